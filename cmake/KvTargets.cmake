@@ -1,0 +1,72 @@
+# Helpers shared by every part of the suite.
+#
+# kv_library(NAME [REGISTERS] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+#   A static library of our own code, warning-clean with -Wall -Wextra, with the folder that
+#   holds it on the include path of its users.
+#   REGISTERS: the library holds classes that register themselves from static initialisers.
+#   A static archive would let the linker drop those objects, because nothing refers to
+#   them by name; such a library is built as NAME_objects and reached through the interface
+#   target NAME, which links the archive whole into every program and test that uses it,
+#   directly or through another library.
+#
+# kv_test(NAME SOURCES ... LIBS ... [GUI])
+#   A GoogleTest executable registered with ctest. GUI: its main brings up a QGuiApplication
+#   on the offscreen platform.
+#
+# kv_benchmark(NAME SOURCES ... LIBS ...)
+#   A Google Benchmark executable; built with everything else, never run by the test suite.
+
+set(KV_WARNINGS -Wall -Wextra)
+
+function(kv_library name)
+  cmake_parse_arguments(ARG "REGISTERS" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDE_DIRS" ${ARGN})
+  if(ARG_REGISTERS)
+    set(impl ${name}_objects)
+  else()
+    set(impl ${name})
+  endif()
+  add_library(${impl} STATIC ${ARG_SOURCES})
+  target_compile_options(${impl} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${KV_WARNINGS}>)
+  if(ARG_INCLUDE_DIRS)
+    target_include_directories(${impl} PUBLIC ${ARG_INCLUDE_DIRS})
+  else()
+    target_include_directories(${impl} PUBLIC ${CMAKE_SOURCE_DIR})
+  endif()
+  if(ARG_PUBLIC_LIBS)
+    target_link_libraries(${impl} PUBLIC ${ARG_PUBLIC_LIBS})
+  endif()
+  if(ARG_PRIVATE_LIBS)
+    target_link_libraries(${impl} PRIVATE ${ARG_PRIVATE_LIBS})
+  endif()
+  if(ARG_REGISTERS)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${impl}>")
+  endif()
+endfunction()
+
+function(kv_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} kv_gui_test_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    KV_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+function(kv_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,24 @@
+#include "probe_registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+TEST(StaticRegistration, SurvivesLinkingIntoTest)
+{
+    EXPECT_EQ(probe::joined_names(), "alpha,beta");
+}
+
+TEST(StaticRegistration, SurvivesLinkingIntoProgram)
+{
+    std::unique_ptr<FILE, int(*)(FILE*)> pipe(popen(KV_LINK_PROBE, "r"), pclose);
+    ASSERT_TRUE(pipe);
+    std::array<char, 256> buf{};
+    std::string out;
+    while ( std::fgets(buf.data(), buf.size(), pipe.get()) )
+        out += buf.data();
+    EXPECT_EQ(out, "alpha,beta\n");
+}
