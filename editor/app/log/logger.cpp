@@ -44,9 +44,11 @@ void Logger::log(const LogLine& line)
 {
     {
         std::lock_guard lock(d->mutex);
-        // By index: a listener may register another one while it runs.
+        // By index: a listener may register another one while it runs. Listeners already
+        // destroyed at exit are skipped should a later one log from its destructor.
         for ( std::size_t i = 0; i < d->listeners.size(); ++i )
-            d->listeners[i]->on_line(line);
+            if ( auto* listener = d->listeners[i].get() )
+                listener->on_line(line);
     }
     Q_EMIT logged(line);
 }

@@ -12,14 +12,22 @@ namespace {
 class AnnouncesDestruction : public LogListener
 {
 public:
-    explicit AnnouncesDestruction(const char* name) : name(name) {}
+    AnnouncesDestruction(const char* name, bool log_when_destroyed)
+        : name(name), log_when_destroyed(log_when_destroyed) {}
     ~AnnouncesDestruction() override
     {
+        // Logging while the logger takes its listeners down reaches those still alive.
+        if ( log_when_destroyed )
+            Log("probe").log("farewell");
         std::printf("destroyed %s\n", name);
         std::fflush(stdout);
     }
-    void on_line(const LogLine&) override {}
+    void on_line(const LogLine& line) override
+    {
+        std::printf("%s saw %s\n", name, qPrintable(line.message));
+    }
     const char* name;
+    bool log_when_destroyed;
 };
 
 } // namespace
@@ -27,16 +35,18 @@ public:
 int main()
 {
     int emitted = 0;
-    QObject::connect(&Logger::instance(), &Logger::logged, [&emitted] { ++emitted; });
+    auto counting = QObject::connect(&Logger::instance(), &Logger::logged, [&emitted] { ++emitted; });
     Log("probe").log("nobody listens", Error);
+    QObject::disconnect(counting);
     std::printf("emitted %d\n", emitted);
 
     Logger::instance().add_listener<ListenerStderr>();
     LogStream("probe", "", Warning) << "to the error stream" << 42;
     Log("probe", "detail").log("info line", Info);
 
-    Logger::instance().add_listener<AnnouncesDestruction>("first");
-    Logger::instance().add_listener<AnnouncesDestruction>("second");
+    Logger::instance().add_listener<AnnouncesDestruction>("first", false);
+    Logger::instance().add_listener<AnnouncesDestruction>("second", true);
+    Logger::instance().add_listener<AnnouncesDestruction>("third", false);
     std::fflush(stdout);
     return 0;
 }

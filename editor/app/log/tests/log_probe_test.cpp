@@ -18,7 +18,11 @@ TEST(LoggerProcess, FreshLoggerErrorStreamAndExitOrder)
     EXPECT_EQ(probe.exitCode(), 0);
 
     QString out = QString::fromUtf8(probe.readAllStandardOutput());
-    EXPECT_EQ(out, "emitted 1\ndestroyed first\ndestroyed second\n");
+    EXPECT_EQ(out, "emitted 1\n"
+                   "destroyed first\n"
+                   "third saw farewell\n"
+                   "destroyed second\n"
+                   "destroyed third\n");
 
     QString err = QString::fromUtf8(probe.readAllStandardError());
     QRegularExpression expected(
