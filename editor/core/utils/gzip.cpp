@@ -47,6 +47,12 @@ QString limit_message(qint64 limit)
         .arg(limit);
 }
 
+QString write_message(const QIODevice& output)
+{
+    return QCoreApplication::translate("QApplication", "Could not write the compressed data: %1")
+        .arg(output.errorString());
+}
+
 /// Deflates a whole block into sink() in chunks; the last call into zlib finishes the member.
 template<class Sink>
 void deflate_block(z_stream& zs, const char* data, qsizetype size, const ErrorFunc& on_error, Sink&& sink)
@@ -161,8 +167,7 @@ public:
         to_compress = QByteArray();
         if ( write_failed )
         {
-            QString text = QCoreApplication::translate("QApplication", "Could not write the compressed data: %1")
-                .arg(target->errorString());
+            QString text = write_message(*target);
             stream->setErrorString(text);
             report(text);
         }
@@ -367,9 +372,10 @@ bool compress(const QByteArray& data, QIODevice& output, const ErrorFunc& on_err
     }
 
     quint64 total = 0;
+    bool write_failed = false;
     deflate_block(zs, data.constData(), data.size(), on_error, [&](const char* bytes, qsizetype size) {
-        if ( size > 0 )
-            output.write(bytes, size);
+        if ( size > 0 && output.write(bytes, size) != size )
+            write_failed = true;
         total += size;
     });
     if ( compressed_size )
@@ -379,6 +385,11 @@ bool compress(const QByteArray& data, QIODevice& output, const ErrorFunc& on_err
     if ( is_failure(ret) )
     {
         report(on_error, zlib_message("deflate", "End", ret));
+        return false;
+    }
+    if ( write_failed )
+    {
+        report(on_error, write_message(output));
         return false;
     }
     return true;

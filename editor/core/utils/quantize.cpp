@@ -128,9 +128,11 @@ std::vector<Cluster> seed_clusters(std::vector<Point>& points, int k)
 /// One assignment, accumulation and update step; true when a centroid moved.
 bool k_means_iteration(std::vector<Point>& points, std::vector<Cluster>& clusters)
 {
-    for ( int c = 0; c < int(clusters.size()); c++ )
+    // Each point ends in its nearest cluster, the lowest index winning ties
+    const int cluster_count = int(clusters.size());
+    for ( Point& point : points )
     {
-        for ( Point& point : points )
+        for ( int c = 0; c < cluster_count; c++ )
         {
             std::uint32_t d = point.Color::distance(clusters[c]);
             if ( d < point.distance )

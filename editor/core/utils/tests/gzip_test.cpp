@@ -292,3 +292,21 @@ TEST(Gzip, IsCompressed)
 
     EXPECT_FALSE(gzip::zlib_version().isEmpty());
 }
+
+TEST(Gzip, FailedWritesAreReported)
+{
+    // A device that is not open for writing accepts nothing
+    QBuffer closed;
+    Errors errors;
+    EXPECT_FALSE(gzip::compress("some data", closed, errors.func(), 9, nullptr));
+    ASSERT_EQ(errors.texts.size(), 1);
+    EXPECT_TRUE(errors.texts[0].startsWith("Could not write the compressed data"));
+
+    Errors stream_errors;
+    {
+        gzip::GzipStream stream(&closed, stream_errors.func());
+        ASSERT_TRUE(stream.open(QIODevice::WriteOnly));
+        stream.write("some data");
+    }
+    EXPECT_EQ(stream_errors.texts.size(), 1);
+}
