@@ -1,9 +1,6 @@
 // Timings of palette selection and tracing on a generated full-HD image.
 #include "editor/core/utils/quantize.hpp"
-#include "editor/core/utils/trace_pixels.hpp"
-#ifdef KV_BENCH_TRACE
 #include "editor/core/utils/trace.hpp"
-#endif
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -81,7 +78,6 @@ void BM_QuantizeAndTracePixels(benchmark::State& state)
 }
 BENCHMARK(BM_QuantizeAndTracePixels)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
 
-#ifdef KV_BENCH_TRACE
 /// Quantises to the palette and traces every palette index with potrace, as the tracing
 /// dialog does.
 void BM_TracePotrace(benchmark::State& state)
@@ -105,6 +101,5 @@ void BM_TracePotrace(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TracePotrace)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
-#endif
 
 } // namespace
