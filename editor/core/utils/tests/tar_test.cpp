@@ -127,6 +127,9 @@ TEST_F(TarTest, ListsAndExtractsArchivesOfTarAndBsdtar)
     write_file(src + "/images/a.png", QByteArray(70000, 'a'));
     write_file(src + "/images/sub/b.svg", "<svg/>");
     write_file(src + "/readme.txt", "hello");
+    // Stored as a hard link to a.png by both tar programs
+    ASSERT_EQ(::link(QFile::encodeName(src + "/images/a.png").constData(),
+                     QFile::encodeName(src + "/images/copy.png").constData()), 0);
     chmod(QFile::encodeName(src + "/readme.txt").constData(), 04777);
 
     struct Case { QString program; QString name; QStringList args; };
@@ -156,6 +159,7 @@ TEST_F(TarTest, ListsAndExtractsArchivesOfTarAndBsdtar)
         for ( const auto& [path, ok] : extract_all(from_memory) )
             EXPECT_TRUE(ok) << path.toStdString();
         EXPECT_EQ(read_file(dest + "/images/a.png"), QByteArray(70000, 'a'));
+        EXPECT_EQ(read_file(dest + "/images/copy.png"), QByteArray(70000, 'a'));
         EXPECT_EQ(read_file(dest + "/images/sub/b.svg"), "<svg/>");
         EXPECT_EQ(read_file(dest + "/readme.txt"), "hello");
         // Modes are not taken from the archive
