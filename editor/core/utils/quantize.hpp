@@ -32,7 +32,8 @@ ColorFrequencies color_frequencies(const QImage& image, int alpha_threshold = 12
 /// The k most frequent colours.
 std::vector<QRgb> k_modes(const QImage& image, int k);
 
-/// k-means clustering of the colours weighted by their pixel counts.
+/// k-means clustering of the colours weighted by their pixel counts. The first seed is the
+/// most frequent colour; a cluster that receives no colour keeps its seed colour.
 std::vector<QRgb> k_means(const QImage& image, int k, int max_iterations = 100, KMeansMatch match = MostFrequent);
 
 /// Octree reduction.
