@@ -53,8 +53,14 @@ BENCHMARK(BM_KMeans)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_Octree(benchmark::State& state)
 {
     const QImage& image = test_image();
+    std::size_t colors = 0;
     for ( auto _ : state )
-        benchmark::DoNotOptimize(quantize::octree(image, int(state.range(0))));
+    {
+        auto palette = quantize::octree(image, int(state.range(0)));
+        colors = palette.size();
+        benchmark::DoNotOptimize(palette);
+    }
+    state.counters["colors"] = double(colors);
 }
 BENCHMARK(BM_Octree)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
 
@@ -98,6 +104,7 @@ void BM_TracePotrace(benchmark::State& state)
             beziers += out.beziers().size();
         }
         state.counters["paths"] = double(beziers);
+        state.counters["colors"] = double(palette.size());
     }
 }
 BENCHMARK(BM_TracePotrace)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
