@@ -105,6 +105,9 @@ public:
 
     T* insert(std::unique_ptr<T> child, int index = -1)
     {
+        // A list never holds null; there is nothing to insert.
+        if ( !child )
+            return nullptr;
         if ( index < 0 || index >= size() )
             index = size();
 
