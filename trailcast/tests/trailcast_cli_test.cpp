@@ -206,6 +206,34 @@ TEST(TrailcastCli, SingleFileOptionAndOtherNames) {
   expect_peers_agree(dir.file("clip.gpx"), dir);
 }
 
+TEST(TrailcastCli, Gps9RecordingWithLargeOffsets) {
+  TempDir dir;
+  for (int chapter = 0; chapter < 2; ++chapter) {
+    fixture::Mp4Spec spec;
+    for (size_t p = 0; p < 3; ++p) {
+      fixture::PayloadSpec payload;
+      payload.record = fixture::GpsRecord::GPS9;
+      payload.fix.reset();
+      payload.precision.reset();
+      payload.points = fixture::line_points((size_t(chapter) * 3 + p) * 10, 10);
+      spec.payloads.push_back(fixture::make_payload(payload));
+    }
+    spec.sample_delta = 1000;
+    spec.co64 = true;
+    spec.chunk_samples = {2, 1};
+    spec.creation_time = fixture::container_time(kStart + 3 * chapter);
+    fixture::write_mp4(dir.file(chapter == 0 ? "GX010005.MP4" : "GX020005.MP4"), spec);
+  }
+  const RunResult r = trailcast({"GX010005.MP4"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Input files:\n GX010005.MP4 GX020005.MP4\nOutput file: GX010005.gpx\n");
+  const std::string gpx = testing_support::read_file(dir.file("GX010005.gpx"));
+  EXPECT_EQ(count_of(gpx, "<trkpt "), 16u);
+  EXPECT_NE(gpx.find("<trkpt lat=\"47.500000\" lon=\"8.500000\">\n        <ele>500.000000</ele>"),
+            std::string::npos);
+  expect_peers_agree(dir.file("GX010005.gpx"), dir);
+}
+
 TEST(TrailcastCli, FailureLeavesNoPartialTrack) {
   TempDir dir;
   write_chapter(dir.file("GH010123.MP4"), 3, 0);
