@@ -3,16 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
+#include <vector>
 
 namespace winapi {
 
 namespace {
-
-std::vector<std::string> &stored_words()
-{
-    static std::vector<std::string> words;
-    return words;
-}
 
 bool starts_with(const std::string &text, const char *prefix)
 {
@@ -49,19 +44,6 @@ std::string normalise_absolute(const std::string &path)
 }
 
 } // namespace
-
-void remember_command_line(int argc, char **argv)
-{
-    auto &words = stored_words();
-    words.clear();
-    for (int i = 0; i < argc && argv[i]; i++)
-        words.emplace_back(argv[i]);
-}
-
-const std::vector<std::string> &command_line_words()
-{
-    return stored_words();
-}
 
 bool is_valid_utf8(const std::string &text)
 {

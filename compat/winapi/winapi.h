@@ -1,5 +1,5 @@
 // POSIX stand-ins of the Windows process and file services the media programs call:
-// the program's command line as UTF-8 words, environment reads, absolute path names and the
+// environment reads, absolute path names and the
 // long-path form of a path, opening a file by a UTF-8 name, the running executable's own
 // path, and the DLL search-path hardening (nothing to do here).
 #pragma once
@@ -7,15 +7,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace winapi {
-
-// The words of the command line as UTF-8 (stand-in of GetCommandLineW + CommandLineToArgvW).
-// POSIX hands programs their words unchanged, so these are the words main received; call
-// remember_command_line from main first. Empty before that.
-void remember_command_line(int argc, char **argv);
-const std::vector<std::string> &command_line_words();
 
 // Whether text is valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool is_valid_utf8(const std::string &text);
