@@ -98,6 +98,16 @@ const char *program_configuration()
     return KV_CONFIGURATION;
 }
 
+const char *program_version_text()
+{
+    return KV_PROGRAM_VERSION;
+}
+
+const char *compiler_ident()
+{
+    return KV_COMPILER_IDENT;
+}
+
 void help_log_callback(void *, int, const char *format, va_list args)
 {
     std::vfprintf(stdout, format, args);

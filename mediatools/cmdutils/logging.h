@@ -43,7 +43,10 @@ int set_cpu_flags_option(void *context, const char *option, const char *argument
 int set_cpu_count_option(void *context, const char *option, const char *argument);
 int start_report_option(void *context, const char *option, const char *argument);
 
-// The configure argument string compiled into the programs.
+// Build facts printed by the banner and -version: the configure argument string, the
+// version text and the compiler identification.
 const char *program_configuration();
+const char *program_version_text();
+const char *compiler_ident();
 
 } // namespace cmdutils
