@@ -109,13 +109,17 @@ int store_value(void *context, const OptionEntry *row, const char *key, const ch
             *static_cast<double *>(dst) = num;
         return 0;
     }
-    case OPT_TYPE_TIME:
-        r = av_parse_time(static_cast<int64_t *>(dst), arg, 1);
+    case OPT_TYPE_TIME: {
+        // A failed parse leaves the earlier value in place.
+        int64_t us = 0;
+        r = av_parse_time(&us, arg, 1);
         if (r < 0) {
             av_log(nullptr, AV_LOG_ERROR, "Invalid duration for option %s: %s\n", key, arg);
             return r;
         }
+        *static_cast<int64_t *>(dst) = us;
         return 0;
+    }
     case OPT_TYPE_FUNC:
         CMDUTILS_ASSERT(row->u.func_arg);
         r = row->u.func_arg(context, key, arg);
