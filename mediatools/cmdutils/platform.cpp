@@ -35,13 +35,9 @@ std::FILE *open_file_utf8_path(const char *path)
         errno = EINVAL;
         return nullptr;
     }
-    // POSIX has no path-length prefix; the absolute form is opened as it is.
-    std::string absolute = path[0] ? winapi::full_path_name(path) : std::string();
-    if (absolute.empty()) {
-        errno = path[0] ? EINVAL : ENOENT;
-        return nullptr;
-    }
-    return winapi::open_utf8(absolute, "r");
+    // POSIX needs neither a wide-character name nor a long-path prefix, and resolving ".."
+    // by name could pick another file behind a symbolic link: the name is opened as given.
+    return winapi::open_utf8(path, "r");
 }
 
 void harden_dll_search_path()

@@ -19,8 +19,8 @@ void make_utf8_argv(int *argc, char ***argv);
 // Opens a UTF-8 path for reading; null with errno set on failure (EINVAL: not valid UTF-8).
 std::FILE *open_file_utf8_path(const char *path);
 
-// The path open_file_utf8_path would hand the platform for a UTF-8 path (absolute, long-path
-// form), or empty when it cannot be formed.
+// The platform form of a UTF-8 path as Windows wants it (absolute, with the long-path prefix
+// at 260 characters or more), or empty when it cannot be formed. POSIX opens names as given.
 std::string platform_path_for(const char *path);
 
 void harden_dll_search_path();
