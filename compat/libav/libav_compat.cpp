@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace libav_compat {
 
@@ -181,6 +182,25 @@ const LibraryInfo *library_table()
 const char *library_release()
 {
     return FFMPEG_VERSION;
+}
+
+int stream_discard_from_name(const char *name, AVDiscard *discard)
+{
+    static const struct {
+        const char *name;
+        AVDiscard value;
+    } levels[] = {
+        {"none", AVDISCARD_NONE},       {"default", AVDISCARD_DEFAULT}, {"noref", AVDISCARD_NONREF},
+        {"bidir", AVDISCARD_BIDIR},     {"nointra", AVDISCARD_NONINTRA}, {"nokey", AVDISCARD_NONKEY},
+        {"all", AVDISCARD_ALL},
+    };
+    for (const auto &level : levels) {
+        if (name && !std::strcmp(name, level.name)) {
+            *discard = level.value;
+            return 0;
+        }
+    }
+    return AVERROR(EINVAL);
 }
 
 } // namespace libav_compat

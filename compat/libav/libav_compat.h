@@ -14,7 +14,8 @@
 // - coded side data of a stream, packet side-data lookup in an array;
 // - `time_string` (newer av_ts_make_time_string2, fixed-point text);
 // - stereo 3D view and primary-eye names;
-// - the table of the eight libraries with compiled-against and running versions.
+// - the table of the eight libraries with compiled-against and running versions;
+// - stream discard levels by name (newer stream-class option "discard").
 #pragma once
 
 extern "C" {
@@ -139,5 +140,9 @@ const LibraryInfo *library_table();
 
 // Release text of the libraries the program was built with.
 const char *library_release();
+
+// A stream's discard level by name (none, default, noref, bidir, nointra, nokey, all), the
+// newer stream-class option "discard". Returns 0, or AVERROR(EINVAL) for another name.
+int stream_discard_from_name(const char *name, AVDiscard *discard);
 
 } // namespace libav_compat

@@ -176,4 +176,12 @@ TEST(LibavCompat, SmallStandIns)
         EXPECT_NE(std::strlen(libs[i].configuration()), 0u);
     }
     EXPECT_EQ(AV_PROFILE_UNKNOWN, -99);
+
+    AVDiscard discard = AVDISCARD_NONE;
+    EXPECT_EQ(libav_compat::stream_discard_from_name("nokey", &discard), 0);
+    EXPECT_EQ(discard, AVDISCARD_NONKEY);
+    EXPECT_EQ(libav_compat::stream_discard_from_name("all", &discard), 0);
+    EXPECT_EQ(discard, AVDISCARD_ALL);
+    EXPECT_EQ(libav_compat::stream_discard_from_name("some", &discard), AVERROR(EINVAL));
+    EXPECT_EQ(libav_compat::stream_discard_from_name(nullptr, &discard), AVERROR(EINVAL));
 }
