@@ -19,6 +19,7 @@ namespace {
 struct GroupRecord {
     SpecifiedOptionList codec_names;
     char *format;
+    int native_rate;
 };
 
 int g_overwrite = 0;
@@ -40,7 +41,7 @@ std::vector<OptionEntry> transcoder_like_table()
          {.off = offsetof(GroupRecord, codec_names)}, "select codec", "codec", {nullptr}},
         {"f", OPT_TYPE_STRING, FILE_OUT | OPT_FOR_INPUT, {.off = offsetof(GroupRecord, format)},
          "force container format", "fmt", {nullptr}},
-        {"re", OPT_TYPE_BOOL, OPT_AT_OFFSET | OPT_PER_FILE | OPT_FOR_INPUT, {.off = 0}, "read at native rate", nullptr, {nullptr}},
+        {"re", OPT_TYPE_BOOL, OPT_AT_OFFSET | OPT_PER_FILE | OPT_FOR_INPUT, {.off = offsetof(GroupRecord, native_rate)}, "read at native rate", nullptr, {nullptr}},
         {"topic", OPT_TYPE_FUNC, OPT_EXITS, {.func_arg = note_help}, "help like", nullptr, {nullptr}},
     });
 }
@@ -226,4 +227,46 @@ TEST(DictHelpers, RemoveKeysAndReportLeftovers)
     EXPECT_EQ(report_leftover_option(nullptr), 0);
     av_dict_free(&a);
     av_dict_free(&b);
+}
+
+TEST_F(GroupedCommandLine, ArbitraryWordSequencesNeverBreakTheParsers)
+{
+    const char *words[] = {"-y", "-noy", "-i", "in.mp4", "-c:v", "-c:v:1", "copy", "-c:1:v", "--", "-",
+                           "-b:v", "1M", "-flags", "+bitexact", "-srcw", "-re", "-f", "-topic", "-bogus",
+                           "-/c", "/nonexistent", "out.mkv", "-dec", "0:0", "-debug", "-strict", "x"};
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    av_log_set_level(AV_LOG_QUIET);
+    for (int i = 0; i < 3000; i++) {
+        std::vector<std::string> line{"prog"};
+        size_t len = next() % 10;
+        for (size_t k = 0; k < len; k++)
+            line.emplace_back(words[next() % std::size(words)]);
+        std::vector<char *> argv;
+        for (auto &w : line)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(line.size());
+        free_split_command_line(&split);
+        if (split_argv_into_groups(&split, argc, argv.data(), table.data(), kinds, 3) >= 0) {
+            for (int k = 0; k < split.list_count; k++) {
+                for (int g = 0; g < split.lists[k].group_count; g++) {
+                    GroupRecord record{};
+                    apply_option_group(&record, &split.lists[k].groups[g], table.data());
+                    free_specified_option_list(&record.codec_names);
+                    av_freep(&record.format);
+                }
+            }
+        }
+        GroupRecord flat{};
+        parse_flat_options(&flat, argc, argv.data(), table.data(), [](void *, const char *) { return 0; });
+        free_specified_option_list(&flat.codec_names);
+        av_freep(&flat.format);
+        free_pending_library_options();
+        av_log_set_level(AV_LOG_QUIET); // -debug raises it
+    }
+    av_log_set_level(AV_LOG_INFO);
 }

@@ -227,3 +227,36 @@ TEST_F(SpecifierFile, SelectsCodecOptionsPerStream)
     EXPECT_EQ(per_stream, nullptr);
     av_dict_free(&options);
 }
+
+TEST_F(SpecifierFile, ArbitraryTextNeverBreaksParserOrMatcher)
+{
+    // Texts built from the specifier alphabet, so most reach deep into the grammar.
+    const std::string alphabet = "vVadstgpimu#:0123456789x-+_disp:m:'\\ ,default forced eng language";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    av_log_set_level(AV_LOG_QUIET);
+    for (int i = 0; i < 20000; i++) {
+        std::string text;
+        size_t len = next() % 24;
+        for (size_t k = 0; k < len; k++)
+            text += alphabet[next() % alphabet.size()];
+        StreamSpecifier ss;
+        bool allow = next() % 2;
+        if (parse_stream_spec(&ss, text.c_str(), allow, nullptr) == 0) {
+            if (ss.scope == SCOPE_STREAM_ID)
+                ss.idx = -1; // the parser never combines the two
+            for (unsigned s = 0; s < file->nb_streams; s++) {
+                int r = match_stream_spec(&ss, file, file->streams[s], nullptr);
+                ASSERT_TRUE(r == 0 || r == 1) << text;
+            }
+        } else {
+            ASSERT_EQ(ss.meta_key, nullptr) << text;
+            ASSERT_EQ(ss.remainder, nullptr) << text;
+        }
+        free_stream_spec(&ss);
+    }
+    av_log_set_level(AV_LOG_INFO);
+}
