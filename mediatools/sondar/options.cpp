@@ -12,6 +12,10 @@ namespace {
 
 using cmdutils::OptionEntry;
 
+// "-" names standard input or output. The libraries of this build have no "fd:" protocol;
+// "pipe:" without a number is the same standard stream.
+constexpr const char* kStandardStreamUrl = "pipe:";
+
 int mark_section(int id) {
   show_section_subtree(id);
   return 0;
@@ -225,7 +229,7 @@ int set_input_name(const char* arg) {
            g_settings.input_filename);
     return AVERROR(EINVAL);
   }
-  g_settings.input_filename = av_strdup(!strcmp(arg, "-") ? "fd:" : arg);
+  g_settings.input_filename = av_strdup(!strcmp(arg, "-") ? kStandardStreamUrl : arg);
   return g_settings.input_filename ? 0 : AVERROR(ENOMEM);
 }
 
@@ -241,7 +245,7 @@ int opt_output_file(void*, const char*, const char* arg) {
            g_settings.output_filename);
     return AVERROR(EINVAL);
   }
-  g_settings.output_filename = av_strdup(!strcmp(arg, "-") ? "fd:" : arg);
+  g_settings.output_filename = av_strdup(!strcmp(arg, "-") ? kStandardStreamUrl : arg);
   return g_settings.output_filename ? 0 : AVERROR(ENOMEM);
 }
 

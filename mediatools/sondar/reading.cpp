@@ -439,7 +439,11 @@ void print_captured_log(Writer* w) {
     std::lock_guard<std::mutex> lock(g_log_mutex);
     entries.swap(g_captured_log);
   }
-  if (entries.empty()) return;
+  // Lines above the show-log level were kept but are not shown; a frame with nothing to show
+  // gets no "logs" section.
+  bool any_shown = false;
+  for (const CapturedLogEntry& e : entries) any_shown = any_shown || e.level <= g_settings.show_log;
+  if (!any_shown) return;
   open_section(w, nullptr, PROBE_SECTION_LOGS);
   for (const CapturedLogEntry& e : entries) {
     if (e.level > g_settings.show_log) continue;
