@@ -128,7 +128,7 @@ void print_device_list(const AVDeviceInfoList *list)
 {
     for (int i = 0; i < list->nb_devices; i++) {
         const AVDeviceInfo *device = list->devices[i];
-        std::printf("%c %s [%s] (", list->default_device == i ? '*' : ' ', device->device_name,
+        std::printf("%c %s [%s] (", list->default_device == i ? '*' : ' ', or_empty(device->device_name),
                     or_empty(device->device_description));
         if (device->nb_media_types > 0) {
             for (int j = 0; j < device->nb_media_types; j++) {
