@@ -29,7 +29,23 @@ constexpr AVClass writer_private_class(const char* name, const AVOption* options
           .child_class_iterate = nullptr};
 }
 
-void write_indent(Writer* w, int indent_level) { writer_printf(w, "%*c", indent_level * 4, ' '); }
+// "%*c" with a width of four per level: at least one space.
+void write_indent(Writer* w, int indent_level) {
+  static const char spaces[] = "                                                                ";
+  constexpr int kSpaces = sizeof(spaces) - 1;
+  int n = indent_level > 0 ? indent_level * 4 : 1;
+  for (; n > kSpaces; n -= kSpaces) writer_put_str(w, spaces);
+  writer_put_str(w, spaces + kSpaces - n);
+}
+
+// True when the text is plain ASCII needing none of the escapes of the structured writers.
+bool is_plain_text(const char* src, bool xml) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(src); *p; ++p) {
+    if (*p < 32 || *p >= 128 || *p == '"' || *p == '\\') return false;
+    if (xml && (*p == '&' || *p == '<' || *p == '>' || *p == '\'')) return false;
+  }
+  return true;
+}
 
 // ---- json ----------------------------------------------------------------------------------
 
@@ -53,6 +69,7 @@ const AVClass json_class = writer_private_class("json", json_options);
 // JSON string escaping. The text is first made well-formed UTF-8 so that the document always
 // parses, whatever bytes the input carried.
 const char* json_escape(AVBPrint* dst, const char* src) {
+  if (is_plain_text(src, false)) return src;
   AVBPrint utf8;
   av_bprint_init(&utf8, 0, AV_BPRINT_SIZE_UNLIMITED);
   append_well_formed_utf8(&utf8, src, false);
@@ -182,6 +199,7 @@ constexpr const char* kSchemaUri = "urn:kelvane:sondar";
 
 // Attribute text: well-formed UTF-8 with only the characters XML allows, then escaped.
 const char* xml_escape(AVBPrint* dst, const char* src) {
+  if (is_plain_text(src, true)) return src;
   AVBPrint clean;
   av_bprint_init(&clean, 0, AV_BPRINT_SIZE_UNLIMITED);
   append_well_formed_utf8(&clean, src, true);

@@ -9,6 +9,7 @@ set -eu
 dir=$1
 mode=${2:-short}
 mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
 cd "$dir"
 export GST_REGISTRY="$dir/gst-registry.bin"
 
