@@ -11,6 +11,9 @@ mode=${2:-short}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 cd "$dir"
+# Test processes run side by side; one makes the files while the others wait.
+exec 9>"$dir/.make-media.lock"
+flock 9
 export GST_REGISTRY="$dir/gst-registry.bin"
 
 video() {  # frames, width, height
@@ -28,30 +31,35 @@ if [ "$mode" = long ]; then
 fi
 
 if [ ! -s av.mp4 ]; then
-  gst-launch-1.0 -q $(video 25 160 120) ! mp4mux name=m ! filesink location=av.mp4 \
+  gst-launch-1.0 -q $(video 25 160 120) ! mp4mux name=m ! filesink location=av.tmp.mp4 \
     audiotestsrc num-buffers=44 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 \
     ! audioconvert ! voaacenc ! aacparse ! m.
+  mv av.tmp.mp4 av.mp4
 fi
 
 if [ ! -s av.ts ]; then
-  gst-launch-1.0 -q $(video 25 160 120) ! mpegtsmux name=m ! filesink location=av.ts \
+  gst-launch-1.0 -q $(video 25 160 120) ! mpegtsmux name=m ! filesink location=av.tmp.ts \
     audiotestsrc num-buffers=44 samplesperbuffer=1024 ! audioconvert ! lamemp3enc ! mpegaudioparse ! m.
+  mv av.tmp.ts av.ts
 fi
 
 if [ ! -s speech.wav ]; then
   espeak-ng -w speech.raw.wav "sondar reads this"
-  sox speech.raw.wav -r 22050 speech.wav
+  sox speech.raw.wav -r 22050 speech.tmp.wav
+  mv speech.tmp.wav speech.wav
   rm -f speech.raw.wav
 fi
 
 if [ ! -s tone.wav ]; then
-  sox -n -r 8000 -c 1 -b 16 tone.wav synth 1 sine 440
+  sox -n -r 8000 -c 1 -b 16 tone.tmp.wav synth 1 sine 440
+  mv tone.tmp.wav tone.wav
 fi
 
 if [ ! -s cover.mp3 ]; then
   gst-launch-1.0 -q videotestsrc num-buffers=1 ! video/x-raw,format=RGB,width=64,height=48 ! pngenc \
     ! filesink location=cover.png
-  lame --quiet --ti cover.png --tt "Cover & title" --ta "Sondar <test>" speech.wav cover.mp3
+  lame --quiet --ti cover.png --tt "Cover & title" --ta "Sondar <test>" speech.wav cover.tmp.mp3
+  mv cover.tmp.mp3 cover.mp3
 fi
 
 if [ ! -s multi.mkv ]; then
@@ -72,10 +80,11 @@ Second line
 SUBS
   printf 'attached notes\n' > notes.txt
   gst-launch-1.0 -q $(video 25 160 120) ! matroskamux ! filesink location=video.mkv
-  mkvmerge -q -o multi.mkv --title "Multi track" --chapters chapters.txt \
+  mkvmerge -q -o multi.tmp.mkv --title "Multi track" --chapters chapters.txt \
     --attachment-mime-type text/plain --attach-file notes.txt \
     video.mkv --language 0:eng tone.wav --language 0:fre --track-name 0:Tone speech.wav \
     --language 0:eng subs.srt
+  mv multi.tmp.mkv multi.mkv
 fi
 
 if [ ! -s playlist.m3u8 ]; then

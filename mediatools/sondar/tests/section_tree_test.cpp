@@ -17,7 +17,7 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-TEST(SectionTree, TableRowsSitAtTheirIds) {
+TEST(SondarSectionTree, TableRowsSitAtTheirIds) {
   for (int id = 0; id < PROBE_SECTION_COUNT; ++id) EXPECT_EQ(section(id).id, id) << id;
   EXPECT_STREQ(section(PROBE_SECTION_ROOT).name, "root");
   EXPECT_EQ(PROBE_SECTION_ROOT, 58);
@@ -25,7 +25,7 @@ TEST(SectionTree, TableRowsSitAtTheirIds) {
   EXPECT_STREQ(section(PROBE_SECTION_STREAM_GROUP_STREAM).unique_name, "stream_group_stream");
 }
 
-TEST(SectionTree, PrintsEveryRowButPacketsAndFramesDepthFirst) {
+TEST(SondarSectionTree, PrintsEveryRowButPacketsAndFramesDepthFirst) {
   testing::internal::CaptureStdout();
   print_section_tree();
   fflush(stdout);
@@ -45,7 +45,7 @@ TEST(SectionTree, PrintsEveryRowButPacketsAndFramesDepthFirst) {
   EXPECT_TRUE(found_block);
 }
 
-TEST(SectionTree, SelectionMarksSubtreesAndSingleSections) {
+TEST(SondarSectionTree, SelectionMarksSubtreesAndSingleSections) {
   reset_section_selection();
   EXPECT_FALSE(section_has_entries_to_show(PROBE_SECTION_ROOT));
   show_section_subtree(PROBE_SECTION_STREAMS);

@@ -18,7 +18,7 @@ namespace {
 
 using test::run_writer;
 
-class SideData : public testing::Test {
+class SondarSideData : public testing::Test {
  protected:
   void SetUp() override { test::reset_prober_state(); }
   void TearDown() override { test::reset_prober_state(); }
@@ -48,7 +48,7 @@ std::string packet_side_data(AVPacketSideDataType type, const void* data, size_t
   }).text;
 }
 
-TEST_F(SideData, DisplayMatrixPrintsNineValuesAndTheRotation) {
+TEST_F(SondarSideData, DisplayMatrixPrintsNineValuesAndTheRotation) {
   int32_t matrix[9];
   av_display_rotation_set(matrix, 90);  // clockwise, read back as counterclockwise
   std::string text = packet_side_data(AV_PKT_DATA_DISPLAYMATRIX, matrix, sizeof(matrix));
@@ -65,7 +65,7 @@ TEST_F(SideData, DisplayMatrixPrintsNineValuesAndTheRotation) {
             std::string::npos);
 }
 
-TEST_F(SideData, SkipSamplesNeedsExactlyTenBytes) {
+TEST_F(SondarSideData, SkipSamplesNeedsExactlyTenBytes) {
   uint8_t data[10];
   AV_WL32(data, 1105);
   AV_WL32(data + 4, 7);
@@ -79,7 +79,7 @@ TEST_F(SideData, SkipSamplesNeedsExactlyTenBytes) {
             "stream|index=0|side_datum/skip_samples:side_data_type=Skip Samples\n");
 }
 
-TEST_F(SideData, SphericalStereoAndUnknownTypes) {
+TEST_F(SondarSideData, SphericalStereoAndUnknownTypes) {
   AVSphericalMapping s = {};
   s.projection = AV_SPHERICAL_EQUIRECTANGULAR;
   s.yaw = 90 << 16;
@@ -101,7 +101,7 @@ TEST_F(SideData, SphericalStereoAndUnknownTypes) {
             "stream|index=0|side_datum/new_extradata:side_data_type=New Extradata\n");
 }
 
-TEST_F(SideData, Hdr10PlusWithOneWindowPrintsNoWindowGeometry) {
+TEST_F(SondarSideData, Hdr10PlusWithOneWindowPrintsNoWindowGeometry) {
   AVDynamicHDRPlus m = {};
   m.application_version = 1;
   m.num_windows = 1;
@@ -129,7 +129,7 @@ TEST_F(SideData, Hdr10PlusWithOneWindowPrintsNoWindowGeometry) {
   EXPECT_NE(text.find("_average_maxrgb=\"0/0\"\n"), std::string::npos);
 }
 
-TEST_F(SideData, CapturedLogLinesUpToTheShowLogLevel) {
+TEST_F(SondarSideData, CapturedLogLinesUpToTheShowLogLevel) {
   g_settings.show_log = AV_LOG_WARNING;
   av_log_set_callback(prober_log_capture);
   av_log_set_level(AV_LOG_QUIET);  // keep the test's own output quiet; capture sees all

@@ -17,7 +17,7 @@ namespace {
 using test::print_sample_tree;
 using test::run_writer;
 
-class StructuredWriters : public testing::Test {
+class SondarStructuredWriters : public testing::Test {
  protected:
   void SetUp() override { test::reset_prober_state(); }
   void TearDown() override { test::reset_prober_state(); }
@@ -60,11 +60,11 @@ const char kSampleJson[] = R"({
 }
 )";
 
-TEST_F(StructuredWriters, JsonWriterPrintsOneObject) {
+TEST_F(SondarStructuredWriters, JsonWriterPrintsOneObject) {
   EXPECT_EQ(run_writer("json", nullptr, print_sample_tree).text, kSampleJson);
 }
 
-TEST_F(StructuredWriters, CompactJsonPutsEachElementOnOneLine) {
+TEST_F(SondarStructuredWriters, CompactJsonPutsEachElementOnOneLine) {
   auto body = [](Writer* w) {
     open_section(w, nullptr, PROBE_SECTION_ROOT);
     open_section(w, nullptr, PROBE_SECTION_STREAMS);
@@ -88,7 +88,7 @@ TEST_F(StructuredWriters, CompactJsonPutsEachElementOnOneLine) {
             "    \"chapters\": [\n\n    ]\n}\n");
 }
 
-TEST_F(StructuredWriters, JsonPacketsAndFramesCarryTheirType) {
+TEST_F(SondarStructuredWriters, JsonPacketsAndFramesCarryTheirType) {
   auto body = [](Writer* w) {
     open_section(w, nullptr, PROBE_SECTION_ROOT);
     open_section(w, nullptr, PROBE_SECTION_PACKETS_AND_FRAMES);
@@ -108,7 +108,7 @@ TEST_F(StructuredWriters, JsonPacketsAndFramesCarryTheirType) {
             "    ]\n}\n");
 }
 
-TEST_F(StructuredWriters, JsonEscapesControlsAndRepairsBrokenUtf8) {
+TEST_F(SondarStructuredWriters, JsonEscapesControlsAndRepairsBrokenUtf8) {
   auto body = [](Writer* w) {
     open_section(w, nullptr, PROBE_SECTION_ROOT);
     open_section(w, nullptr, PROBE_SECTION_FORMAT);
@@ -149,11 +149,11 @@ const char kSampleXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </sondar>
 )";
 
-TEST_F(StructuredWriters, XmlWriterPrintsElementsWithAttributes) {
+TEST_F(SondarStructuredWriters, XmlWriterPrintsElementsWithAttributes) {
   EXPECT_EQ(run_writer("xml", nullptr, print_sample_tree).text, kSampleXml);
 }
 
-TEST_F(StructuredWriters, XmlSideDataCarriesItsTypeAndVariableKeysAreEscaped) {
+TEST_F(SondarStructuredWriters, XmlSideDataCarriesItsTypeAndVariableKeysAreEscaped) {
   AVPacketSideData sd = {};
   sd.type = AV_PKT_DATA_DISPLAYMATRIX;
   test::WriterRun run = run_writer("xml", nullptr, [&](Writer* w) {
@@ -184,7 +184,7 @@ TEST_F(StructuredWriters, XmlSideDataCarriesItsTypeAndVariableKeysAreEscaped) {
             "        </packet>\n    </packets>\n</sondar>\n");
 }
 
-TEST_F(StructuredWriters, XsdStrictNeedsNoPrivateData) {
+TEST_F(SondarStructuredWriters, XsdStrictNeedsNoPrivateData) {
   test::WriterRun run = run_writer("xml", "xsd_strict=1", print_sample_tree);
   EXPECT_EQ(run.open_status, AVERROR(EINVAL));
   EXPECT_NE(run.log.find("XSD-compliant output selected but option 'private' was selected, XML "

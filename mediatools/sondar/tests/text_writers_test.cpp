@@ -17,13 +17,13 @@ namespace {
 using test::print_sample_tree;
 using test::run_writer;
 
-class TextWriters : public testing::Test {
+class SondarTextWriters : public testing::Test {
  protected:
   void SetUp() override { test::reset_prober_state(); }
   void TearDown() override { test::reset_prober_state(); }
 };
 
-TEST_F(TextWriters, DefaultWriterPrintsBracketedBlocks) {
+TEST_F(SondarTextWriters, DefaultWriterPrintsBracketedBlocks) {
   EXPECT_EQ(run_writer("default", nullptr, print_sample_tree).text,
             "[STREAM]\nindex=0\ncodec_name=h264\nid=N/A\nDISPOSITION:default=1\nDISPOSITION:dub=0\n"
             "TAG:language=eng\nTAG:title=a&b\n[/STREAM]\n"
@@ -35,7 +35,7 @@ TEST_F(TextWriters, DefaultWriterPrintsBracketedBlocks) {
             "x.mp4\n2\none, \"two\"\tend\n");
 }
 
-TEST_F(TextWriters, CompactWriterPrintsOneLinePerSection) {
+TEST_F(SondarTextWriters, CompactWriterPrintsOneLinePerSection) {
   EXPECT_EQ(run_writer("compact", nullptr, print_sample_tree).text,
             "stream|index=0|codec_name=h264|id=N/A|disposition:default=1|disposition:dub=0|"
             "tag:language=eng|tag:title=a&b\n"
@@ -46,7 +46,7 @@ TEST_F(TextWriters, CompactWriterPrintsOneLinePerSection) {
             "0;h264;N/A;1;0;eng;a&b\n1;mp3;N/A;0;0;eng;a&b\nx.mp4;2;one, \"two\"\tend\n");
 }
 
-TEST_F(TextWriters, CompactEscapesAndCsvQuotes) {
+TEST_F(SondarTextWriters, CompactEscapesAndCsvQuotes) {
   auto body = [](Writer* w) {
     open_section(w, nullptr, PROBE_SECTION_ROOT);
     open_section(w, nullptr, PROBE_SECTION_FORMAT);
@@ -96,7 +96,7 @@ int print_frame_with_side_data_and_logs(Writer* w) {
   return 0;
 }
 
-TEST_F(TextWriters, CompactNormalisesTypesAndKeepsLogsOnTheirOwnLines) {
+TEST_F(SondarTextWriters, CompactNormalisesTypesAndKeepsLogsOnTheirOwnLines) {
   EXPECT_EQ(run_writer("compact", nullptr, print_frame_with_side_data_and_logs).text,
             "frame|key_frame=1|side_datum/3x3_displaymatrix:side_data_type=Display Matrix|"
             "side_datum/3x3_displaymatrix:rotation=0|side_datum/3x3_displaymatrix:side_data_type=Display "
@@ -105,7 +105,7 @@ TEST_F(TextWriters, CompactNormalisesTypesAndKeepsLogsOnTheirOwnLines) {
             "|tail=7\n");
 }
 
-TEST_F(TextWriters, FlatWriterPrintsQualifiedKeys) {
+TEST_F(SondarTextWriters, FlatWriterPrintsQualifiedKeys) {
   EXPECT_EQ(run_writer("flat", nullptr, print_sample_tree).text,
             "streams.stream.0.index=0\nstreams.stream.0.codec_name=\"h264\"\n"
             "streams.stream.0.id=\"N/A\"\n"
@@ -122,7 +122,7 @@ TEST_F(TextWriters, FlatWriterPrintsQualifiedKeys) {
   EXPECT_NE(flat.find("stream_1_tags_title=\"a&b\"\n"), std::string::npos);
 }
 
-TEST_F(TextWriters, FlatWriterKeepsEveryKeyAndValueShellSafe) {
+TEST_F(SondarTextWriters, FlatWriterKeepsEveryKeyAndValueShellSafe) {
   auto body = [](Writer* w) {
     open_section(w, nullptr, PROBE_SECTION_ROOT);
     open_section(w, nullptr, PROBE_SECTION_FORMAT);
@@ -137,7 +137,7 @@ TEST_F(TextWriters, FlatWriterKeepsEveryKeyAndValueShellSafe) {
             "format_we_ird_key=\"\\$(rm -rf x) \\`id\\` \\\\ \\\"q\\\"\\nnext\\r\"\n");
 }
 
-TEST_F(TextWriters, IniWriterPrintsGroups) {
+TEST_F(SondarTextWriters, IniWriterPrintsGroups) {
   EXPECT_EQ(run_writer("ini", nullptr, print_sample_tree).text,
             "# sondar output\n\n"
             "[streams.stream.0]\nindex=0\ncodec_name=h264\nid=N/A\n\n"
@@ -160,7 +160,7 @@ TEST_F(TextWriters, IniWriterPrintsGroups) {
             "# sondar output\n\n[format]\nk\\=\\#=a\\:b\\\\c\\x0001\n");
 }
 
-TEST_F(TextWriters, PacketsAndFramesShareOneIndexSequencePerKind) {
+TEST_F(SondarTextWriters, PacketsAndFramesShareOneIndexSequencePerKind) {
   auto body = [](Writer* w) {
     open_section(w, nullptr, PROBE_SECTION_ROOT);
     open_section(w, nullptr, PROBE_SECTION_PACKETS_AND_FRAMES);

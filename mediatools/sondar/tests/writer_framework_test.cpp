@@ -16,7 +16,7 @@ namespace {
 
 using test::run_writer;
 
-class WriterFramework : public testing::Test {
+class SondarWriterFramework : public testing::Test {
  protected:
   void SetUp() override { test::reset_prober_state(); }
   void TearDown() override {
@@ -41,7 +41,7 @@ test::WriterRun print_one_string(const char* args, const char* key, const char* 
   });
 }
 
-TEST_F(WriterFramework, FormatsValuesWithUnitsPrefixesAndSexagesimalTimes) {
+TEST_F(SondarWriterFramework, FormatsValuesWithUnitsPrefixesAndSexagesimalTimes) {
   struct Case {
     int unit, prefix, binary, sexagesimal;
     double seconds;
@@ -73,7 +73,7 @@ TEST_F(WriterFramework, FormatsValuesWithUnitsPrefixesAndSexagesimalTimes) {
   }
 }
 
-TEST_F(WriterFramework, StringValidationModes) {
+TEST_F(SondarWriterFramework, StringValidationModes) {
   // Replace (the default) prints U+FFFD for the byte FF.
   test::WriterRun run = print_one_string(nullptr, "title", "a\xff" "b");
   EXPECT_EQ(run.text, "[FORMAT]\nTAG:title=a\xEF\xBF\xBD" "b\nafter=1\n[/FORMAT]\n");
@@ -97,7 +97,7 @@ TEST_F(WriterFramework, StringValidationModes) {
   EXPECT_EQ(run.body_status, AVERROR_INVALIDDATA);
 }
 
-TEST_F(WriterFramework, OpeningRefusesBadArguments) {
+TEST_F(SondarWriterFramework, OpeningRefusesBadArguments) {
   struct Case {
     const char* writer;
     const char* args;
@@ -122,7 +122,7 @@ TEST_F(WriterFramework, OpeningRefusesBadArguments) {
             std::string::npos);
 }
 
-TEST_F(WriterFramework, OpeningAnUnwritableOutputFails) {
+TEST_F(SondarWriterFramework, OpeningAnUnwritableOutputFails) {
   Writer* w = nullptr;
   test::LogCapture log;
   EXPECT_LT(open_writer_context(&w, &json_writer, nullptr, "/nonexistent-dir/out.json"), 0);
@@ -132,7 +132,7 @@ TEST_F(WriterFramework, OpeningAnUnwritableOutputFails) {
   EXPECT_EQ(close_writer_context(&w), -1);
 }
 
-TEST_F(WriterFramework, WriteErrorsSurfaceWhenTheOutputCloses) {
+TEST_F(SondarWriterFramework, WriteErrorsSurfaceWhenTheOutputCloses) {
   Writer* w = nullptr;
   ASSERT_EQ(open_writer_context(&w, &default_writer, nullptr, "/dev/full"), 0);
   open_section(w, nullptr, PROBE_SECTION_ROOT);
@@ -143,7 +143,7 @@ TEST_F(WriterFramework, WriteErrorsSurfaceWhenTheOutputCloses) {
   EXPECT_LT(close_writer_context(&w), 0);
 }
 
-TEST_F(WriterFramework, OptionalFieldsFollowTheSettingAndTheWriter) {
+TEST_F(SondarWriterFramework, OptionalFieldsFollowTheSettingAndTheWriter) {
   auto body = [](Writer* w) {
     open_section(w, nullptr, PROBE_SECTION_ROOT);
     open_section(w, nullptr, PROBE_SECTION_FORMAT);
@@ -171,7 +171,7 @@ TEST_F(WriterFramework, OptionalFieldsFollowTheSettingAndTheWriter) {
             "</sondar>\n");
 }
 
-TEST_F(WriterFramework, EntrySelectionFiltersKeys) {
+TEST_F(SondarWriterFramework, EntrySelectionFiltersKeys) {
   test::reset_prober_state();
   reset_section_selection();
   const char* keys[] = {"nb_streams"};
@@ -180,7 +180,7 @@ TEST_F(WriterFramework, EntrySelectionFiltersKeys) {
   EXPECT_EQ(run.text, "[STREAM]\n[/STREAM]\n[STREAM]\n[/STREAM]\n[FORMAT]\nnb_streams=2\n[/FORMAT]\n");
 }
 
-TEST_F(WriterFramework, DumpsHashesAndMatrices) {
+TEST_F(SondarWriterFramework, DumpsHashesAndMatrices) {
   const uint8_t bytes[] = "0123456789abcdefXY\n";
   ASSERT_EQ(av_hash_alloc(&g_settings.hash, "md5"), 0);
   test::WriterRun run = run_writer("default", "nk=1", [&](Writer* w) {
@@ -207,7 +207,7 @@ TEST_F(WriterFramework, DumpsHashesAndMatrices) {
             "[/FORMAT]\n");
 }
 
-TEST_F(WriterFramework, DispositionSectionListsEveryNamedBit) {
+TEST_F(SondarWriterFramework, DispositionSectionListsEveryNamedBit) {
   test::WriterRun run = run_writer("compact", nullptr, [](Writer* w) {
     open_section(w, nullptr, PROBE_SECTION_ROOT);
     open_section(w, nullptr, PROBE_SECTION_STREAMS);
