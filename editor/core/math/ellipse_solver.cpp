@@ -61,7 +61,11 @@ bezier::Bezier EllipseSolver::to_bezier(double start, double sweep) const
         p = point(angle);
         QPointF handle = _alpha(step) * derivative(angle);
         result.points().push_back(Point(p, p - handle, p + handle, bezier::Symmetrical));
-        remaining -= std::abs(step);
+        double left = remaining - std::abs(step);
+        // An infinite or absurdly large sweep would never run down: stop instead of hanging.
+        if ( left == remaining )
+            break;
+        remaining = left;
     }
     while ( remaining > 0 );
 

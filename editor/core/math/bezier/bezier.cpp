@@ -176,6 +176,8 @@ void Bezier::split_segment(int index, double t)
 
 Point Bezier::split_segment_point(int index, double t) const
 {
+    if ( points_.empty() )
+        return Point();
     if ( index < 0 )
         return points_.front();
     if ( index >= size() )

@@ -212,6 +212,8 @@ TEST(Bezier, SplitSegmentPoint)
     EXPECT_EQ(mid, split[2]);
     EXPECT_EQ(mid.type, Smooth);
     EXPECT_EQ(b, uvw(false)); // unchanged
+
+    EXPECT_EQ(Bezier().split_segment_point(0, 0.5), Point());
 }
 
 TEST(Bezier, SetSegmentDragsHandles)

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,17 @@ TEST(EllipseSolver, SvgArcRotatedEllipse)
     // Negative radii are taken as their magnitude.
     Bezier negative = EllipseSolver::from_svg_arc(start, -4, -2, 30, false, true, end);
     EXPECT_EQ(negative, arc);
+}
+
+TEST(EllipseSolver, EndlessSweepsStop)
+{
+    EllipseSolver unit({0, 0}, {1, 1}, 0);
+    for ( double sweep : {std::numeric_limits<double>::infinity(), 1e300, -1e300} )
+    {
+        Bezier arc = unit.to_bezier(0, sweep);
+        EXPECT_GE(arc.size(), 2) << sweep;
+        EXPECT_LE(arc.size(), 3) << sweep;
+    }
 }
 
 TEST(EllipseSolver, Helpers)
