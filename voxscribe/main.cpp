@@ -1,5 +1,7 @@
 // voxscribe: transcribes speech in 16 kHz WAV audio with the whisper speech library.
 #include <cstdio>
+#include <exception>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,19 @@ bool counts_are_usable(const whisper_params& params) {
     return true;
 }
 
+// The speech library compiles the suppression expression itself and does not expect it to fail.
+bool suppress_regex_is_valid(const whisper_params& params) {
+    if (params.suppress_regex.empty()) return true;
+    try {
+        std::regex re(params.suppress_regex);
+        return true;
+    } catch (const std::regex_error& err) {
+        std::fprintf(stderr, "error: invalid regular expression '%s': %s\n", params.suppress_regex.c_str(),
+                     err.what());
+        return false;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +80,13 @@ int main(int argc, char** argv) {
         whisper_print_usage(n_args, arg_values, params);
         return 0;
     }
-    if (!counts_are_usable(params)) return 0;
-    return run_transcription(params, arg_values[0]);
+    if (!counts_are_usable(params) || !suppress_regex_is_valid(params)) return 0;
+    try {
+        return run_transcription(params, arg_values[0]);
+    } catch (const std::exception& err) {
+        // The speech library reports some failures by throwing.
+        std::fprintf(stderr, "error: %s\n", err.what());
+        std::fprintf(stderr, "%s: failed to process audio\n", arg_values[0]);
+        return 10;
+    }
 }

@@ -94,7 +94,7 @@ class Writer:
             return b"".join(parts)
         raise ValueError(ttype)
 
-    def tensor(self, name, ne, ttype, std=0.02, const=None, zero_rows=None):
+    def tensor(self, name, ne, ttype, std=0.02, const=None, zero_rows=None, row_bias=None):
         n = 1
         for d in ne:
             n *= d
@@ -105,6 +105,14 @@ class Writer:
         if zero_rows:                           # rows along ne[1], each ne[0] long
             lo, hi = zero_rows
             vals[lo * ne[0]:hi * ne[0]] = [0.0] * ((hi - lo) * ne[0])
+        if row_bias:                            # (lo, hi, value, rest): add value to rows lo..hi, set the rest
+            lo, hi, value, rest = row_bias
+            for r in range(ne[1]):
+                row = slice(r * ne[0], (r + 1) * ne[0])
+                if lo <= r < hi:
+                    vals[row] = [x + value for x in vals[row]]
+                else:
+                    vals[row] = [rest] * ne[0]
         data = self.encode(vals, ttype)
         self.fh.write(data)
         self.count += 1
@@ -112,7 +120,7 @@ class Writer:
 
 
 def tiny_vocab(n):
-    base = ["!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/"]
+    base = [chr(c) for c in range(ord("!"), ord("/") + 1)] + list(":;<=>?@[\\]^_`{|}~")
     base += [str(i) for i in range(10)] + [chr(c) for c in range(ord("A"), ord("Z") + 1)]
     base += [chr(c) for c in range(ord("a"), ord("z") + 1)]
     words = " the be to of and a in that have it for not on with he as you do at this but his by".split()
@@ -143,6 +151,8 @@ def main():
     ap.add_argument("--text-from-file-vocab", action="store_true",
                     help="zero the embeddings of the synthesized ordinary tokens (ids file_vocab..50255) so that "
                          "decoded text uses only the tokens written to the file")
+    ap.add_argument("--prefer-file-text", action="store_true",
+                    help="bias decoding towards the tokens written to the file (for grammar-driven tests)")
     a = ap.parse_args()
     if a.n_vocab < 51864:
         sys.exit("n_vocab must be >= 51864")
@@ -204,9 +214,14 @@ def main():
         # decoder
         w.tensor("decoder.positional_embedding", [S, a.text_ctx], T_F32, 0.02)
         zr = (a.file_vocab, 50256) if a.text_from_file_vocab else None
-        w.tensor("decoder.token_embedding.weight", [S, a.n_vocab], wtype, 0.02, zero_rows=zr)
+        # With --prefer-file-text the final layer norm adds 1 to every component, which turns a
+        # constant embedding offset into a logit offset: the file's tokens gain, every other
+        # token (special and timestamp tokens included) loses, so text continues for as long
+        # as a grammar allows it.
+        rb = (0, a.file_vocab, 0.15, -0.15) if a.prefer_file_text else None
+        w.tensor("decoder.token_embedding.weight", [S, a.n_vocab], wtype, 0.02, zero_rows=zr, row_bias=rb)
         w.tensor("decoder.ln.weight", [S], T_F32, const=1.0)
-        w.tensor("decoder.ln.bias", [S], T_F32, const=0.0)
+        w.tensor("decoder.ln.bias", [S], T_F32, const=1.0 if a.prefer_file_text else 0.0)
         for i in range(a.text_layers):
             block(f"decoder.blocks.{i}", cross=True)
         expected = 7 + 15 * a.audio_layers + 4 + 24 * a.text_layers
