@@ -1,6 +1,7 @@
 #include "voxscribe/transcribe.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -139,6 +140,22 @@ void run_writers(whisper_context* ctx, const whisper_params& params, const std::
     if (params.log_score) output_score(ctx, base + ".score.txt", params, pcmf32s);
 }
 
+// Splitting the audio between processors starts each part after the time offset, computed in
+// an int by the library; an offset outside the audio (or too large for that int) would give
+// parts of negative length, so such a file is handled by one processor, which reports the
+// offset itself.
+int usable_processors(const whisper_params& params, std::size_t n_samples) {
+    if (params.n_processors <= 1) return params.n_processors;
+    constexpr int k_largest_offset_ms = INT_MAX / k_sample_rate;
+    const bool offset_fits = params.offset_t_ms >= 0 && params.offset_t_ms <= k_largest_offset_ms &&
+                             std::int64_t(params.offset_t_ms) * k_sample_rate / 1000 < std::int64_t(n_samples);
+    if (offset_fits) return params.n_processors;
+    if (!params.no_prints) {
+        std::fprintf(stderr, "%s: the time offset lies outside the audio; processing with one processor\n", "main");
+    }
+    return 1;
+}
+
 // Transcribes one input. Returns 0, or the status to end the process with at once.
 int transcribe_file(whisper_context* ctx, whisper_params& params, std::size_t index, const char* program_name) {
     const std::string& fname_inp = params.input_files[index];
@@ -180,8 +197,8 @@ int transcribe_file(whisper_context* ctx, whisper_params& params, std::size_t in
         }
     }
 
-    if (whisper_full_parallel(ctx, wparams, pcmf32.data(), static_cast<int>(pcmf32.size()), params.n_processors) !=
-        0) {
+    if (whisper_full_parallel(ctx, wparams, pcmf32.data(), static_cast<int>(pcmf32.size()),
+                              usable_processors(params, pcmf32.size())) != 0) {
         std::fprintf(stderr, "%s: failed to process audio\n", program_name);
         return 10;
     }

@@ -224,3 +224,21 @@ TEST_F(VoxscribeTranscripts, GrammarsAreCheckedBeforeTheLibrarySeesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VoxscribeProcessors, AnOffsetOutsideTheAudioFallsBackToOneProcessor) {
+    scratch_folder dir;
+    for (const char* offset : {"100000", "-50"}) {
+        std::vector<std::string> args = base_args();
+        args.insert(args.end(), {"-p", "2", "-ot", offset, "-otxt", "-of", "late", mono_speech()});
+        run_result r = run_voxscribe(dir.path(), args);
+        EXPECT_EQ(r.status, 0) << offset;
+        EXPECT_NE(r.err.find("main: the time offset lies outside the audio; processing with one processor\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_TRUE(std::filesystem::exists(dir / "late.txt"));
+    }
+}
+
+}  // namespace
