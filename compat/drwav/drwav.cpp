@@ -111,6 +111,7 @@ bool parse_header(drwav* wav) {
 }
 
 drwav_int16 clamp_to_s16(double x) {
+    if (std::isnan(x)) return 0;
     double scaled = std::round(std::clamp(x, -1.0, 1.0) * 32767.0);
     return drwav_int16(scaled);
 }

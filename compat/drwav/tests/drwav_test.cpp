@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "compat/drwav/drwav.hpp"
 
@@ -93,6 +95,10 @@ TEST(DrWav, ReportsAndConvertsOtherFormats) {
     };
     std::string f32;
     for (float v : {0.5f, -1.0f, 2.0f}) f32.append(reinterpret_cast<const char*>(&v), 4);
+    std::string f64;
+    for (double v : {std::nan(""), -std::numeric_limits<double>::infinity()}) {
+        f64.append(reinterpret_cast<const char*>(&v), 8);
+    }
     const std::vector<format_case> cases = {
         {fmt_body(1, 1, 8000, 8), std::string("\x80\xFF\x00", 3), DR_WAVE_FORMAT_PCM, 8, {0, 32512, -32768}},
         {fmt_body(1, 1, 16000, 24), std::string("\x00\x34\x12\x00\x00\x80", 6), DR_WAVE_FORMAT_PCM, 24,
@@ -100,6 +106,7 @@ TEST(DrWav, ReportsAndConvertsOtherFormats) {
         {fmt_body(3, 1, 44100, 32), f32, DR_WAVE_FORMAT_IEEE_FLOAT, 32, {16384, -32767, 32767}},
         {fmt_body(0, 1, 16000, 32, true, 3), f32, DR_WAVE_FORMAT_IEEE_FLOAT, 32, {16384, -32767, 32767}},
         {fmt_body(0, 1, 16000, 16, true, 1), std::string("\x01\x02", 2), DR_WAVE_FORMAT_PCM, 16, {0x0201}},
+        {fmt_body(3, 1, 16000, 64), f64, DR_WAVE_FORMAT_IEEE_FLOAT, 64, {0, -32767}},  // NaN reads as silence
         {fmt_body(7, 1, 8000, 8), std::string("\xFF\x00", 2), DR_WAVE_FORMAT_MULAW, 8, {0, -32124}},
     };
     for (const format_case& c : cases) {
@@ -160,6 +167,16 @@ TEST(DrWav, ReadsFilesWrittenBySox) {
     drwav_uninit(&wav);
     EXPECT_FALSE(drwav_init_file_ex(&wav, (dir / "absent.wav").c_str(), nullptr, nullptr, 0, nullptr));
     std::filesystem::remove_all(dir);
+}
+
+// Inputs the fuzzer once found troublesome; each must open (or be refused) and read cleanly.
+TEST(DrWav, FuzzRegressionsReadCleanly) {
+    for (const auto& entry : std::filesystem::directory_iterator(KV_TEST_DATA_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        opened o = open_image(image, 1 << 16);
+        if (o.ok) drwav_uninit(&o.wav);
+    }
 }
 
 }  // namespace
