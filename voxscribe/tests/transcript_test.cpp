@@ -173,6 +173,26 @@ TEST_F(VoxscribeTranscripts, EnglishOnlyModelWarnsOnceAndFallsBackToEnglish) {
     EXPECT_TRUE(contains(read_file(dir / "two.json"), "\"language\": \"en\",\n\t\t\"translate\": false\n"));
 }
 
+TEST_F(VoxscribeTranscripts, MultilingualModelsDetectTheLanguage) {
+    const std::string model = test_data("tiny-model-multilingual.bin");
+    run_result r = run_voxscribe(dir.path(), {"-m", model, "-nf", "-t", "2", "-l", "auto", "-tdrz", "-oj", "-of", "ml",
+                                              mono_speech()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(contains(r.err, "WARNING: model is not multilingual"));
+    EXPECT_TRUE(contains(r.err, "auto-detected language: ")) << r.err;
+    run_result check = run_bash(dir.path(), "/usr/bin/python3 -c 'import json; d = json.load(open(\"ml.json\")); "
+                                            "print(d[\"model\"][\"multilingual\"], d[\"params\"][\"language\"], "
+                                            "len(d[\"result\"][\"language\"]), "
+                                            "[list(s)[-1] for s in d[\"transcription\"]])'");
+    EXPECT_EQ(check.out, "True auto 2 ['speaker_turn_next']\n") << check.err;
+
+    // Detection alone ends the file without transcribing it.
+    r = run_voxscribe(dir.path(), {"-m", model, "-nf", "-t", "2", "-dl", mono_speech()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.err, "lang = auto")) << r.err;
+    EXPECT_EQ(r.out, "\n");
+}
+
 TEST_F(VoxscribeTranscripts, AFailedWriteLeavesTheEarlierFileInPlace) {
     fs::create_directories(dir / "taken.txt");  // a folder where the transcript would go
     write_file(dir / "keep.srt", "good\n");
