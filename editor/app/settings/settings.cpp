@@ -1,0 +1,121 @@
+#include "editor/app/settings/settings.hpp"
+
+#include <QHash>
+
+#include "editor/app/settings/settings_group.hpp"
+
+namespace kelvane::app::settings {
+
+class Settings::Private
+{
+public:
+    Groups groups;
+    /// Slug to the position of the first group registered with it.
+    QHash<QString, int> group_index;
+};
+
+Settings::Settings()
+    : d(std::make_unique<Private>())
+{
+}
+
+Settings::~Settings()
+{
+    // First registered, first destroyed.
+    for ( auto& group : d->groups )
+        group.reset();
+}
+
+Settings& Settings::instance()
+{
+    static Settings singleton;
+    return singleton;
+}
+
+void Settings::add_group(std::unique_ptr<CustomSettingsGroupBase> group)
+{
+    if ( !group )
+        return;
+    QString slug = group->slug();
+    if ( !d->group_index.contains(slug) )
+        d->group_index[slug] = int(d->groups.size());
+    d->groups.push_back(std::move(group));
+}
+
+void Settings::add_group(QString slug, utils::TranslatedString label, const QString& icon,
+                         std::vector<Setting> settings)
+{
+    add_group(std::make_unique<SettingsGroup>(std::move(slug), std::move(label), icon, std::move(settings)));
+}
+
+CustomSettingsGroupBase* Settings::find(const QString& slug) const
+{
+    auto found = d->group_index.constFind(slug);
+    if ( found == d->group_index.constEnd() )
+        return nullptr;
+    return d->groups[*found].get();
+}
+
+QVariant Settings::get_value(const QString& group, const QString& key) const
+{
+    if ( auto* found = find(group) )
+        return found->get_variant(key);
+    return {};
+}
+
+QVariant Settings::get_default(const QString& group, const QString& key) const
+{
+    if ( auto* found = find(group) )
+        return found->get_default(key);
+    return {};
+}
+
+bool Settings::set_value(const QString& group, const QString& key, const QVariant& value)
+{
+    if ( auto* found = find(group) )
+        return found->set_variant(key, value);
+    return false;
+}
+
+QVariant Settings::define(const QString& group, const QString& key, const QVariant& default_value)
+{
+    if ( auto* found = find(group) )
+        return found->define(key, default_value);
+    return default_value;
+}
+
+// Both walk the groups by index over the count at the start: loading a group may register
+// others (which then keep their defaults until the next load).
+void Settings::load(QSettings& file)
+{
+    for ( std::size_t i = 0, count = d->groups.size(); i < count; ++i )
+    {
+        auto* group = d->groups[i].get();
+        file.beginGroup(group->slug());
+        group->load(file);
+        file.endGroup();
+    }
+}
+
+void Settings::save(QSettings& file)
+{
+    for ( std::size_t i = 0, count = d->groups.size(); i < count; ++i )
+    {
+        auto* group = d->groups[i].get();
+        file.beginGroup(group->slug());
+        group->save(file);
+        file.endGroup();
+    }
+}
+
+Settings::Groups::const_iterator Settings::begin() const
+{
+    return d->groups.cbegin();
+}
+
+Settings::Groups::const_iterator Settings::end() const
+{
+    return d->groups.cend();
+}
+
+} // namespace kelvane::app::settings

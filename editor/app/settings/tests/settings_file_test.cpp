@@ -1,0 +1,163 @@
+// A group loaded from and saved to a real INI file.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFile>
+#include <QPoint>
+#include <QTemporaryDir>
+
+#include "editor/app/settings/settings_group.hpp"
+
+using namespace kelvane::app::settings;
+
+namespace {
+
+struct Recorded { QString slug; QVariant value; };
+
+class SettingsFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("settings.ini");
+        ASSERT_TRUE(QFile::copy(KV_TEST_DATA_DIR "/fixture.ini", path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    std::unique_ptr<SettingsGroup> make_group()
+    {
+        auto record = [this](const char* slug) {
+            return [this, slug](const QVariant& value) { effects.push_back({slug, value}); };
+        };
+        return std::make_unique<SettingsGroup>("defaults", "New Animation Defaults", "video-webm",
+            std::vector<Setting>{
+                Setting("width", "Width", "", 512, 0, 1000000, record("width")),
+                Setting("fps", "FPS", "", 60.f, 0.f, 1000.f, record("fps")),
+                Setting("startup", "Startup", "", false),
+                Setting("height", "Height", "", 512, 0, 1000000, record("height")),
+                Setting("spot", "Spot", "", 5, 0, 10),
+                Setting("colour", "Colour", "", Setting::Color, QColor(Qt::red)),
+            });
+    }
+
+    void load(SettingsGroup& group, const QString& file_path)
+    {
+        QSettings file(file_path, QSettings::IniFormat);
+        file.beginGroup(group.slug());
+        group.load(file);
+        file.endGroup();
+    }
+
+    void save(SettingsGroup& group, const QString& file_path)
+    {
+        QSettings file(file_path, QSettings::IniFormat);
+        file.beginGroup(group.slug());
+        group.save(file);
+        file.endGroup();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::vector<Recorded> effects;
+};
+
+} // namespace
+
+TEST_F(SettingsFile, LoadStoresFileValuesAndDefaults)
+{
+    auto group = make_group();
+    load(*group, path);
+
+    const QVariantMap& values = group->values();
+    EXPECT_EQ(values.value("width"), QString("640"));
+    EXPECT_EQ(values.value("fps"), QString("abc"));
+    EXPECT_EQ(values.value("startup"), QString("true"));
+    EXPECT_EQ(values.value("height"), 512);
+    EXPECT_EQ(values.value("spot"), QPoint(1, 2));
+    // Undeclared keys of the section are kept, those of subsections are not.
+    EXPECT_EQ(values.value("alpha_undeclared"), QString("7"));
+    EXPECT_EQ(values.value("zeta_undeclared"), QString("kept"));
+    EXPECT_FALSE(values.contains("sub/nested"));
+    EXPECT_FALSE(values.contains("untouched"));
+    EXPECT_EQ(values.size(), 8);
+
+    // Side effects ran once per declaration that has one, in order, also for the default.
+    ASSERT_EQ(effects.size(), 3u);
+    EXPECT_EQ(effects[0].slug, "width");
+    EXPECT_EQ(effects[0].value, QString("640"));
+    EXPECT_EQ(effects[1].slug, "fps");
+    EXPECT_EQ(effects[1].value, QString("abc"));
+    EXPECT_EQ(effects[2].slug, "height");
+    EXPECT_EQ(effects[2].value, 512);
+
+    // Reads: text stays text (the caller converts), an unusable type gives the default.
+    EXPECT_EQ(group->get_variant("width"), QString("640"));
+    EXPECT_EQ(group->get_variant("startup"), QString("true"));
+    EXPECT_EQ(group->get_variant("spot"), 5);
+    EXPECT_EQ(group->get_variant("colour").value<QColor>(), QColor(255, 128, 0));
+    EXPECT_FALSE(group->get_variant("alpha_undeclared").isValid());
+    EXPECT_EQ(group->define("alpha_undeclared", 0), QString("7"));
+}
+
+TEST_F(SettingsFile, SaveWritesDeclaredKeysAndKeepsTheRest)
+{
+    auto group = make_group();
+    load(*group, path);
+    EXPECT_TRUE(group->set_variant("width", 800));
+    group->define("alpha_undeclared", 0);
+    group->define("new_internal", QStringList{"a", "b"});
+    group->values()["stray"] = "never written";
+    save(*group, path);
+
+    QSettings file(path, QSettings::IniFormat);
+    file.beginGroup("defaults");
+    EXPECT_EQ(file.value("width").toInt(), 800);
+    EXPECT_EQ(file.value("fps").toString(), "abc");
+    EXPECT_EQ(file.value("startup").toString(), "true");
+    EXPECT_EQ(file.value("height").toInt(), 512);
+    EXPECT_EQ(file.value("spot"), 5) << "the unusable value is replaced by the default";
+    EXPECT_EQ(file.value("colour").toString(), "#ff8000");
+    EXPECT_EQ(file.value("alpha_undeclared").toString(), "7");
+    EXPECT_EQ(file.value("new_internal").toStringList(), (QStringList{"a", "b"}));
+    EXPECT_FALSE(file.contains("stray"));
+    // What no declaration writes stays in the file as it was.
+    EXPECT_EQ(file.value("zeta_undeclared").toString(), "kept");
+    EXPECT_EQ(file.value("sub/nested").toString(), "inner");
+    file.endGroup();
+    EXPECT_EQ(file.value("other/untouched").toInt(), 1);
+}
+
+TEST_F(SettingsFile, RoundTripThroughAFreshGroup)
+{
+    auto first = make_group();
+    load(*first, path);
+    first->set_variant("startup", false);
+    first->set_variant("colour", QColor(10, 20, 30));
+    first->set_variant("height", 300);
+    save(*first, path);
+
+    effects.clear();
+    auto second = make_group();
+    load(*second, path);
+    EXPECT_EQ(second->get_variant("height").toInt(), 300);
+    EXPECT_EQ(second->get_variant("startup").toBool(), false);
+    EXPECT_EQ(second->get_variant("colour").value<QColor>(), QColor(10, 20, 30));
+    EXPECT_EQ(second->get_variant("spot"), 5);
+}
+
+TEST_F(SettingsFile, MissingFileGivesDefaultsAndSaveCreatesIt)
+{
+    QString missing = dir.filePath("new/settings.ini");
+    auto group = make_group();
+    load(*group, missing);
+    EXPECT_EQ(group->get_variant("width"), 512);
+    EXPECT_EQ(group->get_variant("fps"), 60.f);
+    EXPECT_EQ(effects.size(), 3u);
+
+    save(*group, missing);
+    QSettings file(missing, QSettings::IniFormat);
+    EXPECT_EQ(file.status(), QSettings::NoError);
+    EXPECT_EQ(file.value("defaults/width").toInt(), 512);
+    EXPECT_EQ(file.value("defaults/startup").toBool(), false);
+}
