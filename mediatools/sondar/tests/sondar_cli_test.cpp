@@ -405,4 +405,18 @@ TEST_F(SondarCli, BrokenInputsFailCleanly) {
   }
 }
 
+TEST_F(SondarCli, SecondInputOptionIsReportedAndIgnored) {
+  Result r = sondar({"-i", media("av.mp4"), "-i", media("av.ts"), "-print_filename", "shown.name",
+                     "-show_entries", "format=filename,format_name"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contains(r.err, "Argument '" + media("av.ts") + "' provided as input filename, but '"));
+  EXPECT_EQ(r.out, "[FORMAT]\nfilename=shown.name\nformat_name=mov,mp4,m4a,3gp,3g2,mj2\n[/FORMAT]\n");
+}
+
+TEST_F(SondarCli, ProgramsListOnlySelectedStreams) {
+  Result r = sondar({"-of", "json", "-show_programs", "-select_streams", "s", media("av.ts")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_query(r.out, "[(p['program_num'], p['streams']) for p in d['programs']]"), "[(1, [])]");
+}
+
 }  // namespace
