@@ -419,4 +419,13 @@ TEST_F(SondarCli, ProgramsListOnlySelectedStreams) {
   EXPECT_EQ(json_query(r.out, "[(p['program_num'], p['streams']) for p in d['programs']]"), "[(1, [])]");
 }
 
+TEST_F(SondarCli, RelativeStartNeedsACurrentTimestamp) {
+  // Raw samples have no start time, so "+2" has nothing to be relative to.
+  Result r = sondar({"-f", "s16le", "-read_intervals", "+2", "-show_packets", media("tone.wav")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.err, "Could not seek to relative position since current timestamp is not defined\n"));
+  EXPECT_TRUE(contains(r.err, "Could not read packets in interval id:0 start:+2 end:N/A\n"));
+  EXPECT_EQ(r.out, "");
+}
+
 }  // namespace
