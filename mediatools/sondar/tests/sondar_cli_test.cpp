@@ -314,6 +314,11 @@ TEST_F(SondarCli, PlaylistsOpenNothingElseUnlessProtocolsAreAllowed) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "[FORMAT]\nnb_streams=2\n[/FORMAT]\n");
 
+  // An image sequence reads the files its pattern names.
+  r = sondar({"-count_frames", "-show_entries", "stream=nb_read_frames", media("frame%03d.png")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "[STREAM]\nnb_read_frames=3\n[/STREAM]\n");
+
   std::string concat = kMedia + "/list.mp4";
   std::ofstream(concat) << "ffconcat version 1.0\nfile av.mp4\n";
   r = sondar({"-show_entries", "format=format_name", concat});
