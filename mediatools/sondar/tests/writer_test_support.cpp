@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -21,7 +22,7 @@ void capture_callback(void* ctx, int level, const char* fmt, va_list args) {
   int print_prefix = 1;
   av_log_format_line(ctx, level, fmt, args, line, sizeof(line), &print_prefix);
   std::lock_guard<std::mutex> lock(g_log_mutex);
-  g_log += line;
+  g_log.append(line, strnlen(line, sizeof(line)));
 }
 
 }  // namespace
