@@ -30,6 +30,11 @@ int class_category(void* ctx, const AVClass* cls) {
   return cls->get_category ? cls->get_category(ctx) : cls->category;
 }
 
+std::string class_item_name(void* ctx, const AVClass* cls) {
+  const char* name = cls->item_name ? cls->item_name(ctx) : cls->class_name;
+  return name ? name : "";
+}
+
 void print_media_type(Writer* w, const char* key, AVMediaType type) {
   const char* name = av_get_media_type_string(type);
   if (name)
@@ -409,13 +414,13 @@ void prober_log_capture(void* ctx, int level, const char* fmt, va_list args) {
     entry.level = level;
     const AVClass* cls = ctx ? *static_cast<const AVClass**>(ctx) : nullptr;
     if (cls) {
-      entry.context_name = cls->item_name(ctx);
+      entry.context_name = class_item_name(ctx, cls);
       entry.category = class_category(ctx, cls);
       if (cls->parent_log_context_offset) {
         void* parent = *reinterpret_cast<void**>(static_cast<uint8_t*>(ctx) + cls->parent_log_context_offset);
         const AVClass* pcls = parent ? *static_cast<const AVClass**>(parent) : nullptr;
         if (pcls) {
-          entry.parent_name = pcls->item_name(parent);
+          entry.parent_name = class_item_name(parent, pcls);
           entry.parent_category = class_category(parent, pcls);
         }
       }

@@ -87,6 +87,11 @@ SUBS
   mv multi.tmp.mkv multi.mkv
 fi
 
+if [ ! -s frame002.png ]; then
+  gst-launch-1.0 -q videotestsrc num-buffers=3 ! video/x-raw,format=RGB,width=32,height=24 ! pngenc \
+    ! multifilesink location=frame%03d.png
+fi
+
 if [ ! -s playlist.m3u8 ]; then
   printf '#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nav.ts\n#EXT-X-ENDLIST\n' > playlist.m3u8
 fi

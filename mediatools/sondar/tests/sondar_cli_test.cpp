@@ -314,6 +314,11 @@ TEST_F(SondarCli, PlaylistsOpenNothingElseUnlessProtocolsAreAllowed) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "[FORMAT]\nnb_streams=2\n[/FORMAT]\n");
 
+  // An image sequence reads the files its pattern names.
+  r = sondar({"-count_frames", "-show_entries", "stream=nb_read_frames", media("frame%03d.png")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "[STREAM]\nnb_read_frames=3\n[/STREAM]\n");
+
   std::string concat = kMedia + "/list.mp4";
   std::ofstream(concat) << "ffconcat version 1.0\nfile av.mp4\n";
   r = sondar({"-show_entries", "format=format_name", concat});
@@ -403,6 +408,29 @@ TEST_F(SondarCli, BrokenInputsFailCleanly) {
       EXPECT_TRUE(contains(r.out, "\"error\": {")) << file << r.out;
     }
   }
+}
+
+TEST_F(SondarCli, SecondInputOptionIsReportedAndIgnored) {
+  Result r = sondar({"-i", media("av.mp4"), "-i", media("av.ts"), "-print_filename", "shown.name",
+                     "-show_entries", "format=filename,format_name"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contains(r.err, "Argument '" + media("av.ts") + "' provided as input filename, but '"));
+  EXPECT_EQ(r.out, "[FORMAT]\nfilename=shown.name\nformat_name=mov,mp4,m4a,3gp,3g2,mj2\n[/FORMAT]\n");
+}
+
+TEST_F(SondarCli, ProgramsListOnlySelectedStreams) {
+  Result r = sondar({"-of", "json", "-show_programs", "-select_streams", "s", media("av.ts")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_query(r.out, "[(p['program_num'], p['streams']) for p in d['programs']]"), "[(1, [])]");
+}
+
+TEST_F(SondarCli, RelativeStartNeedsACurrentTimestamp) {
+  // Raw samples have no start time, so "+2" has nothing to be relative to.
+  Result r = sondar({"-f", "s16le", "-read_intervals", "+2", "-show_packets", media("tone.wav")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.err, "Could not seek to relative position since current timestamp is not defined\n"));
+  EXPECT_TRUE(contains(r.err, "Could not read packets in interval id:0 start:+2 end:N/A\n"));
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -17,9 +18,10 @@ std::string g_log;
 
 void capture_callback(void* ctx, int level, const char* fmt, va_list args) {
   if (level > av_log_get_level()) return;
-  char line[2048];
+  std::string line(2048, '\0');
   int print_prefix = 1;
-  av_log_format_line(ctx, level, fmt, args, line, sizeof(line), &print_prefix);
+  av_log_format_line(ctx, level, fmt, args, line.data(), static_cast<int>(line.size()), &print_prefix);
+  line.resize(strlen(line.c_str()));
   std::lock_guard<std::mutex> lock(g_log_mutex);
   g_log += line;
 }
