@@ -4,6 +4,10 @@
 
 #include <regex>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "program_runner.hpp"
 
 namespace {
@@ -97,6 +101,48 @@ TEST_F(VoxscribeTranscripts, EveryFormatTellsTheSameSegments) {
 
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         EXPECT_FALSE(contains(entry.path().filename().string(), ".tmp-")) << "left behind: " << entry.path();
+    }
+}
+
+struct cue {
+    long long start_ms;
+    long long duration_ms;
+};
+
+// Reads a subtitle or lyrics file with the media library's own demuxers.
+std::vector<cue> demuxed_cues(const fs::path& file) {
+    std::vector<cue> cues;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, file.c_str(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "the media library cannot open " << file;
+        return cues;
+    }
+    AVPacket* pkt = av_packet_alloc();
+    while (av_read_frame(fmt, pkt) >= 0) {
+        const AVRational tb = fmt->streams[pkt->stream_index]->time_base;
+        cues.push_back({av_rescale_q(pkt->pts, tb, {1, 1000}), av_rescale_q(pkt->duration, tb, {1, 1000})});
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&fmt);
+    return cues;
+}
+
+TEST_F(VoxscribeTranscripts, SubtitlesReadBackThroughTheMediaLibrary) {
+    run_result r = transcribe({"-np", "-p", "3", "-osrt", "-ovtt", "-olrc", "-oj", "-of", "sub"}, mono_speech());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<segment> segs = json_segments(dir.path(), "sub.json");
+    ASSERT_EQ(segs.size(), 3u);
+    for (const char* ext : {".srt", ".vtt", ".lrc"}) {
+        SCOPED_TRACE(ext);
+        const std::vector<cue> cues = demuxed_cues(dir / ("sub" + std::string(ext)));
+        ASSERT_EQ(cues.size(), segs.size());
+        for (std::size_t i = 0; i < segs.size(); ++i) {
+            EXPECT_EQ(cues[i].start_ms, segs[i].from_ms);
+            if (std::string(ext) != ".lrc") {
+                EXPECT_EQ(cues[i].duration_ms, segs[i].to_ms - segs[i].from_ms);
+            }
+        }
     }
 }
 
