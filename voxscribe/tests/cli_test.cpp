@@ -84,6 +84,8 @@ TEST_F(VoxscribeCli, ChecksAfterParsingRefuseBadCombinations) {
     EXPECT_EQ(r.err, "error: the number of threads must be at least 1 (got 0)\n");
     r = run_voxscribe(dir.path(), {"-p", "-2", wav});
     EXPECT_EQ(r.err, "error: the number of processors must be at least 1 (got -2)\n");
+    r = run_voxscribe(dir.path(), {"-ot", "-50", wav});
+    EXPECT_EQ(r.err, "error: the time offset must not be negative (got -50)\n");
     r = run_voxscribe(dir.path(), {"--suppress-regex", "(", wav});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.rfind("error: invalid regular expression '(': ", 0) == 0) << r.err;

@@ -295,7 +295,8 @@ namespace {
 
 TEST(VoxscribeProcessors, AnOffsetOutsideTheAudioFallsBackToOneProcessor) {
     scratch_folder dir;
-    for (const char* offset : {"100000", "-50"}) {
+    // 200000 ms is past what the library's int sample offset can hold.
+    for (const char* offset : {"100000", "200000"}) {
         std::vector<std::string> args = base_args();
         args.insert(args.end(), {"-p", "2", "-ot", offset, "-otxt", "-of", "late", mono_speech()});
         run_result r = run_voxscribe(dir.path(), args);
