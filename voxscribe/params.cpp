@@ -241,12 +241,13 @@ bool expand_response_file(int argc, char** argv, std::vector<std::string>& args)
     if (argc != 2 || argv[1][0] != '@') return true;
     const char* path = argv[1] + 1;
     std::ifstream in(path);
-    if (!in) {
+    args.resize(1);
+    for (std::string line; in && std::getline(in, line);) args.push_back(line);
+    // A folder opens like a file on this platform but cannot be read.
+    if (!in.is_open() || in.bad()) {
         std::fprintf(stderr, "error: response file '%s' not found\n", path);
         return false;
     }
-    args.resize(1);
-    for (std::string line; std::getline(in, line);) args.push_back(line);
     return true;
 }
 
