@@ -146,6 +146,22 @@ TEST_F(VoxscribeTranscripts, SubtitlesReadBackThroughTheMediaLibrary) {
     }
 }
 
+TEST_F(VoxscribeTranscripts, NoSegmentsLeaveOnlyTheHeaders) {
+    // An offset past the end of the audio transcribes nothing.
+    run_result r = transcribe({"-np", "-ot", "100000", "-otxt", "-ovtt", "-osrt", "-ocsv", "-olrc", "-oj", "-ls",
+                               "-of", "none"},
+                              mono_speech());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "none.txt"), "");
+    EXPECT_EQ(read_file(dir / "none.srt"), "");
+    EXPECT_EQ(read_file(dir / "none.score.txt"), "");
+    EXPECT_EQ(read_file(dir / "none.vtt"), "WEBVTT\n\n");
+    EXPECT_EQ(read_file(dir / "none.csv"), "start,end,text\n");
+    EXPECT_EQ(read_file(dir / "none.lrc"), "[by:whisper.cpp]\n");
+    EXPECT_TRUE(contains(read_file(dir / "none.json"), "\t\"transcription\": [\n\t]\n}\n"));
+    EXPECT_TRUE(json_segments(dir.path(), "none.json").empty());
+}
+
 TEST_F(VoxscribeTranscripts, FullJsonListsTokensAndTheModel) {
     run_result r = transcribe({"-np", "-ojf", "-of", "full"}, mono_speech());
     ASSERT_EQ(r.status, 0) << r.err;
