@@ -24,10 +24,15 @@ void drop_missing_inputs(whisper_params& params) {
     params.input_files = std::move(kept);
 }
 
-// Counts the speech library cannot work with: it would divide by zero or never finish.
+// Values the speech library cannot work with: it would divide by zero, never finish or read
+// before the audio.
 bool counts_are_usable(const whisper_params& params) {
     if (params.n_threads < 1) {
         std::fprintf(stderr, "error: the number of threads must be at least 1 (got %d)\n", params.n_threads);
+        return false;
+    }
+    if (params.offset_t_ms < 0) {
+        std::fprintf(stderr, "error: the time offset must not be negative (got %d)\n", params.offset_t_ms);
         return false;
     }
     if (params.n_processors < 1) {

@@ -147,7 +147,7 @@ void run_writers(whisper_context* ctx, const whisper_params& params, const std::
 int usable_processors(const whisper_params& params, std::size_t n_samples) {
     if (params.n_processors <= 1) return params.n_processors;
     constexpr int k_largest_offset_ms = INT_MAX / k_sample_rate;
-    const bool offset_fits = params.offset_t_ms >= 0 && params.offset_t_ms <= k_largest_offset_ms &&
+    const bool offset_fits = params.offset_t_ms <= k_largest_offset_ms &&
                              std::int64_t(params.offset_t_ms) * k_sample_rate / 1000 < std::int64_t(n_samples);
     if (offset_fits) return params.n_processors;
     if (!params.no_prints) {

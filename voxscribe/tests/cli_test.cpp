@@ -84,6 +84,8 @@ TEST_F(VoxscribeCli, ChecksAfterParsingRefuseBadCombinations) {
     EXPECT_EQ(r.err, "error: the number of threads must be at least 1 (got 0)\n");
     r = run_voxscribe(dir.path(), {"-p", "-2", wav});
     EXPECT_EQ(r.err, "error: the number of processors must be at least 1 (got -2)\n");
+    r = run_voxscribe(dir.path(), {"-ot", "-50", wav});
+    EXPECT_EQ(r.err, "error: the time offset must not be negative (got -50)\n");
     r = run_voxscribe(dir.path(), {"--suppress-regex", "(", wav});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.rfind("error: invalid regular expression '(': ", 0) == 0) << r.err;
@@ -122,9 +124,11 @@ TEST_F(VoxscribeCli, ResponseFileLinesAreArgumentsTakenVerbatim) {
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.rfind("error: input file not found ''\nerror: no input files specified\n", 0) == 0);
 
-    r = run_voxscribe(dir.path(), {"@absent.rsp"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "error: response file 'absent.rsp' not found\n");
+    for (const char* absent : {"absent.rsp", "."}) {
+        r = run_voxscribe(dir.path(), {std::string("@") + absent});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("error: response file '") + absent + "' not found\n");
+    }
 
     // Only a lone argument is a response file.
     r = run_voxscribe(dir.path(), {"-t", "4", "@good.rsp"});
