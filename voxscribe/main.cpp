@@ -78,14 +78,14 @@ int main(int argc, char** argv) {
     if (params.language != "auto" && whisper_lang_id(params.language.c_str()) == -1) {
         std::fprintf(stderr, "error: unknown language '%s'\n", params.language.c_str());
         whisper_print_usage(n_args, arg_values, params);
-        return 0;
+        return usage_error_status;
     }
     if (params.diarize && params.tinydiarize) {
         std::fprintf(stderr, "error: cannot use both --diarize and --tinydiarize\n");
         whisper_print_usage(n_args, arg_values, params);
-        return 0;
+        return usage_error_status;
     }
-    if (!counts_are_usable(params) || !suppress_regex_is_valid(params)) return 0;
+    if (!counts_are_usable(params) || !suppress_regex_is_valid(params)) return usage_error_status;
     try {
         return run_transcription(params, arg_values[0]);
     } catch (const std::exception& err) {

@@ -53,7 +53,7 @@ int parse_int(const std::string& arg, const std::string& value) {
         return std::stoi(value);
     } catch (const std::exception&) {
         std::fprintf(stderr, "error: invalid number '%s' for argument %s\n", value.c_str(), arg.c_str());
-        std::exit(0);
+        std::exit(usage_error_status);
     }
 }
 
@@ -193,7 +193,7 @@ void whisper_print_usage(int /*argc*/, char** argv, const whisper_params& params
 
 void requires_value_error(const std::string& arg) {
     std::fprintf(stderr, "error: argument %s requires value\n", arg.c_str());
-    std::exit(0);
+    std::exit(usage_error_status);
 }
 
 void whisper_params_parse(int argc, char** argv, whisper_params& params) {
@@ -218,7 +218,7 @@ void whisper_params_parse(int argc, char** argv, whisper_params& params) {
         if (!match) {
             std::fprintf(stderr, "error: unknown argument: %s\n", arg.c_str());
             whisper_print_usage(argc, argv, params);
-            std::exit(0);
+            std::exit(usage_error_status);
         }
         std::string value;
         if (takes_value(match->kind)) {
