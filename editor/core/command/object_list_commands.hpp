@@ -1,0 +1,138 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QUndoCommand>
+
+#include "editor/core/model/object_list_property.hpp"
+
+namespace kelvane::command {
+
+/**
+ * Puts a new object into a list; while the object is out of the list (before the first
+ * redo and after undo) the command owns it.
+ */
+template<class T, class List = model::ObjectListProperty<T>>
+class AddObject : public QUndoCommand
+{
+public:
+    AddObject(List* parent, std::unique_ptr<T> object, int position = -1,
+              QUndoCommand* parent_command = nullptr, const QString& name = {})
+        : QUndoCommand(name.isEmpty() ? QObject::tr("Create %1").arg(object->object_name()) : name, parent_command),
+          parent(parent),
+          object_ptr(object.get()),
+          object(std::move(object)),
+          position(position == -1 ? parent->size() : position)
+    {}
+
+    void redo() override
+    {
+        if ( object )
+            parent->insert(std::move(object), position);
+    }
+
+    void undo() override
+    {
+        // Take back the very object we inserted, wherever later edits left it.
+        int index = parent->find_index(object_ptr);
+        if ( index != -1 )
+            object = parent->remove(index);
+    }
+
+    T* object_pointer() const { return object_ptr; }
+
+private:
+    List* parent;
+    T* object_ptr;
+    std::unique_ptr<T> object;
+    int position;
+};
+
+/**
+ * Takes an object out of a list and keeps it until undo puts it back.
+ */
+template<class T, class List = model::ObjectListProperty<T>>
+class RemoveObject : public QUndoCommand
+{
+public:
+    RemoveObject(T* object, List* parent, QUndoCommand* parent_command = nullptr)
+        : QUndoCommand(QObject::tr("Remove %1").arg(object->object_name()), parent_command),
+          parent(parent),
+          index(parent->find_index(object))
+    {}
+
+    void redo() override
+    {
+        if ( index == -1 )
+            return;
+        object = parent->remove(index);
+    }
+
+    void undo() override
+    {
+        if ( object )
+            parent->insert(std::move(object), index);
+    }
+
+private:
+    List* parent;
+    std::unique_ptr<T> object;
+    int index;
+};
+
+/**
+ * Moves an object within one list or from one list to another.
+ */
+template<class T, class List = model::ObjectListProperty<T>>
+class MoveObject : public QUndoCommand
+{
+public:
+    MoveObject(T* object, List* parent_before, List* parent_after, int position_after,
+               QUndoCommand* parent_command = nullptr)
+        : QUndoCommand(QObject::tr("Move Object"), parent_command),
+          parent_before(parent_before),
+          position_before(parent_before->find_index(object)),
+          parent_after(parent_after),
+          position_after(position_after)
+    {}
+
+    void redo() override
+    {
+        if ( parent_before == parent_after )
+        {
+            parent_before->move(position_before, position_after);
+        }
+        else if ( position_before >= 0 && position_before < parent_before->size() )
+        {
+            T* moved = parent_after->insert(parent_before->remove(position_before), position_after);
+            // Where it really went: an append position is remembered as the index it got.
+            inserted_at = parent_after->find_index(moved);
+        }
+    }
+
+    void undo() override
+    {
+        if ( parent_before == parent_after )
+        {
+            int to = position_after;
+            if ( to >= parent_after->size() )
+                to = parent_after->size() - 1;
+            parent_before->move(to, position_before);
+        }
+        else if ( inserted_at >= 0 && inserted_at < parent_after->size() )
+        {
+            parent_before->insert(parent_after->remove(inserted_at), position_before);
+            inserted_at = -1;
+        }
+    }
+
+private:
+    List* parent_before;
+    int position_before;
+    List* parent_after;
+    int position_after;
+    int inserted_at = -1;
+};
+
+} // namespace kelvane::command

@@ -1,0 +1,233 @@
+#include "editor/core/model/document/document.hpp"
+
+#include <cmath>
+#include <unordered_map>
+
+#include <QRegularExpression>
+
+#include "editor/core/model/assets/assets.hpp"
+
+namespace kelvane::model {
+
+namespace {
+
+struct SplitName
+{
+    QString base;
+    quint64 number = 0;
+};
+
+SplitName split_name(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(.*) ([0-9]+)$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if ( !match.hasMatch() )
+        return {name, 0};
+
+    bool ok = false;
+    quint64 number = match.captured(2).toULongLong(&ok);
+    return {match.captured(1), ok ? number : 0};
+}
+
+} // namespace
+
+class Document::Private
+{
+public:
+    Private(Document* document, const QString& filename)
+        : assets(document)
+    {
+        io_options.filename = filename;
+    }
+
+    // Destroyed in reverse order: the tree goes before the undo stack and its commands.
+    QUndoStack undo_stack;
+    QVariantMap metadata;
+    io::Options io_options;
+    FrameTime current_time = 0;
+    bool record_to_keyframe = false;
+    Assets assets;
+    std::unordered_map<QString, quint64> node_names;
+    DocumentInfo info;
+    QUuid uuid;
+
+    QString name_suggestion(const QString& suggestion) const
+    {
+        const SplitName split = split_name(suggestion);
+        auto it = node_names.find(split.base);
+        if ( it == node_names.end() )
+            return suggestion;
+        return QStringLiteral("%1 %2").arg(split.base, QString::number(it->second + 1));
+    }
+};
+
+Document::Document(const QString& filename)
+    : d(std::make_unique<Private>(this, filename))
+{
+    d->uuid = QUuid::createUuid();
+}
+
+Document::~Document() = default;
+
+QString Document::filename() const
+{
+    return d->io_options.filename;
+}
+
+QUuid Document::uuid() const
+{
+    return d->uuid;
+}
+
+QVariantMap& Document::metadata() const
+{
+    return d->metadata;
+}
+
+void Document::set_metadata(const QVariantMap& metadata)
+{
+    d->metadata = metadata;
+}
+
+Document::DocumentInfo& Document::info()
+{
+    return d->info;
+}
+
+QUndoStack& Document::undo_stack()
+{
+    return d->undo_stack;
+}
+
+void Document::push_command(QUndoCommand* command)
+{
+    d->undo_stack.push(command);
+}
+
+bool Document::undo()
+{
+    if ( !d->undo_stack.canUndo() )
+        return false;
+    d->undo_stack.undo();
+    return true;
+}
+
+bool Document::redo()
+{
+    if ( !d->undo_stack.canRedo() )
+        return false;
+    d->undo_stack.redo();
+    return true;
+}
+
+FrameTime Document::current_time() const
+{
+    return d->current_time;
+}
+
+void Document::set_current_time(FrameTime t)
+{
+    d->assets.set_time(t);
+    d->current_time = t;
+    emit current_time_changed(t);
+}
+
+bool Document::record_to_keyframe() const
+{
+    return d->record_to_keyframe;
+}
+
+void Document::set_record_to_keyframe(bool record)
+{
+    d->record_to_keyframe = record;
+    emit record_to_keyframe_changed(record);
+}
+
+Assets* Document::assets() const
+{
+    return &d->assets;
+}
+
+Object* Document::assets_obj() const
+{
+    return &d->assets;
+}
+
+const io::Options& Document::io_options() const
+{
+    return d->io_options;
+}
+
+void Document::set_io_options(const io::Options& options)
+{
+    const bool same_name = options.filename == d->io_options.filename;
+    d->io_options = options;
+    if ( !same_name )
+        emit filename_changed(d->io_options.filename);
+}
+
+void Document::stretch_time(double multiplier)
+{
+    d->assets.stretch_time(multiplier);
+    const FrameTime t = std::round(d->current_time * multiplier);
+    d->assets.set_time(t);
+    d->current_time = t;
+    emit current_time_changed(t);
+}
+
+void Document::increase_node_name(const QString& name)
+{
+    if ( name.isEmpty() )
+        return;
+    const SplitName split = split_name(name);
+    auto it = d->node_names.find(split.base);
+    if ( it == d->node_names.end() )
+        d->node_names.emplace(split.base, split.number);
+    else if ( split.number > it->second )
+        it->second = split.number;
+}
+
+void Document::decrease_node_name(const QString& name)
+{
+    if ( name.isEmpty() )
+        return;
+    const SplitName split = split_name(name);
+    if ( split.number == 0 )
+        return;
+    auto it = d->node_names.find(split.base);
+    if ( it != d->node_names.end() && it->second == split.number )
+        it->second -= 1;
+}
+
+QString Document::get_best_name(DocumentNode* node, const QString& suggestion) const
+{
+    if ( !node )
+        return {};
+    if ( !suggestion.isEmpty() )
+        return d->name_suggestion(suggestion);
+    return d->name_suggestion(node->type_name_human());
+}
+
+void Document::set_best_name(DocumentNode* node, const QString& suggestion) const
+{
+    if ( !node )
+        return;
+    node->name.set(get_best_name(node, suggestion));
+}
+
+DocumentNode* Document::find_by_uuid(const QUuid& uuid) const
+{
+    return d->assets.docnode_find_by_uuid<DocumentNode>(uuid);
+}
+
+DocumentNode* Document::find_by_name(const QString& name) const
+{
+    return d->assets.docnode_find_by_name<DocumentNode>(name);
+}
+
+QVariantList Document::find_by_type_name(const QString& type_name) const
+{
+    return d->assets.find_by_type_name(type_name);
+}
+
+} // namespace kelvane::model

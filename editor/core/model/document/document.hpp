@@ -1,0 +1,91 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QStringList>
+#include <QUndoStack>
+#include <QUuid>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include "editor/core/model/document_node.hpp"
+#include "editor/core/model/frame_time.hpp"
+#include "editor/core/model/document/io_options.hpp"
+
+namespace kelvane::model {
+
+class Assets;
+
+/**
+ * One open file: the undo stack through which every change is made, the assets root,
+ * the editor's current time, record-to-keyframe, metadata, io options, a random uuid and
+ * the node-name index.
+ */
+class Document : public QObject
+{
+    Q_OBJECT
+
+    Q_PROPERTY(QString filename READ filename)
+    Q_PROPERTY(double current_time READ current_time WRITE set_current_time NOTIFY current_time_changed)
+    Q_PROPERTY(bool record_to_keyframe READ record_to_keyframe WRITE set_record_to_keyframe NOTIFY record_to_keyframe_changed)
+    Q_PROPERTY(kelvane::model::Object* assets READ assets_obj)
+    Q_PROPERTY(QVariantMap metadata READ metadata WRITE set_metadata)
+
+public:
+    struct DocumentInfo
+    {
+        QString author;
+        QString description;
+        QStringList keywords;
+    };
+
+    explicit Document(const QString& filename = {});
+    ~Document() override;
+
+    QString filename() const;
+    QUuid uuid() const;
+
+    QVariantMap& metadata() const;
+    void set_metadata(const QVariantMap& metadata);
+    DocumentInfo& info();
+
+    QUndoStack& undo_stack();
+    void push_command(QUndoCommand* command);
+    Q_INVOKABLE bool undo();
+    Q_INVOKABLE bool redo();
+
+    FrameTime current_time() const;
+    void set_current_time(FrameTime t);
+    bool record_to_keyframe() const;
+    void set_record_to_keyframe(bool record);
+
+    Assets* assets() const;
+    Object* assets_obj() const;
+
+    const io::Options& io_options() const;
+    void set_io_options(const io::Options& options);
+
+    void stretch_time(double multiplier);
+
+    void increase_node_name(const QString& name);
+    void decrease_node_name(const QString& name);
+    Q_INVOKABLE QString get_best_name(kelvane::model::DocumentNode* node, const QString& suggestion = {}) const;
+    Q_INVOKABLE void set_best_name(kelvane::model::DocumentNode* node, const QString& suggestion = {}) const;
+
+    Q_INVOKABLE kelvane::model::DocumentNode* find_by_uuid(const QUuid& uuid) const;
+    Q_INVOKABLE kelvane::model::DocumentNode* find_by_name(const QString& name) const;
+    Q_INVOKABLE QVariantList find_by_type_name(const QString& type_name) const;
+
+signals:
+    void filename_changed(const QString& filename);
+    void current_time_changed(double time);
+    void record_to_keyframe_changed(bool record);
+    void graphics_invalidated();
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kelvane::model

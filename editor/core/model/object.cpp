@@ -1,0 +1,203 @@
+#include "editor/core/model/object.hpp"
+
+#include <unordered_map>
+
+#include <QThread>
+#include <QUndoCommand>
+
+#include "editor/app/log/log.hpp"
+#include "editor/core/model/document/document.hpp"
+
+namespace kelvane::model {
+
+QString detail::naked_type_name(QString class_name)
+{
+    const int colon = class_name.lastIndexOf(':');
+    if ( colon == -1 )
+        return class_name;
+    return class_name.mid(colon + 1);
+}
+
+QString detail::naked_type_name(const QMetaObject* meta)
+{
+    return naked_type_name(QString::fromUtf8(meta->className()));
+}
+
+class Object::Private
+{
+public:
+    std::unordered_map<QString, BaseProperty*> property_map;
+    std::vector<BaseProperty*> property_list;
+    Document* document = nullptr;
+    FrameTime current_time = 0;
+};
+
+Object::Object(Document* document)
+    : d(std::make_unique<Private>())
+{
+    d->document = document;
+    if ( document && document->thread() != thread() )
+        moveToThread(document->thread());
+}
+
+Object::~Object() = default;
+
+void Object::assign_from(const Object* other)
+{
+    other->clone_into(this);
+}
+
+QString Object::object_name() const
+{
+    return type_name_human();
+}
+
+QString Object::type_name_human() const
+{
+    return tr("Unknown Object");
+}
+
+void Object::set_time(FrameTime t)
+{
+    d->current_time = t;
+    for ( BaseProperty* prop : d->property_list )
+        prop->set_time(t);
+}
+
+void Object::stretch_time(double multiplier)
+{
+    for ( BaseProperty* prop : d->property_list )
+        prop->stretch_time(multiplier);
+    d->current_time *= multiplier;
+}
+
+Document* Object::document() const
+{
+    return d->document;
+}
+
+FrameTime Object::time() const
+{
+    return d->current_time;
+}
+
+QString Object::type_name() const
+{
+    return detail::naked_type_name(metaObject());
+}
+
+void Object::add_property(BaseProperty* prop)
+{
+    d->property_map[prop->name()] = prop;
+    d->property_list.push_back(prop);
+}
+
+const std::vector<BaseProperty*>& Object::properties() const
+{
+    return d->property_list;
+}
+
+BaseProperty* Object::get_property(const QString& name) const
+{
+    auto it = d->property_map.find(name);
+    if ( it == d->property_map.end() )
+        return nullptr;
+    return it->second;
+}
+
+bool Object::has(const QString& name) const
+{
+    return d->property_map.count(name);
+}
+
+QVariant Object::get(const QString& name) const
+{
+    if ( BaseProperty* prop = get_property(name) )
+        return prop->value();
+    return {};
+}
+
+bool Object::set(const QString& name, const QVariant& value)
+{
+    if ( BaseProperty* prop = get_property(name) )
+        return prop->set_value(value);
+    return false;
+}
+
+bool Object::set_undoable(const QString& name, const QVariant& value)
+{
+    if ( BaseProperty* prop = get_property(name) )
+        return prop->set_undoable(value, true);
+    return false;
+}
+
+void Object::property_value_changed(const BaseProperty* prop, const QVariant& value)
+{
+    on_property_changed(prop, value);
+    emit property_changed(prop, value);
+    if ( prop->traits().has(PropertyTraits::Visual) )
+    {
+        if ( d->document )
+            emit d->document->graphics_invalidated();
+        emit visual_property_changed(prop, value);
+    }
+}
+
+void Object::on_property_changed(const BaseProperty*, const QVariant&)
+{
+}
+
+void Object::push_command(QUndoCommand* command)
+{
+    if ( !d->document )
+    {
+        log_no_document(this, command->text());
+        delete command;
+        return;
+    }
+    d->document->push_command(command);
+}
+
+void Object::log_no_document(const Object* object, const QString& what)
+{
+    app::log::Log("Object", object ? object->type_name() : QString())
+        .log(QStringLiteral("undoable change without a document refused: %1").arg(what), app::log::Warning);
+}
+
+void Object::transfer(Document* document)
+{
+    if ( document && document->thread() != thread() )
+        moveToThread(document->thread());
+    on_transfer(document);
+    d->document = document;
+    for ( BaseProperty* prop : d->property_list )
+        prop->transfer(document);
+}
+
+void Object::on_transfer(Document*)
+{
+}
+
+void Object::clone_into(Object* dest) const
+{
+    if ( dest->metaObject() != metaObject() )
+    {
+        app::log::Log log("Object", type_name());
+        log.log(QStringList{"trying to clone into", dest->type_name(), "from", type_name()}.join(' '), app::log::Error);
+        log.log(QStringList{"make sure clone_covariant is implemented for", type_name(), "or use KELVANE_OBJECT"}.join(' '), app::log::Info);
+        return;
+    }
+
+    for ( BaseProperty* prop : d->property_list )
+        if ( BaseProperty* other = dest->get_property(prop->name()) )
+            other->assign_from(prop);
+}
+
+std::unique_ptr<Object> Object::clone_impl() const
+{
+    auto object = std::make_unique<Object>(d->document);
+    clone_into(object.get());
+    return object;
+}
+
+} // namespace kelvane::model

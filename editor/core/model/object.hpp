@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include "editor/core/model/base_property.hpp"
+#include "editor/core/model/frame_time.hpp"
+
+class QUndoCommand;
+
+namespace kelvane::model {
+
+class Document;
+
+namespace detail {
+
+/// The text after the last ':' of a class name; the whole name when it has none.
+QString naked_type_name(QString class_name);
+/// The naked class name of a meta-object.
+QString naked_type_name(const QMetaObject* meta);
+
+} // namespace detail
+
+/**
+ * Base of everything a document is made of: a QObject with an ordered registry of named
+ * properties, the document it belongs to and its own current time.
+ */
+class Object : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Object(Document* document);
+    ~Object() override;
+
+    virtual void assign_from(const Object* other);
+    virtual QString object_name() const;
+    virtual QString type_name_human() const;
+    virtual void set_time(FrameTime t);
+    virtual void stretch_time(double multiplier);
+
+    Document* document() const;
+    FrameTime time() const;
+    QString type_name() const;
+
+    void add_property(BaseProperty* prop);
+    const std::vector<BaseProperty*>& properties() const;
+    BaseProperty* get_property(const QString& name) const;
+    bool has(const QString& name) const;
+    QVariant get(const QString& name) const;
+    bool set(const QString& name, const QVariant& value);
+    bool set_undoable(const QString& name, const QVariant& value);
+
+    void property_value_changed(const BaseProperty* prop, const QVariant& value);
+
+    /// Hands the command to the document's undo stack; without a document it is dropped.
+    void push_command(QUndoCommand* command);
+
+    void transfer(Document* document);
+
+    void clone_into(Object* dest) const;
+    virtual std::unique_ptr<Object> clone_impl() const;
+
+    /// Logs that an undoable change was refused because there is no document.
+    static void log_no_document(const Object* object, const QString& what);
+
+signals:
+    void property_changed(const kelvane::model::BaseProperty* property, const QVariant& value);
+    void visual_property_changed(const kelvane::model::BaseProperty* property, const QVariant& value);
+    void removed();
+
+protected:
+    virtual void on_property_changed(const BaseProperty* prop, const QVariant& value);
+    virtual void on_transfer(Document* document);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kelvane::model

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "editor/core/model/assets/assets.hpp"
+#include "test_nodes.hpp"
+
+using namespace kelvane::model;
+
+TEST(Document, UndoAndRedoReportWhetherTheyActed)
+{
+    Document document;
+    EXPECT_FALSE(document.undo());
+    EXPECT_FALSE(document.redo());
+    test::Node node(&document);
+    node.set_undoable("number", 3);
+    EXPECT_TRUE(document.undo());
+    EXPECT_FALSE(document.undo());
+    EXPECT_TRUE(document.redo());
+    EXPECT_FALSE(document.redo());
+    EXPECT_EQ(node.number.get(), 3);
+}
+
+TEST(Document, CurrentTimeReachesTheTreeAndAlwaysNotifies)
+{
+    Document document;
+    QSignalSpy spy(&document, &Document::current_time_changed);
+    document.set_current_time(5);
+    document.set_current_time(5);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(document.current_time(), 5);
+    EXPECT_EQ(document.assets()->time(), 5);
+
+    // Through the meta-object, as scripts do
+    EXPECT_TRUE(document.setProperty("current_time", 8.0));
+    EXPECT_EQ(document.current_time(), 8);
+}
+
+TEST(Document, StretchTimeRoundsHalvesAwayFromZero)
+{
+    struct Case { double time, multiplier, expected; };
+    for ( Case c : std::initializer_list<Case>{{3, 0.5, 2}, {-3, 0.5, -2}, {7, 2, 14}, {5, 0.3, 2}} )
+    {
+        Document document;
+        document.set_current_time(c.time);
+        QSignalSpy spy(&document, &Document::current_time_changed);
+        document.stretch_time(c.multiplier);
+        EXPECT_EQ(document.current_time(), c.expected) << c.time << " x " << c.multiplier;
+        EXPECT_EQ(document.assets()->time(), c.expected);
+        EXPECT_EQ(spy.count(), 1);
+    }
+}
+
+TEST(Document, RecordToKeyframe)
+{
+    Document document;
+    QSignalSpy spy(&document, &Document::record_to_keyframe_changed);
+    EXPECT_FALSE(document.record_to_keyframe());
+    document.set_record_to_keyframe(true);
+    document.set_record_to_keyframe(true);
+    EXPECT_TRUE(document.record_to_keyframe());
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST(Document, IoOptionsAnnounceOnlyANewFileName)
+{
+    Document document("anim.deru");
+    EXPECT_EQ(document.filename(), "anim.deru");
+    EXPECT_EQ(document.property("filename").toString(), "anim.deru");
+    QSignalSpy spy(&document, &Document::filename_changed);
+
+    kelvane::io::Options options = document.io_options();
+    options.settings["quality"] = 3;
+    document.set_io_options(options);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(document.io_options().settings["quality"], 3);
+
+    options.filename = "Anim.deru";
+    document.set_io_options(options);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toString(), "Anim.deru");
+}
+
+TEST(Document, IdentityMetadataAndAssets)
+{
+    Document first("same"), second("same");
+    EXPECT_NE(first.uuid(), second.uuid());
+    EXPECT_EQ(first.uuid().version(), QUuid::Random);
+    ASSERT_NE(first.assets(), nullptr);
+    EXPECT_EQ(first.assets()->document(), &first);
+    EXPECT_EQ(first.property("assets").value<Object*>(), first.assets_obj());
+
+    first.metadata()["key"] = "value";
+    EXPECT_EQ(first.property("metadata").toMap()["key"], "value");
+    first.set_metadata({});
+    EXPECT_TRUE(first.metadata().isEmpty());
+
+    first.info().author = "me";
+    first.info().keywords << "a";
+    EXPECT_EQ(first.info().author, "me");
+}
+
+TEST(Document, NameIndexAndBestNames)
+{
+    Document document;
+    test::Node node(&document);
+    EXPECT_EQ(document.get_best_name(&node), "Node");
+    EXPECT_EQ(document.get_best_name(nullptr), "");
+    document.set_best_name(nullptr, "x"); // nothing to do
+
+    document.increase_node_name("Layer");
+    document.increase_node_name("Layer 4");
+    EXPECT_EQ(document.get_best_name(&node, "Layer"), "Layer 5");
+    EXPECT_EQ(document.get_best_name(&node, "Layer 9"), "Layer 5");
+    EXPECT_EQ(document.get_best_name(&node, "Other"), "Other");
+
+    // Only the highest number is given back.
+    document.decrease_node_name("Layer 3");
+    EXPECT_EQ(document.get_best_name(&node, "Layer"), "Layer 5");
+    document.decrease_node_name("Layer 4");
+    EXPECT_EQ(document.get_best_name(&node, "Layer"), "Layer 4");
+
+    // The greedy base: only the last number counts; overlong numbers count as 0.
+    document.increase_node_name("Layer 1 2");
+    EXPECT_EQ(document.get_best_name(&node, "Layer 1 7"), "Layer 1 3");
+    document.increase_node_name("Big 99999999999999999999");
+    EXPECT_EQ(document.get_best_name(&node, "Big"), "Big 1");
+    document.increase_node_name(" 5");
+    EXPECT_EQ(document.get_best_name(&node, " 1"), " 6");
+    // Place markers in a base name are taken literally.
+    document.increase_node_name("%1 2");
+    EXPECT_EQ(document.get_best_name(&node, "%1"), "%1 3");
+
+    document.set_best_name(&node, "Layer");
+    EXPECT_EQ(node.name.get(), "Layer 4");
+    // Naming registers the name at once, even outside any list.
+    EXPECT_EQ(document.get_best_name(&node, "Layer"), "Layer 5");
+}
+
+TEST(Document, NamesFollowNodesInAndOutOfLists)
+{
+    Document document;
+    test::Node owner(&document);
+    auto make = [&](const QString& name) {
+        auto node = std::make_unique<test::Node>(&document);
+        node->name.set(name);
+        return node;
+    };
+    owner.children.insert(make("Shape"));
+    test::Node* third = owner.children.insert(make("Shape 3"));
+    test::Node* fourth = owner.children.insert(make("Shape 4"));
+    EXPECT_EQ(document.get_best_name(&owner, "Shape"), "Shape 5");
+
+    auto taken = owner.children.remove(owner.children.find_index(third));
+    EXPECT_EQ(document.get_best_name(&owner, "Shape"), "Shape 5");
+    auto taken4 = owner.children.remove(owner.children.find_index(fourth));
+    EXPECT_EQ(document.get_best_name(&owner, "Shape"), "Shape 4");
+
+    // Renaming moves the name in the index; renaming to the same name does nothing.
+    test::Node* first = owner.children[0];
+    QSignalSpy spy(first, &DocumentNode::name_changed);
+    first->name.set("Shape");
+    EXPECT_EQ(spy.count(), 0);
+    first->name.set("Circle 2");
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(document.get_best_name(&owner, "Circle"), "Circle 3");
+}
+
+TEST(Document, LookupsStartAtTheAssetsRoot)
+{
+    Document document;
+    Assets* assets = document.assets();
+    assets->name.set("root");
+    EXPECT_EQ(document.find_by_uuid(assets->uuid.get()), assets);
+    EXPECT_EQ(document.find_by_name("root"), assets);
+    EXPECT_EQ(document.find_by_name("Root"), nullptr);
+    EXPECT_EQ(document.find_by_uuid(QUuid::createUuid()), nullptr);
+    QVariantList all = document.find_by_type_name("");
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].value<DocumentNode*>(), assets);
+    EXPECT_EQ(document.find_by_type_name("Assets").size(), 1);
+    EXPECT_TRUE(document.find_by_type_name("Layer").isEmpty());
+
+    // Nodes outside the tree are not found.
+    test::Node loose(&document);
+    EXPECT_EQ(document.find_by_uuid(loose.uuid.get()), nullptr);
+}

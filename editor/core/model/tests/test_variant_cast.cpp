@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QGradientStops>
+#include <QUuid>
+
+#include "editor/core/model/variant_cast.hpp"
+#include "test_nodes.hpp"
+
+using namespace kelvane::model;
+using detail::variant_cast;
+
+TEST(VariantCast, InvalidVariantConvertsToNothing)
+{
+    QVariant invalid;
+    EXPECT_FALSE(variant_cast<int>(invalid));
+    EXPECT_FALSE(variant_cast<float>(invalid));
+    EXPECT_FALSE(variant_cast<QString>(invalid));
+    EXPECT_FALSE(variant_cast<QColor>(invalid));
+    EXPECT_FALSE(variant_cast<QUuid>(invalid));
+    EXPECT_FALSE(variant_cast<test::Node*>(invalid));
+    EXPECT_FALSE(variant_cast<QGradientStops>(invalid));
+}
+
+TEST(VariantCast, NumbersFromText)
+{
+    EXPECT_EQ(variant_cast<float>(QVariant("12.5")), 12.5f);
+    EXPECT_FALSE(variant_cast<int>(QVariant("12.5")));
+    EXPECT_EQ(variant_cast<int>(QVariant("7")), 7);
+    EXPECT_FALSE(variant_cast<float>(QVariant("abc")));
+    EXPECT_FALSE(variant_cast<int>(QVariant("abc")));
+    EXPECT_EQ(variant_cast<QColor>(QVariant("#ff0000")), QColor(255, 0, 0));
+}
+
+TEST(VariantCast, EnumerationsFromNumbersAndKeyNames)
+{
+    using Mode = test::Node::Mode;
+    EXPECT_EQ(variant_cast<Mode>(QVariant(2)), test::Node::Second);
+    EXPECT_EQ(variant_cast<Mode>(QVariant("Third")), test::Node::Third);
+    EXPECT_FALSE(variant_cast<Mode>(QVariant("Fourth")));
+    EXPECT_EQ(variant_cast<Mode>(QVariant::fromValue(test::Node::First)), test::Node::First);
+}
+
+TEST(VariantCast, ObjectPointersCheckTheClass)
+{
+    test::Node node(nullptr);
+    test::Other other(nullptr);
+
+    auto same = variant_cast<test::Node*>(QVariant::fromValue(&node));
+    ASSERT_TRUE(same);
+    EXPECT_EQ(*same, &node);
+
+    // Through a base-class pointer as well
+    auto via_base = variant_cast<test::Node*>(QVariant::fromValue(static_cast<DocumentNode*>(&node)));
+    ASSERT_TRUE(via_base);
+    EXPECT_EQ(*via_base, &node);
+
+    EXPECT_FALSE(variant_cast<test::Node*>(QVariant::fromValue(&other)));
+    EXPECT_FALSE(variant_cast<test::Node*>(QVariant::fromValue(static_cast<DocumentNode*>(&other))));
+
+    auto null = variant_cast<test::Node*>(QVariant::fromValue(static_cast<test::Node*>(nullptr)));
+    ASSERT_TRUE(null);
+    EXPECT_EQ(*null, nullptr);
+}
+
+TEST(VariantCast, GradientStopsFromNestedLists)
+{
+    QColor red(Qt::red), blue(Qt::blue);
+
+    auto stops = variant_cast<QGradientStops>(QVariantList{
+        QVariantList{0, red}, QVariantList{0.5, red, blue}, QVariantList{1, blue}, QVariant("skip"),
+    });
+    ASSERT_TRUE(stops);
+    EXPECT_EQ(*stops, (QGradientStops{{0, red}, {1, blue}}));
+
+    auto numbers = variant_cast<QGradientStops>(QVariantList{1, 2, 3});
+    ASSERT_TRUE(numbers);
+    EXPECT_TRUE(numbers->isEmpty());
+
+    auto loose = variant_cast<QGradientStops>(QVariantList{QVariantList{"abc", "not a colour"}});
+    ASSERT_TRUE(loose);
+    ASSERT_EQ(loose->size(), 1);
+    EXPECT_EQ((*loose)[0].first, 0);
+    EXPECT_FALSE((*loose)[0].second.isValid());
+
+    QGradientStops direct{{0.25, red}};
+    EXPECT_EQ(variant_cast<QGradientStops>(QVariant::fromValue(direct)), direct);
+
+    EXPECT_FALSE(variant_cast<QGradientStops>(QVariant(5)));
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+
+#include <QColor>
+#include <QGradientStops>
+#include <QMetaType>
+#include <QVariant>
+#include <QVariantList>
+
+namespace kelvane::model::detail {
+
+/**
+ * Converts value to T by Qt's conversion rules (and the converters this program
+ * registers); empty when the meta-type system cannot convert the type or the
+ * conversion of this particular value fails.
+ */
+template<class T>
+std::optional<T> variant_cast(const QVariant& value)
+{
+    const QMetaType target = QMetaType::fromType<T>();
+    if ( !QMetaType::canConvert(value.metaType(), target) )
+        return {};
+
+    QVariant converted = value;
+    if ( !converted.convert(target) )
+        return {};
+
+    return converted.value<T>();
+}
+
+/**
+ * Gradient stops also come as lists of [offset, colour] lists (scripts, JSON).
+ */
+template<>
+inline std::optional<QGradientStops> variant_cast<QGradientStops>(const QVariant& value)
+{
+    const QMetaType target = QMetaType::fromType<QGradientStops>();
+    if ( QMetaType::canConvert(value.metaType(), target) )
+    {
+        QVariant converted = value;
+        if ( !converted.convert(target) )
+            return {};
+        return converted.value<QGradientStops>();
+    }
+
+    if ( !QMetaType::canConvert(value.metaType(), QMetaType::fromType<QVariantList>()) )
+        return {};
+
+    const QMetaType stop_type = QMetaType::fromType<std::pair<double, QColor>>();
+    const QMetaType list_type = QMetaType::fromType<QVariantList>();
+    const QMetaType double_type = QMetaType::fromType<double>();
+    const QMetaType color_type = QMetaType::fromType<QColor>();
+
+    QGradientStops stops;
+    for ( const QVariant& element : value.toList() )
+    {
+        if ( QMetaType::canConvert(element.metaType(), stop_type) )
+        {
+            QVariant stop = element;
+            stop.convert(stop_type);
+            stops.push_back(stop.value<std::pair<double, QColor>>());
+        }
+        else if ( QMetaType::canConvert(element.metaType(), list_type) )
+        {
+            const QVariantList pair = element.toList();
+            if ( pair.size() == 2 &&
+                 QMetaType::canConvert(pair[0].metaType(), double_type) &&
+                 QMetaType::canConvert(pair[1].metaType(), color_type) )
+            {
+                QVariant color = pair[1];
+                color.convert(color_type);
+                stops.push_back({pair[0].toDouble(), color.value<QColor>()});
+            }
+        }
+    }
+    return stops;
+}
+
+} // namespace kelvane::model::detail
