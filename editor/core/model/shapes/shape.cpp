@@ -36,9 +36,15 @@ std::unique_ptr<ShapeElement> Shape::to_path() const
     if ( animated.empty() )
         return path;
 
-    JoinAnimatables joined(animated, JoinAnimatables::Normal);
     FrameTime current = animated.front()->time();
     path->set_time(current);
+
+    // Only properties with keyframes have transitions to mix; the others add no times.
+    std::vector<const AnimatableBase*> keyframed;
+    for ( const AnimatableBase* anim : animated )
+        if ( anim->keyframe_count() > 0 )
+            keyframed.push_back(anim);
+    JoinAnimatables joined(keyframed, JoinAnimatables::Normal);
 
     if ( joined.keyframes().size() >= 2 )
     {
