@@ -51,6 +51,10 @@ public:
     int docnode_child_index(DocumentNode* node) const override;
     QRectF local_bounding_rect(FrameTime t) const override;
 
+protected:
+    /// A change inside the composition reaches the stylers and modifiers of its own list.
+    void on_graphics_changed() override;
+
 signals:
     void fps_changed(float fps);
     void width_changed(int width);
