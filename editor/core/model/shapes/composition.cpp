@@ -49,6 +49,12 @@ void Composition::on_graphics_changed()
         op->on_graphics_changed();
 }
 
+void Composition::on_property_changed(const BaseProperty* prop, const QVariant&)
+{
+    if ( prop->traits().has(PropertyTraits::Visual) )
+        propagate_bounding_rect_changed();
+}
+
 QImage Composition::render_image(float time, QSize image_size, const QColor& background) const
 {
     if ( image_size.width() < 0 || image_size.height() < 0 )

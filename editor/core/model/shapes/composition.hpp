@@ -54,6 +54,8 @@ public:
 protected:
     /// A change inside the composition reaches the stylers and modifiers of its own list.
     void on_graphics_changed() override;
+    /// Visual changes of its own (the list, the size) reach them the same way.
+    void on_property_changed(const BaseProperty* prop, const QVariant& value) override;
 
 signals:
     void fps_changed(float fps);

@@ -161,6 +161,13 @@ TEST_F(OperatorTest, TopLevelOperatorFollowsSiblingChanges)
     EXPECT_EQ(fill->to_painter_path(0).boundingRect(), QRectF(0, 0, 10, 10));
     rect->size.set(QSizeF(20, 20));
     EXPECT_EQ(fill->to_painter_path(0).boundingRect(), QRectF(-5, -5, 20, 20));
+
+    // A shape inserted ready-made changes the list, which the fill follows too.
+    auto more = std::make_unique<Rect>(&document);
+    more->position.set(QPointF(50, 50));
+    more->size.set(QSizeF(10, 10));
+    comp.shapes.insert(std::move(more), -1);
+    EXPECT_EQ(fill->to_painter_path(0).boundingRect(), QRectF(-5, -5, 60, 60));
 }
 
 } // namespace
