@@ -19,21 +19,24 @@ class AddObject : public QUndoCommand
 public:
     AddObject(List* parent, std::unique_ptr<T> object, int position = -1,
               QUndoCommand* parent_command = nullptr, const QString& name = {})
-        : QUndoCommand(name.isEmpty() ? QObject::tr("Create %1").arg(object->object_name()) : name, parent_command),
+        : QUndoCommand(name.isEmpty() ? QObject::tr("Create %1").arg(object ? object->object_name() : QString()) : name,
+                       parent_command),
           parent(parent),
           object_ptr(object.get()),
           object(std::move(object)),
-          position(position == -1 ? parent->size() : position)
+          position(position == -1 && parent ? parent->size() : position)
     {}
 
     void redo() override
     {
-        if ( object )
+        if ( object && parent )
             parent->insert(std::move(object), position);
     }
 
     void undo() override
     {
+        if ( !parent || !object_ptr )
+            return;
         // Take back the very object we inserted, wherever later edits left it.
         int index = parent->find_index(object_ptr);
         if ( index != -1 )
@@ -57,16 +60,21 @@ class RemoveObject : public QUndoCommand
 {
 public:
     RemoveObject(T* object, List* parent, QUndoCommand* parent_command = nullptr)
-        : QUndoCommand(QObject::tr("Remove %1").arg(object->object_name()), parent_command),
+        : QUndoCommand(QObject::tr("Remove %1").arg(object ? object->object_name() : QString()), parent_command),
           parent(parent),
-          index(parent->find_index(object))
+          object_ptr(object),
+          index(parent && object ? parent->find_index(object) : -1)
     {}
 
     void redo() override
     {
         if ( index == -1 )
             return;
-        object = parent->remove(index);
+        // The very object named at construction; nothing when something else took it out.
+        int current = parent->find_index(object_ptr);
+        if ( current == -1 )
+            return;
+        object = parent->remove(current);
     }
 
     void undo() override
@@ -77,6 +85,7 @@ public:
 
 private:
     List* parent;
+    T* object_ptr;
     std::unique_ptr<T> object;
     int index;
 };
@@ -92,13 +101,15 @@ public:
                QUndoCommand* parent_command = nullptr)
         : QUndoCommand(QObject::tr("Move Object"), parent_command),
           parent_before(parent_before),
-          position_before(parent_before->find_index(object)),
+          position_before(parent_before && object ? parent_before->find_index(object) : -1),
           parent_after(parent_after),
           position_after(position_after)
     {}
 
     void redo() override
     {
+        if ( !parent_before || !parent_after )
+            return;
         if ( parent_before == parent_after )
         {
             parent_before->move(position_before, position_after);
@@ -113,6 +124,8 @@ public:
 
     void undo() override
     {
+        if ( !parent_before || !parent_after )
+            return;
         if ( parent_before == parent_after )
         {
             int to = position_after;

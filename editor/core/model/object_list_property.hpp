@@ -105,12 +105,16 @@ public:
 
     T* insert(std::unique_ptr<T> child, int index = -1)
     {
+        // A list never holds null; there is nothing to insert.
+        if ( !child )
+            return nullptr;
         if ( index < 0 || index >= size() )
             index = size();
 
         insert_begin_callback(object(), index);
         T* raw = child.get();
         elements.insert(elements.begin() + index, std::move(child));
+        value_cache.insert(index, QVariant::fromValue(static_cast<Object*>(raw)));
         if ( object() )
             raw->set_time(object()->time());
         raw->added_to_list(qobject_cast<DocumentNode*>(object()));
@@ -128,6 +132,7 @@ public:
         remove_begin_callback(object(), index);
         std::unique_ptr<T> child = std::move(elements[index]);
         elements.erase(elements.begin() + index);
+        value_cache.removeAt(index);
         child->removed_from_list();
         on_remove(index);
         removed_callback(object(), child.get(), index);
@@ -146,6 +151,7 @@ public:
         std::unique_ptr<T> child = std::move(elements[from]);
         elements.erase(elements.begin() + from);
         elements.insert(elements.begin() + to, std::move(child));
+        value_cache.move(from, to);
         on_move(from, to);
         moved_callback(object(), elements[to].get(), from, to);
         value_changed();
@@ -165,10 +171,8 @@ public:
 
     QVariant value() const override
     {
-        QVariantList list;
-        for ( const auto& child : elements )
-            list.push_back(QVariant::fromValue(static_cast<Object*>(child.get())));
-        return list;
+        // Shared, so reporting each change of a long list does not rebuild the whole list.
+        return value_cache;
     }
 
     void set_time(FrameTime time) override
@@ -211,6 +215,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<T>> elements;
+    /// The children as Object pointers, in list order, kept in step with elements.
+    QVariantList value_cache;
     ChildCallback inserted_callback;
     ChildCallback removed_callback;
     IndexCallback insert_begin_callback;

@@ -140,3 +140,17 @@ TEST_F(ListCommands, MoveBetweenLists)
     document.redo();
     EXPECT_EQ(names(other_owner.children), (QStringList{"x", "y", "a"}));
 }
+
+TEST_F(ListCommands, MissingObjectsAndListsAreHarmless)
+{
+    fill({"a"});
+    document.push_command(new Add(&owner.children, nullptr));
+    document.push_command(new Remove(nullptr, &owner.children));
+    document.push_command(new Move(nullptr, &owner.children, &other_owner.children, 0));
+    document.push_command(new Remove(owner.children[0], nullptr));
+    while ( document.undo() ) {}
+    while ( document.redo() ) {}
+    EXPECT_EQ(names(owner.children), (QStringList{"a"}));
+    EXPECT_EQ(owner.children.insert(nullptr), nullptr);
+    EXPECT_EQ(owner.children.size(), 1);
+}

@@ -47,7 +47,9 @@ public:
     FrameTime current_time = 0;
     bool record_to_keyframe = false;
     Assets assets;
+    // The composition graph goes here, between the assets and the name index.
     std::unordered_map<QString, quint64> node_names;
+    // The pending external assets and their next id go here, after the name index.
     DocumentInfo info;
     QUuid uuid;
 

@@ -185,3 +185,22 @@ TEST(Document, LookupsStartAtTheAssetsRoot)
     test::Node loose(&document);
     EXPECT_EQ(document.find_by_uuid(loose.uuid.get()), nullptr);
 }
+
+TEST(Document, InvokablesForScripts)
+{
+    Document document;
+    document.assets()->name.set("root");
+    DocumentNode* found = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&document, "find_by_name", Q_RETURN_ARG(kelvane::model::DocumentNode*, found),
+                                          Q_ARG(QString, "root")));
+    EXPECT_EQ(found, document.assets());
+
+    QString best;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&document, "get_best_name", Q_RETURN_ARG(QString, best),
+                                          Q_ARG(kelvane::model::DocumentNode*, document.assets())));
+    EXPECT_EQ(best, "Assets");
+
+    bool undone = true;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&document, "undo", Q_RETURN_ARG(bool, undone)));
+    EXPECT_FALSE(undone);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QThread>
 
 #include "editor/app/log/logger.hpp"
 #include "test_nodes.hpp"
@@ -216,4 +217,27 @@ TEST(Object, CloneCopiesEveryPropertyDeeply)
     Object plain(&document);
     std::unique_ptr<Object> plain_copy = plain.clone_impl();
     EXPECT_EQ(plain_copy->metaObject(), &Object::staticMetaObject);
+}
+
+TEST(Object, ObjectsLiveOnTheirDocumentsThread)
+{
+    QThread worker;
+    worker.start();
+    Document remote;
+    remote.moveToThread(&worker);
+
+    test::Node node(&remote);
+    EXPECT_EQ(node.thread(), &worker);
+    EXPECT_EQ(node.settings->thread(), &worker);
+
+    // Transfer moves the object to the new document's thread.
+    Document local;
+    test::Node moved(&local);
+    EXPECT_EQ(moved.thread(), QThread::currentThread());
+    moved.transfer(&remote);
+    EXPECT_EQ(moved.thread(), &worker);
+    EXPECT_EQ(moved.settings->thread(), &worker);
+
+    worker.quit();
+    worker.wait();
 }

@@ -112,3 +112,31 @@ TEST(ValueProperty, AssignFromCopiesThroughTheWriteSequence)
     dest.number.stretch_time(3);
     EXPECT_EQ(dest.number.get(), 5);
 }
+
+TEST(SubObjectProperty, CopiesValuesIntoTheEmbeddedObject)
+{
+    Document document;
+    test::Node source(&document), dest(&document);
+    source.settings->level.set(7);
+    source.settings->label.set("copied");
+    test::Settings* embedded = dest.settings.get();
+
+    EXPECT_EQ(embedded->document(), &document);
+    EXPECT_EQ(dest.settings.value().value<test::Settings*>(), embedded);
+    EXPECT_TRUE(dest.settings.set_value(source.settings.value()));
+    EXPECT_EQ(dest.settings.get(), embedded);
+    EXPECT_EQ(embedded->level.get(), 7);
+    EXPECT_EQ(embedded->label.get(), "copied");
+
+    for ( const QVariant& refused : {QVariant(), QVariant(3), QVariant::fromValue<test::Settings*>(nullptr),
+                                     QVariant::fromValue(static_cast<Object*>(&source))} )
+    {
+        EXPECT_FALSE(dest.settings.valid_value(refused));
+        EXPECT_FALSE(dest.settings.set_value(refused));
+    }
+    EXPECT_EQ(embedded->level.get(), 7);
+
+    // Time reaches the sub-object.
+    dest.set_time(4);
+    EXPECT_EQ(embedded->time(), 4);
+}

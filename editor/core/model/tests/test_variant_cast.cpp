@@ -4,6 +4,8 @@
 #include <QGradientStops>
 #include <QUuid>
 
+#include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/model/property.hpp"
 #include "editor/core/model/variant_cast.hpp"
 #include "test_nodes.hpp"
 
@@ -87,4 +89,32 @@ TEST(VariantCast, GradientStopsFromNestedLists)
     EXPECT_EQ(variant_cast<QGradientStops>(QVariant::fromValue(direct)), direct);
 
     EXPECT_FALSE(variant_cast<QGradientStops>(QVariant(5)));
+}
+
+TEST(VariantCast, BezierTypes)
+{
+    using kelvane::math::bezier::Bezier;
+    using kelvane::math::bezier::Point;
+
+    // A plain point becomes a corner point on that position.
+    auto point = variant_cast<Point>(QVariant(QPointF(3, 4)));
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->pos, QPointF(3, 4));
+    EXPECT_EQ(point->tan_in, QPointF(3, 4));
+    EXPECT_EQ(variant_cast<QPointF>(QVariant::fromValue(Point(QPointF(1, 2)))), QPointF(1, 2));
+
+    Bezier path;
+    path.add_point(QPointF(0, 0));
+    path.add_point(QPointF(10, 0));
+    auto copy = variant_cast<Bezier>(QVariant::fromValue(path));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->size(), 2);
+    EXPECT_FALSE(variant_cast<Bezier>(QVariant(5)));
+
+    Object owner(nullptr);
+    Property<Bezier> shape(&owner, "shape");
+    EXPECT_EQ(shape.traits().type, PropertyTraits::Bezier);
+    EXPECT_TRUE(shape.set_value(QVariant::fromValue(path)));
+    EXPECT_EQ(shape.get().size(), 2);
+    EXPECT_EQ(shape.value().metaType(), QMetaType::fromType<Bezier>());
 }
