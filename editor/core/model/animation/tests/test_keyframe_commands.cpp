@@ -311,3 +311,17 @@ TEST_F(AnimationTest, AddSmoothKeyframeSplitsEasing)
     for ( int i = 0; i <= 100; i++ )
         EXPECT_NEAR(holder.number.get_at_impl(i / 10.0).second, expected[i], 1e-4);
 }
+
+TEST_F(CommandTest, RecordedEditsUndoExactly)
+{
+    document.set_record_to_keyframe(true);
+    round_trip(holder.number, new SetMultipleAnimated(&holder.number, 42.f, true));
+    holder.set_time(60);
+    round_trip(holder.number, new SetMultipleAnimated(&holder.number, 42.f, true));
+    // A value written over the animation does not leak into the keyframe on undo.
+    holder.number.set(1000);
+    round_trip(holder.number, new SetMultipleAnimated(&holder.number, 42.f, true));
+    EXPECT_FLOAT_EQ(holder.number.keyframe(1)->get(), 60);
+    holder.set_time(10);
+    round_trip(holder.position, new SetMultipleAnimated(&holder.position, QPointF(3, 3), true));
+}
