@@ -128,9 +128,10 @@ VisualNode* Layer::docnode_group_child(int index) const
         return nullptr;
     ChildLayerIterator it(list, this, 0);
     it.find_first();
-    for ( int i = 0; i < index; i++ )
+    for ( int i = 0; i < index && !it.at_end(); i++ )
         ++it;
-    return *it;
+    // Past the last group child there is nothing to answer with.
+    return it.at_end() ? nullptr : *it;
 }
 
 void Layer::on_parent_changed_ref()
