@@ -167,14 +167,12 @@ void Layer::paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* m
     if ( !animation->time_visible(time) )
         return;
 
+    // A layer never hands the modifier it was given on to its children.
+    (void)modifier;
     if ( mask->mask.get() == MaskSettings::NoMask )
-    {
-        (void)modifier;
         Group::paint(painter, time, mode, nullptr);
-        return;
-    }
-
-    paint_masked(painter, time, mode);
+    else
+        paint_masked(painter, time, mode);
 }
 
 void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) const
