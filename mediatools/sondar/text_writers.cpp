@@ -1,4 +1,5 @@
 // The line-oriented output formats: default, compact, csv, flat and ini.
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -134,32 +135,27 @@ const char* escape_csv(AVBPrint* dst, const char* src, char sep) {
   return dst->str;
 }
 
+// compact and csv take the same options; only their defaults differ.
 #define OFFSET(x) static_cast<int>(offsetof(CompactContext, x))
-const AVOption compact_options[] = {
-    string_option("item_sep", "set item separator", OFFSET(item_sep_str), "|"),
-    string_option("s", "set item separator", OFFSET(item_sep_str), "|"),
-    bool_option("nokey", "force no key printing", OFFSET(nokey), 0),
-    bool_option("nk", "force no key printing", OFFSET(nokey), 0),
-    string_option("escape", "set escape mode", OFFSET(escape_mode_str), "c"),
-    string_option("e", "set escape mode", OFFSET(escape_mode_str), "c"),
-    bool_option("print_section", "print section name", OFFSET(print_section), 1),
-    bool_option("p", "print section name", OFFSET(print_section), 1),
-    end_of_options(),
-};
-const AVOption csv_options[] = {
-    string_option("item_sep", "set item separator", OFFSET(item_sep_str), ","),
-    string_option("s", "set item separator", OFFSET(item_sep_str), ","),
-    bool_option("nokey", "force no key printing", OFFSET(nokey), 1),
-    bool_option("nk", "force no key printing", OFFSET(nokey), 1),
-    string_option("escape", "set escape mode", OFFSET(escape_mode_str), "csv"),
-    string_option("e", "set escape mode", OFFSET(escape_mode_str), "csv"),
-    bool_option("print_section", "print section name", OFFSET(print_section), 1),
-    bool_option("p", "print section name", OFFSET(print_section), 1),
-    end_of_options(),
-};
+constexpr std::array<AVOption, 9> compact_style_options(const char* item_sep, int nokey,
+                                                        const char* escape) {
+  return {{
+      string_option("item_sep", "set item separator", OFFSET(item_sep_str), item_sep),
+      string_option("s", "set item separator", OFFSET(item_sep_str), item_sep),
+      bool_option("nokey", "force no key printing", OFFSET(nokey), nokey),
+      bool_option("nk", "force no key printing", OFFSET(nokey), nokey),
+      string_option("escape", "set escape mode", OFFSET(escape_mode_str), escape),
+      string_option("e", "set escape mode", OFFSET(escape_mode_str), escape),
+      bool_option("print_section", "print section name", OFFSET(print_section), 1),
+      bool_option("p", "print section name", OFFSET(print_section), 1),
+      end_of_options(),
+  }};
+}
 #undef OFFSET
-const AVClass compact_class = writer_private_class("compact", compact_options);
-const AVClass csv_class = writer_private_class("csv", csv_options);
+constexpr auto compact_options = compact_style_options("|", 0, "c");
+constexpr auto csv_options = compact_style_options(",", 1, "csv");
+const AVClass compact_class = writer_private_class("compact", compact_options.data());
+const AVClass csv_class = writer_private_class("csv", csv_options.data());
 
 int compact_init(Writer* w) {
   auto* ctx = static_cast<CompactContext*>(w->priv);
