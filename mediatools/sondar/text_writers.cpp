@@ -18,6 +18,17 @@ bool is_wrapper_or_array(const ProbeSection* s) {
   return s && (s->flags & (SECTION_FLAG_IS_WRAPPER | SECTION_FLAG_IS_ARRAY));
 }
 
+// A separator option must be exactly one character; that character goes to `sep`.
+int take_separator(Writer* w, const char* text, char* sep) {
+  if (!text || strlen(text) != 1) {
+    av_log(w, AV_LOG_ERROR, "Item separator '%s' specified, but must contain a single character\n",
+           text ? text : "");
+    return AVERROR(EINVAL);
+  }
+  *sep = text[0];
+  return 0;
+}
+
 // Index of the current element inside its parent array.
 unsigned element_index(const Writer* w) {
   const ProbeSection* parent = parent_section(w);
@@ -159,12 +170,7 @@ const AVClass csv_class = writer_private_class("csv", csv_options.data());
 
 int compact_init(Writer* w) {
   auto* ctx = static_cast<CompactContext*>(w->priv);
-  if (!ctx->item_sep_str || strlen(ctx->item_sep_str) != 1) {
-    av_log(w, AV_LOG_ERROR, "Item separator '%s' specified, but must contain a single character\n",
-           ctx->item_sep_str ? ctx->item_sep_str : "");
-    return AVERROR(EINVAL);
-  }
-  ctx->item_sep = ctx->item_sep_str[0];
+  if (int r = take_separator(w, ctx->item_sep_str, &ctx->item_sep); r < 0) return r;
   const char* mode = ctx->escape_mode_str ? ctx->escape_mode_str : "";
   if (!strcmp(mode, "none")) {
     ctx->escape = escape_none;
@@ -259,13 +265,7 @@ const AVClass flat_class = writer_private_class("flat", flat_options);
 
 int flat_init(Writer* w) {
   auto* ctx = static_cast<FlatContext*>(w->priv);
-  if (!ctx->sep_str || strlen(ctx->sep_str) != 1) {
-    av_log(w, AV_LOG_ERROR, "Item separator '%s' specified, but must contain a single character\n",
-           ctx->sep_str ? ctx->sep_str : "");
-    return AVERROR(EINVAL);
-  }
-  ctx->sep = ctx->sep_str[0];
-  return 0;
+  return take_separator(w, ctx->sep_str, &ctx->sep);
 }
 
 void flat_header(Writer* w, const void*) {
