@@ -318,14 +318,9 @@ int print_stream(Writer* w, InputFile* ifile, int stream_index, int variant) {
 
   int nb_side_data = 0;
   const AVPacketSideData* side_data = libav_compat::stream_coded_side_data(stream, &nb_side_data);
-  if (nb_side_data > 0) {
-    open_section(w, nullptr, PROBE_SECTION_STREAM_SIDE_DATA_LIST);
-    for (int i = 0; i < nb_side_data; ++i) {
-      print_packet_side_data(w, par, &side_data[i], PROBE_SECTION_STREAM_SIDE_DATA);
-      close_section(w);
-    }
-    close_section(w);
-  }
+  if (nb_side_data > 0)
+    print_packet_side_data_list(w, par, side_data, nb_side_data, PROBE_SECTION_STREAM_SIDE_DATA_LIST,
+                                PROBE_SECTION_STREAM_SIDE_DATA);
   close_section(w);
   fflush(stdout);
   return ret;

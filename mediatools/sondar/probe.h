@@ -60,6 +60,10 @@ int print_stream(Writer* w, InputFile* ifile, int stream_index, int variant);
 // Side data. The packet printer opens section_id and leaves it open for the caller.
 void print_packet_side_data(Writer* w, const AVCodecParameters* par, const AVPacketSideData* sd,
                             int section_id);
+// A list section holding one item section per entry.
+void print_packet_side_data_list(Writer* w, const AVCodecParameters* par,
+                                 const AVPacketSideData* side_data, int count, int list_id,
+                                 int item_id);
 void print_frame_side_data(Writer* w, const AVFrameSideData* sd, const AVStream* stream);
 
 // Reading. The enclosing section ("packets", "frames" or "packets_and_frames") is open.

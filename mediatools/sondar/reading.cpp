@@ -73,12 +73,8 @@ void show_packet(Writer* w, InputFile* ifile, const AVPacket* pkt) {
         print_tags_section(w, dict, PROBE_SECTION_PACKET_TAGS);
       av_dict_free(&dict);
     }
-    open_section(w, nullptr, PROBE_SECTION_PACKET_SIDE_DATA_LIST);
-    for (int i = 0; i < pkt->side_data_elems; ++i) {
-      print_packet_side_data(w, st->codecpar, &pkt->side_data[i], PROBE_SECTION_PACKET_SIDE_DATA);
-      close_section(w);
-    }
-    close_section(w);
+    print_packet_side_data_list(w, st->codecpar, pkt->side_data, pkt->side_data_elems,
+                                PROBE_SECTION_PACKET_SIDE_DATA_LIST, PROBE_SECTION_PACKET_SIDE_DATA);
   }
   close_section(w);
   fflush(stdout);
