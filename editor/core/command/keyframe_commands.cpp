@@ -25,6 +25,16 @@ int keyframe_exactly_at(const AnimatableBase* property, double time)
     return property->keyframe(index)->time() == time ? index : -1;
 }
 
+/**
+ * Brings the current value in step with the keyframes after an easing or a keyframe time
+ * changed; a value written over the animation (mismatch) stays as it is.
+ */
+void refresh(AnimatableBase* property)
+{
+    if ( !property->value_mismatch() )
+        property->set_time(property->time());
+}
+
 } // namespace
 
 // SetKeyframe
@@ -73,6 +83,7 @@ void SetKeyframe::redo()
     {
         property->keyframe(insert_index - 1)->set_transition(left_transition);
         property->keyframe(insert_index)->set_transition(right_transition);
+        refresh(property);
     }
 }
 
@@ -98,7 +109,10 @@ void SetKeyframe::undo()
     }
 
     if ( insert_index > 0 )
+    {
         property->keyframe(insert_index - 1)->set_transition(previous_transition);
+        refresh(property);
+    }
 
     if ( was_static && property->keyframe_count() == 0 )
         property->set_value(static_value);
@@ -139,6 +153,7 @@ void RemoveKeyframeIndex::record(int kf_index)
     index = kf_index;
     time = kf->time();
     value = kf->value();
+    own_transition = kf->transition();
     if ( index > 0 )
     {
         previous_before = previous_after = property->keyframe(index - 1)->transition();
@@ -154,15 +169,18 @@ void RemoveKeyframeIndex::redo()
     if ( index > 0 )
         property->keyframe(index - 1)->set_transition(previous_after);
     property->remove_keyframe(index);
+    refresh(property);
 }
 
 void RemoveKeyframeIndex::undo()
 {
     if ( index < 0 )
         return;
-    property->set_keyframe(time, value, nullptr, force_on_undo);
+    if ( auto kf = property->set_keyframe(time, value, nullptr, force_on_undo) )
+        kf->set_transition(own_transition);
     if ( index > 0 )
         property->keyframe(index - 1)->set_transition(previous_before);
+    refresh(property);
 }
 
 RemoveKeyframeTime::RemoveKeyframeTime(AnimatableBase* property, double time, QUndoCommand* parent)
@@ -220,13 +238,27 @@ MoveKeyframe::MoveKeyframe(AnimatableBase* property, int keyframe_index, double 
 void MoveKeyframe::redo()
 {
     if ( valid )
+    {
+        transitions_before.clear();
+        for ( int i = 0; i < property->keyframe_count(); i++ )
+            transitions_before.push_back(property->keyframe(i)->transition());
         index_after = property->move_keyframe(index_before, time_after);
+        refresh(property);
+    }
 }
 
 void MoveKeyframe::undo()
 {
     if ( valid )
+    {
         property->move_keyframe(index_after, time_before);
+        for ( int i = 0; i < property->keyframe_count() && i < int(transitions_before.size()); i++ )
+        {
+            if ( !(property->keyframe(i)->transition() == transitions_before[i]) )
+                property->keyframe(i)->set_transition(transitions_before[i]);
+        }
+        refresh(property);
+    }
 }
 
 // SetKeyframeTransition
@@ -273,13 +305,19 @@ model::KeyframeBase* SetKeyframeTransition::keyframe() const
 void SetKeyframeTransition::redo()
 {
     if ( auto kf = keyframe() )
+    {
         kf->set_transition(after);
+        refresh(property);
+    }
 }
 
 void SetKeyframeTransition::undo()
 {
     if ( auto kf = keyframe() )
+    {
         kf->set_transition(before);
+        refresh(property);
+    }
 }
 
 } // namespace kelvane::command

@@ -76,6 +76,8 @@ private:
     QVariant value;
     model::KeyframeTransition previous_before;
     model::KeyframeTransition previous_after;
+    /// The removed keyframe's own easing, given back on undo.
+    model::KeyframeTransition own_transition;
     bool force_on_undo;
 };
 
@@ -129,6 +131,9 @@ private:
     double time_before = 0;
     double time_after;
     bool valid = false;
+    /// The easings before the move: the hand-overs of a move and of the move back do not
+    /// cancel out, so undo writes them back.
+    std::vector<model::KeyframeTransition> transitions_before;
 };
 
 class SetKeyframeTransition : public QUndoCommand

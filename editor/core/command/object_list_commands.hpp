@@ -62,6 +62,7 @@ public:
     RemoveObject(T* object, List* parent, QUndoCommand* parent_command = nullptr)
         : QUndoCommand(QObject::tr("Remove %1").arg(object ? object->object_name() : QString()), parent_command),
           parent(parent),
+          object_ptr(object),
           index(parent && object ? parent->find_index(object) : -1)
     {}
 
@@ -69,7 +70,11 @@ public:
     {
         if ( index == -1 )
             return;
-        object = parent->remove(index);
+        // The very object named at construction; nothing when something else took it out.
+        int current = parent->find_index(object_ptr);
+        if ( current == -1 )
+            return;
+        object = parent->remove(current);
     }
 
     void undo() override
@@ -80,6 +85,7 @@ public:
 
 private:
     List* parent;
+    T* object_ptr;
     std::unique_ptr<T> object;
     int index;
 };

@@ -102,12 +102,15 @@ void AnimatedPropertyBezier::apply_to_all(const QString& name, const Edit& edit,
 
     command::UndoMacroGuard guard(name, document);
     Bezier old = get();
+    // Decided before anything is pushed: the keyframe updates refresh the mismatch flag.
     bool current_is_keyframe = false;
+    for ( int i = 0; i < keyframe_count(); i++ )
+        if ( keyframe(i)->time() == time() && !value_mismatch() )
+            current_is_keyframe = true;
+
     for ( int i = 0; i < keyframe_count(); i++ )
     {
         const Keyframe<Bezier>* kf = keyframe(i);
-        if ( kf->time() == time() && !value_mismatch() )
-            current_is_keyframe = true;
         object()->push_command(new command::SetKeyframe(
             this, kf->time(), QVariant::fromValue(edit(kf->get())), true, false
         ));

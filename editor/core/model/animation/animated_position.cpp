@@ -104,8 +104,14 @@ KeyframeBase* AnimatedPropertyPosition::set_keyframe(FrameTime time, const QVari
 
     if ( auto point = variant_cast<Point>(value) )
     {
-        Keyframe<QPointF>* kf = set_keyframe(time, point->pos, info, force_insert);
+        SetKeyframeInfo local_info;
+        Keyframe<QPointF>* kf = set_keyframe(time, point->pos, &local_info, force_insert);
         kf->set_point(*point);
+        if ( info )
+            *info = local_info;
+        // The tangents shape the motion around the keyframe: the current value, computed
+        // above with the old tangents, is brought up to date.
+        on_keyframe_updated(time, local_info.index - 1, local_info.index + 1);
         emit bezier_set(bezier());
         return kf;
     }

@@ -1,6 +1,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/shape_operator.hpp"
 
 namespace kelvane::model {
 
@@ -40,6 +41,18 @@ int Composition::docnode_child_index(DocumentNode* node) const
 QRectF Composition::local_bounding_rect(FrameTime) const
 {
     return rect();
+}
+
+void Composition::on_graphics_changed()
+{
+    for ( ShapeOperator* op : shapes.operators() )
+        op->on_graphics_changed();
+}
+
+void Composition::on_property_changed(const BaseProperty* prop, const QVariant&)
+{
+    if ( prop->traits().has(PropertyTraits::Visual) )
+        propagate_bounding_rect_changed();
 }
 
 QImage Composition::render_image(float time, QSize image_size, const QColor& background) const

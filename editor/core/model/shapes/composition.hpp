@@ -51,6 +51,12 @@ public:
     int docnode_child_index(DocumentNode* node) const override;
     QRectF local_bounding_rect(FrameTime t) const override;
 
+protected:
+    /// A change inside the composition reaches the stylers and modifiers of its own list.
+    void on_graphics_changed() override;
+    /// Visual changes of its own (the list, the size) reach them the same way.
+    void on_property_changed(const BaseProperty* prop, const QVariant& value) override;
+
 signals:
     void fps_changed(float fps);
     void width_changed(int width);

@@ -15,7 +15,7 @@ class Layer : public Group
     KELVANE_OBJECT(Layer)
 
     KELVANE_SUBOBJECT(kelvane::model::AnimationContainer, animation)
-    KELVANE_PROPERTY_REFERENCE(kelvane::model::Layer, parent, &Layer::valid_parents, &Layer::is_valid_parent,
+    KELVANE_PROPERTY_REFERENCE(Layer, parent, &Layer::valid_parents, &Layer::is_valid_parent,
                                &Layer::on_parent_changed_ref)
     KELVANE_PROPERTY(bool, render, true)
     KELVANE_SUBOBJECT(kelvane::model::MaskSettings, mask)
@@ -31,6 +31,7 @@ public:
         ShapeElement* operator->() const;
         ChildLayerIterator& operator++();
         bool operator==(const ChildLayerIterator& other) const { return index == other.index; }
+        bool at_end() const { return index >= list->size(); }
 
     private:
         const ShapeListProperty* list;

@@ -31,7 +31,7 @@ public:
     static constexpr int max_points = 10000;
 
 private:
-    KELVANE_PROPERTY(kelvane::model::PolyStar::StarType, type, Star, {}, {}, PropertyTraits::Visual)
+    KELVANE_PROPERTY(StarType, type, Star, {}, {}, PropertyTraits::Visual)
     KELVANE_ANIMATABLE(QPointF, position, QPointF(0, 0))
     KELVANE_ANIMATABLE(float, outer_radius, 0.f, {}, 0.f, std::numeric_limits<float>::max(), false)
     KELVANE_ANIMATABLE(float, inner_radius, 0.f, {}, 0.f, std::numeric_limits<float>::max(), false)

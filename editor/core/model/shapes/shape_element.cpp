@@ -1,5 +1,8 @@
 #include "editor/core/model/shapes/shape_element.hpp"
 
+#include <algorithm>
+
+#include <QMetaMethod>
 #include <QPolygonF>
 
 #include "editor/core/model/shapes/composition.hpp"
@@ -83,7 +86,10 @@ void ShapeElement::set_position(ShapeListProperty* list, int index)
 
 void ShapeElement::clear_owner()
 {
+    if ( auto op = qobject_cast<ShapeOperator*>(this) )
+        op->refresh_affected();
     Private* p = sd();
+    p->in_list = false;
     p->owner = nullptr;
     p->owner_composition = nullptr;
     p->position = -1;
@@ -160,6 +166,24 @@ void ShapeElement::on_parent_changed(DocumentNode* old_parent, DocumentNode* new
     }
 }
 
+void ShapeElement::connectNotify(const QMetaMethod& signal)
+{
+    if ( signal != QMetaMethod::fromSignal(&ShapeElement::siblings_changed) )
+        return;
+    if ( ++sd()->sibling_listeners == 1 && sd()->in_list && owner() )
+        owner()->sibling_listeners_changed(this, true);
+}
+
+void ShapeElement::disconnectNotify(const QMetaMethod& signal)
+{
+    // A disconnection of every signal at once comes with an invalid method; the count then
+    // stays as it is, which at worst tells an element that nobody listens to any more.
+    if ( signal != QMetaMethod::fromSignal(&ShapeElement::siblings_changed) )
+        return;
+    if ( sd()->sibling_listeners > 0 && --sd()->sibling_listeners == 0 && sd()->in_list && owner() )
+        owner()->sibling_listeners_changed(this, false);
+}
+
 void ShapeElement::on_graphics_changed()
 {
     invalidate_painter_path();
@@ -198,41 +222,83 @@ QRectF ObjectListProperty<ShapeElement>::bounding_rect(FrameTime time) const
     return result;
 }
 
+std::unique_ptr<ShapeElement> ObjectListProperty<ShapeElement>::remove(int index)
+{
+    if ( index >= 0 && index < size() )
+    {
+        ShapeElement* element = at(index);
+        if ( auto op = qobject_cast<ShapeOperator*>(element) )
+            op->refresh_affected();
+        element->sd()->in_list = false;
+    }
+    return detail::ObjectListProperty<ShapeElement>::remove(index);
+}
+
 void ObjectListProperty<ShapeElement>::on_insert(int index)
 {
-    if ( auto op = qobject_cast<ShapeOperator*>(at(index)) )
+    ShapeElement* inserted = at(index);
+    inserted->sd()->in_list = true;
+    if ( auto op = qobject_cast<ShapeOperator*>(inserted) )
         operators_.push_back(op);
+    if ( inserted->sd()->sibling_listeners > 0 )
+        sibling_listeners_.push_back(inserted);
 
     for ( int j = size() - 1; j >= index; j-- )
         at(j)->set_position(this, j);
-    for ( int j = index - 1; j >= 0; j-- )
-        emit at(j)->siblings_changed();
+    notify_siblings(0, index - 1, false);
 }
 
 void ObjectListProperty<ShapeElement>::on_remove(int index)
 {
-    refresh_operators();
+    refresh_records();
 
     for ( int j = size() - 1; j >= index; j-- )
         at(j)->set_position(this, j);
-    for ( int j = index - 1; j >= 0; j-- )
-        emit at(j)->siblings_changed();
+    notify_siblings(0, index - 1, false);
 }
 
 void ObjectListProperty<ShapeElement>::on_move(int from, int to)
 {
     for ( int j = std::min(from, to), last = std::max(from, to); j <= last; j++ )
         at(j)->set_position(this, j);
-    for ( int j = 0, last = std::max(from, to); j <= last; j++ )
-        emit at(j)->siblings_changed();
+    notify_siblings(0, std::max(from, to), true);
 }
 
-void ObjectListProperty<ShapeElement>::refresh_operators()
+void ObjectListProperty<ShapeElement>::notify_siblings(int first, int last, bool ascending)
+{
+    std::vector<ShapeElement*> targets;
+    for ( ShapeElement* element : sibling_listeners_ )
+        if ( element->position() >= first && element->position() <= last )
+            targets.push_back(element);
+    std::sort(targets.begin(), targets.end(), [ascending](ShapeElement* a, ShapeElement* b) {
+        return ascending ? a->position() < b->position() : a->position() > b->position();
+    });
+    // A receiver may change the list; positions are read before anyone is told.
+    for ( ShapeElement* element : targets )
+        emit element->siblings_changed();
+}
+
+void ObjectListProperty<ShapeElement>::sibling_listeners_changed(ShapeElement* element, bool listening)
+{
+    auto found = std::find(sibling_listeners_.begin(), sibling_listeners_.end(), element);
+    if ( listening && found == sibling_listeners_.end() )
+        sibling_listeners_.push_back(element);
+    else if ( !listening && found != sibling_listeners_.end() )
+        sibling_listeners_.erase(found);
+}
+
+void ObjectListProperty<ShapeElement>::refresh_records()
 {
     operators_.clear();
+    sibling_listeners_.clear();
     for ( ShapeElement* element : *this )
+    {
+        element->sd()->in_list = true;
         if ( auto op = qobject_cast<ShapeOperator*>(element) )
             operators_.push_back(op);
+        if ( element->sd()->sibling_listeners > 0 )
+            sibling_listeners_.push_back(element);
+    }
 }
 
 } // namespace kelvane::model

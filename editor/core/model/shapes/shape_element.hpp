@@ -71,6 +71,9 @@ protected:
     /// Marks the cached painter path stale.
     void invalidate_painter_path();
 
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
     friend class ObjectListProperty<ShapeElement>;
 };
 
@@ -83,6 +86,10 @@ public:
     mutable QPainterPath cached_path;
     mutable FrameTime cached_time = 0;
     mutable bool dirty = true;
+    /// Connections to siblings_changed; the list tells only elements that someone listens to.
+    int sibling_listeners = 0;
+    /// Held by its owner list right now (a removed element keeps its owner but not this).
+    bool in_list = false;
 };
 
 /**
@@ -96,6 +103,9 @@ class ObjectListProperty<ShapeElement> : public detail::ObjectListProperty<Shape
 public:
     using detail::ObjectListProperty<ShapeElement>::ObjectListProperty;
 
+    /// As the generic removal; an operator taken out keeps the affected list it had in the list.
+    std::unique_ptr<ShapeElement> remove(int index);
+
     /// One past the first modifier, or the end when there is none.
     int past_first_modifier() const;
     /// Union of the mapped bounds of the elements up to the first modifier.
@@ -103,15 +113,24 @@ public:
     /// The operators among the elements, in no particular order.
     const std::vector<ShapeOperator*>& operators() const { return operators_; }
 
+    /// An element of the list gained its first or lost its last siblings_changed receiver.
+    void sibling_listeners_changed(ShapeElement* element, bool listening);
+
 protected:
     void on_insert(int index) override;
     void on_remove(int index) override;
     void on_move(int from, int to) override;
 
 private:
-    void refresh_operators();
+    /// Rebuilds the operator and listener records from the elements.
+    void refresh_records();
+    /// Emits siblings_changed on the listening elements with positions in [first, last], ascending or not.
+    void notify_siblings(int first, int last, bool ascending);
 
     std::vector<ShapeOperator*> operators_;
+    /// Elements with siblings_changed receivers. Telling the others would cost a signal
+    /// emission per element before every insertion point and reach nobody.
+    std::vector<ShapeElement*> sibling_listeners_;
 };
 
 } // namespace kelvane::model

@@ -19,8 +19,21 @@ ShapeOperator::~ShapeOperator() = default;
 
 void ShapeOperator::connect_list_signals()
 {
-    connect(this, &ShapeElement::position_updated, this, &ShapeOperator::update_affected);
-    connect(this, &ShapeElement::siblings_changed, this, &ShapeOperator::update_affected);
+    // Every change of the list before or at an operator tells it; recomputing on each of
+    // them would walk the list once per insertion, so the walk waits for the next reader.
+    connect(this, &ShapeElement::position_updated, this, &ShapeOperator::mark_affected_stale);
+    connect(this, &ShapeElement::siblings_changed, this, &ShapeOperator::mark_affected_stale);
+}
+
+void ShapeOperator::mark_affected_stale()
+{
+    od()->affected_stale = true;
+}
+
+void ShapeOperator::refresh_affected() const
+{
+    if ( od()->affected_stale )
+        const_cast<ShapeOperator*>(this)->update_affected();
 }
 
 ShapeOperator::Private* ShapeOperator::od() const
@@ -30,17 +43,20 @@ ShapeOperator::Private* ShapeOperator::od() const
 
 const std::vector<ShapeElement*>& ShapeOperator::affected() const
 {
+    refresh_affected();
     return od()->affected;
 }
 
 bool ShapeOperator::is_styler(const ShapeElement* element)
 {
-    return element->inherits("kelvane::model::Styler");
+    // Stylers are operators; the name test runs only for those.
+    return qobject_cast<const ShapeOperator*>(element) && element->inherits("kelvane::model::Styler");
 }
 
 void ShapeOperator::update_affected()
 {
     ShapeListProperty* list = owner();
+    od()->affected_stale = false;
     if ( !list )
         return;
 
@@ -66,7 +82,7 @@ math::bezier::MultiBezier ShapeOperator::collect_shapes(FrameTime time, const QT
     {
         math::bezier::MultiBezier collected;
         if ( visible.get() )
-            do_collect_shapes(p->affected, time, collected, transform);
+            do_collect_shapes(affected(), time, collected, transform);
         p->cached_shapes = std::move(collected);
         p->shapes_dirty = false;
         p->cached_shapes_time = time;

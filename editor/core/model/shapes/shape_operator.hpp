@@ -34,6 +34,7 @@ public:
     void on_graphics_changed() override;
 
 public slots:
+    /// Recomputes the affected list now.
     void update_affected();
 
 signals:
@@ -49,12 +50,21 @@ protected:
 
 private:
     void connect_list_signals();
+    /// Notes a change of the list; the affected list is recomputed when next read.
+    void mark_affected_stale();
+    /// Recomputes a stale affected list (before the list changes under a removed operator).
+    void refresh_affected() const;
+
+    friend class ObjectListProperty<ShapeElement>;
+    friend class ShapeElement;
 };
 
 class ShapeOperator::Private : public ShapeElement::Private
 {
 public:
     std::vector<ShapeElement*> affected;
+    /// The list changed since the affected list was computed.
+    bool affected_stale = false;
     mutable math::bezier::MultiBezier cached_shapes;
     mutable FrameTime cached_shapes_time = 0;
     mutable bool shapes_dirty = true;

@@ -151,3 +151,41 @@ TEST_F(OperatorTest, CollectCacheKeyIsTimeOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OperatorTest, TopLevelOperatorFollowsSiblingChanges)
+{
+    auto* fill = add<TestFill>(comp.shapes);
+    Rect* rect = add_rect(comp.shapes, {0, 0, 10, 10});
+    EXPECT_EQ(fill->to_painter_path(0).boundingRect(), QRectF(0, 0, 10, 10));
+    rect->size.set(QSizeF(20, 20));
+    EXPECT_EQ(fill->to_painter_path(0).boundingRect(), QRectF(-5, -5, 20, 20));
+
+    // A shape inserted ready-made changes the list, which the fill follows too.
+    auto more = std::make_unique<Rect>(&document);
+    more->position.set(QPointF(50, 50));
+    more->size.set(QSizeF(10, 10));
+    comp.shapes.insert(std::move(more), -1);
+    EXPECT_EQ(fill->to_painter_path(0).boundingRect(), QRectF(-5, -5, 60, 60));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OperatorTest, RemovedOperatorKeepsLastAffectedList)
+{
+    Group* group = add<Group>(comp.shapes);
+    auto made = build(group, "fpp");
+    // Changed after the last read, then taken out: the list it had in the group stays.
+    add_rect(group->shapes, {0, 0, 1, 1})->name.set("p3");
+    std::unique_ptr<ShapeElement> taken = group->shapes.remove(0);
+    EXPECT_EQ(names(op(taken.get())->affected()), "p3 p2 p1");
+
+    // Inserting it again recomputes before any use.
+    group->shapes.insert(std::move(taken), 2);
+    EXPECT_EQ(names(op(group->shapes[2])->affected()), "p3");
+}
+
+} // namespace
