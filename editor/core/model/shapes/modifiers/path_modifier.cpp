@@ -65,7 +65,12 @@ std::unique_ptr<ShapeElement> PathModifier::to_path() const
     std::vector<const AnimatableBase*> animated = detail::animated_visual_properties(this);
     FrameTime current = animated.empty() ? time() : animated.front()->time();
 
-    JoinAnimatables joined(animated, JoinAnimatables::NoValues);
+    // Properties without keyframes have no transitions to mix and add no times.
+    std::vector<const AnimatableBase*> keyframed;
+    for ( const AnimatableBase* anim : animated )
+        if ( anim->keyframe_count() > 0 )
+            keyframed.push_back(anim);
+    JoinAnimatables joined(keyframed, JoinAnimatables::NoValues);
     const auto& keyframes = joined.keyframes();
 
     if ( keyframes.size() <= 1 )

@@ -116,7 +116,11 @@ std::unique_ptr<ShapeElement> Repeater::to_path() const
         if ( std::unique_ptr<ShapeElement> converted = element->to_path() )
             copy_template->shapes.insert(std::move(converted), -1);
 
-    JoinAnimatables joined({&start_opacity, &end_opacity}, JoinAnimatables::NoValues);
+    std::vector<const AnimatableBase*> keyframed;
+    for ( const AnimatableBase* anim : {static_cast<const AnimatableBase*>(&start_opacity), static_cast<const AnimatableBase*>(&end_opacity)} )
+        if ( anim->keyframe_count() > 0 )
+            keyframed.push_back(anim);
+    JoinAnimatables joined(keyframed, JoinAnimatables::NoValues);
     const int n = std::min(copies.get(), max_copies_drawn);
     for ( int i = 0; i < n; i++ )
     {

@@ -25,6 +25,24 @@ using namespace kelvane::model::test;
 
 namespace {
 
+/// A fill that, painted through a modifier, fills what the modifier makes of its own elements.
+class ModifiedFill : public TestFill
+{
+public:
+    using TestFill::TestFill;
+
+protected:
+    void on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifier) const override
+    {
+        if ( !modifier )
+            return painter->fillPath(to_painter_path(t), color);
+        QPainterPath path;
+        for ( const Bezier& bezier : modifier->collect_shapes_from(affected(), t, QTransform()) )
+            bezier.add_to_painter_path(path);
+        painter->fillPath(path, color);
+    }
+};
+
 class PathModifierTest : public ::testing::Test
 {
 protected:
@@ -128,7 +146,7 @@ TEST_F(PathModifierTest, FillAfterTheModifierFillsTheProcessedOutline)
 {
     // [trim, fill, rect]: the fill paints the trimmed outline of the rectangle.
     comp.shapes.remove(1);
-    comp.shapes.insert(std::make_unique<TestFill>(&document, QColor(255, 0, 0)));
+    comp.shapes.insert(std::make_unique<ModifiedFill>(&document, QColor(255, 0, 0)));
     auto rect = std::make_unique<Rect>(&document);
     rect->position.set(QPointF(20, 20));
     rect->size.set(QSizeF(40, 40));
