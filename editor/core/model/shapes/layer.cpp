@@ -128,9 +128,10 @@ VisualNode* Layer::docnode_group_child(int index) const
         return nullptr;
     ChildLayerIterator it(list, this, 0);
     it.find_first();
-    for ( int i = 0; i < index; i++ )
+    for ( int i = 0; i < index && !it.at_end(); i++ )
         ++it;
-    return *it;
+    // Past the last group child there is nothing to answer with.
+    return it.at_end() ? nullptr : *it;
 }
 
 void Layer::on_parent_changed_ref()
@@ -166,14 +167,12 @@ void Layer::paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* m
     if ( !animation->time_visible(time) )
         return;
 
+    // A layer never hands the modifier it was given on to its children.
+    (void)modifier;
     if ( mask->mask.get() == MaskSettings::NoMask )
-    {
-        (void)modifier;
         Group::paint(painter, time, mode, nullptr);
-        return;
-    }
-
-    paint_masked(painter, time, mode);
+    else
+        paint_masked(painter, time, mode);
 }
 
 void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) const

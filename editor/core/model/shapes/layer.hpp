@@ -31,6 +31,7 @@ public:
         ShapeElement* operator->() const;
         ChildLayerIterator& operator++();
         bool operator==(const ChildLayerIterator& other) const { return index == other.index; }
+        bool at_end() const { return index >= list->size(); }
 
     private:
         const ShapeListProperty* list;

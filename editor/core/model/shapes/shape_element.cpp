@@ -89,6 +89,7 @@ void ShapeElement::clear_owner()
     if ( auto op = qobject_cast<ShapeOperator*>(this) )
         op->refresh_affected();
     Private* p = sd();
+    p->in_list = false;
     p->owner = nullptr;
     p->owner_composition = nullptr;
     p->position = -1;
@@ -169,7 +170,7 @@ void ShapeElement::connectNotify(const QMetaMethod& signal)
 {
     if ( signal != QMetaMethod::fromSignal(&ShapeElement::siblings_changed) )
         return;
-    if ( ++sd()->sibling_listeners == 1 && owner() && owner()->find_index(this) != -1 )
+    if ( ++sd()->sibling_listeners == 1 && sd()->in_list && owner() )
         owner()->sibling_listeners_changed(this, true);
 }
 
@@ -179,7 +180,7 @@ void ShapeElement::disconnectNotify(const QMetaMethod& signal)
     // stays as it is, which at worst tells an element that nobody listens to any more.
     if ( signal != QMetaMethod::fromSignal(&ShapeElement::siblings_changed) )
         return;
-    if ( sd()->sibling_listeners > 0 && --sd()->sibling_listeners == 0 && owner() && owner()->find_index(this) != -1 )
+    if ( sd()->sibling_listeners > 0 && --sd()->sibling_listeners == 0 && sd()->in_list && owner() )
         owner()->sibling_listeners_changed(this, false);
 }
 
@@ -224,14 +225,19 @@ QRectF ObjectListProperty<ShapeElement>::bounding_rect(FrameTime time) const
 std::unique_ptr<ShapeElement> ObjectListProperty<ShapeElement>::remove(int index)
 {
     if ( index >= 0 && index < size() )
-        if ( auto op = qobject_cast<ShapeOperator*>(at(index)) )
+    {
+        ShapeElement* element = at(index);
+        if ( auto op = qobject_cast<ShapeOperator*>(element) )
             op->refresh_affected();
+        element->sd()->in_list = false;
+    }
     return detail::ObjectListProperty<ShapeElement>::remove(index);
 }
 
 void ObjectListProperty<ShapeElement>::on_insert(int index)
 {
     ShapeElement* inserted = at(index);
+    inserted->sd()->in_list = true;
     if ( auto op = qobject_cast<ShapeOperator*>(inserted) )
         operators_.push_back(op);
     if ( inserted->sd()->sibling_listeners > 0 )
@@ -287,6 +293,7 @@ void ObjectListProperty<ShapeElement>::refresh_records()
     sibling_listeners_.clear();
     for ( ShapeElement* element : *this )
     {
+        element->sd()->in_list = true;
         if ( auto op = qobject_cast<ShapeOperator*>(element) )
             operators_.push_back(op);
         if ( element->sd()->sibling_listeners > 0 )

@@ -88,6 +88,8 @@ public:
     mutable bool dirty = true;
     /// Connections to siblings_changed; the list tells only elements that someone listens to.
     int sibling_listeners = 0;
+    /// Held by its owner list right now (a removed element keeps its owner but not this).
+    bool in_list = false;
 };
 
 /**

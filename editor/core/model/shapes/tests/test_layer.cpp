@@ -74,6 +74,7 @@ TEST_F(LayerTest, ValidParentsAndGroupChildren)
     EXPECT_EQ(l2->docnode_group_child_count(), 1);
     EXPECT_EQ(l2->docnode_group_child(0), l3);
     EXPECT_EQ(l1->docnode_group_child_count(), 0);
+    EXPECT_EQ(l2->docnode_group_child(1), nullptr);
     EXPECT_EQ(l3->docnode_group_parent(), l2);
 }
 

@@ -92,4 +92,28 @@ TEST(ShapeMeta, CompositionSizeValidatorsAndRenderSize)
     EXPECT_EQ(comp.local_bounding_rect(7), QRectF(0, 0, 512, 512));
 }
 
+TEST(ShapeMeta, RenderImageAtDocumentTime)
+{
+    Document document;
+    Composition comp(&document);
+    comp.width.set(10);
+    comp.height.set(10);
+    auto owned = std::make_unique<Layer>(&document);
+    Layer* layer = owned.get();
+    comp.shapes.insert(std::move(owned), -1);
+    layer->animation->first_frame.set(5);
+    layer->animation->last_frame.set(10);
+    layer->shapes.insert(std::make_unique<TestFill>(&document, QColor(Qt::green)), -1);
+    auto rect = std::make_unique<Rect>(&document);
+    rect->position.set(QPointF(5, 5));
+    rect->size.set(QSizeF(10, 10));
+    layer->shapes.insert(std::move(rect), -1);
+
+    EXPECT_EQ(comp.render_image().pixelColor(5, 5).alpha(), 0);
+    document.set_current_time(6);
+    QImage shown = comp.render_image();
+    EXPECT_EQ(shown.size(), QSize(10, 10));
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::green));
+}
+
 } // namespace
