@@ -1,0 +1,140 @@
+#include "editor/core/model/animation/animatable.hpp"
+
+#include <cmath>
+
+#include "editor/core/command/animation_commands.hpp"
+#include "editor/core/command/keyframe_commands.hpp"
+#include "editor/core/model/object.hpp"
+
+namespace kelvane::model {
+
+AnimatableBase::AnimatableBase(Object* object, const QString& name, PropertyTraits traits)
+    : QObject(), BaseProperty(object, name, traits)
+{
+}
+
+bool AnimatableBase::push_through_owner(QUndoCommand* command)
+{
+    if ( !object() || !object()->document() )
+    {
+        Object::log_no_document(object(), name());
+        delete command;
+        return false;
+    }
+    object()->push_command(command);
+    return true;
+}
+
+int AnimatableBase::keyframe_index(double time) const
+{
+    int count = keyframe_count();
+    for ( int i = 0; i < count; i++ )
+    {
+        double kf_time = keyframe(i)->time();
+        if ( time == kf_time )
+            return i;
+        if ( time < kf_time )
+            return i == 0 ? 0 : i - 1;
+    }
+    return count - 1;
+}
+
+void AnimatableBase::set_time(FrameTime time)
+{
+    current_time = time;
+    on_set_time(time);
+}
+
+bool AnimatableBase::assign_from(const BaseProperty* other)
+{
+    if ( !other || other->traits() != traits() )
+        return false;
+
+    auto animated = dynamic_cast<const AnimatableBase*>(other);
+    if ( !animated )
+        return false;
+
+    clear_keyframes();
+    if ( animated->keyframe_count() == 0 )
+        return set_value(animated->value());
+
+    for ( int i = 0; i < animated->keyframe_count(); i++ )
+    {
+        const KeyframeBase* source = animated->keyframe(i);
+        if ( KeyframeBase* kf = set_keyframe(source->time(), source->value(), nullptr, false) )
+            kf->set_transition(source->transition());
+    }
+    return true;
+}
+
+bool AnimatableBase::set_undoable(const QVariant& value, bool commit)
+{
+    if ( !valid_value(value) )
+        return false;
+
+    return push_through_owner(new command::SetMultipleAnimated(
+        tr("Update %1").arg(name()), {this}, {this->value()}, {value}, commit
+    ));
+}
+
+void AnimatableBase::clear_keyframes_undoable(QVariant value)
+{
+    if ( !value.isValid() || value.isNull() )
+        value = this->value();
+    push_through_owner(new command::RemoveAllKeyframes(this, value));
+}
+
+void AnimatableBase::add_smooth_keyframe_undoable(FrameTime time, const QVariant& value)
+{
+    QVariant v = value.isNull() ? this->value() : value;
+    push_through_owner(new command::SetKeyframe(this, time, v, true, false));
+}
+
+AnimatableBase::MidTransition AnimatableBase::mid_transition(FrameTime time) const
+{
+    int index = keyframe_index(time);
+    const KeyframeBase* kf = keyframe(index);
+    if ( !kf )
+        return {NotAnimated, value(), {}, {}};
+
+    if ( time <= kf->time() )
+        return {AtKeyframe, kf->value(), {}, kf->transition()};
+
+    const KeyframeBase* next = keyframe(index + 1);
+    if ( !next )
+        return {AtKeyframe, kf->value(), kf->transition(), {}};
+
+    if ( time >= next->time() )
+        return {AtKeyframe, next->value(), kf->transition(), next->transition()};
+
+    return do_mid_transition(kf, next, (time - kf->time()) / (next->time() - kf->time()), index);
+}
+
+AnimatableBase::MidTransition AnimatableBase::do_mid_transition(
+    const KeyframeBase* before, const KeyframeBase* after, double ratio, int index) const
+{
+    const KeyframeTransition& transition = before->transition();
+    if ( transition.hold() )
+        return {InsideTransition, before->value(), transition, transition};
+
+    QPointF b = transition.before();
+    QPointF a = transition.after();
+    bool diagonal = std::abs(b.x()) <= 1e-12 && std::abs(b.y()) <= 1e-12 && a == QPointF(1, 1);
+    if ( diagonal )
+        return {InsideTransition, do_mid_transition_value(before, after, ratio), transition, transition};
+
+    double t = transition.bezier_parameter(ratio);
+    if ( t <= 0 )
+    {
+        KeyframeTransition previous = index > 0 ? keyframe(index - 1)->transition() : KeyframeTransition();
+        return {AtKeyframe, before->value(), previous, transition};
+    }
+
+    if ( t >= 1 )
+        return {AtKeyframe, after->value(), transition, after->transition()};
+
+    auto [first, second] = transition.split(ratio);
+    return {InsideTransition, do_mid_transition_value(before, after, ratio), first, second};
+}
+
+} // namespace kelvane::model

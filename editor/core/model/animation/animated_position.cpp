@@ -1,0 +1,257 @@
+#include "editor/core/model/animation/animated_position.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/core/command/animation_commands.hpp"
+#include "editor/core/command/keyframe_commands.hpp"
+#include "editor/core/command/reordered_undo_command.hpp"
+#include "editor/core/math/bezier/length_data.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/object.hpp"
+
+namespace kelvane::model::detail {
+
+using math::bezier::Bezier;
+using math::bezier::CubicBezierSolver;
+using math::bezier::LengthData;
+using math::bezier::Point;
+
+namespace {
+
+CubicBezierSolver<QPointF> segment_between(const Keyframe<QPointF>& k, const Keyframe<QPointF>& n)
+{
+    return CubicBezierSolver<QPointF>(k.point().pos, k.point().tan_out, n.point().tan_in, n.point().pos);
+}
+
+/// Curve parameter reached at the factor f along a segment at uniform arc-length speed.
+double arc_parameter(const CubicBezierSolver<QPointF>& segment, double f)
+{
+    LengthData length(segment, 20);
+    double total = length.length();
+    double distance = f * total;
+    if ( std::isnan(distance) || distance <= 0 )
+        return 0;
+    if ( distance >= total )
+        return 1;
+    return length.at_length(distance).ratio;
+}
+
+} // namespace
+
+AnimatedPropertyPosition::AnimatedPropertyPosition(Object* object, const QString& name, const QPointF& default_value,
+                                                   Emitter emitter, std::uint32_t flags)
+    : AnimatedProperty<QPointF>(object, name, default_value, std::move(emitter), flags)
+{
+}
+
+Bezier AnimatedPropertyPosition::bezier() const
+{
+    Bezier result;
+    for ( int i = 0; i < keyframe_count(); i++ )
+        result.points().push_back(keyframe(i)->point());
+    return result;
+}
+
+bool AnimatedPropertyPosition::set_bezier(Bezier bezier)
+{
+    bezier.add_close_point();
+    if ( bezier.size() != keyframe_count() )
+        return false;
+
+    for ( int i = 0; i < keyframe_count(); i++ )
+    {
+        keyframe(i)->set_point(bezier[i]);
+        on_keyframe_updated(keyframe(i)->time(), i - 1, i + 1);
+    }
+
+    if ( keyframe_count() > 0 )
+    {
+        store_value(get_at_impl(time()).second);
+        emit_value();
+    }
+
+    emit bezier_set(bezier);
+    return true;
+}
+
+std::optional<QPointF> AnimatedPropertyPosition::derivative_at(FrameTime t) const
+{
+    int count = keyframe_count();
+    if ( count < 2 )
+        return {};
+
+    int index = keyframe_index(t);
+    double u = 1;
+    if ( index == count - 1 )
+    {
+        index = count - 2;
+    }
+    else
+    {
+        double start = keyframe(index)->time();
+        double end = keyframe(index + 1)->time();
+        u = end == start ? 0 : (t - start) / (end - start);
+    }
+
+    return segment_between(*keyframe(index), *keyframe(index + 1)).derivative(u);
+}
+
+KeyframeBase* AnimatedPropertyPosition::set_keyframe(FrameTime time, const QVariant& value, SetKeyframeInfo* info, bool force_insert)
+{
+    if ( value.metaType() == QMetaType::fromType<QPointF>() )
+        return set_keyframe(time, value.toPointF(), info, force_insert);
+
+    if ( auto point = variant_cast<Point>(value) )
+    {
+        SetKeyframeInfo local_info;
+        Keyframe<QPointF>* kf = set_keyframe(time, point->pos, &local_info, force_insert);
+        kf->set_point(*point);
+        if ( info )
+            *info = local_info;
+        // The tangents shape the motion around the keyframe: the current value, computed
+        // above with the old tangents, is brought up to date.
+        on_keyframe_updated(time, local_info.index - 1, local_info.index + 1);
+        emit bezier_set(bezier());
+        return kf;
+    }
+
+    if ( auto path = variant_cast<Bezier>(value) )
+        set_bezier(*path);
+
+    return nullptr;
+}
+
+bool AnimatedPropertyPosition::set_value(const QVariant& value)
+{
+    if ( auto point = variant_cast<QPointF>(value) )
+        return set(*point);
+    if ( auto path = variant_cast<Bezier>(value) )
+        return set_bezier(*path);
+    return false;
+}
+
+bool AnimatedPropertyPosition::valid_value(const QVariant& value) const
+{
+    return variant_cast<QPointF>(value) || variant_cast<Bezier>(value);
+}
+
+void AnimatedPropertyPosition::remove_points(const std::set<int>& indices)
+{
+    auto command = std::make_unique<command::ReorderedUndoCommand>(tr("Remove Nodes"));
+    int order = 0;
+    for ( int index : indices )
+    {
+        // Indices that name no keyframe are skipped.
+        if ( index < 0 || index >= keyframe_count() )
+            continue;
+        command->add_command(std::make_unique<command::RemoveKeyframeIndex>(this, index), -order, order);
+        order++;
+    }
+    push_through_owner(command.release());
+}
+
+void AnimatedPropertyPosition::split_segment(int index, double factor)
+{
+    int count = keyframe_count();
+    // The segment must exist: index within 0 … count − 2.
+    if ( count < 2 || index < 0 || index > count - 2 || std::isnan(factor) )
+        return;
+
+    Bezier before = bezier();
+    Bezier after = before;
+    after.split_segment(index, factor);
+
+    auto command = std::make_unique<command::ReorderedUndoCommand>(tr("Split Segment"));
+
+    FrameTime time;
+    QVariant value;
+    if ( index < 1 && factor <= 0 )
+    {
+        time = keyframe(0)->time();
+        value = keyframe(0)->value();
+    }
+    else if ( index >= count - 1 && factor >= 1 )
+    {
+        time = keyframe(count - 1)->time();
+        value = keyframe(count - 1)->value();
+    }
+    else
+    {
+        const Keyframe<QPointF>* k = keyframe(index);
+        const Keyframe<QPointF>* n = keyframe(index + 1);
+        value = QVariant::fromValue(k->lerp(*n, factor));
+        LengthData length(segment_between(*k, *n), 20);
+        double total = length.length();
+        double d = std::abs(total) <= 1e-12 ? 0 : length.from_ratio(factor) / total;
+        double exact = k->time() * (1 - d) + n->time() * d;
+        time = std::round(exact);
+        // Rounded to a whole frame the time can leave the span (fractional keyframe times);
+        // the new keyframe must stay between its neighbours for the path points to match.
+        if ( time < k->time() || time > n->time() )
+            time = exact;
+    }
+
+    command->add_command(std::make_unique<command::SetKeyframe>(this, time, value, true, true), 0, 0);
+    command->add_command(std::make_unique<command::SetPositionBezier>(this, before, after, true), 1, 1);
+    push_through_owner(command.release());
+}
+
+void AnimatedPropertyPosition::add_smooth_keyframe_undoable(FrameTime t, const QVariant& v)
+{
+    auto command = std::make_unique<command::ReorderedUndoCommand>(tr("Add Keyframe"));
+    QVariant value = v.isNull() ? QVariant::fromValue(get()) : v;
+
+    int count = keyframe_count();
+    bool reshape = count >= 2 && value.metaType() == QMetaType::fromType<QPointF>() &&
+                   keyframe(0)->time() < t && t < keyframe(count - 1)->time();
+
+    std::unique_ptr<command::SetPositionBezier> path_command;
+    if ( reshape )
+    {
+        int i = keyframe_index(t);
+        const Keyframe<QPointF>* k = keyframe(i);
+        const Keyframe<QPointF>* n = keyframe(i + 1);
+        // A linear start with a curved end keeps the plain keyframe.
+        if ( n && !(k->linear() && !n->linear()) && k->time() != t )
+        {
+            double f = k->transition().lerp_factor((t - k->time()) / (n->time() - k->time()));
+            auto segment = segment_between(*k, *n);
+            double u = arc_parameter(segment, f);
+
+            const auto& p = segment.points();
+            auto lerp = [u](const QPointF& a, const QPointF& b) { return a * (1 - u) + b * u; };
+            QPointF l1, l3, m1, m2, g;
+            if ( p[0] == p[1] && p[2] == p[3] )
+            {
+                g = lerp(p[0], p[3]);
+                l1 = p[0];
+                m1 = m2 = g;
+                l3 = p[3];
+            }
+            else
+            {
+                l1 = lerp(p[0], p[1]);
+                QPointF l2 = lerp(p[1], p[2]);
+                l3 = lerp(p[2], p[3]);
+                m1 = lerp(l1, l2);
+                m2 = lerp(l2, l3);
+                g = lerp(m1, m2);
+            }
+
+            QPointF w = value.toPointF();
+            Bezier path = bezier();
+            path[i].tan_out = l1;
+            path[i + 1].tan_in = l3;
+            path.insert_point(i + 1, Point(w, m1 + (w - g), m2 + (w - g), math::bezier::Corner));
+            path_command = std::make_unique<command::SetPositionBezier>(this, bezier(), path, true);
+        }
+    }
+
+    command->add_command(std::make_unique<command::SetKeyframe>(this, t, value, true, false), 0, 0);
+    if ( path_command )
+        command->add_command(std::move(path_command), 1, 1);
+    push_through_owner(command.release());
+}
+
+} // namespace kelvane::model::detail

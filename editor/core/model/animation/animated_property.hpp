@@ -1,0 +1,418 @@
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/model/animation/animatable.hpp"
+#include "editor/core/model/property_callback.hpp"
+#include "editor/core/model/variant_cast.hpp"
+
+namespace kelvane::model {
+
+namespace detail {
+
+/**
+ * A keyframed property of value type T: the current value, the keyframes sorted by time
+ * and the owner's emitter. Edits here are direct; the undoable forms are commands.
+ */
+template<class T>
+class AnimatedProperty : public AnimatableBase
+{
+public:
+    using value_type = T;
+    using keyframe_type = Keyframe<T>;
+    using Emitter = PropertyCallback<void, T>;
+
+    AnimatedProperty(Object* object, const QString& name, const T& default_value,
+                     Emitter emitter = {}, std::uint32_t flags = PropertyTraits::NoFlags)
+        : AnimatableBase(object, name, PropertyTraits{
+              PropertyTraits::get_type<T>(), flags | PropertyTraits::Animated | PropertyTraits::Visual}),
+          value_(default_value),
+          emitter_(std::move(emitter))
+    {}
+
+    // Reading
+
+    const T& get() const { return value_; }
+
+    QVariant value() const override { return QVariant::fromValue(value_); }
+
+    QVariant value(FrameTime time) const override { return QVariant::fromValue(get_at(time)); }
+
+    T get_at(FrameTime time) const
+    {
+        if ( time == current_time )
+            return value_;
+        return get_at_impl(time).second;
+    }
+
+    /// Evaluation without the shortcut for the current time; the keyframe is set when the
+    /// value is one keyframe's own value.
+    std::pair<const keyframe_type*, T> get_at_impl(FrameTime time) const
+    {
+        if ( keyframes_.empty() )
+            return {nullptr, value_};
+
+        const keyframe_type* first = keyframes_.front().get();
+        int count = int(keyframes_.size());
+        if ( count < 2 || time <= first->time() )
+            return {first, first->get()};
+
+        int index = keyframe_index(time);
+        const keyframe_type* kf = keyframes_[index].get();
+        if ( index + 1 < count && time != kf->time() )
+        {
+            const keyframe_type* next = keyframes_[index + 1].get();
+            double ratio = (time - kf->time()) / (next->time() - kf->time());
+            return {nullptr, lerp_keyframes(*kf, *next, ratio)};
+        }
+        return {kf, kf->get()};
+    }
+
+    int keyframe_count() const override { return int(keyframes_.size()); }
+
+    keyframe_type* keyframe(int index) override
+    {
+        if ( index < 0 || index >= int(keyframes_.size()) )
+            return nullptr;
+        return keyframes_[index].get();
+    }
+
+    const keyframe_type* keyframe(int index) const override
+    {
+        if ( index < 0 || index >= int(keyframes_.size()) )
+            return nullptr;
+        return keyframes_[index].get();
+    }
+
+    bool value_mismatch() const override { return mismatched_; }
+
+    bool valid_value(const QVariant& value) const override
+    {
+        return bool(variant_cast<T>(value));
+    }
+
+    // Writing the current value
+
+    bool set(const T& value)
+    {
+        value_ = bound(value);
+        mismatched_ = !keyframes_.empty();
+        value_changed();
+        emitter_(object(), value_);
+        return true;
+    }
+
+    bool set_value(const QVariant& value) override
+    {
+        if ( auto converted = variant_cast<T>(value) )
+            return set(*converted);
+        return false;
+    }
+
+    // Keyframes
+
+    keyframe_type* set_keyframe(FrameTime time, const T& value, SetKeyframeInfo* info = nullptr, bool force_insert = false)
+    {
+        if ( keyframes_.empty() )
+        {
+            value_ = value;
+            value_changed();
+            emitter_(object(), value_);
+            keyframes_.push_back(std::make_unique<keyframe_type>(time, value));
+            keyframe_type* kf = keyframes_.back().get();
+            emit keyframe_added(0, kf);
+            fill_info(info, true, 0);
+            return kf;
+        }
+
+        if ( time == current_time )
+        {
+            value_ = value;
+            value_changed();
+            emitter_(object(), value_);
+        }
+
+        int index = keyframe_index(time);
+        keyframe_type* kf = keyframes_[index].get();
+        if ( kf->time() == time && !force_insert )
+        {
+            kf->set(value);
+            emit keyframe_updated(index, kf);
+            on_keyframe_updated(time, index - 1, index + 1);
+            fill_info(info, false, index);
+            return kf;
+        }
+
+        int insert_at = (index == 0 && time < kf->time()) ? 0 : index + 1;
+        auto it = keyframes_.insert(keyframes_.begin() + insert_at, std::make_unique<keyframe_type>(time, value));
+        keyframe_type* added = it->get();
+        emit keyframe_added(insert_at, added);
+        on_keyframe_updated(time, insert_at - 1, insert_at + 1);
+        fill_info(info, true, insert_at);
+        return added;
+    }
+
+    KeyframeBase* set_keyframe(FrameTime time, const QVariant& value, SetKeyframeInfo* info = nullptr, bool force_insert = false) override
+    {
+        if ( auto converted = variant_cast<T>(value) )
+            return set_keyframe(time, bound(*converted), info, force_insert);
+        return nullptr;
+    }
+
+    void remove_keyframe(int index) override
+    {
+        if ( index < 0 || index >= int(keyframes_.size()) )
+            return;
+        keyframes_.erase(keyframes_.begin() + index);
+        emit keyframe_removed(index);
+        value_changed();
+    }
+
+    bool remove_keyframe_at_time(FrameTime time) override
+    {
+        for ( int i = 0; i < int(keyframes_.size()); i++ )
+        {
+            if ( keyframes_[i]->time() == time )
+            {
+                keyframes_.erase(keyframes_.begin() + i);
+                emit keyframe_removed(i);
+                on_keyframe_updated(time, i - 1, i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void clear_keyframes() override
+    {
+        int count = int(keyframes_.size());
+        keyframes_.clear();
+        for ( int i = count - 1; i >= 0; i-- )
+            emit keyframe_removed(i);
+    }
+
+    int move_keyframe(int index, FrameTime time) override
+    {
+        int count = int(keyframes_.size());
+        if ( index < 0 || index >= count )
+            return index;
+
+        int after = count;
+        for ( int j = 0; j < count; j++ )
+        {
+            if ( keyframes_[j]->time() > time )
+            {
+                after = j;
+                break;
+            }
+        }
+        int dest = index < after ? after - 1 : after;
+
+        keyframe_type* moving = keyframes_[index].get();
+        moving->set_time(time);
+        if ( dest == index )
+        {
+            emit keyframe_updated(index, moving);
+            return index;
+        }
+
+        // The after handle shapes the arrival at the next keyframe: hand each arrival over
+        // so that it stays with the keyframe that is arrived at.
+        QPointF saved(-1, -1);
+        if ( index > 0 )
+        {
+            keyframe_type* previous = keyframes_[index - 1].get();
+            saved = previous->transition().after();
+            previous->set_transition(with_after(previous->transition(), moving->transition().after()));
+        }
+
+        auto owned = std::move(keyframes_[index]);
+        keyframes_.erase(keyframes_.begin() + index);
+        keyframes_.insert(keyframes_.begin() + dest, std::move(owned));
+
+        if ( dest > 0 )
+        {
+            keyframe_type* predecessor = keyframes_[dest - 1].get();
+            QPointF handle = predecessor->transition().after();
+            if ( saved.x() != -1 )
+                predecessor->set_transition(with_after(predecessor->transition(), saved));
+            moving->set_transition(with_after(moving->transition(), handle));
+        }
+
+        for ( int m = std::min(index, dest); m <= std::max(index, dest); m++ )
+            emit keyframe_updated(m, keyframes_[m].get());
+        return dest;
+    }
+
+    /// Multiplies every keyframe time and the current time. A negative or non-finite
+    /// multiplier would break the time order, so it is ignored.
+    void stretch_time(double multiplier) override
+    {
+        if ( !std::isfinite(multiplier) || multiplier < 0 )
+            return;
+        for ( int m = 0; m < int(keyframes_.size()); m++ )
+        {
+            keyframes_[m]->set_time(keyframes_[m]->time() * multiplier);
+            emit keyframe_updated(m, keyframes_[m].get());
+        }
+        current_time *= multiplier;
+    }
+
+    /// Refreshes the current value after an edit at time whose neighbours sit at before and after.
+    void on_keyframe_updated(FrameTime time, int before, int after)
+    {
+        FrameTime now = current_time;
+        int count = int(keyframes_.size());
+        if ( count == 0 || time == now )
+        {
+            on_set_time(now);
+            return;
+        }
+
+        if ( time > now )
+        {
+            if ( before >= 0 && before < count && keyframes_[before]->time() > now )
+                return;
+        }
+        else if ( time < now )
+        {
+            if ( after >= 0 && after < count && keyframes_[after]->time() < now )
+                return;
+        }
+        on_set_time(now);
+    }
+
+protected:
+    void on_set_time(FrameTime time) override
+    {
+        if ( !keyframes_.empty() )
+        {
+            value_ = get_at_impl(time).second;
+            value_changed();
+            emitter_(object(), value_);
+        }
+        mismatched_ = false;
+    }
+
+    QVariant do_mid_transition_value(const KeyframeBase* before, const KeyframeBase* after, double ratio) const override
+    {
+        return QVariant::fromValue(lerp_keyframes(
+            *static_cast<const keyframe_type*>(before), *static_cast<const keyframe_type*>(after), ratio
+        ));
+    }
+
+    /// The bound applied to values written directly or through variants.
+    virtual T bound(const T& value) const { return value; }
+
+    static T lerp_keyframes(const keyframe_type& kf, const keyframe_type& next, double ratio)
+    {
+        if constexpr ( std::is_same_v<T, QPointF> )
+            return kf.lerp(next, ratio);
+        else
+            return interpolate(kf.get(), next.get(), kf.transition().lerp_factor(ratio));
+    }
+
+    static KeyframeTransition with_after(KeyframeTransition transition, const QPointF& after)
+    {
+        transition.set_after(after);
+        return transition;
+    }
+
+    static void fill_info(SetKeyframeInfo* info, bool inserted, int index)
+    {
+        if ( info )
+        {
+            info->inserted = inserted;
+            info->index = index;
+        }
+    }
+
+    /// Sets the current value without touching the mismatch flag or notifying the owner.
+    void store_value(const T& value) { value_ = value; }
+    void emit_value() { emitter_(object(), value_); }
+    std::vector<std::unique_ptr<keyframe_type>>& keyframe_list() { return keyframes_; }
+    bool& mismatched_flag() { return mismatched_; }
+
+private:
+    T value_;
+    std::vector<std::unique_ptr<keyframe_type>> keyframes_;
+    bool mismatched_ = false;
+    Emitter emitter_;
+};
+
+class AnimatedPropertyPosition;
+class AnimatedPropertyBezier;
+
+} // namespace detail
+
+/**
+ * The keyframed property that model classes declare.
+ */
+template<class T>
+class AnimatedProperty : public detail::AnimatedProperty<T>
+{
+public:
+    AnimatedProperty(Object* object, const QString& name, const T& default_value = T(),
+                     typename detail::AnimatedProperty<T>::Emitter emitter = {},
+                     std::uint32_t flags = PropertyTraits::NoFlags)
+        : detail::AnimatedProperty<T>(object, name, default_value, std::move(emitter), flags)
+    {}
+};
+
+/**
+ * A keyframed float with a clamp to [min, max], or with cycle a wrap into [0, max).
+ */
+template<>
+class AnimatedProperty<float> : public detail::AnimatedProperty<float>
+{
+public:
+    AnimatedProperty(Object* object, const QString& name, float default_value = 0,
+                     Emitter emitter = {},
+                     float min = std::numeric_limits<float>::lowest(),
+                     float max = std::numeric_limits<float>::max(),
+                     bool cycle = false,
+                     std::uint32_t flags = PropertyTraits::NoFlags)
+        : detail::AnimatedProperty<float>(object, name, default_value, std::move(emitter), flags),
+          min_(min), max_(max), cycle_(cycle)
+    {}
+
+    float min() const { return min_; }
+    float max() const { return max_; }
+    bool cycle() const { return cycle_; }
+
+    /**
+     * The bound of a written value. Cycling needs a positive finite period: without one the
+     * value is kept as it is; values that have no place in the cycle (NaN, infinities) give 0.
+     */
+    float bound(const float& value) const override
+    {
+        if ( cycle_ )
+        {
+            if ( !(max_ > 0) || !std::isfinite(max_) )
+                return std::isfinite(value) ? value : 0.f;
+            float r = std::fmod(value, max_);
+            if ( value < 0 )
+                r = std::fmod(r + max_, max_);
+            return std::isfinite(r) ? r : 0.f;
+        }
+        float r = std::min(max_, value);
+        if ( std::isnan(value) )
+            r = min_;
+        return std::max(r, min_);
+    }
+
+private:
+    float min_;
+    float max_;
+    bool cycle_;
+};
+
+template<> class AnimatedProperty<QPointF>;
+template<> class AnimatedProperty<math::bezier::Bezier>;
+
+} // namespace kelvane::model

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <utility>
+
+#include <QMetaType>
+#include <QObject>
+#include <QPointF>
+
+#include "editor/core/math/bezier/solver.hpp"
+
+namespace kelvane::model {
+
+/**
+ * The easing from one keyframe to the next: a cubic Bezier in the unit square from (0,0) to
+ * (1,1) mapping the time ratio within the span (x) to the interpolation factor (y), or a
+ * step when hold is set.
+ */
+class KeyframeTransition
+{
+    Q_GADGET
+
+public:
+    enum Descriptive
+    {
+        Hold = 0,
+        Linear = 1,
+        Ease = 2,
+        Fast = 3,
+        Overshoot = 4,
+        Custom = 5,
+    };
+    Q_ENUM(Descriptive)
+
+    KeyframeTransition();
+    KeyframeTransition(const QPointF& before, const QPointF& after, bool hold = false);
+    explicit KeyframeTransition(Descriptive d);
+    KeyframeTransition(Descriptive before, Descriptive after);
+
+    QPointF before() const { return bezier_.points()[1]; }
+    QPointF after() const { return bezier_.points()[2]; }
+    bool hold() const { return hold_; }
+    const math::bezier::CubicBezierSolver<QPointF>& bezier() const { return bezier_; }
+
+    void set_before(const QPointF& before);
+    void set_after(const QPointF& after);
+    void set_handles(const QPointF& before, const QPointF& after);
+    void set_hold(bool hold) { hold_ = hold; }
+    void set_before_descriptive(Descriptive d);
+    void set_after_descriptive(Descriptive d);
+
+    Descriptive before_descriptive() const;
+    Descriptive after_descriptive() const;
+
+    /// Curve parameter at which the curve's x equals ratio (−1 when no root qualifies).
+    double bezier_parameter(double ratio) const;
+    /// Interpolation factor for a time ratio; not clamped inside the span.
+    double lerp_factor(double ratio) const;
+    /// The curve cut at parameter t, each half rescaled to the unit square.
+    std::pair<KeyframeTransition, KeyframeTransition> split_t(double t) const;
+    /// The curve cut where x equals ratio.
+    std::pair<KeyframeTransition, KeyframeTransition> split(double ratio) const;
+
+    /// The handles of a preset (Linear, Ease, Fast, Overshoot); false for the others.
+    static bool preset_handles(Descriptive d, QPointF& before, QPointF& after);
+
+    bool operator==(const KeyframeTransition& other) const
+    {
+        return hold_ == other.hold_ && before() == other.before() && after() == other.after();
+    }
+
+private:
+    /// The parameter t with x(t) = ratio chosen among the cubic's real roots.
+    double root_parameter(double ratio) const;
+    void set_handle(int index, const QPointF& p);
+
+    math::bezier::CubicBezierSolver<QPointF> bezier_;
+    bool hold_ = false;
+};
+
+} // namespace kelvane::model
+
+Q_DECLARE_METATYPE(kelvane::model::KeyframeTransition)
