@@ -1,0 +1,117 @@
+#pragma once
+
+#include <vector>
+
+#include <QPainterPath>
+
+#include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/model/visual_node.hpp"
+
+namespace kelvane::model {
+
+class Composition;
+class ShapeElement;
+class ShapeOperator;
+
+template<> class ObjectListProperty<ShapeElement>;
+/// The "shapes" list of compositions and groups.
+using ShapeListProperty = ObjectListProperty<ShapeElement>;
+
+/**
+ * Base of every node that lives in a shape list: it knows its list, its index there and
+ * the composition holding it, hands its geometry to its group and to the operators of its
+ * list, and caches its painter path for one frame at a time.
+ */
+class ShapeElement : public VisualNode
+{
+    Q_OBJECT
+
+public:
+    explicit ShapeElement(Document* document);
+    ~ShapeElement() override;
+
+    ShapeListProperty* owner() const;
+    ShapeListProperty* siblings() const;
+    int position() const;
+    Composition* owner_composition() const;
+
+    void set_position(ShapeListProperty* list, int index);
+    void clear_owner();
+    void refresh_owner_composition(Composition* composition);
+
+    /// The painter path at time, computed at most once per frame between changes.
+    QPainterPath to_painter_path(FrameTime time) const;
+    /// All geometry of the element, in its parent's coordinates.
+    math::bezier::MultiBezier shapes(FrameTime time) const;
+
+    virtual void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const = 0;
+    virtual QPainterPath to_clip(FrameTime time) const;
+    virtual std::unique_ptr<ShapeElement> to_path() const;
+
+    int docnode_child_count() const override { return 0; }
+    DocumentNode* docnode_child(int) const override { return nullptr; }
+    int docnode_child_index(DocumentNode*) const override { return -1; }
+
+signals:
+    void position_updated();
+    void siblings_changed();
+
+protected:
+    class Private;
+    ShapeElement(Document* document, std::unique_ptr<Private> d);
+    Private* sd() const;
+
+    virtual void on_composition_changed(Composition* old_comp, Composition* new_comp);
+    virtual QPainterPath to_painter_path_impl(FrameTime time) const = 0;
+
+    void on_property_changed(const BaseProperty* prop, const QVariant& value) override;
+    void on_parent_changed(DocumentNode* old_parent, DocumentNode* new_parent) override;
+    void on_graphics_changed() override;
+
+    /// Marks the cached painter path stale.
+    void invalidate_painter_path();
+
+    friend class ObjectListProperty<ShapeElement>;
+};
+
+class ShapeElement::Private : public VisualNode::Private
+{
+public:
+    ShapeListProperty* owner = nullptr;
+    int position = -1;
+    Composition* owner_composition = nullptr;
+    mutable QPainterPath cached_path;
+    mutable FrameTime cached_time = 0;
+    mutable bool dirty = true;
+};
+
+/**
+ * The shape list: keeps each element's owner, index and composition current, and knows
+ * which of its elements are operators, so a change inside a group reaches them without a
+ * walk over the whole list.
+ */
+template<>
+class ObjectListProperty<ShapeElement> : public detail::ObjectListProperty<ShapeElement>
+{
+public:
+    using detail::ObjectListProperty<ShapeElement>::ObjectListProperty;
+
+    /// One past the first modifier, or the end when there is none.
+    int past_first_modifier() const;
+    /// Union of the mapped bounds of the elements up to the first modifier.
+    QRectF bounding_rect(FrameTime time) const;
+    /// The operators among the elements, in no particular order.
+    const std::vector<ShapeOperator*>& operators() const { return operators_; }
+
+protected:
+    void on_insert(int index) override;
+    void on_remove(int index) override;
+    void on_move(int from, int to) override;
+
+private:
+    void refresh_operators();
+
+    std::vector<ShapeOperator*> operators_;
+};
+
+} // namespace kelvane::model
