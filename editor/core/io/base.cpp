@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -35,6 +36,22 @@ model::Composition* first_composition(model::Document* document)
         if ( auto comp = qobject_cast<model::Composition*>(item.value<model::Object*>()) )
             return comp;
     return nullptr;
+}
+
+bool save_file(ImportExport* format, const QString& filename, model::Composition* composition,
+               const QVariantMap& settings)
+{
+    if ( !format || !composition )
+        return false;
+    QSaveFile file(filename);
+    if ( !file.open(QIODevice::WriteOnly) )
+        return false;
+    if ( !format->save(file, filename, composition, settings) )
+    {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 QString ImportExport::complete_suffix(const QString& filename)

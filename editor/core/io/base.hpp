@@ -88,6 +88,11 @@ private:
     static QVariantMap complete_settings(const QVariantMap& values, const app::settings::SettingsGroup* group);
 };
 
+/// Saves through a temporary file beside filename that replaces it only when the whole save
+/// succeeded, so a failed save never leaves a truncated file in place of a good one.
+bool save_file(ImportExport* format, const QString& filename, model::Composition* composition,
+               const QVariantMap& settings);
+
 /// The list of compositions in a document's assets ("compositions" → "values"), or null
 /// while the assets hold no such list.
 model::ObjectListPropertyBase* composition_list(model::Document* document);

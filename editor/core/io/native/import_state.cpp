@@ -114,6 +114,14 @@ void ImportState::warning(const QString& message) const
 
 void ImportState::load_document(QJsonObject json)
 {
+    QJsonObject assets = upgraded_assets(json);
+    load_metadata(json);
+    do_load_object(document->assets(), assets, UnresolvedPath(document->assets()));
+    resolve();
+}
+
+QJsonObject ImportState::upgraded_assets(QJsonObject json)
+{
     QJsonObject assets = json[document_version <= 2 ? QStringLiteral("defs") : QStringLiteral("assets")].toObject();
 
     if ( document_version <= 7 )
@@ -150,10 +158,8 @@ void ImportState::load_document(QJsonObject json)
         }
     }
 
-    load_metadata(json);
     version_fixup(assets);
-    do_load_object(document->assets(), assets, UnresolvedPath(document->assets()));
-    resolve();
+    return assets;
 }
 
 void ImportState::load_metadata(const QJsonObject& json)
@@ -447,6 +453,10 @@ bool ImportState::load_prop(model::BaseProperty* property, const QJsonValue& val
 
     QVariant converted = load_prop_value(property, value, true, path);
     bool result = property->set_value(converted);
+    // A refused value that the property already holds (a default such as an open frame
+    // range) is no loss.
+    if ( !result && traits.type != model::PropertyTraits::Object && converted.isValid() && property->value() == converted )
+        return true;
     if ( !result && traits.type == model::PropertyTraits::Object )
         invalid.push_back(object_in(converted));
     return result;
@@ -562,6 +572,19 @@ QColor ImportState::load_color(const QJsonValue& value)
     return QColor::fromString(text);
 }
 
+model::DocumentNode* ImportState::find_node(const UnresolvedPath& path, const QUuid& uuid) const
+{
+    if ( model::DocumentNode* node = document->find_by_uuid(uuid) )
+        return node;
+    // Loaded trees that do not hang in the document's assets (yet) are searched from their top.
+    auto root = qobject_cast<model::DocumentNode*>(path.object);
+    if ( !root )
+        return nullptr;
+    while ( model::DocumentNode* parent = root->docnode_parent() )
+        root = parent;
+    return root->docnode_find_by_uuid(uuid);
+}
+
 void ImportState::resolve()
 {
     for ( const auto& [path, uuid] : unresolved )
@@ -570,7 +593,7 @@ void ImportState::resolve()
         // The path no longer leads to a property: the object along it was refused or replaced.
         if ( !property )
             continue;
-        model::DocumentNode* node = document->find_by_uuid(uuid);
+        model::DocumentNode* node = find_node(path, uuid);
         if ( !node )
         {
             warning(tr("Property %1 of %2 refers to unexisting object %3")

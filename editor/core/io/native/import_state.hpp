@@ -12,6 +12,7 @@
 
 namespace kelvane::model {
 class BaseProperty;
+class DocumentNode;
 class Document;
 class Object;
 } // namespace kelvane::model
@@ -57,6 +58,9 @@ public:
 
     void load_document(QJsonObject json);
     void load_metadata(const QJsonObject& json);
+    /// The assets object of a whole document, gathered and upgraded to the current version
+    /// at its own level (nested objects are upgraded as they load).
+    QJsonObject upgraded_assets(QJsonObject json);
     void version_fixup(QJsonObject& json);
     void do_load_object(model::Object* object, QJsonObject json, const UnresolvedPath& path);
     bool load_prop(model::BaseProperty* property, const QJsonValue& value, const UnresolvedPath& path);
@@ -82,6 +86,8 @@ public:
 
 private:
     void warning(const QString& message) const;
+    /// The node with uuid in the document, else in the loaded tree that holds the path's root.
+    model::DocumentNode* find_node(const UnresolvedPath& path, const QUuid& uuid) const;
     void load_keyframes(model::BaseProperty* property, const QJsonObject& json);
     void load_object_list(model::BaseProperty* property, const QJsonArray& array, const UnresolvedPath& path);
 
