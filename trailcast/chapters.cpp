@@ -19,17 +19,13 @@ struct Family {
   ChapterFamily family;
   int given_chapter_index;  // index of the given file in its family
   bool search_backward;
+  int file_number = 0;
 };
 
 bool same_letters(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
-// The family of a camera name and the given file's chapter index; none for other names.
-std::optional<Family> recognise(const std::string& name) {
-  if (name.size() != 12 || strcasecmp(name.c_str() + 8, ".MP4") != 0) return std::nullopt;
-  char first[3] = {}, second[3] = {};
-  int number = 0;
-  if (std::sscanf(name.c_str(), "%2s%2s%4d", first, second, &number) != 3 || number == 0)
-    return std::nullopt;
+// The family named by the first two pairs of characters of a camera name.
+std::optional<Family> classify(const char* first, const char* second) {
   const bool digits = std::isdigit(uint8_t(second[0])) && std::isdigit(uint8_t(second[1]));
   if (!digits) {
     if (same_letters(first, "GP") && same_letters(second, "FR")) return Family{ChapterFamily::GF, 0, false};
@@ -47,11 +43,16 @@ std::optional<Family> recognise(const std::string& name) {
   return std::nullopt;
 }
 
-int file_number_of(const std::string& name) {
+// The family, chapter index and file number of a camera name; none for other names.
+std::optional<Family> recognise(const std::string& name) {
+  if (name.size() != 12 || strcasecmp(name.c_str() + 8, ".MP4") != 0) return std::nullopt;
   char first[3] = {}, second[3] = {};
   int number = 0;
-  std::sscanf(name.c_str(), "%2s%2s%4d", first, second, &number);
-  return number;
+  if (std::sscanf(name.c_str(), "%2s%2s%4d", first, second, &number) != 3 || number == 0)
+    return std::nullopt;
+  std::optional<Family> family = classify(first, second);
+  if (family) family->file_number = number;
+  return family;
 }
 
 // Chapter number written in the name of the chapter with this index.
@@ -110,7 +111,7 @@ std::vector<std::string> get_related_filenames(const std::string& path, bool sin
   const std::string name = file_name(path);
   const std::optional<Family> family = single ? std::nullopt : recognise(name);
   if (!family) return {path};
-  const int number = file_number_of(name);
+  const int number = family->file_number;
   const size_t slash = path.rfind('/');
   const std::optional<std::string> directory =
       slash == std::string::npos ? std::nullopt : std::optional<std::string>(path.substr(0, slash));

@@ -7,8 +7,6 @@ int main(int argc, char** argv)
 {
     if ( !std::getenv("QT_QPA_PLATFORM") )
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if ( !std::getenv("XDG_RUNTIME_DIR") )
-        setenv("XDG_RUNTIME_DIR", "/tmp", 0);
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();

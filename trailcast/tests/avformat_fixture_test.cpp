@@ -55,7 +55,7 @@ void expect_peer_reads(const std::string& path, const fixture::Mp4Spec& spec,
   EXPECT_EQ(index, spec.payloads.size());
 }
 
-TEST(FixturePeer, ContainerLibraryReadsEveryVariant) {
+TEST(TrailcastFixturePeer, ContainerLibraryReadsEveryVariant) {
   struct Case {
     const char* name;
     fixture::GpsRecord record;
@@ -91,7 +91,7 @@ TEST(FixturePeer, ContainerLibraryReadsEveryVariant) {
   }
 }
 
-TEST(FixturePeer, ContainerLibraryReadsSparseLargeFile) {
+TEST(TrailcastFixturePeer, ContainerLibraryReadsSparseLargeFile) {
   testing_support::TempDir dir;
   fixture::Mp4Spec spec = fixture::gps5_recording(4, 3);
   spec.co64 = true;

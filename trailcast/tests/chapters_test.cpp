@@ -8,7 +8,7 @@ namespace {
 
 using namespace trailcast;
 
-TEST(Chapters, RelatedFileNames) {
+TEST(TrailcastChapters, RelatedFileNames) {
   struct Case {
     const char* name;
     std::vector<std::string> present;  // files in the folder besides the given one
@@ -57,7 +57,7 @@ TEST(Chapters, RelatedFileNames) {
   }
 }
 
-TEST(Chapters, NamesAndHelpers) {
+TEST(TrailcastChapters, NamesAndHelpers) {
   EXPECT_EQ(chapter_file_name(ChapterFamily::GH, 0, 123), "GH010123.MP4");
   EXPECT_EQ(chapter_file_name(ChapterFamily::GX, 98, 9999), "GX999999.MP4");
   EXPECT_EQ(chapter_file_name(ChapterFamily::GP, 0, 42), "GOPR0042.MP4");

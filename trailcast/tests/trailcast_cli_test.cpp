@@ -1,6 +1,7 @@
 // The trailcast program through its real command line, with its GPX output checked by
 // xmllint and read back by gpsbabel.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -145,6 +146,12 @@ TEST(TrailcastCli, ThreeChapterRecording) {
   EXPECT_EQ(times[8], "2024-05-01T10:00:03.000Z");
   EXPECT_EQ(times.back(), "2024-05-01T10:00:07.600Z");
   EXPECT_EQ(gpx.substr(gpx.size() - 6), "</gpx>");
+  // The track gets the permissions of any new file, not those of a private temporary.
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat status;
+  ASSERT_EQ(stat(dir.file("GH010123.gpx").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
   expect_peers_agree(dir.file("GH010123.gpx"), dir);
   EXPECT_EQ(dir.entries(),
             (std::vector<std::string>{"GH010123.MP4", "GH010123.gpx", "GH020123.MP4", "GH030123.MP4"}));

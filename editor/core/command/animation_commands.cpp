@@ -61,7 +61,10 @@ SetMultipleAnimated::SetMultipleAnimated(AnimatableBase* property, const QVarian
 
 void SetMultipleAnimated::record_property(AnimatableBase* prop)
 {
-    keyframe_before.push_back(keyframe_at(prop, time) ? 1 : 0);
+    bool at_keyframe = keyframe_at(prop, time);
+    keyframe_value_before.push_back(at_keyframe ? prop->keyframe(prop->keyframe_index(time))->value() : QVariant());
+    mismatch_before.push_back(prop->value_mismatch());
+    keyframe_before.push_back(at_keyframe ? 1 : 0);
     add_zero_keyframe.push_back(time != 0 && prop->keyframe_count() == 0 && keyframe_after);
 }
 
@@ -131,12 +134,17 @@ void SetMultipleAnimated::undo()
 
         if ( keyframe_before[i] )
         {
-            prop->set_keyframe(time, before[i], nullptr, false);
+            prop->set_keyframe(time, keyframe_value_before[i], nullptr, false);
+            if ( mismatch_before[i] && prop->time() == time )
+                prop->set_value(before[i]);
         }
         else if ( keyframe_after )
         {
             prop->remove_keyframe_at_time(time);
             prop->set_value(before[i]);
+            // The old value was the animation's own: it is the animation's again.
+            if ( !mismatch_before[i] && prop->keyframe_count() > 0 && prop->time() == time )
+                prop->set_time(prop->time());
         }
         else if ( prop->keyframe_count() == 0 || prop->time() == time )
         {

@@ -58,6 +58,10 @@ private:
     double time = 0;
     std::vector<bool> add_zero_keyframe;
     std::vector<model::BaseProperty*> props_not_animated;
+    /// Per animated property: the value of the keyframe at the command's time (its own
+    /// value, not a current value written over the animation), and the mismatch flag.
+    QVariantList keyframe_value_before;
+    std::vector<bool> mismatch_before;
 };
 
 /**

@@ -99,6 +99,8 @@ std::optional<QPointF> AnimatedPropertyPosition::derivative_at(FrameTime t) cons
 
 KeyframeBase* AnimatedPropertyPosition::set_keyframe(FrameTime time, const QVariant& value, SetKeyframeInfo* info, bool force_insert)
 {
+    if ( std::isnan(time) )
+        return nullptr;
     if ( value.metaType() == QMetaType::fromType<QPointF>() )
         return set_keyframe(time, value.toPointF(), info, force_insert);
 

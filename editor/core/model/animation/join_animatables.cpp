@@ -156,7 +156,10 @@ std::unique_ptr<KeyframeBase> JoinedAnimatable::Keyframe::do_clone() const
 
 std::unique_ptr<KeyframeBase::KeyframeSplitter> JoinedAnimatable::Keyframe::splitter(const KeyframeBase* other) const
 {
-    return std::make_unique<Splitter>(this, static_cast<const Keyframe*>(other));
+    auto typed = dynamic_cast<const Keyframe*>(other);
+    if ( !typed )
+        return {};
+    return std::make_unique<Splitter>(this, typed);
 }
 
 std::unique_ptr<KeyframeBase> JoinedAnimatable::Keyframe::Splitter::left(const QPointF& point) const

@@ -26,14 +26,18 @@ std::unique_ptr<KeyframeBase> KeyframeBase::clone() const
 std::vector<std::unique_ptr<KeyframeBase>> KeyframeBase::split(const KeyframeBase* other, std::vector<double> cuts) const
 {
     std::vector<std::unique_ptr<KeyframeBase>> result;
-    if ( transition_.hold() )
+    if ( !other )
+        return result;
+
+    // A holding span, or an end keyframe of another kind, cannot be cut.
+    auto split = transition_.hold() ? nullptr : splitter(other);
+    if ( !split )
     {
         result.push_back(clone());
         result.push_back(other->clone());
         return result;
     }
 
-    auto split = splitter(other);
     result.reserve(cuts.size() + 2);
     double previous_cut = 0;
     QPointF previous_point(0, 0);
@@ -136,7 +140,10 @@ std::unique_ptr<KeyframeBase> Keyframe<QPointF>::do_clone() const
 
 std::unique_ptr<KeyframeBase::KeyframeSplitter> Keyframe<QPointF>::splitter(const KeyframeBase* other) const
 {
-    return std::make_unique<PointKeyframeSplitter>(this, static_cast<const Keyframe*>(other));
+    auto typed = dynamic_cast<const Keyframe*>(other);
+    if ( !typed )
+        return {};
+    return std::make_unique<PointKeyframeSplitter>(this, typed);
 }
 
 QPointF Keyframe<QPointF>::lerp(const Keyframe& next, double ratio) const

@@ -130,9 +130,13 @@ public:
         return std::make_unique<Keyframe>(time(), value_);
     }
 
+    /// Null when other holds another value type.
     std::unique_ptr<KeyframeSplitter> splitter(const KeyframeBase* other) const override
     {
-        return std::make_unique<TypedKeyframeSplitter>(this, static_cast<const Keyframe*>(other));
+        auto typed = dynamic_cast<const Keyframe*>(other);
+        if ( !typed )
+            return {};
+        return std::make_unique<TypedKeyframeSplitter>(this, typed);
     }
 
 private:

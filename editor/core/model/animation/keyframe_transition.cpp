@@ -205,7 +205,22 @@ double KeyframeTransition::root_parameter(double ratio) const
         if ( r < 0 && r >= -1e-12 )
             return 0;
     }
-    return -1;
+
+    // x runs continuously from 0 to 1, so a parameter exists for every ratio inside the
+    // span; when rounding made the roots miss [0, 1] it is found by bisection instead of
+    // handing on a parameter that lies off the curve.
+    if ( !(ratio > 0 && ratio < 1) )
+        return -1;
+    double low = 0, high = 1;
+    for ( int i = 0; i < 60; i++ )
+    {
+        double mid = (low + high) / 2;
+        if ( bezier_.solve(mid).x() < ratio )
+            low = mid;
+        else
+            high = mid;
+    }
+    return (low + high) / 2;
 }
 
 double KeyframeTransition::bezier_parameter(double ratio) const
@@ -290,3 +305,14 @@ std::pair<KeyframeTransition, KeyframeTransition> KeyframeTransition::split(doub
 }
 
 } // namespace kelvane::model
+
+namespace {
+
+/// Signals carry transitions and their presets, and widgets and scripts show the names.
+[[maybe_unused]] const bool registered = (
+    qRegisterMetaType<kelvane::model::KeyframeTransition>("kelvane::model::KeyframeTransition"),
+    qRegisterMetaType<kelvane::model::KeyframeTransition::Descriptive>("kelvane::model::KeyframeTransition::Descriptive"),
+    true
+);
+
+} // namespace

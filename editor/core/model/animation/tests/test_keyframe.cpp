@@ -201,3 +201,25 @@ TEST_F(AnimationTest, IntAndColourInterpolation)
     EXPECT_FLOAT_EQ(detail::interpolate(a, b, -0.5).alphaF(), 0.f);
     EXPECT_FLOAT_EQ(detail::interpolate(a, b, 1.5).alphaF(), 1.f);
 }
+
+TEST_F(AnimationTest, SplitColourKeepsAnimation)
+{
+    // Colours keep 16 bits per channel, so the cut keyframes round to that precision.
+    check_split(holder.color, QColor::fromRgbF(0.1f, 0.9f, 0.2f, 1), QColor::fromRgbF(0.8f, 0.3f, 0.6f, 0.5f),
+                KeyframeTransition(D::Ease), [](const QVariant& v, const QVariant& e, double time) {
+        QColor a = v.value<QColor>(), b = e.value<QColor>();
+        EXPECT_NEAR(a.redF(), b.redF(), 1e-4) << time;
+        EXPECT_NEAR(a.greenF(), b.greenF(), 1e-4) << time;
+        EXPECT_NEAR(a.alphaF(), b.alphaF(), 1e-4) << time;
+    });
+}
+
+TEST_F(AnimationTest, SplitAcrossValueTypesGivesTheEnds)
+{
+    Keyframe<float> a(0, 1.f);
+    Keyframe<QSizeF> b(10, QSizeF(2, 2));
+    auto chain = a.split(&b, {0.5});
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[1]->time(), 10);
+    EXPECT_TRUE(a.split(nullptr, {0.5}).empty());
+}

@@ -1,0 +1,97 @@
+#!/bin/sh
+# Makes the small media files the prober's end-to-end tests read, with independent tools:
+# GStreamer (MP4, MPEG-TS, Matroska sources), mkvmerge (chapters, attachment, several
+# tracks, subtitles), espeak-ng and sox (WAV), lame (MP3 with cover art). Usage:
+#   make_media.sh DIR            one to two second files for the tests
+#   make_media.sh DIR long       a ten-minute MP4 for the benchmark
+# Files already present are kept, so a second run is quick.
+set -eu
+dir=$1
+mode=${2:-short}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+cd "$dir"
+# Test processes run side by side; one makes the files while the others wait.
+exec 9>"$dir/.make-media.lock"
+flock 9
+export GST_REGISTRY="$dir/gst-registry.bin"
+
+video() {  # frames, width, height
+  echo "videotestsrc num-buffers=$1 ! video/x-raw,format=I420,width=$2,height=$3,framerate=25/1 ! x264enc speed-preset=ultrafast key-int-max=25 ! h264parse"
+}
+
+if [ "$mode" = long ]; then
+  if [ ! -s long.mp4 ]; then
+    gst-launch-1.0 -q $(video 15000 320 240) ! mp4mux name=m ! filesink location=long.tmp.mp4 \
+      audiotestsrc num-buffers=25840 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 \
+      ! audioconvert ! voaacenc ! aacparse ! m.
+    mv long.tmp.mp4 long.mp4
+  fi
+  exit 0
+fi
+
+if [ ! -s av.mp4 ]; then
+  gst-launch-1.0 -q $(video 25 160 120) ! mp4mux name=m ! filesink location=av.tmp.mp4 \
+    audiotestsrc num-buffers=44 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 \
+    ! audioconvert ! voaacenc ! aacparse ! m.
+  mv av.tmp.mp4 av.mp4
+fi
+
+if [ ! -s av.ts ]; then
+  gst-launch-1.0 -q $(video 25 160 120) ! mpegtsmux name=m ! filesink location=av.tmp.ts \
+    audiotestsrc num-buffers=44 samplesperbuffer=1024 ! audioconvert ! lamemp3enc ! mpegaudioparse ! m.
+  mv av.tmp.ts av.ts
+fi
+
+if [ ! -s speech.wav ]; then
+  espeak-ng -w speech.raw.wav "sondar reads this"
+  sox speech.raw.wav -r 22050 speech.tmp.wav
+  mv speech.tmp.wav speech.wav
+  rm -f speech.raw.wav
+fi
+
+if [ ! -s tone.wav ]; then
+  sox -n -r 8000 -c 1 -b 16 tone.tmp.wav synth 1 sine 440
+  mv tone.tmp.wav tone.wav
+fi
+
+if [ ! -s cover.mp3 ]; then
+  gst-launch-1.0 -q videotestsrc num-buffers=1 ! video/x-raw,format=RGB,width=64,height=48 ! pngenc \
+    ! filesink location=cover.png
+  lame --quiet --ti cover.png --tt "Cover & title" --ta "Sondar <test>" speech.wav cover.tmp.mp3
+  mv cover.tmp.mp3 cover.mp3
+fi
+
+if [ ! -s multi.mkv ]; then
+  cat > chapters.txt <<'CHAPTERS'
+CHAPTER01=00:00:00.000
+CHAPTER01NAME=Opening "scene"
+CHAPTER02=00:00:00.500
+CHAPTER02NAME=Second, with comma
+CHAPTERS
+  cat > subs.srt <<'SUBS'
+1
+00:00:00,100 --> 00:00:00,600
+First line
+
+2
+00:00:00,700 --> 00:00:00,900
+Second line
+SUBS
+  printf 'attached notes\n' > notes.txt
+  gst-launch-1.0 -q $(video 25 160 120) ! matroskamux ! filesink location=video.mkv
+  mkvmerge -q -o multi.tmp.mkv --title "Multi track" --chapters chapters.txt \
+    --attachment-mime-type text/plain --attach-file notes.txt \
+    video.mkv --language 0:eng tone.wav --language 0:fre --track-name 0:Tone speech.wav \
+    --language 0:eng subs.srt
+  mv multi.tmp.mkv multi.mkv
+fi
+
+if [ ! -s frame002.png ]; then
+  gst-launch-1.0 -q videotestsrc num-buffers=3 ! video/x-raw,format=RGB,width=32,height=24 ! pngenc \
+    ! multifilesink location=frame%03d.png
+fi
+
+if [ ! -s playlist.m3u8 ]; then
+  printf '#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nav.ts\n#EXT-X-ENDLIST\n' > playlist.m3u8
+fi

@@ -1,0 +1,92 @@
+// voxscribe: transcribes speech in 16 kHz WAV audio with the whisper speech library.
+#include <cstdio>
+#include <exception>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "voxscribe/params.hpp"
+#include "voxscribe/transcribe.hpp"
+#include "whisper.h"
+
+namespace {
+
+// Removes inputs that cannot be opened, reporting each; "-" (standard input) always stays.
+void drop_missing_inputs(whisper_params& params) {
+    std::vector<std::string> kept;
+    for (const std::string& name : params.input_files) {
+        if (name != "-" && !is_file_exist(name.c_str())) {
+            std::fprintf(stderr, "error: input file not found '%s'\n", name.c_str());
+            continue;
+        }
+        kept.push_back(name);
+    }
+    params.input_files = std::move(kept);
+}
+
+// Counts the speech library cannot work with: it would divide by zero or never finish.
+bool counts_are_usable(const whisper_params& params) {
+    if (params.n_threads < 1) {
+        std::fprintf(stderr, "error: the number of threads must be at least 1 (got %d)\n", params.n_threads);
+        return false;
+    }
+    if (params.n_processors < 1) {
+        std::fprintf(stderr, "error: the number of processors must be at least 1 (got %d)\n", params.n_processors);
+        return false;
+    }
+    return true;
+}
+
+// The speech library compiles the suppression expression itself and does not expect it to fail.
+bool suppress_regex_is_valid(const whisper_params& params) {
+    if (params.suppress_regex.empty()) return true;
+    try {
+        std::regex re(params.suppress_regex);
+        return true;
+    } catch (const std::regex_error& err) {
+        std::fprintf(stderr, "error: invalid regular expression '%s': %s\n", params.suppress_regex.c_str(),
+                     err.what());
+        return false;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    if (!expand_response_file(argc, argv, args)) return 1;
+    std::vector<char*> arg_pointers;
+    for (std::string& arg : args) arg_pointers.push_back(arg.data());
+    arg_pointers.push_back(nullptr);
+    const int n_args = static_cast<int>(args.size());
+    char** arg_values = arg_pointers.data();
+
+    whisper_params params;
+    whisper_params_parse(n_args, arg_values, params);
+
+    drop_missing_inputs(params);
+    if (params.input_files.empty()) {
+        std::fprintf(stderr, "error: no input files specified\n");
+        whisper_print_usage(n_args, arg_values, params);
+        return 2;
+    }
+    if (params.language != "auto" && whisper_lang_id(params.language.c_str()) == -1) {
+        std::fprintf(stderr, "error: unknown language '%s'\n", params.language.c_str());
+        whisper_print_usage(n_args, arg_values, params);
+        return 0;
+    }
+    if (params.diarize && params.tinydiarize) {
+        std::fprintf(stderr, "error: cannot use both --diarize and --tinydiarize\n");
+        whisper_print_usage(n_args, arg_values, params);
+        return 0;
+    }
+    if (!counts_are_usable(params) || !suppress_regex_is_valid(params)) return 0;
+    try {
+        return run_transcription(params, arg_values[0]);
+    } catch (const std::exception& err) {
+        // The speech library reports some failures by throwing.
+        std::fprintf(stderr, "error: %s\n", err.what());
+        std::fprintf(stderr, "%s: failed to process audio\n", arg_values[0]);
+        return 10;
+    }
+}

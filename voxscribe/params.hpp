@@ -1,0 +1,94 @@
+// The settings of one voxscribe run and how a command line fills them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "voxscribe/grammar_parser.hpp"
+
+struct whisper_params {
+    int n_threads;
+    int n_processors = 1;
+    int offset_t_ms = 0;
+    int offset_n = 0;
+    int duration_ms = 0;
+    int progress_step = 5;
+    int max_context = -1;
+    int max_len = 0;
+    int best_of;
+    int beam_size;
+    int audio_ctx = 0;
+
+    float word_thold = 0.01f;
+    float entropy_thold = 2.40f;
+    float logprob_thold = -1.00f;
+    float no_speech_thold = 0.6f;
+    float grammar_penalty = 100.0f;
+    float temperature = 0.0f;
+    float temperature_inc = 0.2f;
+
+    bool debug_mode = false;
+    bool translate = false;
+    bool detect_language = false;
+    bool diarize = false;
+    bool tinydiarize = false;
+    bool split_on_word = false;
+    bool no_fallback = false;
+    bool out_txt = false;
+    bool out_vtt = false;
+    bool out_srt = false;
+    bool out_wts = false;
+    bool out_csv = false;
+    bool out_json = false;
+    bool out_json_full = false;
+    bool out_lrc = false;
+    bool no_prints = false;
+    bool print_special = false;
+    bool print_colors = false;
+    bool print_progress = false;
+    bool no_timestamps = false;
+    bool log_score = false;
+    bool use_gpu = true;
+    bool flash_attn = false;
+    bool suppress_nst = false;
+
+    std::string language = "en";
+    std::string prompt;
+    std::string font_path = "/System/Library/Fonts/Supplemental/Courier New Bold.ttf";
+    std::string model = "models/ggml-base.en.bin";
+    std::string grammar;
+    std::string grammar_rule;
+    std::string speaker_turn_marker = " [SPEAKER_TURN]";
+    std::string suppress_regex;
+    std::string openvino_device = "CPU";
+    std::string dtw;
+
+    std::vector<std::string> input_files;
+    std::vector<std::string> output_files;
+
+    grammar_parser::parse_state parsed_grammar;
+
+    // Defaults that come from the platform and the speech library.
+    whisper_params();
+};
+
+// Fills params from every argument after the program name. Ends the process with status 0
+// on -h, an unrecognised option, a missing value or a value that is not a number.
+void whisper_params_parse(int argc, char** argv, whisper_params& params);
+
+// Writes the usage text, with the current values of params, to the standard error stream.
+void whisper_print_usage(int argc, char** argv, const whisper_params& params);
+
+// Reports an option given without its value and ends the process with status 0.
+[[noreturn]] void requires_value_error(const std::string& arg);
+
+// True when path can be opened for reading.
+bool is_file_exist(const char* path);
+
+// The arguments after expanding a response file: when the only argument is "@path", the
+// program name followed by one argument per line of that file. Returns false when the
+// response file cannot be opened (after reporting it).
+bool expand_response_file(int argc, char** argv, std::vector<std::string>& args);
+
+// The base name of the transcripts of the i-th input (counted after missing inputs were removed).
+std::string output_base(const whisper_params& params, std::size_t index);

@@ -1,0 +1,33 @@
+// The transcription run: the speech context, the optional grammar, every input file in turn
+// with live segment output, and the transcript writers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "voxscribe/params.hpp"
+
+struct whisper_context;
+struct whisper_state;
+
+// The record the new-segment and progress callbacks receive.
+struct segment_callback_data {
+    const whisper_params* params;
+    const std::vector<std::vector<float>>* pcmf32s;
+    int progress_prev = 0;
+};
+
+// The terminal colour sequence "\033[38;5;Nm" nearest to the colour r, g, b.
+std::string set_xterm256_foreground(int r, int g, int b);
+
+// The colour index (0 .. 6, red to green) of a token probability.
+int token_color_index(float p);
+
+// The alignment-heads preset of a DTW model name, or -1 when the name is unknown.
+int dtw_preset(const std::string& name);
+
+void whisper_print_segment_callback(whisper_context* ctx, whisper_state* state, int n_new, void* user_data);
+void whisper_print_progress_callback(whisper_context* ctx, whisper_state* state, int progress, void* user_data);
+
+// Runs everything after the command-line checks; returns the process status.
+int run_transcription(whisper_params& params, const char* program_name);
