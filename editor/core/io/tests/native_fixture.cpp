@@ -6,13 +6,13 @@ namespace kelvane::io::test {
 
 void NativeFixture::build_rich_composition()
 {
-    comp.name.set("Main");
-    comp.fps.set(30);
-    comp.width.set(640);
-    comp.height.set(360);
-    comp.animation->last_frame.set(90);
+    comp->name.set("Main");
+    comp->fps.set(30);
+    comp->width.set(640);
+    comp->height.set(360);
+    comp->animation->last_frame.set(90);
 
-    layer = add<model::Layer>(comp.shapes);
+    layer = add<model::Layer>(comp->shapes);
     layer->name.set("Base layer");
     layer->animation->first_frame.set(5);
     layer->animation->last_frame.set(80);
@@ -46,7 +46,7 @@ void NativeFixture::build_rich_composition()
     line.points()[0].pos = QPointF(-5, -5);
     path->shape.set_keyframe(12, QVariant::fromValue(line));
 
-    child_layer = add<model::Layer>(comp.shapes);
+    child_layer = add<model::Layer>(comp->shapes);
     child_layer->name.set("Child layer");
     child_layer->parent.set(layer);
 

@@ -8,6 +8,7 @@
 
 #include "editor/core/io/native/import_state.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
+#include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
@@ -52,7 +53,7 @@ private:
 class NativeFixture : public ::testing::Test
 {
 protected:
-    NativeFixture() : comp(&document) {}
+    NativeFixture() : comp(document.assets()->add_comp_no_undo()) {}
 
     template<class T>
     T* add(model::ObjectListProperty<model::ShapeElement>& list)
@@ -66,7 +67,7 @@ protected:
     QJsonObject reload(model::Object* target, const QJsonObject& json, MessageLog* log = nullptr);
 
     model::Document document;
-    model::Composition comp;
+    model::Composition* comp;
     model::Layer* layer = nullptr;
     model::Layer* child_layer = nullptr;
     model::Rect* rect = nullptr;

@@ -105,7 +105,7 @@ void strip_uuids(QJsonObject& json)
 TEST_F(NativeReader, RoundTripIsIdentical)
 {
     build_rich_composition();
-    QJsonObject first = KelvaneFormat::to_json(static_cast<model::Object*>(&comp));
+    QJsonObject first = KelvaneFormat::to_json(static_cast<model::Object*>(comp));
 
     model::Composition loaded(&other);
     MessageLog log(&format);
@@ -118,7 +118,7 @@ TEST_F(NativeReader, RoundTripIsIdentical)
         b.open(QIODevice::WriteOnly); b.write(QJsonDocument(second).toJson());
     }
     EXPECT_TRUE(first == second);
-    expect_same(&comp, &loaded);
+    expect_same(comp, &loaded);
 
     // References point into the loaded tree, forward and backward.
     auto loaded_layer = static_cast<model::Layer*>(loaded.shapes[0]);
@@ -164,6 +164,11 @@ TEST_F(NativeReader, MetadataAndMissingComposition)
     top["info"] = QJsonObject{{"author", "A"}, {"description", "D"}, {"keywords", QJsonArray{"x", 2}}};
     top["format"] = QJsonObject{{"format_version", 9}};
     top["unknown_top_level"] = 1;
+    QJsonObject assets = top["assets"].toObject();
+    QJsonObject compositions = assets["compositions"].toObject();
+    compositions["values"] = QJsonArray();
+    assets["compositions"] = compositions;
+    top["assets"] = assets;
 
     MessageLog log(&format);
     EXPECT_FALSE(format.load(&other, QJsonDocument(top).toJson()));
@@ -174,16 +179,14 @@ TEST_F(NativeReader, MetadataAndMissingComposition)
     EXPECT_EQ(other.info().description, "D");
     EXPECT_EQ(other.info().keywords, (QStringList{"x", ""}));
     // Whatever holds the compositions ends with exactly one, empty.
-    if ( auto list = io::composition_list(&other) )
-    {
-        EXPECT_EQ(list->value().toList().size(), 1);
-    }
+    ASSERT_NE(io::composition_list(&other), nullptr);
+    EXPECT_EQ(io::composition_list(&other)->value().toList().size(), 1);
 }
 
 TEST_F(NativeReader, TolerantLoadingWarnings)
 {
     build_rich_composition();
-    QJsonObject json = KelvaneFormat::to_json(static_cast<model::Object*>(&comp));
+    QJsonObject json = KelvaneFormat::to_json(static_cast<model::Object*>(comp));
     QJsonArray shapes = json["shapes"].toArray();
     QJsonObject base = shapes[0].toObject();
     QJsonArray base_shapes = base["shapes"].toArray();

@@ -59,10 +59,10 @@ TEST_F(NativeWriter, DocumentTopLevel)
 TEST_F(NativeWriter, ObjectForm)
 {
     build_rich_composition();
-    QJsonObject json = KelvaneFormat::to_json(static_cast<model::Object*>(&comp));
+    QJsonObject json = KelvaneFormat::to_json(static_cast<model::Object*>(comp));
     EXPECT_EQ(json["__type__"], "Composition");
     // Every property is written, defaults included.
-    for ( auto property : comp.properties() )
+    for ( auto property : comp->properties() )
         EXPECT_TRUE(json.contains(property->name())) << property->name().toStdString();
     EXPECT_EQ(json["width"], 640);
     EXPECT_EQ(json["fps"], 30);
@@ -145,14 +145,14 @@ TEST_F(NativeWriter, SavedBytesAreIndentedSortedJson)
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(format.save(buffer, "x.deru", &comp, {}));
+    EXPECT_TRUE(format.save(buffer, "x.deru", comp, {}));
     EXPECT_EQ(data, KelvaneFormat::to_json(&document).toJson(QJsonDocument::Indented));
     EXPECT_TRUE(data.startsWith("{\n    \"assets\": {\n"));
 
     // A device that refuses the bytes makes the save fail.
     QBuffer closed;
     closed.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(format.save(closed, "x.deru", &comp, {}));
+    EXPECT_FALSE(format.save(closed, "x.deru", comp, {}));
 }
 
 TEST_F(NativeWriter, SaveFileReplacesOnlyOnSuccess)
@@ -164,7 +164,7 @@ TEST_F(NativeWriter, SaveFileReplacesOnlyOnSuccess)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("good old content");
     }
-    EXPECT_TRUE(io::save_file(&format, path, &comp, {}));
+    EXPECT_TRUE(io::save_file(&format, path, comp, {}));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), KelvaneFormat::to_json(&document).toJson(QJsonDocument::Indented));
@@ -184,9 +184,9 @@ TEST_F(NativeWriter, SaveFileReplacesOnlyOnSuccess)
             return false;
         }
     } failing;
-    EXPECT_FALSE(io::save_file(&failing, path, &comp, {}));
+    EXPECT_FALSE(io::save_file(&failing, path, comp, {}));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), KelvaneFormat::to_json(&document).toJson(QJsonDocument::Indented));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.deru"});
-    EXPECT_FALSE(io::save_file(&format, dir.filePath("missing/folder/doc.deru"), &comp, {}));
+    EXPECT_FALSE(io::save_file(&format, dir.filePath("missing/folder/doc.deru"), comp, {}));
 }
