@@ -5,6 +5,9 @@
 #include "editor/app/log/logger.hpp"
 #include "editor/core/io/mime/json_mime.hpp"
 #include "editor/core/io/native/kelvane_mime.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/assets/named_color.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io::test;
@@ -161,4 +164,41 @@ TEST_F(Clipboard, BadPastes)
     // Only assets (nothing to paste as shapes) is empty.
     EXPECT_TRUE(native.deserialize("[]").empty());
     EXPECT_TRUE(io::mime::DeserializedData().empty());
+}
+
+TEST_F(Clipboard, PasteCarriesAssets)
+{
+    build_rich_composition();
+    auto assets = document.assets();
+    auto stops = assets->add_gradient_colors();
+    stops->colors.set(QGradientStops{{0, Qt::red}, {1, Qt::blue}});
+    auto gradient = assets->add_gradient();
+    gradient->colors.set(stops);
+    values->target.set(gradient);
+    auto named = assets->add_color(QColor(1, 2, 3), "Named");
+    auto other_values = static_cast<model::test::IoValues*>(child_layer->shapes[1]);
+    other_values->target.set(named);
+
+    // Copying the values group: the gradient, its colour stops (found through the gradient)
+    // and nothing else come first.
+    auto group = static_cast<model::Group*>(child_layer->shapes[0]);
+    QJsonArray array = KelvaneMime::serialize_json({group, other_values}).array();
+    QStringList head = types(array).mid(0, 3);
+    std::sort(head.begin(), head.end());
+    EXPECT_EQ(head, (QStringList{"Gradient", "GradientColors", "NamedColor"}));
+    EXPECT_EQ(types(array).mid(3), (QStringList{"Group", "IoValues"}));
+
+    auto data = native.deserialize(native.serialize({group, other_values}));
+    ASSERT_FALSE(data.empty());
+    auto pasted_assets = data.document->assets();
+    ASSERT_EQ(pasted_assets->gradients()->values.size(), 1);
+    ASSERT_EQ(pasted_assets->gradient_colors()->values.size(), 1);
+    ASSERT_EQ(pasted_assets->colors()->values.size(), 1);
+    auto pasted_gradient = pasted_assets->gradients()->values[0];
+    EXPECT_EQ(pasted_gradient->colors.get(), pasted_assets->gradient_colors()->values[0]);
+    auto pasted_group = static_cast<model::Group*>(data.main->shapes[0]);
+    auto pasted_values = static_cast<model::test::IoValues*>(pasted_group->shapes[0]);
+    EXPECT_EQ(pasted_values->target.get(), pasted_gradient);
+    EXPECT_EQ(static_cast<model::test::IoValues*>(data.main->shapes[1])->target.get(), pasted_assets->colors()->values[0]);
+    EXPECT_EQ(pasted_assets->colors()->values[0]->color.get(), QColor(1, 2, 3));
 }
