@@ -101,7 +101,7 @@ TEST_F(RegistryTest, BuiltInsOfThisLibraryAreRegistered)
     QStringList serializers;
     for ( auto s : registry.serializers() )
         serializers.push_back(s->slug());
-    EXPECT_EQ(serializers, (QStringList{"json", "kelvane"}));
+    EXPECT_EQ(serializers, (QStringList{"raster", "json", "kelvane"}));
     ASSERT_NE(registry.from_slug("kelvane"), nullptr);
     EXPECT_EQ(registry.from_filename("/some/dir/anim.deru", ImportExport::Import), registry.from_slug("kelvane"));
     EXPECT_EQ(registry.serializer_from_slug("json")->slug(), "json");
