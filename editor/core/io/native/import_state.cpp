@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGradientStops>
 #include <QJsonArray>
+#include <QMetaEnum>
 #include <QSizeF>
 #include <QVector2D>
 
@@ -49,6 +50,36 @@ void move_animation_range(QJsonObject& json)
     json.remove(QStringLiteral("first_frame"));
     json.remove(QStringLiteral("last_frame"));
     json[QStringLiteral("animation")] = animation;
+}
+
+/**
+ * An enumeration value by name or number, only when the enumeration declares it: a number
+ * outside the declared values would give the property a value its type cannot hold.
+ */
+QVariant enum_value(model::BaseProperty* property, const QJsonValue& value)
+{
+    QMetaType type = property->value().metaType();
+    const QMetaObject* meta = type.metaObject();
+    if ( !meta )
+        return value.toVariant();
+    QString name = QString::fromLatin1(type.name());
+    int index = meta->indexOfEnumerator(name.mid(name.lastIndexOf(':') + 1).toLatin1().constData());
+    if ( index < 0 )
+        return value.toVariant();
+    QMetaEnum meta_enum = meta->enumerator(index);
+
+    bool ok = false;
+    int number = 0;
+    if ( value.isString() )
+        number = meta_enum.keyToValue(value.toString().toLatin1().constData(), &ok);
+    else if ( value.isDouble() && value.toDouble() == double(value.toInt()) )
+        number = value.toInt(), ok = meta_enum.valueToKey(number) != nullptr;
+    if ( !ok )
+        return {};
+    QVariant result(number);
+    if ( !result.convert(type) )
+        return {};
+    return result;
 }
 
 } // namespace
@@ -543,6 +574,8 @@ QVariant ImportState::load_prop_value(model::BaseProperty* property, const QJson
             }
             return QVariant::fromValue(stops);
         }
+        case model::PropertyTraits::Enum:
+            return enum_value(property, value);
         default:
             return value.toVariant();
     }
