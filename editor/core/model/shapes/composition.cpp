@@ -1,0 +1,82 @@
+#include "editor/core/model/shapes/composition.hpp"
+
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/shape_operator.hpp"
+
+namespace kelvane::model {
+
+Composition::Composition(Document* document)
+    : VisualNode(document)
+{
+}
+
+QString Composition::type_name_human() const
+{
+    return tr("Composition");
+}
+
+QIcon Composition::tree_icon() const
+{
+    return QIcon::fromTheme(QStringLiteral("video-x-generic"));
+}
+
+int Composition::docnode_child_count() const
+{
+    return shapes.size();
+}
+
+DocumentNode* Composition::docnode_child(int index) const
+{
+    return shapes[index];
+}
+
+int Composition::docnode_child_index(DocumentNode* node) const
+{
+    for ( int i = 0; i < shapes.size(); i++ )
+        if ( shapes[i] == node )
+            return i;
+    return -1;
+}
+
+QRectF Composition::local_bounding_rect(FrameTime) const
+{
+    return rect();
+}
+
+void Composition::on_graphics_changed()
+{
+    for ( ShapeOperator* op : shapes.operators() )
+        op->on_graphics_changed();
+}
+
+void Composition::on_property_changed(const BaseProperty* prop, const QVariant&)
+{
+    if ( prop->traits().has(PropertyTraits::Visual) )
+        propagate_bounding_rect_changed();
+}
+
+QImage Composition::render_image(float time, QSize image_size, const QColor& background) const
+{
+    if ( image_size.width() < 0 || image_size.height() < 0 )
+        image_size = size();
+
+    QImage image(image_size, QImage::Format_RGBA8888);
+    image.fill(background.isValid() ? background : QColor(Qt::transparent));
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(double(image.width()) / width.get(), double(image.height()) / height.get());
+    paint(&painter, double(time), Render, nullptr);
+    painter.end();
+    return image;
+}
+
+QImage Composition::render_image() const
+{
+    float time = document() ? float(document()->current_time()) : float(this->time());
+    return render_image(time, size(), QColor());
+}
+
+} // namespace kelvane::model
+
+KELVANE_OBJECT_REGISTER(kelvane::model::Composition)

@@ -1,0 +1,44 @@
+#include "editor/core/model/shapes/ellipse.hpp"
+
+#include <cmath>
+
+#include "editor/core/math/ellipse_solver.hpp"
+
+namespace kelvane::model {
+
+Ellipse::Ellipse(Document* document)
+    : Shape(document)
+{
+}
+
+QString Ellipse::type_name_human() const
+{
+    return tr("Ellipse");
+}
+
+QIcon Ellipse::tree_icon() const
+{
+    return QIcon::fromTheme(QStringLiteral("draw-ellipse"));
+}
+
+QRectF Ellipse::local_bounding_rect(FrameTime t) const
+{
+    QPointF center = position.get_at(t);
+    QSizeF sz = size.get_at(t);
+    return QRectF(center.x() - sz.width() / 2, center.y() - sz.height() / 2, sz.width(), sz.height());
+}
+
+math::bezier::Bezier Ellipse::to_bezier(FrameTime time) const
+{
+    QSizeF sz = size.get_at(time);
+    QPointF radii(sz.width() * 0.5, sz.height() * 0.5);
+    math::EllipseSolver solver(position.get_at(time), radii, 0);
+    math::bezier::Bezier bezier = solver.to_bezier(-M_PI / 2, 2 * M_PI);
+    if ( reversed.get() )
+        bezier.reverse();
+    return bezier;
+}
+
+} // namespace kelvane::model
+
+KELVANE_OBJECT_REGISTER(kelvane::model::Ellipse)

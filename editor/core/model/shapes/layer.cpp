@@ -1,0 +1,230 @@
+#include "editor/core/model/shapes/layer.hpp"
+
+#include <QPaintDevice>
+
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/shape_operator.hpp"
+
+namespace kelvane::model {
+
+Layer::ChildLayerIterator::ChildLayerIterator(const ShapeListProperty* list, const Layer* parent, int index)
+    : list(list), parent_layer(parent), index(index)
+{
+}
+
+void Layer::ChildLayerIterator::find_first()
+{
+    while ( index < list->size() && list->at(index)->docnode_group_parent() != parent_layer )
+        index++;
+}
+
+ShapeElement* Layer::ChildLayerIterator::operator*() const
+{
+    return list->at(index);
+}
+
+ShapeElement* Layer::ChildLayerIterator::operator->() const
+{
+    return list->at(index);
+}
+
+Layer::ChildLayerIterator& Layer::ChildLayerIterator::operator++()
+{
+    index++;
+    find_first();
+    return *this;
+}
+
+Layer::Layer(Document* document)
+    : Group(document)
+{
+}
+
+QString Layer::type_name_human() const
+{
+    return tr("Layer");
+}
+
+QIcon Layer::static_tree_icon()
+{
+    return QIcon::fromTheme(QStringLiteral("folder"));
+}
+
+QIcon Layer::tree_icon() const
+{
+    if ( mask->mask.get() != MaskSettings::NoMask )
+        return QIcon::fromTheme(QStringLiteral("path-clip-edit"));
+    return static_tree_icon();
+}
+
+bool Layer::is_top_level() const
+{
+    return qobject_cast<Composition*>(docnode_parent()) != nullptr;
+}
+
+bool Layer::is_valid_parent(DocumentNode* node) const
+{
+    if ( !node )
+        return true;
+    if ( !is_top_level() )
+        return false;
+    auto layer = qobject_cast<Layer*>(node);
+    if ( !layer )
+        return false;
+    return !is_ancestor_of(layer);
+}
+
+bool Layer::is_ancestor_of(const Layer* other) const
+{
+    // A chain longer than the layers of the document can only be a loop made by a file;
+    // the bound keeps such a loop from hanging the walk.
+    int steps = 0;
+    for ( const Layer* layer = other; layer; layer = layer->parent.get() )
+    {
+        if ( layer == this )
+            return true;
+        if ( ++steps > 100000 )
+            return true;
+    }
+    return false;
+}
+
+std::vector<DocumentNode*> Layer::valid_parents() const
+{
+    std::vector<DocumentNode*> result{nullptr};
+    ShapeListProperty* list = owner();
+    if ( !is_top_level() || !list )
+        return result;
+    for ( ShapeElement* element : *list )
+    {
+        auto layer = qobject_cast<Layer*>(element);
+        if ( layer && layer != this && !is_ancestor_of(layer) )
+            result.push_back(layer);
+    }
+    return result;
+}
+
+VisualNode* Layer::docnode_group_parent() const
+{
+    return parent.get();
+}
+
+int Layer::docnode_group_child_count() const
+{
+    ShapeListProperty* list = owner();
+    if ( !list )
+        return 0;
+    int count = 0;
+    for ( ShapeElement* element : *list )
+        if ( element->docnode_group_parent() == this )
+            count++;
+    return count;
+}
+
+VisualNode* Layer::docnode_group_child(int index) const
+{
+    ShapeListProperty* list = owner();
+    if ( !list )
+        return nullptr;
+    ChildLayerIterator it(list, this, 0);
+    it.find_first();
+    for ( int i = 0; i < index && !it.at_end(); i++ )
+        ++it;
+    // Past the last group child there is nothing to answer with.
+    return it.at_end() ? nullptr : *it;
+}
+
+void Layer::on_parent_changed_ref()
+{
+    docnode_on_update_group();
+}
+
+bool Layer::shows_geometry(FrameTime time) const
+{
+    return render.get() && animation->time_visible(time);
+}
+
+QPainterPath Layer::to_painter_path_impl(FrameTime time) const
+{
+    if ( !shows_geometry(time) )
+        return {};
+    return Group::to_painter_path_impl(time);
+}
+
+QPainterPath Layer::to_clip(FrameTime time) const
+{
+    if ( !shows_geometry(time) )
+        return {};
+    return Group::to_clip(time);
+}
+
+void Layer::paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const
+{
+    if ( !visible.get() )
+        return;
+    if ( mode == Render && !render.get() )
+        return;
+    if ( !animation->time_visible(time) )
+        return;
+
+    // A layer never hands the modifier it was given on to its children.
+    (void)modifier;
+    if ( mask->mask.get() == MaskSettings::NoMask )
+        Group::paint(painter, time, mode, nullptr);
+    else
+        paint_masked(painter, time, mode);
+}
+
+void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) const
+{
+    if ( shapes.size() < 2 )
+        return;
+
+    painter->save();
+    QTransform matrix = group_transform_matrix(time);
+    painter->setTransform(matrix, true);
+
+    ShapeElement* mask_child = shapes[0];
+    if ( mask_child->visible.get() )
+    {
+        QPainterPath clip = mask_child->to_clip(time);
+        clip.setFillRule(Qt::WindingFill);
+        if ( mask->inverted.get() )
+        {
+            QPainterPath area;
+            if ( Composition* comp = owner_composition() )
+            {
+                area.addPolygon(matrix.inverted().map(QPolygonF(comp->rect())));
+            }
+            else if ( QPaintDevice* device = painter->device() )
+            {
+                // Outside a composition the whole paint device stands for the canvas.
+                area.addPolygon(painter->transform().inverted().map(
+                    QPolygonF(QRectF(0, 0, device->width(), device->height()))));
+            }
+            clip = area.subtracted(clip);
+        }
+        painter->setClipPath(clip, Qt::IntersectClip);
+    }
+
+    on_paint(painter, time, mode, nullptr);
+
+    for ( int i = 1; i < shapes.size(); i++ )
+    {
+        shapes[i]->paint(painter, time, mode, nullptr);
+        if ( is_modifier(shapes[i]) )
+            break;
+    }
+    painter->restore();
+}
+
+std::unique_ptr<ShapeElement> Layer::to_path() const
+{
+    auto layer = std::make_unique<Layer>(document());
+    convert_into(layer.get());
+    return layer;
+}
+
+} // namespace kelvane::model
+
+KELVANE_OBJECT_REGISTER(kelvane::model::Layer)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "editor/core/model/shapes/shape.hpp"
+
+namespace kelvane::model {
+
+/**
+ * The free-form shape: an animated Bezier edited point by point.
+ */
+class Path : public Shape
+{
+    Q_OBJECT
+    KELVANE_OBJECT(Path)
+
+    KELVANE_ANIMATABLE(math::bezier::Bezier, shape, math::bezier::Bezier(), &Path::shape_changed)
+    KELVANE_PROPERTY(bool, closed, false, &Path::closed_changed)
+
+public:
+    explicit Path(Document* document);
+
+    QString type_name_human() const override;
+    QIcon tree_icon() const override;
+    QRectF local_bounding_rect(FrameTime t) const override;
+    math::bezier::Bezier to_bezier(FrameTime time) const override;
+
+signals:
+    void shape_changed(const kelvane::math::bezier::Bezier& bez);
+
+private:
+    void closed_changed(bool closed);
+};
+
+} // namespace kelvane::model

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <limits>
+
+#include "editor/core/model/shapes/shape.hpp"
+
+namespace kelvane::model {
+
+/**
+ * The axis-aligned rectangle: centre, size and corner radius.
+ */
+class Rect : public Shape
+{
+    Q_OBJECT
+    KELVANE_OBJECT(Rect)
+
+    KELVANE_ANIMATABLE(QPointF, position, QPointF(0, 0))
+    KELVANE_ANIMATABLE(QSizeF, size, QSizeF())
+    KELVANE_ANIMATABLE(float, rounded, 0.f, {}, 0.f, std::numeric_limits<float>::max(), false)
+
+public:
+    explicit Rect(Document* document);
+
+    QString type_name_human() const override;
+    QIcon tree_icon() const override;
+    QRectF local_bounding_rect(FrameTime t) const override;
+    math::bezier::Bezier to_bezier(FrameTime time) const override;
+
+    /// The outline of a rectangle with corner radius; always eight points when force_rounded.
+    static math::bezier::Bezier draw(const QRectF& box, float radius, bool force_rounded, bool reverse);
+};
+
+} // namespace kelvane::model

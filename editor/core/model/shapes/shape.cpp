@@ -1,0 +1,65 @@
+#include "editor/core/model/shapes/shape.hpp"
+
+#include "editor/core/model/animation/join_animatables.hpp"
+#include "editor/core/model/shapes/path.hpp"
+
+namespace kelvane::model {
+
+void Shape::add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const
+{
+    math::bezier::Bezier bezier = to_bezier(time);
+    if ( !transform.isIdentity() )
+        bezier.transform(transform);
+    out.beziers().push_back(std::move(bezier));
+}
+
+QPainterPath Shape::to_painter_path_impl(FrameTime time) const
+{
+    QPainterPath path;
+    to_bezier(time).add_to_painter_path(path);
+    return path;
+}
+
+std::unique_ptr<ShapeElement> Shape::to_path() const
+{
+    std::vector<const AnimatableBase*> animated;
+    for ( BaseProperty* prop : properties() )
+        if ( prop->traits().has(PropertyTraits::Animated | PropertyTraits::Visual) )
+            if ( auto anim = dynamic_cast<const AnimatableBase*>(prop) )
+                animated.push_back(anim);
+
+    auto path = std::make_unique<Path>(document());
+    path->name.set(name.get());
+    path->group_color.set(group_color.get());
+    path->visible.set(visible.get());
+
+    if ( animated.empty() )
+        return path;
+
+    FrameTime current = animated.front()->time();
+    path->set_time(current);
+
+    // Only properties with keyframes have transitions to mix; the others add no times.
+    std::vector<const AnimatableBase*> keyframed;
+    for ( const AnimatableBase* anim : animated )
+        if ( anim->keyframe_count() > 0 )
+            keyframed.push_back(anim);
+    JoinAnimatables joined(keyframed, JoinAnimatables::Normal);
+
+    if ( joined.keyframes().size() >= 2 )
+    {
+        for ( const JoinAnimatables::Keyframe& keyframe : joined.keyframes() )
+        {
+            KeyframeBase* added = path->shape.set_keyframe(keyframe.time, to_bezier(keyframe.time), nullptr, false);
+            if ( added )
+                added->set_transition(JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions));
+        }
+    }
+
+    math::bezier::Bezier current_bezier = to_bezier(current);
+    path->shape.set(current_bezier);
+    path->closed.set(current_bezier.closed());
+    return path;
+}
+
+} // namespace kelvane::model

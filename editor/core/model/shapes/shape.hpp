@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editor/core/model/animation/animated_macros.hpp"
+#include "editor/core/model/shapes/shape_element.hpp"
+
+namespace kelvane::model {
+
+/**
+ * Base of the elements with one outline of their own (paths, rectangles, ellipses, stars):
+ * the outline at a frame as a Bezier, handed on as geometry and painter path, and the
+ * conversion into an editable path with the same animation.
+ */
+class Shape : public ShapeElement
+{
+    Q_OBJECT
+
+    KELVANE_PROPERTY(bool, reversed, false, {}, {}, PropertyTraits::Visual | PropertyTraits::Hidden)
+
+public:
+    using ShapeElement::ShapeElement;
+
+    /// The outline at time, already reversed when reversed is set.
+    virtual math::bezier::Bezier to_bezier(FrameTime time) const = 0;
+
+    void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const override;
+    std::unique_ptr<ShapeElement> to_path() const override;
+
+protected:
+    QPainterPath to_painter_path_impl(FrameTime time) const override;
+};
+
+} // namespace kelvane::model

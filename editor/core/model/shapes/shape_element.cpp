@@ -1,0 +1,304 @@
+#include "editor/core/model/shapes/shape_element.hpp"
+
+#include <algorithm>
+
+#include <QMetaMethod>
+#include <QPolygonF>
+
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/shape_operator.hpp"
+
+namespace kelvane::model {
+
+ShapeElement::ShapeElement(Document* document)
+    : ShapeElement(document, std::make_unique<Private>())
+{
+}
+
+ShapeElement::ShapeElement(Document* document, std::unique_ptr<Private> d)
+    : VisualNode(document, std::move(d))
+{
+}
+
+ShapeElement::~ShapeElement() = default;
+
+ShapeElement::Private* ShapeElement::sd() const
+{
+    return static_cast<Private*>(d.get());
+}
+
+ShapeListProperty* ShapeElement::owner() const
+{
+    return sd()->owner;
+}
+
+ShapeListProperty* ShapeElement::siblings() const
+{
+    return sd()->owner;
+}
+
+int ShapeElement::position() const
+{
+    return sd()->position;
+}
+
+Composition* ShapeElement::owner_composition() const
+{
+    return sd()->owner_composition;
+}
+
+void ShapeElement::set_position(ShapeListProperty* list, int index)
+{
+    Private* p = sd();
+    p->owner = list;
+    p->position = index;
+    emit position_updated();
+
+    if ( !list )
+        return;
+
+    Object* holder = list->object();
+    Composition* new_comp = nullptr;
+    if ( !holder )
+    {
+        if ( Composition* old_comp = p->owner_composition )
+        {
+            p->owner_composition = nullptr;
+            on_composition_changed(old_comp, nullptr);
+        }
+        return;
+    }
+    else if ( auto comp = qobject_cast<Composition*>(holder) )
+    {
+        new_comp = comp;
+    }
+    else if ( auto element = qobject_cast<ShapeElement*>(holder) )
+    {
+        new_comp = element->owner_composition();
+    }
+    else
+    {
+        return;
+    }
+
+    refresh_owner_composition(new_comp);
+}
+
+void ShapeElement::clear_owner()
+{
+    if ( auto op = qobject_cast<ShapeOperator*>(this) )
+        op->refresh_affected();
+    Private* p = sd();
+    p->in_list = false;
+    p->owner = nullptr;
+    p->owner_composition = nullptr;
+    p->position = -1;
+}
+
+void ShapeElement::refresh_owner_composition(Composition* composition)
+{
+    Private* p = sd();
+    if ( composition == p->owner_composition )
+        return;
+    Composition* old_comp = p->owner_composition;
+    p->owner_composition = composition;
+    on_composition_changed(old_comp, composition);
+}
+
+void ShapeElement::on_composition_changed(Composition*, Composition*)
+{
+}
+
+QPainterPath ShapeElement::to_painter_path(FrameTime time) const
+{
+    Private* p = sd();
+    // A NaN time never equals the cached one, so it is recomputed every time.
+    if ( p->dirty || !(time == p->cached_time) )
+    {
+        p->cached_path = to_painter_path_impl(time);
+        p->dirty = false;
+        p->cached_time = time;
+    }
+    return p->cached_path;
+}
+
+math::bezier::MultiBezier ShapeElement::shapes(FrameTime time) const
+{
+    math::bezier::MultiBezier out;
+    add_shapes(time, out, QTransform());
+    return out;
+}
+
+QPainterPath ShapeElement::to_clip(FrameTime time) const
+{
+    return to_painter_path(time);
+}
+
+std::unique_ptr<ShapeElement> ShapeElement::to_path() const
+{
+    std::unique_ptr<Object> clone = clone_impl();
+    if ( auto element = qobject_cast<ShapeElement*>(clone.get()) )
+    {
+        clone.release();
+        return std::unique_ptr<ShapeElement>(element);
+    }
+    return {};
+}
+
+void ShapeElement::on_property_changed(const BaseProperty* prop, const QVariant&)
+{
+    if ( prop->traits().has(PropertyTraits::Visual) )
+        propagate_bounding_rect_changed();
+}
+
+void ShapeElement::on_parent_changed(DocumentNode* old_parent, DocumentNode* new_parent)
+{
+    if ( auto old_visual = qobject_cast<VisualNode*>(old_parent) )
+        disconnect(this, &VisualNode::bounding_rect_changed, old_visual, &VisualNode::bounding_rect_changed);
+    if ( auto new_visual = qobject_cast<VisualNode*>(new_parent) )
+        connect(this, &VisualNode::bounding_rect_changed, new_visual, &VisualNode::bounding_rect_changed);
+
+    if ( !new_parent && sd()->owner_composition )
+    {
+        Composition* old_comp = sd()->owner_composition;
+        sd()->owner_composition = nullptr;
+        on_composition_changed(old_comp, nullptr);
+    }
+}
+
+void ShapeElement::connectNotify(const QMetaMethod& signal)
+{
+    if ( signal != QMetaMethod::fromSignal(&ShapeElement::siblings_changed) )
+        return;
+    if ( ++sd()->sibling_listeners == 1 && sd()->in_list && owner() )
+        owner()->sibling_listeners_changed(this, true);
+}
+
+void ShapeElement::disconnectNotify(const QMetaMethod& signal)
+{
+    // A disconnection of every signal at once comes with an invalid method; the count then
+    // stays as it is, which at worst tells an element that nobody listens to any more.
+    if ( signal != QMetaMethod::fromSignal(&ShapeElement::siblings_changed) )
+        return;
+    if ( sd()->sibling_listeners > 0 && --sd()->sibling_listeners == 0 && sd()->in_list && owner() )
+        owner()->sibling_listeners_changed(this, false);
+}
+
+void ShapeElement::on_graphics_changed()
+{
+    invalidate_painter_path();
+}
+
+void ShapeElement::invalidate_painter_path()
+{
+    sd()->dirty = true;
+}
+
+// ---- Shape list ------------------------------------------------------------------------
+
+int ObjectListProperty<ShapeElement>::past_first_modifier() const
+{
+    for ( int i = 0; i < size(); i++ )
+        if ( qobject_cast<Modifier*>(at(i)) )
+            return i + 1;
+    return size();
+}
+
+QRectF ObjectListProperty<ShapeElement>::bounding_rect(FrameTime time) const
+{
+    QRectF result;
+    for ( int i = 0, end = past_first_modifier(); i < end; i++ )
+    {
+        ShapeElement* element = at(i);
+        QRectF rect = element->local_bounding_rect(time);
+        if ( rect.width() == 0 && rect.height() == 0 )
+            continue;
+        QRectF mapped = element->local_transform_matrix(time).map(QPolygonF(rect)).boundingRect();
+        if ( result.width() != 0 || result.height() != 0 )
+            result |= mapped;
+        else
+            result = mapped;
+    }
+    return result;
+}
+
+std::unique_ptr<ShapeElement> ObjectListProperty<ShapeElement>::remove(int index)
+{
+    if ( index >= 0 && index < size() )
+    {
+        ShapeElement* element = at(index);
+        if ( auto op = qobject_cast<ShapeOperator*>(element) )
+            op->refresh_affected();
+        element->sd()->in_list = false;
+    }
+    return detail::ObjectListProperty<ShapeElement>::remove(index);
+}
+
+void ObjectListProperty<ShapeElement>::on_insert(int index)
+{
+    ShapeElement* inserted = at(index);
+    inserted->sd()->in_list = true;
+    if ( auto op = qobject_cast<ShapeOperator*>(inserted) )
+        operators_.push_back(op);
+    if ( inserted->sd()->sibling_listeners > 0 )
+        sibling_listeners_.push_back(inserted);
+
+    for ( int j = size() - 1; j >= index; j-- )
+        at(j)->set_position(this, j);
+    notify_siblings(0, index - 1, false);
+}
+
+void ObjectListProperty<ShapeElement>::on_remove(int index)
+{
+    refresh_records();
+
+    for ( int j = size() - 1; j >= index; j-- )
+        at(j)->set_position(this, j);
+    notify_siblings(0, index - 1, false);
+}
+
+void ObjectListProperty<ShapeElement>::on_move(int from, int to)
+{
+    for ( int j = std::min(from, to), last = std::max(from, to); j <= last; j++ )
+        at(j)->set_position(this, j);
+    notify_siblings(0, std::max(from, to), true);
+}
+
+void ObjectListProperty<ShapeElement>::notify_siblings(int first, int last, bool ascending)
+{
+    std::vector<ShapeElement*> targets;
+    for ( ShapeElement* element : sibling_listeners_ )
+        if ( element->position() >= first && element->position() <= last )
+            targets.push_back(element);
+    std::sort(targets.begin(), targets.end(), [ascending](ShapeElement* a, ShapeElement* b) {
+        return ascending ? a->position() < b->position() : a->position() > b->position();
+    });
+    // A receiver may change the list; positions are read before anyone is told.
+    for ( ShapeElement* element : targets )
+        emit element->siblings_changed();
+}
+
+void ObjectListProperty<ShapeElement>::sibling_listeners_changed(ShapeElement* element, bool listening)
+{
+    auto found = std::find(sibling_listeners_.begin(), sibling_listeners_.end(), element);
+    if ( listening && found == sibling_listeners_.end() )
+        sibling_listeners_.push_back(element);
+    else if ( !listening && found != sibling_listeners_.end() )
+        sibling_listeners_.erase(found);
+}
+
+void ObjectListProperty<ShapeElement>::refresh_records()
+{
+    operators_.clear();
+    sibling_listeners_.clear();
+    for ( ShapeElement* element : *this )
+    {
+        element->sd()->in_list = true;
+        if ( auto op = qobject_cast<ShapeOperator*>(element) )
+            operators_.push_back(op);
+        if ( element->sd()->sibling_listeners > 0 )
+            sibling_listeners_.push_back(element);
+    }
+}
+
+} // namespace kelvane::model

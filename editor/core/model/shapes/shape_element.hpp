@@ -1,0 +1,136 @@
+#pragma once
+
+#include <vector>
+
+#include <QPainterPath>
+
+#include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/model/visual_node.hpp"
+
+namespace kelvane::model {
+
+class Composition;
+class ShapeElement;
+class ShapeOperator;
+
+template<> class ObjectListProperty<ShapeElement>;
+/// The "shapes" list of compositions and groups.
+using ShapeListProperty = ObjectListProperty<ShapeElement>;
+
+/**
+ * Base of every node that lives in a shape list: it knows its list, its index there and
+ * the composition holding it, hands its geometry to its group and to the operators of its
+ * list, and caches its painter path for one frame at a time.
+ */
+class ShapeElement : public VisualNode
+{
+    Q_OBJECT
+
+public:
+    explicit ShapeElement(Document* document);
+    ~ShapeElement() override;
+
+    ShapeListProperty* owner() const;
+    ShapeListProperty* siblings() const;
+    int position() const;
+    Composition* owner_composition() const;
+
+    void set_position(ShapeListProperty* list, int index);
+    void clear_owner();
+    void refresh_owner_composition(Composition* composition);
+
+    /// The painter path at time, computed at most once per frame between changes.
+    QPainterPath to_painter_path(FrameTime time) const;
+    /// All geometry of the element, in its parent's coordinates.
+    math::bezier::MultiBezier shapes(FrameTime time) const;
+
+    virtual void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const = 0;
+    virtual QPainterPath to_clip(FrameTime time) const;
+    virtual std::unique_ptr<ShapeElement> to_path() const;
+
+    int docnode_child_count() const override { return 0; }
+    DocumentNode* docnode_child(int) const override { return nullptr; }
+    int docnode_child_index(DocumentNode*) const override { return -1; }
+
+signals:
+    void position_updated();
+    void siblings_changed();
+
+protected:
+    class Private;
+    ShapeElement(Document* document, std::unique_ptr<Private> d);
+    Private* sd() const;
+
+    virtual void on_composition_changed(Composition* old_comp, Composition* new_comp);
+    virtual QPainterPath to_painter_path_impl(FrameTime time) const = 0;
+
+    void on_property_changed(const BaseProperty* prop, const QVariant& value) override;
+    void on_parent_changed(DocumentNode* old_parent, DocumentNode* new_parent) override;
+    void on_graphics_changed() override;
+
+    /// Marks the cached painter path stale.
+    void invalidate_painter_path();
+
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
+    friend class ObjectListProperty<ShapeElement>;
+};
+
+class ShapeElement::Private : public VisualNode::Private
+{
+public:
+    ShapeListProperty* owner = nullptr;
+    int position = -1;
+    Composition* owner_composition = nullptr;
+    mutable QPainterPath cached_path;
+    mutable FrameTime cached_time = 0;
+    mutable bool dirty = true;
+    /// Connections to siblings_changed; the list tells only elements that someone listens to.
+    int sibling_listeners = 0;
+    /// Held by its owner list right now (a removed element keeps its owner but not this).
+    bool in_list = false;
+};
+
+/**
+ * The shape list: keeps each element's owner, index and composition current, and knows
+ * which of its elements are operators, so a change inside a group reaches them without a
+ * walk over the whole list.
+ */
+template<>
+class ObjectListProperty<ShapeElement> : public detail::ObjectListProperty<ShapeElement>
+{
+public:
+    using detail::ObjectListProperty<ShapeElement>::ObjectListProperty;
+
+    /// As the generic removal; an operator taken out keeps the affected list it had in the list.
+    std::unique_ptr<ShapeElement> remove(int index);
+
+    /// One past the first modifier, or the end when there is none.
+    int past_first_modifier() const;
+    /// Union of the mapped bounds of the elements up to the first modifier.
+    QRectF bounding_rect(FrameTime time) const;
+    /// The operators among the elements, in no particular order.
+    const std::vector<ShapeOperator*>& operators() const { return operators_; }
+
+    /// An element of the list gained its first or lost its last siblings_changed receiver.
+    void sibling_listeners_changed(ShapeElement* element, bool listening);
+
+protected:
+    void on_insert(int index) override;
+    void on_remove(int index) override;
+    void on_move(int from, int to) override;
+
+private:
+    /// Rebuilds the operator and listener records from the elements.
+    void refresh_records();
+    /// Emits siblings_changed on the listening elements with positions in [first, last], ascending or not.
+    void notify_siblings(int first, int last, bool ascending);
+
+    std::vector<ShapeOperator*> operators_;
+    /// Elements with siblings_changed receivers. Telling the others would cost a signal
+    /// emission per element before every insertion point and reach nobody.
+    std::vector<ShapeElement*> sibling_listeners_;
+};
+
+} // namespace kelvane::model

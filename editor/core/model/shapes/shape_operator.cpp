@@ -1,0 +1,181 @@
+#include "editor/core/model/shapes/shape_operator.hpp"
+
+#include <algorithm>
+
+namespace kelvane::model {
+
+ShapeOperator::ShapeOperator(Document* document)
+    : ShapeOperator(document, std::make_unique<Private>())
+{
+}
+
+ShapeOperator::ShapeOperator(Document* document, std::unique_ptr<Private> d)
+    : ShapeElement(document, std::move(d))
+{
+    connect_list_signals();
+}
+
+ShapeOperator::~ShapeOperator() = default;
+
+void ShapeOperator::connect_list_signals()
+{
+    // Every change of the list before or at an operator tells it; recomputing on each of
+    // them would walk the list once per insertion, so the walk waits for the next reader.
+    connect(this, &ShapeElement::position_updated, this, &ShapeOperator::mark_affected_stale);
+    connect(this, &ShapeElement::siblings_changed, this, &ShapeOperator::mark_affected_stale);
+}
+
+void ShapeOperator::mark_affected_stale()
+{
+    od()->affected_stale = true;
+}
+
+void ShapeOperator::refresh_affected() const
+{
+    if ( od()->affected_stale )
+        const_cast<ShapeOperator*>(this)->update_affected();
+}
+
+ShapeOperator::Private* ShapeOperator::od() const
+{
+    return static_cast<Private*>(d.get());
+}
+
+const std::vector<ShapeElement*>& ShapeOperator::affected() const
+{
+    refresh_affected();
+    return od()->affected;
+}
+
+bool ShapeOperator::is_styler(const ShapeElement* element)
+{
+    // Stylers are operators; the name test runs only for those.
+    return qobject_cast<const ShapeOperator*>(element) && element->inherits("kelvane::model::Styler");
+}
+
+void ShapeOperator::update_affected()
+{
+    ShapeListProperty* list = owner();
+    od()->affected_stale = false;
+    if ( !list )
+        return;
+
+    std::vector<ShapeElement*> collected;
+    bool skip = skip_stylers();
+    for ( int i = position() + 1; i < list->size(); i++ )
+    {
+        ShapeElement* element = list->at(i);
+        if ( skip && is_styler(element) )
+            continue;
+        collected.push_back(element);
+        if ( qobject_cast<Modifier*>(element) )
+            break;
+    }
+    std::reverse(collected.begin(), collected.end());
+    od()->affected = std::move(collected);
+}
+
+math::bezier::MultiBezier ShapeOperator::collect_shapes(FrameTime time, const QTransform& transform) const
+{
+    Private* p = od();
+    if ( p->shapes_dirty || !(time == p->cached_shapes_time) )
+    {
+        math::bezier::MultiBezier collected;
+        if ( visible.get() )
+            do_collect_shapes(affected(), time, collected, transform);
+        p->cached_shapes = std::move(collected);
+        p->shapes_dirty = false;
+        p->cached_shapes_time = time;
+    }
+    return p->cached_shapes;
+}
+
+math::bezier::MultiBezier ShapeOperator::collect_shapes_from(const std::vector<ShapeElement*>& shapes, FrameTime time,
+                                                             const QTransform& transform) const
+{
+    math::bezier::MultiBezier collected;
+    if ( visible.get() )
+        do_collect_shapes(shapes, time, collected, transform);
+    return collected;
+}
+
+void ShapeOperator::do_collect_shapes(const std::vector<ShapeElement*>& shapes, FrameTime time,
+                                      math::bezier::MultiBezier& out, const QTransform& transform) const
+{
+    for ( ShapeElement* element : shapes )
+        if ( element->visible.get() )
+            element->add_shapes(time, out, transform);
+}
+
+bool ShapeOperator::skip_stylers() const
+{
+    return true;
+}
+
+void ShapeOperator::on_graphics_changed()
+{
+    invalidate_painter_path();
+    od()->shapes_dirty = true;
+    emit shape_changed();
+}
+
+// ---- Modifier --------------------------------------------------------------------------
+
+namespace {
+
+void append_all(math::bezier::MultiBezier& out, const math::bezier::MultiBezier& more)
+{
+    out.beziers().append(more.beziers());
+}
+
+} // namespace
+
+QRectF Modifier::local_bounding_rect(FrameTime time) const
+{
+    return to_painter_path(time).boundingRect();
+}
+
+void Modifier::add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const
+{
+    append_all(out, collect_shapes(time, transform));
+}
+
+void Modifier::do_collect_shapes(const std::vector<ShapeElement*>& shapes, FrameTime time,
+                                 math::bezier::MultiBezier& out, const QTransform& transform) const
+{
+    if ( process_collected() )
+    {
+        math::bezier::MultiBezier gathered;
+        for ( ShapeElement* element : shapes )
+            if ( element->visible.get() )
+                element->add_shapes(time, gathered, transform);
+        append_all(out, process(time, gathered));
+        return;
+    }
+
+    for ( ShapeElement* element : shapes )
+    {
+        if ( !element->visible.get() )
+            continue;
+        math::bezier::MultiBezier single;
+        element->add_shapes(time, single, transform);
+        append_all(out, process(time, single));
+    }
+}
+
+bool Modifier::skip_stylers() const
+{
+    return false;
+}
+
+QPainterPath Modifier::to_painter_path_impl(FrameTime time) const
+{
+    math::bezier::MultiBezier geometry;
+    add_shapes(time, geometry, QTransform());
+    QPainterPath path;
+    for ( const math::bezier::Bezier& bezier : geometry )
+        bezier.add_to_painter_path(path);
+    return path;
+}
+
+} // namespace kelvane::model

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <vector>
+
+#include "editor/core/model/shapes/shape_element.hpp"
+
+namespace kelvane::model {
+
+/**
+ * Base of the elements that act on the elements after them in their list (stylers and
+ * modifiers): keeps the list of affected elements and collects their geometry once per frame.
+ */
+class ShapeOperator : public ShapeElement
+{
+    Q_OBJECT
+
+public:
+    explicit ShapeOperator(Document* document);
+    ~ShapeOperator() override;
+
+    /// The affected elements, last follower first.
+    const std::vector<ShapeElement*>& affected() const;
+
+    /// Geometry of the affected elements at time, cached per frame.
+    math::bezier::MultiBezier collect_shapes(FrameTime time, const QTransform& transform) const;
+    /// Geometry of the given elements, not cached.
+    math::bezier::MultiBezier collect_shapes_from(const std::vector<ShapeElement*>& shapes, FrameTime time,
+                                                  const QTransform& transform) const;
+
+    virtual void do_collect_shapes(const std::vector<ShapeElement*>& shapes, FrameTime time,
+                                   math::bezier::MultiBezier& out, const QTransform& transform) const;
+    virtual bool skip_stylers() const;
+
+    void on_graphics_changed() override;
+
+public slots:
+    /// Recomputes the affected list now.
+    void update_affected();
+
+signals:
+    void shape_changed();
+
+protected:
+    class Private;
+    ShapeOperator(Document* document, std::unique_ptr<Private> d);
+    Private* od() const;
+
+    /// Whether an element is a styler (fills and strokes), which other stylers pass over.
+    static bool is_styler(const ShapeElement* element);
+
+private:
+    void connect_list_signals();
+    /// Notes a change of the list; the affected list is recomputed when next read.
+    void mark_affected_stale();
+    /// Recomputes a stale affected list (before the list changes under a removed operator).
+    void refresh_affected() const;
+
+    friend class ObjectListProperty<ShapeElement>;
+    friend class ShapeElement;
+};
+
+class ShapeOperator::Private : public ShapeElement::Private
+{
+public:
+    std::vector<ShapeElement*> affected;
+    /// The list changed since the affected list was computed.
+    bool affected_stale = false;
+    mutable math::bezier::MultiBezier cached_shapes;
+    mutable FrameTime cached_shapes_time = 0;
+    mutable bool shapes_dirty = true;
+};
+
+/**
+ * Base of the operators that change geometry: the affected geometry goes through process()
+ * and the result stands in for the affected elements.
+ */
+class Modifier : public ShapeOperator
+{
+    Q_OBJECT
+
+public:
+    using ShapeOperator::ShapeOperator;
+
+    virtual math::bezier::MultiBezier process(FrameTime time, const math::bezier::MultiBezier& shapes) const = 0;
+    /// True when all affected geometry is processed together, false for one element at a time.
+    virtual bool process_collected() const = 0;
+
+    QRectF local_bounding_rect(FrameTime time) const override;
+    void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const override;
+    void do_collect_shapes(const std::vector<ShapeElement*>& shapes, FrameTime time,
+                           math::bezier::MultiBezier& out, const QTransform& transform) const override;
+    bool skip_stylers() const override;
+
+protected:
+    QPainterPath to_painter_path_impl(FrameTime time) const override;
+};
+
+} // namespace kelvane::model

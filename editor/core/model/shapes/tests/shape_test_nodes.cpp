@@ -1,0 +1,29 @@
+#include "shape_test_nodes.hpp"
+
+#include <QPainter>
+
+namespace kelvane::model::test {
+
+QPainterPath TestFill::to_painter_path_impl(FrameTime t) const
+{
+    path_computations++;
+    QPainterPath path;
+    for ( const math::bezier::Bezier& bezier : collect_shapes(t, QTransform()) )
+        bezier.add_to_painter_path(path);
+    return path;
+}
+
+void TestFill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier*) const
+{
+    painter->fillPath(to_painter_path(t), color);
+}
+
+math::bezier::MultiBezier TestModifier::process(FrameTime, const math::bezier::MultiBezier& shapes) const
+{
+    processed_sizes.push_back(shapes.size());
+    math::bezier::MultiBezier moved = shapes;
+    moved.transform(QTransform::fromTranslate(offset.x(), offset.y()));
+    return moved;
+}
+
+} // namespace kelvane::model::test

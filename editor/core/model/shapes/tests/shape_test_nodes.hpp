@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QColor>
+
+#include "editor/core/model/shapes/shape_operator.hpp"
+
+/**
+ * Small operators for the shape-tree tests and benchmark: the real stylers and modifiers
+ * are built on top of the shape tree elsewhere.
+ *
+ * The fill stand-in is named Styler so that operators recognise it by its class, as they
+ * do the real stylers; when the real Styler joins this library, derive TestFill from it
+ * and drop the class below.
+ */
+namespace kelvane::model {
+
+class Styler : public ShapeOperator
+{
+    Q_OBJECT
+
+public:
+    using ShapeOperator::ShapeOperator;
+};
+
+namespace test {
+
+/// Paints the affected geometry in one colour, as a fill without brush or rule options.
+class TestFill : public Styler
+{
+    Q_OBJECT
+    KELVANE_OBJECT(TestFill)
+
+public:
+    explicit TestFill(Document* document, const QColor& color = Qt::red)
+        : Styler(document), color(color)
+    {}
+
+    QString type_name_human() const override { return QStringLiteral("Test Fill"); }
+    QIcon tree_icon() const override { return {}; }
+    QRectF local_bounding_rect(FrameTime t) const override { return to_painter_path(t).boundingRect(); }
+    void add_shapes(FrameTime, math::bezier::MultiBezier&, const QTransform&) const override {}
+
+    /// Collections made by painter-path computations, to check caching.
+    mutable int path_computations = 0;
+    QColor color;
+
+protected:
+    QPainterPath to_painter_path_impl(FrameTime t) const override;
+    void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;
+};
+
+/// Moves geometry by an offset; with collected false each element is processed alone.
+class TestModifier : public Modifier
+{
+    Q_OBJECT
+    KELVANE_OBJECT(TestModifier)
+
+public:
+    explicit TestModifier(Document* document, QPointF offset = {}, bool collected = true)
+        : Modifier(document), offset(offset), collected(collected)
+    {}
+
+    QString type_name_human() const override { return QStringLiteral("Test Modifier"); }
+    QIcon tree_icon() const override { return {}; }
+
+    math::bezier::MultiBezier process(FrameTime time, const math::bezier::MultiBezier& shapes) const override;
+    bool process_collected() const override { return collected; }
+
+    QPointF offset;
+    bool collected;
+    /// Curve counts of every process() call.
+    mutable std::vector<int> processed_sizes;
+};
+
+} // namespace test
+} // namespace kelvane::model

@@ -1,0 +1,145 @@
+#include "shape_fixture.hpp"
+
+using namespace kelvane::model;
+using namespace kelvane::model::test;
+
+namespace {
+
+class GroupTest : public ShapeFixture
+{
+protected:
+    Path* add_point_path(ShapeListProperty& list, const QPointF& point)
+    {
+        Path* path = add<Path>(list);
+        kelvane::math::bezier::Bezier bezier;
+        bezier.add_point(point);
+        path->shape.set(bezier);
+        return path;
+    }
+
+    /// Renders the composition in canvas mode.
+    QImage canvas_image()
+    {
+        QImage image(100, 100, QImage::Format_RGBA8888);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        comp.paint(&painter, 0, VisualNode::Canvas);
+        return image;
+    }
+};
+
+TEST_F(GroupTest, NestedTransformsMapInnerFirst)
+{
+    Group* outer = add<Group>(comp.shapes);
+    outer->transform->scale.set(QVector2D(2, 2));
+    Group* inner = add<Group>(outer->shapes);
+    inner->transform->position.set(QPointF(10, 0));
+    add_point_path(inner->shapes, {1, 1});
+
+    auto geometry = outer->ShapeElement::shapes(0);
+    ASSERT_EQ(geometry.size(), 1);
+    EXPECT_EQ(geometry.beziers()[0][0].pos, QPointF(22, 2));
+}
+
+TEST_F(GroupTest, HiddenChildStillInGroupGeometry)
+{
+    Group* group = add<Group>(comp.shapes);
+    add_point_path(group->shapes, {1, 1})->visible.set(false);
+    EXPECT_EQ(group->ShapeElement::shapes(0).size(), 1);
+}
+
+TEST_F(GroupTest, PainterPathIsWhatStylersPaint)
+{
+    Group* group = add<Group>(comp.shapes);
+    add_rect(group->shapes, {0, 0, 10, 10});
+    EXPECT_TRUE(group->to_painter_path(0).isEmpty());
+
+    group->shapes.insert(std::make_unique<TestFill>(&document), 0);
+    EXPECT_EQ(group->to_painter_path(0).boundingRect(), QRectF(0, 0, 10, 10));
+
+    // The clip is the area in the parent's coordinates.
+    group->transform->position.set(QPointF(5, 5));
+    EXPECT_EQ(group->to_clip(0).boundingRect(), QRectF(5, 5, 10, 10));
+}
+
+TEST_F(GroupTest, EmptyGroupBounds)
+{
+    Group* group = add<Group>(comp.shapes);
+    EXPECT_EQ(group->local_bounding_rect(0), QRectF(0, 0, 100, 100));
+    Group loose(&document);
+    EXPECT_EQ(loose.local_bounding_rect(0), QRectF());
+}
+
+TEST_F(GroupTest, OpacityMultipliesThroughNesting)
+{
+    Group* outer = add<Group>(comp.shapes);
+    outer->opacity.set(0.5);
+    Group* inner = add<Group>(outer->shapes);
+    inner->opacity.set(0.5);
+    add<TestFill>(inner->shapes, QColor(Qt::red));
+    add_rect(inner->shapes, {0, 0, 50, 50});
+
+    QColor painted = pixel(comp.render_image(0, QSize(100, 100)), 25, 25);
+    EXPECT_NEAR(painted.alphaF(), 0.25, 0.01);
+    EXPECT_EQ(pixel(comp.render_image(0, QSize(100, 100)), 75, 75).alpha(), 0);
+
+    // Render scales the whole composition into the image.
+    QImage half = comp.render_image(0, QSize(50, 50));
+    EXPECT_EQ(half.size(), QSize(50, 50));
+    EXPECT_NEAR(pixel(half, 12, 12).alphaF(), 0.25, 0.01);
+    EXPECT_EQ(pixel(half, 30, 30).alpha(), 0);
+}
+
+TEST_F(GroupTest, TransformedGroupPaintsMovedChildren)
+{
+    Group* group = add<Group>(comp.shapes);
+    group->transform->position.set(QPointF(50, 50));
+    add<TestFill>(group->shapes, QColor(Qt::blue));
+    add_rect(group->shapes, {0, 0, 20, 20});
+
+    QImage image = canvas_image();
+    EXPECT_EQ(pixel(image, 60, 60), QColor(Qt::blue));
+    EXPECT_EQ(pixel(image, 10, 10).alpha(), 0);
+}
+
+TEST_F(GroupTest, ToPathStopsAfterFirstModifier)
+{
+    Group* group = add<Group>(comp.shapes);
+    group->name.set("source");
+    group->opacity.set(0.75);
+    group->transform->position.set(QPointF(3, 4));
+    add_rect(group->shapes, {0, 0, 10, 10});
+    add<TestModifier>(group->shapes);
+    add<Ellipse>(group->shapes);
+
+    std::unique_ptr<ShapeElement> converted = group->to_path();
+    auto copy = qobject_cast<Group*>(converted.get());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->name.get(), "source");
+    EXPECT_EQ(copy->uuid.get(), group->uuid.get());
+    EXPECT_FLOAT_EQ(copy->opacity.get(), 0.75f);
+    EXPECT_EQ(copy->transform->position.get(), QPointF(3, 4));
+    ASSERT_EQ(copy->shapes.size(), 2);
+    EXPECT_TRUE(qobject_cast<Path*>(copy->shapes[0]));
+    EXPECT_TRUE(qobject_cast<TestModifier*>(copy->shapes[1]));
+    EXPECT_EQ(copy->shapes[1]->position(), 1);
+    EXPECT_EQ(copy->docnode_parent(), nullptr);
+}
+
+TEST_F(GroupTest, ChildBoundsChangeAnnouncedByParent)
+{
+    Group* group = add<Group>(comp.shapes);
+    Rect* rect = add_rect(group->shapes, {0, 0, 10, 10});
+    int announced = 0;
+    QObject::connect(group, &VisualNode::bounding_rect_changed, [&] { announced++; });
+    rect->size.set(QSizeF(30, 30));
+    EXPECT_GE(announced, 1);
+
+    // Once removed the child no longer reaches its old parent.
+    std::unique_ptr<ShapeElement> taken = group->shapes.remove(0);
+    announced = 0;
+    static_cast<Rect*>(taken.get())->size.set(QSizeF(5, 5));
+    EXPECT_EQ(announced, 0);
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+#include "editor/core/model/visual_node.hpp"
+
+#include "editor/core/model/shapes/shape_operator.hpp"
+
+namespace kelvane::model {
+
+VisualNode::VisualNode(Document* document)
+    : VisualNode(document, std::make_unique<Private>())
+{
+}
+
+VisualNode::VisualNode(Document* document, std::unique_ptr<Private> d)
+    : DocumentNode(document, std::move(d))
+{
+}
+
+VisualNode::~VisualNode() = default;
+
+VisualNode::Private* VisualNode::dd() const
+{
+    return static_cast<Private*>(d.get());
+}
+
+VisualNode* VisualNode::docnode_visual_parent() const
+{
+    return qobject_cast<VisualNode*>(docnode_parent());
+}
+
+VisualNode* VisualNode::docnode_fuzzy_parent() const
+{
+    if ( VisualNode* group = docnode_group_parent() )
+        return group;
+    return docnode_visual_parent();
+}
+
+VisualNode* VisualNode::docnode_visual_child(int index) const
+{
+    return qobject_cast<VisualNode*>(docnode_child(index));
+}
+
+VisualNode* VisualNode::docnode_group_parent() const
+{
+    return nullptr;
+}
+
+int VisualNode::docnode_group_child_count() const
+{
+    return 0;
+}
+
+VisualNode* VisualNode::docnode_group_child(int) const
+{
+    return nullptr;
+}
+
+QTransform VisualNode::local_transform_matrix(FrameTime) const
+{
+    return {};
+}
+
+bool VisualNode::docnode_valid_color() const
+{
+    const QColor& color = group_color.get();
+    return color.isValid() && color.alpha() > 0;
+}
+
+QColor VisualNode::docnode_group_color() const
+{
+    if ( docnode_valid_color() )
+        return group_color.get();
+    if ( VisualNode* parent = docnode_fuzzy_parent() )
+        return parent->docnode_group_color();
+    return QColor(Qt::transparent);
+}
+
+bool VisualNode::docnode_visible_recursive() const
+{
+    for ( const VisualNode* node = this; node; node = node->docnode_visual_parent() )
+        if ( !node->visible.get() )
+            return false;
+    return true;
+}
+
+bool VisualNode::docnode_locked_recursive() const
+{
+    for ( const VisualNode* node = this; node; node = node->docnode_visual_parent() )
+        if ( node->locked.get() )
+            return true;
+    return false;
+}
+
+bool VisualNode::docnode_selectable() const
+{
+    for ( const VisualNode* node = this; node; node = node->docnode_visual_parent() )
+        if ( !node->visible.get() || node->locked.get() )
+            return false;
+    return true;
+}
+
+QTransform VisualNode::transform_matrix(FrameTime t) const
+{
+    QTransform matrix = local_transform_matrix(t);
+    if ( VisualNode* parent = docnode_visual_parent() )
+        matrix *= parent->transform_matrix(t);
+    if ( VisualNode* group = docnode_group_parent() )
+        matrix *= group->transform_matrix(t);
+    return matrix;
+}
+
+QTransform VisualNode::group_transform_matrix(FrameTime t) const
+{
+    QTransform matrix = local_transform_matrix(t);
+    if ( VisualNode* group = docnode_group_parent() )
+        matrix *= group->transform_matrix(t);
+    return matrix;
+}
+
+void VisualNode::propagate_transform_matrix_changed(const QTransform& t, const QTransform& group)
+{
+    emit transform_matrix_changed(t);
+    emit group_transform_matrix_changed(group);
+
+    for ( int i = 0, count = docnode_group_child_count(); i < count; i++ )
+    {
+        VisualNode* child = docnode_group_child(i);
+        QTransform local = child->local_transform_matrix(child->time());
+        child->propagate_transform_matrix_changed(local * t, local * group);
+    }
+
+    for ( int i = 0, count = docnode_child_count(); i < count; i++ )
+    {
+        VisualNode* child = docnode_visual_child(i);
+        if ( !child )
+            continue;
+        QTransform local = child->local_transform_matrix(child->time());
+        child->propagate_transform_matrix_changed(local * t, local);
+    }
+}
+
+void VisualNode::propagate_bounding_rect_changed()
+{
+    for ( VisualNode* node = this; node; node = node->docnode_visual_parent() )
+    {
+        node->on_graphics_changed();
+        emit node->bounding_rect_changed();
+    }
+}
+
+void VisualNode::propagate_visible(bool visible_now)
+{
+    if ( !visible.get() )
+        return;
+    emit docnode_visible_recursive_changed(visible_now);
+    for ( int i = 0, count = docnode_child_count(); i < count; i++ )
+        if ( VisualNode* child = docnode_visual_child(i) )
+            child->propagate_visible(visible_now);
+}
+
+void VisualNode::on_visible_changed(bool visible_now)
+{
+    emit docnode_visible_changed(visible_now);
+    emit docnode_visible_recursive_changed(visible_now);
+    for ( int i = 0, count = docnode_child_count(); i < count; i++ )
+        if ( VisualNode* child = docnode_visual_child(i) )
+            child->propagate_visible(visible_now);
+}
+
+void VisualNode::on_locked_changed(bool locked_now)
+{
+    emit docnode_locked_changed(locked_now);
+}
+
+void VisualNode::on_group_color_changed(const QColor&)
+{
+    QPixmap& icon = dd()->group_icon;
+    if ( !icon.isNull() )
+        icon.fill(docnode_valid_color() ? group_color.get() : QColor(Qt::white));
+    docnode_on_update_group();
+}
+
+void VisualNode::docnode_on_update_group()
+{
+    emit docnode_group_color_changed(docnode_group_color());
+    for ( int i = 0, count = docnode_group_child_count(); i < count; i++ )
+        docnode_group_child(i)->docnode_on_update_group();
+    for ( int i = 0, count = docnode_child_count(); i < count; i++ )
+        if ( VisualNode* child = docnode_visual_child(i) )
+            child->docnode_on_update_group();
+    emit group_transform_matrix_changed(group_transform_matrix(time()));
+}
+
+QIcon VisualNode::instance_icon() const
+{
+    if ( !docnode_valid_color() )
+    {
+        if ( VisualNode* group = docnode_group_parent() )
+            return group->instance_icon();
+        if ( VisualNode* parent = docnode_visual_parent() )
+            return parent->instance_icon();
+    }
+
+    QPixmap& icon = dd()->group_icon;
+    if ( icon.isNull() )
+    {
+        icon = QPixmap(33, 33);
+        icon.fill(docnode_group_color());
+    }
+    return QIcon(icon);
+}
+
+bool VisualNode::is_modifier(const VisualNode* node)
+{
+    return qobject_cast<const Modifier*>(node) != nullptr;
+}
+
+void VisualNode::paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const
+{
+    if ( !visible.get() )
+        return;
+
+    painter->save();
+    painter->setTransform(group_transform_matrix(t), true);
+    on_paint(painter, t, mode, modifier);
+    for ( int i = 0, count = docnode_child_count(); i < count; i++ )
+    {
+        VisualNode* child = docnode_visual_child(i);
+        if ( !child )
+            continue;
+        child->paint(painter, t, mode, modifier);
+        if ( is_modifier(child) )
+            break;
+    }
+    painter->restore();
+}
+
+void VisualNode::on_paint(QPainter*, FrameTime, PaintMode, Modifier*) const
+{
+}
+
+} // namespace kelvane::model

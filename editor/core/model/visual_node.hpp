@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QPixmap>
+#include <QRectF>
+#include <QTransform>
+
+#include "editor/core/model/document_node.hpp"
+#include "editor/core/model/document_node_private.hpp"
+#include "editor/core/model/property_macros.hpp"
+
+namespace kelvane::model {
+
+class Modifier;
+
+/**
+ * Base of everything that is drawn: visibility, lock, a group colour that tints the node in
+ * the editor's views, the chain of matrices up to the composition, and painting.
+ *
+ * Besides the tree parent a node may have a group parent (layers follow a parent layer),
+ * whose matrix and colour it inherits.
+ */
+class VisualNode : public DocumentNode
+{
+    Q_OBJECT
+
+    KELVANE_PROPERTY(QColor, group_color, QColor(0, 0, 0, 0), &VisualNode::on_group_color_changed)
+    KELVANE_PROPERTY(bool, visible, true, &VisualNode::on_visible_changed, {},
+                     PropertyTraits::Visual | PropertyTraits::Hidden)
+    KELVANE_PROPERTY(bool, locked, false, &VisualNode::on_locked_changed)
+
+    Q_PROPERTY(bool visible_recursive READ docnode_visible_recursive)
+    Q_PROPERTY(bool locked_recursive READ docnode_locked_recursive)
+    Q_PROPERTY(bool selectable READ docnode_selectable)
+
+public:
+    enum PaintMode
+    {
+        Canvas = 0, ///< the editor's canvas
+        Render = 1, ///< every output: images, sprite sheets, video, clipboard
+    };
+    Q_ENUM(PaintMode)
+
+    explicit VisualNode(Document* document);
+    ~VisualNode() override;
+
+    VisualNode* docnode_visual_parent() const;
+    VisualNode* docnode_fuzzy_parent() const;
+    VisualNode* docnode_visual_child(int index) const;
+
+    virtual VisualNode* docnode_group_parent() const;
+    virtual int docnode_group_child_count() const;
+    virtual VisualNode* docnode_group_child(int index) const;
+    virtual QRectF local_bounding_rect(FrameTime t) const = 0;
+    virtual QTransform local_transform_matrix(FrameTime t) const;
+    virtual void paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier = nullptr) const;
+
+    bool docnode_valid_color() const;
+    QColor docnode_group_color() const;
+    bool docnode_visible_recursive() const;
+    bool docnode_locked_recursive() const;
+    bool docnode_selectable() const;
+
+    QTransform transform_matrix(FrameTime t) const;
+    QTransform group_transform_matrix(FrameTime t) const;
+
+    void propagate_transform_matrix_changed(const QTransform& t, const QTransform& group);
+    void propagate_bounding_rect_changed();
+    void propagate_visible(bool visible);
+    void docnode_on_update_group();
+
+    QIcon instance_icon() const override;
+
+signals:
+    void docnode_visible_changed(bool visible);
+    void docnode_locked_changed(bool locked);
+    void docnode_visible_recursive_changed(bool visible);
+    void docnode_group_color_changed(const QColor& color);
+    void bounding_rect_changed();
+    void transform_matrix_changed(const QTransform& t);
+    void group_transform_matrix_changed(const QTransform& t);
+    void local_transform_matrix_changed(const QTransform& t);
+
+protected:
+    class Private;
+    VisualNode(Document* document, std::unique_ptr<Private> d);
+    Private* dd() const;
+
+    virtual void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const;
+
+    /// Whether a node is a modifier, which paints the siblings that follow it itself.
+    static bool is_modifier(const VisualNode* node);
+
+private:
+    void on_group_color_changed(const QColor& color);
+    void on_visible_changed(bool visible);
+    void on_locked_changed(bool locked);
+};
+
+/// Private state of a visual node; shape elements extend it.
+class VisualNode::Private : public DocumentNode::Private
+{
+public:
+    /// The pixmap of the instance icon, made on first use.
+    mutable QPixmap group_icon;
+};
+
+} // namespace kelvane::model
