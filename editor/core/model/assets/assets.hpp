@@ -1,12 +1,37 @@
 #pragma once
 
+#include <memory>
+
+#include <QColor>
+#include <QImage>
+
 #include "editor/core/model/document_node.hpp"
 #include "editor/core/model/property_macros.hpp"
 
 namespace kelvane::model {
 
+class NamedColorList;
+class BitmapList;
+class GradientColorsList;
+class GradientList;
+class CompositionList;
+class FontList;
+class NetworkDownloader;
+class NamedColor;
+class Bitmap;
+class GradientColors;
+class Gradient;
+class EmbeddedFont;
+class Composition;
+class CustomFont;
+
 /**
- * The root of a document's tree, under which its asset lists live.
+ * The root of a document's tree, under which its asset lists live: named colours,
+ * bitmaps, gradient colour lists, gradients, compositions and embedded fonts, in that
+ * order, plus the downloader that fetches linked images.
+ *
+ * The lists and the operations on them come from the asset library, which installs the
+ * builder of a root's contents when it is linked; a root built without it has no lists.
  */
 class Assets : public DocumentNode
 {
@@ -14,7 +39,12 @@ class Assets : public DocumentNode
     KELVANE_OBJECT(Assets)
 
 public:
+    /// Adds the lists (as properties, in order) and the downloader to a new root.
+    using ContentsBuilder = void (*)(Assets* assets);
+    static bool set_contents_builder(ContentsBuilder builder);
+
     explicit Assets(Document* document);
+    ~Assets() override;
 
     QIcon tree_icon() const override;
     QIcon instance_icon() const override;
@@ -23,6 +53,43 @@ public:
     DocumentNode* docnode_child(int index) const override;
     int docnode_child_index(DocumentNode* child) const override;
     QString type_name_human() const override;
+
+    /// Used by the contents builder: the root owns the property, which owns the list.
+    void add_list(std::unique_ptr<BaseProperty> property, DocumentNode* list);
+    void set_network_downloader(std::unique_ptr<QObject> downloader);
+    QObject* network_downloader_object() const;
+
+    // Provided by the asset library.
+    NamedColorList* colors() const;
+    BitmapList* images() const;
+    GradientColorsList* gradient_colors() const;
+    GradientList* gradients() const;
+    CompositionList* compositions() const;
+    FontList* fonts() const;
+    NetworkDownloader* network_downloader() const;
+
+    NamedColor* add_color(const QColor& color, const QString& name = {});
+    Bitmap* add_image_file(const QString& filename, bool embed);
+    Bitmap* add_image(const QImage& image, const QString& store_as = QStringLiteral("png"));
+    GradientColors* add_gradient_colors(int index = -1);
+    Gradient* add_gradient(int index = -1);
+    EmbeddedFont* add_font(const QByteArray& ttf_data);
+    EmbeddedFont* add_font(const CustomFont& font);
+    EmbeddedFont* font_by_index(int database_index) const;
+    Composition* add_comp_no_undo();
+
+private:
+    DocumentNode* list(int index) const;
+
+    class Private;
+    std::unique_ptr<Private> d_assets;
 };
+
+namespace detail {
+
+/// The assets root of a document, parent of its lists.
+Assets* defs(Document* document);
+
+} // namespace detail
 
 } // namespace kelvane::model

@@ -49,7 +49,8 @@ public:
     Assets assets;
     // The composition graph goes here, between the assets and the name index.
     std::unordered_map<QString, quint64> node_names;
-    // The pending external assets and their next id go here, after the name index.
+    std::map<int, PendingAsset> pending_assets;
+    int next_pending_asset_id = 0;
     DocumentInfo info;
     QUuid uuid;
 
@@ -230,6 +231,55 @@ DocumentNode* Document::find_by_name(const QString& name) const
 QVariantList Document::find_by_type_name(const QString& type_name) const
 {
     return d->assets.find_by_type_name(type_name);
+}
+
+int Document::add_pending_asset(const QString& name, const QUrl& url)
+{
+    PendingAsset asset;
+    asset.name = name;
+    asset.url = url;
+    return add_pending_asset(asset);
+}
+
+int Document::add_pending_asset(const QString& name, const QByteArray& data)
+{
+    PendingAsset asset;
+    asset.name = name;
+    asset.data = data;
+    return add_pending_asset(asset);
+}
+
+int Document::add_pending_asset(const PendingAsset& asset)
+{
+    PendingAsset record;
+    record.id = d->next_pending_asset_id++;
+    record.url = asset.url;
+    record.data = asset.data;
+    record.name = asset.name;
+    d->pending_assets.emplace(record.id, record);
+    return record.id;
+}
+
+std::vector<PendingAsset> Document::pending_assets() const
+{
+    std::vector<PendingAsset> result;
+    result.reserve(d->pending_assets.size());
+    for ( const auto& entry : d->pending_assets )
+        result.push_back(entry.second);
+    return result;
+}
+
+void Document::mark_asset_loaded(int id)
+{
+    auto it = d->pending_assets.find(id);
+    if ( it != d->pending_assets.end() )
+        it->second.loaded = true;
+}
+
+void Document::clear_pending_assets()
+{
+    for ( auto& entry : d->pending_assets )
+        entry.second.loaded = true;
 }
 
 } // namespace kelvane::model

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QStringList>
@@ -12,6 +14,7 @@
 #include "editor/core/model/document_node.hpp"
 #include "editor/core/model/frame_time.hpp"
 #include "editor/core/model/document/io_options.hpp"
+#include "editor/core/model/document/pending_asset.hpp"
 
 namespace kelvane::model {
 
@@ -72,6 +75,13 @@ public:
     void decrease_node_name(const QString& name);
     Q_INVOKABLE QString get_best_name(kelvane::model::DocumentNode* node, const QString& suggestion = {}) const;
     Q_INVOKABLE void set_best_name(kelvane::model::DocumentNode* node, const QString& suggestion = {}) const;
+
+    int add_pending_asset(const QString& name, const QUrl& url);
+    int add_pending_asset(const QString& name, const QByteArray& data);
+    int add_pending_asset(const PendingAsset& asset);
+    std::vector<PendingAsset> pending_assets() const;
+    void mark_asset_loaded(int id);
+    void clear_pending_assets();
 
     Q_INVOKABLE kelvane::model::DocumentNode* find_by_uuid(const QUuid& uuid) const;
     Q_INVOKABLE kelvane::model::DocumentNode* find_by_name(const QString& name) const;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "editor/core/model/document_node.hpp"
+
+namespace kelvane::model {
+
+/// What every asset and composition offers: removing itself when nothing uses it.
+class AssetBase
+{
+public:
+    virtual ~AssetBase() = default;
+
+    /// Pushes the asset's removal from its list; true when it did.
+    virtual bool remove_if_unused(bool clean_lists) = 0;
+};
+
+/**
+ * The base of the document assets that live in the lists of the assets root.
+ */
+class Asset : public DocumentNode, public AssetBase
+{
+    Q_OBJECT
+
+public:
+    using DocumentNode::DocumentNode;
+
+    QIcon tree_icon() const override { return instance_icon(); }
+    int docnode_child_count() const override { return 0; }
+    DocumentNode* docnode_child(int) const override { return nullptr; }
+    int docnode_child_index(DocumentNode*) const override { return -1; }
+};
+
+} // namespace kelvane::model

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QUrl>
+
+#include "editor/core/model/assets/asset.hpp"
+#include "editor/core/model/property_macros.hpp"
+
+class QPainter;
+
+namespace kelvane::model {
+
+/**
+ * A raster image of the document: embedded (its encoded bytes in "data") or linked (a file
+ * relative to the document's folder, or a network address), decoded into a pixmap.
+ */
+class Bitmap : public Asset
+{
+    Q_OBJECT
+    KELVANE_OBJECT(Bitmap)
+    KELVANE_PROPERTY(QByteArray, data, {}, &Bitmap::on_refresh)
+    KELVANE_PROPERTY(QString, filename, {}, &Bitmap::on_refresh)
+    KELVANE_PROPERTY(QString, url, {}, &Bitmap::on_refresh)
+    KELVANE_PROPERTY_RO(QString, format, {}, {}, {}, PropertyTraits::ReadOnly)
+    KELVANE_PROPERTY_RO(int, width, -1, {}, {}, PropertyTraits::ReadOnly)
+    KELVANE_PROPERTY_RO(int, height, -1, {}, {}, PropertyTraits::ReadOnly)
+
+    Q_PROPERTY(bool embedded READ embedded WRITE embed)
+    Q_PROPERTY(QImage image READ image)
+
+public:
+    explicit Bitmap(Document* document);
+
+    bool embedded() const { return !data.get().isEmpty(); }
+    QSize size() const { return {width.get(), height.get()}; }
+    QImage image() const { return pixmap_.toImage(); }
+    const QPixmap& pixmap() const { return pixmap_; }
+    void paint(QPainter* painter) const;
+    QFileInfo file_info() const;
+
+    bool from_file(const QString& filename);
+    bool from_url(const QUrl& url);
+    bool from_base64(const QString& text);
+    bool from_raw_data(const QByteArray& bytes);
+    void set_pixmap(const QImage& image, const QString& format);
+    QUrl to_url() const;
+    QByteArray image_data() const;
+    QByteArray build_embedded(const QImage& image) const;
+
+    Q_INVOKABLE void embed(bool embed);
+    Q_INVOKABLE void refresh(bool rebuild_embedded);
+
+    QString object_name() const override;
+    QString type_name_human() const override;
+    QIcon instance_icon() const override;
+    bool remove_if_unused(bool clean_lists) override;
+
+    /// Only these schemes are fetched for a linked image.
+    static bool is_downloadable(const QUrl& url);
+
+public slots:
+    void on_refresh();
+
+signals:
+    void loaded();
+
+private:
+    QImage decode(const QByteArray& bytes);
+    void show_image(const QImage& image);
+
+    QPixmap pixmap_;
+};
+
+} // namespace kelvane::model

@@ -1,0 +1,67 @@
+#include "editor/core/model/assets/network_downloader.hpp"
+
+#include <QNetworkRequest>
+
+namespace kelvane::model {
+
+NetworkDownloader::PendingRequest::~PendingRequest()
+{
+    if ( !reply )
+        return;
+    aborted = true;
+    if ( reply->isRunning() )
+        reply->abort();
+    reply->deleteLater();
+}
+
+NetworkDownloader::~NetworkDownloader()
+{
+    // Abort first, while the access manager still exists; no callback runs afterwards.
+    for ( auto& entry : requests )
+        entry.first->disconnect();
+    requests.clear();
+}
+
+QNetworkReply* NetworkDownloader::start(const QUrl& url)
+{
+    QNetworkReply* reply = manager.get(QNetworkRequest(url));
+    requests.emplace(reply, std::make_unique<PendingRequest>(reply));
+    connect(reply, &QNetworkReply::downloadProgress, this, &NetworkDownloader::on_download_progress);
+    return reply;
+}
+
+void NetworkDownloader::finish(QNetworkReply* reply)
+{
+    auto it = requests.find(reply);
+    if ( it == requests.end() || it->second->aborted )
+        return;
+
+    bytes_received_ -= it->second->received;
+    bytes_total_ -= it->second->total;
+    requests.erase(it);
+    if ( requests.empty() )
+        emit download_finished();
+}
+
+void NetworkDownloader::on_download_progress(qlonglong received, qlonglong total)
+{
+    auto it = requests.find(qobject_cast<QNetworkReply*>(sender()));
+    if ( it == requests.end() )
+        return;
+
+    PendingRequest& request = *it->second;
+    if ( total == -1 )
+        total = 0;
+    if ( total != request.total )
+    {
+        bytes_total_ += total - request.total;
+        request.total = total;
+    }
+    bytes_received_ += received - request.received;
+    request.received = received;
+
+    if ( total > 0 )
+        emit download_progress(bytes_received_, bytes_total_);
+}
+
+} // namespace kelvane::model

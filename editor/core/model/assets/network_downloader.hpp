@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+namespace kelvane::model {
+
+/**
+ * Fetches the resources a document links by URL and sums the progress of all running
+ * downloads. Destroying it aborts whatever is still running.
+ */
+class NetworkDownloader : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// One running download; destroying it aborts the reply and deletes it later.
+    struct PendingRequest
+    {
+        explicit PendingRequest(QNetworkReply* reply) : reply(reply) {}
+        PendingRequest(const PendingRequest&) = delete;
+        PendingRequest& operator=(const PendingRequest&) = delete;
+        ~PendingRequest();
+
+        QNetworkReply* reply = nullptr;
+        qint64 received = 0;
+        qint64 total = 0;
+        bool aborted = false;
+    };
+
+    NetworkDownloader() = default;
+    ~NetworkDownloader() override;
+
+    /// Fetches url; on success callback(bytes) runs while receiver still exists.
+    template<class Callback>
+    void get(const QUrl& url, Callback callback, QObject* receiver)
+    {
+        QNetworkReply* reply = start(url);
+        connect(reply, &QNetworkReply::finished, receiver, [this, reply, callback = std::move(callback)]() mutable {
+            if ( reply->error() == QNetworkReply::NoError )
+                callback(reply->readAll());
+            finish(reply);
+        });
+    }
+
+    qint64 bytes_received() const { return bytes_received_; }
+    qint64 bytes_total() const { return bytes_total_; }
+    int running_downloads() const { return int(requests.size()); }
+
+signals:
+    void download_progress(qlonglong bytes_received, qlonglong bytes_total);
+    void download_finished();
+
+public slots:
+    void on_download_progress(qlonglong bytes_received, qlonglong bytes_total);
+
+private:
+    QNetworkReply* start(const QUrl& url);
+    void finish(QNetworkReply* reply);
+
+    QNetworkAccessManager manager;
+    std::unordered_map<QNetworkReply*, std::unique_ptr<PendingRequest>> requests;
+    qint64 bytes_total_ = 0;
+    qint64 bytes_received_ = 0;
+};
+
+} // namespace kelvane::model
