@@ -1,0 +1,328 @@
+#include "editor/core/model/shapes/text/font.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTextLayout>
+
+#include "editor/core/command/undo_macro_guard.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/custom_font_database.hpp"
+#include "editor/core/model/document/document.hpp"
+
+namespace kelvane::model {
+
+namespace {
+
+/// The largest font size asked of Qt for outlines.
+constexpr double max_outline_point_size = 4000;
+
+/// Wide enough for any line: lines break only at the separators.
+constexpr double unbounded_line_width = 1e7;
+
+QFont scaled_for_outlines(const QFont& query)
+{
+    QFont scaled = query;
+    scaled.setPointSizeF(std::min(query.pointSizeF() * 1000, max_outline_point_size));
+    return scaled;
+}
+
+/// Every weight name with the plain, italic and oblique suffixes; built once.
+const QStringList& default_styles()
+{
+    static const QStringList styles = [] {
+        QStringList list;
+        QMetaEnum weights = QMetaEnum::fromType<QFont::Weight>();
+        for ( int i = 0; i < weights.keyCount(); i++ )
+        {
+            QString key = QString::fromLatin1(weights.key(i));
+            for ( const char* suffix : {"", " Italic", " Oblique"} )
+                list.push_back(key + QString::fromLatin1(suffix));
+        }
+        return list;
+    }();
+    return styles;
+}
+
+} // namespace
+
+class Font::Private
+{
+public:
+    QStringList styles;
+    QFont query;
+    QRawFont raw;
+    QRawFont raw_scaled;
+    QFontMetricsF metrics{QFont()};
+    QPointer<FontList> connected_fonts;
+    QMetaObject::Connection font_added_connection;
+
+    void set_query(const QFont& font, const QRawFont& raw_font)
+    {
+        query = font;
+        raw = raw_font;
+        metrics = QFontMetricsF(query);
+        raw_scaled = QRawFont::fromFont(scaled_for_outlines(query));
+    }
+
+    bool resolved_family_matches() const
+    {
+        return raw.familyName().startsWith(query.family());
+    }
+};
+
+Font::Font(Document* document)
+    : Object(document), d(std::make_unique<Private>())
+{
+    QFont initial;
+    d->set_query(initial, QRawFont::fromFont(initial));
+    family.set(d->raw.familyName());
+    style.set(d->raw.styleName());
+    size.set(d->query.pointSize());
+    refresh_styles();
+    on_transfer(document);
+}
+
+Font::~Font() = default;
+
+QString Font::type_name_human() const
+{
+    return tr("Font");
+}
+
+const QFont& Font::query() const
+{
+    return d->query;
+}
+
+const QRawFont& Font::raw_font() const
+{
+    return d->raw;
+}
+
+const QFontMetricsF& Font::metrics() const
+{
+    return d->metrics;
+}
+
+double Font::line_spacing() const
+{
+    return line_height.get() * line_spacing_unscaled();
+}
+
+double Font::line_spacing_unscaled() const
+{
+    return d->metrics.ascent() + d->metrics.descent();
+}
+
+void Font::refresh_data(bool update_styles)
+{
+    QFont query = CustomFontDatabase::instance().font(family.get(), style.get(), size.get());
+    QRawFont raw = QRawFont::fromFont(query);
+
+    // A family that is not found may name its style too ("Family Style").
+    if ( !raw.familyName().startsWith(query.family()) )
+    {
+        QFont combined = query;
+        combined.setFamily(query.family() + ' ' + query.styleName());
+        QRawFont combined_raw = QRawFont::fromFont(combined);
+        if ( combined_raw.familyName().startsWith(query.family()) )
+        {
+            query = combined;
+            raw = combined_raw;
+        }
+    }
+
+    d->set_query(query, raw);
+    if ( update_styles )
+        refresh_styles();
+    emit font_changed();
+}
+
+void Font::refresh_styles()
+{
+    if ( d->resolved_family_matches() )
+    {
+        d->styles = QFontDatabase::styles(family.get());
+        if ( !d->styles.empty() && !d->styles.contains(style.get()) )
+            style.set(d->styles.front());
+    }
+    else
+    {
+        d->styles = default_styles();
+    }
+}
+
+void Font::on_family_changed()
+{
+    refresh_data(true);
+}
+
+void Font::on_font_changed()
+{
+    refresh_data(false);
+}
+
+QList<QString> Font::families() const
+{
+    return QFontDatabase::families();
+}
+
+QList<QString> Font::styles() const
+{
+    return d->styles;
+}
+
+QList<int> Font::standard_sizes() const
+{
+    QList<int> sizes = QFontDatabase::standardSizes();
+    int current = d->query.pointSize();
+    auto place = std::upper_bound(sizes.begin(), sizes.end(), current);
+    if ( place == sizes.begin() || *(place - 1) != current )
+        sizes.insert(place, current);
+    return sizes;
+}
+
+bool Font::valid_style(const QString& style_name) const
+{
+    return d->styles.contains(style_name);
+}
+
+std::vector<Font::LineData> Font::layout(const QString& text) const
+{
+    const QStringList parts = text.split('\n');
+
+    // Forced line breaks keep every part on its own line, empty parts included; breaking
+    // by column counts would let a line swallow the separators after it as white space.
+    QString laid_out = text;
+    laid_out.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(laid_out, d->query);
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+
+    std::vector<QTextLine> lines;
+    layout.beginLayout();
+    for ( int i = 0; i < int(parts.size()); i++ )
+    {
+        QTextLine line = layout.createLine();
+        if ( !line.isValid() )
+            break;
+        line.setLineWidth(unbounded_line_width);
+        line.setLeadingIncluded(true);
+        lines.push_back(line);
+    }
+    layout.endLayout();
+
+    std::vector<LineData> result;
+    const double ascent = d->metrics.ascent();
+    double y = 0;
+    for ( std::size_t i = 0; i < lines.size(); i++ )
+    {
+        const QTextLine& line = lines[i];
+        const QString& part = parts[int(i)];
+        LineData data;
+        data.baseline = QPointF(0, y);
+        data.bounds = line.naturalTextRect();
+        data.text = part;
+        for ( const QGlyphRun& run : line.glyphRuns(line.textStart(), int(part.size())) )
+        {
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for ( int g = 0; g < int(indexes.size()); g++ )
+                data.glyphs.push_back({indexes[g], positions[g] + QPointF(0, y - ascent)});
+        }
+        data.advance = QPointF(line.cursorToX(line.textStart() + int(part.size())), 0);
+        result.push_back(std::move(data));
+        y += line_spacing();
+    }
+    return result;
+}
+
+QPainterPath Font::glyph_outline(quint32 glyph, bool simplify) const
+{
+    QPainterPath outline = d->raw_scaled.pathForGlyph(glyph);
+    if ( simplify )
+        outline = outline.simplified();
+
+    if ( d->raw_scaled.pixelSize() == 0 )
+        return outline;
+
+    const double scale = d->raw.pixelSize() / d->raw_scaled.pixelSize();
+    QPainterPath scaled;
+    for ( int i = 0; i < outline.elementCount(); i++ )
+    {
+        const QPainterPath::Element& element = outline.elementAt(i);
+        switch ( element.type )
+        {
+            case QPainterPath::MoveToElement:
+                scaled.moveTo(element.x * scale, element.y * scale);
+                break;
+            case QPainterPath::LineToElement:
+                scaled.lineTo(element.x * scale, element.y * scale);
+                break;
+            case QPainterPath::CurveToElement:
+            {
+                const QPainterPath::Element& c2 = outline.elementAt(i + 1);
+                const QPainterPath::Element& end = outline.elementAt(i + 2);
+                scaled.cubicTo(element.x * scale, element.y * scale, c2.x * scale, c2.y * scale,
+                               end.x * scale, end.y * scale);
+                i += 2;
+                break;
+            }
+            case QPainterPath::CurveToDataElement:
+                break;
+        }
+    }
+    return scaled;
+}
+
+const QPainterPath& Font::path_for_glyph(quint32 glyph, CharDataCache& cache, bool simplify) const
+{
+    auto found = cache.find(glyph);
+    if ( found == cache.end() )
+        found = cache.insert(glyph, glyph_outline(glyph, simplify));
+    return *found;
+}
+
+void Font::from_qfont(const QFont& font)
+{
+    command::UndoMacroGuard guard(tr("Change Font"), document());
+    QFontInfo info(font);
+    family.set_undoable(info.family());
+    style.set_undoable(info.styleName());
+    size.set_undoable(float(font.pointSizeF()));
+}
+
+void Font::on_transfer(Document* new_document)
+{
+    if ( document() && d->connected_fonts )
+        disconnect(d->font_added_connection);
+    d->connected_fonts = nullptr;
+
+    if ( new_document && new_document->assets() )
+    {
+        if ( FontList* fonts = new_document->assets()->fonts() )
+        {
+            d->connected_fonts = fonts;
+            d->font_added_connection = connect(fonts, &FontList::font_added, this, &Font::on_font_added);
+        }
+    }
+}
+
+void Font::on_font_added()
+{
+    refresh_data(true);
+    if ( Document* doc = document() )
+        emit doc->graphics_invalidated();
+}
+
+} // namespace kelvane::model
+
+KELVANE_OBJECT_REGISTER(kelvane::model::Font)

@@ -1,0 +1,328 @@
+#include "editor/core/model/shapes/text/text_shape.hpp"
+
+#include <cmath>
+#include <set>
+
+#include "editor/core/math/bezier/length_data.hpp"
+#include "editor/core/math/bezier/solver.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/path.hpp"
+
+namespace kelvane::model {
+
+namespace {
+
+/**
+ * Samples per segment of the arc-length table. Lengths between samples are interpolated
+ * linearly in the curve parameter; with few samples, glyphs on a segment whose handles
+ * sit on its ends (any straight line drawn point by point) would bunch up.
+ */
+constexpr int length_samples = 20;
+
+/// Deeper reference chains than this are treated as leading back to the text.
+constexpr int max_reference_depth = 64;
+
+/// Marks a computation as running for as long as the guard lives.
+class BusyGuard
+{
+public:
+    explicit BusyGuard(bool& flag) : flag(flag) { flag = true; }
+    ~BusyGuard() { flag = false; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    bool& flag;
+};
+
+QPointF point_at_length(const math::bezier::MultiBezier& beziers, const math::bezier::LengthData& table, double length)
+{
+    auto outer = table.at_length(length);
+    if ( !outer.child || outer.index >= beziers.size() )
+        return {};
+    const math::bezier::Bezier& bezier = beziers.beziers()[outer.index];
+    if ( bezier.segment_count() == 0 )
+        return bezier.empty() ? QPointF() : bezier[0].pos;
+    auto inner = outer.child->at_length(outer.length);
+    double t = inner.ratio;
+    if ( inner.child && !inner.child->leaf() )
+        t = inner.child->at_length(inner.length).ratio;
+    int segment = std::clamp(inner.index, 0, bezier.segment_count() - 1);
+    return math::bezier::CubicBezierSolver<QPointF>(bezier.segment(segment)).solve(t);
+}
+
+} // namespace
+
+class TextShape::TextPrivate
+{
+public:
+    mutable Font::CharDataCache glyph_cache;
+    mutable QPainterPath outline_cache;
+    /// Set while the outline is computed, so a followed shape that leads back here ends.
+    mutable bool computing_outline = false;
+    /// Set while a change is propagated, so shapes that follow each other stop telling.
+    bool notifying = false;
+    std::vector<QMetaObject::Connection> path_connections;
+};
+
+TextShape::TextShape(Document* document)
+    : ShapeElement(document), td(std::make_unique<TextPrivate>())
+{
+    connect(font.get(), &Font::font_changed, this, &TextShape::on_font_changed);
+}
+
+TextShape::~TextShape()
+{
+    for ( const auto& connection : td->path_connections )
+        disconnect(connection);
+}
+
+QString TextShape::type_name_human() const
+{
+    return tr("Text");
+}
+
+QIcon TextShape::tree_icon() const
+{
+    return QIcon::fromTheme(QStringLiteral("font"));
+}
+
+QPainterPath TextShape::to_painter_path_impl(FrameTime) const
+{
+    return {};
+}
+
+QPainterPath TextShape::outline_plain() const
+{
+    QPainterPath outline;
+    for ( const Font::LineData& line : font->layout(text.get()) )
+    {
+        for ( const Font::GlyphData& glyph : line.glyphs )
+        {
+            QPainterPath glyph_path = font->path_for_glyph(glyph.glyph, td->glyph_cache, true);
+            glyph_path.translate(glyph.position);
+            outline = outline.united(glyph_path);
+        }
+    }
+    return outline;
+}
+
+QPainterPath TextShape::outline_along_path(FrameTime t) const
+{
+    QString one_line = text.get();
+    one_line.replace('\n', ' ');
+
+    math::bezier::MultiBezier beziers = path.get()->shapes(t);
+    math::bezier::LengthData table(beziers, length_samples);
+    const double total = table.length();
+    const double offset = path_offset.get_at(t);
+
+    QPainterPath outline;
+    for ( const Font::LineData& line : font->layout(one_line) )
+    {
+        for ( const Font::GlyphData& glyph : line.glyphs )
+        {
+            double start = offset + glyph.position.x();
+            if ( start > total || start < 0 )
+                continue;
+
+            const QPainterPath& glyph_path = font->path_for_glyph(glyph.glyph, td->glyph_cache, true);
+            double width = glyph_path.boundingRect().width();
+            QPointF p1 = point_at_length(beziers, table, start);
+            QPointF p2 = point_at_length(beziers, table, start + width);
+
+            QTransform transform;
+            transform.translate(p1.x(), p1.y());
+            transform.rotate(std::atan2(p2.y() - p1.y(), p2.x() - p1.x()) * 57.29577951308232);
+            outline = outline.united(transform.map(glyph_path));
+        }
+    }
+    return outline;
+}
+
+const QPainterPath& TextShape::untranslated_path(FrameTime t) const
+{
+    if ( !td->outline_cache.isEmpty() || td->computing_outline )
+        return td->outline_cache;
+
+    BusyGuard busy(td->computing_outline);
+    if ( path.get() )
+        td->outline_cache = outline_along_path(t);
+    else
+        td->outline_cache = outline_plain();
+    return td->outline_cache;
+}
+
+QPainterPath TextShape::shape_data(FrameTime t) const
+{
+    if ( path.get() )
+        return untranslated_path(t);
+    return untranslated_path(t).translated(position.get_at(t));
+}
+
+QRectF TextShape::local_bounding_rect(FrameTime t) const
+{
+    return shape_data(t).boundingRect();
+}
+
+void TextShape::add_shapes(FrameTime t, math::bezier::MultiBezier& out, const QTransform& transform) const
+{
+    math::bezier::MultiBezier beziers = math::bezier::MultiBezier::from_painter_path(shape_data(t));
+    if ( !transform.isIdentity() )
+        beziers.transform(transform);
+    for ( const math::bezier::Bezier& bezier : beziers )
+        out.beziers().push_back(bezier);
+}
+
+QPointF TextShape::offset_to_next_character() const
+{
+    auto lines = font->layout(text.get());
+    if ( lines.empty() )
+        return {0, 0};
+    return lines.back().advance;
+}
+
+std::unique_ptr<Group> TextShape::line_to_group(const Font::LineData& line, Font::CharDataCache& cache) const
+{
+    auto line_group = std::make_unique<Group>(document());
+    line_group->name.set(line.text);
+    for ( const Font::GlyphData& glyph : line.glyphs )
+    {
+        QPainterPath glyph_path = font->path_for_glyph(glyph.glyph, cache, false).translated(glyph.position);
+        math::bezier::MultiBezier contours = math::bezier::MultiBezier::from_painter_path(glyph_path);
+        if ( contours.empty() )
+            continue;
+
+        if ( contours.size() == 1 )
+        {
+            auto single = std::make_unique<Path>(document());
+            single->shape.set(contours.beziers()[0]);
+            line_group->shapes.insert(std::move(single), 0);
+            continue;
+        }
+
+        auto glyph_group = std::make_unique<Group>(document());
+        for ( const math::bezier::Bezier& contour : contours )
+        {
+            auto contour_path = std::make_unique<Path>(document());
+            contour_path->shape.set(contour);
+            glyph_group->shapes.insert(std::move(contour_path), 0);
+        }
+        line_group->shapes.insert(std::move(glyph_group), 0);
+    }
+    return line_group;
+}
+
+std::unique_ptr<ShapeElement> TextShape::to_path() const
+{
+    auto group = std::make_unique<Group>(document());
+    group->name.set(name.get());
+    group->group_color.set(group_color.get());
+    group->visible.set(visible.get());
+
+    Font::CharDataCache cache;
+    for ( const Font::LineData& line : font->layout(text.get()) )
+        group->shapes.insert(line_to_group(line, cache), 0);
+
+    group->set_time(time());
+    AnimatedProperty<QPointF>& target = group->transform->position;
+    for ( int i = 0; i < position.keyframe_count(); i++ )
+    {
+        const KeyframeBase* source = position.keyframe(i);
+        if ( KeyframeBase* copy = target.set_keyframe(source->time(), source->value()) )
+            copy->set_transition(source->transition());
+    }
+    target.set(position.get());
+    return group;
+}
+
+std::vector<DocumentNode*> TextShape::valid_paths() const
+{
+    std::vector<DocumentNode*> result{nullptr};
+    if ( ShapeListProperty* list = owner() )
+    {
+        for ( ShapeElement* sibling : *list )
+            if ( sibling != this )
+                result.push_back(sibling);
+    }
+    return result;
+}
+
+bool TextShape::geometry_depends_on_self(const DocumentNode* node, int depth) const
+{
+    if ( depth > max_reference_depth )
+        return true;
+    if ( node == this )
+        return true;
+
+    // A node holding the text draws the text's geometry.
+    for ( const DocumentNode* up = docnode_parent(); up; up = up->docnode_parent() )
+        if ( up == node )
+            return true;
+
+    // A text inside the node (or the node itself) may follow something that leads back here.
+    std::vector<const DocumentNode*> pending{node};
+    while ( !pending.empty() )
+    {
+        const DocumentNode* current = pending.back();
+        pending.pop_back();
+        if ( auto other = qobject_cast<const TextShape*>(current) )
+        {
+            if ( ShapeElement* followed = other->path.get() )
+                if ( geometry_depends_on_self(followed, depth + 1) )
+                    return true;
+        }
+        for ( DocumentNode* child : current->docnode_children() )
+            pending.push_back(child);
+    }
+    return false;
+}
+
+bool TextShape::is_valid_path(DocumentNode* node) const
+{
+    if ( !node )
+        return true;
+    if ( node == this )
+        return false;
+    auto shape = qobject_cast<ShapeElement*>(node);
+    if ( !shape || shape->owner_composition() != owner_composition() )
+        return false;
+    return !geometry_depends_on_self(shape, 0);
+}
+
+void TextShape::on_text_changed()
+{
+    if ( td->notifying )
+        return;
+    BusyGuard busy(td->notifying);
+    td->outline_cache = QPainterPath();
+    propagate_bounding_rect_changed();
+}
+
+void TextShape::on_font_changed()
+{
+    td->glyph_cache.clear();
+    on_text_changed();
+}
+
+void TextShape::path_changed(ShapeElement* new_path, ShapeElement* old_path)
+{
+    for ( const auto& connection : td->path_connections )
+        disconnect(connection);
+    td->path_connections.clear();
+    Q_UNUSED(old_path);
+
+    if ( new_path )
+    {
+        td->path_connections.push_back(
+            connect(new_path, &Object::visual_property_changed, this, &TextShape::on_text_changed));
+        td->path_connections.push_back(
+            connect(new_path, &VisualNode::bounding_rect_changed, this, &TextShape::on_text_changed));
+    }
+    on_text_changed();
+}
+
+} // namespace kelvane::model
+
+KELVANE_OBJECT_REGISTER(kelvane::model::TextShape)
