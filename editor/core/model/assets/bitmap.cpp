@@ -187,14 +187,20 @@ QUrl Bitmap::to_url() const
     if ( !embedded() )
         return QUrl::fromLocalFile(file_info().absoluteFilePath());
 
+    // The bytes are stored as they are: a format Qt only reads (GIF) still has a MIME type.
     const QByteArray image_format = format.get().toLatin1();
+    QByteArray mime_type;
     for ( const QByteArray& mime : QImageWriter::supportedMimeTypes() )
-    {
         if ( QImageWriter::imageFormatsForMimeType(mime).contains(image_format) )
-            return QUrl(QStringLiteral("data:%1;base64,%2")
-                        .arg(QString::fromLatin1(mime), QString::fromLatin1(data.get().toBase64())));
-    }
-    return {};
+            { mime_type = mime; break; }
+    if ( mime_type.isEmpty() )
+        for ( const QByteArray& mime : QImageReader::supportedMimeTypes() )
+            if ( QImageReader::imageFormatsForMimeType(mime).contains(image_format) )
+                { mime_type = mime; break; }
+    if ( mime_type.isEmpty() )
+        return {};
+    return QUrl(QStringLiteral("data:%1;base64,%2")
+                .arg(QString::fromLatin1(mime_type), QString::fromLatin1(data.get().toBase64())));
 }
 
 void Bitmap::embed(bool embed)

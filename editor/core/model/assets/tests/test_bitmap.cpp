@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/network_downloader.hpp"
+#include "http_server.hpp"
+
+using namespace kelvane::model;
+using kelvane::test::HttpServer;
+using kelvane::test::wait_until;
+
+namespace {
+
+QImage test_image(int width = 6, int height = 4)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 40));
+    image.setPixelColor(0, 0, QColor(10, 220, 30));
+    return image;
+}
+
+QByteArray encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A 3 x 2 GIF with a two-colour palette, written out by hand (Qt reads GIF but cannot write it).
+QByteArray gif_bytes()
+{
+    const unsigned char bytes[] = {
+        'G', 'I', 'F', '8', '9', 'a', 3, 0, 2, 0, 0x80, 0, 0,
+        255, 0, 0, 0, 0, 255,                           // palette: red, blue
+        0x2c, 0, 0, 0, 0, 3, 0, 2, 0, 0,                // image descriptor
+        2, 3, 0x44, 0x34, 0x05, 0,                      // LZW data, first row: red, blue, red
+        0x3b};
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+}
+
+} // namespace
+
+TEST(Bitmap, DecodesEmbeddedPngJpegAndGif)
+{
+    Document document;
+    struct Case { QByteArray bytes; QString format; QSize size; };
+    const Case cases[] = {
+        {encode(test_image(), "png"), "png", {6, 4}},
+        {encode(test_image(8, 5), "jpeg"), "jpeg", {8, 5}},
+        {gif_bytes(), "gif", {3, 2}},
+    };
+    for ( const Case& c : cases )
+    {
+        Bitmap bitmap(&document);
+        int loads = 0;
+        QObject::connect(&bitmap, &Bitmap::loaded, [&] { loads++; });
+        ASSERT_TRUE(bitmap.from_raw_data(c.bytes)) << c.format.toStdString();
+        EXPECT_EQ(bitmap.format.get(), c.format);
+        EXPECT_EQ(bitmap.size(), c.size);
+        EXPECT_TRUE(bitmap.embedded());
+        EXPECT_EQ(bitmap.object_name(), "Embedded image");
+        EXPECT_GE(loads, 1);
+
+        // Round trip through a data URL.
+        const QUrl url = bitmap.to_url();
+        ASSERT_TRUE(url.toString().startsWith("data:image/")) << url.toString().left(40).toStdString();
+        Bitmap copy(&document);
+        EXPECT_TRUE(copy.from_url(url));
+        EXPECT_EQ(copy.data.get(), c.bytes);
+        EXPECT_EQ(copy.image(), bitmap.image());
+    }
+    Bitmap gif(&document);
+    gif.from_raw_data(gif_bytes());
+    EXPECT_EQ(gif.image().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(gif.image().pixelColor(1, 0), QColor(Qt::blue));
+}
+
+TEST(Bitmap, RefusesMalformedDataUrlsAndBytes)
+{
+    Document document;
+    Bitmap bitmap(&document);
+    bitmap.set_pixmap(test_image(), "png");
+    const QByteArray before = bitmap.data.get();
+    for ( QString text : {"image/png;base64", "image/png,a,b", "image/png;BASE64,AAAA", "image/png;base64;x,AAAA",
+                          "text/plain;base64,AAAA", "image/png,AAAA"} )
+    {
+        EXPECT_FALSE(bitmap.from_base64(text)) << text.toStdString();
+        EXPECT_EQ(bitmap.data.get(), before);
+        EXPECT_EQ(bitmap.format.get(), "png");
+    }
+    EXPECT_FALSE(bitmap.from_raw_data("definitely not an image"));
+    EXPECT_EQ(bitmap.data.get(), before);
+
+    // A recognised type with a broken payload keeps its data but decodes to nothing.
+    EXPECT_FALSE(bitmap.from_base64("image/png;base64,AAAA"));
+    EXPECT_TRUE(bitmap.pixmap().isNull());
+    EXPECT_EQ(bitmap.size(), QSize(0, 0));
+}
+
+TEST(Bitmap, LinkedFilesResolveAgainstTheDocumentFolderAndEmbedUndoably)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir("images");
+    ASSERT_TRUE(test_image(5, 7).save(dir.filePath("images/photo.png")));
+
+    Document document(dir.filePath("drawing.kvd"));
+    Bitmap* bitmap = document.assets()->add_image_file(dir.filePath("images/photo.png"), false);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_FALSE(bitmap->embedded());
+    EXPECT_EQ(bitmap->object_name(), "photo.png");
+    EXPECT_EQ(bitmap->to_url(), QUrl::fromLocalFile(dir.filePath("images/photo.png")));
+
+    Bitmap relative(&document);
+    EXPECT_TRUE(relative.from_file("images/photo.png"));
+    EXPECT_EQ(relative.size(), QSize(5, 7));
+    EXPECT_EQ(relative.format.get(), "png");
+    EXPECT_EQ(relative.file_info().absoluteFilePath(), dir.filePath("images/photo.png"));
+
+    // A missing file leaves the previous image.
+    relative.filename.set("images/missing.png");
+    EXPECT_EQ(relative.size(), QSize(5, 7));
+
+    const int commands = document.undo_stack().count();
+    bitmap->embed(true);
+    EXPECT_TRUE(bitmap->embedded());
+    EXPECT_EQ(document.undo_stack().count(), commands + 1);
+    QFile::remove(dir.filePath("images/photo.png"));
+    document.undo();
+    EXPECT_FALSE(bitmap->embedded());
+    document.redo();
+    EXPECT_EQ(bitmap->size(), QSize(5, 7));
+    bitmap->embed(false);
+    EXPECT_FALSE(bitmap->embedded());
+
+    EXPECT_EQ(document.assets()->add_image_file(dir.filePath("nothing.png"), true), nullptr);
+    EXPECT_EQ(document.undo_stack().count(), commands + 2);
+
+    Bitmap* embedded = document.assets()->add_image(test_image(), "jpeg");
+    EXPECT_EQ(embedded->format.get(), "jpeg");
+    EXPECT_TRUE(embedded->data.get().startsWith("\xff\xd8"));
+    EXPECT_EQ(document.assets()->images()->values.size(), 2);
+}
+
+TEST(Bitmap, DownloadsWebAddressesOnly)
+{
+    HttpServer server;
+    const QByteArray png = encode(test_image(9, 3), "png");
+    server.set_reply("/image.png", {200, png});
+    server.set_reply("/page", {200, "<html></html>"});
+
+    Document document;
+    Bitmap bitmap(&document);
+    int invalidated = 0;
+    QObject::connect(&document, &Document::graphics_invalidated, [&] { invalidated++; });
+    EXPECT_TRUE(bitmap.from_url(server.url("/image.png")));
+    ASSERT_TRUE(wait_until([&] { return !bitmap.pixmap().isNull(); }));
+    EXPECT_EQ(bitmap.size(), QSize(9, 3));
+    EXPECT_EQ(bitmap.format.get(), "png");
+    EXPECT_FALSE(bitmap.embedded());
+    EXPECT_EQ(invalidated, 1);
+
+    // A missing image or a page that is no image: the image decodes to nothing or stays.
+    bitmap.url.set(server.url("/missing.png").toString());
+    ASSERT_TRUE(wait_until([&] { return document.assets()->network_downloader()->running_downloads() == 0; }));
+    EXPECT_EQ(bitmap.size(), QSize(9, 3));
+
+    // Other schemes are never fetched, even when the network layer could read them.
+    QTemporaryDir dir;
+    ASSERT_TRUE(test_image().save(dir.filePath("secret.png")));
+    const int requests = server.requests;
+    Bitmap local(&document);
+    local.url.set(QUrl::fromLocalFile(dir.filePath("secret.png")).toString());
+    local.url.set("qrc:/secret.png");
+    local.url.set("ftp://127.0.0.1/secret.png");
+    wait_until([] { return false; }, 200);
+    EXPECT_TRUE(local.pixmap().isNull());
+    EXPECT_EQ(document.assets()->network_downloader()->running_downloads(), 0);
+    EXPECT_EQ(server.requests, requests);
+}
+
+TEST(Bitmap, RemovesItselfWhenUnusedWhateverTheFlag)
+{
+    Document document;
+    Bitmap* bitmap = document.assets()->add_image(test_image(), "png");
+    EXPECT_TRUE(bitmap->remove_if_unused(false));
+    EXPECT_EQ(document.assets()->images()->values.size(), 0);
+    document.undo();
+    EXPECT_EQ(document.assets()->images()->values[0], bitmap);
+    auto clone = bitmap->clone_covariant();
+    EXPECT_EQ(clone->data.get(), bitmap->data.get());
+    EXPECT_EQ(clone->size(), bitmap->size());
+}

@@ -1,0 +1,45 @@
+#include "editor/core/model/styles/fill.hpp"
+
+#include <QIcon>
+#include <QPainter>
+
+namespace kelvane::model {
+
+KELVANE_OBJECT_REGISTER(Fill)
+
+Fill::Fill(Document* document)
+    : Styler(document)
+{
+}
+
+QString Fill::type_name_human() const
+{
+    return tr("Fill");
+}
+
+QIcon Fill::tree_icon() const
+{
+    return QIcon::fromTheme(QStringLiteral("format-fill-color"));
+}
+
+QRectF Fill::local_bounding_rect(FrameTime t) const
+{
+    return collect_shapes(t, QTransform()).bounding_box();
+}
+
+void Fill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifier) const
+{
+    painter->setBrush(brush(t));
+    painter->setOpacity(opacity.get_at(t) * painter->opacity());
+    painter->setPen(Qt::NoPen);
+    QPainterPath path = paint_path(t, modifier, true);
+    path.setFillRule(Qt::FillRule(fill_rule.get()));
+    painter->drawPath(path);
+}
+
+QPainterPath Fill::to_painter_path_impl(FrameTime t) const
+{
+    return collected_path(t);
+}
+
+} // namespace kelvane::model

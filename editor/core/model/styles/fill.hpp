@@ -1,0 +1,36 @@
+#pragma once
+
+#include "editor/core/model/styles/styler.hpp"
+
+namespace kelvane::model {
+
+/// Fills the interior of the geometry it affects with its brush.
+class Fill : public Styler
+{
+    Q_OBJECT
+
+public:
+    enum Rule
+    {
+        NonZero = Qt::WindingFill,
+        EvenOdd = Qt::OddEvenFill,
+    };
+    Q_ENUM(Rule)
+
+private:
+    KELVANE_OBJECT(Fill)
+    KELVANE_PROPERTY(Rule, fill_rule, NonZero, {}, {}, PropertyTraits::Visual)
+
+public:
+    explicit Fill(Document* document);
+
+    QString type_name_human() const override;
+    QIcon tree_icon() const override;
+    QRectF local_bounding_rect(FrameTime t) const override;
+
+protected:
+    void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;
+    QPainterPath to_painter_path_impl(FrameTime t) const override;
+};
+
+} // namespace kelvane::model

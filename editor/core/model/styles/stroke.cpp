@@ -1,0 +1,75 @@
+#include "editor/core/model/styles/stroke.hpp"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPathStroker>
+
+namespace kelvane::model {
+
+KELVANE_OBJECT_REGISTER(Stroke)
+
+Stroke::Stroke(Document* document)
+    : Styler(document)
+{
+}
+
+QString Stroke::type_name_human() const
+{
+    return tr("Stroke");
+}
+
+QIcon Stroke::tree_icon() const
+{
+    return QIcon::fromTheme(QStringLiteral("format-stroke-color"));
+}
+
+void Stroke::set_pen_style(const QPen& pen)
+{
+    color.set(pen.color());
+    width.set(float(pen.width()));
+    cap.set(Cap(pen.capStyle()));
+    join.set(Join(pen.joinStyle()));
+    miter_limit.set(float(pen.miterLimit()));
+}
+
+void Stroke::set_pen_style_undoable(const QPen& pen)
+{
+    color.set_undoable(QVariant::fromValue(pen.color()), true);
+    width.set_undoable(QVariant::fromValue(pen.width()), true);
+    cap.set_undoable(QVariant::fromValue(Cap(pen.capStyle())), true);
+    join.set_undoable(QVariant::fromValue(Join(pen.joinStyle())), true);
+    miter_limit.set_undoable(QVariant::fromValue(pen.miterLimit()), true);
+}
+
+QRectF Stroke::local_bounding_rect(FrameTime t) const
+{
+    if ( !visible.get() )
+        return {};
+    const QRectF box = collect_shapes(t, QTransform()).bounding_box();
+    const float half = width.get_at(t) * 0.5f;
+    return QRectF(box.left() - half, box.top() - half, box.width() + 2 * half, box.height() + 2 * half);
+}
+
+void Stroke::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifier) const
+{
+    QPen pen(brush(t), width.get_at(t), Qt::SolidLine);
+    pen.setCapStyle(Qt::PenCapStyle(cap.get()));
+    pen.setJoinStyle(Qt::PenJoinStyle(join.get()));
+    pen.setMiterLimit(miter_limit.get());
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(pen);
+    painter->setOpacity(opacity.get_at(t) * painter->opacity());
+    painter->drawPath(paint_path(t, modifier, false));
+}
+
+QPainterPath Stroke::to_painter_path_impl(FrameTime t) const
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width.get_at(t));
+    stroker.setCapStyle(Qt::PenCapStyle(cap.get()));
+    stroker.setJoinStyle(Qt::PenJoinStyle(join.get()));
+    stroker.setMiterLimit(miter_limit.get());
+    return stroker.createStroke(collected_path(t));
+}
+
+} // namespace kelvane::model

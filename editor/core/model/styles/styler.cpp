@@ -1,0 +1,99 @@
+#include "editor/core/model/styles/styler.hpp"
+
+#include "editor/core/model/assets/asset_lists.hpp"
+
+namespace kelvane::model {
+
+Styler::Styler(Document* document)
+    : ShapeOperator(document)
+{
+}
+
+QBrush Styler::brush(FrameTime t) const
+{
+    if ( BrushStyle* style = use.get() )
+        return style->brush_style(t);
+    return QBrush(color.get_at(t), Qt::SolidPattern);
+}
+
+std::vector<DocumentNode*> Styler::valid_uses() const
+{
+    std::vector<DocumentNode*> uses{nullptr};
+    Assets* assets = detail::defs(document());
+    if ( !assets || !assets->gradients() )
+        return uses;
+    for ( Gradient* gradient : assets->gradients()->values )
+        uses.push_back(gradient);
+    for ( NamedColor* named : assets->colors()->values )
+        uses.push_back(named);
+    return uses;
+}
+
+bool Styler::is_valid_use(DocumentNode* node) const
+{
+    if ( !node )
+        return true;
+    Assets* assets = detail::defs(document());
+    if ( !assets || !assets->gradients() )
+        return false;
+    for ( Gradient* gradient : assets->gradients()->values )
+        if ( gradient == node )
+            return true;
+    for ( NamedColor* named : assets->colors()->values )
+        if ( named == node )
+            return true;
+    return false;
+}
+
+void Styler::add_shapes(FrameTime, math::bezier::MultiBezier&, const QTransform&) const
+{
+}
+
+void Styler::on_update_style()
+{
+    emit property_changed(&use, use.value());
+}
+
+void Styler::on_use_changed(BrushStyle* new_use, BrushStyle* old_use)
+{
+    if ( old_use )
+        disconnect(old_use, &BrushStyle::style_changed, this, &Styler::on_update_style);
+    if ( new_use )
+        connect(new_use, &BrushStyle::style_changed, this, &Styler::on_update_style, Qt::UniqueConnection);
+
+    QColor taken;
+    if ( auto named = qobject_cast<NamedColor*>(new_use) )
+        taken = named->color.get();
+    else if ( auto named = qobject_cast<NamedColor*>(old_use) )
+        taken = named->color.get();
+    if ( taken.isValid() )
+        color.set(taken);
+
+    emit use_changed(new_use);
+    emit use_changed_from(old_use, new_use);
+}
+
+QPainterPath Styler::collected_path(FrameTime t) const
+{
+    const math::bezier::MultiBezier shapes = collect_shapes(t, QTransform());
+    QPainterPath path;
+    for ( const math::bezier::Bezier& bezier : shapes.beziers() )
+        bezier.add_to_painter_path(path);
+    return path;
+}
+
+QPainterPath Styler::paint_path(FrameTime t, Modifier* modifier, bool own_list_to_modifier) const
+{
+    if ( !modifier )
+        return collected_path(t);
+
+    const math::bezier::MultiBezier shapes = own_list_to_modifier
+        ? modifier->collect_shapes_from(affected(), t, QTransform())
+        : modifier->collect_shapes(t, QTransform());
+    QPainterPath path;
+    for ( const math::bezier::Bezier& bezier : shapes.beziers() )
+        bezier.add_to_painter_path(path);
+    return path;
+}
+
+} // namespace kelvane::model
