@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "editor/core/command/object_list_commands.hpp"
+#include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/utils/quantize.hpp"
 
 namespace kelvane::utils::trace {
@@ -26,6 +33,38 @@ public:
     model::Composition* composition = nullptr;
     model::Document* document = nullptr;
     QString name;
+
+    /// Appends the fill, the stroke (when wide enough), the outlines and the rectangles of one result.
+    void result_to_shapes(model::ShapeListProperty& list, const TraceResult& result, double stroke_width) const
+    {
+        auto fill = std::make_unique<model::Fill>(document);
+        fill->color.set(result.color);
+        list.insert(std::move(fill), -1);
+
+        if ( stroke_width > 0 )
+        {
+            auto stroke = std::make_unique<model::Stroke>(document);
+            stroke->color.set(result.color);
+            stroke->width.set(float(stroke_width));
+            list.insert(std::move(stroke), -1);
+        }
+
+        for ( const math::bezier::Bezier& outline : result.bezier )
+        {
+            auto path = std::make_unique<model::Path>(document);
+            path->shape.set(outline);
+            path->closed.set(outline.closed());
+            list.insert(std::move(path), -1);
+        }
+
+        for ( const QRectF& rect : result.rects )
+        {
+            auto shape = std::make_unique<model::Rect>(document);
+            shape->position.set(rect.center());
+            shape->size.set(rect.size());
+            list.insert(std::move(shape), -1);
+        }
+    }
 };
 
 TraceWrapper::TraceWrapper(model::Composition* composition, const QImage& image, const QString& name)
@@ -168,6 +207,37 @@ void TraceWrapper::trace_pixel(std::vector<TraceResult>& results)
     PixelRectMap rects = trace_pixels(d->image);
     for ( const auto& [color, color_rects] : rects )
         results.push_back({opaque(color), {}, color_rects});
+}
+
+model::Group* TraceWrapper::apply(std::vector<TraceResult>& results, double stroke_width)
+{
+    if ( !d->composition || !d->document )
+        return nullptr;
+
+    auto group = std::make_unique<model::Group>(d->document);
+    group->name.set(tr("Traced %1").arg(d->name));
+
+    if ( results.size() == 1 )
+    {
+        d->result_to_shapes(group->shapes, results.front(), stroke_width);
+    }
+    else
+    {
+        for ( const TraceResult& result : results )
+        {
+            auto color_group = std::make_unique<model::Group>(d->document);
+            color_group->name.set(result.color.name());
+            color_group->group_color.set(result.color);
+            d->result_to_shapes(color_group->shapes, result, stroke_width);
+            group->shapes.insert(std::move(color_group), -1);
+        }
+    }
+
+    model::Group* raw = group.get();
+    QString text = tr("Create %1").arg(raw->object_name());
+    d->document->push_command(new command::AddObject<model::ShapeElement, model::ShapeListProperty>(
+        &d->composition->shapes, std::move(group), -1, nullptr, text));
+    return raw;
 }
 
 } // namespace kelvane::utils::trace

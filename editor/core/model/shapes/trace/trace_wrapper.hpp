@@ -15,6 +15,7 @@
 namespace kelvane::model {
 class Composition;
 class Document;
+class Group;
 } // namespace kelvane::model
 
 namespace kelvane::utils::trace {
@@ -64,6 +65,13 @@ public:
     void trace_exact(const std::vector<QRgb>& colors, int tolerance, std::vector<TraceResult>& results);
     void trace_closest(const std::vector<QRgb>& colors, std::vector<TraceResult>& results);
     void trace_pixel(std::vector<TraceResult>& results);
+
+    /**
+     * Builds a group of the results' shapes (one subgroup per colour when there are
+     * several) and adds it to the document as one undoable step; the document owns it.
+     * Null when the job has no composition to receive it.
+     */
+    model::Group* apply(std::vector<TraceResult>& results, double stroke_width);
 
     /// The most palette entries the closest-colour trace can tell apart.
     static constexpr int max_closest_colors = 255;
