@@ -4,7 +4,9 @@
 
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/rect.hpp"
@@ -32,6 +34,7 @@ public:
     std::vector<QRgb> eem_colors;
     model::Composition* composition = nullptr;
     model::Document* document = nullptr;
+    model::Image* image_shape = nullptr;
     QString name;
 
     /// Appends the fill, the stroke (when wide enough), the outlines and the rectangles of one result.
@@ -76,6 +79,16 @@ TraceWrapper::TraceWrapper(model::Composition* composition, const QImage& image,
     d->name = name;
 }
 
+TraceWrapper::TraceWrapper(model::Image* image)
+    : TraceWrapper(image ? image->owner_composition() : nullptr,
+                   image && image->image.get() ? image->image.get()->pixmap().toImage() : QImage(),
+                   image ? image->object_name() : QString())
+{
+    d->image_shape = image;
+    if ( image && !d->document )
+        d->document = image->document();
+}
+
 TraceWrapper::~TraceWrapper() = default;
 
 QSize TraceWrapper::size() const
@@ -106,6 +119,11 @@ model::Composition* TraceWrapper::composition() const
 model::Document* TraceWrapper::document() const
 {
     return d->document;
+}
+
+model::Image* TraceWrapper::image_shape() const
+{
+    return d->image_shape;
 }
 
 const std::vector<QRgb>& TraceWrapper::eem_colors()
@@ -154,6 +172,8 @@ void TraceWrapper::trace_preset(Preset preset, int palette_size, std::vector<QRg
 
 void TraceWrapper::run_tracer(Tracer& tracer, double from, double to, math::bezier::MultiBezier& out)
 {
+    if ( d->image.isNull() )
+        return;
     tracer.set_progress_range(from, to);
     tracer.trace(out);
 }
@@ -188,7 +208,7 @@ void TraceWrapper::trace_closest(const std::vector<QRgb>& colors, std::vector<Tr
     // one; colours past them would select the transparent pixels, so they are left out.
     const int count = std::min(int(colors.size()), max_closest_colors);
     emit progress_max_changed(100 * count);
-    if ( count == 0 )
+    if ( count == 0 || d->image.isNull() )
         return;
 
     QImage indexed = quantize::quantize(d->image, colors);
@@ -233,10 +253,19 @@ model::Group* TraceWrapper::apply(std::vector<TraceResult>& results, double stro
         }
     }
 
+    model::ShapeListProperty* list = &d->composition->shapes;
+    int position = -1;
+    if ( d->image_shape && d->image_shape->owner() )
+    {
+        group->transform->copy(d->image_shape->transform.get());
+        list = d->image_shape->owner();
+        position = d->image_shape->position() + 1;
+    }
+
     model::Group* raw = group.get();
     QString text = tr("Create %1").arg(raw->object_name());
     d->document->push_command(new command::AddObject<model::ShapeElement, model::ShapeListProperty>(
-        &d->composition->shapes, std::move(group), -1, nullptr, text));
+        list, std::move(group), position, nullptr, text));
     return raw;
 }
 

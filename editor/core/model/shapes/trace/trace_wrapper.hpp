@@ -16,6 +16,7 @@ namespace kelvane::model {
 class Composition;
 class Document;
 class Group;
+class Image;
 } // namespace kelvane::model
 
 namespace kelvane::utils::trace {
@@ -47,6 +48,8 @@ public:
 
     /// A job that appends its shapes to the end of the composition's shape list.
     TraceWrapper(model::Composition* composition, const QImage& image, const QString& name);
+    /// A job for an image shape: its bitmap, named after it; the result goes right after it.
+    explicit TraceWrapper(model::Image* image);
     ~TraceWrapper() override;
 
     QSize size() const;
@@ -55,6 +58,7 @@ public:
     QString name() const;
     model::Composition* composition() const;
     model::Document* document() const;
+    model::Image* image_shape() const;
 
     /// The edge-exclusion palette of the image, computed once.
     const std::vector<QRgb>& eem_colors();

@@ -157,3 +157,71 @@ TEST_F(TraceApplyTest, TracedFlatImageRendersLikeTheOriginal)
 }
 
 } // namespace
+
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+
+namespace {
+
+TEST_F(TraceApplyTest, ImageShapeJobGoesRightAfterTheImage)
+{
+    auto holder = std::make_unique<model::Group>(&document);
+    model::Group* group = holder.get();
+    comp.shapes.insert(std::move(holder), -1);
+    group->shapes.insert(std::make_unique<model::Rect>(&document), -1);
+    auto image_shape = std::make_unique<model::Image>(&document);
+    model::Image* image = image_shape.get();
+    group->shapes.insert(std::move(image_shape), -1);
+    group->shapes.insert(std::make_unique<model::Rect>(&document), -1);
+
+    model::Bitmap* bitmap = document.assets()->add_image(flat_blocks(60, {Qt::white, Qt::black}));
+    ASSERT_TRUE(bitmap);
+    ASSERT_TRUE(image->image.set(bitmap));
+    image->name.set("scan");
+    image->transform->position.set(QPointF(7, 9));
+    image->transform->rotation.set(30);
+
+    TraceWrapper wrapper(image);
+    EXPECT_EQ(wrapper.size(), QSize(60, 60));
+    EXPECT_EQ(wrapper.name(), "scan");
+    EXPECT_EQ(wrapper.composition(), &comp);
+    EXPECT_EQ(wrapper.image_shape(), image);
+
+    std::vector<QRgb> palette;
+    std::vector<TraceWrapper::TraceResult> results;
+    wrapper.trace_preset(TraceWrapper::Flat, 0, palette, results);
+    EXPECT_EQ(results.size(), 2u);
+    const int undo_before = document.undo_stack().count();
+    model::Group* traced = wrapper.apply(results, 0);
+    ASSERT_TRUE(traced);
+    EXPECT_EQ(document.undo_stack().count(), undo_before + 1);
+    ASSERT_EQ(group->shapes.size(), 4);
+    EXPECT_EQ(group->shapes[2], traced);
+    EXPECT_EQ(traced->name.get(), "Traced scan");
+    EXPECT_EQ(traced->transform->transform_matrix(0), image->transform->transform_matrix(0));
+
+    document.undo_stack().undo();
+    EXPECT_EQ(group->shapes.size(), 3);
+    EXPECT_EQ(group->shapes[1], image);
+}
+
+TEST_F(TraceApplyTest, ImageShapeWithoutBitmapTracesNothing)
+{
+    auto image_shape = std::make_unique<model::Image>(&document);
+    model::Image* image = image_shape.get();
+    comp.shapes.insert(std::move(image_shape), -1);
+    TraceWrapper wrapper(image);
+    EXPECT_TRUE(wrapper.image().isNull());
+    std::vector<QRgb> palette;
+    std::vector<TraceWrapper::TraceResult> results;
+    wrapper.trace_preset(TraceWrapper::Flat, 0, palette, results);
+    wrapper.trace_preset(TraceWrapper::Complex, 4, palette, results);
+    wrapper.trace_preset(TraceWrapper::Pixel, 0, palette, results);
+    wrapper.trace_mono(Qt::black, false, 128, results);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].bezier.empty());
+    EXPECT_EQ(wrapper.preset_suggestion(), TraceWrapper::Pixel);
+}
+
+} // namespace
