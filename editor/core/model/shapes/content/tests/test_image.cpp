@@ -7,7 +7,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
-#include "shape_test_nodes.hpp"
+#include "editor/core/model/styles/fill.hpp"
 
 using namespace kelvane::model;
 
@@ -87,7 +87,7 @@ TEST_F(ImageTest, OnlyDocumentBitmapsAndLoadNotifications)
 TEST_F(ImageTest, StylersPassImagesOver)
 {
     ASSERT_TRUE(image->image.set(bitmap));
-    auto* fill = static_cast<test::TestFill*>(comp->shapes.insert(std::make_unique<test::TestFill>(&document), 0));
+    auto* fill = static_cast<Fill*>(comp->shapes.insert(std::make_unique<Fill>(&document), 0));
     EXPECT_TRUE(fill->collect_shapes(0, QTransform()).empty());
 }
 

@@ -8,7 +8,7 @@
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/rect.hpp"
-#include "shape_test_nodes.hpp"
+#include "editor/core/model/styles/fill.hpp"
 
 using namespace kelvane::model;
 
@@ -24,7 +24,9 @@ protected:
         main->width.set(40);
         main->height.set(40);
         // The inner composition: a red 20 × 20 square at the origin.
-        inner->shapes.insert(std::make_unique<test::TestFill>(&document, QColor(255, 0, 0)));
+        auto fill = std::make_unique<Fill>(&document);
+        fill->color.set(QColor(255, 0, 0));
+        inner->shapes.insert(std::move(fill));
         auto rect = std::make_unique<Rect>(&document);
         rect->position.set(QPointF(10, 10));
         rect->size.set(QSizeF(20, 20));
