@@ -1,7 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include "editor/core/model/document/document.hpp"
-#include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/trace/trace_wrapper.hpp"
 #include "flat_images.hpp"
 
@@ -13,12 +11,11 @@ namespace {
 /// A 1024 × 1024 picture of eight flat colours, traced with a preset.
 void trace_flat_image(benchmark::State& state, TraceWrapper::Preset preset)
 {
-    model::Document document;
-    model::Composition comp(&document);
     QImage image = test::flat_blocks(1024, test::eight_colors());
     for ( auto _ : state )
     {
-        TraceWrapper wrapper(&comp, image, "bench");
+        // Tracing needs no document; the job only traces here.
+        TraceWrapper wrapper(nullptr, image, "bench");
         std::vector<QRgb> colors;
         std::vector<TraceWrapper::TraceResult> results;
         wrapper.trace_preset(preset, 8, colors, results);
