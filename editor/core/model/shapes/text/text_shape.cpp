@@ -59,6 +59,8 @@ class TextShape::TextPrivate
 public:
     mutable Font::CharDataCache glyph_cache;
     mutable QPainterPath outline_cache;
+    /// The time the cached outline was laid along the followed shape at.
+    mutable FrameTime outline_time = 0;
     /// Set while the outline is computed, so a followed shape that leads back here ends.
     mutable bool computing_outline = false;
     /// Set while a change is propagated, so shapes that follow each other stop telling.
@@ -143,14 +145,24 @@ QPainterPath TextShape::outline_along_path(FrameTime t) const
 
 const QPainterPath& TextShape::untranslated_path(FrameTime t) const
 {
-    if ( !td->outline_cache.isEmpty() || td->computing_outline )
+    if ( td->computing_outline )
+        return td->outline_cache;
+    // Along a followed shape the outline follows the offset and the shape at time t, so a
+    // request for another time (a render of another frame) lays it out again.
+    const bool stale_time = path.get() && t != td->outline_time;
+    if ( !td->outline_cache.isEmpty() && !stale_time )
         return td->outline_cache;
 
     BusyGuard busy(td->computing_outline);
     if ( path.get() )
+    {
         td->outline_cache = outline_along_path(t);
+        td->outline_time = t;
+    }
     else
+    {
         td->outline_cache = outline_plain();
+    }
     return td->outline_cache;
 }
 

@@ -39,7 +39,8 @@ public:
     void add_shapes(FrameTime t, math::bezier::MultiBezier& out, const QTransform& transform) const override;
     std::unique_ptr<ShapeElement> to_path() const override;
 
-    /// The outline before position applies; computed on the first request after a change.
+    /// The outline before position applies; computed on the first request after a change
+    /// (and, along a followed shape, on a request for another time).
     const QPainterPath& untranslated_path(FrameTime t) const;
     /// The outline in the shape's own coordinates.
     QPainterPath shape_data(FrameTime t) const;

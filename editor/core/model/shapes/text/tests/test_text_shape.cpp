@@ -274,3 +274,42 @@ TEST_F(TextShapeTest, FontChangesRefreshTheOutline)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextShapeTest, AnimatedOffsetMovesTheTextWithTime)
+{
+    TextShape* shape = add_text(comp.shapes, "A");
+    Path* line = add_line(comp.shapes, QPointF(0, 0), QPointF(1000, 0));
+    shape->path.set(line);
+    shape->path_offset.set_keyframe(0, 0.f);
+    shape->path_offset.set_keyframe(10, 500.f);
+    shape->set_time(0);
+    QRectF start = shape->shape_data(0).boundingRect();
+    shape->set_time(10);
+    QRectF later = shape->shape_data(10).boundingRect();
+    EXPECT_NEAR(later.left() - start.left(), 500, 1.5);
+    EXPECT_NEAR(later.width(), start.width(), 0.5);
+
+    // Other frames are laid out for their own offset without moving the current time.
+    EXPECT_NEAR(shape->shape_data(5).boundingRect().left() - start.left(), 250, 1.5);
+    EXPECT_NEAR(shape->shape_data(0).boundingRect().left(), start.left(), 1e-6);
+    EXPECT_EQ(shape->time(), 10);
+}
+
+TEST_F(TextShapeTest, GroupConversionTurnsTextIntoPaths)
+{
+    Group* group = add<Group>(comp.shapes);
+    TextShape* shape = add_text(group->shapes, "ab");
+    shape->position.set(QPointF(5, 50));
+    std::unique_ptr<ShapeElement> converted = group->to_path();
+    auto* copy = qobject_cast<Group*>(converted.get());
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->shapes.size(), 1);
+    auto* text_group = qobject_cast<Group*>(copy->shapes[0]);
+    ASSERT_TRUE(text_group);
+    EXPECT_EQ(text_group->transform->position.get(), QPointF(5, 50));
+    ASSERT_EQ(text_group->shapes.size(), 1);
+}
+
+} // namespace
