@@ -1,10 +1,12 @@
 #include "editor/core/model/shapes/text/font.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QTextLayout>
 
 #include "editor/core/command/undo_macro_guard.hpp"
@@ -15,6 +17,40 @@
 
 namespace kelvane::model {
 
+namespace {
+
+/// The largest font size asked of Qt for outlines.
+constexpr double max_outline_point_size = 4000;
+
+/// Wide enough for any line: lines break only at the separators.
+constexpr double unbounded_line_width = 1e7;
+
+QFont scaled_for_outlines(const QFont& query)
+{
+    QFont scaled = query;
+    scaled.setPointSizeF(std::min(query.pointSizeF() * 1000, max_outline_point_size));
+    return scaled;
+}
+
+/// Every weight name with the plain, italic and oblique suffixes; built once.
+const QStringList& default_styles()
+{
+    static const QStringList styles = [] {
+        QStringList list;
+        QMetaEnum weights = QMetaEnum::fromType<QFont::Weight>();
+        for ( int i = 0; i < weights.keyCount(); i++ )
+        {
+            QString key = QString::fromLatin1(weights.key(i));
+            for ( const char* suffix : {"", " Italic", " Oblique"} )
+                list.push_back(key + QString::fromLatin1(suffix));
+        }
+        return list;
+    }();
+    return styles;
+}
+
+} // namespace
+
 class Font::Private
 {
 public:
@@ -23,40 +59,28 @@ public:
     QRawFont raw;
     QRawFont raw_scaled;
     QFontMetricsF metrics{QFont()};
-    QMetaObject::Connection font_list_connection;
+    QPointer<FontList> connected_fonts;
+    QMetaObject::Connection font_added_connection;
 
-    void update_scaled()
+    void set_query(const QFont& font, const QRawFont& raw_font)
     {
-        QFont big = query;
-        big.setPointSizeF(std::min(query.pointSizeF() * 1000, 4000.0));
-        raw_scaled = QRawFont::fromFont(big, QFontDatabase::Any);
+        query = font;
+        raw = raw_font;
+        metrics = QFontMetricsF(query);
+        raw_scaled = QRawFont::fromFont(scaled_for_outlines(query));
     }
 
-    static const QStringList& default_styles()
+    bool resolved_family_matches() const
     {
-        static const QStringList list = [] {
-            QStringList out;
-            QMetaEnum weights = QFont::staticMetaObject.enumerator(QFont::staticMetaObject.indexOfEnumerator("Weight"));
-            for ( int i = 0; i < weights.keyCount(); i++ )
-            {
-                QString key = QString::fromLatin1(weights.key(i));
-                for ( const char* suffix : {"", " Italic", " Oblique"} )
-                    out.push_back(key + QString::fromLatin1(suffix));
-            }
-            return out;
-        }();
-        return list;
+        return raw.familyName().startsWith(query.family());
     }
 };
 
 Font::Font(Document* document)
     : Object(document), d(std::make_unique<Private>())
 {
-    d->query = QFont();
-    d->raw = QRawFont::fromFont(d->query, QFontDatabase::Any);
-    d->update_scaled();
-    d->metrics = QFontMetricsF(d->query);
-
+    QFont initial;
+    d->set_query(initial, QRawFont::fromFont(initial));
     family.set(d->raw.familyName());
     style.set(d->raw.styleName());
     size.set(d->query.pointSize());
@@ -71,13 +95,19 @@ QString Font::type_name_human() const
     return tr("Font");
 }
 
-const QFont& Font::query() const { return d->query; }
-const QRawFont& Font::raw_font() const { return d->raw; }
-const QFontMetricsF& Font::metrics() const { return d->metrics; }
-
-double Font::line_spacing_unscaled() const
+const QFont& Font::query() const
 {
-    return d->metrics.ascent() + d->metrics.descent();
+    return d->query;
+}
+
+const QRawFont& Font::raw_font() const
+{
+    return d->raw;
+}
+
+const QFontMetricsF& Font::metrics() const
+{
+    return d->metrics;
 }
 
 double Font::line_spacing() const
@@ -85,32 +115,47 @@ double Font::line_spacing() const
     return line_height.get() * line_spacing_unscaled();
 }
 
-QStringList Font::families() const
+double Font::line_spacing_unscaled() const
 {
-    return QFontDatabase::families(QFontDatabase::Any);
+    return d->metrics.ascent() + d->metrics.descent();
 }
 
-QStringList Font::styles() const
+void Font::refresh_data(bool update_styles)
 {
-    return d->styles;
-}
+    QFont query = CustomFontDatabase::instance().font(family.get(), style.get(), size.get());
+    QRawFont raw = QRawFont::fromFont(query);
 
-bool Font::valid_style(const QString& name) const
-{
-    return d->styles.contains(name, Qt::CaseSensitive);
-}
-
-QList<int> Font::standard_sizes() const
-{
-    QList<int> sizes = QFontDatabase::standardSizes();
-    int current = d->query.pointSize();
-    auto it = std::lower_bound(sizes.begin(), sizes.end(), current);
-    if ( it == sizes.begin() || *(it - 1) != current )
+    // A family that is not found may name its style too ("Family Style").
+    if ( !raw.familyName().startsWith(query.family()) )
     {
-        if ( it == sizes.end() || *it != current )
-            sizes.insert(it, current);
+        QFont combined = query;
+        combined.setFamily(query.family() + ' ' + query.styleName());
+        QRawFont combined_raw = QRawFont::fromFont(combined);
+        if ( combined_raw.familyName().startsWith(query.family()) )
+        {
+            query = combined;
+            raw = combined_raw;
+        }
     }
-    return sizes;
+
+    d->set_query(query, raw);
+    if ( update_styles )
+        refresh_styles();
+    emit font_changed();
+}
+
+void Font::refresh_styles()
+{
+    if ( d->resolved_family_matches() )
+    {
+        d->styles = QFontDatabase::styles(family.get());
+        if ( !d->styles.empty() && !d->styles.contains(style.get()) )
+            style.set(d->styles.front());
+    }
+    else
+    {
+        d->styles = default_styles();
+    }
 }
 
 void Font::on_family_changed()
@@ -123,115 +168,111 @@ void Font::on_font_changed()
     refresh_data(false);
 }
 
-void Font::refresh_data(bool update_styles)
+QList<QString> Font::families() const
 {
-    d->query = CustomFontDatabase::instance().font(family.get(), style.get(), size.get());
-    d->raw = QRawFont::fromFont(d->query, QFontDatabase::Any);
-    if ( !d->raw.familyName().startsWith(d->query.family(), Qt::CaseSensitive) )
-    {
-        // The family may name the style too ("Family Bold").
-        QFont combined = d->query;
-        combined.setFamily(d->query.family() + ' ' + d->query.styleName());
-        QRawFont raw = QRawFont::fromFont(combined, QFontDatabase::Any);
-        if ( raw.familyName().startsWith(d->query.family(), Qt::CaseSensitive) )
-        {
-            d->query = combined;
-            d->raw = raw;
-        }
-    }
-    d->metrics = QFontMetricsF(d->query);
-    d->update_scaled();
-    if ( update_styles )
-        refresh_styles();
-    emit font_changed();
+    return QFontDatabase::families();
 }
 
-void Font::refresh_styles()
+QList<QString> Font::styles() const
 {
-    if ( d->raw.familyName().startsWith(d->query.family(), Qt::CaseSensitive) )
-    {
-        d->styles = QFontDatabase::styles(family.get());
-        if ( !d->styles.empty() && !d->styles.contains(style.get(), Qt::CaseSensitive) )
-            style.set(d->styles.front());
-    }
-    else
-    {
-        d->styles = Private::default_styles();
-    }
+    return d->styles;
+}
+
+QList<int> Font::standard_sizes() const
+{
+    QList<int> sizes = QFontDatabase::standardSizes();
+    int current = d->query.pointSize();
+    auto place = std::upper_bound(sizes.begin(), sizes.end(), current);
+    if ( place == sizes.begin() || *(place - 1) != current )
+        sizes.insert(place, current);
+    return sizes;
+}
+
+bool Font::valid_style(const QString& style_name) const
+{
+    return d->styles.contains(style_name);
 }
 
 std::vector<Font::LineData> Font::layout(const QString& text) const
 {
     const QStringList parts = text.split('\n');
-    QTextLayout layout(text, d->query);
+
+    // Forced line breaks keep every part on its own line, empty parts included; breaking
+    // by column counts would let a line swallow the separators after it as white space.
+    QString laid_out = text;
+    laid_out.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(laid_out, d->query);
     QTextOption option;
     option.setUseDesignMetrics(true);
+    option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
 
     std::vector<QTextLine> lines;
     layout.beginLayout();
-    for ( const QString& part : parts )
+    for ( int i = 0; i < int(parts.size()); i++ )
     {
         QTextLine line = layout.createLine();
         if ( !line.isValid() )
             break;
-        line.setNumColumns(part.size());
+        line.setLineWidth(unbounded_line_width);
         line.setLeadingIncluded(true);
         lines.push_back(line);
     }
     layout.endLayout();
 
-    std::vector<LineData> out;
+    std::vector<LineData> result;
     const double ascent = d->metrics.ascent();
     double y = 0;
     for ( std::size_t i = 0; i < lines.size(); i++ )
     {
         const QTextLine& line = lines[i];
+        const QString& part = parts[int(i)];
         LineData data;
         data.baseline = QPointF(0, y);
-        data.bounds = line.rect();
-        data.text = parts[i];
-        for ( const QGlyphRun& run : line.glyphRuns() )
+        data.bounds = line.naturalTextRect();
+        data.text = part;
+        for ( const QGlyphRun& run : line.glyphRuns(line.textStart(), int(part.size())) )
         {
-            const auto indexes = run.glyphIndexes();
-            const auto positions = run.positions();
-            for ( int g = 0; g < indexes.size(); g++ )
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for ( int g = 0; g < int(indexes.size()); g++ )
                 data.glyphs.push_back({indexes[g], positions[g] + QPointF(0, y - ascent)});
         }
-        data.advance = QPointF(line.cursorToX(line.textStart() + parts[i].size()), 0);
-        out.push_back(std::move(data));
+        data.advance = QPointF(line.cursorToX(line.textStart() + int(part.size())), 0);
+        result.push_back(std::move(data));
         y += line_spacing();
     }
-    return out;
+    return result;
 }
 
 QPainterPath Font::glyph_outline(quint32 glyph, bool simplify) const
 {
-    QPainterPath path = d->raw_scaled.pathForGlyph(glyph);
+    QPainterPath outline = d->raw_scaled.pathForGlyph(glyph);
     if ( simplify )
-        path = path.simplified();
-    const double scaled_size = d->raw_scaled.pixelSize();
-    if ( scaled_size == 0 )
-        return path;
+        outline = outline.simplified();
 
-    const double factor = d->raw.pixelSize() / scaled_size;
-    QPainterPath out;
-    for ( int i = 0; i < path.elementCount(); i++ )
+    if ( d->raw_scaled.pixelSize() == 0 )
+        return outline;
+
+    const double scale = d->raw.pixelSize() / d->raw_scaled.pixelSize();
+    QPainterPath scaled;
+    for ( int i = 0; i < outline.elementCount(); i++ )
     {
-        const QPainterPath::Element& e = path.elementAt(i);
-        switch ( e.type )
+        const QPainterPath::Element& element = outline.elementAt(i);
+        switch ( element.type )
         {
             case QPainterPath::MoveToElement:
-                out.moveTo(e.x * factor, e.y * factor);
+                scaled.moveTo(element.x * scale, element.y * scale);
                 break;
             case QPainterPath::LineToElement:
-                out.lineTo(e.x * factor, e.y * factor);
+                scaled.lineTo(element.x * scale, element.y * scale);
                 break;
             case QPainterPath::CurveToElement:
             {
-                const auto& c2 = path.elementAt(i + 1);
-                const auto& end = path.elementAt(i + 2);
-                out.cubicTo(e.x * factor, e.y * factor, c2.x * factor, c2.y * factor, end.x * factor, end.y * factor);
+                const QPainterPath::Element& c2 = outline.elementAt(i + 1);
+                const QPainterPath::Element& end = outline.elementAt(i + 2);
+                scaled.cubicTo(element.x * scale, element.y * scale, c2.x * scale, c2.y * scale,
+                               end.x * scale, end.y * scale);
                 i += 2;
                 break;
             }
@@ -239,17 +280,15 @@ QPainterPath Font::glyph_outline(quint32 glyph, bool simplify) const
                 break;
         }
     }
-    return out;
+    return scaled;
 }
 
-QPainterPath Font::path_for_glyph(quint32 glyph, CharDataCache& cache, bool simplify) const
+const QPainterPath& Font::path_for_glyph(quint32 glyph, CharDataCache& cache, bool simplify) const
 {
-    auto it = cache.find(glyph);
-    if ( it != cache.end() )
-        return *it;
-    QPainterPath path = glyph_outline(glyph, simplify);
-    cache.insert(glyph, path);
-    return path;
+    auto found = cache.find(glyph);
+    if ( found == cache.end() )
+        found = cache.insert(glyph, glyph_outline(glyph, simplify));
+    return *found;
 }
 
 void Font::from_qfont(const QFont& font)
@@ -261,19 +300,27 @@ void Font::from_qfont(const QFont& font)
     size.set_undoable(float(font.pointSizeF()));
 }
 
-void Font::on_transfer(Document* document)
+void Font::on_transfer(Document* new_document)
 {
-    if ( d->font_list_connection )
-        disconnect(d->font_list_connection);
-    if ( document && document->assets() )
-        d->font_list_connection = connect(document->assets()->fonts(), &FontList::font_added, this, &Font::on_font_added);
+    if ( document() && d->connected_fonts )
+        disconnect(d->font_added_connection);
+    d->connected_fonts = nullptr;
+
+    if ( new_document && new_document->assets() )
+    {
+        if ( FontList* fonts = new_document->assets()->fonts() )
+        {
+            d->connected_fonts = fonts;
+            d->font_added_connection = connect(fonts, &FontList::font_added, this, &Font::on_font_added);
+        }
+    }
 }
 
 void Font::on_font_added()
 {
     refresh_data(true);
-    if ( document() )
-        emit document()->graphics_invalidated();
+    if ( Document* doc = document() )
+        emit doc->graphics_invalidated();
 }
 
 } // namespace kelvane::model

@@ -5,40 +5,49 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QList>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QStringList>
 
 #include "editor/core/model/object.hpp"
-#include "editor/core/model/property.hpp"
 #include "editor/core/model/property_macros.hpp"
 
 namespace kelvane::model {
 
 /**
- * The font of a text shape: family, size, style and line height, resolved through the
- * custom font database; lays text out in lines of positioned glyphs and gives glyph outlines.
+ * The font of a text shape: family, size, style and line height as properties, resolved
+ * into a Qt font through the custom font database (so fonts embedded in the document are
+ * found by family or alias), with the option lists editors show, the line layout of a text
+ * into positioned glyphs, and glyph outlines.
  */
 class Font : public Object
 {
     Q_OBJECT
     KELVANE_OBJECT(Font)
 
-    KELVANE_OPTION_LIST_PROPERTY(QString, QStringList, family, QString(), &Font::on_family_changed, {},
-                                 &Font::families, 2, PropertyTraits::Visual)
-    KELVANE_OPTION_LIST_PROPERTY(float, QList<int>, size, 32, &Font::on_font_changed, {},
-                                 &Font::standard_sizes, 1, PropertyTraits::Visual)
-    KELVANE_OPTION_LIST_PROPERTY(QString, QStringList, style, QString(), &Font::on_font_changed,
-                                 &Font::valid_style, &Font::styles, 0, PropertyTraits::Visual)
-    KELVANE_PROPERTY(float, line_height, 1, &Font::on_font_changed, {},
+    KELVANE_OPTION_LIST_PROPERTY(QString, QList<QString>, family, QString(), &Font::on_family_changed, {},
+                                 &Font::families, OptionListPropertyBase::FontFamily, PropertyTraits::Visual)
+    Q_PROPERTY(QVariantList family_options READ family_options)
+    KELVANE_OPTION_LIST_PROPERTY(float, QList<int>, size, 32.f, &Font::on_font_changed, {},
+                                 &Font::standard_sizes, OptionListPropertyBase::AnyValue, PropertyTraits::Visual)
+    Q_PROPERTY(QVariantList size_options READ size_options)
+    KELVANE_OPTION_LIST_PROPERTY(QString, QList<QString>, style, QString(), &Font::on_font_changed,
+                                 &Font::valid_style, &Font::styles, OptionListPropertyBase::NoOptionFlags,
+                                 PropertyTraits::Visual)
+    Q_PROPERTY(QVariantList style_options READ style_options)
+    KELVANE_PROPERTY(float, line_height, 1.f, &Font::on_font_changed, {},
                      PropertyTraits::Visual | PropertyTraits::Percent)
 
 public:
+    /// One positioned glyph: its index in the font and where its origin goes.
     struct GlyphData
     {
         quint32 glyph = 0;
         QPointF position;
     };
 
+    /// One laid-out line of text.
     struct LineData
     {
         std::vector<GlyphData> glyphs;
@@ -48,6 +57,7 @@ public:
         QString text;
     };
 
+    /// Outlines by glyph index, owned by the caller; use one cache per simplify value.
     using CharDataCache = QHash<quint32, QPainterPath>;
 
     explicit Font(Document* document);
@@ -59,20 +69,27 @@ public:
     const QRawFont& raw_font() const;
     const QFontMetricsF& metrics() const;
 
+    /// Distance between two baselines: line_height times ascent plus descent.
     double line_spacing() const;
+    /// Ascent plus descent, without the line height factor.
     double line_spacing_unscaled() const;
 
     std::vector<LineData> layout(const QString& text) const;
-    QPainterPath path_for_glyph(quint32 glyph, CharDataCache& cache, bool simplify) const;
+    const QPainterPath& path_for_glyph(quint32 glyph, CharDataCache& cache, bool simplify) const;
 
+    /// Sets family, style and size from a Qt font as one undo step.
     void from_qfont(const QFont& font);
 
-    QStringList families() const;
-    QStringList styles() const;
+    QList<QString> families() const;
+    QList<QString> styles() const;
     QList<int> standard_sizes() const;
     bool valid_style(const QString& style) const;
 
     void refresh_data(bool update_styles);
+
+    QVariantList family_options() const { return family.value_options(); }
+    QVariantList size_options() const { return size.value_options(); }
+    QVariantList style_options() const { return style.value_options(); }
 
 signals:
     void font_changed();
@@ -84,8 +101,8 @@ private:
     void on_family_changed();
     void on_font_changed();
     void refresh_styles();
-    void on_font_added();
     QPainterPath glyph_outline(quint32 glyph, bool simplify) const;
+    void on_font_added();
 
     class Private;
     std::unique_ptr<Private> d;

@@ -1,66 +1,83 @@
 #include "editor/core/model/shapes/text/text_shape.hpp"
 
 #include <cmath>
+#include <set>
 
 #include "editor/core/math/bezier/length_data.hpp"
+#include "editor/core/math/bezier/solver.hpp"
+#include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/path.hpp"
 
 namespace kelvane::model {
 
-using math::bezier::LengthData;
-using math::bezier::MultiBezier;
-
 namespace {
 
 /**
- * The text shapes computing their outline on this thread. Texts following each other (or a
- * group holding them) would otherwise compute each other's geometry without end; a text met
- * again while its own outline is being computed adds nothing.
+ * Samples per segment of the arc-length table. Lengths between samples are interpolated
+ * linearly in the curve parameter; with few samples, glyphs on a segment whose handles
+ * sit on its ends (any straight line drawn point by point) would bunch up.
  */
-thread_local std::vector<const TextShape*> active_texts;
+constexpr int length_samples = 20;
 
-class ActiveText
+/// Deeper reference chains than this are treated as leading back to the text.
+constexpr int max_reference_depth = 64;
+
+/// Marks a computation as running for as long as the guard lives.
+class BusyGuard
 {
 public:
-    explicit ActiveText(const TextShape* text)
-        : entered(std::find(active_texts.begin(), active_texts.end(), text) == active_texts.end())
-    {
-        if ( entered )
-            active_texts.push_back(text);
-    }
-    ~ActiveText()
-    {
-        if ( entered )
-            active_texts.pop_back();
-    }
-    ActiveText(const ActiveText&) = delete;
-    ActiveText& operator=(const ActiveText&) = delete;
+    explicit BusyGuard(bool& flag) : flag(flag) { flag = true; }
+    ~BusyGuard() { flag = false; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
 
-    const bool entered;
+private:
+    bool& flag;
 };
 
-/// The point at arc length s of geometry; past the end, the end of the last segment.
-QPointF point_at_length(const MultiBezier& geometry, const LengthData& table, double s)
+QPointF point_at_length(const math::bezier::MultiBezier& beziers, const math::bezier::LengthData& table, double length)
 {
-    auto curve = table.at_length(s);
-    if ( !curve.child || curve.index >= geometry.size() )
+    auto outer = table.at_length(length);
+    if ( !outer.child || outer.index >= beziers.size() )
         return {};
-    const math::bezier::Bezier& bezier = geometry.beziers()[curve.index];
+    const math::bezier::Bezier& bezier = beziers.beziers()[outer.index];
     if ( bezier.segment_count() == 0 )
         return bezier.empty() ? QPointF() : bezier[0].pos;
-    auto segment = curve.child->at_length(curve.length);
-    int index = std::min(segment.index, bezier.segment_count() - 1);
-    double t = segment.child ? segment.child->at_length(segment.length).ratio : 1;
-    return math::bezier::CubicBezierSolver<QPointF>(bezier.segment(index)).solve(t);
+    auto inner = outer.child->at_length(outer.length);
+    double t = inner.ratio;
+    if ( inner.child && !inner.child->leaf() )
+        t = inner.child->at_length(inner.length).ratio;
+    int segment = std::clamp(inner.index, 0, bezier.segment_count() - 1);
+    return math::bezier::CubicBezierSolver<QPointF>(bezier.segment(segment)).solve(t);
 }
 
 } // namespace
 
+class TextShape::TextPrivate
+{
+public:
+    mutable Font::CharDataCache glyph_cache;
+    mutable QPainterPath outline_cache;
+    /// The time the cached outline was laid along the followed shape at.
+    mutable FrameTime outline_time = 0;
+    /// Set while the outline is computed, so a followed shape that leads back here ends.
+    mutable bool computing_outline = false;
+    /// Set while a change is propagated, so shapes that follow each other stop telling.
+    bool notifying = false;
+    std::vector<QMetaObject::Connection> path_connections;
+};
+
 TextShape::TextShape(Document* document)
-    : ShapeElement(document)
+    : ShapeElement(document), td(std::make_unique<TextPrivate>())
 {
     connect(font.get(), &Font::font_changed, this, &TextShape::on_font_changed);
+}
+
+TextShape::~TextShape()
+{
+    for ( const auto& connection : td->path_connections )
+        disconnect(connection);
 }
 
 QString TextShape::type_name_human() const
@@ -73,43 +90,54 @@ QIcon TextShape::tree_icon() const
     return QIcon::fromTheme(QStringLiteral("font"));
 }
 
-QPainterPath TextShape::outline_in_lines() const
+QPainterPath TextShape::to_painter_path_impl(FrameTime) const
+{
+    return {};
+}
+
+QPainterPath TextShape::outline_plain() const
 {
     QPainterPath outline;
     for ( const Font::LineData& line : font->layout(text.get()) )
+    {
         for ( const Font::GlyphData& glyph : line.glyphs )
-            outline = outline.united(font->path_for_glyph(glyph.glyph, glyph_cache, true).translated(glyph.position));
+        {
+            QPainterPath glyph_path = font->path_for_glyph(glyph.glyph, td->glyph_cache, true);
+            glyph_path.translate(glyph.position);
+            outline = outline.united(glyph_path);
+        }
+    }
     return outline;
 }
 
 QPainterPath TextShape::outline_along_path(FrameTime t) const
 {
-    QPainterPath outline;
     QString one_line = text.get();
     one_line.replace('\n', ' ');
 
-    MultiBezier geometry = path.get()->shapes(t);
-    if ( geometry.empty() )
-        return outline;
-    LengthData table(geometry, 5);
+    math::bezier::MultiBezier beziers = path.get()->shapes(t);
+    math::bezier::LengthData table(beziers, length_samples);
     const double total = table.length();
     const double offset = path_offset.get_at(t);
 
+    QPainterPath outline;
     for ( const Font::LineData& line : font->layout(one_line) )
     {
         for ( const Font::GlyphData& glyph : line.glyphs )
         {
-            double s = offset + glyph.position.x();
-            if ( s > total || s < 0 )
+            double start = offset + glyph.position.x();
+            if ( start > total || start < 0 )
                 continue;
-            QPainterPath g = font->path_for_glyph(glyph.glyph, glyph_cache, true);
-            double w = g.boundingRect().width();
-            QPointF p1 = point_at_length(geometry, table, s);
-            QPointF p2 = point_at_length(geometry, table, s + w);
-            QTransform place;
-            place.translate(p1.x(), p1.y());
-            place.rotate(std::atan2(p2.y() - p1.y(), p2.x() - p1.x()) * 57.29577951308232);
-            outline = outline.united(place.map(g));
+
+            const QPainterPath& glyph_path = font->path_for_glyph(glyph.glyph, td->glyph_cache, true);
+            double width = glyph_path.boundingRect().width();
+            QPointF p1 = point_at_length(beziers, table, start);
+            QPointF p2 = point_at_length(beziers, table, start + width);
+
+            QTransform transform;
+            transform.translate(p1.x(), p1.y());
+            transform.rotate(std::atan2(p2.y() - p1.y(), p2.x() - p1.x()) * 57.29577951308232);
+            outline = outline.united(transform.map(glyph_path));
         }
     }
     return outline;
@@ -117,18 +145,25 @@ QPainterPath TextShape::outline_along_path(FrameTime t) const
 
 const QPainterPath& TextShape::untranslated_path(FrameTime t) const
 {
-    if ( outline_valid )
-        return outline_cache;
+    if ( td->computing_outline )
+        return td->outline_cache;
+    // Along a followed shape the outline follows the offset and the shape at time t, so a
+    // request for another time (a render of another frame) lays it out again.
+    const bool stale_time = path.get() && t != td->outline_time;
+    if ( !td->outline_cache.isEmpty() && !stale_time )
+        return td->outline_cache;
 
-    ActiveText guard(this);
-    if ( !guard.entered )
+    BusyGuard busy(td->computing_outline);
+    if ( path.get() )
     {
-        static const QPainterPath empty;
-        return empty;
+        td->outline_cache = outline_along_path(t);
+        td->outline_time = t;
     }
-    outline_cache = path.get() ? outline_along_path(t) : outline_in_lines();
-    outline_valid = true;
-    return outline_cache;
+    else
+    {
+        td->outline_cache = outline_plain();
+    }
+    return td->outline_cache;
 }
 
 QPainterPath TextShape::shape_data(FrameTime t) const
@@ -143,20 +178,52 @@ QRectF TextShape::local_bounding_rect(FrameTime t) const
     return shape_data(t).boundingRect();
 }
 
-void TextShape::add_shapes(FrameTime t, MultiBezier& out, const QTransform& transform) const
+void TextShape::add_shapes(FrameTime t, math::bezier::MultiBezier& out, const QTransform& transform) const
 {
-    MultiBezier geometry = MultiBezier::from_painter_path(shape_data(t));
+    math::bezier::MultiBezier beziers = math::bezier::MultiBezier::from_painter_path(shape_data(t));
     if ( !transform.isIdentity() )
-        geometry.transform(transform);
-    out.beziers().append(geometry.beziers());
+        beziers.transform(transform);
+    for ( const math::bezier::Bezier& bezier : beziers )
+        out.beziers().push_back(bezier);
 }
 
 QPointF TextShape::offset_to_next_character() const
 {
     auto lines = font->layout(text.get());
     if ( lines.empty() )
-        return {};
+        return {0, 0};
     return lines.back().advance;
+}
+
+std::unique_ptr<Group> TextShape::line_to_group(const Font::LineData& line, Font::CharDataCache& cache) const
+{
+    auto line_group = std::make_unique<Group>(document());
+    line_group->name.set(line.text);
+    for ( const Font::GlyphData& glyph : line.glyphs )
+    {
+        QPainterPath glyph_path = font->path_for_glyph(glyph.glyph, cache, false).translated(glyph.position);
+        math::bezier::MultiBezier contours = math::bezier::MultiBezier::from_painter_path(glyph_path);
+        if ( contours.empty() )
+            continue;
+
+        if ( contours.size() == 1 )
+        {
+            auto single = std::make_unique<Path>(document());
+            single->shape.set(contours.beziers()[0]);
+            line_group->shapes.insert(std::move(single), 0);
+            continue;
+        }
+
+        auto glyph_group = std::make_unique<Group>(document());
+        for ( const math::bezier::Bezier& contour : contours )
+        {
+            auto contour_path = std::make_unique<Path>(document());
+            contour_path->shape.set(contour);
+            glyph_group->shapes.insert(std::move(contour_path), 0);
+        }
+        line_group->shapes.insert(std::move(glyph_group), 0);
+    }
+    return line_group;
 }
 
 std::unique_ptr<ShapeElement> TextShape::to_path() const
@@ -168,56 +235,60 @@ std::unique_ptr<ShapeElement> TextShape::to_path() const
 
     Font::CharDataCache cache;
     for ( const Font::LineData& line : font->layout(text.get()) )
-    {
-        auto line_group = std::make_unique<Group>(document());
-        line_group->name.set(line.text);
-        for ( const Font::GlyphData& glyph : line.glyphs )
-        {
-            QPainterPath outline = font->path_for_glyph(glyph.glyph, cache, false).translated(glyph.position);
-            MultiBezier contours = MultiBezier::from_painter_path(outline);
-            if ( contours.empty() )
-                continue;
-            if ( contours.size() == 1 )
-            {
-                auto glyph_path = std::make_unique<Path>(document());
-                glyph_path->shape.set(contours.back());
-                glyph_path->closed.set(contours.back().closed());
-                line_group->shapes.insert(std::move(glyph_path), 0);
-                continue;
-            }
-            auto glyph_group = std::make_unique<Group>(document());
-            for ( const math::bezier::Bezier& contour : contours )
-            {
-                auto contour_path = std::make_unique<Path>(document());
-                contour_path->shape.set(contour);
-                contour_path->closed.set(contour.closed());
-                glyph_group->shapes.insert(std::move(contour_path), 0);
-            }
-            line_group->shapes.insert(std::move(glyph_group), 0);
-        }
-        group->shapes.insert(std::move(line_group), 0);
-    }
+        group->shapes.insert(line_to_group(line, cache), 0);
 
     group->set_time(time());
+    AnimatedProperty<QPointF>& target = group->transform->position;
     for ( int i = 0; i < position.keyframe_count(); i++ )
     {
-        const auto* kf = position.keyframe(i);
-        auto* added = group->transform->position.set_keyframe(kf->time(), kf->get(), nullptr, false);
-        if ( added )
-            added->set_transition(kf->transition());
+        const KeyframeBase* source = position.keyframe(i);
+        if ( KeyframeBase* copy = target.set_keyframe(source->time(), source->value()) )
+            copy->set_transition(source->transition());
     }
-    group->transform->position.set(position.get());
+    target.set(position.get());
     return group;
 }
 
 std::vector<DocumentNode*> TextShape::valid_paths() const
 {
-    std::vector<DocumentNode*> out{nullptr};
+    std::vector<DocumentNode*> result{nullptr};
     if ( ShapeListProperty* list = owner() )
-        for ( ShapeElement* element : *list )
-            if ( element != this )
-                out.push_back(element);
-    return out;
+    {
+        for ( ShapeElement* sibling : *list )
+            if ( sibling != this )
+                result.push_back(sibling);
+    }
+    return result;
+}
+
+bool TextShape::geometry_depends_on_self(const DocumentNode* node, int depth) const
+{
+    if ( depth > max_reference_depth )
+        return true;
+    if ( node == this )
+        return true;
+
+    // A node holding the text draws the text's geometry.
+    for ( const DocumentNode* up = docnode_parent(); up; up = up->docnode_parent() )
+        if ( up == node )
+            return true;
+
+    // A text inside the node (or the node itself) may follow something that leads back here.
+    std::vector<const DocumentNode*> pending{node};
+    while ( !pending.empty() )
+    {
+        const DocumentNode* current = pending.back();
+        pending.pop_back();
+        if ( auto other = qobject_cast<const TextShape*>(current) )
+        {
+            if ( ShapeElement* followed = other->path.get() )
+                if ( geometry_depends_on_self(followed, depth + 1) )
+                    return true;
+        }
+        for ( DocumentNode* child : current->docnode_children() )
+            pending.push_back(child);
+    }
+    return false;
 }
 
 bool TextShape::is_valid_path(DocumentNode* node) const
@@ -226,33 +297,42 @@ bool TextShape::is_valid_path(DocumentNode* node) const
         return true;
     if ( node == this )
         return false;
-    auto* shape = qobject_cast<ShapeElement*>(node);
-    return shape && shape->owner_composition() == owner_composition();
+    auto shape = qobject_cast<ShapeElement*>(node);
+    if ( !shape || shape->owner_composition() != owner_composition() )
+        return false;
+    return !geometry_depends_on_self(shape, 0);
 }
 
 void TextShape::on_text_changed()
 {
-    outline_valid = false;
-    outline_cache = QPainterPath();
+    if ( td->notifying )
+        return;
+    BusyGuard busy(td->notifying);
+    td->outline_cache = QPainterPath();
     propagate_bounding_rect_changed();
 }
 
 void TextShape::on_font_changed()
 {
-    glyph_cache.clear();
+    td->glyph_cache.clear();
     on_text_changed();
 }
 
 void TextShape::path_changed(ShapeElement* new_path, ShapeElement* old_path)
 {
-    on_text_changed();
-    if ( old_path )
-        disconnect(old_path, nullptr, this, nullptr);
+    for ( const auto& connection : td->path_connections )
+        disconnect(connection);
+    td->path_connections.clear();
+    Q_UNUSED(old_path);
+
     if ( new_path )
     {
-        connect(new_path, &Object::visual_property_changed, this, &TextShape::on_text_changed);
-        connect(new_path, &VisualNode::bounding_rect_changed, this, &TextShape::on_text_changed);
+        td->path_connections.push_back(
+            connect(new_path, &Object::visual_property_changed, this, &TextShape::on_text_changed));
+        td->path_connections.push_back(
+            connect(new_path, &VisualNode::bounding_rect_changed, this, &TextShape::on_text_changed));
     }
+    on_text_changed();
 }
 
 } // namespace kelvane::model

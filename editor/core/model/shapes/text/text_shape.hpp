@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QPainterPath>
+
 #include "editor/core/model/animation/animated_macros.hpp"
-#include "editor/core/model/reference_property.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
 #include "editor/core/model/shapes/text/font.hpp"
 
 namespace kelvane::model {
 
+class Group;
+
 /**
- * A string turned into geometry: its glyph outlines, placed at an animated position or bent
- * along another shape of the same composition, handed to the stylers beside it.
+ * A string turned into geometry: its glyph outlines, united, placed at an animated position
+ * or bent along another shape of the composition from an animated arc-length offset.
+ *
+ * The outline is handed to the stylers beside the text through add_shapes; the text paints
+ * nothing by itself.
  */
 class TextShape : public ShapeElement
 {
@@ -21,38 +27,45 @@ class TextShape : public ShapeElement
     KELVANE_SUBOBJECT(kelvane::model::Font, font)
     KELVANE_PROPERTY_REFERENCE(kelvane::model::ShapeElement, path, &TextShape::valid_paths,
                                &TextShape::is_valid_path, &TextShape::path_changed)
-    KELVANE_ANIMATABLE(float, path_offset, 0.f, &TextShape::on_text_changed, std::numeric_limits<float>::lowest(),
-                       std::numeric_limits<float>::max(), false)
+    KELVANE_ANIMATABLE(float, path_offset, 0.f, &TextShape::on_text_changed)
 
 public:
     explicit TextShape(Document* document);
+    ~TextShape() override;
 
     QString type_name_human() const override;
     QIcon tree_icon() const override;
-
-    const QPainterPath& untranslated_path(FrameTime t) const;
-    QPainterPath shape_data(FrameTime t) const;
     QRectF local_bounding_rect(FrameTime t) const override;
     void add_shapes(FrameTime t, math::bezier::MultiBezier& out, const QTransform& transform) const override;
-    QPointF offset_to_next_character() const;
     std::unique_ptr<ShapeElement> to_path() const override;
+
+    /// The outline before position applies; computed on the first request after a change
+    /// (and, along a followed shape, on a request for another time).
+    const QPainterPath& untranslated_path(FrameTime t) const;
+    /// The outline in the shape's own coordinates.
+    QPainterPath shape_data(FrameTime t) const;
+    /// Where a character written after the text would start, from the text's origin.
+    QPointF offset_to_next_character() const;
 
     std::vector<DocumentNode*> valid_paths() const;
     bool is_valid_path(DocumentNode* node) const;
 
-protected:
-    QPainterPath to_painter_path_impl(FrameTime) const override { return {}; }
-
-private:
     void on_text_changed();
     void on_font_changed();
     void path_changed(ShapeElement* new_path, ShapeElement* old_path);
-    QPainterPath outline_along_path(FrameTime t) const;
-    QPainterPath outline_in_lines() const;
 
-    mutable Font::CharDataCache glyph_cache;
-    mutable QPainterPath outline_cache;
-    mutable bool outline_valid = false;
+protected:
+    QPainterPath to_painter_path_impl(FrameTime t) const override;
+
+private:
+    QPainterPath outline_plain() const;
+    QPainterPath outline_along_path(FrameTime t) const;
+    /// Whether the geometry of node would need this text's geometry to be computed.
+    bool geometry_depends_on_self(const DocumentNode* node, int depth) const;
+    std::unique_ptr<Group> line_to_group(const Font::LineData& line, Font::CharDataCache& cache) const;
+
+    class TextPrivate;
+    std::unique_ptr<TextPrivate> td;
 };
 
 } // namespace kelvane::model

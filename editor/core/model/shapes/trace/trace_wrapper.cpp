@@ -1,8 +1,10 @@
 #include "editor/core/model/shapes/trace/trace_wrapper.hpp"
 
+#include <algorithm>
+
 #include "editor/core/command/object_list_commands.hpp"
-#include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/group.hpp"
@@ -11,15 +13,15 @@
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/utils/quantize.hpp"
-#include "editor/core/utils/trace_pixels.hpp"
 
 namespace kelvane::utils::trace {
 
 namespace {
 
-QColor opaque(QRgb rgb)
+/// Results carry opaque colours whatever the alpha of the value they come from.
+QColor opaque(QRgb color)
 {
-    return QColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
+    return QColor(qRed(color), qGreen(color), qBlue(color));
 }
 
 } // namespace
@@ -30,36 +32,32 @@ public:
     QImage image;
     TraceOptions options;
     std::vector<QRgb> eem_colors;
-    model::Image* image_shape = nullptr;
-    model::Document* document = nullptr;
     model::Composition* composition = nullptr;
+    model::Document* document = nullptr;
+    model::Image* image_shape = nullptr;
     QString name;
 
-    void set_image(const QImage& source)
-    {
-        image = source.format() == QImage::Format_RGBA8888 ? source : source.convertToFormat(QImage::Format_RGBA8888);
-    }
-
+    /// Appends the fill, the stroke (when wide enough), the outlines and the rectangles of one result.
     void result_to_shapes(model::ShapeListProperty& list, const TraceResult& result, double stroke_width) const
     {
         auto fill = std::make_unique<model::Fill>(document);
         fill->color.set(result.color);
-        list.insert(std::move(fill));
+        list.insert(std::move(fill), -1);
 
         if ( stroke_width > 0 )
         {
             auto stroke = std::make_unique<model::Stroke>(document);
             stroke->color.set(result.color);
             stroke->width.set(float(stroke_width));
-            list.insert(std::move(stroke));
+            list.insert(std::move(stroke), -1);
         }
 
-        for ( const math::bezier::Bezier& bezier : result.bezier )
+        for ( const math::bezier::Bezier& outline : result.bezier )
         {
             auto path = std::make_unique<model::Path>(document);
-            path->shape.set(bezier);
-            path->closed.set(bezier.closed());
-            list.insert(std::move(path));
+            path->shape.set(outline);
+            path->closed.set(outline.closed());
+            list.insert(std::move(path), -1);
         }
 
         for ( const QRectF& rect : result.rects )
@@ -67,7 +65,7 @@ public:
             auto shape = std::make_unique<model::Rect>(document);
             shape->position.set(rect.center());
             shape->size.set(rect.size());
-            list.insert(std::move(shape));
+            list.insert(std::move(shape), -1);
         }
     }
 };
@@ -75,23 +73,20 @@ public:
 TraceWrapper::TraceWrapper(model::Composition* composition, const QImage& image, const QString& name)
     : d(std::make_unique<Private>())
 {
-    d->set_image(image);
+    d->image = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
     d->composition = composition;
     d->document = composition ? composition->document() : nullptr;
     d->name = name;
 }
 
 TraceWrapper::TraceWrapper(model::Image* image)
-    : d(std::make_unique<Private>())
+    : TraceWrapper(image ? image->owner_composition() : nullptr,
+                   image && image->image.get() ? image->image.get()->pixmap().toImage() : QImage(),
+                   image ? image->object_name() : QString())
 {
     d->image_shape = image;
-    d->document = image->document();
-    d->composition = image->owner_composition();
-    d->name = image->object_name();
-    if ( image->image.get() )
-        d->set_image(image->image.get()->pixmap().toImage());
-    else
-        d->set_image(QImage());
+    if ( image && !d->document )
+        d->document = image->document();
 }
 
 TraceWrapper::~TraceWrapper() = default;
@@ -111,28 +106,51 @@ TraceOptions& TraceWrapper::options()
     return d->options;
 }
 
+QString TraceWrapper::name() const
+{
+    return d->name;
+}
+
+model::Composition* TraceWrapper::composition() const
+{
+    return d->composition;
+}
+
+model::Document* TraceWrapper::document() const
+{
+    return d->document;
+}
+
+model::Image* TraceWrapper::image_shape() const
+{
+    return d->image_shape;
+}
+
 const std::vector<QRgb>& TraceWrapper::eem_colors()
 {
-    if ( d->eem_colors.empty() && !d->image.isNull() )
+    if ( d->eem_colors.empty() )
         d->eem_colors = quantize::edge_exclusion_modes(d->image, 256, 0.0005);
     return d->eem_colors;
 }
 
 TraceWrapper::Preset TraceWrapper::preset_suggestion()
 {
-    const int w = d->image.width(), h = d->image.height();
+    const int w = d->image.width();
+    const int h = d->image.height();
     if ( w > 1024 || h > 1024 )
         return Complex;
-    const auto frequencies = quantize::color_frequencies(d->image, 128);
-    if ( w < 128 && h < 128 && frequencies.size() < 128 )
+
+    auto count = quantize::color_frequencies(d->image, 128).size();
+    if ( w < 128 && h < 128 && count < 128 )
         return Pixel;
+
     if ( eem_colors().size() < 32 && w < 1024 && h < 1024 )
         return Flat;
+
     return Complex;
 }
 
-void TraceWrapper::trace_preset(Preset preset, int palette_size, std::vector<QRgb>& colors,
-                                std::vector<TraceResult>& results)
+void TraceWrapper::trace_preset(Preset preset, int palette_size, std::vector<QRgb>& colors, std::vector<TraceResult>& results)
 {
     d->options.set_min_area(16);
     d->options.set_smoothness(0.75);
@@ -152,6 +170,14 @@ void TraceWrapper::trace_preset(Preset preset, int palette_size, std::vector<QRg
     }
 }
 
+void TraceWrapper::run_tracer(Tracer& tracer, double from, double to, math::bezier::MultiBezier& out)
+{
+    if ( d->image.isNull() )
+        return;
+    tracer.set_progress_range(from, to);
+    tracer.trace(out);
+}
+
 void TraceWrapper::trace_mono(const QColor& color, bool inverted, int alpha_threshold, std::vector<TraceResult>& results)
 {
     results.push_back({color, {}, {}});
@@ -159,8 +185,7 @@ void TraceWrapper::trace_mono(const QColor& color, bool inverted, int alpha_thre
     Tracer tracer(d->image, d->options);
     tracer.set_target_alpha(alpha_threshold, inverted);
     connect(&tracer, &Tracer::progress, this, [this](double value) { emit progress_changed(int(value)); });
-    tracer.set_progress_range(0, 100);
-    tracer.trace(results.back().bezier);
+    run_tracer(tracer, 0, 100, results.back().bezier);
 }
 
 void TraceWrapper::trace_exact(const std::vector<QRgb>& colors, int tolerance, std::vector<TraceResult>& results)
@@ -173,37 +198,42 @@ void TraceWrapper::trace_exact(const std::vector<QRgb>& colors, int tolerance, s
         Tracer tracer(d->image, d->options);
         tracer.set_target_color(QColor::fromRgba(colors[i]), tolerance * tolerance);
         connect(&tracer, &Tracer::progress, this, [this](double value) { emit progress_changed(int(value)); });
-        tracer.set_progress_range(100.0 * i, 100.0 * (i + 1));
-        tracer.trace(results.back().bezier);
+        run_tracer(tracer, 100.0 * i, 100.0 * (i + 1), results.back().bezier);
     }
 }
 
 void TraceWrapper::trace_closest(const std::vector<QRgb>& colors, std::vector<TraceResult>& results)
 {
-    emit progress_max_changed(100 * int(colors.size()));
-    // The indexed image holds 8-bit indexes: more colours could not be told apart.
-    const std::size_t count = std::min<std::size_t>(colors.size(), 256);
+    // The indexed image holds the palette entries it can tell apart, then a transparent
+    // one; colours past them would select the transparent pixels, so they are left out.
+    const int count = std::min(int(colors.size()), max_closest_colors);
+    emit progress_max_changed(100 * count);
+    if ( count == 0 || d->image.isNull() )
+        return;
+
     QImage indexed = quantize::quantize(d->image, colors);
     Tracer tracer(indexed, d->options);
     connect(&tracer, &Tracer::progress, this, [this](double value) { emit progress_changed(int(value)); });
-    for ( std::size_t i = 0; i < count; i++ )
+    for ( int i = 0; i < count; i++ )
     {
-        tracer.set_target_index(int(i));
-        tracer.set_progress_range(100.0 * i, 100.0 * (i + 1));
+        tracer.set_target_index(i);
         results.push_back({opaque(colors[i]), {}, {}});
-        tracer.trace(results.back().bezier);
+        run_tracer(tracer, 100.0 * i, 100.0 * (i + 1), results.back().bezier);
     }
 }
 
 void TraceWrapper::trace_pixel(std::vector<TraceResult>& results)
 {
     PixelRectMap rects = trace_pixels(d->image);
-    for ( const auto& [color, list] : rects )
-        results.push_back({opaque(color), {}, list});
+    for ( const auto& [color, color_rects] : rects )
+        results.push_back({opaque(color), {}, color_rects});
 }
 
 model::Group* TraceWrapper::apply(std::vector<TraceResult>& results, double stroke_width)
 {
+    if ( !d->composition || !d->document )
+        return nullptr;
+
     auto group = std::make_unique<model::Group>(d->document);
     group->name.set(tr("Traced %1").arg(d->name));
 
@@ -215,34 +245,27 @@ model::Group* TraceWrapper::apply(std::vector<TraceResult>& results, double stro
     {
         for ( const TraceResult& result : results )
         {
-            auto layer = std::make_unique<model::Group>(d->document);
-            layer->name.set(result.color.name());
-            layer->group_color.set(result.color);
-            d->result_to_shapes(layer->shapes, result, stroke_width);
-            group->shapes.insert(std::move(layer));
+            auto color_group = std::make_unique<model::Group>(d->document);
+            color_group->name.set(result.color.name());
+            color_group->group_color.set(result.color);
+            d->result_to_shapes(color_group->shapes, result, stroke_width);
+            group->shapes.insert(std::move(color_group), -1);
         }
     }
 
-    model::Group* raw = group.get();
-    model::ShapeListProperty* list = nullptr;
+    model::ShapeListProperty* list = &d->composition->shapes;
     int position = -1;
     if ( d->image_shape && d->image_shape->owner() )
     {
-        raw->transform->copy(d->image_shape->transform.get());
+        group->transform->copy(d->image_shape->transform.get());
         list = d->image_shape->owner();
         position = d->image_shape->position() + 1;
     }
-    else if ( d->composition )
-    {
-        list = &d->composition->shapes;
-        position = list->size();
-    }
-    if ( !list || !d->document )
-        return nullptr;
 
-    const QString title = tr("Create %1").arg(raw->object_name());
-    d->document->undo_stack().push(
-        new command::AddObject<model::ShapeElement, model::ShapeListProperty>(list, std::move(group), position, nullptr, title));
+    model::Group* raw = group.get();
+    QString text = tr("Create %1").arg(raw->object_name());
+    d->document->push_command(new command::AddObject<model::ShapeElement, model::ShapeListProperty>(
+        list, std::move(group), position, nullptr, text));
     return raw;
 }
 

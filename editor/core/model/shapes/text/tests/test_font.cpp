@@ -1,7 +1,9 @@
-#include "text_fixture.hpp"
+#include <QFile>
+#include <QFontInfo>
+#include <QSignalSpy>
 
-#include <QFontDatabase>
-#include <QUndoStack>
+#include "editor/core/model/assets/assets.hpp"
+#include "text_fixture.hpp"
 
 using namespace kelvane::model;
 using namespace kelvane::model::test;
@@ -13,8 +15,8 @@ class FontTest : public TextFixture
 protected:
     FontTest()
     {
-        font.family.set(QStringLiteral("DejaVu Sans"));
-        font.size.set(20);
+        font.family.set(dejavu_sans);
+        font.size.set(32);
     }
 
     Font font{&document};
@@ -22,83 +24,170 @@ protected:
 
 TEST_F(FontTest, ResolvesFamilyAndStyles)
 {
-    EXPECT_EQ(font.raw_font().familyName(), "DejaVu Sans");
-    EXPECT_TRUE(font.styles().contains("Bold"));
-    EXPECT_TRUE(font.style.set(QStringLiteral("Bold")));
-    EXPECT_EQ(font.raw_font().styleName(), "Bold");
-    EXPECT_FALSE(font.style.set(QStringLiteral("No Such Style")));
-    EXPECT_EQ(font.style.get(), "Bold");
+    EXPECT_EQ(font.raw_font().familyName(), dejavu_sans);
+    EXPECT_EQ(font.query().pointSizeF(), 32);
+    const QStringList system_styles = QFontDatabase::styles(dejavu_sans);
+    EXPECT_EQ(font.styles(), system_styles);
+    ASSERT_TRUE(system_styles.contains("Bold"));
 
-    font.family.set(QStringLiteral("No Such Family Anywhere"));
-    EXPECT_GT(font.styles().size(), 20);
-    EXPECT_EQ(font.styles()[1], font.styles()[0] + " Italic");
+    EXPECT_TRUE(font.style.set("Bold"));
+    EXPECT_EQ(font.raw_font().styleName(), "Bold");
+    EXPECT_FALSE(font.style.set("No Such Style"));
+    EXPECT_EQ(font.style.get(), "Bold");
+    EXPECT_FALSE(font.style.set("bold"));
 }
 
-TEST_F(FontTest, LayoutBaselines)
+TEST_F(FontTest, UnknownFamilyFallsBackToDefaultStyles)
 {
-    auto empty = font.layout(QString());
-    ASSERT_EQ(empty.size(), 1u);
-    EXPECT_TRUE(empty[0].glyphs.empty());
-    EXPECT_EQ(empty[0].baseline, QPointF(0, 0));
+    font.family.set("Kelvane Missing Family");
+    QStringList styles = font.styles();
+    ASSERT_EQ(styles.size(), 27);
+    EXPECT_EQ(styles[0], "Thin");
+    EXPECT_EQ(styles[1], "Thin Italic");
+    EXPECT_EQ(styles[2], "Thin Oblique");
+    EXPECT_TRUE(styles.contains("Bold Italic"));
+    // Qt still matches some usable font.
+    EXPECT_FALSE(font.raw_font().familyName().isEmpty());
+}
 
-    const double s = font.line_spacing();
-    auto lines = font.layout("a\nbc\nd");
-    ASSERT_EQ(lines.size(), 3u);
-    for ( int i = 0; i < 3; i++ )
-        EXPECT_NEAR(lines[i].baseline.y(), i * s, 1e-9);
-    EXPECT_EQ(lines[1].text, "bc");
-    ASSERT_FALSE(lines[2].glyphs.empty());
-    // Glyph origins sit on their line's baseline.
-    EXPECT_NEAR(lines[2].glyphs.back().position.y(), 2 * s, 1e-6);
-    // Empty parts never give more lines than parts.
-    EXPECT_LE(font.layout("a\n\nb").size(), 3u);
+TEST_F(FontTest, ChangesEmitFontChanged)
+{
+    QSignalSpy spy(&font, &Font::font_changed);
+    font.size.set(20);
+    EXPECT_EQ(spy.count(), 1);
+    font.line_height.set(1.5f);
+    EXPECT_EQ(spy.count(), 2);
+    font.family.set("DejaVu Serif");
+    // A family change may also move the style to one the new family has.
+    EXPECT_GE(spy.count(), 3);
+    EXPECT_TRUE(font.styles().contains(font.style.get()));
+    EXPECT_EQ(font.raw_font().familyName(), "DejaVu Serif");
+}
 
-    font.line_height.set(2);
-    lines = font.layout("a\nb");
-    EXPECT_EQ(lines[0].baseline.y(), 0);
-    EXPECT_NEAR(lines[1].baseline.y(), 2 * font.line_spacing_unscaled(), 1e-9);
+TEST_F(FontTest, EmptyTextGivesOneEmptyLine)
+{
+    auto lines = font.layout("");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].glyphs.empty());
+    EXPECT_EQ(lines[0].baseline, QPointF(0, 0));
+    EXPECT_EQ(lines[0].advance, QPointF(0, 0));
+}
+
+TEST_F(FontTest, LinesAreOneLineSpacingApart)
+{
+    struct Case { QString text; float line_height; std::vector<int> glyphs; };
+    const std::vector<Case> cases = {
+        {"ab\ncd\nef", 1, {2, 2, 2}},
+        {"a\n\nb", 1, {1, 0, 1}},
+        {"\n\n", 1, {0, 0, 0}},
+        {"xy\nz", 2, {2, 1}},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.text.toStdString());
+        font.line_height.set(c.line_height);
+        const double spacing = font.line_spacing();
+        EXPECT_DOUBLE_EQ(spacing, c.line_height * (font.metrics().ascent() + font.metrics().descent()));
+        auto lines = font.layout(c.text);
+        ASSERT_EQ(lines.size(), c.glyphs.size());
+        QStringList parts = c.text.split('\n');
+        for ( std::size_t i = 0; i < lines.size(); i++ )
+        {
+            EXPECT_NEAR(lines[i].baseline.y(), i * spacing, 1e-9);
+            EXPECT_EQ(lines[i].baseline.x(), 0);
+            EXPECT_EQ(lines[i].text, parts[int(i)]);
+            ASSERT_EQ(int(lines[i].glyphs.size()), c.glyphs[i]);
+            for ( const auto& glyph : lines[i].glyphs )
+                EXPECT_NEAR(glyph.position.y(), i * spacing, 1e-6);
+            EXPECT_EQ(lines[i].advance.y(), 0);
+        }
+    }
+}
+
+TEST_F(FontTest, LayoutMatchesQtGlyphIndexesAndAdvances)
+{
+    const QString text = "Wave";
+    auto lines = font.layout(text);
+    ASSERT_EQ(lines.size(), 1u);
+    QList<quint32> expected = font.raw_font().glyphIndexesForString(text);
+    ASSERT_EQ(lines[0].glyphs.size(), std::size_t(expected.size()));
+    for ( int i = 0; i < expected.size(); i++ )
+        EXPECT_EQ(lines[0].glyphs[i].glyph, expected[i]);
+    EXPECT_EQ(lines[0].glyphs[0].position, QPointF(0, 0));
+    // Kerning may pull letters together; the advance still ends near the measured width.
+    EXPECT_NEAR(lines[0].advance.x(), font.metrics().horizontalAdvance(text), 2);
+    for ( std::size_t i = 1; i < lines[0].glyphs.size(); i++ )
+        EXPECT_GT(lines[0].glyphs[i].position.x(), lines[0].glyphs[i - 1].position.x());
+}
+
+TEST_F(FontTest, GlyphOutlinesMatchQtAtTheFontSize)
+{
+    Font::CharDataCache cache;
+    const QList<quint32> glyphs = font.raw_font().glyphIndexesForString("gQ&8");
+    for ( quint32 glyph : glyphs )
+    {
+        QPainterPath ours = font.path_for_glyph(glyph, cache, false);
+        QPainterPath qt = font.raw_font().pathForGlyph(glyph);
+        ASSERT_FALSE(ours.isEmpty());
+        expect_rect_near(ours.boundingRect(), qt.boundingRect(), 0.1);
+        EXPECT_LT(mismatch(ours, qt, qt.boundingRect().adjusted(-1, -1, 1, 1)), 0.01);
+    }
+    EXPECT_EQ(cache.size(), glyphs.size());
+
+    // The cache answers by index, whatever the flag of a later request.
+    const QPainterPath& cached = font.path_for_glyph(glyphs[0], cache, true);
+    EXPECT_EQ(&cached, &*cache.find(glyphs[0]));
 }
 
 TEST_F(FontTest, StandardSizesHoldTheCurrentSizeOnce)
 {
-    for ( float size : {20.f, 13.f, 500.f} )
+    for ( float size : {32.f, 33.f, 7.5f, 200.f} )
     {
         font.size.set(size);
         QList<int> sizes = font.standard_sizes();
-        EXPECT_EQ(sizes.count(int(size)), 1) << size;
+        int current = font.query().pointSize();
+        EXPECT_EQ(sizes.count(current), 1) << size;
         EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
     }
 }
 
 TEST_F(FontTest, FromQFontIsOneUndoStep)
 {
-    QFont wanted(QStringLiteral("DejaVu Sans"), 31);
-    wanted.setBold(true);
+    QFont source("DejaVu Serif");
+    source.setPointSizeF(18.5);
+    source.setBold(true);
     const int before = document.undo_stack().count();
-    font.from_qfont(wanted);
+    font.from_qfont(source);
     EXPECT_EQ(document.undo_stack().count(), before + 1);
-    EXPECT_EQ(font.size.get(), 31);
-    EXPECT_EQ(font.style.get(), "Bold");
+    EXPECT_EQ(font.family.get(), "DejaVu Serif");
+    EXPECT_EQ(font.style.get(), QFontInfo(source).styleName());
+    EXPECT_EQ(font.size.get(), 18.5f);
     document.undo_stack().undo();
-    EXPECT_EQ(font.size.get(), 20);
+    EXPECT_EQ(font.family.get(), dejavu_sans);
+    EXPECT_EQ(font.size.get(), 32.f);
 }
 
-TEST_F(FontTest, GlyphOutlinesMatchQt)
+TEST_F(FontTest, ReflectedOptionsAndClone)
 {
-    QRawFont reference = QRawFont::fromFont(font.query());
-    Font::CharDataCache cache;
-    for ( QChar c : QStringLiteral("aQ&") )
-    {
-        quint32 glyph = reference.glyphIndexesForString(QString(c)).front();
-        QPainterPath ours = font.path_for_glyph(glyph, cache, false);
-        QRectF expected = reference.pathForGlyph(glyph).boundingRect();
-        QRectF actual = ours.boundingRect();
-        EXPECT_NEAR(actual.left(), expected.left(), 0.05) << c.toLatin1();
-        EXPECT_NEAR(actual.top(), expected.top(), 0.05);
-        EXPECT_NEAR(actual.width(), expected.width(), 0.05);
-        EXPECT_NEAR(actual.height(), expected.height(), 0.05);
-        EXPECT_TRUE(cache.contains(glyph));
-    }
+    EXPECT_FALSE(font.property("family_options").toList().isEmpty());
+    EXPECT_EQ(font.property("style_options").toList().size(), font.styles().size());
+    EXPECT_EQ(font.property("size_options").toList().size(), font.standard_sizes().size());
+    font.line_height.set(1.25f);
+    auto copy = font.clone_covariant();
+    EXPECT_EQ(copy->family.get(), dejavu_sans);
+    EXPECT_EQ(copy->line_height.get(), 1.25f);
+    EXPECT_EQ(copy->raw_font().familyName(), dejavu_sans);
+}
+
+TEST_F(FontTest, EmbeddedFontReresolvesAndInvalidatesGraphics)
+{
+    QFile file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QSignalSpy changed(&font, &Font::font_changed);
+    QSignalSpy invalidated(&document, &Document::graphics_invalidated);
+    ASSERT_TRUE(document.assets()->add_font(file.readAll()));
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_GE(invalidated.count(), 1);
 }
 
 } // namespace

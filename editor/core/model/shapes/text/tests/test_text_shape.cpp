@@ -1,159 +1,315 @@
+#include <QSignalSpy>
+
 #include "text_fixture.hpp"
 
-#include <QTextLayout>
-
-#include "editor/core/model/shapes/group.hpp"
-#include "editor/core/model/shapes/path.hpp"
-
+using namespace kelvane;
 using namespace kelvane::model;
 using namespace kelvane::model::test;
-namespace math = kelvane::math;
 
 namespace {
 
 class TextShapeTest : public TextFixture
 {
 protected:
-    /// Qt's own outline of a one-line text in the font, at its baseline.
-    static QPainterPath qt_outline(const QString& text, const QFont& font)
+    /// Qt's own outline of a one-line text at the origin's baseline.
+    static QPainterPath qt_text_path(const Font& font, const QString& text)
     {
         QPainterPath path;
-        path.addText(0, 0, font, text);
-        return path;
-    }
-
-    Path* add_line(double length)
-    {
-        auto line = std::make_unique<Path>(&document);
-        math::bezier::Bezier bez;
-        bez.points().push_back(math::bezier::Point(QPointF(0, 0)));
-        bez.points().push_back(math::bezier::Point(QPointF(length, 0)));
-        line->shape.set(bez);
-        return static_cast<Path*>(comp.shapes.insert(std::move(line)));
+        path.addText(0, 0, font.query(), text);
+        return path.simplified();
     }
 };
 
-TEST_F(TextShapeTest, OutlineMatchesQtGlyphPaths)
+TEST_F(TextShapeTest, OutlineMatchesQtTextPath)
 {
-    TextShape* text = add_text("Kelvane 42");
-    QPainterPath expected = qt_outline("Kelvane 42", text->font->query());
-    const QPainterPath& ours = text->untranslated_path(0);
-    QRectF a = ours.boundingRect(), b = expected.boundingRect();
-    EXPECT_NEAR(a.left(), b.left(), 0.5);
-    EXPECT_NEAR(a.right(), b.right(), 0.5);
-    EXPECT_NEAR(a.top(), b.top(), 0.5);
-    EXPECT_NEAR(a.bottom(), b.bottom(), 0.5);
-    // Inside and outside agree on a grid over the text.
-    int mismatches = 0, samples = 0;
-    for ( double x = b.left(); x < b.right(); x += 0.7 )
-        for ( double y = b.top(); y < b.bottom(); y += 0.7 )
-        {
-            samples++;
-            if ( ours.contains(QPointF(x, y)) != expected.contains(QPointF(x, y)) )
-                mismatches++;
-        }
-    EXPECT_LT(mismatches, samples / 50);
-
-    text->position.set(QPointF(10, 30));
-    EXPECT_EQ(text->shape_data(0).boundingRect(), a.translated(10, 30));
-    EXPECT_EQ(text->untranslated_path(0).boundingRect(), a);
-    math::bezier::MultiBezier shapes = text->shapes(0);
-    EXPECT_GE(shapes.size(), 9);
+    for ( QString text : {"Kelvane", "gyp@%", "o"} )
+    {
+        SCOPED_TRACE(text.toStdString());
+        TextShape* shape = add_text(comp.shapes, text);
+        QPainterPath ours = shape->untranslated_path(0);
+        QPainterPath qt = qt_text_path(*shape->font.get(), text);
+        ASSERT_FALSE(ours.isEmpty());
+        expect_rect_near(ours.boundingRect(), qt.boundingRect(), 1.0);
+        EXPECT_LT(mismatch(ours, qt, qt.boundingRect().adjusted(-2, -2, 2, 2)), 0.02);
+    }
 }
 
 TEST_F(TextShapeTest, EmptyTextAndNextCharacter)
 {
-    TextShape* text = add_text("");
-    EXPECT_TRUE(text->untranslated_path(0).isEmpty());
-    text->text.set("ab");
-    auto lines = text->font->layout("ab");
-    EXPECT_EQ(text->offset_to_next_character(), lines.back().advance);
-    EXPECT_GT(text->offset_to_next_character().x(), 0);
-    EXPECT_EQ(text->offset_to_next_character().y(), 0);
+    TextShape* shape = add_text(comp.shapes, "");
+    EXPECT_TRUE(shape->untranslated_path(0).isEmpty());
+    EXPECT_TRUE(shape->shapes(0).empty());
+    EXPECT_EQ(shape->offset_to_next_character(), QPointF(0, 0));
+
+    shape->text.set("Hello");
+    QPointF next = shape->offset_to_next_character();
+    EXPECT_EQ(next.y(), 0);
+    EXPECT_NEAR(next.x(), shape->font->metrics().horizontalAdvance("Hello"), 2);
+
+    shape->text.set("Hello\nab");
+    EXPECT_NEAR(shape->offset_to_next_character().x(), shape->font->metrics().horizontalAdvance("ab"), 2);
 }
 
-TEST_F(TextShapeTest, AlongAPath)
+TEST_F(TextShapeTest, TwoLinesSitOneSpacingApart)
 {
-    Path* line = add_line(100);
-    TextShape* text = add_text("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii");
-    const double straight_width = text->untranslated_path(0).boundingRect().right();
-    ASSERT_GT(straight_width, 120);
-    ASSERT_TRUE(text->path.set(line));
-    QRectF bent = text->untranslated_path(0).boundingRect();
-    // The last glyph starts before the end and may reach past it by its own width.
-    EXPECT_LT(bent.right(), 110);
-    EXPECT_GT(bent.right(), 90);
-
-    text->path_offset.set(-10);
-    bent = text->untranslated_path(0).boundingRect();
-    EXPECT_GE(bent.left(), -0.5);
-    // Position plays no part along a path.
-    text->position.set(QPointF(50, 50));
-    EXPECT_EQ(text->shape_data(0).boundingRect(), bent);
-
-    // Newlines become blanks on a path.
-    text->text.set("a\nb");
-    text->path_offset.set(0);
-    EXPECT_LT(text->untranslated_path(0).boundingRect().height(), text->font->line_spacing());
+    TextShape* shape = add_text(comp.shapes, "l\nl");
+    QRectF one_line = qt_text_path(*shape->font.get(), "l").boundingRect();
+    QRectF both = shape->untranslated_path(0).boundingRect();
+    EXPECT_NEAR(both.top(), one_line.top(), 0.5);
+    EXPECT_NEAR(both.bottom(), one_line.bottom() + shape->font->line_spacing(), 0.5);
 }
 
-TEST_F(TextShapeTest, PathReferences)
+TEST_F(TextShapeTest, PositionMovesShapeDataOnly)
 {
-    Path* sibling = add_line(10);
-    TextShape* text = add_text("x");
-    auto group = std::make_unique<Group>(&document);
-    auto* nested = static_cast<Path*>(group->shapes.insert(std::make_unique<Path>(&document)));
-    comp.shapes.insert(std::move(group));
-    Composition other(&document);
-    auto* elsewhere = static_cast<Path*>(other.shapes.insert(std::make_unique<Path>(&document)));
+    TextShape* shape = add_text(comp.shapes, "T");
+    QRectF untranslated = shape->untranslated_path(0).boundingRect();
+    shape->position.set(QPointF(40, 60));
+    EXPECT_EQ(shape->untranslated_path(0).boundingRect(), untranslated);
+    EXPECT_EQ(shape->shape_data(0).boundingRect(), untranslated.translated(40, 60));
+    EXPECT_EQ(shape->local_bounding_rect(0), untranslated.translated(40, 60));
 
-    EXPECT_TRUE(text->is_valid_path(nullptr));
-    EXPECT_FALSE(text->is_valid_path(text));
-    EXPECT_TRUE(text->is_valid_path(nested));
-    EXPECT_FALSE(text->is_valid_path(elsewhere));
-    auto options = text->valid_paths();
-    ASSERT_EQ(options.size(), 3u);
-    EXPECT_EQ(options[0], nullptr);
-    EXPECT_EQ(options[1], sibling);
+    math::bezier::MultiBezier beziers = shape->shapes(0);
+    ASSERT_FALSE(beziers.empty());
+    QPainterPath from_beziers;
+    for ( const auto& bezier : beziers )
+        bezier.add_to_painter_path(from_beziers);
+    expect_rect_near(from_beziers.boundingRect(), untranslated.translated(40, 60), 1e-6);
+
+    math::bezier::MultiBezier mapped;
+    shape->add_shapes(0, mapped, QTransform::fromScale(2, 2));
+    QPainterPath mapped_path;
+    for ( const auto& bezier : mapped )
+        bezier.add_to_painter_path(mapped_path);
+    expect_rect_near(mapped_path.boundingRect(), QTransform::fromScale(2, 2).mapRect(untranslated.translated(40, 60)), 1e-6);
 }
 
-TEST_F(TextShapeTest, TextsFollowingEachOtherStop)
+TEST_F(TextShapeTest, StraightPathReproducesTheLine)
 {
-    TextShape* a = add_text("ab");
-    TextShape* b = add_text("cd");
-    ASSERT_TRUE(a->path.set(b));
-    ASSERT_TRUE(b->path.set(a));
-    // Each computes the other once and stops; no endless recursion.
-    (void)a->untranslated_path(0);
-    (void)b->untranslated_path(0);
+    TextShape* shape = add_text(comp.shapes, "Wave");
+    QRectF plain = shape->untranslated_path(0).boundingRect();
+    Path* line = add_line(comp.shapes, QPointF(0, 0), QPointF(1000, 0));
+    ASSERT_TRUE(shape->path.set(line));
+    // Position plays no part along a path. The arc-length table interpolates between
+    // samples, which places glyphs within about a pixel on a 1000 pixel line.
+    shape->position.set(QPointF(300, 300));
+    expect_rect_near(shape->shape_data(0).boundingRect(), plain, 1.5);
+
+    // Along a vertical path the glyphs turn a quarter.
+    math::bezier::Bezier vertical;
+    vertical.add_point(QPointF(0, 0));
+    vertical.add_point(QPointF(0, 1000));
+    line->shape.set(vertical);
+    QRectF turned = shape->shape_data(0).boundingRect();
+    expect_rect_near(turned, QTransform().rotate(90).mapRect(plain), 1.5);
+}
+
+TEST_F(TextShapeTest, GlyphsOffThePathAreDropped)
+{
+    TextShape* shape = add_text(comp.shapes, "iiiiiiiiii");
+    auto glyphs = shape->font->layout("iiiiiiiiii")[0].glyphs;
+    Path* line = add_line(comp.shapes, QPointF(0, 0), QPointF(40, 0));
+    shape->path.set(line);
+
+    auto count_glyphs = [&] {
+        return int(math::bezier::MultiBezier::from_painter_path(shape->shape_data(0)).size());
+    };
+    int inside = 0;
+    for ( const auto& glyph : glyphs )
+        if ( glyph.position.x() <= 40 )
+            inside++;
+    ASSERT_LT(inside, int(glyphs.size()));
+    // The dot and the stem of each "i" are two contours.
+    EXPECT_EQ(count_glyphs(), 2 * inside);
+
+    shape->path_offset.set(-10);
+    int after_offset = 0;
+    for ( const auto& glyph : glyphs )
+        if ( glyph.position.x() >= 10 && glyph.position.x() - 10 <= 40 )
+            after_offset++;
+    EXPECT_EQ(count_glyphs(), 2 * after_offset);
+
+    // A glyph starting just before the end turns along the chord to the end.
+    shape->path_offset.set(40 - 1 - glyphs[0].position.x());
+    shape->text.set("i");
+    QRectF last = shape->shape_data(0).boundingRect();
+    EXPECT_GT(last.left(), 38);
+}
+
+TEST_F(TextShapeTest, NewlinesBecomeBlanksAlongAPath)
+{
+    TextShape* shape = add_text(comp.shapes, "a\nb");
+    Path* line = add_line(comp.shapes, QPointF(0, 0), QPointF(1000, 0));
+    shape->path.set(line);
+    QRectF along = shape->shape_data(0).boundingRect();
+    QRectF one_line = qt_text_path(*shape->font.get(), "a b").boundingRect();
+    expect_rect_near(along, one_line, 1.5);
+}
+
+TEST_F(TextShapeTest, FollowedShapeChangesRefreshTheOutline)
+{
+    TextShape* shape = add_text(comp.shapes, "A");
+    Path* line = add_line(comp.shapes, QPointF(0, 0), QPointF(1000, 0));
+    shape->path.set(line);
+    QRectF before = shape->shape_data(0).boundingRect();
+    math::bezier::Bezier moved;
+    moved.add_point(QPointF(0, 100));
+    moved.add_point(QPointF(1000, 100));
+    line->shape.set(moved);
+    expect_rect_near(shape->shape_data(0).boundingRect(), before.translated(0, 100), 0.5);
+
+    shape->path.set(nullptr);
+    line->shape.set(math::bezier::Bezier());
+    expect_rect_near(shape->shape_data(0).boundingRect(), before, 0.5);
+}
+
+TEST_F(TextShapeTest, PathReferenceCandidatesAndCycles)
+{
+    TextShape* first = add_text(comp.shapes, "one");
+    TextShape* second = add_text(comp.shapes, "two");
+    Group* group = add<Group>(comp.shapes);
+    Path* nested = add_line(group->shapes, QPointF(0, 0), QPointF(100, 0));
+    TextShape* inner = add_text(group->shapes, "in");
+
+    std::vector<DocumentNode*> expected{nullptr, second, group};
+    EXPECT_EQ(first->valid_paths(), expected);
+    EXPECT_TRUE(first->is_valid_path(nullptr));
+    EXPECT_FALSE(first->is_valid_path(first));
+    EXPECT_TRUE(first->is_valid_path(nested));
+
+    Composition other_comp(&document);
+    Path* elsewhere = add_line(other_comp.shapes, QPointF(0, 0), QPointF(10, 0));
+    EXPECT_FALSE(first->is_valid_path(elsewhere));
+
+    // Paths that lead back to the text are refused.
+    ASSERT_TRUE(first->path.set(second));
+    EXPECT_FALSE(second->path.set(first));
+    EXPECT_FALSE(inner->path.set(group));
+    ASSERT_TRUE(second->path.set(inner));
+    EXPECT_FALSE(inner->path.set(first));
+    EXPECT_EQ(inner->path.get(), nullptr);
+}
+
+TEST_F(TextShapeTest, CyclesFromLoadedDataEndWithoutRecursion)
+{
+    TextShape* first = add_text(comp.shapes, "one");
+    TextShape* second = add_text(comp.shapes, "two");
+    Group* group = add<Group>(comp.shapes);
+    TextShape* inner = add_text(group->shapes, "in");
+    ASSERT_TRUE(first->path.set(second));
+    // Bypass the validator, as a broken file could.
+    ASSERT_TRUE(second->path.set_value(QVariant()));
+    second->path_changed(first, nullptr);
+    QObject::connect(first, &VisualNode::bounding_rect_changed, second, &TextShape::on_text_changed);
+    first->on_text_changed();
+    (void)first->shape_data(0);
+    (void)second->shape_data(0);
+    inner->on_text_changed();
+    (void)static_cast<ShapeElement*>(group)->shapes(0);
     SUCCEED();
 }
 
-TEST_F(TextShapeTest, ConvertsToGroupsOfPaths)
+TEST_F(TextShapeTest, ToPathBuildsLineAndGlyphGroups)
 {
-    TextShape* text = add_text("o-\n i");
-    text->name.set("words");
-    text->position.set_keyframe(0, QPointF(0, 0));
-    text->position.set_keyframe(10, QPointF(5, 5));
-    auto converted = text->to_path();
+    TextShape* shape = add_text(comp.shapes, "io\nl l");
+    shape->name.set("Title");
+    shape->group_color.set(QColor(10, 20, 30));
+    shape->position.set_keyframe(0, QPointF(10, 10));
+    shape->position.set_keyframe(20, QPointF(50, 10));
+    shape->position.keyframe(0)->set_transition(KeyframeTransition(QPointF(0.2, 0), QPointF(0.8, 1), true));
+    shape->set_time(10);
+
+    std::unique_ptr<ShapeElement> converted = shape->to_path();
     auto* top = qobject_cast<Group*>(converted.get());
     ASSERT_TRUE(top);
-    EXPECT_EQ(top->name.get(), "words");
+    EXPECT_EQ(top->name.get(), "Title");
+    EXPECT_EQ(top->group_color.get(), QColor(10, 20, 30));
     ASSERT_EQ(top->shapes.size(), 2);
+
     auto* second_line = qobject_cast<Group*>(top->shapes[0]);
     auto* first_line = qobject_cast<Group*>(top->shapes[1]);
     ASSERT_TRUE(second_line && first_line);
-    EXPECT_EQ(second_line->name.get(), " i");
-    EXPECT_EQ(first_line->name.get(), "o-");
-    // "-" is one path, "o" (two contours) a group of two, listed last glyph first.
+    EXPECT_EQ(second_line->name.get(), "l l");
+    EXPECT_EQ(first_line->name.get(), "io");
+
+    // "l l": two one-contour glyphs, the blank adds nothing.
+    ASSERT_EQ(second_line->shapes.size(), 2);
+    EXPECT_TRUE(qobject_cast<Path*>(second_line->shapes[0]));
+    // "io": last glyph first; "o" is a ring of two contours, "i" a stem and a dot.
     ASSERT_EQ(first_line->shapes.size(), 2);
-    EXPECT_TRUE(qobject_cast<Path*>(first_line->shapes[0]));
-    auto* ring = qobject_cast<Group*>(first_line->shapes[1]);
+    auto* ring = qobject_cast<Group*>(first_line->shapes[0]);
     ASSERT_TRUE(ring);
     EXPECT_EQ(ring->shapes.size(), 2);
-    // The blank adds nothing; "i" has two contours.
-    EXPECT_EQ(second_line->shapes.size(), 1);
-    EXPECT_EQ(top->transform->position.keyframe_count(), 2);
+
+    // The glyph paths draw where Qt draws the text.
+    math::bezier::MultiBezier all = static_cast<ShapeElement*>(top)->shapes(0);
+    QPainterPath drawn;
+    for ( const auto& bezier : all )
+        bezier.add_to_painter_path(drawn);
+    QRectF expected = shape->untranslated_path(0).boundingRect();
+    expect_rect_near(QTransform::fromTranslate(-10, -10).mapRect(drawn.boundingRect()), expected, 0.5);
+
+    AnimatedProperty<QPointF>& position = top->transform->position;
+    ASSERT_EQ(position.keyframe_count(), 2);
+    EXPECT_EQ(position.keyframe(1)->time(), 20);
+    EXPECT_EQ(position.keyframe(1)->value().toPointF(), QPointF(50, 10));
+    EXPECT_TRUE(position.keyframe(0)->transition().hold());
+    // The first keyframe holds, so frame 10 still shows its value.
+    EXPECT_EQ(shape->position.get(), QPointF(10, 10));
+    EXPECT_EQ(position.get(), QPointF(10, 10));
+    EXPECT_EQ(top->time(), 10);
+}
+
+TEST_F(TextShapeTest, FontChangesRefreshTheOutline)
+{
+    TextShape* shape = add_text(comp.shapes, "M");
+    QSignalSpy spy(shape, &VisualNode::bounding_rect_changed);
+    double width = shape->untranslated_path(0).boundingRect().width();
+    shape->font->size.set(64);
+    EXPECT_GE(spy.count(), 1);
+    EXPECT_NEAR(shape->untranslated_path(0).boundingRect().width(), 2 * width, 1);
+
+    auto copy = shape->clone_covariant();
+    EXPECT_EQ(copy->text.get(), "M");
+    EXPECT_EQ(copy->font->size.get(), 64.f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextShapeTest, AnimatedOffsetMovesTheTextWithTime)
+{
+    TextShape* shape = add_text(comp.shapes, "A");
+    Path* line = add_line(comp.shapes, QPointF(0, 0), QPointF(1000, 0));
+    shape->path.set(line);
+    shape->path_offset.set_keyframe(0, 0.f);
+    shape->path_offset.set_keyframe(10, 500.f);
+    shape->set_time(0);
+    QRectF start = shape->shape_data(0).boundingRect();
+    shape->set_time(10);
+    QRectF later = shape->shape_data(10).boundingRect();
+    EXPECT_NEAR(later.left() - start.left(), 500, 1.5);
+    EXPECT_NEAR(later.width(), start.width(), 0.5);
+
+    // Other frames are laid out for their own offset without moving the current time.
+    EXPECT_NEAR(shape->shape_data(5).boundingRect().left() - start.left(), 250, 1.5);
+    EXPECT_NEAR(shape->shape_data(0).boundingRect().left(), start.left(), 1e-6);
+    EXPECT_EQ(shape->time(), 10);
+}
+
+TEST_F(TextShapeTest, GroupConversionTurnsTextIntoPaths)
+{
+    Group* group = add<Group>(comp.shapes);
+    TextShape* shape = add_text(group->shapes, "ab");
+    shape->position.set(QPointF(5, 50));
+    std::unique_ptr<ShapeElement> converted = group->to_path();
+    auto* copy = qobject_cast<Group*>(converted.get());
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->shapes.size(), 1);
+    auto* text_group = qobject_cast<Group*>(copy->shapes[0]);
+    ASSERT_TRUE(text_group);
+    EXPECT_EQ(text_group->transform->position.get(), QPointF(5, 50));
+    ASSERT_EQ(text_group->shapes.size(), 1);
 }
 
 } // namespace

@@ -1,66 +1,45 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QPainter>
-
-#include "editor/core/model/document/document.hpp"
-#include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/trace/trace_wrapper.hpp"
+#include "flat_images.hpp"
 
 using namespace kelvane;
-using utils::trace::TraceWrapper;
+using namespace kelvane::utils::trace;
 
 namespace {
 
-/// A 1024 × 1024 flat-colour picture of 8 colours: a background and overlapping shapes.
-QImage eight_colours()
+/// A 1024 × 1024 picture of eight flat colours, traced with a preset.
+void trace_flat_image(benchmark::State& state, TraceWrapper::Preset preset)
 {
-    QImage image(1024, 1024, QImage::Format_RGB32);
-    const QColor colours[] = {
-        QColor(250, 250, 250), QColor(200, 30, 30), QColor(30, 160, 40), QColor(20, 40, 200),
-        QColor(240, 200, 20), QColor(120, 20, 140), QColor(20, 180, 180), QColor(40, 40, 40),
-    };
-    image.fill(colours[0]);
-    QPainter painter(&image);
-    for ( int i = 1; i < 8; i++ )
+    QImage image = test::flat_blocks(1024, test::eight_colors());
+    for ( auto _ : state )
     {
-        painter.setBrush(colours[i]);
-        painter.setPen(Qt::NoPen);
-        painter.drawRect(QRect(60 * i, 50 * i, 300, 200));
-        painter.drawEllipse(QPoint(900 - 90 * i, 120 * i), 80, 60);
+        // Tracing needs no document; the job only traces here.
+        TraceWrapper wrapper(nullptr, image, "bench");
+        std::vector<QRgb> colors;
+        std::vector<TraceWrapper::TraceResult> results;
+        wrapper.trace_preset(preset, 8, colors, results);
+        benchmark::DoNotOptimize(results.data());
     }
-    return image;
 }
 
 void BM_TraceFlat1024(benchmark::State& state)
 {
-    model::Document document;
-    model::Composition comp(&document);
-    const QImage image = eight_colours();
-    std::size_t outlines = 0;
-    for ( auto _ : state )
-    {
-        TraceWrapper job(&comp, image, "bench");
-        std::vector<QRgb> colors;
-        std::vector<TraceWrapper::TraceResult> results;
-        job.trace_preset(TraceWrapper::Flat, 0, colors, results);
-        outlines = 0;
-        for ( const auto& result : results )
-            outlines += result.bezier.size();
-    }
-    state.counters["outlines"] = double(outlines);
+    trace_flat_image(state, TraceWrapper::Flat);
+}
+
+void BM_TraceComplex1024(benchmark::State& state)
+{
+    trace_flat_image(state, TraceWrapper::Complex);
+}
+
+void BM_TracePixel1024(benchmark::State& state)
+{
+    trace_flat_image(state, TraceWrapper::Pixel);
 }
 
 } // namespace
 
 BENCHMARK(BM_TraceFlat1024)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK(BM_TraceComplex1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TracePixel1024)->Unit(benchmark::kMillisecond);
