@@ -43,8 +43,16 @@ void NamedColorList::on_removed(NamedColor* color, int position)
 void CompositionList::on_added(Composition* comp, int position)
 {
     comp->attach();
+    graph.add_composition(comp);
     emit docnode_child_add_end(comp, position);
     emit precomp_added(comp, position);
+}
+
+void CompositionList::on_removed(Composition* comp, int position)
+{
+    comp->detach();
+    graph.remove_composition(comp);
+    emit docnode_child_remove_end(comp, position);
 }
 
 void FontList::on_added(EmbeddedFont* font, int position)
@@ -132,6 +140,11 @@ GradientColorsList* Assets::gradient_colors() const { return list_at<GradientCol
 GradientList* Assets::gradients() const { return list_at<GradientList>(this, 3); }
 CompositionList* Assets::compositions() const { return list_at<CompositionList>(this, 4); }
 FontList* Assets::fonts() const { return list_at<FontList>(this, 5); }
+
+CompGraph& Assets::comp_graph() const
+{
+    return compositions()->graph;
+}
 
 NetworkDownloader* Assets::network_downloader() const
 {
