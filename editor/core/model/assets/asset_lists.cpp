@@ -196,8 +196,18 @@ EmbeddedFont* Assets::add_font(const QByteArray& ttf_data)
 {
     auto object = std::make_unique<EmbeddedFont>(document());
     object->data.set(ttf_data);
-    if ( EmbeddedFont* existing = font_by_index(object->database_index()) )
-        return existing;
+    if ( object->database_index() != -1 )
+    {
+        if ( EmbeddedFont* existing = font_by_index(object->database_index()) )
+            return existing;
+    }
+    else
+    {
+        // Bytes without an installed entry are only the same font when they are the same bytes.
+        for ( EmbeddedFont* font : fonts()->values )
+            if ( font->database_index() == -1 && font->data.get() == ttf_data )
+                return font;
+    }
     return push_creation(this, std::move(object), *fonts());
 }
 

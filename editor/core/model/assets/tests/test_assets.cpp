@@ -143,13 +143,18 @@ TEST(Assets, FontsAreEmbeddedOncePerFile)
     EmbeddedFont* broken = assets->add_font(QByteArray("garbage"));
     EXPECT_EQ(broken->database_index(), -1);
     EXPECT_EQ(broken->object_name(), " ");
-    EXPECT_EQ(assets->add_font(QByteArray("other garbage")), broken);
-    EXPECT_EQ(assets->fonts()->values.size(), 2);
+    EXPECT_EQ(assets->add_font(QByteArray("garbage")), broken);
+    EmbeddedFont* other = assets->add_font(QByteArray("other garbage"));
+    EXPECT_NE(other, broken);
+    EXPECT_EQ(other->data.get(), "other garbage");
+    EXPECT_EQ(assets->fonts()->values.size(), 3);
+    ASSERT_TRUE(other->remove_if_unused(true));
 
     // The fonts list has no users to wait for.
     EXPECT_FALSE(broken->remove_if_unused(false));
     EXPECT_TRUE(broken->remove_if_unused(true));
     EXPECT_EQ(assets->fonts()->values.size(), 1);
+    EXPECT_EQ(assets->fonts()->values[0], font);
 }
 
 TEST(EmbeddedFont, DataChangesReinstallAndUndoBringsThePreviousFontBack)
