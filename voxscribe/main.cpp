@@ -24,10 +24,15 @@ void drop_missing_inputs(whisper_params& params) {
     params.input_files = std::move(kept);
 }
 
-// Counts the speech library cannot work with: it would divide by zero or never finish.
+// Values the speech library cannot work with: it would divide by zero, never finish or read
+// before the audio.
 bool counts_are_usable(const whisper_params& params) {
     if (params.n_threads < 1) {
         std::fprintf(stderr, "error: the number of threads must be at least 1 (got %d)\n", params.n_threads);
+        return false;
+    }
+    if (params.offset_t_ms < 0) {
+        std::fprintf(stderr, "error: the time offset must not be negative (got %d)\n", params.offset_t_ms);
         return false;
     }
     if (params.n_processors < 1) {
@@ -73,14 +78,14 @@ int main(int argc, char** argv) {
     if (params.language != "auto" && whisper_lang_id(params.language.c_str()) == -1) {
         std::fprintf(stderr, "error: unknown language '%s'\n", params.language.c_str());
         whisper_print_usage(n_args, arg_values, params);
-        return 0;
+        return usage_error_status;
     }
     if (params.diarize && params.tinydiarize) {
         std::fprintf(stderr, "error: cannot use both --diarize and --tinydiarize\n");
         whisper_print_usage(n_args, arg_values, params);
-        return 0;
+        return usage_error_status;
     }
-    if (!counts_are_usable(params) || !suppress_regex_is_valid(params)) return 0;
+    if (!counts_are_usable(params) || !suppress_regex_is_valid(params)) return usage_error_status;
     try {
         return run_transcription(params, arg_values[0]);
     } catch (const std::exception& err) {

@@ -24,7 +24,7 @@ struct option_row {
     const char* help;
     value_kind kind;
     std::function<std::string(const whisper_params&)> show;
-    std::function<void(whisper_params&, const std::string&)> set;
+    std::function<void(whisper_params&, const std::string& value, const std::string& arg)> set;
 };
 
 std::string show_int(int v) {
@@ -53,21 +53,22 @@ int parse_int(const std::string& arg, const std::string& value) {
         return std::stoi(value);
     } catch (const std::exception&) {
         std::fprintf(stderr, "error: invalid number '%s' for argument %s\n", value.c_str(), arg.c_str());
-        std::exit(0);
+        std::exit(usage_error_status);
     }
 }
 
 #define INT_ROW(s, l, help, field) \
-    {s, l, help, value_kind::integer, [](const whisper_params& p) { return show_int(p.field); }, nullptr}
+    {s, l, help, value_kind::integer, [](const whisper_params& p) { return show_int(p.field); }, \
+     [](whisper_params& p, const std::string& v, const std::string& arg) { p.field = parse_int(arg, v); }}
 #define REAL_ROW(s, l, help, field) \
     {s, l, help, value_kind::real, [](const whisper_params& p) { return show_real(p.field, "%-7.2f"); }, \
-     [](whisper_params& p, const std::string& v) { p.field = std::strtof(v.c_str(), nullptr); }}
+     [](whisper_params& p, const std::string& v, const std::string&) { p.field = std::strtof(v.c_str(), nullptr); }}
 #define FLAG_ROW(s, l, help, field) \
     {s, l, help, value_kind::flag, [](const whisper_params& p) { return show_flag(p.field); }, \
-     [](whisper_params& p, const std::string&) { p.field = true; }}
+     [](whisper_params& p, const std::string&, const std::string&) { p.field = true; }}
 #define TEXT_ROW(s, l, help, field) \
     {s, l, help, value_kind::text, [](const whisper_params& p) { return show_text(p.field); }, \
-     [](whisper_params& p, const std::string& v) { p.field = v; }}
+     [](whisper_params& p, const std::string& v, const std::string&) { p.field = v; }}
 
 // The options in the order of the usage text.
 const std::vector<option_row>& option_table() {
@@ -106,10 +107,10 @@ const std::vector<option_row>& option_table() {
         FLAG_ROW("-oj,", "--output-json", "output result in a JSON file", out_json),
         {"-ojf,", "--output-json-full", "include more information in the JSON file", value_kind::flag,
          [](const whisper_params& p) { return show_flag(p.out_json_full); },
-         [](whisper_params& p, const std::string&) { p.out_json = p.out_json_full = true; }},
+         [](whisper_params& p, const std::string&, const std::string&) { p.out_json = p.out_json_full = true; }},
         {"-of FNAME,", "--output-file FNAME", "output file path (without file extension)", value_kind::list,
          [](const whisper_params&) { return show_text(""); },
-         [](whisper_params& p, const std::string& v) { p.output_files.push_back(v); }},
+         [](whisper_params& p, const std::string& v, const std::string&) { p.output_files.push_back(v); }},
         FLAG_ROW("-np,", "--no-prints", "do not print anything other than the results", no_prints),
         FLAG_ROW("-ps,", "--print-special", "print special tokens", print_special),
         FLAG_ROW("-pc,", "--print-colors", "print colors", print_colors),
@@ -117,7 +118,7 @@ const std::vector<option_row>& option_table() {
         FLAG_ROW("-nt,", "--no-timestamps", "do not print timestamps", no_timestamps),
         {"-l LANG,", "--language LANG", "spoken language ('auto' for auto-detect)", value_kind::text,
          [](const whisper_params& p) { return show_text(p.language); },
-         [](whisper_params& p, const std::string& v) {
+         [](whisper_params& p, const std::string& v, const std::string&) {
              p.language = v;
              for (char& c : p.language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
          }},
@@ -126,14 +127,14 @@ const std::vector<option_row>& option_table() {
         TEXT_ROW("-m FNAME,", "--model FNAME", "model path", model),
         {"-f FNAME,", "--file FNAME", "input WAV file path", value_kind::list,
          [](const whisper_params&) { return show_text(""); },
-         [](whisper_params& p, const std::string& v) { p.input_files.push_back(v); }},
+         [](whisper_params& p, const std::string& v, const std::string&) { p.input_files.push_back(v); }},
         TEXT_ROW("-oved D,", "--ov-e-device DNAME", "the OpenVINO device used for encode inference",
                  openvino_device),
         TEXT_ROW("-dtw MODEL", "--dtw MODEL", "compute token-level timestamps", dtw),
         FLAG_ROW("-ls,", "--log-score", "log best decoder scores of tokens", log_score),
         {"-ng,", "--no-gpu", "disable GPU", value_kind::flag,
          [](const whisper_params& p) { return show_flag(!p.use_gpu); },
-         [](whisper_params& p, const std::string&) { p.use_gpu = false; }},
+         [](whisper_params& p, const std::string&, const std::string&) { p.use_gpu = false; }},
         FLAG_ROW("-fa,", "--flash-attn", "flash attention", flash_attn),
         FLAG_ROW("-sns,", "--suppress-nst", "suppress non-speech tokens", suppress_nst),
         TEXT_ROW("", "--suppress-regex REGEX", "regular expression matching tokens to suppress", suppress_regex),
@@ -141,7 +142,7 @@ const std::vector<option_row>& option_table() {
         TEXT_ROW("", "--grammar-rule RULE", "top-level GBNF grammar rule name", grammar_rule),
         {"", "--grammar-penalty N", "scales down logits of nongrammar tokens", value_kind::penalty,
          [](const whisper_params& p) { return show_real(p.grammar_penalty, "%-7.1f"); },
-         [](whisper_params& p, const std::string& v) { p.grammar_penalty = std::strtof(v.c_str(), nullptr); }},
+         [](whisper_params& p, const std::string& v, const std::string&) { p.grammar_penalty = std::strtof(v.c_str(), nullptr); }},
     };
     return rows;
 }
@@ -159,21 +160,6 @@ std::string option_word(const char* form) {
 }
 
 bool takes_value(value_kind kind) { return kind != value_kind::flag && kind != value_kind::help; }
-
-// Integer fields are set through their member, found by matching the usage form.
-int* integer_field(whisper_params& p, const std::string& word) {
-    static const std::vector<std::pair<const char*, int whisper_params::*>> fields = {
-        {"-t", &whisper_params::n_threads},     {"-p", &whisper_params::n_processors},
-        {"-ot", &whisper_params::offset_t_ms},  {"-on", &whisper_params::offset_n},
-        {"-d", &whisper_params::duration_ms},   {"-mc", &whisper_params::max_context},
-        {"-ml", &whisper_params::max_len},      {"-bo", &whisper_params::best_of},
-        {"-bs", &whisper_params::beam_size},    {"-ac", &whisper_params::audio_ctx},
-    };
-    for (const auto& [name, member] : fields) {
-        if (word == name) return &(p.*member);
-    }
-    return nullptr;
-}
 
 std::string usage_head(const option_row& row) {
     char buf[96];
@@ -207,7 +193,7 @@ void whisper_print_usage(int /*argc*/, char** argv, const whisper_params& params
 
 void requires_value_error(const std::string& arg) {
     std::fprintf(stderr, "error: argument %s requires value\n", arg.c_str());
-    std::exit(0);
+    std::exit(usage_error_status);
 }
 
 void whisper_params_parse(int argc, char** argv, whisper_params& params) {
@@ -232,18 +218,14 @@ void whisper_params_parse(int argc, char** argv, whisper_params& params) {
         if (!match) {
             std::fprintf(stderr, "error: unknown argument: %s\n", arg.c_str());
             whisper_print_usage(argc, argv, params);
-            std::exit(0);
+            std::exit(usage_error_status);
         }
         std::string value;
         if (takes_value(match->kind)) {
             if (i + 1 >= argc) requires_value_error(arg);
             value = argv[++i];
         }
-        if (match->kind == value_kind::integer) {
-            *integer_field(params, option_word(match->short_form)) = parse_int(arg, value);
-        } else {
-            match->set(params, value);
-        }
+        match->set(params, value, arg);
     }
 }
 
@@ -259,12 +241,13 @@ bool expand_response_file(int argc, char** argv, std::vector<std::string>& args)
     if (argc != 2 || argv[1][0] != '@') return true;
     const char* path = argv[1] + 1;
     std::ifstream in(path);
-    if (!in) {
+    args.resize(1);
+    for (std::string line; in && std::getline(in, line);) args.push_back(line);
+    // A folder opens like a file on this platform but cannot be read.
+    if (!in.is_open() || in.bad()) {
         std::fprintf(stderr, "error: response file '%s' not found\n", path);
         return false;
     }
-    args.resize(1);
-    for (std::string line; std::getline(in, line);) args.push_back(line);
     return true;
 }
 

@@ -73,7 +73,14 @@ struct whisper_params {
 };
 
 // Fills params from every argument after the program name. Ends the process with status 0
-// on -h, an unrecognised option, a missing value or a value that is not a number.
+// on -h, and with usage_error_status on an unrecognised option, a missing value or a value
+// that is not a number.
+// Exit status of a command line that cannot be used: an unknown option, a missing or bad
+// value, no input, a combination the program refuses. Help alone ends with status 0.
+constexpr int usage_error_status = 2;
+// Exit status when not one of the inputs could be read as audio.
+constexpr int no_audio_read_status = 1;
+
 void whisper_params_parse(int argc, char** argv, whisper_params& params);
 
 // Writes the usage text, with the current values of params, to the standard error stream.

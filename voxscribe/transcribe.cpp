@@ -147,7 +147,7 @@ void run_writers(whisper_context* ctx, const whisper_params& params, const std::
 int usable_processors(const whisper_params& params, std::size_t n_samples) {
     if (params.n_processors <= 1) return params.n_processors;
     constexpr int k_largest_offset_ms = INT_MAX / k_sample_rate;
-    const bool offset_fits = params.offset_t_ms >= 0 && params.offset_t_ms <= k_largest_offset_ms &&
+    const bool offset_fits = params.offset_t_ms <= k_largest_offset_ms &&
                              std::int64_t(params.offset_t_ms) * k_sample_rate / 1000 < std::int64_t(n_samples);
     if (offset_fits) return params.n_processors;
     if (!params.no_prints) {
@@ -156,14 +156,17 @@ int usable_processors(const whisper_params& params, std::size_t n_samples) {
     return 1;
 }
 
-// Transcribes one input. Returns 0, or the status to end the process with at once.
-int transcribe_file(whisper_context* ctx, whisper_params& params, std::size_t index, const char* program_name) {
+// Transcribes one input. Returns 0, or the status to end the process with at once;
+// `audio_read` tells whether the input could be read at all.
+int transcribe_file(whisper_context* ctx, whisper_params& params, std::size_t index, const char* program_name,
+                    bool& audio_read) {
     const std::string& fname_inp = params.input_files[index];
     const std::string base = output_base(params, index);
 
     std::vector<float> pcmf32;
     std::vector<std::vector<float>> pcmf32s;
-    if (!read_wav(fname_inp, pcmf32, pcmf32s, params.diarize)) {
+    audio_read = read_wav(fname_inp, pcmf32, pcmf32s, params.diarize);
+    if (!audio_read) {
         std::fprintf(stderr, "error: failed to read WAV file '%s'\n", fname_inp.c_str());
         return 0;
     }
@@ -328,13 +331,17 @@ int run_transcription(whisper_params& params, const char* program_name) {
         whisper_free(ctx);
         return status;
     }
+    // An unreadable input is skipped; only when none could be read does the run fail.
+    bool any_audio_read = false;
     for (std::size_t f = 0; f < params.input_files.size(); ++f) {
-        if (int status = transcribe_file(ctx, params, f, program_name)) {
+        bool audio_read = false;
+        if (int status = transcribe_file(ctx, params, f, program_name, audio_read)) {
             whisper_free(ctx);
             return status;
         }
+        any_audio_read = any_audio_read || audio_read;
     }
     if (!params.no_prints) whisper_print_timings(ctx);
     whisper_free(ctx);
-    return 0;
+    return any_audio_read ? 0 : no_audio_read_status;
 }

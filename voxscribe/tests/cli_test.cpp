@@ -42,15 +42,15 @@ TEST_F(VoxscribeCli, OptionErrorsEndWithTheirMessages) {
         int status;
     };
     const std::vector<error_case> cases = {
-        {{"-t", "4", "--bogus"}, "error: unknown argument: --bogus\n", true, 0},
-        {{"-t"}, "error: argument -t requires value\n", false, 0},
-        {{"-t", "4", "-m"}, "error: argument -m requires value\n", false, 0},
+        {{"-t", "4", "--bogus"}, "error: unknown argument: --bogus\n", true, 2},
+        {{"-t"}, "error: argument -t requires value\n", false, 2},
+        {{"-t", "4", "-m"}, "error: argument -m requires value\n", false, 2},
         // No prefixes, no "=" forms and no grouped short options.
-        {{"-t", "4", "--thread", "2"}, "error: unknown argument: --thread\n", true, 0},
-        {{"-t", "4", "--threads=2"}, "error: unknown argument: --threads=2\n", true, 0},
-        {{"-t", "4", "-otxtovtt"}, "error: unknown argument: -otxtovtt\n", true, 0},
-        {{"-t", "four"}, "error: invalid number 'four' for argument -t\n", false, 0},
-        {{"-p", "99999999999999"}, "error: invalid number '99999999999999' for argument -p\n", false, 0},
+        {{"-t", "4", "--thread", "2"}, "error: unknown argument: --thread\n", true, 2},
+        {{"-t", "4", "--threads=2"}, "error: unknown argument: --threads=2\n", true, 2},
+        {{"-t", "4", "-otxtovtt"}, "error: unknown argument: -otxtovtt\n", true, 2},
+        {{"-t", "four"}, "error: invalid number 'four' for argument -t\n", false, 2},
+        {{"-p", "99999999999999"}, "error: invalid number '99999999999999' for argument -p\n", false, 2},
         {{"-t", "4"}, "error: no input files specified\n", true, 2},
         {{"-t", "4", "missing.wav"}, "error: input file not found 'missing.wav'\nerror: no input files specified\n",
          true, 2},
@@ -75,17 +75,19 @@ TEST_F(VoxscribeCli, ChecksAfterParsingRefuseBadCombinations) {
     };
     for (const check_case& c : cases) {
         run_result r = run_voxscribe(dir.path(), c.args);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(contains(r.err, c.message + "\nusage: ")) << r.err;
     }
     // Counts the speech library cannot work with are refused before any model is loaded.
     run_result r = run_voxscribe(dir.path(), {"-t", "0", wav});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "error: the number of threads must be at least 1 (got 0)\n");
     r = run_voxscribe(dir.path(), {"-p", "-2", wav});
     EXPECT_EQ(r.err, "error: the number of processors must be at least 1 (got -2)\n");
+    r = run_voxscribe(dir.path(), {"-ot", "-50", wav});
+    EXPECT_EQ(r.err, "error: the time offset must not be negative (got -50)\n");
     r = run_voxscribe(dir.path(), {"--suppress-regex", "(", wav});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.rfind("error: invalid regular expression '(': ", 0) == 0) << r.err;
 }
 
@@ -114,7 +116,7 @@ TEST_F(VoxscribeCli, ResponseFileLinesAreArgumentsTakenVerbatim) {
 
     write_file(dir / "joined.rsp", "-m " + tiny_model() + "\n");
     r = run_voxscribe(dir.path(), {"@joined.rsp"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.rfind("error: unknown argument: -m " + tiny_model() + "\n", 0) == 0) << r.err;
 
     write_file(dir / "blank.rsp", "-t\n4\n\n");
@@ -122,9 +124,11 @@ TEST_F(VoxscribeCli, ResponseFileLinesAreArgumentsTakenVerbatim) {
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.rfind("error: input file not found ''\nerror: no input files specified\n", 0) == 0);
 
-    r = run_voxscribe(dir.path(), {"@absent.rsp"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "error: response file 'absent.rsp' not found\n");
+    for (const char* absent : {"absent.rsp", "."}) {
+        r = run_voxscribe(dir.path(), {std::string("@") + absent});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("error: response file '") + absent + "' not found\n");
+    }
 
     // Only a lone argument is a response file.
     r = run_voxscribe(dir.path(), {"-t", "4", "@good.rsp"});
@@ -168,7 +172,7 @@ TEST_F(VoxscribeCli, UnreadableAudioIsReportedAndTheRunGoesOn) {
 
     // Diarization needs two channels.
     r = run_voxscribe(dir.path(), {"-m", tiny_model(), "-np", "-di", mono_speech()});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "read_wav: WAV file '" + mono_speech() + "' must be stereo for diarization\n" +
                          "error: failed to read WAV file '" + mono_speech() + "'\n");
 }

@@ -4,6 +4,10 @@
 
 #include <regex>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "program_runner.hpp"
 
 namespace {
@@ -98,6 +102,64 @@ TEST_F(VoxscribeTranscripts, EveryFormatTellsTheSameSegments) {
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         EXPECT_FALSE(contains(entry.path().filename().string(), ".tmp-")) << "left behind: " << entry.path();
     }
+}
+
+struct cue {
+    long long start_ms;
+    long long duration_ms;
+};
+
+// Reads a subtitle or lyrics file with the media library's own demuxers.
+std::vector<cue> demuxed_cues(const fs::path& file) {
+    std::vector<cue> cues;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, file.c_str(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "the media library cannot open " << file;
+        return cues;
+    }
+    AVPacket* pkt = av_packet_alloc();
+    while (av_read_frame(fmt, pkt) >= 0) {
+        const AVRational tb = fmt->streams[pkt->stream_index]->time_base;
+        cues.push_back({av_rescale_q(pkt->pts, tb, {1, 1000}), av_rescale_q(pkt->duration, tb, {1, 1000})});
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&fmt);
+    return cues;
+}
+
+TEST_F(VoxscribeTranscripts, SubtitlesReadBackThroughTheMediaLibrary) {
+    run_result r = transcribe({"-np", "-p", "3", "-osrt", "-ovtt", "-olrc", "-oj", "-of", "sub"}, mono_speech());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<segment> segs = json_segments(dir.path(), "sub.json");
+    ASSERT_EQ(segs.size(), 3u);
+    for (const char* ext : {".srt", ".vtt", ".lrc"}) {
+        SCOPED_TRACE(ext);
+        const std::vector<cue> cues = demuxed_cues(dir / ("sub" + std::string(ext)));
+        ASSERT_EQ(cues.size(), segs.size());
+        for (std::size_t i = 0; i < segs.size(); ++i) {
+            EXPECT_EQ(cues[i].start_ms, segs[i].from_ms);
+            if (std::string(ext) != ".lrc") {
+                EXPECT_EQ(cues[i].duration_ms, segs[i].to_ms - segs[i].from_ms);
+            }
+        }
+    }
+}
+
+TEST_F(VoxscribeTranscripts, NoSegmentsLeaveOnlyTheHeaders) {
+    // An offset past the end of the audio transcribes nothing.
+    run_result r = transcribe({"-np", "-ot", "100000", "-otxt", "-ovtt", "-osrt", "-ocsv", "-olrc", "-oj", "-ls",
+                               "-of", "none"},
+                              mono_speech());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "none.txt"), "");
+    EXPECT_EQ(read_file(dir / "none.srt"), "");
+    EXPECT_EQ(read_file(dir / "none.score.txt"), "");
+    EXPECT_EQ(read_file(dir / "none.vtt"), "WEBVTT\n\n");
+    EXPECT_EQ(read_file(dir / "none.csv"), "start,end,text\n");
+    EXPECT_EQ(read_file(dir / "none.lrc"), "[by:whisper.cpp]\n");
+    EXPECT_TRUE(contains(read_file(dir / "none.json"), "\t\"transcription\": [\n\t]\n}\n"));
+    EXPECT_TRUE(json_segments(dir.path(), "none.json").empty());
 }
 
 TEST_F(VoxscribeTranscripts, FullJsonListsTokensAndTheModel) {
@@ -249,7 +311,8 @@ namespace {
 
 TEST(VoxscribeProcessors, AnOffsetOutsideTheAudioFallsBackToOneProcessor) {
     scratch_folder dir;
-    for (const char* offset : {"100000", "-50"}) {
+    // 200000 ms is past what the library's int sample offset can hold.
+    for (const char* offset : {"100000", "200000"}) {
         std::vector<std::string> args = base_args();
         args.insert(args.end(), {"-p", "2", "-ot", offset, "-otxt", "-of", "late", mono_speech()});
         run_result r = run_voxscribe(dir.path(), args);

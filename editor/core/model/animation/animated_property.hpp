@@ -157,8 +157,12 @@ public:
         return added;
     }
 
+    /// Null when the value does not convert, or when the time is not a number (it would
+    /// break the time order).
     KeyframeBase* set_keyframe(FrameTime time, const QVariant& value, SetKeyframeInfo* info = nullptr, bool force_insert = false) override
     {
+        if ( std::isnan(time) )
+            return nullptr;
         if ( auto converted = variant_cast<T>(value) )
             return set_keyframe(time, bound(*converted), info, force_insert);
         return nullptr;
@@ -199,7 +203,7 @@ public:
     int move_keyframe(int index, FrameTime time) override
     {
         int count = int(keyframes_.size());
-        if ( index < 0 || index >= count )
+        if ( index < 0 || index >= count || std::isnan(time) )
             return index;
 
         int after = count;

@@ -347,3 +347,31 @@ TEST_F(MotionPathTest, AddSmoothKeyframePlainCases)
     stack().undo();
     expect_restored();
 }
+
+TEST_F(AnimationTest, PositionMovesAtUniformArcLengthSpeed)
+{
+    auto& pos = holder.position;
+    Point start(QPointF(0, 0), QPointF(0, 0), QPointF(40, 0));
+    Point end(QPointF(10, 10), QPointF(10, -30), QPointF(10, 10));
+    pos.set_keyframe(0, QVariant::fromValue(start));
+    pos.set_keyframe(10, QVariant::fromValue(end));
+    CubicBezierSolver<QPointF> segment(start.pos, start.tan_out, end.tan_in, end.pos);
+    kelvane::math::bezier::LengthData fine(segment, 4000);
+
+    for ( int i = 1; i < 10; i++ )
+    {
+        // Arc length from the start to the point reached at time i, measured on a fine table.
+        QPointF p = pos.get_at(i);
+        double best_t = 0, best = 1e300;
+        for ( int k = 0; k <= 4000; k++ )
+        {
+            double d = kelvane::math::length(segment.solve(k / 4000.0) - p);
+            if ( d < best )
+            {
+                best = d;
+                best_t = k / 4000.0;
+            }
+        }
+        EXPECT_NEAR(fine.from_ratio(best_t) / fine.length(), i / 10.0, 0.01) << i;
+    }
+}

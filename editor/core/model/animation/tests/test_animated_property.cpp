@@ -376,3 +376,14 @@ TEST_F(AnimationTest, MetaObjectInterface)
     EXPECT_FALSE(holder.size.set_undoable(QVariant::fromValue(QColor(Qt::red))));
     EXPECT_EQ(stack().count(), 1);
 }
+
+TEST_F(AnimationTest, TimesThatAreNotNumbersAreRefused)
+{
+    holder.number.set_keyframe(0, 0.f);
+    holder.number.set_keyframe(10, 1.f);
+    EXPECT_EQ(holder.number.set_keyframe(NAN, QVariant(3.f)), nullptr);
+    EXPECT_EQ(holder.position.set_keyframe(NAN, QVariant::fromValue(QPointF(1, 1))), nullptr);
+    EXPECT_EQ(holder.number.move_keyframe(0, NAN), 0);
+    EXPECT_EQ(holder.number.keyframe_count(), 2);
+    EXPECT_EQ(holder.number.keyframe(0)->time(), 0);
+}

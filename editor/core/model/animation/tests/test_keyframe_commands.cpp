@@ -325,3 +325,57 @@ TEST_F(CommandTest, RecordedEditsUndoExactly)
     holder.set_time(10);
     round_trip(holder.position, new SetMultipleAnimated(&holder.position, QPointF(3, 3), true));
 }
+
+TEST_F(AnimationTest, AutoNameTable)
+{
+    struct Case { bool keyframes; double time; bool recording; const char* title; };
+    const Case cases[] = {
+        {true, 5, true, "Add keyframe for number at 5"},
+        {true, 10, false, "Update number at 10"},
+        {true, 5, false, "Update number"},
+        {false, 2.5, true, "Add keyframe for number at 2.5"},
+        {false, 5, false, "Update number"},
+    };
+    for ( const Case& c : cases )
+    {
+        holder.number.clear_keyframes();
+        if ( c.keyframes )
+        {
+            holder.number.set_keyframe(0, 0.f);
+            holder.number.set_keyframe(10, 1.f);
+        }
+        holder.set_time(c.time);
+        document.set_record_to_keyframe(c.recording);
+        EXPECT_EQ(SetMultipleAnimated::auto_name(&holder.number), c.title);
+    }
+}
+
+TEST_F(CommandTest, TransitionByKind)
+{
+    struct Case { D kind; QPointF point; bool before_side; KeyframeTransition expected; };
+    KeyframeTransition ease(D::Ease);
+    KeyframeTransition custom_before = ease;
+    custom_before.set_before(QPointF(0.4, 0.9));
+    KeyframeTransition custom_after = ease;
+    custom_after.set_after(QPointF(1.4, 0.1));
+    KeyframeTransition fast_after = ease;
+    fast_after.set_after_descriptive(D::Fast);
+    KeyframeTransition held = ease;
+    held.set_hold(true);
+    const Case cases[] = {
+        {D::Custom, {0.4, 0.9}, true, custom_before},
+        {D::Custom, {1.4, 0.1}, false, custom_after},
+        {D::Fast, {}, false, fast_after},
+        {D::Hold, {}, true, held},
+    };
+    for ( const Case& c : cases )
+    {
+        auto command = new SetKeyframeTransition(&holder.number, 0, c.kind, c.point, c.before_side);
+        EXPECT_EQ(command->text(), "Update keyframe transition");
+        stack().push(command);
+        EXPECT_EQ(holder.number.keyframe(0)->transition(), c.expected);
+        EXPECT_EQ(holder.number.keyframe(0)->transition().hold(), c.expected.hold());
+        stack().undo();
+        EXPECT_EQ(holder.number.keyframe(0)->transition(), ease);
+    }
+}
