@@ -117,4 +117,28 @@ TEST(CompGraph, CyclesFromAFileStillEnd)
     EXPECT_EQ(graph.possible_descendants(a, &document), std::vector<Composition*>{c});
 }
 
+TEST(Composition, RemovesItselfOnlyWhenAskedAndUnused)
+{
+    Document document;
+    Assets* assets = document.assets();
+    Composition* main = assets->add_comp_no_undo();
+    Composition* shown = assets->add_comp_no_undo();
+    Composition* spare = assets->add_comp_no_undo();
+    ShowComposition* layer = show(main->shapes, shown);
+
+    EXPECT_FALSE(spare->remove_if_unused(false));
+    EXPECT_FALSE(shown->remove_if_unused(true));
+    EXPECT_EQ(document.undo_stack().count(), 0);
+
+    ASSERT_TRUE(spare->remove_if_unused(true));
+    EXPECT_EQ(document.undo_stack().count(), 1);
+    EXPECT_EQ(assets->compositions()->values.find_index(spare), -1);
+    document.undo();
+    EXPECT_EQ(assets->compositions()->values.find_index(spare), 2);
+
+    layer->composition.set(nullptr);
+    EXPECT_TRUE(shown->remove_if_unused(true));
+    EXPECT_EQ(assets->compositions()->values.size(), 2);
+}
+
 #include "test_comp_graph.moc"
