@@ -184,3 +184,21 @@ TEST(EmbeddedFont, DataChangesReinstallAndUndoBringsThePreviousFontBack)
     EXPECT_EQ(clone->database_index(), font->database_index());
     EXPECT_EQ(clone->data.get(), sans);
 }
+
+TEST(Assets, ClonesCopyTheListsAndTheirElements)
+{
+    Document document;
+    document.assets()->add_color(Qt::red, "Red");
+    document.assets()->add_gradient();
+    auto colors = document.assets()->colors()->clone_covariant();
+    ASSERT_EQ(colors->values.size(), 1);
+    EXPECT_NE(colors->values[0], document.assets()->colors()->values[0]);
+    EXPECT_EQ(colors->values[0]->name.get(), "Red");
+    EXPECT_EQ(colors->values[0]->color.get(), QColor(Qt::red));
+
+    auto root = document.assets()->clone_covariant();
+    ASSERT_EQ(root->docnode_child_count(), 6);
+    EXPECT_EQ(root->colors()->values.size(), 1);
+    EXPECT_EQ(root->gradients()->values.size(), 1);
+    EXPECT_NE(root->gradients(), document.assets()->gradients());
+}
