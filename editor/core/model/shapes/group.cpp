@@ -97,10 +97,20 @@ void Group::convert_into(Group* target) const
 
     for ( int i = 0; i < shapes.size(); i++ )
     {
+        if ( qobject_cast<Modifier*>(shapes[i]) )
+        {
+            // The stylers after a modifier paint its output: keep them, ahead of the
+            // converted output so that they still act on it.
+            for ( int j = i + 1; j < shapes.size(); j++ )
+                if ( shapes[j]->inherits("kelvane::model::Styler") )
+                    if ( std::unique_ptr<ShapeElement> styler = shapes[j]->to_path() )
+                        target->shapes.insert(std::move(styler), -1);
+            if ( std::unique_ptr<ShapeElement> converted = shapes[i]->to_path() )
+                target->shapes.insert(std::move(converted), -1);
+            break;
+        }
         if ( std::unique_ptr<ShapeElement> converted = shapes[i]->to_path() )
             target->shapes.insert(std::move(converted), -1);
-        if ( qobject_cast<Modifier*>(shapes[i]) )
-            break;
     }
 }
 

@@ -1,0 +1,94 @@
+#include "editor/core/model/shapes/content/image.hpp"
+
+#include <QPainter>
+
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+
+namespace kelvane::model {
+
+Image::Image(Document* document)
+    : ShapeElement(document)
+{
+    connect(transform.get(), &Object::property_changed, this, &Image::on_transform_matrix_changed);
+}
+
+QString Image::type_name_human() const
+{
+    return tr("Image");
+}
+
+QIcon Image::tree_icon() const
+{
+    return QIcon::fromTheme(QStringLiteral("x-shape-image"));
+}
+
+QRectF Image::local_bounding_rect(FrameTime) const
+{
+    if ( !image.get() )
+        return {};
+    return QRectF(0, 0, image.get()->width.get(), image.get()->height.get());
+}
+
+QTransform Image::local_transform_matrix(FrameTime time) const
+{
+    return transform->transform_matrix(time, false);
+}
+
+std::vector<DocumentNode*> Image::valid_images() const
+{
+    std::vector<DocumentNode*> out;
+    if ( !document() || !document()->assets() )
+        return out;
+    for ( Bitmap* bitmap : document()->assets()->images()->values )
+        out.push_back(bitmap);
+    return out;
+}
+
+bool Image::is_valid_image(DocumentNode* node) const
+{
+    if ( !node || !document() || !document()->assets() )
+        return false;
+    return document()->assets()->images()->values.find_index(qobject_cast<Bitmap*>(node)) != -1;
+}
+
+void Image::on_paint(QPainter* painter, FrameTime, PaintMode, Modifier*) const
+{
+    if ( image.get() )
+        image.get()->paint(painter);
+}
+
+QPainterPath Image::to_painter_path_impl(FrameTime time) const
+{
+    QSizeF size(0, 0);
+    if ( image.get() )
+        size = image.get()->image().size();
+    QPainterPath path;
+    path.addPolygon(transform->transform_matrix(time, false).map(QPolygonF(QRectF(QPointF(0, 0), size))));
+    return path;
+}
+
+void Image::on_transform_matrix_changed()
+{
+    propagate_bounding_rect_changed();
+    emit local_transform_matrix_changed(local_transform_matrix(time()));
+    emit transform_matrix_changed(transform_matrix(time()));
+}
+
+void Image::on_image_changed(Bitmap* new_image, Bitmap* old_image)
+{
+    if ( old_image )
+        disconnect(old_image, &Bitmap::loaded, this, &Image::on_update_image);
+    if ( new_image )
+        connect(new_image, &Bitmap::loaded, this, &Image::on_update_image);
+}
+
+void Image::on_update_image()
+{
+    emit property_changed(&image, QVariant());
+}
+
+} // namespace kelvane::model
+
+KELVANE_OBJECT_REGISTER(kelvane::model::Image)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/reference_property.hpp"
+#include "editor/core/model/shapes/shape_element.hpp"
+
+namespace kelvane::model {
+
+/**
+ * Paints a bitmap asset of the document under a transform of its own. It brings no vector
+ * geometry: stylers and modifiers pass it over.
+ */
+class Image : public ShapeElement
+{
+    Q_OBJECT
+    KELVANE_OBJECT(Image)
+
+    KELVANE_SUBOBJECT(kelvane::model::Transform, transform)
+    KELVANE_PROPERTY_REFERENCE(kelvane::model::Bitmap, image, &Image::valid_images, &Image::is_valid_image,
+                               &Image::on_image_changed)
+
+public:
+    explicit Image(Document* document);
+
+    QString type_name_human() const override;
+    QIcon tree_icon() const override;
+    QRectF local_bounding_rect(FrameTime time) const override;
+    QTransform local_transform_matrix(FrameTime time) const override;
+    void add_shapes(FrameTime, math::bezier::MultiBezier&, const QTransform&) const override {}
+
+    std::vector<DocumentNode*> valid_images() const;
+    bool is_valid_image(DocumentNode* node) const;
+
+public slots:
+    void on_transform_matrix_changed();
+
+protected:
+    void on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
+    QPainterPath to_painter_path_impl(FrameTime time) const override;
+
+private:
+    void on_image_changed(Bitmap* new_image, Bitmap* old_image);
+    void on_update_image();
+};
+
+} // namespace kelvane::model

@@ -1,0 +1,185 @@
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include <QPainter>
+
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/group.hpp"
+
+namespace kelvane::model {
+
+namespace {
+
+using CompositionSet = std::unordered_set<const Composition*>;
+
+void collect_shown(const ShapeListProperty& shapes, std::vector<const Composition*>& out)
+{
+    for ( const ShapeElement* element : shapes )
+    {
+        if ( auto* layer = qobject_cast<const PreCompLayer*>(element) )
+        {
+            if ( layer->composition.get() )
+                out.push_back(layer->composition.get());
+        }
+        else if ( auto* group = qobject_cast<const Group*>(element) )
+        {
+            collect_shown(group->shapes, out);
+        }
+    }
+}
+
+/**
+ * The compositions being painted or outlined on this thread. A document whose layers form
+ * a cycle (written by another program, say) would otherwise recurse without end.
+ */
+thread_local std::vector<const Composition*> active_compositions;
+
+class ActiveGuard
+{
+public:
+    explicit ActiveGuard(const Composition* comp)
+        : entered(std::find(active_compositions.begin(), active_compositions.end(), comp) == active_compositions.end())
+    {
+        if ( entered )
+            active_compositions.push_back(comp);
+    }
+    ~ActiveGuard()
+    {
+        if ( entered )
+            active_compositions.pop_back();
+    }
+    ActiveGuard(const ActiveGuard&) = delete;
+    ActiveGuard& operator=(const ActiveGuard&) = delete;
+
+    /// False when the composition is already being drawn further up.
+    const bool entered;
+};
+
+} // namespace
+
+PreCompLayer::PreCompLayer(Document* document)
+    : ShapeElement(document)
+{
+    connect(transform.get(), &Object::property_changed, this, &PreCompLayer::on_transform_matrix_changed);
+}
+
+QString PreCompLayer::type_name_human() const
+{
+    return tr("Composition Layer");
+}
+
+QIcon PreCompLayer::tree_icon() const
+{
+    return QIcon::fromTheme(QStringLiteral("component"));
+}
+
+FrameTime PreCompLayer::relative_time(FrameTime time) const
+{
+    return timing->time_to_local(float(time));
+}
+
+void PreCompLayer::set_time(FrameTime time)
+{
+    ShapeElement::set_time(relative_time(time));
+    if ( document() )
+        emit document()->graphics_invalidated();
+}
+
+QRectF PreCompLayer::local_bounding_rect(FrameTime) const
+{
+    return QRectF(QPointF(0, 0), size.get());
+}
+
+QTransform PreCompLayer::local_transform_matrix(FrameTime time) const
+{
+    return transform->transform_matrix(time, false);
+}
+
+QPainterPath PreCompLayer::to_clip(FrameTime time) const
+{
+    return transform->transform_matrix(time, false).map(to_painter_path(time));
+}
+
+bool PreCompLayer::shows(const Composition* from, const Composition* target)
+{
+    if ( !from || !target )
+        return false;
+    CompositionSet seen;
+    std::vector<const Composition*> pending{from};
+    while ( !pending.empty() )
+    {
+        const Composition* comp = pending.back();
+        pending.pop_back();
+        if ( comp == target )
+            return true;
+        if ( !seen.insert(comp).second )
+            continue;
+        collect_shown(comp->shapes, pending);
+    }
+    return false;
+}
+
+std::vector<DocumentNode*> PreCompLayer::valid_precomps() const
+{
+    std::vector<DocumentNode*> out;
+    if ( !document() || !document()->assets() )
+        return out;
+    for ( Composition* comp : document()->assets()->compositions()->values )
+        if ( is_valid_precomp(comp) )
+            out.push_back(comp);
+    return out;
+}
+
+bool PreCompLayer::is_valid_precomp(DocumentNode* node) const
+{
+    auto* comp = qobject_cast<Composition*>(node);
+    if ( !comp )
+        return false;
+    // A composition holding this layer, or showing the one that does, would show itself.
+    return !shows(comp, owner_composition());
+}
+
+void PreCompLayer::on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier*) const
+{
+    const Composition* comp = composition.get();
+    if ( !comp )
+        return;
+    ActiveGuard guard(comp);
+    if ( !guard.entered )
+        return;
+
+    const FrameTime local = relative_time(time);
+    painter->setOpacity(painter->opacity() * opacity.get_at(local));
+    painter->setClipRect(QRectF(QPointF(0, 0), size.get()), Qt::IntersectClip);
+    comp->paint(painter, local, mode, nullptr);
+}
+
+QPainterPath PreCompLayer::to_painter_path_impl(FrameTime time) const
+{
+    QPainterPath path;
+    const Composition* comp = composition.get();
+    if ( !comp )
+        return path;
+    ActiveGuard guard(comp);
+    if ( !guard.entered )
+        return path;
+    const FrameTime local = relative_time(time);
+    for ( const ShapeElement* element : comp->shapes )
+        path.addPath(element->to_clip(local));
+    return path;
+}
+
+void PreCompLayer::on_transform_matrix_changed()
+{
+    propagate_bounding_rect_changed();
+    emit local_transform_matrix_changed(local_transform_matrix(time()));
+    propagate_transform_matrix_changed(transform_matrix(time()), group_transform_matrix(time()));
+}
+
+} // namespace kelvane::model
+
+KELVANE_OBJECT_REGISTER(kelvane::model::PreCompLayer)

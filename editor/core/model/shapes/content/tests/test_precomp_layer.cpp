@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+
+using namespace kelvane::model;
+
+namespace {
+
+class PreCompTest : public ::testing::Test
+{
+protected:
+    PreCompTest()
+    {
+        main = document.assets()->add_comp_no_undo();
+        inner = document.assets()->add_comp_no_undo();
+        main->width.set(40);
+        main->height.set(40);
+        // The inner composition: a red 20 × 20 square at the origin.
+        auto fill = std::make_unique<Fill>(&document);
+        fill->color.set(QColor(255, 0, 0));
+        inner->shapes.insert(std::move(fill));
+        auto rect = std::make_unique<Rect>(&document);
+        rect->position.set(QPointF(10, 10));
+        rect->size.set(QSizeF(20, 20));
+        inner->shapes.insert(std::move(rect));
+        layer = static_cast<PreCompLayer*>(main->shapes.insert(std::make_unique<PreCompLayer>(&document)));
+    }
+
+    QImage render(FrameTime time = 0)
+    {
+        QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        main->paint(&painter, time, VisualNode::Render);
+        return canvas;
+    }
+
+    Document document;
+    Composition* main = nullptr;
+    Composition* inner = nullptr;
+    PreCompLayer* layer = nullptr;
+};
+
+TEST_F(PreCompTest, LocalTime)
+{
+    layer->timing->start_time.set(10);
+    layer->timing->stretch.set(2);
+    EXPECT_EQ(layer->relative_time(30), 10);
+    layer->timing->start_time.set(0);
+    layer->timing->stretch.set(1);
+    EXPECT_EQ(layer->relative_time(0.1), double(0.1f));
+}
+
+TEST_F(PreCompTest, PaintsTheCompositionClippedAndFaded)
+{
+    EXPECT_EQ(qAlpha(render().pixel(5, 5)), 0);
+    EXPECT_TRUE(layer->to_painter_path(0).isEmpty());
+
+    ASSERT_TRUE(layer->composition.set(inner));
+    // The default size (-1, -1) clips everything away.
+    EXPECT_EQ(qAlpha(render().pixel(5, 5)), 0);
+
+    layer->size.set(QSizeF(15, 40));
+    layer->transform->position.set(QPointF(10, 10));
+    QImage shown = render();
+    EXPECT_EQ(shown.pixelColor(15, 15), QColor(255, 0, 0));
+    EXPECT_EQ(qAlpha(shown.pixel(27, 15)), 0);  // clipped at x = 10 + 15
+    EXPECT_EQ(qAlpha(shown.pixel(5, 5)), 0);    // moved by the transform
+
+    // Opacity keyframes are read at the local time.
+    layer->opacity.set_keyframe(0, 1.f);
+    layer->opacity.set_keyframe(10, 0.f);
+    layer->timing->start_time.set(-10);
+    EXPECT_EQ(qAlpha(render(0).pixel(15, 15)), 0);
+    EXPECT_EQ(layer->to_painter_path(0).boundingRect(), QRectF(0, 0, 20, 20));
+}
+
+TEST_F(PreCompTest, CyclesAreRefused)
+{
+    EXPECT_FALSE(layer->is_valid_precomp(main));
+    EXPECT_TRUE(layer->is_valid_precomp(inner));
+    ASSERT_TRUE(layer->composition.set(inner));
+
+    // A layer inside the inner composition may not show the main one, even from a group.
+    auto group = std::make_unique<Group>(&document);
+    auto* back = static_cast<PreCompLayer*>(group->shapes.insert(std::make_unique<PreCompLayer>(&document)));
+    inner->shapes.insert(std::move(group));
+    EXPECT_FALSE(back->is_valid_precomp(main));
+    EXPECT_FALSE(back->is_valid_precomp(inner));
+    EXPECT_FALSE(back->composition.set(main));
+    auto options = back->valid_precomps();
+    EXPECT_TRUE(options.empty());
+}
+
+TEST_F(PreCompTest, CycleBuiltOutsideTheTreeStopsPainting)
+{
+    // A layer given its composition before it joins a list is checked against no owner, as
+    // a file reader builds them: main -> inner -> main then paints each once and stops.
+    ASSERT_TRUE(layer->composition.set(inner));
+    layer->size.set(QSizeF(40, 40));
+    auto back = std::make_unique<PreCompLayer>(&document);
+    back->size.set(QSizeF(40, 40));
+    ASSERT_TRUE(back->composition.set(main));
+    inner->shapes.insert(std::move(back));
+
+    QImage shown = render();
+    EXPECT_EQ(shown.pixelColor(15, 15), QColor(255, 0, 0));
+    EXPECT_EQ(layer->to_painter_path(0).boundingRect(), QRectF(0, 0, 20, 20));
+}
+
+} // namespace

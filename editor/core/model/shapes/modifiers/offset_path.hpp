@@ -1,0 +1,48 @@
+#pragma once
+
+#include <limits>
+
+#include "editor/core/model/shapes/modifiers/path_modifier.hpp"
+
+namespace kelvane::model {
+
+/**
+ * Moves the affected outlines sideways by a signed distance, joining the moved segments
+ * with miter, round or bevel joins. An open outline gives the loop around it.
+ */
+class OffsetPath : public StaticOverrides<OffsetPath, PathModifier>
+{
+    Q_OBJECT
+    KELVANE_OBJECT(OffsetPath)
+
+public:
+    /// How the gaps between moved segments are filled; the values of stroke joins.
+    enum Join
+    {
+        MiterJoin = Qt::MiterJoin,
+        BevelJoin = Qt::BevelJoin,
+        RoundJoin = Qt::RoundJoin,
+    };
+    Q_ENUM(Join)
+
+private:
+    KELVANE_ANIMATABLE(float, amount, 0.f, {}, std::numeric_limits<float>::lowest(),
+                       std::numeric_limits<float>::max(), false)
+    KELVANE_ANIMATABLE(float, miter_limit, 100.f, {}, 0.f, std::numeric_limits<float>::max(), false)
+    KELVANE_PROPERTY(Join, join, RoundJoin, {}, {}, PropertyTraits::Visual)
+
+public:
+    explicit OffsetPath(Document* document);
+
+    static QString static_type_name_human() { return tr("Offset Path"); }
+    static QIcon static_tree_icon() { return QIcon::fromTheme(QStringLiteral("path-offset-dynamic")); }
+
+    math::bezier::MultiBezier process(FrameTime t, const math::bezier::MultiBezier& in) const override;
+    bool process_collected() const override { return false; }
+
+    /// The outlines moved by amount, joined with join; the miter limit is relative to amount.
+    static math::bezier::MultiBezier offset_path(const math::bezier::MultiBezier& in, float amount, Join join,
+                                                 float miter_limit);
+};
+
+} // namespace kelvane::model

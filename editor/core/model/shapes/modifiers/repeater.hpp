@@ -1,0 +1,49 @@
+#pragma once
+
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/shapes/modifiers/path_modifier.hpp"
+
+namespace kelvane::model {
+
+/**
+ * Draws the affected elements several times, each copy transformed once more by its own
+ * transform and faded from a start to an end opacity.
+ */
+class Repeater : public StaticOverrides<Repeater, Modifier>
+{
+    Q_OBJECT
+    KELVANE_OBJECT(Repeater)
+
+    KELVANE_SUBOBJECT(kelvane::model::Transform, transform)
+    KELVANE_ANIMATABLE(int, copies, 1)
+    KELVANE_ANIMATABLE(float, start_opacity, 1.f, {}, 0.f, 1.f, false, PropertyTraits::Percent)
+    KELVANE_ANIMATABLE(float, end_opacity, 1.f, {}, 0.f, 1.f, false, PropertyTraits::Percent)
+
+public:
+    /**
+     * The most copies drawn, processed or converted. A document may ask for any count;
+     * beyond this one no more copies appear, so a hostile file cannot make drawing hang or
+     * exhaust memory.
+     */
+    static constexpr int max_copies_drawn = 10000;
+
+    explicit Repeater(Document* document);
+
+    static QString static_type_name_human() { return tr("Repeater"); }
+    static QIcon static_tree_icon() { return QIcon::fromTheme(QStringLiteral("table")); }
+
+    math::bezier::MultiBezier process(FrameTime t, const math::bezier::MultiBezier& in) const override;
+    bool process_collected() const override { return true; }
+    std::unique_ptr<ShapeElement> to_path() const override;
+
+    /// The largest of the current value of copies and the values of its keyframes.
+    int max_copies() const;
+
+protected:
+    void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;
+
+private:
+    int copies_at(FrameTime t) const;
+};
+
+} // namespace kelvane::model

@@ -1,0 +1,125 @@
+#include "modifier_fixture.hpp"
+
+#include <QImage>
+#include <QPainter>
+
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "shape_test_nodes.hpp"
+
+using namespace kelvane::model;
+using namespace kelvane::model::test;
+
+namespace {
+
+class RepeaterTest : public ::testing::Test
+{
+protected:
+    RepeaterTest()
+    {
+        repeater = static_cast<Repeater*>(comp.shapes.insert(std::make_unique<Repeater>(&document)));
+        auto rect = std::make_unique<Rect>(&document);
+        rect->position.set(QPointF(5, 5));
+        rect->size.set(QSizeF(10, 10));
+        this->rect = static_cast<Rect*>(comp.shapes.insert(std::move(rect)));
+    }
+
+    Document document;
+    Composition comp{&document};
+    Repeater* repeater = nullptr;
+    Rect* rect = nullptr;
+};
+
+TEST_F(RepeaterTest, ProcessCopiesThroughTheTransform)
+{
+    repeater->transform->position.set(QPointF(10, 0));
+    repeater->copies.set(3);
+    MultiBezier out = repeater->collect_shapes(0, QTransform());
+    ASSERT_EQ(out.size(), 3);
+    for ( int i = 0; i < 3; i++ )
+        EXPECT_TRUE(near_point(out.beziers()[i].bounding_box().topLeft(), {10.0 * i, 0}));
+
+    for ( int copies : {0, -4} )
+    {
+        repeater->copies.set(copies);
+        EXPECT_TRUE(repeater->process(0, single(square())).empty());
+    }
+}
+
+TEST_F(RepeaterTest, CopiesAreTruncatedBetweenKeyframesAndBounded)
+{
+    repeater->copies.set_keyframe(0, 1);
+    repeater->copies.set_keyframe(10, 4);
+    EXPECT_EQ(repeater->process(5, single(square())).size(), 2);
+
+    Repeater huge(&document);
+    huge.copies.set(std::numeric_limits<int>::max());
+    EXPECT_EQ(huge.process(0, single(square())).size(), Repeater::max_copies_drawn);
+}
+
+TEST_F(RepeaterTest, MaxCopies)
+{
+    repeater->copies.set(3);
+    EXPECT_EQ(repeater->max_copies(), 3);
+    repeater->copies.set_keyframe(0, 2);
+    repeater->copies.set_keyframe(10, 7);
+    repeater->copies.set(3);
+    EXPECT_EQ(repeater->max_copies(), 7);
+}
+
+TEST_F(RepeaterTest, PaintingFadesEachCopy)
+{
+    comp.shapes.insert(std::make_unique<TestFill>(&document, QColor(0, 0, 255)), 1);
+    repeater->copies.set(3);
+    repeater->end_opacity.set(0.5f);
+    repeater->transform->position.set(QPointF(20, 0));
+
+    QImage image(80, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        comp.paint(&painter, 0, VisualNode::Render);
+    }
+    // Copy i sits at x = 20 i with 1, 0.75 and 0.75 × 0.5 of the full opacity.
+    const int expected[] = {255, 191, 96};
+    for ( int i = 0; i < 3; i++ )
+        EXPECT_NEAR(qAlpha(image.pixel(20 * i + 5, 5)), expected[i], 2) << i;
+    EXPECT_EQ(qAlpha(image.pixel(65, 5)), 0);
+}
+
+TEST_F(RepeaterTest, ConvertsToTransformedGroups)
+{
+    repeater->copies.set(3);
+    repeater->end_opacity.set(0.5f);
+    repeater->transform->position.set(QPointF(10, 0));
+    repeater->transform->scale.set(QVector2D(0.5f, 0.5f));
+    repeater->name.set("rep");
+
+    auto converted = repeater->to_path();
+    auto* outer = qobject_cast<Group*>(converted.get());
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(outer->name.get(), "rep");
+    ASSERT_EQ(outer->shapes.size(), 3);
+    const float opacities[] = {1, 0.75f, 0.5f};
+    const float scales[] = {1, 0.5f, 0.25f};
+    for ( int i = 0; i < 3; i++ )
+    {
+        auto* copy = qobject_cast<Group*>(outer->shapes[i]);
+        ASSERT_TRUE(copy);
+        EXPECT_FLOAT_EQ(copy->opacity.get(), opacities[i]);
+        EXPECT_EQ(copy->transform->position.get(), QPointF(10.0 * i, 0));
+        EXPECT_FLOAT_EQ(copy->transform->scale.get().x(), scales[i]);
+        EXPECT_EQ(copy->shapes.size(), 1);
+    }
+    // The repeater and the rectangle stay where they were.
+    EXPECT_EQ(comp.shapes.size(), 2);
+
+    repeater->copies.set(0);
+    auto empty = repeater->to_path();
+    EXPECT_EQ(qobject_cast<Group*>(empty.get())->shapes.size(), 0);
+}
+
+} // namespace
