@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/group.hpp"
 
 using namespace kelvane::model;
@@ -139,6 +140,27 @@ TEST(Composition, RemovesItselfOnlyWhenAskedAndUnused)
     layer->composition.set(nullptr);
     EXPECT_TRUE(shown->remove_if_unused(true));
     EXPECT_EQ(assets->compositions()->values.size(), 2);
+}
+
+TEST(CompGraph, FindsRealPreCompositionLayers)
+{
+    Document document;
+    Assets* assets = document.assets();
+    Composition* outer = assets->add_comp_no_undo();
+    Composition* inner = assets->add_comp_no_undo();
+    auto layer = std::make_unique<PreCompLayer>(&document);
+    ASSERT_TRUE(layer->composition.set(inner));
+    Group* group = static_cast<Group*>(outer->shapes.insert(std::make_unique<Group>(&document)));
+    group->shapes.insert(std::move(layer));
+
+    CompGraph& graph = assets->comp_graph();
+    graph.remove_composition(outer);
+    graph.add_composition(outer);
+    EXPECT_TRUE(CompGraph::is_precomp_layer(group->shapes[0]));
+    EXPECT_EQ(graph.children(outer), std::vector<Composition*>{inner});
+    EXPECT_TRUE(graph.is_ancestor_of(outer, inner));
+    EXPECT_TRUE(graph.possible_descendants(inner, &document).empty());
+    EXPECT_FALSE(inner->remove_if_unused(true));
 }
 
 #include "test_comp_graph.moc"
