@@ -142,38 +142,36 @@ void print_device_list(const AVDeviceInfoList *list)
     }
 }
 
-void print_device_sources(const AVInputFormat *fmt, AVDictionary *opts)
+// Prints what a device reports through `list_entries` ("sources" or "sinks"), or why it could not.
+template <typename Format>
+void print_device_entries(const Format *fmt, AVDictionary *opts, const char *what,
+                          int (*list_entries)(const Format *, const char *, AVDictionary *, AVDeviceInfoList **))
 {
-    if (!fmt->priv_class || !AV_IS_INPUT_DEVICE(fmt->priv_class->category))
-        return;
-    std::printf("Auto-detected sources for %s:\n", fmt->name);
+    std::printf("Auto-detected %s for %s:\n", what, fmt->name);
     AVDeviceInfoList *list = nullptr;
-    int r = avdevice_list_input_sources(fmt, nullptr, opts, &list);
+    int r = list_entries(fmt, nullptr, opts, &list);
     if (r < 0) {
         char error[64];
         av_strerror(r, error, sizeof(error));
-        std::printf("Cannot list sources: %s\n", error);
+        std::printf("Cannot list %s: %s\n", what, error);
     } else {
         print_device_list(list);
     }
     avdevice_free_list_devices(&list);
 }
 
+void print_device_sources(const AVInputFormat *fmt, AVDictionary *opts)
+{
+    if (!fmt->priv_class || !AV_IS_INPUT_DEVICE(fmt->priv_class->category))
+        return;
+    print_device_entries(fmt, opts, "sources", avdevice_list_input_sources);
+}
+
 void print_device_sinks(const AVOutputFormat *fmt, AVDictionary *opts)
 {
     if (!fmt->priv_class || !AV_IS_OUTPUT_DEVICE(fmt->priv_class->category))
         return;
-    std::printf("Auto-detected sinks for %s:\n", fmt->name);
-    AVDeviceInfoList *list = nullptr;
-    int r = avdevice_list_output_sinks(fmt, nullptr, opts, &list);
-    if (r < 0) {
-        char error[64];
-        av_strerror(r, error, sizeof(error));
-        std::printf("Cannot list sinks: %s\n", error);
-    } else {
-        print_device_list(list);
-    }
-    avdevice_free_list_devices(&list);
+    print_device_entries(fmt, opts, "sinks", avdevice_list_output_sinks);
 }
 
 int parse_device_argument(const char *arg, char **device, AVDictionary **opts)

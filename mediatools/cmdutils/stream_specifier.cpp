@@ -85,6 +85,21 @@ struct SpecParser {
         return 0;
     }
 
+    // Sets the scope and reads the number that follows. `expected` names the number in the
+    // error, `parsed` in the trace.
+    int read_scope_id(SpecifierScope scope, const char *expected, const char *parsed)
+    {
+        if (int r = set_scope(scope); r < 0)
+            return r;
+        if (!read_number(p, &ss->scope_id)) {
+            av_log(log, AV_LOG_ERROR, "Expected %s, got: %s\n", expected, p);
+            return AVERROR(EINVAL);
+        }
+        av_log(log, AV_LOG_TRACE, "Parsed %s: %lld; remainder: %s\n", parsed,
+               static_cast<long long>(ss->scope_id), p);
+        return 0;
+    }
+
     int parse_group()
     {
         p += 2;
@@ -96,26 +111,14 @@ struct SpecParser {
             scope = SCOPE_GROUP_BY_ID;
             p += 2;
         }
-        if (int r = set_scope(scope); r < 0)
-            return r;
-        if (!read_number(p, &ss->scope_id))
-            return fail("Expected stream group idx/ID, got: %s\n", p);
-        av_log(log, AV_LOG_TRACE, "Parsed stream group %s: %lld; remainder: %s\n",
-               scope == SCOPE_GROUP_BY_ID ? "ID" : "index",
-               static_cast<long long>(ss->scope_id), p);
-        return 0;
+        return read_scope_id(scope, "stream group idx/ID",
+                             scope == SCOPE_GROUP_BY_ID ? "stream group ID" : "stream group index");
     }
 
     int parse_program()
     {
         p += 2;
-        if (int r = set_scope(SCOPE_PROGRAM); r < 0)
-            return r;
-        if (!read_number(p, &ss->scope_id))
-            return fail("Expected program ID, got: %s\n", p);
-        av_log(log, AV_LOG_TRACE, "Parsed program ID: %lld; remainder: %s\n",
-               static_cast<long long>(ss->scope_id), p);
-        return 0;
+        return read_scope_id(SCOPE_PROGRAM, "program ID", "program ID");
     }
 
     int parse_disposition()
@@ -148,13 +151,7 @@ struct SpecParser {
     int parse_stream_id()
     {
         p += (*p == '#') ? 1 : 2;
-        if (int r = set_scope(SCOPE_STREAM_ID); r < 0)
-            return r;
-        if (!read_number(p, &ss->scope_id))
-            return fail("Expected stream ID, got: %s\n", p);
-        av_log(log, AV_LOG_TRACE, "Parsed stream ID: %lld; remainder: %s\n",
-               static_cast<long long>(ss->scope_id), p);
-        return 0;
+        return read_scope_id(SCOPE_STREAM_ID, "stream ID", "stream ID");
     }
 
     int parse_metadata()

@@ -222,16 +222,19 @@ int opt_read_intervals(void*, const char*, const char* arg) {
   return 0;
 }
 
-int set_input_name(const char* arg) {
-  if (g_settings.input_filename) {
+// Takes the input or output file name (`what`) once; "-" stands for the standard stream.
+int set_file_name(char** name, const char* what, const char* arg) {
+  if (*name) {
     av_log(nullptr, AV_LOG_ERROR,
-           "Argument '%s' provided as input filename, but '%s' was already specified.\n", arg,
-           g_settings.input_filename);
+           "Argument '%s' provided as %s filename, but '%s' was already specified.\n", arg, what,
+           *name);
     return AVERROR(EINVAL);
   }
-  g_settings.input_filename = av_strdup(!strcmp(arg, "-") ? kStandardStreamUrl : arg);
-  return g_settings.input_filename ? 0 : AVERROR(ENOMEM);
+  *name = av_strdup(!strcmp(arg, "-") ? kStandardStreamUrl : arg);
+  return *name ? 0 : AVERROR(ENOMEM);
 }
+
+int set_input_name(const char* arg) { return set_file_name(&g_settings.input_filename, "input", arg); }
 
 int opt_input_file_i(void*, const char*, const char* arg) {
   int ret = set_input_name(arg);
@@ -239,14 +242,7 @@ int opt_input_file_i(void*, const char*, const char* arg) {
 }
 
 int opt_output_file(void*, const char*, const char* arg) {
-  if (g_settings.output_filename) {
-    av_log(nullptr, AV_LOG_ERROR,
-           "Argument '%s' provided as output filename, but '%s' was already specified.\n", arg,
-           g_settings.output_filename);
-    return AVERROR(EINVAL);
-  }
-  g_settings.output_filename = av_strdup(!strcmp(arg, "-") ? kStandardStreamUrl : arg);
-  return g_settings.output_filename ? 0 : AVERROR(ENOMEM);
+  return set_file_name(&g_settings.output_filename, "output", arg);
 }
 
 int opt_print_filename(void*, const char*, const char* arg) {

@@ -7,7 +7,6 @@
 #include "mediatools/sondar/probe.h"
 
 namespace sondar {
-namespace {
 
 void print_string_or_unknown(Writer* w, const char* key, const char* value) {
   if (value)
@@ -16,14 +15,25 @@ void print_string_or_unknown(Writer* w, const char* key, const char* value) {
     print_optional_string_entry(w, key, "unknown");
 }
 
-// Colour properties print their name unless they hold the "unspecified" value.
-void print_color_property(Writer* w, const char* key, int value, int unspecified,
-                          const char* name, const char* unknown_text = "unknown") {
+void print_name_or_unknown(Writer* w, const char* key, int value, int unspecified,
+                           const char* name, const char* unknown) {
   if (value != unspecified && name)
     print_string_entry(w, key, name);
   else
-    print_optional_string_entry(w, key, unknown_text);
+    print_optional_string_entry(w, key, unknown);
 }
+
+void print_channel_layout(Writer* w, const AVChannelLayout* layout) {
+  if (layout->order != AV_CHANNEL_ORDER_UNSPEC) {
+    char buf[128];
+    av_channel_layout_describe(layout, buf, sizeof(buf));
+    print_string_entry(w, "channel_layout", buf);
+  } else {
+    print_optional_string_entry(w, "channel_layout", "unknown");
+  }
+}
+
+namespace {
 
 void print_unit_or_na(Writer* w, const char* key, int64_t value, const char* unit) {
   if (value > 0)
@@ -105,16 +115,16 @@ void print_video_parameters(Writer* w, AVFormatContext* fmt_ctx, AVStream* strea
   }
   print_string_or_unknown(w, "pix_fmt", av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)));
   print_int_entry(w, "level", par->level);
-  print_color_property(w, "color_range", par->color_range, AVCOL_RANGE_UNSPECIFIED,
-                       av_color_range_name(par->color_range));
-  print_color_property(w, "color_space", par->color_space, AVCOL_SPC_UNSPECIFIED,
-                       av_color_space_name(par->color_space));
-  print_color_property(w, "color_transfer", par->color_trc, AVCOL_TRC_UNSPECIFIED,
-                       av_color_transfer_name(par->color_trc));
-  print_color_property(w, "color_primaries", par->color_primaries, AVCOL_PRI_UNSPECIFIED,
-                       av_color_primaries_name(par->color_primaries));
-  print_color_property(w, "chroma_location", par->chroma_location, AVCHROMA_LOC_UNSPECIFIED,
-                       av_chroma_location_name(par->chroma_location), "unspecified");
+  print_name_or_unknown(w, "color_range", par->color_range, AVCOL_RANGE_UNSPECIFIED,
+                        av_color_range_name(par->color_range));
+  print_name_or_unknown(w, "color_space", par->color_space, AVCOL_SPC_UNSPECIFIED,
+                        av_color_space_name(par->color_space));
+  print_name_or_unknown(w, "color_transfer", par->color_trc, AVCOL_TRC_UNSPECIFIED,
+                        av_color_transfer_name(par->color_trc));
+  print_name_or_unknown(w, "color_primaries", par->color_primaries, AVCOL_PRI_UNSPECIFIED,
+                        av_color_primaries_name(par->color_primaries));
+  print_name_or_unknown(w, "chroma_location", par->chroma_location, AVCHROMA_LOC_UNSPECIFIED,
+                        av_chroma_location_name(par->chroma_location), "unspecified");
   static const char* const field_orders[] = {nullptr, "progressive", "tt", "bb", "tb", "bt"};
   if (par->field_order >= 1 && par->field_order <= 5)
     print_string_entry(w, "field_order", field_orders[par->field_order]);
@@ -127,13 +137,7 @@ void print_audio_parameters(Writer* w, const AVCodecParameters* par) {
   print_string_or_unknown(w, "sample_fmt", av_get_sample_fmt_name(static_cast<AVSampleFormat>(par->format)));
   print_unit_value_entry(w, "sample_rate", par->sample_rate, "Hz");
   print_int_entry(w, "channels", par->ch_layout.nb_channels);
-  if (par->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
-    char buf[128];
-    av_channel_layout_describe(&par->ch_layout, buf, sizeof(buf));
-    print_string_entry(w, "channel_layout", buf);
-  } else {
-    print_optional_string_entry(w, "channel_layout", "unknown");
-  }
+  print_channel_layout(w, &par->ch_layout);
   print_int_entry(w, "bits_per_sample", av_get_bits_per_sample(par->codec_id));
   print_int_entry(w, "initial_padding", par->initial_padding);
 }
@@ -314,14 +318,9 @@ int print_stream(Writer* w, InputFile* ifile, int stream_index, int variant) {
 
   int nb_side_data = 0;
   const AVPacketSideData* side_data = libav_compat::stream_coded_side_data(stream, &nb_side_data);
-  if (nb_side_data > 0) {
-    open_section(w, nullptr, PROBE_SECTION_STREAM_SIDE_DATA_LIST);
-    for (int i = 0; i < nb_side_data; ++i) {
-      print_packet_side_data(w, par, &side_data[i], PROBE_SECTION_STREAM_SIDE_DATA);
-      close_section(w);
-    }
-    close_section(w);
-  }
+  if (nb_side_data > 0)
+    print_packet_side_data_list(w, par, side_data, nb_side_data, PROBE_SECTION_STREAM_SIDE_DATA_LIST,
+                                PROBE_SECTION_STREAM_SIDE_DATA);
   close_section(w);
   fflush(stdout);
   return ret;
@@ -417,12 +416,7 @@ int print_format(Writer* w, InputFile* ifile) {
   print_int_entry(w, "nb_programs", fmt_ctx->nb_programs);
   print_int_entry(w, "nb_stream_groups", libav_compat::stream_group_count(fmt_ctx));
   print_string_entry(w, "format_name", fmt_ctx->iformat->name);
-  if (!g_settings.bitexact) {
-    if (fmt_ctx->iformat->long_name)
-      print_string_entry(w, "format_long_name", fmt_ctx->iformat->long_name);
-    else
-      print_optional_string_entry(w, "format_long_name", "unknown");
-  }
+  if (!g_settings.bitexact) print_string_or_unknown(w, "format_long_name", fmt_ctx->iformat->long_name);
   print_time_entry(w, "start_time", fmt_ctx->start_time, AV_TIME_BASE_Q);
   print_time_entry(w, "duration", fmt_ctx->duration, AV_TIME_BASE_Q);
   int64_t size = fmt_ctx->pb ? avio_size(fmt_ctx->pb) : -1;

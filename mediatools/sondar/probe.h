@@ -32,6 +32,14 @@ struct InputFile {
 int grow_stream_arrays(InputFile* ifile);
 void free_stream_arrays(InputFile* ifile);
 
+// Entries shared by the stream and frame printers. A missing name, or a property holding its
+// unspecified value, prints the optional `unknown` text instead.
+void print_string_or_unknown(Writer* w, const char* key, const char* value);
+void print_name_or_unknown(Writer* w, const char* key, int value, int unspecified,
+                           const char* name, const char* unknown = "unknown");
+// "channel_layout": the layout described, or "unknown" while its order is unspecified.
+void print_channel_layout(Writer* w, const AVChannelLayout* layout);
+
 // Variants of the stream printer.
 enum StreamVariant { STREAM_TOP_LEVEL = 0, STREAM_IN_PROGRAM = 1, STREAM_IN_GROUP = 2 };
 
@@ -52,6 +60,10 @@ int print_stream(Writer* w, InputFile* ifile, int stream_index, int variant);
 // Side data. The packet printer opens section_id and leaves it open for the caller.
 void print_packet_side_data(Writer* w, const AVCodecParameters* par, const AVPacketSideData* sd,
                             int section_id);
+// A list section holding one item section per entry.
+void print_packet_side_data_list(Writer* w, const AVCodecParameters* par,
+                                 const AVPacketSideData* side_data, int count, int list_id,
+                                 int item_id);
 void print_frame_side_data(Writer* w, const AVFrameSideData* sd, const AVStream* stream);
 
 // Reading. The enclosing section ("packets", "frames" or "packets_and_frames") is open.

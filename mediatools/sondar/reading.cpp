@@ -35,14 +35,6 @@ std::string class_item_name(void* ctx, const AVClass* cls) {
   return name ? name : "";
 }
 
-void print_media_type(Writer* w, const char* key, AVMediaType type) {
-  const char* name = av_get_media_type_string(type);
-  if (name)
-    print_string_entry(w, key, name);
-  else
-    print_optional_string_entry(w, key, "unknown");
-}
-
 void print_position(Writer* w, const char* key, int64_t pos) {
   char buf[32];
   if (pos == -1) {
@@ -53,18 +45,10 @@ void print_position(Writer* w, const char* key, int64_t pos) {
   }
 }
 
-void print_name_or_unknown(Writer* w, const char* key, int value, int unspecified,
-                           const char* name, const char* unknown = "unknown") {
-  if (value != unspecified && name)
-    print_string_entry(w, key, name);
-  else
-    print_optional_string_entry(w, key, unknown);
-}
-
 void show_packet(Writer* w, InputFile* ifile, const AVPacket* pkt) {
   const AVStream* st = ifile->fmt_ctx->streams[pkt->stream_index];
   open_section(w, nullptr, PROBE_SECTION_PACKET);
-  print_media_type(w, "codec_type", st->codecpar->codec_type);
+  print_string_or_unknown(w, "codec_type", av_get_media_type_string(st->codecpar->codec_type));
   print_int_entry(w, "stream_index", pkt->stream_index);
   print_ts_entry(w, "pts", pkt->pts);
   print_time_entry(w, "pts_time", pkt->pts, st->time_base);
@@ -89,12 +73,8 @@ void show_packet(Writer* w, InputFile* ifile, const AVPacket* pkt) {
         print_tags_section(w, dict, PROBE_SECTION_PACKET_TAGS);
       av_dict_free(&dict);
     }
-    open_section(w, nullptr, PROBE_SECTION_PACKET_SIDE_DATA_LIST);
-    for (int i = 0; i < pkt->side_data_elems; ++i) {
-      print_packet_side_data(w, st->codecpar, &pkt->side_data[i], PROBE_SECTION_PACKET_SIDE_DATA);
-      close_section(w);
-    }
-    close_section(w);
+    print_packet_side_data_list(w, st->codecpar, pkt->side_data, pkt->side_data_elems,
+                                PROBE_SECTION_PACKET_SIDE_DATA_LIST, PROBE_SECTION_PACKET_SIDE_DATA);
   }
   close_section(w);
   fflush(stdout);
@@ -107,11 +87,7 @@ void show_video_frame(Writer* w, AVFormatContext* fmt_ctx, AVStream* st, AVFrame
   print_int_entry(w, "crop_bottom", static_cast<int64_t>(frame->crop_bottom));
   print_int_entry(w, "crop_left", static_cast<int64_t>(frame->crop_left));
   print_int_entry(w, "crop_right", static_cast<int64_t>(frame->crop_right));
-  const char* pix_fmt = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
-  if (pix_fmt)
-    print_string_entry(w, "pix_fmt", pix_fmt);
-  else
-    print_optional_string_entry(w, "pix_fmt", "unknown");
+  print_string_or_unknown(w, "pix_fmt", av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format)));
   AVRational sar = av_guess_sample_aspect_ratio(fmt_ctx, st, frame);
   if (sar.num)
     print_rational_entry(w, "sample_aspect_ratio", sar, ':');
@@ -135,25 +111,15 @@ void show_video_frame(Writer* w, AVFormatContext* fmt_ctx, AVStream* st, AVFrame
 }
 
 void show_audio_frame(Writer* w, AVFrame* frame) {
-  const char* fmt = av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame->format));
-  if (fmt)
-    print_string_entry(w, "sample_fmt", fmt);
-  else
-    print_optional_string_entry(w, "sample_fmt", "unknown");
+  print_string_or_unknown(w, "sample_fmt", av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame->format)));
   print_int_entry(w, "nb_samples", frame->nb_samples);
   print_int_entry(w, "channels", frame->ch_layout.nb_channels);
-  if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
-    char buf[128];
-    av_channel_layout_describe(&frame->ch_layout, buf, sizeof(buf));
-    print_string_entry(w, "channel_layout", buf);
-  } else {
-    print_optional_string_entry(w, "channel_layout", "unknown");
-  }
+  print_channel_layout(w, &frame->ch_layout);
 }
 
 void show_frame(Writer* w, InputFile* ifile, AVFrame* frame, AVStream* st) {
   open_section(w, nullptr, PROBE_SECTION_FRAME);
-  print_media_type(w, "media_type", st->codecpar->codec_type);
+  print_string_or_unknown(w, "media_type", av_get_media_type_string(st->codecpar->codec_type));
   print_int_entry(w, "stream_index", st->index);
   print_int_entry(w, "key_frame", libav_compat::frame_is_key(frame));
   print_ts_entry(w, "pts", frame->pts);

@@ -555,4 +555,15 @@ void print_frame_side_data(Writer* w, const AVFrameSideData* sd, const AVStream*
   close_section(w);
 }
 
+void print_packet_side_data_list(Writer* w, const AVCodecParameters* par,
+                                 const AVPacketSideData* side_data, int count, int list_id,
+                                 int item_id) {
+  open_section(w, nullptr, list_id);
+  for (int i = 0; i < count; ++i) {
+    print_packet_side_data(w, par, &side_data[i], item_id);
+    close_section(w);
+  }
+  close_section(w);
+}
+
 }  // namespace sondar

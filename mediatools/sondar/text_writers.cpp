@@ -1,4 +1,5 @@
 // The line-oriented output formats: default, compact, csv, flat and ini.
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -8,32 +9,24 @@ extern "C" {
 }
 
 #include "mediatools/sondar/writer.h"
+#include "mediatools/sondar/writer_options.h"
 
 namespace sondar {
 namespace {
 
-constexpr AVOption bool_option(const char* name, const char* help, int offset, int def) {
-  return {.name = name, .help = help, .offset = offset, .type = AV_OPT_TYPE_BOOL,
-          .default_val = {.i64 = def}, .min = 0, .max = 1, .flags = 0, .unit = nullptr};
-}
-constexpr AVOption string_option(const char* name, const char* help, int offset, const char* def) {
-  return {.name = name, .help = help, .offset = offset, .type = AV_OPT_TYPE_STRING,
-          .default_val = {.str = def}, .min = 0, .max = 0, .flags = 0, .unit = nullptr};
-}
-constexpr AVOption end_of_options() {
-  return {.name = nullptr, .help = nullptr, .offset = 0, .type = AV_OPT_TYPE_FLAGS,
-          .default_val = {.i64 = 0}, .min = 0, .max = 0, .flags = 0, .unit = nullptr};
-}
-constexpr AVClass writer_private_class(const char* name, const AVOption* options) {
-  return {.class_name = name, .item_name = av_default_item_name, .option = options,
-          .version = LIBAVUTIL_VERSION_INT, .log_level_offset_offset = 0,
-          .parent_log_context_offset = 0, .category = AV_CLASS_CATEGORY_NA,
-          .get_category = nullptr, .query_ranges = nullptr, .child_next = nullptr,
-          .child_class_iterate = nullptr};
-}
-
 bool is_wrapper_or_array(const ProbeSection* s) {
   return s && (s->flags & (SECTION_FLAG_IS_WRAPPER | SECTION_FLAG_IS_ARRAY));
+}
+
+// A separator option must be exactly one character; that character goes to `sep`.
+int take_separator(Writer* w, const char* text, char* sep) {
+  if (!text || strlen(text) != 1) {
+    av_log(w, AV_LOG_ERROR, "Item separator '%s' specified, but must contain a single character\n",
+           text ? text : "");
+    return AVERROR(EINVAL);
+  }
+  *sep = text[0];
+  return 0;
 }
 
 // Index of the current element inside its parent array.
@@ -153,41 +146,31 @@ const char* escape_csv(AVBPrint* dst, const char* src, char sep) {
   return dst->str;
 }
 
+// compact and csv take the same options; only their defaults differ.
 #define OFFSET(x) static_cast<int>(offsetof(CompactContext, x))
-const AVOption compact_options[] = {
-    string_option("item_sep", "set item separator", OFFSET(item_sep_str), "|"),
-    string_option("s", "set item separator", OFFSET(item_sep_str), "|"),
-    bool_option("nokey", "force no key printing", OFFSET(nokey), 0),
-    bool_option("nk", "force no key printing", OFFSET(nokey), 0),
-    string_option("escape", "set escape mode", OFFSET(escape_mode_str), "c"),
-    string_option("e", "set escape mode", OFFSET(escape_mode_str), "c"),
-    bool_option("print_section", "print section name", OFFSET(print_section), 1),
-    bool_option("p", "print section name", OFFSET(print_section), 1),
-    end_of_options(),
-};
-const AVOption csv_options[] = {
-    string_option("item_sep", "set item separator", OFFSET(item_sep_str), ","),
-    string_option("s", "set item separator", OFFSET(item_sep_str), ","),
-    bool_option("nokey", "force no key printing", OFFSET(nokey), 1),
-    bool_option("nk", "force no key printing", OFFSET(nokey), 1),
-    string_option("escape", "set escape mode", OFFSET(escape_mode_str), "csv"),
-    string_option("e", "set escape mode", OFFSET(escape_mode_str), "csv"),
-    bool_option("print_section", "print section name", OFFSET(print_section), 1),
-    bool_option("p", "print section name", OFFSET(print_section), 1),
-    end_of_options(),
-};
+constexpr std::array<AVOption, 9> compact_style_options(const char* item_sep, int nokey,
+                                                        const char* escape) {
+  return {{
+      string_option("item_sep", "set item separator", OFFSET(item_sep_str), item_sep),
+      string_option("s", "set item separator", OFFSET(item_sep_str), item_sep),
+      bool_option("nokey", "force no key printing", OFFSET(nokey), nokey),
+      bool_option("nk", "force no key printing", OFFSET(nokey), nokey),
+      string_option("escape", "set escape mode", OFFSET(escape_mode_str), escape),
+      string_option("e", "set escape mode", OFFSET(escape_mode_str), escape),
+      bool_option("print_section", "print section name", OFFSET(print_section), 1),
+      bool_option("p", "print section name", OFFSET(print_section), 1),
+      end_of_options(),
+  }};
+}
 #undef OFFSET
-const AVClass compact_class = writer_private_class("compact", compact_options);
-const AVClass csv_class = writer_private_class("csv", csv_options);
+constexpr auto compact_options = compact_style_options("|", 0, "c");
+constexpr auto csv_options = compact_style_options(",", 1, "csv");
+const AVClass compact_class = writer_private_class("compact", compact_options.data());
+const AVClass csv_class = writer_private_class("csv", csv_options.data());
 
 int compact_init(Writer* w) {
   auto* ctx = static_cast<CompactContext*>(w->priv);
-  if (!ctx->item_sep_str || strlen(ctx->item_sep_str) != 1) {
-    av_log(w, AV_LOG_ERROR, "Item separator '%s' specified, but must contain a single character\n",
-           ctx->item_sep_str ? ctx->item_sep_str : "");
-    return AVERROR(EINVAL);
-  }
-  ctx->item_sep = ctx->item_sep_str[0];
+  if (int r = take_separator(w, ctx->item_sep_str, &ctx->item_sep); r < 0) return r;
   const char* mode = ctx->escape_mode_str ? ctx->escape_mode_str : "";
   if (!strcmp(mode, "none")) {
     ctx->escape = escape_none;
@@ -282,13 +265,7 @@ const AVClass flat_class = writer_private_class("flat", flat_options);
 
 int flat_init(Writer* w) {
   auto* ctx = static_cast<FlatContext*>(w->priv);
-  if (!ctx->sep_str || strlen(ctx->sep_str) != 1) {
-    av_log(w, AV_LOG_ERROR, "Item separator '%s' specified, but must contain a single character\n",
-           ctx->sep_str ? ctx->sep_str : "");
-    return AVERROR(EINVAL);
-  }
-  ctx->sep = ctx->sep_str[0];
-  return 0;
+  return take_separator(w, ctx->sep_str, &ctx->sep);
 }
 
 void flat_header(Writer* w, const void*) {

@@ -84,28 +84,32 @@ QVariant Settings::define(const QString& group, const QString& key, const QVaria
     return default_value;
 }
 
-// Both walk the groups by index over the count at the start: loading a group may register
-// others (which then keep their defaults until the next load).
-void Settings::load(QSettings& file)
+namespace {
+
+// Loading and saving walk the groups by index over the count at the start: loading a group may
+// register others (which then keep their defaults until the next load).
+template<class Step>
+void in_each_group(const Settings::Groups& groups, QSettings& file, Step step)
 {
-    for ( std::size_t i = 0, count = d->groups.size(); i < count; ++i )
+    for ( std::size_t i = 0, count = groups.size(); i < count; ++i )
     {
-        auto* group = d->groups[i].get();
+        auto* group = groups[i].get();
         file.beginGroup(group->slug());
-        group->load(file);
+        step(group);
         file.endGroup();
     }
 }
 
+} // namespace
+
+void Settings::load(QSettings& file)
+{
+    in_each_group(d->groups, file, [&file](CustomSettingsGroupBase* group) { group->load(file); });
+}
+
 void Settings::save(QSettings& file)
 {
-    for ( std::size_t i = 0, count = d->groups.size(); i < count; ++i )
-    {
-        auto* group = d->groups[i].get();
-        file.beginGroup(group->slug());
-        group->save(file);
-        file.endGroup();
-    }
+    in_each_group(d->groups, file, [&file](CustomSettingsGroupBase* group) { group->save(file); });
 }
 
 Settings::Groups::const_iterator Settings::begin() const

@@ -53,21 +53,33 @@ QString write_message(const QIODevice& output)
         .arg(output.errorString());
 }
 
+/// Hands zlib the next piece of data (at most max_zlib_block bytes) and moves past it.
+void feed_piece(z_stream& zs, const char*& data, qsizetype& size)
+{
+    qsizetype piece = std::min(size, max_zlib_block);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    zs.avail_in = uInt(piece);
+    data += piece;
+    size -= piece;
+}
+
+/// Lets zlib write the next chunk of output into buffer.
+void reset_output(z_stream& zs, char* buffer)
+{
+    zs.next_out = reinterpret_cast<Bytef*>(buffer);
+    zs.avail_out = chunk_size;
+}
+
 /// Deflates a whole block into sink() in chunks; the last call into zlib finishes the member.
 template<class Sink>
 void deflate_block(z_stream& zs, const char* data, qsizetype size, const ErrorFunc& on_error, Sink&& sink)
 {
     char buffer[chunk_size];
     do {
-        qsizetype piece = std::min(size, max_zlib_block);
-        int flush = piece == size ? Z_FINISH : Z_NO_FLUSH;
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-        zs.avail_in = uInt(piece);
-        data += piece;
-        size -= piece;
+        feed_piece(zs, data, size);
+        int flush = size == 0 ? Z_FINISH : Z_NO_FLUSH;
         do {
-            zs.next_out = reinterpret_cast<Bytef*>(buffer);
-            zs.avail_out = chunk_size;
+            reset_output(zs, buffer);
             int ret = deflate(&zs, flush);
             if ( is_failure(ret) )
                 report(on_error, zlib_message("deflate", "", ret));
@@ -95,14 +107,9 @@ struct Inflater
         char buffer[chunk_size];
         while ( size > 0 && !stopped() )
         {
-            qsizetype piece = std::min(size, max_zlib_block);
-            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-            zs.avail_in = uInt(piece);
-            data += piece;
-            size -= piece;
+            feed_piece(zs, data, size);
             do {
-                zs.next_out = reinterpret_cast<Bytef*>(buffer);
-                zs.avail_out = chunk_size;
+                reset_output(zs, buffer);
                 int ret = inflate(&zs, Z_FINISH);
                 if ( is_failure(ret) )
                 {
@@ -185,8 +192,7 @@ public:
             zs.avail_in = uInt(chunk.size());
             bool complete = false;
             do {
-                zs.next_out = reinterpret_cast<Bytef*>(buffer);
-                zs.avail_out = chunk_size;
+                reset_output(zs, buffer);
                 int ret = step(&zs, Z_FINISH);
                 if ( is_failure(ret) )
                 {

@@ -221,31 +221,14 @@ void AnimatedPropertyPosition::add_smooth_keyframe_undoable(FrameTime t, const Q
             auto segment = segment_between(*k, *n);
             double u = arc_parameter(segment, f);
 
-            const auto& p = segment.points();
-            auto lerp = [u](const QPointF& a, const QPointF& b) { return a * (1 - u) + b * u; };
-            QPointF l1, l3, m1, m2, g;
-            if ( p[0] == p[1] && p[2] == p[3] )
-            {
-                g = lerp(p[0], p[3]);
-                l1 = p[0];
-                m1 = m2 = g;
-                l3 = p[3];
-            }
-            else
-            {
-                l1 = lerp(p[0], p[1]);
-                QPointF l2 = lerp(p[1], p[2]);
-                l3 = lerp(p[2], p[3]);
-                m1 = lerp(l1, l2);
-                m2 = lerp(l2, l3);
-                g = lerp(m1, m2);
-            }
-
+            // head ends on the curve point at u; the new point keeps its tangents, moved to w.
+            auto [head, tail] = segment.split(u);
+            QPointF on_curve = head[3];
             QPointF w = value.toPointF();
             Bezier path = bezier();
-            path[i].tan_out = l1;
-            path[i + 1].tan_in = l3;
-            path.insert_point(i + 1, Point(w, m1 + (w - g), m2 + (w - g), math::bezier::Corner));
+            path[i].tan_out = head[1];
+            path[i + 1].tan_in = tail[2];
+            path.insert_point(i + 1, Point(w, head[2] + (w - on_curve), tail[1] + (w - on_curve), math::bezier::Corner));
             path_command = std::make_unique<command::SetPositionBezier>(this, bezier(), path, true);
         }
     }

@@ -187,31 +187,12 @@ void Keyframe<QPointF>::PointKeyframeSplitter::step(const QPointF& point)
     double rest = 1 - previous_factor;
     double g = rest <= 1e-12 ? 1 : (e - previous_factor) / rest;
 
-    const auto& p = remaining.points();
-    auto lerp = [g](const QPointF& a, const QPointF& b) { return a * (1 - g) + b * g; };
-    QPointF l1, l3, m1, m2, mid;
-    if ( p[0] == p[1] && p[2] == p[3] )
-    {
-        mid = lerp(p[0], p[3]);
-        l1 = p[0];
-        m1 = m2 = mid;
-        l3 = p[3];
-    }
-    else
-    {
-        l1 = lerp(p[0], p[1]);
-        QPointF l2 = lerp(p[1], p[2]);
-        l3 = lerp(p[2], p[3]);
-        m1 = lerp(l1, l2);
-        m2 = lerp(l2, l3);
-        mid = lerp(m1, m2);
-    }
-
-    left_point = Point(p[0], next_tan_in, l1, math::bezier::Corner);
-    right_point = Point(mid, m1, m2, math::bezier::Corner);
-    QPointF end = p[3];
-    remaining = CubicBezierSolver<QPointF>(mid, m2, l3, end);
-    next_tan_in = m1;
+    // head runs from the start of the remaining piece to the cut, tail from the cut on.
+    auto [head, tail] = remaining.split(g);
+    left_point = Point(head[0], next_tan_in, head[1], math::bezier::Corner);
+    right_point = Point(head[3], head[2], tail[1], math::bezier::Corner);
+    remaining = CubicBezierSolver<QPointF>(tail);
+    next_tan_in = head[2];
     previous_factor = e;
 }
 

@@ -120,7 +120,7 @@ void KeyframeTransition::set_handles(const QPointF& before, const QPointF& after
     bezier_.rebuild_coeff();
 }
 
-void KeyframeTransition::set_before_descriptive(Descriptive d)
+void KeyframeTransition::set_descriptive(int index, Descriptive d)
 {
     QPointF before, after;
     if ( d == Hold )
@@ -129,7 +129,7 @@ void KeyframeTransition::set_before_descriptive(Descriptive d)
     }
     else if ( preset_handles(d, before, after) )
     {
-        bezier_.points()[1] = before;
+        bezier_.points()[index] = index == 1 ? before : after;
         bezier_.rebuild_coeff();
         hold_ = false;
     }
@@ -139,23 +139,14 @@ void KeyframeTransition::set_before_descriptive(Descriptive d)
     }
 }
 
+void KeyframeTransition::set_before_descriptive(Descriptive d)
+{
+    set_descriptive(1, d);
+}
+
 void KeyframeTransition::set_after_descriptive(Descriptive d)
 {
-    QPointF before, after;
-    if ( d == Hold )
-    {
-        hold_ = true;
-    }
-    else if ( preset_handles(d, before, after) )
-    {
-        bezier_.points()[2] = after;
-        bezier_.rebuild_coeff();
-        hold_ = false;
-    }
-    else if ( d == Custom )
-    {
-        hold_ = false;
-    }
+    set_descriptive(2, d);
 }
 
 KeyframeTransition::Descriptive KeyframeTransition::before_descriptive() const

@@ -72,6 +72,9 @@ private:
     /// The parameter t with x(t) = ratio chosen among the cubic's real roots.
     double root_parameter(double ratio) const;
     void set_handle(int index, const QPointF& p);
+    /// Hold sets the hold flag; a preset puts its handle at index (1 before, 2 after) and
+    /// clears the flag; Custom only clears it.
+    void set_descriptive(int index, Descriptive d);
 
     math::bezier::CubicBezierSolver<QPointF> bezier_;
     bool hold_ = false;

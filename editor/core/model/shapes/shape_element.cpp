@@ -60,26 +60,13 @@ void ShapeElement::set_position(ShapeListProperty* list, int index)
     Object* holder = list->object();
     Composition* new_comp = nullptr;
     if ( !holder )
-    {
-        if ( Composition* old_comp = p->owner_composition )
-        {
-            p->owner_composition = nullptr;
-            on_composition_changed(old_comp, nullptr);
-        }
-        return;
-    }
+        new_comp = nullptr;
     else if ( auto comp = qobject_cast<Composition*>(holder) )
-    {
         new_comp = comp;
-    }
     else if ( auto element = qobject_cast<ShapeElement*>(holder) )
-    {
         new_comp = element->owner_composition();
-    }
     else
-    {
-        return;
-    }
+        return; // a list of something else: the composition stays as it was
 
     refresh_owner_composition(new_comp);
 }

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+
+#include <QIODevice>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "editor/app/log/log_line.hpp"
+#include "editor/app/settings/settings_group.hpp"
+#include "editor/core/model/document/io_options.hpp"
+
+namespace kelvane::model {
+class Composition;
+class Document;
+class ObjectListPropertyBase;
+} // namespace kelvane::model
+
+namespace kelvane::io {
+
+/**
+ * A file format: how it names itself, which directions it supports, which options it takes,
+ * and the reader or writer behind open and save. Formats are stateless; every open or save
+ * builds its own working state.
+ */
+class ImportExport : public QObject
+{
+    Q_OBJECT
+
+    Q_PROPERTY(QString name READ name)
+    Q_PROPERTY(QString slug READ slug)
+    Q_PROPERTY(QStringList extensions READ extensions)
+    Q_PROPERTY(bool can_open READ can_open)
+    Q_PROPERTY(bool can_save READ can_save)
+
+public:
+    enum Direction
+    {
+        Import = 0,
+        Export = 1,
+    };
+    Q_ENUM(Direction)
+
+    ImportExport() = default;
+
+    virtual QString name() const = 0;
+    virtual QString slug() const = 0;
+    virtual QStringList extensions() const = 0;
+    virtual std::unique_ptr<app::settings::SettingsGroup> open_settings() const { return {}; }
+    virtual std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition*) const { return {}; }
+    virtual bool can_open() const = 0;
+    virtual bool can_save() const = 0;
+    virtual int priority() const { return 0; }
+    virtual bool auto_open() const { return true; }
+
+    bool open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings);
+    bool save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings);
+    bool save(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings);
+
+    Q_INVOKABLE bool can_handle(::kelvane::io::ImportExport::Direction direction) const;
+    Q_INVOKABLE bool can_handle_extension(const QString& extension, ::kelvane::io::ImportExport::Direction direction) const;
+    Q_INVOKABLE bool can_handle_filename(const QString& filename, ::kelvane::io::ImportExport::Direction direction) const;
+    Q_INVOKABLE QByteArray save(::kelvane::model::Composition* comp, const QVariantMap& setting_values = {},
+                                const QString& filename = QStringLiteral("data"));
+    Q_INVOKABLE bool load(::kelvane::model::Document* document, const QByteArray& data,
+                          const QVariantMap& setting_values = {}, const QString& filename = QStringLiteral("data"));
+    Q_INVOKABLE QString name_filter() const;
+    Q_INVOKABLE void warning(const QString& message) { emit this->message(message, app::log::Warning); }
+    Q_INVOKABLE void information(const QString& message) { emit this->message(message, app::log::Info); }
+    Q_INVOKABLE void error(const QString& message) { emit this->message(message, app::log::Error); }
+
+    /// The part of a file name that names its format: everything after the first dot of
+    /// the last path component.
+    static QString complete_suffix(const QString& filename);
+
+    virtual bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings);
+    virtual bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings);
+
+signals:
+    void message(const QString& message, ::kelvane::app::log::Severity severity);
+    void progress_max_changed(int max);
+    void progress(int value);
+    void completed(bool success);
+
+private:
+    /// The supplied values with every declared option they lack set to its default.
+    static QVariantMap complete_settings(const QVariantMap& values, const app::settings::SettingsGroup* group);
+};
+
+/// Saves through a temporary file beside filename that replaces it only when the whole save
+/// succeeded, so a failed save never leaves a truncated file in place of a good one.
+bool save_file(ImportExport* format, const QString& filename, model::Composition* composition,
+               const QVariantMap& settings);
+
+/// The list of compositions in a document's assets ("compositions" → "values"), or null
+/// while the assets hold no such list.
+model::ObjectListPropertyBase* composition_list(model::Document* document);
+/// The first composition of a document's assets, or null.
+model::Composition* first_composition(model::Document* document);
+/// The object list named list_name inside the asset list named asset_key, or null.
+model::ObjectListPropertyBase* asset_list(model::Document* document, const QString& asset_key);
+
+} // namespace kelvane::io

@@ -1,0 +1,117 @@
+// Saving and loading a native document of 10,000 shapes with 10 animated properties each
+// (three keyframes per property).
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include "editor/core/io/native/kelvane_format.hpp"
+#include "editor/core/model/animation/animated_macros.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/factory.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+
+namespace kelvane::model {
+
+/// A rectangle with seven more animated values: ten animated properties in all.
+class BenchShape : public Rect
+{
+    Q_OBJECT
+    KELVANE_OBJECT(BenchShape)
+    KELVANE_ANIMATABLE(float, a0, 0.f)
+    KELVANE_ANIMATABLE(float, a1, 0.f)
+    KELVANE_ANIMATABLE(float, a2, 0.f)
+    KELVANE_ANIMATABLE(float, a3, 0.f)
+    KELVANE_ANIMATABLE(QColor, c0, QColor())
+    KELVANE_ANIMATABLE(QPointF, p0, QPointF())
+    KELVANE_ANIMATABLE(QVector2D, v0, QVector2D())
+
+public:
+    using Rect::Rect;
+};
+
+KELVANE_OBJECT_REGISTER(BenchShape)
+
+} // namespace kelvane::model
+
+using namespace kelvane;
+
+namespace {
+
+constexpr int shape_count = 10000;
+
+void fill(model::Document& document)
+{
+    auto comp = document.assets()->add_comp_no_undo();
+    for ( int i = 0; i < shape_count; i++ )
+    {
+        auto shape = std::make_unique<model::BenchShape>(&document);
+        for ( int k = 0; k < 3; k++ )
+        {
+            double t = k * 30;
+            float v = float(i + k);
+            shape->position.set_keyframe(t, QPointF(v, v * 2));
+            shape->size.set_keyframe(t, QSizeF(v, v));
+            shape->rounded.set_keyframe(t, v);
+            shape->a0.set_keyframe(t, v);
+            shape->a1.set_keyframe(t, v * 0.5f);
+            shape->a2.set_keyframe(t, v * 0.25f);
+            shape->a3.set_keyframe(t, v * 0.125f);
+            shape->c0.set_keyframe(t, QColor::fromHsv((i + k) % 360, 200, 200));
+            shape->p0.set_keyframe(t, QPointF(-v, v));
+            shape->v0.set_keyframe(t, QVector2D(v, -v));
+        }
+        comp->shapes.insert(std::move(shape), -1);
+    }
+}
+
+void BM_SaveNative(benchmark::State& state)
+{
+    model::Document document;
+    fill(document);
+    io::kelvane::KelvaneFormat format;
+    auto comp = io::first_composition(&document);
+    qint64 size = 0;
+    for ( auto _ : state )
+    {
+        QByteArray data = format.save(comp);
+        size = data.size();
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.counters["bytes"] = double(size);
+}
+
+void BM_LoadNative(benchmark::State& state)
+{
+    model::Document document;
+    fill(document);
+    io::kelvane::KelvaneFormat format;
+    QByteArray data = format.save(io::first_composition(&document));
+    for ( auto _ : state )
+    {
+        model::Document loaded;
+        bool ok = format.load(&loaded, data);
+        if ( !ok )
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["bytes"] = double(data.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_SaveNative)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadNative)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+#include "native_benchmark.moc"

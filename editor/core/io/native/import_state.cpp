@@ -1,0 +1,648 @@
+#include "editor/core/io/native/import_state.hpp"
+
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QGradientStops>
+#include <QJsonArray>
+#include <QMetaEnum>
+#include <QSizeF>
+#include <QVector2D>
+
+#include "editor/core/io/base.hpp"
+#include "editor/core/io/native/kelvane_format.hpp"
+#include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/model/animation/animatable.hpp"
+#include "editor/core/model/animation/keyframe.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/factory.hpp"
+#include "editor/core/model/object_list_property.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+
+namespace kelvane::io::kelvane::detail {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("KelvaneFormat", text);
+}
+
+const QString type_key = QStringLiteral("__type__");
+
+model::Object* object_in(const QVariant& value)
+{
+    if ( value.metaType() == QMetaType::fromType<model::Object*>() )
+        return value.value<model::Object*>();
+    if ( value.canConvert<QObject*>() )
+        return qobject_cast<model::Object*>(value.value<QObject*>());
+    return nullptr;
+}
+
+/// Moves first_frame and last_frame of an old layer or composition into an animation container.
+void move_animation_range(QJsonObject& json)
+{
+    QJsonObject animation;
+    animation[type_key] = QStringLiteral("AnimationContainer");
+    animation[QStringLiteral("first_frame")] = json[QStringLiteral("first_frame")];
+    animation[QStringLiteral("last_frame")] = json[QStringLiteral("last_frame")];
+    json.remove(QStringLiteral("first_frame"));
+    json.remove(QStringLiteral("last_frame"));
+    json[QStringLiteral("animation")] = animation;
+}
+
+/**
+ * An enumeration value by name or number, only when the enumeration declares it: a number
+ * outside the declared values would give the property a value its type cannot hold.
+ */
+QVariant enum_value(model::BaseProperty* property, const QJsonValue& value)
+{
+    QMetaType type = property->value().metaType();
+    const QMetaObject* meta = type.metaObject();
+    if ( !meta )
+        return value.toVariant();
+    QString name = QString::fromLatin1(type.name());
+    int index = meta->indexOfEnumerator(name.mid(name.lastIndexOf(':') + 1).toLatin1().constData());
+    if ( index < 0 )
+        return value.toVariant();
+    QMetaEnum meta_enum = meta->enumerator(index);
+
+    bool ok = false;
+    int number = 0;
+    if ( value.isString() )
+        number = meta_enum.keyToValue(value.toString().toLatin1().constData(), &ok);
+    else if ( value.isDouble() && value.toDouble() == double(value.toInt()) )
+        number = value.toInt(), ok = meta_enum.valueToKey(number) != nullptr;
+    if ( !ok )
+        return {};
+    QVariant result(number);
+    if ( !result.convert(type) )
+        return {};
+    return result;
+}
+
+} // namespace
+
+// ---- paths ----
+
+ImportState::UnresolvedPath ImportState::UnresolvedPath::sub(const QString& name, int index) const
+{
+    UnresolvedPath path = *this;
+    path.items.push_back({name, index});
+    return path;
+}
+
+ImportState::UnresolvedPath ImportState::UnresolvedPath::with_last_index(int index) const
+{
+    UnresolvedPath path = *this;
+    if ( !path.items.empty() )
+        path.items.back().index = index;
+    return path;
+}
+
+model::BaseProperty* ImportState::UnresolvedPath::prop() const
+{
+    model::Object* current = object;
+    if ( !current || items.empty() )
+        return nullptr;
+    for ( std::size_t i = 0; i + 1 < items.size(); i++ )
+    {
+        model::BaseProperty* step = current->get_property(items[i].name);
+        if ( !step || step->traits().type != model::PropertyTraits::Object )
+            return nullptr;
+        if ( step->traits().flags & model::PropertyTraits::List )
+        {
+            QVariantList list = step->value().toList();
+            if ( items[i].index < 0 || items[i].index >= list.size() )
+                return nullptr;
+            current = object_in(list[items[i].index]);
+        }
+        else
+        {
+            current = object_in(step->value());
+        }
+        if ( !current )
+            return nullptr;
+    }
+    return current->get_property(items.back().name);
+}
+
+// ---- state ----
+
+ImportState::ImportState(ImportExport* format, model::Document* document, int document_version)
+    : format(format), document(document), document_version(document_version)
+{
+}
+
+ImportState::~ImportState() = default;
+
+void ImportState::warning(const QString& message) const
+{
+    if ( format )
+        format->warning(message);
+}
+
+void ImportState::load_document(QJsonObject json)
+{
+    QJsonObject assets = upgraded_assets(json);
+    load_metadata(json);
+    do_load_object(document->assets(), assets, UnresolvedPath(document->assets()));
+    resolve();
+}
+
+QJsonObject ImportState::upgraded_assets(QJsonObject json)
+{
+    QJsonObject assets = json[document_version <= 2 ? QStringLiteral("defs") : QStringLiteral("assets")].toObject();
+
+    if ( document_version <= 7 )
+    {
+        QJsonObject precomps;
+        QJsonArray values;
+        if ( assets.contains(QStringLiteral("precompositions")) )
+        {
+            precomps = assets[QStringLiteral("precompositions")].toObject();
+            // Before version 3 the list was a bare array of compositions.
+            if ( assets[QStringLiteral("precompositions")].isArray() )
+                values = assets[QStringLiteral("precompositions")].toArray();
+            else
+                values = precomps[QStringLiteral("values")].toArray();
+        }
+        else
+        {
+            precomps[type_key] = QStringLiteral("CompositionList");
+        }
+        if ( json[QStringLiteral("animation")].isObject() )
+        {
+            values.prepend(json[QStringLiteral("animation")]);
+            json.remove(QStringLiteral("animation"));
+        }
+        if ( document_version <= 2 )
+        {
+            // The list object is built by the upgrade of the old definitions: hand it the array.
+            assets[QStringLiteral("precompositions")] = values;
+        }
+        else
+        {
+            precomps[QStringLiteral("values")] = values;
+            assets[QStringLiteral("precompositions")] = precomps;
+        }
+    }
+
+    version_fixup(assets);
+    return assets;
+}
+
+void ImportState::load_metadata(const QJsonObject& json)
+{
+    document->metadata() = json[QStringLiteral("metadata")].toObject().toVariantMap();
+    QJsonObject info = json[QStringLiteral("info")].toObject();
+    auto& doc_info = document->info();
+    doc_info.author = info[QStringLiteral("author")].toString();
+    doc_info.description = info[QStringLiteral("description")].toString();
+    for ( const QJsonValue& keyword : info[QStringLiteral("keywords")].toArray() )
+        doc_info.keywords.push_back(keyword.toString());
+}
+
+QJsonObject ImportState::fixed_asset_list(const QString& type_name, const QJsonValue& values)
+{
+    return QJsonObject{
+        {type_key, type_name},
+        {QStringLiteral("values"), values},
+        {QStringLiteral("uuid"), QUuid::createUuid().toString()},
+    };
+}
+
+void ImportState::version_fixup(QJsonObject& json)
+{
+    if ( document_version >= KelvaneFormat::format_version )
+        return;
+
+    const QString type = json[type_key].toString();
+
+    if ( document_version == 1 )
+    {
+        if ( type == QLatin1String("MainComposition") )
+        {
+            move_animation_range(json);
+            json[QStringLiteral("shapes")] = json[QStringLiteral("layers")];
+            json.remove(QStringLiteral("layers"));
+        }
+        else if ( type == QLatin1String("ShapeLayer") )
+        {
+            move_animation_range(json);
+            json[type_key] = QStringLiteral("Layer");
+        }
+        else if ( type == QLatin1String("EmptyLayer") )
+        {
+            move_animation_range(json);
+            json[type_key] = QStringLiteral("Layer");
+            json[QStringLiteral("shapes")] = QJsonArray();
+        }
+    }
+
+    if ( document_version <= 2 && type == QLatin1String("Defs") )
+    {
+        static const std::vector<std::pair<QString, QString>> lists = {
+            {QStringLiteral("colors"), QStringLiteral("NamedColorList")},
+            {QStringLiteral("gradient_colors"), QStringLiteral("GradientColorsList")},
+            {QStringLiteral("gradients"), QStringLiteral("GradientList")},
+            {QStringLiteral("images"), QStringLiteral("BitmapList")},
+            {QStringLiteral("precompositions"), QStringLiteral("PrecompositionList")},
+        };
+        for ( const auto& [key, list_type] : lists )
+            if ( json.contains(key) )
+                json[key] = fixed_asset_list(list_type, json[key]);
+        json[QStringLiteral("uuid")] = QUuid::createUuid().toString();
+        json[type_key] = QStringLiteral("Assets");
+    }
+
+    const QString upgraded_type = json[type_key].toString();
+
+    if ( document_version <= 3 && upgraded_type == QLatin1String("Assets") )
+        json[QStringLiteral("fonts")] = fixed_asset_list(QStringLiteral("FontList"), QJsonArray());
+
+    if ( document_version <= 4 && upgraded_type == QLatin1String("Trim") )
+    {
+        bool individually = json[QStringLiteral("multiple")].toString() == QLatin1String("Individually");
+        json[QStringLiteral("multiple")] = individually ? QStringLiteral("Simultaneously") : QStringLiteral("Individually");
+    }
+
+    if ( document_version <= 5 && upgraded_type == QLatin1String("MaskSettings") )
+        json[QStringLiteral("mask")] = json[QStringLiteral("mask")].toBool() ? 1 : 0;
+
+    if ( document_version <= 7 )
+    {
+        if ( upgraded_type == QLatin1String("MainComposition") )
+        {
+            json[type_key] = QStringLiteral("Composition");
+        }
+        else if ( upgraded_type == QLatin1String("Precomposition") )
+        {
+            json[type_key] = QStringLiteral("Composition");
+            if ( model::Composition* main = first_composition(document) )
+            {
+                if ( !json.contains(QStringLiteral("fps")) )
+                    json[QStringLiteral("fps")] = double(main->fps.get());
+                if ( !json.contains(QStringLiteral("width")) )
+                    json[QStringLiteral("width")] = main->width.get();
+                if ( !json.contains(QStringLiteral("height")) )
+                    json[QStringLiteral("height")] = main->height.get();
+            }
+        }
+        else if ( upgraded_type == QLatin1String("PrecompositionList") )
+        {
+            json[type_key] = QStringLiteral("CompositionList");
+        }
+        else if ( upgraded_type == QLatin1String("Assets") )
+        {
+            json[QStringLiteral("compositions")] = json[QStringLiteral("precompositions")].toObject();
+            json.remove(QStringLiteral("precompositions"));
+        }
+    }
+}
+
+model::Object* ImportState::create_object(const QString& type_name)
+{
+    model::Object* object = model::Factory::static_build(type_name, document);
+    if ( !object )
+    {
+        warning(tr("Unknown object of type '%1'").arg(type_name));
+        object = new model::Object(document);
+    }
+    created.emplace_back(object);
+    return object;
+}
+
+void ImportState::do_load_object(model::Object* object, QJsonObject json, const UnresolvedPath& path)
+{
+    if ( depth >= max_depth )
+    {
+        warning(tr("Could not load %1: objects are nested too deeply").arg(object->object_name()));
+        return;
+    }
+    depth++;
+
+    QString json_type = json[type_key].toString();
+    if ( json_type != object->type_name() )
+        warning(tr("Wrong object type: expected '%1' but got '%2'").arg(object->type_name(), json_type));
+
+    for ( model::BaseProperty* property : object->properties() )
+    {
+        auto it = json.constFind(property->name());
+        if ( it == json.constEnd() )
+            continue;
+        if ( !load_prop(property, *it, path.sub(property->name())) )
+            warning(tr("Could not load %1 for %2").arg(property->name(), object->object_name()));
+    }
+
+    for ( auto it = json.constBegin(); it != json.constEnd(); ++it )
+    {
+        if ( it.key() == type_key || object->has(it.key()) )
+            continue;
+        if ( !object->set(it.key(), it.value().toVariant()) )
+            warning(tr("Could not set property %1").arg(it.key()));
+    }
+
+    depth--;
+}
+
+void ImportState::load_object_list(model::BaseProperty* property, const QJsonArray& array, const UnresolvedPath& path)
+{
+    QVariantList templates;
+    templates.reserve(array.size());
+    for ( const QJsonValue& element : array )
+        templates.push_back(load_prop_value(property, element, false, {}));
+
+    auto list = dynamic_cast<model::ObjectListPropertyBase*>(property);
+    int i = 0;
+    for ( const QVariant& item : templates )
+    {
+        model::Object* object = object_in(item);
+        if ( !object )
+        {
+            warning(tr("Item %1 for %2 in %3 isn't an object").arg(i).arg(property->name(), property->object()->object_name()));
+            i++;
+            continue;
+        }
+        auto entry = deferred.find(object);
+        QJsonObject json = entry != deferred.end() ? entry->second : QJsonObject();
+        if ( entry != deferred.end() )
+            deferred.erase(entry);
+
+        model::Object* inserted = list ? list->insert_clone(object, -1) : nullptr;
+        if ( !inserted )
+        {
+            warning(tr("Item %1 for %2 in %3 is not acceptable").arg(i).arg(property->name(), property->object()->object_name()));
+        }
+        else
+        {
+            int index = property->value().toList().size() - 1;
+            do_load_object(inserted, json, path.with_last_index(index));
+        }
+        i++;
+    }
+}
+
+void ImportState::load_keyframes(model::BaseProperty* property, const QJsonObject& json)
+{
+    auto animated = dynamic_cast<model::AnimatableBase*>(property);
+    if ( !animated )
+        return;
+
+    for ( const QJsonValue& element : json[QStringLiteral("keyframes")].toArray() )
+    {
+        QJsonObject kf = element.toObject();
+        if ( !kf.contains(QStringLiteral("time")) )
+        {
+            warning(tr("Keyframe must specify a time"));
+            continue;
+        }
+        if ( !kf.contains(QStringLiteral("value")) )
+        {
+            warning(tr("Keyframe must specify a value"));
+            continue;
+        }
+        double time = kf[QStringLiteral("time")].toDouble();
+        QVariant value = load_prop_value(property, kf[QStringLiteral("value")], false, {});
+        model::KeyframeBase* keyframe = std::isfinite(time) ? animated->set_keyframe(time, value, nullptr, false) : nullptr;
+        if ( !keyframe )
+        {
+            warning(tr("Could not add keyframe"));
+            continue;
+        }
+
+        QPointF before, after;
+        bool has_before = load_2d(kf[QStringLiteral("before")], QStringLiteral("x"), QStringLiteral("y"), before);
+        bool has_after = load_2d(kf[QStringLiteral("after")], QStringLiteral("x"), QStringLiteral("y"), after);
+        if ( has_before && has_after )
+            keyframe->set_transition(model::KeyframeTransition(before, after, false));
+        else
+            keyframe->set_transition(model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
+
+        if ( property->traits().type == model::PropertyTraits::Point )
+        {
+            auto point_kf = dynamic_cast<model::Keyframe<QPointF>*>(keyframe);
+            if ( !point_kf )
+                continue;
+            QPointF pos = point_kf->get();
+            QPointF tan_in = pos, tan_out = pos;
+            bool has_in = load_2d(kf[QStringLiteral("tan_in")], QStringLiteral("x"), QStringLiteral("y"), tan_in);
+            bool has_out = load_2d(kf[QStringLiteral("tan_out")], QStringLiteral("x"), QStringLiteral("y"), tan_out);
+            if ( has_in || has_out )
+            {
+                auto type = math::bezier::PointType(kf[QStringLiteral("point_type")].toInt(0));
+                point_kf->set_point(math::bezier::Point(pos, tan_in, tan_out, type));
+            }
+        }
+    }
+}
+
+bool ImportState::load_prop(model::BaseProperty* property, const QJsonValue& value, const UnresolvedPath& path)
+{
+    const model::PropertyTraits traits = property->traits();
+
+    if ( traits.flags & model::PropertyTraits::List )
+    {
+        if ( !value.isArray() )
+            return false;
+        if ( traits.type == model::PropertyTraits::Object )
+        {
+            load_object_list(property, value.toArray(), path);
+            return true;
+        }
+        QVariantList items;
+        for ( const QJsonValue& element : value.toArray() )
+            items.push_back(load_prop_value(property, element, false, {}));
+        return property->set_value(items);
+    }
+
+    if ( traits.flags & model::PropertyTraits::Animated )
+    {
+        QJsonObject json = value.toObject();
+        if ( json.contains(QStringLiteral("value")) )
+            return property->set_value(load_prop_value(property, json[QStringLiteral("value")], true, path));
+        load_keyframes(property, json);
+        return true;
+    }
+
+    if ( traits.type == model::PropertyTraits::Reference )
+    {
+        QUuid uuid = QUuid::fromString(value.toString());
+        if ( !uuid.isNull() )
+            unresolved.emplace_back(path, uuid);
+        return true;
+    }
+
+    if ( traits.type == model::PropertyTraits::Uuid )
+    {
+        QUuid uuid = QUuid::fromString(value.toString());
+        if ( uuid.isNull() )
+            return false;
+        return property->set_value(uuid);
+    }
+
+    QVariant converted = load_prop_value(property, value, true, path);
+    bool result = property->set_value(converted);
+    // A refused value that the property already holds (a default such as an open frame
+    // range) is no loss.
+    if ( !result && traits.type != model::PropertyTraits::Object && converted.isValid() && property->value() == converted )
+        return true;
+    if ( !result && traits.type == model::PropertyTraits::Object )
+        invalid.push_back(object_in(converted));
+    return result;
+}
+
+QVariant ImportState::load_prop_value(model::BaseProperty* property, const QJsonValue& value, bool load_objects,
+                                      const UnresolvedPath& path)
+{
+    switch ( property->traits().type )
+    {
+        case model::PropertyTraits::Object:
+        {
+            if ( !value.isObject() )
+                return {};
+            QJsonObject json = value.toObject();
+            version_fixup(json);
+            model::Object* object = create_object(json[type_key].toString());
+            if ( load_objects )
+                do_load_object(object, json, path);
+            else
+                deferred[object] = json;
+            return QVariant::fromValue(object);
+        }
+        case model::PropertyTraits::Reference:
+        case model::PropertyTraits::Uuid:
+            return {};
+        case model::PropertyTraits::Point:
+        {
+            QPointF p;
+            if ( load_2d(value, QStringLiteral("x"), QStringLiteral("y"), p) )
+                return p;
+            return {};
+        }
+        case model::PropertyTraits::Color:
+            return load_color(value);
+        case model::PropertyTraits::Size:
+        {
+            QJsonObject json = value.toObject();
+            if ( json.isEmpty() )
+                return {};
+            return QSizeF(json[QStringLiteral("width")].toDouble(), json[QStringLiteral("height")].toDouble());
+        }
+        case model::PropertyTraits::Vector2D:
+        {
+            QJsonObject json = value.toObject();
+            if ( json.isEmpty() )
+                return {};
+            return QVector2D(json[QStringLiteral("x")].toDouble(), json[QStringLiteral("y")].toDouble());
+        }
+        case model::PropertyTraits::Bezier:
+        {
+            if ( !value.isObject() )
+                return {};
+            QJsonObject json = value.toObject();
+            math::bezier::Bezier bezier;
+            bezier.set_closed(json[QStringLiteral("closed")].toBool(false));
+            for ( const QJsonValue& element : json[QStringLiteral("points")].toArray() )
+            {
+                if ( !element.isObject() )
+                    continue;
+                QJsonObject p = element.toObject();
+                math::bezier::Point point;
+                load_2d(p[QStringLiteral("pos")], QStringLiteral("x"), QStringLiteral("y"), point.pos);
+                load_2d(p[QStringLiteral("tan_in")], QStringLiteral("x"), QStringLiteral("y"), point.tan_in);
+                load_2d(p[QStringLiteral("tan_out")], QStringLiteral("x"), QStringLiteral("y"), point.tan_out);
+                point.type = math::bezier::PointType(p[QStringLiteral("type")].toInt(0));
+                bezier.points().push_back(point);
+            }
+            return QVariant::fromValue(bezier);
+        }
+        case model::PropertyTraits::Bytes:
+            return QByteArray::fromBase64(value.toString().toLatin1());
+        case model::PropertyTraits::GradientStops:
+        {
+            if ( !value.isArray() )
+                return {};
+            QGradientStops stops;
+            for ( const QJsonValue& element : value.toArray() )
+            {
+                if ( !element.isObject() )
+                    continue;
+                QJsonObject stop = element.toObject();
+                stops.push_back({stop[QStringLiteral("offset")].toDouble(0), load_color(stop[QStringLiteral("color")])});
+            }
+            return QVariant::fromValue(stops);
+        }
+        case model::PropertyTraits::Enum:
+            return enum_value(property, value);
+        default:
+            return value.toVariant();
+    }
+}
+
+bool ImportState::load_2d(const QJsonValue& value, const QString& x_key, const QString& y_key, QPointF& out)
+{
+    QJsonObject json = value.toObject();
+    if ( json.isEmpty() )
+        return false;
+    out = QPointF(json[x_key].toDouble(0), json[y_key].toDouble(0));
+    return true;
+}
+
+QColor ImportState::load_color(const QJsonValue& value)
+{
+    QString text = value.toString();
+    if ( text.startsWith(QLatin1Char('#')) && text.size() == 9 )
+    {
+        bool ok = false;
+        int alpha = text.right(2).toInt(&ok, 16);
+        QColor color = QColor::fromString(text.left(7));
+        if ( color.isValid() )
+            color.setAlpha(ok ? alpha : 0);
+        return color;
+    }
+    return QColor::fromString(text);
+}
+
+model::DocumentNode* ImportState::find_node(const UnresolvedPath& path, const QUuid& uuid) const
+{
+    if ( model::DocumentNode* node = document->find_by_uuid(uuid) )
+        return node;
+    // Loaded trees that do not hang in the document's assets (yet) are searched from their top.
+    auto root = qobject_cast<model::DocumentNode*>(path.object);
+    if ( !root )
+        return nullptr;
+    while ( model::DocumentNode* parent = root->docnode_parent() )
+        root = parent;
+    return root->docnode_find_by_uuid(uuid);
+}
+
+void ImportState::resolve()
+{
+    for ( const auto& [path, uuid] : unresolved )
+    {
+        model::BaseProperty* property = path.prop();
+        // The path no longer leads to a property: the object along it was refused or replaced.
+        if ( !property )
+            continue;
+        model::DocumentNode* node = find_node(path, uuid);
+        if ( !node )
+        {
+            warning(tr("Property %1 of %2 refers to unexisting object %3")
+                .arg(property->name(), property->object()->object_name(), uuid.toString()));
+            continue;
+        }
+        if ( !property->set_value(QVariant::fromValue(node)) )
+            warning(tr("Could not load %1 for %2: uuid refers to an unacceptable object")
+                .arg(property->name(), property->object()->object_name()));
+    }
+    unresolved.clear();
+
+    for ( model::Object* object : invalid )
+        if ( object )
+            warning(tr("Object %1 is invalid").arg(object->object_name()));
+    invalid.clear();
+}
+
+} // namespace kelvane::io::kelvane::detail

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUuid>
+#include <QVariant>
+
+namespace kelvane::model {
+class BaseProperty;
+class DocumentNode;
+class Document;
+class Object;
+} // namespace kelvane::model
+
+namespace kelvane::io {
+class ImportExport;
+} // namespace kelvane::io
+
+namespace kelvane::io::kelvane::detail {
+
+/**
+ * The loader of one native document or paste: builds objects by their "__type__",
+ * fills their properties from JSON by property traits, upgrades the JSON of older format
+ * versions, and binds references by uuid once every object exists.
+ */
+class ImportState
+{
+public:
+    /// One property reached from a root object through named steps.
+    struct UnresolvedPath
+    {
+        struct Item
+        {
+            QString name;
+            int index = -1;
+        };
+
+        model::Object* object = nullptr;
+        std::vector<Item> items;
+
+        UnresolvedPath() = default;
+        explicit UnresolvedPath(model::Object* root) : object(root) {}
+        UnresolvedPath sub(const QString& name, int index = -1) const;
+        /// The same path with the index of its last step set.
+        UnresolvedPath with_last_index(int index) const;
+        model::BaseProperty* prop() const;
+    };
+
+    ImportState(ImportExport* format, model::Document* document, int document_version);
+    ~ImportState();
+    ImportState(const ImportState&) = delete;
+    ImportState& operator=(const ImportState&) = delete;
+
+    void load_document(QJsonObject json);
+    void load_metadata(const QJsonObject& json);
+    /// The assets object of a whole document, gathered and upgraded to the current version
+    /// at its own level (nested objects are upgraded as they load).
+    QJsonObject upgraded_assets(QJsonObject json);
+    void version_fixup(QJsonObject& json);
+    void do_load_object(model::Object* object, QJsonObject json, const UnresolvedPath& path);
+    bool load_prop(model::BaseProperty* property, const QJsonValue& value, const UnresolvedPath& path);
+    QVariant load_prop_value(model::BaseProperty* property, const QJsonValue& value, bool load_objects,
+                             const UnresolvedPath& path);
+    model::Object* create_object(const QString& type_name);
+    void resolve();
+
+    static QColor load_color(const QJsonValue& value);
+    static bool load_2d(const QJsonValue& value, const QString& x_key, const QString& y_key, QPointF& out);
+    static QJsonObject fixed_asset_list(const QString& type_name, const QJsonValue& values);
+
+    /// Objects nested deeper than this are not loaded (each level costs stack).
+    static constexpr int max_depth = 256;
+
+    ImportExport* format;
+    model::Document* document;
+    std::vector<std::pair<UnresolvedPath, QUuid>> unresolved;
+    std::map<model::Object*, QJsonObject> deferred;
+    std::vector<model::Object*> invalid;
+    std::vector<std::unique_ptr<model::Object>> created;
+    int document_version;
+
+private:
+    void warning(const QString& message) const;
+    /// The node with uuid in the document, else in the loaded tree that holds the path's root.
+    model::DocumentNode* find_node(const UnresolvedPath& path, const QUuid& uuid) const;
+    void load_keyframes(model::BaseProperty* property, const QJsonObject& json);
+    void load_object_list(model::BaseProperty* property, const QJsonArray& array, const UnresolvedPath& path);
+
+    int depth = 0;
+};
+
+} // namespace kelvane::io::kelvane::detail

@@ -1,0 +1,175 @@
+#include "editor/core/io/native/kelvane_mime.hpp"
+
+#include <map>
+#include <set>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonParseError>
+
+#include "editor/app/log/log.hpp"
+#include "editor/core/io/base.hpp"
+#include "editor/core/io/native/import_state.hpp"
+#include "editor/core/io/native/kelvane_format.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/factory.hpp"
+#include "editor/core/model/object_list_property.hpp"
+#include "editor/core/model/reference_property.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/shape_element.hpp"
+#include "editor/core/model/visitor.hpp"
+
+namespace kelvane::io::kelvane {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("KelvaneFormat", text);
+}
+
+/// Collects the nodes that copied nodes reference, transitively, except layer parents.
+class GetDeps : public model::Visitor
+{
+public:
+    std::set<model::DocumentNode*> known;
+    std::map<QString, model::DocumentNode*> dependencies;
+
+    void follow(model::DocumentNode* node)
+    {
+        for ( model::BaseProperty* property : node->properties() )
+        {
+            if ( property->traits().type != model::PropertyTraits::Reference )
+                continue;
+            if ( property->name() == QLatin1String("parent") )
+                continue;
+            auto reference = dynamic_cast<model::ReferencePropertyBase*>(property);
+            model::DocumentNode* target = reference ? reference->get_ref() : nullptr;
+            if ( !target || known.count(target) )
+                continue;
+            known.insert(target);
+            dependencies[target->uuid.get().toString()] = target;
+            follow(target);
+        }
+    }
+
+protected:
+    void on_visit(model::DocumentNode* node) override { follow(node); }
+};
+
+/// Appends a pasted asset to the list named key of the paste's assets; false when there is none.
+bool place_asset(model::Document* document, const QString& key, model::Object* object, model::Object*& placed)
+{
+    auto list = asset_list(document, key);
+    if ( !list )
+        return false;
+    placed = list->insert_clone(object, -1);
+    return placed != nullptr;
+}
+
+} // namespace
+
+QString KelvaneMime::name() const
+{
+    return tr("Kelvane Animation");
+}
+
+QJsonDocument KelvaneMime::serialize_json(const std::vector<model::DocumentNode*>& nodes)
+{
+    QJsonArray array;
+    GetDeps deps;
+    deps.known.insert(nodes.begin(), nodes.end());
+    for ( model::DocumentNode* node : nodes )
+    {
+        deps.visit(node, false);
+        array.push_back(KelvaneFormat::to_json(static_cast<model::Object*>(node)));
+    }
+    for ( const auto& [uuid, node] : deps.dependencies )
+        array.prepend(KelvaneFormat::to_json(static_cast<model::Object*>(node)));
+    return QJsonDocument(array);
+}
+
+QByteArray KelvaneMime::serialize(const std::vector<model::DocumentNode*>& nodes) const
+{
+    return serialize_json(nodes).toJson(QJsonDocument::Compact);
+}
+
+mime::DeserializedData KelvaneMime::deserialize(const QByteArray& data) const
+{
+    QJsonParseError parse_error;
+    QJsonDocument json = QJsonDocument::fromJson(data, &parse_error);
+    if ( parse_error.error != QJsonParseError::NoError )
+    {
+        message(tr("Could not parse JSON: %1").arg(parse_error.errorString()), app::log::Warning);
+        return {};
+    }
+    if ( !json.isArray() )
+    {
+        message(tr("No JSON object found"), app::log::Warning);
+        return {};
+    }
+
+    mime::DeserializedData out;
+    out.initialize_data();
+    model::Document* document = out.document.get();
+    detail::ImportState state(nullptr, document, KelvaneFormat::format_version);
+
+    for ( const QJsonValue& element : json.array() )
+    {
+        if ( !element.isObject() )
+            continue;
+        QJsonObject object_json = element.toObject();
+        std::unique_ptr<model::Object> object(
+            model::Factory::static_build(object_json[QStringLiteral("__type__")].toString(), document));
+        if ( !object )
+            continue;
+
+        model::Object* placed = nullptr;
+        if ( qobject_cast<model::ShapeElement*>(object.get()) )
+        {
+            placed = out.main->shapes.insert_clone(object.get(), -1);
+        }
+        else if ( qobject_cast<model::Composition*>(object.get()) )
+        {
+            // A referenced composition: its values go to the paste's own composition, which keeps
+            // its identity, so nothing pasted can end up inside the composition it refers to.
+            QJsonObject copy = object_json;
+            state.version_fixup(copy);
+            copy.remove(QStringLiteral("uuid"));
+            copy.remove(QStringLiteral("shapes"));
+            state.do_load_object(object.get(), copy, detail::ImportState::UnresolvedPath(object.get()));
+            QUuid uuid = out.main->uuid.get();
+            out.main->assign_from(object.get());
+            out.main->uuid.set(uuid);
+            continue;
+        }
+        else
+        {
+            static const std::vector<std::pair<const char*, QString>> asset_kinds = {
+                {"NamedColor", QStringLiteral("colors")},
+                {"Bitmap", QStringLiteral("images")},
+                {"Gradient", QStringLiteral("gradients")},
+                {"GradientColors", QStringLiteral("gradient_colors")},
+            };
+            for ( const auto& [type, key] : asset_kinds )
+                if ( object->inherits((QByteArray("kelvane::model::") + type).constData()) )
+                    place_asset(document, key, object.get(), placed);
+        }
+
+        if ( !placed )
+        {
+            app::log::Log(QStringLiteral("I/O")).log(QStringLiteral("Could not deserialize ") + object->type_name(),
+                                                     app::log::Warning);
+            continue;
+        }
+
+        QJsonObject copy = object_json;
+        state.version_fixup(copy);
+        state.do_load_object(placed, copy, detail::ImportState::UnresolvedPath(placed));
+    }
+
+    state.resolve();
+    return out;
+}
+
+} // namespace kelvane::io::kelvane

@@ -1,0 +1,258 @@
+#include "editor/core/io/native/kelvane_format.hpp"
+
+#include <QGradientStops>
+#include <QJsonArray>
+#include <QSize>
+#include <QSizeF>
+#include <QVector2D>
+
+#include "editor/app/info/app_info.hpp"
+#include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/model/animation/animatable.hpp"
+#include "editor/core/model/animation/keyframe.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/document_node.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+
+namespace kelvane::io::kelvane {
+
+namespace {
+
+QJsonObject point_json(const QPointF& p)
+{
+    return QJsonObject{{QStringLiteral("x"), p.x()}, {QStringLiteral("y"), p.y()}};
+}
+
+QString color_name(const QColor& color)
+{
+    QString name = color.name();
+    if ( color.alpha() != 255 )
+        name += QString::number(color.alpha() + 256, 16).right(2);
+    return name;
+}
+
+QJsonObject bezier_json(const math::bezier::Bezier& bezier)
+{
+    QJsonArray points;
+    for ( const auto& point : bezier.points() )
+    {
+        points.push_back(QJsonObject{
+            {QStringLiteral("pos"), point_json(point.pos)},
+            {QStringLiteral("tan_in"), point_json(point.tan_in)},
+            {QStringLiteral("tan_out"), point_json(point.tan_out)},
+            {QStringLiteral("type"), int(point.type)},
+        });
+    }
+    return QJsonObject{{QStringLiteral("closed"), bezier.closed()}, {QStringLiteral("points"), points}};
+}
+
+model::Object* object_from_variant(const QVariant& value)
+{
+    if ( value.metaType() == QMetaType::fromType<model::Object*>() )
+        return value.value<model::Object*>();
+    if ( value.canConvert<QObject*>() )
+        return qobject_cast<model::Object*>(value.value<QObject*>());
+    return nullptr;
+}
+
+QJsonObject keyframe_json(const model::KeyframeBase* keyframe, model::PropertyTraits traits)
+{
+    QJsonObject json;
+    json[QStringLiteral("time")] = double(keyframe->time());
+    auto point_kf = dynamic_cast<const model::Keyframe<QPointF>*>(keyframe);
+    if ( traits.type == model::PropertyTraits::Point && point_kf )
+    {
+        const math::bezier::Point& point = point_kf->point();
+        json[QStringLiteral("value")] = point_json(point.pos);
+        json[QStringLiteral("tan_in")] = point_json(point.tan_in);
+        json[QStringLiteral("tan_out")] = point_json(point.tan_out);
+        json[QStringLiteral("point_type")] = int(point.type);
+    }
+    else
+    {
+        json[QStringLiteral("value")] = KelvaneFormat::to_json(keyframe->value(), traits);
+    }
+    const auto& transition = keyframe->transition();
+    if ( !transition.hold() )
+    {
+        json[QStringLiteral("before")] = point_json(transition.before());
+        json[QStringLiteral("after")] = point_json(transition.after());
+    }
+    return json;
+}
+
+} // namespace
+
+QJsonObject KelvaneFormat::format_metadata()
+{
+    return QJsonObject{
+        {QStringLiteral("generator"), AppInfo::instance().name()},
+        {QStringLiteral("generator_version"), AppInfo::instance().version()},
+        {QStringLiteral("format_version"), format_version},
+    };
+}
+
+QJsonDocument KelvaneFormat::to_json(model::Document* document)
+{
+    QJsonObject top;
+    top[QStringLiteral("format")] = format_metadata();
+    top[QStringLiteral("metadata")] = QJsonObject::fromVariantMap(document->metadata());
+    const auto& info = document->info();
+    QJsonArray keywords;
+    for ( const QString& keyword : info.keywords )
+        keywords.push_back(keyword);
+    top[QStringLiteral("info")] = QJsonObject{
+        {QStringLiteral("author"), info.author},
+        {QStringLiteral("description"), info.description},
+        {QStringLiteral("keywords"), keywords},
+    };
+    top[QStringLiteral("assets")] = to_json(static_cast<model::Object*>(document->assets()));
+    return QJsonDocument(top);
+}
+
+QJsonObject KelvaneFormat::to_json(model::Object* object)
+{
+    QJsonObject json;
+    json[QStringLiteral("__type__")] = object->type_name();
+    for ( model::BaseProperty* property : object->properties() )
+        json[property->name()] = to_json(property);
+    return json;
+}
+
+QJsonValue KelvaneFormat::to_json(model::BaseProperty* property)
+{
+    const model::PropertyTraits traits = property->traits();
+    if ( traits.flags & model::PropertyTraits::List )
+    {
+        QJsonArray items;
+        for ( const QVariant& item : property->value().toList() )
+            items.push_back(to_json(item, traits));
+        return items;
+    }
+
+    if ( traits.flags & model::PropertyTraits::Animated )
+    {
+        auto animated = dynamic_cast<model::AnimatableBase*>(property);
+        if ( !animated || animated->keyframe_count() == 0 )
+            return QJsonObject{{QStringLiteral("value"), to_json(property->value(), traits)}};
+        QJsonArray keyframes;
+        for ( int i = 0; i < animated->keyframe_count(); i++ )
+            keyframes.push_back(keyframe_json(animated->keyframe(i), traits));
+        return QJsonObject{{QStringLiteral("keyframes"), keyframes}};
+    }
+
+    return to_json(property->value(), traits);
+}
+
+QJsonValue KelvaneFormat::to_json(const QVariant& value, model::PropertyTraits traits)
+{
+    switch ( traits.type )
+    {
+        case model::PropertyTraits::Object:
+        {
+            model::Object* object = object_from_variant(value);
+            if ( !object )
+                return QJsonValue::Null;
+            return to_json(object);
+        }
+        case model::PropertyTraits::Reference:
+        {
+            auto node = qobject_cast<model::DocumentNode*>(object_from_variant(value));
+            if ( !node )
+                return QJsonValue::Null;
+            return QJsonValue::fromVariant(QVariant::fromValue(node->uuid.get()));
+        }
+        case model::PropertyTraits::Enum:
+            return value.toString();
+        case model::PropertyTraits::Bezier:
+            return bezier_json(value.value<math::bezier::Bezier>());
+        case model::PropertyTraits::GradientStops:
+        {
+            QJsonArray stops;
+            for ( const auto& stop : value.value<QGradientStops>() )
+                stops.push_back(QJsonObject{
+                    {QStringLiteral("offset"), stop.first},
+                    {QStringLiteral("color"), to_json(QVariant::fromValue(stop.second))},
+                });
+            return stops;
+        }
+        default:
+            return to_json(value);
+    }
+}
+
+QJsonValue KelvaneFormat::to_json(const QVariant& value)
+{
+    if ( !value.isValid() )
+        return QJsonValue::Null;
+
+    switch ( value.metaType().id() )
+    {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::QChar:
+        case QMetaType::QString:
+        case QMetaType::QUuid:
+        case QMetaType::QJsonValue:
+        case QMetaType::QJsonObject:
+        case QMetaType::QJsonArray:
+            return QJsonValue::fromVariant(value);
+        case QMetaType::QByteArray:
+            return QString::fromLatin1(value.toByteArray().toBase64());
+        case QMetaType::QSize:
+        {
+            QSize size = value.toSize();
+            return QJsonObject{{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}};
+        }
+        case QMetaType::QSizeF:
+        {
+            QSizeF size = value.toSizeF();
+            return QJsonObject{{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}};
+        }
+        case QMetaType::QPoint:
+        {
+            QPoint p = value.toPoint();
+            return QJsonObject{{QStringLiteral("x"), p.x()}, {QStringLiteral("y"), p.y()}};
+        }
+        case QMetaType::QPointF:
+            return point_json(value.toPointF());
+        case QMetaType::QVector2D:
+        {
+            QVector2D v = value.value<QVector2D>();
+            return QJsonObject{{QStringLiteral("x"), double(v.x())}, {QStringLiteral("y"), double(v.y())}};
+        }
+        case QMetaType::QColor:
+            return color_name(value.value<QColor>());
+        default:
+            break;
+    }
+
+    if ( value.metaType() == QMetaType::fromType<math::bezier::Point>() )
+        return point_json(value.value<math::bezier::Point>().pos);
+    if ( value.canConvert<QPointF>() )
+        return point_json(value.toPointF());
+    return QJsonValue::Null;
+}
+
+bool KelvaneFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)
+{
+    if ( !composition )
+        return false;
+    model::Document* document = composition->document();
+    if ( !document )
+        return false;
+    QByteArray data = to_json(document).toJson(QJsonDocument::Indented);
+    return file.write(data) > 0;
+}
+
+} // namespace kelvane::io::kelvane

@@ -1,0 +1,145 @@
+#include "native_fixture.hpp"
+
+#include <QFile>
+
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/assets/named_color.hpp"
+
+using namespace kelvane;
+using namespace kelvane::io::test;
+
+namespace {
+
+class NativeDocument : public NativeFixture
+{
+protected:
+    void build_assets()
+    {
+        auto assets = document.assets();
+        named = assets->add_color(QColor(10, 20, 30, 40), "Brand");
+        auto stops = assets->add_gradient_colors();
+        stops->colors.set_keyframe(0, QVariant::fromValue(QGradientStops{{0, Qt::red}, {1, Qt::blue}}));
+        stops->colors.set_keyframe(15, QVariant::fromValue(QGradientStops{{0, Qt::green}, {1, Qt::yellow}}));
+        auto gradient = assets->add_gradient();
+        gradient->colors.set(stops);
+        gradient->type.set(model::Gradient::Radial);
+        gradient->end_point.set(QPointF(30, 40));
+        QImage image(4, 3, QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        assets->add_image(image);
+        auto second = assets->add_comp_no_undo();
+        second->name.set("Second");
+        second->width.set(32);
+        values->target.set(named);
+        document.info().author = "Author";
+        document.info().keywords = {"one", "two"};
+        document.metadata() = {{"custom", QVariantList{1, "x"}}};
+    }
+
+    QByteArray save(model::Composition* through)
+    {
+        return format.save(through);
+    }
+
+    model::NamedColor* named = nullptr;
+    model::Document other;
+};
+
+QByteArray read_file(const QString& name)
+{
+    QFile file(QStringLiteral(KV_TEST_DATA_DIR "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+} // namespace
+
+TEST_F(NativeDocument, SaveLoadSaveIsIdentical)
+{
+    build_rich_composition();
+    build_assets();
+    QByteArray first = save(comp);
+    // Any composition of the document saves the whole document.
+    EXPECT_EQ(save(document.assets()->compositions()->values[1]), first);
+
+    MessageLog log(&format);
+    ASSERT_TRUE(format.load(&other, first));
+    EXPECT_EQ(log.text(), "");
+    QByteArray second = format.save(io::first_composition(&other));
+    EXPECT_EQ(first.toStdString(), second.toStdString());
+
+    EXPECT_EQ(other.info().author, "Author");
+    EXPECT_EQ(other.info().keywords, (QStringList{"one", "two"}));
+    EXPECT_EQ(other.metadata(), document.metadata());
+    auto assets = other.assets();
+    ASSERT_EQ(assets->compositions()->values.size(), 2);
+    ASSERT_EQ(assets->colors()->values.size(), 1);
+    ASSERT_EQ(assets->gradients()->values.size(), 1);
+    ASSERT_EQ(assets->images()->values.size(), 1);
+    // References across the tree land on the loaded objects.
+    EXPECT_EQ(assets->gradients()->values[0]->colors.get(), assets->gradient_colors()->values[0]);
+    auto loaded_comp = assets->compositions()->values[0];
+    auto child = static_cast<model::Layer*>(loaded_comp->shapes[1]);
+    auto loaded_values = static_cast<model::test::IoValues*>(static_cast<model::Group*>(child->shapes[0])->shapes[0]);
+    EXPECT_EQ(loaded_values->target.get(), assets->colors()->values[0]);
+    EXPECT_EQ(assets->images()->values[0]->width.get(), 4);
+    EXPECT_EQ(assets->colors()->values[0]->color.get(), QColor(10, 20, 30, 40));
+}
+
+TEST_F(NativeDocument, OlderFilesOpenAsCurrentDocuments)
+{
+    struct Case { const char* file; QStringList compositions; };
+    for ( const Case& c : {
+            Case{"v0.deru", {"Main"}},
+            Case{"v1.deru", {"Main"}},
+            Case{"v2.deru", {"Main", "Inner"}},
+            Case{"v5.deru", {"Main"}},
+            Case{"v7.deru", {"Main", "First", "Second"}},
+        } )
+    {
+        model::Document opened;
+        MessageLog log(&format);
+        EXPECT_TRUE(format.load(&opened, read_file(c.file))) << c.file << log.text();
+        QStringList names;
+        for ( auto composition : opened.assets()->compositions()->values )
+            names.push_back(composition->name.get());
+        EXPECT_EQ(names, c.compositions) << c.file;
+    }
+
+    model::Document v1;
+    format.load(&v1, read_file("v1.deru"));
+    auto main = v1.assets()->compositions()->values[0];
+    EXPECT_EQ(main->fps.get(), 30);
+    EXPECT_EQ(main->animation->last_frame.get(), 60);
+    auto layer = static_cast<model::Layer*>(main->shapes[0]);
+    EXPECT_EQ(layer->animation->first_frame.get(), 10);
+    EXPECT_EQ(layer->mask->mask.get(), model::MaskSettings::Alpha);
+    EXPECT_EQ(layer->shapes[0]->name.get(), "Box");
+
+    model::Document v2;
+    format.load(&v2, read_file("v2.deru"));
+    EXPECT_EQ(v2.assets()->colors()->values[0]->name.get(), "Red");
+
+    // Precompositions without their own size take the main composition's; here the main
+    // composition only joins the document after the whole list, so the defaults hold.
+    model::Document v7;
+    format.load(&v7, read_file("v7.deru"));
+    auto comps = v7.assets()->compositions();
+    EXPECT_EQ(comps->values[0]->width.get(), 300);
+    EXPECT_EQ(comps->values[1]->width.get(), 100);
+    EXPECT_EQ(comps->values[2]->fps.get(), 12);
+    EXPECT_EQ(comps->values[2]->width.get(), 512);
+}
+
+TEST_F(NativeDocument, FileWithoutFormatBlockIsVersionZero)
+{
+    build_rich_composition();
+    QJsonObject top = KelvaneFormat::to_json(&document).object();
+    top.remove("format");
+    MessageLog log(&format);
+    EXPECT_FALSE(format.load(&other, QJsonDocument(top).toJson()));
+    EXPECT_EQ(log.lines.last(), "E: Missing composition");
+    EXPECT_EQ(other.assets()->compositions()->values.size(), 1);
+}
