@@ -1,18 +1,9 @@
 #pragma once
 
+#include "editor/core/model/assets/asset_base.hpp"
 #include "editor/core/model/document_node.hpp"
 
 namespace kelvane::model {
-
-/// What every asset and composition offers: removing itself when nothing uses it.
-class AssetBase
-{
-public:
-    virtual ~AssetBase() = default;
-
-    /// Pushes the asset's removal from its list; true when it did.
-    virtual bool remove_if_unused(bool clean_lists) = 0;
-};
 
 /**
  * The base of the document assets that live in the lists of the assets root.

@@ -43,8 +43,16 @@ void NamedColorList::on_removed(NamedColor* color, int position)
 void CompositionList::on_added(Composition* comp, int position)
 {
     comp->attach();
+    graph.add_composition(comp);
     emit docnode_child_add_end(comp, position);
     emit precomp_added(comp, position);
+}
+
+void CompositionList::on_removed(Composition* comp, int position)
+{
+    comp->detach();
+    graph.remove_composition(comp);
+    emit docnode_child_remove_end(comp, position);
 }
 
 void FontList::on_added(EmbeddedFont* font, int position)
@@ -133,6 +141,11 @@ GradientList* Assets::gradients() const { return list_at<GradientList>(this, 3);
 CompositionList* Assets::compositions() const { return list_at<CompositionList>(this, 4); }
 FontList* Assets::fonts() const { return list_at<FontList>(this, 5); }
 
+CompGraph& Assets::comp_graph() const
+{
+    return compositions()->graph;
+}
+
 NetworkDownloader* Assets::network_downloader() const
 {
     return static_cast<NetworkDownloader*>(network_downloader_object());
@@ -183,8 +196,18 @@ EmbeddedFont* Assets::add_font(const QByteArray& ttf_data)
 {
     auto object = std::make_unique<EmbeddedFont>(document());
     object->data.set(ttf_data);
-    if ( EmbeddedFont* existing = font_by_index(object->database_index()) )
-        return existing;
+    if ( object->database_index() != -1 )
+    {
+        if ( EmbeddedFont* existing = font_by_index(object->database_index()) )
+            return existing;
+    }
+    else
+    {
+        // Bytes without an installed entry are only the same font when they are the same bytes.
+        for ( EmbeddedFont* font : fonts()->values )
+            if ( font->database_index() == -1 && font->data.get() == ttf_data )
+                return font;
+    }
     return push_creation(this, std::move(object), *fonts());
 }
 

@@ -5,6 +5,7 @@
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/assets/comp_graph.hpp"
 #include "editor/core/model/assets/embedded_font.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
@@ -106,11 +107,16 @@ class CompositionList : public AssetListBase<Composition, CompositionList>
 {
     KELVANE_ASSET_LIST(CompositionList, Composition)
 
+public:
+    /// The document's composition graph, over the compositions of this list.
+    CompGraph graph;
+
 signals:
     void precomp_added(kelvane::model::Composition* obj, int position);
 
 protected:
     void on_added(Composition* comp, int position) override;
+    void on_removed(Composition* comp, int position) override;
 };
 
 class FontList : public AssetListBase<EmbeddedFont, FontList>

@@ -24,6 +24,7 @@ class Gradient;
 class EmbeddedFont;
 class Composition;
 class CustomFont;
+class CompGraph;
 
 /**
  * The root of a document's tree, under which its asset lists live: named colours,
@@ -67,6 +68,7 @@ public:
     CompositionList* compositions() const;
     FontList* fonts() const;
     NetworkDownloader* network_downloader() const;
+    CompGraph& comp_graph() const;
 
     NamedColor* add_color(const QColor& color, const QString& name = {});
     Bitmap* add_image_file(const QString& filename, bool embed);

@@ -184,6 +184,9 @@ QByteArray Bitmap::image_data() const
 
 QUrl Bitmap::to_url() const
 {
+    // An image linked by address is named by that address, not by a file that is not there.
+    if ( !embedded() && filename.get().isEmpty() && !url.get().isEmpty() )
+        return QUrl(url.get(), QUrl::TolerantMode);
     if ( !embedded() )
         return QUrl::fromLocalFile(file_info().absoluteFilePath());
 

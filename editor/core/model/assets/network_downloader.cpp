@@ -24,7 +24,9 @@ NetworkDownloader::~NetworkDownloader()
 
 QNetworkReply* NetworkDownloader::start(const QUrl& url)
 {
-    QNetworkReply* reply = manager.get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transfer_timeout_ms);
+    QNetworkReply* reply = manager.get(request);
     requests.emplace(reply, std::make_unique<PendingRequest>(reply));
     connect(reply, &QNetworkReply::downloadProgress, this, &NetworkDownloader::on_download_progress);
     return reply;

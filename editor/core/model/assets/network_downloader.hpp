@@ -43,12 +43,17 @@ public:
     void get(const QUrl& url, Callback callback, QObject* receiver)
     {
         QNetworkReply* reply = start(url);
-        connect(reply, &QNetworkReply::finished, receiver, [this, reply, callback = std::move(callback)]() mutable {
+        connect(reply, &QNetworkReply::finished, receiver, [reply, callback = std::move(callback)]() mutable {
             if ( reply->error() == QNetworkReply::NoError )
                 callback(reply->readAll());
-            finish(reply);
         });
+        // The bookkeeping runs even when the receiver is gone, so the sums and the
+        // finished signal stay right.
+        connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
     }
+
+    /// Downloads that make no progress for this long are given up.
+    static constexpr int transfer_timeout_ms = 30000;
 
     qint64 bytes_received() const { return bytes_received_; }
     qint64 bytes_total() const { return bytes_total_; }

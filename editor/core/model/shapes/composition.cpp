@@ -1,5 +1,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 
+#include "editor/core/command/object_list_commands.hpp"
+#include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 
@@ -75,6 +77,23 @@ QImage Composition::render_image() const
 {
     float time = document() ? float(document()->current_time()) : float(this->time());
     return render_image(time, size(), QColor());
+}
+
+bool Composition::remove_if_unused(bool clean_lists)
+{
+    if ( !clean_lists || !users().empty() || !document() )
+        return false;
+
+    // The compositions list is the fifth list of the assets root; its elements are held
+    // in its "values" property.
+    ObjectListProperty<Composition>* values = nullptr;
+    if ( DocumentNode* list = document()->assets()->docnode_child(4) )
+        for ( BaseProperty* prop : list->properties() )
+            if ( prop->name() == QLatin1String("values") )
+                values = dynamic_cast<ObjectListProperty<Composition>*>(prop);
+
+    document()->push_command(new command::RemoveObject<Composition>(this, values));
+    return true;
 }
 
 } // namespace kelvane::model

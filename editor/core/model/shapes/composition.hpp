@@ -4,6 +4,7 @@
 #include <QSize>
 
 #include "editor/core/model/animation/timing.hpp"
+#include "editor/core/model/assets/asset_base.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
 
 namespace kelvane::model {
@@ -12,7 +13,7 @@ namespace kelvane::model {
  * One animated canvas: a frame size, a frame rate, an animation range and the ordered
  * list of its top-level shapes.
  */
-class Composition : public VisualNode
+class Composition : public VisualNode, public AssetBase
 {
     Q_OBJECT
     KELVANE_OBJECT(Composition)
@@ -50,6 +51,7 @@ public:
     DocumentNode* docnode_child(int index) const override;
     int docnode_child_index(DocumentNode* node) const override;
     QRectF local_bounding_rect(FrameTime t) const override;
+    bool remove_if_unused(bool clean_lists) override;
 
 protected:
     /// A change inside the composition reaches the stylers and modifiers of its own list.

@@ -64,6 +64,7 @@ TEST(AssetLifecycle, RemovedAssetsComeBackWithTheirUsers)
     scene.remove(scene.colors[1], scene.assets->colors());
     scene.remove(scene.stops[1], scene.assets->gradient_colors());
     EXPECT_EQ(first_fill->use.get(), nullptr);
+    EXPECT_EQ(static_cast<Fill*>(scene.comp->shapes[3 * 4])->use.get(), nullptr);
     EXPECT_EQ(scene.gradients[1]->colors.get(), nullptr);
 
     for ( int i = 0; i < 3; i++ )
@@ -71,6 +72,8 @@ TEST(AssetLifecycle, RemovedAssetsComeBackWithTheirUsers)
     EXPECT_EQ(first_fill->use.get(), scene.gradients[0]);
     EXPECT_EQ(scene.gradients[1]->colors.get(), scene.stops[1]);
     EXPECT_EQ(scene.colors[1]->users().size(), colour_users);
+    // The fills of the gradient that lost its colours point at it again.
+    EXPECT_EQ(static_cast<Fill*>(scene.comp->shapes[3 * 4])->use.get(), scene.gradients[1]);
 
     for ( int i = 0; i < 3; i++ )
         scene.document->redo();

@@ -143,13 +143,18 @@ TEST(Assets, FontsAreEmbeddedOncePerFile)
     EmbeddedFont* broken = assets->add_font(QByteArray("garbage"));
     EXPECT_EQ(broken->database_index(), -1);
     EXPECT_EQ(broken->object_name(), " ");
-    EXPECT_EQ(assets->add_font(QByteArray("other garbage")), broken);
-    EXPECT_EQ(assets->fonts()->values.size(), 2);
+    EXPECT_EQ(assets->add_font(QByteArray("garbage")), broken);
+    EmbeddedFont* other = assets->add_font(QByteArray("other garbage"));
+    EXPECT_NE(other, broken);
+    EXPECT_EQ(other->data.get(), "other garbage");
+    EXPECT_EQ(assets->fonts()->values.size(), 3);
+    ASSERT_TRUE(other->remove_if_unused(true));
 
     // The fonts list has no users to wait for.
     EXPECT_FALSE(broken->remove_if_unused(false));
     EXPECT_TRUE(broken->remove_if_unused(true));
     EXPECT_EQ(assets->fonts()->values.size(), 1);
+    EXPECT_EQ(assets->fonts()->values[0], font);
 }
 
 TEST(EmbeddedFont, DataChangesReinstallAndUndoBringsThePreviousFontBack)
@@ -178,4 +183,22 @@ TEST(EmbeddedFont, DataChangesReinstallAndUndoBringsThePreviousFontBack)
     auto clone = font->clone_covariant();
     EXPECT_EQ(clone->database_index(), font->database_index());
     EXPECT_EQ(clone->data.get(), sans);
+}
+
+TEST(Assets, ClonesCopyTheListsAndTheirElements)
+{
+    Document document;
+    document.assets()->add_color(Qt::red, "Red");
+    document.assets()->add_gradient();
+    auto colors = document.assets()->colors()->clone_covariant();
+    ASSERT_EQ(colors->values.size(), 1);
+    EXPECT_NE(colors->values[0], document.assets()->colors()->values[0]);
+    EXPECT_EQ(colors->values[0]->name.get(), "Red");
+    EXPECT_EQ(colors->values[0]->color.get(), QColor(Qt::red));
+
+    auto root = document.assets()->clone_covariant();
+    ASSERT_EQ(root->docnode_child_count(), 6);
+    EXPECT_EQ(root->colors()->values.size(), 1);
+    EXPECT_EQ(root->gradients()->values.size(), 1);
+    EXPECT_NE(root->gradients(), document.assets()->gradients());
 }

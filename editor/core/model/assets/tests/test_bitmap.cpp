@@ -165,6 +165,7 @@ TEST(Bitmap, DownloadsWebAddressesOnly)
     EXPECT_EQ(bitmap.format.get(), "png");
     EXPECT_FALSE(bitmap.embedded());
     EXPECT_EQ(invalidated, 1);
+    EXPECT_EQ(bitmap.to_url(), server.url("/image.png"));
 
     // A missing image or a page that is no image: the image decodes to nothing or stays.
     bitmap.url.set(server.url("/missing.png").toString());

@@ -156,14 +156,15 @@ TEST(NetworkDownloader, GoneReceiverGetsNoCallbackAndDestructionAborts)
         ASSERT_TRUE(wait_until([&] { return downloader->bytes_received() == 20; }));
     }
     server.release("/slow");
-    wait_until([] { return false; }, 300);
+    // No callback for the gone receiver, but the download still leaves the sums.
+    ASSERT_TRUE(wait_until([&] { return progress.finished == 1; }));
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(downloader->running_downloads(), 1);
-    EXPECT_EQ(downloader->bytes_total(), 200);
+    EXPECT_EQ(downloader->running_downloads(), 0);
+    EXPECT_EQ(downloader->bytes_total(), 0);
 
     QObject receiver;
     downloader->get(server.url("/held"), [&](const QByteArray&) { calls++; }, &receiver);
-    ASSERT_TRUE(wait_until([&] { return downloader->running_downloads() == 2 && downloader->bytes_total() == 400; }));
+    ASSERT_TRUE(wait_until([&] { return downloader->bytes_received() == 20 && downloader->bytes_total() == 200; }));
     downloader.reset();
     server.release("/held");
     wait_until([] { return false; }, 200);

@@ -241,3 +241,28 @@ TEST(Composition, RendersShapesWithGradientFillAndStroke)
     EXPECT_PIXEL(half, 75, 50, QColor(255, 255, 128));
     EXPECT_PIXEL(half, 50, 5, QColor(Qt::white));
 }
+
+TEST(Composition, RenderScalesToTheRequestedSizeAndUsesTheCurrentTime)
+{
+    Scene scene;
+    Fill* fill = add<Fill>(scene.comp->shapes, &scene.document);
+    fill->color.set_keyframe(0, QColor(Qt::red));
+    fill->color.set_keyframe(10, QColor(Qt::blue));
+    // The left half of the 512 x 512 canvas.
+    add_rect(scene.comp->shapes, &scene.document, QPointF(128, 256), QSizeF(256, 512));
+
+    QImage wide = scene.comp->render_image(0, QSize(1024, 256));
+    ASSERT_EQ(wide.size(), QSize(1024, 256));
+    EXPECT_PIXEL(wide, 500, 128, QColor(Qt::red));
+    EXPECT_PIXEL(wide, 530, 128, QColor(Qt::transparent));
+
+    QImage own = scene.comp->render_image(10, QSize(-1, 300));
+    ASSERT_EQ(own.size(), QSize(512, 512));
+    EXPECT_PIXEL(own, 250, 10, QColor(Qt::blue));
+
+    scene.document.set_current_time(0);
+    EXPECT_PIXEL(scene.comp->render_image(), 100, 100, QColor(Qt::red));
+    scene.document.set_current_time(10);
+    EXPECT_PIXEL(scene.comp->render_image(), 100, 100, QColor(Qt::blue));
+    EXPECT_EQ(scene.comp->local_bounding_rect(3), QRectF(0, 0, 512, 512));
+}
