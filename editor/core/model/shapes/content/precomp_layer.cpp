@@ -7,6 +7,7 @@
 
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/comp_graph.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/group.hpp"
 
@@ -171,6 +172,21 @@ QPainterPath PreCompLayer::to_painter_path_impl(FrameTime time) const
     for ( const ShapeElement* element : comp->shapes )
         path.addPath(element->to_clip(local));
     return path;
+}
+
+void PreCompLayer::on_composition_changed(Composition* old_comp, Composition* new_comp)
+{
+    if ( !document() || !document()->assets() )
+        return;
+    CompGraph& graph = document()->assets()->comp_graph();
+    if ( old_comp )
+        graph.remove_connection(old_comp, this);
+    if ( new_comp )
+    {
+        // The graph may have found the layer already when it scanned the composition.
+        graph.remove_connection(new_comp, this);
+        graph.add_connection(new_comp, this);
+    }
 }
 
 void PreCompLayer::on_transform_matrix_changed()

@@ -57,6 +57,8 @@ public slots:
 
 protected:
     void on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
+    /// Moves the layer's connection in the document's composition graph.
+    void on_composition_changed(Composition* old_comp, Composition* new_comp) override;
     QPainterPath to_painter_path_impl(FrameTime time) const override;
 };
 

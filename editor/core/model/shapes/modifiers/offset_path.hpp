@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "editor/core/model/shapes/modifiers/path_modifier.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 
 namespace kelvane::model {
 
@@ -16,20 +17,17 @@ class OffsetPath : public StaticOverrides<OffsetPath, PathModifier>
     KELVANE_OBJECT(OffsetPath)
 
 public:
-    /// How the gaps between moved segments are filled; the values of stroke joins.
-    enum Join
-    {
-        MiterJoin = Qt::MiterJoin,
-        BevelJoin = Qt::BevelJoin,
-        RoundJoin = Qt::RoundJoin,
-    };
-    Q_ENUM(Join)
+    /// How the gaps between moved segments are filled: the joins of strokes.
+    using Join = Stroke::Join;
+    static constexpr Join MiterJoin = Stroke::MiterJoin;
+    static constexpr Join BevelJoin = Stroke::BevelJoin;
+    static constexpr Join RoundJoin = Stroke::RoundJoin;
 
 private:
     KELVANE_ANIMATABLE(float, amount, 0.f, {}, std::numeric_limits<float>::lowest(),
                        std::numeric_limits<float>::max(), false)
     KELVANE_ANIMATABLE(float, miter_limit, 100.f, {}, 0.f, std::numeric_limits<float>::max(), false)
-    KELVANE_PROPERTY(Join, join, RoundJoin, {}, {}, PropertyTraits::Visual)
+    KELVANE_PROPERTY(kelvane::model::Stroke::Join, join, Stroke::RoundJoin, {}, {}, PropertyTraits::Visual)
 
 public:
     explicit OffsetPath(Document* document);

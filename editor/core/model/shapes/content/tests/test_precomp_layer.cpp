@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/comp_graph.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
@@ -98,6 +99,20 @@ TEST_F(PreCompTest, CyclesAreRefused)
     EXPECT_FALSE(back->composition.set(main));
     auto options = back->valid_precomps();
     EXPECT_TRUE(options.empty());
+}
+
+TEST_F(PreCompTest, CompositionGraphFollowsTheLayer)
+{
+    ASSERT_TRUE(layer->composition.set(inner));
+    CompGraph& graph = document.assets()->comp_graph();
+    auto children = graph.children(main);
+    EXPECT_EQ(std::count(children.begin(), children.end(), inner), 1);
+    EXPECT_TRUE(graph.is_ancestor_of(main, inner));
+
+    std::unique_ptr<ShapeElement> taken = main->shapes.remove(main->shapes.find_index(layer));
+    EXPECT_TRUE(graph.children(main).empty());
+    main->shapes.insert(std::move(taken));
+    EXPECT_EQ(graph.children(main).size(), 1u);
 }
 
 TEST_F(PreCompTest, CycleBuiltOutsideTheTreeStopsPainting)

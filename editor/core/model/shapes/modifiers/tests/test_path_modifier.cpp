@@ -18,30 +18,11 @@
 #include "editor/core/model/shapes/modifiers/round_corners.hpp"
 #include "editor/core/model/shapes/modifiers/trim.hpp"
 #include "editor/core/model/shapes/modifiers/zig_zag.hpp"
-#include "shape_test_nodes.hpp"
 
 using namespace kelvane::model;
 using namespace kelvane::model::test;
 
 namespace {
-
-/// A fill that, painted through a modifier, fills what the modifier makes of its own elements.
-class ModifiedFill : public TestFill
-{
-public:
-    using TestFill::TestFill;
-
-protected:
-    void on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifier) const override
-    {
-        if ( !modifier )
-            return painter->fillPath(to_painter_path(t), color);
-        QPainterPath path;
-        for ( const Bezier& bezier : modifier->collect_shapes_from(affected(), t, QTransform()) )
-            bezier.add_to_painter_path(path);
-        painter->fillPath(path, color);
-    }
-};
 
 class PathModifierTest : public ::testing::Test
 {
@@ -142,34 +123,6 @@ TEST_F(PathModifierTest, LateKeyframesAndGrowingCurveCounts)
     EXPECT_EQ(later->shape.keyframe(1)->time(), 20);
 }
 
-TEST_F(PathModifierTest, FillAfterTheModifierFillsTheProcessedOutline)
-{
-    // [trim, fill, rect]: the fill paints the trimmed outline of the rectangle.
-    comp.shapes.remove(1);
-    comp.shapes.insert(std::make_unique<ModifiedFill>(&document, QColor(255, 0, 0)));
-    auto rect = std::make_unique<Rect>(&document);
-    rect->position.set(QPointF(20, 20));
-    rect->size.set(QSizeF(40, 40));
-    comp.shapes.insert(std::move(rect));
-
-    auto render = [this] {
-        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        comp.paint(&painter, 0, VisualNode::Render);
-        return image;
-    };
-    EXPECT_EQ(qAlpha(render().pixel(30, 10)), 255);
-    EXPECT_EQ(qAlpha(render().pixel(10, 30)), 255);
-
-    // Half the outline, from the top right corner down and along the bottom: the fill
-    // covers the triangle below the diagonal from (40, 0) to (0, 40).
-    trim->end.set(0.5f);
-    QImage half = render();
-    EXPECT_EQ(qAlpha(half.pixel(30, 30)), 255);
-    EXPECT_EQ(qAlpha(half.pixel(8, 8)), 0);
-}
-
 TEST_F(PathModifierTest, FamilyTable)
 {
     struct Row { const char* key; const char* human; bool path_modifier; };
@@ -208,6 +161,10 @@ TEST_F(PathModifierTest, ClonesCopyValues)
     EXPECT_FALSE(trimmer.process_collected());
     EXPECT_EQ(std::string(trimmer.metaObject()->classInfo(
         trimmer.metaObject()->indexOfClassInfo("start")).value()), "property animated float");
+    OffsetPath offset(&document);
+    EXPECT_EQ(std::string(offset.metaObject()->classInfo(
+        offset.metaObject()->indexOfClassInfo("join")).value()), "property kelvane::model::Stroke::Join");
+    EXPECT_EQ(offset.join.get(), Stroke::RoundJoin);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
-#include "shape_test_nodes.hpp"
+#include "editor/core/model/styles/fill.hpp"
 
 using namespace kelvane::model;
 using namespace kelvane::model::test;
@@ -72,7 +72,9 @@ TEST_F(RepeaterTest, MaxCopies)
 
 TEST_F(RepeaterTest, PaintingFadesEachCopy)
 {
-    comp.shapes.insert(std::make_unique<TestFill>(&document, QColor(0, 0, 255)), 1);
+    auto fill = std::make_unique<Fill>(&document);
+    fill->color.set(QColor(0, 0, 255));
+    comp.shapes.insert(std::move(fill), 1);
     repeater->copies.set(3);
     repeater->end_opacity.set(0.5f);
     repeater->transform->position.set(QPointF(20, 0));
