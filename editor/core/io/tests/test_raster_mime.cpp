@@ -84,12 +84,12 @@ TEST_F(RasterClipboard, PastedImageBecomesAnEmbeddedBitmap)
     EXPECT_EQ(images->values[0]->width.get(), 100);
     EXPECT_EQ(images->values[0]->height.get(), 50);
     EXPECT_TRUE(images->values[0]->embedded());
-    // The image shape over it joins when the shape library provides one.
-    if ( !data.empty() )
-    {
-        auto shape = data.main->shapes[0];
-        EXPECT_EQ(shape->get_property("image")->value().value<model::Object*>(), images->values[0]);
-    }
+    // An image shape shows the pasted bitmap.
+    ASSERT_FALSE(data.empty());
+    ASSERT_EQ(data.main->shapes.size(), 1);
+    auto shape = data.main->shapes[0];
+    EXPECT_EQ(shape->type_name(), "Image");
+    EXPECT_EQ(shape->get_property("image")->value().value<model::Object*>(), images->values[0]);
 
     auto broken = raster.deserialize("not an image");
     ASSERT_NE(broken.document, nullptr);
