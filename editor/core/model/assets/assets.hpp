@@ -44,6 +44,24 @@ public:
     using ContentsBuilder = void (*)(Assets* assets);
     static bool set_contents_builder(ContentsBuilder builder);
 
+    /**
+     * The creation operations on the lists, installed by the asset library with the
+     * contents builder. The invokable members below forward to them so that their
+     * meta-object, which lives with this class, needs nothing from that library; a root
+     * built without them creates nothing and returns null.
+     */
+    struct Operations
+    {
+        NamedColor* (*add_color)(Assets* assets, const QColor& color, const QString& name);
+        Bitmap* (*add_image_file)(Assets* assets, const QString& filename, bool embed);
+        Bitmap* (*add_image)(Assets* assets, const QImage& image, const QString& store_as);
+        GradientColors* (*add_gradient_colors)(Assets* assets, int index);
+        Gradient* (*add_gradient)(Assets* assets, int index);
+        EmbeddedFont* (*add_font)(Assets* assets, const QByteArray& ttf_data);
+        EmbeddedFont* (*font_by_index)(const Assets* assets, int database_index);
+    };
+    static bool set_operations(const Operations& operations);
+
     explicit Assets(Document* document);
     ~Assets() override;
 
@@ -70,14 +88,17 @@ public:
     NetworkDownloader* network_downloader() const;
     CompGraph& comp_graph() const;
 
-    NamedColor* add_color(const QColor& color, const QString& name = {});
-    Bitmap* add_image_file(const QString& filename, bool embed);
-    Bitmap* add_image(const QImage& image, const QString& store_as = QStringLiteral("png"));
-    GradientColors* add_gradient_colors(int index = -1);
-    Gradient* add_gradient(int index = -1);
-    EmbeddedFont* add_font(const QByteArray& ttf_data);
+    Q_INVOKABLE kelvane::model::NamedColor* add_color(const QColor& color, const QString& name = {});
+    Q_INVOKABLE kelvane::model::Bitmap* add_image_file(const QString& filename, bool embed);
+    Q_INVOKABLE kelvane::model::Bitmap* add_image(const QImage& image,
+                                                  const QString& store_as = QStringLiteral("png"));
+    Q_INVOKABLE kelvane::model::GradientColors* add_gradient_colors(int index = -1);
+    Q_INVOKABLE kelvane::model::Gradient* add_gradient(int index = -1);
+    Q_INVOKABLE kelvane::model::EmbeddedFont* add_font(const QByteArray& ttf_data);
+    Q_INVOKABLE kelvane::model::EmbeddedFont* font_by_index(int database_index) const;
+
+    // Provided by the asset library.
     EmbeddedFont* add_font(const CustomFont& font);
-    EmbeddedFont* font_by_index(int database_index) const;
     Composition* add_comp_no_undo();
 
 private:
