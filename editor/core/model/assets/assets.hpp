@@ -37,6 +37,15 @@ class CompGraph;
 class Assets : public DocumentNode
 {
     Q_OBJECT
+    // The six lists by name for scripts; each value is the list object with its own
+    // meta-object (NamedColorList, BitmapList, ...), typed here by the node class that
+    // this library knows.
+    Q_PROPERTY(kelvane::model::DocumentNode* colors READ colors_node)
+    Q_PROPERTY(kelvane::model::DocumentNode* images READ images_node)
+    Q_PROPERTY(kelvane::model::DocumentNode* gradient_colors READ gradient_colors_node)
+    Q_PROPERTY(kelvane::model::DocumentNode* gradients READ gradients_node)
+    Q_PROPERTY(kelvane::model::DocumentNode* compositions READ compositions_node)
+    Q_PROPERTY(kelvane::model::DocumentNode* fonts READ fonts_node)
     KELVANE_OBJECT(Assets)
 
 public:
@@ -103,6 +112,12 @@ public:
 
 private:
     DocumentNode* list(int index) const;
+    DocumentNode* colors_node() const { return list(0); }
+    DocumentNode* images_node() const { return list(1); }
+    DocumentNode* gradient_colors_node() const { return list(2); }
+    DocumentNode* gradients_node() const { return list(3); }
+    DocumentNode* compositions_node() const { return list(4); }
+    DocumentNode* fonts_node() const { return list(5); }
 
     class Private;
     std::unique_ptr<Private> d_assets;

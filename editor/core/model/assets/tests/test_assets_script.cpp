@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QMetaObject>
+#include <QMetaProperty>
 #include <QTemporaryDir>
 
 #include "editor/core/model/assets/asset_lists.hpp"
@@ -12,6 +13,36 @@ using namespace kelvane::model;
 
 // Scripts reach the assets root only through its meta-object: these tests call the creation
 // operations by name, as the script bridge does, and check what lands in the lists.
+
+TEST(AssetsScript, ListsAreReadOnlyPropertiesInOrder)
+{
+    Document document;
+    Assets* assets = document.assets();
+    const std::vector<std::pair<const char*, QObject*>> lists = {
+        {"colors", assets->colors()},       {"images", assets->images()},
+        {"gradient_colors", assets->gradient_colors()}, {"gradients", assets->gradients()},
+        {"compositions", assets->compositions()}, {"fonts", assets->fonts()}};
+    const QMetaObject* meta = assets->metaObject();
+    for ( const auto& [name, list] : lists )
+    {
+        const int index = meta->indexOfProperty(name);
+        ASSERT_NE(index, -1) << name;
+        EXPECT_FALSE(meta->property(index).isWritable()) << name;
+        QObject* read = assets->property(name).value<QObject*>();
+        EXPECT_EQ(read, list) << name;
+        EXPECT_FALSE(assets->setProperty(name, QVariant::fromValue<QObject*>(nullptr))) << name;
+    }
+    // Declared in the order of the lists, after the node's own properties.
+    EXPECT_EQ(meta->indexOfProperty("fonts") - meta->indexOfProperty("colors"), 5);
+
+    // What a script reads from the list it gets: its elements, and the class-info naming them.
+    NamedColor* color = assets->add_color(Qt::red);
+    QObject* colors = assets->property("colors").value<QObject*>();
+    EXPECT_EQ(colors->property("values").toList().value(0).value<NamedColor*>(), color);
+    const int info = colors->metaObject()->indexOfClassInfo("values");
+    ASSERT_NE(info, -1);
+    EXPECT_STREQ(colors->metaObject()->classInfo(info).value(), "property list NamedColor");
+}
 
 TEST(AssetsScript, CreationOperationsAreInvokableWithTheirDefaults)
 {
