@@ -151,79 +151,89 @@ NetworkDownloader* Assets::network_downloader() const
     return static_cast<NetworkDownloader*>(network_downloader_object());
 }
 
-NamedColor* Assets::add_color(const QColor& color, const QString& color_name)
+namespace {
+
+NamedColor* add_color(Assets* assets, const QColor& color, const QString& color_name)
 {
-    auto object = std::make_unique<NamedColor>(document());
+    auto object = std::make_unique<NamedColor>(assets->document());
     object->color.set(color);
     object->name.set(color_name);
-    return push_creation(this, std::move(object), *colors());
+    return push_creation(assets, std::move(object), *assets->colors());
 }
 
-GradientColors* Assets::add_gradient_colors(int index)
+GradientColors* add_gradient_colors(Assets* assets, int index)
 {
-    auto object = std::make_unique<GradientColors>(document());
+    auto object = std::make_unique<GradientColors>(assets->document());
     object->name.set(object->type_name_human());
-    return push_creation(this, std::move(object), *gradient_colors(), index);
+    return push_creation(assets, std::move(object), *assets->gradient_colors(), index);
 }
 
-Gradient* Assets::add_gradient(int index)
+Gradient* add_gradient(Assets* assets, int index)
 {
-    auto object = std::make_unique<Gradient>(document());
+    auto object = std::make_unique<Gradient>(assets->document());
     object->name.set(object->type_name_human());
-    return push_creation(this, std::move(object), *gradients(), index);
+    return push_creation(assets, std::move(object), *assets->gradients(), index);
 }
 
-Bitmap* Assets::add_image_file(const QString& filename, bool embed)
+Bitmap* add_image_file(Assets* assets, const QString& filename, bool embed)
 {
-    auto object = std::make_unique<Bitmap>(document());
+    auto object = std::make_unique<Bitmap>(assets->document());
     object->filename.set(filename);
     if ( object->pixmap().isNull() )
         return nullptr;
     // Embedding the new image belongs to its creation, not to a step of its own.
     if ( embed )
         object->data.set(object->build_embedded(object->image()));
-    return push_creation(this, std::move(object), *images());
+    return push_creation(assets, std::move(object), *assets->images());
 }
 
-Bitmap* Assets::add_image(const QImage& image, const QString& store_as)
+Bitmap* add_image(Assets* assets, const QImage& image, const QString& store_as)
 {
-    auto object = std::make_unique<Bitmap>(document());
+    auto object = std::make_unique<Bitmap>(assets->document());
     object->set_pixmap(image, store_as);
-    return push_creation(this, std::move(object), *images());
+    return push_creation(assets, std::move(object), *assets->images());
 }
 
-EmbeddedFont* Assets::add_font(const QByteArray& ttf_data)
+EmbeddedFont* add_font(Assets* assets, const QByteArray& ttf_data)
 {
-    auto object = std::make_unique<EmbeddedFont>(document());
+    auto object = std::make_unique<EmbeddedFont>(assets->document());
     object->data.set(ttf_data);
     if ( object->database_index() != -1 )
     {
-        if ( EmbeddedFont* existing = font_by_index(object->database_index()) )
+        if ( EmbeddedFont* existing = assets->font_by_index(object->database_index()) )
             return existing;
     }
     else
     {
         // Bytes without an installed entry are only the same font when they are the same bytes.
-        for ( EmbeddedFont* font : fonts()->values )
+        for ( EmbeddedFont* font : assets->fonts()->values )
             if ( font->database_index() == -1 && font->data.get() == ttf_data )
                 return font;
     }
-    return push_creation(this, std::move(object), *fonts());
+    return push_creation(assets, std::move(object), *assets->fonts());
 }
+
+EmbeddedFont* font_by_index(const Assets* assets, int database_index)
+{
+    for ( EmbeddedFont* font : assets->fonts()->values )
+        if ( font->database_index() == database_index )
+            return font;
+    return nullptr;
+}
+
+const Assets::Operations operations = {
+    &add_color, &add_image_file, &add_image, &add_gradient_colors, &add_gradient, &add_font, &font_by_index,
+};
+
+const bool operations_registered = Assets::set_operations(operations);
+
+} // namespace
 
 EmbeddedFont* Assets::add_font(const CustomFont& font)
 {
     if ( EmbeddedFont* existing = font_by_index(font.database_index()) )
         return existing;
     return push_creation(this, std::make_unique<EmbeddedFont>(document(), font), *fonts());
-}
-
-EmbeddedFont* Assets::font_by_index(int database_index) const
-{
-    for ( EmbeddedFont* font : fonts()->values )
-        if ( font->database_index() == database_index )
-            return font;
-    return nullptr;
 }
 
 Composition* Assets::add_comp_no_undo()

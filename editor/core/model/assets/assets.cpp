@@ -18,6 +18,12 @@ Assets::ContentsBuilder& contents_builder()
     return builder;
 }
 
+const Assets::Operations*& operations()
+{
+    static const Assets::Operations* installed = nullptr;
+    return installed;
+}
+
 } // namespace
 
 class Assets::Private
@@ -33,6 +39,48 @@ bool Assets::set_contents_builder(ContentsBuilder builder)
     if ( !contents_builder() )
         contents_builder() = builder;
     return true;
+}
+
+bool Assets::set_operations(const Operations& installed)
+{
+    if ( !operations() )
+        operations() = &installed;
+    return true;
+}
+
+NamedColor* Assets::add_color(const QColor& color, const QString& name)
+{
+    return operations() ? operations()->add_color(this, color, name) : nullptr;
+}
+
+Bitmap* Assets::add_image_file(const QString& filename, bool embed)
+{
+    return operations() ? operations()->add_image_file(this, filename, embed) : nullptr;
+}
+
+Bitmap* Assets::add_image(const QImage& image, const QString& store_as)
+{
+    return operations() ? operations()->add_image(this, image, store_as) : nullptr;
+}
+
+GradientColors* Assets::add_gradient_colors(int index)
+{
+    return operations() ? operations()->add_gradient_colors(this, index) : nullptr;
+}
+
+Gradient* Assets::add_gradient(int index)
+{
+    return operations() ? operations()->add_gradient(this, index) : nullptr;
+}
+
+EmbeddedFont* Assets::add_font(const QByteArray& ttf_data)
+{
+    return operations() ? operations()->add_font(this, ttf_data) : nullptr;
+}
+
+EmbeddedFont* Assets::font_by_index(int database_index) const
+{
+    return operations() ? operations()->font_by_index(this, database_index) : nullptr;
 }
 
 Assets::Assets(Document* document)
