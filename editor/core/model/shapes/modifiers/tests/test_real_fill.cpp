@@ -6,6 +6,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/modifiers/trim.hpp"
 #include "editor/core/model/styles/fill.hpp"
@@ -65,6 +66,72 @@ TEST(ModifierWithFill, FillAfterTheModifierFillsTheTrimmedOutline)
         comp.paint(&painter, 0, VisualNode::Render);
     }
     EXPECT_EQ(again, image);
+}
+
+/// A layer over frames 0 to 100 holding [trim to half, half-transparent red fill, full
+/// rectangle], optionally after a mask rectangle over the left half of the composition.
+Layer* add_trimmed_layer(Composition& comp, bool masked)
+{
+    Document* document = comp.document();
+    auto owned = std::make_unique<Layer>(document);
+    Layer* layer = owned.get();
+    comp.shapes.insert(std::move(owned));
+    layer->animation->last_frame.set(100);
+    if ( masked )
+    {
+        auto mask = std::make_unique<Rect>(document);
+        mask->position.set(QPointF(25, 50));
+        mask->size.set(QSizeF(50, 100));
+        layer->shapes.insert(std::move(mask));
+        layer->mask->mask.set(MaskSettings::Alpha);
+    }
+    auto trim = std::make_unique<Trim>(document);
+    trim->end.set(0.5f);
+    layer->shapes.insert(std::move(trim));
+    auto fill = std::make_unique<Fill>(document);
+    fill->color.set(QColor(255, 0, 0, 128));
+    layer->shapes.insert(std::move(fill));
+    auto rect = std::make_unique<Rect>(document);
+    rect->position.set(QPointF(50, 50));
+    rect->size.set(QSizeF(100, 100));
+    layer->shapes.insert(std::move(rect));
+    return layer;
+}
+
+TEST(ModifierWithFill, MaskedLayerPaintsTheTrimmedFillOnceAsUnmasked)
+{
+    Document document;
+    Composition comp(&document);
+    comp.width.set(100);
+    comp.height.set(100);
+
+    Layer* plain = add_trimmed_layer(comp, false);
+    QImage unmasked = comp.render_image(0, QSize(100, 100));
+    ASSERT_EQ(comp.shapes[0], plain);
+    comp.shapes.remove(0);
+    add_trimmed_layer(comp, true);
+    QImage masked = comp.render_image(0, QSize(100, 100));
+
+    // The trim is in effect: half the outline leaves part of the left half unfilled.
+    int filled_left = 0, empty_left = 0;
+    for ( int y = 0; y < 100; y++ )
+    {
+        for ( int x = 0; x < 100; x++ )
+        {
+            QColor expected = x < 50 ? unmasked.pixelColor(x, y) : QColor(Qt::transparent);
+            // Leave the antialiased column at the mask edge out of the comparison.
+            if ( x < 48 || x > 51 )
+                ASSERT_EQ(masked.pixelColor(x, y).rgba(), expected.rgba()) << x << ", " << y;
+            if ( x < 48 )
+                (unmasked.pixelColor(x, y).alpha() > 0 ? filled_left : empty_left)++;
+        }
+    }
+    EXPECT_GT(filled_left, 0);
+    EXPECT_GT(empty_left, 0);
+    // A fill painted twice would be more opaque than one coat of alpha 128.
+    for ( int y = 0; y < 100; y++ )
+        for ( int x = 0; x < 48; x++ )
+            ASSERT_LE(masked.pixelColor(x, y).alpha(), 129) << x << ", " << y;
 }
 
 } // namespace
