@@ -6,6 +6,7 @@
 #include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
+#include "editor/core/model/factory.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io::test;
@@ -86,6 +87,59 @@ TEST_F(NativeDocument, SaveLoadSaveIsIdentical)
     EXPECT_EQ(loaded_values->target.get(), assets->colors()->values[0]);
     EXPECT_EQ(assets->images()->values[0]->width.get(), 4);
     EXPECT_EQ(assets->colors()->values[0]->color.get(), QColor(10, 20, 30, 40));
+}
+
+TEST_F(NativeDocument, EveryShapeClassRoundTrips)
+{
+    build_rich_composition();
+    build_assets();
+    auto assets = document.assets();
+    auto group = add<model::Group>(comp->shapes);
+    group->name.set("Every class");
+    const QStringList classes = {
+        "Rect", "Trim", "Repeater", "InflateDeflate", "RoundCorners", "OffsetPath", "ZigZag",
+        "Fill", "Stroke", "Image", "PreCompLayer", "TextShape",
+    };
+    QMap<QString, model::ShapeElement*> made;
+    for ( const QString& name : classes )
+    {
+        auto element = qobject_cast<model::ShapeElement*>(model::Factory::static_build(name, &document));
+        ASSERT_TRUE(element) << name.toStdString();
+        group->shapes.insert(std::unique_ptr<model::ShapeElement>(element), -1);
+        made[name] = element;
+    }
+    auto gradient = assets->gradients()->values[0];
+    auto node = [](model::DocumentNode* target) { return QVariant::fromValue(target); };
+    EXPECT_TRUE(made["Fill"]->set("use", node(gradient)));
+    EXPECT_TRUE(made["Stroke"]->set("use", node(named)));
+    EXPECT_TRUE(made["Stroke"]->set("cap", 0));
+    EXPECT_TRUE(made["Trim"]->set("end", 0.75f));
+    EXPECT_TRUE(made["Image"]->set("image", node(assets->images()->values[0])));
+    EXPECT_TRUE(made["PreCompLayer"]->set("composition", node(assets->compositions()->values[1])));
+    EXPECT_TRUE(made["TextShape"]->set("text", QStringLiteral("Two\nlines")));
+    EXPECT_TRUE(made["TextShape"]->set("path", node(made["Rect"])));
+
+    QByteArray first = save(comp);
+    MessageLog log(&format);
+    ASSERT_TRUE(format.load(&other, first));
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(first.toStdString(), format.save(io::first_composition(&other)).toStdString());
+
+    // The loaded group holds the same classes, with their references landing on loaded nodes.
+    auto loaded_assets = other.assets();
+    auto loaded_group = static_cast<model::Group*>(loaded_assets->compositions()->values[0]->shapes[2]);
+    ASSERT_EQ(loaded_group->shapes.size(), classes.size());
+    for ( int i = 0; i < classes.size(); i++ )
+        EXPECT_EQ(loaded_group->shapes[i]->type_name(), classes[i]);
+    auto reference = [&](int index, const char* property) {
+        return loaded_group->shapes[index]->get_property(property)->value().value<model::Object*>();
+    };
+    EXPECT_EQ(reference(classes.indexOf("Fill"), "use"), loaded_assets->gradients()->values[0]);
+    EXPECT_EQ(reference(classes.indexOf("Stroke"), "use"), loaded_assets->colors()->values[0]);
+    EXPECT_EQ(reference(classes.indexOf("Image"), "image"), loaded_assets->images()->values[0]);
+    EXPECT_EQ(reference(classes.indexOf("PreCompLayer"), "composition"), loaded_assets->compositions()->values[1]);
+    EXPECT_EQ(reference(classes.indexOf("TextShape"), "path"), loaded_group->shapes[0]);
+    EXPECT_EQ(loaded_group->shapes[classes.indexOf("TextShape")]->get("text").toString(), "Two\nlines");
 }
 
 TEST_F(NativeDocument, OlderFilesOpenAsCurrentDocuments)
