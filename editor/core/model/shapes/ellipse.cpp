@@ -23,9 +23,7 @@ QIcon Ellipse::tree_icon() const
 
 QRectF Ellipse::local_bounding_rect(FrameTime t) const
 {
-    QPointF center = position.get_at(t);
-    QSizeF sz = size.get_at(t);
-    return QRectF(center.x() - sz.width() / 2, center.y() - sz.height() / 2, sz.width(), sz.height());
+    return centered_box(position.get_at(t), size.get_at(t));
 }
 
 math::bezier::Bezier Ellipse::to_bezier(FrameTime time) const

@@ -27,6 +27,12 @@ public:
 
 protected:
     QPainterPath to_painter_path_impl(FrameTime time) const override;
+
+    /// The box of the given size centred on center: the extent of rectangles and ellipses.
+    static QRectF centered_box(const QPointF& center, const QSizeF& size)
+    {
+        return QRectF(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height());
+    }
 };
 
 } // namespace kelvane::model

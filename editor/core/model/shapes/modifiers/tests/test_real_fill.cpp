@@ -121,7 +121,9 @@ TEST(ModifierWithFill, MaskedLayerPaintsTheTrimmedFillOnceAsUnmasked)
             QColor expected = x < 50 ? unmasked.pixelColor(x, y) : QColor(Qt::transparent);
             // Leave the antialiased column at the mask edge out of the comparison.
             if ( x < 48 || x > 51 )
+            {
                 ASSERT_EQ(masked.pixelColor(x, y).rgba(), expected.rgba()) << x << ", " << y;
+            }
             if ( x < 48 )
                 (unmasked.pixelColor(x, y).alpha() > 0 ? filled_left : empty_left)++;
         }
