@@ -10,7 +10,7 @@
 namespace sondar {
 namespace {
 
-using cmdutils::OptionEntry;
+using cli_common::OptionEntry;
 
 // "-" names standard input or output. The libraries of this build have no "fd:" protocol;
 // "pipe:" without a number is the same standard stream.
@@ -122,7 +122,7 @@ int opt_show_optional_fields(void*, const char*, const char* arg) {
     g_settings.show_optional_fields = SHOW_OPTIONAL_FIELDS_AUTO;
   } else if (g_settings.show_optional_fields == SHOW_OPTIONAL_FIELDS_AUTO) {
     double number;
-    int ret = cmdutils::parse_number_in_range("show_optional_fields", arg, cmdutils::OPT_TYPE_INT,
+    int ret = cli_common::parse_number_in_range("show_optional_fields", arg, cli_common::OPT_TYPE_INT,
                                               -1, 1, &number);
     if (ret < 0) return ret;
     g_settings.show_optional_fields = static_cast<int>(number);
@@ -251,24 +251,24 @@ int opt_print_filename(void*, const char*, const char* arg) {
   return g_settings.print_input_filename ? 0 : AVERROR(ENOMEM);
 }
 
-constexpr uint32_t ARG = cmdutils::OPT_TAKES_ARGUMENT;
+constexpr uint32_t ARG = cli_common::OPT_TAKES_ARGUMENT;
 
-constexpr OptionEntry func(const char* name, uint32_t flags, cmdutils::OptionHandler handler,
+constexpr OptionEntry func(const char* name, uint32_t flags, cli_common::OptionHandler handler,
                            const char* help, const char* argument_name = nullptr) {
-  return OptionEntry{name, cmdutils::OPT_TYPE_FUNC, flags, {.func_arg = handler}, help, argument_name, {nullptr}};
+  return OptionEntry{name, cli_common::OPT_TYPE_FUNC, flags, {.func_arg = handler}, help, argument_name, {nullptr}};
 }
 
-OptionEntry value(const char* name, cmdutils::OptionValueType type, void* target,
+OptionEntry value(const char* name, cli_common::OptionValueType type, void* target,
                   const char* help, const char* argument_name = nullptr, uint32_t flags = 0) {
   return OptionEntry{name, type, flags, {.dst_ptr = target}, help, argument_name, {nullptr}};
 }
 
 std::vector<OptionEntry> build_table() {
-  using cmdutils::OPT_TYPE_BOOL;
-  using cmdutils::OPT_TYPE_INT;
-  using cmdutils::OPT_TYPE_STRING;
+  using cli_common::OPT_TYPE_BOOL;
+  using cli_common::OPT_TYPE_INT;
+  using cli_common::OPT_TYPE_STRING;
   ProberSettings& s = g_settings;
-  return cmdutils::make_option_table({
+  return cli_common::make_option_table({
       func("f", ARG, opt_format, "force format", "format"),
       value("unit", OPT_TYPE_BOOL, &s.show_value_unit, "show unit of the displayed values"),
       value("prefix", OPT_TYPE_BOOL, &s.use_value_prefix, "use SI prefixes for the displayed values"),
@@ -286,7 +286,7 @@ std::vector<OptionEntry> build_table() {
       value("of", OPT_TYPE_STRING, &s.output_format, "alias for -output_format", "format"),
       value("select_streams", OPT_TYPE_STRING, &s.stream_specifier, "select the specified streams",
             "stream_specifier"),
-      func("sections", cmdutils::OPT_EXITS, opt_sections,
+      func("sections", cli_common::OPT_EXITS, opt_sections,
            "print sections structure and section information, and exit"),
       value("show_data", OPT_TYPE_BOOL, &s.show_data, "show packets data"),
       value("show_data_hash", OPT_TYPE_STRING, &s.data_hash_name, "show packets data hash"),
@@ -316,7 +316,7 @@ std::vector<OptionEntry> build_table() {
       func("print_filename", ARG, opt_print_filename, "override the printed input filename", "print_file"),
       value("find_stream_info", OPT_TYPE_BOOL, &s.find_stream_info,
             "read and decode the streams to fill missing information with heuristics", nullptr,
-            cmdutils::OPT_ADVANCED | cmdutils::OPT_FOR_INPUT),
+            cli_common::OPT_ADVANCED | cli_common::OPT_FOR_INPUT),
   });
 }
 

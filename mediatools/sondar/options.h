@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "mediatools/cmdutils/common_options.h"
+#include "mediatools/common_options/common_options.h"
 
 namespace sondar {
 
-const std::vector<cmdutils::OptionEntry>& prober_option_table();
+const std::vector<cli_common::OptionEntry>& prober_option_table();
 int prober_input_handler(void* context, const char* word);
 
 }  // namespace sondar

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "mediatools/cmdutils/common_options.h"
+#include "mediatools/common_options/common_options.h"
 #include "mediatools/sondar/probe.h"
 
 namespace sondar {
@@ -182,12 +182,12 @@ void print_stream_timing(Writer* w, AVFormatContext* fmt_ctx, AVStream* stream,
 
 void print_program_version(Writer* w) {
   open_section(w, nullptr, PROBE_SECTION_PROGRAM_VERSION);
-  print_string_entry(w, "version", cmdutils::program_version_text());
-  std::string notice = cmdutils::banner_notice();
+  print_string_entry(w, "version", cli_common::program_version_text());
+  std::string notice = cli_common::banner_notice();
   size_t first = notice.find_first_not_of(' ');
   print_string_entry(w, "copyright", first == std::string::npos ? "" : notice.c_str() + first);
-  print_string_entry(w, "compiler_ident", cmdutils::compiler_ident());
-  print_string_entry(w, "configuration", cmdutils::program_configuration());
+  print_string_entry(w, "compiler_ident", cli_common::compiler_ident());
+  print_string_entry(w, "configuration", cli_common::program_configuration());
   close_section(w);
 }
 

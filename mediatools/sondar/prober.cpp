@@ -23,12 +23,12 @@ void print_usage() {
 }
 
 void print_prober_help(const char*, const char*) {
-  cmdutils::use_help_log_callback();
+  cli_common::use_help_log_callback();
   print_usage();
-  cmdutils::print_option_section(prober_option_table().data(), "Main options:", 0, 0);
+  cli_common::print_option_section(prober_option_table().data(), "Main options:", 0, 0);
   printf("\n");
-  cmdutils::print_class_options(avformat_get_class(), AV_OPT_FLAG_DECODING_PARAM);
-  cmdutils::print_class_options(avcodec_get_class(), AV_OPT_FLAG_DECODING_PARAM);
+  cli_common::print_class_options(avformat_get_class(), AV_OPT_FLAG_DECODING_PARAM);
+  cli_common::print_class_options(avcodec_get_class(), AV_OPT_FLAG_DECODING_PARAM);
 }
 
 // Nested resources (playlist entries, segment lists, files a concatenation script names,
@@ -68,7 +68,7 @@ bool is_local_url(const char* url) {
   const char* colon = strchr(url, ':');
   if (!colon) return true;
   for (const char* p = url; p < colon; ++p)
-    if (!cmdutils::is_alnum_ascii(*p) && *p != '+' && *p != '-' && *p != '.') return true;  // not a scheme
+    if (!cli_common::is_alnum_ascii(*p) && *p != '+' && *p != '-' && *p != '.') return true;  // not a scheme
   return av_strstart(url, "file:", nullptr) || av_strstart(url, "pipe:", nullptr);
 }
 
@@ -93,7 +93,7 @@ int open_decoders(InputFile* ifile) {
   ifile->streams = static_cast<InputStream*>(av_calloc(fmt_ctx->nb_streams, sizeof(InputStream)));
   if (!ifile->streams && fmt_ctx->nb_streams) return AVERROR(ENOMEM);
   ifile->nb_streams = static_cast<int>(fmt_ctx->nb_streams);
-  const AVDictionary* codec_opts = cmdutils::pending_library_options().codec_options;
+  const AVDictionary* codec_opts = cli_common::pending_library_options().codec_options;
   for (int i = 0; i < ifile->nb_streams; ++i) {
     AVStream* stream = fmt_ctx->streams[i];
     ifile->streams[i].st = stream;
@@ -108,7 +108,7 @@ int open_decoders(InputFile* ifile) {
       continue;
     }
     AVDictionary* opts = nullptr;
-    int ret = cmdutils::select_codec_options(codec_opts, id, fmt_ctx, stream, codec, &opts, nullptr);
+    int ret = cli_common::select_codec_options(codec_opts, id, fmt_ctx, stream, codec, &opts, nullptr);
     if (ret < 0) return ret;
     AVCodecContext* dec_ctx = avcodec_alloc_context3(codec);
     if (!dec_ctx) {
@@ -142,7 +142,7 @@ int open_decoders(InputFile* ifile) {
 int open_input_file(InputFile* ifile, const char* filename) {
   AVFormatContext* fmt_ctx = avformat_alloc_context();
   if (!fmt_ctx) return AVERROR(ENOMEM);
-  AVDictionary** format_opts = &cmdutils::pending_library_options().format_options;
+  AVDictionary** format_opts = &cli_common::pending_library_options().format_options;
   bool scan_all_pmts_added = false;
   if (!av_dict_get(*format_opts, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE)) {
     av_dict_set(format_opts, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
@@ -171,7 +171,7 @@ int open_input_file(InputFile* ifile, const char* filename) {
   if (g_settings.find_stream_info) {
     AVDictionary** opts = nullptr;
     int nb = static_cast<int>(fmt_ctx->nb_streams);
-    ret = cmdutils::decoder_options_per_stream(fmt_ctx, cmdutils::pending_library_options().codec_options, &opts);
+    ret = cli_common::decoder_options_per_stream(fmt_ctx, cli_common::pending_library_options().codec_options, &opts);
     if (ret < 0) return ret;
     ret = avformat_find_stream_info(fmt_ctx, opts);
     for (int i = 0; opts && i < nb; ++i) av_dict_free(&opts[i]);
@@ -320,16 +320,16 @@ int print_with_writer(const OutputWriter* writer, const char* args) {
 }
 
 int run(int argc, char** argv) {
-  const std::vector<cmdutils::OptionEntry>& table = prober_option_table();
-  cmdutils::set_program_info({kProgramName, 2026, print_prober_help, table.data()});
-  cmdutils::harden_dll_search_path();
+  const std::vector<cli_common::OptionEntry>& table = prober_option_table();
+  cli_common::set_program_info({kProgramName, 2026, print_prober_help, table.data()});
+  cli_common::harden_dll_search_path();
   av_log_set_flags(AV_LOG_SKIP_REPEATED);
-  cmdutils::parse_early_options(argc, argv, table.data());
+  cli_common::parse_early_options(argc, argv, table.data());
   avformat_network_init();
   avdevice_register_all();
-  cmdutils::print_program_banner(argc, argv, table.data());
+  cli_common::print_program_banner(argc, argv, table.data());
 
-  int ret = cmdutils::parse_flat_options(nullptr, argc, argv, table.data(), prober_input_handler);
+  int ret = cli_common::parse_flat_options(nullptr, argc, argv, table.data(), prober_input_handler);
   if (ret < 0) return ret == AVERROR_EXIT ? 0 : ret;
   if (g_settings.show_log) av_log_set_callback(prober_log_capture);
   compute_show_flags();
@@ -367,7 +367,7 @@ void clean_up() {
   av_freep(&s.stream_specifier);
   av_freep(&s.data_hash_name);
   av_hash_freep(&s.hash);
-  cmdutils::free_pending_library_options();
+  cli_common::free_pending_library_options();
   reset_section_selection();
   avformat_network_deinit();
   av_log_set_callback(av_log_default_callback);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mediatools/cmdutils/platform.h"
+#include "mediatools/cli_common/platform.h"
 #include "mediatools/sondar/probe.h"
 
 namespace sondar {
@@ -240,14 +240,14 @@ int grow_stream_arrays(InputFile* ifile) {
   int wanted = static_cast<int>(ifile->fmt_ctx->nb_streams);
   if (wanted <= ifile->nb_stream_slots) return 0;
   int count = ifile->nb_stream_slots;
-  int ret = cmdutils::array_grow(&ifile->nb_streams_frames, &count, wanted);
+  int ret = cli_common::array_grow(&ifile->nb_streams_frames, &count, wanted);
   if (ret >= 0) {
     count = ifile->nb_stream_slots;
-    ret = cmdutils::array_grow(&ifile->nb_streams_packets, &count, wanted);
+    ret = cli_common::array_grow(&ifile->nb_streams_packets, &count, wanted);
   }
   if (ret >= 0) {
     count = ifile->nb_stream_slots;
-    ret = cmdutils::array_grow(&ifile->selected_streams, &count, wanted);
+    ret = cli_common::array_grow(&ifile->selected_streams, &count, wanted);
   }
   if (ret < 0) return ret;
   ifile->nb_stream_slots = wanted;

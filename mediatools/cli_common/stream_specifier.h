@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace cmdutils {
+namespace cli_common {
 
 enum SpecifierScope : int32_t {
     SCOPE_ALL_STREAMS = 0,
@@ -60,4 +60,4 @@ int decoder_options_per_stream(const AVFormatContext *file, const AVDictionary *
 // 'A'..'Z', 'a'..'z', '0'..'9'.
 bool is_alnum_ascii(int c);
 
-} // namespace cmdutils
+} // namespace cli_common

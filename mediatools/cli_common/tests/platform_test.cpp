@@ -1,4 +1,4 @@
-#include "mediatools/cmdutils/platform.h"
+#include "mediatools/cli_common/platform.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-using namespace cmdutils;
+using namespace cli_common;
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,14 +1,14 @@
-#include "mediatools/cmdutils/options.h"
+#include "mediatools/cli_common/options.h"
 
-#include "mediatools/cmdutils/command_groups.h"
-#include "mediatools/cmdutils/platform.h"
+#include "mediatools/cli_common/command_groups.h"
+#include "mediatools/cli_common/platform.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-namespace cmdutils {
+namespace cli_common {
 
 namespace {
 
@@ -312,4 +312,4 @@ int parse_flat_options(void *context, int argc, char **argv, const OptionEntry *
     return 0;
 }
 
-} // namespace cmdutils
+} // namespace cli_common

@@ -1,8 +1,8 @@
-#include "mediatools/cmdutils/common_options.h"
+#include "mediatools/common_options/common_options.h"
 
-#include "mediatools/cmdutils/build_facts.h"
+#include "mediatools/cli_common/build_facts.h"
 
-namespace cmdutils {
+namespace cli_common {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::string banner_notice()
            " the DEzadi developers";
 }
 
-} // namespace cmdutils
+} // namespace cli_common

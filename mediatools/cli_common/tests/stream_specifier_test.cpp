@@ -1,4 +1,4 @@
-#include "mediatools/cmdutils/stream_specifier.h"
+#include "mediatools/cli_common/stream_specifier.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using namespace cmdutils;
+using namespace cli_common;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "mediatools/cmdutils/help.h"
+#include "mediatools/cli_common/help.h"
 
-#include "mediatools/cmdutils/help_detail.h"
+#include "mediatools/cli_common/help_detail.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace cmdutils {
+namespace cli_common {
 
 using namespace help_detail;
 
@@ -433,4 +433,4 @@ int show_sinks(void *, const char *, const char *argument)
     });
 }
 
-} // namespace cmdutils
+} // namespace cli_common

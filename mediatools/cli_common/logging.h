@@ -5,13 +5,13 @@
 #pragma once
 
 #include "compat/libav/libav_compat.h"
-#include "mediatools/cmdutils/options.h"
+#include "mediatools/cli_common/options.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
-namespace cmdutils {
+namespace cli_common {
 
 // Prints every message on standard output without prefix, whatever its level.
 void help_log_callback(void *context, int level, const char *format, va_list args);
@@ -49,4 +49,4 @@ const char *program_configuration();
 const char *program_version_text();
 const char *compiler_ident();
 
-} // namespace cmdutils
+} // namespace cli_common

@@ -1,8 +1,8 @@
-#include "mediatools/cmdutils/logging.h"
+#include "mediatools/cli_common/logging.h"
 
-#include "mediatools/cmdutils/build_facts.h"
-#include "mediatools/cmdutils/command_groups.h"
-#include "mediatools/cmdutils/common_options.h"
+#include "mediatools/cli_common/build_facts.h"
+#include "mediatools/cli_common/command_groups.h"
+#include "mediatools/common_options/common_options.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace cmdutils {
+namespace cli_common {
 
 namespace {
 
@@ -418,4 +418,4 @@ int start_report_option(void *, const char *, const char *)
     return open_report_file(nullptr, nullptr);
 }
 
-} // namespace cmdutils
+} // namespace cli_common

@@ -1,4 +1,4 @@
-#include "mediatools/cmdutils/common_options.h"
+#include "mediatools/common_options/common_options.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using namespace cmdutils;
+using namespace cli_common;
 
 namespace {
 

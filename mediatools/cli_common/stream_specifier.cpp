@@ -1,4 +1,4 @@
-#include "mediatools/cmdutils/stream_specifier.h"
+#include "mediatools/cli_common/stream_specifier.h"
 
 #include <cerrno>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace cmdutils {
+namespace cli_common {
 
 bool is_alnum_ascii(int c)
 {
@@ -447,4 +447,4 @@ int decoder_options_per_stream(const AVFormatContext *file, const AVDictionary *
     return 0;
 }
 
-} // namespace cmdutils
+} // namespace cli_common

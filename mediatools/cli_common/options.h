@@ -6,12 +6,12 @@
 // name is null.
 #pragma once
 
-#include "mediatools/cmdutils/stream_specifier.h"
+#include "mediatools/cli_common/stream_specifier.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace cmdutils {
+namespace cli_common {
 
 enum OptionValueType : int32_t {
     OPT_TYPE_FUNC = 0,
@@ -127,4 +127,4 @@ using PositionalHandler = int (*)(void *context, const char *word);
 int parse_flat_options(void *context, int argc, char **argv, const OptionEntry *table,
                        PositionalHandler positional);
 
-} // namespace cmdutils
+} // namespace cli_common

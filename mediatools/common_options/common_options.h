@@ -3,22 +3,22 @@
 // program's table, and the start of each program's main: the early pass and the banner.
 //
 // A program builds its table as
-//   static const std::vector<cmdutils::OptionEntry> table =
-//       cmdutils::make_option_table({ ...own rows... });
+//   static const std::vector<cli_common::OptionEntry> table =
+//       cli_common::make_option_table({ ...own rows... });
 // registers itself with set_program_info before parsing, then calls start_program.
 #pragma once
 
-#include "mediatools/cmdutils/command_groups.h"
-#include "mediatools/cmdutils/help.h"
-#include "mediatools/cmdutils/logging.h"
-#include "mediatools/cmdutils/options.h"
-#include "mediatools/cmdutils/platform.h"
+#include "mediatools/cli_common/command_groups.h"
+#include "mediatools/cli_common/help.h"
+#include "mediatools/cli_common/logging.h"
+#include "mediatools/cli_common/options.h"
+#include "mediatools/cli_common/platform.h"
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-namespace cmdutils {
+namespace cli_common {
 
 // The program's help printer: (topic, parameter); topic "" and parameter null for plain -h.
 using HelpPrinter = void (*)(const char *topic, const char *parameter);
@@ -49,4 +49,4 @@ void start_program(int argc, char **argv);
 // The notice printed after the version in the banner.
 std::string banner_notice();
 
-} // namespace cmdutils
+} // namespace cli_common

@@ -3,7 +3,7 @@
 
 #include "compat/libav/libav_compat.h"
 
-namespace cmdutils::help_detail {
+namespace cli_common::help_detail {
 
 inline char media_type_char(AVMediaType type)
 {
@@ -37,4 +37,4 @@ inline const AVCodec *next_codec_for_id(void **iter, AVCodecID id, bool encoder)
     return nullptr;
 }
 
-} // namespace cmdutils::help_detail
+} // namespace cli_common::help_detail

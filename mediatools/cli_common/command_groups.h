@@ -6,11 +6,11 @@
 // (`parse_early_options`), and the helpers for options nothing consumed.
 #pragma once
 
-#include "mediatools/cmdutils/options.h"
+#include "mediatools/cli_common/options.h"
 
 #include <string>
 
-namespace cmdutils {
+namespace cli_common {
 
 struct ArgumentGroupKind {
     const char *name;      // used in messages
@@ -89,4 +89,4 @@ int report_leftover_option(const AVDictionary *dict);
 // others double-quoted with \ " $ ` escaped and unprintable bytes as \xNN.
 std::string quote_report_word(const char *word);
 
-} // namespace cmdutils
+} // namespace cli_common

@@ -1,4 +1,4 @@
-#include "mediatools/cmdutils/platform.h"
+#include "mediatools/cli_common/platform.h"
 
 #include "compat/winapi/winapi.h"
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-namespace cmdutils {
+namespace cli_common {
 
 void make_utf8_argv(int *, char ***)
 {
@@ -162,4 +162,4 @@ void *array_append_new(void ***array, size_t element_size, int *count)
     return element;
 }
 
-} // namespace cmdutils
+} // namespace cli_common

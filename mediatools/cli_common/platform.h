@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-namespace cmdutils {
+namespace cli_common {
 
 // Replaces *argc/*argv by the process-wide UTF-8 argument vector (built once).
 void make_utf8_argv(int *argc, char ***argv);
@@ -56,4 +56,4 @@ int array_grow(T **array, int *count, int new_count)
 // Appends a new zeroed element of element_size bytes to the pointer array; null on failure.
 void *array_append_new(void ***array, size_t element_size, int *count);
 
-} // namespace cmdutils
+} // namespace cli_common

@@ -1,14 +1,14 @@
-#include "mediatools/cmdutils/help.h"
+#include "mediatools/cli_common/help.h"
 
-#include "mediatools/cmdutils/common_options.h"
-#include "mediatools/cmdutils/help_detail.h"
-#include "mediatools/cmdutils/logging.h"
+#include "mediatools/common_options/common_options.h"
+#include "mediatools/cli_common/help_detail.h"
+#include "mediatools/cli_common/logging.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-namespace cmdutils {
+namespace cli_common {
 
 using namespace help_detail;
 
@@ -352,4 +352,4 @@ void print_class_options(const AVClass *klass, int flags)
         print_class_options(child, flags);
 }
 
-} // namespace cmdutils
+} // namespace cli_common

@@ -1,4 +1,4 @@
-#include "mediatools/cmdutils/common_options.h"
+#include "mediatools/common_options/common_options.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-using namespace cmdutils;
+using namespace cli_common;
 
 namespace {
 
@@ -39,7 +39,7 @@ const std::vector<OptionEntry> &table()
 
 std::string run_captured(OptionHandler handler, const char *argument)
 {
-    set_program_info({"cmdutils_test", 2007, record_help, table().data()});
+    set_program_info({"cli_common_test", 2007, record_help, table().data()});
     avdevice_register_all(); // as the programs do at start; devices join the format lists
     testing::internal::CaptureStdout();
     int r = handler(nullptr, "x", argument);

@@ -1,4 +1,4 @@
-#include "mediatools/cmdutils/common_options.h"
+#include "mediatools/common_options/common_options.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-using namespace cmdutils;
+using namespace cli_common;
 
 namespace {
 
@@ -35,7 +35,7 @@ const std::vector<OptionEntry> &table()
 
 void register_program()
 {
-    set_program_info({"cmdutils_test", 2007, show_test_help, table().data()});
+    set_program_info({"cli_common_test", 2007, show_test_help, table().data()});
 }
 
 } // namespace
@@ -135,7 +135,7 @@ TEST_F(ReportFileRun, VarivezaWritesTheCommandLineAndLinesUpToItsLevel)
         },
         ::testing::ExitedWithCode(0), "");
     std::string text = read_text(file);
-    EXPECT_NE(text.find("cmdutils_test started on "), std::string::npos) << text;
+    EXPECT_NE(text.find("cli_common_test started on "), std::string::npos) << text;
     EXPECT_NE(text.find("Report written to \"" + file + "\"\nLog level: 32\n"), std::string::npos);
     EXPECT_NE(text.find("Command line:\nprog -hide_banner \"in put.mkv\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("info line\n"), std::string::npos);
@@ -179,7 +179,7 @@ TEST_F(ReportFileRun, EmptyVarivezaStartsADefaultReport)
     bool found = false;
     for (const auto &entry : std::filesystem::directory_iterator(dir)) {
         std::string name = entry.path().filename().string();
-        found = found || (name.rfind("cmdutils_test-", 0) == 0 && name.size() == std::string("cmdutils_test-20261221-090507.log").size());
+        found = found || (name.rfind("cli_common_test-", 0) == 0 && name.size() == std::string("cli_common_test-20261221-090507.log").size());
         EXPECT_NE(read_text(entry.path()).find("Log level: 48"), std::string::npos);
     }
     EXPECT_TRUE(found);
@@ -195,7 +195,7 @@ TEST(Banner, LinesAndSuppression)
     hide_banner = 0;
     print_program_banner(plain.argc(), plain.argv(), table().data());
     std::string text = log.str();
-    EXPECT_EQ(text.rfind("cmdutils_test version " + std::string(program_version_text()) +
+    EXPECT_EQ(text.rfind("cli_common_test version " + std::string(program_version_text()) +
                              " Copyright (c) 2007-",
                          0),
               0u)
@@ -228,7 +228,7 @@ TEST(VersionOptions, PrintOnStandardOutput)
     show_buildconf(nullptr, "buildconf", nullptr);
     std::string out = testing::internal::GetCapturedStdout();
     av_log_set_callback(av_log_default_callback);
-    EXPECT_EQ(out.rfind("cmdutils_test version ", 0), 0u);
+    EXPECT_EQ(out.rfind("cli_common_test version ", 0), 0u);
     EXPECT_NE(out.find("\nbuilt with "), std::string::npos);
     EXPECT_NE(out.find("\nlibavutil      "), std::string::npos);
     EXPECT_NE(out.find("\n  configuration:\n    --"), std::string::npos) << out;

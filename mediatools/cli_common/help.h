@@ -5,9 +5,9 @@
 #pragma once
 
 #include "compat/libav/libav_compat.h"
-#include "mediatools/cmdutils/options.h"
+#include "mediatools/cli_common/options.h"
 
-namespace cmdutils {
+namespace cli_common {
 
 int show_help_dispatch(void *context, const char *option, const char *argument);
 
@@ -33,4 +33,4 @@ int show_colors(void *context, const char *option, const char *argument);
 int show_sources(void *context, const char *option, const char *argument);
 int show_sinks(void *context, const char *option, const char *argument);
 
-} // namespace cmdutils
+} // namespace cli_common

@@ -1,12 +1,12 @@
-#include "mediatools/cmdutils/command_groups.h"
+#include "mediatools/cli_common/command_groups.h"
 
 #include "compat/winapi/winapi.h"
-#include "mediatools/cmdutils/logging.h"
-#include "mediatools/cmdutils/platform.h"
+#include "mediatools/cli_common/logging.h"
+#include "mediatools/cli_common/platform.h"
 
 #include <cstring>
 
-namespace cmdutils {
+namespace cli_common {
 
 int hide_banner = 0;
 
@@ -411,4 +411,4 @@ int report_leftover_option(const AVDictionary *dict)
     return AVERROR_OPTION_NOT_FOUND;
 }
 
-} // namespace cmdutils
+} // namespace cli_common
