@@ -61,7 +61,7 @@ public:
         buttons->setObjectName(QStringLiteral("buttons"));
 
         auto hsv = [](const QColor& c, int hue, int s, int v) {
-            return QColor::fromHsv(hue, s, v, c.alpha());
+            return QColor::fromHsv(hue, s, v, c.alpha()).toRgb();
         };
         add_component("hue", new HueSlider(dialog), 359,
             [](const QColor&, int hue) { return hue; },

@@ -42,9 +42,10 @@ public:
 
     QColor color() const
     {
+        // Callers compare colours with ==, which also compares the colour model: hand out RGB.
         if ( space == ColorHSL )
-            return QColor::fromHslF(hue, sat, val, alpha);
-        return QColor::fromHsvF(hue, sat, val, alpha);
+            return QColor::fromHslF(hue, sat, val, alpha).toRgb();
+        return QColor::fromHsvF(hue, sat, val, alpha).toRgb();
     }
 
     void read_color(const QColor& color)

@@ -39,7 +39,7 @@ qreal HueSlider::colorHue() const
 
 QColor HueSlider::color() const
 {
-    return QColor::fromHsvF(colorHue(), d->saturation, d->value, d->alpha);
+    return QColor::fromHsvF(colorHue(), d->saturation, d->value, d->alpha).toRgb();
 }
 
 void HueSlider::setColorSaturation(qreal saturation)
