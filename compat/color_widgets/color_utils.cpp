@@ -43,7 +43,8 @@ QColor get_screen_color(const QPoint& global_pos)
 
 QBrush alpha_brush()
 {
-    static const QBrush brush(QPixmap(QStringLiteral(":/color_widgets/alphaback.png")));
+    // An image rather than a pixmap: the brush outlives the application object at exit.
+    static const QBrush brush(QImage(QStringLiteral(":/color_widgets/alphaback.png")));
     return brush;
 }
 

@@ -28,6 +28,14 @@ QPushButton* dialog_button(ColorDialog* dialog, QDialogButtonBox::StandardButton
 
 } // namespace
 
+TEST(ColorPreview, CheckerboardResourceIsBuiltIn)
+{
+    QImage checkerboard(":/color_widgets/alphaback.png");
+    ASSERT_FALSE(checkerboard.isNull());
+    EXPECT_NE(checkerboard.pixelColor(0, 0), checkerboard.pixelColor(checkerboard.width() / 2, 0));
+    EXPECT_EQ(utils::alpha_brush().textureImage().size(), checkerboard.size());
+}
+
 TEST(ColorPreview, RendersEachDisplayMode)
 {
     struct Case
@@ -54,6 +62,12 @@ TEST(ColorPreview, RendersEachDisplayMode)
         EXPECT_TRUE(near_color(image.pixelColor(2, 2), c.left)) << int(c.mode);
         EXPECT_TRUE(near_color(image.pixelColor(34, 2), c.right))
             << int(c.mode) << " " << image.pixelColor(34, 2).name().toStdString();
+        // Pixel (42, 2) lies on a grey square: translucent red over it is darker.
+        if ( c.right != c.left && c.mode != ColorPreview::NoAlpha )
+        {
+            EXPECT_TRUE(near_color(image.pixelColor(42, 2), QColor(223, 95, 95)))
+                << image.pixelColor(42, 2).name().toStdString();
+        }
     }
 }
 
