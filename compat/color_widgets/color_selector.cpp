@@ -9,9 +9,6 @@ class ColorSelector::Private
 {
 public:
     ColorDialog* dialog = nullptr;
-    UpdateMode mode = Confirm;
-    Qt::WindowModality modality = Qt::ApplicationModal;
-    QColor before_dialog;
 };
 
 ColorSelector::ColorSelector(QWidget* parent) : ColorPreview(parent), d(std::make_unique<Private>())
@@ -21,27 +18,15 @@ ColorSelector::ColorSelector(QWidget* parent) : ColorPreview(parent), d(std::mak
 
 ColorSelector::~ColorSelector() = default;
 
-ColorSelector::UpdateMode ColorSelector::updateMode() const { return d->mode; }
-void ColorSelector::setUpdateMode(UpdateMode mode) { d->mode = mode; }
-Qt::WindowModality ColorSelector::dialogModality() const { return d->modality; }
-void ColorSelector::setDialogModality(Qt::WindowModality modality) { d->modality = modality; }
-
 ColorDialog* ColorSelector::dialog()
 {
     if ( d->dialog )
         return d->dialog;
     d->dialog = new ColorDialog(this);
-    connect(d->dialog, &ColorDialog::colorChanged, this, [this](const QColor& color) {
-        if ( d->mode == Continuous && d->dialog->isVisible() )
-            setColor(color);
-    });
+    d->dialog->setWindowModality(Qt::ApplicationModal);
     connect(d->dialog, &QDialog::accepted, this, [this] {
         setColor(d->dialog->color());
         Q_EMIT colorSelected(d->dialog->color());
-    });
-    connect(d->dialog, &QDialog::rejected, this, [this] {
-        if ( d->mode == Continuous )
-            setColor(d->before_dialog);
     });
     return d->dialog;
 }
@@ -49,9 +34,7 @@ ColorDialog* ColorSelector::dialog()
 void ColorSelector::showDialog()
 {
     ColorDialog* dlg = dialog();
-    d->before_dialog = color();
     dlg->setColor(color());
-    dlg->setWindowModality(d->modality);
     dlg->show();
     dlg->raise();
     dlg->activateWindow();

@@ -10,30 +10,17 @@ class ColorDialog;
 class ColorSelector : public ColorPreview
 {
     Q_OBJECT
-    Q_PROPERTY(UpdateMode updateMode READ updateMode WRITE setUpdateMode DESIGNABLE true)
-    Q_PROPERTY(Qt::WindowModality dialogModality READ dialogModality WRITE setDialogModality DESIGNABLE true)
 
 public:
-    enum UpdateMode
-    {
-        Confirm = 0,     // the swatch takes the dialog's colour when the dialog is accepted
-        Continuous = 1,  // the swatch follows the dialog while the user edits
-    };
-    Q_ENUM(UpdateMode)
-
     explicit ColorSelector(QWidget* parent = nullptr);
     ~ColorSelector() override;
-
-    UpdateMode updateMode() const;
-    void setUpdateMode(UpdateMode mode);
-    Qt::WindowModality dialogModality() const;
-    void setDialogModality(Qt::WindowModality modality);
 
     // The dialog the swatch opens, made on first use and kept as a child.
     ColorDialog* dialog();
 
 public Q_SLOTS:
-    // Opens the dialog on the current colour; the user's choice arrives through colorSelected.
+    // Opens the dialog (modal) on the current colour; the swatch takes the colour when the user
+    // accepts it, and colorSelected tells so.
     void showDialog();
 
 Q_SIGNALS:

@@ -5,7 +5,9 @@
 
 #include "widget_test_support.hpp"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -168,6 +170,33 @@ TEST(ColorDialog, ControlsFollowEachOther)
     EXPECT_EQ(dialog.color().hsvSaturation(), 0);
     EXPECT_EQ(dialog.findChild<QSpinBox*>("spin_hue")->value(), QColor(255, 128, 0).hsvHue());
     EXPECT_GE(changed.size(), 3);
+}
+
+TEST(ColorDialog, ResetAndEscapeGoBackToTheStartingColor)
+{
+    QColor under(1, 2, 3);
+    auto previous = utils::set_screen_grabber([&under](const QRect& rect) {
+        QImage image(rect.size(), QImage::Format_ARGB32);
+        image.fill(under);
+        return image;
+    });
+    ColorDialog dialog;
+    show_at(dialog, dialog.sizeHint());
+    dialog.setColor(QColor(10, 20, 30));
+    type_in_dialog(&dialog, "#ffffff");
+    QTest::mouseClick(dialog_button(&dialog, QDialogButtonBox::Reset), Qt::LeftButton);
+    EXPECT_EQ(dialog.color(), QColor(10, 20, 30));
+
+    // While picking, the colour follows the pointer; Escape puts the earlier one back.
+    QTest::mouseClick(dialog.findChild<QPushButton*>("button_pick"), Qt::LeftButton);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), dialog.mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &move);
+    EXPECT_EQ(dialog.color(), under);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.color(), QColor(10, 20, 30));
+    EXPECT_TRUE(dialog.isVisible()) << "Escape ends the picking, not the dialog";
+    utils::set_screen_grabber(previous);
 }
 
 TEST(ColorDialog, PicksTheScreenColorUnderTheClick)

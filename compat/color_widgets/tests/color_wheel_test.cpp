@@ -39,6 +39,13 @@ TEST(ColorWheel, DragSelectsThenFinishesAndSetColorDoesNeither)
     EXPECT_EQ(log.names.front(), "selected");
     EXPECT_NEAR(wheel.hue(), 0.2, 0.01);
     EXPECT_GT(changed.size(), 1);
+
+    // The arrow keys are a user edit too: one step of hue, then finished.
+    log.names.clear();
+    qreal hue = wheel.hue();
+    QTest::keyClick(&wheel, Qt::Key_Right);
+    EXPECT_EQ(log.names, (QStringList{"selected", "finished"}));
+    EXPECT_NEAR(wheel.hue(), hue + 1.0 / 360, 1e-6);
 }
 
 TEST(ColorWheel, InnerShapePicksByColorSpace)
