@@ -58,26 +58,26 @@ void Color2DSlider::setColor(const QColor& color)
 {
     if ( !color.isValid() )
         return;
-    QColor old = d->color();
-    d->hsv = {utils::hue_or(color, d->hsv[Hue]), qMax(0.0, color.hsvSaturationF()), color.valueF()};
-    d->alpha = color.alphaF();
-    update();
-    if ( d->color() != old )
-        Q_EMIT colorChanged(d->color());
+    utils::change_color(this, [&] {
+        d->hsv = {utils::hue_or(color, d->hsv[Hue]), qMax(0.0, color.hsvSaturationF()), color.valueF()};
+        d->alpha = color.alphaF();
+    });
 }
 
-static void set_component(Color2DSlider* slider, qreal& field, qreal value)
+void Color2DSlider::setHue(qreal hue)
 {
-    QColor old = slider->color();
-    field = qBound(0.0, value, 1.0);
-    slider->update();
-    if ( slider->color() != old )
-        Q_EMIT slider->colorChanged(slider->color());
+    utils::change_color(this, [&] { d->hsv[Hue] = qBound(0.0, hue, 1.0); });
 }
 
-void Color2DSlider::setHue(qreal hue) { set_component(this, d->hsv[Hue], hue); }
-void Color2DSlider::setSaturation(qreal saturation) { set_component(this, d->hsv[Saturation], saturation); }
-void Color2DSlider::setValue(qreal value) { set_component(this, d->hsv[Value], value); }
+void Color2DSlider::setSaturation(qreal saturation)
+{
+    utils::change_color(this, [&] { d->hsv[Saturation] = qBound(0.0, saturation, 1.0); });
+}
+
+void Color2DSlider::setValue(qreal value)
+{
+    utils::change_color(this, [&] { d->hsv[Value] = qBound(0.0, value, 1.0); });
+}
 
 void Color2DSlider::setComponentX(Component component)
 {
@@ -120,13 +120,11 @@ void Color2DSlider::mouseMoveEvent(QMouseEvent* event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    QColor old = d->color();
     QPointF pos = event->position();
-    d->hsv[d->x_component] = qBound(0.0, pos.x() / qMax(1, width() - 1), 1.0);
-    d->hsv[d->y_component] = qBound(0.0, 1 - pos.y() / qMax(1, height() - 1), 1.0);
-    update();
-    if ( d->color() != old )
-        Q_EMIT colorChanged(d->color());
+    utils::change_color(this, [&] {
+        d->hsv[d->x_component] = qBound(0.0, pos.x() / qMax(1, width() - 1), 1.0);
+        d->hsv[d->y_component] = qBound(0.0, 1 - pos.y() / qMax(1, height() - 1), 1.0);
+    });
     Q_EMIT colorSelected(d->color());
     event->accept();
 }

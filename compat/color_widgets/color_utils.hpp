@@ -31,6 +31,18 @@ void paint_over_checkerboard(QPainter& painter, const QRectF& rect, const QBrush
 // Black or white, whichever reads better over the colour.
 QColor contrast_color(const QColor& background);
 
+// Runs a change on a colour widget, repaints it, and emits its colorChanged when the change
+// altered the colour.
+template<class Widget, class Change>
+void change_color(Widget* widget, Change&& change)
+{
+    QColor old = widget->color();
+    change();
+    widget->update();
+    if ( widget->color() != old )
+        Q_EMIT widget->colorChanged(widget->color());
+}
+
 // The hue to show for a colour: its own, or the fallback when it has none (greys).
 qreal hue_or(const QColor& color, qreal fallback);
 

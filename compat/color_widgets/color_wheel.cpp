@@ -231,24 +231,23 @@ void ColorWheel::setColor(const QColor& color)
 {
     if ( !color.isValid() )
         return;
-    QColor old = d->color();
-    d->read_color(color);
-    update();
-    if ( d->color() != old )
-        Q_EMIT colorChanged(d->color());
+    utils::change_color(this, [&] { d->read_color(color); });
 }
 
-static void set_component(ColorWheel* wheel, qreal& field, qreal value, QColor old)
+void ColorWheel::setHue(qreal hue)
 {
-    field = qBound(0.0, value, 1.0);
-    wheel->update();
-    if ( wheel->color() != old )
-        Q_EMIT wheel->colorChanged(wheel->color());
+    utils::change_color(this, [&] { d->hue = qBound(0.0, hue, 1.0); });
 }
 
-void ColorWheel::setHue(qreal hue) { set_component(this, d->hue, hue, color()); }
-void ColorWheel::setSaturation(qreal saturation) { set_component(this, d->sat, saturation, color()); }
-void ColorWheel::setValue(qreal value) { set_component(this, d->val, value, color()); }
+void ColorWheel::setSaturation(qreal saturation)
+{
+    utils::change_color(this, [&] { d->sat = qBound(0.0, saturation, 1.0); });
+}
+
+void ColorWheel::setValue(qreal value)
+{
+    utils::change_color(this, [&] { d->val = qBound(0.0, value, 1.0); });
+}
 
 void ColorWheel::setWheelWidth(unsigned width)
 {
@@ -376,13 +375,11 @@ void ColorWheel::mouseMoveEvent(QMouseEvent* event)
             break;
         case Private::Drag::Inner:
         {
-            QColor old = color();
             auto [s, v] = d->components_at(d->inner_transform().inverted().map(pos));
-            d->sat = s;
-            d->val = v;
-            update();
-            if ( color() != old )
-                Q_EMIT colorChanged(color());
+            utils::change_color(this, [&] {
+                d->sat = s;
+                d->val = v;
+            });
             Q_EMIT colorSelected(color());
             break;
         }
@@ -416,12 +413,10 @@ void ColorWheel::keyPressEvent(QKeyEvent* event)
             QWidget::keyPressEvent(event);
             return;
     }
-    QColor old = color();
-    d->hue = std::fmod(d->hue + hue_step + 1, 1.0);
-    d->val = qBound(0.0, d->val + value_step, 1.0);
-    update();
-    if ( color() != old )
-        Q_EMIT colorChanged(color());
+    utils::change_color(this, [&] {
+        d->hue = std::fmod(d->hue + hue_step + 1, 1.0);
+        d->val = qBound(0.0, d->val + value_step, 1.0);
+    });
     Q_EMIT colorSelected(color());
     Q_EMIT editingFinished();
 }
