@@ -1,12 +1,9 @@
 #include "compat/color_widgets/gradient_delegate.hpp"
 
-#include "compat/color_widgets/color_utils.hpp"
 #include "compat/color_widgets/gradient_editor.hpp"
 
-#include <QApplication>
 #include <QBrush>
 #include <QLinearGradient>
-#include <QPainter>
 
 #include <optional>
 
@@ -28,7 +25,7 @@ std::optional<QGradientStops> stops_of(const QVariant& value)
 
 } // namespace
 
-GradientDelegate::GradientDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+GradientDelegate::GradientDelegate(QObject* parent) : ReadOnlyColorDelegate(parent) {}
 
 GradientDelegate::~GradientDelegate() = default;
 
@@ -37,30 +34,21 @@ void GradientDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     auto stops = stops_of(index.data(Qt::DisplayRole));
     if ( !stops )
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        ReadOnlyColorDelegate::paint(painter, option, index);
         return;
     }
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    opt.features &= ~QStyleOptionViewItem::HasDisplay;
-    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-
     // The model's gradient may be laid out on any box; the bar spans the cell whatever it was.
-    QRectF bar = QRectF(option.rect).adjusted(2, 2, -2, -2);
-    QLinearGradient gradient(bar.topLeft(), bar.topRight());
+    QLinearGradient gradient(0, 0, 1, 0);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
     gradient.setStops(*stops);
-    painter->save();
-    utils::paint_over_checkerboard(*painter, bar, gradient);
-    painter->restore();
+    paintItem(painter, option, index, gradient);
 }
 
 QWidget* GradientDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
 {
     if ( !stops_of(index.data(Qt::EditRole)) )
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        return ReadOnlyColorDelegate::createEditor(parent, option, index);
     auto editor = new GradientEditor(Qt::Horizontal, parent);
     auto self = const_cast<GradientDelegate*>(this);
     // Each finished edit (a dragged stop released, a stop added or recoloured) is written back.
@@ -75,7 +63,7 @@ void GradientDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     if ( gradient_editor && stops )
         gradient_editor->setStops(*stops);
     else
-        QStyledItemDelegate::setEditorData(editor, index);
+        ReadOnlyColorDelegate::setEditorData(editor, index);
 }
 
 void GradientDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -83,7 +71,7 @@ void GradientDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     auto gradient_editor = qobject_cast<GradientEditor*>(editor);
     if ( !gradient_editor )
     {
-        QStyledItemDelegate::setModelData(editor, model, index);
+        ReadOnlyColorDelegate::setModelData(editor, model, index);
         return;
     }
     QVariant current = index.data(Qt::EditRole);

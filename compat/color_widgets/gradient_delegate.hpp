@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "compat/color_widgets/read_only_color_delegate.hpp"
 
 namespace color_widgets {
 
 // Paints cells holding a gradient brush (or a list of gradient stops) as a gradient bar across
 // the cell, and edits them with a GradientEditor, writing back the same kind of value.
-class GradientDelegate : public QStyledItemDelegate
+class GradientDelegate : public ReadOnlyColorDelegate
 {
     Q_OBJECT
 
