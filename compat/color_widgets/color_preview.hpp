@@ -45,6 +45,11 @@ public Q_SLOTS:
     void setDisplayMode(DisplayMode mode);
     void setDrawFrame(bool draw);
 
+    // The setters form compilers derive from the property names.
+    void setComparison_color(const QColor& color) { setComparisonColor(color); }
+    void setDisplay_mode(DisplayMode mode) { setDisplayMode(mode); }
+    void setDraw_frame(bool draw) { setDrawFrame(draw); }
+
 Q_SIGNALS:
     // The colour changed, through setColor or through the user.
     void colorChanged(const QColor& color);

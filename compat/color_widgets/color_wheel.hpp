@@ -62,6 +62,11 @@ public Q_SLOTS:
     void setRotatingSelector(bool rotating);
     void setColorSpace(ColorSpaceEnum space);
 
+    // The setters form compilers derive from the property names.
+    void setSelector_shape(ShapeEnum shape) { setSelectorShape(shape); }
+    void setRotating_selector(bool rotating) { setRotatingSelector(rotating); }
+    void setColor_space(ColorSpaceEnum space) { setColorSpace(space); }
+
 Q_SIGNALS:
     // The colour changed, by code or by the user.
     void colorChanged(const QColor& color);
