@@ -119,7 +119,7 @@ TEST(SettingsStore, SameSlugTwiceSharesTheIniGroup)
         store.load(file);
     }
     // Lookups reach the first group only.
-    EXPECT_EQ(store.get_value("dup", "a"), QString("5"));
+    EXPECT_EQ(store.get_value("dup", "a"), 5);
     EXPECT_FALSE(store.get_value("dup", "b").isValid());
     EXPECT_FALSE(store.set_value("dup", "b", 7));
 
@@ -128,7 +128,7 @@ TEST(SettingsStore, SameSlugTwiceSharesTheIniGroup)
         if ( group->label() == "Second" )
             second = dynamic_cast<const SettingsGroup*>(group.get());
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->get_variant("b"), QString("6"));
+    EXPECT_EQ(second->get_variant("b"), 6);
 
     EXPECT_TRUE(store.set_value("dup", "a", 8));
     {
@@ -161,9 +161,9 @@ TEST(SettingsStore, GroupsLoadInRegistrationOrder)
     QString path = write_ini(dir, "[order_1]\nv=10\n[order_2]\nv=20\n[order_3]\nv=30\n");
     QSettings file(path, QSettings::IniFormat);
     store.load(file);
-    EXPECT_EQ(seen->first, QString("10"));
+    EXPECT_EQ(seen->first, 10);
     EXPECT_EQ(seen->second, 3);
-    EXPECT_EQ(store.get_value("order_3", "v"), QString("30"));
+    EXPECT_EQ(store.get_value("order_3", "v"), 30);
 }
 
 TEST(SettingsStore, GroupRegisteredWhileLoadingWaitsForTheNextLoad)
