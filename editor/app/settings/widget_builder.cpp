@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "compat/color_widgets/color_selector.hpp"
+
 namespace kelvane::app::settings {
 
 namespace {
@@ -145,6 +147,14 @@ QWidget* WidgetBuilder::make_setting_widget(const Setting& setting, QVariantMap&
             edit->setText(current.toString());
             connect_setter<QString>(edit, &QLineEdit::textChanged, setting, values);
             return edit;
+        }
+        case Setting::Color:
+        {
+            auto* selector = new color_widgets::ColorSelector();
+            selector->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            selector->setColor(current.value<QColor>());
+            connect_setter<QColor>(selector, &color_widgets::ColorPreview::colorChanged, setting, values);
+            return selector;
         }
         default:
             return nullptr;
