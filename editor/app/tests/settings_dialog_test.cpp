@@ -1,6 +1,8 @@
 // The settings dialog lists the groups that have something to show and keeps every edit.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,8 +39,12 @@ QStringList visible_labels()
     return labels;
 }
 
+// The store lives as long as the process: the groups are registered once.
 void register_groups()
 {
+    static bool registered = false;
+    if ( std::exchange(registered, true) )
+        return;
     auto& store = Settings::instance();
     store.add_group("dlg_small", "Small Icon", "small-icon", {Setting("name", "Name", "", "kel")});
     store.add_group("dlg_hidden", "Hidden", "", {Setting("secret", "", "", Setting::Internal, 1)});

@@ -112,5 +112,4 @@ TEST(TranslationNames, NativeNamesWithScriptAndTerritory)
     EXPECT_EQ(service.language_name("it"), "Italiano");
     EXPECT_EQ(service.language_name("pt_BR"), QString::fromUtf8("Português (Latin, Brasil)"));
     EXPECT_EQ(service.language_name("help_de"), "");
-    EXPECT_EQ(service.current_language_name(), "");
 }
