@@ -179,3 +179,35 @@ TEST(SettingsStore, GroupRegisteredWhileLoadingWaitsForTheNextLoad)
     store.load(file);
     EXPECT_EQ(store.get_value("late_0", "v"), 1);
 }
+
+TEST(SettingsStore, TypedAccessConvertsOrFallsBack)
+{
+    auto& store = Settings::instance();
+    store.add_group("typed", "", "", {
+        Setting("count", "", "", 4, 0, 10),
+        Setting("name", "", "", "kel"),
+    });
+    store.add_group(std::make_unique<OwnStorageGroup>("typed_own"));
+
+    EXPECT_EQ(get<int>("typed", "count"), 4);
+    EXPECT_EQ(get<QString>("typed", "count"), "4");
+    EXPECT_EQ(get<int>("typed", "name"), 0) << "text that is no number";
+    EXPECT_EQ(get<int>("typed_none", "count"), 0);
+    EXPECT_EQ(get<int>("typed", "undeclared"), 0);
+    EXPECT_EQ(get<bool>("typed_none", "flag", true), true);
+    EXPECT_EQ(get<double>("typed", "count", 1.5), 4.0);
+    EXPECT_EQ(get_default<int>("typed", "count"), 4);
+
+    EXPECT_EQ(define<int>("typed_none", "count", 7), 7);
+    EXPECT_EQ(get<int>("typed_none", "count"), 0) << "nothing was declared";
+    EXPECT_EQ(define<bool>("typed_own", "flag", true), true);
+    EXPECT_FALSE(store.get_value("typed_own", "flag").isValid());
+    EXPECT_EQ(define<QStringList>("typed", "recent", {"a.json"}), QStringList{"a.json"});
+    EXPECT_EQ(get<QStringList>("typed", "recent"), QStringList{"a.json"});
+
+    EXPECT_TRUE(set<int>("typed", "count", 9));
+    EXPECT_TRUE(set<QString>("typed", "name", "vane"));
+    EXPECT_FALSE(set<int>("typed_none", "count", 9));
+    EXPECT_EQ(get<int>("typed", "count"), 9);
+    EXPECT_EQ(get<QString>("typed", "name"), "vane");
+}
