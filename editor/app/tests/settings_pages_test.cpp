@@ -99,6 +99,12 @@ TEST(SettingWidgets, EditorPerKindShowsTheCurrentValueAndWritesNothing)
 
     EXPECT_TRUE(calls.seen.empty());
     EXPECT_EQ(values.size(), 6);
+
+    // A colour the user picks reaches the map through the selector's change signal.
+    selector->setColor(Qt::blue);
+    EXPECT_EQ(values["tint"], QColor(Qt::blue));
+    ASSERT_EQ(calls.seen.size(), 1u);
+    EXPECT_EQ(calls.seen[0].second, QColor(1, 2, 3));
 }
 
 TEST(SettingWidgets, EditsReachTheMapAndTheSideEffectInTheirOrder)

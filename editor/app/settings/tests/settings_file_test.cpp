@@ -74,6 +74,7 @@ TEST_F(SettingsFile, LoadStoresFileValuesAndDefaults)
     EXPECT_EQ(values.value("width"), 640);
     EXPECT_EQ(values.value("fps"), QString("abc"));
     EXPECT_EQ(values.value("startup"), true);
+    EXPECT_EQ(values.value("colour").typeId(), QMetaType::QColor);
     EXPECT_EQ(values.value("height"), 512);
     EXPECT_EQ(values.value("spot"), QPoint(1, 2));
     // Undeclared keys of the section are kept, those of subsections are not.
