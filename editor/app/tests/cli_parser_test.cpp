@@ -189,3 +189,12 @@ TEST(CliParser, SlugsAndHelpNames)
     Argument help({"--help", "-h"}, "", Argument::Help, {}, "", "", 0);
     EXPECT_EQ(help.help_text_name(), "--help, -h <help>");
 }
+
+TEST(CliParser, WrappingKeepsAWordLeftAlone)
+{
+    // A narrow description column: the last word, one character long, gets a line of its own.
+    std::string names_column = "-a" + std::string(68, ' ');
+    EXPECT_EQ(Parser::wrap_text("-a", 70, "abcde f").toStdString(),
+              "  " + names_column + " abcde\n  " + std::string(70, ' ') + " f\n");
+    EXPECT_EQ(Parser::wrap_text("-a", 70, "").toStdString(), "  -a\n");
+}
