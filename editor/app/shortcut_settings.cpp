@@ -36,7 +36,9 @@ QWidget* ShortcutSettings::make_widget(QWidget* parent)
 
 void ShortcutSettings::load(QSettings& settings)
 {
-    for ( const QString& key : settings.childKeys() )
+    // Every key of the group, also those holding a "/" (action names made from plugin menu
+    // labels), which the settings file keeps as subgroups.
+    for ( const QString& key : settings.allKeys() )
     {
         ShortcutAction* entry = action(key);
         entry->overridden = true;

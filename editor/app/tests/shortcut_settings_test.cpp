@@ -118,6 +118,24 @@ TEST_F(Shortcuts, StoredOverridesApplyWhenTheMenuRegistersAndSaveBack)
     EXPECT_EQ(fresh_quit->shortcut(), QKeySequence("Ctrl+Alt+Q"));
 }
 
+TEST_F(Shortcuts, NamesWithASlashSurviveTheFile)
+{
+    QMenu plugins("Plugins");
+    QAction* action = add(plugins, "action_plugin_tools_import/export", "Import/Export", QKeySequence("Ctrl+I"));
+    registry.add_menu(&plugins);
+    KeyboardShortcutsModel model(&registry);
+    ASSERT_TRUE(model.setData(model.index(0, 1, model.index(0, 0)), "Ctrl+Alt+I", Qt::EditRole));
+    save();
+
+    ShortcutSettings again;
+    QSettings file(path, QSettings::IniFormat);
+    file.beginGroup("shortcuts");
+    again.load(file);
+    action->setShortcut(QKeySequence("Ctrl+I"));
+    again.add_menu(&plugins);
+    EXPECT_EQ(action->shortcut(), QKeySequence("Ctrl+Alt+I"));
+}
+
 TEST_F(Shortcuts, GroupsAndEntriesFollowTitlesAndTexts)
 {
     QMenu first("Edit");
