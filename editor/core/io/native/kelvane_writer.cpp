@@ -252,7 +252,7 @@ bool KelvaneFormat::on_save(QIODevice& file, const QString&, model::Composition*
     if ( !document )
         return false;
     QByteArray data = to_json(document).toJson(QJsonDocument::Indented);
-    return file.write(data) > 0;
+    return write_all(file, data);
 }
 
 } // namespace kelvane::io::kelvane
