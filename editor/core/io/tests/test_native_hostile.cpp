@@ -52,3 +52,34 @@ TEST_F(NativeHostile, KeptFuzzInputsOpenOrFailCleanly)
         io::kelvane::KelvaneMime().deserialize(bytes);
     }
 }
+
+TEST_F(NativeHostile, FramesAndFrameRatesMustBeFiniteNumbers)
+{
+    struct Case { double value; bool taken; };
+    for ( const Case& c : {
+            Case{12, true},
+            Case{0.5, true},
+            Case{1e20, true},
+            Case{-3e9, false},
+            Case{1e308, false},
+            Case{-1e308, false},
+        } )
+    {
+        model::AnimationContainer timing(&document);
+        reload(&timing, QJsonObject{{"__type__", "AnimationContainer"}, {"first_frame", 0}, {"last_frame", c.value}});
+        if ( c.taken )
+            EXPECT_FLOAT_EQ(timing.last_frame.get(), float(c.value)) << c.value;
+        else
+            EXPECT_TRUE(std::isfinite(timing.last_frame.get())) << c.value;
+
+        model::AnimationContainer start(&document);
+        reload(&start, QJsonObject{{"__type__", "AnimationContainer"}, {"first_frame", c.value}});
+        EXPECT_TRUE(std::isfinite(start.first_frame.get())) << c.value;
+        EXPECT_EQ(start.first_frame.get() == float(c.value), c.taken && c.value >= 0) << c.value;
+
+        model::Composition comp(&document);
+        reload(&comp, QJsonObject{{"__type__", "Composition"}, {"fps", c.value}});
+        EXPECT_TRUE(std::isfinite(comp.fps.get())) << c.value;
+        EXPECT_EQ(comp.fps.get() == float(c.value), c.taken) << c.value;
+    }
+}
