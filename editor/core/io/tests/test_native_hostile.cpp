@@ -53,6 +53,21 @@ TEST_F(NativeHostile, KeptFuzzInputsOpenOrFailCleanly)
     }
 }
 
+TEST_F(NativeHostile, KeptClipboardInputsPasteOrFailCleanly)
+{
+    QDir dir(QStringLiteral(KV_TEST_DATA_DIR "/fuzz-clipboard"));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for ( const QString& name : files )
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto data = io::kelvane::KelvaneMime().deserialize(file.readAll());
+        if ( !data.empty() )
+            EXPECT_EQ(data.main->document(), data.document.get()) << name.toStdString();
+    }
+}
+
 TEST_F(NativeHostile, FramesAndFrameRatesMustBeFiniteNumbers)
 {
     struct Case { double value; bool taken; };
