@@ -68,7 +68,7 @@ void Bitmap::refresh(bool rebuild_embedded)
         if ( rebuild_embedded && !data.get().isEmpty() )
         {
             // Setting the data decodes it again and reports the load.
-            data.set(build_embedded(image));
+            data.set(embeddable_bytes(image));
             return;
         }
     }
@@ -173,6 +173,22 @@ QByteArray Bitmap::build_embedded(const QImage& image) const
     return bytes;
 }
 
+QByteArray Bitmap::embeddable_bytes(const QImage& image)
+{
+    if ( QImageWriter::supportedImageFormats().contains(format.get().toLatin1().toLower()) )
+        return build_embedded(image);
+    // Qt reads formats it cannot write (GIF): keep the file's bytes as they are.
+    const QFileInfo info = file_info();
+    if ( !filename.get().isEmpty() && info.isFile() )
+    {
+        QFile file(info.absoluteFilePath());
+        if ( file.open(QIODevice::ReadOnly) )
+            return file.readAll();
+    }
+    format.set(QStringLiteral("png"));
+    return build_embedded(image);
+}
+
 QByteArray Bitmap::image_data() const
 {
     if ( embedded() )
@@ -211,7 +227,7 @@ void Bitmap::embed(bool embed)
     if ( embed == embedded() )
         return;
     if ( embed )
-        data.set_undoable(QVariant::fromValue(build_embedded(pixmap_.toImage())), true);
+        data.set_undoable(QVariant::fromValue(embeddable_bytes(pixmap_.toImage())), true);
     else
         data.set_undoable(QVariant::fromValue(QByteArray()), true);
 }
