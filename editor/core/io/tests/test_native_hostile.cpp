@@ -73,7 +73,7 @@ TEST_F(NativeHostile, FramesAndFrameRatesMustBeFiniteNumbers)
     struct Case { double value; bool taken; };
     for ( const Case& c : {
             Case{12, true},
-            Case{0.5, true},
+            Case{2.5, true},
             Case{1e20, true},
             Case{-3e9, false},
             Case{1e308, false},

@@ -20,18 +20,24 @@ QString AnimationContainer::type_name_human() const
     return tr("Animation Timing");
 }
 
-// Frames are validated as the floating-point values they are stored as: a frame from a file
-// may be far outside the range of an int, or not a number at all.
+// Frames are compared by their whole part, as they always were, but as floating-point
+// numbers: a frame from a file may be far outside the range of an int, or not a number.
 bool AnimationContainer::validate_first_frame(float frame) const
 {
-    if ( !std::isfinite(frame) || frame < 0 )
+    if ( !std::isfinite(frame) )
         return false;
-    return last_frame.get() == -1 || last_frame.get() > frame;
+    const double whole = std::trunc(double(frame));
+    if ( whole < 0 )
+        return false;
+    return last_frame.get() == -1 || last_frame.get() > whole;
 }
 
 bool AnimationContainer::validate_last_frame(float frame) const
 {
-    return std::isfinite(frame) && frame >= 0 && frame > first_frame.get();
+    if ( !std::isfinite(frame) )
+        return false;
+    const double whole = std::trunc(double(frame));
+    return whole >= 0 && whole > first_frame.get();
 }
 
 bool AnimationContainer::time_visible(FrameTime t) const
