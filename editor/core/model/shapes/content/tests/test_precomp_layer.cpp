@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "editor/core/command/object_list_commands.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/comp_graph.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -132,3 +134,22 @@ TEST_F(PreCompTest, CycleBuiltOutsideTheTreeStopsPainting)
 }
 
 } // namespace
+
+TEST_F(PreCompTest, RemovedLayerNoLongerKeepsItsCompositionInUse)
+{
+    ASSERT_TRUE(layer->composition.set(inner));
+    EXPECT_FALSE(inner->remove_if_unused(true));
+
+    document.push_command(new kelvane::command::RemoveObject<ShapeElement>(layer, &main->shapes));
+    ASSERT_EQ(main->shapes.size(), 0);
+    EXPECT_TRUE(inner->remove_if_unused(true));
+    EXPECT_EQ(document.assets()->compositions()->values.size(), 1);
+
+    // Undoing both brings back the composition and the layer that shows it.
+    document.undo();
+    document.undo();
+    EXPECT_EQ(document.assets()->compositions()->values.size(), 2);
+    ASSERT_EQ(main->shapes.size(), 1);
+    EXPECT_EQ(layer->composition.get(), inner);
+    EXPECT_FALSE(inner->remove_if_unused(true));
+}
