@@ -78,6 +78,11 @@ void Bitmap::refresh(bool rebuild_embedded)
         Assets* assets = document() ? document()->assets() : nullptr;
         if ( !assets || !is_downloadable(address) )
             return;
+        if ( !document()->fetches_links() )
+        {
+            document()->add_pending_asset(address.fileName(), address);
+            return;
+        }
         assets->network_downloader()->get(address, [this, rebuild_embedded](const QByteArray& bytes) {
             QImage downloaded = decode(bytes);
             if ( rebuild_embedded && !data.get().isEmpty() )
