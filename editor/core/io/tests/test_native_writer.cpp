@@ -153,8 +153,13 @@ TEST_F(NativeWriter, ColourForms)
 {
     struct Case { QColor color; const char* text; };
     for ( const Case& c : {Case{QColor(255, 0, 0), "#ff0000"}, Case{QColor(255, 0, 0, 128), "#ff000080"},
-                           Case{QColor(255, 0, 0, 0), "#ff000000"}, Case{QColor(0, 16, 255, 15), "#0010ff0f"}} )
+                           Case{QColor(255, 0, 0, 0), "#ff000000"}, Case{QColor(0, 16, 255, 15), "#0010ff0f"},
+                           Case{QColor(), ""}} )
+    {
         EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(c.color)), QJsonValue(c.text));
+        // Every form reads back as the same colour, no colour included.
+        EXPECT_EQ(io::kelvane::detail::ImportState::load_color(QJsonValue(c.text)), c.color) << c.text;
+    }
     EXPECT_EQ(KelvaneFormat::to_json(QVariant()), QJsonValue::Null);
     EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(QSize(2, 3))), (QJsonObject{{"width", 2}, {"height", 3}}));
     EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(QPoint(2, 3))), (QJsonObject{{"x", 2}, {"y", 3}}));
