@@ -98,3 +98,15 @@ TEST_F(NativeHostile, FramesAndFrameRatesMustBeFiniteNumbers)
         EXPECT_EQ(comp.fps.get() == float(c.value), c.taken) << c.value;
     }
 }
+
+TEST_F(NativeHostile, WarningsQuoteOnlyAnExcerptOfTheFile)
+{
+    const QString huge(100000, QLatin1Char('x'));
+    model::Group group(&document);
+    MessageLog log(&format);
+    reload(&group, QJsonObject{{"__type__", "Group"}, {"name", huge}, {huge, 1},
+                               {"shapes", QJsonArray{QJsonObject{{"__type__", huge}}}}});
+    ASSERT_GE(log.lines.size(), 2);
+    for ( const QString& line : log.lines )
+        EXPECT_LT(line.size(), 200) << line.left(120).toStdString();
+}
