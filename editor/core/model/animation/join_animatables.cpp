@@ -94,6 +94,19 @@ JoinedAnimatable::JoinedAnimatable(std::vector<const AnimatableBase*> properties
       JoinAnimatables(std::move(properties), flags),
       converter(std::move(converter))
 {
+    build_keyframe_objects();
+}
+
+void JoinedAnimatable::load_keyframes(int flags)
+{
+    // The keyframe objects point into the joined keyframes, which a reload replaces.
+    keyframe_objects.clear();
+    JoinAnimatables::load_keyframes(flags);
+    build_keyframe_objects();
+}
+
+void JoinedAnimatable::build_keyframe_objects()
+{
     for ( const auto& joined : keyframes() )
     {
         auto kf = std::make_unique<Keyframe>(joined.time, this, &joined);
