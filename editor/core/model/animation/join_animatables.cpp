@@ -38,6 +38,8 @@ JoinAnimatables::JoinAnimatables(std::vector<const AnimatableBase*> properties, 
 
 void JoinAnimatables::load_keyframes(int flags)
 {
+    // Reading again replaces what an earlier read found.
+    keyframes_.clear();
     std::set<FrameTime> time_set;
     for ( auto prop : properties_ )
         for ( int i = 0; i < prop->keyframe_count(); i++ )
