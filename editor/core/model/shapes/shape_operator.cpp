@@ -51,8 +51,8 @@ const std::vector<ShapeElement*>& ShapeOperator::affected() const
 
 bool ShapeOperator::is_styler(const ShapeElement* element)
 {
-    // Stylers are operators; the name test runs only for those.
-    return qobject_cast<const ShapeOperator*>(element) && element->inherits("kelvane::model::Styler");
+    auto op = qobject_cast<const ShapeOperator*>(element);
+    return op && op->paints_shapes();
 }
 
 void ShapeOperator::update_affected()

@@ -30,6 +30,10 @@ public:
     virtual void do_collect_shapes(const std::vector<ShapeElement*>& shapes, FrameTime time,
                                    math::bezier::MultiBezier& out, const QTransform& transform) const;
     virtual bool skip_stylers() const;
+    /// True for stylers (fills and strokes), which paint the elements after them.
+    virtual bool paints_shapes() const { return false; }
+    /// Whether an element is a styler (fills and strokes), which other stylers pass over.
+    static bool is_styler(const ShapeElement* element);
 
     void on_graphics_changed() override;
 
@@ -45,8 +49,6 @@ protected:
     ShapeOperator(Document* document, std::unique_ptr<Private> d);
     Private* od() const;
 
-    /// Whether an element is a styler (fills and strokes), which other stylers pass over.
-    static bool is_styler(const ShapeElement* element);
 
 private:
     void connect_list_signals();
