@@ -1,6 +1,7 @@
 #include "native_fixture.hpp"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "editor/core/io/native/kelvane_mime.hpp"
@@ -109,4 +110,22 @@ TEST_F(NativeHostile, WarningsQuoteOnlyAnExcerptOfTheFile)
     ASSERT_GE(log.lines.size(), 2);
     for ( const QString& line : log.lines )
         EXPECT_LT(line.size(), 200) << line.left(120).toStdString();
+}
+
+/// Keyframes load in time order in about linear time: 100,000 of them used to take minutes.
+TEST_F(NativeHostile, ManyKeyframesLoadQuickly)
+{
+    QJsonArray keyframes;
+    for ( int i = 0; i < 100000; i++ )
+        keyframes.push_back(QJsonObject{{"time", i}, {"value", double(i % 7)}});
+    model::Composition loaded_into(&document);
+    QElapsedTimer timer;
+    timer.start();
+    reload(&loaded_into, QJsonObject{{"__type__", "Composition"},
+                                     {"shapes", QJsonArray{QJsonObject{{"__type__", "Layer"},
+                                         {"opacity", QJsonObject{{"keyframes", keyframes}}}}}}});
+    EXPECT_LT(timer.elapsed(), 8000);
+    ASSERT_EQ(loaded_into.shapes.size(), 1);
+    auto layer = static_cast<model::Layer*>(loaded_into.shapes[0]);
+    EXPECT_EQ(layer->opacity.keyframe_count(), 100000);
 }
