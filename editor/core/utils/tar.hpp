@@ -75,6 +75,8 @@ public:
 
     /// Default bound on the bytes extracted from one archive (1 GiB).
     static constexpr qint64 default_size_limit = qint64(1) << 30;
+    /// Entries read before an archive counts as hostile and the iteration ends.
+    static constexpr quint64 max_entries = 100000;
 
     explicit TapeArchive(const QString& file_name);
     /// Reads the bytes in memory (the array is shared, so the caller may drop it).

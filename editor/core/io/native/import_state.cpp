@@ -31,6 +31,16 @@ QString tr(const char* text)
 
 const QString type_key = QStringLiteral("__type__");
 
+/// Text taken from the file, cut to a length a message can show: a hostile file could
+/// otherwise put megabytes into every warning it causes.
+QString excerpt(const QString& text)
+{
+    constexpr int limit = 64;
+    if ( text.size() <= limit )
+        return text;
+    return text.left(limit) + QStringLiteral("\u2026");
+}
+
 model::Object* object_in(const QVariant& value)
 {
     if ( value.metaType() == QMetaType::fromType<model::Object*>() )
@@ -307,7 +317,7 @@ model::Object* ImportState::create_object(const QString& type_name)
     model::Object* object = model::Factory::static_build(type_name, document);
     if ( !object )
     {
-        warning(tr("Unknown object of type '%1'").arg(type_name));
+        warning(tr("Unknown object of type '%1'").arg(excerpt(type_name)));
         object = new model::Object(document);
     }
     created.emplace_back(object);
@@ -318,14 +328,14 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
 {
     if ( depth >= max_depth )
     {
-        warning(tr("Could not load %1: objects are nested too deeply").arg(object->object_name()));
+        warning(tr("Could not load %1: objects are nested too deeply").arg(excerpt(object->object_name())));
         return;
     }
     depth++;
 
     QString json_type = json[type_key].toString();
     if ( json_type != object->type_name() )
-        warning(tr("Wrong object type: expected '%1' but got '%2'").arg(object->type_name(), json_type));
+        warning(tr("Wrong object type: expected '%1' but got '%2'").arg(object->type_name(), excerpt(json_type)));
 
     for ( model::BaseProperty* property : object->properties() )
     {
@@ -333,7 +343,7 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
         if ( it == json.constEnd() )
             continue;
         if ( !load_prop(property, *it, path.sub(property->name())) )
-            warning(tr("Could not load %1 for %2").arg(property->name(), object->object_name()));
+            warning(tr("Could not load %1 for %2").arg(property->name(), excerpt(object->object_name())));
     }
 
     for ( auto it = json.constBegin(); it != json.constEnd(); ++it )
@@ -341,7 +351,7 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
         if ( it.key() == type_key || object->has(it.key()) )
             continue;
         if ( !object->set(it.key(), it.value().toVariant()) )
-            warning(tr("Could not set property %1").arg(it.key()));
+            warning(tr("Could not set property %1").arg(excerpt(it.key())));
     }
 
     depth--;
@@ -361,7 +371,7 @@ void ImportState::load_object_list(model::BaseProperty* property, const QJsonArr
         model::Object* object = object_in(item);
         if ( !object )
         {
-            warning(tr("Item %1 for %2 in %3 isn't an object").arg(i).arg(property->name(), property->object()->object_name()));
+            warning(tr("Item %1 for %2 in %3 isn't an object").arg(i).arg(property->name(), excerpt(property->object()->object_name())));
             i++;
             continue;
         }
@@ -373,7 +383,7 @@ void ImportState::load_object_list(model::BaseProperty* property, const QJsonArr
         model::Object* inserted = list ? list->insert_clone(object, -1) : nullptr;
         if ( !inserted )
         {
-            warning(tr("Item %1 for %2 in %3 is not acceptable").arg(i).arg(property->name(), property->object()->object_name()));
+            warning(tr("Item %1 for %2 in %3 is not acceptable").arg(i).arg(property->name(), excerpt(property->object()->object_name())));
         }
         else
         {
@@ -630,18 +640,18 @@ void ImportState::resolve()
         if ( !node )
         {
             warning(tr("Property %1 of %2 refers to unexisting object %3")
-                .arg(property->name(), property->object()->object_name(), uuid.toString()));
+                .arg(property->name(), excerpt(property->object()->object_name()), uuid.toString()));
             continue;
         }
         if ( !property->set_value(QVariant::fromValue(node)) )
             warning(tr("Could not load %1 for %2: uuid refers to an unacceptable object")
-                .arg(property->name(), property->object()->object_name()));
+                .arg(property->name(), excerpt(property->object()->object_name())));
     }
     unresolved.clear();
 
     for ( model::Object* object : invalid )
         if ( object )
-            warning(tr("Object %1 is invalid").arg(object->object_name()));
+            warning(tr("Object %1 is invalid").arg(excerpt(object->object_name())));
     invalid.clear();
 }
 

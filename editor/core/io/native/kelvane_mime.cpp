@@ -133,14 +133,13 @@ mime::DeserializedData KelvaneMime::deserialize(const QByteArray& data) const
         {
             // A referenced composition: its values go to the paste's own composition, which keeps
             // its identity, so nothing pasted can end up inside the composition it refers to.
+            // They are loaded straight into it: references found on the way are resolved at the
+            // end, against objects that still exist then.
             QJsonObject copy = object_json;
             state.version_fixup(copy);
             copy.remove(QStringLiteral("uuid"));
             copy.remove(QStringLiteral("shapes"));
-            state.do_load_object(object.get(), copy, detail::ImportState::UnresolvedPath(object.get()));
-            QUuid uuid = out.main->uuid.get();
-            out.main->assign_from(object.get());
-            out.main->uuid.set(uuid);
+            state.do_load_object(out.main, copy, detail::ImportState::UnresolvedPath(out.main));
             continue;
         }
         else

@@ -6,6 +6,7 @@
 #include "editor/core/io/mime/json_mime.hpp"
 #include "editor/core/io/native/kelvane_mime.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/network_downloader.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
 
@@ -201,4 +202,40 @@ TEST_F(Clipboard, PasteCarriesAssets)
     EXPECT_EQ(pasted_values->target.get(), pasted_gradient);
     EXPECT_EQ(static_cast<model::test::IoValues*>(data.main->shapes[1])->target.get(), pasted_assets->colors()->values[0]);
     EXPECT_EQ(pasted_assets->colors()->values[0]->color.get(), QColor(1, 2, 3));
+}
+
+TEST_F(Clipboard, PastedCompositionValuesLandOnThePasteWithoutLosingShapes)
+{
+    // A composition element after pasted shapes: its values (size, rate) reach the paste's own
+    // composition, which keeps its shapes and its identity.
+    QJsonArray array{
+        QJsonObject{{"__type__", "Rect"}, {"name", "kept"}},
+        QJsonObject{{"__type__", "Composition"}, {"width", 300}, {"height", 200}, {"fps", 24},
+                    {"uuid", "{00000000-0000-0000-0000-000000000001}"},
+                    {"shapes", QJsonArray{QJsonObject{{"__type__", "Layer"},
+                                                      {"parent", "{00000000-0000-0000-0000-000000000002}"}}}}},
+    };
+    auto data = native.deserialize(QJsonDocument(array).toJson());
+    ASSERT_FALSE(data.empty());
+    ASSERT_EQ(data.main->shapes.size(), 1);
+    EXPECT_EQ(data.main->shapes[0]->name.get(), "kept");
+    EXPECT_EQ(data.main->width.get(), 300);
+    EXPECT_EQ(data.main->height.get(), 200);
+    EXPECT_FLOAT_EQ(data.main->fps.get(), 24);
+    EXPECT_NE(data.main->uuid.get(), QUuid("{00000000-0000-0000-0000-000000000001}"));
+}
+
+TEST_F(Clipboard, PasteFollowsNoLinks)
+{
+    QJsonArray array{
+        QJsonObject{{"__type__", "Bitmap"}, {"url", "http://127.0.0.1:9/linked.png"}},
+        QJsonObject{{"__type__", "Rect"}},
+    };
+    auto data = native.deserialize(QJsonDocument(array).toJson());
+    ASSERT_FALSE(data.empty());
+    ASSERT_EQ(data.document->assets()->images()->values.size(), 1);
+    EXPECT_EQ(data.document->assets()->network_downloader()->running_downloads(), 0);
+    auto pending = data.document->pending_assets();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].url, QUrl("http://127.0.0.1:9/linked.png"));
 }

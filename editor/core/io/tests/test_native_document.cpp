@@ -197,3 +197,19 @@ TEST_F(NativeDocument, FileWithoutFormatBlockIsVersionZero)
     EXPECT_EQ(log.lines.last(), "E: Missing composition");
     EXPECT_EQ(other.assets()->compositions()->values.size(), 1);
 }
+
+TEST_F(NativeDocument, PathClosedByItsCurveReloadsClosed)
+{
+    auto path = static_cast<model::Path*>(comp->shapes.insert(std::make_unique<model::Path>(&document)));
+    math::bezier::Bezier curve;
+    curve.add_point(QPointF(0, 0)).add_point(QPointF(10, 0)).add_point(QPointF(10, 10));
+    curve.set_closed(true);
+    path->shape.set(curve);
+
+    model::Document loaded;
+    ASSERT_TRUE(format.load(&loaded, format.save(comp)));
+    auto reloaded = qobject_cast<model::Path*>(io::first_composition(&loaded)->shapes[comp->shapes.size() - 1]);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->shape.get().closed(), path->shape.get().closed());
+    EXPECT_EQ(reloaded->closed.get(), path->closed.get());
+}

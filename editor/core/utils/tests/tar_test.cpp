@@ -287,6 +287,10 @@ TEST_F(TarTest, BrokenArchives)
     EXPECT_FALSE(cut.next().valid());
     ASSERT_FALSE(results.empty());
     EXPECT_FALSE(results.back());
+    // What is left is whole: the file cut short is not there, under its name or another
+    for ( const QString& name : tree(dest) )
+        EXPECT_EQ(read_file(dest + "/" + name), read_file(src + "/" + name)) << name.toStdString();
+    EXPECT_FALSE(tree(dest).contains("b.bin"));
 }
 
 TEST_F(TarTest, EntriesAndCurrentPosition)

@@ -379,3 +379,36 @@ TEST_F(CommandTest, TransitionByKind)
         EXPECT_EQ(holder.number.keyframe(0)->transition(), ease);
     }
 }
+
+/// Keyframes changed behind the commands' back (by a script, say) are checked again at undo
+/// and redo: a command whose keyframe is gone changes nothing instead of calling through null.
+TEST_F(CommandTest, IndexCommandsRecheckTheirKeyframesAtUndoAndRedo)
+{
+    // An insertion between two keyframes, undone after the list was emptied.
+    stack().push(new SetKeyframe(&holder.number, 45, 3.f, true));
+    holder.number.clear_keyframes();
+    stack().undo();
+    EXPECT_EQ(holder.number.keyframe_count(), 0);
+    stack().redo();
+    EXPECT_EQ(holder.number.keyframe_count(), 1);
+
+    // A removal redone after the list changed: the keyframe at its index is another one.
+    holder.number.clear_keyframes();
+    holder.number.set_keyframe(0, 0.f);
+    holder.number.set_keyframe(30, 20.f);
+    holder.number.set_keyframe(60, 60.f);
+    stack().push(new RemoveKeyframeIndex(&holder.number, 1));
+    stack().undo();
+    holder.number.clear_keyframes();
+    holder.number.set_keyframe(5, 1.f);
+    holder.number.set_keyframe(8, 2.f);
+    stack().redo();
+    EXPECT_EQ(holder.number.keyframe_count(), 2);
+
+    // A move undone after its keyframe went away.
+    stack().push(new MoveKeyframe(&holder.number, 0, 90));
+    holder.number.clear_keyframes();
+    holder.number.set_keyframe(7, 1.f);
+    stack().undo();
+    EXPECT_EQ(holder.number.keyframe(0)->time(), 7);
+}

@@ -15,7 +15,7 @@ QPainterPath TestFill::to_painter_path_impl(FrameTime t) const
 
 void TestFill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier*) const
 {
-    painter->fillPath(to_painter_path(t), color);
+    painter->fillPath(to_painter_path(t), color.get());
 }
 
 math::bezier::MultiBezier TestModifier::process(FrameTime, const math::bezier::MultiBezier& shapes) const
