@@ -16,7 +16,7 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("KeyframeCommands", text);
+    return QObject::tr(text);
 }
 
 /// The keyframe exactly at time, −1 when there is none.

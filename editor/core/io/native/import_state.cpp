@@ -312,7 +312,7 @@ void ImportState::version_fixup(QJsonObject& json)
     }
 }
 
-model::Object* ImportState::create_object(const QString& type_name)
+model::Object* ImportState::build_object(const QString& type_name)
 {
     model::Object* object = model::Factory::static_build(type_name, document);
     if ( !object )
@@ -320,6 +320,12 @@ model::Object* ImportState::create_object(const QString& type_name)
         warning(tr("Unknown object of type '%1'").arg(excerpt(type_name)));
         object = new model::Object(document);
     }
+    return object;
+}
+
+model::Object* ImportState::create_object(const QString& type_name)
+{
+    model::Object* object = build_object(type_name);
     created.emplace_back(object);
     return object;
 }
@@ -359,28 +365,22 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
 
 void ImportState::load_object_list(model::BaseProperty* property, const QJsonArray& array, const UnresolvedPath& path)
 {
-    QVariantList templates;
-    templates.reserve(array.size());
-    for ( const QJsonValue& element : array )
-        templates.push_back(load_prop_value(property, element, false, {}));
-
+    // Each element is built and put in the list first, then loaded where it stands: no
+    // template is kept, so a large file costs one set of objects, not two.
     auto list = dynamic_cast<model::ObjectListPropertyBase*>(property);
     int i = 0;
-    for ( const QVariant& item : templates )
+    for ( const QJsonValue& element : array )
     {
-        model::Object* object = object_in(item);
-        if ( !object )
+        if ( !element.isObject() )
         {
             warning(tr("Item %1 for %2 in %3 isn't an object").arg(i).arg(property->name(), excerpt(property->object()->object_name())));
             i++;
             continue;
         }
-        auto entry = deferred.find(object);
-        QJsonObject json = entry != deferred.end() ? entry->second : QJsonObject();
-        if ( entry != deferred.end() )
-            deferred.erase(entry);
-
-        model::Object* inserted = list ? list->insert_clone(object, -1) : nullptr;
+        QJsonObject json = element.toObject();
+        version_fixup(json);
+        std::unique_ptr<model::Object> object(build_object(json[type_key].toString()));
+        model::Object* inserted = list ? list->insert_owned(std::move(object), -1) : nullptr;
         if ( !inserted )
         {
             warning(tr("Item %1 for %2 in %3 is not acceptable").arg(i).arg(property->name(), excerpt(property->object()->object_name())));
