@@ -381,16 +381,17 @@ FramePtr Multitrack::render(int position)
                        active->kind.audio && !track.hide_audio);
             continue;
         }
+        // Frames are made afresh for each render, so their planes can be taken over.
         if (!track.hide_video && !frame->blank) {
             for (int i = 0; i < 3; ++i)
-                result->plane[i] = frame->plane[i];
+                result->plane[i] = std::move(frame->plane[i]);
             result->blank = false;
         }
         if (!track.hide_audio && !frame->blank) {
             if (have_audio)
                 add_audio(*result, *frame);
             else
-                result->audio = frame->audio;
+                result->audio = std::move(frame->audio);
             have_audio = true;
         }
     }

@@ -206,7 +206,11 @@ int Consumer::start()
 
 void Consumer::stop()
 {
-    running = false;
+    {
+        std::lock_guard lock(queue_mutex);
+        running = false;
+        queue_changed.notify_all();
+    }
     if (worker.joinable())
         worker.join();
     if (opened.exchange(false))
@@ -215,16 +219,15 @@ void Consumer::stop()
 
 void Consumer::purge()
 {
-    // Frames go out as soon as they are made: nothing waits in a queue.
+    std::lock_guard lock(queue_mutex);
+    ++generation;
+    queue.clear();
+    queue_changed.notify_all();
 }
 
-void Consumer::run()
+void Consumer::read_ahead()
 {
-    using clock = std::chrono::steady_clock;
     FramePtr frame;
-    auto next = clock::now();
-    const auto frame_time = std::chrono::duration<double>(1.0 / format.fps());
-    thread_open();
     while (running) {
         vorn_producer producer_handle;
         {
@@ -239,22 +242,54 @@ void Consumer::run()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
+        unsigned rendered_for = generation;
         bool repeated = false;
         bool more = producer->next_frame(frame, repeated);
-        if (get_int("refresh")) {
-            set_int("refresh", 0);
-            repeated = false;
-        }
         vorn_properties_close(producer_handle);
+        std::unique_lock lock(queue_mutex);
+        queue_changed.wait(lock, [&] { return !running || queue.size() < 3 || generation != rendered_for; });
+        // A purge while this frame was made: it belongs to the old position.
+        if (!running || generation != rendered_for)
+            continue;
+        queue.push_back({frame, repeated, !more, rendered_for});
+        queue_changed.notify_all();
         if (!more)
             break;
-        FramePtr out = frame;
+    }
+}
+
+void Consumer::run()
+{
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    const auto frame_time = std::chrono::duration<double>(1.0 / format.fps());
+    thread_open();
+    reader = std::thread([this] { read_ahead(); });
+    while (running) {
+        Queued item;
+        {
+            std::unique_lock lock(queue_mutex);
+            if (!queue_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return !queue.empty(); }))
+                continue;
+            item = queue.front();
+            queue.pop_front();
+            queue_changed.notify_all();
+        }
+        if (item.end)
+            break;
+        if (item.generation != generation)
+            continue;
+        if (get_int("refresh")) {
+            set_int("refresh", 0);
+            item.repeated = false;
+        }
+        FramePtr out = item.frame;
         if (out->width != format.width || out->height != format.height)
             out = scale_frame(*out, format.width, format.height);
         if (!filters.empty())
             out = apply_filters(copy_frame(*out), out->position);
-        deliver(out, repeated);
-        shown = frame->position;
+        deliver(out, item.repeated);
+        shown = item.frame->position;
         if (real_time()) {
             next += std::chrono::duration_cast<clock::duration>(frame_time);
             auto now = clock::now();
@@ -264,8 +299,15 @@ void Consumer::run()
                 next = now;
         }
     }
-    thread_close();
     running = false;
+    queue_changed.notify_all();
+    if (reader.joinable())
+        reader.join();
+    {
+        std::lock_guard lock(queue_mutex);
+        queue.clear();
+    }
+    thread_close();
 }
 
 } // namespace vorn

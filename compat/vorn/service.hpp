@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,19 @@ struct Consumer : Service {
 
 protected:
     void run();
+    // Renders frames ahead of the output on a thread of its own, a few at most.
+    void read_ahead();
+    struct Queued {
+        FramePtr frame;
+        bool repeated;
+        bool end;
+        unsigned generation;
+    };
+    std::deque<Queued> queue;
+    std::mutex queue_mutex;
+    std::condition_variable queue_changed;
+    std::atomic<unsigned> generation{0};
+    std::thread reader;
     std::thread worker;
     std::atomic<bool> running{false};
     std::atomic<bool> opened{false};
