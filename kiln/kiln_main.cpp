@@ -205,10 +205,18 @@ int load_consumer(vorn_consumer *slot, vorn_profile profile, int argc, char **ar
             continue;
         vorn_properties set = vorn_properties_new();
         std::string key = std::to_string(counter++);
-        vorn_properties_set_data(*slot, key.c_str(), set, 0, reinterpret_cast<vorn_destructor>(vorn_properties_close),
-                                 nullptr);
+        if (*slot)
+            vorn_properties_set_data(*slot, key.c_str(), set, 0,
+                                     reinterpret_cast<vorn_destructor>(vorn_properties_close), nullptr);
+        else
+            vorn_properties_close(set);
         std::string word = argv[++i];
         auto colon = word.find(':');
+        if (!*slot) {
+            while (i + 1 < argc && std::strchr(argv[i + 1], '='))
+                ++i;
+            continue;
+        }
         vorn_properties_set(set, "vorn_service", word.substr(0, colon).c_str());
         if (colon != std::string::npos)
             vorn_properties_set(set, "target", word.substr(colon + 1).c_str());

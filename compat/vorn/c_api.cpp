@@ -72,7 +72,9 @@ void write_yaml(vorn_properties self, int indent, std::string &out, bool in_sequ
     for (auto &entry : entries) {
         if (!entry.name.empty() && entry.name[0] == '_')
             continue;
-        bool nested = entry.data && entry.destroy == release_object;
+        // Data owned as a property set is written as a nested mapping or list.
+        bool nested = entry.data && (entry.destroy == release_object ||
+                                     entry.destroy == reinterpret_cast<vorn_destructor>(vorn_properties_close));
         if (!entry.has_value && !nested)
             continue;
         std::string lead = (in_sequence && first) ? std::string() : pad;

@@ -79,6 +79,67 @@ TEST_F(Render, FramesComeFromTheAskedPositions)
     EXPECT_EQ(edited, (std::vector<int>{14, 16, 18, 20, 10, 12}));
 }
 
+TEST_F(Render, OptionsOfTheCompositionWords)
+{
+    make_ramp("ramp.mp4", 40);
+    struct Case {
+        std::string words;
+        std::vector<int> luma;
+    } cases[] = {
+        // Group properties reach every producer, and with a named consumer the consumer too,
+        // whose in and out then trim the whole composition.
+        {"-group in=2 out=3 ramp.mp4 ramp.mp4", {14, 16}},
+        {"ramp.mp4 in=0 out=1 ramp.mp4 in=10 out=11 -join 1 -repeat 2", {10, 12, 30, 32, 10, 12, 30, 32}},
+        {"ramp.mp4 out=1 -track ramp.mp4 in=20 out=21 -audio-track ramp.mp4 in=30 out=31", {50, 52}},
+        {"ramp.mp4 out=1 -video-track ramp.mp4 in=30 out=31", {70, 72}},
+        {"ramp.mp4 in=3 out=4 -blank 2 ramp.mp4 in=5 out=5", {16, 18, 16, 16, 20}},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(raw_frames(c.words, 64, 64), c.luma) << c.words;
+    // The consumer's in and out points select part of the composition.
+    Result r = kiln("ramp.mp4 in=0 out=9 -consumer avformat:out.yuv f=rawvideo vcodec=rawvideo an=1 in=5 out=7 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(centre_luma("out.yuv", 64, 64), (std::vector<int>{20, 22, 24}));
+}
+
+TEST_F(Render, FiltersOnCutsClipsTracksAndTransitionsBetweenTracks)
+{
+    auto frames = [&](const std::string &words) { return raw_frames("-profile qvga_25 " + words, 320, 240); };
+    std::vector<int> plain = frames("colour:grey out=0");
+    ASSERT_EQ(plain.size(), 1u);
+    auto bright = [&](int luma) { return luma > plain[0] + 20; };
+    std::vector<int> cut = frames("colour:grey out=1 -attach-cut brightness level=1.3 colour:grey out=1");
+    ASSERT_EQ(cut.size(), 4u);
+    EXPECT_TRUE(bright(cut[0]) && bright(cut[1]));
+    EXPECT_EQ(cut[2], plain[0]);
+    EXPECT_EQ(cut[3], plain[0]);
+    std::vector<int> clip = frames("colour:grey out=1 -attach-clip brightness level=1.3 -repeat 2");
+    ASSERT_EQ(clip.size(), 4u);
+    EXPECT_TRUE(bright(clip[0]) && bright(clip[3]));
+    std::vector<int> track = frames("colour:white out=1 -track colour:grey out=1 -filter brightness level=1.3");
+    ASSERT_EQ(track.size(), 2u);
+    EXPECT_TRUE(bright(track[0]));
+    // Black track 0 to white track 1 over three frames.
+    std::vector<int> faded = frames("colour:black out=2 -track colour:white out=2 -transition luma in=0 out=2");
+    ASSERT_EQ(faded.size(), 3u);
+    EXPECT_NEAR(faded[0], 16 + (235 - 16) / 4.0, 2);
+    EXPECT_NEAR(faded[1], 16 + (235 - 16) / 2.0, 2);
+    EXPECT_NEAR(faded[2], 16 + 3 * (235 - 16) / 4.0, 2);
+    std::vector<int> cropped = frames("colour:white out=0 -track colour:black out=0 -attach crop left=100 right=100");
+    ASSERT_EQ(cropped.size(), 1u);
+    EXPECT_EQ(cropped[0], 16);
+    std::vector<int> mixed = frames("colour:black out=4 colour:white out=4 -mix 3 -mixer luma");
+    EXPECT_EQ(mixed.size(), 7u);
+}
+
+TEST_F(Render, JackIsMissingAndPlaybackGoesOn)
+{
+    Result r = kiln("colour:red out=4 -jack -consumer avformat:out.mkv -silent");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no filter \"jackrack\""), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(path("out.mkv")));
+}
+
 TEST_F(Render, MixDissolvesFromOneCutToTheNext)
 {
     // Black (16) to white (235) over 3 frames: weights 1/4, 2/4, 3/4.
@@ -179,6 +240,7 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"colour:red out=4 -link speed", "no chain"},
         {"colour:nosuchcolour", "unknown colour \"nosuchcolour\""},
         {"colour:red out=4 -mix 2 -consumer avformat:x.mp4", "-mix 2"},
+        {"colour:red out=4 colour:blue out=4 -mix 2 -mixer wipe -consumer avformat:x.mp4", "\"wipe\""},
         {"colour:red out=4 -consumer avformat:/nonexistent/dir/x.mp4", "/nonexistent/dir/x.mp4"},
     };
     for (auto &c : cases) {
