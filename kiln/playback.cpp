@@ -193,10 +193,28 @@ void on_fatal_error(vorn_properties, void *owner, vorn_event_data)
     vorn_properties_set_int(consumer, "kiln_error", 1);
 }
 
+namespace {
+
+// Moves the owner's producer to a frame at a speed, as the JACK transport asked.
+void follow_transport(vorn_consumer consumer, vorn_producer producer, double speed, vorn_event_data data)
+{
+    vorn_producer_set_speed(producer, speed);
+    vorn_consumer_purge(consumer);
+    vorn_producer_seek(producer, vorn_event_data_to_int(data));
+    vorn_properties_set_int(consumer, "refresh", 1);
+}
+
+vorn_producer transport_producer(vorn_consumer consumer)
+{
+    return static_cast<vorn_producer>(vorn_properties_get_data(consumer, "transport_producer", nullptr));
+}
+
+} // namespace
+
 void on_jack_started(vorn_properties, void *owner, vorn_event_data data)
 {
     auto consumer = static_cast<vorn_consumer>(owner);
-    auto producer = static_cast<vorn_producer>(vorn_properties_get_data(consumer, "transport_producer", nullptr));
+    vorn_producer producer = transport_producer(consumer);
     if (!producer)
         return;
     if (vorn_producer_get_speed(producer) != 0) {
@@ -204,22 +222,14 @@ void on_jack_started(vorn_properties, void *owner, vorn_event_data data)
         vorn_events_fire(jack, "jack-stop", vorn_event_data_none());
         return;
     }
-    vorn_producer_set_speed(producer, 1);
-    vorn_consumer_purge(consumer);
-    vorn_producer_seek(producer, vorn_event_data_to_int(data));
-    vorn_properties_set_int(consumer, "refresh", 1);
+    follow_transport(consumer, producer, 1, data);
 }
 
 void on_jack_stopped(vorn_properties, void *owner, vorn_event_data data)
 {
     auto consumer = static_cast<vorn_consumer>(owner);
-    auto producer = static_cast<vorn_producer>(vorn_properties_get_data(consumer, "transport_producer", nullptr));
-    if (!producer)
-        return;
-    vorn_producer_set_speed(producer, 0);
-    vorn_consumer_purge(consumer);
-    vorn_producer_seek(producer, vorn_event_data_to_int(data));
-    vorn_properties_set_int(consumer, "refresh", 1);
+    if (vorn_producer producer = transport_producer(consumer))
+        follow_transport(consumer, producer, 0, data);
 }
 
 void run_playback(vorn_consumer consumer, vorn_producer producer)

@@ -1,6 +1,6 @@
 #include "consumers.hpp"
 
-#include "compat/libav/libav_compat.h"
+#include "av_handles.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -17,21 +17,6 @@ struct OutputCloser {
             avio_closep(&c->pb);
         avformat_free_context(c);
     }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-struct SwsFreer {
-    void operator()(SwsContext *s) const { sws_freeContext(s); }
-};
-struct SwrFreer {
-    void operator()(SwrContext *s) const { swr_free(&s); }
 };
 
 void print_list(const char *title, const std::set<std::string> &names)
@@ -263,10 +248,7 @@ private:
         if (av_frame_make_writable(picture.get()) < 0)
             return;
         if (picture->format == AV_PIX_FMT_YUV420P) {
-            for (int p = 0; p < 3; ++p)
-                for (int y = 0; y < frame.plane_height(p); ++y)
-                    std::memcpy(picture->data[p] + y * picture->linesize[p], frame.plane[p].data() + y * frame.linesize(p),
-                                size_t(frame.linesize(p)));
+            copy_planes(frame, picture.get());
         } else {
             sws.reset(sws_getCachedContext(sws.release(), frame.width, frame.height, AV_PIX_FMT_YUV420P, picture->width,
                                            picture->height, AVPixelFormat(picture->format), SWS_BICUBIC, nullptr,
@@ -285,7 +267,7 @@ private:
         if (flush && !pending.empty())
             pending.resize(((pending.size() / kChannels + chunk - 1) / chunk) * chunk * kChannels, 0.0f);
         while (pending.size() >= size_t(chunk) * kChannels) {
-            std::unique_ptr<AVFrame, FrameFreer> out(av_frame_alloc());
+            AvFramePtr out(av_frame_alloc());
             out->nb_samples = chunk;
             out->format = audio->sample_fmt;
             out->sample_rate = kSampleRate;
@@ -303,11 +285,11 @@ private:
 
     bool listing = false;
     std::unique_ptr<AVFormatContext, OutputCloser> output;
-    std::unique_ptr<AVCodecContext, CodecCloser> video, audio;
-    std::unique_ptr<AVFrame, FrameFreer> picture;
-    std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
-    std::unique_ptr<SwsContext, SwsFreer> sws;
-    std::unique_ptr<SwrContext, SwrFreer> swr;
+    CodecPtr video, audio;
+    AvFramePtr picture;
+    PacketPtr packet{av_packet_alloc()};
+    SwsPtr sws;
+    SwrPtr swr;
     AVStream *video_stream = nullptr;
     AVStream *audio_stream = nullptr;
     std::vector<float> pending;

@@ -1,6 +1,6 @@
 #include "graph_filter.hpp"
 
-#include "compat/libav/libav_compat.h"
+#include "av_handles.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +14,6 @@ namespace {
 
 struct GraphFreer {
     void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
-};
-struct FrameFreer {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
 };
 
 std::string number(double value)
@@ -78,33 +75,27 @@ public:
 
     void run_video(Frame &frame, int position)
     {
-        std::unique_ptr<AVFrame, FrameFreer> in(av_frame_alloc());
+        AvFramePtr in(av_frame_alloc());
         in->width = frame.width;
         in->height = frame.height;
         in->format = AV_PIX_FMT_YUV420P;
         in->pts = position;
         if (av_frame_get_buffer(in.get(), 0) < 0)
             return;
-        for (int p = 0; p < 3; ++p)
-            for (int y = 0; y < frame.plane_height(p); ++y)
-                std::memcpy(in->data[p] + y * in->linesize[p], frame.plane[p].data() + y * frame.linesize(p),
-                            size_t(frame.linesize(p)));
+        copy_planes(frame, in.get());
         if (av_buffersrc_add_frame(source, in.get()) < 0)
             return;
-        std::unique_ptr<AVFrame, FrameFreer> out(av_frame_alloc());
+        AvFramePtr out(av_frame_alloc());
         if (av_buffersink_get_frame(sink, out.get()) < 0 || out->width != frame.width || out->height != frame.height)
             return;
-        for (int p = 0; p < 3; ++p)
-            for (int y = 0; y < frame.plane_height(p); ++y)
-                std::memcpy(frame.plane[p].data() + y * frame.linesize(p), out->data[p] + y * out->linesize[p],
-                            size_t(frame.linesize(p)));
+        copy_planes(out.get(), frame);
     }
 
     void run_audio(Frame &frame, int64_t first_sample)
     {
         if (frame.samples <= 0)
             return;
-        std::unique_ptr<AVFrame, FrameFreer> in(av_frame_alloc());
+        AvFramePtr in(av_frame_alloc());
         in->nb_samples = frame.samples;
         in->format = AV_SAMPLE_FMT_FLT;
         in->sample_rate = kSampleRate;
@@ -115,7 +106,7 @@ public:
         std::memcpy(in->data[0], frame.audio.data(), frame.audio.size() * sizeof(float));
         if (av_buffersrc_add_frame(source, in.get()) < 0)
             return;
-        std::unique_ptr<AVFrame, FrameFreer> out(av_frame_alloc());
+        AvFramePtr out(av_frame_alloc());
         size_t offset = 0;
         while (offset < frame.audio.size() && av_buffersink_get_frame(sink, out.get()) >= 0) {
             size_t n = std::min(frame.audio.size() - offset, size_t(out->nb_samples) * kChannels);

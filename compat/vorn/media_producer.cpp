@@ -1,6 +1,6 @@
 #include "media_producer.hpp"
 
-#include "compat/libav/libav_compat.h"
+#include "av_handles.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,24 +10,6 @@ namespace vorn {
 
 namespace {
 
-struct FormatCloser {
-    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-struct SwsFreer {
-    void operator()(SwsContext *s) const { sws_freeContext(s); }
-};
-struct SwrFreer {
-    void operator()(SwrContext *s) const { swr_free(&s); }
-};
 
 std::string av_error_text(int code)
 {
@@ -40,12 +22,12 @@ std::string av_error_text(int code)
 
 class MediaProducer::Private {
 public:
-    std::unique_ptr<AVFormatContext, FormatCloser> input;
-    std::unique_ptr<AVCodecContext, CodecCloser> video, audio;
-    std::unique_ptr<SwsContext, SwsFreer> sws;
-    std::unique_ptr<SwrContext, SwrFreer> swr;
-    std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
-    std::unique_ptr<AVFrame, FrameFreer> decoded{av_frame_alloc()};
+    std::unique_ptr<AVFormatContext, InputCloser> input;
+    CodecPtr video, audio;
+    SwsPtr sws;
+    SwrPtr swr;
+    PacketPtr packet{av_packet_alloc()};
+    AvFramePtr decoded{av_frame_alloc()};
     int video_index = -1, audio_index = -1;
     std::string error;
     Format format;
@@ -66,7 +48,7 @@ public:
     int last_position = -2;
 
     bool open(const std::string &path);
-    bool open_decoder(int index, std::unique_ptr<AVCodecContext, CodecCloser> &context);
+    bool open_decoder(int index, CodecPtr &context);
     void seek_to(double seconds);
     bool read_more();
     void take_video_frame();
@@ -81,7 +63,7 @@ double MediaProducer::Private::start_time() const
     return input->start_time != AV_NOPTS_VALUE ? input->start_time / double(AV_TIME_BASE) : 0.0;
 }
 
-bool MediaProducer::Private::open_decoder(int index, std::unique_ptr<AVCodecContext, CodecCloser> &context)
+bool MediaProducer::Private::open_decoder(int index, CodecPtr &context)
 {
     AVStream *stream = input->streams[index];
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);

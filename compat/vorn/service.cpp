@@ -154,8 +154,14 @@ bool Producer::next_frame(FramePtr &frame, bool &repeated)
         index = int(std::floor(play_position));
         speed_now = play_speed;
         int total = playtime();
-        if ((speed_now > 0 && index >= total) || (speed_now < 0 && index < 0) || total <= 0)
+        if ((speed_now > 0 && index >= total) || total <= 0)
             return false;
+        // Playing backwards stops at the first frame and waits there.
+        if (speed_now < 0 && index <= 0) {
+            index = 0;
+            play_position = 0;
+            play_speed = speed_now = 0;
+        }
         index = std::clamp(index, 0, total - 1);
         play_position += speed_now;
         repeated = index == last_index;

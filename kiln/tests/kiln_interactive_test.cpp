@@ -104,6 +104,11 @@ TEST_F(Interactive, TransportKeysInATerminal)
     EXPECT_EQ(wait_for(stepped + 1500), stepped + 1500);
     send("H");
     EXPECT_EQ(wait_for(stepped), stepped);
+    send("4");
+    int backwards = stepped;
+    for (int i = 0; i < 50 && backwards >= stepped; ++i, pause_for(100))
+        backwards = position();
+    EXPECT_LT(backwards, stepped) << "speed -1 plays backwards";
     send("0");
     pause_for(300);
     int restarted = position();
