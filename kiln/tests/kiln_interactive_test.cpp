@@ -2,6 +2,8 @@
 #include "kiln_run.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <regex>
 #include <thread>
 
@@ -53,6 +55,33 @@ TEST_F(Interactive, ClipPlaysInAWindow)
     // 320x240 of a 640x480 screen is a quarter.
     EXPECT_GT(share, 0.2) << r.err;
     EXPECT_EQ(kiln_test::read_file(path("status.txt")), "0\n");
+}
+
+TEST_F(Interactive, ClipPlaysWithSoundInRealTime)
+{
+    if (!kiln_test::have_tool("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run missing";
+    make_clip("clip.mp4", 50, "smpte");
+    // SDL's disk driver writes what would reach the speakers: 48 kHz stereo float.
+    auto started = std::chrono::steady_clock::now();
+    Result r = shell("xvfb-run -a -s '-screen 0 640x480x24' env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw " +
+                     kiln_test::quote(kiln_path()) + " clip.mp4 -silent");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(seconds, 1.8) << "two seconds of clip take two seconds to play";
+    std::string sound = kiln_test::read_file(path("sound.raw"));
+    size_t count = sound.size() / sizeof(float);
+    ASSERT_GT(count, 48000u) << "at least half a second of sound";
+    size_t loud = 0;
+    float peak = 0;
+    for (size_t i = 0; i < count; ++i) {
+        float v;
+        std::memcpy(&v, sound.data() + i * sizeof(float), sizeof v);
+        loud += std::fabs(v) > 0.01f;
+        peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_GT(double(loud) / count, 0.3);
 }
 
 TEST_F(Interactive, TransportKeysInATerminal)

@@ -166,19 +166,22 @@ TEST_F(Render, TracksAndFiltersShapeThePicture)
     EXPECT_GT(brighter[0], plain[0] + 20);
 }
 
-double rms_of_wav(const std::string &data)
+// Loudness of 16-bit PCM after the 44-byte header that the wav muxer writes, over a share of
+// the samples from `from` to `to` (0 to 1).
+double rms_of_wav(const std::string &data, double from = 0, double to = 1)
 {
-    // 16-bit PCM after the 44-byte header that the wav muxer writes.
     double sum = 0;
     size_t n = 0;
-    for (size_t at = 44; at + 1 < data.size(); at += 2, ++n) {
+    size_t samples = (data.size() - 44) / 2;
+    size_t first = 44 + 2 * size_t(samples * from), last = 44 + 2 * size_t(samples * to);
+    for (size_t at = first; at + 1 < data.size() && at < last; at += 2, ++n) {
         int16_t v = int16_t(uint8_t(data[at]) | (uint8_t(data[at + 1]) << 8));
         sum += double(v) * v;
     }
     return n ? std::sqrt(sum / n) : 0;
 }
 
-TEST_F(Render, VolumeFilterScalesTheSound)
+TEST_F(Render, VolumeFilterAndMixShapeTheSound)
 {
     make_clip("a.mp4", 25, "smpte");
     Result r = kiln("a.mp4 -consumer avformat:plain.wav vn=1 -silent");
@@ -189,6 +192,13 @@ TEST_F(Render, VolumeFilterScalesTheSound)
     double half = rms_of_wav(kiln_test::read_file(path("half.wav")));
     EXPECT_GT(plain, 1000);
     EXPECT_NEAR(half / plain, 0.5, 0.05);
+    // Sound cross-fades to the silent colour clip over the whole mix.
+    r = kiln("a.mp4 out=24 colour:black out=24 -mix 24 -consumer avformat:mix.wav vn=1 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string mix = kiln_test::read_file(path("mix.wav"));
+    double early = rms_of_wav(mix, 0.1, 0.3), late = rms_of_wav(mix, 0.7, 0.9);
+    EXPECT_GT(early, 2 * late);
+    EXPECT_GT(late, 0);
 }
 
 TEST_F(Render, ProjectFilePlaysBackTheSameComposition)
@@ -235,6 +245,7 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         std::string message;
     } cases[] = {
         {"missing.mp4 -consumer avformat:x.mp4", "missing.mp4"},
+        {"garbage.mp4 -consumer avformat:x.mp4", "cannot open \"garbage.mp4\""},
         {"colour:red out=4 -attach nosuchfilter -consumer avformat:x.mp4", "no filter service \"nosuchfilter\""},
         {"colour:red out=4 -transition wipe -consumer avformat:x.mp4", "no transition service \"wipe\""},
         {"colour:red out=4 -link speed", "no chain"},
@@ -243,6 +254,7 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"colour:red out=4 colour:blue out=4 -mix 2 -mixer wipe -consumer avformat:x.mp4", "\"wipe\""},
         {"colour:red out=4 -consumer avformat:/nonexistent/dir/x.mp4", "/nonexistent/dir/x.mp4"},
     };
+    std::ofstream(path("garbage.mp4")) << std::string(5000, '\x5a');
     for (auto &c : cases) {
         Result r = kiln(c.arguments + " -silent");
         EXPECT_EQ(r.status, 1) << c.arguments;
