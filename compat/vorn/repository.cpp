@@ -8,6 +8,8 @@
 
 #include "compat/libav/libav_compat.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -249,6 +251,9 @@ vorn_repository vorn_factory_init(const char *directory)
 
 void vorn_factory_close(void)
 {
+    // The window and sound consumers start SDL; the framework's end is its end too.
+    if (SDL_WasInit(0))
+        SDL_Quit();
     vorn_properties_close(repository_handle);
     repository_handle = nullptr;
 }
