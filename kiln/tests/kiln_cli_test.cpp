@@ -39,6 +39,25 @@ TEST_F(Cli, UsageVersionAndSdl1Words)
     EXPECT_EQ(r.err, "Error: This program was linked against SDL2, which is incompatible with\nSDL1 consumers. Aborting.\n");
 }
 
+TEST_F(Cli, LogLevels)
+{
+    struct Case {
+        std::string options;
+        bool framework_error_shown;
+    } cases[] = {
+        {"", true}, {"-loglevel quiet", false}, {"-quiet", false}, {"-loglevel error", true},
+        {"-loglevel panic", false}, {"-loglevel quiet -loglevel 32", false}, {"-loglevel fatal", false},
+    };
+    for (auto &c : cases) {
+        Result r = kiln(c.options + " missing.mp4 -consumer null");
+        EXPECT_EQ(r.status, 1) << c.options;
+        EXPECT_EQ(r.err.find("vorn: ") != std::string::npos, c.framework_error_shown) << c.options << "\n" << r.err;
+    }
+    // The media libraries' own messages show from the verbose level on.
+    EXPECT_EQ(kiln("colour:red out=2 -consumer avformat:x.mkv -silent").err, "");
+    EXPECT_NE(kiln("colour:red out=2 -consumer avformat:x.mkv -silent -verbose").err, "");
+}
+
 TEST_F(Cli, FileCalledSdlIsPlayedNotTakenForAConsumer)
 {
     make_clip("sdl", 10, "smpte");

@@ -228,14 +228,31 @@ TEST_F(Render, TwoConsumersGetTheSameFrames)
 
 TEST_F(Render, ConsumerScaleAndProfileChoice)
 {
-    Result r = kiln("colour:red out=4 -profile dv_pal -consumer avformat:half.mp4 scale=0.5 -silent");
+    // A 1000x750 profile from a file, halved: 375 is odd and becomes 374.
+    std::ofstream(path("big.profile")) << "width=1000\nheight=750\nframe_rate_num=25\nframe_rate_den=1\n"
+                                          "sample_aspect_num=1\nsample_aspect_den=1\n";
+    Result r = shell("VORN_PROFILE=big.profile " + kiln_test::quote(kiln_path()) +
+                     " colour:red out=4 -consumer avformat:half.mp4 scale=0.5 -silent");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_with_peers("half.mp4")["sondar.width"], "360");
+    auto half = read_with_peers("half.mp4");
+    EXPECT_EQ(half["sondar.width"], "500");
+    EXPECT_EQ(half["sondar.height"], "374");
     // The environment's profile wins over -profile.
     r = shell("VORN_PROFILE=qvga_25 " + kiln_test::quote(kiln_path()) +
               " colour:red out=4 -profile dv_pal -consumer avformat:env.mp4 -silent");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_with_peers("env.mp4")["sondar.width"], "320");
+}
+
+TEST_F(Render, InterruptedRenderLeavesAPlayableFile)
+{
+    Result r = shell("timeout --preserve-status -s INT 2 " + kiln_test::quote(kiln_path()) +
+                     " colour:red out=100000 -profile qvga_25 -consumer avformat:cut.mp4 -silent");
+    EXPECT_EQ(r.status, 0) << r.err;
+    Result probe = shell(kiln_test::quote(sondar_path()) +
+                         " -v error -count_frames -show_entries stream=nb_read_frames -select_streams v -of csv=p=0 cut.mp4");
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    EXPECT_GT(std::atoi(probe.out.c_str()), 0) << probe.out;
 }
 
 TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
