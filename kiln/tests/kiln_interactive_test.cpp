@@ -139,11 +139,14 @@ TEST_F(Interactive, TransportKeysInATerminal)
         backwards = position();
     EXPECT_LT(backwards, stepped) << "speed -1 plays backwards";
     send("0");
-    pause_for(300);
-    int restarted = position();
-    EXPECT_LT(restarted, 40);
-    pause_for(500);
-    EXPECT_GT(position(), restarted);
+    int restarted = stepped;
+    for (int i = 0; i < 50 && restarted >= 40; ++i, pause_for(100))
+        restarted = position();
+    EXPECT_LT(restarted, 40) << "0 restarts from the beginning";
+    int later = restarted;
+    for (int i = 0; i < 50 && later <= restarted; ++i, pause_for(100))
+        later = position();
+    EXPECT_GT(later, restarted) << "and plays on";
     send("q");
     for (int i = 0; i < 100 && !std::filesystem::exists(path("stty.txt")); ++i)
         pause_for(100);
