@@ -98,8 +98,11 @@ void write_yaml(vorn_properties self, int indent, std::string &out, bool in_sequ
                 out += "\n";
                 write_yaml(child, indent + 2, out, false);
             }
-        } else
-            out += " " + yaml_scalar(entry.value) + "\n";
+        } else {
+            out += ' ';
+            out += yaml_scalar(entry.value);
+            out += '\n';
+        }
     }
 }
 

@@ -171,7 +171,9 @@ void MediaProducer::Private::take_video_frame()
         sws_scale(sws.get(), f->data, f->linesize, 0, f->height, dst, lines);
     }
     pictures.push_back({time, frame});
-    if (pictures.size() > 16)
+    // Pictures pile up only while sound lags behind in the file; a bound keeps a file with
+    // no sound near its pictures from filling memory.
+    if (pictures.size() > 64)
         pictures.pop_front();
 }
 
@@ -231,11 +233,15 @@ FramePtr MediaProducer::Private::picture_at(double time)
     const double slack = 0.25 / std::max(format.fps(), media_fps);
     while (!at_end && (pictures.empty() || pictures.back().time <= time + slack))
         read_more();
-    FramePtr best;
-    for (auto &picture : pictures)
-        if (picture.time <= time + slack || !best)
-            best = picture.frame;
-    return best;
+    size_t best = 0;
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (pictures[i].time <= time + slack)
+            best = i;
+    if (pictures.empty())
+        return nullptr;
+    // Earlier pictures are done with on a forward run.
+    pictures.erase(pictures.begin(), pictures.begin() + long(best));
+    return pictures.front().frame;
 }
 
 void MediaProducer::Private::audio_into(Frame &frame, int position)

@@ -85,7 +85,8 @@ protected:
         ASSERT_EQ(r.status, 0) << r.err;
     }
 
-    // A lossless 64x64 clip whose frame n has the luma value 10 + 2n.
+    // A lossless 64x64 clip whose frame n has the luma value 10 + 2n, with a tone beside it
+    // (decoding the sound must not disturb which picture is shown).
     void make_ramp(const std::string &name, int frames) const
     {
         std::ofstream raw(path("ramp.yuv"), std::ios::binary);
@@ -94,8 +95,9 @@ protected:
         }
         raw.close();
         Result r = shell("gst-launch-1.0 -q filesrc location=ramp.yuv ! rawvideoparse width=64 height=64 "
-                         "format=i420 framerate=25/1 ! x264enc quantizer=0 pass=qual ! mp4mux ! filesink location=" +
-                         name);
+                         "format=i420 framerate=25/1 ! x264enc quantizer=0 pass=qual ! mp4mux name=m ! filesink "
+                         "location=" + name + " audiotestsrc num-buffers=" + std::to_string(frames * 48000 / 25 / 1024 + 1) +
+                         " ! audio/x-raw,rate=48000 ! voaacenc ! m.");
         ASSERT_EQ(r.status, 0) << r.err;
     }
 
