@@ -18,6 +18,10 @@ public:
     bool real_time() override { return get_int("real_time") > 0; }
 };
 
+// The window and its renderer are made and destroyed on the thread that starts and stops
+// the consumer (the host's main thread, which also pumps the window's events); the
+// consumer's own thread only draws into it, with the software renderer, which needs no
+// drawing context bound to a thread.
 class Sdl2Consumer : public Consumer {
 public:
     using Consumer::Consumer;
@@ -31,13 +35,6 @@ public:
         }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
             vorn_log(VORN_LOG_VERBOSE, "sdl2: no sound output: %s\n", SDL_GetError());
-        return true;
-    }
-
-    bool real_time() override { return true; }
-
-    void thread_open() override
-    {
         int w = get_int("window_width", 0), h = get_int("window_height", 0);
         if (w <= 0 || h <= 0) {
             w = int(format.width * double(format.sar_num) / format.sar_den + 0.5);
@@ -46,18 +43,25 @@ public:
         window = SDL_CreateWindow(get("window_title").empty() ? "kiln" : get("window_title").c_str(),
                                   SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-        if (!window) {
-            vorn_log(VORN_LOG_ERROR, "sdl2: cannot open a window: %s\n", SDL_GetError());
-            return;
-        }
-        renderer = SDL_CreateRenderer(window, -1, 0);
-        if (!renderer)
+        if (window)
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (renderer) {
             SDL_RenderSetLogicalSize(renderer, w, h);
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING,
-                                        format.width, format.height);
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, format.width,
+                                        format.height);
         }
+        if (!texture) {
+            fatal(std::string("sdl2: cannot open a window: ") + SDL_GetError());
+            close_window();
+            return false;
+        }
+        return true;
+    }
+
+    bool real_time() override { return true; }
+
+    void thread_open() override
+    {
         if (SDL_WasInit(SDL_INIT_AUDIO) && !get_int("audio_off")) {
             SDL_AudioSpec want{}, have{};
             want.freq = kSampleRate;
@@ -72,15 +76,14 @@ public:
 
     void deliver(const FramePtr &frame, bool repeated) override
     {
-        if (texture && !repeated) {
+        if (!texture)
+            return;
+        if (!repeated)
             SDL_UpdateYUVTexture(texture, nullptr, frame->plane[0].data(), frame->linesize(0), frame->plane[1].data(),
                                  frame->linesize(1), frame->plane[2].data(), frame->linesize(2));
-        }
-        if (renderer && texture) {
-            SDL_RenderClear(renderer);
-            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-            SDL_RenderPresent(renderer);
-        }
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
         if (device && !repeated && !get_int("audio_off")) {
             // More than half a second waiting means we fell behind: start afresh.
             if (SDL_GetQueuedAudioSize(device) > kSampleRate * kChannels * sizeof(float) / 2)
@@ -93,19 +96,25 @@ public:
     {
         if (device)
             SDL_CloseAudioDevice(device);
+        device = 0;
+    }
+
+    void finish() override { close_window(); }
+
+private:
+    void close_window()
+    {
         if (texture)
             SDL_DestroyTexture(texture);
         if (renderer)
             SDL_DestroyRenderer(renderer);
         if (window)
             SDL_DestroyWindow(window);
-        device = 0;
         texture = nullptr;
         renderer = nullptr;
         window = nullptr;
     }
 
-private:
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
     SDL_Texture *texture = nullptr;
