@@ -159,3 +159,35 @@ TEST_F(Interactive, TransportKeysInATerminal)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Interactive, CrashSignalRestoresTheTerminal)
+{
+    if (!kiln_test::have_tool("tmux"))
+        GTEST_SKIP() << "tmux missing";
+    std::string socket = "kiln_crash_" + std::to_string(getpid());
+    std::string tmux = "tmux -L " + socket + " ";
+    std::string command = "sh -c " + kiln_test::quote("echo $$ > pid.txt; exec " + kiln_test::quote(kiln_path()) +
+                                                      " colour:red out=100000 -consumer null real_time=1") +
+                          "; stty -a > stty.txt";
+    Result started = shell(tmux + "new-session -d -x 100 -y 30 -c " + kiln_test::quote(dir.string()) + " " +
+                           kiln_test::quote(command));
+    ASSERT_EQ(started.status, 0) << started.err;
+    bool box = false;
+    for (int i = 0; i < 100 && !box; ++i, pause_for(100))
+        box = shell(tmux + "capture-pane -p").out.find("Current Position:") != std::string::npos;
+    ASSERT_TRUE(box);
+    std::string pid = kiln_test::read_file(path("pid.txt"));
+    ASSERT_FALSE(pid.empty());
+    shell("kill -SEGV " + pid);
+    for (int i = 0; i < 100 && !std::filesystem::exists(path("stty.txt")); ++i)
+        pause_for(100);
+    pause_for(200);
+    shell(tmux + "kill-server");
+    std::string stty = kiln_test::read_file(path("stty.txt"));
+    EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+    EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+}
+
+} // namespace
