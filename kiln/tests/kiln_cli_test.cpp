@@ -124,6 +124,12 @@ TEST_F(Cli, ProgressLinesAndEndOfInput)
     std::ofstream(path("empty")).close();
     r = kiln("colour:red out=100000 -consumer null real_time=1 -getc -silent", path("empty"));
     EXPECT_EQ(r.status, 0) << r.err;
+    // Keys from standard input: d lists where the clips start, q quits.
+    std::ofstream(path("keys")) << "dq";
+    r = kiln("colour:red out=9 colour:blue out=19 -blank 4 colour:red out=100000 -consumer null real_time=1 -getc",
+             path("keys"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("\n0: 0\n1: 10\n2: 30\n3: 34\n"), std::string::npos) << r.err;
 }
 
 } // namespace
