@@ -280,6 +280,11 @@ bool Builder::option(const std::vector<std::string> &words, size_t &i)
             ++i;
         return true;
     }
+    static const std::set<std::string> player_options = {
+        "-progress", "-progress2", "-silent", "-quiet", "-verbose", "-timings", "-debug", "-abort",
+        "-getc", "-setlocale", "-jack", "-help", "-version", "--version", "-query"};
+    if (!player_options.count(name))
+        vorn_log(VORN_LOG_WARNING, "unknown option %s (ignored)\n", name.c_str());
     set_target(nullptr);
     return true;
 }

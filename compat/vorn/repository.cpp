@@ -230,12 +230,18 @@ void vorn_log(int level, const char *format, ...)
 {
     if (level > log_level)
         return;
-    std::lock_guard lock(log_mutex);
-    std::fputs("vorn: ", stderr);
+    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    std::lock_guard lock(log_mutex);
+    // A composition built twice (to fit the profile) would say everything twice.
+    static std::string last;
+    if (last == text)
+        return;
+    last = text;
+    std::fprintf(stderr, "vorn: %s", text);
 }
 
 vorn_repository vorn_factory_init(const char *directory)
