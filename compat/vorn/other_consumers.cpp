@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace vorn {
@@ -31,6 +32,14 @@ public:
     {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
             fatal(std::string("sdl2: no display: ") + SDL_GetError());
+            return false;
+        }
+        // Without a display SDL falls back to drawing nowhere; only play like that on request.
+        const char *driver = SDL_GetCurrentVideoDriver();
+        if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+            !std::getenv("SDL_VIDEODRIVER")) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            fatal("sdl2: no display to open a window on (DISPLAY is not set?)");
             return false;
         }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)

@@ -278,8 +278,12 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(path("x.mp4")));
-    Result r = shell("env -u DISPLAY " + kiln_test::quote(kiln_path()) + " colour:red out=4 -consumer nosuchsink -silent");
+    // An unknown consumer leaves the default window, which needs a display.
+    Result r = shell("env -u DISPLAY -u WAYLAND_DISPLAY " + kiln_test::quote(kiln_path()) +
+                     " colour:red out=4 -consumer nosuchsink -silent");
     EXPECT_NE(r.err.find("no consumer service \"nosuchsink\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("sdl2: no display"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 1);
 }
 
 } // namespace
