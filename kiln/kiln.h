@@ -1,4 +1,4 @@
-// The framework command-line player: shared pieces of its set-up, playback and queries.
+// The framework command-line player: declarations shared by its set-up, playback and queries.
 #pragma once
 
 #include "vorn.h"
