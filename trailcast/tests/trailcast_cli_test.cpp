@@ -266,4 +266,56 @@ TEST(TrailcastCli, FailureLeavesNoPartialTrack) {
                                                      "GH030123.gpx"}));
 }
 
+// A chapter whose payloads come from make_payload after the change is applied.
+void write_payloads(const std::string& path, size_t payload_count,
+                    void (*change)(fixture::PayloadSpec&)) {
+  fixture::Mp4Spec spec;
+  for (size_t p = 0; p < payload_count; ++p) {
+    fixture::PayloadSpec payload;
+    payload.points = fixture::line_points(p * 10, 10);
+    change(payload);
+    spec.payloads.push_back(fixture::make_payload(payload));
+  }
+  spec.sample_delta = 1000;
+  spec.creation_time = fixture::container_time(kStart);
+  fixture::write_mp4(path, spec);
+}
+
+TEST(TrailcastCli, DroneRecordingWithPositionsOnlyInGpri) {
+  TempDir dir;
+  write_payloads(dir.file("DJI_0001.MP4"), 3,
+                 [](fixture::PayloadSpec& p) { p.record = fixture::GpsRecord::GPRI_TYPED; });
+  const RunResult r = trailcast({"DJI_0001.MP4"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string gpx = testing_support::read_file(dir.file("DJI_0001.gpx"));
+  EXPECT_EQ(count_of(gpx, "<trkpt "), 8u);
+  EXPECT_NE(gpx.find("<trkpt lat=\"47.500000\" lon=\"8.500000\">\n        <ele>500.000000</ele>"),
+            std::string::npos);
+  expect_peers_agree(dir.file("DJI_0001.gpx"), dir);
+}
+
+TEST(TrailcastCli, RunWithoutAnyPointFailsAndLeavesNoTrack) {
+  struct Case {
+    const char* name;
+    void (*change)(fixture::PayloadSpec&);
+  };
+  for (const Case& c : std::vector<Case>{
+           {"no fix and no GPS9", [](fixture::PayloadSpec& p) { p.fix = 0; }},
+           {"latitudes beyond the pole",
+            [](fixture::PayloadSpec& p) {
+              for (fixture::GpsPoint& point : p.points) point.latitude = 90.5;
+            }},
+           {"longitudes beyond the date line", [](fixture::PayloadSpec& p) {
+              for (fixture::GpsPoint& point : p.points) point.longitude = -180.25;
+            }}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_payloads(dir.file("GH010001.MP4"), 2, c.change);
+    const RunResult r = trailcast({"GH010001.MP4"}, dir.path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "No GPS positions found; no GPX file written.\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"GH010001.MP4"});
+  }
+}
+
 }  // namespace
