@@ -251,12 +251,14 @@ int dtw_preset(const std::string& name) {
     return found == presets.end() ? -1 : found->second;
 }
 
-void whisper_print_segment_callback(whisper_context* ctx, whisper_state* /*state*/, int n_new, void* user_data) {
-    const auto& data = *static_cast<segment_callback_data*>(user_data);
+void whisper_print_segment_callback(whisper_context* ctx, whisper_state* /*state*/, int /*n_new*/, void* user_data) {
+    auto& data = *static_cast<segment_callback_data*>(user_data);
     const whisper_params& params = *data.params;
     const auto& pcmf32s = *data.pcmf32s;
     const int n_segments = whisper_full_n_segments(ctx);
-    const int s0 = n_segments - n_new;
+    const int s0 = data.printed;
+    if (s0 >= n_segments) return;
+    data.printed = n_segments;
     if (s0 == 0) std::printf("\n");
 
     std::string speaker;

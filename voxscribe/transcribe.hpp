@@ -15,6 +15,9 @@ struct segment_callback_data {
     const whisper_params* params;
     const std::vector<std::vector<float>>* pcmf32s;
     int progress_prev = 0;
+    // Segments already printed live. The library's count of new segments cannot be trusted:
+    // with DTW timestamps it passes a segment index instead.
+    int printed = 0;
 };
 
 // The terminal colour sequence "\033[38;5;Nm" nearest to the colour r, g, b.
