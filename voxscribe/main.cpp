@@ -1,4 +1,5 @@
 // voxscribe: transcribes speech in 16 kHz WAV audio with the whisper speech library.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <regex>
@@ -58,6 +59,9 @@ bool suppress_regex_is_valid(const whisper_params& params) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (voxscribe ... | head) must not end the run before the
+    // transcripts are written: writes to it fail instead, and live printing stops.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args;
     if (!expand_response_file(argc, argv, args)) return 1;
     std::vector<char*> arg_pointers;

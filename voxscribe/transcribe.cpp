@@ -257,7 +257,7 @@ void whisper_print_segment_callback(whisper_context* ctx, whisper_state* /*state
     const auto& pcmf32s = *data.pcmf32s;
     const int n_segments = whisper_full_n_segments(ctx);
     const int s0 = data.printed;
-    if (s0 >= n_segments) return;
+    if (s0 >= n_segments || std::ferror(stdout)) return;  // nothing new, or nobody reads
     data.printed = n_segments;
     if (s0 == 0) std::printf("\n");
 
