@@ -144,6 +144,8 @@ TEST_F(SondarCli, OptionErrorsEndBeforeAnythingIsPrinted) {
       {{"-show_entries", "nosuch=a", media("av.mp4")}, "No match for section 'nosuch'"},
       {{"-read_intervals", "10%+#x", media("av.mp4")},
        "Invalid or negative value 'x' for duration number of frames"},
+      {{"-read_intervals", "%+#99999999999999999999", media("av.mp4")},
+       "Invalid or negative value '99999999999999999999' for duration number of frames"},
       {{"-read_intervals", "1,,2", media("av.mp4")}, "Error parsing read interval #1 ''"},
       {{"-read_intervals", "abc", media("av.mp4")}, "Invalid interval start specification 'abc'"},
       {{media("av.mp4"), media("av.ts")},
@@ -224,6 +226,9 @@ TEST_F(SondarCli, ReadIntervalsLimitPacketsAndSeek) {
   // Seeking lands on the only key frame, at 0 s; reading stops 0.1 s after the first packet.
   EXPECT_EQ(packets({"-read_intervals", "0.5%+0.1"}), "[0.0, 0.04, 0.08]");
   EXPECT_EQ(packets({"-read_intervals", "0.5%+#2,%0.2"}), "[0.0, 0.04, 0.12, 0.16]");
+  // A duration far beyond the media, added to a start of 0.8 s, reads to the end.
+  EXPECT_EQ(packets({"-read_intervals", "%+#20,%+9223372036854"}),
+            packets({"-read_intervals", "%+#20,%"}));
 }
 
 TEST_F(SondarCli, CountingDecodesWithoutPrintingFrames) {
