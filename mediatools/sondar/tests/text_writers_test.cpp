@@ -64,6 +64,23 @@ TEST_F(SondarTextWriters, CompactEscapesAndCsvQuotes) {
             "format|a=x|y\\z\nw\tt|b=1,2|c=say \"hi\"|d=plain\n");
   EXPECT_EQ(run_writer("csv", nullptr, body).text,
             "format,\"x|y\\z\nw\tt\",\"1,2\",\"say \"\"hi\"\"\",plain\n");
+
+  // Keys are escaped like values.
+  auto keys = [](Writer* w) {
+    open_section(w, nullptr, PROBE_SECTION_ROOT);
+    open_section(w, nullptr, PROBE_SECTION_FORMAT);
+    print_string_entry(w, "a|b", "1");
+    print_string_entry(w, "c,d", "2");
+    print_string_entry(w, "e\nf", "3");
+    print_string_entry(w, "say \"g\"", "4");
+    close_section(w);
+    close_section(w);
+    return 0;
+  };
+  EXPECT_EQ(run_writer("compact", nullptr, keys).text,
+            "format|a\\|b=1|c,d=2|e\\nf=3|say \"g\"=4\n");
+  EXPECT_EQ(run_writer("csv", "nk=0", keys).text,
+            "format,a|b=1,\"c,d\"=2,\"e\nf\"=3,\"say \"\"g\"\"\"=4\n");
 }
 
 // A frame with side data and captured log lines: each log stays on its own line.
