@@ -377,6 +377,13 @@ void clean_up() {
 
 int prober_main(int argc, char** argv) {
   int ret = run(argc, argv);
+  // Most allocation failures deep in the run are not reported where they happen (and
+  // -max_alloc makes them easy to cause): say what ended the run.
+  if (ret == AVERROR(ENOMEM)) {
+    char text[64];
+    av_strerror(ret, text, sizeof(text));
+    av_log(nullptr, AV_LOG_ERROR, "Probing failed: %s\n", text);
+  }
   clean_up();
   return ret < 0 ? 1 : 0;
 }

@@ -154,6 +154,7 @@ TEST_F(SondarCli, OptionErrorsEndBeforeAnythingIsPrinted) {
       {{"-show_optional_fields", "2", media("av.mp4")}, "The value for show_optional_fields was 2"},
       {{"-nosuchoption", "1", media("av.mp4")}, ""},
       {{"-select_streams", "x:y", "-show_streams", media("av.mp4")}, ""},
+      {{"-max_alloc", "10000", "-show_format", media("av.mp4")}, "Probing failed: Cannot allocate memory"},
   };
   for (const Case& c : cases) {
     Result r = sondar(c.args);
