@@ -152,7 +152,7 @@ void check_tensors(model_reader& in, const hparams& h) {
 
 }  // namespace
 
-std::optional<std::string> check_model_file(const std::string& path) {
+std::optional<std::string> check_model_file(const std::string& path, model_shape* shape) {
     std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "rb"));
     if (!file) return std::string("cannot open the file");
     try {
@@ -174,6 +174,7 @@ std::optional<std::string> check_model_file(const std::string& path) {
         check_filters(in, h);
         check_vocab(in, h);
         check_tensors(in, h);
+        if (shape) *shape = {h.n_text_layer, h.n_text_head};
     } catch (const std::exception& err) {
         return std::string(err.what());
     }

@@ -29,6 +29,13 @@ int token_color_index(float p);
 // The alignment-heads preset of a DTW model name, or -1 when the name is unknown.
 int dtw_preset(const std::string& name);
 
+// The smallest text decoder (layers, heads per layer) whose attention heads a preset names.
+struct dtw_preset_size {
+    int n_text_layer;
+    int n_text_head;
+};
+dtw_preset_size dtw_preset_needs(int preset);
+
 void whisper_print_segment_callback(whisper_context* ctx, whisper_state* state, int n_new, void* user_data);
 void whisper_print_progress_callback(whisper_context* ctx, whisper_state* state, int progress, void* user_data);
 

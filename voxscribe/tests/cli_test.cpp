@@ -115,6 +115,12 @@ TEST_F(VoxscribeCli, ModelAndPresetFailuresEndWithStatusThree) {
     run_result r = run_voxscribe(dir.path(), {"-m", tiny_model(), "-dtw", "huge", mono_speech()});
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, "error: unknown DTW preset 'huge'\n");
+    // A preset naming attention heads the model lacks is refused before the library loads it.
+    r = run_voxscribe(dir.path(), {"-m", tiny_model(), "-dtw", "tiny", mono_speech()});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(contains(r.err, "error: DTW preset 'tiny' needs a model with 4 text layers of 6 heads or more; "
+                                "this one has 1 of 4\nerror: failed to initialize whisper context\n"))
+        << r.err;
 }
 
 TEST_F(VoxscribeCli, ResponseFileLinesAreArgumentsTakenVerbatim) {
