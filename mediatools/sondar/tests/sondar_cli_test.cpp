@@ -210,6 +210,32 @@ TEST_F(SondarCli, EntrySelectionReachesEverySectionOfTheName) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST_F(SondarCli, DeviceAndFilterLibrariesLoadOnlyForRunsThatUseThem) {
+  struct Case {
+    std::vector<std::string> args;
+    bool loads;
+    std::string output;  // part of standard output
+  } cases[] = {
+      {{"-show_format", media("av.mp4")}, false, "nb_streams=2"},
+      {{"-v", "quiet", "-show_streams", "-show_format", media("av.mp4")}, false, "codec_name=h264"},
+      {{"-f", "lavfi", "-show_streams", "testsrc=d=0.1"}, true, "codec_name=rawvideo"},
+      {{"-analyzeduration", "1000000", "-show_format", media("av.mp4")}, true, "nb_streams=2"},
+      {{"-show_library_versions"}, true, "name=libavdevice"},
+      {{"-demuxers"}, true, " lavfi "},
+      {{"-show_format", "-"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    std::string command = "LD_DEBUG=libs " + quote(kSondar) + " -hide_banner";
+    for (const std::string& a : c.args) add_word(command, a);
+    command += " </dev/null";
+    Result r = run_shell(command);
+    SCOPED_TRACE(command);
+    EXPECT_EQ(contains(r.err, "libavdevice.so"), c.loads);
+    EXPECT_EQ(contains(r.err, "libavfilter.so"), c.loads);
+    EXPECT_TRUE(contains(r.out, c.output)) << r.out;
+  }
+}
+
 TEST_F(SondarCli, ReadIntervalsLimitPacketsAndSeek) {
   auto packets = [](const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"-of", "json", "-show_entries", "packet=pts_time,stream_index",
