@@ -92,6 +92,15 @@ void expect_peers_agree(const std::string& gpx_path, const TempDir& dir) {
   std::remove(copy.c_str());
 }
 
+// A track of the given number of points starting where fixture::line_points starts.
+void expect_track_from_the_line(const TempDir& dir, const std::string& name, size_t points) {
+  const std::string gpx = testing_support::read_file(dir.file(name));
+  EXPECT_EQ(count_of(gpx, "<trkpt "), points);
+  EXPECT_NE(gpx.find("<trkpt lat=\"47.500000\" lon=\"8.500000\">\n        <ele>500.000000</ele>"),
+            std::string::npos);
+  expect_peers_agree(dir.file(name), dir);
+}
+
 TEST(TrailcastCli, WrongCommandLinesPrintTheUsage) {
   TempDir dir;
   write_chapter(dir.file("GH010001.MP4"), 2, 0);
@@ -234,11 +243,7 @@ TEST(TrailcastCli, Gps9RecordingWithLargeOffsets) {
   const RunResult r = trailcast({"GX010005.MP4"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Input files:\n GX010005.MP4 GX020005.MP4\nOutput file: GX010005.gpx\n");
-  const std::string gpx = testing_support::read_file(dir.file("GX010005.gpx"));
-  EXPECT_EQ(count_of(gpx, "<trkpt "), 16u);
-  EXPECT_NE(gpx.find("<trkpt lat=\"47.500000\" lon=\"8.500000\">\n        <ele>500.000000</ele>"),
-            std::string::npos);
-  expect_peers_agree(dir.file("GX010005.gpx"), dir);
+  expect_track_from_the_line(dir, "GX010005.gpx", 16);
 }
 
 TEST(TrailcastCli, FailureLeavesNoPartialTrack) {
@@ -287,11 +292,7 @@ TEST(TrailcastCli, DroneRecordingWithPositionsOnlyInGpri) {
                  [](fixture::PayloadSpec& p) { p.record = fixture::GpsRecord::GPRI_TYPED; });
   const RunResult r = trailcast({"DJI_0001.MP4"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string gpx = testing_support::read_file(dir.file("DJI_0001.gpx"));
-  EXPECT_EQ(count_of(gpx, "<trkpt "), 8u);
-  EXPECT_NE(gpx.find("<trkpt lat=\"47.500000\" lon=\"8.500000\">\n        <ele>500.000000</ele>"),
-            std::string::npos);
-  expect_peers_agree(dir.file("DJI_0001.gpx"), dir);
+  expect_track_from_the_line(dir, "DJI_0001.gpx", 8);
 }
 
 TEST(TrailcastCli, RunWithoutAnyPointFailsAndLeavesNoTrack) {
