@@ -104,7 +104,7 @@ void PythonContext::expose(const QString& name, const QVariant& object)
         py::object value = py::reinterpret_steal<py::object>(
             py::detail::make_caster<QVariant>::cast(object, py::return_value_policy::copy, {}));
         if ( !value )
-            throw py::cast_error("Unable to convert the value of " + name.toStdString() + " to Python");
+            throw ScriptError(QStringLiteral("Cannot convert the value of %1 to Python").arg(name));
         d->globals[py::str(name.toStdString())] = value;
     }
     catch ( const py::error_already_set& err )

@@ -63,7 +63,7 @@ pybind11::class_<T, Bases...>& register_from_meta(pybind11::class_<T, Bases...>&
     detail::add_methods(cls, meta);
     detail::add_class_infos(cls, meta);
 
-    pybind11::handle scope = cls;
+    [[maybe_unused]] pybind11::handle scope = cls;
     std::vector<PyEnumInfo> registered;
     ( registered.push_back(register_enum<Enums>(QMetaEnum::fromType<Enums>(), scope)), ... );
     for ( const auto& info : registered )
