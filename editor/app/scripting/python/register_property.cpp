@@ -27,6 +27,10 @@ void write_property(const QMetaProperty& property, QObject* object, const T& val
     live_object(object);
     if constexpr ( std::is_same_v<T, QVariant> )
         property.write(object, value);
+    else if constexpr ( std::is_same_v<T, QObject*> )
+        // Qt cannot tell which class a null QObject pointer would be: write a null pointer of
+        // the property's own type.
+        property.write(object, value ? QVariant::fromValue(value) : QVariant(property.metaType()));
     else
         property.write(object, QVariant::fromValue(value));
 }

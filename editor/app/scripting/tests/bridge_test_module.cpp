@@ -70,6 +70,9 @@ void bind_values(py::module_& m)
     rect.def(py::init<double, double, double, double>()).def_property_readonly("width", &QRectF::width);
     add_repr<QRectF>(rect);
 
+    py::class_<kelvane::math::bezier::Point>(m, "BezierPoint")
+        .def_readonly("pos", &kelvane::math::bezier::Point::pos);
+
     py::class_<Bezier>(m, "Bezier")
         .def(py::init([](const std::vector<QPointF>& points) {
             Bezier bezier;
@@ -81,7 +84,7 @@ void bind_values(py::module_& m)
         .def("__getitem__", [](const Bezier& bezier, int index) {
             if ( index < 0 || index >= bezier.size() )
                 throw py::index_error();
-            return bezier[index].pos;
+            return bezier[index];
         })
         .def("append", [](Bezier& bezier, const QPointF& p) { bezier.points().push_back(kelvane::math::bezier::Point(p)); });
     py::detail::type_caster<QVariant>::add_custom_type<Bezier>();
@@ -92,7 +95,6 @@ QVariant native_value(const std::string& kind)
     if ( kind == "null_object" ) return QVariant::fromValue<QObject*>(nullptr);
     if ( kind == "invalid" ) return QVariant();
     if ( kind == "url" ) return QUrl("https://example.org/");
-    if ( kind == "nested_variant" ) return QVariant::fromValue(QVariant(3));
     if ( kind == "enum" ) return QVariant::fromValue(CallHost::Done);
     if ( kind == "utc_date_time" ) return QDateTime(QDate(2024, 2, 29), QTime(23, 59, 1, 250), Qt::UTC);
     if ( kind == "invalid_date" ) return QDate();

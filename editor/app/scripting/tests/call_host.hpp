@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRectF>
 #include <QStringList>
 #include <QTime>
@@ -22,7 +23,7 @@ class CallHost : public QObject
     Q_PROPERTY(Mode mode MEMBER mode_)
     Q_PROPERTY(int answer READ answer)
     Q_PROPERTY(QUrl url MEMBER url_)
-    Q_PROPERTY(kelvane::app::scripting::python::test::CallHost* peer MEMBER peer_)
+    Q_PROPERTY(kelvane::app::scripting::python::test::CallHost* peer READ peer WRITE set_peer)
     Q_PROPERTY(QString hidden MEMBER hidden_ SCRIPTABLE false)
     Q_PROPERTY(short small MEMBER small_)
     Q_PROPERTY(QColor color READ color WRITE set_color)
@@ -34,6 +35,8 @@ public:
     explicit CallHost(QObject* parent = nullptr) : QObject(parent) {}
 
     int answer() const { return 42; }
+    CallHost* peer() const { return peer_; }
+    void set_peer(CallHost* peer) { peer_ = peer; }
     QColor color() const { return color_; }
     void set_color(const QColor& color)
     {
@@ -117,7 +120,7 @@ Q_SIGNALS:
 private:
     Mode mode_ = Idle;
     QUrl url_;
-    CallHost* peer_ = nullptr;
+    QPointer<CallHost> peer_;
     QString hidden_;
     short small_ = 0;
     QColor color_ = Qt::red;

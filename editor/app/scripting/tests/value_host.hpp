@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
@@ -38,7 +39,7 @@ class ValueHost : public QObject
     Q_PROPERTY(QString p_string MEMBER m_string)
     Q_PROPERTY(QColor p_color MEMBER m_color)
     Q_PROPERTY(QUuid p_uuid MEMBER m_uuid)
-    Q_PROPERTY(QObject* p_object MEMBER m_object)
+    Q_PROPERTY(QObject* p_object READ object WRITE set_object)
     Q_PROPERTY(QVariantList p_list MEMBER m_list)
     Q_PROPERTY(QVariant p_variant MEMBER m_variant)
     Q_PROPERTY(QStringList p_strings MEMBER m_strings)
@@ -56,6 +57,11 @@ class ValueHost : public QObject
     Q_PROPERTY(QImage p_image MEMBER m_image)
 
 public:
+    // Objects are held weakly: a script may delete the object it assigned.
+    QObject* object() const { return m_object; }
+    void set_object(QObject* object) { m_object = object; }
+    QPointer<QObject> m_object;
+
     Q_INVOKABLE bool echo_bool(bool value) { return value; }
     Q_INVOKABLE int echo_int(int value) { return value; }
     Q_INVOKABLE double echo_double(double value) { return value; }
@@ -101,7 +107,6 @@ public:
     QString m_string{};
     QColor m_color{};
     QUuid m_uuid{};
-    QObject* m_object{};
     QVariantList m_list{};
     QVariant m_variant{};
     QStringList m_strings{};
