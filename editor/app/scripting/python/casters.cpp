@@ -192,8 +192,10 @@ namespace kelvane::app::scripting::python {
 
 QObject* live_object(QObject* object)
 {
-    if ( !object )
+    if ( !object || interpreter::released(object) )
         throw std::runtime_error("The object has been deleted");
+    // Objects that scripts constructed reach native code here first.
+    interpreter::watch(object);
     return object;
 }
 

@@ -202,7 +202,8 @@ namespace kelvane::app::scripting::python {
 /// has been destroyed raises RuntimeError; anything else raises the cast error.
 QObject* object_from_python(pybind11::handle value);
 
-/// The object a bridged function was called on; raises RuntimeError when it is gone.
+/// The object a bridged function was called on, watched from now on; raises RuntimeError
+/// when it is gone.
 QObject* live_object(QObject* object);
 
 } // namespace kelvane::app::scripting::python

@@ -66,8 +66,10 @@ bool convert_argument(int type_id, const py::handle& value, ArgumentBuffer& buff
     {
         if ( is_enumeration(type_id) )
         {
+            // Qt looks the method up by the declared enumeration's name, not by "int".
             int converted = py::cast<int>(value);
-            *buffer.allocate_argument<int>("int") = converted;
+            QByteArray name = buffer.method().parameterTypes().value(buffer.arg_count(), "int");
+            *buffer.allocate_argument<int>(name.constData()) = converted;
             return true;
         }
         convert_object(value, buffer);

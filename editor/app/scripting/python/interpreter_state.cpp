@@ -1,5 +1,7 @@
 #include "editor/app/scripting/python/interpreter_state.hpp"
 
+#include <cstddef>
+
 #include <QHash>
 #include <QObject>
 
@@ -12,6 +14,12 @@ namespace kelvane::app::scripting::python::interpreter {
 namespace {
 
 int interpreters_started = 0;
+
+/// Where the script objects of destroyed objects point: the binding library would allocate
+/// fresh memory for a null value, so a released script object must keep an address, one that
+/// the bridge recognises and never dereferences.
+constexpr std::size_t released_size = 256;
+alignas(std::max_align_t) std::byte released_storage[released_size];
 
 struct Watch
 {
@@ -41,7 +49,7 @@ void release_instances(const void* address)
     {
         for ( auto v_h : py::detail::values_and_holders(inst) )
         {
-            if ( !v_h )
+            if ( !v_h || released(v_h.value_ptr()) )
                 continue;
             if ( v_h.instance_registered() )
             {
@@ -54,13 +62,19 @@ void release_instances(const void* address)
                 v_h.holder<std::unique_ptr<QObject>>().release();
                 v_h.set_holder_constructed(false);
             }
-            v_h.value_ptr() = nullptr;
+            v_h.value_ptr() = released_storage;
         }
         inst->owned = false;
     }
 }
 
 } // namespace
+
+bool released(const void* value)
+{
+    auto address = static_cast<const std::byte*>(value);
+    return address >= released_storage && address < released_storage + released_size;
+}
 
 void started()
 {

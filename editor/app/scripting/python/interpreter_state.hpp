@@ -17,4 +17,7 @@ int generation();
 /// then on they refer to no object and the bridge raises when a script uses them.
 void watch(const QObject* object);
 
+/// Whether a value address of a script object is that of a destroyed object.
+bool released(const void* value);
+
 } // namespace kelvane::app::scripting::python::interpreter

@@ -30,7 +30,7 @@ void write_property(const QMetaProperty& property, QObject* object, const T& val
     else if constexpr ( std::is_same_v<T, QObject*> )
         // Qt cannot tell which class a null QObject pointer would be: write a null pointer of
         // the property's own type.
-        property.write(object, value ? QVariant::fromValue(value) : QVariant(property.metaType()));
+        property.write(object, value ? QVariant::fromValue(live_object(value)) : QVariant(property.metaType()));
     else
         property.write(object, QVariant::fromValue(value));
 }

@@ -80,9 +80,9 @@ public:
     {
         return QRectF(a.toDouble(), b.toDouble(), c.toDouble(), d.toDouble());
     }
-    Q_INVOKABLE int four_plain_variants(const QVariant& a, const QVariant& b, const QVariant& c, const QVariant& d)
+    Q_INVOKABLE void four_plain_variants(const QVariant& a, const QVariant& b, const QVariant& c, const QVariant& d)
     {
-        return a.toInt() + b.toInt() + c.toInt() + d.toInt();
+        touches = a.toInt() + b.toInt() + c.toInt() + d.toInt();
     }
     Q_INVOKABLE QVariant variant_and_three(const QVariant& a, const QVariant& b, const QVariant& c)
     {
