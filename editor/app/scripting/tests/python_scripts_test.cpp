@@ -1,11 +1,6 @@
-// Runs the Python test files inside the embedded interpreter, each in a fresh context.
+// Runs the Python test files of the bridge inside the embedded interpreter.
 
-#include <gtest/gtest.h>
-
-#include "editor/app/scripting/python/python_engine.hpp"
-#include "editor/app/scripting/script_execution_context.hpp"
-
-using namespace kelvane::app::scripting;
+#include "script_runner.hpp"
 
 namespace {
 
@@ -13,20 +8,7 @@ class PythonScript : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PythonScript, Passes)
 {
-    python::PythonEngine engine;
-    auto context = engine.create_context();
-    QStringList output;
-    QObject::connect(context.get(), &ScriptExecutionContext::stdout_line, [&](const QString& line) { output << line; });
-    QObject::connect(context.get(), &ScriptExecutionContext::stderr_line, [&](const QString& line) { output << line; });
-    try
-    {
-        bool ran = context->run_from_module(QDir(KV_TEST_DATA_DIR), "harness", "run", {QString(GetParam())});
-        EXPECT_TRUE(ran);
-    }
-    catch ( const ScriptError& err )
-    {
-        ADD_FAILURE() << err.what() << "\nOutput:\n" << output.join('\n').toStdString();
-    }
+    kelvane::app::scripting::test::run_python_test_file(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,32 @@
+// The editor's classes registered from their meta-objects, checked from Python.
+
+#include "editor/app/scripting/model/model_classes.hpp"
+#include "editor/app/scripting/python/casters.hpp"
+#include "editor/core/model/assets/asset_base.hpp"
+#include "editor/core/model/object.hpp"
+
+#include "script_runner.hpp"
+
+namespace py = pybind11;
+
+PYBIND11_EMBEDDED_MODULE(model_test, m)
+{
+    // The hand-bound bases that the registered classes derive from.
+    py::class_<QObject>(m, "__QObject");
+    py::module_ model = m.def_submodule("model");
+    py::class_<kelvane::model::Object, QObject>(model, "Object");
+    py::module_ assets = model.def_submodule("assets");
+    py::class_<kelvane::model::AssetBase>(assets, "AssetBase");
+    kelvane::app::scripting::python::register_model_classes({
+        model, model.def_submodule("shapes"), assets, m.def_submodule("io"), m.def_submodule("__detail")
+    });
+}
+
+namespace {
+
+TEST(ModelClasses, RegisteredFromTheirMetaObjects)
+{
+    kelvane::app::scripting::test::run_python_test_file("model_classes_test");
+}
+
+} // namespace
