@@ -3,7 +3,9 @@
 #include "editor/app/scripting/model/model_classes.hpp"
 #include "editor/app/scripting/python/casters.hpp"
 #include "editor/core/model/assets/asset_base.hpp"
+#include "editor/core/model/document/document.hpp"
 #include "editor/core/model/object.hpp"
+#include "editor/core/model/styles/fill.hpp"
 
 #include "script_runner.hpp"
 
@@ -20,6 +22,17 @@ PYBIND11_EMBEDDED_MODULE(model_test, m)
     kelvane::app::scripting::python::register_model_classes({
         model, model.def_submodule("shapes"), assets, m.def_submodule("io"), m.def_submodule("__detail")
     });
+
+    // A document with one fill, owned natively; kept until the process ends, as the
+    // application that the model needs ends before static objects are destroyed.
+    m.def("document_with_fill", []() {
+        static auto* document = new kelvane::model::Document;
+        static auto* fill = new kelvane::model::Fill(document);
+        return py::make_tuple(py::cast(document, py::return_value_policy::reference),
+                              py::cast(fill, py::return_value_policy::reference));
+    });
+    m.def("undo_count", [](kelvane::model::Document* document) { return document->undo_stack().count(); });
+    m.def("undo", [](kelvane::model::Document* document) { document->undo_stack().undo(); });
 }
 
 namespace {

@@ -41,3 +41,15 @@ def test_own_members_only():
     for name in ["opacity", "shapes", "transform", "auto_orient"]:
         assert name not in own, name
     assert "objectName" not in model.Document.__dict__
+
+
+def test_property_writes_are_undoable():
+    document, fill = model_test.document_with_fill()
+    assert type(fill) is shapes.Fill
+    assert fill.fill_rule == shapes.Fill.Rule.NonZero.value
+    before = model_test.undo_count(document)
+    fill.fill_rule = shapes.Fill.Rule.EvenOdd.value
+    assert fill.fill_rule == 0
+    assert model_test.undo_count(document) == before + 1
+    model_test.undo(document)
+    assert fill.fill_rule == 1
