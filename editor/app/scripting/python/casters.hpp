@@ -46,61 +46,25 @@ struct polymorphic_type_hook<itype, detail::enable_if_t<std::is_base_of<QObject,
 
 namespace detail {
 
-template<>
-struct type_caster<QString>
-{
-    PYBIND11_TYPE_CASTER(QString, const_name("QString"));
-    bool load(handle src, bool convert);
-    static handle cast(const QString& src, return_value_policy policy, handle parent);
-};
+// Qt types with a Python counterpart; `load` and `cast` are defined in the sources.
+#define KV_QT_TYPE_CASTER(Type)                                                          \
+    template<>                                                                           \
+    struct type_caster<Type>                                                             \
+    {                                                                                    \
+        PYBIND11_TYPE_CASTER(Type, const_name(#Type));                                   \
+        bool load(handle src, bool convert);                                             \
+        static handle cast(const Type& src, return_value_policy policy, handle parent);  \
+    };
 
-template<>
-struct type_caster<QByteArray>
-{
-    PYBIND11_TYPE_CASTER(QByteArray, const_name("QByteArray"));
-    bool load(handle src, bool convert);
-    static handle cast(const QByteArray& src, return_value_policy policy, handle parent);
-};
+KV_QT_TYPE_CASTER(QString)
+KV_QT_TYPE_CASTER(QByteArray)
+KV_QT_TYPE_CASTER(QDate)
+KV_QT_TYPE_CASTER(QTime)
+KV_QT_TYPE_CASTER(QDateTime)
+KV_QT_TYPE_CASTER(QUuid)
+KV_QT_TYPE_CASTER(QImage)
 
-template<>
-struct type_caster<QDate>
-{
-    PYBIND11_TYPE_CASTER(QDate, const_name("QDate"));
-    bool load(handle src, bool convert);
-    static handle cast(const QDate& src, return_value_policy policy, handle parent);
-};
-
-template<>
-struct type_caster<QTime>
-{
-    PYBIND11_TYPE_CASTER(QTime, const_name("QTime"));
-    bool load(handle src, bool convert);
-    static handle cast(const QTime& src, return_value_policy policy, handle parent);
-};
-
-template<>
-struct type_caster<QDateTime>
-{
-    PYBIND11_TYPE_CASTER(QDateTime, const_name("QDateTime"));
-    bool load(handle src, bool convert);
-    static handle cast(const QDateTime& src, return_value_policy policy, handle parent);
-};
-
-template<>
-struct type_caster<QUuid>
-{
-    PYBIND11_TYPE_CASTER(QUuid, const_name("QUuid"));
-    bool load(handle src, bool convert);
-    static handle cast(const QUuid& src, return_value_policy policy, handle parent);
-};
-
-template<>
-struct type_caster<QImage>
-{
-    PYBIND11_TYPE_CASTER(QImage, const_name("QImage"));
-    bool load(handle src, bool convert);
-    static handle cast(const QImage& src, return_value_policy policy, handle parent);
-};
+#undef KV_QT_TYPE_CASTER
 
 template<>
 struct type_caster<QVariant>

@@ -1,9 +1,11 @@
-#include <gtest/gtest.h>
+#include "script_test_support.hpp"
 
 #include "editor/app/scripting/script_engine_factory.hpp"
 #include "editor/app/scripting/script_execution_context.hpp"
 
 using namespace kelvane::app::scripting;
+using test::expect_script_error;
+using test::new_context;
 
 namespace {
 
@@ -18,11 +20,6 @@ struct Lines
     QStringList out;
     QStringList err;
 };
-
-std::unique_ptr<ScriptExecutionContext> new_context()
-{
-    return ScriptEngineFactory::instance().engine("python")->create_context();
-}
 
 TEST(OutputCapture, SplitsWritesIntoLines)
 {
@@ -77,17 +74,7 @@ TEST(OutputCapture, StreamsBehaveLikeNonTerminalsWithEmptyInput)
     };
     Lines lines(context.get());
     for ( const auto& f : failures )
-    {
-        try
-        {
-            context->eval_to_string(f.code);
-            ADD_FAILURE() << f.code;
-        }
-        catch ( const ScriptError& err )
-        {
-            EXPECT_TRUE(QString(err.what()).startsWith(f.prefix)) << err.what();
-        }
-    }
+        expect_script_error(*context, f.code, f.prefix);
     // input() flushes standard output, which passes on the empty buffer; nothing else
     // reaches the lines.
     EXPECT_EQ(lines.out, QStringList{""});

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "script_test_support.hpp"
 
 #include <QDate>
 
@@ -9,13 +9,10 @@
 
 using namespace kelvane::app;
 using namespace kelvane::app::scripting;
+using test::expect_script_error;
+using test::new_context;
 
 namespace {
-
-std::unique_ptr<ScriptExecutionContext> new_context()
-{
-    return ScriptEngineFactory::instance().engine("python")->create_context();
-}
 
 TEST(ScriptEngineFactory, HoldsThePythonEngineOnly)
 {
@@ -90,17 +87,7 @@ TEST(PythonContext, ReportsErrorsWithTheirTypes)
     };
     auto context = new_context();
     for ( const auto& c : cases )
-    {
-        try
-        {
-            context->eval_to_string(c.code);
-            ADD_FAILURE() << c.code << " did not raise";
-        }
-        catch ( const ScriptError& err )
-        {
-            EXPECT_TRUE(QString(err.what()).startsWith(c.prefix)) << err.what();
-        }
-    }
+        expect_script_error(*context, c.code, c.prefix);
     // The context is still usable afterwards.
     EXPECT_EQ(context->eval_to_string("2*3"), "6");
 }

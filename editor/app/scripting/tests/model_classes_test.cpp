@@ -7,7 +7,7 @@
 #include "editor/core/model/object.hpp"
 #include "editor/core/model/styles/fill.hpp"
 
-#include "script_runner.hpp"
+#include "script_test_support.hpp"
 
 namespace py = pybind11;
 

@@ -1,6 +1,6 @@
 // Runs the Python test files of the bridge inside the embedded interpreter.
 
-#include "script_runner.hpp"
+#include "script_test_support.hpp"
 
 namespace {
 
