@@ -28,9 +28,14 @@ void write_property(const QMetaProperty& property, QObject* object, const T& val
     if constexpr ( std::is_same_v<T, QVariant> )
         property.write(object, value);
     else if constexpr ( std::is_same_v<T, QObject*> )
-        // Qt cannot tell which class a null QObject pointer would be: write a null pointer of
-        // the property's own type.
-        property.write(object, value ? QVariant::fromValue(live_object(value)) : QVariant(property.metaType()));
+    {
+        // Qt cannot tell which class a null QObject pointer would be: a pointer property gets
+        // a null pointer of its own type.
+        if ( !value && is_object_pointer(property.metaType().id()) )
+            property.write(object, QVariant(property.metaType()));
+        else
+            property.write(object, QVariant::fromValue(value ? live_object(value) : nullptr));
+    }
     else
         property.write(object, QVariant::fromValue(value));
 }

@@ -10,7 +10,12 @@
 #include <QUrl>
 #include <QVariant>
 
+#include "editor/core/math/bezier/bezier.hpp"
+
 namespace kelvane::app::scripting::python::test {
+
+/// Known by name only: no meta type can be made for it.
+struct OpaqueValue;
 
 /// Exercises the method and property bridge: overloads, default arguments, enumerations,
 /// object arguments and results, the limits of the argument area.
@@ -27,6 +32,7 @@ class CallHost : public QObject
     Q_PROPERTY(QString hidden MEMBER hidden_ SCRIPTABLE false)
     Q_PROPERTY(short small MEMBER small_)
     Q_PROPERTY(QColor color READ color WRITE set_color)
+    Q_PROPERTY(kelvane::math::bezier::Bezier path MEMBER path_)
 
 public:
     enum Mode { Idle = 0, Running = 3, Done = 7 };
@@ -104,6 +110,8 @@ public:
         return (QStringList{a, b} + rest).join(',');
     }
     Q_INVOKABLE double mixed(bool flag, double value) { return flag ? value : -value; }
+    Q_INVOKABLE void take_opaque(const OpaqueValue& value) { (void)&value; }
+    Q_INVOKABLE int path_size() const { return path_.size(); }
 
     int touches = 0;
 
@@ -123,6 +131,7 @@ private:
     QPointer<CallHost> peer_;
     QString hidden_;
     short small_ = 0;
+    math::bezier::Bezier path_{{math::bezier::Point(QPointF(1, 1))}};
     QColor color_ = Qt::red;
 };
 

@@ -185,3 +185,12 @@ def test_enumeration_types_nested_in_their_class():
 def test_unsupported_property_was_logged_at_registration():
     lines = bt.take_log()
     assert any(l.startswith("Invalid property") and "CallHost :: url of type 17 QUrl" in l for l in lines), lines
+
+
+def test_value_type_registered_by_the_program_goes_through_the_object_path():
+    host = bt.CallHost()
+    assert host.path is None
+    host.path = None
+    host.path = bt.CallHost()
+    assert host.path_size() == 1
+    expect_raises(TypeError, setattr, host, "path", bt.Bezier([]))
