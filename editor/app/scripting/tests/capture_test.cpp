@@ -1,5 +1,7 @@
 #include "script_test_support.hpp"
 
+#include "editor/app/log/logger.hpp"
+
 #include "editor/app/scripting/script_engine_factory.hpp"
 #include "editor/app/scripting/script_execution_context.hpp"
 
@@ -120,6 +122,45 @@ TEST(OutputCapture, SurvivesScriptsThatRemoveTheCallables)
         context->eval_to_string("import sys; del sys.stdout.write; del sys.stdout.flush");
     }
     EXPECT_EQ(keeper->eval_to_string("sys.stdout.isatty()"), "False");
+}
+
+} // namespace
+
+namespace {
+
+TEST(OutputCapture, StreamsThatCannotBeCaptured)
+{
+    struct Case { const char* replacement; int log_lines; };
+    const Case cases[] = {
+        // Text takes no attributes: logged, and the error stream is captured still.
+        {"'not a stream'", 1},
+        // No standard output at all: neither stream is captured, nothing is logged.
+        {"None", 0},
+    };
+    for ( const auto& c : cases )
+    {
+        auto first = new_context();
+        first->eval_to_string(QString("import sys; saved = sys.stdout; sys.stdout = %1").arg(c.replacement));
+
+        QStringList messages;
+        auto connection = QObject::connect(&kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
+            [&](const kelvane::app::log::LogLine& line) { messages << line.message; });
+        auto second = new_context();
+        QObject::disconnect(connection);
+        Lines lines(second.get());
+
+        ASSERT_EQ(messages.size(), c.log_lines) << c.replacement;
+        if ( c.log_lines )
+        {
+            EXPECT_TRUE(messages[0].startsWith("Could not initialize stream capture: AttributeError"))
+                << messages[0].toStdString();
+        }
+        second->eval_to_string("sys.stderr.write('to stderr\\n')");
+        EXPECT_EQ(lines.err, c.log_lines ? QStringList{"to stderr"} : QStringList{}) << c.replacement;
+        EXPECT_EQ(second->eval_to_string("sys.stdin.read()"), "''");
+        second.reset();
+        first->eval_to_string("sys.stdout = saved");
+    }
 }
 
 } // namespace
