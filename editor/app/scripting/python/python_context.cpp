@@ -15,6 +15,46 @@ namespace {
 
 int counter = 0;
 
+/// Extension packages that cannot initialise a second time in one process: once one was
+/// loaded, a later interpreter crashes inside it on import. Later interpreters refuse them.
+const char* const single_start_packages[] = {"numpy"};
+QStringList packages_to_refuse;
+
+void remember_single_start_packages()
+{
+    py::dict modules = py::module_::import("sys").attr("modules");
+    for ( const char* name : single_start_packages )
+        if ( modules.contains(name) && !packages_to_refuse.contains(name) )
+            packages_to_refuse.push_back(name);
+}
+
+void refuse_single_start_packages()
+{
+    if ( packages_to_refuse.isEmpty() )
+        return;
+    py::dict scope;
+    scope["refused"] = packages_to_refuse;
+    py::exec(R"(
+import sys
+
+class RefusedAfterRestart:
+    """Fails imports of packages that cannot start twice, instead of crashing."""
+    def find_spec(self, name, path=None, target=None):
+        if name.partition(".")[0] in refused:
+            raise ImportError("%s cannot be loaded again after the interpreter restarted" % name)
+        return None
+
+sys.meta_path.insert(0, RefusedAfterRestart())
+)", scope);
+}
+
+void finish_interpreter()
+{
+    remember_single_start_packages();
+    interpreter::finishing();
+    py::finalize_interpreter();
+}
+
 /// The interpreter honours its environment variables (PYTHONPATH, PYTHONHOME...), but the
 /// current directory is not put on the module search path, so that a file there cannot
 /// shadow a module that the program or a plugin imports. Ctrl+C keeps its default effect.
@@ -27,6 +67,7 @@ void start_interpreter()
     config.install_signal_handlers = 0;
     py::initialize_interpreter(&config, 0, nullptr, false);
     interpreter::started();
+    refuse_single_start_packages();
 }
 
 } // namespace
@@ -79,10 +120,7 @@ PythonContext::PythonContext(const ScriptEngine* engine)
     {
         d.reset();
         if ( --counter == 0 )
-        {
-            interpreter::finishing();
-            py::finalize_interpreter();
-        }
+            finish_interpreter();
         throw;
     }
 }
@@ -91,10 +129,7 @@ PythonContext::~PythonContext()
 {
     d.reset();
     if ( --counter == 0 )
-    {
-        interpreter::finishing();
-        py::finalize_interpreter();
-    }
+        finish_interpreter();
 }
 
 void PythonContext::expose(const QString& name, const QVariant& object)

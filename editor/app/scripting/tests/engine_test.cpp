@@ -148,6 +148,7 @@ TEST(PythonContext, RunsFunctionsOfModules)
     EXPECT_THROW(context->run_from_module(dir, "no_such_module_here", "f", {}), ScriptError);
 }
 
+// The imaging library and the date conversions work again in every new interpreter.
 TEST(PythonContext, RestartsTheInterpreterWithNothingLeft)
 {
     for ( int round = 0; round < 3; round++ )
@@ -155,12 +156,20 @@ TEST(PythonContext, RestartsTheInterpreterWithNothingLeft)
         auto context = new_context();
         EXPECT_EQ(context->eval_to_string("'kept' in globals()"), "False") << round;
         context->eval_to_string("import sys, PIL.Image");
+        // numpy cannot initialise twice in one process: after the first interpreter that loaded
+        // it, importing it fails cleanly.
+        context->eval_to_string("try:\n    import numpy\nexcept ImportError as error:\n    numpy = str(error)\n");
+        if ( round > 0 )
+        {
+            EXPECT_EQ(context->eval_to_string("numpy"), "'numpy cannot be loaded again after the interpreter restarted'");
+        }
         EXPECT_EQ(context->eval_to_string("'' in sys.path"), "False");
         context->expose("kept", QDate(2021, 1, round + 1));
         EXPECT_EQ(context->eval_to_string("kept.day"), QString::number(round + 1));
         context->app_module("bridge_test");
         EXPECT_EQ(context->eval_to_string("bridge_test.date_text(kept)"), QString("'2021-01-0%1'").arg(round + 1));
         EXPECT_EQ(context->eval_to_string("bridge_test.CallHost().add(1)"), "11");
+        EXPECT_EQ(context->eval_to_string("type(numpy) is str or bridge_test.variant_type(numpy.bool_(True)) == 'bool'"), "True");
         EXPECT_EQ(context->eval_to_string("bridge_test.image_info(PIL.Image.new('RGB', (3, 1)))[1]"), "3");
     }
 }

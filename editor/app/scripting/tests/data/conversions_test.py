@@ -3,8 +3,13 @@
 import datetime
 import uuid
 
-import numpy
 import PIL.Image
+
+try:
+    import numpy
+except ImportError:
+    # numpy starts once a process: an earlier interpreter of this process had it.
+    numpy = None
 
 import bridge_test as bt
 
@@ -24,7 +29,6 @@ def test_variant_types_chosen_for_python_values():
         (None, "invalid"),
         (True, "bool"),
         (False, "bool"),
-        (numpy.bool_(True), "bool"),
         (3, "int"),
         (-2**31, "int"),
         (2**31, "uint"),
@@ -55,6 +59,8 @@ def test_variant_types_chosen_for_python_values():
         (bt.Bezier([bt.Point(1, 1)]), "kelvane::math::bezier::Bezier"),
         (bt.Bezier([]), "QVariantList"),
     ]
+    if numpy is not None:
+        cases.append((numpy.bool_(True), "bool"))
     for value, type_name in cases:
         assert bt.variant_type(value) == type_name, (value, bt.variant_type(value), type_name)
 
@@ -82,7 +88,8 @@ def test_round_trips_through_variants():
     assert bt.roundtrip(None) is None
     assert bt.roundtrip((1, 2)) == [1, 2]
     assert bt.roundtrip(b"caf\xc3\xa9") == "café"
-    assert bt.roundtrip(numpy.bool_(False)) is False
+    if numpy is not None:
+        assert bt.roundtrip(numpy.bool_(False)) is False
     assert bt.roundtrip(bt.Color(1, 2, 3, 4)) == bt.Color(1, 2, 3, 4)
     for value in [bt.Point(1, 2), bt.Size(3, 4), bt.IntSize(5, 6), bt.Vector2D(7, 8), bt.Rect(1, 2, 3, 4)]:
         back = bt.roundtrip(value)
