@@ -74,6 +74,32 @@ bool qvariant_type_caster_load_impl<QObject*>(QVariant& target, const py::handle
     return true;
 }
 
+/// Lists: a value class that indexes like a sequence (a vector giving its coordinates) is
+/// still the value it stands for, and its own entry comes later.
+template<class List>
+bool load_list_entry(QVariant& target, const py::handle& src)
+{
+    if ( make_caster<QVector2D>().load(src, false) || make_caster<QPointF>().load(src, false) )
+        return false;
+    make_caster<List> caster;
+    if ( !caster.load(src, false) )
+        return false;
+    target = QVariant::fromValue(py::detail::cast_op<List&&>(std::move(caster)));
+    return true;
+}
+
+template<>
+bool qvariant_type_caster_load_impl<QList<QVariant>>(QVariant& target, const py::handle& src)
+{
+    return load_list_entry<QList<QVariant>>(target, src);
+}
+
+template<>
+bool qvariant_type_caster_load_impl<QList<QString>>(QVariant& target, const py::handle& src)
+{
+    return load_list_entry<QList<QString>>(target, src);
+}
+
 template<>
 bool qvariant_type_caster_load_impl<QImage>(QVariant& target, const py::handle& src)
 {

@@ -64,6 +64,12 @@ void bind_values(py::module_& m)
 
     py::class_<QVector2D> vector(m, "Vector2D");
     vector.def(py::init<float, float>()).def_property_readonly("x", &QVector2D::x);
+    // Indexes like a sequence without a length: 0 and 1 give the coordinates, others None.
+    vector.def("__getitem__", [](const QVector2D& v, int index) -> py::object {
+        if ( index == 0 || index == 1 )
+            return py::float_(v[index]);
+        return py::none();
+    });
     add_repr<QVector2D>(vector);
 
     py::class_<QRectF> rect(m, "Rect");

@@ -65,6 +65,13 @@ def test_variant_types_chosen_for_python_values():
         assert bt.variant_type(value) == type_name, (value, bt.variant_type(value), type_name)
 
 
+def test_vector_indexing_like_a_sequence_stays_a_vector():
+    vector = bt.Vector2D(1, 2)
+    assert vector[1] == 2 and vector[5] is None
+    assert bt.variant_type(vector) == "QVector2D"
+    assert bt.roundtrip(vector) == vector
+
+
 def test_values_refused_as_variants():
     for value in [2**64, -2**63 - 1, {1, 2}, {1: "a"}, object(), [object()], [bt.Point(0, 0)]]:
         if isinstance(value, list) and value and isinstance(value[0], bt.Point):
