@@ -19,6 +19,7 @@
 #include "editor/core/model/factory.hpp"
 #include "editor/core/model/object_list_property.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/sub_object_property.hpp"
 
 namespace kelvane::io::kelvane::detail {
 
@@ -490,6 +491,22 @@ bool ImportState::load_prop(model::BaseProperty* property, const QJsonValue& val
         if ( uuid.isNull() )
             return false;
         return property->set_value(uuid);
+    }
+
+    // An embedded object of the class the file names is read where it stands: loading a copy
+    // and assigning it would build the whole subtree twice (the assets hold every composition).
+    if ( traits.type == model::PropertyTraits::Object && value.isObject() )
+    {
+        if ( auto sub = dynamic_cast<model::SubObjectPropertyBase*>(property) )
+        {
+            QJsonObject json = value.toObject();
+            version_fixup(json);
+            if ( json[type_key].toString() == sub->sub_object()->type_name() )
+            {
+                do_load_object(sub->sub_object(), json, path);
+                return true;
+            }
+        }
     }
 
     QVariant converted = load_prop_value(property, value, true, path);

@@ -176,15 +176,14 @@ TEST_F(NativeDocument, OlderFilesOpenAsCurrentDocuments)
     format.load(&v2, read_file("v2.deru"));
     EXPECT_EQ(v2.assets()->colors()->values[0]->name.get(), "Red");
 
-    // Precompositions without their own size take the main composition's; here the main
-    // composition only joins the document after the whole list, so the defaults hold.
+    // Precompositions without their own size take the main composition's.
     model::Document v7;
     format.load(&v7, read_file("v7.deru"));
     auto comps = v7.assets()->compositions();
     EXPECT_EQ(comps->values[0]->width.get(), 300);
     EXPECT_EQ(comps->values[1]->width.get(), 100);
     EXPECT_EQ(comps->values[2]->fps.get(), 12);
-    EXPECT_EQ(comps->values[2]->width.get(), 512);
+    EXPECT_EQ(comps->values[2]->width.get(), 300);
 }
 
 TEST_F(NativeDocument, FileWithoutFormatBlockIsVersionZero)
