@@ -324,6 +324,10 @@ int demuxer_thread_main(void *arg)
     f->start_wallclock = av_gettime_relative();
     int ret = 0;
     for (;;) {
+        // A termination request ends reading even when the demuxer serves buffered data
+        // and never reaches the interruptible I/O.
+        if (int_cb.callback(int_cb.opaque))
+            break;
         int r = av_read_frame(ic, pkt);
         if (r == AVERROR(EAGAIN)) {
             av_usleep(10000);
@@ -340,7 +344,9 @@ int demuxer_thread_main(void *arg)
             }
             if (f->nb_streams)
                 ret = flush_bsfs(f, filtered, ret);
-            if (!f->loop)
+            // An interrupted read (a termination request) ends every remaining pass too;
+            // looping on would read nothing again and again.
+            if (!f->loop || r == AVERROR_EXIT)
                 break;
             r = seek_to_start(f, pkt);
             if (r < 0) {

@@ -1,5 +1,7 @@
 #include "mediatools/dezadi/option_handlers.h"
 
+#include "mediatools/dezadi/flag_text.h"
+
 #include "mediatools/cli_common/platform.h"
 #include "mediatools/dezadi/transcoder.h"
 
@@ -339,31 +341,23 @@ int opt_progress(void *, const char *, const char *arg)
     return 0;
 }
 
+namespace {
+int abort_on_flag(const char *name)
+{
+    if (!std::strcmp(name, "empty_output"))
+        return ABORT_ON_FLAG_EMPTY_OUTPUT;
+    if (!std::strcmp(name, "empty_output_stream"))
+        return ABORT_ON_FLAG_EMPTY_OUTPUT_STREAM;
+    return -1;
+}
+} // namespace
+
 int opt_abort_on(void *, const char *, const char *arg)
 {
-    // A flag set: names or numbers joined with '+' (set) or '-' (clear).
     int flags = 0;
-    const char *p = arg;
-    while (*p) {
-        char sign = '+';
-        if (*p == '+' || *p == '-')
-            sign = *p++;
-        size_t len = std::strcspn(p, "+-");
-        std::string word(p, len);
-        p += len;
-        int value;
-        char *end;
-        if (word == "empty_output")
-            value = ABORT_ON_FLAG_EMPTY_OUTPUT;
-        else if (word == "empty_output_stream")
-            value = ABORT_ON_FLAG_EMPTY_OUTPUT_STREAM;
-        else if (!word.empty() && (value = static_cast<int>(std::strtol(word.c_str(), &end, 0)), !*end))
-            ;
-        else {
-            av_log(nullptr, AV_LOG_ERROR, "Unable to parse option value \"%s\"\n", arg);
-            return AVERROR(EINVAL);
-        }
-        flags = sign == '+' ? flags | value : flags & ~value;
+    if (parse_flag_text(arg, abort_on_flag, &flags) < 0) {
+        av_log(nullptr, AV_LOG_ERROR, "Unable to parse option value \"%s\"\n", arg);
+        return AVERROR(EINVAL);
     }
     settings.abort_on_flags = flags;
     return 0;

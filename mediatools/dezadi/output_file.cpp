@@ -2,6 +2,7 @@
 // decided per file: metadata maps, chapters, programs, user metadata, dispositions and the
 // muxer sync queue of -shortest and frame limits.
 #include "mediatools/dezadi/thread_queue.h"
+#include "mediatools/dezadi/flag_text.h"
 #include "mediatools/dezadi/transcoder.h"
 
 #include "mediatools/cli_common/platform.h"
@@ -336,11 +337,10 @@ int set_dispositions(OutputFile *of, FileOptions *o)
         for (int i = 0; i < of->nb_streams; i++) {
             if (!texts[i])
                 continue;
-            const AVClass *klass = av_stream_get_class();
-            const AVOption *opt = av_opt_find(&klass, "disposition", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ);
-            int r = av_opt_eval_flags(ctx->streams[i], opt, texts[i], &ctx->streams[i]->disposition);
-            if (r < 0)
-                return r;
+            if (parse_flag_text(texts[i], av_disposition_from_string, &ctx->streams[i]->disposition) < 0) {
+                av_log(of->streams[i], AV_LOG_ERROR, "Unable to parse option value \"%s\"\n", texts[i]);
+                return AVERROR(EINVAL);
+            }
         }
         return 0;
     }

@@ -16,8 +16,6 @@ namespace {
 
 constexpr int64_t kChokeTolerance = 100000;
 
-const char *task_item_name(void *obj);
-
 struct SchedulerTask {
     Scheduler *parent;
     SchedulerNode node;
@@ -75,9 +73,9 @@ struct SchMux {
     int queue_size;
 };
 
-const AVClass demux_class = make_log_class("SchDemux", task_item_name,
+const AVClass demux_class = make_log_class("SchDemux", av_default_item_name,
                                            offsetof(SchDemux, task) + offsetof(SchedulerTask, func_arg));
-const AVClass mux_class = make_log_class("SchMux", task_item_name,
+const AVClass mux_class = make_log_class("SchMux", av_default_item_name,
                                          offsetof(SchMux, task) + offsetof(SchedulerTask, func_arg));
 const AVClass scheduler_class = make_log_class("Scheduler", av_default_item_name);
 
@@ -107,12 +105,6 @@ struct Scheduler {
 };
 
 namespace {
-
-const char *task_item_name(void *obj)
-{
-    // The node's log messages carry the prefix of the task's object (its parent context).
-    return static_cast<const AVClass *>(*static_cast<void **>(obj))->class_name;
-}
 
 void task_init(Scheduler *sch, SchedulerTask *task, SchedulerNodeKind type, unsigned idx,
                SchedulerTaskFunction func, void *arg)

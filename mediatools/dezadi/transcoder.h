@@ -289,7 +289,8 @@ extern OutputFile **output_files;
 extern int nb_output_files;
 extern std::atomic<int> nb_output_dumped;
 
-// Entry (main.cpp).
+// Entry (transcoder.cpp).
+int transcoder_main(int argc, char **argv);
 extern const AVIOInterruptCB int_cb;
 void install_signal_handlers();
 void log_line_reset();
