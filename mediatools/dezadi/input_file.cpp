@@ -123,10 +123,7 @@ int input_stream_add(FileOptions *o, InputFile *f, AVStream *st)
     const char *tag = nullptr;
     stream_option_get_string(ist, &o->codec_tags, ic, st, &tag);
     if (tag) {
-        char *end;
-        uint32_t t = static_cast<uint32_t>(std::strtol(tag, &end, 0));
-        if (*end)
-            t = AV_RL32(std::string(tag).append(4, '\0').c_str());
+        uint32_t t = codec_tag_from_text(tag);
         st->codecpar->codec_tag = t;
     }
     const AVCodec *codec = nullptr;
@@ -254,18 +251,9 @@ int input_file_open(FileOptions *o, const char *filename, Scheduler *sch)
     if (r < 0)
         return r;
 
-    if (o->stop_time != INT64_MAX && o->recording_time != INT64_MAX) {
-        o->stop_time = INT64_MAX;
-        av_log(f, AV_LOG_WARNING, "-t and -to cannot be used together; using -t.\n");
-    }
-    if (o->stop_time != INT64_MAX && o->recording_time == INT64_MAX) {
-        int64_t start = o->start_time == AV_NOPTS_VALUE ? 0 : o->start_time;
-        if (o->stop_time <= start) {
-            av_log(f, AV_LOG_ERROR, "-to value smaller than -ss; aborting.\n");
-            return AVERROR(EINVAL);
-        }
-        o->recording_time = o->stop_time - start;
-    }
+    r = resolve_recording_time(o, f);
+    if (r < 0)
+        return r;
     const AVInputFormat *file_iformat = nullptr;
     if (o->format && !(file_iformat = av_find_input_format(o->format))) {
         av_log(f, AV_LOG_FATAL, "Unknown input format: '%s'\n", o->format);
@@ -436,14 +424,5 @@ int input_stream_bind_to_output(InputStream *ist, OutputStream *)
     return ist->demux_node_stream;
 }
 
-InputStream *input_stream_next(InputStream *prev)
-{
-    int fidx = prev ? prev->file->index : 0;
-    int sidx = prev ? prev->index + 1 : 0;
-    for (; fidx < nb_input_files; fidx++, sidx = 0)
-        if (sidx < input_files[fidx]->nb_streams)
-            return input_files[fidx]->streams[sidx];
-    return nullptr;
-}
 
 } // namespace dezadi

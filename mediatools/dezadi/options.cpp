@@ -543,6 +543,36 @@ void stream_option_get_double(void *l, const SpecifiedOptionList *s, AVFormatCon
         *out = s->entries[i - 1].value.dbl;
 }
 
+int resolve_recording_time(FileOptions *o, void *logctx)
+{
+    if (o->stop_time != INT64_MAX && o->recording_time != INT64_MAX) {
+        o->stop_time = INT64_MAX;
+        av_log(logctx, AV_LOG_WARNING, "-t and -to cannot be used together; using -t.\n");
+    }
+    if (o->stop_time != INT64_MAX && o->recording_time == INT64_MAX) {
+        int64_t start = o->start_time == AV_NOPTS_VALUE ? 0 : o->start_time;
+        if (o->stop_time <= start) {
+            av_log(logctx, AV_LOG_ERROR, "-to value smaller than -ss; aborting.\n");
+            return AVERROR(EINVAL);
+        }
+        o->recording_time = o->stop_time - start;
+    }
+    return 0;
+}
+
+uint32_t codec_tag_from_text(const char *text)
+{
+    char *end;
+    uint32_t tag = static_cast<uint32_t>(std::strtol(text, &end, 0));
+    if (!*end)
+        return tag;
+    // Up to four characters, the first in the lowest byte.
+    uint32_t fourcc = 0;
+    for (int i = 0; i < 4 && text[i]; i++)
+        fourcc |= static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    return fourcc;
+}
+
 const char *stream_option_for_media_letter(const SpecifiedOptionList *l, char letter)
 {
     for (int i = 0; i < l->nb_opt; i++) {

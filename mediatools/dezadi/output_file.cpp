@@ -407,18 +407,9 @@ int output_file_open(FileOptions *o, const char *filename, Scheduler *sch)
     of->sch_idx = -1;
     snprintf(of->log_name, sizeof(of->log_name), "out#%d", of->index);
 
-    if (o->stop_time != INT64_MAX && o->recording_time != INT64_MAX) {
-        o->stop_time = INT64_MAX;
-        av_log(of, AV_LOG_WARNING, "-t and -to cannot be used together; using -t.\n");
-    }
-    if (o->stop_time != INT64_MAX && o->recording_time == INT64_MAX) {
-        int64_t start = o->start_time == AV_NOPTS_VALUE ? 0 : o->start_time;
-        if (o->stop_time <= start) {
-            av_log(of, AV_LOG_ERROR, "-to value smaller than -ss; aborting.\n");
-            return AVERROR(EINVAL);
-        }
-        o->recording_time = o->stop_time - start;
-    }
+    r = resolve_recording_time(o, of);
+    if (r < 0)
+        return r;
     of->recording_time = o->recording_time;
     of->start_time = o->start_time;
     of->limit_filesize = o->limit_filesize;

@@ -416,10 +416,7 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
     const char *tag = nullptr;
     stream_option_get_string(ost, &o->codec_tags, oc, st, &tag);
     if (tag) {
-        char *end;
-        uint32_t t = static_cast<uint32_t>(std::strtol(tag, &end, 0));
-        if (*end)
-            t = AV_RL32(std::string(tag).append(4, '\0').c_str());
+        uint32_t t = codec_tag_from_text(tag);
         st->codecpar->codec_tag = ost->par_in->codec_tag = t;
     }
     if (ost->sch_idx >= 0) {
@@ -525,14 +522,5 @@ int create_output_streams(OutputFile *of, FileOptions *o)
     return 0;
 }
 
-OutputStream *output_stream_next(OutputStream *prev)
-{
-    int fidx = prev ? prev->file->index : 0;
-    int sidx = prev ? prev->index + 1 : 0;
-    for (; fidx < nb_output_files; fidx++, sidx = 0)
-        if (sidx < output_files[fidx]->nb_streams)
-            return output_files[fidx]->streams[sidx];
-    return nullptr;
-}
 
 } // namespace dezadi

@@ -312,6 +312,10 @@ void stream_option_get_int64(void *logctx, const SpecifiedOptionList *l, AVForma
 void stream_option_get_double(void *logctx, const SpecifiedOptionList *l, AVFormatContext *fc,
                               AVStream *st, double *out);
 const char *stream_option_for_media_letter(const SpecifiedOptionList *l, char letter);
+// Turns -to into a recording time (-t wins when both are given). 0 or AVERROR(EINVAL).
+int resolve_recording_time(FileOptions *o, void *logctx);
+// A -tag value: a number in any base, or a four-character code.
+uint32_t codec_tag_from_text(const char *text);
 int find_codec_by_name(void *logctx, const char *name, AVMediaType type, int encoder,
                        const AVCodec **codec);
 int check_output_overwrite(const char *filename);
@@ -340,8 +344,18 @@ int64_t output_file_current_size(const OutputFile *of);
 void print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, int64_t pts);
 int poll_console_keys(int64_t cur_time);
 
-// Shared helpers.
-InputStream *input_stream_next(InputStream *prev);
-OutputStream *output_stream_next(OutputStream *prev);
+// Shared helpers: the stream after prev over all files (the first with prev null), or null.
+template <typename File, typename Stream>
+Stream *stream_after(File *const *files, int nb_files, const Stream *prev)
+{
+    int fidx = prev ? prev->file->index : 0;
+    int sidx = prev ? prev->index + 1 : 0;
+    for (; fidx < nb_files; fidx++, sidx = 0)
+        if (sidx < files[fidx]->nb_streams)
+            return files[fidx]->streams[sidx];
+    return nullptr;
+}
+inline InputStream *input_stream_next(InputStream *prev) { return stream_after(input_files, nb_input_files, prev); }
+inline OutputStream *output_stream_next(OutputStream *prev) { return stream_after(output_files, nb_output_files, prev); }
 
 } // namespace dezadi
