@@ -123,7 +123,8 @@ int store_value(void *context, const OptionEntry *row, const char *key, const ch
     case OPT_TYPE_FUNC:
         CMDUTILS_ASSERT(row->u.func_arg);
         r = row->u.func_arg(context, key, arg);
-        if (r < 0) {
+        // A handler that asks the program to end successfully is no failure.
+        if (r < 0 && r != AVERROR_EXIT) {
             char error[64];
             av_strerror(r, error, sizeof(error));
             av_log(nullptr, AV_LOG_ERROR, "Failed to set value '%s' for option '%s': %s\n",

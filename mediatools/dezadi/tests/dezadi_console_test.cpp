@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -96,6 +99,19 @@ int wait_status(Child &c, int seconds)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The names of the process's threads.
+std::set<std::string> thread_names(pid_t pid)
+{
+    std::set<std::string> names;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.insert(name);
+    }
+    return names;
+}
+
 // A copy that runs until stopped: the input loops for ever at its own rate.
 std::vector<std::string> endless_copy(const std::string &output)
 {
@@ -108,6 +124,10 @@ TEST(DezadiConsoleKeys, QuitKeyEndsWithStatusZeroAndAPlayableFile)
     Child c = start_on_terminal(endless_copy("q.mkv"), folder);
     ASSERT_TRUE(read_until(c, "Press [q] to stop, [?] for help", 30)) << c.output;
     ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
+    // One thread per demuxer and per muxer, named after the file and its format (15 characters).
+    std::set<std::string> names = thread_names(c.pid);
+    EXPECT_TRUE(names.count("dmx0:mov,mp4,m4")) << c.output;
+    EXPECT_TRUE(names.count("mux0:matroska")) << c.output;
     ASSERT_EQ(write(c.terminal, "?", 1), 1);
     ASSERT_TRUE(read_until(c, "q      quit", 30)) << c.output;
     ASSERT_EQ(write(c.terminal, "q", 1), 1);
