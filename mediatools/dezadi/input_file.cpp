@@ -2,6 +2,7 @@
 // offset, one input stream per container stream with its options, the demuxer node, and
 // attachments dumped to files. Also how an output stream takes an input stream into use.
 #include "mediatools/dezadi/thread_queue.h"
+#include "mediatools/dezadi/side_record.h"
 #include "mediatools/dezadi/transcoder.h"
 
 #include "mediatools/cli_common/command_groups.h"
@@ -386,6 +387,18 @@ int input_file_open(FileOptions *o, const char *filename, Scheduler *sch)
             return r;
     }
     av_dump_format(ic, f->index, filename, 0);
+    AVDictionary *used = nullptr;
+    for (int i = 0; i < f->nb_streams; i++) {
+        const AVCodec *codec = avcodec_find_decoder(f->streams[i]->par->codec_id);
+        AVDictionary *selected = nullptr;
+        if (codec)
+            select_codec_options(o->g->codec_options, codec->id, ic, ic->streams[i], codec, &selected, &used);
+        av_dict_free(&selected);
+    }
+    r = report_unused_codec_options(o->g->codec_options, used, f, 1);
+    av_dict_free(&used);
+    if (r < 0)
+        return r;
     for (int i = 0; i < o->dump_attachment.nb_opt; i++) {
         const SpecifiedOptionEntry *e = &o->dump_attachment.entries[i];
         for (int j = 0; j < f->nb_streams; j++) {

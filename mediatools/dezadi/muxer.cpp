@@ -412,6 +412,7 @@ void output_file_free(OutputFile **pof)
     av_freep(&of->streams);
     av_freep(&of->sch_stream_map);
     av_dict_free(&of->opts);
+    av_dict_free(&of->enc_opts_used);
     if (of->fc) {
         if (!(of->fc->oformat->flags & AVFMT_NOFILE))
             avio_closep(&of->fc->pb);

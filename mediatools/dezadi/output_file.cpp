@@ -3,6 +3,7 @@
 // muxer sync queue of -shortest and frame limits.
 #include "mediatools/dezadi/thread_queue.h"
 #include "mediatools/dezadi/flag_text.h"
+#include "mediatools/dezadi/side_record.h"
 #include "mediatools/dezadi/transcoder.h"
 
 #include "mediatools/cli_common/platform.h"
@@ -447,6 +448,10 @@ int output_file_open(FileOptions *o, const char *filename, Scheduler *sch)
     of->url = filename;
     r = create_output_streams(of, o);
     if (r)
+        return r;
+    r = report_unused_codec_options(o->g->codec_options, of->enc_opts_used, of, 0);
+    av_dict_free(&of->enc_opts_used);
+    if (r < 0)
         return r;
     if ((oc->oformat->flags & AVFMT_NEEDNUMBER) && !av_filename_number_test(oc->url)) {
         av_log(of, AV_LOG_FATAL, "Output filename '%s' does not contain a numeric pattern like '%%d', which is required by output format '%s'.\n",

@@ -376,7 +376,7 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
         return AVERROR(ENOMEM);
 
     AVDictionary *encoder_opts = nullptr;
-    r = select_codec_options(o->g->codec_options, AV_CODEC_ID_NONE, oc, st, nullptr, &encoder_opts, nullptr);
+    r = select_codec_options(o->g->codec_options, AV_CODEC_ID_NONE, oc, st, nullptr, &encoder_opts, &of->enc_opts_used);
     if (r < 0)
         return r;
     int bitexact = o->bitexact;

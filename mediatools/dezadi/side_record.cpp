@@ -79,3 +79,38 @@ BenchmarkStamps get_benchmark_stamps()
 }
 
 } // namespace dezadi
+
+namespace dezadi {
+
+int report_unused_codec_options(const AVDictionary *given, const AVDictionary *used, void *logctx, int decoding)
+{
+    const AVClass *codec_class = avcodec_get_class();
+    const AVClass *format_class = avformat_get_class();
+    const AVDictionaryEntry *e = nullptr;
+    while ((e = libav_compat::dict_iterate(given, e))) {
+        if (av_dict_get(used, e->key, nullptr, 0))
+            continue;
+        char *name = av_strdup(e->key);
+        if (!name)
+            return AVERROR(ENOMEM);
+        if (char *colon = std::strchr(name, ':'))
+            *colon = '\0';
+        const AVOption *option = av_opt_find(&codec_class, name, nullptr, 0, AV_OPT_SEARCH_CHILDREN | AV_OPT_SEARCH_FAKE_OBJ);
+        const AVOption *format_option = av_opt_find(&format_class, name, nullptr, 0, AV_OPT_SEARCH_CHILDREN | AV_OPT_SEARCH_FAKE_OBJ);
+        av_free(name);
+        if (!option || format_option)
+            continue;
+        int wanted = decoding ? AV_OPT_FLAG_DECODING_PARAM : AV_OPT_FLAG_ENCODING_PARAM;
+        if (!(option->flags & wanted)) {
+            av_log(logctx, AV_LOG_ERROR, "Codec AVOption %s (%s) is not a %s option.\n", e->key,
+                   option->help ? option->help : "", decoding ? "decoding" : "encoding");
+            return AVERROR(EINVAL);
+        }
+        av_log(logctx, AV_LOG_WARNING,
+               "Codec AVOption %s (%s) has not been used for any stream. The most likely reason is either wrong type (e.g. a video option with no video streams) or that it is a private option of some decoder which was not actually used for any stream.\n",
+               e->key, option->help ? option->help : "");
+    }
+    return 0;
+}
+
+} // namespace dezadi

@@ -30,3 +30,13 @@ struct BenchmarkStamps {
 BenchmarkStamps get_benchmark_stamps();
 
 } // namespace dezadi
+
+namespace dezadi {
+
+// Reports codec options given for a file that no stream used: an error (and
+// AVERROR(EINVAL)) for an option of the wrong direction, else a warning. decoding: 1 for
+// inputs, 0 for outputs. Returns 0, AVERROR(EINVAL) or AVERROR(ENOMEM).
+int report_unused_codec_options(const AVDictionary *given, const AVDictionary *used, void *logctx,
+                                int decoding);
+
+} // namespace dezadi

@@ -240,6 +240,7 @@ struct OutputFile {
     int *sch_stream_map; // node stream index -> output stream index
     int nb_sch_stream_map;
     AVDictionary *opts;
+    AVDictionary *enc_opts_used;
     int64_t limit_filesize;
     int header_written;
     std::atomic<int64_t> current_size;
