@@ -9,6 +9,7 @@
 #include "mediatools/cli_common/platform.h"
 #include "mediatools/cli_common/stream_specifier.h"
 
+#include <cfloat>
 #include <cstring>
 #include <string>
 
@@ -148,6 +149,21 @@ int input_stream_add(FileOptions *o, InputFile *f, AVStream *st)
         ist->user_discard = level;
     }
     if (type == AVMEDIA_TYPE_VIDEO) {
+        double rotation = DBL_MAX;
+        int hflip = -1, vflip = -1;
+        stream_option_get_double(ist, &o->display_rotations, ic, st, &rotation);
+        stream_option_get_int(ist, &o->display_hflips, ic, st, &hflip);
+        stream_option_get_int(ist, &o->display_vflips, ic, st, &vflip);
+        if (rotation != DBL_MAX || hflip >= 0 || vflip >= 0) {
+            auto *matrix = reinterpret_cast<int32_t *>(
+                av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
+            if (!matrix) {
+                av_log(ist, AV_LOG_FATAL, "Failed to generate a display matrix!\n");
+                return AVERROR(ENOMEM);
+            }
+            av_display_rotation_set(matrix, rotation == DBL_MAX ? 0 : -rotation);
+            av_display_matrix_flip(matrix, hflip > 0, vflip > 0);
+        }
         const char *framerate = nullptr;
         stream_option_get_string(ist, &o->frame_rates, ic, st, &framerate);
         if (framerate && av_parse_video_rate(&ist->framerate, framerate) < 0) {

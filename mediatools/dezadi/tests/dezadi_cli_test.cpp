@@ -94,6 +94,9 @@ const CopyCase copy_cases[] = {
     {"disposition_option", {"-i", "multi.mkv", "-map", "0:a", "-disposition:a:1", "default", "-disposition:a:0", "0", "-c", "copy",
                             "out.mka"},
      "pcm_s16le,pcm_s16le", -1, 1900, 2100, "Audio;%Default%,", "No,Yes,"},
+    // A counter-clockwise quarter turn; mediainfo reports the clockwise angle.
+    {"display_rotation", {"-display_rotation", "90", "-i", "av.mp4", "-c", "copy", "out.mp4"}, "h264,aac", 25, 950, 1100,
+     "Video;%Rotation%", "270.000"},
     {"codec_tag", {"-i", "av.mkv", "-map", "0:v", "-c", "copy", "-tag:v", "avc1", "out.mp4"}, "h264", 50, 1950, 2100,
      "Video;%CodecID%", "avc1"},
 };

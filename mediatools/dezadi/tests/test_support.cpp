@@ -101,18 +101,21 @@ std::string mediainfo(const std::string &inform, const std::string &file)
 
 std::string sondar_codecs(const std::string &file)
 {
-    std::string out = run_shell(quote(sondar_binary()) + " -v error -show_entries stream=codec_name -of csv=p=0 " + quote(file), "/").out;
-    // A transport stream lists its program's streams first; the file's own list comes last.
-    size_t blank = out.rfind("\n\n");
-    if (blank != std::string::npos)
-        out.erase(0, blank + 2);
+    std::string out = run_shell(quote(sondar_binary()) + " -v error -show_entries stream=codec_name -of flat " + quote(file), "/").out;
+    // Only the file's own stream list: lines such as streams.stream.0.codec_name="h264".
+    const std::string prefix = "streams.stream.";
     std::string joined;
     std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-    {
+    for (std::string line; std::getline(in, line);) {
+        size_t quote_at = line.find("codec_name=\"");
+        if (line.compare(0, prefix.size(), prefix) || quote_at == std::string::npos)
+            continue;
+        std::string name = line.substr(quote_at + 12);
+        if (!name.empty() && name.back() == '"')
+            name.pop_back();
         if (!joined.empty())
             joined += ',';
-        joined += line;
+        joined += name;
     }
     return joined;
 }
