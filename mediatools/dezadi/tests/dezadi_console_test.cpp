@@ -174,24 +174,26 @@ TEST(DezadiSignals, TerminateAndHangupBehaveLikeAnInterrupt)
 {
     for (int sig : {SIGTERM, SIGHUP}) {
         std::string folder = fresh_folder("sigterm");
-        std::string command = quote(dezadi_binary()) + " -hide_banner -re -stream_loop -1 -i " + quote(media("av.mp4")) +
-                              " -c copy t.mkv </dev/null & pid=$!; sleep 1; kill -" + std::to_string(sig) +
-                              " $pid; wait $pid";
-        Result r = run_shell(command, folder);
-        EXPECT_EQ(r.status, 255) << sig << r.err;
-        EXPECT_TRUE(contains(r.err, "Exiting normally, received signal 15.")) << r.err;
+        Child c = start_on_terminal(endless_copy("t.mkv"), folder);
+        ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
+        kill(c.pid, sig);
+        EXPECT_EQ(wait_status(c, 60), 255) << sig << c.output;
+        EXPECT_NE(c.output.find("Exiting normally, received signal 15."), std::string::npos) << c.output;
+        close(c.terminal);
         EXPECT_EQ(sondar_codecs(folder + "/t.mkv"), "h264,aac");
     }
 }
 
 TEST(DezadiSignals, FourSignalsEndAStuckRunAtOnceWithStatus123)
 {
-    // The input pipe never delivers anything, so reading it blocks in the kernel.
+    // The input pipe never delivers anything, so reading it blocks in the kernel. The
+    // signals start once the handlers are in place (the input is about to be opened).
     std::string folder = fresh_folder("hard");
     std::string command = "mkfifo in.ts; (exec sleep 60 > in.ts) & writer=$!; " + quote(dezadi_binary()) +
-                          " -hide_banner -f mpegts -i in.ts -c copy h.ts 2>err.txt & pid=$!; sleep 1; "
-                          "for i in 1 2 3 4; do kill -INT $pid; sleep 0.3; done; wait $pid; echo status=$?; "
-                          "kill $writer; cat err.txt";
+                          " -hide_banner -loglevel debug -f mpegts -i in.ts -c copy h.ts 2>err.txt & pid=$!; "
+                          "for i in $(seq 300); do grep -q 'Opening an input file' err.txt && break; sleep 0.1; done; "
+                          "sleep 0.5; for i in 1 2 3 4; do kill -INT $pid; sleep 0.3; done; wait $pid; echo status=$?; "
+                          "kill $writer; grep -a 'hard exiting' err.txt";
     Result r = run_shell(command, folder);
     EXPECT_TRUE(contains(r.out, "status=123\n")) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "Received > 3 system signals, hard exiting\n")) << r.out << r.err;
