@@ -94,6 +94,10 @@ const CopyCase copy_cases[] = {
     {"disposition_option", {"-i", "multi.mkv", "-map", "0:a", "-disposition:a:1", "default", "-disposition:a:0", "0", "-c", "copy",
                             "out.mka"},
      "pcm_s16le,pcm_s16le", -1, 1900, 2100, "Audio;%Default%,", "No,Yes,"},
+    {"size_limit", {"-i", "av.mkv", "-fs", "60000", "-c", "copy", "out.mkv"}, "h264,aac", -1, 300, 1500, nullptr, nullptr},
+    {"stream_ids_and_program", {"-i", "av.mkv", "-streamid", "0:33", "-streamid", "1:34", "-program", "title=Prog:st=0:st=1",
+                                "-c", "copy", "out.ts"},
+     "h264,aac", -1, 1900, 2200, "Video;%ID%", "33"},
     // A counter-clockwise quarter turn; mediainfo reports the clockwise angle.
     {"display_rotation", {"-display_rotation", "90", "-i", "av.mp4", "-c", "copy", "out.mp4"}, "h264,aac", 25, 950, 1100,
      "Video;%Rotation%", "270.000"},
