@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace dezadi {
 
@@ -25,10 +26,29 @@ void name_thread(const char *format, int index, const char *name)
     pthread_setname_np(pthread_self(), buf);
 }
 
+// One -debug_ts line about a packet; extra: the file's offset, for the last line.
+void debug_ts_line(void *logctx, const char *stage, const InputFile *f, const AVPacket *pkt, bool with_offset)
+{
+    char pts[AV_TS_MAX_STRING_SIZE], pts_t[AV_TS_MAX_STRING_SIZE], dts[AV_TS_MAX_STRING_SIZE],
+        dts_t[AV_TS_MAX_STRING_SIZE], dur[AV_TS_MAX_STRING_SIZE], dur_t[AV_TS_MAX_STRING_SIZE],
+        off[AV_TS_MAX_STRING_SIZE], off_t[AV_TS_MAX_STRING_SIZE];
+    const char *type = av_get_media_type_string(f->streams[pkt->stream_index]->par->codec_type);
+    std::string line = std::string(stage) +
+                       " -> ist_index:%d:%d type:%s pkt_pts:%s pkt_pts_time:%s pkt_dts:%s pkt_dts_time:%s duration:%s duration_time:%s";
+    line += with_offset ? " off:%s off_time:%s\n" : "\n";
+    av_log(logctx, AV_LOG_INFO, line.c_str(), f->index, pkt->stream_index, type ? type : "unknown",
+           av_ts_make_string(pts, pkt->pts), libav_compat::time_string(pts_t, pkt->pts, pkt->time_base),
+           av_ts_make_string(dts, pkt->dts), libav_compat::time_string(dts_t, pkt->dts, pkt->time_base),
+           av_ts_make_string(dur, pkt->duration), libav_compat::time_string(dur_t, pkt->duration, pkt->time_base),
+           av_ts_make_string(off, f->ts_offset), libav_compat::time_string(off_t, f->ts_offset, AV_TIME_BASE_Q));
+}
+
 void ts_fixup(InputFile *f, InputStream *ist, AVPacket *pkt)
 {
     AVStream *st = ist->st;
     pkt->time_base = st->time_base;
+    if (settings.debug_ts)
+        debug_ts_line(ist, "demuxer", f, pkt, false);
     if (!ist->wrap_correction_done && f->start_time_effective != AV_NOPTS_VALUE && st->pts_wrap_bits < 64) {
         int64_t stime = av_rescale_q(f->start_time_effective, AV_TIME_BASE_Q, pkt->time_base);
         int64_t stime2 = stime + (1ULL << st->pts_wrap_bits);
@@ -72,6 +92,8 @@ void ts_fixup(InputFile *f, InputStream *ist, AVPacket *pkt)
     }
     if (pkt->dts != AV_NOPTS_VALUE)
         pkt->dts += d;
+    if (settings.debug_ts)
+        debug_ts_line(ist, "demuxer+tsfixup", f, pkt, false);
     int64_t doff = av_rescale_q(f->discontinuity_offset, AV_TIME_BASE_Q, pkt->time_base);
     if (pkt->dts != AV_NOPTS_VALUE)
         pkt->dts += doff;
@@ -406,6 +428,8 @@ int demuxer_thread_main(void *arg)
         }
         ist->packets_read++;
         ist->bytes_read += pkt->size;
+        if (settings.debug_ts)
+            debug_ts_line(nullptr, "demuxer+dezadi", f, pkt, true);
         if (f->readrate)
             readrate_sleep(f);
         rec->wallclock_us[0] = av_gettime_relative();

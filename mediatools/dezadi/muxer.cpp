@@ -8,6 +8,7 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace dezadi {
@@ -22,6 +23,44 @@ void name_thread(int index, const char *name)
     snprintf(buf, sizeof(buf), "mux%d:%s", index, name);
     buf[15] = '\0';
     pthread_setname_np(pthread_self(), buf);
+}
+
+// How long the packet took from each stage to the next, for -debug_ts.
+std::string latency_text(const AVPacket *pkt)
+{
+    static const char *const names[8] = {"demux", "decode", "decode", "filter", "filter", "encode", "encode", "mux"};
+    const TranscodeSideRecord *rec = packet_side_record(pkt);
+    if (!rec)
+        return "N/A";
+    int64_t stamps[8];
+    for (int i = 0; i < 7; i++)
+        stamps[i] = rec->wallclock_us[i];
+    stamps[7] = av_gettime_relative();
+    std::string text;
+    int64_t total = -1;
+    for (int i = 0; i < 7; i++) {
+        if (stamps[i] == AV_NOPTS_VALUE)
+            continue;
+        if (total < 0) {
+            total = FFMAX(stamps[7] - stamps[i], 1);
+            char buf[64];
+            snprintf(buf, sizeof(buf), "total:%gms", total / 1000.0);
+            text = buf;
+        }
+        int j = i + 1;
+        while (j < 7 && stamps[j] == AV_NOPTS_VALUE)
+            j++;
+        int64_t d = stamps[j] - stamps[i];
+        if (100 * d <= 5 * total)
+            continue;
+        char buf[128];
+        if (!std::strcmp(names[i], names[j]))
+            snprintf(buf, sizeof(buf), ", %s %gms/%d%%", names[i], d / 1000.0, static_cast<int>(100 * d / total));
+        else
+            snprintf(buf, sizeof(buf), ", %s-%s: %gms/%d%%", names[i], names[j], d / 1000.0, static_cast<int>(100 * d / total));
+        text += buf;
+    }
+    return text.empty() ? "N/A" : text;
 }
 
 int write_packet(OutputFile *of, OutputStream *ost, AVPacket *pkt)
@@ -78,6 +117,14 @@ int write_packet(OutputFile *of, OutputStream *ost, AVPacket *pkt)
         }
     }
     ost->last_mux_dts = pkt->dts;
+    if (settings.debug_ts) {
+        char b[6][AV_TS_MAX_STRING_SIZE];
+        av_log(ost, AV_LOG_INFO, "muxer <- pts:%s pts_time:%s dts:%s dts_time:%s duration:%s duration_time:%s size:%d latency(%s)\n",
+               av_ts_make_string(b[0], pkt->pts), libav_compat::time_string(b[1], pkt->pts, pkt->time_base),
+               av_ts_make_string(b[2], pkt->dts), libav_compat::time_string(b[3], pkt->dts, pkt->time_base),
+               av_ts_make_string(b[4], pkt->duration), libav_compat::time_string(b[5], pkt->duration, pkt->time_base),
+               pkt->size, latency_text(pkt).c_str());
+    }
     ost->bytes_written += pkt->size;
     ost->packets_written.fetch_add(1);
     pkt->stream_index = ost->index;

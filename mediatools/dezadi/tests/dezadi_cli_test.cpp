@@ -200,6 +200,19 @@ TEST(DezadiProgress, BlocksOnStandardOutputEndWithProgressEnd)
     EXPECT_TRUE(contains(r.err, "Lsize=")) << r.err;
 }
 
+TEST(DezadiDebugTimestamps, EveryStageOfAPacketIsLogged)
+{
+    std::string folder = fresh_folder("debugts");
+    Result r = dezadi({"-debug_ts", "-i", media("av.mp4"), "-map", "0:v", "-c", "copy", "o.mkv"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *line : {"demuxer -> ist_index:0:0 type:video pkt_pts:0 pkt_pts_time:0 pkt_dts:0",
+                             "demuxer+tsfixup -> ist_index:0:0 type:video",
+                             "demuxer+dezadi -> ist_index:0:0 type:video pkt_pts:0 pkt_pts_time:0 pkt_dts:0 pkt_dts_time:0 duration:100 duration_time:0.04 off:0 off_time:0",
+                             "muxer <- pts:0 pts_time:0 dts:0 dts_time:0 duration:40 duration_time:0.04 size:",
+                             "latency(total:"})
+        EXPECT_TRUE(contains(r.err, line)) << line;
+}
+
 TEST(DezadiAttachments, DumpedUnderTheirBaseNameInsideTheCurrentFolder)
 {
     std::string folder = fresh_folder("dump");
