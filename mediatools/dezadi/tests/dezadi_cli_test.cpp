@@ -28,7 +28,7 @@ std::vector<std::string> with_media_paths(const CopyCase &c)
 {
     std::vector<std::string> args = c.args;
     for (size_t i = 0; i + 1 < args.size(); i++) {
-        if (args[i] == "-i")
+        if (args[i] == "-i" || args[i] == "-attach")
             args[i + 1] = media(args[i + 1]);
     }
     return args;
@@ -94,6 +94,8 @@ const CopyCase copy_cases[] = {
     {"disposition_option", {"-i", "multi.mkv", "-map", "0:a", "-disposition:a:1", "default", "-disposition:a:0", "0", "-c", "copy",
                             "out.mka"},
      "pcm_s16le,pcm_s16le", -1, 1900, 2100, "Audio;%Default%,", "No,Yes,"},
+    {"attach_file", {"-i", "av.mkv", "-attach", "chapters.txt", "-metadata:s:t", "mimetype=text/plain", "-c", "copy", "out.mkv"},
+     "h264,aac,unknown", 50, 1950, 2100, "General;%Attachments%", "chapters.txt"},
     {"size_limit", {"-i", "av.mkv", "-fs", "60000", "-c", "copy", "out.mkv"}, "h264,aac", -1, 300, 1500, nullptr, nullptr},
     {"stream_ids_and_program", {"-i", "av.mkv", "-streamid", "0:33", "-streamid", "1:34", "-program", "title=Prog:st=0:st=1",
                                 "-c", "copy", "out.ts"},
