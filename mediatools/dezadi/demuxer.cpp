@@ -345,7 +345,20 @@ int demuxer_thread_main(void *arg)
     f->read_started = 1;
     f->start_wallclock = av_gettime_relative();
     int ret = 0;
-    for (;;) {
+    // An attachment stream carries no packets: its copies end at once, so that they do not
+    // hold the output position unknown for the whole run.
+    bool all_done = false;
+    for (int i = 0; i < f->nb_streams && !all_done; i++) {
+        InputStream *ist = f->streams[i];
+        if (ist->awaiting_use || ist->par->codec_type != AVMEDIA_TYPE_ATTACHMENT)
+            continue;
+        int r = send_packet(f, ist, pkt, DEMUX_FLAG_COPY_EOF, "attachment");
+        if (r == AVERROR_EOF)
+            all_done = true;
+        else if (r < 0)
+            ret = r == AVERROR_EXIT ? 0 : r;
+    }
+    for (; !all_done && ret >= 0;) {
         // A termination request ends reading even when the demuxer serves buffered data
         // and never reaches the interruptible I/O.
         if (int_cb.callback(int_cb.opaque))

@@ -725,7 +725,12 @@ int scheduler_stop(Scheduler *sch, int64_t *finish_ts)
         int64_t min = INT64_MAX;
         for (unsigned i = 0; i < sch->nb_mux; i++)
             for (int j = 0; j < sch->mux[i].nb_streams; j++) {
-                int64_t d = sch->mux[i].streams[j].last_dts;
+                const SchMuxStream *ms = &sch->mux[i].streams[j];
+                int64_t d = ms->last_dts;
+                // A stream that ended without ever carrying a timestamp (an attachment)
+                // says nothing about the position.
+                if (d == AV_NOPTS_VALUE && ms->source_finished)
+                    continue;
                 if (d == AV_NOPTS_VALUE) {
                     min = AV_NOPTS_VALUE;
                     goto done;
