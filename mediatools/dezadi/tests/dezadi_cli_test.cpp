@@ -202,6 +202,20 @@ TEST(DezadiProgress, BlocksOnStandardOutputEndWithProgressEnd)
     EXPECT_TRUE(contains(r.err, "Lsize=")) << r.err;
 }
 
+TEST(DezadiOutputs, OneInputFeedsTwoOutputsAndTwoInputsOneOutput)
+{
+    std::string folder = fresh_folder("outputs");
+    Result r = dezadi({"-i", media("av.mkv"), "-c", "copy", "a.mkv", "-map", "0:v", "-c", "copy", "v.mp4"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sondar_codecs(folder + "/a.mkv"), "h264,aac");
+    EXPECT_EQ(sondar_codecs(folder + "/v.mp4"), "h264");
+    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/v.mp4"), "50");
+    r = dezadi({"-i", media("av.mkv"), "-i", media("av.webm"), "-map", "0", "-map", "1", "-c", "copy", "both.mkv"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sondar_codecs(folder + "/both.mkv"), "h264,aac,av1,opus");
+    EXPECT_TRUE(discoverer_accepts(folder + "/both.mkv"));
+}
+
 TEST(DezadiDebugTimestamps, EveryStageOfAPacketIsLogged)
 {
     std::string folder = fresh_folder("debugts");
