@@ -8,6 +8,7 @@
 #include "compat/winapi/console.h"
 
 #include <cstring>
+#include <iterator>
 #include <ctime>
 #include <string>
 
@@ -190,73 +191,71 @@ int opt_target(void *c, const char *, const char *arg)
         av_log(nullptr, AV_LOG_FATAL, "or set a framerate with \"-r xxx\".\n");
         return AVERROR(EINVAL);
     }
-    const char *rate = frame_rates[norm];
-    const char *gop = norm == PAL ? "15" : "18";
-    auto row = [&](const char *k, const char *v) { return apply_as(o, k, v); };
-    auto lib = [&](const char *k, const char *v) { return route_unknown_option(o, k, v); };
-    int r = 0;
-    if (!std::strcmp(arg, "vcd")) {
-        r |= row("codec:v", "mpeg1video");
-        r |= row("codec:a", "mp2");
-        r |= row("f", "vcd");
-        r |= row("s", norm == PAL ? "352x288" : "352x240");
-        r |= row("r", rate);
-        r |= lib("g", gop);
-        r |= lib("b:v", "1150000");
-        r |= lib("maxrate:v", "1150000");
-        r |= lib("minrate:v", "1150000");
-        r |= lib("bufsize:v", "327680");
-        r |= lib("b:a", "224000");
-        r |= row("ar", "44100");
-        r |= row("ac", "2");
-        r |= lib("packetsize", "2324");
-        r |= lib("muxrate", "1411200");
-        o->mux_preload = 0.44f;
-    } else if (!std::strcmp(arg, "svcd")) {
-        r |= row("codec:v", "mpeg2video");
-        r |= row("codec:a", "mp2");
-        r |= row("f", "svcd");
-        r |= row("s", norm == PAL ? "480x576" : "480x480");
-        r |= row("r", rate);
-        r |= row("pix_fmt", "yuv420p");
-        r |= lib("g", gop);
-        r |= lib("b:v", "2040000");
-        r |= lib("maxrate:v", "2516000");
-        r |= lib("minrate:v", "0");
-        r |= lib("bufsize:v", "1835008");
-        r |= lib("scan_offset", "1");
-        r |= lib("b:a", "224000");
-        r |= row("ar", "44100");
-        r |= lib("packetsize", "2324");
-    } else if (!std::strcmp(arg, "dvd")) {
-        r |= row("codec:v", "mpeg2video");
-        r |= row("codec:a", "ac3");
-        r |= row("f", "dvd");
-        r |= row("s", norm == PAL ? "720x576" : "720x480");
-        r |= row("r", rate);
-        r |= row("pix_fmt", "yuv420p");
-        r |= lib("g", gop);
-        r |= lib("b:v", "6000000");
-        r |= lib("maxrate:v", "9000000");
-        r |= lib("minrate:v", "0");
-        r |= lib("bufsize:v", "1835008");
-        r |= lib("packetsize", "2048");
-        r |= lib("muxrate", "10080000");
-        r |= lib("b:a", "448000");
-        r |= row("ar", "48000");
-    } else if (!std::strncmp(arg, "dv", 2)) {
-        r |= row("f", "dv");
-        r |= row("s", norm == PAL ? "720x576" : "720x480");
-        r |= row("pix_fmt", !std::strncmp(arg, "dv50", 4) ? "yuv422p" : norm == PAL ? "yuv420p" : "yuv411p");
-        r |= row("r", rate);
-        r |= row("ar", "48000");
-        r |= row("ac", "2");
-    } else {
+    // Per target, in the order applied: table rows (true) and library options (false). The
+    // values "$size", "$rate", "$gop" and "$pix_fmt" depend on the norm.
+    struct Setting {
+        bool table_row;
+        const char *key;
+        const char *value;
+    };
+    static const Setting vcd[] = {
+        {true, "codec:v", "mpeg1video"}, {true, "codec:a", "mp2"}, {true, "f", "vcd"}, {true, "s", "$size"},
+        {true, "r", "$rate"}, {false, "g", "$gop"}, {false, "b:v", "1150000"}, {false, "maxrate:v", "1150000"},
+        {false, "minrate:v", "1150000"}, {false, "bufsize:v", "327680"}, {false, "b:a", "224000"},
+        {true, "ar", "44100"}, {true, "ac", "2"}, {false, "packetsize", "2324"}, {false, "muxrate", "1411200"}};
+    static const Setting svcd[] = {
+        {true, "codec:v", "mpeg2video"}, {true, "codec:a", "mp2"}, {true, "f", "svcd"}, {true, "s", "$size"},
+        {true, "r", "$rate"}, {true, "pix_fmt", "yuv420p"}, {false, "g", "$gop"}, {false, "b:v", "2040000"},
+        {false, "maxrate:v", "2516000"}, {false, "minrate:v", "0"}, {false, "bufsize:v", "1835008"},
+        {false, "scan_offset", "1"}, {false, "b:a", "224000"}, {true, "ar", "44100"}, {false, "packetsize", "2324"}};
+    static const Setting dvd[] = {
+        {true, "codec:v", "mpeg2video"}, {true, "codec:a", "ac3"}, {true, "f", "dvd"}, {true, "s", "$size"},
+        {true, "r", "$rate"}, {true, "pix_fmt", "yuv420p"}, {false, "g", "$gop"}, {false, "b:v", "6000000"},
+        {false, "maxrate:v", "9000000"}, {false, "minrate:v", "0"}, {false, "bufsize:v", "1835008"},
+        {false, "packetsize", "2048"}, {false, "muxrate", "10080000"}, {false, "b:a", "448000"}, {true, "ar", "48000"}};
+    static const Setting dv[] = {{true, "f", "dv"}, {true, "s", "$size"}, {true, "pix_fmt", "$pix_fmt"},
+                                 {true, "r", "$rate"}, {true, "ar", "48000"}, {true, "ac", "2"}};
+    struct Target {
+        const char *name;
+        const Setting *settings;
+        size_t count;
+        const char *pal_size;
+        const char *other_size;
+    };
+    static const Target targets[] = {
+        {"vcd", vcd, std::size(vcd), "352x288", "352x240"},
+        {"svcd", svcd, std::size(svcd), "480x576", "480x480"},
+        {"dvd", dvd, std::size(dvd), "720x576", "720x480"},
+    };
+    static const Target dv_target = {"dv", dv, std::size(dv), "720x576", "720x480"};
+    const Target *target = nullptr;
+    for (const Target &t : targets)
+        if (!std::strcmp(arg, t.name))
+            target = &t;
+    if (!target && !std::strncmp(arg, "dv", 2))
+        target = &dv_target;
+    if (!target) {
         av_log(nullptr, AV_LOG_ERROR, "Unknown target: %s\n", arg);
         return AVERROR(EINVAL);
     }
-    if (r < 0)
-        return AVERROR(EINVAL);
+    const char *pix_fmt = !std::strncmp(arg, "dv50", 4) ? "yuv422p" : norm == PAL ? "yuv420p" : "yuv411p";
+    for (size_t i = 0; i < target->count; i++) {
+        const Setting &set = target->settings[i];
+        const char *value = set.value;
+        if (!std::strcmp(value, "$size"))
+            value = norm == PAL ? target->pal_size : target->other_size;
+        else if (!std::strcmp(value, "$rate"))
+            value = frame_rates[norm];
+        else if (!std::strcmp(value, "$gop"))
+            value = norm == PAL ? "15" : "18";
+        else if (!std::strcmp(value, "$pix_fmt"))
+            value = pix_fmt;
+        int r = set.table_row ? apply_as(o, set.key, value) : route_unknown_option(o, set.key, value);
+        if (r < 0)
+            return AVERROR(EINVAL);
+    }
+    if (target->settings == vcd)
+        o->mux_preload = 0.44f;
     PendingLibraryOptions &pending = pending_library_options();
     av_dict_copy(&o->g->codec_options, pending.codec_options, AV_DICT_DONT_OVERWRITE);
     av_dict_copy(&o->g->format_options, pending.format_options, AV_DICT_DONT_OVERWRITE);
