@@ -18,14 +18,6 @@ namespace {
 
 constexpr AVRational kMicro = {1, 1000000};
 
-void name_thread(const char *format, int index, const char *name)
-{
-    char buf[64];
-    snprintf(buf, sizeof(buf), format, index, name);
-    buf[15] = '\0';
-    pthread_setname_np(pthread_self(), buf);
-}
-
 // One -debug_ts line about a packet; extra: the file's offset, for the last line.
 void debug_ts_line(void *logctx, const char *stage, const InputFile *f, const AVPacket *pkt, bool with_offset)
 {
@@ -333,7 +325,7 @@ int demuxer_thread_main(void *arg)
         av_packet_free(&filtered);
         return AVERROR(ENOMEM);
     }
-    name_thread("dmx%d:%s", f->index, f->ctx->iformat->name);
+    name_current_thread("dmx", f->index, f->ctx->iformat->name);
     AVFormatContext *ic = f->ctx;
     for (unsigned i = 0; i < ic->nb_programs; i++) {
         AVProgram *p = ic->programs[i];

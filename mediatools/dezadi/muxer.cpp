@@ -17,14 +17,6 @@ std::atomic<int> nb_output_dumped{0};
 
 namespace {
 
-void name_thread(int index, const char *name)
-{
-    char buf[64];
-    snprintf(buf, sizeof(buf), "mux%d:%s", index, name);
-    buf[15] = '\0';
-    pthread_setname_np(pthread_self(), buf);
-}
-
 // How long the packet took from each stage to the next, for -debug_ts.
 std::string latency_text(const AVPacket *pkt)
 {
@@ -246,7 +238,7 @@ int muxer_thread_main(void *arg)
     AVPacket *pkt = av_packet_alloc();
     if (!pkt)
         return AVERROR(ENOMEM);
-    name_thread(of->index, of->fc->oformat->name);
+    name_current_thread("mux", of->index, of->fc->oformat->name);
     int ret = 0;
     for (;;) {
         int r = scheduler_mux_receive(of->sch, of->sch_idx, pkt);

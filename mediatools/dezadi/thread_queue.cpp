@@ -24,6 +24,14 @@ AVClass make_log_class(const char *name, const char *(*item_name)(void *), int p
     return c;
 }
 
+void name_current_thread(const char *prefix, int index, const char *name)
+{
+    char buf[64];
+    snprintf(buf, sizeof(buf), "%s%d:%s", prefix, index, name);
+    buf[15] = '\0';
+    pthread_setname_np(pthread_self(), buf);
+}
+
 struct ObjectPool {
     void *pool[32];
     int pool_count;
