@@ -216,6 +216,21 @@ TEST(DezadiOutputs, OneInputFeedsTwoOutputsAndTwoInputsOneOutput)
     EXPECT_TRUE(discoverer_accepts(folder + "/both.mkv"));
 }
 
+TEST(DezadiPipes, StandardInputAndOutputCarryTheMedia)
+{
+    std::string folder = fresh_folder("pipes");
+    // Reading standard input turns the console keys off: no prompt is printed.
+    Result in = run_shell("cat " + quote(media("av.ts")) + " | " + quote(dezadi_binary()) +
+                              " -hide_banner -i - -c copy from-stdin.mkv", folder);
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_FALSE(contains(in.err, "Press [q]")) << in.err;
+    EXPECT_EQ(sondar_codecs(folder + "/from-stdin.mkv"), "h264,mp3");
+    Result out = run_shell(quote(dezadi_binary()) + " -hide_banner -i " + quote(media("av.mkv")) +
+                               " -c copy -f matroska - </dev/null > to-stdout.mkv", folder);
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(sondar_codecs(folder + "/to-stdout.mkv"), "h264,aac");
+}
+
 TEST(DezadiDebugTimestamps, EveryStageOfAPacketIsLogged)
 {
     std::string folder = fresh_folder("debugts");
