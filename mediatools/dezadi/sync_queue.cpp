@@ -16,6 +16,9 @@ struct SyncQueueStream {
     int finished;
     uint64_t frames_sent;
     uint64_t frames_max;
+    uint64_t samples_queued;
+    uint64_t samples_sent;
+    int frame_samples;
 };
 
 } // namespace
@@ -31,6 +34,7 @@ struct SyncQueue {
     unsigned nb_streams;
     ObjectPool *pool;
     int have_limiting;
+    uintptr_t align_mask;
 };
 
 namespace {
@@ -132,26 +136,134 @@ void update_stream_ts(SyncQueue *sq, unsigned idx, int64_t ts)
         update_queue_head(sq);
 }
 
+int frame_samples_of(const SyncQueue *sq, void *obj)
+{
+    return sq->type == SYNC_QUEUE_FRAMES ? static_cast<AVFrame *>(obj)->nb_samples : 0;
+}
+
+bool frame_is_aligned(const SyncQueue *sq, const AVFrame *f)
+{
+    return !(reinterpret_cast<uintptr_t>(f->data[0]) & sq->align_mask) &&
+           !(static_cast<uintptr_t>(f->linesize[0]) & sq->align_mask) &&
+           static_cast<uintptr_t>(f->linesize[0]) > sq->align_mask;
+}
+
+// Drops the first k samples of a queued audio frame by moving its plane pointers.
+void offset_audio(AVFrame *f, int k)
+{
+    int bps = av_get_bytes_per_sample(static_cast<AVSampleFormat>(f->format));
+    DZ_ASSERT(bps > 0 && k < f->nb_samples);
+    bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(f->format));
+    int channels = f->ch_layout.nb_channels;
+    int planes = planar ? channels : 1;
+    int shift = k * bps * (planar ? 1 : channels);
+    for (int i = 0; i < planes; i++) {
+        if (f->extended_data != f->data)
+            f->extended_data[i] += shift;
+        if (i < AV_NUM_DATA_POINTERS)
+            f->data[i] += shift;
+    }
+    f->linesize[0] -= shift;
+    f->nb_samples -= k;
+    AVRational sample_tb = {1, f->sample_rate};
+    f->pkt_duration = av_rescale_q(f->nb_samples, sample_tb, f->time_base);
+    if (f->pts != AV_NOPTS_VALUE)
+        f->pts += av_rescale_q(k, sample_tb, f->time_base);
+}
+
+// Gathers n samples from the front of the queue into a new frame.
+int gather_samples(SyncQueue *sq, SyncQueueStream *st, int n, AVFrame *out)
+{
+    AVFrame *first = nullptr;
+    av_fifo_peek(st->fifo, &first, 1, 0);
+    int r = av_channel_layout_copy(&out->ch_layout, &first->ch_layout);
+    if (r < 0)
+        return r;
+    out->format = first->format;
+    out->nb_samples = n;
+    r = av_frame_get_buffer(out, 0);
+    if (r >= 0)
+        r = av_frame_copy_props(out, first);
+    if (r < 0) {
+        av_frame_unref(out);
+        return r;
+    }
+    int filled = 0;
+    while (filled < n) {
+        AVFrame *f = nullptr;
+        av_fifo_peek(st->fifo, &f, 1, 0);
+        int take = FFMIN(n - filled, f->nb_samples);
+        av_samples_copy(out->extended_data, f->extended_data, filled, 0, take, f->ch_layout.nb_channels,
+                        static_cast<AVSampleFormat>(f->format));
+        filled += take;
+        if (take == f->nb_samples) {
+            av_fifo_drain2(st->fifo, 1);
+            void *obj = f;
+            object_pool_release(sq->pool, &obj);
+        } else {
+            offset_audio(f, take);
+        }
+    }
+    return 0;
+}
+
 int receive_stream(SyncQueue *sq, unsigned idx, void *out)
 {
     SyncQueueStream *st = &sq->streams[idx];
     void *obj = nullptr;
     if (av_fifo_peek(st->fifo, &obj, 1, 0) < 0)
         return (sq->finished || st->finished) ? AVERROR_EOF : AVERROR(EAGAIN);
-    int64_t ts = item_end_ts(sq, obj);
+    int n = 0;
+    if (st->frame_samples) {
+        n = st->frame_samples;
+        if (st->samples_queued < static_cast<uint64_t>(n)) {
+            if (!st->finished)
+                return sq->finished ? AVERROR_EOF : AVERROR(EAGAIN);
+            n = static_cast<int>(st->samples_queued);
+        }
+    }
+    int64_t ts;
+    if (n) {
+        auto *f = static_cast<AVFrame *>(obj);
+        ts = f->pts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE
+                                      : f->pts + av_rescale_q(n, AVRational{1, f->sample_rate}, f->time_base);
+    } else {
+        ts = item_end_ts(sq, obj);
+    }
     const SyncQueueStream *head = sq->head_stream >= 0 ? &sq->streams[sq->head_stream] : nullptr;
-    if (ts == AV_NOPTS_VALUE || !sq->have_limiting ||
-        (head && av_compare_ts(ts, st->tb, head->head_ts, head->tb) <= 0)) {
+    if (!(ts == AV_NOPTS_VALUE || !sq->have_limiting ||
+          (head && av_compare_ts(ts, st->tb, head->head_ts, head->tb) <= 0)))
+        return sq->finished ? AVERROR_EOF : AVERROR(EAGAIN);
+    auto *first = sq->type == SYNC_QUEUE_FRAMES ? static_cast<AVFrame *>(obj) : nullptr;
+    if (!n || (first->nb_samples == n && frame_is_aligned(sq, first))) {
         av_fifo_drain2(st->fifo, 1);
+        if (first) {
+            DZ_ASSERT(st->samples_queued >= static_cast<uint64_t>(first->nb_samples));
+            st->samples_queued -= first->nb_samples;
+        }
         item_move(sq, out, obj);
         object_pool_release(sq->pool, &obj);
-        char b1[AV_TS_MAX_STRING_SIZE], b2[AV_TS_MAX_STRING_SIZE];
-        av_log(sq->logctx, AV_LOG_DEBUG, "sq: receive %u ts %s queue head %d ts %s\n", idx,
-               ts_text(b1, ts, st->tb), sq->head_stream,
-               head ? ts_text(b2, head->head_ts, head->tb) : "N/A");
-        return 0;
+    } else {
+        auto *dst = static_cast<AVFrame *>(out);
+        int r;
+        if (first->nb_samples > n && frame_is_aligned(sq, first)) {
+            r = av_frame_ref(dst, first);
+            if (r < 0)
+                return r;
+            dst->nb_samples = n;
+            offset_audio(first, n);
+        } else {
+            r = gather_samples(sq, st, n, dst);
+            if (r < 0)
+                return r;
+        }
+        st->samples_queued -= n;
+        dst->pkt_duration = av_rescale_q(n, AVRational{1, dst->sample_rate}, dst->time_base);
     }
-    return sq->finished ? AVERROR_EOF : AVERROR(EAGAIN);
+    char b1[AV_TS_MAX_STRING_SIZE], b2[AV_TS_MAX_STRING_SIZE];
+    av_log(sq->logctx, AV_LOG_DEBUG, "sq: receive %u ts %s queue head %d ts %s\n", idx, ts_text(b1, ts, st->tb),
+           sq->head_stream, head ? ts_text(b2, head->head_ts, head->tb) : "N/A");
+    return 0;
 }
 
 bool overflow_heartbeat(SyncQueue *sq, int stream_idx)
@@ -284,6 +396,13 @@ void sync_queue_set_frame_limit(SyncQueue *sq, unsigned idx, uint64_t max_frames
         finish_stream(sq, idx);
 }
 
+void sync_queue_set_frame_samples(SyncQueue *sq, unsigned idx, int frame_samples)
+{
+    DZ_ASSERT(sq->type == SYNC_QUEUE_FRAMES && idx < sq->nb_streams);
+    sq->streams[idx].frame_samples = frame_samples;
+    sq->align_mask = av_cpu_max_align() - 1;
+}
+
 int sync_queue_send(SyncQueue *sq, unsigned idx, void *item)
 {
     DZ_ASSERT(idx < sq->nb_streams);
@@ -308,6 +427,12 @@ int sync_queue_send(SyncQueue *sq, unsigned idx, void *item)
     if (r < 0)
         return r;
     item_move(sq, obj, item);
+    int samples = frame_samples_of(sq, obj);
+    if (samples > 0) {
+        auto *f = static_cast<AVFrame *>(obj);
+        DZ_ASSERT(f->sample_rate > 0);
+        f->pkt_duration = av_rescale_q(samples, AVRational{1, f->sample_rate}, f->time_base);
+    }
     int64_t ts = item_end_ts(sq, obj);
     char buf[AV_TS_MAX_STRING_SIZE];
     av_log(sq->logctx, AV_LOG_DEBUG, "sq: send %u ts %s\n", idx, ts_text(buf, ts, st->tb));
@@ -318,7 +443,9 @@ int sync_queue_send(SyncQueue *sq, unsigned idx, void *item)
         return r;
     }
     update_stream_ts(sq, idx, ts);
-    st->frames_sent++;
+    st->samples_queued += samples;
+    st->samples_sent += samples;
+    st->frames_sent = st->frame_samples ? st->samples_sent / st->frame_samples : st->frames_sent + 1;
     if (st->frames_sent >= st->frames_max) {
         av_log(sq->logctx, AV_LOG_DEBUG, "sq: %u frames_max %llu reached\n", idx,
                static_cast<unsigned long long>(st->frames_max));

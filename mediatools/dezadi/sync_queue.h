@@ -16,6 +16,9 @@ SyncQueue *sync_queue_alloc(SyncQueueType type, int64_t overflow_window_us, void
 void sync_queue_free(SyncQueue **sq);
 int sync_queue_add_stream(SyncQueue *sq, int limiting);
 void sync_queue_set_frame_limit(SyncQueue *sq, unsigned stream_idx, uint64_t max_frames);
+// Frames queues only: audio leaves this stream in frames of exactly that many samples (the
+// last one may be shorter).
+void sync_queue_set_frame_samples(SyncQueue *sq, unsigned stream_idx, int frame_samples);
 // item: AVPacket* or AVFrame* (by kind), or nullptr for end of stream.
 // 0, AVERROR_EOF (stream finished; the caller keeps its item) or an error.
 int sync_queue_send(SyncQueue *sq, unsigned stream_idx, void *item);

@@ -135,6 +135,66 @@ TEST(DezadiSyncQueue, ShortestEndsTheLongerStreamAtTheShorterOnesEnd)
     sync_queue_free(&sq);
 }
 
+AVFrame *audio_frame(int64_t pts, int samples, int first_value)
+{
+    AVFrame *f = av_frame_alloc();
+    f->format = AV_SAMPLE_FMT_S16;
+    av_channel_layout_default(&f->ch_layout, 2);
+    f->sample_rate = 48000;
+    f->nb_samples = samples;
+    f->pts = pts;
+    f->time_base = AVRational{1, 48000};
+    av_frame_get_buffer(f, 0);
+    auto *data = reinterpret_cast<int16_t *>(f->data[0]);
+    for (int i = 0; i < samples; i++)
+        data[2 * i] = data[2 * i + 1] = static_cast<int16_t>(first_value + i);
+    return f;
+}
+
+TEST(DezadiSyncQueue, AudioLeavesInFramesOfTheRequestedSize)
+{
+    // Short frames are gathered by copying; long aligned frames are cut by reference.
+    struct Case {
+        int in_samples, in_frames;
+    };
+    for (Case c : {Case{960, 10}, Case{4096, 3}}) {
+        SyncQueue *sq = sync_queue_alloc(SYNC_QUEUE_FRAMES, 10000000, nullptr);
+        ASSERT_EQ(sync_queue_add_stream(sq, 0), 0);
+        sync_queue_set_frame_samples(sq, 0, 1024);
+        std::vector<AVFrame *> out;
+        AVFrame *f = av_frame_alloc();
+        auto drain = [&] {
+            while (sync_queue_receive(sq, 0, f) >= 0) {
+                out.push_back(av_frame_clone(f));
+                av_frame_unref(f);
+            }
+        };
+        for (int i = 0; i < c.in_frames; i++) {
+            AVFrame *in = audio_frame(i * c.in_samples, c.in_samples, i * c.in_samples);
+            ASSERT_EQ(sync_queue_send(sq, 0, in), 0);
+            av_frame_free(&in);
+            drain();
+        }
+        ASSERT_EQ(sync_queue_send(sq, 0, nullptr), 0);
+        drain();
+        int total = c.in_samples * c.in_frames;
+        ASSERT_EQ(out.size(), static_cast<size_t>((total + 1023) / 1024)) << c.in_samples;
+        for (size_t i = 0; i < out.size(); i++) {
+            int expected = FFMIN(1024, total - static_cast<int>(i) * 1024);
+            EXPECT_EQ(out[i]->nb_samples, expected) << i;
+            EXPECT_EQ(out[i]->pts, static_cast<int64_t>(i) * 1024) << i;
+            EXPECT_EQ(out[i]->pkt_duration, expected) << i;
+            // The samples run on without a gap or a repeat across the cuts.
+            auto *data = reinterpret_cast<const int16_t *>(out[i]->data[0]);
+            EXPECT_EQ(data[0], static_cast<int16_t>(i * 1024)) << i;
+            EXPECT_EQ(data[2 * (expected - 1) + 1], static_cast<int16_t>(i * 1024 + expected - 1)) << i;
+            av_frame_free(&out[i]);
+        }
+        av_frame_free(&f);
+        sync_queue_free(&sq);
+    }
+}
+
 // Objects handed to the scheduler's tasks; they log with their own class.
 const AVClass source_class = make_log_class("TestSource", av_default_item_name);
 
