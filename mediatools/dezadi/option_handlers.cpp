@@ -1,6 +1,7 @@
 #include "mediatools/dezadi/option_handlers.h"
 
 #include "mediatools/dezadi/flag_text.h"
+#include "mediatools/dezadi/hw_device.h"
 
 #include "mediatools/cli_common/platform.h"
 #include "mediatools/dezadi/transcoder.h"
@@ -448,11 +449,6 @@ void print_device_types(const char *header)
     std::printf("\n");
 }
 
-int hardware_devices_unavailable()
-{
-    av_log(nullptr, AV_LOG_FATAL, "Hardware devices are not available in this build; only stream copy is.\n");
-    return AVERROR(ENOSYS);
-}
 } // namespace
 
 int opt_show_hwaccels(void *, const char *, const char *)
@@ -467,12 +463,17 @@ int opt_init_hw_device(void *, const char *, const char *arg)
         print_device_types("Supported hardware device types:");
         return AVERROR_EXIT;
     }
-    return hardware_devices_unavailable();
+    return create_hw_device_from_spec(arg, nullptr);
 }
 
-int opt_qsv_device(void *, const char *, const char *)
+int opt_qsv_device(void *, const char *, const char *arg)
 {
-    return hardware_devices_unavailable();
+    char *spec = av_asprintf("%s%s", "qsv=__qsv_device:hw_any,child_device=", arg);
+    if (!spec)
+        return AVERROR(ENOMEM);
+    int r = create_hw_device_from_spec(spec, nullptr);
+    av_free(spec);
+    return r;
 }
 
 int opt_filter_hw_device(void *, const char *, const char *arg)
@@ -481,10 +482,14 @@ int opt_filter_hw_device(void *, const char *, const char *arg)
         av_log(nullptr, AV_LOG_ERROR, "Only one filter device can be used.\n");
         return AVERROR(EINVAL);
     }
+    HardwareDevice *dev = hw_device_find_by_name(arg);
+    if (!dev) {
+        av_log(nullptr, AV_LOG_ERROR, "Invalid filter device %s.\n", arg);
+        return AVERROR(EINVAL);
+    }
     filter_device_set = true;
-    // No device has been created by -init_hw_device in this build, so no name can match.
-    av_log(nullptr, AV_LOG_ERROR, "Invalid filter device %s.\n", arg);
-    return AVERROR(EINVAL);
+    set_filter_hw_device(dev);
+    return 0;
 }
 
 namespace {

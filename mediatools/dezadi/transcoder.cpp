@@ -1,6 +1,7 @@
 // The transcoder's entry: start-up, the stream mapping, the supervision loop that waits on
 // the scheduler, reads keys and prints progress, the orderly stop with every trailer
 // written, the exit status, and the termination-signal handling.
+#include "mediatools/dezadi/hw_device.h"
 #include "mediatools/dezadi/side_record.h"
 #include "mediatools/dezadi/transcoder.h"
 
@@ -204,6 +205,7 @@ finish:
         demux_print_final_stats(&input_files[i]);
     av_freep(&settings.vstats_filename);
     av_freep(&settings.filter_nbthreads);
+    free_hw_devices();
     avio_closep(&settings.progress_avio);
     av_freep(&input_files);
     av_freep(&output_files);

@@ -148,6 +148,12 @@ const FailureCase failure_cases[] = {
     {"both_y_and_n", {"-y", "-n", "-i", "av.mp4", "-c", "copy", "o.mkv"}, 234, "Error, both -y and -n supplied. Exiting."},
     {"unsupported_codec_in_container", {"-i", "av.mp4", "-c", "copy", "o.webm"}, 234,
      "Could not write header (incorrect codec parameters ?)"},
+    {"hw_device_list", {"-init_hw_device", "list"}, 0, "Supported hardware device types:\n"},
+    {"unknown_device_type", {"-init_hw_device", "nosuch"}, 234, "Invalid device specification \"nosuch\": unknown device type"},
+    {"derive_from_unknown_device", {"-init_hw_device", "vaapi=a@none"}, 234,
+     "Invalid device specification \"vaapi=a@none\": invalid source device name"},
+    {"device_creation_fails", {"-init_hw_device", "vaapi=gpu:/dev/no-such-device"}, 234, "Device creation failed: -22."},
+    {"unknown_filter_device", {"-filter_hw_device", "gpu"}, 234, "Invalid filter device gpu."},
     {"unknown_help_topic", {"-h", "nonsense"}, 0, "Unknown help option 'nonsense'."},
 };
 
