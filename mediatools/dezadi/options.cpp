@@ -468,9 +468,18 @@ void print_transcoder_help(const char *topic, const char *)
     bool all = topic && (!std::strcmp(topic, "long") || !std::strcmp(topic, "full"));
     if (topic && *topic && !all)
         av_log(nullptr, AV_LOG_ERROR, "Unknown help option '%s'.\n", topic);
-    for (const HelpSection &s : help_sections)
-        if (all || s.basic)
+    for (const HelpSection &s : help_sections) {
+        if (!all && !s.basic)
+            continue;
+        bool has_rows = false;
+        for (const OptionEntry *row = table().data(); row->name && !has_rows; row++)
+            has_rows = (row->flags & s.required) == s.required && !(row->flags & s.refused);
+        // Every section is listed, also one whose options are all advanced ones.
+        if (has_rows)
             print_option_section(table().data(), s.title, s.required, s.refused);
+        else
+            std::printf("%s\n\n", s.title);
+    }
     if (topic && !std::strcmp(topic, "full")) {
         int flags = AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_DECODING_PARAM;
         print_class_options(avcodec_get_class(), flags);

@@ -272,7 +272,7 @@ TEST(DezadiAttachments, DumpedUnderTheirBaseNameInsideTheCurrentFolder)
 TEST(DezadiHelp, LongHelpPrintsEverySectionAndBasicHelpTheNineBasicOnes)
 {
     const char *basic[] = {"Print help / information / capabilities:", "Global options (affect whole program instead of just one file):",
-                           "Per-file options (input and output):",
+                           "Per-file options (input and output):", "Per-file options (input-only):",
                            "Per-file options (output-only):", "Per-stream options:", "Video options:", "Audio options:",
                            "Subtitle options:"};
     const char *advanced[] = {"Advanced information / capabilities:", "Advanced global options:",
@@ -296,9 +296,8 @@ TEST(DezadiHelp, LongHelpPrintsEverySectionAndBasicHelpTheNineBasicOnes)
     EXPECT_TRUE(contains(longer.out, "-vcodec <codec>"));
     EXPECT_FALSE(contains(longer.out, "\n-s[:<stream_spec>]"));
     EXPECT_TRUE(contains(longer.err + longer.out, "usage: dezadi [options]"));
-    // Every input-only per-file option is an advanced one, so the basic input-only section
-    // has no rows and is left out.
-    EXPECT_FALSE(contains(longer.out, "Per-file options (input-only):"));
+    // Every input-only per-file option is an advanced one: the basic section is listed empty.
+    EXPECT_TRUE(contains(longer.out, "Per-file options (input-only):\n\n"));
 }
 
 } // namespace
