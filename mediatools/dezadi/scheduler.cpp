@@ -144,8 +144,9 @@ void waiter_set(ChokeWaiter *w, int choked)
 // 1 when the waiter gave up because the scheduler is terminating.
 int waiter_wait(Scheduler *sch, ChokeWaiter *w)
 {
+    // Once the scheduler terminates, a source stops even when it is not held back.
     if (!w->choked.load())
-        return 0;
+        return sch->terminating.load();
     pthread_mutex_lock(&w->lock);
     while (w->choked.load() && !sch->terminating.load())
         pthread_cond_wait(&w->cond, &w->lock);
@@ -713,7 +714,11 @@ void take_result(int *ret, int r)
 
 int scheduler_stop(Scheduler *sch, int64_t *finish_ts)
 {
+    // Under the choke lock, so that no choke update running now can release a source
+    // after it has been held back below.
+    pthread_mutex_lock(&sch->choke_lock);
     sch->terminating.store(1);
+    pthread_mutex_unlock(&sch->choke_lock);
     for (unsigned i = 0; i < sch->nb_demux; i++)
         waiter_set(&sch->demux[i].waiter, 1);
     int ret = 0;

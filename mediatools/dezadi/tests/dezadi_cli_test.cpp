@@ -237,6 +237,26 @@ TEST(DezadiPipes, StandardInputAndOutputCarryTheMedia)
     EXPECT_EQ(sondar_codecs(folder + "/to-stdout.mkv"), "h264,aac");
 }
 
+TEST(DezadiBrokenInput, TruncatedFilesGiveAClearErrorOrWhatWasThere)
+{
+    std::string folder = fresh_folder("broken");
+    run_shell("head -c 5000 " + quote(media("av.mp4")) + " > cut.mp4 && head -c 30000 " + quote(media("av.mkv")) +
+                  " > cut.mkv && printf 'not media at all' > junk.bin",
+              folder);
+    // The MP4 index sits at the end, so the cut file cannot be opened.
+    Result mp4 = dezadi({"-i", "cut.mp4", "-c", "copy", "o1.mkv"}, folder);
+    EXPECT_EQ(mp4.status, 183);
+    EXPECT_TRUE(contains(mp4.err, "Error opening input: Invalid data found when processing input")) << mp4.err;
+    Result junk = dezadi({"-i", "junk.bin", "-c", "copy", "o2.mkv"}, folder);
+    EXPECT_NE(junk.status, 0);
+    EXPECT_TRUE(contains(junk.err, "Error opening input file junk.bin.")) << junk.err;
+    // A cut Matroska file gives what it holds, in a file readers accept.
+    Result mkv = dezadi({"-i", "cut.mkv", "-c", "copy", "o3.mp4"}, folder);
+    EXPECT_EQ(mkv.status, 0) << mkv.err;
+    EXPECT_EQ(sondar_codecs(folder + "/o3.mp4"), "h264,aac");
+    EXPECT_TRUE(discoverer_accepts(folder + "/o3.mp4"));
+}
+
 TEST(DezadiDebugTimestamps, EveryStageOfAPacketIsLogged)
 {
     std::string folder = fresh_folder("debugts");
