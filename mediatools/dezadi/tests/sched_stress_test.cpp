@@ -210,7 +210,7 @@ struct Sink {
     const AVClass *klass = &source_class;
     Scheduler *sch = nullptr;
     unsigned index = 0;
-    std::vector<int> received;
+    std::atomic<int> received[4] = {};
     std::vector<int64_t> last_dts;
     int headers = 0;
     bool ordered = true;
@@ -294,7 +294,6 @@ struct Graph {
                 EXPECT_EQ(scheduler_connect(sch, sch_demux_node(s.index, ds), sch_mux_node(sink.index, ms)), 0);
             }
         }
-        sink.received.assign(4, 0);
         sink.last_dts.assign(4, AV_NOPTS_VALUE);
     }
     ~Graph() { scheduler_free(&sch); }
@@ -319,8 +318,8 @@ TEST(DezadiScheduler, PacketsFlowFromTwoDemuxersIntoOneMuxerInOrder)
     late.join();
     EXPECT_EQ(scheduler_stop(g.sch, &pos), 0);
     EXPECT_EQ(g.sink.headers, 1);
-    for (int n : g.sink.received)
-        EXPECT_EQ(n, 500);
+    for (const auto &n : g.sink.received)
+        EXPECT_EQ(n.load(), 500);
     EXPECT_TRUE(g.sink.ordered);
     EXPECT_EQ(pos, 500 * 40 * 1000);
 }
@@ -333,11 +332,18 @@ TEST(DezadiScheduler, StopEndsEndlessSourcesAndJoinsEveryThread)
         ASSERT_EQ(scheduler_mux_stream_ready(g.sch, g.sink.index, st), 0);
     ASSERT_EQ(scheduler_start(g.sch), 0);
     int64_t pos = AV_NOPTS_VALUE;
-    for (int i = 0; i < 20; i++)
+    // Runs until every stream has delivered something; the sources never end by themselves.
+    auto all_flowing = [&] {
+        for (const auto &n : g.sink.received)
+            if (!n.load())
+                return false;
+        return true;
+    };
+    while (!all_flowing())
         EXPECT_EQ(scheduler_wait(g.sch, 5000, &pos), 0);
     EXPECT_EQ(scheduler_stop(g.sch, &pos), 0);
-    for (int n : g.sink.received)
-        EXPECT_GT(n, 0);
+    for (const auto &n : g.sink.received)
+        EXPECT_GT(n.load(), 0);
     EXPECT_TRUE(g.sink.ordered);
 }
 
