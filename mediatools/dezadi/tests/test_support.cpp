@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -68,12 +69,29 @@ std::string media(const std::string &name)
     return media() + "/" + name;
 }
 
+namespace {
+// The folders the tests made, removed when the test program ends.
+struct Folders {
+    std::vector<std::string> made;
+    ~Folders()
+    {
+        for (const std::string &f : made) {
+            std::error_code ignored;
+            std::filesystem::remove_all(f, ignored);
+        }
+    }
+};
+Folders folders;
+} // namespace
+
 std::string fresh_folder(const std::string &tag)
 {
     std::string templ = "/tmp/dezadi-" + tag + "-XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    return mkdtemp(buf.data());
+    std::string folder = mkdtemp(buf.data());
+    folders.made.push_back(folder);
+    return folder;
 }
 
 std::string dezadi_binary()
