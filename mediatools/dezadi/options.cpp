@@ -120,7 +120,7 @@ const std::vector<OptionEntry> &table()
         {"filter_complex_script", FUNC, ARG | ADV, FN(opt_filter_complex_script), "deprecated, use -/filter_complex instead", "filename", NO_ALIAS},
         {"auto_conversion_filters", BOOL, ADV, SET(auto_conversion_filters), "enable automatic conversion filters globally", nullptr, NO_ALIAS},
         {"stats", BOOL, 0, SET(print_stats), "print progress report during encoding", nullptr, NO_ALIAS},
-        {"stats_period", FUNC, ARG | ADV, FN(opt_stats_period), "set the period at which ffmpeg updates stats and -progress output", "time", NO_ALIAS},
+        {"stats_period", FUNC, ARG | ADV, FN(opt_stats_period), "set the period at which dezadi updates stats and -progress output", "time", NO_ALIAS},
         {"attach", FUNC, FILE_FUNC | ADV | OUT, FN(opt_attach), "add an attachment to the output file", "filename", NO_ALIAS},
         {"dump_attachment", STR, SPEC_LIST | ADV | IN, OFF(dump_attachment), "extract an attachment into a file", "filename", NO_ALIAS},
         {"stream_loop", INT, FILE_VAL | ADV | IN, OFF(loop), "set number of times input stream shall be looped", "loop count", NO_ALIAS},
