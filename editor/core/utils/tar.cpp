@@ -111,6 +111,7 @@ public:
 
     QByteArray data;
     qint64 size_limit = default_size_limit;
+    quint64 entry_limit = TapeArchive::default_entry_limit;
     qint64 extracted = 0;
     /// Serial of the current header, and whether its data was used up.
     quint64 serial = 0;
@@ -208,9 +209,9 @@ public:
             }
             if ( archive_entry_size(entry) < 0 )
                 continue;
-            if ( serial >= TapeArchive::max_entries )
+            if ( serial >= entry_limit )
             {
-                report(TapeArchive::tr("The archive holds more than %1 entries").arg(TapeArchive::max_entries),
+                report(TapeArchive::tr("The archive holds more than %1 entries").arg(entry_limit),
                        app::log::Error);
                 finished = true;
                 break;
@@ -475,6 +476,16 @@ void TapeArchive::set_size_limit(qint64 bytes)
 qint64 TapeArchive::size_limit() const
 {
     return d->size_limit;
+}
+
+void TapeArchive::set_entry_limit(quint64 entries)
+{
+    d->entry_limit = entries;
+}
+
+quint64 TapeArchive::entry_limit() const
+{
+    return d->entry_limit;
 }
 
 QString libarchive_version()
