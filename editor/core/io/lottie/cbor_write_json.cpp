@@ -98,6 +98,9 @@ QByteArray number_text(double value, bool compact)
     else
     {
         text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+        // Whole numbers keep their digits: 100000 rather than 1e+05.
+        if ( text.contains('e') && value == std::trunc(value) && std::abs(value) < 9007199254740992.0 )
+            text = QByteArray::number(qint64(value));
     }
     if ( text.endsWith(".000") )
         text.chop(4);
