@@ -369,7 +369,9 @@ std::unique_ptr<model::PreCompLayer> LottieImporterState::load_precomp_layer(con
     current_node = layer.get();
     load_visibility(layer.get(), json);
     layer->timing->start_time.set(float(json[QLatin1String("st")].toDouble()));
-    layer->timing->stretch.set(float(json[QLatin1String("sr")].toDouble(1)));
+    const float stretch = float(json[QLatin1String("sr")].toDouble(1));
+    if ( layer->timing->validate_stretch(stretch) )
+        layer->timing->stretch.set(stretch);
     for ( const FieldInfo& row : fields[QStringLiteral("__Layer__")] )
         unconsumed.erase(row.lottie);
     load_class_rows(layer.get(), json, unconsumed);
