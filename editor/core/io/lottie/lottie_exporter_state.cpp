@@ -403,8 +403,20 @@ void LottieExporterState::convert_styler(model::Styler* styler, QCborMap& output
     if ( auto named = qobject_cast<model::NamedColor*>(brush) )
         color = &named->color;
     output[QLatin1String("c")] = convert_animated(color, {});
-    model::JoinedAnimatable opacity({color, &styler->opacity}, [](const QVariantList& values) {
-        return QVariant::fromValue(float(values[0].value<QColor>().alphaF() * values[1].toFloat() * 100));
+    // A side without keyframes joins as its constant value, so that its default easing is
+    // not averaged into the easing of the side that animates.
+    const QColor color_value = color->value().value<QColor>();
+    const float opacity_value = styler->opacity.get();
+    std::vector<const model::AnimatableBase*> joined;
+    if ( color->animated() || !styler->opacity.animated() )
+        joined.push_back(color);
+    if ( styler->opacity.animated() )
+        joined.push_back(&styler->opacity);
+    const bool has_color = joined[0] == color;
+    model::JoinedAnimatable opacity(joined, [=](const QVariantList& values) {
+        const double alpha = has_color ? values[0].value<QColor>().alphaF() : color_value.alphaF();
+        const float factor = joined.back() == &styler->opacity ? values.back().toFloat() : opacity_value;
+        return QVariant::fromValue(float(alpha * factor * 100));
     });
     output[QLatin1String("o")] = convert_animated(&opacity, {});
 }

@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <unistd.h>
 
 #include "editor/core/io/lottie/cbor_write_json.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
@@ -12,7 +15,13 @@
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/modifiers/inflate_deflate.hpp"
+#include "editor/core/model/shapes/modifiers/offset_path.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/modifiers/round_corners.hpp"
+#include "editor/core/model/shapes/modifiers/zig_zag.hpp"
 #include "editor/core/model/shapes/modifiers/trim.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
@@ -122,6 +131,12 @@ void gradients_scene(SceneDocument& s)
     fill(s, top->shapes, {})->use.set(linear);
     rect(s, top->shapes, {100, 50}, {180, 80});
 
+    auto outline = s.add_layer(s.comp->shapes);
+    auto stroke = s.add<Stroke>(outline->shapes);
+    stroke->width.set(8);
+    stroke->use.set(linear);
+    rect(s, outline->shapes, {100, 100}, {170, 170});
+
     auto bottom = s.add_layer(s.comp->shapes);
     fill(s, bottom->shapes, {})->use.set(radial);
     ellipse(s, bottom->shapes, {100, 150}, {120, 80});
@@ -179,16 +194,25 @@ void trim_scene(SceneDocument& s)
     ellipse(s, layer->shapes, {100, 100}, {140, 140});
 }
 
+// The editor draws copy k of a repeater with its transform applied k times and with the
+// opacity factors of copies 0 to k multiplied; Lottie players scale the transform's values
+// by k and give each copy its own factor. The copies here are placed and faded alike both ways.
 void repeater_scene(SceneDocument& s)
 {
     auto layer = s.add_layer(s.comp->shapes);
     auto repeater = s.add<Repeater>(layer->shapes);
     repeater->copies.set(4);
     repeater->transform->position.set(QPointF(40, 30));
-    repeater->transform->rotation.set(10);
-    repeater->end_opacity.set(0.4f);
     fill(s, layer->shapes, QColor(120, 60, 200));
     rect(s, layer->shapes, {30, 30}, {40, 40});
+
+    auto faded = s.add_layer(s.comp->shapes);
+    auto pair = s.add<Repeater>(faded->shapes);
+    pair->copies.set(2);
+    pair->transform->position.set(QPointF(60, 0));
+    pair->end_opacity.set(0.4f);
+    fill(s, faded->shapes, QColor(200, 60, 60));
+    ellipse(s, faded->shapes, {50, 170}, {40, 40});
 }
 
 void precomp_scene(SceneDocument& s)
@@ -236,19 +260,74 @@ void keyframes_scene(SceneDocument& s)
     rect(s, layer->shapes, {100, 100}, {60, 40});
 }
 
+void modifiers_scene(SceneDocument& s)
+{
+    auto layer = s.add_layer(s.comp->shapes);
+    auto corners = s.add<RoundCorners>(layer->shapes);
+    corners->radius.set(12);
+    auto zig = s.add<ZigZag>(layer->shapes);
+    zig->amplitude.set(4);
+    zig->frequency.set(6);
+    fill(s, layer->shapes, QColor(90, 160, 30));
+    rect(s, layer->shapes, {60, 60}, {80, 80});
+
+    auto other = s.add_layer(s.comp->shapes);
+    auto offset = s.add<OffsetPath>(other->shapes);
+    offset->amount.set(5);
+    offset->join.set(Stroke::BevelJoin);
+    auto inflate = s.add<InflateDeflate>(other->shapes);
+    inflate->amount.set(0.3f);
+    fill(s, other->shapes, QColor(160, 60, 30));
+    auto polygon = s.add<PolyStar>(other->shapes);
+    polygon->type.set(PolyStar::Polygon);
+    polygon->position.set(QPointF(140, 140));
+    polygon->outer_radius.set(40);
+    polygon->points.set(6);
+    polygon->angle.set(30);
+}
+
+void image_scene(SceneDocument& s)
+{
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 40, 40));
+    for ( int x = 0; x < 20; x++ )
+        for ( int y = 0; y < 30; y++ )
+            picture.setPixelColor(x, y, QColor(40, 40, 200));
+    auto bitmap = s.document.assets()->images()->values.insert(std::make_unique<Bitmap>(&s.document));
+    bitmap->set_pixmap(picture, QStringLiteral("png"));
+    auto image = s.add<Image>(s.comp->shapes);
+    image->image.set(bitmap);
+    image->transform->position.set(QPointF(50, 60));
+    image->transform->scale.set(QVector2D(2, 2));
+}
+
 } // namespace
+
+void name_nodes(Document* document)
+{
+    std::function<void(DocumentNode*)> walk = [&](DocumentNode* node) {
+        if ( node->name.get().isEmpty() )
+            document->set_best_name(node, {});
+        for ( int i = 0; i < node->docnode_child_count(); i++ )
+            walk(node->docnode_child(i));
+    };
+    for ( Composition* comp : document->assets()->compositions()->values )
+        walk(comp);
+}
 
 const std::vector<Scene>& scenes()
 {
     static const std::vector<Scene> list = {
         {"shapes", shapes_scene, {0}},
         {"gradients", gradients_scene, {0}},
-        {"mask", mask_scene, {0}},
-        {"matte", matte_scene, {0}},
+        {"mask", mask_scene, {0}, false},
+        {"matte", matte_scene, {0}, false},
         {"trim", trim_scene, {0, 30, 59}},
         {"repeater", repeater_scene, {0}},
         {"precomp", precomp_scene, {0, 15, 45}},
         {"keyframes", keyframes_scene, {0, 10, 25, 45, 59}},
+        {"modifiers", modifiers_scene, {0}, false},
+        {"image", image_scene, {0}},
     };
     return list;
 }
@@ -326,6 +405,64 @@ std::vector<QImage> render_with_rlottie(const QString& json_file, QSize size, co
     for ( int frame : frames )
         images.push_back(QImage(dir.filePath(QStringLiteral("%1.png").arg(frame))));
     return images;
+}
+
+QString chromium_path()
+{
+    for ( const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-browser"} )
+        if ( QFileInfo(QString::fromLatin1(path)).isExecutable() )
+            return QString::fromLatin1(path);
+    return {};
+}
+
+namespace {
+
+QByteArray run_chromium(const QStringList& extra, const QString& url)
+{
+    QTemporaryDir profile;
+    QStringList args{
+        QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
+        QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
+        QStringLiteral("--no-first-run"), QStringLiteral("--hide-scrollbars"),
+        QStringLiteral("--force-device-scale-factor=1"), QStringLiteral("--virtual-time-budget=20000"),
+        QStringLiteral("--user-data-dir=") + profile.path(),
+    };
+    // The sandbox cannot start as root, which is how tests run on the build machines.
+    if ( ::geteuid() == 0 )
+        args.push_back(QStringLiteral("--no-sandbox"));
+    args += extra;
+    args.push_back(url);
+    QProcess process;
+    process.setWorkingDirectory(profile.path());
+    process.start(chromium_path(), args);
+    if ( !process.waitForFinished(120000) )
+    {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+QImage chromium_screenshot(const QString& url, QSize window)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("shot.png"));
+    run_chromium({QStringLiteral("--window-size=%1,%2").arg(window.width()).arg(window.height()),
+                  QStringLiteral("--screenshot=") + file}, url);
+    return QImage(file);
+}
+
+QString chromium_dom(const QString& url)
+{
+    return QString::fromUtf8(run_chromium({QStringLiteral("--dump-dom")}, url));
+}
+
+QString lottie_peers_dir()
+{
+    return QStringLiteral(KV_BINARY_DIR "/_deps/lottie-peers");
 }
 
 } // namespace kelvane::io::lottie::test

@@ -39,6 +39,10 @@ struct Scene
     std::function<void(SceneDocument&)> build;
     /// Frames compared against other renderers.
     std::vector<int> frames;
+    /// Whether Debian's rlottie draws everything the scene holds: it has no offset path,
+    /// zig-zag or inflate, and draws nothing for any track matte (even a two-layer file
+    /// written by hand), which lottie-web draws as we do.
+    bool rlottie = true;
 };
 
 /// Shapes, gradients, masks, mattes, trim, repeater, pre-compositions and eased keyframes.
@@ -54,6 +58,9 @@ struct ImageDifference
 };
 ImageDifference compare_images(const QImage& a, const QImage& b);
 
+/// Gives every unnamed node of the document a name, as the importer does.
+void name_nodes(model::Document* document);
+
 /// The exported Lottie text of a composition.
 QByteArray export_lottie(model::Composition* comp, const QVariantMap& settings = {});
 /// Lottie text read into a fresh document; the messages are collected as "W: text".
@@ -64,5 +71,14 @@ model::Composition* main_comp(model::Document* document);
 
 /// Runs the rlottie helper on a Lottie file: one PNG per frame; empty on failure.
 std::vector<QImage> render_with_rlottie(const QString& json_file, QSize size, const std::vector<int>& frames);
+
+/// Where headless Chromium is installed; empty when it is not.
+QString chromium_path();
+/// A screenshot of a page by headless Chromium (null on failure), or its DOM after scripts ran.
+QImage chromium_screenshot(const QString& url, QSize window);
+QString chromium_dom(const QString& url);
+
+/// The folder the set-up step fetches the lottie-web player and sample animations into.
+QString lottie_peers_dir();
 
 } // namespace kelvane::io::lottie::test
