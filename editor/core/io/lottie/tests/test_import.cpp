@@ -194,7 +194,9 @@ TEST(LottieImport, ColoursByVersion)
     EXPECT_EQ(colour("5.7.1", "[1,0,0]"), QColor(255, 0, 0));
     EXPECT_EQ(colour("5.7.1", "[1,0,0,2]").alpha(), 255);
     EXPECT_EQ(colour("4.8.0", "[255,0,0]"), QColor(255, 0, 0));
-    EXPECT_EQ(colour("4.8.0", "[1,0,0]"), QColor(1, 0, 0));
+    EXPECT_EQ(colour("4.8.0", "[1,0,0]"), QColor(255, 0, 0));
+    EXPECT_EQ(colour("4.8.0", "[0,0.5,1,1]").alpha(), 255);
+    EXPECT_EQ(colour("4.8.0", "[0,128,255,128]"), QColor(0, 128, 255, 128));
 }
 
 TEST(LottieImport, PathsAndClosedFlag)
