@@ -17,6 +17,7 @@
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "lottie_fixture.hpp"
 
@@ -276,6 +277,17 @@ TEST_F(LottieExport, MessagesAboutShapesOutOfPlace)
         "I: Lottie only supports layers in the top level",
         "I: Lottie only supports auto-orient layers in the top level",
     }));
+}
+
+TEST_F(LottieExport, TextIsWrittenAsPaths)
+{
+    auto layer = s.add_layer(s.comp->shapes);
+    auto text = s.add<model::TextShape>(layer->shapes);
+    text->text.set(QStringLiteral("Hi"));
+    text->font->family.set(QStringLiteral("DejaVu Sans"));
+    const QByteArray json = cbor_write_json(to_json(), true);
+    EXPECT_TRUE(json.contains("\"ty\":\"sh\"")) << json.toStdString();
+    EXPECT_FALSE(json.contains("\"fonts\""));
 }
 
 TEST(LottieFormats, AreRegistered)
