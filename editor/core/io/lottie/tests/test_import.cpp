@@ -169,8 +169,7 @@ TEST(LottieImport, KeyframeForms)
     EXPECT_EQ(first->point().tan_out, QPointF(10, 0));
     EXPECT_FALSE(first->linear());
     EXPECT_TRUE(last->linear());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("W: Cannot load keyframe at 0 for ")) << messages[0].toStdString();
+    EXPECT_EQ(messages, QStringList({"W: Cannot load keyframe at 0 for (L) Rectangle.rounded with value x QString"}));
 }
 
 TEST(LottieImport, StaticForms)
