@@ -279,6 +279,30 @@ TEST_F(LottieExport, MessagesAboutShapesOutOfPlace)
     }));
 }
 
+TEST_F(LottieExport, PrecompositionAssets)
+{
+    auto inner = s.document.assets()->add_comp_no_undo();
+    inner->animation->last_frame.set(20);
+    s.add<model::Rect>(inner->shapes);
+    auto shown = s.add<model::PreCompLayer>(s.comp->shapes);
+    shown->composition.set(inner);
+    shown->timing->start_time.set(5);
+    shown->timing->stretch.set(2);
+
+    QCborMap json = to_json();
+    QCborMap asset = object(json[QLatin1String("assets")].toArray()[0]);
+    EXPECT_EQ(asset[QLatin1String("id")].toString(), inner->uuid.get().toString());
+    // A shape at the top of another composition takes the exported composition's range.
+    QCborMap wrapped = object(asset[QLatin1String("layers")].toArray()[0]);
+    EXPECT_EQ(wrapped[QLatin1String("op")].toDouble(), 60);
+    QCborMap layer = object(layers(json)[0]);
+    EXPECT_EQ(keys(layer), QStringList({"ty", "ddd", "nm", "mn", "ip", "op", "ind", "st", "sr", "ks", "refId", "w", "h"}));
+    EXPECT_EQ(layer[QLatin1String("refId")].toString(), asset[QLatin1String("id")].toString());
+    EXPECT_EQ(layer[QLatin1String("st")].toDouble(), 5);
+    EXPECT_EQ(layer[QLatin1String("sr")].toDouble(), 2);
+    EXPECT_NE(layer[QLatin1String("ind")], wrapped[QLatin1String("ind")]);
+}
+
 TEST_F(LottieExport, TextIsWrittenAsPaths)
 {
     auto layer = s.add_layer(s.comp->shapes);
