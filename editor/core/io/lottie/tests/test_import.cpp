@@ -250,6 +250,20 @@ TEST(LottieImport, GroupsRepeaterAndGradients)
     EXPECT_EQ(document->assets()->gradient_colors()->values.size(), 2);
 }
 
+TEST(LottieImport, ValueMessages)
+{
+    QStringList messages;
+    import_lottie(shape_file(R"([{"ty":"rp","nm":"R","c":{"k":2}},{"ty":"fl","nm":"F","c":{"a":1,"k":5},"o":[1]}])"), &messages);
+    // The rows of the most derived class load first, so the name ("nm", a row of the base
+    // class) is not there yet when the opacity is read.
+    EXPECT_EQ(messages, QStringList({
+        "W: Invalid value for (L) Fill.opacity",
+        "W: Invalid keyframes for (L) F.color",
+        "W: Invalid value for (L) R.start_opacity",
+        "W: Invalid value for (L) R.end_opacity",
+    })) << messages.join('\n').toStdString();
+}
+
 TEST(LottieImport, SplitPosition)
 {
     QStringList messages;
