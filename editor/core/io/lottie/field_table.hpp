@@ -1,0 +1,133 @@
+#pragma once
+
+#include <memory>
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+namespace kelvane::io::lottie::detail {
+
+/// How the table-driven reader and writer treat one Lottie key.
+enum FieldMode
+{
+    Auto = 0,
+    AnimatedToStatic = 1,
+    Ignored = 2,
+    Custom = 3,
+};
+
+/// Converts a value between the model's form and Lottie's, both ways.
+class ValueTransform
+{
+public:
+    virtual ~ValueTransform() = default;
+    virtual QVariant to_lottie(const QVariant& value, double time) const = 0;
+    virtual QVariant from_lottie(const QVariant& value, double time) const = 0;
+};
+
+/// Enumeration codes: model value to Lottie value.
+class EnumMap : public ValueTransform
+{
+public:
+    explicit EnumMap(QMap<int, int> values) : values(std::move(values)) {}
+    QVariant to_lottie(const QVariant& value, double time) const override;
+    QVariant from_lottie(const QVariant& value, double time) const override;
+
+    QMap<int, int> values;
+};
+
+/// Booleans written as 0 and 1.
+class IntBool : public ValueTransform
+{
+public:
+    QVariant to_lottie(const QVariant& value, double time) const override;
+    QVariant from_lottie(const QVariant& value, double time) const override;
+};
+
+/// A scale factor, in single precision (fractions in the model, percentages in Lottie).
+class FloatMult : public ValueTransform
+{
+public:
+    explicit FloatMult(float factor) : factor(factor) {}
+    QVariant to_lottie(const QVariant& value, double time) const override;
+    QVariant from_lottie(const QVariant& value, double time) const override;
+
+    float factor;
+};
+
+/// Reads the flat Lottie gradient list of count colour stops and optional opacity stops.
+class GradientLoad : public ValueTransform
+{
+public:
+    explicit GradientLoad(int count) : count(count) {}
+    QVariant to_lottie(const QVariant& value, double time) const override;
+    QVariant from_lottie(const QVariant& value, double time) const override;
+
+    int count;
+};
+
+/// A shared, optional transform; empty is the identity.
+class TransformFunc
+{
+public:
+    TransformFunc() = default;
+    template<class T, class = std::enable_if_t<std::is_base_of_v<ValueTransform, T>>>
+    TransformFunc(const T& transform) : transform(std::make_shared<T>(transform)) {}
+
+    QVariant to_lottie(const QVariant& value, double time) const
+    {
+        return transform ? transform->to_lottie(value, time) : value;
+    }
+    QVariant from_lottie(const QVariant& value, double time) const
+    {
+        return transform ? transform->from_lottie(value, time) : value;
+    }
+    bool empty() const { return !transform; }
+
+private:
+    std::shared_ptr<ValueTransform> transform;
+};
+
+/// One Lottie key of a model class.
+struct FieldInfo
+{
+    FieldInfo(const QString& lottie, FieldMode mode)
+        : lottie(lottie), mode(mode)
+    {}
+    FieldInfo(const QString& lottie, const QString& name, FieldMode mode, bool essential)
+        : name(name), lottie(lottie), essential(essential), mode(mode)
+    {}
+    FieldInfo(const QString& lottie, const QString& name, TransformFunc transform, bool essential)
+        : name(name), lottie(lottie), essential(essential), mode(Auto), transform(std::move(transform))
+    {}
+
+    QString name;
+    QString lottie;
+    bool essential = false;
+    FieldMode mode = Auto;
+    TransformFunc transform;
+};
+
+/// A font of the Lottie font list, kept by the importer by name.
+struct FontInfo
+{
+    QString name;
+    QString family;
+    QString style;
+};
+
+/// The Lottie keys of every model class with a Lottie form, by naked class name.
+extern const QMap<QString, QList<FieldInfo>> fields;
+/// Lottie shape type ("ty") of the model's shape classes.
+extern const QMap<QString, QString> shape_types;
+/// Further shape types read as classes already present in shape_types.
+extern const QMap<QString, QString> shape_types_repeat;
+/// Lottie layer types that cannot be imported, with display names.
+extern const QMap<int, QString> unsupported_layers;
+
+/// The model class for a Lottie shape type; empty when none.
+QString shape_class(const QString& type);
+
+} // namespace kelvane::io::lottie::detail

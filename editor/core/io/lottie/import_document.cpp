@@ -1,0 +1,518 @@
+// The Lottie reader's top level: compositions, layers, assets, masks, fonts and text.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "editor/core/io/lottie/lottie_format.hpp"
+#include "editor/core/io/lottie/lottie_importer_state.hpp"
+#include "editor/core/io/svg/parse_color.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+
+namespace kelvane::io::lottie::detail {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+QString tr_format(const char* text)
+{
+    return QCoreApplication::translate("LottieFormat", text);
+}
+
+template<class T>
+T* append(LottieImporterState::ShapeList& shapes, model::Document* document, int index = -1)
+{
+    return static_cast<T*>(shapes.insert(std::make_unique<T>(document), index));
+}
+
+} // namespace
+
+LottieImporterState::LottieImporterState(model::Document* document, LottieFormat* format, const QString& base_dir)
+    : document(document), format(format), base_dir(base_dir)
+{
+}
+
+void LottieImporterState::load(const QJsonObject& json)
+{
+    if ( json.contains(QLatin1String("v")) )
+    {
+        const QStringList parts = json[QLatin1String("v")].toString().split('.');
+        if ( parts.size() == 3 )
+            for ( int i = 0; i < 3; i++ )
+                version[i] = parts[i].toInt();
+    }
+    load_meta(json[QLatin1String("meta")]);
+
+    main = document->assets()->add_comp_no_undo();
+
+    std::vector<std::pair<QJsonObject, model::Composition*>> precomps;
+    for ( const QJsonValue& value : json[QLatin1String("assets")].toArray() )
+    {
+        const QJsonObject asset = value.toObject();
+        if ( asset.contains(QLatin1String("e")) && asset.contains(QLatin1String("p")) && asset.contains(QLatin1String("w")) )
+            load_asset_bitmap(asset);
+        else if ( asset.contains(QLatin1String("layers")) )
+            precomps.emplace_back(asset, load_asset_precomp(asset));
+    }
+
+    load_fonts(json[QLatin1String("fonts")].toObject()[QLatin1String("list")].toArray());
+    load_composition(json, main);
+    for ( const auto& [asset, comp] : precomps )
+        load_composition(asset, comp);
+}
+
+void LottieImporterState::load_meta(const QJsonValue& meta)
+{
+    if ( !meta.isObject() )
+        return;
+    const QJsonObject json = meta.toObject();
+    auto& info = document->info();
+    info.author = json[QLatin1String("a")].toString();
+    info.description = json[QLatin1String("d")].toString();
+    for ( const QJsonValue& keyword : json[QLatin1String("k")].toArray() )
+        info.keywords.push_back(keyword.toString());
+}
+
+void LottieImporterState::load_composition(const QJsonObject& json, model::Composition* comp)
+{
+    composition = comp;
+    invalid_indices.clear();
+    layer_indices.clear();
+    deferred.clear();
+    mask_layer = nullptr;
+
+    if ( comp != main )
+    {
+        comp->width.set(main->width.get());
+        comp->height.set(main->height.get());
+        comp->fps.set(main->fps.get());
+        comp->animation->first_frame.set(main->animation->first_frame.get());
+        comp->animation->last_frame.set(main->animation->last_frame.get());
+    }
+    if ( json.contains(QLatin1String("fr")) )
+        comp->fps.set(float(json[QLatin1String("fr")].toDouble()));
+    if ( json.contains(QLatin1String("w")) )
+        comp->width.set(json[QLatin1String("w")].toInt());
+    if ( json.contains(QLatin1String("h")) )
+        comp->height.set(json[QLatin1String("h")].toInt());
+    comp->animation->first_frame.set(float(json[QLatin1String("ip")].toDouble()));
+    comp->animation->last_frame.set(float(json[QLatin1String("op")].toDouble()));
+
+    load_basic(json, comp);
+    if ( comp->name.get().isEmpty() )
+        document->set_best_name(comp, {});
+
+    const QJsonArray layers = json[QLatin1String("layers")].toArray();
+    std::set<int> referenced;
+    for ( const QJsonValue& layer : layers )
+        if ( layer.toObject().contains(QLatin1String("parent")) )
+            referenced.insert(layer.toObject()[QLatin1String("parent")].toInt());
+    for ( const QJsonValue& layer : layers )
+        create_layer(layer.toObject(), referenced);
+
+    auto pending = std::move(deferred);
+    deferred.clear();
+    for ( const auto& [object, layer_json] : pending )
+        load_layer(layer_json, static_cast<model::Layer*>(object));
+    mask_layer = nullptr;
+}
+
+void LottieImporterState::create_layer(const QJsonObject& json, const std::set<int>& referenced)
+{
+    const int index = json[QLatin1String("ind")].toInt();
+    if ( !json[QLatin1String("ty")].isDouble() )
+    {
+        warning(tr("Missing layer type for %1").arg(index), json);
+        invalid_indices.insert(index);
+        return;
+    }
+    const int type = json[QLatin1String("ty")].toInt();
+
+    std::unique_ptr<model::ShapeElement> created;
+    model::Layer* layer = nullptr;
+    if ( type == 0 )
+    {
+        std::unique_ptr<model::PreCompLayer> precomp = load_precomp_layer(json);
+        const float last = composition->animation->last_frame.get();
+        const bool direct = !json.contains(QLatin1String("parent")) && !referenced.count(index)
+                            && json[QLatin1String("ip")].toDouble() == 0
+                            && json[QLatin1String("op")].toDouble(last) == double(last);
+        if ( direct )
+        {
+            created = std::move(precomp);
+        }
+        else
+        {
+            auto wrapper = std::make_unique<model::Layer>(document);
+            current_node = wrapper.get();
+            wrapper->name.set(precomp->name.get());
+            wrapper->shapes.insert(std::move(precomp), 0);
+            layer = wrapper.get();
+            created = std::move(wrapper);
+        }
+    }
+    else
+    {
+        auto new_layer = std::make_unique<model::Layer>(document);
+        layer = new_layer.get();
+        created = std::move(new_layer);
+    }
+    if ( layer )
+    {
+        layer_indices[index] = layer;
+        deferred.emplace_back(layer, json);
+    }
+
+    // A track matte source ("td") is drawn only through the layer after it: both go into a
+    // masked layer, the matte first, instead of the matte showing as a layer of its own.
+    const int matte_type = json[QLatin1String("tt")].toInt();
+    if ( mask_layer && matte_type != 0 )
+    {
+        mask_layer->shapes.insert(std::move(created), 1);
+        mask_layer->mask->mask.set(model::MaskSettings::MaskMode((matte_type + 1) / 2 ? 1 : 0));
+        mask_layer->mask->inverted.set(matte_type > 0 && matte_type % 2 == 0);
+        mask_layer = nullptr;
+        return;
+    }
+    mask_layer = nullptr;
+    if ( json[QLatin1String("td")].toInt() != 0 )
+    {
+        auto matte = std::make_unique<model::Layer>(document);
+        matte->animation->first_frame.set(composition->animation->first_frame.get());
+        matte->animation->last_frame.set(composition->animation->last_frame.get());
+        matte->mask->mask.set(model::MaskSettings::Alpha);
+        matte->shapes.insert(std::move(created), 0);
+        mask_layer = static_cast<model::Layer*>(composition->shapes.insert(std::move(matte), 0));
+        document->set_best_name(mask_layer, tr("Matte"));
+        return;
+    }
+    composition->shapes.insert(std::move(created), 0);
+}
+
+void LottieImporterState::load_layer(const QJsonObject& json, model::Layer* layer)
+{
+    current_node = layer;
+    current_layer = layer;
+
+    if ( json.contains(QLatin1String("parent")) )
+    {
+        const int parent = json[QLatin1String("parent")].toInt();
+        if ( invalid_indices.count(parent) )
+        {
+            warning(tr("Cannot use %1 as parent as it couldn't be loaded").arg(parent), json);
+        }
+        else if ( !layer_indices.contains(parent) )
+        {
+            warning(tr("Invalid parent layer %1").arg(parent), json);
+        }
+        else
+        {
+            model::Layer* target = layer;
+            auto outer = qobject_cast<model::Layer*>(layer->docnode_parent());
+            if ( outer && outer->mask->mask.get() != model::MaskSettings::NoMask )
+                target = outer;
+            target->parent.set(layer_indices[parent]);
+        }
+    }
+
+    if ( !json.contains(QLatin1String("ip")) && !json.contains(QLatin1String("op")) )
+    {
+        if ( model::Composition* owner = layer->owner_composition() )
+        {
+            layer->animation->first_frame.set(owner->animation->first_frame.get());
+            layer->animation->last_frame.set(owner->animation->last_frame.get());
+        }
+    }
+    else
+    {
+        layer->animation->first_frame.set(float(json[QLatin1String("ip")].toDouble()));
+        layer->animation->last_frame.set(float(json[QLatin1String("op")].toDouble()));
+    }
+
+    if ( !layer->shapes.empty() )
+        return;
+
+    std::set<QString> unconsumed = load_basic_setup(json);
+    unconsumed.erase(QStringLiteral("ind"));
+    load_properties(layer, fields[QStringLiteral("DocumentNode")], json, unconsumed);
+    load_properties(layer, fields[QStringLiteral("__Layer__")], json, unconsumed);
+    load_transform(json[QLatin1String("ks")].toObject(), layer->transform.get(), &layer->opacity);
+    load_visibility(layer, json);
+
+    unconsumed.erase(QStringLiteral("hasMask"));
+    unconsumed.erase(QStringLiteral("masksProperties"));
+    model::Layer* content = layer;
+    const QJsonArray masks = json[QLatin1String("masksProperties")].toArray();
+    if ( !masks.isEmpty() )
+        content = load_masks(layer, masks);
+
+    const int type = json.contains(QLatin1String("ty")) ? json[QLatin1String("ty")].toInt() : -1;
+    if ( type < 0 || type > 5 )
+    {
+        QString name = json[QLatin1String("ty")].toVariant().toString();
+        name = unsupported_layers.value(type, name);
+        warning(tr("Unsupported layer of type %1").arg(name), json);
+    }
+    else if ( type == 1 )
+    {
+        for ( const char* key : {"sw", "sh", "sc"} )
+            unconsumed.erase(QString::fromLatin1(key));
+        auto fill = append<model::Fill>(content->shapes, document);
+        fill->color.set(svg::parse_color(json[QLatin1String("sc")].toString()));
+        auto rect = append<model::Rect>(content->shapes, document);
+        const double width = json[QLatin1String("sw")].toDouble();
+        const double height = json[QLatin1String("sh")].toDouble();
+        rect->size.set(QSizeF(width, height));
+        rect->position.set(QPointF(width / 2, height / 2));
+    }
+    else if ( type == 2 )
+    {
+        auto image = append<model::Image>(content->shapes, document);
+        current_node = image;
+        image->image.set(bitmap_ids.value(json[QLatin1String("refId")].toString()));
+        unconsumed.erase(QStringLiteral("refId"));
+    }
+    else if ( type == 4 )
+    {
+        unconsumed.erase(QStringLiteral("shapes"));
+        load_shapes(content->shapes, json[QLatin1String("shapes")].toArray());
+    }
+    else if ( type == 5 )
+    {
+        unconsumed.erase(QStringLiteral("t"));
+        load_text_layer(content->shapes, json[QLatin1String("t")].toObject());
+    }
+    load_basic_check(unconsumed);
+}
+
+void LottieImporterState::load_asset_bitmap(const QJsonObject& asset)
+{
+    auto bitmap = document->assets()->images()->values.insert(std::make_unique<model::Bitmap>(document));
+    const QString id = asset[QLatin1String("id")].toString();
+    if ( bitmap_ids.contains(id) )
+        format->warning(tr_format("Duplicate Bitmap ID: %1").arg(id));
+    bitmap_ids[id] = bitmap;
+    if ( asset.contains(QLatin1String("nm")) )
+        bitmap->name.set(asset[QLatin1String("nm")].toString());
+
+    const QString path = asset[QLatin1String("p")].toString();
+    if ( asset[QLatin1String("e")].toInt() != 0 )
+    {
+        const QUrl url(path, QUrl::TolerantMode);
+        if ( url.scheme() == QLatin1String("data") )
+            bitmap->from_url(url);
+        else
+            document->add_pending_asset(bitmap->name.get(), url);
+        return;
+    }
+
+    const QString folder = asset[QLatin1String("u")].toString();
+    if ( folder.contains(QLatin1String("://")) )
+    {
+        // Opening a file never fetches from the network; the user can load it later.
+        document->add_pending_asset(bitmap->name.get(), QUrl(folder + path, QUrl::TolerantMode));
+        return;
+    }
+    load_image_file(bitmap, folder, path);
+}
+
+void LottieImporterState::load_image_file(model::Bitmap* bitmap, const QString& folder, const QString& file)
+{
+    // Paths resolve against the Lottie file's own folder, and only files inside it are read:
+    // a file names its images, it does not get to read anything else on the machine.
+    const QString relative = QDir(folder).filePath(file);
+    if ( !base_dir.isEmpty() && QDir::isRelativePath(relative) )
+    {
+        const QString root = QFileInfo(base_dir).canonicalFilePath();
+        const QString target = QFileInfo(QDir(base_dir).filePath(relative)).canonicalFilePath();
+        if ( !root.isEmpty() && !target.isEmpty() && target.startsWith(root + '/') )
+        {
+            bitmap->from_file(target);
+            return;
+        }
+    }
+    const QString absolute = base_dir.isEmpty() ? relative : QDir(base_dir).filePath(relative);
+    document->add_pending_asset(bitmap->name.get(), QUrl::fromLocalFile(QDir::cleanPath(absolute)));
+}
+
+model::Composition* LottieImporterState::load_asset_precomp(QJsonObject asset)
+{
+    model::Composition* comp = document->assets()->add_comp_no_undo();
+    const QString id = asset[QLatin1String("id")].toString();
+    if ( precomp_ids.contains(id) )
+        format->warning(tr_format("Duplicate Composition ID: %1").arg(id));
+    precomp_ids[id] = comp;
+    comp->name.set(id);
+    return comp;
+}
+
+std::unique_ptr<model::PreCompLayer> LottieImporterState::load_precomp_layer(const QJsonObject& json)
+{
+    std::set<QString> unconsumed = load_basic_setup(json);
+    auto layer = std::make_unique<model::PreCompLayer>(document);
+    current_node = layer.get();
+    load_visibility(layer.get(), json);
+    layer->timing->start_time.set(float(json[QLatin1String("st")].toDouble()));
+    const float stretch = float(json[QLatin1String("sr")].toDouble(1));
+    if ( layer->timing->validate_stretch(stretch) )
+        layer->timing->stretch.set(stretch);
+    for ( const FieldInfo& row : fields[QStringLiteral("__Layer__")] )
+        unconsumed.erase(row.lottie);
+    load_class_rows(layer.get(), json, unconsumed);
+
+    if ( model::Composition* comp = precomp_ids.value(json[QLatin1String("refId")].toString()) )
+    {
+        layer->composition.set(comp);
+        if ( !json.contains(QLatin1String("nm")) )
+            layer->name.set(comp->name.get());
+    }
+    unconsumed.erase(QStringLiteral("w"));
+    unconsumed.erase(QStringLiteral("h"));
+    layer->size.set(QSizeF(json[QLatin1String("w")].toInt(), json[QLatin1String("h")].toInt()));
+    load_transform(json[QLatin1String("ks")].toObject(), layer->transform.get(), &layer->opacity);
+    load_basic_check(unconsumed);
+    return layer;
+}
+
+model::Layer* LottieImporterState::load_masks(model::Layer* layer, const QJsonArray& masks)
+{
+    layer->mask->mask.set(model::MaskSettings::Alpha);
+    auto clip = append<model::Group>(layer->shapes, document);
+    current_node = clip;
+    auto inner = std::make_unique<model::Layer>(document);
+    inner->name.set(layer->name.get());
+    inner->animation->first_frame.set(layer->animation->first_frame.get());
+    inner->animation->last_frame.set(layer->animation->last_frame.get());
+    auto content = static_cast<model::Layer*>(layer->shapes.insert(std::move(inner), -1));
+    document->set_best_name(clip, tr("Clip"));
+
+    if ( masks.size() == 1 )
+    {
+        load_mask(masks[0].toObject(), clip);
+        return content;
+    }
+    for ( const QJsonValue& mask : masks )
+    {
+        auto group = append<model::Group>(clip->shapes, document);
+        current_node = group;
+        document->set_best_name(group, tr("Clip"));
+        load_mask(mask.toObject(), group);
+    }
+    return content;
+}
+
+void LottieImporterState::load_mask(const QJsonObject& json, model::Group* group)
+{
+    auto fill = append<model::Fill>(group->shapes, document);
+    current_node = fill;
+    fill->color.set(QColor(255, 255, 255));
+    document->set_best_name(fill, {});
+    load_animated(&fill->opacity, json[QLatin1String("o")], FloatMult(100));
+
+    const QJsonObject expand = json[QLatin1String("x")].toObject();
+    if ( animated(expand) || expand[QLatin1String("k")].toDouble() != 0 )
+    {
+        auto stroke = append<model::Stroke>(group->shapes, document);
+        current_node = stroke;
+        stroke->color.set(QColor(255, 255, 255));
+        load_animated(&stroke->opacity, json[QLatin1String("o")], FloatMult(100));
+        document->set_best_name(stroke, {});
+        load_animated(&stroke->width, json[QLatin1String("x")], {});
+    }
+
+    auto path = append<model::Path>(group->shapes, document);
+    current_node = path;
+    document->set_best_name(path, {});
+    load_animated(&path->shape, json[QLatin1String("pt")], {});
+}
+
+void LottieImporterState::load_fonts(const QJsonArray& list)
+{
+    for ( const QJsonValue& value : list )
+    {
+        const QJsonObject json = value.toObject();
+        FontInfo info{json[QLatin1String("fName")].toString(), json[QLatin1String("fFamily")].toString(),
+                      json[QLatin1String("fStyle")].toString()};
+        fonts[info.name] = info;
+        bool fetched = false;
+        if ( json.contains(QLatin1String("origin")) )
+        {
+            const int origin = json[QLatin1String("origin")].toInt();
+            fetched = origin == 1 || origin == 3;
+        }
+        else if ( json.contains(QLatin1String("fOrigin")) )
+        {
+            const QString origin = json[QLatin1String("fOrigin")].toString();
+            fetched = origin.startsWith('g') || origin.startsWith('p');
+        }
+        if ( fetched )
+            document->add_pending_asset(info.family, QUrl(json[QLatin1String("fPath")].toString(), QUrl::TolerantMode));
+    }
+}
+
+void LottieImporterState::load_text_layer(ShapeList& shapes, const QJsonObject& text)
+{
+    const QJsonArray keyframes = text[QLatin1String("d")].toObject()[QLatin1String("k")].toArray();
+    const model::KeyframeTransition hold(QPointF(0, 0), QPointF(0, 0), true);
+    model::Group* previous = nullptr;
+    auto hold_keyframe = [&hold](model::Group* group, double time, float value) {
+        if ( auto keyframe = group->opacity.set_keyframe(time, value) )
+            keyframe->set_transition(hold);
+    };
+
+    for ( const QJsonValue& value : keyframes )
+    {
+        const QJsonObject keyframe = value.toObject();
+        const double time = keyframe[QLatin1String("t")].toDouble();
+        const QJsonObject doc = keyframe[QLatin1String("s")].toObject();
+
+        auto group = std::make_unique<model::Group>(document);
+        if ( time > 0 )
+            hold_keyframe(group.get(), 0, 0);
+        hold_keyframe(group.get(), time, 1);
+        if ( previous )
+            hold_keyframe(previous, time, 0);
+
+        auto fill = append<model::Fill>(group->shapes, document);
+        QColor color;
+        if ( !compound_value_color(doc[QLatin1String("fc")], color) )
+            color = QColor();
+        fill->color.set(color);
+
+        auto shape = std::make_unique<model::TextShape>(document);
+        current_node = shape.get();
+        const QString font_name = doc[QLatin1String("f")].toString();
+        QString family = font_name;
+        QString style = QStringLiteral("Regular");
+        if ( fonts.contains(font_name) )
+        {
+            family = fonts[font_name].family;
+            style = fonts[font_name].style;
+        }
+        shape->font->family.set(family);
+        shape->font->style.set(style);
+        shape->font->size.set(float(doc[QLatin1String("s")].toDouble()));
+        shape->text.set(doc[QLatin1String("t")].toString().replace(QChar(0x0d), QChar(0x0a)));
+        group->shapes.insert(std::move(shape), -1);
+
+        previous = static_cast<model::Group*>(shapes.insert(std::move(group), -1));
+    }
+}
+
+} // namespace kelvane::io::lottie::detail

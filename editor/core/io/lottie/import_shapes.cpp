@@ -1,0 +1,185 @@
+// Shapes, modifiers and stylers of the Lottie reader.
+#include <cmath>
+
+#include <QCoreApplication>
+
+#include "editor/core/io/lottie/lottie_format.hpp"
+#include "editor/core/io/lottie/lottie_importer_state.hpp"
+#include "editor/core/model/animation/join_animatables.hpp"
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/factory.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/styles/styler.hpp"
+
+namespace kelvane::io::lottie::detail {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+QPointF highlight(const QPointF& start, const QPointF& end, float length, float angle)
+{
+    const float theta = float((90.f + angle) * M_PI / 180);
+    const QPointF delta = end - start;
+    const float distance = float(std::hypot(delta.x(), delta.y()) * length / 100);
+    return start + distance * QPointF(std::cos(theta), std::sin(theta));
+}
+
+} // namespace
+
+void LottieImporterState::load_shapes(ShapeList& shapes, const QJsonArray& json)
+{
+    deferred.clear();
+    for ( qsizetype i = json.size() - 1; i >= 0; i-- )
+        create_shape(json[i].toObject(), shapes);
+    auto pending = std::move(deferred);
+    deferred.clear();
+    for ( const auto& [object, shape_json] : pending )
+        load_shape(shape_json, static_cast<model::ShapeElement*>(object));
+}
+
+void LottieImporterState::create_shape(const QJsonObject& json, ShapeList& shapes)
+{
+    if ( !json[QLatin1String("ty")].isString() )
+    {
+        warning(tr("Missing shape type"), json);
+        return;
+    }
+    const QString type = json[QLatin1String("ty")].toString();
+    const QString class_name = shape_class(type);
+    if ( class_name.isEmpty() )
+    {
+        if ( type != QLatin1String("mm") )
+            warning(tr("Unsupported shape type %1").arg(type), json);
+        return;
+    }
+    auto shape = qobject_cast<model::ShapeElement*>(model::Factory::static_build(class_name, document));
+    if ( !shape )
+    {
+        warning(tr("Unsupported shape type %1").arg(type), json);
+        return;
+    }
+    deferred.emplace_back(shape, json);
+    shapes.insert(std::unique_ptr<model::ShapeElement>(shape), -1);
+}
+
+void LottieImporterState::load_shape(const QJsonObject& json, model::ShapeElement* shape)
+{
+    current_node = shape;
+    if ( auto styler = qobject_cast<model::Styler*>(shape) )
+    {
+        load_styler(styler, json);
+        return;
+    }
+
+    load_basic(json, shape);
+    if ( shape->name.get().isEmpty() )
+        document->set_best_name(shape, {});
+    load_visibility(shape, json);
+
+    if ( auto group = qobject_cast<model::Group*>(shape) )
+    {
+        QJsonArray items = json[QLatin1String("it")].toArray();
+        QJsonObject transform;
+        for ( qsizetype i = items.size() - 1; i >= 0; i-- )
+        {
+            if ( items[i].toObject()[QLatin1String("ty")].toString() == QLatin1String("tr") )
+            {
+                transform = items[i].toObject();
+                transform.remove(QLatin1String("ty"));
+                items.removeAt(i);
+                break;
+            }
+        }
+        if ( !transform.isEmpty() )
+            load_transform(transform, group->transform.get(), &group->opacity);
+        load_shapes(group->shapes, items);
+    }
+    else if ( auto repeater = qobject_cast<model::Repeater*>(shape) )
+    {
+        QJsonObject transform = json[QLatin1String("tr")].toObject();
+        load_animated(&repeater->start_opacity, transform[QLatin1String("so")], FloatMult(100));
+        load_animated(&repeater->end_opacity, transform[QLatin1String("eo")], FloatMult(100));
+        for ( const char* key : {"so", "eo", "ty"} )
+            transform.remove(QString::fromLatin1(key));
+        load_transform(transform, repeater->transform.get(), nullptr);
+    }
+    else if ( version[0] <= 4 )
+    {
+        auto path = qobject_cast<model::Path*>(shape);
+        if ( path && json.contains(QLatin1String("closed")) )
+            path->shape.set_closed(json[QLatin1String("closed")].toBool());
+    }
+}
+
+void LottieImporterState::load_styler(model::Styler* styler, const QJsonObject& json)
+{
+    load_visibility(styler, json);
+    std::set<QString> unconsumed = load_basic_setup(json);
+    load_class_rows(styler, json, unconsumed);
+    if ( json.contains(QLatin1String("fillEnabled")) )
+        styler->visible.set(json[QLatin1String("fillEnabled")].toBool());
+
+    if ( json[QLatin1String("ty")].toString().startsWith('g') )
+    {
+        model::Assets* assets = document->assets();
+        auto gradient = assets->gradients()->values.insert(std::make_unique<model::Gradient>(document));
+        styler->use.set(gradient);
+        auto colors = assets->gradient_colors()->values.insert(std::make_unique<model::GradientColors>(document));
+        gradient->colors.set(colors);
+        load_properties(gradient, fields[QStringLiteral("Gradient")], json, unconsumed);
+        load_gradient_highlight(styler, json);
+
+        const QJsonObject stops = json[QLatin1String("g")].toObject();
+        load_animated(&colors->colors, stops[QLatin1String("k")], GradientLoad(stops[QLatin1String("p")].toInt()));
+    }
+    else
+    {
+        load_animated(&styler->color, json[QLatin1String("c")], {});
+    }
+
+    if ( styler->name.get().isEmpty() )
+        document->set_best_name(styler, {});
+    load_basic_check(unconsumed);
+}
+
+void LottieImporterState::load_gradient_highlight(model::Styler* styler, const QJsonObject& json)
+{
+    auto gradient = static_cast<model::Gradient*>(styler->use.get());
+    if ( !json.contains(QLatin1String("h")) && !json.contains(QLatin1String("a")) )
+    {
+        gradient->highlight.set(gradient->start_point.get());
+        return;
+    }
+
+    TemporaryCurves curves;
+    auto& length = curves.first.rotation;
+    auto& angle = curves.second.rotation;
+    if ( json.contains(QLatin1String("h")) )
+        load_animated(&length, json[QLatin1String("h")], {});
+    if ( json.contains(QLatin1String("a")) )
+        load_animated(&angle, json[QLatin1String("a")], {});
+
+    model::JoinAnimatables join({&gradient->start_point, &gradient->end_point, &length, &angle});
+    gradient->highlight.clear_keyframes();
+    gradient->highlight.set(highlight(gradient->start_point.get(), gradient->end_point.get(), length.get(), angle.get()));
+    for ( const auto& keyframe : join.keyframes() )
+    {
+        const double t = keyframe.time;
+        QPointF value = highlight(gradient->start_point.get_at(t), gradient->end_point.get_at(t), length.get_at(t),
+                                  angle.get_at(t));
+        if ( auto added = gradient->highlight.set_keyframe(t, value) )
+            added->set_transition(model::JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions));
+    }
+}
+
+} // namespace kelvane::io::lottie::detail

@@ -1,0 +1,396 @@
+// Values, keyframes and transforms of the Lottie reader, and its reporting helpers.
+#include <QCoreApplication>
+#include <QGradientStops>
+#include <QUuid>
+#include <QVector2D>
+
+#include "editor/core/io/lottie/lottie_format.hpp"
+#include "editor/core/io/lottie/lottie_importer_state.hpp"
+#include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/model/animation/animated_property.hpp"
+#include "editor/core/model/animation/join_animatables.hpp"
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+
+namespace kelvane::io::lottie::detail {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+bool is_point(const QJsonValue& value)
+{
+    const QJsonArray array = value.toArray();
+    return value.isArray() && array.size() >= 2 && array[0].isDouble() && array[1].isDouble();
+}
+
+bool unwraps_array(model::PropertyTraits::Type type)
+{
+    switch ( type )
+    {
+        case model::PropertyTraits::Bool:
+        case model::PropertyTraits::Int:
+        case model::PropertyTraits::Float:
+        case model::PropertyTraits::String:
+        case model::PropertyTraits::Enum:
+        case model::PropertyTraits::Uuid:
+        case model::PropertyTraits::Bezier:
+            return true;
+        default:
+            return false;
+    }
+}
+
+} // namespace
+
+
+std::set<QString> LottieImporterState::load_basic_setup(const QJsonObject& json)
+{
+    std::set<QString> keys;
+    for ( auto it = json.begin(); it != json.end(); ++it )
+        keys.insert(it.key());
+    return keys;
+}
+
+void LottieImporterState::load_visibility(model::VisualNode* node, const QJsonObject& json)
+{
+    if ( json.contains(QLatin1String("hd")) && json[QLatin1String("hd")].toBool() )
+        node->visible.set(false);
+}
+
+void LottieImporterState::load_basic_check(const std::set<QString>& unconsumed)
+{
+    QString prefix;
+    if ( current_layer && static_cast<model::Object*>(current_layer) != current_node )
+        prefix = '(' + current_layer->object_name() + QStringLiteral(") ");
+    if ( current_node )
+        prefix += current_node->object_name() + '.';
+    for ( const QString& key : unconsumed )
+        emit format->message(tr("Unknown field %2%1").arg(key).arg(prefix), app::log::Info);
+}
+
+void LottieImporterState::warning(QString message, const QJsonObject& json)
+{
+    if ( json.contains(QLatin1String("nm")) )
+        message = json[QLatin1String("nm")].toString() + QStringLiteral(": ") + message;
+    emit format->message(message, app::log::Warning);
+}
+
+QString LottieImporterState::object_error_string(model::Object* object) const
+{
+    QString text;
+    if ( current_layer && static_cast<model::Object*>(current_layer) != current_node )
+        text = '(' + current_layer->object_name() + QStringLiteral(") ");
+    if ( current_node && current_node != object )
+        text += current_node->object_name() + '.';
+    return text;
+}
+
+QString LottieImporterState::property_error_string(model::BaseProperty* property) const
+{
+    return object_error_string(property->object()) + property->object()->object_name() + '.' + property->name();
+}
+
+void LottieImporterState::load_basic(const QJsonObject& json, model::Object* object)
+{
+    std::set<QString> unconsumed = load_basic_setup(json);
+    load_class_rows(object, json, unconsumed);
+    load_basic_check(unconsumed);
+}
+
+void LottieImporterState::load_class_rows(model::Object* object, const QJsonObject& json,
+                                          std::set<QString>& unconsumed)
+{
+    for ( const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass() )
+        load_properties(object, fields.value(model::detail::naked_type_name(meta)), json, unconsumed);
+}
+
+void LottieImporterState::load_properties(model::Object* object, const QList<FieldInfo>& rows,
+                                          const QJsonObject& json, std::set<QString>& unconsumed)
+{
+    for ( const FieldInfo& row : rows )
+    {
+        unconsumed.erase(row.lottie);
+        if ( row.mode == Ignored || row.mode == Custom || !json.contains(row.lottie) )
+            continue;
+        model::BaseProperty* property = object->get_property(row.name);
+        if ( !property )
+        {
+            logger.log(row.name + QStringLiteral(" is not a property"), app::log::Warning);
+            continue;
+        }
+        const QJsonValue value = json[row.lottie];
+        if ( property->traits().has(model::PropertyTraits::Animated) )
+            load_animated(dynamic_cast<model::AnimatableBase*>(property), value, row.transform);
+        else if ( row.mode == AnimatedToStatic && value.isObject() && value.toObject().contains(QLatin1String("k")) )
+            load_value(property, value.toObject()[QLatin1String("k")], row.transform);
+        else
+            load_value(property, value, row.transform);
+    }
+}
+
+void LottieImporterState::load_value(model::BaseProperty* property, const QJsonValue& value,
+                                     const TransformFunc& transform)
+{
+    std::optional<QVariant> converted = value_to_variant(property, value);
+    if ( converted && property->set_value(transform.from_lottie(*converted, 0)) )
+        return;
+    emit format->message(tr("Invalid value for %1").arg(property->name()), app::log::Warning);
+}
+
+std::optional<QVariant> LottieImporterState::value_to_variant(model::BaseProperty* property, const QJsonValue& value)
+{
+    switch ( property->traits().type )
+    {
+        case model::PropertyTraits::Bool:
+        case model::PropertyTraits::Int:
+        case model::PropertyTraits::Float:
+        case model::PropertyTraits::String:
+            return value.toVariant();
+        case model::PropertyTraits::Point:
+        {
+            QPointF point;
+            if ( compound_value_2d_raw(value, point) )
+                return QVariant(point);
+            return {};
+        }
+        case model::PropertyTraits::Color:
+        {
+            QColor color;
+            if ( compound_value_color(value, color) )
+                return QVariant(color);
+            return {};
+        }
+        case model::PropertyTraits::Size:
+        {
+            QPointF point;
+            if ( compound_value_2d_raw(value, point) )
+                return QVariant(QSizeF(point.x(), point.y()));
+            return {};
+        }
+        case model::PropertyTraits::Vector2D:
+        {
+            QPointF point;
+            if ( compound_value_2d_raw(value, point) )
+                return QVariant(QVector2D(float(point.x() * 0.01), float(point.y() * 0.01)));
+            return {};
+        }
+        case model::PropertyTraits::Enum:
+            return QVariant(value.toInt());
+        case model::PropertyTraits::Uuid:
+        {
+            QUuid uuid = QUuid::fromString(value.toString());
+            return QVariant(uuid.isNull() ? QUuid::createUuid() : uuid);
+        }
+        case model::PropertyTraits::Bezier:
+        {
+            const QJsonObject json = value.toObject();
+            math::bezier::Bezier bezier;
+            bezier.set_closed(json[QLatin1String("c")].toBool());
+            const QJsonArray vertices = json[QLatin1String("v")].toArray();
+            const QJsonArray in = json[QLatin1String("i")].toArray();
+            const QJsonArray out = json[QLatin1String("o")].toArray();
+            const qsizetype count = std::min({vertices.size(), in.size(), out.size()});
+            for ( qsizetype k = 0; k < count; k++ )
+            {
+                QPointF pos;
+                if ( !compound_value_2d_raw(vertices[k], pos) )
+                {
+                    emit format->message(tr("Invalid bezier point %1 in %2").arg(k).arg(property_error_string(property)),
+                                         app::log::Warning);
+                    continue;
+                }
+                QPointF tan_in, tan_out;
+                compound_value_2d_raw(in[k], tan_in);
+                compound_value_2d_raw(out[k], tan_out);
+                bezier.points().push_back(math::bezier::Point(pos, pos + tan_in, pos + tan_out, math::bezier::Corner));
+            }
+            return QVariant::fromValue(bezier);
+        }
+        case model::PropertyTraits::GradientStops:
+            return QVariant(value.toArray().toVariantList());
+        default:
+            app::log::LogStream(logger, app::log::Error) << QStringLiteral("Unsupported type")
+                << QString::number(property->traits().type) << QStringLiteral("for")
+                << property_error_string(property);
+            return {};
+    }
+}
+
+bool LottieImporterState::compound_value_2d_raw(const QJsonValue& value, QPointF& out, double scale)
+{
+    if ( !is_point(value) )
+        return false;
+    const QJsonArray array = value.toArray();
+    out = QPointF(array[0].toDouble() * scale, array[1].toDouble() * scale);
+    return true;
+}
+
+bool LottieImporterState::compound_value_color(const QJsonValue& value, QColor& out)
+{
+    const QJsonArray array = value.toArray();
+    if ( array.size() != 3 && array.size() != 4 )
+        return false;
+    // Files of major version 4 and below may hold 0 to 255 integers, but the exporters of
+    // that time mostly wrote fractions already: only a component above 1 marks the integers.
+    bool integers = false;
+    if ( version[0] <= 4 )
+        for ( const QJsonValue& component : array )
+            integers = integers || component.toDouble() > 1;
+    if ( !integers )
+    {
+        float alpha = array.size() == 4 ? std::min(float(array[3].toDouble()), 1.f) : 1.f;
+        out = QColor::fromRgbF(float(array[0].toDouble()), float(array[1].toDouble()), float(array[2].toDouble()),
+                               alpha);
+    }
+    else
+    {
+        int alpha = array.size() == 4 ? std::min(array[3].toInt(), 255) : 255;
+        out = QColor(array[0].toInt(), array[1].toInt(), array[2].toInt(), alpha);
+    }
+    return true;
+}
+
+bool LottieImporterState::animated(const QJsonObject& value)
+{
+    if ( value.contains(QLatin1String("a")) )
+        return value[QLatin1String("a")].toInt() != 0;
+    const QJsonValue k = value[QLatin1String("k")];
+    if ( !k.isArray() || k.toArray().isEmpty() )
+        return false;
+    const QJsonValue first = k.toArray()[0];
+    return first.isObject() && first.toObject().contains(QLatin1String("s"));
+}
+
+QPointF LottieImporterState::keyframe_bezier_handle(const QJsonValue& handle)
+{
+    auto coordinate = [](const QJsonValue& value) {
+        if ( value.isArray() )
+            return value.toArray().isEmpty() ? 0. : value.toArray()[0].toDouble();
+        return value.toDouble();
+    };
+    const QJsonObject json = handle.toObject();
+    return QPointF(coordinate(json[QLatin1String("x")]), coordinate(json[QLatin1String("y")]));
+}
+
+void LottieImporterState::load_animated(model::AnimatableBase* property, const QJsonValue& value,
+                                        const TransformFunc& transform)
+{
+    if ( !value.isObject() || !value.toObject().contains(QLatin1String("k")) )
+    {
+        emit format->message(tr("Invalid value for %1").arg(property_error_string(property)), app::log::Warning);
+        return;
+    }
+    const QJsonObject json = value.toObject();
+    if ( !animated(json) )
+    {
+        load_value(property, json[QLatin1String("k")], transform);
+        return;
+    }
+    if ( !json[QLatin1String("k")].isArray() )
+    {
+        emit format->message(tr("Invalid keyframes for %1").arg(property_error_string(property)), app::log::Warning);
+        return;
+    }
+
+    const QJsonArray keyframes = json[QLatin1String("k")].toArray();
+    const model::PropertyTraits::Type type = property->traits().type;
+    for ( qsizetype n = 0; n < keyframes.size(); n++ )
+    {
+        const QJsonObject kf = keyframes[n].toObject();
+        const double time = kf[QLatin1String("t")].toDouble();
+        QJsonValue start = kf[QLatin1String("s")];
+        if ( !kf.contains(QLatin1String("s")) && n == keyframes.size() - 1 && n > 0 )
+            start = keyframes[n - 1].toObject()[QLatin1String("e")];
+        if ( start.isArray() && unwraps_array(type) )
+            start = start.toArray().isEmpty() ? QJsonValue() : start.toArray()[0];
+
+        auto report = [&](const QString& value_text) {
+            emit format->message(tr("Cannot load keyframe at %1 for %2 with value %3")
+                                     .arg(time).arg(property_error_string(property)).arg(value_text),
+                                 app::log::Warning);
+        };
+
+        std::optional<QVariant> converted = value_to_variant(property, start);
+        if ( !converted )
+        {
+            report(tr("(null)"));
+            continue;
+        }
+        model::KeyframeBase* keyframe = property->set_keyframe(time, transform.from_lottie(*converted, time));
+        if ( !keyframe )
+        {
+            QString text = converted->toString();
+            if ( text.isEmpty() )
+                text = tr("(empty)");
+            text += ' ';
+            if ( converted->metaType().isValid() )
+                text += QString::fromLatin1(converted->metaType().name());
+            report(text);
+            continue;
+        }
+        keyframe->set_transition(model::KeyframeTransition(keyframe_bezier_handle(kf[QLatin1String("o")]),
+                                                           keyframe_bezier_handle(kf[QLatin1String("i")]),
+                                                           kf[QLatin1String("h")].toInt() != 0));
+        if ( type == model::PropertyTraits::Point )
+        {
+            if ( auto point_kf = dynamic_cast<model::Keyframe<QPointF>*>(keyframe) )
+            {
+                const QPointF pos = point_kf->get();
+                QPointF tan_out, tan_in;
+                compound_value_2d_raw(kf[QLatin1String("to")], tan_out);
+                if ( n > 0 )
+                    compound_value_2d_raw(keyframes[n - 1].toObject()[QLatin1String("ti")], tan_in);
+                point_kf->set_point(math::bezier::Point(pos, pos + tan_in, pos + tan_out, math::bezier::Corner));
+            }
+        }
+    }
+}
+
+void LottieImporterState::load_transform(const QJsonObject& json, model::Transform* transform,
+                                         model::AnimatableBase* opacity)
+{
+    const QJsonValue position = json[QLatin1String("p")];
+    const bool split = position.isObject() && position.toObject().contains(QLatin1String("x"))
+                       && position.toObject().contains(QLatin1String("y"));
+    if ( split )
+    {
+        QJsonObject without = json;
+        without.remove(QLatin1String("p"));
+        load_basic(without, transform);
+    }
+    else
+    {
+        load_basic(json, transform);
+    }
+
+    if ( opacity && json.contains(QLatin1String("o")) )
+        load_animated(opacity, json[QLatin1String("o")], FloatMult(100));
+
+    if ( split )
+        position_from_split(position.toObject(), transform);
+}
+
+void LottieImporterState::position_from_split(const QJsonObject& position, model::Transform* transform)
+{
+    TemporaryCurves curves;
+    load_animated(&curves.first.rotation, position[QLatin1String("x")], {});
+    load_animated(&curves.second.rotation, position[QLatin1String("y")], {});
+    model::JoinAnimatables join({&curves.first.rotation, &curves.second.rotation});
+
+    auto& target = transform->position;
+    target.clear_keyframes();
+    target.set(QPointF(curves.first.rotation.get(), curves.second.rotation.get()));
+    for ( const auto& keyframe : join.keyframes() )
+    {
+        QPointF value(curves.first.rotation.get_at(keyframe.time), curves.second.rotation.get_at(keyframe.time));
+        if ( auto added = target.set_keyframe(keyframe.time, value) )
+            added->set_transition(model::JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions));
+    }
+}
+
+} // namespace kelvane::io::lottie::detail

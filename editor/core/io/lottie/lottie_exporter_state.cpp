@@ -1,0 +1,694 @@
+#include "editor/core/io/lottie/lottie_exporter_state.hpp"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGradientStops>
+#include <QMetaObject>
+
+#include "editor/app/info/app_info.hpp"
+#include "editor/core/io/lottie/lottie_format.hpp"
+#include "editor/core/io/split_keyframes.hpp"
+#include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/model/animation/join_animatables.hpp"
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/assets/named_color.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/styler.hpp"
+
+namespace kelvane::io::lottie::detail {
+
+namespace {
+
+QString tr_format(const char* text)
+{
+    return QCoreApplication::translate("LottieFormat", text);
+}
+
+} // namespace
+
+LottieExporterState::LottieExporterState(LottieFormat* format, model::Composition* composition, bool strip,
+                                         bool strip_raster, const QVariantMap& settings)
+    : format(format),
+      composition(composition),
+      document(composition->document()),
+      strip(strip),
+      strip_raster(strip_raster),
+      auto_embed(settings.value(QStringLiteral("auto_embed")).toBool()),
+      old_kf(settings.value(QStringLiteral("old_kf")).toBool())
+{
+}
+
+QCborMap LottieExporterState::to_json()
+{
+    QCborMap json;
+    json[QLatin1String("v")] = QStringLiteral("5.7.1");
+    convert_animation_container(composition->animation.get(), json);
+    convert_object_basic(composition, json);
+    json[QLatin1String("assets")] = convert_assets(composition);
+    convert_composition(composition, json);
+    if ( !strip )
+        convert_meta(json);
+    return json;
+}
+
+int LottieExporterState::layer_index(const model::DocumentNode* node)
+{
+    if ( !node )
+        return -1;
+    const QUuid uuid = node->uuid.get();
+    auto it = layer_indices.find(uuid);
+    if ( it == layer_indices.end() )
+        it = layer_indices.insert(uuid, int(layer_indices.size()));
+    return *it;
+}
+
+void LottieExporterState::convert_meta(QCborMap& output)
+{
+    QCborMap meta;
+    meta[QLatin1String("g")] = AppInfo::instance().name() + ' ' + AppInfo::instance().version();
+    const auto& info = document->info();
+    if ( !info.description.isEmpty() )
+        meta[QLatin1String("d")] = info.description;
+    if ( !info.author.isEmpty() )
+        meta[QLatin1String("a")] = info.author;
+    if ( !info.keywords.isEmpty() )
+    {
+        QCborArray keywords;
+        for ( const QString& keyword : info.keywords )
+            keywords.append(keyword);
+        meta[QLatin1String("k")] = keywords;
+    }
+    output[QLatin1String("meta")] = meta;
+}
+
+void LottieExporterState::convert_composition(model::Composition* comp, QCborMap& output)
+{
+    QCborArray layers;
+    for ( model::ShapeElement* element : comp->shapes )
+        convert_layer(layer_type(element), element, layers, nullptr, {});
+    output[QLatin1String("layers")] = layers;
+}
+
+LottieExporterState::LayerType LottieExporterState::layer_type(const model::ShapeElement* node)
+{
+    if ( qobject_cast<const model::Layer*>(node) )
+        return RegularLayer;
+    if ( qobject_cast<const model::Image*>(node) )
+        return ImageLayer;
+    if ( qobject_cast<const model::PreCompLayer*>(node) )
+        return CompositionLayer;
+    return NotLayer;
+}
+
+QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement* node, QCborArray& layers,
+                                            model::Layer* parent, const QCborMap& matte)
+{
+    if ( !node->visible.get() )
+        return {};
+    auto layer = qobject_cast<model::Layer*>(node);
+    if ( layer && !layer->render.get() )
+        return {};
+
+    QCborMap json = convert_single_layer(type, node, layers, parent, false);
+    if ( !matte.isEmpty() )
+    {
+        json[QLatin1String("tt")] = 1;
+        layers.prepend(json);
+        layers.prepend(matte);
+    }
+    else
+    {
+        layers.prepend(json);
+    }
+    return json;
+}
+
+QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeElement* node, QCborArray& layers,
+                                                   model::Layer* parent, bool force_shapes)
+{
+    switch ( type )
+    {
+        case ImageLayer:
+            return convert_image_layer(static_cast<model::Image*>(node), parent);
+        case CompositionLayer:
+            return convert_precomp_layer(static_cast<model::PreCompLayer*>(node), parent);
+        case NotLayer:
+            return wrap_layer_shape(node, parent);
+        case RegularLayer:
+            break;
+    }
+
+    auto layer = static_cast<model::Layer*>(node);
+    model::Layer* parent_layer = parent ? parent : layer->parent.get();
+    const int parent_index = layer_index(parent_layer);
+
+    QCborMap json;
+    json[QLatin1String("ddd")] = 0;
+    json[QLatin1String("ty")] = 3;
+    json[QLatin1String("ind")] = layer_index(layer);
+    json[QLatin1String("st")] = 0;
+    convert_animation_container(layer->animation.get(), json);
+    convert_object_properties(layer, fields[QStringLiteral("DocumentNode")], json);
+    convert_object_properties(layer, fields[QStringLiteral("__Layer__")], json);
+    QCborMap transform;
+    convert_transform(layer->transform.get(), &layer->opacity, transform);
+    json[QLatin1String("ks")] = transform;
+    if ( parent_index != -1 )
+        json[QLatin1String("parent")] = parent_index;
+
+    if ( layer->shapes.empty() )
+        return json;
+
+    // A mask layer's own children are drawn as shapes; elsewhere the children are
+    // classified so that layers, images and pre-compositions become layers of their own.
+    std::vector<LayerType> types;
+    bool all_shapes = true;
+    for ( model::ShapeElement* child : layer->shapes )
+    {
+        types.push_back(layer_type(child));
+        if ( types.back() != NotLayer )
+            all_shapes = false;
+    }
+    if ( force_shapes )
+        all_shapes = true;
+
+    const bool masked = layer->mask->mask.get() != model::MaskSettings::NoMask;
+    if ( all_shapes && !masked )
+    {
+        json[QLatin1String("ty")] = 4;
+        json[QLatin1String("shapes")] = convert_shapes(layer->shapes, false);
+        return json;
+    }
+
+    QCborMap matte;
+    int first = 0;
+    if ( masked )
+    {
+        model::ShapeElement* mask = layer->shapes[0];
+        if ( mask->visible.get() )
+        {
+            matte = convert_single_layer(types[0], mask, layers, layer, true);
+            if ( !matte.isEmpty() )
+                matte[QLatin1String("td")] = 1;
+        }
+        first = 1;
+    }
+    for ( int i = first; i < layer->shapes.size(); i++ )
+        convert_layer(types[i], layer->shapes[i], layers, layer, matte);
+    return json;
+}
+
+QCborMap LottieExporterState::wrap_layer_shape(model::ShapeElement* shape, model::Layer* parent)
+{
+    QCborMap json;
+    json[QLatin1String("ddd")] = 0;
+    json[QLatin1String("ty")] = 4;
+    if ( parent )
+    {
+        convert_animation_container(parent->animation.get(), json);
+        json[QLatin1String("parent")] = layer_index(parent);
+    }
+    else
+    {
+        convert_animation_container(composition->animation.get(), json);
+    }
+    json[QLatin1String("ind")] = layer_index(shape);
+    json[QLatin1String("st")] = 0;
+
+    if ( auto group = qobject_cast<model::Group*>(shape) )
+    {
+        QCborMap transform;
+        convert_transform(group->transform.get(), &group->opacity, transform);
+        json[QLatin1String("ks")] = transform;
+        json[QLatin1String("ao")] = int(group->auto_orient.get());
+        json[QLatin1String("shapes")] = convert_shapes(group->shapes, false);
+    }
+    else
+    {
+        model::Transform identity(document);
+        QCborMap transform;
+        convert_transform(&identity, nullptr, transform);
+        json[QLatin1String("ks")] = transform;
+        json[QLatin1String("shapes")] = QCborArray{convert_shape(shape, false)};
+    }
+    return json;
+}
+
+void LottieExporterState::convert_fake_layer(model::DocumentNode* node, model::Layer* parent, QCborMap& output)
+{
+    output[QLatin1String("ddd")] = 0;
+    if ( !strip )
+    {
+        output[QLatin1String("nm")] = node->name.get();
+        output[QLatin1String("mn")] = node->uuid.get().toString();
+    }
+    if ( parent )
+    {
+        convert_animation_container(parent->animation.get(), output);
+        output[QLatin1String("parent")] = layer_index(parent);
+    }
+    else
+    {
+        convert_animation_container(composition->animation.get(), output);
+    }
+    output[QLatin1String("ind")] = layer_index(node);
+}
+
+QCborMap LottieExporterState::convert_image_layer(model::Image* image, model::Layer* parent)
+{
+    QCborMap json;
+    convert_fake_layer(image, parent, json);
+    if ( !strip_raster )
+        json[QLatin1String("ty")] = 2;
+    json[QLatin1String("ind")] = layer_index(image);
+    json[QLatin1String("st")] = 0;
+    QCborMap transform;
+    convert_object_basic(image->transform.get(), transform);
+    transform[QLatin1String("o")] = fake_animated(100);
+    json[QLatin1String("ks")] = transform;
+    if ( !strip_raster && image->image.get() )
+        json[QLatin1String("refId")] = image->image.get()->uuid.get().toString();
+    return json;
+}
+
+QCborMap LottieExporterState::convert_precomp_layer(model::PreCompLayer* layer, model::Layer* parent)
+{
+    QCborMap json;
+    json[QLatin1String("ty")] = 0;
+    convert_fake_layer(layer, parent, json);
+    json[QLatin1String("ind")] = layer_index(layer);
+    json[QLatin1String("st")] = double(layer->timing->start_time.get());
+    json[QLatin1String("sr")] = double(layer->timing->stretch.get());
+    QCborMap transform;
+    convert_transform(layer->transform.get(), &layer->opacity, transform);
+    json[QLatin1String("ks")] = transform;
+    if ( layer->composition.get() )
+        json[QLatin1String("refId")] = layer->composition.get()->uuid.get().toString();
+    json[QLatin1String("w")] = layer->size.get().width();
+    json[QLatin1String("h")] = layer->size.get().height();
+    return json;
+}
+
+QCborArray LottieExporterState::convert_shapes(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                                               bool force_hidden)
+{
+    QCborArray json;
+    for ( model::ShapeElement* shape : shapes )
+    {
+        if ( qobject_cast<model::Image*>(shape) )
+        {
+            format->warning(tr_format("Images cannot be grouped with other shapes, they must be inside a layer"));
+            continue;
+        }
+        if ( qobject_cast<model::PreCompLayer*>(shape) )
+        {
+            format->warning(tr_format(
+                "Composition layers cannot be grouped with other shapes, they must be inside a layer"));
+            continue;
+        }
+        if ( strip && !shape->visible.get() )
+            continue;
+        json.prepend(convert_shape(shape, force_hidden));
+    }
+    return json;
+}
+
+QCborMap LottieExporterState::convert_shape(model::ShapeElement* shape, bool force_hidden)
+{
+    if ( auto text = qobject_cast<model::TextShape*>(shape) )
+    {
+        std::unique_ptr<model::ShapeElement> path = text->to_path();
+        if ( !path )
+            return {};
+        return convert_shape(path.get(), force_hidden || !text->visible.get());
+    }
+
+    QCborMap json;
+    json[QLatin1String("ty")] = shape_types.value(shape->type_name());
+    if ( force_hidden || !shape->visible.get() )
+        json[QLatin1String("hd")] = true;
+    convert_object_basic(shape, json);
+
+    if ( auto group = qobject_cast<model::Group*>(shape) )
+    {
+        if ( qobject_cast<model::Layer*>(group) )
+            format->information(tr_format("Lottie only supports layers in the top level"));
+        else if ( group->auto_orient.get() )
+            format->information(tr_format("Lottie only supports auto-orient layers in the top level"));
+        QCborArray items = convert_shapes(group->shapes, force_hidden || !group->visible.get());
+        QCborMap transform;
+        transform[QLatin1String("ty")] = QStringLiteral("tr");
+        convert_transform(group->transform.get(), &group->opacity, transform);
+        items.append(transform);
+        json[QLatin1String("it")] = items;
+    }
+    else if ( auto styler = qobject_cast<model::Styler*>(shape) )
+    {
+        convert_styler(styler, json);
+    }
+    else if ( auto star = qobject_cast<model::PolyStar*>(shape) )
+    {
+        if ( star->type.get() == model::PolyStar::Polygon )
+        {
+            json.remove(QLatin1String("is"));
+            json.remove(QLatin1String("ir"));
+        }
+    }
+    else if ( auto repeater = qobject_cast<model::Repeater*>(shape) )
+    {
+        QCborMap transform;
+        convert_transform(repeater->transform.get(), nullptr, transform);
+        transform.remove(QLatin1String("o"));
+        transform[QLatin1String("so")] = convert_animated(&repeater->start_opacity, FloatMult(100));
+        transform[QLatin1String("eo")] = convert_animated(&repeater->end_opacity, FloatMult(100));
+        json[QLatin1String("o")] = fake_animated(0);
+        json[QLatin1String("m")] = 1;
+        json[QLatin1String("tr")] = transform;
+    }
+    return json;
+}
+
+void LottieExporterState::convert_styler(model::Styler* styler, QCborMap& output)
+{
+    model::BrushStyle* brush = styler->use.get();
+    auto gradient = qobject_cast<model::Gradient*>(brush);
+    if ( gradient && gradient->colors.get() )
+    {
+        convert_object_basic(gradient, output);
+        output[QLatin1String("ty")] = styler->type_name() != QLatin1String("Fill") ? QStringLiteral("gs")
+                                                                                  : QStringLiteral("gf");
+        output[QLatin1String("h")] = fake_animated(0);
+        output[QLatin1String("a")] = fake_animated(0);
+        model::GradientColors* colors = gradient->colors.get();
+        QCborMap stops;
+        stops[QLatin1String("p")] = colors->colors.get().size();
+        stops[QLatin1String("k")] = convert_animated(&colors->colors, {});
+        output[QLatin1String("g")] = stops;
+        return;
+    }
+
+    model::AnimatableBase* color = &styler->color;
+    if ( auto named = qobject_cast<model::NamedColor*>(brush) )
+        color = &named->color;
+    output[QLatin1String("c")] = convert_animated(color, {});
+    // A side without keyframes joins as its constant value, so that its default easing is
+    // not averaged into the easing of the side that animates.
+    const QColor color_value = color->value().value<QColor>();
+    const float opacity_value = styler->opacity.get();
+    std::vector<const model::AnimatableBase*> joined;
+    if ( color->animated() || !styler->opacity.animated() )
+        joined.push_back(color);
+    if ( styler->opacity.animated() )
+        joined.push_back(&styler->opacity);
+    const bool has_color = joined[0] == color;
+    model::JoinedAnimatable opacity(joined, [=](const QVariantList& values) {
+        const double alpha = has_color ? values[0].value<QColor>().alphaF() : color_value.alphaF();
+        const float factor = joined.back() == &styler->opacity ? values.back().toFloat() : opacity_value;
+        return QVariant::fromValue(float(alpha * factor * 100));
+    });
+    output[QLatin1String("o")] = convert_animated(&opacity, {});
+}
+
+QCborArray LottieExporterState::convert_assets(model::Composition* exported)
+{
+    QCborArray json;
+    model::Assets* assets = document->assets();
+    if ( !strip_raster )
+    {
+        for ( model::Bitmap* bitmap : assets->images()->values )
+        {
+            if ( !auto_embed || bitmap->embedded() )
+            {
+                json.append(convert_bitmat(bitmap));
+                continue;
+            }
+            std::unique_ptr<model::Bitmap> embedded = bitmap->clone_covariant();
+            embedded->embed(true);
+            json.append(convert_bitmat(embedded.get()));
+        }
+    }
+
+    for ( model::Composition* comp : assets->compositions()->values )
+    {
+        if ( comp == exported )
+            continue;
+        QCborMap asset;
+        convert_object_basic(comp, asset);
+        asset[QLatin1String("id")] = comp->uuid.get().toString();
+        convert_composition(comp, asset);
+        json.append(asset);
+    }
+    return json;
+}
+
+QCborMap LottieExporterState::convert_bitmat(model::Bitmap* bitmap)
+{
+    QCborMap json;
+    convert_object_basic(bitmap, json);
+    json[QLatin1String("id")] = bitmap->uuid.get().toString();
+    json[QLatin1String("e")] = int(bitmap->embedded());
+    if ( bitmap->embedded() )
+    {
+        json[QLatin1String("u")] = QString();
+        json[QLatin1String("p")] = bitmap->to_url().toString();
+    }
+    else
+    {
+        const QFileInfo info = bitmap->file_info();
+        json[QLatin1String("u")] = info.absolutePath();
+        json[QLatin1String("p")] = info.fileName();
+    }
+    return json;
+}
+
+void LottieExporterState::convert_object_basic(model::Object* object, QCborMap& output)
+{
+    convert_object_from_meta(object, object->metaObject(), output);
+}
+
+void LottieExporterState::convert_object_from_meta(model::Object* object, const QMetaObject* meta, QCborMap& output)
+{
+    if ( const QMetaObject* super = meta->superClass() )
+        convert_object_from_meta(object, super, output);
+    auto it = fields.find(model::detail::naked_type_name(meta));
+    if ( it != fields.end() )
+        convert_object_properties(object, *it, output);
+}
+
+void LottieExporterState::convert_object_properties(model::Object* object, const QList<FieldInfo>& rows,
+                                                    QCborMap& output)
+{
+    for ( const FieldInfo& row : rows )
+    {
+        if ( row.mode != Auto || (strip && !row.essential) )
+            continue;
+        model::BaseProperty* property = object->get_property(row.name);
+        if ( !property )
+        {
+            logger.log(row.name + QStringLiteral(" is not a property"), app::log::Warning);
+            continue;
+        }
+        if ( property->traits().has(model::PropertyTraits::Animated) )
+        {
+            output[row.lottie] = convert_animated(static_cast<model::AnimatableBase*>(
+                                                      dynamic_cast<model::AnimatableBase*>(property)),
+                                                  row.transform);
+        }
+        else
+        {
+            QVariant value = property->value();
+            if ( !row.transform.empty() )
+                value = row.transform.to_lottie(value, 0);
+            output[row.lottie] = value_from_variant(value);
+        }
+    }
+}
+
+void LottieExporterState::convert_transform(model::Transform* transform, model::AnimatableBase* opacity,
+                                            QCborMap& output)
+{
+    convert_object_basic(transform, output);
+    if ( opacity )
+        output[QLatin1String("o")] = convert_animated(opacity, FloatMult(100));
+    else
+        output[QLatin1String("o")] = fake_animated(100);
+}
+
+void LottieExporterState::convert_animation_container(model::AnimationContainer* animation, QCborMap& output)
+{
+    output[QLatin1String("ip")] = double(animation->first_frame.get());
+    output[QLatin1String("op")] = double(animation->last_frame.get());
+}
+
+QCborMap LottieExporterState::convert_animated(model::AnimatableBase* property, const TransformFunc& transform)
+{
+    if ( !property )
+        return fake_animated({});
+    if ( property->keyframe_count() < 2 )
+    {
+        QVariant value = property->value();
+        if ( !transform.empty() )
+            value = transform.to_lottie(value, 0);
+        return fake_animated(value_from_variant(value));
+    }
+
+    const bool position = property->traits().type == model::PropertyTraits::Point;
+    auto keyframes = split_keyframes(property);
+    QCborArray array;
+    QCborMap previous;
+    for ( std::size_t i = 0; i < keyframes.size(); i++ )
+    {
+        const model::KeyframeBase* keyframe = keyframes[i].get();
+        QVariant value = keyframe->value();
+        if ( !transform.empty() )
+            value = transform.to_lottie(value, keyframe->time());
+        QCborValue start = value_from_variant(value);
+        if ( !start.isArray() )
+            start = QCborArray{start};
+
+        auto point_keyframe = position ? dynamic_cast<const model::Keyframe<QPointF>*>(keyframe) : nullptr;
+        if ( i > 0 )
+        {
+            if ( old_kf )
+                previous[QLatin1String("e")] = start;
+            if ( point_keyframe )
+                previous[QLatin1String("ti")] = point_to_lottie(point_keyframe->point().tan_in
+                                                                - point_keyframe->point().pos);
+            array.append(previous);
+        }
+
+        previous = QCborMap();
+        previous[QLatin1String("t")] = double(keyframe->time());
+        previous[QLatin1String("s")] = start;
+        if ( i + 1 < keyframes.size() )
+        {
+            const model::KeyframeTransition& transition = keyframe->transition();
+            if ( transition.hold() )
+            {
+                previous[QLatin1String("h")] = 1;
+            }
+            else
+            {
+                previous[QLatin1String("h")] = 0;
+                previous[QLatin1String("o")] = keyframe_bezier_handle(transition.before());
+                previous[QLatin1String("i")] = keyframe_bezier_handle(transition.after());
+            }
+        }
+        if ( point_keyframe )
+            previous[QLatin1String("to")] = point_to_lottie(point_keyframe->point().tan_out
+                                                            - point_keyframe->point().pos);
+    }
+    if ( position )
+        previous.remove(QLatin1String("to"));
+    array.append(previous);
+
+    QCborMap json;
+    json[QLatin1String("a")] = 1;
+    json[QLatin1String("k")] = array;
+    return json;
+}
+
+QCborValue LottieExporterState::value_from_variant(const QVariant& value)
+{
+    const QMetaType type = value.metaType();
+    if ( type == QMetaType::fromType<QUuid>() )
+        return value.toUuid().toString();
+    if ( type == QMetaType::fromType<QColor>() )
+    {
+        QColor color = value.value<QColor>().toRgb();
+        return QCborArray{color.redF(), color.greenF(), color.blueF()};
+    }
+    if ( type == QMetaType::fromType<QVector2D>() )
+    {
+        QVector2D vector = value.value<QVector2D>();
+        return QCborArray{double(vector.x() * 100), double(vector.y() * 100)};
+    }
+    if ( type == QMetaType::fromType<QSizeF>() )
+    {
+        QSizeF size = value.toSizeF();
+        return QCborArray{size.width(), size.height()};
+    }
+    if ( type == QMetaType::fromType<QPointF>() )
+        return point_to_lottie(value.toPointF());
+    if ( type == QMetaType::fromType<math::bezier::Bezier>() )
+    {
+        const auto bezier = value.value<math::bezier::Bezier>();
+        QCborArray vertices, in, out;
+        for ( const math::bezier::Point& point : bezier )
+        {
+            vertices.append(point_to_lottie(point.pos));
+            in.append(point_to_lottie(point.tan_in - point.pos));
+            out.append(point_to_lottie(point.tan_out - point.pos));
+        }
+        QCborMap json;
+        json[QLatin1String("c")] = bezier.closed();
+        json[QLatin1String("v")] = vertices;
+        json[QLatin1String("i")] = in;
+        json[QLatin1String("o")] = out;
+        return json;
+    }
+    if ( type == QMetaType::fromType<math::bezier::Point>() )
+        return point_to_lottie(value.value<math::bezier::Point>().pos);
+    if ( type == QMetaType::fromType<QGradientStops>() )
+    {
+        const auto stops = value.value<QGradientStops>();
+        QCborArray json;
+        bool alpha = false;
+        for ( const auto& stop : stops )
+        {
+            json.append(stop.first);
+            json.append(stop.second.redF());
+            json.append(stop.second.greenF());
+            json.append(stop.second.blueF());
+            if ( stop.second.alpha() != 0 )
+                alpha = true;
+        }
+        if ( alpha )
+        {
+            for ( const auto& stop : stops )
+            {
+                json.append(stop.first);
+                json.append(stop.second.alphaF());
+            }
+        }
+        return json;
+    }
+    if ( type.id() > 0xFFFF && value.canConvert<int>() )
+        return value.toInt();
+    return QCborValue::fromVariant(value);
+}
+
+QCborArray LottieExporterState::point_to_lottie(const QPointF& point)
+{
+    return QCborArray{point.x(), point.y()};
+}
+
+QCborMap LottieExporterState::fake_animated(const QCborValue& value)
+{
+    QCborMap json;
+    json[QLatin1String("a")] = 0;
+    json[QLatin1String("k")] = value;
+    return json;
+}
+
+QCborMap LottieExporterState::keyframe_bezier_handle(const QPointF& point)
+{
+    QCborMap json;
+    json[QLatin1String("x")] = QCborArray{point.x()};
+    json[QLatin1String("y")] = QCborArray{point.y()};
+    return json;
+}
+
+} // namespace kelvane::io::lottie::detail

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QMap>
+#include <QUuid>
+
+#include "editor/app/log/log.hpp"
+#include "editor/core/io/lottie/field_table.hpp"
+#include "editor/core/model/object_list_property.hpp"
+
+namespace kelvane::model {
+class AnimatableBase;
+class AnimationContainer;
+class Bitmap;
+class Composition;
+class Document;
+class DocumentNode;
+class Image;
+class Layer;
+class Object;
+class PreCompLayer;
+class ShapeElement;
+class Styler;
+class Transform;
+} // namespace kelvane::model
+
+namespace kelvane::io::lottie {
+class LottieFormat;
+} // namespace kelvane::io::lottie
+
+namespace kelvane::io::lottie::detail {
+
+/// The converter of one to_json call: composition to Lottie object tree.
+class LottieExporterState
+{
+public:
+    enum LayerType
+    {
+        NotLayer = 0,
+        RegularLayer = 1,
+        ImageLayer = 2,
+        CompositionLayer = 3,
+    };
+
+    LottieExporterState(LottieFormat* format, model::Composition* composition, bool strip, bool strip_raster,
+                        const QVariantMap& settings);
+
+    QCborMap to_json();
+
+    int layer_index(const model::DocumentNode* node);
+    void convert_meta(QCborMap& output);
+    void convert_composition(model::Composition* composition, QCborMap& output);
+    QCborMap convert_layer(LayerType type, model::ShapeElement* node, QCborArray& layers, model::Layer* parent,
+                           const QCborMap& matte);
+    QCborMap convert_single_layer(LayerType type, model::ShapeElement* node, QCborArray& layers,
+                                  model::Layer* parent, bool force_shapes);
+    QCborMap wrap_layer_shape(model::ShapeElement* shape, model::Layer* parent);
+    void convert_fake_layer(model::DocumentNode* node, model::Layer* parent, QCborMap& output);
+    QCborMap convert_image_layer(model::Image* image, model::Layer* parent);
+    QCborMap convert_precomp_layer(model::PreCompLayer* layer, model::Layer* parent);
+    QCborArray convert_shapes(const model::ObjectListProperty<model::ShapeElement>& shapes, bool force_hidden);
+    QCborMap convert_shape(model::ShapeElement* shape, bool force_hidden);
+    void convert_styler(model::Styler* styler, QCborMap& output);
+    QCborArray convert_assets(model::Composition* exported);
+    QCborMap convert_bitmat(model::Bitmap* bitmap);
+
+    void convert_object_basic(model::Object* object, QCborMap& output);
+    void convert_object_from_meta(model::Object* object, const QMetaObject* meta, QCborMap& output);
+    void convert_object_properties(model::Object* object, const QList<FieldInfo>& rows, QCborMap& output);
+    void convert_transform(model::Transform* transform, model::AnimatableBase* opacity, QCborMap& output);
+    void convert_animation_container(model::AnimationContainer* animation, QCborMap& output);
+    QCborMap convert_animated(model::AnimatableBase* property, const TransformFunc& transform);
+    QCborValue value_from_variant(const QVariant& value);
+
+    static LayerType layer_type(const model::ShapeElement* node);
+    static QCborArray point_to_lottie(const QPointF& point);
+    static QCborMap fake_animated(const QCborValue& value);
+    static QCborMap keyframe_bezier_handle(const QPointF& point);
+
+    LottieFormat* format;
+    model::Composition* composition;
+    model::Document* document;
+    bool strip;
+    QMap<QUuid, int> layer_indices;
+    app::log::Log logger{QStringLiteral("Lottie Export")};
+    bool strip_raster;
+    bool auto_embed;
+    bool old_kf;
+};
+
+} // namespace kelvane::io::lottie::detail

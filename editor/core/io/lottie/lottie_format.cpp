@@ -1,0 +1,67 @@
+#include "editor/core/io/lottie/lottie_format.hpp"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include "editor/core/io/lottie/cbor_write_json.hpp"
+#include "editor/core/io/lottie/lottie_exporter_state.hpp"
+#include "editor/core/io/lottie/lottie_importer_state.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+
+namespace kelvane::io::lottie {
+
+std::unique_ptr<app::settings::SettingsGroup> LottieFormat::save_settings(model::Composition*) const
+{
+    using app::settings::Setting;
+    std::vector<Setting> settings;
+    settings.emplace_back(QStringLiteral("pretty"), tr("Pretty"), tr("Pretty print the JSON"), false);
+    settings.emplace_back(QStringLiteral("strip"), tr("Strip"), tr("Strip unused properties"), false);
+    settings.emplace_back(QStringLiteral("auto_embed"), tr("Embed Images"),
+                          tr("Automatically embed non-embedded images"), false);
+    settings.emplace_back(QStringLiteral("old_kf"), tr("Legacy Keyframes"),
+                          tr("Compatibility with lottie-web versions prior to 5.0.0"), false);
+    return std::make_unique<app::settings::SettingsGroup>(std::move(settings));
+}
+
+bool LottieFormat::on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap&)
+{
+    const QString folder = filename.isEmpty() ? QString() : QFileInfo(filename).absolutePath();
+    return load_json(file.readAll(), document, folder);
+}
+
+bool LottieFormat::on_save(QIODevice& file, const QString&, model::Composition* composition,
+                           const QVariantMap& settings)
+{
+    const bool pretty = settings.value(QStringLiteral("pretty")).toBool();
+    const bool strip = settings.value(QStringLiteral("strip")).toBool();
+    file.write(cbor_write_json(to_json(composition, strip, false, settings), !pretty));
+    return true;
+}
+
+QCborMap LottieFormat::to_json(model::Composition* composition, bool strip, bool strip_raster,
+                               const QVariantMap& settings)
+{
+    detail::LottieExporterState exporter(this, composition, strip, strip_raster, settings);
+    return exporter.to_json();
+}
+
+bool LottieFormat::load_json(const QByteArray& data, model::Document* document, const QString& base_dir)
+{
+    QJsonParseError error;
+    QJsonDocument json = QJsonDocument::fromJson(data, &error);
+    if ( error.error != QJsonParseError::NoError )
+    {
+        emit message(tr("Could not parse JSON: %1").arg(error.errorString()), app::log::Error);
+        return false;
+    }
+    if ( !json.isObject() )
+    {
+        emit message(tr("No JSON object found"), app::log::Error);
+        return false;
+    }
+    detail::LottieImporterState importer(document, this, base_dir);
+    importer.load(json.object());
+    return true;
+}
+
+} // namespace kelvane::io::lottie

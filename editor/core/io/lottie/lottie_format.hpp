@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCborMap>
+
+#include "editor/core/io/io_registry.hpp"
+
+namespace kelvane::io::lottie {
+
+/**
+ * Lottie animations: JSON as the lottie-web player reads it. The exporter and importer are
+ * driven by the field table; the sticker and preview formats reuse to_json and load_json.
+ */
+class LottieFormat : public ImportExport
+{
+    Q_OBJECT
+
+public:
+    QString name() const override { return tr("Lottie Animation"); }
+    QString slug() const override { return QStringLiteral("lottie"); }
+    QStringList extensions() const override { return {QStringLiteral("json")}; }
+    std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition* composition) const override;
+    bool can_open() const override { return true; }
+    bool can_save() const override { return true; }
+
+    bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
+    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings) override;
+
+    /// The composition as a Lottie object tree, keys in file order.
+    QCborMap to_json(model::Composition* composition, bool strip = false, bool strip_raster = false,
+                     const QVariantMap& settings = {});
+    /// Reads Lottie JSON into document; false when it is not JSON or holds no object.
+    /// base_dir is the folder relative image paths resolve against (empty: none is read).
+    bool load_json(const QByteArray& data, model::Document* document, const QString& base_dir = {});
+
+    static Autoreg<LottieFormat> autoreg;
+};
+
+} // namespace kelvane::io::lottie

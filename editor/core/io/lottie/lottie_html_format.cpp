@@ -1,0 +1,101 @@
+#include "editor/core/io/lottie/lottie_html_format.hpp"
+
+#include "editor/core/io/lottie/cbor_write_json.hpp"
+#include "editor/core/io/lottie/lottie_format.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+
+namespace kelvane::io::lottie {
+
+const QString LottieHtmlFormat::default_player_url =
+    QStringLiteral("https://cdnjs.cloudflare.com/ajax/libs/bodymovin/5.7.1/lottie.js");
+
+namespace {
+
+/// JSON text that cannot end the script element it sits in: '<' only occurs inside JSON
+/// strings, where its escape reads back as the same character.
+QByteArray script_safe(QByteArray json)
+{
+    return json.replace('<', "\\u003c");
+}
+
+QString renderer_name(const QVariant& setting)
+{
+    const QString name = setting.toString();
+    if ( name == QLatin1String("svg") || name == QLatin1String("canvas") || name == QLatin1String("html") )
+        return name;
+    return {};
+}
+
+} // namespace
+
+QByteArray LottieHtmlFormat::html_head(ImportExport* format, model::Composition* composition, const QString& extra)
+{
+    return QStringLiteral(
+        "<!DOCTYPE html>\n"
+        "<html>\n"
+        "<head>\n"
+        "    <meta charset=\"utf-8\" />\n"
+        "    <title>%4: %5</title>\n"
+        "    <style>\n"
+        "        html, body { width: 100%; height: 100%; margin: 0; }\n"
+        "        body { display: flex; }\n"
+        "        #animation { width: %1px; height: %2px; margin: auto;\n"
+        "            background-color: white;\n"
+        "            background-size: 64px 64px;\n"
+        "            background-image:\n"
+        "                linear-gradient(to right, rgba(0, 0, 0, .3) 50%, transparent 50%),\n"
+        "                linear-gradient(to bottom, rgba(0, 0, 0, .3) 50%, transparent 50%),\n"
+        "                linear-gradient(to bottom, white 50%, transparent 50%),\n"
+        "                linear-gradient(to right, transparent 50%, rgba(0, 0, 0, .5) 50%);\n"
+        "        }\n"
+        "    </style>\n"
+        "    %3\n"
+        "</head>\n")
+        .arg(composition->width.get())
+        .arg(composition->height.get())
+        .arg(extra)
+        .arg(composition->object_name().toHtmlEscaped())
+        .arg(format->name())
+        .toUtf8();
+}
+
+bool LottieHtmlFormat::on_save(QIODevice& file, const QString&, model::Composition* composition,
+                               const QVariantMap& settings)
+{
+    QString url = settings.value(QStringLiteral("player_url"), default_player_url).toString();
+    url = url.toHtmlEscaped().replace('\'', QLatin1String("&#39;"));
+    file.write(html_head(this, composition, QStringLiteral("<script src='") + url + QStringLiteral("'></script>")));
+    file.write("\n<body>\n<div id=\"animation\"></div>\n\n<script>\n    var lottie_json = ");
+
+    LottieFormat exporter;
+    connect(&exporter, &ImportExport::message, this, &ImportExport::message);
+    QCborMap json = exporter.to_json(composition, false, false, {{QStringLiteral("auto_embed"), true}});
+    file.write(script_safe(cbor_write_json(json, false)));
+
+    file.write(QStringLiteral(
+        "\n"
+        "    ;\n"
+        "\n"
+        "    var anim = null;\n"
+        "\n"
+        "    function reload()\n"
+        "    {\n"
+        "        var animData = {\n"
+        "            container: document.getElementById('animation'),\n"
+        "            renderer: '%1',\n"
+        "            loop: true,\n"
+        "            autoplay: true,\n"
+        "            animationData: lottie_json\n"
+        "        };\n"
+        "        if ( anim != null )\n"
+        "            anim = anim.destroy();\n"
+        "        anim = bodymovin.loadAnimation(animData);\n"
+        "    }\n"
+        "\n"
+        "    reload();\n"
+        "</script>\n"
+        "</body></html>\n").arg(renderer_name(settings.value(QStringLiteral("renderer")))).toUtf8());
+    return true;
+}
+
+} // namespace kelvane::io::lottie

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+
+#include "editor/app/log/log.hpp"
+#include "editor/core/io/lottie/field_table.hpp"
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/object_list_property.hpp"
+
+namespace kelvane::model {
+class AnimatableBase;
+class BaseProperty;
+class Bitmap;
+class Composition;
+class Document;
+class Group;
+class Layer;
+class Object;
+class PreCompLayer;
+class ShapeElement;
+class Styler;
+class Transform;
+class VisualNode;
+} // namespace kelvane::model
+
+namespace kelvane::io::lottie {
+class LottieFormat;
+} // namespace kelvane::io::lottie
+
+namespace kelvane::io::lottie::detail {
+
+/// The reader of one load_json call: Lottie JSON into a document.
+class LottieImporterState
+{
+public:
+    using ShapeList = model::ObjectListProperty<model::ShapeElement>;
+
+    LottieImporterState(model::Document* document, LottieFormat* format, const QString& base_dir);
+
+    void load(const QJsonObject& json);
+    void load_meta(const QJsonValue& meta);
+    void load_composition(const QJsonObject& json, model::Composition* comp);
+    void create_layer(const QJsonObject& json, const std::set<int>& referenced);
+    void load_layer(const QJsonObject& json, model::Layer* layer);
+
+    void load_asset_bitmap(const QJsonObject& asset);
+    model::Composition* load_asset_precomp(QJsonObject asset);
+    std::unique_ptr<model::PreCompLayer> load_precomp_layer(const QJsonObject& json);
+    model::Layer* load_masks(model::Layer* layer, const QJsonArray& masks);
+    void load_mask(const QJsonObject& json, model::Group* group);
+
+    void load_fonts(const QJsonArray& list);
+    void load_text_layer(ShapeList& shapes, const QJsonObject& text);
+
+    void load_shapes(ShapeList& shapes, const QJsonArray& json);
+    void create_shape(const QJsonObject& json, ShapeList& shapes);
+    void load_shape(const QJsonObject& json, model::ShapeElement* shape);
+    void load_styler(model::Styler* styler, const QJsonObject& json);
+
+    void load_basic(const QJsonObject& json, model::Object* object);
+    /// load_properties with the rows of every class of the object, most derived first.
+    void load_class_rows(model::Object* object, const QJsonObject& json, std::set<QString>& unconsumed);
+    void load_properties(model::Object* object, const QList<FieldInfo>& rows, const QJsonObject& json,
+                         std::set<QString>& unconsumed);
+    void load_value(model::BaseProperty* property, const QJsonValue& value, const TransformFunc& transform);
+    void load_animated(model::AnimatableBase* property, const QJsonValue& value, const TransformFunc& transform);
+    std::optional<QVariant> value_to_variant(model::BaseProperty* property, const QJsonValue& value);
+    bool compound_value_2d_raw(const QJsonValue& value, QPointF& out, double scale = 1);
+    bool compound_value_color(const QJsonValue& value, QColor& out);
+    static bool animated(const QJsonObject& value);
+    static QPointF keyframe_bezier_handle(const QJsonValue& handle);
+    void load_transform(const QJsonObject& json, model::Transform* transform, model::AnimatableBase* opacity);
+
+    std::set<QString> load_basic_setup(const QJsonObject& json);
+    void load_visibility(model::VisualNode* node, const QJsonObject& json);
+    void load_basic_check(const std::set<QString>& unconsumed);
+    void warning(QString message, const QJsonObject& json);
+    QString object_error_string(model::Object* object) const;
+    QString property_error_string(model::BaseProperty* property) const;
+
+    model::Document* document;
+    LottieFormat* format;
+    QMap<int, model::Layer*> layer_indices;
+    std::set<int> invalid_indices;
+    std::vector<std::pair<model::Object*, QJsonObject>> deferred;
+    model::Composition* composition = nullptr;
+    app::log::Log logger{QStringLiteral("Lottie Import")};
+    QMap<QString, model::Bitmap*> bitmap_ids;
+    QMap<QString, model::Composition*> precomp_ids;
+    QMap<QString, FontInfo> fonts;
+    model::Layer* mask_layer = nullptr;
+    model::Object* current_node = nullptr;
+    model::Layer* current_layer = nullptr;
+    std::array<int, 3> version{5, 5, 1};
+    model::Composition* main = nullptr;
+    /// Folder that relative image paths resolve against; nothing outside it is read.
+    QString base_dir;
+
+private:
+    /// Two independent unbounded float curves, for values Lottie splits into parts.
+    struct TemporaryCurves
+    {
+        model::Document document;
+        model::Transform first{&document};
+        model::Transform second{&document};
+    };
+
+    void position_from_split(const QJsonObject& position, model::Transform* transform);
+    void load_gradient_highlight(model::Styler* styler, const QJsonObject& json);
+    void load_image_file(model::Bitmap* bitmap, const QString& folder, const QString& file);
+};
+
+} // namespace kelvane::io::lottie::detail

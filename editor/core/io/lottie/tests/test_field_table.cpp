@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QGradientStops>
+
+#include "editor/core/io/lottie/field_table.hpp"
+
+using namespace kelvane::io::lottie::detail;
+
+namespace {
+
+const FieldInfo& row(const char* class_name, const char* key)
+{
+    for ( const FieldInfo& info : fields[QString::fromLatin1(class_name)] )
+        if ( info.lottie == QLatin1String(key) )
+            return info;
+    static FieldInfo missing(QString(), Ignored);
+    ADD_FAILURE() << class_name << " " << key;
+    return missing;
+}
+
+TEST(LottieFieldTable, HasEveryClassAndRow)
+{
+    EXPECT_EQ(fields.size(), 23);
+    int rows = 0;
+    for ( const auto& list : fields )
+        rows += list.size();
+    EXPECT_EQ(rows, 121);
+    EXPECT_EQ(shape_types.size(), 14);
+    EXPECT_EQ(fields["Transform"][0].lottie, "a");
+    EXPECT_EQ(fields["Composition"][5].name, "fps");
+    EXPECT_TRUE(fields["Composition"][5].essential);
+    EXPECT_FALSE(fields["DocumentNode"][0].essential);
+    EXPECT_EQ(row("ZigZag", "pt").mode, AnimatedToStatic);
+}
+
+struct TransformCase
+{
+    const char* class_name;
+    const char* key;
+    QVariant model;
+    QVariant lottie;
+    QVariant imported;
+};
+
+class LottieValueTransform : public ::testing::TestWithParam<TransformCase> {};
+
+TEST_P(LottieValueTransform, ConvertsBothWays)
+{
+    const TransformCase& c = GetParam();
+    const TransformFunc& transform = row(c.class_name, c.key).transform;
+    ASSERT_FALSE(transform.empty());
+    EXPECT_EQ(transform.to_lottie(c.model, 0).toDouble(), c.lottie.toDouble());
+    EXPECT_EQ(transform.from_lottie(c.lottie, 0).toDouble(), c.model.toDouble());
+    if ( c.imported.isValid() )
+    {
+        EXPECT_EQ(transform.from_lottie(c.imported, 0).toDouble(), c.model.toDouble());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LottieValueTransform, ::testing::Values(
+    TransformCase{"Shape", "d", 1, 3, {}},
+    TransformCase{"Shape", "d", 0, 1, 2},
+    TransformCase{"Stroke", "lc", 32, 2, {}},
+    TransformCase{"Stroke", "lc", 0, 1, 7},
+    TransformCase{"Stroke", "lc", 16, 3, {}},
+    TransformCase{"Stroke", "lj", 64, 3, {}},
+    TransformCase{"OffsetPath", "lj", 128, 2, {}},
+    TransformCase{"Fill", "r", 0, 2, 5},
+    TransformCase{"Fill", "r", 1, 1, {}},
+    TransformCase{"__Layer__", "ao", true, 1, 2},
+    TransformCase{"Styler", "o", 0.5f, 50.f, {}},
+    TransformCase{"Trim", "o", 0.25f, 90.f, {}},
+    TransformCase{"PolyStar", "is", 0.25f, 25.f, {}}
+));
+
+TEST(LottieFieldTable, FloatMultIsSinglePrecision)
+{
+    QVariant value = FloatMult(100).to_lottie(0.5, 0);
+    EXPECT_EQ(value.metaType(), QMetaType::fromType<float>());
+}
+
+TEST(LottieFieldTable, GradientLoadReadsColourAndOpacityStops)
+{
+    const QVariantList eight{0, 1, 0, 0, 1, 0, 0, 1};
+    auto stops = GradientLoad(2).from_lottie(eight, 0).value<QGradientStops>();
+    ASSERT_EQ(stops.size(), 2);
+    EXPECT_EQ(stops[0].second, QColor(255, 0, 0));
+    EXPECT_EQ(stops[1].first, 1);
+    EXPECT_EQ(stops[1].second, QColor(0, 0, 255));
+
+    QVariantList twelve = eight;
+    twelve << 0 << 0.5 << 1 << 0.25;
+    stops = GradientLoad(2).from_lottie(twelve, 0).value<QGradientStops>();
+    EXPECT_NEAR(stops[0].second.alphaF(), 0.5, 1e-3);
+    EXPECT_NEAR(stops[1].second.alphaF(), 0.25, 1e-3);
+
+    QVariantList ten = eight;
+    ten << 0 << 0.5;
+    stops = GradientLoad(2).from_lottie(ten, 0).value<QGradientStops>();
+    EXPECT_EQ(stops[0].second.alpha(), 255);
+
+    EXPECT_FALSE(GradientLoad(2).from_lottie(QVariantList{0, 1, 0, 0, 1, 0, 0}, 0).isValid());
+    EXPECT_TRUE(GradientLoad(0).from_lottie(QVariantList{}, 0).isValid());
+}
+
+TEST(LottieFieldTable, ShapeTypeLookups)
+{
+    EXPECT_EQ(shape_class("gr"), "Group");
+    EXPECT_EQ(shape_class("gf"), "Fill");
+    EXPECT_EQ(shape_class("gs"), "Stroke");
+    EXPECT_EQ(shape_class("fl"), "Fill");
+    EXPECT_EQ(shape_class("mm"), "");
+    EXPECT_FALSE(shape_types.values().contains("gf"));
+    EXPECT_EQ(unsupported_layers.value(6), "Audio");
+}
+
+} // namespace

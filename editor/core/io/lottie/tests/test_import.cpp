@@ -1,0 +1,527 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGradientStops>
+
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/modifiers/zig_zag.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+#include "lottie_fixture.hpp"
+
+using namespace kelvane;
+using namespace kelvane::io::lottie;
+using namespace kelvane::io::lottie::test;
+
+namespace {
+
+/// A file of one shape layer holding the given shapes.
+QByteArray shape_file(const QByteArray& shapes, const QByteArray& version = "5.7.1")
+{
+    return "{\"v\":\"" + version + "\",\"ip\":0,\"op\":60,\"fr\":30,\"w\":100,\"h\":100,\"layers\":[{\"ty\":4,\"ind\":1,"
+           "\"nm\":\"L\",\"ks\":{},\"shapes\":" + shapes + "}]}";
+}
+
+model::Layer* first_layer(model::Document* document)
+{
+    return qobject_cast<model::Layer*>(main_comp(document)->shapes[0]);
+}
+
+template<class T>
+T* shape_at(model::Document* document, int index)
+{
+    return qobject_cast<T*>(first_layer(document)->shapes[index]);
+}
+
+TEST(LottieImport, RejectsWhatIsNotAnObject)
+{
+    QStringList messages;
+    import_lottie("{nope", &messages);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("E: Could not parse JSON: "));
+    messages.clear();
+    auto document = import_lottie("[1]", &messages);
+    EXPECT_EQ(messages, QStringList({"E: No JSON object found"}));
+    EXPECT_EQ(main_comp(document.get()), nullptr);
+    LottieFormat format;
+    model::Document doc;
+    EXPECT_FALSE(format.load_json("[]", &doc));
+    EXPECT_TRUE(format.load_json("{}", &doc));
+}
+
+TEST(LottieImport, CompositionSettingsAndMeta)
+{
+    auto document = import_lottie(R"({"v":"5.7.1","nm":"Main","ip":5,"op":90,"fr":25,"w":320,"h":240,
+        "meta":{"a":"Ann","d":"About","k":["a",1]},"layers":[]})");
+    model::Composition* comp = main_comp(document.get());
+    EXPECT_EQ(comp->name.get(), "Main");
+    EXPECT_EQ(comp->fps.get(), 25);
+    EXPECT_EQ(comp->width.get(), 320);
+    EXPECT_EQ(comp->animation->first_frame.get(), 5);
+    EXPECT_EQ(comp->animation->last_frame.get(), 90);
+    EXPECT_EQ(document->info().author, "Ann");
+    EXPECT_EQ(document->info().keywords, QStringList({"a", ""}));
+}
+
+TEST(LottieImport, LayerMessages)
+{
+    QStringList messages;
+    auto document = import_lottie(R"({"op":60,"layers":[
+        {"ty":"4","ind":3,"nm":"Bad"},
+        {"ty":4,"ind":4,"nm":"Child","parent":3,"ks":{}},
+        {"ty":4,"ind":5,"nm":"Orphan","parent":9,"ks":{}},
+        {"ty":6,"ind":6,"nm":"Sound","ks":{}},
+        {"ty":12,"ind":7,"nm":"Odd","ks":{}},
+        {"ty":3,"ind":8,"nm":"Name","ks":{},"xyz":1}]})", &messages);
+    EXPECT_EQ(messages, QStringList({
+        "W: Bad: Missing layer type for 3",
+        "W: Child: Cannot use 3 as parent as it couldn't be loaded",
+        "W: Orphan: Invalid parent layer 9",
+        "W: Sound: Unsupported layer of type Audio",
+        "W: Odd: Unsupported layer of type 12",
+        "I: Unknown field Name.xyz",
+    })) << messages.join('\n').toStdString();
+    // Five layers were made; the file's first is the model's last.
+    model::Composition* comp = main_comp(document.get());
+    ASSERT_EQ(comp->shapes.size(), 5);
+    EXPECT_EQ(comp->shapes[0]->name.get(), "Name");
+    EXPECT_EQ(comp->shapes[4]->name.get(), "Child");
+}
+
+TEST(LottieImport, ParentsTimingAndVisibility)
+{
+    auto document = import_lottie(R"({"op":60,"layers":[
+        {"ty":3,"ind":1,"nm":"P","ks":{},"hd":true},
+        {"ty":3,"ind":2,"nm":"C","parent":1,"ip":10,"ks":{}},
+        {"ty":3,"ind":3,"nm":"D","ks":{},"hd":false}]})");
+    model::Composition* comp = main_comp(document.get());
+    auto p = qobject_cast<model::Layer*>(comp->shapes[2]);
+    auto c = qobject_cast<model::Layer*>(comp->shapes[1]);
+    auto d = qobject_cast<model::Layer*>(comp->shapes[0]);
+    EXPECT_FALSE(p->visible.get());
+    EXPECT_TRUE(d->visible.get());
+    EXPECT_EQ(c->parent.get(), p);
+    EXPECT_EQ(c->animation->first_frame.get(), 10);
+    EXPECT_EQ(c->animation->last_frame.get(), -1);
+    EXPECT_EQ(d->animation->last_frame.get(), 60);
+}
+
+TEST(LottieImport, SolidLayer)
+{
+    auto document = import_lottie(R"({"op":60,"layers":[{"ty":1,"ind":1,"ks":{},"sw":100,"sh":50,"sc":"#ff0000"}]})");
+    auto fill = shape_at<model::Fill>(document.get(), 0);
+    auto rect = shape_at<model::Rect>(document.get(), 1);
+    ASSERT_TRUE(fill && rect);
+    EXPECT_EQ(fill->color.get(), QColor(255, 0, 0));
+    EXPECT_EQ(rect->size.get(), QSizeF(100, 50));
+    EXPECT_EQ(rect->position.get(), QPointF(50, 25));
+}
+
+TEST(LottieImport, ShapeOrderAndMessages)
+{
+    QStringList messages;
+    auto document = import_lottie(shape_file(R"([{"ty":"rc","nm":"R","s":{"a":0,"k":[10,10]}},
+        {"ty":"fl","c":{"a":0,"k":[1,0,0]},"o":{"a":0,"k":50}},{"ty":"st","c":{"k":[0,0,1]},"w":{"k":2},"lc":2,"lj":3},
+        {"ty":"mm"},{"ty":"xx","nm":"A"},{"nm":"B"}])"), &messages);
+    EXPECT_EQ(messages, QStringList({"W: B: Missing shape type", "W: A: Unsupported shape type xx"}));
+    auto stroke = shape_at<model::Stroke>(document.get(), 0);
+    auto fill = shape_at<model::Fill>(document.get(), 1);
+    ASSERT_TRUE(stroke && fill && shape_at<model::Rect>(document.get(), 2));
+    EXPECT_FLOAT_EQ(fill->opacity.get(), 0.5f);
+    EXPECT_EQ(fill->color.get(), QColor(255, 0, 0));
+    EXPECT_EQ(stroke->cap.get(), model::Stroke::RoundCap);
+    EXPECT_EQ(stroke->join.get(), model::Stroke::BevelJoin);
+    EXPECT_FALSE(fill->name.get().isEmpty());
+}
+
+TEST(LottieImport, KeyframeForms)
+{
+    QStringList messages;
+    auto document = import_lottie(shape_file(R"([
+        {"ty":"fl","c":{"k":[1,1,1]},"o":{"a":1,"k":[{"t":0,"s":[0],"o":{"x":[0.5],"y":[0]},"i":{"x":[0.5],"y":[1]}},{"t":10,"s":[100]}]}},
+        {"ty":"rc","s":{"k":[{"t":0,"s":[10,20],"e":[30,40]},{"t":10}]},
+         "p":{"k":[{"t":0,"s":[0,0],"h":1,"to":[10,0],"ti":[0,0]},{"t":10,"s":[100,0]}]},"r":{"a":1,"k":[{"t":0,"s":"x"}]}}])"),
+        &messages);
+    auto fill = shape_at<model::Fill>(document.get(), 1);
+    ASSERT_EQ(fill->opacity.keyframe_count(), 2);
+    EXPECT_FLOAT_EQ(fill->opacity.keyframe(1)->value().toFloat(), 1);
+    EXPECT_EQ(fill->opacity.keyframe(0)->transition().before(), QPointF(0.5, 0));
+    EXPECT_EQ(fill->opacity.keyframe(0)->transition().after(), QPointF(0.5, 1));
+
+    auto rect = shape_at<model::Rect>(document.get(), 0);
+    ASSERT_EQ(rect->size.keyframe_count(), 2);
+    EXPECT_EQ(rect->size.keyframe(1)->value().toSizeF(), QSizeF(30, 40));
+    ASSERT_EQ(rect->position.keyframe_count(), 2);
+    EXPECT_TRUE(rect->position.keyframe(0)->transition().hold());
+    auto first = static_cast<model::Keyframe<QPointF>*>(rect->position.keyframe(0));
+    auto last = static_cast<model::Keyframe<QPointF>*>(rect->position.keyframe(1));
+    EXPECT_EQ(first->point().tan_out, QPointF(10, 0));
+    EXPECT_FALSE(first->linear());
+    EXPECT_TRUE(last->linear());
+    EXPECT_EQ(messages, QStringList({"W: Cannot load keyframe at 0 for (L) Rectangle.rounded with value x QString"}));
+}
+
+TEST(LottieImport, StaticForms)
+{
+    QStringList messages;
+    auto document = import_lottie(shape_file(R"([
+        {"ty":"zz","pt":{"a":0,"k":2},"s":{"k":5}},{"ty":"zz","pt":2},
+        {"ty":"rc","s":{"k":[0,100]},"p":{"a":true,"k":[{"t":0,"s":[1,2]}]}}])"), &messages);
+    EXPECT_EQ(shape_at<model::ZigZag>(document.get(), 1)->style.get(), model::ZigZag::Wave);
+    EXPECT_EQ(shape_at<model::ZigZag>(document.get(), 2)->style.get(), model::ZigZag::Wave);
+    EXPECT_EQ(shape_at<model::Rect>(document.get(), 0)->size.get(), QSizeF(0, 100));
+    EXPECT_EQ(messages, QStringList({"W: Invalid value for position"}));
+}
+
+TEST(LottieImport, ColoursByVersion)
+{
+    auto colour = [](const char* version, const char* array) {
+        auto document = import_lottie(shape_file(QByteArray("[{\"ty\":\"fl\",\"c\":{\"k\":") + array + "}}]", version));
+        return shape_at<model::Fill>(document.get(), 0)->color.get();
+    };
+    EXPECT_EQ(colour("5.7.1", "[1,0,0]"), QColor(255, 0, 0));
+    EXPECT_EQ(colour("5.7.1", "[1,0,0,2]").alpha(), 255);
+    EXPECT_EQ(colour("4.8.0", "[255,0,0]"), QColor(255, 0, 0));
+    EXPECT_EQ(colour("4.8.0", "[1,0,0]"), QColor(255, 0, 0));
+    EXPECT_EQ(colour("4.8.0", "[0,0.5,1,1]").alpha(), 255);
+    EXPECT_EQ(colour("4.8.0", "[0,128,255,128]"), QColor(0, 128, 255, 128));
+}
+
+TEST(LottieImport, PathsAndClosedFlag)
+{
+    QStringList messages;
+    const QByteArray path = R"([{"ty":"sh","closed":true,"ks":{"k":{"c":false,"v":["x",[1,1],[2,2]],"i":[[0,0],[0,0]],"o":[[0,0],[0,0],[0,0]]}}}])";
+    auto document = import_lottie(shape_file(path), &messages);
+    auto shape = shape_at<model::Path>(document.get(), 0)->shape.get();
+    EXPECT_EQ(shape.size(), 1);
+    EXPECT_FALSE(shape.closed());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("W: Invalid bezier point 0 in ")) << messages[0].toStdString();
+    document = import_lottie(shape_file(path, "4.8.0"));
+    EXPECT_TRUE(shape_at<model::Path>(document.get(), 0)->shape.get().closed());
+}
+
+TEST(LottieImport, GroupsRepeaterAndGradients)
+{
+    QStringList messages;
+    auto document = import_lottie(shape_file(R"([
+        {"ty":"gr","it":[{"ty":"tr","p":{"k":[1,1]}},{"ty":"rc","s":{"k":[1,1]}},{"ty":"fl","c":{"k":[0,0,0]}},{"ty":"tr","p":{"k":[5,6]},"o":{"k":50}}]},
+        {"ty":"rp","c":{"k":3},"tr":{"so":{"a":0,"k":50},"eo":{"k":100},"p":{"k":[10,0]}}},
+        {"ty":"gf","s":{"k":[0,0]},"e":{"k":[100,0]},"t":2,"h":{"k":50},"a":{"k":0},
+         "g":{"p":2,"k":{"k":[0,1,0,0,1,0,0,1,0,1,1,0.5]}}},
+        {"ty":"gs","s":{"k":[0,0]},"e":{"k":[10,0]},"t":1,"w":{"k":2},"g":{"p":2,"k":{"k":[0,1,1,1,1,0,0,0]}}}])"),
+        &messages);
+    EXPECT_EQ(messages, QStringList({"W: Unsupported shape type tr"}));
+    auto group = shape_at<model::Group>(document.get(), 3);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->transform->position.get(), QPointF(5, 6));
+    EXPECT_FLOAT_EQ(group->opacity.get(), 0.5f);
+    EXPECT_EQ(group->shapes.size(), 2);
+    auto repeater = shape_at<model::Repeater>(document.get(), 2);
+    EXPECT_EQ(repeater->copies.get(), 3);
+    EXPECT_FLOAT_EQ(repeater->start_opacity.get(), 0.5f);
+    EXPECT_EQ(repeater->transform->position.get(), QPointF(10, 0));
+
+    auto fill = shape_at<model::Fill>(document.get(), 1);
+    auto gradient = qobject_cast<model::Gradient*>(fill->use.get());
+    ASSERT_TRUE(gradient);
+    EXPECT_EQ(gradient->type.get(), model::Gradient::Radial);
+    EXPECT_NEAR(gradient->highlight.get().x(), 0, 1e-3);
+    EXPECT_NEAR(gradient->highlight.get().y(), 50, 1e-3);
+    auto stops = gradient->colors.get()->colors.get();
+    ASSERT_EQ(stops.size(), 2);
+    EXPECT_NEAR(stops[1].second.alphaF(), 0.5, 1e-3);
+    auto stroke = shape_at<model::Stroke>(document.get(), 0);
+    auto stroke_gradient = qobject_cast<model::Gradient*>(stroke->use.get());
+    ASSERT_TRUE(stroke_gradient);
+    EXPECT_NE(stroke_gradient, gradient);
+    EXPECT_EQ(stroke_gradient->highlight.get(), QPointF(0, 0));
+    EXPECT_EQ(document->assets()->gradient_colors()->values.size(), 2);
+}
+
+TEST(LottieImport, ValueMessages)
+{
+    QStringList messages;
+    import_lottie(shape_file(R"([{"ty":"rp","nm":"R","c":{"k":2}},{"ty":"fl","nm":"F","c":{"a":1,"k":5},"o":[1]}])"), &messages);
+    // The rows of the most derived class load first, so the name ("nm", a row of the base
+    // class) is not there yet when the opacity is read.
+    EXPECT_EQ(messages, QStringList({
+        "W: Invalid value for (L) Fill.opacity",
+        "W: Invalid keyframes for (L) F.color",
+        "W: Invalid value for (L) R.start_opacity",
+        "W: Invalid value for (L) R.end_opacity",
+    })) << messages.join('\n').toStdString();
+}
+
+TEST(LottieImport, SplitPosition)
+{
+    QStringList messages;
+    auto document = import_lottie(R"({"op":60,"layers":[{"ty":3,"ind":1,"ks":{"p":{"s":true,"x":{"a":0,"k":5},
+        "y":{"a":1,"k":[{"t":0,"s":[0]},{"t":20,"s":[40]}]}}}}]})", &messages);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    auto& position = first_layer(document.get())->transform->position;
+    ASSERT_EQ(position.keyframe_count(), 2);
+    EXPECT_EQ(position.get_at(0), QPointF(5, 0));
+    EXPECT_EQ(position.get_at(20), QPointF(5, 40));
+}
+
+TEST(LottieImport, AssetsAndPrecompLayers)
+{
+    QImage picture(2, 2, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const QByteArray data = "data:image/png;base64," + png.toBase64();
+
+    QStringList messages;
+    auto document = import_lottie(R"({"op":60,"assets":[
+        {"id":"img_0","e":1,"w":2,"h":2,"p":")" + data + R"("},
+        {"id":"img_0","e":1,"w":2,"h":2,"p":")" + data + R"("},
+        {"id":"comp_0","layers":[]},{"id":"comp_1","nm":"Named","op":30,"layers":[]}],
+        "layers":[{"ty":2,"ind":1,"refId":"img_0","ks":{}},{"ty":2,"ind":2,"refId":"none","ks":{}},
+        {"ty":0,"ind":3,"refId":"comp_0","ks":{},"ip":0,"op":60},
+        {"ty":0,"ind":4,"refId":"comp_1","nm":"Own","ks":{},"ip":10,"op":60,"st":10,"sr":0,"w":50,"h":60}]})",
+        &messages);
+    EXPECT_EQ(messages, QStringList({"W: Duplicate Bitmap ID: img_0"}));
+    auto& images = document->assets()->images()->values;
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images[1]->image().size(), QSize(2, 2));
+
+    auto& comps = document->assets()->compositions()->values;
+    ASSERT_EQ(comps.size(), 3);
+    EXPECT_EQ(comps[1]->name.get(), "comp_0");
+    EXPECT_EQ(comps[1]->animation->last_frame.get(), 60);
+    EXPECT_EQ(comps[2]->name.get(), "Named");
+    EXPECT_EQ(comps[2]->animation->last_frame.get(), 30);
+
+    model::Composition* comp = main_comp(document.get());
+    ASSERT_EQ(comp->shapes.size(), 4);
+    auto wrapper = qobject_cast<model::Layer*>(comp->shapes[0]);
+    ASSERT_TRUE(wrapper);
+    EXPECT_EQ(wrapper->name.get(), "Own");
+    EXPECT_EQ(wrapper->animation->first_frame.get(), 10);
+    auto wrapped = qobject_cast<model::PreCompLayer*>(wrapper->shapes[0]);
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(wrapped->timing->start_time.get(), 10);
+    EXPECT_EQ(wrapped->timing->stretch.get(), 1);
+    EXPECT_EQ(wrapped->size.get(), QSizeF(50, 60));
+    auto direct = qobject_cast<model::PreCompLayer*>(comp->shapes[1]);
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->name.get(), "comp_0");
+    EXPECT_EQ(direct->composition.get(), comps[1]);
+    auto image = qobject_cast<model::Image*>(qobject_cast<model::Layer*>(comp->shapes[3])->shapes[0]);
+    EXPECT_EQ(image->image.get(), images[1]);
+    auto empty = qobject_cast<model::Image*>(qobject_cast<model::Layer*>(comp->shapes[2])->shapes[0]);
+    EXPECT_EQ(empty->image.get(), nullptr);
+}
+
+// Images resolve against the file's own folder; paths that leave it and addresses are
+// only recorded for the user to fetch.
+TEST(LottieImport, LinkedImagesStayInsideTheFileFolder)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("anim/images");
+    QImage picture(3, 3, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(dir.filePath("anim/images/a.png")));
+    ASSERT_TRUE(picture.save(dir.filePath("secret.png")));
+    QFile file(dir.filePath("anim/a.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"op":60,"assets":[{"id":"a","e":0,"w":3,"h":3,"u":"images/","p":"a.png"},
+        {"id":"b","e":0,"w":3,"h":3,"u":"../","p":"secret.png"},
+        {"id":"c","e":0,"w":3,"h":3,"u":"http://example.invalid/","p":"c.png"},
+        {"id":"d","e":0,"w":3,"h":3,"u":"/","p":"etc/passwd"}],"layers":[]})");
+    file.close();
+
+    model::Document document;
+    LottieFormat format;
+    ASSERT_TRUE(format.open(file, file.fileName(), &document, {}));
+    auto& images = document.assets()->images()->values;
+    ASSERT_EQ(images.size(), 4);
+    EXPECT_EQ(images[0]->image().size(), QSize(3, 3));
+    for ( int i : {1, 2, 3} )
+        EXPECT_TRUE(images[i]->image().isNull()) << i;
+    auto pending = document.pending_assets();
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_EQ(pending[1].url, QUrl("http://example.invalid/c.png"));
+}
+
+TEST(LottieImport, Masks)
+{
+    auto document = import_lottie(R"({"op":60,"layers":[{"ty":4,"ind":1,"nm":"M","ks":{},"ip":0,"op":40,
+        "masksProperties":[{"pt":{"k":{"c":true,"v":[[0,0],[10,0],[10,10]],"i":[[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0]]}},
+        "o":{"k":50},"x":{"k":4},"mode":"s","inv":true}],"shapes":[{"ty":"rc","s":{"k":[5,5]}}]},
+        {"ty":4,"ind":2,"ks":{},"masksProperties":[{"pt":{"k":{}},"o":{"k":100},"x":{"k":0}},{"pt":{"k":{}},"o":{"k":100}}]},
+        {"ty":4,"ind":3,"ks":{},"masksProperties":[]}]})");
+    model::Composition* comp = main_comp(document.get());
+    auto one = qobject_cast<model::Layer*>(comp->shapes[2]);
+    EXPECT_EQ(one->mask->mask.get(), model::MaskSettings::Alpha);
+    EXPECT_FALSE(one->mask->inverted.get());
+    ASSERT_EQ(one->shapes.size(), 2);
+    auto clip = qobject_cast<model::Group*>(one->shapes[0]);
+    EXPECT_TRUE(clip->name.get().startsWith("Clip"));
+    ASSERT_EQ(clip->shapes.size(), 3);
+    EXPECT_FLOAT_EQ(qobject_cast<model::Fill*>(clip->shapes[0])->opacity.get(), 0.5f);
+    EXPECT_FLOAT_EQ(qobject_cast<model::Stroke*>(clip->shapes[1])->width.get(), 4);
+    EXPECT_EQ(qobject_cast<model::Path*>(clip->shapes[2])->shape.get().size(), 3);
+    auto inner = qobject_cast<model::Layer*>(one->shapes[1]);
+    EXPECT_EQ(inner->name.get(), "M");
+    EXPECT_EQ(inner->animation->last_frame.get(), 40);
+    EXPECT_TRUE(qobject_cast<model::Rect*>(inner->shapes[0]));
+
+    auto two = qobject_cast<model::Layer*>(comp->shapes[1]);
+    auto clips = qobject_cast<model::Group*>(two->shapes[0]);
+    ASSERT_EQ(clips->shapes.size(), 2);
+    EXPECT_EQ(qobject_cast<model::Group*>(clips->shapes[0])->shapes.size(), 2);
+    EXPECT_EQ(qobject_cast<model::Layer*>(comp->shapes[0])->mask->mask.get(), model::MaskSettings::NoMask);
+}
+
+TEST(LottieImport, TrackMatteBecomesMask)
+{
+    auto document = import_lottie(R"({"op":60,"layers":[
+        {"ty":3,"ind":1,"nm":"Null","ks":{}},
+        {"ty":4,"ind":2,"nm":"Matte","td":1,"parent":1,"ks":{},"shapes":[{"ty":"el","s":{"k":[5,5]}}]},
+        {"ty":4,"ind":3,"nm":"Content","tt":1,"parent":1,"ks":{},"shapes":[{"ty":"rc","s":{"k":[5,5]}}]}]})");
+    model::Composition* comp = main_comp(document.get());
+    ASSERT_EQ(comp->shapes.size(), 2);
+    auto masked = qobject_cast<model::Layer*>(comp->shapes[0]);
+    ASSERT_TRUE(masked);
+    EXPECT_EQ(masked->mask->mask.get(), model::MaskSettings::Alpha);
+    ASSERT_EQ(masked->shapes.size(), 2);
+    EXPECT_EQ(masked->shapes[0]->name.get(), "Matte");
+    EXPECT_EQ(masked->shapes[1]->name.get(), "Content");
+    EXPECT_EQ(masked->parent.get(), comp->shapes[1]);
+}
+
+TEST(LottieImport, FontsAndText)
+{
+    auto document = import_lottie(R"({"op":60,"fonts":{"list":[
+        {"fName":"Sans-Bold","fFamily":"DejaVu Sans","fStyle":"Bold","origin":1,"fPath":"http://f.invalid/a.css"},
+        {"fName":"Local","fFamily":"DejaVu Serif","fStyle":"Book","fOrigin":"l"}]},
+        "layers":[{"ty":5,"ind":1,"ks":{},"t":{"d":{"k":[
+            {"t":0,"s":{"t":"Hi\rthere","s":20,"f":"Sans-Bold","fc":[1,0,0]}},
+            {"t":30,"s":{"t":"Bye","s":10,"f":"Missing"}}]}}}]})");
+    auto pending = document->pending_assets();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].name, "DejaVu Sans");
+    auto layer = first_layer(document.get());
+    ASSERT_EQ(layer->shapes.size(), 2);
+    auto first = qobject_cast<model::Group*>(layer->shapes[0]);
+    auto second = qobject_cast<model::Group*>(layer->shapes[1]);
+    ASSERT_EQ(first->opacity.keyframe_count(), 2);
+    EXPECT_FLOAT_EQ(first->opacity.get_at(0), 1);
+    EXPECT_FLOAT_EQ(first->opacity.get_at(30), 0);
+    EXPECT_TRUE(first->opacity.keyframe(0)->transition().hold());
+    EXPECT_FLOAT_EQ(second->opacity.get_at(0), 0);
+    EXPECT_FLOAT_EQ(second->opacity.get_at(30), 1);
+    auto text = qobject_cast<model::TextShape*>(first->shapes[1]);
+    EXPECT_EQ(text->text.get(), "Hi\nthere");
+    EXPECT_EQ(text->font->family.get(), "DejaVu Sans");
+    EXPECT_EQ(text->font->size.get(), 20);
+    EXPECT_EQ(qobject_cast<model::Fill*>(first->shapes[0])->color.get(), QColor(255, 0, 0));
+    EXPECT_EQ(qobject_cast<model::TextShape*>(second->shapes[1])->font->family.get(), "Missing");
+}
+
+TEST(LottieImport, VersionParsing)
+{
+    auto closed = [](const char* version) {
+        auto document = import_lottie(shape_file(R"([{"ty":"sh","closed":true,"ks":{"k":{"c":false,"v":[],"i":[],"o":[]}}}])", version));
+        return shape_at<model::Path>(document.get(), 0)->shape.get().closed();
+    };
+    EXPECT_FALSE(closed("5.7"));
+    EXPECT_FALSE(closed("4.8.0.1"));
+    EXPECT_TRUE(closed("4.x.0"));
+    EXPECT_TRUE(closed("3.0.0"));
+}
+
+} // namespace
+
+namespace {
+
+struct HostileCase
+{
+    const char* name;
+    QByteArray json;
+};
+
+class LottieHostileInput : public ::testing::TestWithParam<HostileCase> {};
+
+// Files that try to make the reader, the model or the renderer loop, recurse or allocate
+// without end open (or fail) with messages, and the result saves and draws.
+TEST_P(LottieHostileInput, OpensSavesAndDraws)
+{
+    QStringList messages;
+    auto document = import_lottie(GetParam().json, &messages);
+    if ( model::Composition* comp = main_comp(document.get()) )
+    {
+        export_lottie(comp);
+        comp->render_image(comp->animation->first_frame.get(), QSize(32, 32));
+    }
+}
+
+QByteArray nested_groups(int depth)
+{
+    QByteArray json = R"({"ty":"rc","s":{"k":[5,5]}})";
+    for ( int i = 0; i < depth; i++ )
+        json = R"({"ty":"gr","it":[)" + json + R"(,{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"tr","s":{"k":[99,99]}}]})";
+    return shape_file("[" + json + "]");
+}
+
+std::vector<HostileCase> hostile_cases()
+{
+    std::vector<HostileCase> cases = {
+        {"ParentCycle", R"({"op":60,"layers":[{"ty":3,"ind":1,"parent":2,"ks":{}},{"ty":3,"ind":2,"parent":1,"ks":{}},{"ty":3,"ind":3,"parent":3,"ks":{}}]})"},
+        {"PrecompShowsItself", R"({"op":60,"assets":[{"id":"a","layers":[{"ty":0,"ind":1,"refId":"a","ks":{}}]},
+            {"id":"b","layers":[{"ty":0,"ind":1,"refId":"c","ks":{}}]},{"id":"c","layers":[{"ty":0,"ind":1,"refId":"b","ks":{}}]}],
+            "layers":[{"ty":0,"ind":1,"refId":"a","ks":{}},{"ty":0,"ind":2,"refId":"b","ks":{}}]})"},
+        {"HugeRepeater", shape_file(R"([{"ty":"rp","c":{"k":2000000000},"tr":{"so":{"k":100},"eo":{"k":100}}},{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"rc","s":{"k":[5,5]}}])")},
+        {"HugeStar", shape_file(R"([{"ty":"sr","pt":{"k":2000000000},"or":{"k":10},"sy":2},{"ty":"fl","c":{"k":[1,0,0]}}])")},
+        {"HugeZigZag", shape_file(R"([{"ty":"zz","r":{"k":1e9},"s":{"k":1}},{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"rc","s":{"k":[5,5]}}])")},
+        {"HugeGradients", shape_file(R"([{"ty":"gf","g":{"p":2147483647,"k":{"k":[0,1,0,0]}},"s":{"k":[0,0]},"e":{"k":[1,1]},"t":1},
+            {"ty":"gs","g":{"p":-5,"k":{"k":[]}},"w":{"k":-3}},{"ty":"rc","s":{"k":[5,5]}}])")},
+        {"HugeRect", shape_file(R"([{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"rc","s":{"k":[1e300,1e300]}}])")},
+        {"ManyKeyframesAtOneTime", shape_file(R"([{"ty":"rc","s":{"a":1,"k":[{"t":5,"s":[1,1]},{"t":5,"s":[2,2]},{"t":1e300,"s":[3,3]},{"t":-1e300,"s":[4,4]}]}}])")},
+        {"WrongTypesEverywhere", R"({"v":[],"ip":"x","op":{},"fr":-1,"w":-5,"h":1e20,"meta":[],"assets":[1,"x",{"e":1,"p":5,"w":1},{"layers":5}],
+            "fonts":{"list":[1,{"fName":[]}]},"layers":[1,[],{"ty":4,"ks":[],"shapes":{}},{"ty":5,"t":{"d":{"k":[1,{"s":5}]}},"ks":{}},
+            {"ty":2,"refId":{},"ks":{"p":{"s":true,"x":5,"y":[]}}},{"ty":1,"sw":-1,"sh":1e12,"sc":5,"ks":{}},
+            {"ty":4,"ks":{},"masksProperties":[1,{"pt":5,"o":"x","x":{"a":1,"k":5}}],"shapes":[1,{"ty":5}]}]})"},
+        {"MatteWithoutContent", R"({"op":60,"layers":[{"ty":4,"ind":1,"td":1,"ks":{},"shapes":[]}]})"},
+        {"DeepGroups", nested_groups(400)},
+    };
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LottieHostileInput, ::testing::ValuesIn(hostile_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Inputs the fuzzer found troublesome, kept so that they stay harmless.
+TEST(LottieFuzzFindings, Replay)
+{
+    const QDir dir(QStringLiteral(KV_TEST_DATA_DIR "/fuzz"));
+    for ( const QString& name : dir.entryList(QDir::Files) )
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto document = import_lottie(file.readAll());
+        if ( model::Composition* comp = main_comp(document.get()) )
+        {
+            export_lottie(comp);
+            comp->render_image(comp->animation->first_frame.get(), QSize(32, 32));
+        }
+    }
+}
+
+} // namespace

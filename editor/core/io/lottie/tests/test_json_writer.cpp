@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <QCborArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "editor/core/io/lottie/cbor_write_json.hpp"
+
+using kelvane::io::lottie::cbor_write_json;
+
+namespace {
+
+struct NumberCase
+{
+    double value;
+    const char* compact;
+    const char* pretty;
+};
+
+class LottieNumberFormat : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(LottieNumberFormat, WritesTheNumberText)
+{
+    const NumberCase& c = GetParam();
+    QCborMap map;
+    map[QLatin1String("n")] = c.value;
+    EXPECT_EQ(cbor_write_json(map, true).toStdString(), std::string("{\"n\":") + c.compact + "}");
+    EXPECT_EQ(cbor_write_json(map, false).toStdString(), std::string("{\n\"n\": ") + c.pretty + "\n}\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LottieNumberFormat, ::testing::Values(
+    NumberCase{12, "12", "12"},
+    NumberCase{60, "60", "60"},
+    NumberCase{0.5, "0.500", "0.5"},
+    NumberCase{29.97, "29.970", "29.97"},
+    NumberCase{12345, "12345", "12345"},
+    NumberCase{123456, "1.235e+05", "123456"},
+    NumberCase{100000, "1.000e+05", "100000"},
+    NumberCase{0.0004, "0", "4e-04"},
+    NumberCase{-0.0001, "-0", "-1e-04"},
+    NumberCase{-2.25, "-2.250", "-2.25"},
+    NumberCase{2.5e20, "2.500e+20", "2.5e+20"},
+    NumberCase{1.0 / 3, "0.333", "0.3333333333333333"},
+    NumberCase{std::numeric_limits<double>::infinity(), "null", "null"},
+    NumberCase{std::nan(""), "null", "null"}
+));
+
+QCborMap sample()
+{
+    QCborMap layer;
+    layer[QLatin1String("ty")] = 4;
+    QCborMap top;
+    top[QLatin1String("v")] = QStringLiteral("5.7.1");
+    top[QLatin1String("layers")] = QCborArray{layer};
+    return top;
+}
+
+TEST(LottieJsonWriter, KeepsInsertionOrder)
+{
+    QCborMap map;
+    map[QLatin1String("v")] = 1;
+    map[QLatin1String("ip")] = 2;
+    map[QLatin1String("op")] = 3;
+    EXPECT_EQ(cbor_write_json(map, true), "{\"v\":1,\"ip\":2,\"op\":3}");
+}
+
+TEST(LottieJsonWriter, PrettyIndentsAllButTheOutermostMembers)
+{
+    EXPECT_EQ(cbor_write_json(sample(), false).toStdString(),
+              "{\n"
+              "\"v\": \"5.7.1\",\n"
+              "\"layers\": [\n"
+              "    {\n"
+              "        \"ty\": 4\n"
+              "    }\n"
+              "]\n"
+              "}\n");
+    EXPECT_EQ(cbor_write_json(sample(), true), "{\"v\":\"5.7.1\",\"layers\":[{\"ty\":4}]}");
+}
+
+TEST(LottieJsonWriter, EmptyContainers)
+{
+    EXPECT_EQ(cbor_write_json({}, true), "{}");
+    EXPECT_EQ(cbor_write_json({}, false), "{\n}\n");
+    QCborMap map;
+    map[QLatin1String("a")] = QCborArray();
+    map[QLatin1String("o")] = QCborMap();
+    map[QLatin1String("b")] = QCborArray{true, false, QCborValue()};
+    EXPECT_EQ(cbor_write_json(map, true), "{\"a\":[],\"o\":{},\"b\":[true,false,null]}");
+    EXPECT_EQ(cbor_write_json(map, false).toStdString(),
+              "{\n\"a\": [\n],\n\"o\": {\n},\n\"b\": [\n    true,\n    false,\n    null\n]\n}\n");
+}
+
+TEST(LottieJsonWriter, EscapesText)
+{
+    QString text = QStringLiteral("\t\"\\/\x01\x7f") + QChar(0xe9) + QChar(0xd800) + QStringLiteral("x")
+                   + QString::fromUcs4(U"\U0001F600");
+    QCborMap map;
+    map[text] = text;
+    const QByteArray escaped = "\\t\\\"\\\\/\\u0001\x7f\xc3\xa9\\ud800x\xf0\x9f\x98\x80";
+    EXPECT_EQ(cbor_write_json(map, true), "{\"" + escaped + "\":\"" + escaped + "\"}");
+}
+
+TEST(LottieJsonWriter, OutputReadsBackAsJson)
+{
+    QCborMap map = sample();
+    map[QLatin1String("x")] = 0.125;
+    map[QLatin1String("s")] = QStringLiteral("line\nbreak \"quoted\"");
+    for ( bool compact : {true, false} )
+    {
+        QJsonParseError error;
+        QJsonDocument doc = QJsonDocument::fromJson(cbor_write_json(map, compact), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << compact;
+        EXPECT_EQ(doc.object(), map.toJsonObject());
+    }
+}
+
+} // namespace
