@@ -34,6 +34,11 @@ void OutputStream::write_frame(AVFrame* input)
         if ( result < 0 )
             throw Error(tr("Error encoding a frame: %1").arg(err2str(result)));
 
+        // Every frame lasts one tick of the encoder's time base. Encoders of this release
+        // leave the duration unset, and containers would then end the video at the start
+        // of its last frame.
+        if ( packet->duration <= 0 )
+            packet->duration = 1;
         av_packet_rescale_ts(packet.get(), codec_context->time_base, stream->time_base);
         packet->stream_index = stream->index;
         result = av_interleaved_write_frame(format_context, packet.get());

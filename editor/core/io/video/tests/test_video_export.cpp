@@ -183,3 +183,121 @@ TEST_F(VideoExport, LosslessApngMatchesTheRenderer)
         ASSERT_EQ(decoded.images[frame], expected) << "frame " << frame;
     }
 }
+
+TEST_F(VideoExport, ContainerChoiceAndFailures)
+{
+    {
+        // No container for the extension: a warning, then an MPEG program stream.
+        Messages messages(format);
+        QByteArray data = format->save(comp, {}, QStringLiteral("clip.nothing"));
+        EXPECT_TRUE(messages.has("W: Could not deduce output format from file extension: using MPEG."))
+            << messages.text();
+        Decoded decoded = decode_bytes(data, dir.path());
+        EXPECT_EQ(decoded.container, "mpeg");
+        EXPECT_EQ(decoded.frames, 30);
+    }
+    {
+        // An audio-only container has no video codec; nothing is written.
+        Messages messages(format);
+        EXPECT_TRUE(format->save(comp, {}, QStringLiteral("clip.wav")).isEmpty());
+        EXPECT_EQ(messages.lines, QStringList{"E: No video codec"});
+    }
+    {
+        // A playlist muxer would write segment files of its own: not one of ours.
+        Messages messages(format);
+        format->save(comp, {}, QStringLiteral("clip.m3u8"));
+        EXPECT_TRUE(messages.has("W: Could not deduce output format from file extension: using MPEG."));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(VideoExport, DevicesThatCannotSeekOrTakeEverything)
+{
+    struct Case
+    {
+        const char* name;
+        qint64 limit;
+        bool ok;
+    };
+    // Matroska streams to a pipe; MP4 must patch its header and says so instead of writing
+    // a broken file; a device that stops taking bytes fails the export.
+    const Case cases[] = {{"clip.mkv", 1 << 24, true}, {"clip.mp4", 1 << 24, false}, {"clip.mkv", 300, false}};
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.limit));
+        struct Pipe : QIODevice
+        {
+            qint64 limit;
+            QByteArray data;
+            bool isSequential() const override { return true; }
+            qint64 readData(char*, qint64) override { return -1; }
+            qint64 writeData(const char* bytes, qint64 size) override
+            {
+                if ( data.size() >= limit )
+                    return -1;
+                size = std::min(size, limit - data.size());
+                data.append(bytes, size);
+                return size;
+            }
+        } pipe;
+        pipe.limit = c.limit;
+        pipe.open(QIODevice::WriteOnly);
+        Messages messages(format);
+        EXPECT_EQ(format->save(pipe, c.name, comp, {}), c.ok) << messages.text();
+        EXPECT_EQ(messages.count('E') == 0, c.ok) << messages.text();
+        if ( c.ok )
+            EXPECT_EQ(decode_bytes(pipe.data, dir.path()).frames, 30);
+    }
+}
+
+TEST_F(VideoExport, PassThroughOptionsAndVerbosity)
+{
+    const QString stats = path("stats.log");
+    Messages messages(format);
+    QByteArray data = format->save(comp, {{"dezadi:stats", stats}, {"dezadi:flags", "+pass1"}, {"verbose", false}},
+                                   QStringLiteral("clip.mp4"));
+    EXPECT_FALSE(data.isEmpty());
+    EXPECT_FALSE(QFile::exists(stats));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(messages.has("W: Option stats is ignored: it could make the encoder reach other files"));
+    EXPECT_TRUE(messages.has("W: Option flags is ignored: it could make the encoder reach other files"));
+    EXPECT_EQ(messages.count('I'), 0) << messages.text();
+
+    Messages verbose(format);
+    EXPECT_FALSE(format->save(comp, {{"verbose", true}}, QStringLiteral("clip.mkv")).isEmpty());
+    // The output description comes through the library's log.
+    EXPECT_TRUE(verbose.lines.filter("Output #0").size() == 1) << verbose.text();
+}
+
+TEST_F(VideoExport, FrameRanges)
+{
+    struct Case
+    {
+        float first;
+        float last;
+        float fps;
+        int progress_max;
+        int frames;
+        double seconds;
+    };
+    // Frames run from the first one up to, not including, the last; 29.97 fps rounds to 30.
+    const Case cases[] = {{0, 60, 30, 60, 60, 2.0}, {10, 20, 29.97f, 10, 10, 1.0 / 3}, {0, 2.5f, 12, 2, 3, 0.25}};
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.last);
+        comp->animation->first_frame.set(0);
+        comp->animation->last_frame.set(c.last);
+        comp->animation->first_frame.set(c.first);
+        comp->fps.set(c.fps);
+        QSignalSpy max_spy(format, &io::ImportExport::progress_max_changed);
+        QSignalSpy progress_spy(format, &io::ImportExport::progress);
+        const QString file = path("range.mkv");
+        ASSERT_TRUE(io::save_file(format, file, comp, {}));
+        ASSERT_EQ(max_spy.count(), 1);
+        EXPECT_EQ(max_spy[0][0].toInt(), c.progress_max);
+        EXPECT_EQ(progress_spy.count(), c.frames);
+        Decoded decoded = decode_file(file);
+        EXPECT_EQ(decoded.frames, c.frames);
+        EXPECT_NEAR(decoded.duration, c.seconds, 0.02);
+    }
+}
