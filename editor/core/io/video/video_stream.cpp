@@ -50,6 +50,8 @@ Video::Video(AVFormatContext* context, Dict options, AVCodecID codec_id, int64_t
     stream->time_base = AVRational{1, fps};
     c->time_base = stream->time_base;
     c->framerate = AVRational{fps, 1};
+    // Containers that record a frame rate (Matroska's default duration) take it from here.
+    stream->avg_frame_rate = c->framerate;
     c->gop_size = 12;
 
     c->pix_fmt = best_pixel_format(supported_pixel_formats(codec));
