@@ -177,6 +177,9 @@ TEST_F(VideoExport, LosslessApngMatchesTheRenderer)
     ASSERT_TRUE(io::save_file(format, file, comp, {{"background", QColor(20, 200, 30)}}));
     Decoded decoded = decode_file(file, true);
     ASSERT_EQ(decoded.images.size(), 30u);
+    // The square moves and changes colour.
+    EXPECT_EQ(decoded.images[0].pixelColor(8, 24), QColor(255, 0, 0));
+    EXPECT_NE(decoded.images[0], decoded.images[29]);
     for ( int frame = 0; frame < 30; ++frame )
     {
         QImage expected = comp->render_image(frame, comp->size(), QColor(20, 200, 30));

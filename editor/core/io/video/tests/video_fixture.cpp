@@ -39,13 +39,14 @@ VideoFixture::VideoFixture()
     comp->animation->last_frame.set(30);
     comp->name.set(QStringLiteral("Moving square"));
 
+    // A styler paints the shapes that follow it in the list.
+    auto fill = static_cast<model::Fill*>(comp->shapes.insert(std::make_unique<model::Fill>(&document), -1));
+    fill->color.set_keyframe(0, QColor(255, 0, 0));
+    fill->color.set_keyframe(30, QColor(0, 0, 255));
     auto rect = static_cast<model::Rect*>(comp->shapes.insert(std::make_unique<model::Rect>(&document), -1));
     rect->size.set(QSizeF(16, 16));
     rect->position.set_keyframe(0, QPointF(8, 24));
     rect->position.set_keyframe(30, QPointF(56, 24));
-    auto fill = static_cast<model::Fill*>(comp->shapes.insert(std::make_unique<model::Fill>(&document), -1));
-    fill->color.set_keyframe(0, QColor(255, 0, 0));
-    fill->color.set_keyframe(30, QColor(0, 0, 255));
 }
 
 namespace {
