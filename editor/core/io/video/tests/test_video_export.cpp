@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/video/video_format.hpp"
 
@@ -303,4 +305,20 @@ TEST_F(VideoExport, FrameRanges)
         EXPECT_EQ(decoded.frames, c.frames);
         EXPECT_NEAR(decoded.duration, c.seconds, 0.02);
     }
+}
+
+TEST_F(VideoExport, ExportsOnAWorkerThread)
+{
+    // Saves started from the window run on a pool thread.
+    QByteArray data;
+    QStringList messages;
+    auto connection = QObject::connect(format, &io::ImportExport::message, format,
+        [&messages](const QString& text, app::log::Severity) { messages.push_back(text); }, Qt::DirectConnection);
+    std::thread worker([&] { data = format->save(comp, {{"dezadi:no_such_option", "1"}}, QStringLiteral("clip.webm")); });
+    worker.join();
+    QObject::disconnect(connection);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    Decoded decoded = decode_bytes(data, dir.path());
+    EXPECT_EQ(decoded.container, "matroska,webm");
+    EXPECT_EQ(decoded.frames, 30);
 }
