@@ -146,7 +146,15 @@ TEST_F(VideoExport, RealFilesDecodeBack)
     {
         SCOPED_TRACE(c.name);
         Messages messages(format);
-        ASSERT_TRUE(io::save_file(format, path(c.name), comp, {{"width", 65}, {"height", 49}})) << messages.text();
+        const bool saved = io::save_file(format, path(c.name), comp, {{"width", 65}, {"height", 49}});
+        // Which encoders the libraries carry is read at run time, never assumed.
+        if ( !avcodec_find_encoder(default_codec(c.name)) )
+        {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(messages.lines.filter("E: Could not find encoder for ").size(), 1) << messages.text();
+            continue;
+        }
+        ASSERT_TRUE(saved) << messages.text();
         Decoded decoded = decode_file(path(c.name));
         ASSERT_TRUE(decoded.opened);
         EXPECT_NE(decoded.container.find(c.container), std::string::npos) << decoded.container;
