@@ -126,6 +126,7 @@ TEST_F(VideoExport, InMemoryMp4GoesThroughTheDevice)
 TEST_F(VideoExport, RealFilesDecodeBack)
 {
     document.metadata()[QStringLiteral("copyright")] = QStringLiteral("CC0");
+    document.info().description.clear();
     struct Case
     {
         const char* name;
@@ -177,6 +178,9 @@ TEST_F(VideoExport, RealFilesDecodeBack)
         {
             EXPECT_EQ(decoded.metadata["title"], "Moving square");
             EXPECT_EQ(decoded.metadata["artist"], "Ada");
+            EXPECT_EQ(decoded.metadata["copyright"], "CC0");
+            // An empty description writes no comment.
+            EXPECT_EQ(decoded.metadata.count("comment"), 0u);
         }
     }
 }
