@@ -220,6 +220,12 @@ TEST_F(VideoExport, ContainerChoiceAndFailures)
         EXPECT_EQ(messages.lines, QStringList{"E: No video codec"});
     }
     {
+        // A size the encoder cannot take fails before anything is rendered.
+        Messages messages(format);
+        EXPECT_TRUE(format->save(comp, {{"width", 99999}, {"height", 99999}}, QStringLiteral("clip.mkv")).isEmpty());
+        EXPECT_EQ(messages.lines.filter("E: Could not open video codec: ").size(), 1) << messages.text();
+    }
+    {
         // A playlist muxer would write segment files of its own: not one of ours.
         Messages messages(format);
         format->save(comp, {}, QStringLiteral("clip.m3u8"));
