@@ -223,6 +223,12 @@ bool VideoFormat::export_video(QIODevice& device, const QString& filename, model
     io->seekable = device.isSequential() ? 0 : AVIO_SEEKABLE_NORMAL;
     context->pb = io.get();
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Gone first on the way out, so the output context never points at a freed I/O context.
+    struct DetachIo
+    {
+        AVFormatContext* context;
+        ~DetachIo() { context->pb = nullptr; }
+    } detach_io{context.get()};
 
     int result = avformat_write_header(context.get(), options.dict());
     if ( result < 0 )

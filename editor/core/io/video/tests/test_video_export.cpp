@@ -115,6 +115,8 @@ TEST_F(VideoExport, InMemoryMp4GoesThroughTheDevice)
     // H.264 gets its defaults, and a pass-through option replaces one of them.
     if ( default_codec("clip.mp4") == AV_CODEC_ID_H264 && avcodec_find_encoder_by_name("libx264") )
     {
+        EXPECT_EQ(decoded.profile, FF_PROFILE_H264_HIGH);
+        EXPECT_TRUE(data.contains("crf=23.0"));
         EXPECT_TRUE(data.contains("subme=10")); // the veryslow preset
         QByteArray fast = format->save(comp, {{"dezadi:preset", "fast"}, {"DEzadi:preset", "placebo"}},
                                        QStringLiteral("clip.mp4"));

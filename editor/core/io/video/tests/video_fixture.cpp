@@ -91,6 +91,7 @@ Decoded decode_file(const QString& path, bool keep_images)
 
     AVStream* stream = input->streams[index];
     out.codec = stream->codecpar->codec_id;
+    out.profile = stream->codecpar->profile;
     out.width = stream->codecpar->width;
     out.height = stream->codecpar->height;
     out.frame_rate = stream->r_frame_rate;

@@ -42,6 +42,7 @@ struct Decoded
     bool opened = false;
     std::string container;
     AVCodecID codec = AV_CODEC_ID_NONE;
+    int profile = AV_PROFILE_UNKNOWN;
     int width = 0;
     int height = 0;
     AVRational frame_rate{0, 1};
