@@ -25,18 +25,22 @@ Sandbox::Sandbox()
     QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-RunResult Sandbox::run(const QStringList& arguments) const
+QProcessEnvironment Sandbox::environment() const
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", path("home"));
     env.insert("XDG_CONFIG_HOME", path("config"));
     env.insert("XDG_DATA_HOME", path("data"));
     env.insert("XDG_RUNTIME_DIR", path("runtime"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(dir.path());
-    process.start(program_path(), arguments);
+    return env;
+}
+
+namespace {
+
+/// The result of a started process; -1 as exit code when it crashed or hung.
+RunResult finish(QProcess& process)
+{
     RunResult result;
     if ( !process.waitForFinished(300000) )
     {
@@ -48,6 +52,37 @@ RunResult Sandbox::run(const QStringList& arguments) const
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+} // namespace
+
+RunResult Sandbox::run(const QStringList& arguments) const
+{
+    return run_all({{{}, arguments}}, 1).front();
+}
+
+std::vector<RunResult> Sandbox::run_all(const std::vector<Command>& commands, int at_once) const
+{
+    std::vector<RunResult> results(commands.size());
+    std::vector<std::unique_ptr<QProcess>> running(commands.size());
+    std::size_t next_to_finish = 0;
+    for ( std::size_t i = 0; i < commands.size(); ++i )
+    {
+        if ( i >= next_to_finish + std::size_t(at_once) )
+        {
+            results[next_to_finish] = finish(*running[next_to_finish]);
+            running[next_to_finish++].reset();
+        }
+        auto& process = running[i];
+        process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->setWorkingDirectory(dir.path());
+        const QString& program = commands[i].program;
+        process->start(program.isEmpty() ? program_path() : program, commands[i].arguments);
+    }
+    for ( ; next_to_finish < commands.size(); ++next_to_finish )
+        results[next_to_finish] = finish(*running[next_to_finish]);
+    return results;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace kelvane::gui::test {
 
 /// What one run of the program gave.
@@ -27,6 +29,16 @@ public:
     QString path(const QString& name) const { return dir.filePath(name); }
     /// Runs the program with arguments in the sandbox folder.
     RunResult run(const QStringList& arguments) const;
+    /// One command for run_all: a program (empty for this one) and its arguments.
+    struct Command
+    {
+        QString program;
+        QStringList arguments;
+    };
+    /// Runs the commands, several at a time, and gives their results in order.
+    std::vector<RunResult> run_all(const std::vector<Command>& commands, int at_once = 6) const;
+    /// The environment of every run: the private folders and the offscreen platform.
+    QProcessEnvironment environment() const;
 
     /**
      * Writes a native document: a width x height composition ending at last_frame with a red
