@@ -33,6 +33,8 @@ QProcessEnvironment Sandbox::environment() const
     env.insert("XDG_DATA_HOME", path("data"));
     env.insert("XDG_RUNTIME_DIR", path("runtime"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    for ( auto it = extra_environment.begin(); it != extra_environment.end(); ++it )
+        env.insert(it.key(), it.value());
     return env;
 }
 

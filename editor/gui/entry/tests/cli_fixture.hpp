@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,8 @@ public:
     void write_document(const QString& name, int width, int height, float last_frame) const;
 
     QTemporaryDir dir;
+    /// Variables set for every run on top of the private folders.
+    QMap<QString, QString> extra_environment;
 };
 
 /// The program being tested.

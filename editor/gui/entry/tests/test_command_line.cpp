@@ -266,4 +266,20 @@ TEST(CommandLine, WhatUsersTypeAndGet)
     }
 }
 
+TEST(CommandLine, ScriptsReachTheLibFolderOfTheDataFolder)
+{
+    Sandbox box;
+    write_inputs(box);
+    QDir(box.path("")).mkpath("data/kelvane/kelvane/lib");
+    QFile module(box.path("data/kelvane/kelvane/lib/kelvane.py"));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write("print('lib folder reached')\n");
+    module.close();
+    // The folder is appended to what the variable held, with the separator Python splits on.
+    box.extra_environment["PYTHONPATH"] = box.path("elsewhere");
+    RunResult result = box.run({"anim.deru", "-r", "out.png"});
+    EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("lib folder reached")) << result.out.toStdString() << result.err.toStdString();
+}
+
 } // namespace kelvane::gui::test
