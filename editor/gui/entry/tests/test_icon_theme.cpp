@@ -66,8 +66,7 @@ TEST(CommandLine, IconThemeThroughEveryFormat)
     for ( int i = 0; i < icons.size(); ++i )
     {
         QString name = QString("icon%1").arg(i);
-        conversions.push_back({{}, {name + ".svg", "-o", name + ".deru"}});
-        conversions.push_back({{}, {name + ".svg", "-r", name + ".png"}});
+        conversions.push_back({{}, {name + ".svg", "-o", name + ".deru", "-r", name + ".png"}});
         if ( lottie )
             conversions.push_back({{}, {name + ".svg", "-o", name + ".json", "-f", "lottie"}});
     }
@@ -80,9 +79,11 @@ TEST(CommandLine, IconThemeThroughEveryFormat)
     for ( int i = 0; i < icons.size(); ++i )
     {
         QString name = QString("icon%1").arg(i);
-        round_trips.push_back({{}, {name + ".deru", "-r", name + ".back.png"}});
+        // Back from Lottie when the build reads it, else back from the native file.
         if ( lottie )
-            round_trips.push_back({{}, {name + ".json", "-o", name + ".lottie.deru"}});
+            round_trips.push_back({{}, {name + ".json", "-o", name + ".lottie.deru", "-r", name + ".back.png"}});
+        else
+            round_trips.push_back({{}, {name + ".deru", "-r", name + ".back.png"}});
         QImage ours(box.path(name + ".png"));
         QSize size = ours.isNull() ? QSize(16, 16) : ours.size();
         references.push_back({rsvg, {"-w", QString::number(size.width()), "-h", QString::number(size.height()),
