@@ -1,0 +1,142 @@
+// Gradients of the SVG reader: colour stops and geometry become document assets.
+#include "editor/core/io/svg/parse_color.hpp"
+#include "editor/core/io/svg/svg_parser_private.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/assets/named_color.hpp"
+#include "editor/core/model/document/document.hpp"
+
+namespace kelvane::io::svg {
+
+namespace {
+
+using Value = io::detail::ValueVariant;
+
+template<class Convert>
+void copy_points(const std::vector<io::detail::JoinedPropertyKeyframe>& keyframes, model::AnimatedProperty<QPointF>& target,
+                 const Convert& convert)
+{
+    for ( const auto& keyframe : keyframes )
+        if ( auto added = target.set_keyframe(keyframe.time, convert(keyframe.values)) )
+            added->set_transition(keyframe.transition);
+}
+
+double number(const std::vector<Value>& values, std::size_t index)
+{
+    return index < values.size() ? detail::first_number(values[index]) : 0;
+}
+
+} // namespace
+
+bool SvgParser::Private::parse_brush_style_check(const QDomElement& gradient, std::vector<QDomElement>& deferred)
+{
+    const QString link = attr(gradient, QStringLiteral("xlink"), QStringLiteral("href"));
+    if ( link.isEmpty() )
+        return true;
+    if ( !link.startsWith(u'#') )
+        return false;
+    const QString id = gradient.attribute(QStringLiteral("id"));
+    if ( auto brush = brush_styles.value(link) )
+    {
+        brush_styles[u'#' + id] = brush;
+        return false;
+    }
+    if ( auto colors = gradients.value(link) )
+    {
+        parse_gradient(gradient, id, colors);
+        return false;
+    }
+    deferred.push_back(gradient);
+    return false;
+}
+
+void SvgParser::Private::parse_gradient_nolink(const QDomElement& gradient, const QString& id)
+{
+    const QGradientStops stops = parse_gradient_stops(gradient);
+    if ( stops.empty() )
+        return;
+    model::Assets* assets = document->assets();
+    if ( stops.size() == 1 )
+    {
+        auto color = std::make_unique<model::NamedColor>(document);
+        color->name.set(id);
+        color->color.set(stops[0].second);
+        const auto animations = animate_parser.parse_animated_properties(gradient.firstChildElement(QStringLiteral("stop")));
+        detail::copy_keyframes(animations.single(QStringLiteral("stop-color")), color->color, [](const Value& v) {
+            return v.type() == Value::Color ? v.color() : QColor();
+        });
+        brush_styles[u'#' + id] = assets->colors()->values.insert(std::move(color));
+        return;
+    }
+    auto colors = std::make_unique<model::GradientColors>(document);
+    colors->name.set(id);
+    colors->colors.set(stops);
+    model::GradientColors* raw = assets->gradient_colors()->values.insert(std::move(colors));
+    gradients[u'#' + id] = raw;
+    parse_gradient(gradient, id, raw);
+}
+
+QGradientStops SvgParser::Private::parse_gradient_stops(const QDomElement& gradient) const
+{
+    QGradientStops stops;
+    const Style parent;
+    for ( QDomElement stop = gradient.firstChildElement(QStringLiteral("stop")); !stop.isNull();
+          stop = stop.nextSiblingElement(QStringLiteral("stop")) )
+    {
+        const Style style = parse_style(stop, parent);
+        if ( !style.contains(QStringLiteral("stop-color")) )
+            continue;
+        const QString text = style.get(QStringLiteral("stop-color"));
+        QColor color;
+        if ( !text.isEmpty() && text != QLatin1String("currentColor") )
+            color = parse_color(text);
+        color.setAlphaF(float(color.alphaF() * style.get(QStringLiteral("stop-opacity"), QStringLiteral("1")).toDouble()));
+        stops.push_back({stop.attribute(QStringLiteral("offset"), QStringLiteral("0")).toDouble(), color});
+    }
+    std::stable_sort(stops.begin(), stops.end(), utils::gradient_stop_comparator);
+    return stops;
+}
+
+void SvgParser::Private::parse_gradient(const QDomElement& element, const QString& id, model::GradientColors* colors)
+{
+    auto gradient = std::make_unique<model::Gradient>(document);
+    QTransform t;
+    if ( element.hasAttribute(QStringLiteral("gradientTransform")) )
+        t = svg_transform(element.attribute(QStringLiteral("gradientTransform")), QTransform()).matrix;
+
+    auto has = [&](const char* name) { return element.hasAttribute(QString::fromLatin1(name)); };
+    auto len = [&](const char* name) { return len_attr(element, QString::fromLatin1(name)); };
+    const auto animations = animate_parser.parse_animated_properties(element);
+    if ( element.tagName() == QLatin1String("linearGradient") && has("x1") && has("x2") && has("y1") && has("y2") )
+    {
+        gradient->type.set(model::Gradient::Linear);
+        gradient->start_point.set(t.map(QPointF(len("x1"), len("y1"))));
+        gradient->end_point.set(t.map(QPointF(len("x2"), len("y2"))));
+        auto point = [&](const std::vector<Value>& v) { return t.map(QPointF(number(v, 0), number(v, 1))); };
+        copy_points(animations.joined({QStringLiteral("x1"), QStringLiteral("y1")}), gradient->start_point, point);
+        copy_points(animations.joined({QStringLiteral("x2"), QStringLiteral("y2")}), gradient->end_point, point);
+    }
+    else if ( element.tagName() == QLatin1String("radialGradient") && has("cx") && has("cy") && has("r") )
+    {
+        gradient->type.set(model::Gradient::Radial);
+        const QPointF center(len("cx"), len("cy"));
+        gradient->start_point.set(t.map(center));
+        gradient->highlight.set(has("fx") ? t.map(QPointF(len("fx"), len("fy"))) : t.map(center));
+        gradient->end_point.set(t.map(center + QPointF(len("r"), 0)));
+        auto point = [&](const std::vector<Value>& v) { return t.map(QPointF(number(v, 0), number(v, 1))); };
+        copy_points(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}), gradient->start_point, point);
+        copy_points(animations.joined({QStringLiteral("fx"), QStringLiteral("fy")}), gradient->highlight, point);
+        copy_points(animations.joined({QStringLiteral("cx"), QStringLiteral("cy"), QStringLiteral("r")}), gradient->end_point,
+                    [&](const std::vector<Value>& v) { return t.map(QPointF(number(v, 0) + number(v, 2), number(v, 1))); });
+    }
+    else
+    {
+        return;
+    }
+    gradient->name.set(id);
+    gradient->colors.set(colors);
+    brush_styles[u'#' + id] = document->assets()->gradients()->values.insert(std::move(gradient));
+}
+
+} // namespace kelvane::io::svg
