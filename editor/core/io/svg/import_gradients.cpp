@@ -37,14 +37,15 @@ bool SvgParser::Private::parse_brush_style_check(const QDomElement& gradient, st
     if ( !link.startsWith(u'#') )
         return false;
     const QString id = gradient.attribute(QStringLiteral("id"));
-    if ( auto brush = brush_styles.value(link) )
-    {
-        brush_styles[u'#' + id] = brush;
-        return false;
-    }
+    // A linked colour list gets this gradient's own geometry; a linked single colour is shared.
     if ( auto colors = gradients.value(link) )
     {
         parse_gradient(gradient, id, colors);
+        return false;
+    }
+    if ( auto brush = brush_styles.value(link) )
+    {
+        brush_styles[u'#' + id] = brush;
         return false;
     }
     deferred.push_back(gradient);
@@ -105,26 +106,47 @@ void SvgParser::Private::parse_gradient(const QDomElement& element, const QStrin
     if ( element.hasAttribute(QStringLiteral("gradientTransform")) )
         t = svg_transform(element.attribute(QStringLiteral("gradientTransform")), QTransform()).matrix;
 
+    // Coordinates are fractions of the painted shape's box unless the file says otherwise.
+    const bool bbox = element.attribute(QStringLiteral("gradientUnits")) != QLatin1String("userSpaceOnUse");
     auto has = [&](const char* name) { return element.hasAttribute(QString::fromLatin1(name)); };
-    auto len = [&](const char* name) { return len_attr(element, QString::fromLatin1(name)); };
+    auto len = [&](const char* name, double user_default, double bbox_default) {
+        const QString key = QString::fromLatin1(name);
+        if ( !element.hasAttribute(key) )
+            return bbox ? bbox_default : user_default;
+        const QString text = element.attribute(key);
+        if ( bbox || text.endsWith(u'%') )
+        {
+            const double fraction = percent_1(text);
+            if ( bbox )
+                return fraction;
+            return fraction * (key.startsWith(u'y') || key == QLatin1String("cy") || key == QLatin1String("fy")
+                               ? size.height() : size.width());
+        }
+        return len_attr(element, key);
+    };
     const auto animations = animate_parser.parse_animated_properties(element);
-    if ( element.tagName() == QLatin1String("linearGradient") && has("x1") && has("x2") && has("y1") && has("y2") )
+    auto point = [&](const std::vector<Value>& v) { return t.map(QPointF(number(v, 0), number(v, 1))); };
+    if ( element.tagName() == QLatin1String("linearGradient") )
     {
         gradient->type.set(model::Gradient::Linear);
-        gradient->start_point.set(t.map(QPointF(len("x1"), len("y1"))));
-        gradient->end_point.set(t.map(QPointF(len("x2"), len("y2"))));
-        auto point = [&](const std::vector<Value>& v) { return t.map(QPointF(number(v, 0), number(v, 1))); };
+        gradient->start_point.set(t.map(QPointF(len("x1", 0, 0), len("y1", 0, 0))));
+        gradient->end_point.set(t.map(QPointF(len("x2", size.width(), 1), len("y2", 0, 0))));
         copy_points(animations.joined({QStringLiteral("x1"), QStringLiteral("y1")}), gradient->start_point, point);
         copy_points(animations.joined({QStringLiteral("x2"), QStringLiteral("y2")}), gradient->end_point, point);
     }
-    else if ( element.tagName() == QLatin1String("radialGradient") && has("cx") && has("cy") && has("r") )
+    else if ( element.tagName() == QLatin1String("radialGradient") )
     {
         gradient->type.set(model::Gradient::Radial);
-        const QPointF center(len("cx"), len("cy"));
+        const double diagonal = std::sqrt((size.width() * size.width() + size.height() * size.height()) / 2);
+        const QPointF center(len("cx", size.width() / 2, 0.5), len("cy", size.height() / 2, 0.5));
+        double radius = len("r", diagonal / 2, 0.5);
+        if ( !bbox && element.attribute(QStringLiteral("r")).endsWith(u'%') )
+            radius = percent_1(element.attribute(QStringLiteral("r"))) * diagonal;
         gradient->start_point.set(t.map(center));
-        gradient->highlight.set(has("fx") ? t.map(QPointF(len("fx"), len("fy"))) : t.map(center));
-        gradient->end_point.set(t.map(center + QPointF(len("r"), 0)));
-        auto point = [&](const std::vector<Value>& v) { return t.map(QPointF(number(v, 0), number(v, 1))); };
+        gradient->highlight.set(has("fx") || has("fy")
+                                    ? t.map(QPointF(len("fx", center.x(), center.x()), len("fy", center.y(), center.y())))
+                                    : t.map(center));
+        gradient->end_point.set(t.map(center + QPointF(radius, 0)));
         copy_points(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}), gradient->start_point, point);
         copy_points(animations.joined({QStringLiteral("fx"), QStringLiteral("fy")}), gradient->highlight, point);
         copy_points(animations.joined({QStringLiteral("cx"), QStringLiteral("cy"), QStringLiteral("r")}), gradient->end_point,
@@ -134,9 +156,27 @@ void SvgParser::Private::parse_gradient(const QDomElement& element, const QStrin
     {
         return;
     }
+    if ( bbox )
+        bbox_gradients_.insert(gradient.get());
     gradient->name.set(id);
     gradient->colors.set(colors);
     brush_styles[u'#' + id] = document->assets()->gradients()->values.insert(std::move(gradient));
+}
+
+model::BrushStyle* SvgParser::Private::placed_brush(model::BrushStyle* brush, const QRectF& box)
+{
+    if ( !bbox_gradients_.contains(brush) )
+        return brush;
+    auto source = static_cast<model::Gradient*>(brush);
+    const QTransform place(box.width(), 0, 0, box.height(), box.x(), box.y());
+    auto gradient = std::make_unique<model::Gradient>(document);
+    gradient->name.set(source->name.get());
+    gradient->colors.set(source->colors.get());
+    gradient->type.set(source->type.get());
+    gradient->start_point.set(place.map(source->start_point.get()));
+    gradient->end_point.set(place.map(source->end_point.get()));
+    gradient->highlight.set(place.map(source->highlight.get()));
+    return document->assets()->gradients()->values.insert(std::move(gradient));
 }
 
 } // namespace kelvane::io::svg

@@ -39,10 +39,8 @@ void copy_joined(const std::vector<io::detail::JoinedPropertyKeyframe>& keyframe
 
 std::vector<double> numbers(const QString& text)
 {
-    std::vector<double> out;
-    for ( const QString& part : text.split(detail::AnimateParser::separator, Qt::SkipEmptyParts) )
-        out.push_back(QStringView(part).toDouble());
-    return out;
+    // Minified files run numbers together ("translate(-2.4-1.5)"): read them as path data does.
+    return detail::PathDParser::numbers(text);
 }
 
 } // namespace

@@ -105,7 +105,7 @@ void SvgParser::Private::apply_common_style(model::VisualNode* node, const QDomE
     node->set(QStringLiteral("opacity"), percent_1(style.get(QStringLiteral("opacity"), QStringLiteral("1"))));
 }
 
-void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& paint, const QColor& current_color) const
+void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& paint, const QColor& current_color)
 {
     if ( paint.startsWith(QLatin1String("url")) )
     {
@@ -114,7 +114,7 @@ void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& 
         {
             if ( auto brush = brush_styles.value(match.captured(1)) )
             {
-                styler->use.set(brush);
+                styler->use.set(placed_brush(brush, current_bbox_));
                 return;
             }
         }
@@ -136,6 +136,9 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args, std::vector<std::
     auto group = std::make_unique<model::Group>(document);
     apply_common_style(group.get(), args.element, style);
     set_name(group.get(), args.element);
+    current_bbox_ = QRectF();
+    for ( const auto& shape : shapes )
+        current_bbox_ |= shape->local_bounding_rect(0);
 
     QString order = style.get(QStringLiteral("paint-order"), QStringLiteral("normal"));
     if ( order == QLatin1String("normal") )

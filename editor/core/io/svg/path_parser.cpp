@@ -107,6 +107,17 @@ PathDParser::PathDParser(const QString& d)
     Lexer(d, tokens_).lex();
 }
 
+std::vector<double> PathDParser::numbers(const QString& text)
+{
+    std::vector<Token> tokens;
+    Lexer(text, tokens).lex();
+    std::vector<double> out;
+    for ( const auto& token : tokens )
+        if ( auto number = std::get_if<double>(&token) )
+            out.push_back(*number);
+    return out;
+}
+
 bool PathDParser::next_is_number() const
 {
     return index_ < int(tokens_.size()) && std::holds_alternative<double>(tokens_[index_]);

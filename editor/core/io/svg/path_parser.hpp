@@ -26,6 +26,10 @@ public:
 
     const std::vector<Token>& tokens() const { return tokens_; }
 
+    /// The numbers of a list as path data writes them: separators optional where a sign
+    /// or a second point starts the next number ("1-2.5.5" is 1, -2.5 and .5).
+    static std::vector<double> numbers(const QString& text);
+
 private:
     bool next_is_number() const;
     double read_number();

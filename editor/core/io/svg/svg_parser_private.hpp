@@ -77,7 +77,7 @@ public:
     void add_shapes(const ParseFuncArgs& args, std::vector<std::unique_ptr<model::ShapeElement>>&& shapes);
     void add_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style);
     void add_stroke(const ParseFuncArgs& args, ShapeList* shapes, const Style& style);
-    void set_styler_style(model::Styler* styler, const QString& paint, const QColor& current_color) const;
+    void set_styler_style(model::Styler* styler, const QString& paint, const QColor& current_color);
     void display_to_opacity(model::VisualNode* node, const detail::AnimateParser::AnimatedProperties& animated,
                             model::AnimatedProperty<float>& opacity, Style* style) const;
 
@@ -106,7 +106,14 @@ public:
     QGradientStops parse_gradient_stops(const QDomElement& gradient) const;
     void parse_gradient(const QDomElement& gradient, const QString& id, model::GradientColors* colors);
 
+    /// The brush a styler uses for a gradient given in bounding box units, placed on box.
+    model::BrushStyle* placed_brush(model::BrushStyle* brush, const QRectF& box);
+
 private:
+    /// Gradients whose coordinates are fractions of the bounding box of what they paint.
+    QSet<model::BrushStyle*> bbox_gradients_;
+    /// Bounding box of the geometry whose fill and stroke are being made.
+    QRectF current_bbox_;
     /// Ids of the `use` references being expanded, outermost first.
     QStringList use_stack_;
     int depth_ = 0;

@@ -220,10 +220,12 @@ TEST(SvgGradients, LinkedAndSingleStop)
 {
     auto imported = import_svg(svg(
         "<defs><linearGradient id='a'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>"
-        "<linearGradient id='b' xlink:href='#a' x1='0' y1='0' x2='100' y2='0'/>"
+        "<linearGradient id='b' xlink:href='#a' x1='0' y1='0' x2='100' y2='0' gradientUnits='userSpaceOnUse'/>"
+        "<linearGradient id='box' xlink:href='#a'/>"
         "<linearGradient id='one'><stop offset='0' style='stop-color:#00ff00;stop-opacity:0.5'/></linearGradient></defs>"
         "<rect width='100' height='50' fill='url(#b)'/><rect y='50' width='100' height='50' fill='url(#one)'/>"
-        "<circle r='1' fill='url(#missing)'/>"));
+        "<circle r='1' fill='url(#missing)'/>"
+        "<rect x='10' y='20' width='30' height='40' fill='url(#box)'/>"));
     const auto& shapes = top_layer(imported)->shapes;
     auto fill = qobject_cast<model::Fill*>(qobject_cast<model::Group*>(shapes[0])->shapes[0]);
     auto gradient = qobject_cast<model::Gradient*>(fill->use.get());
@@ -235,6 +237,12 @@ TEST(SvgGradients, LinkedAndSingleStop)
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->color.get().alpha(), 128);
     EXPECT_EQ(qobject_cast<model::Fill*>(qobject_cast<model::Group*>(shapes[2])->shapes[0])->use.get(), nullptr);
+    // Without gradientUnits the coordinates are fractions of the painted box, x2 defaulting to all of it.
+    auto boxed = qobject_cast<model::Gradient*>(
+        qobject_cast<model::Fill*>(qobject_cast<model::Group*>(shapes[3])->shapes[0])->use.get());
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(boxed->start_point.get(), QPointF(10, 20));
+    EXPECT_EQ(boxed->end_point.get(), QPointF(40, 20));
     const QColor left = pixel(imported, 2, 25);
     const QColor right = pixel(imported, 97, 25);
     EXPECT_GT(left.red(), 230);

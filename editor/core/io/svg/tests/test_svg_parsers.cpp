@@ -107,6 +107,14 @@ INSTANTIATE_TEST_SUITE_P(Commands, PathParser, ::testing::Values(
     PathCase{"M0 0a1 1 0 00.5.5", {{{0, 0}, {0.5, 0.5}}}, {false}}
 ));
 
+TEST(PathParser, NumberListsNeedNoSeparators)
+{
+    EXPECT_EQ(PathDParser::numbers(QStringLiteral("-2.414-1.586")), (std::vector<double>{-2.414, -1.586}));
+    EXPECT_EQ(PathDParser::numbers(QStringLiteral("1.05 0 0 .85-20.429 78.57")),
+              (std::vector<double>{1.05, 0, 0, .85, -20.429, 78.57}));
+    EXPECT_EQ(PathDParser::numbers(QStringLiteral("1e2,3 ,, 4")), (std::vector<double>{100, 3, 4}));
+}
+
 TEST(PathParser, SmoothCommandsReflectTheControlPoint)
 {
     const auto quad = PathDParser(QStringLiteral("M 0 0 Q 10 10 20 0 T 40 0")).parse();
