@@ -185,6 +185,8 @@ void SvgParser::Private::parseshape_polygon(const ParseFuncArgs& args)
 
 void SvgParser::Private::parseshape_path(const ParseFuncArgs& args)
 {
+    if ( parse_star(args) )
+        return;
     const math::bezier::MultiBezier bez = detail::PathDParser(args.element.attribute(QStringLiteral("d"))).parse();
     if ( bez.empty() )
         return;

@@ -15,6 +15,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 
 namespace kelvane::io::svg {
 
@@ -148,8 +149,7 @@ void SvgParser::Private::on_parse(const QDomElement& root)
 
 void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
 {
-    // The mask and clip handling lives with the shape handlers; here only the limits that keep
-    // hostile input from exhausting the stack or memory.
+    // Limits first, so hostile input cannot exhaust the stack or memory.
     if ( depth_ >= max_depth || processed >= max_elements )
     {
         if ( !limit_warned_ )
@@ -162,7 +162,8 @@ void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
         return;
     }
     depth_++;
-    parse_shape_impl(args);
+    if ( !handle_mask(args) )
+        parse_shape_impl(args);
     depth_--;
 }
 
@@ -304,6 +305,69 @@ void SvgParser::Private::parse_metadata()
     const QDomElement bag = query_element({QStringLiteral("subject"), QStringLiteral("Bag")}, work);
     for ( QDomElement li = bag.firstChildElement(QStringLiteral("li")); !li.isNull(); li = li.nextSiblingElement(QStringLiteral("li")) )
         info.keywords.push_back(li.text());
+}
+
+bool SvgParser::Private::parse_star(const ParseFuncArgs& args)
+{
+    const QDomElement& element = args.element;
+    auto sodipodi = [&](const char* name) { return attr(element, QStringLiteral("sodipodi"), QString::fromLatin1(name)); };
+    if ( sodipodi("type") != QLatin1String("star") )
+        return false;
+    if ( attr(element, QStringLiteral("inkscape"), QStringLiteral("randomized"), QStringLiteral("0")).toDouble() != 0
+         || attr(element, QStringLiteral("inkscape"), QStringLiteral("rounded"), QStringLiteral("0")).toDouble() != 0 )
+        return false;
+    auto star = std::make_unique<model::PolyStar>(document);
+    star->points.set(sodipodi("sides").toInt());
+    star->type.set(attr(element, QStringLiteral("inkscape"), QStringLiteral("flatsided")) == QLatin1String("true")
+                       ? model::PolyStar::Polygon : model::PolyStar::Star);
+    star->position.set(QPointF(sodipodi("cx").toDouble(), sodipodi("cy").toDouble()));
+    star->outer_radius.set(float(sodipodi("r1").toDouble()));
+    star->inner_radius.set(float(sodipodi("r2").toDouble()));
+    star->angle.set(float(sodipodi("arg1").toDouble() * 180 / M_PI + 90));
+    std::vector<std::unique_ptr<model::ShapeElement>> shapes;
+    shapes.push_back(std::move(star));
+    add_shapes(args, std::move(shapes));
+    return true;
+}
+
+bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
+{
+    const QString reference = args.element.hasAttribute(QStringLiteral("clip-path"))
+                                  ? args.element.attribute(QStringLiteral("clip-path"))
+                                  : args.element.attribute(QStringLiteral("mask"));
+    if ( reference.isEmpty() )
+        return false;
+    const QRegularExpressionMatch match = url_re.match(reference);
+    if ( !match.hasMatch() )
+        return false;
+    const QDomElement mask = element_by_id(match.captured(1).mid(1));
+    if ( mask.isNull() || use_stack_.contains(match.captured(1).mid(1)) )
+        return false;
+
+    const Style style = parse_style(args.element, *args.parent_style);
+    model::Layer* layer = add_layer(args.shape_parent);
+    apply_common_style(layer, args.element, style);
+    set_name(layer, args.element);
+    layer->mask->mask.set(model::MaskSettings::Alpha);
+
+    // The element is imported again inside the layer without what the layer now carries. A
+    // copy is changed, not the document, so later references still see the whole element.
+    QDomElement holder = dom.createElement(QStringLiteral("g"));
+    holder.setAttribute(QStringLiteral("transform"), args.element.attribute(QStringLiteral("transform")));
+    QDomElement inner = args.element.cloneNode(true).toElement();
+    inner.removeAttribute(QStringLiteral("style"));
+    inner.removeAttribute(QStringLiteral("transform"));
+    for ( const QString& name : css_atrrs )
+        inner.removeAttribute(name);
+
+    Style mask_style;
+    mask_style.map[QStringLiteral("stroke")] = QStringLiteral("none");
+    use_stack_.push_back(match.captured(1).mid(1));
+    parse_g_to_layer({mask, &layer->shapes, &mask_style, false});
+    use_stack_.pop_back();
+    parse_shape_impl({inner, &layer->shapes, &style, false});
+    parse_transform(holder, layer, layer->transform.get());
+    return true;
 }
 
 void SvgParser::Private::parseshape_use(const ParseFuncArgs& args)

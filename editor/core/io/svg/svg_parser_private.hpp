@@ -92,7 +92,9 @@ public:
     void handle_poly(const ParseFuncArgs& args, bool close);
     math::bezier::Bezier build_poly(const std::vector<double>& coords, bool close) const;
 
-    // References and images
+    // Stars, masks, references and images
+    bool parse_star(const ParseFuncArgs& args);
+    bool handle_mask(const ParseFuncArgs& args);
     void parseshape_use(const ParseFuncArgs& args);
     void parseshape_image(const ParseFuncArgs& args);
 

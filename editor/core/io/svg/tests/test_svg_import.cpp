@@ -11,6 +11,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
@@ -287,6 +288,33 @@ TEST(SvgReferences, DeepNestingAndFanOutAreCut)
     auto wide = import_svg(svg(fan.constData()));
     ASSERT_TRUE(wide.ok);
     EXPECT_EQ(wide.messages, QStringList{QStringLiteral("W: More than 200000 elements: the rest of the drawing was left out")});
+}
+
+TEST(SvgReferences, StarsAndClipPaths)
+{
+    auto imported = import_svg(svg(
+        "<path sodipodi:type='star' sodipodi:sides='5' sodipodi:cx='50' sodipodi:cy='50' sodipodi:r1='10' "
+        "sodipodi:r2='5' sodipodi:arg1='0' d='M 0 0 L 1 1'/>"
+        "<path sodipodi:type='star' sodipodi:sides='6' inkscape:flatsided='true' d='M 0 0 L 1 1'/>"
+        "<path sodipodi:type='star' inkscape:rounded='0.2' d='M 0 0 L 1 1'/>"
+        "<clipPath id='clip'><circle cx='50' cy='50' r='20'/></clipPath>"
+        "<rect width='100' height='100' fill='red' clip-path='url(#clip)'/>",
+        "width='100' height='100' xmlns:sodipodi='http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd'"));
+    const auto& shapes = top_layer(imported)->shapes;
+    ASSERT_EQ(shapes.size(), 4);
+    auto star = find_first<model::PolyStar>(qobject_cast<model::Group*>(shapes[0])->shapes);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->type.get(), model::PolyStar::Star);
+    EXPECT_FLOAT_EQ(star->angle.get(), 90);
+    EXPECT_EQ(star->points.get(), 5);
+    EXPECT_EQ(find_first<model::PolyStar>(qobject_cast<model::Group*>(shapes[1])->shapes)->type.get(),
+              model::PolyStar::Polygon);
+    EXPECT_EQ(find_first<model::PolyStar>(qobject_cast<model::Group*>(shapes[2])->shapes), nullptr);
+    auto masked = qobject_cast<model::Layer*>(shapes[3]);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->mask->mask.get(), model::MaskSettings::Alpha);
+    EXPECT_EQ(pixel(imported, 50, 50), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(imported, 10, 10), QColor(255, 255, 255));
 }
 
 TEST(SvgResources, NothingOutsideTheFolderIsRead)
