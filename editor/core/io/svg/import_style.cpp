@@ -152,6 +152,10 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args, std::vector<std::
     }
     for ( auto& shape : shapes )
         group->shapes.insert(std::move(shape));
+    // An animated opacity of the shape element belongs to the group that stands for it.
+    const auto animations = animate_parser.parse_animated_properties(args.element);
+    detail::copy_keyframes(animations.single(QStringLiteral("opacity")), group->opacity,
+                           [](const io::detail::ValueVariant& v) { return float(detail::first_number(v)); });
 
     model::Group* placed = static_cast<model::Group*>(args.shape_parent->insert(std::move(group)));
     parse_transform(args.element, placed, placed->transform.get());

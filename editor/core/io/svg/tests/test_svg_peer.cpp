@@ -115,4 +115,45 @@ TEST(SvgPeer, IconThemesRenderCloseToLibrsvg)
     EXPECT_GE(double(passed) / compared, 0.85);
 }
 
+QImage render_with_rsvg(const QString& rsvg, const QString& file, const QString& output)
+{
+    QProcess process;
+    process.start(rsvg, {QStringLiteral("-w"), QString::number(image_side), QStringLiteral("-h"),
+                         QString::number(image_side), QStringLiteral("-o"), output, file});
+    process.waitForFinished(60000);
+    return QImage(output);
+}
+
+// Animated spinners from an npm package: every one loads its SMIL animation. librsvg's still
+// rendering shows the values without animation, which is our first frame only for spinners
+// whose animations start later or start from those values.
+TEST(SvgPeer, AnimatedSpinners)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir data(QStringLiteral(KV_TEST_DATA_DIR "/spinners"));
+    const QStringList files = data.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    int still_matches = 0;
+    for ( const QString& name : files )
+    {
+        QFile file(data.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto imported = svg_test::import_svg(file.readAll(), file.fileName());
+        ASSERT_TRUE(imported.ok) << name.toStdString();
+        model::Composition* comp = imported.comp();
+        EXPECT_NE(comp->animation->last_frame.get(), 180.f) << name.toStdString() << " has no animation";
+        const QImage ours = comp->render_image(0, QSize(image_side, image_side), Qt::transparent);
+        const QImage theirs = render_with_rsvg(rsvg, file.fileName(), dir.filePath(name + QStringLiteral(".png")));
+        if ( svg_test::image_difference(ours, theirs) <= tolerance )
+            still_matches++;
+    }
+    std::cout << "SVG spinners: " << still_matches << " of " << files.size()
+              << " first frames within " << tolerance << " of librsvg's still rendering\n";
+    EXPECT_GE(still_matches * 2, int(files.size()));
+}
+
 } // namespace
