@@ -70,7 +70,7 @@ double AnimateParser::clock_to_frame(const QString& text) const
         seconds = match.captured(QStringLiteral("hours")).toDouble() * 3600
                   + match.captured(QStringLiteral("minutes")).toDouble() * 60
                   + match.captured(QStringLiteral("seconds")).toDouble();
-    return seconds * fps;
+    return std::min(seconds * fps, max_frame);
 }
 
 std::vector<double> AnimateParser::split_values(const QString& text)
@@ -270,7 +270,8 @@ void AnimateParser::parse_animate(const QDomElement& animation, io::detail::Anim
         for ( const QString& part : parts )
         {
             const double t = part.toDouble();
-            times.push_back((1 - t) * begin + t * end);
+            const double time = (1 - t) * begin + t * end;
+            times.push_back(std::isfinite(time) ? std::clamp(time, -max_frame, max_frame) : 0);
         }
     }
     else

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include <QDomElement>
 #include <QHash>
@@ -45,6 +48,9 @@ public:
 
     void widen(double begin, double end) const;
 
+    /// Latest frame a clock value or key time may reach.
+    static constexpr double max_frame = 1e9;
+
     static const QRegularExpression separator;
     static const QRegularExpression frame_separator_re;
     static const QRegularExpression clock_re;
@@ -72,6 +78,15 @@ void copy_keyframes(const std::vector<io::detail::PropertyKeyframe>& keyframes, 
     for ( const auto& keyframe : keyframes )
         if ( auto added = target.set_keyframe(keyframe.time, convert(keyframe.value)) )
             added->set_transition(keyframe.transition);
+}
+
+/// A number from the file as a float property takes it: out-of-range values are clamped and
+/// NaN reads as 0, since converting those directly is undefined.
+inline float to_float(double value)
+{
+    if ( std::isnan(value) )
+        return 0;
+    return float(std::clamp(value, double(std::numeric_limits<float>::lowest()), double(std::numeric_limits<float>::max())));
 }
 
 /// The first number of a value, or 0 when it holds none.

@@ -92,7 +92,7 @@ QGradientStops SvgParser::Private::parse_gradient_stops(const QDomElement& gradi
         QColor color;
         if ( !text.isEmpty() && text != QLatin1String("currentColor") )
             color = parse_color(text);
-        color.setAlphaF(float(color.alphaF() * style.get(QStringLiteral("stop-opacity"), QStringLiteral("1")).toDouble()));
+        color.setAlphaF(detail::to_float(color.alphaF() * style.get(QStringLiteral("stop-opacity"), QStringLiteral("1")).toDouble()));
         stops.push_back({stop.attribute(QStringLiteral("offset"), QStringLiteral("0")).toDouble(), color});
     }
     std::stable_sort(stops.begin(), stops.end(), utils::gradient_stop_comparator);

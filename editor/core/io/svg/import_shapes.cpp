@@ -58,7 +58,7 @@ void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
     rect->size.set(QSizeF(w, h));
     const double rx = len_attr(args.element, QStringLiteral("rx"));
     const double ry = len_attr(args.element, QStringLiteral("ry"));
-    rect->rounded.set(float(std::max(rx, ry)));
+    rect->rounded.set(detail::to_float(std::max(rx, ry)));
 
     const auto animations = animate_parser.parse_animated_properties(args.element);
     animations.apply_motion(rect->position);
@@ -69,7 +69,7 @@ void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
     copy_joined(animations.joined({QStringLiteral("width"), QStringLiteral("height")}), rect->size,
                 [](const std::vector<Value>& v) { return QSizeF(number(v, 0), number(v, 1)); });
     copy_joined(animations.joined({QStringLiteral("rx"), QStringLiteral("ry")}), rect->rounded,
-                [](const std::vector<Value>& v) { return float(std::max(number(v, 0), number(v, 1))); });
+                [](const std::vector<Value>& v) { return detail::to_float(std::max(number(v, 0), number(v, 1))); });
     Shapes shapes;
     shapes.push_back(std::move(rect));
     add_shapes(args, std::move(shapes));
@@ -322,12 +322,12 @@ void SvgParser::Private::parse_transform(const QDomElement& element, model::Grou
     detail::copy_keyframes(animations.single(QStringLiteral("scale")), transform->scale, [](const Value& v) {
         const auto& n = v.type() == Value::Vector ? v.vector() : std::vector<double>{};
         const double sx = n.empty() ? 0 : n[0];
-        return QVector2D(float(sx), float(n.size() > 1 ? n[1] : sx));
+        return QVector2D(detail::to_float(sx), detail::to_float(n.size() > 1 ? n[1] : sx));
     });
     for ( const auto& keyframe : animations.single(QStringLiteral("rotate")) )
     {
         const auto& n = keyframe.value.type() == Value::Vector ? keyframe.value.vector() : std::vector<double>{};
-        if ( auto added = transform->rotation.set_keyframe(keyframe.time, float(n.empty() ? 0 : n[0])) )
+        if ( auto added = transform->rotation.set_keyframe(keyframe.time, detail::to_float(n.empty() ? 0 : n[0])) )
             added->set_transition(keyframe.transition);
         if ( n.size() == 3 )
         {

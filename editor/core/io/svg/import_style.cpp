@@ -155,7 +155,7 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args, std::vector<std::
     // An animated opacity of the shape element belongs to the group that stands for it.
     const auto animations = animate_parser.parse_animated_properties(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("opacity")), group->opacity,
-                           [](const io::detail::ValueVariant& v) { return float(detail::first_number(v)); });
+                           [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); });
 
     model::Group* placed = static_cast<model::Group*>(args.shape_parent->insert(std::move(group)));
     parse_transform(args.element, placed, placed->transform.get());
@@ -166,7 +166,7 @@ void SvgParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, 
     const QString paint = style.get(QStringLiteral("fill"));
     auto fill = std::make_unique<model::Fill>(document);
     set_styler_style(fill.get(), paint, style.color);
-    fill->opacity.set(float(percent_1(style.get(QStringLiteral("fill-opacity"), QStringLiteral("1")))));
+    fill->opacity.set(detail::to_float(percent_1(style.get(QStringLiteral("fill-opacity"), QStringLiteral("1")))));
     if ( style.get(QStringLiteral("fill-rule")) == QLatin1String("evenodd") )
         fill->fill_rule.set(model::Fill::EvenOdd);
 
@@ -176,7 +176,7 @@ void SvgParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, 
                                return v.type() == io::detail::ValueVariant::Color ? v.color() : QColor();
                            });
     detail::copy_keyframes(animations.single(QStringLiteral("fill-opacity")), fill->opacity,
-                           [](const io::detail::ValueVariant& v) { return float(detail::first_number(v)); });
+                           [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); });
     if ( paint == QLatin1String("none") )
         fill->visible.set(false);
     display_to_opacity(fill.get(), animations, fill->opacity, nullptr);
@@ -190,8 +190,8 @@ void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes
         return;
     auto stroke = std::make_unique<model::Stroke>(document);
     set_styler_style(stroke.get(), paint, style.color);
-    stroke->opacity.set(float(percent_1(style.get(QStringLiteral("stroke-opacity"), QStringLiteral("1")))));
-    stroke->width.set(float(parse_unit(style.get(QStringLiteral("stroke-width"), QStringLiteral("1")))));
+    stroke->opacity.set(detail::to_float(percent_1(style.get(QStringLiteral("stroke-opacity"), QStringLiteral("1")))));
+    stroke->width.set(detail::to_float(parse_unit(style.get(QStringLiteral("stroke-width"), QStringLiteral("1")))));
 
     const QString cap = style.get(QStringLiteral("stroke-linecap"), QStringLiteral("butt"));
     stroke->cap.set(cap == QLatin1String("round") ? model::Stroke::RoundCap
@@ -199,14 +199,14 @@ void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes
     const QString join = style.get(QStringLiteral("stroke-linejoin"), QStringLiteral("miter"));
     stroke->join.set(join == QLatin1String("round") ? model::Stroke::RoundJoin
                      : join == QLatin1String("bevel") ? model::Stroke::BevelJoin : model::Stroke::MiterJoin);
-    stroke->miter_limit.set(float(parse_unit(style.get(QStringLiteral("stroke-miterlimit"), QStringLiteral("4")))));
+    stroke->miter_limit.set(detail::to_float(parse_unit(style.get(QStringLiteral("stroke-miterlimit"), QStringLiteral("4")))));
 
     const auto animations = animate_parser.parse_animated_properties(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("stroke")), stroke->color,
                            [](const io::detail::ValueVariant& v) {
                                return v.type() == io::detail::ValueVariant::Color ? v.color() : QColor();
                            });
-    auto number = [](const io::detail::ValueVariant& v) { return float(detail::first_number(v)); };
+    auto number = [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); };
     detail::copy_keyframes(animations.single(QStringLiteral("stroke-opacity")), stroke->opacity, number);
     detail::copy_keyframes(animations.single(QStringLiteral("stroke-width")), stroke->width, number);
     display_to_opacity(stroke.get(), animations, stroke->opacity, nullptr);

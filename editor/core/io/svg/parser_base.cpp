@@ -1,5 +1,7 @@
 #include "editor/core/io/svg/parser_base.hpp"
 
+#include <cmath>
+
 #include <QCoreApplication>
 
 #include "editor/core/io/base.hpp"
@@ -188,22 +190,29 @@ void SvgParserPrivate::parse(model::Document* doc)
         emit io->progress_max_changed(to_process);
     on_parse(root);
 
-    main_composition->width.set(int(size.width()));
-    main_composition->height.set(int(size.height()));
+    // A canvas side must be a pixel count the composition can hold; others keep its old size.
+    for ( auto [side, property] : {std::pair{size.width(), &main_composition->width},
+                                   std::pair{size.height(), &main_composition->height}} )
+    {
+        if ( std::isfinite(side) && side >= 1 && side <= max_canvas_side )
+            property->set(int(side));
+        else
+            warning(QCoreApplication::translate("SvgParser", "Canvas size %1 is out of range").arg(side));
+    }
 
     double first = 0;
     double last = default_time;
     if ( animate_parser.has_time_range )
     {
         first = animate_parser.min_time;
-        last = qRound(animate_parser.max_time);
+        last = std::round(animate_parser.max_time);
     }
-    main_composition->animation->first_frame.set(float(first));
-    main_composition->animation->last_frame.set(float(last));
+    main_composition->animation->first_frame.set(detail::to_float(first));
+    main_composition->animation->last_frame.set(detail::to_float(last));
     for ( model::Layer* layer : layers )
     {
-        layer->animation->first_frame.set(float(first));
-        layer->animation->last_frame.set(float(last));
+        layer->animation->first_frame.set(detail::to_float(first));
+        layer->animation->last_frame.set(detail::to_float(last));
     }
     document->undo_stack().clear();
 }

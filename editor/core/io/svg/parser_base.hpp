@@ -87,6 +87,8 @@ public:
     }
 
     static const QRegularExpression unit_re;
+    /// Largest canvas width or height a file may set, in pixels.
+    static constexpr double max_canvas_side = 1 << 20;
 
     QDomDocument dom;
     double dpi = 96;

@@ -103,11 +103,11 @@ void SvgParser::Private::on_parse(const QDomElement& root)
                 if ( !root.hasAttribute(QStringLiteral("height")) )
                     size.setHeight(vbh);
                 if ( vbw != 0 && vbh != 0 )
-                    scale = QPointF(float(size.width() / vbw), float(size.height() / vbh));
+                    scale = QPointF(detail::to_float(size.width() / vbw), detail::to_float(size.height() / vbh));
             }
             else if ( vbw != 0 && vbh != 0 )
             {
-                const float factor = std::min(float(size.width() / vbw), float(size.height() / vbh));
+                const float factor = std::min(detail::to_float(size.width() / vbw), detail::to_float(size.height() / vbh));
                 scale = QPointF(factor, factor);
             }
         }
@@ -128,7 +128,7 @@ void SvgParser::Private::on_parse(const QDomElement& root)
     parse_metadata();
 
     model::Layer* layer = add_layer(&main_composition->shapes);
-    layer->transform->scale.set(QVector2D(float(scale.x()), float(scale.y())));
+    layer->transform->scale.set(QVector2D(detail::to_float(scale.x()), detail::to_float(scale.y())));
     // The view box origin maps to the canvas origin.
     layer->transform->anchor_point.set(origin);
 
@@ -217,7 +217,7 @@ void SvgParser::Private::parse_g_common(const ParseFuncArgs& args, model::Group*
     apply_common_style(group, args.element, style);
     const auto animations = animate_parser.parse_animated_properties(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("opacity")), group->opacity,
-                           [](const io::detail::ValueVariant& v) { return float(detail::first_number(v)); });
+                           [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); });
     display_to_opacity(group, animations, group->opacity, &style);
     set_name(group, args.element);
     style.map.erase(QStringLiteral("opacity"));
@@ -321,9 +321,9 @@ bool SvgParser::Private::parse_star(const ParseFuncArgs& args)
     star->type.set(attr(element, QStringLiteral("inkscape"), QStringLiteral("flatsided")) == QLatin1String("true")
                        ? model::PolyStar::Polygon : model::PolyStar::Star);
     star->position.set(QPointF(sodipodi("cx").toDouble(), sodipodi("cy").toDouble()));
-    star->outer_radius.set(float(sodipodi("r1").toDouble()));
-    star->inner_radius.set(float(sodipodi("r2").toDouble()));
-    star->angle.set(float(sodipodi("arg1").toDouble() * 180 / M_PI + 90));
+    star->outer_radius.set(detail::to_float(sodipodi("r1").toDouble()));
+    star->inner_radius.set(detail::to_float(sodipodi("r2").toDouble()));
+    star->angle.set(detail::to_float(sodipodi("arg1").toDouble() * 180 / M_PI + 90));
     std::vector<std::unique_ptr<model::ShapeElement>> shapes;
     shapes.push_back(std::move(star));
     add_shapes(args, std::move(shapes));

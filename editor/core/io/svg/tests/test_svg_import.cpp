@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -362,6 +363,32 @@ TEST(SvgAnimation, AttributesBecomeKeyframesAndSetTheRange)
     auto still = import_svg(svg("<rect width='1' height='1'/>"));
     EXPECT_FLOAT_EQ(still.comp()->animation->last_frame.get(), 180);
     EXPECT_EQ(still.document->undo_stack().count(), 0);
+}
+
+// Inputs the fuzz target found: each opens or fails cleanly and renders.
+TEST(SvgFuzzFindings, OpenAndRender)
+{
+    const QDir data(QStringLiteral(KV_TEST_DATA_DIR "/fuzz"));
+    const QStringList files = data.entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for ( const QString& name : files )
+    {
+        QFile file(data.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto imported = import_svg(file.readAll(), file.fileName());
+        if ( imported.ok )
+            EXPECT_FALSE(imported.comp()->render_image(0, QSize(16, 16)).isNull()) << name.toStdString();
+    }
+}
+
+TEST(SvgFuzzFindings, OutOfRangeCanvasAndTimes)
+{
+    auto imported = import_svg(svg("<rect width='1' height='1'><animate attributeName='x' values='0;1' dur='1e300s'/></rect>",
+                                   "width='1e300' height='5e9' viewBox='0 0 10 10'"));
+    ASSERT_TRUE(imported.ok);
+    EXPECT_EQ(imported.comp()->size(), QSize(512, 512));
+    EXPECT_EQ(imported.messages.size(), 2) << imported.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(imported.messages[0].startsWith(QStringLiteral("W: Canvas size")));
 }
 
 TEST(SvgMetadata, NamesAndLayers)
