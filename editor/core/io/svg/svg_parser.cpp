@@ -38,6 +38,7 @@ const std::map<QString, SvgParser::Private::Handler> SvgParser::Private::shape_p
     {QStringLiteral("polygon"), &Private::parseshape_polygon},
     {QStringLiteral("polyline"), &Private::parseshape_polyline},
     {QStringLiteral("rect"), &Private::parseshape_rect},
+    {QStringLiteral("text"), &Private::parseshape_text},
     {QStringLiteral("use"), &Private::parseshape_use},
 };
 

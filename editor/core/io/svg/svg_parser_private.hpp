@@ -15,6 +15,7 @@
 
 namespace kelvane::model {
 class DocumentNode;
+class Font;
 class Group;
 class Styler;
 class Transform;
@@ -91,6 +92,22 @@ public:
     void parseshape_path(const ParseFuncArgs& args);
     void handle_poly(const ParseFuncArgs& args, bool close);
     math::bezier::Bezier build_poly(const std::vector<double>& coords, bool close) const;
+
+    // Text
+    struct TextStyle
+    {
+        QString family = QStringLiteral("sans-serif");
+        int weight = 400;
+        int font_style = 0;
+        double font_size = 64;
+        bool keep_space = false;
+        QPointF pos;
+    };
+    void parseshape_text(const ParseFuncArgs& args);
+    /// Imports one element of a text; returns where the next character would go.
+    QPointF parse_text_element(const ParseFuncArgs& args, const TextStyle& parent);
+    TextStyle parse_text_style(const ParseFuncArgs& args, const TextStyle& parent) const;
+    void apply_text_style(model::Font* font, const TextStyle& style) const;
 
     // Stars, masks, references and images
     bool parse_star(const ParseFuncArgs& args);

@@ -14,6 +14,8 @@
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/font.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/utils/gzip.hpp"
@@ -363,6 +365,48 @@ TEST(SvgAnimation, AttributesBecomeKeyframesAndSetTheRange)
     auto still = import_svg(svg("<rect width='1' height='1'/>"));
     EXPECT_FLOAT_EQ(still.comp()->animation->last_frame.get(), 180);
     EXPECT_EQ(still.document->undo_stack().count(), 0);
+}
+
+template<class T>
+std::vector<T*> find_all(const model::ShapeListProperty& shapes)
+{
+    std::vector<T*> out;
+    for ( model::ShapeElement* shape : shapes )
+    {
+        if ( auto found = qobject_cast<T*>(shape) )
+            out.push_back(found);
+        else if ( auto group = qobject_cast<model::Group*>(shape) )
+            for ( T* inner : find_all<T>(group->shapes) )
+                out.push_back(inner);
+    }
+    return out;
+}
+
+TEST(SvgText, RunsPositionsAndFonts)
+{
+    auto imported = import_svg(svg(
+        "<text x='10' y='20'>Hello</text>"
+        "<text>\n   two\n   lines \n</text>"
+        "<text xml:space='preserve'> a\n b</text>"
+        "<text font-size='larger' font-weight='bold' font-style='italic'><tspan x='1' y='2'>A</tspan>"
+        "<tspan x='3' y='4' font-size='larger' font-weight='bolder'>B</tspan></text>"
+        "<text font-size='2em'>E</text>"));
+    const auto texts = find_all<model::TextShape>(top_layer(imported)->shapes);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[0]->text.get(), QStringLiteral("Hello"));
+    EXPECT_EQ(texts[0]->position.get(), QPointF(10, 20));
+    EXPECT_EQ(texts[0]->font->family.get(), QStringLiteral("sans-serif"));
+    EXPECT_FLOAT_EQ(texts[0]->font->size.get(), 48);
+    EXPECT_EQ(texts[1]->text.get(), QStringLiteral("two lines "));
+    EXPECT_EQ(texts[2]->text.get(), QStringLiteral(" a\n b"));
+    EXPECT_EQ(texts[3]->position.get(), QPointF(1, 2));
+    // A relative size is inherited as written and applies again at each level.
+    EXPECT_FLOAT_EQ(texts[3]->font->size.get(), 192);
+    EXPECT_EQ(texts[4]->position.get(), QPointF(3, 4));
+    EXPECT_FLOAT_EQ(texts[4]->font->size.get(), 192);
+    EXPECT_TRUE(texts[3]->font->style.get().contains(QStringLiteral("Italic"))) << texts[3]->font->style.get().toStdString();
+    EXPECT_FLOAT_EQ(texts[5]->font->size.get(), 0);
+    EXPECT_EQ(imported.messages, QStringList{QStringLiteral("W: Unknown length value 2em")});
 }
 
 // Inputs the fuzz target found: each opens or fails cleanly and renders.
