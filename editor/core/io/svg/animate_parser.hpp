@@ -80,6 +80,16 @@ void copy_keyframes(const std::vector<io::detail::PropertyKeyframe>& keyframes, 
             added->set_transition(keyframe.transition);
 }
 
+/// Copies keyframes joined from several attributes onto a model property.
+template<class T, class Convert>
+void copy_joined(const std::vector<io::detail::JoinedPropertyKeyframe>& keyframes, model::AnimatedProperty<T>& target,
+                 const Convert& convert)
+{
+    for ( const auto& keyframe : keyframes )
+        if ( auto added = target.set_keyframe(keyframe.time, convert(keyframe.values)) )
+            added->set_transition(keyframe.transition);
+}
+
 /// A number from the file as a float property takes it: out-of-range values are clamped and
 /// NaN reads as 0, since converting those directly is undefined.
 inline float to_float(double value)
@@ -95,6 +105,12 @@ inline double first_number(const io::detail::ValueVariant& value)
     if ( value.type() != io::detail::ValueVariant::Vector || value.vector().empty() )
         return 0;
     return value.vector()[0];
+}
+
+/// The first number of the value of one joined attribute, or 0.
+inline double joined_number(const std::vector<io::detail::ValueVariant>& values, std::size_t index)
+{
+    return index < values.size() ? first_number(values[index]) : 0;
 }
 
 } // namespace kelvane::io::svg::detail

@@ -13,18 +13,9 @@ namespace {
 
 using Value = io::detail::ValueVariant;
 
-template<class Convert>
-void copy_points(const std::vector<io::detail::JoinedPropertyKeyframe>& keyframes, model::AnimatedProperty<QPointF>& target,
-                 const Convert& convert)
-{
-    for ( const auto& keyframe : keyframes )
-        if ( auto added = target.set_keyframe(keyframe.time, convert(keyframe.values)) )
-            added->set_transition(keyframe.transition);
-}
-
 double number(const std::vector<Value>& values, std::size_t index)
 {
-    return index < values.size() ? detail::first_number(values[index]) : 0;
+    return detail::joined_number(values, index);
 }
 
 } // namespace
@@ -131,8 +122,8 @@ void SvgParser::Private::parse_gradient(const QDomElement& element, const QStrin
         gradient->type.set(model::Gradient::Linear);
         gradient->start_point.set(t.map(QPointF(len("x1", 0, 0), len("y1", 0, 0))));
         gradient->end_point.set(t.map(QPointF(len("x2", size.width(), 1), len("y2", 0, 0))));
-        copy_points(animations.joined({QStringLiteral("x1"), QStringLiteral("y1")}), gradient->start_point, point);
-        copy_points(animations.joined({QStringLiteral("x2"), QStringLiteral("y2")}), gradient->end_point, point);
+        detail::copy_joined(animations.joined({QStringLiteral("x1"), QStringLiteral("y1")}), gradient->start_point, point);
+        detail::copy_joined(animations.joined({QStringLiteral("x2"), QStringLiteral("y2")}), gradient->end_point, point);
     }
     else if ( element.tagName() == QLatin1String("radialGradient") )
     {
@@ -147,9 +138,9 @@ void SvgParser::Private::parse_gradient(const QDomElement& element, const QStrin
                                     ? t.map(QPointF(len("fx", center.x(), center.x()), len("fy", center.y(), center.y())))
                                     : t.map(center));
         gradient->end_point.set(t.map(center + QPointF(radius, 0)));
-        copy_points(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}), gradient->start_point, point);
-        copy_points(animations.joined({QStringLiteral("fx"), QStringLiteral("fy")}), gradient->highlight, point);
-        copy_points(animations.joined({QStringLiteral("cx"), QStringLiteral("cy"), QStringLiteral("r")}), gradient->end_point,
+        detail::copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}), gradient->start_point, point);
+        detail::copy_joined(animations.joined({QStringLiteral("fx"), QStringLiteral("fy")}), gradient->highlight, point);
+        detail::copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy"), QStringLiteral("r")}), gradient->end_point,
                     [&](const std::vector<Value>& v) { return t.map(QPointF(number(v, 0) + number(v, 2), number(v, 1))); });
     }
     else

@@ -23,18 +23,11 @@ QString tr(const char* text)
 using Value = io::detail::ValueVariant;
 using Shapes = std::vector<std::unique_ptr<model::ShapeElement>>;
 
+using detail::copy_joined;
+
 double number(const std::vector<Value>& values, std::size_t index)
 {
-    return index < values.size() ? detail::first_number(values[index]) : 0;
-}
-
-template<class T, class Convert>
-void copy_joined(const std::vector<io::detail::JoinedPropertyKeyframe>& keyframes, model::AnimatedProperty<T>& target,
-                 const Convert& convert)
-{
-    for ( const auto& keyframe : keyframes )
-        if ( auto added = target.set_keyframe(keyframe.time, convert(keyframe.values)) )
-            added->set_transition(keyframe.transition);
+    return detail::joined_number(values, index);
 }
 
 std::vector<double> numbers(const QString& text)
@@ -77,40 +70,41 @@ void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
 
 void SvgParser::Private::parseshape_ellipse(const ParseFuncArgs& args)
 {
-    auto ellipse = std::make_unique<model::Ellipse>(document);
     const double cy = len_attr(args.element, QStringLiteral("cy"));
     const double cx = len_attr(args.element, QStringLiteral("cx"));
     const double rx = len_attr(args.element, QStringLiteral("rx"));
     const double ry = len_attr(args.element, QStringLiteral("ry"));
-    ellipse->position.set(QPointF(cx, cy));
-    ellipse->size.set(QSizeF(rx * 2, ry * 2));
-    const auto animations = animate_parser.parse_animated_properties(args.element);
-    animations.apply_motion(ellipse->position);
-    copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}), ellipse->position,
-                [](const std::vector<Value>& v) { return QPointF(number(v, 0), number(v, 1)); });
-    copy_joined(animations.joined({QStringLiteral("rx"), QStringLiteral("ry")}), ellipse->size,
-                [](const std::vector<Value>& v) { return QSizeF(number(v, 0) * 2, number(v, 1) * 2); });
-    Shapes shapes;
-    shapes.push_back(std::move(ellipse));
-    add_shapes(args, std::move(shapes));
+    add_ellipse(args, QPointF(cx, cy), QSizeF(rx * 2, ry * 2), [](model::Ellipse* ellipse, const auto& animations) {
+        copy_joined(animations.joined({QStringLiteral("rx"), QStringLiteral("ry")}), ellipse->size,
+                    [](const std::vector<Value>& v) { return QSizeF(number(v, 0) * 2, number(v, 1) * 2); });
+    });
 }
 
 void SvgParser::Private::parseshape_circle(const ParseFuncArgs& args)
 {
-    auto ellipse = std::make_unique<model::Ellipse>(document);
     const double cy = len_attr(args.element, QStringLiteral("cy"));
     const double cx = len_attr(args.element, QStringLiteral("cx"));
     const double r = len_attr(args.element, QStringLiteral("r"));
-    ellipse->position.set(QPointF(cx, cy));
-    ellipse->size.set(QSizeF(r * 2, r * 2));
+    add_ellipse(args, QPointF(cx, cy), QSizeF(r * 2, r * 2), [](model::Ellipse* ellipse, const auto& animations) {
+        detail::copy_keyframes(animations.single(QStringLiteral("r")), ellipse->size, [](const Value& v) {
+            const double radius = detail::first_number(v);
+            return QSizeF(radius * 2, radius * 2);
+        });
+    });
+}
+
+template<class SizeAnimation>
+void SvgParser::Private::add_ellipse(const ParseFuncArgs& args, const QPointF& center, const QSizeF& size,
+                                     const SizeAnimation& size_animation)
+{
+    auto ellipse = std::make_unique<model::Ellipse>(document);
+    ellipse->position.set(center);
+    ellipse->size.set(size);
     const auto animations = animate_parser.parse_animated_properties(args.element);
     animations.apply_motion(ellipse->position);
     copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}), ellipse->position,
                 [](const std::vector<Value>& v) { return QPointF(number(v, 0), number(v, 1)); });
-    detail::copy_keyframes(animations.single(QStringLiteral("r")), ellipse->size, [](const Value& v) {
-        const double r = detail::first_number(v);
-        return QSizeF(r * 2, r * 2);
-    });
+    size_animation(ellipse.get(), animations);
     Shapes shapes;
     shapes.push_back(std::move(ellipse));
     add_shapes(args, std::move(shapes));

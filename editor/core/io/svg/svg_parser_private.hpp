@@ -91,6 +91,10 @@ public:
     void parseshape_polygon(const ParseFuncArgs& args);
     void parseshape_path(const ParseFuncArgs& args);
     void handle_poly(const ParseFuncArgs& args, bool close);
+    /// An ellipse at center of size with its position animations; size_animation adds the rest.
+    template<class SizeAnimation>
+    void add_ellipse(const ParseFuncArgs& args, const QPointF& center, const QSizeF& size,
+                     const SizeAnimation& size_animation);
     math::bezier::Bezier build_poly(const std::vector<double>& coords, bool close) const;
 
     // Text
