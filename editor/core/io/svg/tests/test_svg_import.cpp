@@ -435,6 +435,30 @@ TEST(SvgFuzzFindings, OutOfRangeCanvasAndTimes)
     EXPECT_TRUE(imported.messages[0].startsWith(QStringLiteral("W: Canvas size")));
 }
 
+TEST(SvgMetadata, RdfWorkAndAnimationsInDefinitions)
+{
+    auto imported = import_svg(svg(
+        "<metadata><rdf:RDF><cc:Work><dc:creator><cc:Agent><dc:title>A</dc:title></cc:Agent></dc:creator>"
+        "<dc:description>D</dc:description><dc:subject><rdf:Bag><rdf:li>k1</rdf:li><rdf:li>k2</rdf:li></rdf:Bag>"
+        "</dc:subject></cc:Work></rdf:RDF></metadata>"
+        "<defs><animate xlink:href='#box' attributeName='width' values='1;5' dur='1s'/>"
+        "<animate href='#box' attributeName='height' values='1;5' dur='1s'/></defs>"
+        "<rect id='box' width='1' height='1'/>",
+        "width='10' height='10' xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+        "xmlns:cc='http://creativecommons.org/ns#' xmlns:dc='http://purl.org/dc/elements/1.1/'"));
+    const auto& info = imported.document->info();
+    EXPECT_EQ(info.author, QStringLiteral("A"));
+    EXPECT_EQ(info.description, QStringLiteral("D"));
+    EXPECT_EQ(info.keywords, (QStringList{QStringLiteral("k1"), QStringLiteral("k2")}));
+    auto rect = find_first<model::Rect>(top_layer(imported)->shapes);
+    // The width animation reaches the rect through its id; the height one names it without
+    // the link namespace and is not read, so the height keeps its static value.
+    ASSERT_EQ(rect->size.keyframe_count(), 2);
+    EXPECT_EQ(rect->size.get_at(imported.comp()->fps.get()), QSizeF(5, 1));
+    // Position joins x and y, which the rect does not have: no position keyframes.
+    EXPECT_EQ(rect->position.keyframe_count(), 0);
+}
+
 TEST(SvgMetadata, NamesAndLayers)
 {
     auto imported = import_svg(svg(
