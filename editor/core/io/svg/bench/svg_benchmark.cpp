@@ -1,6 +1,6 @@
 // Import and render of a large SVG (thousands of paths) next to librsvg's command-line
 // renderer on the same file. The rsvg benchmark also reports ours_over_rsvg, the ratio of
-// our import-and-render time to its time.
+// our mean import-and-render time (from the first benchmark) to its mean time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -82,10 +82,21 @@ void rsvg_convert(const QString& program, const QString& output)
     process.waitForFinished(-1);
 }
 
+using clock = std::chrono::steady_clock;
+
+/// Mean seconds of one import and render, from the benchmark above when it ran.
+double ours_seconds = 0;
+
 void BM_ImportAndRender(benchmark::State& state)
 {
+    double total = 0;
     for ( auto _ : state )
+    {
+        const auto start = clock::now();
         import_and_render();
+        total += std::chrono::duration<double>(clock::now() - start).count();
+    }
+    ours_seconds = total / double(state.iterations());
     state.counters["paths"] = path_count;
 }
 BENCHMARK(BM_ImportAndRender)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -99,7 +110,6 @@ void BM_RsvgConvert(benchmark::State& state)
         return;
     }
     const QString output = fixture().dir.filePath(QStringLiteral("out.png"));
-    using clock = std::chrono::steady_clock;
     double rsvg_seconds = 0;
     for ( auto _ : state )
     {
@@ -107,12 +117,13 @@ void BM_RsvgConvert(benchmark::State& state)
         rsvg_convert(program, output);
         rsvg_seconds += std::chrono::duration<double>(clock::now() - start).count();
     }
-    const auto start = clock::now();
-    constexpr int ours_runs = 3;
-    for ( int i = 0; i < ours_runs; i++ )
+    if ( ours_seconds == 0 )
+    {
+        const auto start = clock::now();
         import_and_render();
-    const double ours = std::chrono::duration<double>(clock::now() - start).count() / ours_runs;
-    state.counters["ours_over_rsvg"] = ours / (rsvg_seconds / double(state.iterations()));
+        ours_seconds = std::chrono::duration<double>(clock::now() - start).count();
+    }
+    state.counters["ours_over_rsvg"] = ours_seconds / (rsvg_seconds / double(state.iterations()));
 }
 BENCHMARK(BM_RsvgConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
