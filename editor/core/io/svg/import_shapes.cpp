@@ -53,7 +53,7 @@ void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
     const double ry = len_attr(args.element, QStringLiteral("ry"));
     rect->rounded.set(detail::to_float(std::max(rx, ry)));
 
-    const auto animations = animate_parser.parse_animated_properties(args.element);
+    const auto& animations = animations_of(args.element);
     animations.apply_motion(rect->position);
     copy_joined(animations.joined({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"), QStringLiteral("height")}),
                 rect->position, [](const std::vector<Value>& v) {
@@ -100,7 +100,7 @@ void SvgParser::Private::add_ellipse(const ParseFuncArgs& args, const QPointF& c
     auto ellipse = std::make_unique<model::Ellipse>(document);
     ellipse->position.set(center);
     ellipse->size.set(size);
-    const auto animations = animate_parser.parse_animated_properties(args.element);
+    const auto& animations = animations_of(args.element);
     animations.apply_motion(ellipse->position);
     copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}), ellipse->position,
                 [](const std::vector<Value>& v) { return QPointF(number(v, 0), number(v, 1)); });
@@ -128,7 +128,7 @@ void SvgParser::Private::parseshape_line(const ParseFuncArgs& args)
     Shapes shapes;
     shapes.push_back(std::move(path));
     add_shapes(args, std::move(shapes));
-    const auto animations = animate_parser.parse_animated_properties(args.element);
+    const auto& animations = animations_of(args.element);
     copy_joined(animations.joined({QStringLiteral("x1"), QStringLiteral("y1"), QStringLiteral("x2"), QStringLiteral("y2")}),
                 raw->shape, [&](const std::vector<Value>& v) {
                     return line_bezier(number(v, 0), number(v, 1), number(v, 2), number(v, 3));
@@ -161,7 +161,7 @@ void SvgParser::Private::handle_poly(const ParseFuncArgs& args, bool close)
     Shapes shapes;
     shapes.push_back(std::move(path));
     add_shapes(args, std::move(shapes));
-    const auto animations = animate_parser.parse_animated_properties(args.element);
+    const auto& animations = animations_of(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("points")), raw->shape, [&](const Value& v) {
         return build_poly(v.type() == Value::Vector ? v.vector() : std::vector<double>{}, close);
     });
@@ -195,7 +195,7 @@ void SvgParser::Private::parseshape_path(const ParseFuncArgs& args)
         shapes.push_back(std::move(path));
     }
     add_shapes(args, std::move(shapes));
-    const auto animations = animate_parser.parse_animated_properties(args.element);
+    const auto& animations = animations_of(args.element);
     for ( const auto& keyframe : animations.single(QStringLiteral("d")) )
     {
         if ( keyframe.value.type() != Value::Bezier )

@@ -153,7 +153,7 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args, std::vector<std::
     for ( auto& shape : shapes )
         group->shapes.insert(std::move(shape));
     // An animated opacity of the shape element belongs to the group that stands for it.
-    const auto animations = animate_parser.parse_animated_properties(args.element);
+    const auto& animations = animations_of(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("opacity")), group->opacity,
                            [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); });
 
@@ -170,7 +170,7 @@ void SvgParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, 
     if ( style.get(QStringLiteral("fill-rule")) == QLatin1String("evenodd") )
         fill->fill_rule.set(model::Fill::EvenOdd);
 
-    const auto animations = animate_parser.parse_animated_properties(args.element);
+    const auto& animations = animations_of(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("fill")), fill->color,
                            [](const io::detail::ValueVariant& v) {
                                return v.type() == io::detail::ValueVariant::Color ? v.color() : QColor();
@@ -201,7 +201,7 @@ void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes
                      : join == QLatin1String("bevel") ? model::Stroke::BevelJoin : model::Stroke::MiterJoin);
     stroke->miter_limit.set(detail::to_float(parse_unit(style.get(QStringLiteral("stroke-miterlimit"), QStringLiteral("4")))));
 
-    const auto animations = animate_parser.parse_animated_properties(args.element);
+    const auto& animations = animations_of(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("stroke")), stroke->color,
                            [](const io::detail::ValueVariant& v) {
                                return v.type() == io::detail::ValueVariant::Color ? v.color() : QColor();

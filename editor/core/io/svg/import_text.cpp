@@ -110,7 +110,8 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
 {
     const TextStyle style = parse_text_style(args, parent);
     const Style css = parse_style(args.element, *args.parent_style);
-    const auto animations = animate_parser.parse_animated_properties(args.element);
+    // A copy: the children read their own animations through the same cache.
+    const auto animations = animations_of(args.element);
 
     QPointF offset;
     model::TextShape* run = nullptr;

@@ -216,7 +216,7 @@ void SvgParser::Private::parse_g_common(const ParseFuncArgs& args, model::Group*
                                         Style& style)
 {
     apply_common_style(group, args.element, style);
-    const auto animations = animate_parser.parse_animated_properties(args.element);
+    const auto& animations = animations_of(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("opacity")), group->opacity,
                            [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); });
     display_to_opacity(group, animations, group->opacity, &style);
@@ -224,6 +224,16 @@ void SvgParser::Private::parse_g_common(const ParseFuncArgs& args, model::Group*
     style.map.erase(QStringLiteral("opacity"));
     parse_children(args);
     parse_transform(args.element, group, transform);
+}
+
+const detail::AnimateParser::AnimatedProperties& SvgParser::Private::animations_of(const QDomElement& element)
+{
+    if ( animated_element_.isNull() || animated_element_ != element )
+    {
+        animated_ = animate_parser.parse_animated_properties(element);
+        animated_element_ = element;
+    }
+    return animated_;
 }
 
 void SvgParser::Private::set_name(model::DocumentNode* node, const QDomElement& element)

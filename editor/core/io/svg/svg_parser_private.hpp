@@ -72,6 +72,10 @@ public:
     void parse_defs(const QDomElement& defs);
     void parse_metadata();
 
+    /// The SMIL animations of an element. The fill, stroke and geometry of one element all ask;
+    /// the element is read once, so each of its problems is reported once.
+    const detail::AnimateParser::AnimatedProperties& animations_of(const QDomElement& element);
+
     // Style
     Style parse_style(const QDomElement& element, const Style& parent_style) const;
     void apply_common_style(model::VisualNode* node, const QDomElement& element, const Style& style) const;
@@ -133,6 +137,8 @@ public:
     model::BrushStyle* placed_brush(model::BrushStyle* brush, const QRectF& box);
 
 private:
+    QDomElement animated_element_;
+    detail::AnimateParser::AnimatedProperties animated_;
     /// Gradients whose coordinates are fractions of the bounding box of what they paint.
     QSet<model::BrushStyle*> bbox_gradients_;
     /// Bounding box of the geometry whose fill and stroke are being made.

@@ -435,6 +435,14 @@ TEST(SvgFuzzFindings, OutOfRangeCanvasAndTimes)
     EXPECT_TRUE(imported.messages[0].startsWith(QStringLiteral("W: Canvas size")));
 }
 
+TEST(SvgAnimation, EachProblemIsReportedOnce)
+{
+    auto imported = import_svg(svg("<rect width='1' height='1'><animate attributeName='x' values='0;1' begin='2s'/></rect>"
+                                   "<g><animate attributeName='opacity' values='1'  dur='1s'/></g>"));
+    EXPECT_EQ(imported.messages, (QStringList{QStringLiteral("W: Invalid timings in `animate`"),
+                                              QStringLiteral("W: Not enough values in `animate`")}));
+}
+
 TEST(SvgMetadata, RdfWorkAndAnimationsInDefinitions)
 {
     auto imported = import_svg(svg(
