@@ -339,6 +339,17 @@ TEST(SvgResources, NothingOutsideTheFolderIsRead)
     EXPECT_EQ(imported.document->pending_assets().size(), 3u);
     EXPECT_EQ(imported.messages.size(), 2) << imported.messages.join(u'\n').toStdString();
     EXPECT_EQ(pixel(imported, 25, 25), QColor(255, 0, 0));
+
+    // Embedded data needs no file at all.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const QByteArray body = "<image x='10' y='10' width='20' height='20' href='data:image/png;base64," + png.toBase64() + "'/>";
+    auto embedded = import_svg(svg(body.constData()));
+    EXPECT_TRUE(embedded.messages.isEmpty()) << embedded.messages.join(u'\n').toStdString();
+    EXPECT_EQ(pixel(embedded, 20, 20), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(embedded, 35, 35), QColor(255, 255, 255));
 }
 
 TEST(SvgAnimation, AttributesBecomeKeyframesAndSetTheRange)
