@@ -432,7 +432,9 @@ TEST(SvgFuzzFindings, OpenAndRender)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         auto imported = import_svg(file.readAll(), file.fileName());
         if ( imported.ok )
+        {
             EXPECT_FALSE(imported.comp()->render_image(0, QSize(16, 16)).isNull()) << name.toStdString();
+        }
     }
 }
 
