@@ -1,0 +1,392 @@
+#include "editor/core/io/svg/animate_parser.hpp"
+
+#include <QCoreApplication>
+
+#include "editor/core/io/svg/parse_color.hpp"
+#include "editor/core/io/svg/path_parser.hpp"
+
+namespace kelvane::io::svg::detail {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SvgParser", text);
+}
+
+model::KeyframeTransition default_transition(bool hold = false)
+{
+    return model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), hold);
+}
+
+QStringList split_entries(const QString& text)
+{
+    return text.split(AnimateParser::frame_separator_re, Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+const QRegularExpression AnimateParser::separator(QStringLiteral("\\s*,\\s*|\\s+"));
+const QRegularExpression AnimateParser::frame_separator_re(QStringLiteral("\\s*;\\s*"));
+const QRegularExpression AnimateParser::clock_re(QStringLiteral(
+    "(?<timecount>[0-9]+(?:\\.[0-9]+)?)(?<unit>h|min|s|ms)"
+    "|(?:(?<hours>[0-9]+):)?(?<minutes>[0-9]{2}):(?<seconds>[0-9]+(?:\\.[0-9]+)?)"
+    "|(?<bare>[0-9]+(?:\\.[0-9]+)?)"));
+
+void AnimateParser::warning(const QString& text) const
+{
+    if ( on_warning )
+        on_warning(text);
+}
+
+void AnimateParser::widen(double begin, double end) const
+{
+    if ( !has_time_range )
+    {
+        min_time = begin;
+        max_time = end;
+        has_time_range = true;
+        return;
+    }
+    min_time = std::min(min_time, begin);
+    max_time = std::max(max_time, end);
+}
+
+double AnimateParser::clock_to_frame(const QString& text) const
+{
+    static const QHash<QString, double> units = {
+        {QStringLiteral("h"), 3600}, {QStringLiteral("min"), 60},
+        {QStringLiteral("s"), 1}, {QStringLiteral("ms"), 0.001},
+    };
+    const QRegularExpressionMatch match = clock_re.match(text);
+    if ( !match.hasMatch() )
+        return 0;
+    double seconds = 0;
+    if ( match.hasCaptured(QStringLiteral("timecount")) )
+        seconds = match.captured(QStringLiteral("timecount")).toDouble() * units.value(match.captured(QStringLiteral("unit")));
+    else if ( match.hasCaptured(QStringLiteral("bare")) )
+        seconds = match.captured(QStringLiteral("bare")).toDouble();
+    else
+        seconds = match.captured(QStringLiteral("hours")).toDouble() * 3600
+                  + match.captured(QStringLiteral("minutes")).toDouble() * 60
+                  + match.captured(QStringLiteral("seconds")).toDouble();
+    return std::min(seconds * fps, max_frame);
+}
+
+std::vector<double> AnimateParser::split_values(const QString& text)
+{
+    std::vector<double> out;
+    if ( separator.match(text).hasMatch() )
+    {
+        for ( const QString& part : text.split(separator, Qt::SkipEmptyParts) )
+            out.push_back(part.toDouble());
+        return out;
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if ( ok )
+        return {value};
+    const QColor color = QColor::fromString(text);
+    if ( color.isValid() )
+        return {color.redF(), color.greenF(), color.blueF(), color.alphaF()};
+    return out;
+}
+
+io::detail::ValueVariant AnimateParser::parse_value(const QString& text, io::detail::ValueVariant::Type type) const
+{
+    switch ( type )
+    {
+        case io::detail::ValueVariant::Vector: return split_values(text);
+        case io::detail::ValueVariant::Bezier: return PathDParser(text).parse();
+        case io::detail::ValueVariant::String: return text;
+        case io::detail::ValueVariant::Color: return parse_color(text);
+    }
+    return std::vector<double>{};
+}
+
+std::vector<io::detail::ValueVariant> AnimateParser::get_values(const QDomElement& animation) const
+{
+    using Type = io::detail::ValueVariant::Type;
+    const QString attribute = animation.attribute(QStringLiteral("attributeName"));
+    Type type = Type::Vector;
+    if ( attribute == QLatin1String("d") )
+        type = Type::Bezier;
+    else if ( attribute == QLatin1String("display") )
+        type = Type::String;
+    else if ( attribute == QLatin1String("fill") || attribute == QLatin1String("stroke")
+              || attribute == QLatin1String("stop-color") )
+        type = Type::Color;
+
+    std::vector<io::detail::ValueVariant> values;
+    if ( animation.hasAttribute(QStringLiteral("values")) )
+    {
+        for ( const QString& part : split_entries(animation.attribute(QStringLiteral("values"))) )
+            values.push_back(parse_value(part, type));
+        if ( values.size() < 2 )
+        {
+            warning(tr("Not enough values in `animate`"));
+            return {};
+        }
+        for ( const auto& value : values )
+        {
+            if ( value.type() != values[0].type()
+                 || (type == Type::Vector && value.vector().size() != values[0].vector().size()) )
+            {
+                warning(tr("Mismatching `values` in `animate`"));
+                return {};
+            }
+        }
+    }
+    else
+    {
+        if ( animation.hasAttribute(QStringLiteral("from")) )
+        {
+            values.push_back(parse_value(animation.attribute(QStringLiteral("from")), type));
+        }
+        else if ( attribute == QLatin1String("transform") )
+        {
+            warning(tr("You need to set `values` or `from` in `animateTransform`"));
+            return {};
+        }
+        else if ( !attribute.isEmpty() && animation.hasAttribute(attribute) )
+        {
+            values.push_back(parse_value(animation.attribute(attribute), type));
+        }
+        else
+        {
+            warning(tr("Missing `from` in `animate`"));
+            return {};
+        }
+
+        if ( animation.hasAttribute(QStringLiteral("to")) )
+        {
+            values.push_back(parse_value(animation.attribute(QStringLiteral("to")), type));
+        }
+        else if ( type == Type::Vector && animation.hasAttribute(QStringLiteral("by")) )
+        {
+            const std::vector<double> by = split_values(animation.attribute(QStringLiteral("by")));
+            std::vector<double> end = values[0].vector();
+            if ( by.size() != end.size() )
+            {
+                warning(tr("Mismatching `by` and `from` in `animate`"));
+                return {};
+            }
+            for ( std::size_t i = 0; i < end.size(); i++ )
+                end[i] += by[i];
+            values.push_back(std::move(end));
+        }
+        else
+        {
+            warning(tr("Missing `to` or `by` in `animate`"));
+            return {};
+        }
+    }
+
+    if ( type == Type::Bezier )
+    {
+        for ( const auto& value : values )
+        {
+            if ( value.bezier().size() != 1 )
+            {
+                warning(tr("Can only load animated `d` if each keyframe has exactly 1 path"));
+                return {};
+            }
+        }
+    }
+    return values;
+}
+
+void AnimateParser::parse_animate(const QDomElement& animation, io::detail::AnimatedProperty& target, bool motion) const
+{
+    if ( !target.keyframes.empty() )
+    {
+        warning(tr("Multiple `animate` for the same property"));
+        return;
+    }
+    const double begin = animation.hasAttribute(QStringLiteral("begin"))
+                             ? clock_to_frame(animation.attribute(QStringLiteral("begin"))) : 0;
+    double end = 0;
+    if ( animation.hasAttribute(QStringLiteral("dur")) )
+        end = begin + clock_to_frame(animation.attribute(QStringLiteral("dur")));
+    else if ( animation.hasAttribute(QStringLiteral("end")) )
+        end = clock_to_frame(animation.attribute(QStringLiteral("end")));
+    if ( !(begin < end) )
+    {
+        warning(tr("Invalid timings in `animate`"));
+        return;
+    }
+    widen(begin, end);
+
+    std::vector<io::detail::ValueVariant> values;
+    if ( motion )
+    {
+        if ( !animation.hasAttribute(QStringLiteral("path")) )
+        {
+            warning(tr("Missing path for animateMotion"));
+            return;
+        }
+        if ( animation.hasAttribute(QStringLiteral("rotate")) )
+        {
+            const QString rotate = animation.attribute(QStringLiteral("rotate"));
+            bool ok = false;
+            const int degrees = rotate.toInt(&ok);
+            if ( rotate == QLatin1String("auto") )
+            {
+                target.auto_orient = true;
+            }
+            else if ( !ok || degrees % 360 != 0 )
+            {
+                warning(tr("The only supported values for animateMotion.rotate are auto or 0"));
+                target.auto_orient = rotate == QLatin1String("auto-reverse");
+            }
+        }
+        const math::bezier::MultiBezier path = PathDParser(animation.attribute(QStringLiteral("path"))).parse();
+        for ( const auto& bezier : path )
+        {
+            for ( const auto& point : bezier )
+            {
+                values.push_back(std::vector<double>{point.pos.x(), point.pos.y()});
+                target.motion.points().push_back(point);
+            }
+        }
+    }
+    else
+    {
+        values = get_values(animation);
+    }
+    if ( values.empty() )
+        return;
+    const std::size_t n = values.size();
+
+    std::vector<double> times;
+    if ( animation.hasAttribute(QStringLiteral("keyTimes")) )
+    {
+        const QStringList parts = split_entries(animation.attribute(QStringLiteral("keyTimes")));
+        if ( std::size_t(parts.size()) != n )
+        {
+            warning(tr("`keyTimes` (%1) and `values` (%2) mismatch").arg(parts.size()).arg(n));
+            return;
+        }
+        for ( const QString& part : parts )
+        {
+            const double t = part.toDouble();
+            const double time = (1 - t) * begin + t * end;
+            times.push_back(std::isfinite(time) ? std::clamp(time, -max_frame, max_frame) : 0);
+        }
+    }
+    else
+    {
+        for ( std::size_t i = 0; i < n; i++ )
+        {
+            const double t = n > 1 ? double(i) / double(n - 1) : 0;
+            times.push_back((1 - t) * begin + t * end);
+        }
+    }
+
+    std::vector<model::KeyframeTransition> transitions(n, default_transition());
+    const QString mode = animation.attribute(QStringLiteral("calcMode"), QStringLiteral("linear"));
+    if ( mode == QLatin1String("spline") )
+    {
+        if ( !animation.hasAttribute(QStringLiteral("keySplines")) )
+        {
+            warning(tr("Missing `keySplines`"));
+            return;
+        }
+        const QStringList splines = split_entries(animation.attribute(QStringLiteral("keySplines")));
+        if ( std::size_t(splines.size()) + 1 != n )
+        {
+            warning(tr("Wrong number of `keySplines` values"));
+            return;
+        }
+        for ( qsizetype i = 0; i < splines.size(); i++ )
+        {
+            const std::vector<double> numbers = split_values(splines[i]);
+            if ( numbers.size() != 4 )
+            {
+                warning(tr("Invalid value for `keySplines`"));
+                return;
+            }
+            transitions[i] = model::KeyframeTransition(QPointF(numbers[0], numbers[1]), QPointF(numbers[2], numbers[3]));
+        }
+    }
+    else if ( mode == QLatin1String("discrete") )
+    {
+        transitions.assign(n, default_transition(true));
+    }
+
+    for ( std::size_t i = 0; i < n; i++ )
+        target.keyframes.push_back({times[i], values[i], transitions[i]});
+}
+
+template<class F>
+AnimateParser::AnimatedProperties AnimateParser::parse_animated_elements(const QDomElement& element, const F& on_child) const
+{
+    AnimatedProperties props;
+    props.element = element;
+    for ( QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+        on_child(child, props);
+    if ( element.hasAttribute(QStringLiteral("id")) )
+    {
+        auto it = referenced_animations.find(element.attribute(QStringLiteral("id")));
+        if ( it != referenced_animations.end() )
+            for ( const QDomElement& child : *it )
+                on_child(child, props);
+    }
+    return props;
+}
+
+AnimateParser::AnimatedProperties AnimateParser::parse_animated_properties(const QDomElement& element) const
+{
+    return parse_animated_elements(element, [this](const QDomElement& child, AnimatedProperties& props) {
+        if ( child.tagName() == QLatin1String("animate") && child.hasAttribute(QStringLiteral("attributeName")) )
+            parse_animate(child, props.properties[child.attribute(QStringLiteral("attributeName"))], false);
+        else if ( child.tagName() == QLatin1String("animateMotion") )
+            parse_animate(child, props.properties[QStringLiteral("motion")], true);
+    });
+}
+
+AnimateParser::AnimatedProperties AnimateParser::parse_animated_transform(const QDomElement& element) const
+{
+    return parse_animated_elements(element, [this](const QDomElement& child, AnimatedProperties& props) {
+        if ( child.tagName() == QLatin1String("animateTransform") && child.hasAttribute(QStringLiteral("type"))
+             && child.attribute(QStringLiteral("attributeName")) == QLatin1String("transform") )
+            parse_animate(child, props.properties[child.attribute(QStringLiteral("type"))], false);
+        else if ( child.tagName() == QLatin1String("animateMotion") )
+            parse_animate(child, props.properties[QStringLiteral("motion")], true);
+    });
+}
+
+bool AnimateParser::AnimatedProperties::prepare_joined(std::vector<io::detail::JoinedProperty>& props) const
+{
+    for ( auto& prop : props )
+    {
+        if ( auto name = std::get_if<const QString*>(&prop.prop) )
+        {
+            if ( !element.hasAttribute(**name) )
+                return false;
+            prop.prop = io::detail::ValueVariant(split_values(element.attribute(**name)));
+        }
+    }
+    return true;
+}
+
+bool AnimateParser::AnimatedProperties::apply_motion(model::AnimatedProperty<QPointF>& position, const QPointF& offset,
+                                                    model::Property<bool>* auto_orient) const
+{
+    auto it = properties.find(QStringLiteral("motion"));
+    if ( it == properties.end() )
+        return false;
+    if ( auto_orient )
+        auto_orient->set(it->second.auto_orient);
+    for ( const auto& keyframe : it->second.keyframes )
+        if ( auto added = position.set_keyframe(keyframe.time, QPointF()) )
+            added->set_transition(keyframe.transition);
+    math::bezier::Bezier path = it->second.motion;
+    if ( std::hypot(offset.x(), offset.y()) > 1e-12 )
+        for ( auto& point : path )
+            point.translate(offset);
+    position.set_bezier(path);
+    return true;
+}
+
+} // namespace kelvane::io::svg::detail

@@ -1,0 +1,140 @@
+// Import and render of a large SVG (thousands of paths) next to librsvg's command-line
+// renderer on the same file. The rsvg benchmark also reports ours_over_rsvg, the ratio of
+// our mean import-and-render time (from the first benchmark) to its mean time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "editor/core/io/svg/svg_format.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+
+namespace {
+
+constexpr int path_count = 4000;
+constexpr int side = 512;
+
+QByteArray large_svg()
+{
+    QByteArray out = "<svg xmlns='http://www.w3.org/2000/svg' width='512' height='512' viewBox='0 0 1024 1024'>"
+                     "<defs><linearGradient id='g' x1='0' y1='0' x2='1024' y2='1024' gradientUnits='userSpaceOnUse'>"
+                     "<stop offset='0' stop-color='#3465a4'/><stop offset='1' stop-color='#f57900'/></linearGradient></defs>"
+                     "<style>.s { stroke: #2e3436; stroke-width: 1.5 } .t { fill-opacity: 0.7 }</style>";
+    for ( int i = 0; i < path_count; i++ )
+    {
+        const double x = std::fmod(i * 37.3, 1000);
+        const double y = std::fmod(i * 91.7, 1000);
+        if ( i % 100 == 0 )
+            out += "<g transform='rotate(" + QByteArray::number(i % 360) + " 512 512)'>";
+        out += "<path class='s" + QByteArray(i % 3 ? " t" : "") + "' fill='"
+               + (i % 5 ? "#" + QByteArray::number(0x100000 + i * 2654435 % 0xefffff, 16) : QByteArray("url(#g)"))
+               + "' d='M" + QByteArray::number(x) + " " + QByteArray::number(y)
+               + "c10-20 30 5 20 25s-15 10-25 0a8 8 0 01-5-12l4-3z'/>";
+        if ( i % 100 == 99 )
+            out += "</g>";
+    }
+    return out + "</svg>";
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        data = large_svg();
+        file = dir.filePath(QStringLiteral("large.svg"));
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(data);
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    QByteArray data;
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+void import_and_render()
+{
+    kelvane::model::Document document;
+    kelvane::io::svg::SvgFormat format;
+    format.load(&document, fixture().data, {}, fixture().file);
+    QImage image = kelvane::io::first_composition(&document)->render_image(0, QSize(side, side));
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+void rsvg_convert(const QString& program, const QString& output)
+{
+    QProcess process;
+    process.start(program, {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"), QString::number(side),
+                            QStringLiteral("-o"), output, fixture().file});
+    process.waitForFinished(-1);
+}
+
+using clock = std::chrono::steady_clock;
+
+/// Mean seconds of one import and render, from the benchmark above when it ran.
+double ours_seconds = 0;
+
+void BM_ImportAndRender(benchmark::State& state)
+{
+    double total = 0;
+    for ( auto _ : state )
+    {
+        const auto start = clock::now();
+        import_and_render();
+        total += std::chrono::duration<double>(clock::now() - start).count();
+    }
+    ours_seconds = total / double(state.iterations());
+    state.counters["paths"] = path_count;
+}
+BENCHMARK(BM_ImportAndRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RsvgConvert(benchmark::State& state)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( program.isEmpty() )
+    {
+        state.SkipWithError("rsvg-convert (librsvg2-bin) is not installed");
+        return;
+    }
+    const QString output = fixture().dir.filePath(QStringLiteral("out.png"));
+    double rsvg_seconds = 0;
+    for ( auto _ : state )
+    {
+        const auto start = clock::now();
+        rsvg_convert(program, output);
+        rsvg_seconds += std::chrono::duration<double>(clock::now() - start).count();
+    }
+    if ( ours_seconds == 0 )
+    {
+        const auto start = clock::now();
+        import_and_render();
+        ours_seconds = std::chrono::duration<double>(clock::now() - start).count();
+    }
+    state.counters["ours_over_rsvg"] = ours_seconds / (rsvg_seconds / double(state.iterations()));
+}
+BENCHMARK(BM_RsvgConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,315 @@
+#include "editor/core/io/svg/css_parser.hpp"
+
+#include <algorithm>
+
+namespace kelvane::io::svg::detail {
+
+namespace {
+
+bool is_space(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    return (c >= 9 && c <= 13) || c == 0x20 || c == 0x85 || c == 0xa0 || (c > 0x7f && ch.isSpace());
+}
+
+bool is_identifier_start(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    return (c < 0x80 && (std::isalpha(int(c)) || c == '-' || c == '_')) || (c > 0x7f && ch.isLetter());
+}
+
+bool is_identifier(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    return is_identifier_start(ch) || (c < 0x80 && std::isdigit(int(c))) || (c > 0x7f && ch.isNumber());
+}
+
+} // namespace
+
+bool CssSelector::match(const QDomElement& element, const QSet<QString>& element_classes) const
+{
+    if ( !at_rule.isEmpty() )
+        return false;
+    if ( !tag.isEmpty() && tag != QLatin1String("*") && tag != element.tagName() )
+        return false;
+    if ( !id.isEmpty() && id != element.attribute(QStringLiteral("id")) )
+        return false;
+    for ( const QString& cls : classes )
+        if ( !element_classes.contains(cls) )
+            return false;
+    return true;
+}
+
+void CssParser::sort(std::vector<CssStyleBlock>& blocks)
+{
+    std::stable_sort(blocks.begin(), blocks.end(), [](const CssStyleBlock& a, const CssStyleBlock& b) {
+        return a.selector.specificity < b.selector.specificity;
+    });
+}
+
+QChar CssParser::next_ch()
+{
+    index++;
+    if ( index >= text.size() )
+    {
+        index = int(text.size());
+        return QChar(0);
+    }
+    const QChar ch = text[index];
+    if ( ch == u'/' && index + 1 < text.size() && text[index + 1] == u'*' )
+    {
+        const int close = int(text.indexOf(QLatin1String("*/"), index + 2));
+        if ( close == -1 )
+        {
+            index = int(text.size());
+            return QChar(0);
+        }
+        index = close + 1;
+        return QChar(u' ');
+    }
+    return ch;
+}
+
+void CssParser::skip_space()
+{
+    QChar ch = next_ch();
+    while ( !ch.isNull() && is_space(ch) )
+        ch = next_ch();
+    if ( !ch.isNull() )
+        back();
+}
+
+QString CssParser::lex_identifier()
+{
+    QString out;
+    QChar ch = next_ch();
+    while ( !ch.isNull() && is_identifier(ch) )
+    {
+        out += ch;
+        ch = next_ch();
+    }
+    if ( !ch.isNull() )
+        back();
+    return out;
+}
+
+CssParser::Token CssParser::lex_selector()
+{
+    const QChar ch = next_ch();
+    if ( ch.isNull() )
+        return {TokenType::End, {}};
+    if ( ch == u'#' )
+        return {TokenType::Id, lex_identifier()};
+    if ( ch == u'.' )
+        return {TokenType::Class, lex_identifier()};
+    if ( ch == u'*' )
+        return {TokenType::Tag, QStringLiteral("*")};
+    if ( is_identifier_start(ch) )
+        return {TokenType::Tag, ch + lex_identifier()};
+    if ( ch == u',' )
+        return {TokenType::Comma, {}};
+    if ( ch == u'{' )
+        return {TokenType::BlockBegin, {}};
+    if ( ch == u'@' )
+    {
+        QString at = ch;
+        QChar c = next_ch();
+        while ( !c.isNull() && c != u'{' && c != u',' )
+        {
+            at += c;
+            c = next_ch();
+        }
+        if ( !c.isNull() )
+            back();
+        return {TokenType::AtRule, at.trimmed()};
+    }
+    if ( is_space(ch) )
+    {
+        skip_space();
+        const QChar after = next_ch();
+        if ( after == u',' )
+            return {TokenType::Comma, {}};
+        if ( after == u'{' )
+            return {TokenType::BlockBegin, {}};
+        if ( !after.isNull() )
+            back();
+        return {TokenType::Other, {}};
+    }
+    return {TokenType::Other, {}};
+}
+
+CssParser::Token CssParser::lex_rule()
+{
+    skip_space();
+    const QChar ch = next_ch();
+    if ( ch.isNull() )
+        return {TokenType::End, {}};
+    if ( is_identifier_start(ch) )
+        return {TokenType::Identifier, ch + lex_identifier()};
+    if ( ch == u':' )
+        return {TokenType::Colon, {}};
+    if ( ch == u';' )
+        return {TokenType::Semicolon, {}};
+    if ( ch == u'}' )
+        return {TokenType::BlockEnd, {}};
+    return {TokenType::OtherChar, ch};
+}
+
+void CssParser::ignore_block()
+{
+    int depth = 1;
+    for ( QChar ch = next_ch(); !ch.isNull(); ch = next_ch() )
+    {
+        if ( ch == u'{' )
+            depth++;
+        else if ( ch == u'}' && --depth == 0 )
+            return;
+    }
+}
+
+void CssParser::parse_block()
+{
+    rule.clear();
+    while ( true )
+    {
+        Token token = lex_rule();
+        if ( token.type == TokenType::End || token.type == TokenType::BlockEnd )
+            break;
+        Token colon = token.type == TokenType::Identifier ? lex_rule() : Token{TokenType::Other, {}};
+        if ( colon.type != TokenType::Colon )
+        {
+            Token skip = colon.type == TokenType::Other ? token : colon;
+            while ( skip.type != TokenType::Semicolon && skip.type != TokenType::BlockEnd
+                    && skip.type != TokenType::End )
+            {
+                // A nested block (the rules inside @media) is passed over whole.
+                if ( skip.type == TokenType::OtherChar && skip.text == QLatin1String("{") )
+                    ignore_block();
+                skip = lex_rule();
+            }
+            if ( skip.type != TokenType::Semicolon )
+                break;
+            continue;
+        }
+        const QString name = token.text;
+        // The value runs to the next semicolon or block end outside quotes.
+        skip_space();
+        QString value;
+        bool finished = false;
+        for ( QChar ch = next_ch(); ; ch = next_ch() )
+        {
+            if ( ch.isNull() || ch == u'}' )
+            {
+                finished = true;
+                break;
+            }
+            if ( ch == u';' )
+                break;
+            value += ch;
+            if ( ch == u'"' || ch == u'\'' )
+            {
+                for ( QChar q = next_ch(); !q.isNull(); q = next_ch() )
+                {
+                    if ( q == u'\\' )
+                    {
+                        q = next_ch();
+                        if ( q.isNull() )
+                            break;
+                    }
+                    value += q;
+                    if ( q == ch )
+                        break;
+                }
+            }
+        }
+        value = value.trimmed();
+        if ( value.endsWith(QLatin1String("!important")) )
+            value = value.chopped(10).trimmed();
+        if ( !value.isEmpty() )
+            rule[name] = value;
+        if ( finished )
+            break;
+    }
+    for ( const CssSelector& selector : selectors )
+        blocks->push_back({selector, rule});
+}
+
+void CssParser::parse(const QString& css)
+{
+    text = css;
+    index = -1;
+    while ( index < int(text.size()) )
+    {
+        skip_space();
+        selectors.clear();
+        Token token = lex_selector();
+        if ( token.type == TokenType::BlockBegin )
+        {
+            ignore_block();
+            token = lex_selector();
+        }
+        if ( token.type == TokenType::End )
+            return;
+        selectors.emplace_back();
+        bool in_rule = true;
+        while ( in_rule )
+        {
+            CssSelector& current = selectors.back();
+            switch ( token.type )
+            {
+                case TokenType::Tag:
+                    if ( token.text != QLatin1String("*") && current.tag.isEmpty() )
+                        current.specificity += 1;
+                    current.tag = token.text;
+                    token = lex_selector();
+                    break;
+                case TokenType::Class:
+                    current.classes.push_back(token.text);
+                    current.specificity += 10;
+                    token = lex_selector();
+                    break;
+                case TokenType::Id:
+                    if ( current.id.isEmpty() )
+                        current.specificity += 100;
+                    current.id = token.text;
+                    token = lex_selector();
+                    break;
+                case TokenType::AtRule:
+                    current.at_rule = token.text;
+                    token = lex_selector();
+                    break;
+                case TokenType::BlockBegin:
+                    if ( current.empty() )
+                        selectors.pop_back();
+                    if ( selectors.empty() )
+                        ignore_block();
+                    else
+                        parse_block();
+                    in_rule = false;
+                    break;
+                case TokenType::Comma:
+                    skip_space();
+                    token = lex_selector();
+                    selectors.emplace_back();
+                    break;
+                case TokenType::Other:
+                    // An unsupported selector: drop it up to the next group member or block.
+                    while ( token.type != TokenType::Comma && token.type != TokenType::BlockBegin
+                            && token.type != TokenType::End )
+                        token = lex_selector();
+                    selectors.pop_back();
+                    if ( token.type == TokenType::Comma )
+                    {
+                        skip_space();
+                        token = lex_selector();
+                    }
+                    selectors.emplace_back();
+                    break;
+                default:
+                    return;
+            }
+        }
+    }
+}
+
+} // namespace kelvane::io::svg::detail

@@ -1,0 +1,337 @@
+// Basic shapes and transforms of the SVG reader.
+#include <cmath>
+
+#include <QCoreApplication>
+
+#include "editor/core/io/svg/path_parser.hpp"
+#include "editor/core/io/svg/svg_parser_private.hpp"
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+
+namespace kelvane::io::svg {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SvgParser", text);
+}
+
+using Value = io::detail::ValueVariant;
+using Shapes = std::vector<std::unique_ptr<model::ShapeElement>>;
+
+using detail::copy_joined;
+
+double number(const std::vector<Value>& values, std::size_t index)
+{
+    return detail::joined_number(values, index);
+}
+
+std::vector<double> numbers(const QString& text)
+{
+    // Minified files run numbers together ("translate(-2.4-1.5)"): read them as path data does.
+    return detail::PathDParser::numbers(text);
+}
+
+} // namespace
+
+const QRegularExpression SvgParser::Private::transform_re(QStringLiteral("([a-zA-Z]+)\\s*\\(([^\\)]*)\\)"));
+
+void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
+{
+    auto rect = std::make_unique<model::Rect>(document);
+    const double w = len_attr(args.element, QStringLiteral("width"));
+    const double h = len_attr(args.element, QStringLiteral("height"));
+    const double y = len_attr(args.element, QStringLiteral("y"));
+    const double x = len_attr(args.element, QStringLiteral("x"));
+    rect->position.set(QPointF(x + w / 2, y + h / 2));
+    rect->size.set(QSizeF(w, h));
+    const double rx = len_attr(args.element, QStringLiteral("rx"));
+    const double ry = len_attr(args.element, QStringLiteral("ry"));
+    rect->rounded.set(detail::to_float(std::max(rx, ry)));
+
+    const auto& animations = animations_of(args.element);
+    animations.apply_motion(rect->position);
+    copy_joined(animations.joined({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"), QStringLiteral("height")}),
+                rect->position, [](const std::vector<Value>& v) {
+                    return QPointF(number(v, 0) + number(v, 2) / 2, number(v, 1) + number(v, 3) / 2);
+                });
+    copy_joined(animations.joined({QStringLiteral("width"), QStringLiteral("height")}), rect->size,
+                [](const std::vector<Value>& v) { return QSizeF(number(v, 0), number(v, 1)); });
+    copy_joined(animations.joined({QStringLiteral("rx"), QStringLiteral("ry")}), rect->rounded,
+                [](const std::vector<Value>& v) { return detail::to_float(std::max(number(v, 0), number(v, 1))); });
+    Shapes shapes;
+    shapes.push_back(std::move(rect));
+    add_shapes(args, std::move(shapes));
+}
+
+void SvgParser::Private::parseshape_ellipse(const ParseFuncArgs& args)
+{
+    const double cy = len_attr(args.element, QStringLiteral("cy"));
+    const double cx = len_attr(args.element, QStringLiteral("cx"));
+    const double rx = len_attr(args.element, QStringLiteral("rx"));
+    const double ry = len_attr(args.element, QStringLiteral("ry"));
+    add_ellipse(args, QPointF(cx, cy), QSizeF(rx * 2, ry * 2), [](model::Ellipse* ellipse, const auto& animations) {
+        copy_joined(animations.joined({QStringLiteral("rx"), QStringLiteral("ry")}), ellipse->size,
+                    [](const std::vector<Value>& v) { return QSizeF(number(v, 0) * 2, number(v, 1) * 2); });
+    });
+}
+
+void SvgParser::Private::parseshape_circle(const ParseFuncArgs& args)
+{
+    const double cy = len_attr(args.element, QStringLiteral("cy"));
+    const double cx = len_attr(args.element, QStringLiteral("cx"));
+    const double r = len_attr(args.element, QStringLiteral("r"));
+    add_ellipse(args, QPointF(cx, cy), QSizeF(r * 2, r * 2), [](model::Ellipse* ellipse, const auto& animations) {
+        detail::copy_keyframes(animations.single(QStringLiteral("r")), ellipse->size, [](const Value& v) {
+            const double radius = detail::first_number(v);
+            return QSizeF(radius * 2, radius * 2);
+        });
+    });
+}
+
+template<class SizeAnimation>
+void SvgParser::Private::add_ellipse(const ParseFuncArgs& args, const QPointF& center, const QSizeF& size,
+                                     const SizeAnimation& size_animation)
+{
+    auto ellipse = std::make_unique<model::Ellipse>(document);
+    ellipse->position.set(center);
+    ellipse->size.set(size);
+    const auto& animations = animations_of(args.element);
+    animations.apply_motion(ellipse->position);
+    copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}), ellipse->position,
+                [](const std::vector<Value>& v) { return QPointF(number(v, 0), number(v, 1)); });
+    size_animation(ellipse.get(), animations);
+    Shapes shapes;
+    shapes.push_back(std::move(ellipse));
+    add_shapes(args, std::move(shapes));
+}
+
+void SvgParser::Private::parseshape_line(const ParseFuncArgs& args)
+{
+    auto line_bezier = [](double x1, double y1, double x2, double y2) {
+        math::bezier::Bezier bezier;
+        bezier.add_point(QPointF(x1, y1));
+        bezier.add_point(QPointF(x2, y2));
+        return bezier;
+    };
+    auto path = std::make_unique<model::Path>(document);
+    const double y1 = len_attr(args.element, QStringLiteral("y1"));
+    const double x1 = len_attr(args.element, QStringLiteral("x1"));
+    const double y2 = len_attr(args.element, QStringLiteral("y2"));
+    const double x2 = len_attr(args.element, QStringLiteral("x2"));
+    path->shape.set(line_bezier(x1, y1, x2, y2));
+    model::Path* raw = path.get();
+    Shapes shapes;
+    shapes.push_back(std::move(path));
+    add_shapes(args, std::move(shapes));
+    const auto& animations = animations_of(args.element);
+    copy_joined(animations.joined({QStringLiteral("x1"), QStringLiteral("y1"), QStringLiteral("x2"), QStringLiteral("y2")}),
+                raw->shape, [&](const std::vector<Value>& v) {
+                    return line_bezier(number(v, 0), number(v, 1), number(v, 2), number(v, 3));
+                });
+}
+
+math::bezier::Bezier SvgParser::Private::build_poly(const std::vector<double>& coords, bool close) const
+{
+    math::bezier::Bezier bezier;
+    if ( coords.empty() )
+        return bezier;
+    if ( coords.size() < 4 )
+    {
+        warning(tr("Not enough `points` for `polygon` / `polyline`"));
+        return bezier;
+    }
+    bezier.add_point(QPointF(coords[0], coords[1]));
+    for ( std::size_t i = 2; i + 1 < coords.size(); i += 2 )
+        bezier.line_to(QPointF(coords[i], coords[i + 1]));
+    if ( close )
+        bezier.close();
+    return bezier;
+}
+
+void SvgParser::Private::handle_poly(const ParseFuncArgs& args, bool close)
+{
+    auto path = std::make_unique<model::Path>(document);
+    path->shape.set(build_poly(numbers(args.element.attribute(QStringLiteral("points"))), close));
+    model::Path* raw = path.get();
+    Shapes shapes;
+    shapes.push_back(std::move(path));
+    add_shapes(args, std::move(shapes));
+    const auto& animations = animations_of(args.element);
+    detail::copy_keyframes(animations.single(QStringLiteral("points")), raw->shape, [&](const Value& v) {
+        return build_poly(v.type() == Value::Vector ? v.vector() : std::vector<double>{}, close);
+    });
+}
+
+void SvgParser::Private::parseshape_polyline(const ParseFuncArgs& args)
+{
+    handle_poly(args, false);
+}
+
+void SvgParser::Private::parseshape_polygon(const ParseFuncArgs& args)
+{
+    handle_poly(args, true);
+}
+
+void SvgParser::Private::parseshape_path(const ParseFuncArgs& args)
+{
+    if ( parse_star(args) )
+        return;
+    const math::bezier::MultiBezier bez = detail::PathDParser(args.element.attribute(QStringLiteral("d"))).parse();
+    if ( bez.empty() )
+        return;
+    Shapes shapes;
+    std::vector<model::Path*> paths;
+    for ( const auto& bezier : bez )
+    {
+        auto path = std::make_unique<model::Path>(document);
+        path->shape.set(bezier);
+        path->closed.set(bezier.closed());
+        paths.push_back(path.get());
+        shapes.push_back(std::move(path));
+    }
+    add_shapes(args, std::move(shapes));
+    const auto& animations = animations_of(args.element);
+    for ( const auto& keyframe : animations.single(QStringLiteral("d")) )
+    {
+        if ( keyframe.value.type() != Value::Bezier )
+            continue;
+        const auto& beziers = keyframe.value.bezier().beziers();
+        for ( std::size_t i = 0; i < paths.size() && i < std::size_t(beziers.size()); i++ )
+            if ( auto added = paths[i]->shape.set_keyframe(keyframe.time, beziers[int(i)]) )
+                added->set_transition(keyframe.transition);
+    }
+}
+
+SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QString& text, const QTransform& start) const
+{
+    TransformResult result{start, {}};
+    auto it = transform_re.globalMatch(text);
+    while ( it.hasNext() )
+    {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1);
+        const std::vector<double> args = numbers(match.captured(2));
+        if ( args.empty() )
+        {
+            warning(tr("Missing transformation parameters"));
+            continue;
+        }
+        QTransform f;
+        if ( name == QLatin1String("translate") )
+        {
+            f.translate(args[0], args.size() > 1 ? args[1] : 0);
+        }
+        else if ( name == QLatin1String("scale") )
+        {
+            f.scale(args[0], args.size() > 1 ? args[1] : args[0]);
+        }
+        else if ( name == QLatin1String("rotate") )
+        {
+            if ( args.size() >= 3 )
+            {
+                // The centre becomes the anchor point; the matrix keeps the whole rotation.
+                result.center = QPointF(args[1], args[2]);
+                f.translate(args[1], args[2]);
+                f.rotate(args[0]);
+                f.translate(-args[1], -args[2]);
+            }
+            else
+            {
+                f.rotate(args[0]);
+            }
+        }
+        else if ( name == QLatin1String("skewX") )
+        {
+            f = QTransform(1, 0, std::tan(args[0] * M_PI / 180), 1, 0, 0);
+        }
+        else if ( name == QLatin1String("skewY") )
+        {
+            f = QTransform(1, std::tan(args[0] * M_PI / 180), 0, 1, 0, 0);
+        }
+        else if ( name == QLatin1String("matrix") )
+        {
+            if ( args.size() != 6 )
+            {
+                warning(tr("Wrong translation matrix"));
+                continue;
+            }
+            f = QTransform(args[0], args[1], args[2], args[3], args[4], args[5]);
+        }
+        else
+        {
+            warning(tr("Unknown transformation %1").arg(name));
+            continue;
+        }
+        result.matrix = f * result.matrix;
+    }
+    return result;
+}
+
+void SvgParser::Private::parse_transform(const QDomElement& element, model::Group* group, model::Transform* transform)
+{
+    QPointF center = group->local_bounding_rect(0).center();
+    const bool inkscape_center = element.hasAttributeNS(detail::xmlns.at(QStringLiteral("inkscape")),
+                                                         QStringLiteral("transform-center-x"));
+    if ( inkscape_center )
+        center += QPointF(attr(element, QStringLiteral("inkscape"), QStringLiteral("transform-center-x")).toDouble(),
+                          -attr(element, QStringLiteral("inkscape"), QStringLiteral("transform-center-y")).toDouble());
+
+    QPointF offset;
+    bool done = false;
+    if ( element.hasAttribute(QStringLiteral("transform")) )
+    {
+        const TransformResult result = svg_transform(element.attribute(QStringLiteral("transform")),
+                                                     transform->transform_matrix(0));
+        transform->set_transform_matrix(result.matrix);
+        if ( result.center )
+        {
+            // Turning about the centre: anchor and position both sit on it.
+            const QPointF moved = result.matrix.map(*result.center);
+            transform->anchor_point.set(*result.center);
+            transform->position.set(moved);
+            done = true;
+        }
+    }
+    if ( !done && inkscape_center )
+    {
+        const QTransform before = transform->transform_matrix(0);
+        transform->anchor_point.set(center);
+        offset = before.map(QPointF()) - transform->transform_matrix(0).map(QPointF());
+        transform->position.set(transform->position.get() + offset);
+    }
+
+    const auto animations = animate_parser.parse_animated_transform(element);
+    if ( !animations.apply_motion(transform->position, offset, &group->auto_orient) )
+    {
+        detail::copy_keyframes(animations.single(QStringLiteral("translate")), transform->position, [&](const Value& v) {
+            const auto& n = v.type() == Value::Vector ? v.vector() : std::vector<double>{};
+            return QPointF(n.empty() ? 0 : n[0], n.size() > 1 ? n[1] : 0) + offset;
+        });
+    }
+    detail::copy_keyframes(animations.single(QStringLiteral("scale")), transform->scale, [](const Value& v) {
+        const auto& n = v.type() == Value::Vector ? v.vector() : std::vector<double>{};
+        const double sx = n.empty() ? 0 : n[0];
+        return QVector2D(detail::to_float(sx), detail::to_float(n.size() > 1 ? n[1] : sx));
+    });
+    for ( const auto& keyframe : animations.single(QStringLiteral("rotate")) )
+    {
+        const auto& n = keyframe.value.type() == Value::Vector ? keyframe.value.vector() : std::vector<double>{};
+        if ( auto added = transform->rotation.set_keyframe(keyframe.time, detail::to_float(n.empty() ? 0 : n[0])) )
+            added->set_transition(keyframe.transition);
+        if ( n.size() == 3 )
+        {
+            const QPointF pivot(n[1], n[2]);
+            if ( auto added = transform->anchor_point.set_keyframe(keyframe.time, pivot) )
+                added->set_transition(keyframe.transition);
+            if ( auto added = transform->position.set_keyframe(keyframe.time, pivot) )
+                added->set_transition(keyframe.transition);
+        }
+    }
+}
+
+} // namespace kelvane::io::svg

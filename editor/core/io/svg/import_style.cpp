@@ -1,0 +1,240 @@
+// Style resolution and the fill and stroke of imported shapes.
+#include <QCoreApplication>
+
+#include "editor/core/io/svg/parse_color.hpp"
+#include "editor/core/io/svg/svg_parser_private.hpp"
+#include "editor/core/model/assets/brush_style.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+
+namespace kelvane::io::svg {
+
+const QSet<QString> SvgParser::Private::css_atrrs = {
+    QStringLiteral("fill"), QStringLiteral("alignment-baseline"), QStringLiteral("baseline-shift"),
+    QStringLiteral("clip-path"), QStringLiteral("clip-rule"), QStringLiteral("color"),
+    QStringLiteral("color-interpolation"), QStringLiteral("color-interpolation-filters"),
+    QStringLiteral("color-rendering"), QStringLiteral("cursor"), QStringLiteral("direction"),
+    QStringLiteral("display"), QStringLiteral("dominant-baseline"), QStringLiteral("fill-opacity"),
+    QStringLiteral("fill-rule"), QStringLiteral("filter"), QStringLiteral("flood-color"),
+    QStringLiteral("flood-opacity"), QStringLiteral("font-family"), QStringLiteral("font-size"),
+    QStringLiteral("font-size-adjust"), QStringLiteral("font-stretch"), QStringLiteral("font-style"),
+    QStringLiteral("font-variant"), QStringLiteral("font-weight"), QStringLiteral("glyph-orientation-horizontal"),
+    QStringLiteral("glyph-orientation-vertical"), QStringLiteral("image-rendering"), QStringLiteral("letter-spacing"),
+    QStringLiteral("lighting-color"), QStringLiteral("marker-end"), QStringLiteral("marker-mid"),
+    QStringLiteral("marker-start"), QStringLiteral("mask"), QStringLiteral("opacity"), QStringLiteral("overflow"),
+    QStringLiteral("paint-order"), QStringLiteral("pointer-events"), QStringLiteral("shape-rendering"),
+    QStringLiteral("stop-color"), QStringLiteral("stop-opacity"), QStringLiteral("stroke"),
+    QStringLiteral("stroke-dasharray"), QStringLiteral("stroke-dashoffset"), QStringLiteral("stroke-linecap"),
+    QStringLiteral("stroke-linejoin"), QStringLiteral("stroke-miterlimit"), QStringLiteral("stroke-opacity"),
+    QStringLiteral("stroke-width"), QStringLiteral("text-anchor"), QStringLiteral("text-decoration"),
+    QStringLiteral("text-overflow"), QStringLiteral("text-rendering"), QStringLiteral("unicode-bidi"),
+    QStringLiteral("vector-effect"), QStringLiteral("visibility"), QStringLiteral("white-space"),
+    QStringLiteral("word-spacing"), QStringLiteral("writing-mode"),
+};
+
+const QRegularExpression SvgParser::Private::url_re(QStringLiteral("url\\s*\\(\\s*(#[-a-zA-Z0-9_]+)\\s*\\)\\s*"));
+
+SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& element, const Style& parent) const
+{
+    Style style = parent;
+
+    QSet<QString> classes;
+    for ( const QString& cls : element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
+        classes.insert(cls);
+    for ( const auto& block : css_blocks )
+        if ( block.selector.match(element, classes) )
+            for ( const auto& [name, value] : block.style )
+                style.map[name] = value;
+
+    if ( element.hasAttribute(QStringLiteral("style")) )
+    {
+        for ( const QString& part : element.attribute(QStringLiteral("style")).split(u';') )
+        {
+            const QStringList pieces = part.split(u':');
+            if ( pieces.size() != 2 )
+                continue;
+            const QString name = pieces[0].trimmed();
+            if ( !name.isEmpty() && css_atrrs.contains(name) )
+                style.map[name] = pieces[1].trimmed();
+        }
+    }
+
+    const QDomNamedNodeMap attributes = element.attributes();
+    for ( int i = 0; i < attributes.count(); i++ )
+    {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        const QString name = attribute.localName().isEmpty() ? attribute.name() : attribute.localName();
+        if ( attribute.namespaceURI().isEmpty() && css_atrrs.contains(name) )
+            style.map[name] = attribute.value();
+    }
+
+    for ( auto it = style.map.begin(); it != style.map.end(); )
+    {
+        if ( it->second == QLatin1String("inherit") )
+        {
+            const QString inherited = parent.get(it->first);
+            if ( inherited.isEmpty() || inherited == QLatin1String("inherit") )
+            {
+                it = style.map.erase(it);
+                continue;
+            }
+            it->second = inherited;
+        }
+        ++it;
+    }
+
+    if ( !style.contains(QStringLiteral("fill")) )
+        style.map[QStringLiteral("fill")] = parent.get(QStringLiteral("fill"));
+
+    const QString color = style.get(QStringLiteral("color"));
+    if ( color.isEmpty() || color == QLatin1String("currentColor") )
+        style.color = parent.color;
+    else
+        style.color = parse_color(color);
+    return style;
+}
+
+void SvgParser::Private::apply_common_style(model::VisualNode* node, const QDomElement& element, const Style& style) const
+{
+    if ( style.get(QStringLiteral("display")) == QLatin1String("none")
+         || style.get(QStringLiteral("visibility")) == QLatin1String("hidden") )
+        node->visible.set(false);
+    node->locked.set(attr(element, QStringLiteral("sodipodi"), QStringLiteral("insensitive")) == QLatin1String("true"));
+    node->set(QStringLiteral("opacity"), percent_1(style.get(QStringLiteral("opacity"), QStringLiteral("1"))));
+}
+
+void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& paint, const QColor& current_color)
+{
+    if ( paint.startsWith(QLatin1String("url")) )
+    {
+        const QRegularExpressionMatch match = url_re.match(paint);
+        if ( match.hasMatch() )
+        {
+            if ( auto brush = brush_styles.value(match.captured(1)) )
+            {
+                styler->use.set(placed_brush(brush, current_bbox_));
+                return;
+            }
+        }
+        // A reference that does not resolve falls back as SVG says: to the colour after it.
+        const qsizetype close = paint.indexOf(u')');
+        const QString fallback = close == -1 ? QString() : paint.mid(close + 1).trimmed();
+        styler->color.set(fallback.isEmpty() ? current_color : parse_color(fallback));
+        return;
+    }
+    if ( paint.isEmpty() || paint == QLatin1String("currentColor") )
+        styler->color.set(current_color);
+    else
+        styler->color.set(parse_color(paint));
+}
+
+void SvgParser::Private::add_shapes(const ParseFuncArgs& args, std::vector<std::unique_ptr<model::ShapeElement>>&& shapes)
+{
+    const Style style = parse_style(args.element, *args.parent_style);
+    auto group = std::make_unique<model::Group>(document);
+    apply_common_style(group.get(), args.element, style);
+    set_name(group.get(), args.element);
+    current_bbox_ = QRectF();
+    for ( const auto& shape : shapes )
+        current_bbox_ |= shape->local_bounding_rect(0);
+
+    QString order = style.get(QStringLiteral("paint-order"), QStringLiteral("normal"));
+    if ( order == QLatin1String("normal") )
+        order = QStringLiteral("fill stroke");
+    for ( const QString& word : order.split(u' ', Qt::SkipEmptyParts) )
+    {
+        if ( word == QLatin1String("fill") )
+            add_fill(args, &group->shapes, style);
+        else if ( word == QLatin1String("stroke") )
+            add_stroke(args, &group->shapes, style);
+    }
+    for ( auto& shape : shapes )
+        group->shapes.insert(std::move(shape));
+    // An animated opacity of the shape element belongs to the group that stands for it.
+    const auto& animations = animations_of(args.element);
+    detail::copy_keyframes(animations.single(QStringLiteral("opacity")), group->opacity,
+                           [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); });
+
+    model::Group* placed = static_cast<model::Group*>(args.shape_parent->insert(std::move(group)));
+    parse_transform(args.element, placed, placed->transform.get());
+}
+
+void SvgParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style)
+{
+    const QString paint = style.get(QStringLiteral("fill"));
+    auto fill = std::make_unique<model::Fill>(document);
+    set_styler_style(fill.get(), paint, style.color);
+    fill->opacity.set(detail::to_float(percent_1(style.get(QStringLiteral("fill-opacity"), QStringLiteral("1")))));
+    if ( style.get(QStringLiteral("fill-rule")) == QLatin1String("evenodd") )
+        fill->fill_rule.set(model::Fill::EvenOdd);
+
+    const auto& animations = animations_of(args.element);
+    detail::copy_keyframes(animations.single(QStringLiteral("fill")), fill->color,
+                           [](const io::detail::ValueVariant& v) {
+                               return v.type() == io::detail::ValueVariant::Color ? v.color() : QColor();
+                           });
+    detail::copy_keyframes(animations.single(QStringLiteral("fill-opacity")), fill->opacity,
+                           [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); });
+    if ( paint == QLatin1String("none") )
+        fill->visible.set(false);
+    display_to_opacity(fill.get(), animations, fill->opacity, nullptr);
+    shapes->insert(std::move(fill));
+}
+
+void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes, const Style& style)
+{
+    const QString paint = style.get(QStringLiteral("stroke"), QStringLiteral("transparent"));
+    if ( paint == QLatin1String("none") )
+        return;
+    auto stroke = std::make_unique<model::Stroke>(document);
+    set_styler_style(stroke.get(), paint, style.color);
+    stroke->opacity.set(detail::to_float(percent_1(style.get(QStringLiteral("stroke-opacity"), QStringLiteral("1")))));
+    stroke->width.set(detail::to_float(parse_unit(style.get(QStringLiteral("stroke-width"), QStringLiteral("1")))));
+
+    const QString cap = style.get(QStringLiteral("stroke-linecap"), QStringLiteral("butt"));
+    stroke->cap.set(cap == QLatin1String("round") ? model::Stroke::RoundCap
+                    : cap == QLatin1String("square") ? model::Stroke::SquareCap : model::Stroke::ButtCap);
+    const QString join = style.get(QStringLiteral("stroke-linejoin"), QStringLiteral("miter"));
+    stroke->join.set(join == QLatin1String("round") ? model::Stroke::RoundJoin
+                     : join == QLatin1String("bevel") ? model::Stroke::BevelJoin : model::Stroke::MiterJoin);
+    stroke->miter_limit.set(detail::to_float(parse_unit(style.get(QStringLiteral("stroke-miterlimit"), QStringLiteral("4")))));
+
+    const auto& animations = animations_of(args.element);
+    detail::copy_keyframes(animations.single(QStringLiteral("stroke")), stroke->color,
+                           [](const io::detail::ValueVariant& v) {
+                               return v.type() == io::detail::ValueVariant::Color ? v.color() : QColor();
+                           });
+    auto number = [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); };
+    detail::copy_keyframes(animations.single(QStringLiteral("stroke-opacity")), stroke->opacity, number);
+    detail::copy_keyframes(animations.single(QStringLiteral("stroke-width")), stroke->width, number);
+    display_to_opacity(stroke.get(), animations, stroke->opacity, nullptr);
+    shapes->insert(std::move(stroke));
+}
+
+void SvgParser::Private::display_to_opacity(model::VisualNode* node,
+                                            const detail::AnimateParser::AnimatedProperties& animated,
+                                            model::AnimatedProperty<float>& opacity, Style* style) const
+{
+    if ( !animated.properties.count(QStringLiteral("display")) )
+        return;
+    if ( opacity.keyframe_count() > 2 )
+    {
+        warning(QCoreApplication::translate("SvgParser", "Either animate `opacity` or `display`, not both"));
+        return;
+    }
+    if ( style )
+        style->map.erase(QStringLiteral("display"));
+    const model::KeyframeTransition hold(QPointF(0, 0), QPointF(1, 1), true);
+    for ( const auto& keyframe : animated.single(QStringLiteral("display")) )
+    {
+        const bool none = keyframe.value.type() == io::detail::ValueVariant::String
+                          && keyframe.value.string() == QLatin1String("none");
+        if ( auto added = opacity.set_keyframe(keyframe.time, none ? 0.f : 1.f) )
+            added->set_transition(hold);
+    }
+    node->visible.set(true);
+}
+
+} // namespace kelvane::io::svg

@@ -1,0 +1,162 @@
+// Text elements of the SVG reader: each run of character data becomes a text shape.
+#include <QFont>
+#include <QFontDatabase>
+
+#include "editor/core/io/svg/font_weight.hpp"
+#include "editor/core/io/svg/svg_parser_private.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/text/font.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
+
+namespace kelvane::io::svg {
+
+namespace {
+
+QString run_text(const QString& raw, bool keep_space)
+{
+    if ( keep_space )
+        return raw;
+    QString text = raw.simplified();
+    if ( !raw.isEmpty() && raw.back().isSpace() && !text.isEmpty() )
+        text += u' ';
+    return text;
+}
+
+} // namespace
+
+void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
+{
+    // The text element's transform and name go on one group around all of its runs.
+    const Style style = parse_style(args.element, *args.parent_style);
+    auto group = static_cast<model::Group*>(args.shape_parent->insert(std::make_unique<model::Group>(document)));
+    apply_common_style(group, args.element, style);
+    set_name(group, args.element);
+    QDomElement inner = args.element.cloneNode(true).toElement();
+    inner.removeAttribute(QStringLiteral("transform"));
+    inner.removeAttribute(QStringLiteral("opacity"));
+    parse_text_element({inner, &group->shapes, args.parent_style, true}, TextStyle());
+    parse_transform(args.element, group, group->transform.get());
+}
+
+SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFuncArgs& args, const TextStyle& parent) const
+{
+    static const std::map<QString, int> size_names = {
+        {QStringLiteral("xx-small"), 8}, {QStringLiteral("x-small"), 16}, {QStringLiteral("small"), 32},
+        {QStringLiteral("medium"), 64}, {QStringLiteral("large"), 128}, {QStringLiteral("x-large"), 256},
+        {QStringLiteral("xx-large"), 512},
+    };
+    TextStyle style = parent;
+    const Style css = parse_style(args.element, *args.parent_style);
+    if ( css.contains(QStringLiteral("font-family")) )
+        style.family = css.get(QStringLiteral("font-family"));
+    if ( css.contains(QStringLiteral("font-style")) )
+    {
+        const QString slant = css.get(QStringLiteral("font-style"));
+        if ( slant == QLatin1String("normal") )
+            style.font_style = QFont::StyleNormal;
+        else if ( slant == QLatin1String("italic") )
+            style.font_style = QFont::StyleItalic;
+        else if ( slant == QLatin1String("oblique") )
+            style.font_style = QFont::StyleOblique;
+    }
+    if ( css.contains(QStringLiteral("font-size")) )
+    {
+        const QString size = css.get(QStringLiteral("font-size"));
+        auto named = size_names.find(size);
+        if ( size == QLatin1String("smaller") )
+            style.font_size = parent.font_size / 2;
+        else if ( size == QLatin1String("larger") )
+            style.font_size = parent.font_size * 2;
+        else if ( named != size_names.end() )
+            style.font_size = named->second;
+        else
+            style.font_size = parse_unit(size);
+    }
+    if ( css.contains(QStringLiteral("font-weight")) )
+    {
+        const QString weight = css.get(QStringLiteral("font-weight"));
+        if ( weight == QLatin1String("bold") )
+            style.weight = 700;
+        else if ( weight == QLatin1String("normal") )
+            style.weight = 400;
+        else if ( weight == QLatin1String("bolder") )
+            style.weight = std::min(parent.weight + 100, 1000);
+        else if ( weight == QLatin1String("lighter") )
+            style.weight = std::max(parent.weight - 100, 1);
+        else
+            style.weight = weight.toInt();
+    }
+    static const QString xml_namespace = QStringLiteral("http://www.w3.org/XML/1998/namespace");
+    if ( args.element.hasAttributeNS(xml_namespace, QStringLiteral("space")) )
+        style.keep_space = args.element.attributeNS(xml_namespace, QStringLiteral("space")) == QLatin1String("preserve");
+    if ( args.element.hasAttribute(QStringLiteral("x")) )
+        style.pos.setX(len_attr(args.element, QStringLiteral("x")));
+    if ( args.element.hasAttribute(QStringLiteral("y")) )
+        style.pos.setY(len_attr(args.element, QStringLiteral("y")));
+    return style;
+}
+
+void SvgParser::Private::apply_text_style(model::Font* font, const TextStyle& style) const
+{
+    font->family.set(style.family);
+    font->size.set(detail::to_float(style.font_size * unit_multiplier(QStringLiteral("px")) / unit_multiplier(QStringLiteral("pt"))));
+    QFont query(style.family);
+    query.setWeight(QFont::Weight(WeightConverter::css_to_qt(style.weight)));
+    query.setStyle(QFont::Style(style.font_style));
+    font->style.set(QFontDatabase::styleString(query));
+}
+
+QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const TextStyle& parent)
+{
+    const TextStyle style = parse_text_style(args, parent);
+    const Style css = parse_style(args.element, *args.parent_style);
+    // A copy: the children read their own animations through the same cache.
+    const auto animations = animations_of(args.element);
+
+    QPointF offset;
+    model::TextShape* run = nullptr;
+    QPointF run_start;
+    QString buffer;
+    for ( QDomNode child = args.element.firstChild(); !child.isNull(); child = child.nextSibling() )
+    {
+        if ( child.isElement() )
+        {
+            if ( run )
+                offset = run_start + run->offset_to_next_character();
+            run = nullptr;
+            TextStyle inner = style;
+            inner.pos += offset;
+            const QPointF end = parse_text_element({child.toElement(), args.shape_parent, &css, args.in_group}, inner);
+            offset = end - style.pos;
+        }
+        else if ( child.isText() || child.isCDATASection() )
+        {
+            if ( !run )
+            {
+                auto shape = std::make_unique<model::TextShape>(document);
+                run_start = offset;
+                shape->position.set(style.pos + offset);
+                apply_text_style(shape->font.get(), style);
+                for ( const auto& keyframe : animations.joined({QStringLiteral("x"), QStringLiteral("y")}) )
+                {
+                    const QPointF at(detail::first_number(keyframe.values[0]) + offset.x(),
+                                     detail::first_number(keyframe.values[1]) + offset.y());
+                    if ( auto added = shape->position.set_keyframe(keyframe.time, at) )
+                        added->set_transition(keyframe.transition);
+                }
+                run = shape.get();
+                buffer.clear();
+                std::vector<std::unique_ptr<model::ShapeElement>> shapes;
+                shapes.push_back(std::move(shape));
+                add_shapes(args, std::move(shapes));
+            }
+            buffer += child.nodeValue();
+            run->text.set(run_text(buffer, style.keep_space));
+        }
+    }
+    if ( run )
+        offset = run_start + run->offset_to_next_character();
+    return style.pos + offset;
+}
+
+} // namespace kelvane::io::svg

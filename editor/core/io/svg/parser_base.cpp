@@ -1,0 +1,220 @@
+#include "editor/core/io/svg/parser_base.hpp"
+
+#include <cmath>
+
+#include <QCoreApplication>
+
+#include "editor/core/io/base.hpp"
+#include "editor/core/io/svg/svg_parser.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+
+namespace kelvane::io::svg {
+
+QString SvgParseError::formatted(const QString& filename) const
+{
+    return QStringLiteral("%1:%2:%3: XML Parse Error: %4").arg(filename).arg(line).arg(column).arg(message);
+}
+
+} // namespace kelvane::io::svg
+
+namespace kelvane::io::svg::detail {
+
+const std::map<QString, QString> xmlns = {
+    {QStringLiteral("aapt"), QStringLiteral("http://schemas.android.com/aapt")},
+    {QStringLiteral("android"), QStringLiteral("http://schemas.android.com/apk/res/android")},
+    {QStringLiteral("cc"), QStringLiteral("http://creativecommons.org/ns#")},
+    {QStringLiteral("dc"), QStringLiteral("http://purl.org/dc/elements/1.1/")},
+    {QStringLiteral("inkscape"), QStringLiteral("http://www.inkscape.org/namespaces/inkscape")},
+    {QStringLiteral("osb"), QStringLiteral("http://www.openswatchbook.org/uri/2009/osb")},
+    {QStringLiteral("rdf"), QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#")},
+    {QStringLiteral("sodipodi"), QStringLiteral("http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd")},
+    {QStringLiteral("svg"), QStringLiteral("http://www.w3.org/2000/svg")},
+    {QStringLiteral("xlink"), QStringLiteral("http://www.w3.org/1999/xlink")},
+};
+
+const QRegularExpression SvgParserPrivate::unit_re(
+    QStringLiteral("([-+]?(?:[0-9]*\\.[0-9]+|[0-9]+)([eE][-+]?[0-9]+)?)([a-z]*)"));
+
+bool set_dom_content(QDomDocument& dom, const QByteArray& data, QString* message, int* line, int* column)
+{
+    // The option-flag overloads arrived after 6.4; this form exists in every Qt 6.
+    return dom.setContent(data, true, message, line, column);
+}
+
+SvgParserPrivate::SvgParserPrivate(model::Document* document, const std::function<void(const QString&)>& on_warning,
+                                   ImportExport* io, QSize forced_size, double default_time)
+    : document(document), animate_parser(on_warning), on_warning(on_warning), io(io), forced_size(forced_size),
+      default_time(default_time == 0 ? 180 : default_time)
+{
+}
+
+QString SvgParserPrivate::attr(const QDomElement& element, const QString& prefix, const QString& name,
+                               const QString& default_value) const
+{
+    if ( prefix.isEmpty() )
+        return element.attribute(name, default_value);
+    auto it = xmlns.find(prefix);
+    return element.attributeNS(it == xmlns.end() ? QString() : it->second, name, default_value);
+}
+
+QDomElement SvgParserPrivate::query_element(const std::vector<QString>& path, const QDomElement& element,
+                                            std::size_t depth) const
+{
+    if ( depth >= path.size() )
+        return element;
+    for ( QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+        if ( child.tagName() == path[depth] )
+            return query_element(path, child, depth + 1);
+    return {};
+}
+
+void SvgParserPrivate::populate_ids(const QDomElement& root)
+{
+    // Iterative: deeply nested input must not exhaust the stack.
+    std::vector<QDomElement> stack{root};
+    std::vector<QDomElement> order;
+    while ( !stack.empty() )
+    {
+        QDomElement element = stack.back();
+        stack.pop_back();
+        if ( element.hasAttribute(QStringLiteral("id")) )
+            order.push_back(element);
+        std::vector<QDomElement> children;
+        for ( QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+            children.push_back(child);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    for ( const QDomElement& element : order )
+        map_ids[element.attribute(QStringLiteral("id"))] = element;
+}
+
+QDomElement SvgParserPrivate::element_by_id(const QString& id)
+{
+    if ( map_ids.empty() )
+        populate_ids(dom.documentElement());
+    return map_ids.value(id);
+}
+
+double SvgParserPrivate::unit_multiplier(const QString& unit) const
+{
+    if ( unit.isEmpty() || unit == QLatin1String("px") || unit == QLatin1String("dp")
+         || unit == QLatin1String("dip") || unit == QLatin1String("sp") )
+        return 1;
+    if ( unit == QLatin1String("vw") )
+        return size.width() * 0.01;
+    if ( unit == QLatin1String("vh") )
+        return size.height() * 0.01;
+    if ( unit == QLatin1String("vmin") )
+        return std::min(size.width(), size.height()) * 0.01;
+    if ( unit == QLatin1String("vmax") )
+        return std::max(size.width(), size.height()) * 0.01;
+    if ( unit == QLatin1String("in") )
+        return dpi;
+    if ( unit == QLatin1String("pc") )
+        return dpi / 6;
+    if ( unit == QLatin1String("pt") )
+        return dpi / 72;
+    if ( unit == QLatin1String("cm") )
+        return dpi / 2.54;
+    if ( unit == QLatin1String("mm") )
+        return dpi / 2.54 / 10;
+    if ( unit == QLatin1String("Q") )
+        return dpi / 2.54 / 40;
+    return 0;
+}
+
+double SvgParserPrivate::parse_unit(const QString& text) const
+{
+    const QRegularExpressionMatch match = unit_re.match(text);
+    if ( match.hasMatch() )
+    {
+        const double number = match.captured(1).toDouble();
+        const double factor = unit_multiplier(match.captured(3));
+        if ( factor != 0 )
+            return number * factor;
+    }
+    warning(QCoreApplication::translate("SvgParser", "Unknown length value %1").arg(text));
+    return 0;
+}
+
+double SvgParserPrivate::len_attr(const QDomElement& element, const QString& name, double default_value) const
+{
+    if ( element.hasAttribute(name) )
+        return parse_unit(element.attribute(name));
+    return default_value;
+}
+
+double SvgParserPrivate::percent_1(const QString& text)
+{
+    if ( !text.isEmpty() && text.contains(u'%') )
+        return text.chopped(1).toDouble() / 100;
+    return text.toDouble();
+}
+
+void SvgParserPrivate::parse_children(const ParseFuncArgs& args)
+{
+    for ( QDomElement child = args.element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+        parse_shape({child, args.shape_parent, args.parent_style, args.in_group});
+}
+
+model::Layer* SvgParserPrivate::add_layer(ShapeList* shape_parent)
+{
+    auto layer = static_cast<model::Layer*>(shape_parent->insert(std::make_unique<model::Layer>(document)));
+    layers.push_back(layer);
+    return layer;
+}
+
+void SvgParserPrivate::parse(model::Document* doc)
+{
+    if ( doc )
+        document = doc;
+    main_composition = first_composition(document);
+    if ( !main_composition )
+        main_composition = document->assets()->add_comp_no_undo();
+    animate_parser.fps = main_composition->fps.get();
+    size = QSizeF(main_composition->width.get(), main_composition->height.get());
+
+    const QDomElement root = dom.documentElement();
+    if ( forced_size.width() >= 0 && forced_size.height() >= 0 )
+        size = forced_size;
+    else
+        size = get_size(root);
+
+    to_process = 0;
+    on_parse_prepare(root);
+    if ( io )
+        emit io->progress_max_changed(to_process);
+    on_parse(root);
+
+    // A canvas side must be a pixel count the composition can hold; others keep its old size.
+    for ( auto [side, property] : {std::pair{size.width(), &main_composition->width},
+                                   std::pair{size.height(), &main_composition->height}} )
+    {
+        if ( std::isfinite(side) && side >= 1 && side <= max_canvas_side )
+            property->set(int(side));
+        else
+            warning(QCoreApplication::translate("SvgParser", "Canvas size %1 is out of range").arg(side));
+    }
+
+    double first = 0;
+    double last = default_time;
+    if ( animate_parser.has_time_range )
+    {
+        first = animate_parser.min_time;
+        last = std::round(animate_parser.max_time);
+    }
+    main_composition->animation->first_frame.set(detail::to_float(first));
+    main_composition->animation->last_frame.set(detail::to_float(last));
+    for ( model::Layer* layer : layers )
+    {
+        layer->animation->first_frame.set(detail::to_float(first));
+        layer->animation->last_frame.set(detail::to_float(last));
+    }
+    document->undo_stack().clear();
+}
+
+} // namespace kelvane::io::svg::detail

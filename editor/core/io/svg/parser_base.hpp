@@ -1,0 +1,120 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QDomDocument>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSize>
+
+#include "editor/core/io/svg/animate_parser.hpp"
+#include "editor/core/model/object_list_property.hpp"
+
+namespace kelvane::model {
+class BrushStyle;
+class Composition;
+class Document;
+class GradientColors;
+class Layer;
+class ShapeElement;
+} // namespace kelvane::model
+
+namespace kelvane::io {
+class ImportExport;
+} // namespace kelvane::io
+
+namespace kelvane::io::svg::detail {
+
+/// Namespace prefix to namespace URI, for the attributes and elements readers look up.
+extern const std::map<QString, QString> xmlns;
+
+/// The inherited style of an element: property texts and the current colour.
+struct Style
+{
+    std::map<QString, QString> map;
+    QColor color = Qt::black;
+
+    QString get(const QString& key, const QString& default_value = {}) const
+    {
+        auto it = map.find(key);
+        return it == map.end() ? default_value : it->second;
+    }
+    bool contains(const QString& key) const { return map.count(key); }
+};
+
+/// Parses XML with namespace processing in the forms every supported Qt offers; false with
+/// the reader's message and position on malformed input.
+bool set_dom_content(QDomDocument& dom, const QByteArray& data, QString* message, int* line, int* column);
+
+/// What every XML vector reader shares: the DOM, lengths, ids, gradients, layers and timing.
+class SvgParserPrivate
+{
+public:
+    using ShapeList = model::ObjectListProperty<model::ShapeElement>;
+
+    struct ParseFuncArgs
+    {
+        const QDomElement& element;
+        ShapeList* shape_parent;
+        const Style* parent_style;
+        bool in_group;
+    };
+
+    SvgParserPrivate(model::Document* document, const std::function<void(const QString&)>& on_warning,
+                     ImportExport* io, QSize forced_size, double default_time);
+    virtual ~SvgParserPrivate() = default;
+
+    QString attr(const QDomElement& element, const QString& prefix, const QString& name,
+                 const QString& default_value = {}) const;
+    QDomElement query_element(const std::vector<QString>& path, const QDomElement& element, std::size_t depth = 0) const;
+    QDomElement element_by_id(const QString& id);
+
+    double parse_unit(const QString& text) const;
+    double unit_multiplier(const QString& unit) const;
+    double len_attr(const QDomElement& element, const QString& name, double default_value = 0) const;
+    static double percent_1(const QString& text);
+
+    void parse_children(const ParseFuncArgs& args);
+    model::Layer* add_layer(ShapeList* shape_parent);
+    void parse(model::Document* doc = nullptr);
+
+    void warning(const QString& text) const
+    {
+        if ( on_warning )
+            on_warning(text);
+    }
+
+    static const QRegularExpression unit_re;
+    /// Largest canvas width or height a file may set, in pixels.
+    static constexpr double max_canvas_side = 1 << 20;
+
+    QDomDocument dom;
+    double dpi = 96;
+    QSizeF size{-1, -1};
+    model::Document* document;
+    AnimateParser animate_parser;
+    std::function<void(const QString&)> on_warning;
+    QHash<QString, QDomElement> map_ids;
+    QHash<QString, model::BrushStyle*> brush_styles;
+    QHash<QString, model::GradientColors*> gradients;
+    std::vector<model::Layer*> layers;
+    int to_process = 0;
+    int processed = 0;
+    ImportExport* io;
+    QSize forced_size;
+    double default_time;
+    model::Composition* main_composition = nullptr;
+
+protected:
+    virtual void on_parse_prepare(const QDomElement& root) = 0;
+    virtual QSizeF get_size(const QDomElement& root) = 0;
+    virtual void parse_shape(const ParseFuncArgs& args) = 0;
+    virtual void on_parse(const QDomElement& root) = 0;
+
+private:
+    void populate_ids(const QDomElement& element);
+};
+
+} // namespace kelvane::io::svg::detail

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "editor/core/io/io_registry.hpp"
+
+namespace kelvane::io::svg {
+
+/// SVG drawings, plain or gzip-compressed: opening reads them into a document.
+class SvgFormat : public ImportExport
+{
+    Q_OBJECT
+
+public:
+    QString name() const override { return tr("SVG"); }
+    QString slug() const override { return QStringLiteral("svg"); }
+    QStringList extensions() const override { return {QStringLiteral("svg"), QStringLiteral("svgz")}; }
+    bool can_open() const override { return true; }
+    // Writing SVG arrives with the writer; until then the format only opens.
+    bool can_save() const override { return false; }
+
+    bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
+
+    static Autoreg<SvgFormat> autoreg;
+};
+
+} // namespace kelvane::io::svg

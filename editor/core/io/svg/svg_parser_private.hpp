@@ -1,0 +1,152 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QDir>
+#include <QSet>
+#include <QTransform>
+
+#include "editor/core/io/svg/css_parser.hpp"
+#include "editor/core/io/svg/parser_base.hpp"
+#include "editor/core/io/svg/svg_parser.hpp"
+
+namespace kelvane::model {
+class DocumentNode;
+class Font;
+class Group;
+class Styler;
+class Transform;
+class VisualNode;
+} // namespace kelvane::model
+
+namespace kelvane::io::svg {
+
+class SvgParser::Private : public detail::SvgParserPrivate
+{
+public:
+    using Style = detail::Style;
+    using Handler = void (Private::*)(const ParseFuncArgs&);
+
+    /// A transform list and the centre of its last three-number rotation.
+    struct TransformResult
+    {
+        QTransform matrix;
+        std::optional<QPointF> center;
+    };
+
+    /// Deepest element nesting the walk follows.
+    static constexpr int max_depth = 256;
+    /// Most shape elements one file may produce, references included.
+    static constexpr int max_elements = 200000;
+
+    Private(GroupMode group_mode, model::Document* document, const std::function<void(const QString&)>& on_warning,
+            ImportExport* io, QSize forced_size, double default_time, const QDir& resource_path);
+
+    static const std::map<QString, Handler> shape_parsers;
+    static const QSet<QString> css_atrrs;
+    static const QRegularExpression url_re;
+    static const QRegularExpression transform_re;
+
+    GroupMode group_mode;
+    std::vector<detail::CssStyleBlock> css_blocks;
+    QDir resource_path;
+
+    // Walk
+    void on_parse_prepare(const QDomElement& root) override;
+    QSizeF get_size(const QDomElement& root) override;
+    void parse_shape(const ParseFuncArgs& args) override;
+    void on_parse(const QDomElement& root) override;
+    void parse_shape_impl(const ParseFuncArgs& args);
+    void parseshape_g(const ParseFuncArgs& args);
+    void parse_g_to_layer(const ParseFuncArgs& args);
+    void parse_g_to_shape(const ParseFuncArgs& args);
+    void parse_g_common(const ParseFuncArgs& args, model::Group* group, model::Transform* transform, Style& style);
+    void set_name(model::DocumentNode* node, const QDomElement& element);
+
+    // Definitions, metadata and style sheets
+    void parse_css();
+    void parse_assets();
+    void parse_defs(const QDomElement& defs);
+    void parse_metadata();
+
+    /// The SMIL animations of an element. The fill, stroke and geometry of one element all ask;
+    /// the element is read once, so each of its problems is reported once.
+    const detail::AnimateParser::AnimatedProperties& animations_of(const QDomElement& element);
+
+    // Style
+    Style parse_style(const QDomElement& element, const Style& parent_style) const;
+    void apply_common_style(model::VisualNode* node, const QDomElement& element, const Style& style) const;
+    void add_shapes(const ParseFuncArgs& args, std::vector<std::unique_ptr<model::ShapeElement>>&& shapes);
+    void add_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style);
+    void add_stroke(const ParseFuncArgs& args, ShapeList* shapes, const Style& style);
+    void set_styler_style(model::Styler* styler, const QString& paint, const QColor& current_color);
+    void display_to_opacity(model::VisualNode* node, const detail::AnimateParser::AnimatedProperties& animated,
+                            model::AnimatedProperty<float>& opacity, Style* style) const;
+
+    // Shapes
+    void parseshape_rect(const ParseFuncArgs& args);
+    void parseshape_ellipse(const ParseFuncArgs& args);
+    void parseshape_circle(const ParseFuncArgs& args);
+    void parseshape_line(const ParseFuncArgs& args);
+    void parseshape_polyline(const ParseFuncArgs& args);
+    void parseshape_polygon(const ParseFuncArgs& args);
+    void parseshape_path(const ParseFuncArgs& args);
+    void handle_poly(const ParseFuncArgs& args, bool close);
+    /// An ellipse at center of size with its position animations; size_animation adds the rest.
+    template<class SizeAnimation>
+    void add_ellipse(const ParseFuncArgs& args, const QPointF& center, const QSizeF& size,
+                     const SizeAnimation& size_animation);
+    math::bezier::Bezier build_poly(const std::vector<double>& coords, bool close) const;
+
+    // Text
+    struct TextStyle
+    {
+        QString family = QStringLiteral("sans-serif");
+        int weight = 400;
+        int font_style = 0;
+        double font_size = 64;
+        bool keep_space = false;
+        QPointF pos;
+    };
+    void parseshape_text(const ParseFuncArgs& args);
+    /// Imports one element of a text; returns where the next character would go.
+    QPointF parse_text_element(const ParseFuncArgs& args, const TextStyle& parent);
+    TextStyle parse_text_style(const ParseFuncArgs& args, const TextStyle& parent) const;
+    void apply_text_style(model::Font* font, const TextStyle& style) const;
+
+    // Stars, masks, references and images
+    bool parse_star(const ParseFuncArgs& args);
+    bool handle_mask(const ParseFuncArgs& args);
+    void parseshape_use(const ParseFuncArgs& args);
+    void parseshape_image(const ParseFuncArgs& args);
+
+    // Transforms
+    TransformResult svg_transform(const QString& text, const QTransform& start) const;
+    void parse_transform(const QDomElement& element, model::Group* group, model::Transform* transform);
+
+    // Gradients
+    bool parse_brush_style_check(const QDomElement& gradient, std::vector<QDomElement>& deferred);
+    void parse_gradient_nolink(const QDomElement& gradient, const QString& id);
+    QGradientStops parse_gradient_stops(const QDomElement& gradient) const;
+    void parse_gradient(const QDomElement& gradient, const QString& id, model::GradientColors* colors);
+
+    /// The brush a styler uses for a gradient given in bounding box units, placed on box.
+    model::BrushStyle* placed_brush(model::BrushStyle* brush, const QRectF& box);
+
+private:
+    QDomElement animated_element_;
+    detail::AnimateParser::AnimatedProperties animated_;
+    /// Gradients whose coordinates are fractions of the bounding box of what they paint.
+    QSet<model::BrushStyle*> bbox_gradients_;
+    /// Bounding box of the geometry whose fill and stroke are being made.
+    QRectF current_bbox_;
+    /// Ids of the `use` references being expanded, outermost first.
+    QStringList use_stack_;
+    int depth_ = 0;
+    bool limit_warned_ = false;
+};
+
+} // namespace kelvane::io::svg

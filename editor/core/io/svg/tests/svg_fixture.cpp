@@ -1,0 +1,52 @@
+#include "svg_fixture.hpp"
+
+#include <QBuffer>
+
+#include "editor/core/io/base.hpp"
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+
+namespace kelvane::svg_test {
+
+model::Composition* Imported::comp() const
+{
+    return io::first_composition(document.get());
+}
+
+Imported import_svg(const QByteArray& data, const QString& filename, const QVariantMap& settings)
+{
+    Imported out;
+    out.document = std::make_unique<model::Document>();
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    if ( !format )
+        return out;
+    auto connection = QObject::connect(format, &io::ImportExport::message,
+        [&out](const QString& text, app::log::Severity severity) {
+            out.messages.push_back(QString("IWE"[severity]) + QStringLiteral(": ") + text);
+        });
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    out.ok = format->open(buffer, filename, out.document.get(), settings);
+    QObject::disconnect(connection);
+    return out;
+}
+
+double image_difference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if ( x.size() != y.size() || x.isNull() )
+        return 255;
+    double total = 0;
+    for ( int row = 0; row < x.height(); row++ )
+    {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for ( int i = 0; i < x.width() * 4; i++ )
+            total += std::abs(int(p[i]) - int(q[i]));
+    }
+    return total / (double(x.width()) * x.height() * 4);
+}
+
+} // namespace kelvane::svg_test

@@ -1,0 +1,499 @@
+// Whole drawings opened through the registered format.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/assets/named_color.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/font.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+#include "editor/core/utils/gzip.hpp"
+
+#include "svg_fixture.hpp"
+
+using namespace kelvane;
+using svg_test::import_svg;
+
+namespace {
+
+QByteArray svg(const char* body, const char* root_attributes = "width='100' height='100'")
+{
+    return QByteArray("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                      "xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' ")
+           + root_attributes + ">" + body + "</svg>";
+}
+
+template<class T>
+T* find_first(const model::ShapeListProperty& shapes)
+{
+    for ( model::ShapeElement* shape : shapes )
+    {
+        if ( auto found = qobject_cast<T*>(shape) )
+            return found;
+        if ( auto group = qobject_cast<model::Group*>(shape) )
+            if ( auto found = find_first<T>(group->shapes) )
+                return found;
+    }
+    return nullptr;
+}
+
+model::Layer* top_layer(const svg_test::Imported& imported)
+{
+    return qobject_cast<model::Layer*>(imported.comp()->shapes[0]);
+}
+
+QColor pixel(const svg_test::Imported& imported, int x, int y)
+{
+    return imported.comp()->render_image(0, imported.comp()->size(), Qt::white).pixelColor(x, y);
+}
+
+TEST(SvgFormat, IsRegisteredForBothExtensions)
+{
+    auto& registry = io::IoRegistry::instance();
+    io::ImportExport* format = registry.from_slug(QStringLiteral("svg"));
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->extensions(), (QStringList{QStringLiteral("svg"), QStringLiteral("svgz")}));
+    EXPECT_EQ(registry.from_filename(QStringLiteral("a/b.svgz"), io::ImportExport::Import), format);
+    EXPECT_TRUE(format->can_open());
+}
+
+TEST(SvgFormat, CompressionIsToldByContent)
+{
+    const QByteArray plain = svg("<rect width='10' height='20' fill='red'/>");
+    QByteArray packed;
+    QBuffer out(&packed);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(utils::gzip::compress(plain, out, {}));
+    for ( const QString& name : {QStringLiteral("a.svg"), QStringLiteral("a.svgz")} )
+    {
+        for ( const QByteArray& data : {plain, packed} )
+        {
+            auto imported = import_svg(data, name);
+            ASSERT_TRUE(imported.ok) << name.toStdString();
+            ASSERT_NE(find_first<model::Rect>(top_layer(imported)->shapes), nullptr);
+            EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
+        }
+    }
+}
+
+TEST(SvgFormat, MalformedXmlIsOneErrorAndNothingIsMade)
+{
+    auto imported = import_svg("<svg xmlns='http://www.w3.org/2000/svg'>\n<rect", QStringLiteral("/tmp/broken.min.svg"));
+    EXPECT_FALSE(imported.ok);
+    ASSERT_EQ(imported.messages.size(), 1);
+    EXPECT_TRUE(imported.messages[0].startsWith(QStringLiteral("E: broken:2:"))) << imported.messages[0].toStdString();
+    EXPECT_TRUE(imported.messages[0].contains(QStringLiteral("XML Parse Error")));
+    EXPECT_EQ(imported.comp(), nullptr);
+}
+
+struct UnitCase
+{
+    const char* length;
+    double user_units;
+    const char* warning;
+};
+
+class Units : public ::testing::TestWithParam<UnitCase> {};
+
+TEST_P(Units, RectWidth)
+{
+    const UnitCase& c = GetParam();
+    const QByteArray body = QByteArray("<rect height='1' width='") + c.length + "'/>";
+    auto imported = import_svg(svg(body.constData(), "width='400' height='300'"));
+    auto rect = find_first<model::Rect>(top_layer(imported)->shapes);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_NEAR(rect->size.get().width(), c.user_units, 1e-9) << c.length;
+    EXPECT_EQ(imported.messages.join(u'|').toStdString(), c.warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, Units, ::testing::Values(
+    UnitCase{"10", 10, ""}, UnitCase{"10px", 10, ""}, UnitCase{"2in", 192, ""}, UnitCase{"1e2", 100, ""},
+    UnitCase{"1e2mm", 100 * 96 / 25.4, ""}, UnitCase{"3pt", 4, ""}, UnitCase{"1pc", 16, ""},
+    UnitCase{"2.54cm", 96, ""}, UnitCase{"5Q", 5, ""}, UnitCase{"50vw", 200, ""}, UnitCase{"10vmin", 30, ""},
+    UnitCase{"10vmax", 40, ""}, UnitCase{"50%", 50, ""},
+    UnitCase{"12em", 0, "W: Unknown length value 12em"}, UnitCase{"wide", 0, "W: Unknown length value wide"}
+));
+
+struct ViewBoxCase
+{
+    const char* root;
+    QVariantMap settings;
+    QSize size;
+    QVector2D scale;
+};
+
+class ViewBox : public ::testing::TestWithParam<ViewBoxCase> {};
+
+TEST_P(ViewBox, SizeAndScale)
+{
+    auto imported = import_svg(svg("", GetParam().root), QStringLiteral("a.svg"), GetParam().settings);
+    EXPECT_EQ(imported.comp()->size(), GetParam().size) << GetParam().root;
+    EXPECT_EQ(top_layer(imported)->transform->scale.get(), GetParam().scale) << GetParam().root;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, ViewBox, ::testing::Values(
+    ViewBoxCase{"width='100' height='50' viewBox='0 0 200 100'", {}, {100, 50}, {0.5, 0.5}},
+    ViewBoxCase{"width='100' height='50' viewBox='0 0 100 100'", {}, {100, 50}, {1, 0.5}},
+    ViewBoxCase{"width='100' height='50' viewBox='0 0 200 100'", {{QStringLiteral("forced_size"), QSize(400, 100)}},
+                {400, 100}, {1, 1}},
+    ViewBoxCase{"viewBox='0,0,30,20'", {}, {30, 20}, {1, 1}},
+    ViewBoxCase{"width='100' height='50' viewBox='0 0 200'", {}, {100, 50}, {1, 1}},
+    ViewBoxCase{"width='100' height='50' viewBox='0 0 0 10'", {}, {100, 50}, {1, 1}}
+));
+
+TEST(SvgStyle, PrecedenceAndDefaults)
+{
+    auto imported = import_svg(svg(
+        "<style>rect { fill: blue; stroke: red } #r { stroke-width: 3 }</style>"
+        "<rect id='r' width='10' height='10' style='fill:green;stroke-linecap:round' fill='yellow'/>"
+        "<circle r='5' fill='none' stroke='none'/>"
+        "<ellipse rx='5' ry='5'/>"));
+    const auto& shapes = top_layer(imported)->shapes;
+    ASSERT_EQ(shapes.size(), 3);
+    auto rect_group = qobject_cast<model::Group*>(shapes[0]);
+    auto fill = qobject_cast<model::Fill*>(rect_group->shapes[0]);
+    auto stroke = qobject_cast<model::Stroke*>(rect_group->shapes[1]);
+    ASSERT_TRUE(fill && stroke);
+    EXPECT_EQ(fill->color.get(), QColor(255, 255, 0));
+    EXPECT_EQ(stroke->color.get(), QColor(255, 0, 0));
+    EXPECT_EQ(stroke->width.get(), 3.f);
+    EXPECT_EQ(stroke->cap.get(), model::Stroke::RoundCap);
+
+    auto circle_group = qobject_cast<model::Group*>(shapes[1]);
+    ASSERT_EQ(circle_group->shapes.size(), 2);
+    EXPECT_FALSE(circle_group->shapes[0]->visible.get());
+
+    auto plain = qobject_cast<model::Group*>(shapes[2]);
+    ASSERT_EQ(plain->shapes.size(), 3);
+    EXPECT_EQ(qobject_cast<model::Fill*>(plain->shapes[0])->color.get(), QColor(0, 0, 0));
+    auto transparent = qobject_cast<model::Stroke*>(plain->shapes[1]);
+    EXPECT_EQ(transparent->color.get().alpha(), 0);
+    EXPECT_EQ(transparent->join.get(), model::Stroke::MiterJoin);
+    EXPECT_EQ(transparent->miter_limit.get(), 4.f);
+}
+
+TEST(SvgStyle, GroupOpacityAndCurrentColourAndRendering)
+{
+    auto imported = import_svg(svg(
+        "<g opacity='0.5' color='blue'><rect width='50' height='100' fill='currentColor'/></g>"
+        "<rect x='50' width='50' height='100' fill='#ff0000'/>"));
+    auto group = qobject_cast<model::Group*>(top_layer(imported)->shapes[0]);
+    EXPECT_FLOAT_EQ(group->opacity.get(), 0.5f);
+    auto inner = qobject_cast<model::Group*>(group->shapes[0]);
+    EXPECT_FLOAT_EQ(inner->opacity.get(), 1.f);
+    const QColor left = pixel(imported, 25, 50);
+    EXPECT_NEAR(left.blue(), 255, 2);
+    EXPECT_NEAR(left.red(), 128, 3);
+    EXPECT_EQ(pixel(imported, 75, 50), QColor(255, 0, 0));
+}
+
+TEST(SvgTransform, RotationAboutACentreAndViewBoxOrigin)
+{
+    auto imported = import_svg(svg("<g transform='rotate(90, 50, 50)'><rect x='40' y='0' width='20' height='10' fill='red'/></g>"));
+    auto group = qobject_cast<model::Group*>(top_layer(imported)->shapes[0]);
+    EXPECT_FLOAT_EQ(group->transform->rotation.get(), 90.f);
+    EXPECT_EQ(group->transform->anchor_point.get(), QPointF(50, 50));
+    EXPECT_EQ(pixel(imported, 95, 50), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(imported, 50, 5), QColor(255, 255, 255));
+
+    auto shifted = import_svg(svg("<rect x='10' y='10' width='10' height='10' fill='red'/>",
+                                  "width='20' height='20' viewBox='10 10 10 10'"));
+    EXPECT_EQ(pixel(shifted, 2, 2), QColor(255, 0, 0));
+}
+
+TEST(SvgTransform, Warnings)
+{
+    auto imported = import_svg(svg("<rect width='1' height='1' transform='matrix(1 0 0 1 5) Rotate(10) rotate()'/>"));
+    EXPECT_EQ(imported.messages, (QStringList{QStringLiteral("W: Wrong translation matrix"),
+                                              QStringLiteral("W: Unknown transformation Rotate"),
+                                              QStringLiteral("W: Missing transformation parameters")}));
+}
+
+TEST(SvgGradients, LinkedAndSingleStop)
+{
+    auto imported = import_svg(svg(
+        "<defs><linearGradient id='a'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>"
+        "<linearGradient id='b' xlink:href='#a' x1='0' y1='0' x2='100' y2='0' gradientUnits='userSpaceOnUse'/>"
+        "<linearGradient id='box' xlink:href='#a'/>"
+        "<linearGradient id='one'><stop offset='0' style='stop-color:#00ff00;stop-opacity:0.5'/></linearGradient></defs>"
+        "<rect width='100' height='50' fill='url(#b)'/><rect y='50' width='100' height='50' fill='url(#one)'/>"
+        "<circle r='1' fill='url(#missing)'/>"
+        "<rect x='10' y='20' width='30' height='40' fill='url(#box)'/>"));
+    const auto& shapes = top_layer(imported)->shapes;
+    auto fill = qobject_cast<model::Fill*>(qobject_cast<model::Group*>(shapes[0])->shapes[0]);
+    auto gradient = qobject_cast<model::Gradient*>(fill->use.get());
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(gradient->name.get(), QStringLiteral("b"));
+    EXPECT_EQ(gradient->end_point.get(), QPointF(100, 0));
+    auto single = qobject_cast<model::Fill*>(qobject_cast<model::Group*>(shapes[1])->shapes[0]);
+    auto named = qobject_cast<model::NamedColor*>(single->use.get());
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->color.get().alpha(), 128);
+    EXPECT_EQ(qobject_cast<model::Fill*>(qobject_cast<model::Group*>(shapes[2])->shapes[0])->use.get(), nullptr);
+    // Without gradientUnits the coordinates are fractions of the painted box, x2 defaulting to all of it.
+    auto boxed = qobject_cast<model::Gradient*>(
+        qobject_cast<model::Fill*>(qobject_cast<model::Group*>(shapes[3])->shapes[0])->use.get());
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(boxed->start_point.get(), QPointF(10, 20));
+    EXPECT_EQ(boxed->end_point.get(), QPointF(40, 20));
+    const QColor left = pixel(imported, 2, 25);
+    const QColor right = pixel(imported, 97, 25);
+    EXPECT_GT(left.red(), 230);
+    EXPECT_GT(right.blue(), 230);
+}
+
+TEST(SvgReferences, UseCopiesAndCutsCycles)
+{
+    auto imported = import_svg(svg(
+        "<defs><rect id='r' width='10' height='10' fill='red'/>"
+        "<g id='loop'><use xlink:href='#loop'/></g></defs>"
+        "<use xlink:href='#r' x='50' y='50'/><use xlink:href='#loop'/><use xlink:href='#nothing'/>"));
+    EXPECT_EQ(pixel(imported, 55, 55), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(imported, 5, 5), QColor(255, 255, 255));
+    EXPECT_TRUE(imported.messages.contains(QStringLiteral("W: `use` cycle through #loop was cut")))
+        << imported.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(imported.messages.contains(QStringLiteral("W: Missing reference #nothing")));
+}
+
+TEST(SvgReferences, DeepNestingAndFanOutAreCut)
+{
+    QByteArray deep;
+    for ( int i = 0; i < 2000; i++ )
+        deep += "<g>";
+    deep += "<rect width='1' height='1'/>";
+    for ( int i = 0; i < 2000; i++ )
+        deep += "</g>";
+    auto nested = import_svg(svg(deep.constData()));
+    ASSERT_TRUE(nested.ok);
+    EXPECT_EQ(nested.messages, QStringList{QStringLiteral("W: Elements nested deeper than 256 levels were left out")});
+
+    // Ten levels of ten references each would make ten billion shapes.
+    QByteArray fan = "<defs><rect id='l0' width='1' height='1'/>";
+    for ( int level = 1; level <= 10; level++ )
+    {
+        fan += "<g id='l" + QByteArray::number(level) + "'>";
+        for ( int i = 0; i < 10; i++ )
+            fan += "<use xlink:href='#l" + QByteArray::number(level - 1) + "'/>";
+        fan += "</g>";
+    }
+    fan += "</defs><use xlink:href='#l10'/>";
+    auto wide = import_svg(svg(fan.constData()));
+    ASSERT_TRUE(wide.ok);
+    EXPECT_EQ(wide.messages, QStringList{QStringLiteral("W: More than 200000 elements: the rest of the drawing was left out")});
+}
+
+TEST(SvgReferences, StarsAndClipPaths)
+{
+    auto imported = import_svg(svg(
+        "<path sodipodi:type='star' sodipodi:sides='5' sodipodi:cx='50' sodipodi:cy='50' sodipodi:r1='10' "
+        "sodipodi:r2='5' sodipodi:arg1='0' d='M 0 0 L 1 1'/>"
+        "<path sodipodi:type='star' sodipodi:sides='6' inkscape:flatsided='true' d='M 0 0 L 1 1'/>"
+        "<path sodipodi:type='star' inkscape:rounded='0.2' d='M 0 0 L 1 1'/>"
+        "<clipPath id='clip'><circle cx='50' cy='50' r='20'/></clipPath>"
+        "<rect width='100' height='100' fill='red' clip-path='url(#clip)'/>",
+        "width='100' height='100' xmlns:sodipodi='http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd'"));
+    const auto& shapes = top_layer(imported)->shapes;
+    ASSERT_EQ(shapes.size(), 4);
+    auto star = find_first<model::PolyStar>(qobject_cast<model::Group*>(shapes[0])->shapes);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->type.get(), model::PolyStar::Star);
+    EXPECT_FLOAT_EQ(star->angle.get(), 90);
+    EXPECT_EQ(star->points.get(), 5);
+    EXPECT_EQ(find_first<model::PolyStar>(qobject_cast<model::Group*>(shapes[1])->shapes)->type.get(),
+              model::PolyStar::Polygon);
+    EXPECT_EQ(find_first<model::PolyStar>(qobject_cast<model::Group*>(shapes[2])->shapes), nullptr);
+    auto masked = qobject_cast<model::Layer*>(shapes[3]);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->mask->mask.get(), model::MaskSettings::Alpha);
+    EXPECT_EQ(pixel(imported, 50, 50), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(imported, 10, 10), QColor(255, 255, 255));
+}
+
+TEST(SvgResources, NothingOutsideTheFolderIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir(QStringLiteral("art"));
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("outside.png"))));
+    ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("art/inside.png"))));
+    auto imported = import_svg(svg(
+        "<link rel='stylesheet' href='https://example.invalid/s.css'/>"
+        "<image href='inside.png' width='50' height='50'/>"
+        "<image xlink:href='../outside.png' width='10' height='10'/>"
+        "<image xlink:href='https://example.invalid/x.png' width='10' height='10'/>"),
+        dir.filePath(QStringLiteral("art/drawing.svg")));
+    ASSERT_TRUE(imported.ok);
+    EXPECT_EQ(imported.document->pending_assets().size(), 3u);
+    EXPECT_EQ(imported.messages.size(), 2) << imported.messages.join(u'\n').toStdString();
+    EXPECT_EQ(pixel(imported, 25, 25), QColor(255, 0, 0));
+
+    // Embedded data needs no file at all.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const QByteArray body = "<image x='10' y='10' width='20' height='20' href='data:image/png;base64," + png.toBase64() + "'/>";
+    auto embedded = import_svg(svg(body.constData()));
+    EXPECT_TRUE(embedded.messages.isEmpty()) << embedded.messages.join(u'\n').toStdString();
+    EXPECT_EQ(pixel(embedded, 20, 20), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(embedded, 35, 35), QColor(255, 255, 255));
+}
+
+TEST(SvgAnimation, AttributesBecomeKeyframesAndSetTheRange)
+{
+    auto imported = import_svg(svg(
+        "<circle id='c' cy='20' r='5'><animate attributeName='cx' values='0;50;100' begin='0.5s' dur='1s'/></circle>"
+        "<rect width='10' height='10'><animateTransform attributeName='transform' type='rotate' values='0 5 5;360 5 5' dur='2s'/></rect>"
+        "<g><animate attributeName='display' values='none;inline;none' dur='1s'/><rect width='1' height='1'/></g>"));
+    auto comp = imported.comp();
+    comp->fps.get();
+    const double fps = comp->fps.get();
+    auto ellipse = find_first<model::Ellipse>(top_layer(imported)->shapes);
+    ASSERT_EQ(ellipse->position.keyframe_count(), 3);
+    EXPECT_EQ(ellipse->position.get_at(fps), QPointF(50, 20));
+    auto rect_group = qobject_cast<model::Group*>(top_layer(imported)->shapes[1]);
+    EXPECT_EQ(rect_group->transform->rotation.keyframe_count(), 2);
+    auto display = qobject_cast<model::Group*>(top_layer(imported)->shapes[2]);
+    EXPECT_EQ(display->opacity.keyframe_count(), 3);
+    EXPECT_TRUE(display->visible.get());
+    EXPECT_FLOAT_EQ(comp->animation->first_frame.get(), 0);
+    EXPECT_FLOAT_EQ(comp->animation->last_frame.get(), float(qRound(2 * fps)));
+    EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
+
+    auto still = import_svg(svg("<rect width='1' height='1'/>"));
+    EXPECT_FLOAT_EQ(still.comp()->animation->last_frame.get(), 180);
+    EXPECT_EQ(still.document->undo_stack().count(), 0);
+}
+
+template<class T>
+std::vector<T*> find_all(const model::ShapeListProperty& shapes)
+{
+    std::vector<T*> out;
+    for ( model::ShapeElement* shape : shapes )
+    {
+        if ( auto found = qobject_cast<T*>(shape) )
+            out.push_back(found);
+        else if ( auto group = qobject_cast<model::Group*>(shape) )
+            for ( T* inner : find_all<T>(group->shapes) )
+                out.push_back(inner);
+    }
+    return out;
+}
+
+TEST(SvgText, RunsPositionsAndFonts)
+{
+    auto imported = import_svg(svg(
+        "<text x='10' y='20'>Hello</text>"
+        "<text>\n   two\n   lines \n</text>"
+        "<text xml:space='preserve'> a\n b</text>"
+        "<text font-size='larger' font-weight='bold' font-style='italic'><tspan x='1' y='2'>A</tspan>"
+        "<tspan x='3' y='4' font-size='larger' font-weight='bolder'>B</tspan></text>"
+        "<text font-size='2em'>E</text>"));
+    const auto texts = find_all<model::TextShape>(top_layer(imported)->shapes);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[0]->text.get(), QStringLiteral("Hello"));
+    EXPECT_EQ(texts[0]->position.get(), QPointF(10, 20));
+    EXPECT_EQ(texts[0]->font->family.get(), QStringLiteral("sans-serif"));
+    EXPECT_FLOAT_EQ(texts[0]->font->size.get(), 48);
+    EXPECT_EQ(texts[1]->text.get(), QStringLiteral("two lines "));
+    EXPECT_EQ(texts[2]->text.get(), QStringLiteral(" a\n b"));
+    EXPECT_EQ(texts[3]->position.get(), QPointF(1, 2));
+    // A relative size is inherited as written and applies again at each level.
+    EXPECT_FLOAT_EQ(texts[3]->font->size.get(), 192);
+    EXPECT_EQ(texts[4]->position.get(), QPointF(3, 4));
+    EXPECT_FLOAT_EQ(texts[4]->font->size.get(), 192);
+    EXPECT_TRUE(texts[3]->font->style.get().contains(QStringLiteral("Italic"))) << texts[3]->font->style.get().toStdString();
+    EXPECT_FLOAT_EQ(texts[5]->font->size.get(), 0);
+    EXPECT_EQ(imported.messages, QStringList{QStringLiteral("W: Unknown length value 2em")});
+}
+
+// Inputs the fuzz target found: each opens or fails cleanly and renders.
+TEST(SvgFuzzFindings, OpenAndRender)
+{
+    const QDir data(QStringLiteral(KV_TEST_DATA_DIR "/fuzz"));
+    const QStringList files = data.entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for ( const QString& name : files )
+    {
+        QFile file(data.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto imported = import_svg(file.readAll(), file.fileName());
+        if ( imported.ok )
+        {
+            EXPECT_FALSE(imported.comp()->render_image(0, QSize(16, 16)).isNull()) << name.toStdString();
+        }
+    }
+}
+
+TEST(SvgFuzzFindings, OutOfRangeCanvasAndTimes)
+{
+    auto imported = import_svg(svg("<rect width='1' height='1'><animate attributeName='x' values='0;1' dur='1e300s'/></rect>",
+                                   "width='1e300' height='5e9' viewBox='0 0 10 10'"));
+    ASSERT_TRUE(imported.ok);
+    EXPECT_EQ(imported.comp()->size(), QSize(512, 512));
+    EXPECT_EQ(imported.messages.size(), 2) << imported.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(imported.messages[0].startsWith(QStringLiteral("W: Canvas size")));
+}
+
+TEST(SvgAnimation, EachProblemIsReportedOnce)
+{
+    auto imported = import_svg(svg("<rect width='1' height='1'><animate attributeName='x' values='0;1' begin='2s'/></rect>"
+                                   "<g><animate attributeName='opacity' values='1'  dur='1s'/></g>"));
+    EXPECT_EQ(imported.messages, (QStringList{QStringLiteral("W: Invalid timings in `animate`"),
+                                              QStringLiteral("W: Not enough values in `animate`")}));
+}
+
+TEST(SvgMetadata, RdfWorkAndAnimationsInDefinitions)
+{
+    auto imported = import_svg(svg(
+        "<metadata><rdf:RDF><cc:Work><dc:creator><cc:Agent><dc:title>A</dc:title></cc:Agent></dc:creator>"
+        "<dc:description>D</dc:description><dc:subject><rdf:Bag><rdf:li>k1</rdf:li><rdf:li>k2</rdf:li></rdf:Bag>"
+        "</dc:subject></cc:Work></rdf:RDF></metadata>"
+        "<defs><animate xlink:href='#box' attributeName='width' values='1;5' dur='1s'/>"
+        "<animate href='#box' attributeName='height' values='1;5' dur='1s'/></defs>"
+        "<rect id='box' width='1' height='1'/>",
+        "width='10' height='10' xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+        "xmlns:cc='http://creativecommons.org/ns#' xmlns:dc='http://purl.org/dc/elements/1.1/'"));
+    const auto& info = imported.document->info();
+    EXPECT_EQ(info.author, QStringLiteral("A"));
+    EXPECT_EQ(info.description, QStringLiteral("D"));
+    EXPECT_EQ(info.keywords, (QStringList{QStringLiteral("k1"), QStringLiteral("k2")}));
+    auto rect = find_first<model::Rect>(top_layer(imported)->shapes);
+    // The width animation reaches the rect through its id; the height one names it without
+    // the link namespace and is not read, so the height keeps its static value.
+    ASSERT_EQ(rect->size.keyframe_count(), 2);
+    EXPECT_EQ(rect->size.get_at(imported.comp()->fps.get()), QSizeF(5, 1));
+    // Position joins x and y, which the rect does not have: no position keyframes.
+    EXPECT_EQ(rect->position.keyframe_count(), 0);
+}
+
+TEST(SvgMetadata, NamesAndLayers)
+{
+    auto imported = import_svg(svg(
+        "<g inkscape:groupmode='layer' inkscape:label='Sky'><g inkscape:groupmode='layer' id='inner'/></g>"
+        "<g><g inkscape:groupmode='layer'/></g>", "width='10' height='10' id='svg8'"));
+    auto top = top_layer(imported);
+    EXPECT_EQ(top->name.get(), QStringLiteral("svg8"));
+    auto sky = qobject_cast<model::Layer*>(top->shapes[0]);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->name.get(), QStringLiteral("Sky"));
+    EXPECT_NE(qobject_cast<model::Layer*>(sky->shapes[0]), nullptr);
+    auto plain = qobject_cast<model::Group*>(top->shapes[1]);
+    EXPECT_EQ(qobject_cast<model::Layer*>(plain), nullptr);
+    EXPECT_EQ(qobject_cast<model::Layer*>(plain->shapes[0]), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,309 @@
+// Table tests of the path data, style sheet and SMIL clock readers.
+#include <gtest/gtest.h>
+
+#include <QDomDocument>
+
+#include "editor/core/io/svg/animate_parser.hpp"
+#include "editor/core/io/svg/css_parser.hpp"
+#include "editor/core/io/svg/path_parser.hpp"
+
+using namespace kelvane;
+using io::svg::detail::AnimateParser;
+using io::svg::detail::CssParser;
+using io::svg::detail::CssStyleBlock;
+using io::svg::detail::PathDParser;
+
+namespace {
+
+// ---- Path data lexer
+
+struct LexCase
+{
+    const char* d;
+    const char* tokens; // numbers and letters separated by one blank
+};
+
+QString describe(const std::vector<PathDParser::Token>& tokens)
+{
+    QStringList parts;
+    for ( const auto& token : tokens )
+    {
+        if ( auto letter = std::get_if<char16_t>(&token) )
+            parts.push_back(QString(QChar(*letter)));
+        else
+            parts.push_back(QString::number(std::get<double>(token)));
+    }
+    return parts.join(u' ');
+}
+
+class PathLexer : public ::testing::TestWithParam<LexCase> {};
+
+TEST_P(PathLexer, Tokens)
+{
+    EXPECT_EQ(describe(PathDParser(QString::fromUtf8(GetParam().d)).tokens()).toStdString(), GetParam().tokens)
+        << GetParam().d;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PathLexer, ::testing::Values(
+    LexCase{"", ""},
+    LexCase{"   ,, ", ""},
+    LexCase{"M.5.5", "M 0.5 0.5"},
+    LexCase{"M 1e1-2", "M 10 -2"},
+    LexCase{"1-2", "1 -2"},
+    LexCase{"0.5.5", "0.5 0.5"},
+    LexCase{"1e-3", "0.001"},
+    LexCase{"10L", "10 L"},
+    LexCase{"M 0 0 L 20.", "M 0 0 L 20"},
+    LexCase{"#x 3", "3"},
+    // Arc flags are one character each, so minified arcs need no separators.
+    LexCase{"a1 1 0 00.5.5", "a 1 1 0 0 0 0.5 0.5"},
+    LexCase{"A2,2 0 1110,10", "A 2 2 0 1 1 10 10"},
+    LexCase{"a1 1 0 00.5.5 1 1 0 111 1", "a 1 1 0 0 0 0.5 0.5 1 1 0 1 1 1 1"},
+    LexCase{"M0 0 1110", "M 0 0 1110"}
+));
+
+// ---- Path data parser
+
+struct PathCase
+{
+    const char* d;
+    std::vector<std::vector<QPointF>> vertices;
+    std::vector<bool> closed;
+};
+
+class PathParser : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathParser, SubPathsAndVertices)
+{
+    const PathCase& c = GetParam();
+    const math::bezier::MultiBezier bez = PathDParser(QString::fromUtf8(c.d)).parse();
+    ASSERT_EQ(bez.size(), int(c.vertices.size())) << c.d;
+    for ( int i = 0; i < bez.size(); i++ )
+    {
+        ASSERT_EQ(bez.beziers()[i].size(), int(c.vertices[i].size())) << c.d << " sub-path " << i;
+        EXPECT_EQ(bez.beziers()[i].closed(), bool(c.closed[i])) << c.d;
+        for ( int j = 0; j < bez.beziers()[i].size(); j++ )
+        {
+            const QPointF p = bez.beziers()[i][j].pos;
+            EXPECT_NEAR(p.x(), c.vertices[i][j].x(), 1e-9) << c.d << " vertex " << j;
+            EXPECT_NEAR(p.y(), c.vertices[i][j].y(), 1e-9) << c.d << " vertex " << j;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PathParser, ::testing::Values(
+    PathCase{"", {}, {}},
+    PathCase{"M 10 10", {{{10, 10}}}, {false}},
+    PathCase{"M 0 0 M 5 5 L 6 6", {{{0, 0}}, {{5, 5}, {6, 6}}}, {false, false}},
+    PathCase{"M 0 0 L 10 0 L 10 10 Z l 5 5", {{{0, 0}, {10, 0}, {10, 10}}, {{0, 0}, {5, 5}}}, {true, false}},
+    PathCase{"M 0 0 L 10 0 Z 20 20", {{{0, 0}, {10, 0}}, {{0, 0}, {20, 20}}}, {true, false}},
+    PathCase{"10 20 30 40", {{{10, 20}, {30, 40}}}, {false}},
+    PathCase{"m 1 1 2 2 h 3 v -1", {{{1, 1}, {3, 3}, {6, 3}, {6, 2}}}, {false}},
+    PathCase{"M 0 0 H Z", {{{0, 0}}}, {false}},
+    PathCase{"M 0 0 L 10 10 X 20 20", {{{0, 0}, {10, 10}, {20, 20}}}, {false}},
+    PathCase{"M 0 0 C 1 2 3 4", {{{0, 0}, {0, 0}}}, {false}},
+    PathCase{"M 5 5 A 3 3 0 0 1 5 5", {{{5, 5}}}, {false}},
+    PathCase{"M 0 0 A 0 3 0 0 1 4 4", {{{0, 0}, {4, 4}}}, {false}},
+    PathCase{"M0 0a1 1 0 00.5.5", {{{0, 0}, {0.5, 0.5}}}, {false}}
+));
+
+TEST(PathParser, NumberListsNeedNoSeparators)
+{
+    EXPECT_EQ(PathDParser::numbers(QStringLiteral("-2.414-1.586")), (std::vector<double>{-2.414, -1.586}));
+    EXPECT_EQ(PathDParser::numbers(QStringLiteral("1.05 0 0 .85-20.429 78.57")),
+              (std::vector<double>{1.05, 0, 0, .85, -20.429, 78.57}));
+    EXPECT_EQ(PathDParser::numbers(QStringLiteral("1e2,3 ,, 4")), (std::vector<double>{100, 3, 4}));
+}
+
+TEST(PathParser, SmoothCommandsReflectTheControlPoint)
+{
+    const auto quad = PathDParser(QStringLiteral("M 0 0 Q 10 10 20 0 T 40 0")).parse();
+    ASSERT_EQ(quad.beziers()[0].size(), 3);
+    const auto& middle = quad.beziers()[0][1];
+    EXPECT_EQ(middle.type, math::bezier::Symmetrical);
+    EXPECT_EQ(middle.pos + (middle.pos - middle.tan_in), middle.tan_out);
+    // The reflected control point (30, -10) puts the second segment's first handle at 2/3 of it.
+    EXPECT_NEAR(middle.tan_out.x(), 20 + 2. / 3 * 10, 1e-9);
+    EXPECT_NEAR(middle.tan_out.y(), -2. / 3 * 10, 1e-9);
+
+    const auto cubic = PathDParser(QStringLiteral("M 0 0 C 0 10 10 10 10 0 S 20 -10 20 0")).parse();
+    EXPECT_EQ(cubic.beziers()[0][1].tan_out, QPointF(10, -10));
+}
+
+TEST(PathParser, ArcEndsExactlyOnItsEndPoint)
+{
+    const auto arc = PathDParser(QStringLiteral("M 0 0 A 5 5 0 0 1 10 0")).parse();
+    ASSERT_GE(arc.beziers()[0].size(), 2);
+    EXPECT_EQ(arc.beziers()[0].back().pos, QPointF(10, 0));
+    const QRectF box = arc.bounding_box();
+    EXPECT_NEAR(box.top(), -5, 1e-6);
+}
+
+// ---- Style sheets
+
+struct SelectorCase
+{
+    const char* css;
+    const char* element; // XML of one element
+    std::vector<int> matching_specificities;
+};
+
+class CssSelectors : public ::testing::TestWithParam<SelectorCase> {};
+
+TEST_P(CssSelectors, MatchAndSpecificity)
+{
+    const SelectorCase& c = GetParam();
+    std::vector<CssStyleBlock> blocks;
+    CssParser(blocks).parse(QString::fromUtf8(c.css));
+    CssParser::sort(blocks);
+    QDomDocument dom;
+    ASSERT_TRUE(dom.setContent(QByteArray(c.element)));
+    const QDomElement element = dom.documentElement();
+    QSet<QString> classes;
+    for ( const QString& cls : element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
+        classes.insert(cls);
+    std::vector<int> found;
+    for ( const auto& block : blocks )
+        if ( block.selector.match(element, classes) )
+            found.push_back(block.selector.specificity);
+    EXPECT_EQ(found, c.matching_specificities) << c.css;
+}
+
+INSTANTIATE_TEST_SUITE_P(Selectors, CssSelectors, ::testing::Values(
+    SelectorCase{"rect { fill: red }", "<rect/>", {1}},
+    SelectorCase{"* { fill: red }", "<rect/>", {0}},
+    SelectorCase{".a { fill: red }", "<rect class='a b'/>", {10}},
+    SelectorCase{".a.b { fill: red }", "<rect class='a'/>", {}},
+    SelectorCase{"#x.a.a { fill: red } rect.a { fill: blue }", "<rect id='x' class='a'/>", {11, 120}},
+    SelectorCase{"circle, rect#x, .c { fill: red }", "<rect id='x' class='c'/>", {10, 101}},
+    SelectorCase{"g rect { fill: red } rect { fill: blue }", "<rect/>", {1}},
+    SelectorCase{"rect:hover, rect { fill: red }", "<rect/>", {1}},
+    SelectorCase{"rect[x] { fill: red }", "<rect x='1'/>", {}},
+    SelectorCase{"/* rect { fill: red } */ .a { fill: blue }", "<rect class='a'/>", {10}},
+    SelectorCase{"@font-face { font-family: F } rect { fill: red }", "<rect/>", {1}},
+    SelectorCase{"@media print { rect { fill: red } } circle { fill: red }", "<circle/>", {1}}
+));
+
+TEST(CssParser, Declarations)
+{
+    std::vector<CssStyleBlock> blocks;
+    CssParser(blocks).parse(QStringLiteral(
+        ".a { fill : #f00 ; stroke:url(#g) ; 3d: x; font-family: 'A;B' ; stroke-width: 2 !important }"
+        "@font-face { src: url(\"f.ttf\"); font-family: Foo }"));
+    ASSERT_EQ(blocks.size(), 2u);
+    const auto& style = blocks[0].selector.at_rule.isEmpty() ? blocks[0].style : blocks[1].style;
+    EXPECT_EQ(style.at(QStringLiteral("fill")), QStringLiteral("#f00"));
+    EXPECT_EQ(style.at(QStringLiteral("stroke")), QStringLiteral("url(#g)"));
+    EXPECT_EQ(style.at(QStringLiteral("font-family")), QStringLiteral("'A;B'"));
+    EXPECT_EQ(style.at(QStringLiteral("stroke-width")), QStringLiteral("2"));
+    EXPECT_EQ(style.count(QStringLiteral("3d")), 0u);
+    const auto& font = blocks[0].selector.at_rule.isEmpty() ? blocks[1] : blocks[0];
+    EXPECT_EQ(font.selector.at_rule, QStringLiteral("@font-face"));
+    EXPECT_EQ(font.style.at(QStringLiteral("src")), QStringLiteral("url(\"f.ttf\")"));
+}
+
+// ---- SMIL clock values
+
+struct ClockCase
+{
+    const char* text;
+    double seconds;
+};
+
+class ClockValues : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockValues, Seconds)
+{
+    AnimateParser parser;
+    parser.fps = 30;
+    EXPECT_DOUBLE_EQ(parser.clock_to_frame(QString::fromUtf8(GetParam().text)), GetParam().seconds * 30) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ClockValues, ::testing::Values(
+    ClockCase{"500ms", 0.5}, ClockCase{"2min", 120}, ClockCase{"1h", 3600}, ClockCase{"0:00:02.5", 2.5},
+    ClockCase{"01:30", 90}, ClockCase{"1.5", 1.5}, ClockCase{"3s", 3}, ClockCase{"indefinite", 0},
+    ClockCase{" 2.25s ", 2.25}
+));
+
+// ---- SMIL animation elements
+
+struct AnimateCase
+{
+    const char* animation;
+    std::vector<double> times;
+    const char* warning;
+};
+
+class AnimateElements : public ::testing::TestWithParam<AnimateCase> {};
+
+TEST_P(AnimateElements, KeyframesOrWarning)
+{
+    const AnimateCase& c = GetParam();
+    QStringList warnings;
+    AnimateParser parser([&](const QString& text) { warnings.push_back(text); });
+    parser.fps = 30;
+    QDomDocument dom;
+    ASSERT_TRUE(dom.setContent(QByteArray("<rect x='0'>") + c.animation + "</rect>"));
+    const auto props = parser.parse_animated_properties(dom.documentElement());
+    std::vector<double> times;
+    for ( const auto& [name, prop] : props.properties )
+        for ( const auto& keyframe : prop.keyframes )
+            times.push_back(keyframe.time);
+    EXPECT_EQ(times, c.times) << c.animation;
+    EXPECT_EQ(warnings.join(u'|').toStdString(), c.warning) << c.animation;
+}
+
+INSTANTIATE_TEST_SUITE_P(Timing, AnimateElements, ::testing::Values(
+    AnimateCase{"<animate attributeName='x' values='0;10' dur='2s'/>", {0, 60}, ""},
+    AnimateCase{"<animate attributeName='x' values='0;10;' begin='1s' end='3s'/>", {30, 90}, ""},
+    AnimateCase{"<animate attributeName='x' values='0;5;10' dur='2s'/>", {0, 30, 60}, ""},
+    AnimateCase{"<animate attributeName='x' values='0;5;10' keyTimes='0;0.25;1' dur='2s'/>", {0, 15, 60}, ""},
+    AnimateCase{"<animate attributeName='x' values='0;5;10' keyTimes='0;1' dur='2s'/>", {},
+                "`keyTimes` (2) and `values` (3) mismatch"},
+    AnimateCase{"<animate attributeName='x' values='0;5;10' calcMode='spline' dur='2s'/>", {}, "Missing `keySplines`"},
+    AnimateCase{"<animate attributeName='x' values='0;5;10' calcMode='spline' keySplines='0 0 1 1' dur='2s'/>", {},
+                "Wrong number of `keySplines` values"},
+    AnimateCase{"<animate attributeName='x' values='0;5;10' calcMode='spline' keySplines='0 0 1 1; 0 0 1' dur='2s'/>", {},
+                "Invalid value for `keySplines`"},
+    AnimateCase{"<animate attributeName='x' values='0' dur='2s'/>", {}, "Not enough values in `animate`"},
+    AnimateCase{"<animate attributeName='x' values='0 1;2' dur='2s'/>", {}, "Mismatching `values` in `animate`"},
+    AnimateCase{"<animate attributeName='x' values='0;1' begin='2s'/>", {}, "Invalid timings in `animate`"},
+    AnimateCase{"<animate attributeName='y' to='3' dur='1s'/>", {}, "Missing `from` in `animate`"},
+    AnimateCase{"<animate attributeName='x' from='1 2' by='3' dur='1s'/>", {}, "Mismatching `by` and `from` in `animate`"},
+    AnimateCase{"<animate attributeName='x' from='1' dur='1s'/>", {}, "Missing `to` or `by` in `animate`"},
+    AnimateCase{"<animate attributeName='d' values='M0 0 L1 1 M 2 2 L 3 3;M0 0 L 2 2' dur='1s'/>", {},
+                "Can only load animated `d` if each keyframe has exactly 1 path"},
+    AnimateCase{"<animate attributeName='x' values='0;1' dur='1s'/><animate attributeName='x' values='0;1' dur='1s'/>",
+                {0, 30}, "Multiple `animate` for the same property"},
+    AnimateCase{"<animateMotion dur='1s'/>", {}, "Missing path for animateMotion"},
+    AnimateCase{"<animateMotion dur='1s' rotate='45' path='M 0 0 L 10 0'/>", {0, 30},
+                "The only supported values for animateMotion.rotate are auto or 0"},
+    AnimateCase{"<animateMotion dur='1s' rotate='360' path='M 0 0 L 10 0 20 0 M 5 5 L 6 6 7 7'/>", {0, 6, 12, 18, 24, 30}, ""}
+));
+
+TEST(AnimateElements, SplinesAndHoldTransitions)
+{
+    AnimateParser parser;
+    QDomDocument dom;
+    ASSERT_TRUE(dom.setContent(QByteArray(
+        "<rect><animate attributeName='x' values='0;5;10' calcMode='spline' keySplines='0.1 0.2 0.3 0.4; 0 0 1 1' dur='1s'/>"
+        "<animate attributeName='fill' values='red;blue' calcMode='discrete' dur='1s'/>"
+        "<animate attributeName='y' from='1 2' by='3 4' dur='1s'/></rect>")));
+    const auto props = parser.parse_animated_properties(dom.documentElement());
+    const auto& x = props.properties.at(QStringLiteral("x")).keyframes;
+    ASSERT_EQ(x.size(), 3u);
+    EXPECT_EQ(x[0].transition.before(), QPointF(0.1, 0.2));
+    EXPECT_EQ(x[0].transition.after(), QPointF(0.3, 0.4));
+    EXPECT_EQ(x[2].transition.before(), QPointF(0, 0));
+    const auto& fill = props.properties.at(QStringLiteral("fill")).keyframes;
+    ASSERT_EQ(fill.size(), 2u);
+    EXPECT_TRUE(fill[0].transition.hold());
+    EXPECT_EQ(fill[1].value.color(), QColor(0, 0, 255));
+    const auto& y = props.properties.at(QStringLiteral("y")).keyframes;
+    ASSERT_EQ(y.size(), 2u);
+    EXPECT_EQ(y[1].value.vector(), (std::vector<double>{4, 6}));
+    EXPECT_TRUE(parser.has_time_range);
+    EXPECT_DOUBLE_EQ(parser.max_time, 60);
+}
+
+} // namespace

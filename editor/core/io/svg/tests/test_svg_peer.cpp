@@ -1,0 +1,159 @@
+// Real icon theme files nobody here wrote: every one imports, and our rendering is compared
+// with librsvg's rendering of the same file.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "editor/core/model/shapes/composition.hpp"
+
+#include "svg_fixture.hpp"
+
+using namespace kelvane;
+
+namespace {
+
+/// Pixels are 0 to 255 per channel; a file passes when its mean absolute difference of
+/// premultiplied RGBA, over the whole image, is at most this.
+constexpr double tolerance = 4.0;
+constexpr int image_side = 48;
+
+QStringList theme_files()
+{
+    QStringList files;
+    for ( const char* folder : {"/usr/share/icons/Adwaita", "/usr/share/icons/hicolor",
+                                "/usr/share/icons/breeze/apps/48", "/usr/share/icons/breeze/places/64"} )
+    {
+        QDirIterator it(QString::fromLatin1(folder), {QStringLiteral("*.svg"), QStringLiteral("*.svgz")},
+                        QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while ( it.hasNext() )
+            files.push_back(it.next());
+    }
+    files.sort();
+    return files;
+}
+
+struct PeerRender
+{
+    std::unique_ptr<QProcess> process;
+    QString file;
+    QString output;
+};
+
+TEST(SvgPeer, IconThemesRenderCloseToLibrsvg)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const QStringList files = theme_files();
+    if ( files.isEmpty() )
+        GTEST_SKIP() << "no icon theme is installed (adwaita-icon-theme, breeze-icon-theme)";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    // librsvg renders in a few parallel processes while we import and render here.
+    std::vector<PeerRender> running;
+    std::map<QString, QString> peer_images;
+    int next = 0;
+    auto start_more = [&] {
+        while ( running.size() < 4 && next < files.size() )
+        {
+            PeerRender job;
+            job.file = files[next];
+            job.output = dir.filePath(QString::number(next) + QStringLiteral(".png"));
+            job.process = std::make_unique<QProcess>();
+            job.process->start(rsvg, {QStringLiteral("-w"), QString::number(image_side), QStringLiteral("-h"),
+                                      QString::number(image_side), QStringLiteral("-o"), job.output, job.file});
+            running.push_back(std::move(job));
+            next++;
+        }
+    };
+    start_more();
+    while ( !running.empty() )
+    {
+        running.front().process->waitForFinished(60000);
+        peer_images[running.front().file] = running.front().output;
+        running.erase(running.begin());
+        start_more();
+    }
+
+    int compared = 0;
+    int passed = 0;
+    int peer_failed = 0;
+    QFile report(QStringLiteral(KV_BINARY_DIR "/svg_peer_report.txt"));
+    report.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QTextStream out(&report);
+    for ( const QString& path : files )
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        auto imported = svg_test::import_svg(file.readAll(), path);
+        ASSERT_TRUE(imported.ok) << path.toStdString() << imported.messages.join(u'\n').toStdString();
+        const QImage ours = imported.comp()->render_image(0, QSize(image_side, image_side), Qt::transparent);
+        const QImage theirs(peer_images[path]);
+        if ( theirs.isNull() )
+        {
+            peer_failed++;
+            continue;
+        }
+        compared++;
+        const double difference = svg_test::image_difference(ours, theirs);
+        if ( difference <= tolerance )
+            passed++;
+        else
+            out << difference << ' ' << path << '\n';
+    }
+    out << "compared " << compared << " passed " << passed << " peer could not render " << peer_failed << '\n';
+    std::cout << "SVG peer comparison: " << passed << " of " << compared << " files within " << tolerance
+              << " (report in " << report.fileName().toStdString() << ")\n";
+    // 1004 of 1068 pass here; the floor leaves room for font and rasteriser differences.
+    EXPECT_GE(double(passed) / compared, 0.85);
+}
+
+QImage render_with_rsvg(const QString& rsvg, const QString& file, const QString& output)
+{
+    QProcess process;
+    process.start(rsvg, {QStringLiteral("-w"), QString::number(image_side), QStringLiteral("-h"),
+                         QString::number(image_side), QStringLiteral("-o"), output, file});
+    process.waitForFinished(60000);
+    return QImage(output);
+}
+
+// Animated spinners from an npm package: every one loads its SMIL animation. librsvg's still
+// rendering shows the values without animation, which is our first frame only for spinners
+// whose animations start later or start from those values.
+TEST(SvgPeer, AnimatedSpinners)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir data(QStringLiteral(KV_TEST_DATA_DIR "/spinners"));
+    const QStringList files = data.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    int still_matches = 0;
+    for ( const QString& name : files )
+    {
+        QFile file(data.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto imported = svg_test::import_svg(file.readAll(), file.fileName());
+        ASSERT_TRUE(imported.ok) << name.toStdString();
+        model::Composition* comp = imported.comp();
+        EXPECT_NE(comp->animation->last_frame.get(), 180.f) << name.toStdString() << " has no animation";
+        const QImage ours = comp->render_image(0, QSize(image_side, image_side), Qt::transparent);
+        const QImage theirs = render_with_rsvg(rsvg, file.fileName(), dir.filePath(name + QStringLiteral(".png")));
+        if ( svg_test::image_difference(ours, theirs) <= tolerance )
+            still_matches++;
+    }
+    std::cout << "SVG spinners: " << still_matches << " of " << files.size()
+              << " first frames within " << tolerance << " of librsvg's still rendering\n";
+    EXPECT_GE(still_matches * 2, int(files.size()));
+}
+
+} // namespace
