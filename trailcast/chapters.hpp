@@ -13,11 +13,19 @@ namespace trailcast {
 
 // Name families: GH and GX count chapters from 1; GF, GB and GP have a first chapter with
 // its own name (GPFR, GPBK, GOPR) as chapter 0.
-enum class ChapterFamily { GH, GX, GF, GB, GP };
+enum class ChapterFamily
+{
+    GH,
+    GX,
+    GF,
+    GB,
+    GP
+};
 
-struct OpenedChapter {
-  std::string path;
-  std::unique_ptr<Mp4Source> source;
+struct OpenedChapter
+{
+    std::string path;
+    std::unique_ptr<Mp4Source> source;
 };
 
 bool file_exists(const std::string& path);
@@ -38,4 +46,4 @@ std::vector<std::string> get_related_filenames(const std::string& path, bool sin
 std::vector<OpenedChapter> filter_and_open_mp4s(const std::vector<std::string>& paths,
                                                 const std::string& path, size_t index);
 
-}  // namespace trailcast
+} // namespace trailcast

@@ -8,12 +8,13 @@
 
 namespace trailcast {
 
-class FatalError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+class FatalError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Formats the message (printf style) and ends the run with it.
 [[noreturn]] void exit_with_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace trailcast
+} // namespace trailcast

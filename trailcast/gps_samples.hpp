@@ -12,10 +12,11 @@
 namespace trailcast {
 
 // Running means of the first five values of the samples since the last written point.
-struct PointAccumulator {
-  double mean[5] = {};  // latitude, longitude, altitude, 2D speed, 3D speed
-  uint32_t count = 0;
-  double last_time = 0;  // of the last written point
+struct PointAccumulator
+{
+    double mean[5] = {}; // latitude, longitude, altitude, 2D speed, 3D speed
+    uint32_t count = 0;
+    double last_time = 0; // of the last written point
 };
 
 // Value of the next "GPSF" item; -1 when there is none.
@@ -43,4 +44,4 @@ bool add_sample(PointAccumulator& acc, const double* values, double time, std::F
 // buffer is the payload buffer reused from one payload (and chapter) to the next.
 uint64_t process_chapter(Mp4Source* source, std::FILE* out, std::unique_ptr<Payload>& buffer);
 
-}  // namespace trailcast
+} // namespace trailcast

@@ -19,4 +19,4 @@ std::optional<std::string> filename_from_filename(const std::string& path,
                                                   const std::string& old_extension,
                                                   const std::string& new_extension);
 
-}  // namespace trailcast
+} // namespace trailcast

@@ -1,3 +1,6 @@
 #include "trailcast/trailcast_app.hpp"
 
-int main(int argc, char** argv) { return trailcast::run(argc, argv); }
+int main(int argc, char** argv)
+{
+    return trailcast::run(argc, argv);
+}

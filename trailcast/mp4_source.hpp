@@ -12,37 +12,39 @@
 
 namespace trailcast {
 
-struct ChunkMapEntry {
-  uint32_t first_chunk = 0;  // 1-based
-  uint32_t samples_per_chunk = 0;
-  uint32_t description_index = 0;
+struct ChunkMapEntry
+{
+    uint32_t first_chunk = 0; // 1-based
+    uint32_t samples_per_chunk = 0;
+    uint32_t description_index = 0;
 };
 
-struct Mp4Source {
-  Mp4Source() = default;
-  Mp4Source(const Mp4Source&) = delete;
-  Mp4Source& operator=(const Mp4Source&) = delete;
-  ~Mp4Source();
+struct Mp4Source
+{
+    Mp4Source() = default;
+    Mp4Source(const Mp4Source&) = delete;
+    Mp4Source& operator=(const Mp4Source&) = delete;
+    ~Mp4Source();
 
-  std::vector<uint32_t> payload_sizes;
-  uint32_t size_count = 0;
-  std::vector<uint64_t> payload_offsets;
-  std::vector<ChunkMapEntry> chunk_map;
-  uint32_t chunk_map_count = 0;  // 0 once the offsets have been expanded
-  uint32_t payload_count = 0;
-  double telemetry_duration = 0;  // seconds
-  uint32_t creation_time = 0;     // seconds since 1970 (modulo 2^32)
-  uint32_t media_time_scale = 0;
-  uint32_t media_duration = 0;
-  uint32_t track_time_scale = 0;
-  uint32_t track_duration = 0;
-  double sample_duration = 0;  // mean, in track time-scale units
-  uint64_t total_samples = 0;  // sum of the time-to-sample counts
-  std::FILE* file = nullptr;
-  uint64_t file_size = 0;
-  uint64_t file_position = 0;
-  bool has_sizes = false;
-  bool has_offsets = false;
+    std::vector<uint32_t> payload_sizes;
+    uint32_t size_count = 0;
+    std::vector<uint64_t> payload_offsets;
+    std::vector<ChunkMapEntry> chunk_map;
+    uint32_t chunk_map_count = 0; // 0 once the offsets have been expanded
+    uint32_t payload_count = 0;
+    double telemetry_duration = 0; // seconds
+    uint32_t creation_time = 0;    // seconds since 1970 (modulo 2^32)
+    uint32_t media_time_scale = 0;
+    uint32_t media_duration = 0;
+    uint32_t track_time_scale = 0;
+    uint32_t track_duration = 0;
+    double sample_duration = 0; // mean, in track time-scale units
+    uint64_t total_samples = 0; // sum of the time-to-sample counts
+    std::FILE* file = nullptr;
+    uint64_t file_size = 0;
+    uint64_t file_position = 0;
+    bool has_sizes = false;
+    bool has_offsets = false;
 };
 
 using Payload = std::vector<uint8_t>;
@@ -64,4 +66,4 @@ float GetDuration(const Mp4Source* source);
 void FreePayload(std::unique_ptr<Payload> buffer);
 void CloseSource(std::unique_ptr<Mp4Source> source);
 
-}  // namespace trailcast
+} // namespace trailcast

@@ -7,25 +7,26 @@
 
 namespace trailcast {
 
-class OutputFile {
- public:
-  OutputFile() = default;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  // Removes the temporary file unless commit succeeded.
-  ~OutputFile();
+class OutputFile
+{
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Removes the temporary file unless commit succeeded.
+    ~OutputFile();
 
-  bool create(const std::string& final_path);
-  std::FILE* file() const { return file_; }
-  // Closes the file and moves it to the final path; false when writing failed.
-  bool commit();
+    bool create(const std::string& final_path);
+    std::FILE* file() const { return file_; }
+    // Closes the file and moves it to the final path; false when writing failed.
+    bool commit();
 
- private:
-  void discard();
+private:
+    void discard();
 
-  std::string final_path_;
-  std::string temporary_path_;
-  std::FILE* file_ = nullptr;
+    std::string final_path_;
+    std::string temporary_path_;
+    std::FILE* file_ = nullptr;
 };
 
-}  // namespace trailcast
+} // namespace trailcast

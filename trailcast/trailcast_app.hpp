@@ -6,4 +6,4 @@ namespace trailcast {
 // Runs the program on its command line; returns the process status (0 or -1).
 int run(int argc, const char* const* argv);
 
-}  // namespace trailcast
+} // namespace trailcast

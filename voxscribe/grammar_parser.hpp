@@ -14,7 +14,8 @@
 
 namespace grammar_parser {
 
-struct parse_state {
+struct parse_state
+{
     std::map<std::string, std::uint32_t> symbol_ids;
     std::vector<std::vector<whisper_grammar_element>> rules;
 
@@ -36,7 +37,8 @@ std::pair<std::uint32_t, const char*> parse_char(const char* src);
 std::pair<std::uint32_t, const char*> decode_utf8(const char* src);
 std::uint32_t get_symbol_id(parse_state& state, const char* src, std::size_t len);
 std::uint32_t generate_symbol_id(parse_state& state, const std::string& base_name);
-void add_rule(parse_state& state, std::uint32_t rule_id, const std::vector<whisper_grammar_element>& rule);
+void add_rule(parse_state& state, std::uint32_t rule_id,
+              const std::vector<whisper_grammar_element>& rule);
 const char* parse_alternates(parse_state& state, const char* src, const std::string& rule_name,
                              std::uint32_t rule_id, bool is_nested);
 const char* parse_sequence(parse_state& state, const char* src, const std::string& rule_name,
@@ -47,4 +49,4 @@ const char* parse_sequence(parse_state& state, const char* src, const std::strin
 // recursion, which would recurse without end while decoding). Empty when the grammar is fine.
 std::optional<std::string> find_unusable_rule(const parse_state& state);
 
-}  // namespace grammar_parser
+} // namespace grammar_parser

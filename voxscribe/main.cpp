@@ -16,22 +16,28 @@ namespace {
 // The speech library is compiled for x86-64-v3 (AVX2, FMA, F16C, BMI2). On an older
 // processor its first vector instruction would kill the process without a word, possibly
 // already in a static initialiser: so the check runs before every other initialiser.
-__attribute__((constructor(101))) void refuse_processor_without_x86_64_v3() {
+__attribute__((constructor(101))) void refuse_processor_without_x86_64_v3()
+{
 #if defined(__x86_64__) && defined(KV_WHISPER_NEEDS_X86_64_V3)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("x86-64-v3")) return;
-    std::fprintf(stderr,
-                 "error: this processor lacks the x86-64-v3 instructions (AVX2, FMA, F16C, BMI2) that the "
-                 "speech library is built for\n");
+    if ( __builtin_cpu_supports("x86-64-v3") )
+        return;
+    std::fprintf(
+        stderr,
+        "error: this processor lacks the x86-64-v3 instructions (AVX2, FMA, F16C, BMI2) that the "
+        "speech library is built for\n");
     std::_Exit(10);
 #endif
 }
 
 // Removes inputs that cannot be opened, reporting each; "-" (standard input) always stays.
-void drop_missing_inputs(whisper_params& params) {
+void drop_missing_inputs(whisper_params& params)
+{
     std::vector<std::string> kept;
-    for (const std::string& name : params.input_files) {
-        if (name != "-" && !is_file_exist(name.c_str())) {
+    for ( const std::string& name : params.input_files )
+    {
+        if ( name != "-" && !is_file_exist(name.c_str()) )
+        {
             std::fprintf(stderr, "error: input file not found '%s'\n", name.c_str());
             continue;
         }
@@ -42,45 +48,60 @@ void drop_missing_inputs(whisper_params& params) {
 
 // Values the speech library cannot work with: it would divide by zero, never finish or read
 // before the audio.
-bool counts_are_usable(const whisper_params& params) {
-    if (params.n_threads < 1) {
-        std::fprintf(stderr, "error: the number of threads must be at least 1 (got %d)\n", params.n_threads);
+bool counts_are_usable(const whisper_params& params)
+{
+    if ( params.n_threads < 1 )
+    {
+        std::fprintf(stderr, "error: the number of threads must be at least 1 (got %d)\n",
+                     params.n_threads);
         return false;
     }
-    if (params.offset_t_ms < 0) {
-        std::fprintf(stderr, "error: the time offset must not be negative (got %d)\n", params.offset_t_ms);
+    if ( params.offset_t_ms < 0 )
+    {
+        std::fprintf(stderr, "error: the time offset must not be negative (got %d)\n",
+                     params.offset_t_ms);
         return false;
     }
-    if (params.n_processors < 1) {
-        std::fprintf(stderr, "error: the number of processors must be at least 1 (got %d)\n", params.n_processors);
+    if ( params.n_processors < 1 )
+    {
+        std::fprintf(stderr, "error: the number of processors must be at least 1 (got %d)\n",
+                     params.n_processors);
         return false;
     }
     return true;
 }
 
 // The speech library compiles the suppression expression itself and does not expect it to fail.
-bool suppress_regex_is_valid(const whisper_params& params) {
-    if (params.suppress_regex.empty()) return true;
-    try {
+bool suppress_regex_is_valid(const whisper_params& params)
+{
+    if ( params.suppress_regex.empty() )
+        return true;
+    try
+    {
         std::regex re(params.suppress_regex);
         return true;
-    } catch (const std::regex_error& err) {
-        std::fprintf(stderr, "error: invalid regular expression '%s': %s\n", params.suppress_regex.c_str(),
-                     err.what());
+    }
+    catch ( const std::regex_error& err )
+    {
+        std::fprintf(stderr, "error: invalid regular expression '%s': %s\n",
+                     params.suppress_regex.c_str(), err.what());
         return false;
     }
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // A reader that goes away (voxscribe ... | head) must not end the run before the
     // transcripts are written: writes to it fail instead, and live printing stops.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args;
-    if (!expand_response_file(argc, argv, args)) return 1;
+    if ( !expand_response_file(argc, argv, args) )
+        return 1;
     std::vector<char*> arg_pointers;
-    for (std::string& arg : args) arg_pointers.push_back(arg.data());
+    for ( std::string& arg : args )
+        arg_pointers.push_back(arg.data());
     arg_pointers.push_back(nullptr);
     const int n_args = static_cast<int>(args.size());
     char** arg_values = arg_pointers.data();
@@ -89,25 +110,32 @@ int main(int argc, char** argv) {
     whisper_params_parse(n_args, arg_values, params);
 
     drop_missing_inputs(params);
-    if (params.input_files.empty()) {
+    if ( params.input_files.empty() )
+    {
         std::fprintf(stderr, "error: no input files specified\n");
         whisper_print_usage(n_args, arg_values, params);
         return 2;
     }
-    if (params.language != "auto" && whisper_lang_id(params.language.c_str()) == -1) {
+    if ( params.language != "auto" && whisper_lang_id(params.language.c_str()) == -1 )
+    {
         std::fprintf(stderr, "error: unknown language '%s'\n", params.language.c_str());
         whisper_print_usage(n_args, arg_values, params);
         return usage_error_status;
     }
-    if (params.diarize && params.tinydiarize) {
+    if ( params.diarize && params.tinydiarize )
+    {
         std::fprintf(stderr, "error: cannot use both --diarize and --tinydiarize\n");
         whisper_print_usage(n_args, arg_values, params);
         return usage_error_status;
     }
-    if (!counts_are_usable(params) || !suppress_regex_is_valid(params)) return usage_error_status;
-    try {
+    if ( !counts_are_usable(params) || !suppress_regex_is_valid(params) )
+        return usage_error_status;
+    try
+    {
         return run_transcription(params, arg_values[0]);
-    } catch (const std::exception& err) {
+    }
+    catch ( const std::exception& err )
+    {
         // The speech library reports some failures by throwing.
         std::fprintf(stderr, "error: %s\n", err.what());
         std::fprintf(stderr, "%s: failed to process audio\n", arg_values[0]);

@@ -7,7 +7,8 @@
 #include <string>
 
 // The text decoder's size, which the alignment-heads presets index into.
-struct model_shape {
+struct model_shape
+{
     int n_text_layer = 0;
     int n_text_head = 0;
 };

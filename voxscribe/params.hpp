@@ -6,7 +6,8 @@
 
 #include "voxscribe/grammar_parser.hpp"
 
-struct whisper_params {
+struct whisper_params
+{
     int n_threads;
     int n_processors = 1;
     int offset_t_ms = 0;

@@ -11,7 +11,8 @@ struct whisper_context;
 struct whisper_state;
 
 // The record the new-segment and progress callbacks receive.
-struct segment_callback_data {
+struct segment_callback_data
+{
     const whisper_params* params;
     const std::vector<std::vector<float>>* pcmf32s;
     int progress_prev = 0;
@@ -30,14 +31,17 @@ int token_color_index(float p);
 int dtw_preset(const std::string& name);
 
 // The smallest text decoder (layers, heads per layer) whose attention heads a preset names.
-struct dtw_preset_size {
+struct dtw_preset_size
+{
     int n_text_layer;
     int n_text_head;
 };
 dtw_preset_size dtw_preset_needs(int preset);
 
-void whisper_print_segment_callback(whisper_context* ctx, whisper_state* state, int n_new, void* user_data);
-void whisper_print_progress_callback(whisper_context* ctx, whisper_state* state, int progress, void* user_data);
+void whisper_print_segment_callback(whisper_context* ctx, whisper_state* state, int n_new,
+                                    void* user_data);
+void whisper_print_progress_callback(whisper_context* ctx, whisper_state* state, int progress,
+                                     void* user_data);
 
 // Runs everything after the command-line checks; returns the process status.
 int run_transcription(whisper_params& params, const char* program_name);

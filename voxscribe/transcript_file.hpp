@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <string>
 
-class transcript_file {
+class transcript_file
+{
 public:
     // Creates the temporary file; check is_open().
     explicit transcript_file(std::string path);

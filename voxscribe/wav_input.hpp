@@ -21,5 +21,5 @@ std::int64_t timestamp_to_sample(std::int64_t t, int n_samples, int whisper_samp
 
 // "0" or "1" for the channel with clearly more energy between t0 and t1, else "?"; unless
 // id_only, wrapped as "(speaker N)". The lists are read, not copied.
-std::string estimate_diarization_speaker(const std::vector<std::vector<float>>& pcmf32s, std::int64_t t0,
-                                         std::int64_t t1, bool id_only = false);
+std::string estimate_diarization_speaker(const std::vector<std::vector<float>>& pcmf32s,
+                                         std::int64_t t0, std::int64_t t1, bool id_only = false);

@@ -7,7 +7,8 @@
 #include "voxscribe/wav_input.hpp"
 #include "whisper.h"
 
-std::string to_timestamp(std::int64_t t, bool comma) {
+std::string to_timestamp(std::int64_t t, bool comma)
+{
     std::int64_t msec = t * 10;
     std::int64_t hr = msec / (1000 * 60 * 60);
     msec -= hr * (1000 * 60 * 60);
@@ -16,41 +17,51 @@ std::string to_timestamp(std::int64_t t, bool comma) {
     std::int64_t sec = msec / 1000;
     msec -= sec * 1000;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d%s%03d", int(hr), int(min), int(sec), comma ? "," : ".",
-                  int(msec));
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d%s%03d", int(hr), int(min), int(sec),
+                  comma ? "," : ".", int(msec));
     return buf;
 }
 
-std::string format_number(double value) {
+std::string format_number(double value)
+{
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", value);
     return buf;
 }
 
-std::string escape_csv_quotes(const std::string& text) {
+std::string escape_csv_quotes(const std::string& text)
+{
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        if (c == '"') out += '"';
+    for ( char c : text )
+    {
+        if ( c == '"' )
+            out += '"';
         out += c;
     }
     return out;
 }
 
-void replace_all(std::string& text, const std::string& search, const std::string& replacement) {
-    if (search.empty()) return;
-    for (std::size_t pos = 0; (pos = text.find(search, pos)) != std::string::npos;) {
+void replace_all(std::string& text, const std::string& search, const std::string& replacement)
+{
+    if ( search.empty() )
+        return;
+    for ( std::size_t pos = 0; (pos = text.find(search, pos)) != std::string::npos; )
+    {
         text.replace(pos, search.size(), replacement);
         pos += replacement.size();
     }
 }
 
-bool marks_speakers(const whisper_params& params, const stereo_channels& pcmf32s) {
+bool marks_speakers(const whisper_params& params, const stereo_channels& pcmf32s)
+{
     return params.diarize && pcmf32s.size() == 2;
 }
 
-bool open_transcript(transcript_file& file, const char* writer) {
-    if (!file.is_open()) {
+bool open_transcript(transcript_file& file, const char* writer)
+{
+    if ( !file.is_open() )
+    {
         std::fprintf(stderr, "%s: failed to open '%s' for writing\n", writer, file.path().c_str());
         return false;
     }
@@ -58,28 +69,35 @@ bool open_transcript(transcript_file& file, const char* writer) {
     return true;
 }
 
-bool finish_transcript(transcript_file& file, const char* writer) {
-    if (file.commit()) return true;
+bool finish_transcript(transcript_file& file, const char* writer)
+{
+    if ( file.commit() )
+        return true;
     std::fprintf(stderr, "%s: failed to write '%s'\n", writer, file.path().c_str());
     return false;
 }
 
 namespace {
 
-std::string speaker_mark(whisper_context* ctx, int i, const whisper_params& params, const stereo_channels& pcmf32s,
-                         bool id_only) {
-    if (!marks_speakers(params, pcmf32s)) return "";
+std::string speaker_mark(whisper_context* ctx, int i, const whisper_params& params,
+                         const stereo_channels& pcmf32s, bool id_only)
+{
+    if ( !marks_speakers(params, pcmf32s) )
+        return "";
     return estimate_diarization_speaker(pcmf32s, whisper_full_get_segment_t0(ctx, i),
                                         whisper_full_get_segment_t1(ctx, i), id_only);
 }
 
-}  // namespace
+} // namespace
 
 void output_txt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s) {
+                const stereo_channels& pcmf32s)
+{
     transcript_file out(fname);
-    if (!open_transcript(out, __func__)) return;
-    for (int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i) {
+    if ( !open_transcript(out, __func__) )
+        return;
+    for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
+    {
         out.write(speaker_mark(ctx, i, params, pcmf32s, false));
         out.write(whisper_full_get_segment_text(ctx, i));
         out.write("\n");
@@ -88,15 +106,19 @@ void output_txt(whisper_context* ctx, const std::string& fname, const whisper_pa
 }
 
 void output_vtt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s) {
+                const stereo_channels& pcmf32s)
+{
     transcript_file out(fname);
-    if (!open_transcript(out, __func__)) return;
+    if ( !open_transcript(out, __func__) )
+        return;
     out.write("WEBVTT\n\n");
-    for (int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i) {
+    for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
+    {
         const std::int64_t t0 = whisper_full_get_segment_t0(ctx, i);
         const std::int64_t t1 = whisper_full_get_segment_t1(ctx, i);
         out.write(to_timestamp(t0) + " --> " + to_timestamp(t1) + "\n");
-        if (marks_speakers(params, pcmf32s)) {
+        if ( marks_speakers(params, pcmf32s) )
+        {
             out.write("<v Speaker" + estimate_diarization_speaker(pcmf32s, t0, t1, true) + ">");
         }
         out.write(whisper_full_get_segment_text(ctx, i));
@@ -106,10 +128,13 @@ void output_vtt(whisper_context* ctx, const std::string& fname, const whisper_pa
 }
 
 void output_srt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s) {
+                const stereo_channels& pcmf32s)
+{
     transcript_file out(fname);
-    if (!open_transcript(out, __func__)) return;
-    for (int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i) {
+    if ( !open_transcript(out, __func__) )
+        return;
+    for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
+    {
         const std::int64_t t0 = whisper_full_get_segment_t0(ctx, i);
         const std::int64_t t1 = whisper_full_get_segment_t1(ctx, i);
         out.print("%lld\n", static_cast<long long>(params.offset_n) + i + 1);
@@ -122,16 +147,20 @@ void output_srt(whisper_context* ctx, const std::string& fname, const whisper_pa
 }
 
 void output_csv(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s) {
+                const stereo_channels& pcmf32s)
+{
     transcript_file out(fname);
-    if (!open_transcript(out, __func__)) return;
+    if ( !open_transcript(out, __func__) )
+        return;
     const bool speakers = marks_speakers(params, pcmf32s);
     out.write(speakers ? "start,end,speaker,text\n" : "start,end,text\n");
-    for (int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i) {
+    for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
+    {
         const std::int64_t t0 = whisper_full_get_segment_t0(ctx, i);
         const std::int64_t t1 = whisper_full_get_segment_t1(ctx, i);
         out.print("%" PRId64 ",%" PRId64 ",", 10 * t0, 10 * t1);
-        if (speakers) out.write(estimate_diarization_speaker(pcmf32s, t0, t1, true) + ",");
+        if ( speakers )
+            out.write(estimate_diarization_speaker(pcmf32s, t0, t1, true) + ",");
         out.write("\"");
         out.write(escape_csv_quotes(whisper_full_get_segment_text(ctx, i)));
         out.write("\"\n");
@@ -140,14 +169,17 @@ void output_csv(whisper_context* ctx, const std::string& fname, const whisper_pa
 }
 
 void output_lrc(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s) {
+                const stereo_channels& pcmf32s)
+{
     transcript_file out(fname);
-    if (!open_transcript(out, __func__)) return;
+    if ( !open_transcript(out, __func__) )
+        return;
     out.write("[by:whisper.cpp]\n");
-    for (int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i) {
+    for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
+    {
         const std::int64_t msec = whisper_full_get_segment_t0(ctx, i) * 10;
-        out.print("[%02" PRId64 ":%02" PRId64 ".%02" PRId64 "]", msec / 60000, (msec % 60000) / 1000,
-                  (msec % 1000) / 10);
+        out.print("[%02" PRId64 ":%02" PRId64 ".%02" PRId64 "]", msec / 60000,
+                  (msec % 60000) / 1000, (msec % 1000) / 10);
         out.write(speaker_mark(ctx, i, params, pcmf32s, false));
         out.write(whisper_full_get_segment_text(ctx, i));
         out.write("\n");
@@ -156,11 +188,15 @@ void output_lrc(whisper_context* ctx, const std::string& fname, const whisper_pa
 }
 
 void output_score(whisper_context* ctx, const std::string& fname, const whisper_params& /*params*/,
-                  const stereo_channels& /*pcmf32s*/) {
+                  const stereo_channels& /*pcmf32s*/)
+{
     transcript_file out(fname);
-    if (!open_transcript(out, __func__)) return;
-    for (int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i) {
-        for (int j = 0, m = whisper_full_n_tokens(ctx, i); j < m; ++j) {
+    if ( !open_transcript(out, __func__) )
+        return;
+    for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
+    {
+        for ( int j = 0, m = whisper_full_n_tokens(ctx, i); j < m; ++j )
+        {
             out.write(std::string(whisper_full_get_token_text(ctx, i, j)) + "\t" +
                       format_number(whisper_full_get_token_p(ctx, i, j)) + "\n");
             std::fflush(out.get());

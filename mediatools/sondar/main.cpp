@@ -1,3 +1,6 @@
 #include "mediatools/sondar/prober.h"
 
-int main(int argc, char** argv) { return sondar::prober_main(argc, argv); }
+int main(int argc, char** argv)
+{
+    return sondar::prober_main(argc, argv);
+}

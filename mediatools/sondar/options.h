@@ -11,4 +11,4 @@ namespace sondar {
 const std::vector<cli_common::OptionEntry>& prober_option_table();
 int prober_input_handler(void* context, const char* word);
 
-}  // namespace sondar
+} // namespace sondar

@@ -11,21 +11,23 @@
 
 namespace sondar {
 
-struct InputStream {
-  AVStream* st;
-  AVCodecContext* dec_ctx;  // null when no decoder was opened
+struct InputStream
+{
+    AVStream* st;
+    AVCodecContext* dec_ctx; // null when no decoder was opened
 };
 
-struct InputFile {
-  AVFormatContext* fmt_ctx = nullptr;
-  InputStream* streams = nullptr;  // one per stream present when the input was opened
-  int nb_streams = 0;
-  // Per-stream counters and selection, grown with zeroed entries when the demuxer reports
-  // more streams while reading.
-  uint64_t* nb_streams_frames = nullptr;
-  uint64_t* nb_streams_packets = nullptr;
-  int* selected_streams = nullptr;
-  int nb_stream_slots = 0;
+struct InputFile
+{
+    AVFormatContext* fmt_ctx = nullptr;
+    InputStream* streams = nullptr; // one per stream present when the input was opened
+    int nb_streams = 0;
+    // Per-stream counters and selection, grown with zeroed entries when the demuxer reports
+    // more streams while reading.
+    uint64_t* nb_streams_frames = nullptr;
+    uint64_t* nb_streams_packets = nullptr;
+    int* selected_streams = nullptr;
+    int nb_stream_slots = 0;
 };
 
 // Grows the per-stream arrays to the input's current stream count. 0 or AVERROR(ENOMEM).
@@ -35,13 +37,18 @@ void free_stream_arrays(InputFile* ifile);
 // Entries shared by the stream and frame printers. A missing name, or a property holding its
 // unspecified value, prints the optional `unknown` text instead.
 void print_string_or_unknown(Writer* w, const char* key, const char* value);
-void print_name_or_unknown(Writer* w, const char* key, int value, int unspecified,
-                           const char* name, const char* unknown = "unknown");
+void print_name_or_unknown(Writer* w, const char* key, int value, int unspecified, const char* name,
+                           const char* unknown = "unknown");
 // "channel_layout": the layout described, or "unknown" while its order is unspecified.
 void print_channel_layout(Writer* w, const AVChannelLayout* layout);
 
 // Variants of the stream printer.
-enum StreamVariant { STREAM_TOP_LEVEL = 0, STREAM_IN_PROGRAM = 1, STREAM_IN_GROUP = 2 };
+enum StreamVariant
+{
+    STREAM_TOP_LEVEL = 0,
+    STREAM_IN_PROGRAM = 1,
+    STREAM_IN_GROUP = 2
+};
 
 // Printed before any input.
 void print_program_version(Writer* w);
@@ -67,9 +74,10 @@ void print_packet_side_data_list(Writer* w, const AVCodecParameters* par,
 void print_frame_side_data(Writer* w, const AVFrameSideData* sd, const AVStream* stream);
 
 // Reading. The enclosing section ("packets", "frames" or "packets_and_frames") is open.
-struct ReadMode {
-  bool read_packets;
-  bool read_frames;
+struct ReadMode
+{
+    bool read_packets;
+    bool read_frames;
 };
 int read_interval_packets(Writer* w, InputFile* ifile, const ReadInterval* interval,
                           int64_t* cur_ts, ReadMode mode);
@@ -84,4 +92,4 @@ void clear_captured_log();
 // Prints the captured lines up to the show-log level as a "logs" section, then drops them.
 void print_captured_log(Writer* w);
 
-}  // namespace sondar
+} // namespace sondar

@@ -19,52 +19,56 @@ namespace sondar {
 // Nesting depth of the tree is 13 (root to "block"); keep room for it.
 constexpr int kMaxLevels = 16;
 
-enum OutputWriterFlag : int {
-  WRITER_FLAG_DISPLAY_OPTIONAL_FIELDS = 1,
-  WRITER_FLAG_PUT_PACKETS_AND_FRAMES_IN_SAME_CHAPTER = 2,
+enum OutputWriterFlag : int
+{
+    WRITER_FLAG_DISPLAY_OPTIONAL_FIELDS = 1,
+    WRITER_FLAG_PUT_PACKETS_AND_FRAMES_IN_SAME_CHAPTER = 2,
 };
 
-enum StringValidationMode : int {
-  STRING_VALIDATION_FAIL = 0,
-  STRING_VALIDATION_REPLACE = 1,
-  STRING_VALIDATION_IGNORE = 2,
+enum StringValidationMode : int
+{
+    STRING_VALIDATION_FAIL = 0,
+    STRING_VALIDATION_REPLACE = 1,
+    STRING_VALIDATION_IGNORE = 2,
 };
 
 struct Writer;
 
-struct OutputWriter {
-  const AVClass* priv_class;
-  int priv_size;
-  const char* name;
-  int (*init)(Writer* w);
-  void (*uninit)(Writer* w);
-  void (*print_section_header)(Writer* w, const void* data);
-  void (*print_section_footer)(Writer* w);
-  void (*print_integer)(Writer* w, const char* key, int64_t value);
-  void (*print_string)(Writer* w, const char* key, const char* value);
-  int flags;
+struct OutputWriter
+{
+    const AVClass* priv_class;
+    int priv_size;
+    const char* name;
+    int (*init)(Writer* w);
+    void (*uninit)(Writer* w);
+    void (*print_section_header)(Writer* w, const void* data);
+    void (*print_section_footer)(Writer* w);
+    void (*print_integer)(Writer* w, const char* key, int64_t value);
+    void (*print_string)(Writer* w, const char* key, const char* value);
+    int flags;
 };
 
-struct Writer {
-  const AVClass* av_class;
-  const OutputWriter* writer;
-  AVIOContext* output;
-  void (*put_byte)(Writer* w, int c);
-  void (*put_string)(Writer* w, const char* s);
-  void (*put_printf)(Writer* w, const char* fmt, va_list args);
-  void* priv;
-  ProbeSection* sections;
-  int nb_sections;
-  int level;
-  unsigned int nb_item[kMaxLevels];
-  const ProbeSection* section[kMaxLevels];
-  AVBPrint section_pbuf[kMaxLevels];
-  unsigned int nb_section_packet;
-  unsigned int nb_section_frame;
-  unsigned int nb_section_packet_frame;
-  int string_validation;
-  char* string_validation_replacement;
-  unsigned int string_validation_utf8_flags;
+struct Writer
+{
+    const AVClass* av_class;
+    const OutputWriter* writer;
+    AVIOContext* output;
+    void (*put_byte)(Writer* w, int c);
+    void (*put_string)(Writer* w, const char* s);
+    void (*put_printf)(Writer* w, const char* fmt, va_list args);
+    void* priv;
+    ProbeSection* sections;
+    int nb_sections;
+    int level;
+    unsigned int nb_item[kMaxLevels];
+    const ProbeSection* section[kMaxLevels];
+    AVBPrint section_pbuf[kMaxLevels];
+    unsigned int nb_section_packet;
+    unsigned int nb_section_frame;
+    unsigned int nb_section_packet_frame;
+    int string_validation;
+    char* string_validation_replacement;
+    unsigned int string_validation_utf8_flags;
 };
 
 // Output primitives used by the writers.
@@ -86,8 +90,9 @@ int close_writer_context(Writer** w);
 void open_section(Writer* w, const void* data, int section_id);
 void close_section(Writer* w);
 
-inline const ProbeSection* parent_section(const Writer* w) {
-  return w->level > 0 ? w->section[w->level - 1] : nullptr;
+inline const ProbeSection* parent_section(const Writer* w)
+{
+    return w->level > 0 ? w->section[w->level - 1] : nullptr;
 }
 
 // Entry primitives.
@@ -123,4 +128,4 @@ int validate_utf8_string(Writer* w, char** out, const char* text);
 // well-formed whatever the input.
 void append_well_formed_utf8(AVBPrint* dst, const char* src, bool xml_chars);
 
-}  // namespace sondar
+} // namespace sondar

@@ -11,18 +11,22 @@ namespace {
 
 void silent_log(enum wsp_ggml_log_level, const char*, void*) {}
 
-void BM_TranscribeThirtySeconds(benchmark::State& state) {
+void BM_TranscribeThirtySeconds(benchmark::State& state)
+{
     whisper_log_set(silent_log, nullptr);
     std::vector<float> pcm;
     std::vector<std::vector<float>> channels;
-    if (!read_wav(VOXSCRIBE_TEST_DATA "/speech-30s.wav", pcm, channels, false)) {
+    if ( !read_wav(VOXSCRIBE_TEST_DATA "/speech-30s.wav", pcm, channels, false) )
+    {
         state.SkipWithError("no test audio; build the voxscribe_test_data target");
         return;
     }
     whisper_context_params cparams = whisper_context_default_params();
     cparams.use_gpu = false;
-    whisper_context* ctx = whisper_init_from_file_with_params(VOXSCRIBE_TEST_DATA "/tiny-model.bin", cparams);
-    if (!ctx) {
+    whisper_context* ctx =
+        whisper_init_from_file_with_params(VOXSCRIBE_TEST_DATA "/tiny-model.bin", cparams);
+    if ( !ctx )
+    {
         state.SkipWithError("no test model");
         return;
     }
@@ -32,9 +36,11 @@ void BM_TranscribeThirtySeconds(benchmark::State& state) {
     params.print_progress = false;
     const double audio_seconds = double(pcm.size()) / k_sample_rate;
     double busy = 0;
-    for (auto _ : state) {
+    for ( auto _ : state )
+    {
         auto start = std::chrono::steady_clock::now();
-        if (whisper_full(ctx, params, pcm.data(), static_cast<int>(pcm.size())) != 0) {
+        if ( whisper_full(ctx, params, pcm.data(), static_cast<int>(pcm.size())) != 0 )
+        {
             state.SkipWithError("transcription failed");
             break;
         }
@@ -45,6 +51,11 @@ void BM_TranscribeThirtySeconds(benchmark::State& state) {
     whisper_free(ctx);
 }
 
-BENCHMARK(BM_TranscribeThirtySeconds)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TranscribeThirtySeconds)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-}  // namespace
+} // namespace

@@ -8,36 +8,48 @@
 
 namespace {
 
-std::string expected_usage() {
+std::string expected_usage()
+{
     std::string text = read_file(std::string(KV_TEST_DATA_DIR) + "/usage.txt");
     const std::string program = VOXSCRIBE_PROGRAM;
-    for (std::size_t pos; (pos = text.find("PROGRAM")) != std::string::npos;) text.replace(pos, 7, program);
+    for ( std::size_t pos; (pos = text.find("PROGRAM")) != std::string::npos; )
+        text.replace(pos, 7, program);
     return text;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
-class VoxscribeCli : public ::testing::Test {
+class VoxscribeCli : public ::testing::Test
+{
 protected:
     scratch_folder dir;
 };
 
-TEST_F(VoxscribeCli, HelpPrintsTheUsageWithTheValuesParsedSoFar) {
-    for (const char* help : {"-h", "--help"}) {
+TEST_F(VoxscribeCli, HelpPrintsTheUsageWithTheValuesParsedSoFar)
+{
+    for ( const char* help : {"-h", "--help"} )
+    {
         run_result r = run_voxscribe(dir.path(), {"-t", "4", help});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, expected_usage());
         EXPECT_EQ(r.out, "");
     }
-    run_result r = run_voxscribe(dir.path(), {"-t", "7", "-ng", "-l", "DE", "--grammar-penalty", "2.25", "-h"});
-    EXPECT_TRUE(contains(r.err, "  -t N,      --threads N         [7      ] number of threads")) << r.err;
+    run_result r = run_voxscribe(dir.path(),
+                                 {"-t", "7", "-ng", "-l", "DE", "--grammar-penalty", "2.25", "-h"});
+    EXPECT_TRUE(contains(r.err, "  -t N,      --threads N         [7      ] number of threads"))
+        << r.err;
     EXPECT_TRUE(contains(r.err, "  -ng,       --no-gpu            [true   ] disable GPU")) << r.err;
     EXPECT_TRUE(contains(r.err, "  -l LANG,   --language LANG     [de     ] spoken")) << r.err;
     EXPECT_TRUE(contains(r.err, "  --grammar-penalty N            [2.2    ] scales")) << r.err;
 }
 
-TEST_F(VoxscribeCli, OptionErrorsEndWithTheirMessages) {
-    struct error_case {
+TEST_F(VoxscribeCli, OptionErrorsEndWithTheirMessages)
+{
+    struct error_case
+    {
         std::vector<std::string> args;
         std::string message;
         bool usage;
@@ -52,12 +64,18 @@ TEST_F(VoxscribeCli, OptionErrorsEndWithTheirMessages) {
         {{"-t", "4", "--threads=2"}, "error: unknown argument: --threads=2\n", true, 2},
         {{"-t", "4", "-otxtovtt"}, "error: unknown argument: -otxtovtt\n", true, 2},
         {{"-t", "four"}, "error: invalid number 'four' for argument -t\n", false, 2},
-        {{"-p", "99999999999999"}, "error: invalid number '99999999999999' for argument -p\n", false, 2},
+        {{"-p", "99999999999999"},
+         "error: invalid number '99999999999999' for argument -p\n",
+         false,
+         2},
         {{"-t", "4"}, "error: no input files specified\n", true, 2},
-        {{"-t", "4", "missing.wav"}, "error: input file not found 'missing.wav'\nerror: no input files specified\n",
-         true, 2},
+        {{"-t", "4", "missing.wav"},
+         "error: input file not found 'missing.wav'\nerror: no input files specified\n",
+         true,
+         2},
     };
-    for (const error_case& c : cases) {
+    for ( const error_case& c : cases )
+    {
         run_result r = run_voxscribe(dir.path(), c.args);
         SCOPED_TRACE(c.message);
         EXPECT_EQ(r.status, c.status);
@@ -65,9 +83,11 @@ TEST_F(VoxscribeCli, OptionErrorsEndWithTheirMessages) {
     }
 }
 
-TEST_F(VoxscribeCli, ChecksAfterParsingRefuseBadCombinations) {
+TEST_F(VoxscribeCli, ChecksAfterParsingRefuseBadCombinations)
+{
     const std::string wav = mono_speech();
-    struct check_case {
+    struct check_case
+    {
         std::vector<std::string> args;
         std::string message;
     };
@@ -75,7 +95,8 @@ TEST_F(VoxscribeCli, ChecksAfterParsingRefuseBadCombinations) {
         {{"-t", "4", "-l", "xx", wav}, "error: unknown language 'xx'\n"},
         {{"-t", "4", "-di", "-tdrz", wav}, "error: cannot use both --diarize and --tinydiarize\n"},
     };
-    for (const check_case& c : cases) {
+    for ( const check_case& c : cases )
+    {
         run_result r = run_voxscribe(dir.path(), c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(contains(r.err, c.message + "\nusage: ")) << r.err;
@@ -93,7 +114,8 @@ TEST_F(VoxscribeCli, ChecksAfterParsingRefuseBadCombinations) {
     EXPECT_TRUE(r.err.rfind("error: invalid regular expression '(': ", 0) == 0) << r.err;
 }
 
-TEST_F(VoxscribeCli, ModelAndPresetFailuresEndWithStatusThree) {
+TEST_F(VoxscribeCli, ModelAndPresetFailuresEndWithStatusThree)
+{
     write_file(dir / "empty.bin", "");
     write_file(dir / "junk.bin", std::string(4000, 'x'));
     std::string truncated = read_file(tiny_model());
@@ -101,16 +123,20 @@ TEST_F(VoxscribeCli, ModelAndPresetFailuresEndWithStatusThree) {
     write_file(dir / "header-only.bin", truncated.substr(0, 60));
     // Weight types the library does not know: the check must refuse them before it loads.
     const std::string whole = read_file(tiny_model());
-    for (const std::int32_t ftype : {5, 6, 1004, -1}) {
+    for ( const std::int32_t ftype : {5, 6, 1004, -1} )
+    {
         std::string model = whole;
         std::memcpy(&model[44], &ftype, sizeof ftype);
         write_file(dir / ("ftype" + std::to_string(ftype) + ".bin"), model);
     }
-    for (const char* model : {"nothing-here.bin", "empty.bin", "junk.bin", "truncated.bin", "header-only.bin",
-                              "ftype5.bin", "ftype6.bin", "ftype1004.bin", "ftype-1.bin"}) {
+    for ( const char* model :
+          {"nothing-here.bin", "empty.bin", "junk.bin", "truncated.bin", "header-only.bin",
+           "ftype5.bin", "ftype6.bin", "ftype1004.bin", "ftype-1.bin"} )
+    {
         run_result r = run_voxscribe(dir.path(), {"-m", model, mono_speech()});
         EXPECT_EQ(r.status, 3) << model;
-        EXPECT_TRUE(contains(r.err, "error: failed to initialize whisper context\n")) << model << r.err;
+        EXPECT_TRUE(contains(r.err, "error: failed to initialize whisper context\n"))
+            << model << r.err;
     }
     run_result r = run_voxscribe(dir.path(), {"-m", tiny_model(), "-dtw", "huge", mono_speech()});
     EXPECT_EQ(r.status, 3);
@@ -118,13 +144,16 @@ TEST_F(VoxscribeCli, ModelAndPresetFailuresEndWithStatusThree) {
     // A preset naming attention heads the model lacks is refused before the library loads it.
     r = run_voxscribe(dir.path(), {"-m", tiny_model(), "-dtw", "tiny", mono_speech()});
     EXPECT_EQ(r.status, 3);
-    EXPECT_TRUE(contains(r.err, "error: DTW preset 'tiny' needs a model with 4 text layers of 6 heads or more; "
-                                "this one has 1 of 4\nerror: failed to initialize whisper context\n"))
+    EXPECT_TRUE(contains(
+        r.err, "error: DTW preset 'tiny' needs a model with 4 text layers of 6 heads or more; "
+               "this one has 1 of 4\nerror: failed to initialize whisper context\n"))
         << r.err;
 }
 
-TEST_F(VoxscribeCli, ResponseFileLinesAreArgumentsTakenVerbatim) {
-    write_file(dir / "good.rsp", "-m\n" + tiny_model() + "\n-nf\n-np\n-otxt\n-of\nfrom rsp\n" + mono_speech() + "\n");
+TEST_F(VoxscribeCli, ResponseFileLinesAreArgumentsTakenVerbatim)
+{
+    write_file(dir / "good.rsp",
+               "-m\n" + tiny_model() + "\n-nf\n-np\n-otxt\n-of\nfrom rsp\n" + mono_speech() + "\n");
     run_result r = run_voxscribe(dir.path(), {"@good.rsp"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "output_txt: saving output to 'from rsp.txt'\n");
@@ -138,9 +167,11 @@ TEST_F(VoxscribeCli, ResponseFileLinesAreArgumentsTakenVerbatim) {
     write_file(dir / "blank.rsp", "-t\n4\n\n");
     r = run_voxscribe(dir.path(), {"@blank.rsp"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.rfind("error: input file not found ''\nerror: no input files specified\n", 0) == 0);
+    EXPECT_TRUE(
+        r.err.rfind("error: input file not found ''\nerror: no input files specified\n", 0) == 0);
 
-    for (const char* absent : {"absent.rsp", "."}) {
+    for ( const char* absent : {"absent.rsp", "."} )
+    {
         r = run_voxscribe(dir.path(), {std::string("@") + absent});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string("error: response file '") + absent + "' not found\n");
@@ -152,12 +183,14 @@ TEST_F(VoxscribeCli, ResponseFileLinesAreArgumentsTakenVerbatim) {
     EXPECT_TRUE(r.err.rfind("error: input file not found '@good.rsp'\n", 0) == 0);
 }
 
-TEST_F(VoxscribeCli, UnreadableAudioIsReportedAndTheRunGoesOn) {
+TEST_F(VoxscribeCli, UnreadableAudioIsReportedAndTheRunGoesOn)
+{
     write_file(dir / "text.wav", "this is not audio");
     write_file(dir / "empty.wav", "");
     std::string wav = read_file(mono_speech());
     write_file(dir / "header.wav", wav.substr(0, 30));
-    struct refusal {
+    struct refusal
+    {
         std::string file;
         std::string message;
     };
@@ -165,8 +198,10 @@ TEST_F(VoxscribeCli, UnreadableAudioIsReportedAndTheRunGoesOn) {
         {"text.wav", "error: failed to open 'text.wav' as WAV file\n"},
         {"empty.wav", "error: failed to open 'empty.wav' as WAV file\n"},
         {"header.wav", "error: failed to open 'header.wav' as WAV file\n"},
-        {test_data("speech-44k.wav"), "read_wav: WAV file '" + test_data("speech-44k.wav") + "' must be 16 kHz\n"},
-        {test_data("speech-8bit.wav"), "read_wav: WAV file '" + test_data("speech-8bit.wav") + "' must be 16-bit\n"},
+        {test_data("speech-44k.wav"),
+         "read_wav: WAV file '" + test_data("speech-44k.wav") + "' must be 16 kHz\n"},
+        {test_data("speech-8bit.wav"),
+         "read_wav: WAV file '" + test_data("speech-8bit.wav") + "' must be 16-bit\n"},
         {test_data("speech-float.wav"),
          "read_wav: WAV file '" + test_data("speech-float.wav") + "' must be 16-bit\n"},
         {test_data("speech-3ch.wav"),
@@ -174,13 +209,17 @@ TEST_F(VoxscribeCli, UnreadableAudioIsReportedAndTheRunGoesOn) {
     };
     std::vector<std::string> args = base_args();
     args.insert(args.end(), {"-np", "-otxt", "-of", "first"});
-    for (const refusal& r : refusals) args.push_back(r.file);
+    for ( const refusal& r : refusals )
+        args.push_back(r.file);
     args.push_back(mono_speech());
-    args.insert(args.end(), {"-of", "a", "-of", "b", "-of", "c", "-of", "d", "-of", "e", "-of", "f", "-of", "last"});
+    args.insert(args.end(), {"-of", "a", "-of", "b", "-of", "c", "-of", "d", "-of", "e", "-of", "f",
+                             "-of", "last"});
     run_result r = run_voxscribe(dir.path(), args);
     EXPECT_EQ(r.status, 0);
-    for (const refusal& ref : refusals) {
-        EXPECT_TRUE(contains(r.err, ref.message + "error: failed to read WAV file '" + ref.file + "'\n"))
+    for ( const refusal& ref : refusals )
+    {
+        EXPECT_TRUE(
+            contains(r.err, ref.message + "error: failed to read WAV file '" + ref.file + "'\n"))
             << ref.message << r.err;
     }
     // Output bases pair with inputs by position: the speech file is the eighth input.
@@ -193,19 +232,23 @@ TEST_F(VoxscribeCli, UnreadableAudioIsReportedAndTheRunGoesOn) {
                          "error: failed to read WAV file '" + mono_speech() + "'\n");
 }
 
-TEST_F(VoxscribeCli, StandardInputIsReadToItsEnd) {
+TEST_F(VoxscribeCli, StandardInputIsReadToItsEnd)
+{
     std::vector<std::string> args = base_args();
     args.insert(args.end(), {"-otxt", "-"});
     run_result r = run_voxscribe(dir.path(), args, mono_speech());
     EXPECT_EQ(r.status, 0) << r.err;
     const auto size = std::filesystem::file_size(mono_speech());
-    EXPECT_TRUE(contains(r.err, "read_wav: read " + std::to_string(size) + " bytes from stdin\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, "read_wav: read " + std::to_string(size) + " bytes from stdin\n"))
+        << r.err;
     // The header counts as audio too, so a few more samples than the file holds.
-    EXPECT_TRUE(contains(r.err, "processing '-' (" + std::to_string(size / 2) + " samples")) << r.err;
+    EXPECT_TRUE(contains(r.err, "processing '-' (" + std::to_string(size / 2) + " samples"))
+        << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "-.txt"));
 
     r = run_voxscribe(dir.path(), {"-m", tiny_model(), "-np", "-"}, "/dev/null");
-    EXPECT_EQ(r.err, "error: failed to open WAV file from stdin\nerror: failed to read WAV file '-'\n");
+    EXPECT_EQ(r.err,
+              "error: failed to open WAV file from stdin\nerror: failed to read WAV file '-'\n");
 }
 
-}  // namespace
+} // namespace

@@ -4,7 +4,8 @@
 
 #include "voxscribe/grammar_parser.hpp"
 
-static bool operator==(const whisper_grammar_element& a, const whisper_grammar_element& b) {
+static bool operator==(const whisper_grammar_element& a, const whisper_grammar_element& b)
+{
     return a.type == b.type && a.value == b.value;
 }
 
@@ -14,34 +15,39 @@ using E = whisper_grammar_element;
 
 using grammar_parser::parse_state;
 
-std::string printed(const parse_state& state) {
+std::string printed(const parse_state& state)
+{
     std::FILE* f = std::tmpfile();
     grammar_parser::print_grammar(f, state);
     std::rewind(f);
     std::string out;
-    for (int c; (c = std::fgetc(f)) != EOF;) out += char(c);
+    for ( int c; (c = std::fgetc(f)) != EOF; )
+        out += char(c);
     std::fclose(f);
     return out;
 }
 
-struct parsed {
+struct parsed
+{
     parse_state state;
     std::string errors;
 };
 
-parsed parse_capturing(const std::string& text) {
+parsed parse_capturing(const std::string& text)
+{
     testing::internal::CaptureStderr();
     parse_state state = grammar_parser::parse(text.c_str());
     return {state, testing::internal::GetCapturedStderr()};
 }
 
-
-TEST(GrammarParser, RepetitionBecomesAGeneratedRule) {
+TEST(GrammarParser, RepetitionBecomesAGeneratedRule)
+{
     parse_state s = grammar_parser::parse("root ::= \"ab\"*");
     ASSERT_EQ(s.rules.size(), 2u);
     EXPECT_EQ(s.symbol_ids.at("root"), 0u);
     EXPECT_EQ(s.symbol_ids.at("root_1"), 1u);
-    EXPECT_EQ(s.rules[0], (std::vector<E>{{WHISPER_GRETYPE_RULE_REF, 1}, {WHISPER_GRETYPE_END, 0}}));
+    EXPECT_EQ(s.rules[0],
+              (std::vector<E>{{WHISPER_GRETYPE_RULE_REF, 1}, {WHISPER_GRETYPE_END, 0}}));
     EXPECT_EQ(s.rules[1], (std::vector<E>{{WHISPER_GRETYPE_CHAR, 'a'},
                                           {WHISPER_GRETYPE_CHAR, 'b'},
                                           {WHISPER_GRETYPE_RULE_REF, 1},
@@ -52,13 +58,17 @@ TEST(GrammarParser, RepetitionBecomesAGeneratedRule) {
     EXPECT_EQ(s.c_rules()[1], s.rules[1].data());
 }
 
-TEST(GrammarParser, PlusAndOptionalExpandAsDescribed) {
+TEST(GrammarParser, PlusAndOptionalExpandAsDescribed)
+{
     parse_state s = grammar_parser::parse("root ::= [x]+ \"y\"?");
-    EXPECT_EQ(printed(s), "root ::= root_1 root_2 \nroot_1 ::= [x] root_1 | [x] \nroot_2 ::= [y] | \n");
+    EXPECT_EQ(printed(s),
+              "root ::= root_1 root_2 \nroot_1 ::= [x] root_1 | [x] \nroot_2 ::= [y] | \n");
 }
 
-TEST(GrammarParser, CharacterClassesAndEscapes) {
-    struct class_case {
+TEST(GrammarParser, CharacterClassesAndEscapes)
+{
+    struct class_case
+    {
         const char* grammar;
         std::vector<E> body;
         const char* printed;
@@ -72,7 +82,8 @@ TEST(GrammarParser, CharacterClassesAndEscapes) {
           {WHISPER_GRETYPE_CHAR_ALT, '_'},
           {WHISPER_GRETYPE_END, 0}},
          "root ::= [^a-z0-9_] \n"},
-        {"root ::= [a-]", {{WHISPER_GRETYPE_CHAR, 'a'}, {WHISPER_GRETYPE_CHAR_ALT, '-'}, {WHISPER_GRETYPE_END, 0}},
+        {"root ::= [a-]",
+         {{WHISPER_GRETYPE_CHAR, 'a'}, {WHISPER_GRETYPE_CHAR_ALT, '-'}, {WHISPER_GRETYPE_END, 0}},
          "root ::= [a-] \n"},
         {"root ::= \"\\u00e9\xC3\xA9\"",
          {{WHISPER_GRETYPE_CHAR, 0xE9}, {WHISPER_GRETYPE_CHAR, 0xE9}, {WHISPER_GRETYPE_END, 0}},
@@ -87,7 +98,8 @@ TEST(GrammarParser, CharacterClassesAndEscapes) {
          "root ::= [A] [<U+0009>] [\"] [\\] []] \n"},
         {"root ::= []", {{WHISPER_GRETYPE_END, 0}}, "root ::= \n"},
     };
-    for (const class_case& c : cases) {
+    for ( const class_case& c : cases )
+    {
         parse_state s = grammar_parser::parse(c.grammar);
         ASSERT_EQ(s.rules.size(), 1u) << c.grammar;
         EXPECT_EQ(s.rules[0], c.body) << c.grammar;
@@ -95,23 +107,26 @@ TEST(GrammarParser, CharacterClassesAndEscapes) {
     }
 }
 
-TEST(GrammarParser, LayoutCommentsGroupsAndRedefinition) {
-    parse_state s = grammar_parser::parse(
-        "# leading comment\n\n"
-        "root ::= a (\"x\"\n   | \"y\") # trailing comment\r\n"
-        "\n"
-        "a ::= \"first\"\n"
-        "a ::= \"b\"\n");
+TEST(GrammarParser, LayoutCommentsGroupsAndRedefinition)
+{
+    parse_state s = grammar_parser::parse("# leading comment\n\n"
+                                          "root ::= a (\"x\"\n   | \"y\") # trailing comment\r\n"
+                                          "\n"
+                                          "a ::= \"first\"\n"
+                                          "a ::= \"b\"\n");
     EXPECT_EQ(s.symbol_ids.at("root_2"), 2u);
     EXPECT_EQ(printed(s), "root ::= a root_2 \na ::= [b] \nroot_2 ::= [x] | [y] \n");
 
     // A group that receives id 5 is named after its rule and that id.
-    s = grammar_parser::parse("a ::= \"1\"\nb ::= \"2\"\nc ::= \"3\"\nd ::= \"4\"\nroot ::= (\"5\")");
+    s = grammar_parser::parse(
+        "a ::= \"1\"\nb ::= \"2\"\nc ::= \"3\"\nd ::= \"4\"\nroot ::= (\"5\")");
     EXPECT_EQ(s.symbol_ids.at("root_5"), 5u);
 }
 
-TEST(GrammarParser, SyntaxErrorsNameTheRestOfTheInput) {
-    struct error_case {
+TEST(GrammarParser, SyntaxErrorsNameTheRestOfTheInput)
+{
+    struct error_case
+    {
         const char* grammar;
         const char* message;
     };
@@ -127,20 +142,25 @@ TEST(GrammarParser, SyntaxErrorsNameTheRestOfTheInput) {
         {"root ::= \"a\" )", "expecting newline or end at )"},
         {"::= \"a\"", "expecting name at ::= \"a\""},
     };
-    for (const error_case& c : cases) {
+    for ( const error_case& c : cases )
+    {
         parsed p = parse_capturing(c.grammar);
         EXPECT_TRUE(p.state.rules.empty() && p.state.symbol_ids.empty()) << c.grammar;
-        EXPECT_EQ(p.errors, std::string("parse: error parsing grammar: ") + c.message + "\n") << c.grammar;
+        EXPECT_EQ(p.errors, std::string("parse: error parsing grammar: ") + c.message + "\n")
+            << c.grammar;
     }
-    for (const char* empty : {"", "  \n# only a comment\n"}) {
+    for ( const char* empty : {"", "  \n# only a comment\n"} )
+    {
         parsed p = parse_capturing(empty);
         EXPECT_TRUE(p.state.rules.empty());
         EXPECT_EQ(p.errors, "");
     }
 }
 
-TEST(GrammarParser, DeepNestingIsRefusedInsteadOfExhaustingTheStack) {
-    const std::string deep = "root ::= " + std::string(100000, '(') + "\"a\"" + std::string(100000, ')');
+TEST(GrammarParser, DeepNestingIsRefusedInsteadOfExhaustingTheStack)
+{
+    const std::string deep =
+        "root ::= " + std::string(100000, '(') + "\"a\"" + std::string(100000, ')');
     parsed p = parse_capturing(deep);
     EXPECT_TRUE(p.state.rules.empty());
     EXPECT_EQ(p.errors.rfind("parse: error parsing grammar: grammar nesting too deep at ", 0), 0u);
@@ -149,19 +169,23 @@ TEST(GrammarParser, DeepNestingIsRefusedInsteadOfExhaustingTheStack) {
     EXPECT_EQ(grammar_parser::parse(fine.c_str()).rules.size(), 101u);
 }
 
-TEST(GrammarParser, PrintingAMalformedStateStopsWithAnError) {
+TEST(GrammarParser, PrintingAMalformedStateStopsWithAnError)
+{
     // x is never defined and leaves a gap before y.
     testing::internal::CaptureStderr();
     std::string out = printed(grammar_parser::parse("root ::= x y\ny ::= \"1\""));
     EXPECT_EQ(out, "root ::= x y \n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "\nprint_grammar: error printing grammar: malformed rule, does not end with WHISPER_GRETYPE_END: 1\n");
+              "\nprint_grammar: error printing grammar: malformed rule, does not end with "
+              "WHISPER_GRETYPE_END: 1\n");
 }
 
-TEST(GrammarParser, UnusableGrammarsAreFoundBeforeDecoding) {
-    struct usable_case {
+TEST(GrammarParser, UnusableGrammarsAreFoundBeforeDecoding)
+{
+    struct usable_case
+    {
         const char* grammar;
-        const char* problem;  // nullptr: usable
+        const char* problem; // nullptr: usable
     };
     const std::vector<usable_case> cases = {
         {"root ::= \"a\" root | \"b\"", nullptr},
@@ -172,21 +196,30 @@ TEST(GrammarParser, UnusableGrammarsAreFoundBeforeDecoding) {
         // A repeated item that can match nothing would repeat without end.
         {"root ::= (\"a\"*)*", "left-recursive rule 'root_3'"},
     };
-    for (const usable_case& c : cases) {
+    for ( const usable_case& c : cases )
+    {
         parse_state s = grammar_parser::parse(c.grammar);
         ASSERT_FALSE(s.rules.empty()) << c.grammar;
         auto problem = grammar_parser::find_unusable_rule(s);
-        if (c.problem) {
+        if ( c.problem )
+        {
             ASSERT_TRUE(problem.has_value()) << c.grammar;
             EXPECT_EQ(*problem, c.problem);
-        } else {
+        }
+        else
+        {
             EXPECT_FALSE(problem.has_value()) << c.grammar << ": " << *problem;
         }
     }
     // A long chain of rules that lead into each other would recurse once per rule.
     std::string chain = "root ::= r0\n";
-    for (int i = 0; i < 5000; ++i) {
-        chain.append("r").append(std::to_string(i)).append(" ::= r").append(std::to_string(i + 1)).append("\n");
+    for ( int i = 0; i < 5000; ++i )
+    {
+        chain.append("r")
+            .append(std::to_string(i))
+            .append(" ::= r")
+            .append(std::to_string(i + 1))
+            .append("\n");
     }
     chain += "r5000 ::= \"z\"\n";
     parse_state s = grammar_parser::parse(chain.c_str());
@@ -195,4 +228,4 @@ TEST(GrammarParser, UnusableGrammarsAreFoundBeforeDecoding) {
     EXPECT_EQ(problem->rfind("rules nested too deeply", 0), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-struct run_result {
+struct run_result
+{
     int status = -1;
     std::string out;
     std::string err;
 };
 
 // A fresh folder under the system's temporary folder, removed again on destruction.
-class scratch_folder {
+class scratch_folder
+{
 public:
     scratch_folder();
     ~scratch_folder();

@@ -6,18 +6,23 @@
 
 namespace {
 
-void put16(std::string& s, int v) {
+void put16(std::string& s, int v)
+{
     s += char(v & 0xFF);
     s += char((v >> 8) & 0xFF);
 }
-void put32(std::string& s, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
+void put32(std::string& s, std::uint32_t v)
+{
+    for ( int i = 0; i < 4; ++i )
+        s += char((v >> (8 * i)) & 0xFF);
 }
 
 // A 16 kHz 16-bit PCM image with the given interleaved samples.
-std::string pcm16_image(int channels, const std::vector<int>& samples) {
+std::string pcm16_image(int channels, const std::vector<int>& samples)
+{
     std::string data;
-    for (int v : samples) put16(data, v);
+    for ( int v : samples )
+        put16(data, v);
     std::string s = "RIFF";
     put32(s, 36 + data.size());
     s += "WAVEfmt ";
@@ -33,7 +38,8 @@ std::string pcm16_image(int channels, const std::vector<int>& samples) {
     return s + data;
 }
 
-TEST(WavInput, ImagesHeldInTheNameAreRecognised) {
+TEST(WavInput, ImagesHeldInTheNameAreRecognised)
+{
     const std::string image = pcm16_image(1, {0, 16384, -32768, 32767});
     EXPECT_TRUE(is_wav_buffer(image));
     EXPECT_FALSE(is_wav_buffer(image.substr(0, image.size() - 1)));
@@ -47,7 +53,8 @@ TEST(WavInput, ImagesHeldInTheNameAreRecognised) {
     EXPECT_TRUE(channels.empty());
 }
 
-TEST(WavInput, StereoIsMixedOrKeptPerChannel) {
+TEST(WavInput, StereoIsMixedOrKeptPerChannel)
+{
     const std::string image = pcm16_image(2, {16384, 0, -16384, -16384, 32767, -32768});
     std::vector<float> mixed;
     std::vector<std::vector<float>> channels;
@@ -59,29 +66,34 @@ TEST(WavInput, StereoIsMixedOrKeptPerChannel) {
     EXPECT_EQ(channels[1], (std::vector<float>{0.0f, -0.5f, -1.0f}));
 }
 
-TEST(WavInput, TimestampsMapToSamplesWithinTheAudio) {
+TEST(WavInput, TimestampsMapToSamplesWithinTheAudio)
+{
     EXPECT_EQ(timestamp_to_sample(0, 1000, 16000), 0);
     EXPECT_EQ(timestamp_to_sample(1, 1000, 16000), 160);
     EXPECT_EQ(timestamp_to_sample(100, 1000, 16000), 999);
     EXPECT_EQ(timestamp_to_sample(-5, 1000, 16000), 0);
 }
 
-TEST(WavInput, SpeakerNeedsMoreThanATenthMoreEnergy) {
+TEST(WavInput, SpeakerNeedsMoreThanATenthMoreEnergy)
+{
     const std::vector<float> loud(3200, 0.5f), quiet(3200, 0.1f), slightly(3200, 0.54f);
-    struct speaker_case {
+    struct speaker_case
+    {
         std::vector<float> left, right;
         std::int64_t t0, t1;
         const char* id;
     };
     const std::vector<speaker_case> cases = {
-        {loud, quiet, 0, 10, "0"},  {quiet, loud, 0, 10, "1"},    {loud, loud, 0, 10, "?"},
-        {slightly, loud, 0, 10, "?"}, {loud, quiet, 5, 5, "?"},   {loud, quiet, 500, 900, "?"},
+        {loud, quiet, 0, 10, "0"},    {quiet, loud, 0, 10, "1"}, {loud, loud, 0, 10, "?"},
+        {slightly, loud, 0, 10, "?"}, {loud, quiet, 5, 5, "?"},  {loud, quiet, 500, 900, "?"},
     };
-    for (const speaker_case& c : cases) {
+    for ( const speaker_case& c : cases )
+    {
         const std::vector<std::vector<float>> ch{c.left, c.right};
         EXPECT_EQ(estimate_diarization_speaker(ch, c.t0, c.t1, true), c.id);
-        EXPECT_EQ(estimate_diarization_speaker(ch, c.t0, c.t1, false), std::string("(speaker ") + c.id + ")");
+        EXPECT_EQ(estimate_diarization_speaker(ch, c.t0, c.t1, false),
+                  std::string("(speaker ") + c.id + ")");
     }
 }
 
-}  // namespace
+} // namespace

@@ -9,23 +9,25 @@
 
 namespace sondar::test {
 
-struct WriterRun {
-  int open_status = 0;
-  int close_status = 0;
-  int body_status = 0;
-  std::string text;
-  std::string log;
+struct WriterRun
+{
+    int open_status = 0;
+    int close_status = 0;
+    int body_status = 0;
+    std::string text;
+    std::string log;
 };
 
 // Prints through the named writer into a temporary file. body may return a status.
 WriterRun run_writer(const char* name, const char* args, const std::function<int(Writer*)>& body);
 
 // Captures everything the libraries' logger prints while alive.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  std::string text() const;
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    std::string text() const;
 };
 
 // Resets the run settings and the section selection; shows every section.
@@ -36,4 +38,4 @@ int print_sample_tree(Writer* w);
 
 std::string read_file(const std::string& path);
 
-}  // namespace sondar::test
+} // namespace sondar::test
