@@ -9,7 +9,12 @@ namespace kelvane::io::aep {
 
 static void set_name(char* target, const QString& name)
 {
+    // XML names cannot hold the spaces that pad short chunk names ("Pin "): the XML form
+    // writes an underscore in their place.
     QByteArray latin = name.left(4).toLatin1().leftJustified(4, '\0');
+    for ( int i = 1; i < 4; i++ )
+        if ( latin[i] == '_' && (i == 3 || latin[i + 1] == '_' || latin[i + 1] == '\0') )
+            latin[i] = ' ';
     std::memcpy(target, latin.constData(), 4);
 }
 

@@ -170,7 +170,7 @@ void load_highlight(ImportExport* io, model::Gradient* gradient, const PropertyB
         QPointF value = highlight_at(kf.values[0].toPointF(), kf.values[1].toPointF(), kf.values[2].toDouble(),
                                      kf.values[3].toDouble());
         if ( auto set = gradient->highlight.set_keyframe(kf.time, QVariant::fromValue(value)) )
-            set->set_transition(model::JoinAnimatables::Keyframe::mix_transitions(kf.transitions));
+            set->set_transition(mixed_transition(join, kf));
     }
 }
 

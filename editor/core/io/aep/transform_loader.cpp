@@ -18,6 +18,20 @@ bool ends(const QString& name, std::initializer_list<const char*> suffixes)
     return false;
 }
 
+} // namespace
+
+model::KeyframeTransition mixed_transition(const model::JoinAnimatables& join, const model::JoinAnimatables::Keyframe& keyframe)
+{
+    // A property without keyframes has no transition of its own to mix in.
+    std::vector<model::KeyframeTransition> transitions;
+    for ( std::size_t i = 0; i < keyframe.transitions.size(); i++ )
+        if ( join.properties()[i]->keyframe_count() > 0 )
+            transitions.push_back(keyframe.transitions[i]);
+    return model::JoinAnimatables::Keyframe::mix_transitions(transitions);
+}
+
+namespace {
+
 void join_position(ImportExport* io, model::Transform* transform, const PropertyGroup& group, bool split)
 {
     model::Document scratch_document;
@@ -36,7 +50,7 @@ void join_position(ImportExport* io, model::Transform* transform, const Property
         QPointF value(kf.values[0].toDouble(), kf.values[1].toDouble());
         model::KeyframeBase* set = transform->position.set_keyframe(kf.time, QVariant::fromValue(value));
         if ( set )
-            set->set_transition(model::JoinAnimatables::Keyframe::mix_transitions(kf.transitions));
+            set->set_transition(mixed_transition(join, kf));
     }
 }
 

@@ -159,10 +159,11 @@ QString xml(const Node& node)
         {
             if ( node.name == "btdk" )
                 return QStringLiteral("<btdk bdata=\"%1\"/>").arg(QString::fromLatin1(node.children.at(0).data.encode(true).toHex()));
-            QString out = QStringLiteral("<%1>").arg(QString::fromLatin1(node.name));
+            QString tag = QString::fromLatin1(node.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+            QString out = QStringLiteral("<%1>").arg(tag);
             for ( const Node& child : node.children )
                 out += xml(child);
-            return out + QStringLiteral("</%1>").arg(QString::fromLatin1(node.name));
+            return out + QStringLiteral("</%1>").arg(tag);
         }
     }
     return {};
