@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 
 #include "aep_fixture.hpp"
 #include "editor/core/io/aep/aep_parser.hpp"
@@ -250,5 +252,32 @@ TEST(AepLoader, LayersAndCompositions)
         EXPECT_EQ(b->shapes.size(), 0);
         EXPECT_EQ(b->transform->anchor_point.get(), QPointF());
         EXPECT_EQ(a->transform->position.get(), QPointF(32, 24));
+    }
+}
+
+// Fuzzing seeds and every input the fuzzer ever stopped on: each opens or fails with an
+// error, never crashes.
+TEST(AepFormats, FuzzInputsOpenOrFail)
+{
+    QDir dir(QStringLiteral(KV_TEST_DATA_DIR "/fuzz"));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for ( const QString& name : files )
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        for ( const char* slug : {"aep", "aepx"} )
+        {
+            Opened opened = open(bytes, slug);
+            EXPECT_EQ(opened.ok, opened.errors.isEmpty()) << name.toStdString() << " " << slug;
+        }
+        try
+        {
+            CosParser(bytes).parse();
+        }
+        catch ( const CosError& )
+        {
+        }
     }
 }
