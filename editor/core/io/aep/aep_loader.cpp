@@ -58,12 +58,11 @@ QString AepLoader::resolve_footage(const QString& recorded, const QDir& asset_pa
     // A share or a URL would reach out of the machine as soon as the picture is loaded.
     if ( path.startsWith(QLatin1String("//")) || QUrl(path).scheme().size() > 1 )
         return {};
-    bool drive = path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter();
-    if ( !drive && QFileInfo(path).isAbsolute() && QFileInfo(path).isFile() )
-        return QFileInfo(path).filePath();
+    // The recorded path names a place on the machine that made the project; only the file
+    // of the same name beside the project is looked for.
+    if ( path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter() )
+        path = path.mid(2);
     QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if ( drive && !path.contains(QLatin1Char('/')) )
-        name = path.mid(2);
     if ( name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") )
         return {};
     QString next_to_project = asset_path.filePath(name);

@@ -52,8 +52,8 @@ public:
 
     void load_project();
 
-    /// The footage file for a path recorded on another machine: the recorded file when it
-    /// exists, else the file of the same name next to the project; never a share or URL.
+    /// The footage file for a path recorded on another machine: the file of the same name
+    /// next to the project, or nothing; a share or a URL is never followed.
     static QString resolve_footage(const QString& recorded, const QDir& asset_path);
 
 private:
