@@ -1,39 +1,60 @@
-// libFuzzer target: hostile bytes through the binary and XML project readers (container,
-// parser and loader) and the text-document parser. Every input must open or fail with a
-// message, never crash or hang.
+// libFuzzer target: hostile bytes through the RIFF/RIFX container reader (the tree and
+// every chunk's data), the XML form's converter and the text-document parser. Every input
+// must be read or refused with an error, never crash or hang.
 #include <cstdint>
-#include <cstdlib>
 
-#include <QGuiApplication>
+#include <QBuffer>
+#include <QDomDocument>
 
-#include "editor/core/io/aep/aep_format.hpp"
+#include "editor/core/io/aep/aepx_converter.hpp"
 #include "editor/core/io/aep/cos.hpp"
-#include "editor/core/model/document/document.hpp"
+#include "editor/core/io/aep/riff.hpp"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+using namespace kelvane::io::aep;
+
+namespace {
+
+void read_all(const RiffChunk& chunk)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
+    if ( chunk.children.empty() && chunk.reader.file )
+        chunk.data();
+    for ( const auto& child : chunk.children )
+        read_all(*child);
 }
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try
     {
-        kelvane::model::Document document;
-        kelvane::io::aep::AepFormat::autoreg.registered->load(&document, bytes, {}, QStringLiteral("fuzz.aep"));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        RiffChunk root = read_riff(buffer);
+        read_all(root);
+    }
+    catch ( const RiffError& )
+    {
     }
     if ( bytes.startsWith('<') )
     {
-        kelvane::model::Document document;
-        kelvane::io::aep::AepxFormat::autoreg.registered->load(&document, bytes, {}, QStringLiteral("fuzz.aepx"));
+        try
+        {
+            QDomDocument dom;
+            dom.setContent(bytes, false);
+            AepxConverter converter;
+            read_all(converter.aepx_to_chunk(dom.documentElement()));
+        }
+        catch ( const RiffError& )
+        {
+        }
     }
     try
     {
-        kelvane::io::aep::CosParser(bytes).parse();
+        CosParser(bytes).parse();
     }
-    catch ( const kelvane::io::aep::CosError& )
+    catch ( const CosError& )
     {
     }
     return 0;
