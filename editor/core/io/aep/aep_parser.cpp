@@ -319,13 +319,7 @@ std::unique_ptr<Layer> AepParser::parse_layer(const RiffChunk* chunk, Compositio
     r.skip(6);
     layer->out_time = ticks(r.read_uint<2>(), &comp) + layer->start_time;
     r.skip(6);
-    QByteArray flag_bytes = r.read(3);
-    quint32 f = 0;
-    for ( int i = 0; i < 3; i++ )
-    {
-        int index = r.endian == Endianness::Big ? i : 2 - i;
-        f = (f << 8) | quint8(flag_bytes[index]);
-    }
+    quint32 f = BinaryReader::assemble(r.read(3), r.endian);
     auto bit = [f](int n) { return bool(f & (1u << n)); };
     layer->guide = bit(17);
     layer->flag_bit22 = bit(22);

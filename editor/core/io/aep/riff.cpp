@@ -45,6 +45,15 @@ void BinaryReader::skip(qint64 n)
         throw not_enough_data();
 }
 
+quint32 BinaryReader::assemble(const QByteArray& bytes, Endianness endian)
+{
+    quint32 value = 0;
+    int count = int(bytes.size());
+    for ( int i = 0; i < count; i++ )
+        value = (value << 8) | quint8(bytes[endian == Endianness::Big ? i : count - 1 - i]);
+    return value;
+}
+
 float BinaryReader::read_float32()
 {
     quint32 bits = read_uint<4>();
@@ -193,13 +202,7 @@ RiffChunk read_riff(QIODevice& file)
     else
         throw RiffError(QObject::tr("Unknown format %1").arg(QString::fromUtf8(magic)));
 
-    QByteArray size = file.read(4);
-    quint32 length = 0;
-    for ( int i = 0; i < size.size(); i++ )
-    {
-        int index = endian == Endianness::Big ? i : size.size() - 1 - i;
-        length = (length << 8) | quint8(size[index]);
-    }
+    quint32 length = BinaryReader::assemble(file.read(4), endian);
     root.length = length;
     root.reader = BinaryReader{endian, &file, file.pos(), length};
     QByteArray form = root.reader.read(4);

@@ -57,18 +57,11 @@ public:
     QByteArray read(qint64 n);
     void skip(qint64 n);
 
+    /// Up to four bytes as an unsigned number in the given byte order.
+    static quint32 assemble(const QByteArray& bytes, Endianness endian);
+
     template<int N>
-    typename IntSize<N>::uint read_uint()
-    {
-        QByteArray bytes = read(N);
-        quint32 value = 0;
-        for ( int i = 0; i < N; i++ )
-        {
-            int index = endian == Endianness::Big ? i : N - 1 - i;
-            value = (value << 8) | quint8(bytes[index]);
-        }
-        return typename IntSize<N>::uint(value);
-    }
+    typename IntSize<N>::uint read_uint() { return typename IntSize<N>::uint(assemble(read(N), endian)); }
 
     template<int N>
     typename IntSize<N>::sint read_sint() { return typename IntSize<N>::sint(read_uint<N>()); }
