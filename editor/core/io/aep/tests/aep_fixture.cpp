@@ -206,7 +206,7 @@ Node folder_item(quint32 id, const QString& name, std::vector<Node> items)
     return list("Item", {idta(1, id), utf8(name), list("Sfdr", std::move(items))});
 }
 
-Node comp_item(const CompSpec& s, std::vector<Node> layers)
+Node comp_item(const CompHeader& s, std::vector<Node> layers)
 {
     Record cdta(204);
     cdta.u16(5, quint32(s.time_scale)).u16(29, quint32(s.in)).u16(37, quint32(s.out)).u16(45, quint32(s.end))
@@ -255,7 +255,7 @@ static std::vector<Node> entries_to_chunks(std::vector<Entry> entries)
     return out;
 }
 
-Node layer(const LayerSpec& s, std::vector<Entry> properties)
+Node layer(const LayerHeader& s, std::vector<Entry> properties)
 {
     Record ldta(164);
     ldta.u32(0, s.id).u16(10, quint32(s.stretch_num)).u16(13, quint32(qint16(s.start)) & 0xffff)

@@ -84,7 +84,7 @@ QByteArray write(const Node& root, Form form);
 
 // Project building blocks.
 
-struct CompSpec
+struct CompHeader
 {
     quint32 id = 1;
     QString name = QStringLiteral("Comp");
@@ -98,7 +98,7 @@ struct CompSpec
     int label = 0;
 };
 
-struct LayerSpec
+struct LayerHeader
 {
     quint32 id = 1;
     QString name;
@@ -123,10 +123,10 @@ struct Entry
 
 Node project(std::vector<Node> items);
 Node folder_item(quint32 id, const QString& name, std::vector<Node> items);
-Node comp_item(const CompSpec& spec, std::vector<Node> layers);
+Node comp_item(const CompHeader& header, std::vector<Node> layers);
 Node solid_item(quint32 id, const QString& name, int width, int height, const QColor& color);
 Node footage_item(quint32 id, const QString& name, int width, int height, const QString& path);
-Node layer(const LayerSpec& spec, std::vector<Entry> properties);
+Node layer(const LayerHeader& header, std::vector<Entry> properties);
 
 Node group(std::vector<Entry> entries, bool visible = true);
 Node mask_parade(std::vector<std::vector<Entry>> masks);

@@ -224,7 +224,7 @@ TEST(AepFormats, BrokenProjectsAreErrors)
 
 TEST(AepLoader, LayersAndCompositions)
 {
-    fx::CompSpec comp{.id = 1, .width = 64, .height = 48, .fps = 0, .time_scale = 0, .out = 0xffff, .end = 30, .label = 40};
+    fx::CompHeader comp{.id = 1, .width = 64, .height = 48, .fps = 0, .time_scale = 0, .out = 0xffff, .end = 30, .label = 40};
     fx::Node project = fx::project({fx::comp_item(comp, {
         fx::layer({.id = 1, .name = QStringLiteral("A"), .parent = 3, .label = 2}, {}),
         fx::layer({.id = 2, .name = QStringLiteral("B"), .source = 9, .flags = 1u << 15}, {}),

@@ -174,20 +174,20 @@ void expect_color(const QImage& image, int x, int y, QColor expected, const char
 // Solid, footage and pre-composition layers.
 fx::Node assets_project(const QString& footage_path)
 {
-    fx::CompSpec main;
+    fx::CompHeader main;
     main.id = 1;
     main.name = QStringLiteral("Main");
     main.label = 3;
-    fx::CompSpec inner;
+    fx::CompHeader inner;
     inner.id = 2;
     inner.name = QStringLiteral("Inner");
     inner.width = 50;
     inner.height = 50;
 
-    fx::LayerSpec solid{.id = 1, .source = 10};
-    fx::LayerSpec image{.id = 2, .name = QStringLiteral("Picture"), .source = 11, .parent = 1};
-    fx::LayerSpec precomp{.id = 3, .source = 2, .start = 5, .stretch_num = 2, .stretch_den = 0};
-    fx::LayerSpec inner_solid{.id = 1, .source = 12};
+    fx::LayerHeader solid{.id = 1, .source = 10};
+    fx::LayerHeader image{.id = 2, .name = QStringLiteral("Picture"), .source = 11, .parent = 1};
+    fx::LayerHeader precomp{.id = 3, .source = 2, .start = 5, .stretch_num = 2, .stretch_den = 0};
+    fx::LayerHeader inner_solid{.id = 1, .source = 12};
     return fx::project({
         fx::comp_item(main, {fx::layer(solid, {layer_transform({0.5, 0.5}, {20, 10})}),
                              fx::layer(image, {layer_transform({0.5, 0.5}, {60, 5})}),
@@ -209,7 +209,7 @@ fx::Node shape_layer_project(std::vector<fx::Entry> contents, std::vector<fx::En
     transform.push_back(std::move(position));
     for ( auto& e : more_transform )
         transform.push_back(std::move(e));
-    return fx::project({fx::comp_item({}, {fx::layer(fx::LayerSpec{.name = QStringLiteral("Shapes")},
+    return fx::project({fx::comp_item({}, {fx::layer(fx::LayerHeader{.name = QStringLiteral("Shapes")},
                                                      {group("ADBE Transform Group", std::move(transform)),
                                                       group("ADBE Root Vectors Group", std::move(contents))})})});
 }
@@ -263,8 +263,8 @@ fx::Node keyframes_project()
 
 fx::Node mask_project()
 {
-    fx::CompSpec comp;
-    return fx::project({fx::comp_item(comp, {fx::layer(fx::LayerSpec{.source = 10},
+    fx::CompHeader comp;
+    return fx::project({fx::comp_item(comp, {fx::layer(fx::LayerHeader{.source = 10},
                                                        {layer_transform({0.5, 0.5}, {50, 50}),
                                                         entry("ADBE Mask Parade",
                                                               fx::mask_parade({{entry("ADBE Mask Shape", fx::shape(box_path({0, 0, 50, 100}))),
@@ -276,7 +276,7 @@ fx::Node mask_project()
 fx::Node text_project()
 {
     QByteArray cos = "/0 << /1 [[[[[(Arial)]]]]] >> /1 << /1 [[[(Hello) 0 0 0 0 [[]] [[]]]]] >>";
-    return fx::project({fx::comp_item({}, {fx::layer(fx::LayerSpec{.name = QStringLiteral("Title"), .type = 3},
+    return fx::project({fx::comp_item({}, {fx::layer(fx::LayerHeader{.name = QStringLiteral("Title"), .type = 3},
                                                      {layer_transform({0, 0}, {0, 0}),
                                                       group("ADBE Text Properties", {entry("ADBE Text Document", fx::text_document(cos))})})})});
 }
@@ -379,7 +379,7 @@ TEST(AepProjects, FootageOnlyNextToTheProject)
     };
     for ( const Case& c : cases )
     {
-        fx::CompSpec comp;
+        fx::CompHeader comp;
         Loaded loaded = load(fx::project({fx::comp_item(comp, {}), fx::footage_item(11, QStringLiteral("pic"), 4, 4, c.recorded)}),
                              fx::Form::Rifx, dir.filePath(QStringLiteral("p.aep")));
         ASSERT_TRUE(loaded.ok);
