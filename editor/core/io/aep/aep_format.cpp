@@ -48,16 +48,8 @@ bool AepFormat::riff_to_document(const RiffChunk& root, model::Document* documen
 {
     if ( std::memcmp(root.subheader, "Egg!", 4) != 0 )
         throw AepError(tr("Not an AEP file"));
-    const RiffChunk* fold = nullptr;
-    root.find_multiple({&fold}, {"Fold"});
-    if ( !fold )
-        throw AepError(tr("Missing project folder"));
-
     Project project;
-    AepParser parser(this);
-    parser.parse_folder(fold, project.folder, project);
-    for ( Composition* comp : project.compositions )
-        parser.parse_composition(parser.comps[comp->id], *comp);
+    AepParser(this).parse_project(root, project);
 
     AepLoader loader(document, project, QFileInfo(filename).dir(), this);
     loader.load_project();

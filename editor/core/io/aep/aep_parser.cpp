@@ -74,6 +74,20 @@ double AepParser::ticks(double value, const Composition* comp) const
     return value / scale;
 }
 
+void AepParser::parse_project(const RiffChunk& root, Project& project)
+{
+    const RiffChunk* fold = nullptr;
+    const RiffChunk* effects = nullptr;
+    root.find_multiple({&fold, &effects}, {"Fold", "EfdG"});
+    if ( !fold )
+        throw AepError(AepFormat::tr("Missing project folder"));
+    if ( extended && effects )
+        parse_effect_definitions(effects->find_all("EfDf"), project);
+    parse_folder(fold, project.folder, project);
+    for ( Composition* comp : project.compositions )
+        parse_composition(comps[comp->id], *comp);
+}
+
 QString AepParser::to_string(const RiffChunk* chunk)
 {
     if ( !chunk )
@@ -290,8 +304,14 @@ void AepParser::parse_composition(const RiffChunk* chunk, Composition& comp)
     comp.cdta_int_200 = r.read_uint<4>();
 
     for ( const auto& child : chunk->children )
+    {
         if ( *child == "Layr" )
             comp.layers.push_back(parse_layer(child.get(), comp));
+        else if ( extended && *child == "SecL" )
+            comp.camera_layer = parse_layer(child.get(), comp);
+        else if ( extended && (*child == "CLay" || *child == "DLay" || *child == "SLay") )
+            comp.extra_layers.push_back(parse_layer(child.get(), comp));
+    }
 }
 
 std::unique_ptr<Layer> AepParser::parse_layer(const RiffChunk* chunk, Composition& comp)
@@ -436,8 +456,13 @@ std::unique_ptr<PropertyBase> AepParser::parse_property(const RiffChunk* chunk, 
     }
     if ( *chunk == "btds" )
         return parse_animated_text(chunk, context);
-    if ( *chunk == "sspc" || *chunk == "otst" || *chunk == "mrst" || *chunk == "OvG2" || *chunk == "blsi" ||
-         *chunk == "blsv" )
+    if ( *chunk == "sspc" )
+        return parse_effect_instance(chunk, context);
+    if ( *chunk == "otst" )
+        return extended ? parse_animated_with_values<QVector3D>(chunk, context, "otky", "otda", &AepParser::parse_orientation) : nullptr;
+    if ( *chunk == "mrst" )
+        return extended ? parse_animated_with_values<Marker>(chunk, context, "mrky", "Nmrd", &AepParser::parse_marker) : nullptr;
+    if ( *chunk == "OvG2" || *chunk == "blsi" || *chunk == "blsv" )
         return nullptr;
     warning(AepFormat::tr("Unknown property type: %1").arg(chunk->header_text()));
     return nullptr;
@@ -611,6 +636,130 @@ BezierData AepParser::parse_bezier(const RiffChunk* chunk)
 Gradient AepParser::parse_gradient(const RiffChunk* chunk)
 {
     return parse_gradient_xml(to_string(chunk));
+}
+
+QVector3D AepParser::parse_orientation(const RiffChunk* chunk)
+{
+    BinaryReader r = chunk->data_reader();
+    double x = r.read_float64();
+    double y = r.read_float64();
+    double z = r.read_float64();
+    return QVector3D(float(x), float(y), float(z));
+}
+
+Marker AepParser::parse_marker(const RiffChunk* chunk)
+{
+    Marker marker;
+    const RiffChunk* utf8 = nullptr;
+    const RiffChunk* head = nullptr;
+    chunk->find_multiple({&utf8, &head}, {"Utf8", "NmHd"});
+    marker.name = to_string(utf8);
+    if ( head )
+    {
+        BinaryReader r = at(head, 4);
+        marker.flag_bit1 = r.read_uint<1>() & 2;
+        r.skip(4);
+        marker.duration = r.read_uint<4>();
+        r.skip(4);
+        marker.label_color = r.read_uint<1>();
+    }
+    return marker;
+}
+
+template<class T>
+std::unique_ptr<Property> AepParser::parse_animated_with_values(const RiffChunk* chunk, const PropertyContext& context,
+                                                                const char* container, const char* item,
+                                                                T (AepParser::*reader)(const RiffChunk*))
+{
+    const RiffChunk* values_chunk = nullptr;
+    const RiffChunk* tdbs = nullptr;
+    chunk->find_multiple({&values_chunk, &tdbs}, {container, "tdbs"});
+    if ( !values_chunk || !tdbs )
+        return nullptr;
+    std::vector<PropertyValue> values;
+    for ( const RiffChunk* value : values_chunk->find_all(item) )
+        values.push_back((this->*reader)(value));
+    return parse_animated_property(tdbs, context, std::move(values));
+}
+
+std::unique_ptr<EffectInstance> AepParser::parse_effect_instance(const RiffChunk* chunk, const PropertyContext& context)
+{
+    if ( !extended )
+        return nullptr;
+    auto effect = std::make_unique<EffectInstance>();
+    const RiffChunk* fnam = nullptr;
+    const RiffChunk* tdgp = nullptr;
+    chunk->find_multiple({&fnam, &tdgp}, {"fnam", "tdgp"});
+    if ( fnam )
+        effect->name = to_string(fnam->child("Utf8"));
+    if ( tdgp )
+        parse_property_group(tdgp, effect->parameters, context);
+    return effect;
+}
+
+void AepParser::parse_effect_definitions(const std::vector<const RiffChunk*>& definitions, Project& project)
+{
+    for ( const RiffChunk* chunk : definitions )
+    {
+        EffectDefinition definition;
+        const RiffChunk* tdmn = chunk->child("tdmn");
+        if ( tdmn )
+            definition.match_name = tdmn->data_reader().read_utf8_nul(tdmn->length);
+        const RiffChunk* sspc = chunk->child("sspc");
+        const RiffChunk* fnam = sspc ? sspc->child("fnam") : nullptr;
+        const RiffChunk* part = sspc ? sspc->child("parT") : nullptr;
+        if ( fnam )
+            definition.name = to_string(fnam->child("Utf8"));
+        static const RiffChunk no_parameters;
+        QString pending;
+        for ( const auto& child : (part ? part : &no_parameters)->children )
+        {
+            if ( *child == "tdmn" )
+            {
+                pending = child->data_reader().read_utf8_nul(child->length);
+                continue;
+            }
+            if ( *child != "pard" )
+                continue;
+            EffectParameter parameter;
+            parameter.match_name = pending;
+            BinaryReader r = at(child.get(), 15);
+            parameter.type = r.read_uint<1>();
+            parameter.name = r.read_utf8_nul(32);
+            r.skip(8);
+            switch ( parameter.type )
+            {
+                case 0:
+                    parameter.first_value = parameter.second_value = LayerSelection{};
+                    break;
+                case 6:
+                {
+                    double x = r.read_sint<4>() * 0.0078125;
+                    double y = r.read_sint<4>() * 0.0078125;
+                    parameter.second_value = QPointF(x, y);
+                    parameter.first_value = QPointF(0, 0);
+                    break;
+                }
+                case 16:
+                {
+                    auto v = r.read_array(&BinaryReader::read_float64, 3);
+                    parameter.second_value = QVector3D(float(v[0] * 512), float(v[1] * 512), float(v[2] * 512));
+                    parameter.first_value = QVector3D();
+                    break;
+                }
+                case 2: case 3: case 4: case 5: case 7: case 10:
+                    // Values of these kinds are not read.
+                    break;
+                default:
+                    parameter.first_value = parameter.second_value = QColor::fromRgba(0);
+                    break;
+            }
+            auto [it, added] = definition.parameters.insert_or_assign(pending, std::move(parameter));
+            if ( added )
+                definition.parameter_order.push_back(&it->second);
+        }
+        project.effects[definition.match_name] = std::move(definition);
+    }
 }
 
 namespace {

@@ -29,6 +29,10 @@ public:
 
     explicit AepParser(ImportExport* io) : io(io) {}
 
+    /// The whole project in the order the parts depend on: effect definitions (extended
+    /// mode), the item tree, then every composition's header and layers.
+    void parse_project(const RiffChunk& root, Project& project);
+
     QString to_string(const RiffChunk* chunk);
     std::vector<BinaryReader> list_values(const RiffChunk* chunk);
 
@@ -46,6 +50,14 @@ public:
     BezierData parse_bezier(const RiffChunk* chunk);
     Gradient parse_gradient(const RiffChunk* chunk);
     std::unique_ptr<PropertyBase> parse_animated_text(const RiffChunk* chunk, const PropertyContext& context);
+    QVector3D parse_orientation(const RiffChunk* chunk);
+    Marker parse_marker(const RiffChunk* chunk);
+    template<class T>
+    std::unique_ptr<Property> parse_animated_with_values(const RiffChunk* chunk, const PropertyContext& context,
+                                                         const char* container, const char* item,
+                                                         T (AepParser::*reader)(const RiffChunk*));
+    std::unique_ptr<EffectInstance> parse_effect_instance(const RiffChunk* chunk, const PropertyContext& context);
+    void parse_effect_definitions(const std::vector<const RiffChunk*>& definitions, Project& project);
 
     std::unordered_map<quint32, const RiffChunk*> comps;
     bool extended = false;

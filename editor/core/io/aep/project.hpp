@@ -199,6 +199,32 @@ public:
     aep::Property documents;
 };
 
+class EffectInstance : public PropertyBase
+{
+public:
+    Type class_type() const override { return PropertyBase::EffectInstance; }
+
+    QString name;
+    aep::PropertyGroup parameters;
+};
+
+struct EffectParameter
+{
+    QString match_name;
+    QString name;
+    quint32 type = 15;
+    PropertyValue first_value;
+    PropertyValue second_value;
+};
+
+struct EffectDefinition
+{
+    QString match_name;
+    QString name;
+    std::vector<const EffectParameter*> parameter_order;
+    std::map<QString, EffectParameter> parameters;
+};
+
 class FolderItem
 {
 public:
@@ -305,6 +331,8 @@ public:
     qint32 cdta_int_176 = 0;
     quint32 cdta_int_196 = 0;
     quint32 cdta_int_200 = 0;
+    std::unique_ptr<Layer> camera_layer;
+    std::vector<std::unique_ptr<Layer>> extra_layers;
 };
 
 struct Project
@@ -312,6 +340,7 @@ struct Project
     std::unordered_map<quint32, FolderItem*> assets;
     Folder folder;
     std::vector<Composition*> compositions;
+    std::unordered_map<QString, EffectDefinition> effects;
     FolderItem* current_item = nullptr;
 };
 

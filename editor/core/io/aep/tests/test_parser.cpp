@@ -281,3 +281,78 @@ TEST(AepFormats, FuzzInputsOpenOrFail)
         }
     }
 }
+
+TEST(AepParser, ExtendedModeReadsEffectsMarkersAndOrientation)
+{
+    auto tdmn = [](const char* name) { return fx::data("tdmn", fx::Record::raw(QByteArray(name).leftJustified(40, '\0'))); };
+    auto pard = [](int type, const char* name, fx::Record values) {
+        fx::Record record(80);
+        record.u8(15, quint32(type)).bytes(16, QByteArray(name));
+        return fx::data("pard", record.bytes(56, values.encode(true)));
+    };
+    fx::Record point(8);
+    point.u32(0, 256).u32(4, quint32(-128));
+    fx::Record vector(24);
+    vector.f64s(0, {1, 0.5, 0});
+    fx::Node definitions = fx::list("EfdG", {fx::list("EfDf", {tdmn("ADBE Blur"), fx::list("sspc", {
+        fx::named("fnam", QStringLiteral("Blur")),
+        fx::list("parT", {tdmn("centre"), pard(6, "Centre", point), tdmn("axis"), pard(16, "Axis", vector),
+                          tdmn("other"), pard(20, "Other", fx::Record(4))})})})});
+    fx::Record nmhd(20);
+    nmhd.u8(4, 2).u32(9, 42).u8(17, 3);
+    fx::Record otda(24);
+    otda.f64s(0, {1, 2, 3});
+    fx::Node effect = fx::list("sspc", {fx::named("fnam", QStringLiteral("My blur")), fx::group({{QStringLiteral("amount"), fx::value({4})}})});
+    fx::Node markers = fx::list("mrst", {fx::value({0}, fx::Kind::Custom), fx::list("mrky", {fx::list("Nmrd", {fx::utf8(QStringLiteral("cue")), fx::data("NmHd", nmhd)})})});
+    fx::Node orientation = fx::list("otst", {fx::value({0}, fx::Kind::Custom), fx::list("otky", {fx::data("otda", otda)})});
+    fx::Node comp = fx::comp_item({}, {fx::layer({}, {{QStringLiteral("fx"), effect}, {QStringLiteral("markers"), markers},
+                                                      {QStringLiteral("turn"), orientation}})});
+    fx::Node camera = fx::layer({.id = 9}, {});
+    camera.name = "SecL";
+    comp.children.push_back(camera);
+    fx::Node root = fx::project({comp});
+    root.children.insert(root.children.begin(), definitions);
+
+    for ( bool extended : {false, true} )
+    {
+        // The parameter values are placed as big-endian bytes, so the file is RIFX.
+        QByteArray bytes = fx::write(root, fx::Form::Rifx);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        RiffChunk tree = read_riff(buffer);
+        Project project;
+        AepParser parser(nullptr);
+        parser.extended = extended;
+        parser.parse_project(tree, project);
+        ASSERT_EQ(project.compositions.size(), 1u);
+        Composition* parsed = project.compositions[0];
+        const Layer& layer = *parsed->layers.at(0);
+        if ( !extended )
+        {
+            EXPECT_TRUE(project.effects.empty());
+            EXPECT_EQ(parsed->camera_layer, nullptr);
+            EXPECT_TRUE(layer.properties.properties.empty());
+            continue;
+        }
+        const EffectDefinition& blur = project.effects.at(QStringLiteral("ADBE Blur"));
+        EXPECT_EQ(blur.name, QStringLiteral("Blur"));
+        ASSERT_EQ(blur.parameter_order.size(), 3u);
+        EXPECT_EQ(blur.parameter_order[0]->name, QStringLiteral("Centre"));
+        EXPECT_EQ(std::get<QPointF>(blur.parameters.at(QStringLiteral("centre")).second_value), QPointF(2, -1));
+        EXPECT_EQ(std::get<QVector3D>(blur.parameters.at(QStringLiteral("axis")).second_value), QVector3D(512, 256, 0));
+        EXPECT_EQ(std::get<QColor>(blur.parameters.at(QStringLiteral("other")).first_value), QColor::fromRgba(0));
+        ASSERT_NE(parsed->camera_layer, nullptr);
+        EXPECT_EQ(parsed->camera_layer->id, 9u);
+
+        ASSERT_EQ(layer.properties["fx"].class_type(), PropertyBase::EffectInstance);
+        const auto& instance = static_cast<const EffectInstance&>(layer.properties["fx"]);
+        EXPECT_EQ(instance.name, QStringLiteral("My blur"));
+        EXPECT_EQ(instance.parameters.properties.size(), 1u);
+        const auto& marker = std::get<Marker>(static_cast<const Property&>(layer.properties["markers"]).value);
+        EXPECT_EQ(marker.name, QStringLiteral("cue"));
+        EXPECT_EQ(marker.duration, 42);
+        EXPECT_EQ(marker.label_color, 3);
+        EXPECT_TRUE(marker.flag_bit1);
+        EXPECT_EQ(std::get<QVector3D>(static_cast<const Property&>(layer.properties["turn"]).value), QVector3D(1, 2, 3));
+    }
+}
