@@ -73,6 +73,14 @@ Loaded load(const fx::Node& project, fx::Form form, const QString& filename = QS
     return load(fx::write(project, form), form, filename);
 }
 
+/// Opened without warnings or errors.
+::testing::AssertionResult clean(const Loaded& loaded)
+{
+    if ( !loaded.ok || !loaded.messages.isEmpty() )
+        return ::testing::AssertionFailure() << (loaded.ok ? "" : "open failed: ") << loaded.messages.join(QLatin1Char('\n')).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 /// The document as native JSON with object ids replaced by their order of appearance, so
 /// documents loaded separately compare equal.
 QString canonical(model::Document* document)
@@ -312,8 +320,7 @@ TEST(AepProjects, SolidFootageAndPrecomp)
     {
         // The footage was recorded on another machine; it is found by name next to the project.
         Loaded loaded = load(assets_project(QStringLiteral("D:\\Footage\\pic.png")), form, dir.filePath(QStringLiteral("p.aep")));
-        ASSERT_TRUE(loaded.ok) << form_name(form);
-        EXPECT_TRUE(loaded.messages.isEmpty()) << loaded.messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(clean(loaded)) << form_name(form);
         auto* assets = loaded.document->assets();
         ASSERT_EQ(assets->compositions()->values.size(), 2);
         model::Composition* main = loaded.comp(0);
@@ -394,8 +401,7 @@ TEST(AepProjects, ShapeLayer)
     for ( fx::Form form : forms )
     {
         Loaded loaded = load(shapes_project(), form);
-        ASSERT_TRUE(loaded.ok);
-        EXPECT_TRUE(loaded.messages.isEmpty()) << loaded.messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(clean(loaded)) << form_name(form);
         EXPECT_TRUE(loaded.infos.isEmpty()) << loaded.infos.join(QLatin1Char('\n')).toStdString();
         model::Layer* layer = loaded.layer(0);
         ASSERT_EQ(layer->shapes.size(), 5);
@@ -453,8 +459,7 @@ TEST(AepProjects, EasedKeyframesAndSplitPosition)
     for ( fx::Form form : forms )
     {
         Loaded loaded = load(keyframes_project(), form);
-        ASSERT_TRUE(loaded.ok);
-        EXPECT_TRUE(loaded.messages.isEmpty()) << loaded.messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(clean(loaded)) << form_name(form);
         model::Layer* layer = loaded.layer(0);
         auto& position = layer->transform->position;
         ASSERT_EQ(position.keyframe_count(), 2);
@@ -484,8 +489,7 @@ TEST(AepProjects, Masks)
     for ( fx::Form form : forms )
     {
         Loaded loaded = load(mask_project(), form);
-        ASSERT_TRUE(loaded.ok);
-        EXPECT_TRUE(loaded.messages.isEmpty()) << loaded.messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(clean(loaded)) << form_name(form);
         model::Layer* layer = loaded.layer(0);
         EXPECT_EQ(layer->mask->mask.get(), model::MaskSettings::Alpha);
         auto* clip = qobject_cast<model::Group*>(layer->shapes[0]);
@@ -511,8 +515,7 @@ TEST(AepProjects, TextLayerIsEmpty)
     for ( fx::Form form : forms )
     {
         Loaded loaded = load(text_project(), form);
-        ASSERT_TRUE(loaded.ok);
-        EXPECT_TRUE(loaded.messages.isEmpty()) << loaded.messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(clean(loaded)) << form_name(form);
         model::Layer* layer = loaded.layer(0);
         EXPECT_EQ(layer->name.get(), QStringLiteral("Title"));
         EXPECT_EQ(layer->shapes.size(), 0);
