@@ -136,7 +136,7 @@ PlayerState *create_player_state(const char *filename, const AVInputFormat *form
     if (ok) {
         clock_init(&s->video_clock, &s->video_packets.serial);
         clock_init(&s->audio_clock, &s->audio_packets.serial);
-        clock_init(&s->external_clock, &s->external_serial);
+        clock_init(&s->external_clock, &s->external_clock.serial);
         s->audio_end_serial = -1;
         s->volume = start_volume();
         s->muted = 0;

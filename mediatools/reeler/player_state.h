@@ -138,7 +138,6 @@ struct PlayerState {
 
     // clocks
     PlayerClock audio_clock, video_clock, external_clock;
-    std::atomic<int> external_serial{0};
     int sync_mode = SYNC_AUDIO_MASTER;
 
     // queues
