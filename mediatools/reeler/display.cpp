@@ -246,8 +246,9 @@ bool ensure_spectrum(PlayerState *s, int bits, int bins)
     s->spectrum_out = static_cast<AVComplexFloat *>(av_malloc_array(2 * (bins + 1), sizeof(AVComplexFloat)));
     float scale = 1.0f;
     int ret = s->spectrum_in && s->spectrum_out
+                  // The second channel's output does not start on a vector boundary.
                   ? av_tx_init(&s->spectrum_tx, &s->spectrum_fn, AV_TX_FLOAT_RDFT, 0, 2 * bins,
-                               &scale, 0)
+                               &scale, AV_TX_UNALIGNED)
                   : AVERROR(ENOMEM);
     if (ret < 0 || !s->spectrum_out) {
         av_log(nullptr, AV_LOG_ERROR, "Failed to allocate buffers for RDFT, switching to waves display\n");

@@ -178,7 +178,7 @@ int build_audio_filter_chain(PlayerState *s, const char *text, int force_output)
 
     char layout[1024];
     av_channel_layout_describe(&s->filter_params.layout, layout, sizeof(layout));
-    char args[1024];
+    char args[2048];
     snprintf(args, sizeof(args), "sample_rate=%d:sample_fmt=%s:time_base=%d/%d:channel_layout=%s",
              s->filter_params.rate, av_get_sample_fmt_name(s->filter_params.format), 1,
              s->filter_params.rate, layout);

@@ -43,7 +43,7 @@ struct ReaderContext {
     SDL_mutex *wait_mutex = nullptr;
     AVPacket *pkt = nullptr;
     AVFormatContext *ic = nullptr; // owned until stored in s->input
-    int chosen[AVMEDIA_TYPE_NB];
+    int chosen[AVMEDIA_TYPE_NB] = {};
 
     ~ReaderContext()
     {

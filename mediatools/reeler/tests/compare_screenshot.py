@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Compares the middle of an X11 window dump (xwd) with a packed RGB reference picture of the
 same size. Prints the mean absolute difference per colour channel and exits 0 when it is
-below the limit. Usage: compare_screenshot.py SHOT.xwd REF.rgb WIDTH HEIGHT LIMIT"""
+below the limit. Usage: compare_screenshot.py SHOT.xwd REF.rgb WIDTH HEIGHT LIMIT
+With --lit instead of the reference: exits 0 when more than LIMIT (a fraction) of the
+window's pixels are not black, and --white counts only nearly white pixels.
+Usage: compare_screenshot.py SHOT.xwd --lit|--white LIMIT"""
 import struct
 import sys
 
@@ -28,7 +31,23 @@ def read_xwd(path):
     return width, height, pixel
 
 
+def lit_fraction(shot, white):
+    w, h, pixel = read_xwd(shot)
+    lit = 0
+    total = 0
+    for y in range(0, h, 2):
+        for x in range(0, w, 2):
+            p = pixel(x, y)
+            lit += min(p) > 200 if white else max(p) > 30
+            total += 1
+    return lit / total
+
+
 def main():
+    if sys.argv[2] in ('--lit', '--white'):
+        fraction = lit_fraction(sys.argv[1], sys.argv[2] == '--white')
+        print('lit fraction %.4f' % fraction)
+        return 0 if fraction > float(sys.argv[3]) else 1
     shot, ref, width, height, limit = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
     w, h, pixel = read_xwd(shot)
     if (w, h) != (width, height):

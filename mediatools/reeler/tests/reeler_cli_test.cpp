@@ -290,9 +290,11 @@ TEST_F(ReelerTest, PlayedSoundMatchesTheInput)
         AudioStats got = audio_stats(capture);
         EXPECT_NEAR(got.seconds, input.seconds * c.length, 0.1) << c.args << " " << c.file;
         EXPECT_NEAR(got.rms, input.rms * c.level, input.rms * 0.05) << c.args << " " << c.file;
-        if (!contains(c.args, "-nodisp"))
-            EXPECT_FALSE(status_lines(r.err).empty() || status_lines(r.err).back().label != "A-V")
-                << "picture and sound both open: " << r.err;
+        if (!contains(c.args, "-nodisp")) {
+            std::vector<StatusLine> lines = status_lines(r.err);
+            ASSERT_FALSE(lines.empty()) << r.err;
+            EXPECT_EQ(lines.back().label, "A-V") << "picture and sound both open";
+        }
     }
 }
 
@@ -375,12 +377,13 @@ protected:
 
     // A session script: the player starts in the background with a unique window title, the
     // script waits for its window, focuses it, then runs `actions`; `status=N` ends stdout.
-    std::string session(const TempDir &dir, const std::string &args, const std::string &actions)
+    std::string session(const TempDir &dir, const std::string &args, const std::string &actions,
+                        const std::string &program = kReeler, const std::string &env = "")
     {
         std::string title = "reeler-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_);
         return "export DISPLAY=" + display + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
-               quote(dir.file("cap.raw")) + "; " +
-               reeler_command("-window_title " + title + " " + args) + " 2>" +
+               quote(dir.file("cap.raw")) + "; " + env + quote(program) + " -hide_banner -window_title " +
+               title + " " + args + " 2>" +
                quote(dir.file("err.txt")) + " & pid=$!; " +
                "xdotool search --sync --onlyvisible --name " + title + " >/dev/null; " +
                "wid=$(xdotool search --onlyvisible --name " + title + " | head -1); " +
@@ -492,6 +495,43 @@ TEST_F(ReelerWindowTest, SeekingShowsNoStalePicture)
         EXPECT_GT(lines[i].time, lines[i - 1].time - 0.25)
             << "picture at " << lines[i].time << " after one at " << lines[i - 1].time;
     EXPECT_GT(lines.back().time, 60.0);
+}
+
+// Without pictures the window shows the sound: the scrolling spectrum first, the waves after w.
+TEST_F(ReelerWindowTest, ShowModeKeyDrawsTheSound)
+{
+    TempDir dir;
+    std::string spectrum = dir.file("spectrum.xwd"), waves = dir.file("waves.xwd");
+    Result r = run_shell(session(dir, quote(media("tone.wav")),
+                                 "sleep 0.5; xwd -silent -id $wid > " + quote(spectrum) +
+                                     "; xdotool key w; sleep 0.3; xwd -silent -id $wid > " +
+                                     quote(waves) + "; xdotool key q"));
+    ASSERT_EQ(exit_status(r), 0) << r.out;
+    std::string check = "python3 " + quote(kTests + "/compare_screenshot.py") + " ";
+    Result lit = run_shell(check + quote(spectrum) + " --lit 0.001");
+    EXPECT_EQ(lit.status, 0) << lit.out << lit.err;
+    Result white = run_shell(check + quote(waves) + " --white 0.02");
+    EXPECT_EQ(white.status, 0) << white.out << white.err;
+}
+
+// A session of playing, seeking, pausing, stream and show-mode changes and quitting, run with
+// the player built under ThreadSanitizer, reports no data race.
+TEST_F(ReelerWindowTest, ThreadSanitizerSessionIsClean)
+{
+    TempDir dir;
+    std::string tsan = std::string(KV_BINARY_DIR) + "/bin/reeler_tsan";
+    std::string env = "TSAN_OPTIONS=suppressions=" + quote(kTests + "/tsan.supp") + " ";
+    Result r = run_shell(session(dir, "-stats " + quote(media("two_audio.mkv")),
+                                 "sleep 0.5; xdotool key Right; sleep 0.4; xdotool key p; sleep 0.3; "
+                                 "xdotool key Right; sleep 0.3; xdotool key p; sleep 0.4; "
+                                 "xdotool key a 9 m w Left; sleep 0.5; xdotool key w s; sleep 0.3; xdotool key q",
+                                 tsan, env),
+                         120);
+    std::string err = slurp(dir.file("err.txt"));
+    if (contains(err, "unexpected memory mapping"))
+        GTEST_SKIP() << "this kernel's address layout does not allow ThreadSanitizer";
+    EXPECT_EQ(exit_status(r), 0) << r.out;
+    EXPECT_FALSE(contains(err, "ThreadSanitizer")) << err.substr(0, 6000);
 }
 
 // SIGTERM ends the player at once with status 123.
