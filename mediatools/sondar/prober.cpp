@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/hash.h>
 }
 
+#include "mediatools/cli_common/input_guard.h"
 #include "mediatools/sondar/options.h"
 #include "mediatools/sondar/probe.h"
 
@@ -29,57 +30,6 @@ void print_prober_help(const char*, const char*) {
   printf("\n");
   cli_common::print_class_options(avformat_get_class(), AV_OPT_FLAG_DECODING_PARAM);
   cli_common::print_class_options(avcodec_get_class(), AV_OPT_FLAG_DECODING_PARAM);
-}
-
-// Nested resources (playlist entries, segment lists, files a concatenation script names,
-// references inside the file) are opened only when the user allowed protocols explicitly
-// with -protocol_whitelist. Without that the input reads nothing but the resource the user
-// named (or, for an image sequence, the files its pattern names).
-struct InputGuard {
-  const char* url = nullptr;
-  int (*default_io_open)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
-};
-InputGuard g_input_guard;
-
-// Inner inputs (a concatenation's parts) copy this list when they are made, so once the
-// named input is open every other protocol open is refused.
-constexpr const char* kNoProtocol = "none";
-
-int guarded_io_open(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
-                    AVDictionary** options) {
-  bool image_sequence = s->iformat && !strcmp(s->iformat->name, "image2");
-  if (!image_sequence && (!g_input_guard.url || strcmp(url, g_input_guard.url) != 0)) {
-    av_log(s, AV_LOG_ERROR,
-           "Refusing to open '%s' named inside the input; allow it with -protocol_whitelist\n", url);
-    return AVERROR(EPERM);
-  }
-  int ret = g_input_guard.default_io_open(s, pb, url, flags, options);
-  if (ret >= 0 && !image_sequence) {
-    char* none = av_strdup(kNoProtocol);
-    if (none) {
-      av_free(s->protocol_whitelist);
-      s->protocol_whitelist = none;
-    }
-  }
-  return ret;
-}
-
-bool is_local_url(const char* url) {
-  const char* colon = strchr(url, ':');
-  if (!colon) return true;
-  for (const char* p = url; p < colon; ++p)
-    if (!cli_common::is_alnum_ascii(*p) && *p != '+' && *p != '-' && *p != '.') return true;  // not a scheme
-  return av_strstart(url, "file:", nullptr) || av_strstart(url, "pipe:", nullptr);
-}
-
-// Protects an input the user did not open up with -protocol_whitelist: local protocols only
-// for a local name, and no resource but the input itself.
-void guard_input(AVFormatContext* fmt_ctx, AVDictionary** format_opts, const char* url) {
-  if (av_dict_get(*format_opts, "protocol_whitelist", nullptr, 0)) return;
-  if (is_local_url(url)) av_dict_set(format_opts, "protocol_whitelist", "file,pipe", 0);
-  g_input_guard.url = url;
-  g_input_guard.default_io_open = fmt_ctx->io_open;
-  fmt_ctx->io_open = guarded_io_open;
 }
 
 void log_open_error(const char* name, int err) {
@@ -148,8 +98,7 @@ int open_input_file(InputFile* ifile, const char* filename) {
     av_dict_set(format_opts, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
     scan_all_pmts_added = true;
   }
-  bool protocols_given = av_dict_get(*format_opts, "protocol_whitelist", nullptr, 0);
-  guard_input(fmt_ctx, format_opts, filename);
+  cli_common::guard_input(fmt_ctx, format_opts, filename);
 
   int ret = avformat_open_input(&fmt_ctx, filename, g_settings.input_format, format_opts);
   if (ret < 0) {
@@ -163,7 +112,7 @@ int open_input_file(InputFile* ifile, const char* filename) {
     if (!fmt_ctx->url) return AVERROR(ENOMEM);
   }
   if (scan_all_pmts_added) av_dict_set(format_opts, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE);
-  if (!protocols_given) av_dict_set(format_opts, "protocol_whitelist", nullptr, AV_DICT_MATCH_CASE);
+  cli_common::forget_guard_whitelist(format_opts);
   const AVDictionaryEntry* t = nullptr;
   while ((t = av_dict_get(*format_opts, "", t, AV_DICT_IGNORE_SUFFIX)))
     av_log(nullptr, AV_LOG_WARNING, "Option %s skipped - not known to demuxer.\n", t->key);
@@ -191,7 +140,7 @@ void close_input_file(InputFile* ifile) {
   ifile->nb_streams = 0;
   avformat_close_input(&ifile->fmt_ctx);
   free_stream_arrays(ifile);
-  g_input_guard = InputGuard{};
+  cli_common::release_input_guard();
 }
 
 int select_streams(InputFile* ifile) {
