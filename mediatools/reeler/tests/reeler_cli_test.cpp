@@ -468,6 +468,28 @@ TEST_F(ReelerWindowTest, VolumeAndMuteKeys)
     }
 }
 
+// The f key and a double click with the left button ask the window system for full screen (an
+// Xvfb without window manager shows the requests, not a resized window); nothing else does.
+TEST_F(ReelerWindowTest, FullScreenKeyAndDoubleClick)
+{
+    if (!have_tool("xev"))
+        GTEST_SKIP() << "xev is not installed";
+    TempDir dir;
+    auto watch = [&](const char *name, const std::string &action) {
+        std::string log = quote(dir.file(name));
+        return "xev -display $DISPLAY -root -event substructure > " + log + " 2>/dev/null & xev=$!; sleep 0.3; " +
+               action + "; sleep 0.4; kill $xev; ";
+    };
+    Result r = run_shell(session(dir, quote(media("av20.mp4")),
+                                 watch("idle.txt", "xdotool key p") + watch("key.txt", "xdotool key f") +
+                                     watch("click.txt", "xdotool mousemove --window $wid 50 50 click --repeat 2 --delay 80 1") +
+                                     "xdotool key q"));
+    ASSERT_EQ(exit_status(r), 0) << r.out;
+    EXPECT_FALSE(contains(slurp(dir.file("idle.txt")), "_NET_WM_STATE"));
+    EXPECT_TRUE(contains(slurp(dir.file("key.txt")), "_NET_WM_STATE"));
+    EXPECT_TRUE(contains(slurp(dir.file("click.txt")), "_NET_WM_STATE"));
+}
+
 // The a key switches to the next sound track of the file.
 TEST_F(ReelerWindowTest, CycleAudioStreamKey)
 {
@@ -520,7 +542,8 @@ TEST_F(ReelerWindowTest, ThreadSanitizerSessionIsClean)
 {
     TempDir dir;
     std::string tsan = std::string(KV_BINARY_DIR) + "/bin/reeler_tsan";
-    std::string env = "TSAN_OPTIONS=suppressions=" + quote(kTests + "/tsan.supp") + " ";
+    // SDL's own software renderer keeps the session free of the OpenGL driver's threads.
+    std::string env = "SDL_RENDER_DRIVER=software TSAN_OPTIONS=suppressions=" + quote(kTests + "/tsan.supp") + " ";
     Result r = run_shell(session(dir, "-stats " + quote(media("two_audio.mkv")),
                                  "sleep 0.5; xdotool key Right; sleep 0.4; xdotool key p; sleep 0.3; "
                                  "xdotool key Right; sleep 0.3; xdotool key p; sleep 0.4; "
