@@ -4,7 +4,9 @@ same size. Prints the mean absolute difference per colour channel and exits 0 wh
 below the limit. Usage: compare_screenshot.py SHOT.xwd REF.rgb WIDTH HEIGHT LIMIT
 With --lit instead of the reference: exits 0 when more than LIMIT (a fraction) of the
 window's pixels are not black, and --white counts only nearly white pixels.
-Usage: compare_screenshot.py SHOT.xwd --lit|--white LIMIT"""
+Usage: compare_screenshot.py SHOT.xwd --lit|--white LIMIT
+With --colour: exits 0 when the middle of the window differs from the colour R G B by less
+than LIMIT on average. Usage: compare_screenshot.py SHOT.xwd --colour R G B LIMIT"""
 import struct
 import sys
 
@@ -43,7 +45,22 @@ def lit_fraction(shot, white):
     return lit / total
 
 
+def colour_difference(shot, want):
+    w, h, pixel = read_xwd(shot)
+    total = 0
+    count = 0
+    for y in range(h // 4, 3 * h // 4, 2):
+        for x in range(w // 4, 3 * w // 4, 2):
+            total += sum(abs(a - b) for a, b in zip(pixel(x, y), want))
+            count += 3
+    return total / count
+
+
 def main():
+    if sys.argv[2] == '--colour':
+        mean = colour_difference(sys.argv[1], [int(v) for v in sys.argv[3:6]])
+        print('mean difference %.2f' % mean)
+        return 0 if mean < float(sys.argv[6]) else 1
     if sys.argv[2] in ('--lit', '--white'):
         fraction = lit_fraction(sys.argv[1], sys.argv[2] == '--white')
         print('lit fraction %.4f' % fraction)

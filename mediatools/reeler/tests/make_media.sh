@@ -37,6 +37,11 @@ make av20.mp4 $(video 500 320 240 ball) ! mp4mux name=m ! filesink location=tmp.
 make bars.mp4 $(video 50 320 240 smpte) ! mp4mux ! filesink location=tmp.bars.mp4
 # Ninety seconds of moving pictures without sound, for seeking.
 make long.mp4 $(video 2250 160 120 ball) ! mp4mux ! filesink location=tmp.long.mp4
+# Ten seconds of red pictures, then ten of blue ones, for seeking while paused.
+make colours.mp4 concat name=c ! videoconvert ! video/x-raw,format=I420 \
+  ! x264enc speed-preset=ultrafast key-int-max=5 ! h264parse ! mp4mux ! filesink location=tmp.colours.mp4 \
+  videotestsrc pattern=red num-buffers=250 ! video/x-raw,width=160,height=120,framerate=25/1 ! c. \
+  videotestsrc pattern=blue num-buffers=250 ! video/x-raw,width=160,height=120,framerate=25/1 ! c.
 # Picture and two sound tracks of different pitch, for stream cycling.
 make two_audio.mkv $(video 500 320 240 ball) ! matroskamux name=m ! filesink location=tmp.two_audio.mkv \
   $(audio 862 440) ! m. $(audio 862 880) ! m.

@@ -502,12 +502,13 @@ TEST_F(ReelerWindowTest, CycleAudioStreamKey)
     EXPECT_TRUE(contains(err, "Switch audio stream from #2 to #1")) << err;
 }
 
-// Seeking forward again and again while pictures are being decoded never brings back a
-// picture from before a seek: with the video clock as master the shown times only grow.
+// Seeking forward again and again while the decoder is busy moves the video clock forward only,
+// and every seek lands: with the video clock as master the shown times only grow.
 TEST_F(ReelerWindowTest, SeekingShowsNoStalePicture)
 {
     TempDir dir;
-    Result r = run_shell(session(dir, "-sync video -stats " + quote(media("long.mp4")),
+    // A blur in the filter chain keeps the decoder thread busy while the seeks arrive.
+    Result r = run_shell(session(dir, "-sync video -stats -vf boxblur=6 " + quote(media("long.mp4")),
                                  "for i in 1 2 3 4 5 6; do xdotool key Right; sleep 0.15; done; "
                                  "xdotool key Up; sleep 0.7; xdotool key q"));
     ASSERT_EQ(exit_status(r), 0) << r.out;
@@ -555,6 +556,24 @@ TEST_F(ReelerWindowTest, ThreadSanitizerSessionIsClean)
         GTEST_SKIP() << "this kernel's address layout does not allow ThreadSanitizer";
     EXPECT_EQ(exit_status(r), 0) << r.out;
     EXPECT_FALSE(contains(err, "ThreadSanitizer")) << err.substr(0, 6000);
+}
+
+// A seek while paused steps to one picture of the new position and pauses again: the window
+// shows the red start of the file, not one of the blue pictures decoded before the seek.
+TEST_F(ReelerWindowTest, SeekWhilePausedShowsThePictureOfTheTarget)
+{
+    TempDir dir;
+    std::string before = dir.file("before.xwd"), after = dir.file("after.xwd");
+    Result r = run_shell(session(dir, "-ss 15 " + quote(media("colours.mp4")),
+                                 "xdotool key p; sleep 0.3; xwd -silent -id $wid > " + quote(before) +
+                                     "; xdotool key Down; sleep 0.6; xwd -silent -id $wid > " + quote(after) +
+                                     "; xdotool key q"));
+    ASSERT_EQ(exit_status(r), 0) << r.out;
+    std::string check = "python3 " + quote(kTests + "/compare_screenshot.py") + " ";
+    Result blue = run_shell(check + quote(before) + " --colour 0 0 255 40");
+    EXPECT_EQ(blue.status, 0) << "before the seek: " << blue.out << blue.err;
+    Result red = run_shell(check + quote(after) + " --colour 255 0 0 40");
+    EXPECT_EQ(red.status, 0) << "after the seek: " << red.out << red.err;
 }
 
 // SIGTERM ends the player at once with status 123.
