@@ -13,14 +13,6 @@ namespace {
 constexpr double kNoSyncThreshold = 10.0;
 constexpr double kDriftAverageCoefficient = 0.7943282347242815; // 0.01 ^ (1 / 20)
 
-void push_quit_event(PlayerState *s)
-{
-    SDL_Event event{};
-    event.type = PLAYER_QUIT_EVENT;
-    event.user.data1 = s;
-    SDL_PushEvent(&event);
-}
-
 int receive_output(PlayerDecoder *d, AVFrame *frame)
 {
     AVCodecContext *codec = d->codec;
@@ -99,15 +91,15 @@ int decode_subtitle_packet(PlayerDecoder *d, AVSubtitle *sub)
     return ret;
 }
 
-void start_decoder(PlayerDecoder *d, int (*body)(void *), const char *name, PlayerState *s,
-                   int *result)
+int start_decoder(PlayerDecoder *d, int (*body)(void *), const char *name, PlayerState *s)
 {
     player_packet_queue_start(d->queue);
     d->thread = SDL_CreateThread(body, name, s);
     if (!d->thread) {
         av_log(nullptr, AV_LOG_ERROR, "SDL_CreateThread(): %s\n", SDL_GetError());
-        *result = AVERROR(ENOMEM);
+        return AVERROR(ENOMEM);
     }
+    return 0;
 }
 
 int init_decoder(PlayerDecoder *d, AVCodecContext *codec, PlayerPacketQueue *queue, SDL_cond *wakeup)
@@ -126,6 +118,20 @@ int init_decoder(PlayerDecoder *d, AVCodecContext *codec, PlayerPacketQueue *que
     d->resend_packet = 0;
     d->thread = nullptr;
     return 0;
+}
+
+// Hands the codec to the decoder and starts its thread; from then on *codec is the decoder's.
+int launch_decoder(PlayerState *s, PlayerDecoder *d, AVCodecContext **codec, PlayerPacketQueue *q,
+                   int (*body)(void *), const char *name, int64_t restart_pts = AV_NOPTS_VALUE,
+                   AVRational restart_time_base = {0, 1})
+{
+    int ret = init_decoder(d, *codec, q, s->reader_wakeup);
+    if (ret < 0)
+        return ret;
+    *codec = nullptr;
+    d->restart_pts = restart_pts;
+    d->restart_time_base = restart_time_base;
+    return start_decoder(d, body, name, s);
 }
 
 void abort_decoder(PlayerDecoder *d, PlayerFrameQueue *ring)
@@ -318,41 +324,30 @@ int open_stream_decoder(PlayerState *s, int stream_index)
             goto fail;
         s->audio_index = stream_index;
         s->audio_stream = stream;
-        if ((ret = init_decoder(&s->audio_dec, codec, &s->audio_packets, s->reader_wakeup)) < 0)
-            goto fail;
-        codec = nullptr;
-        if (ic->iformat->flags & AVFMT_NOTIMESTAMPS) {
-            s->audio_dec.restart_pts = stream->start_time;
-            s->audio_dec.restart_time_base = stream->time_base;
-        }
-        ret = 0;
-        start_decoder(&s->audio_dec, audio_thread_main, "audio_decoder", s, &ret);
+        if (ic->iformat->flags & AVFMT_NOTIMESTAMPS)
+            ret = launch_decoder(s, &s->audio_dec, &codec, &s->audio_packets, audio_thread_main,
+                                 "audio_decoder", stream->start_time, stream->time_base);
+        else
+            ret = launch_decoder(s, &s->audio_dec, &codec, &s->audio_packets, audio_thread_main,
+                                 "audio_decoder");
         if (ret < 0)
-            return ret;
+            goto fail;
         SDL_PauseAudioDevice(g_display.audio_device, 0);
         break;
     case AVMEDIA_TYPE_VIDEO:
         s->video_index = stream_index;
         s->video_stream = stream;
-        if ((ret = init_decoder(&s->video_dec, codec, &s->video_packets, s->reader_wakeup)) < 0)
+        if ((ret = launch_decoder(s, &s->video_dec, &codec, &s->video_packets, video_thread_main,
+                                  "video_decoder")) < 0)
             goto fail;
-        codec = nullptr;
-        ret = 0;
-        start_decoder(&s->video_dec, video_thread_main, "video_decoder", s, &ret);
-        if (ret < 0)
-            return ret;
         s->attachments_pending = 1;
         break;
     case AVMEDIA_TYPE_SUBTITLE:
         s->subtitle_index = stream_index;
         s->subtitle_stream = stream;
-        if ((ret = init_decoder(&s->subtitle_dec, codec, &s->subtitle_packets, s->reader_wakeup)) < 0)
+        if ((ret = launch_decoder(s, &s->subtitle_dec, &codec, &s->subtitle_packets,
+                                  subtitle_thread_main, "subtitle_decoder")) < 0)
             goto fail;
-        codec = nullptr;
-        ret = 0;
-        start_decoder(&s->subtitle_dec, subtitle_thread_main, "subtitle_decoder", s, &ret);
-        if (ret < 0)
-            return ret;
         break;
     default:
         break;

@@ -257,6 +257,15 @@ struct PlayerDisplay {
 };
 extern PlayerDisplay g_display;
 
+// Asks the main thread to end the program (from the read thread or a decoder).
+inline void push_quit_event(PlayerState *s)
+{
+    SDL_Event event{};
+    event.type = PLAYER_QUIT_EVENT;
+    event.user.data1 = s;
+    SDL_PushEvent(&event);
+}
+
 // Wall time in seconds.
 inline double wall_time() { return av_gettime_relative() / 1000000.0; }
 

@@ -354,14 +354,6 @@ int read_pass(ReaderContext &r)
     return 0;
 }
 
-void push_quit_event(PlayerState *s)
-{
-    SDL_Event event{};
-    event.type = PLAYER_QUIT_EVENT;
-    event.user.data1 = s;
-    SDL_PushEvent(&event);
-}
-
 int run_reader(ReaderContext &r)
 {
     if (!(r.wait_mutex = SDL_CreateMutex())) {
