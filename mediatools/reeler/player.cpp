@@ -370,6 +370,7 @@ void handle_mouse(PlayerState *s, const SDL_Event &event)
     SDL_Event event;
     for (;;) {
         wait_for_event(s, &event);
+        exit_if_terminated();
         switch (event.type) {
         case SDL_KEYDOWN:
             if (g_options.exit_on_keydown || event.key.keysym.sym == SDLK_ESCAPE ||
