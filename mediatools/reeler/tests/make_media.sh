@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the media files the player's tests play, with independent tools: GStreamer (MP4 and
-# Matroska with H.264 and AAC), sox (WAV tone) and lame (MP3 with cover art). Usage:
+# Matroska with H.264 and AAC), sox (WAV tone), lame (MP3 with cover art) and mkvmerge
+# (subtitle tracks and chapters). Usage:
 #   make_media.sh DIR
 # Files already present are kept, so a second run is quick.
 set -eu
@@ -67,4 +68,12 @@ if [ ! -s cover.wav ]; then
   gst-launch-1.0 -q filesrc location=cover.mp3 ! decodebin ! audioconvert ! audio/x-raw,format=S16LE \
     ! wavenc ! filesink location=tmp.cover.wav
   mv tmp.cover.wav cover.wav
+fi
+# The twenty-second file again with two text subtitle tracks and four chapters (mkvmerge).
+if [ ! -s chapters.mkv ]; then
+  printf '1\n00:00:00,500 --> 00:00:19,000\nfirst\n' > first.srt
+  printf '1\n00:00:00,500 --> 00:00:19,000\nsecond\n' > second.srt
+  printf 'CHAPTER01=00:00:00.000\nCHAPTER01NAME=one\nCHAPTER02=00:00:05.000\nCHAPTER02NAME=two\nCHAPTER03=00:00:10.000\nCHAPTER03NAME=three\nCHAPTER04=00:00:15.000\nCHAPTER04NAME=four\n' > chapters.txt
+  mkvmerge -q -o tmp.chapters.mkv --chapters chapters.txt av20.mp4 first.srt second.srt
+  mv tmp.chapters.mkv chapters.mkv
 fi

@@ -505,6 +505,30 @@ TEST_F(ReelerWindowTest, CycleAudioStreamKey)
     EXPECT_TRUE(contains(err, "Switch audio stream from #2 to #1")) << err;
 }
 
+// The t key goes through the subtitle tracks and then switches subtitles off; Page Up moves
+// to the next chapter instead of ten minutes on.
+TEST_F(ReelerWindowTest, SubtitleCycleAndChapterKeys)
+{
+    TempDir dir;
+    Result r = run_shell(session(dir, "-stats " + quote(media("chapters.mkv")),
+                                 "sleep 0.3; xdotool key --delay 200 t t t; sleep 0.3; "
+                                 "xdotool key Prior; sleep 0.5; xdotool key Prior; sleep 0.8; xdotool key q"));
+    ASSERT_EQ(exit_status(r), 0) << r.out;
+    std::string err = slurp(dir.file("err.txt"));
+    size_t first = err.find("Switch subtitle stream from #2 to #3");
+    size_t off = err.find("Switch subtitle stream from #3 to #-1");
+    size_t again = err.find("Switch subtitle stream from #-1 to #2");
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_NE(off, std::string::npos);
+    EXPECT_NE(again, std::string::npos);
+    EXPECT_TRUE(first < off && off < again);
+    std::vector<StatusLine> lines = status_lines(err);
+    ASSERT_FALSE(lines.empty());
+    // Two chapters on from the start: the one at ten seconds.
+    EXPECT_GT(lines.back().time, 10.0);
+    EXPECT_LT(lines.back().time, 13.0);
+}
+
 // Seeking forward again and again while the decoder is busy moves the video clock forward only,
 // and every seek lands: with the video clock as master the shown times only grow.
 TEST_F(ReelerWindowTest, SeekingShowsNoStalePicture)
