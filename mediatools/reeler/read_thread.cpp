@@ -25,7 +25,8 @@ void log_open_error(const char *name, int err)
 
 bool stream_has_enough_packets(AVStream *st, int index, PlayerPacketQueue *q)
 {
-    return index < 0 || q->aborted || (st->disposition & AV_DISPOSITION_ATTACHED_PIC) ||
+    // A stream being switched on the main thread may already have lost its record.
+    return index < 0 || !st || q->aborted || (st->disposition & AV_DISPOSITION_ATTACHED_PIC) ||
            (q->count > kMinFrames &&
             (!q->duration || av_q2d(st->time_base) * q->duration > 1.0));
 }
@@ -287,7 +288,8 @@ void route_packet(PlayerState *s, AVFormatContext *ic, AVPacket *pkt)
         av_packet_unref(pkt);
     else if (pkt->stream_index == s->audio_index)
         player_packet_queue_put(&s->audio_packets, pkt);
-    else if (pkt->stream_index == s->video_index && !(video->disposition & AV_DISPOSITION_ATTACHED_PIC))
+    else if (pkt->stream_index == s->video_index && video &&
+             !(video->disposition & AV_DISPOSITION_ATTACHED_PIC))
         player_packet_queue_put(&s->video_packets, pkt);
     else if (pkt->stream_index == s->subtitle_index)
         player_packet_queue_put(&s->subtitle_packets, pkt);
