@@ -29,11 +29,14 @@ make() {  # name, pipeline...
   fi
 }
 
-# A three-second picture and sound, and a twenty-second one for the key tests.
-make av.mp4 $(video 75 320 240 ball) ! mp4mux name=m ! filesink location=tmp.av.mp4 \
-  $(audio 130 440) ! m.
+# Twenty seconds of picture and sound for the key tests.
 make av20.mp4 $(video 500 320 240 ball) ! mp4mux name=m ! filesink location=tmp.av20.mp4 \
   $(audio 862 440) ! m.
+# Four seconds of sound with pictures that start one second late, for the sync.
+make late.mp4 videotestsrc pattern=ball timestamp-offset=1000000000 num-buffers=75 \
+  ! video/x-raw,format=I420,width=320,height=240,framerate=25/1 \
+  ! x264enc speed-preset=ultrafast key-int-max=5 ! h264parse ! mp4mux name=m ! filesink location=tmp.late.mp4 \
+  $(audio 172 440) ! m.
 # Still colour bars without sound, for the screenshot.
 make bars.mp4 $(video 50 320 240 smpte) ! mp4mux ! filesink location=tmp.bars.mp4
 # Ninety seconds of moving pictures without sound, for seeking.

@@ -298,21 +298,27 @@ TEST_F(ReelerTest, PlayedSoundMatchesTheInput)
     }
 }
 
-// With pictures and sound the video follows the audio clock within the sync threshold, and a
-// file without sound plays its pictures at their own pace.
+// With pictures and sound the video follows the audio clock: pictures that start a second
+// after the sound in a file are held back until the sound reaches them, and from then on the
+// difference stays within the sync threshold. A file without sound plays its pictures at
+// their own pace.
 TEST_F(ReelerTest, PicturesFollowTheSound)
 {
     TempDir dir;
     Result r = run_shell(headless_env(dir.file("cap.raw")) +
-                         reeler_command("-autoexit -stats " + quote(media("av.mp4"))));
+                         reeler_command("-autoexit -stats " + quote(media("late.mp4"))));
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<StatusLine> lines = status_lines(r.err);
     ASSERT_GT(lines.size(), 20u) << r.err;
+    auto first_shown = std::find_if(lines.begin(), lines.end(),
+                                    [](const StatusLine &l) { return !std::isnan(l.diff); });
+    ASSERT_NE(first_shown, lines.end());
+    EXPECT_LT(first_shown->diff, -0.5) << "the first picture is a second ahead of the sound";
     // A busy machine may hold a picture back now and then; the sync brings it back at once.
     int checked = 0, outside = 0;
     for (const StatusLine &l : lines) {
         EXPECT_EQ(l.label, "A-V");
-        if (l.time > 0.5 && l.time < 2.8) {
+        if (l.time > 2.3 && l.time < 3.8) {
             EXPECT_LT(std::fabs(l.diff), 0.3) << "at " << l.time;
             outside += std::fabs(l.diff) >= 0.1;
             checked++;
@@ -320,7 +326,7 @@ TEST_F(ReelerTest, PicturesFollowTheSound)
     }
     EXPECT_GT(checked, 10);
     EXPECT_LE(outside * 20, checked) << "more than one in twenty beyond the sync threshold";
-    EXPECT_GT(lines.back().time, 2.7);
+    EXPECT_GT(lines.back().time, 3.7);
 
     Result video = run_shell("start=$(date +%s.%N); " + headless_env(dir.file("cap2.raw")) +
                              reeler_command("-autoexit -stats " + quote(media("bars.mp4"))) +
