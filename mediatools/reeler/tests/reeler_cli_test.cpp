@@ -245,18 +245,22 @@ TEST_F(ReelerTest, InputThatCannotBePlayedEndsCleanly)
     std::ofstream(dir.file("script.ffconcat")) << "ffconcat version 1.0\nfile 'tone.wav'\n";
     std::ofstream(dir.file("broken.mp4")) << "this is not a media file";
     struct Case {
-        std::string input;
+        std::string args;
         const char *message;
     } cases[] = {
-        {dir.file("missing.mp4"), "No such file or directory"},
-        {dir.file("broken.mp4"), "Invalid data found when processing input"},
+        {quote(dir.file("missing.mp4")), "No such file or directory"},
+        {quote(dir.file("broken.mp4")), "Invalid data found when processing input"},
         // A script may not make the player open other files unless the user allows it.
-        {dir.file("script.ffconcat"), "whitelist"},
+        {quote(dir.file("script.ffconcat")), "whitelist"},
+        {"-vf nosuchfilter " + quote(media("bars.mp4")), "No such filter: 'nosuchfilter'"},
+        {"-af nosuchfilter " + quote(media("tone.wav")), "Failed to open file"},
+        {"-ast 5 " + quote(media("tone.wav")), "Stream specifier 5 does not match any audio stream"},
+        {"-vcodec nosuch " + quote(media("bars.mp4")), "No codec could be found with name 'nosuch'"},
     };
     for (const Case &c : cases) {
-        Result r = run_shell(headless_env(dir.file("cap.raw")) + reeler_command("-autoexit " + quote(c.input)));
-        EXPECT_EQ(r.status, 0) << c.input;
-        EXPECT_TRUE(contains(r.err, c.message)) << c.input << ": " << r.err;
+        Result r = run_shell(headless_env(dir.file("cap.raw")) + reeler_command("-autoexit " + c.args));
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_TRUE(contains(r.err, c.message)) << c.args << ": " << r.err;
     }
 }
 
