@@ -280,6 +280,8 @@ TEST_F(ReelerTest, PlayedSoundMatchesTheInput)
         {"-nodisp -ss 0.5", "tone.wav", "tone.wav", 0.75, 1.0},
         {"-nodisp -loop 2", "tone.wav", "tone.wav", 2.0, 1.0},
         {"-nodisp -volume 50", "tone.wav", "tone.wav", 1.0, 0.5},
+        // "-" reads standard input.
+        {"-nodisp", "-", "tone.wav", 1.0, 1.0},
         // The cover picture of the MP3 is shown while its sound plays.
         {"", "cover.mp3", "cover.wav", 1.0, 1.0},
     };
@@ -288,8 +290,9 @@ TEST_F(ReelerTest, PlayedSoundMatchesTheInput)
         ASSERT_GT(input.seconds, 1.9) << c.reference;
         TempDir dir;
         std::string capture = dir.file("cap.raw");
+        std::string source = std::string(c.file) == "-" ? "- <" + quote(media(c.reference)) : quote(media(c.file));
         Result r = run_shell(headless_env(capture) +
-                             reeler_command(std::string("-autoexit -stats ") + c.args + " " + quote(media(c.file))));
+                             reeler_command(std::string("-autoexit -stats ") + c.args + " " + source));
         ASSERT_EQ(r.status, 0) << c.args << r.err;
         AudioStats got = audio_stats(capture);
         EXPECT_NEAR(got.seconds, input.seconds * c.length, 0.1) << c.args << " " << c.file;
