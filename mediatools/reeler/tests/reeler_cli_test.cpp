@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -372,6 +373,11 @@ protected:
         ReelerTest::SetUpTestSuite();
         if (!have_tool("Xvfb") || !have_tool("xdotool") || !have_tool("xwd"))
             return;
+        start_display();
+    }
+    static void start_display()
+    {
+        display.clear();
         char path[] = "/tmp/reeler-display-XXXXXX";
         close(mkstemp(path));
         // Xvfb picks a free display number and writes it to the descriptor.
@@ -420,7 +426,7 @@ protected:
                "n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 200 ] && "
                "! xdotool search --onlyvisible --name " + title + " >/dev/null 2>&1; do sleep 0.1; n=$((n+1)); done; " +
                "wid=$(xdotool search --onlyvisible --name " + title + " | head -1); " +
-               "echo \"window '$wid' after $n\"; [ -n \"$wid\" ] || { xwininfo -root -tree; echo $DISPLAY; ls -la /tmp/.X11-unix; ps -o pid,stat,wchan:20,args -p $pid; cat /proc/$pid/task/*/wchan; echo; tail -c 600 " + quote(dir.file("err.txt")) + "; }; " +
+               "echo \"window '$wid' after $n\"; [ -n \"$wid\" ] || { xwininfo -root -tree; echo $DISPLAY; ls -la /tmp/.X11-unix; ps -o pid,stat,wchan:20,args -p $pid; cat /proc/$pid/task/*/wchan; echo; tail -c 600 " + quote(dir.file("err.txt")) + "; kill -9 $pid; }; " +
                // The pointer rests on the window as well, so that keys reach it even when
                // the focus request is late; waiting for the focus could wait for ever.
                "xdotool mousemove --window $wid 5 5 windowfocus $wid; sleep 0.3; " + actions +
@@ -428,6 +434,21 @@ protected:
                "; n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 150 ]; do sleep 0.1; n=$((n+1)); done; "
                "if kill -0 $pid 2>/dev/null; then echo still running; kill -9 $pid; fi; "
                "wait $pid; echo status=$?";
+    }
+    // Runs a session. On a crowded machine a display was seen to lose the player's window
+    // before it was ever shown; such a run is repeated once on a fresh display.
+    Result run_session(const TempDir &dir, const std::string &args, const std::string &actions,
+                       const std::string &program = kReeler, const std::string &env = "")
+    {
+        Result r = run_shell(session(dir, args, actions, program, env));
+        if (contains(r.out, "window '' after")) {
+            std::cerr << "no window on display " << display << ", once more on a fresh one:\n" << r.out;
+            if (xvfb_pid > 0)
+                kill(xvfb_pid, SIGTERM);
+            start_display();
+            r = run_shell(session(dir, args, actions, program, env));
+        }
+        return r;
     }
     static int exit_status(const Result &r)
     {
@@ -443,8 +464,8 @@ TEST_F(ReelerWindowTest, WindowShowsTheDecodedPicture)
 {
     TempDir dir;
     std::string shot = dir.file("shot.xwd");
-    Result r = run_shell(session(dir, quote(media("bars.mp4")),
-                                 "sleep 0.5; xwd -silent -id $wid > " + quote(shot) + "; xdotool key q"));
+    Result r = run_session(dir, quote(media("bars.mp4")),
+                                 "sleep 0.5; xwd -silent -id $wid > " + quote(shot) + "; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out << slurp(dir.file("err.txt"));
     Result cmp = run_shell("python3 " + quote(kTests + "/compare_screenshot.py") + " " + quote(shot) +
                            " " + quote(media("bars.rgb")) + " 320 240 10");
@@ -455,8 +476,8 @@ TEST_F(ReelerWindowTest, WindowShowsTheDecodedPicture)
 TEST_F(ReelerWindowTest, PauseKey)
 {
     TempDir dir;
-    Result r = run_shell(session(dir, quote(media("av20.mp4")),
-                                 "sleep 0.5; xdotool key p; sleep 1.5; xdotool key p; sleep 0.8; xdotool key q"));
+    Result r = run_session(dir, quote(media("av20.mp4")),
+                                 "sleep 0.5; xdotool key p; sleep 1.5; xdotool key p; sleep 0.8; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::vector<int16_t> sound = read_capture(dir.file("cap.raw"));
     EXPECT_GT(longest_inner_silence(sound), 1.2);
@@ -467,8 +488,8 @@ TEST_F(ReelerWindowTest, PauseKey)
 TEST_F(ReelerWindowTest, SeekAndQuitKeys)
 {
     TempDir dir;
-    Result r = run_shell(session(dir, "-stats " + quote(media("av20.mp4")),
-                                 "sleep 0.5; xdotool key Right; sleep 1; xdotool key q"));
+    Result r = run_session(dir, "-stats " + quote(media("av20.mp4")),
+                                 "sleep 0.5; xdotool key Right; sleep 1; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::vector<StatusLine> lines = status_lines(slurp(dir.file("err.txt")));
     ASSERT_GT(lines.size(), 10u);
@@ -491,8 +512,8 @@ TEST_F(ReelerWindowTest, VolumeAndMuteKeys)
     };
     for (const Case &c : cases) {
         TempDir dir;
-        Result r = run_shell(session(dir, quote(media("av20.mp4")),
-                                     "sleep 0.3; " + std::string(c.keys) + "; sleep 0.8; xdotool key q"));
+        Result r = run_session(dir, quote(media("av20.mp4")),
+                                     "sleep 0.3; " + std::string(c.keys) + "; sleep 0.8; xdotool key q");
         ASSERT_EQ(exit_status(r), 0) << r.out;
         std::vector<int16_t> sound = read_capture(dir.file("cap.raw"));
         double start = first_sound(sound);
@@ -519,10 +540,10 @@ TEST_F(ReelerWindowTest, FullScreenKeyAndDoubleClick)
         return "xev -display $DISPLAY -root -event substructure > " + log + " 2>/dev/null & xev=$!; sleep 0.3; " +
                action + "; sleep 0.4; kill $xev; ";
     };
-    Result r = run_shell(session(dir, quote(media("av20.mp4")),
+    Result r = run_session(dir, quote(media("av20.mp4")),
                                  watch("idle.txt", "xdotool key p") + watch("key.txt", "xdotool key f") +
                                      watch("click.txt", "xdotool mousemove --window $wid 50 50 click --repeat 2 --delay 80 1") +
-                                     "xdotool key q"));
+                                     "xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     EXPECT_FALSE(contains(slurp(dir.file("idle.txt")), "_NET_WM_STATE"));
     EXPECT_TRUE(contains(slurp(dir.file("key.txt")), "_NET_WM_STATE"));
@@ -533,8 +554,8 @@ TEST_F(ReelerWindowTest, FullScreenKeyAndDoubleClick)
 TEST_F(ReelerWindowTest, CycleAudioStreamKey)
 {
     TempDir dir;
-    Result r = run_shell(session(dir, quote(media("two_audio.mkv")),
-                                 "sleep 0.5; xdotool key a; sleep 0.5; xdotool key a; sleep 0.5; xdotool key q"));
+    Result r = run_session(dir, quote(media("two_audio.mkv")),
+                                 "sleep 0.5; xdotool key a; sleep 0.5; xdotool key a; sleep 0.5; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string err = slurp(dir.file("err.txt"));
     EXPECT_TRUE(contains(err, "Switch audio stream from #1 to #2")) << err;
@@ -546,9 +567,9 @@ TEST_F(ReelerWindowTest, CycleAudioStreamKey)
 TEST_F(ReelerWindowTest, SubtitleCycleAndChapterKeys)
 {
     TempDir dir;
-    Result r = run_shell(session(dir, "-stats " + quote(media("chapters.mkv")),
+    Result r = run_session(dir, "-stats " + quote(media("chapters.mkv")),
                                  "sleep 0.3; xdotool key --delay 200 t t t; sleep 0.3; "
-                                 "xdotool key Prior; sleep 0.5; xdotool key Prior; sleep 0.8; xdotool key q"));
+                                 "xdotool key Prior; sleep 0.5; xdotool key Prior; sleep 0.8; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string err = slurp(dir.file("err.txt"));
     size_t first = err.find("Switch subtitle stream from #2 to #3");
@@ -571,9 +592,9 @@ TEST_F(ReelerWindowTest, SeekingShowsNoStalePicture)
 {
     TempDir dir;
     // A blur in the filter chain keeps the decoder thread busy while the seeks arrive.
-    Result r = run_shell(session(dir, "-sync video -stats -vf boxblur=6 " + quote(media("long.mp4")),
+    Result r = run_session(dir, "-sync video -stats -vf boxblur=6 " + quote(media("long.mp4")),
                                  "for i in 1 2 3 4 5 6; do xdotool key Right; sleep 0.15; done; "
-                                 "xdotool key Up; sleep 0.7; xdotool key q"));
+                                 "xdotool key Up; sleep 0.7; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::vector<StatusLine> lines = status_lines(slurp(dir.file("err.txt")));
     ASSERT_GT(lines.size(), 10u);
@@ -590,10 +611,10 @@ TEST_F(ReelerWindowTest, ShowModeKeyDrawsTheSound)
 {
     TempDir dir;
     std::string spectrum = dir.file("spectrum.xwd"), waves = dir.file("waves.xwd");
-    Result r = run_shell(session(dir, quote(media("tone.wav")),
+    Result r = run_session(dir, quote(media("tone.wav")),
                                  "sleep 0.5; xwd -silent -id $wid > " + quote(spectrum) +
                                      "; xdotool key w; sleep 0.3; xwd -silent -id $wid > " +
-                                     quote(waves) + "; xdotool key q"));
+                                     quote(waves) + "; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string check = "python3 " + quote(kTests + "/compare_screenshot.py") + " ";
     Result lit = run_shell(check + quote(spectrum) + " --lit 0.001");
@@ -613,12 +634,11 @@ TEST_F(ReelerWindowTest, ThreadSanitizerSessionIsClean)
         GTEST_SKIP() << "this kernel's address layout does not allow ThreadSanitizer";
     // SDL's own software renderer keeps the session free of the OpenGL driver's threads.
     std::string env = "SDL_RENDER_DRIVER=software TSAN_OPTIONS=suppressions=" + quote(kTests + "/tsan.supp") + " ";
-    Result r = run_shell(session(dir, "-stats " + quote(media("two_audio.mkv")),
+    Result r = run_session(dir, "-stats " + quote(media("two_audio.mkv")),
                                  "sleep 0.5; xdotool key Right; sleep 0.4; xdotool key p; sleep 0.3; "
                                  "xdotool key Right; sleep 0.3; xdotool key p; sleep 0.4; "
                                  "xdotool key a 9 m w Left; sleep 0.5; xdotool key w s; sleep 0.3; xdotool key q",
-                                 tsan, env),
-                         120);
+                                 tsan, env);
     std::string err = slurp(dir.file("err.txt"));
     EXPECT_EQ(exit_status(r), 0) << r.out;
     EXPECT_FALSE(contains(err, "ThreadSanitizer")) << err.substr(0, 6000);
@@ -630,10 +650,10 @@ TEST_F(ReelerWindowTest, SeekWhilePausedShowsThePictureOfTheTarget)
 {
     TempDir dir;
     std::string before = dir.file("before.xwd"), after = dir.file("after.xwd");
-    Result r = run_shell(session(dir, "-ss 15 " + quote(media("colours.mp4")),
+    Result r = run_session(dir, "-ss 15 " + quote(media("colours.mp4")),
                                  "xdotool key p; sleep 0.3; xwd -silent -id $wid > " + quote(before) +
                                      "; xdotool key Down; sleep 0.6; xwd -silent -id $wid > " + quote(after) +
-                                     "; xdotool key q"));
+                                     "; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string check = "python3 " + quote(kTests + "/compare_screenshot.py") + " ";
     Result blue = run_shell(check + quote(before) + " --colour 0 0 255 40");
@@ -646,7 +666,7 @@ TEST_F(ReelerWindowTest, SeekWhilePausedShowsThePictureOfTheTarget)
 TEST_F(ReelerWindowTest, TerminationSignal)
 {
     TempDir dir;
-    Result r = run_shell(session(dir, quote(media("av20.mp4")), "sleep 0.3; kill -TERM $pid"));
+    Result r = run_session(dir, quote(media("av20.mp4")), "sleep 0.3; kill -TERM $pid");
     EXPECT_EQ(exit_status(r), 123) << r.out;
 }
 
