@@ -2,14 +2,13 @@
 // top-level sections and the exit status.
 #include "mediatools/sondar/prober.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 extern "C" {
 #include <libavutil/hash.h>
 }
 
+#include "mediatools/cli_common/input_guard.h"
 #include "mediatools/sondar/options.h"
 #include "mediatools/sondar/probe.h"
 
@@ -33,70 +32,6 @@ void print_prober_help(const char*, const char*)
     printf("\n");
     cli_common::print_class_options(avformat_get_class(), AV_OPT_FLAG_DECODING_PARAM);
     cli_common::print_class_options(avcodec_get_class(), AV_OPT_FLAG_DECODING_PARAM);
-}
-
-// Nested resources (playlist entries, segment lists, files a concatenation script names,
-// references inside the file) are opened only when the user allowed protocols explicitly
-// with -protocol_whitelist. Without that the input reads nothing but the resource the user
-// named (or, for an image sequence, the files its pattern names).
-struct InputGuard
-{
-    const char* url = nullptr;
-    int (*default_io_open)(AVFormatContext*, AVIOContext**, const char*, int,
-                           AVDictionary**) = nullptr;
-};
-InputGuard g_input_guard;
-
-// Inner inputs (a concatenation's parts) copy this list when they are made, so once the
-// named input is open every other protocol open is refused.
-constexpr const char* kNoProtocol = "none";
-
-int guarded_io_open(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
-                    AVDictionary** options)
-{
-    bool image_sequence = s->iformat && !strcmp(s->iformat->name, "image2");
-    if ( !image_sequence && (!g_input_guard.url || strcmp(url, g_input_guard.url) != 0) )
-    {
-        av_log(s, AV_LOG_ERROR,
-               "Refusing to open '%s' named inside the input; allow it with -protocol_whitelist\n",
-               url);
-        return AVERROR(EPERM);
-    }
-    int ret = g_input_guard.default_io_open(s, pb, url, flags, options);
-    if ( ret >= 0 && !image_sequence )
-    {
-        char* none = av_strdup(kNoProtocol);
-        if ( none )
-        {
-            av_free(s->protocol_whitelist);
-            s->protocol_whitelist = none;
-        }
-    }
-    return ret;
-}
-
-bool is_local_url(const char* url)
-{
-    const char* colon = strchr(url, ':');
-    if ( !colon )
-        return true;
-    for ( const char* p = url; p < colon; ++p )
-        if ( !cli_common::is_alnum_ascii(*p) && *p != '+' && *p != '-' && *p != '.' )
-            return true; // not a scheme
-    return av_strstart(url, "file:", nullptr) || av_strstart(url, "pipe:", nullptr);
-}
-
-// Protects an input the user did not open up with -protocol_whitelist: local protocols only
-// for a local name, and no resource but the input itself.
-void guard_input(AVFormatContext* fmt_ctx, AVDictionary** format_opts, const char* url)
-{
-    if ( av_dict_get(*format_opts, "protocol_whitelist", nullptr, 0) )
-        return;
-    if ( is_local_url(url) )
-        av_dict_set(format_opts, "protocol_whitelist", "file,pipe", 0);
-    g_input_guard.url = url;
-    g_input_guard.default_io_open = fmt_ctx->io_open;
-    fmt_ctx->io_open = guarded_io_open;
 }
 
 void log_open_error(const char* name, int err)
@@ -183,8 +118,7 @@ int open_input_file(InputFile* ifile, const char* filename)
         av_dict_set(format_opts, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
         scan_all_pmts_added = true;
     }
-    bool protocols_given = av_dict_get(*format_opts, "protocol_whitelist", nullptr, 0);
-    guard_input(fmt_ctx, format_opts, filename);
+    cli_common::guard_input(fmt_ctx, format_opts, filename);
 
     int ret = avformat_open_input(&fmt_ctx, filename, g_settings.input_format, format_opts);
     if ( ret < 0 )
@@ -202,8 +136,7 @@ int open_input_file(InputFile* ifile, const char* filename)
     }
     if ( scan_all_pmts_added )
         av_dict_set(format_opts, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE);
-    if ( !protocols_given )
-        av_dict_set(format_opts, "protocol_whitelist", nullptr, AV_DICT_MATCH_CASE);
+    cli_common::forget_guard_whitelist(format_opts);
     const AVDictionaryEntry* t = nullptr;
     while ( (t = av_dict_get(*format_opts, "", t, AV_DICT_IGNORE_SUFFIX)) )
         av_log(nullptr, AV_LOG_WARNING, "Option %s skipped - not known to demuxer.\n", t->key);
@@ -238,7 +171,7 @@ void close_input_file(InputFile* ifile)
     ifile->nb_streams = 0;
     avformat_close_input(&ifile->fmt_ctx);
     free_stream_arrays(ifile);
-    g_input_guard = InputGuard{};
+    cli_common::release_input_guard();
 }
 
 int select_streams(InputFile* ifile)
@@ -411,52 +344,6 @@ int print_with_writer(const OutputWriter* writer, const char* args)
     return ret < close_ret ? ret : close_ret;
 }
 
-bool is_regular_file(const char* path)
-{
-    struct stat status;
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// Whether the command line may reach the input devices. Loading them is most of the start-up
-// time, and a probe of a plain file with the program's own options needs none: every other
-// run (a forced format, an option handed to the libraries, a listing, help, an input that is
-// not a regular file) registers them as before. The walk follows parse_flat_options.
-bool run_may_need_devices(int argc, char** argv, const cli_common::OptionEntry* table)
-{
-    const char* input = nullptr;
-    bool options = true;
-    for ( int i = 1; i < argc; ++i )
-    {
-        const char* word = argv[i];
-        if ( options && word[0] == '-' && word[1] )
-        {
-            if ( !std::strcmp(word, "--") )
-            {
-                options = false;
-                continue;
-            }
-            const char* key = word + 1;
-            const cli_common::OptionEntry* row = cli_common::find_option_row(table, key);
-            if ( !row->name && key[0] == 'n' && key[1] == 'o' )
-                row = cli_common::find_option_row(table, key + 2);
-            if ( !row->name || (row->flags & cli_common::OPT_EXITS) ||
-                 !std::strcmp(row->name, "f") )
-                return true;
-            if ( cli_common::option_takes_argument(row) && i + 1 < argc )
-            {
-                if ( !std::strcmp(row->name, "i") && !input )
-                    input = argv[i + 1];
-                ++i;
-            }
-        }
-        else if ( !input )
-        {
-            input = word;
-        }
-    }
-    return input && !is_regular_file(input);
-}
-
 int run(int argc, char** argv)
 {
     const std::vector<cli_common::OptionEntry>& table = prober_option_table();
@@ -465,12 +352,8 @@ int run(int argc, char** argv)
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
     cli_common::parse_early_options(argc, argv, table.data());
     avformat_network_init();
-    if ( run_may_need_devices(argc, argv, table.data()) )
-        avdevice_register_all();
-    // Below the info level nothing of the banner shows (without a report file), and printing
-    // it would load the device and filter libraries for their versions.
-    if ( av_log_get_level() >= AV_LOG_INFO || cli_common::report_file() )
-        cli_common::print_program_banner(argc, argv, table.data());
+    avdevice_register_all();
+    cli_common::print_program_banner(argc, argv, table.data());
 
     int ret =
         cli_common::parse_flat_options(nullptr, argc, argv, table.data(), prober_input_handler);
@@ -532,14 +415,6 @@ void clean_up()
 int prober_main(int argc, char** argv)
 {
     int ret = run(argc, argv);
-    // Most allocation failures deep in the run are not reported where they happen (and
-    // -max_alloc makes them easy to cause): say what ended the run.
-    if ( ret == AVERROR(ENOMEM) )
-    {
-        char text[64];
-        av_strerror(ret, text, sizeof(text));
-        av_log(nullptr, AV_LOG_ERROR, "Probing failed: %s\n", text);
-    }
     clean_up();
     return ret < 0 ? 1 : 0;
 }

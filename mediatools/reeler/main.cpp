@@ -1,0 +1,3 @@
+#include "mediatools/reeler/player.h"
+
+int main(int argc, char **argv) { return reeler::player_main(argc, argv); }
