@@ -1,0 +1,172 @@
+"""Documents read and changed through kelvane.model, every change on the undo stack."""
+
+import kelvane_test_support as support
+from kelvane.model import Document, Visitor, UndoMacroGuard, Object
+from kelvane.model import shapes, assets
+from kelvane.utils import Point
+
+
+def raises(error, function):
+    try:
+        function()
+    except error:
+        return True
+    return False
+
+
+def new_document():
+    document = Document("file.kvl")
+    return document, support.add_composition(document)
+
+
+def test_document_constructors_and_meta_members():
+    assert Document("a.kvl").filename == "a.kvl"
+    assert Document().filename == ""
+    assert raises(TypeError, lambda: UndoMacroGuard())
+    assert raises(TypeError, lambda: Object())
+
+
+def test_metadata_and_info_are_copies():
+    document = Document()
+    document.metadata = {"a": 1, "b": "x"}
+    read = document.metadata
+    read["a"] = 5
+    assert document.metadata == {"a": 1, "b": "x"}
+    info = document.info
+    info.author = "Ann"
+    info.keywords = ["k1", "k2"]
+    assert document.info.author == ""
+    document.info = info
+    assert document.info.author == "Ann" and document.info.keywords == ["k1", "k2"]
+    assert support.undo_count(document) == 0
+
+
+def test_add_shape_by_name_class_and_clone():
+    document, comp = new_document()
+    rect = comp.add_shape("Rect")
+    assert type(rect) is shapes.Rect
+    assert support.undo_count(document) == 1
+    assert support.undo_text(document, 0) == "Create " + rect.name
+    ellipse = comp.add_shape("Ellipse", 0)
+    assert comp.shapes[0] is ellipse
+    fill = comp.add_shape("Fill", 100)
+    assert comp.shapes[2] is fill
+    path = comp.add_shape(shapes.Path)
+    assert type(path) is shapes.Path
+    assert comp.add_shape("NoSuchShape") is None
+    assert comp.add_shape("Composition") is None
+    assert raises(AttributeError, lambda: comp.add_shape(None))
+    assert support.undo_count(document) == 4
+    support.undo(document)
+    assert len(comp.shapes) == 3
+    support.redo(document)
+    assert comp.shapes[3] is path
+
+    other, other_comp = new_document()
+    original = other_comp.add_shape("Rect")
+    clone = comp.add_shape(original)
+    assert clone is not original and type(clone) is shapes.Rect
+    assert clone.name == original.name and original in other_comp.shapes
+    assert support.undo_count(other) == 1 and support.undo_count(document) == 5
+
+
+def test_groups_layers_and_constructible_objects():
+    document, comp = new_document()
+    layer = comp.add_shape("Layer")
+    inner = layer.add_shape("Rect")
+    assert layer.shapes[0] is inner
+    loose = shapes.Rect(document)
+    assert loose.document() is document if hasattr(loose, "document") else True
+    assert len(comp.shapes) == 1
+    count = support.undo_count(document)
+    layer.add_shape(loose)
+    assert support.undo_count(document) == count + 1
+    assert raises(TypeError, lambda: shapes.Stroke(None))
+    assert type(assets.NamedColor(document)) is assets.NamedColor
+    assert shapes.Stroke.Cap.RoundCap.value == 32 and shapes.Fill.Rule.EvenOdd.value == 0
+    assert not hasattr(shapes.Stroke, "RoundCap")
+    assert isinstance(inner.to_path(), shapes.ShapeElement)
+
+
+def test_macro_groups_changes_into_one_step():
+    document, comp = new_document()
+    with document.macro("Two shapes") as target:
+        assert target is None
+        comp.add_shape("Rect")
+        comp.add_shape("Ellipse")
+    assert support.undo_count(document) == 1
+    assert support.undo_text(document, 0) == "Two shapes"
+    support.undo(document)
+    assert len(comp.shapes) == 0
+    support.redo(document)
+
+    try:
+        with document.macro("Failed"):
+            comp.add_shape("Rect")
+            raise KeyError("inside")
+    except KeyError:
+        pass
+    assert support.undo_count(document) == 2
+    comp.add_shape("Rect")
+    assert support.undo_count(document) == 3
+
+    guard = document.macro("Twice")
+    guard.finish()
+    guard.start()
+    guard.start()
+    comp.add_shape("Rect")
+    guard.finish()
+    guard.finish()
+    assert support.undo_count(document) == 4
+
+
+def test_property_writes_and_stretch_time_are_undoable():
+    document, comp = new_document()
+    rect = comp.add_shape("Rect")
+    before = support.undo_count(document)
+    rect.name = "renamed"
+    assert support.undo_count(document) == before + 1
+    support.undo(document)
+    assert rect.name != "renamed"
+    support.redo(document)
+    count = support.undo_count(document)
+    rect.stretch_time(0)
+    rect.stretch_time(-1)
+    document.stretch_time(-1)
+    assert support.undo_count(document) == count
+    document.stretch_time(2)
+    rect.stretch_time(2)
+    assert support.undo_count(document) == count + 2
+    assert support.undo_text(document, count) == "Stretch Time"
+
+
+class Collector(Visitor):
+    def __init__(self):
+        super().__init__()
+        self.seen = []
+
+    def on_visit_node(self, node):
+        self.seen.append(node)
+
+
+def test_visitor_walks_depth_first():
+    document, comp = new_document()
+    layer = comp.add_shape("Layer")
+    inner = layer.add_shape("Rect")
+    after = comp.add_shape("Ellipse")
+    visitor = Collector()
+    visitor.visit(document, comp, False)
+    seen = visitor.seen
+    assert seen[0] is document.assets
+    assert seen.index(comp) < seen.index(layer) < seen.index(inner) < seen.index(after)
+    layer.locked = True
+    visitor = Collector()
+    visitor.visit(comp, True)
+    assert layer not in visitor.seen and inner not in visitor.seen and after in visitor.seen
+    Visitor().visit(document, comp, False)
+
+    class Empty(Visitor):
+        pass
+
+    assert raises(RuntimeError, lambda: Empty().visit(comp, False))
+    assert raises(TypeError, lambda: Visitor().visit(None, False))
