@@ -49,6 +49,7 @@ void register_py_module(py::module_& m)
     py::class_<kelvane::model::Object, QObject>(model, "Object");
     py::class_<kelvane::model::AssetBase>(assets, "AssetBase");
     app::scripting::python::register_model_classes({model, shapes, assets, m.def_submodule("io"), detail});
+    define_animated_properties(detail);
     define_model(model, shapes, assets);
 }
 

@@ -3,7 +3,7 @@
 import kelvane_test_support as support
 from kelvane.model import Document, Visitor, UndoMacroGuard, Object
 from kelvane.model import shapes, assets
-from kelvane.utils import Point
+from kelvane.utils import Point, Size
 
 
 def raises(error, function):
@@ -170,3 +170,19 @@ def test_visitor_walks_depth_first():
 
     assert raises(RuntimeError, lambda: Empty().visit(comp, False))
     assert raises(TypeError, lambda: Visitor().visit(None, False))
+
+
+def test_animated_properties_have_their_own_classes():
+    import kelvane
+    document, comp = new_document()
+    rect = comp.add_shape("Rect")
+    detail = kelvane.__detail
+    assert type(rect.size).__name__ == "AnimatedProperty<QSizeF>"
+    assert isinstance(rect.position, detail.AnimatedPropertyPosition)
+    assert type(rect.rounded) is getattr(detail, "AnimatedProperty<float>")
+    count = support.undo_count(document)
+    rect.size.value = Size(20, 10)
+    assert rect.size.value == Size(20, 10)
+    assert support.undo_count(document) == count + 1
+    support.undo(document)
+    assert rect.size.value != Size(20, 10)
