@@ -8,7 +8,9 @@
 #include "editor/core/model/assets/embedded_font.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
+#include "editor/core/model/document/document.hpp"
 #include "editor/core/model/document_node.hpp"
+#include "editor/core/model/shapes/composition.hpp"
 #include "editor/python/module_builders.hpp"
 
 namespace py = pybind11;
@@ -28,6 +30,10 @@ void force_type_registrations()
         qMetaTypeId<model::Gradient*>(),
         qMetaTypeId<model::EmbeddedFont*>(),
         qMetaTypeId<io::ImportExport::Direction>(),
+        // The formats' in-memory save and load take these: without them the methods
+        // could not be bound.
+        qRegisterMetaType<model::Composition*>("::kelvane::model::Composition*"),
+        qRegisterMetaType<model::Document*>("::kelvane::model::Document*"),
     };
     (void)foo;
 }
@@ -48,7 +54,9 @@ void register_py_module(py::module_& m)
     py::module_ assets = model.def_submodule("assets", "");
     py::class_<kelvane::model::Object, QObject>(model, "Object");
     py::class_<kelvane::model::AssetBase>(assets, "AssetBase");
-    app::scripting::python::register_model_classes({model, shapes, assets, m.def_submodule("io"), detail});
+    py::module_ io = m.def_submodule("io");
+    app::scripting::python::register_model_classes({model, shapes, assets, io, detail});
+    define_io(io);
     define_animated_properties(detail);
     define_model(model, shapes, assets);
 }

@@ -15,6 +15,8 @@ void define_log(pybind11::module_& m);
 /// Returns the `__detail` submodule, which holds `__QObject`.
 pybind11::module_ define_detail(pybind11::module_& m);
 void define_environment(pybind11::module_& m);
+/// Fills the `io` submodule, whose format classes the model registration declared.
+void define_io(pybind11::module_& io);
 /// Binds the classes of the animated properties of each value type into `__detail`.
 void define_animated_properties(pybind11::module_& detail);
 /// Binds the hand-written members of the model classes of `model` and its submodules.
