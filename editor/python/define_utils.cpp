@@ -165,6 +165,7 @@ void define_utils(py::module_& m)
     bind_vector(utils);
     bind_rect(utils);
     define_bezier(utils);
+    define_trace(utils);
 }
 
 } // namespace kelvane::python

@@ -11,6 +11,7 @@ void register_py_module(pybind11::module_& m);
 
 void define_utils(pybind11::module_& m);
 void define_bezier(pybind11::module_& utils);
+void define_trace(pybind11::module_& utils);
 void define_log(pybind11::module_& m);
 /// Returns the `__detail` submodule, which holds `__QObject`.
 pybind11::module_ define_detail(pybind11::module_& m);

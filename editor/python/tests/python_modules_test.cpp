@@ -81,7 +81,7 @@ TEST_P(PythonModules, TestFilePasses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kelvane, PythonModules,
-    ::testing::Values("utils_test", "bezier_test", "model_test", "io_test"),
+    ::testing::Values("utils_test", "bezier_test", "model_test", "io_test", "trace_test"),
     [](const auto& info) { return std::string(info.param); });
 
 } // namespace
