@@ -57,6 +57,7 @@ void register_py_module(py::module_& m)
     py::module_ io = m.def_submodule("io");
     app::scripting::python::register_model_classes({model, shapes, assets, io, detail});
     define_io(io);
+    define_keyframes(model);
     define_animated_properties(detail);
     define_model(model, shapes, assets);
 }

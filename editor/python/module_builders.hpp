@@ -18,6 +18,8 @@ pybind11::module_ define_detail(pybind11::module_& m);
 void define_environment(pybind11::module_& m);
 /// Fills the `io` submodule, whose format classes the model registration declared.
 void define_io(pybind11::module_& io);
+/// Keyframes, transitions and the keyframe members of `AnimatableBase` in `model`.
+void define_keyframes(pybind11::module_& model);
 /// Binds the classes of the animated properties of each value type into `__detail`.
 void define_animated_properties(pybind11::module_& detail);
 /// Binds the hand-written members of the model classes of `model` and its submodules.

@@ -186,3 +186,49 @@ def test_animated_properties_have_their_own_classes():
     assert support.undo_count(document) == count + 1
     support.undo(document)
     assert rect.size.value != Size(20, 10)
+
+
+def test_keyframes_under_undo():
+    from kelvane.model import KeyframeTransition
+    document, comp = new_document()
+    rect = comp.add_shape("Rect")
+    prop = rect.rounded
+    assert not prop.animated and prop.keyframe_count == 0 and prop.keyframe_index(5) == -1
+    start = support.undo_count(document)
+    key = prop.set_keyframe(10, 4.0)
+    assert key.time == 10 and key.value == 4.0 and prop.keyframe_count == 1
+    support.undo(document)
+    assert prop.keyframe_count == 0
+    support.redo(document)
+    prop.set_keyframe(20, 8.0)
+    again = prop.set_keyframe(10, 6.0)
+    assert again.time == 10 and again.value == 6.0 and prop.keyframe_count == 2
+    support.undo(document)
+    assert prop.keyframe(0).value == 4.0
+
+    transition = prop.keyframe(0).transition
+    transition.hold = True
+    assert not prop.keyframe(0).transition.hold
+    count = support.undo_count(document)
+    prop.keyframe(0).transition = transition
+    assert prop.keyframe(0).transition.hold and support.undo_count(document) == count
+
+    prop.clear_keyframes(2.0)
+    assert not prop.animated and prop.value == 2.0
+    support.undo(document)
+    assert prop.keyframe_count == 2
+    prop.remove_keyframe_at_time(20)
+    assert prop.keyframe_count == 1
+    rect.size.remove_keyframe_at_time(0)
+    assert prop.keyframe(5) is None
+
+
+def test_transitions():
+    from kelvane.model import KeyframeTransition
+    t = KeyframeTransition()
+    assert not t.hold and t.before_descriptive == KeyframeTransition.Descriptive.Linear
+    t.before_descriptive = KeyframeTransition.Descriptive.Ease
+    assert t.before_descriptive == KeyframeTransition.Descriptive.Ease
+    assert t.after_descriptive == KeyframeTransition.Descriptive.Linear
+    assert not KeyframeTransition(Point(0, 0), Point(1, 1)).hold
+    assert int(KeyframeTransition.Descriptive.Custom) == 5 and abs(t.lerp_factor(0) - 0) < 1e-9
