@@ -3,7 +3,6 @@
 
 #include "editor/core/command/animation_commands.hpp"
 #include "editor/core/command/object_list_commands.hpp"
-#include "editor/core/command/undo_macro_guard.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
@@ -30,6 +29,8 @@
 #include "editor/core/model/visitor.hpp"
 #include "editor/core/model/visual_node.hpp"
 #include "editor/python/module_builders.hpp"
+
+#include <QPointer>
 
 namespace py = pybind11;
 
@@ -67,6 +68,40 @@ public:
     {
         PYBIND11_OVERRIDE(void, PyVisitorPublic, on_visit_document, document);
     }
+};
+
+/**
+ * The undo macro guard of scripts: a script may keep a guard longer than the document it
+ * was made for lives, so the guard watches the document and never reaches it once gone.
+ */
+class ScriptMacroGuard
+{
+public:
+    ScriptMacroGuard(const QString& name, Document* document) : name(name), document(document) {}
+    ~ScriptMacroGuard() { finish(); }
+
+    /// Opens the macro unless it is open or the document is gone.
+    void start()
+    {
+        if ( started || !document )
+            return;
+        started = true;
+        document->undo_stack().beginMacro(name);
+    }
+
+    void finish()
+    {
+        if ( !started )
+            return;
+        started = false;
+        if ( document )
+            document->undo_stack().endMacro();
+    }
+
+private:
+    QString name;
+    QPointer<Document> document;
+    bool started = false;
 };
 
 template<class Target>
@@ -155,7 +190,7 @@ void define_document(py::module_& model)
         .def("macro", [](Document* doc, const QString& name) {
                 if ( !doc )
                     throw py::type_error("macro needs a document");
-                return std::make_unique<command::UndoMacroGuard>(name, doc, false);
+                return std::make_unique<ScriptMacroGuard>(name, doc);
             }, py::keep_alive<0, 1>(), "Context manager to group changes into a single undo command")
         .def("stretch_time", [](Document* doc, double multiplier) {
                 stretch(doc, multiplier, [doc](QUndoCommand* c) { doc->push_command(c); });
@@ -197,13 +232,13 @@ void define_model(py::module_& model, py::module_& shapes, py::module_& assets)
         stretch(object, multiplier, [object](QUndoCommand* c) { object->push_command(c); });
     }, py::arg("multiplier"), "Stretches animation timings by the given factor");
 
-    py::class_<command::UndoMacroGuard>(model, "UndoMacroGuard", "Context manager that creates undo macros")
-        .def("__enter__", &command::UndoMacroGuard::start)
-        .def("__exit__", [](command::UndoMacroGuard& guard, const py::object&, const py::object&, const py::object&) {
+    py::class_<ScriptMacroGuard>(model, "UndoMacroGuard", "Context manager that creates undo macros")
+        .def("__enter__", &ScriptMacroGuard::start)
+        .def("__exit__", [](ScriptMacroGuard& guard, const py::object&, const py::object&, const py::object&) {
             guard.finish();
         })
-        .def("start", &command::UndoMacroGuard::start)
-        .def("finish", &command::UndoMacroGuard::finish);
+        .def("start", &ScriptMacroGuard::start)
+        .def("finish", &ScriptMacroGuard::finish);
 
     bound_class<DocumentNode>(model, "DocumentNode").def_property_readonly("users", [](const DocumentNode& node) {
         // Each reference property as the object that holds it and the property's name.

@@ -23,6 +23,8 @@ PYBIND11_EMBEDDED_MODULE(kelvane_test_support, m)
     m.def("undo_count", [](Document* document) { return document->undo_stack().count(); });
     m.def("undo_index", [](Document* document) { return document->undo_stack().index(); });
     m.def("undo_text", [](Document* document, int index) { return document->undo_stack().text(index); });
+    m.def("native_document", []() { return new Document; }, py::return_value_policy::reference);
+    m.def("delete_document", [](Document* document) { delete document; });
     m.def("undo", [](Document* document) { document->undo_stack().undo(); });
     m.def("redo", [](Document* document) { document->undo_stack().redo(); });
 }

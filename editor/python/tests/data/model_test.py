@@ -232,3 +232,14 @@ def test_transitions():
     assert t.after_descriptive == KeyframeTransition.Descriptive.Linear
     assert not KeyframeTransition(Point(0, 0), Point(1, 1)).hold
     assert int(KeyframeTransition.Descriptive.Custom) == 5 and abs(t.lerp_factor(0) - 0) < 1e-9
+
+
+def test_macro_guard_outliving_its_document():
+    document = support.native_document()
+    support.add_composition(document)
+    guard = document.macro("Kept")
+    guard.start()
+    support.delete_document(document)
+    guard.finish()
+    guard.start()
+    del guard
