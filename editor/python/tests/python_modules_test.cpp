@@ -45,7 +45,10 @@ void run_python_test_file(const char* module)
     QObject::connect(context.get(), &kelvane::app::scripting::ScriptExecutionContext::stderr_line, collect);
     try
     {
-        EXPECT_TRUE(context->run_from_module(QDir(KV_TEST_DATA_DIR), "harness", "run", {QString(module)}));
+        // The script engine's harness runs the test files of this folder.
+        context->expose("test_data_dir", QString(KV_TEST_DATA_DIR));
+        context->eval_to_string("import sys; sys.path.append(test_data_dir)");
+        EXPECT_TRUE(context->run_from_module(QDir(KV_SCRIPTING_TEST_DATA_DIR), "harness", "run", {QString(module)}));
     }
     catch ( const ScriptError& err )
     {

@@ -1,16 +1,9 @@
 """Bezier paths of kelvane.utils.bezier."""
 
+from checks import raises
 from kelvane.utils import Point, Rect
 from kelvane.utils.bezier import Bezier, PointType
 from kelvane.utils.bezier import Point as BezierPoint
-
-
-def raises(error, function):
-    try:
-        function()
-    except error:
-        return True
-    return False
 
 
 def test_building_chains_and_indexing():

@@ -1,17 +1,10 @@
 """Documents read and changed through kelvane.model, every change on the undo stack."""
 
+from checks import raises
 import kelvane_test_support as support
 from kelvane.model import Document, Visitor, UndoMacroGuard, Object
 from kelvane.model import shapes, assets
 from kelvane.utils import Point, Size
-
-
-def raises(error, function):
-    try:
-        function()
-    except error:
-        return True
-    return False
 
 
 def new_document():

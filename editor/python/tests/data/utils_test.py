@@ -1,14 +1,7 @@
 """Colour and geometry value classes of kelvane.utils."""
 
+from checks import raises
 from kelvane.utils import Color, Point, Size, IntSize, Vector2D, Rect
-
-
-def raises(error, function):
-    try:
-        function()
-    except error:
-        return True
-    return False
 
 
 def test_color():
