@@ -2,6 +2,10 @@
 // interpreter against real documents.
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -125,6 +129,48 @@ TEST(PluginActions, TriggeredScriptsChangeTheDocumentUnderUndo)
     EXPECT_EQ(comp->shapes.size(), 3);
     shapes->disable();
     other->disable();
+}
+
+/// Answers the next modal dialog once it shows, after letting the test look at it.
+void answer_dialog(bool accept, const std::function<void(QDialog*)>& inspect = {})
+{
+    QTimer::singleShot(0, [accept, inspect] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if ( !dialog )
+            return answer_dialog(accept, inspect);
+        if ( inspect )
+            inspect(dialog);
+        if ( accept )
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+}
+
+TEST(PluginActions, DeclaredSettingsAreAskedForFirst)
+{
+    Plugin* plugin = load_fixture("asker");
+    ASSERT_TRUE(plugin);
+    Document document;
+    TestExecutor executor;
+    executor.globals["document"] = QVariant::fromValue(&document);
+
+    answer_dialog(false);
+    action(plugin, 0)->trigger();
+    EXPECT_TRUE(document.metadata().isEmpty()) << "cancelled: the script does not run";
+
+    answer_dialog(true, [](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Asker");
+        auto* edit = dialog->findChild<QLineEdit*>("__settings_widget__label");
+        ASSERT_TRUE(edit);
+        edit->setText("typed");
+        EXPECT_TRUE(dialog->findChild<QWidget*>("__settings_widget__count"));
+        EXPECT_TRUE(dialog->findChild<QWidget*>("__settings_label__count"));
+    });
+    action(plugin, 0)->trigger();
+    EXPECT_EQ(executor.errors.join("\n").toStdString(), "");
+    EXPECT_EQ(document.metadata()["window"], QVariant(true));
+    EXPECT_EQ(document.metadata()["settings"].toMap(), QVariantMap({{"count", 3}, {"label", "typed"}}));
 }
 
 TEST(PluginActions, OrderedByPluginIdThenLabelThenAddress)
