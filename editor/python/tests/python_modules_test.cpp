@@ -11,6 +11,8 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 
+#include <QFile>
+
 namespace py = pybind11;
 
 // What the test files need that scripts cannot do themselves: a composition made without
@@ -25,6 +27,7 @@ PYBIND11_EMBEDDED_MODULE(kelvane_test_support, m)
     m.def("undo_text", [](Document* document, int index) { return document->undo_stack().text(index); });
     m.def("native_document", []() { return new Document; }, py::return_value_policy::reference);
     m.def("delete_document", [](Document* document) { delete document; });
+    m.def("file", [](const QString& path) { return new QFile(path); }, py::return_value_policy::take_ownership);
     m.def("undo", [](Document* document) { document->undo_stack().undo(); });
     m.def("redo", [](Document* document) { document->undo_stack().redo(); });
 }
@@ -86,7 +89,7 @@ TEST_P(PythonModules, TestFilePasses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kelvane, PythonModules,
-    ::testing::Values("utils_test", "bezier_test", "model_test", "io_test", "trace_test"),
+    ::testing::Values("utils_test", "bezier_test", "model_test", "io_test", "trace_test", "device_test"),
     [](const auto& info) { return std::string(info.param); });
 
 } // namespace
