@@ -236,3 +236,15 @@ def test_macro_guard_outliving_its_document():
     guard.finish()
     guard.start()
     del guard
+
+
+def test_stretch_time_scales_keyframes_in_one_step():
+    document, comp = new_document()
+    rect = comp.add_shape("Rect")
+    rect.rounded.set_keyframe(10, 1.0)
+    count = support.undo_count(document)
+    rect.stretch_time(2)
+    assert rect.rounded.keyframe(0).time == 20
+    assert support.undo_count(document) == count + 1
+    support.undo(document)
+    assert rect.rounded.keyframe(0).time == 10
