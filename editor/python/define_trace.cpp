@@ -20,8 +20,8 @@ namespace quantize = utils::quantize;
 struct ScriptTracer
 {
     QImage image;
-    double smoothness;
-    int min_area;
+    double smoothness = 0;
+    int min_area = 0;
     enum { Alpha, Color } target = Alpha;
     int threshold = 128;
     bool invert = false;
@@ -92,7 +92,11 @@ void bind_trace(py::module_& utils)
 
     py::class_<ScriptTracer>(trace, "Tracer")
         .def(py::init([](const QImage& image, const TraceOptions& options) {
-            return ScriptTracer{image, options.smoothness(), options.min_area()};
+            ScriptTracer tracer;
+            tracer.image = image;
+            tracer.smoothness = options.smoothness();
+            tracer.min_area = options.min_area();
+            return tracer;
         }))
         .def_property_readonly_static("potrace_version", [](const py::object&) {
             return utils::trace::Tracer::potrace_version();
