@@ -17,6 +17,9 @@ def test_document_constructors_and_meta_members():
     assert Document().filename == ""
     assert raises(TypeError, lambda: UndoMacroGuard())
     assert raises(TypeError, lambda: Object())
+    for call in [lambda: Object.stretch_time(None, 2), lambda: Document.stretch_time(None, 2),
+                 lambda: Document.macro(None, "x"), lambda: shapes.Group.add_shape(None, "Rect")]:
+        assert raises(TypeError, call)
 
 
 def test_metadata_and_info_are_copies():
