@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QFileInfo>
+
 
 #include "editor/app/log/log.hpp"
 #include "editor/app/scripting/python/capture_stream.hpp"
@@ -85,7 +87,51 @@ public:
     CaptureStream capture_stderr;
     CaptureStream capture_stdout;
     py::object stdin_stream;
+    /// The folders that modules were run from, so that a module of the same name from
+    /// another of them is not mistaken for the one asked for.
+    QStringList module_dirs;
 };
+
+namespace {
+
+/// The folder that holds an imported module (the parent of a package's folder), or empty.
+QString module_folder(const py::handle& module)
+{
+    py::object file = py::getattr(module, "__file__", py::none());
+    if ( !py::isinstance<py::str>(file) )
+        return {};
+    QFileInfo info(file.cast<QString>());
+    QDir dir = info.absoluteDir();
+    if ( info.completeBaseName() == "__init__" )
+        dir.cdUp();
+    return QDir::cleanPath(dir.absolutePath());
+}
+
+/**
+ * Makes the next import of module load it from dir: a module of that name imported before
+ * from another folder that modules were run from is forgotten, with its submodules.
+ */
+void forget_module_of_other_folder(const py::module_& sys, const QStringList& module_dirs,
+                                   const QString& dir, const QString& module)
+{
+    QString top = module.section('.', 0, 0);
+    py::dict modules = sys.attr("modules");
+    py::str key(top.toStdString());
+    if ( !modules.contains(key) )
+        return;
+    QString folder = module_folder(modules[key]);
+    if ( folder.isEmpty() || folder == dir || !module_dirs.contains(folder) )
+        return;
+    py::list names(modules.attr("keys")());
+    for ( const auto& name : names )
+    {
+        QString text = name.cast<QString>();
+        if ( text == top || text.startsWith(top + '.') )
+            PyDict_DelItem(modules.ptr(), name.ptr());
+    }
+}
+
+} // namespace
 
 void PythonContext::Private::init_capture(PythonContext* context)
 {
@@ -199,9 +245,27 @@ bool PythonContext::run_from_module(const QDir& path, const QString& module, con
                                     const QVariantList& args)
 {
     d->sys.attr("path").attr("append")(path.path());
+    QString dir = QDir::cleanPath(path.absolutePath());
     try
     {
-        py::module_ imported = py::module_::import(module.toUtf8().constData());
+        // Two plugins may each have a module of the same name: the folder asked for is
+        // searched first, and a module of that name from another such folder is dropped.
+        forget_module_of_other_folder(d->sys, d->module_dirs, dir, module);
+        if ( !d->module_dirs.contains(dir) )
+            d->module_dirs.push_back(dir);
+        py::list search_path = d->sys.attr("path");
+        search_path.attr("insert")(0, path.path());
+        py::module_ imported;
+        try
+        {
+            imported = py::module_::import(module.toUtf8().constData());
+        }
+        catch ( const py::error_already_set& )
+        {
+            search_path.attr("pop")(0);
+            throw;
+        }
+        search_path.attr("pop")(0);
         QByteArray function_name = function.toUtf8();
         if ( PyObject_HasAttrString(imported.ptr(), function_name.constData()) != 1 )
             return false;

@@ -1,0 +1,2 @@
+def remember(window, document, settings):
+    document.metadata = {"window": window is None, "settings": settings}

@@ -1,0 +1,58 @@
+"""Saving and loading documents through the registered formats of kelvane.io."""
+
+import kelvane_test_support as support
+from kelvane import io
+from kelvane.model import Document
+from kelvane.model import shapes
+from kelvane.utils import Point, Size
+
+
+def test_registry_lookups():
+    assert io.registry is io.registry
+    assert io.__doc__ == "Input/Output utilities"
+    native = io.KelvaneFormat.instance
+    assert io.registry.from_slug("kelvane") is native
+    assert io.registry["kelvane"] is native
+    assert io.registry["no such format"] is None
+    assert io.registry.from_extension("deru", io.Direction.Import) is native
+    assert io.registry.from_extension("DERU", io.Direction.Import) is None
+    assert io.registry.from_filename("a.deru", io.Direction.Export) is native
+    assert io.registry.from_filename("a.bak.deru", io.Direction.Export) is None
+    assert native in io.registry.importers() and native in io.registry.exporters()
+    assert io.Direction is io.ImportExport.Direction
+    kinds = {type(s) for s in io.registry.serializers()}
+    assert io.RasterMime in kinds and io.MimeSerializer in kinds
+    assert isinstance(io.registry.serializer_from_slug("json"), io.MimeSerializer)
+
+
+def test_every_registered_format_round_trips():
+    document = Document()
+    comp = support.add_composition(document)
+    rect = comp.add_shape("Rect")
+    rect.name = "saved"
+    rect.position.value = Point(10, 20)
+    rect.size.value = Size(30, 40)
+    for format in io.registry.exporters():
+        if not format.can_open:
+            continue
+        data = format.save(comp)
+        assert isinstance(data, bytes) and data, format.slug
+        loaded = Document()
+        assert format.load(loaded, data), format.slug
+        comps = loaded.assets.compositions.values
+        assert len(comps) == 1, format.slug
+        read = comps[0].shapes[0]
+        assert type(read) is shapes.Rect and read.name == "saved", format.slug
+        assert read.position.value == Point(10, 20) and read.size.value == Size(30, 40), format.slug
+
+
+def test_render_frame():
+    document = Document()
+    comp = support.add_composition(document)
+    comp.add_shape("Rect")
+    empty = io.RasterMime.render_frame([])
+    assert empty.size == (0, 0)
+    image = io.RasterMime.render_frame(comp)
+    assert image.mode == "RGBA" and image.size == (comp.width, comp.height)
+    assert image.getpixel((0, 0)) == (0, 0, 0, 0)
+    assert io.RasterMime.render_frame(None, 0).size == (0, 0)
