@@ -12,81 +12,86 @@
 
 namespace cli_common {
 
-struct ArgumentGroupKind {
-    const char *name;      // used in messages
-    const char *separator; // option (without dash) that closes a group of this kind, or null
+struct ArgumentGroupKind
+{
+    const char* name;      // used in messages
+    const char* separator; // option (without dash) that closes a group of this kind, or null
     uint32_t flags;        // OptionFlag bits each applied option must share, or 0
 };
 
-struct ParsedOption {
-    const OptionEntry *row;
-    const char *key;   // as written, without the dash (points into argv)
-    const char *value; // argument text, or "1"/"0" for BOOL rows
+struct ParsedOption
+{
+    const OptionEntry* row;
+    const char* key;   // as written, without the dash (points into argv)
+    const char* value; // argument text, or "1"/"0" for BOOL rows
 };
 
-struct ArgumentGroup {
-    const ArgumentGroupKind *kind;
-    const char *argument; // file name or URL; empty for the global group
-    ParsedOption *options;
+struct ArgumentGroup
+{
+    const ArgumentGroupKind* kind;
+    const char* argument; // file name or URL; empty for the global group
+    ParsedOption* options;
     int option_count;
-    AVDictionary *codec_options;
-    AVDictionary *format_options;
-    AVDictionary *scaler_options;
-    AVDictionary *resampler_options;
+    AVDictionary* codec_options;
+    AVDictionary* format_options;
+    AVDictionary* scaler_options;
+    AVDictionary* resampler_options;
 };
 
-struct ArgumentGroupList {
-    const ArgumentGroupKind *kind;
-    ArgumentGroup *groups;
+struct ArgumentGroupList
+{
+    const ArgumentGroupKind* kind;
+    ArgumentGroup* groups;
     int group_count;
 };
 
-struct SplitCommandLine {
+struct SplitCommandLine
+{
     ArgumentGroup global_group;
-    ArgumentGroupList *lists; // one per kind handed in, index = kind index
+    ArgumentGroupList* lists; // one per kind handed in, index = kind index
     int list_count;
     ArgumentGroup current_group;
 };
 
 // Library options collected since the last group was closed. Programs that parse flat never
 // close groups and read these directly.
-struct PendingLibraryOptions {
-    AVDictionary *codec_options;
-    AVDictionary *format_options;
-    AVDictionary *scaler_options;
-    AVDictionary *resampler_options;
+struct PendingLibraryOptions
+{
+    AVDictionary* codec_options;
+    AVDictionary* format_options;
+    AVDictionary* scaler_options;
+    AVDictionary* resampler_options;
 };
-PendingLibraryOptions &pending_library_options();
+PendingLibraryOptions& pending_library_options();
 
 // The process-wide hide-banner flag (target of the hide_banner row).
 extern int hide_banner;
 
-int split_argv_into_groups(SplitCommandLine *split, int argc, char **argv,
-                           const OptionEntry *table, const ArgumentGroupKind *kinds,
-                           int kind_count);
-int apply_option_group(void *context, ArgumentGroup *group, const OptionEntry *table);
-void free_split_command_line(SplitCommandLine *split);
+int split_argv_into_groups(SplitCommandLine* split, int argc, char** argv, const OptionEntry* table,
+                           const ArgumentGroupKind* kinds, int kind_count);
+int apply_option_group(void* context, ArgumentGroup* group, const OptionEntry* table);
+void free_split_command_line(SplitCommandLine* split);
 void free_pending_library_options();
 
 // Handler of the passthrough row. Returns 0, AVERROR(EINVAL) or AVERROR_OPTION_NOT_FOUND.
-int route_unknown_option(void *context, const char *key, const char *argument);
+int route_unknown_option(void* context, const char* key, const char* argument);
 
 // The early pass; call once after harden_dll_search_path and before the banner, with the
 // words the program received.
-void parse_early_options(int argc, char **argv, const OptionEntry *table);
+void parse_early_options(int argc, char** argv, const OptionEntry* table);
 
 // Index of the word that gives the option, or 0.
-int find_option_in_argv(int argc, char **argv, const OptionEntry *table, const char *wanted);
+int find_option_in_argv(int argc, char** argv, const OptionEntry* table, const char* wanted);
 
 // Deletes from *a every key present in b (case-sensitive).
-void dict_remove_keys_of(AVDictionary **a, const AVDictionary *b);
+void dict_remove_keys_of(AVDictionary** a, const AVDictionary* b);
 
 // 0 for an empty dictionary; otherwise logs "Option %s not found." at fatal level with the
 // first key and returns AVERROR_OPTION_NOT_FOUND.
-int report_leftover_option(const AVDictionary *dict);
+int report_leftover_option(const AVDictionary* dict);
 
 // Text of one command-line word as written into the report file: plain words unchanged,
 // others double-quoted with \ " $ ` escaped and unprintable bytes as \xNN.
-std::string quote_report_word(const char *word);
+std::string quote_report_word(const char* word);
 
 } // namespace cli_common

@@ -9,28 +9,28 @@
 
 namespace cli_common {
 
-int show_help_dispatch(void *context, const char *option, const char *argument);
+int show_help_dispatch(void* context, const char* option, const char* argument);
 
-void print_option_section(const OptionEntry *table, const char *header, uint32_t required,
+void print_option_section(const OptionEntry* table, const char* header, uint32_t required,
                           uint32_t refused);
-void print_class_options(const AVClass *klass, int flags);
+void print_class_options(const AVClass* klass, int flags);
 
-int show_formats(void *context, const char *option, const char *argument);
-int show_muxers(void *context, const char *option, const char *argument);
-int show_demuxers(void *context, const char *option, const char *argument);
-int show_devices(void *context, const char *option, const char *argument);
-int show_codecs(void *context, const char *option, const char *argument);
-int show_decoders(void *context, const char *option, const char *argument);
-int show_encoders(void *context, const char *option, const char *argument);
-int show_bsfs(void *context, const char *option, const char *argument);
-int show_protocols(void *context, const char *option, const char *argument);
-int show_filters(void *context, const char *option, const char *argument);
-int show_pix_fmts(void *context, const char *option, const char *argument);
-int show_layouts(void *context, const char *option, const char *argument);
-int show_sample_fmts(void *context, const char *option, const char *argument);
-int show_dispositions(void *context, const char *option, const char *argument);
-int show_colors(void *context, const char *option, const char *argument);
-int show_sources(void *context, const char *option, const char *argument);
-int show_sinks(void *context, const char *option, const char *argument);
+int show_formats(void* context, const char* option, const char* argument);
+int show_muxers(void* context, const char* option, const char* argument);
+int show_demuxers(void* context, const char* option, const char* argument);
+int show_devices(void* context, const char* option, const char* argument);
+int show_codecs(void* context, const char* option, const char* argument);
+int show_decoders(void* context, const char* option, const char* argument);
+int show_encoders(void* context, const char* option, const char* argument);
+int show_bsfs(void* context, const char* option, const char* argument);
+int show_protocols(void* context, const char* option, const char* argument);
+int show_filters(void* context, const char* option, const char* argument);
+int show_pix_fmts(void* context, const char* option, const char* argument);
+int show_layouts(void* context, const char* option, const char* argument);
+int show_sample_fmts(void* context, const char* option, const char* argument);
+int show_dispositions(void* context, const char* option, const char* argument);
+int show_colors(void* context, const char* option, const char* argument);
+int show_sources(void* context, const char* option, const char* argument);
+int show_sinks(void* context, const char* option, const char* argument);
 
 } // namespace cli_common

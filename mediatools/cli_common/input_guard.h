@@ -12,11 +12,11 @@ namespace cli_common {
 // Installs the guard on a context before avformat_open_input. One guarded input per process;
 // url must stay valid while the context is open. Nothing happens when the format options
 // already hold a "protocol_whitelist".
-void guard_input(AVFormatContext *context, AVDictionary **format_options, const char *url);
+void guard_input(AVFormatContext* context, AVDictionary** format_options, const char* url);
 
 // After the open: removes the whitelist entry guard_input put into the format options, so that
 // it is not reported as an unused option.
-void forget_guard_whitelist(AVDictionary **format_options);
+void forget_guard_whitelist(AVDictionary** format_options);
 
 // Forgets the guarded input (after the context is closed).
 void release_input_guard();

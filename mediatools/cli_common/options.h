@@ -13,7 +13,8 @@
 
 namespace cli_common {
 
-enum OptionValueType : int32_t {
+enum OptionValueType : int32_t
+{
     OPT_TYPE_FUNC = 0,
     OPT_TYPE_BOOL = 1,
     OPT_TYPE_STRING = 2,
@@ -24,7 +25,8 @@ enum OptionValueType : int32_t {
     OPT_TYPE_TIME = 7,
 };
 
-enum OptionFlag : uint32_t {
+enum OptionFlag : uint32_t
+{
     OPT_TAKES_ARGUMENT = 1u << 0,
     OPT_EXITS = 1u << 1,
     OPT_ADVANCED = 1u << 2,
@@ -45,32 +47,37 @@ enum OptionFlag : uint32_t {
 
 // Handler of an OPT_TYPE_FUNC row: (context, option key as written, argument or null).
 // Returns a status; negative is an error.
-using OptionHandler = int (*)(void *context, const char *key, const char *argument);
+using OptionHandler = int (*)(void* context, const char* key, const char* argument);
 
 // One option-table row.
-struct OptionEntry {
-    const char *name; // without the leading dash; null ends the table
+struct OptionEntry
+{
+    const char* name; // without the leading dash; null ends the table
     OptionValueType type;
     uint32_t flags; // OptionFlag bits
-    union {
-        void *dst_ptr;          // address of a global of the row's type
+    union
+    {
+        void* dst_ptr;          // address of a global of the row's type
         OptionHandler func_arg; // OPT_TYPE_FUNC
         size_t off;             // OPT_AT_OFFSET: byte offset into the per-file record
     } u;
-    const char *help_text;
-    const char *argument_name; // label of the argument in help output, or null
-    union {
-        const char *const *names; // OPT_HAS_ALIASES: null-terminated alternative names
-        const char *name;         // OPT_HAS_CANONICAL: the canonical row's name
+    const char* help_text;
+    const char* argument_name; // label of the argument in help output, or null
+    union
+    {
+        const char* const* names; // OPT_HAS_ALIASES: null-terminated alternative names
+        const char* name;         // OPT_HAS_CANONICAL: the canonical row's name
     } aliases;
 };
 
 // One value of a per-stream option list. Texts are owned (av_malloc'd).
-struct SpecifiedOptionEntry {
-    char *specifier_text; // the key's text after its first ':', empty when none
+struct SpecifiedOptionEntry
+{
+    char* specifier_text;             // the key's text after its first ':', empty when none
     StreamSpecifier stream_specifier; // filled for OPT_PER_STREAM rows only
-    union {
-        char *str;
+    union
+    {
+        char* str;
         int i;
         int64_t i64;
         float f;
@@ -79,52 +86,53 @@ struct SpecifiedOptionEntry {
 };
 
 // Target of an OPT_SPECIFIER row, kept inside the per-file record.
-struct SpecifiedOptionList {
-    SpecifiedOptionEntry *entries;
+struct SpecifiedOptionList
+{
+    SpecifiedOptionEntry* entries;
     int nb_opt;
-    const OptionEntry *canonical_row;
+    const OptionEntry* canonical_row;
     OptionValueType type;
 };
 
 // Frees every entry (texts, specifiers, string values) and zeroes the list.
-void free_specified_option_list(SpecifiedOptionList *list);
+void free_specified_option_list(SpecifiedOptionList* list);
 
 // The row used for names the table lacks ("AVOption passthrough", handled by
 // route_unknown_option).
-const OptionEntry *passthrough_option_row();
+const OptionEntry* passthrough_option_row();
 
 // First row whose name is the given name or a prefix of it followed by ':'; one leading '/' is
 // skipped. Returns the terminating row (null name) when none matches.
-const OptionEntry *find_option_row(const OptionEntry *table, const char *name);
+const OptionEntry* find_option_row(const OptionEntry* table, const char* name);
 
 // Whether the row consumes the next word.
-bool option_takes_argument(const OptionEntry *row);
+bool option_takes_argument(const OptionEntry* row);
 
 // Checks the table invariants (per-file rows name a group kind, FUNC rows carry neither
 // OPT_AT_OFFSET nor OPT_SPECIFIER, only FUNC rows carry OPT_TAKES_ARGUMENT). A violation is a
 // defect of the program: logged as a failed assertion at panic level, then abort().
-void check_option_table(const OptionEntry *table);
+void check_option_table(const OptionEntry* table);
 
 // Parses one option: key is the word without its dash, argument the next word or null.
 // Returns a negative error or the number of following words used (0 or 1).
-int parse_one_option(void *context, const char *key, const char *argument,
-                     const OptionEntry *table);
+int parse_one_option(void* context, const char* key, const char* argument,
+                     const OptionEntry* table);
 
 // Converts and stores one option value. Returns 0, a negative error, or AVERROR_EXIT after
 // an OPT_EXITS row.
-int apply_option_value(void *context, const OptionEntry *row, const char *key,
-                       const char *argument, const OptionEntry *table);
+int apply_option_value(void* context, const OptionEntry* row, const char* key, const char* argument,
+                       const OptionEntry* table);
 
 // Reads a number with av_strtod and checks it against [min, max] and, for OPT_TYPE_INT and
 // OPT_TYPE_INT64, that it is integral. Returns 0 and stores it, or AVERROR(EINVAL).
-int parse_number_in_range(const char *context_name, const char *text, OptionValueType type,
-                          double min, double max, double *out);
+int parse_number_in_range(const char* context_name, const char* text, OptionValueType type,
+                          double min, double max, double* out);
 
 // Called with every positional word; returns a status (negative ends the parse).
-using PositionalHandler = int (*)(void *context, const char *word);
+using PositionalHandler = int (*)(void* context, const char* word);
 
 // Parses a whole command line without groups. Returns 0 or the first negative status.
-int parse_flat_options(void *context, int argc, char **argv, const OptionEntry *table,
+int parse_flat_options(void* context, int argc, char** argv, const OptionEntry* table,
                        PositionalHandler positional);
 
 } // namespace cli_common

@@ -21,21 +21,22 @@
 namespace cli_common {
 
 // The program's help printer: (topic, parameter); topic "" and parameter null for plain -h.
-using HelpPrinter = void (*)(const char *topic, const char *parameter);
+using HelpPrinter = void (*)(const char* topic, const char* parameter);
 
-struct ProgramInfo {
-    const char *name = "";   // "sondar", "dezadi", "reeler"
-    int first_year = 2000;   // first year of the banner notice
+struct ProgramInfo
+{
+    const char* name = ""; // "sondar", "dezadi", "reeler"
+    int first_year = 2000; // first year of the banner notice
     HelpPrinter show_help = nullptr;
-    const OptionEntry *options = nullptr; // the whole table, common rows first
+    const OptionEntry* options = nullptr; // the whole table, common rows first
 };
 
-void set_program_info(const ProgramInfo &info);
-const ProgramInfo &program_info();
+void set_program_info(const ProgramInfo& info);
+const ProgramInfo& program_info();
 
 inline constexpr int common_option_row_count = 31;
 // The 31 common rows, in table order.
-const OptionEntry *common_option_rows();
+const OptionEntry* common_option_rows();
 
 // The common rows, then the program's own rows, then the terminating row.
 std::vector<OptionEntry> make_option_table(std::initializer_list<OptionEntry> own_rows);
@@ -44,7 +45,7 @@ std::vector<OptionEntry> make_option_table(std::initializer_list<OptionEntry> ow
 // applies the early options (-loglevel/-v, -report, -hide_banner) and prints the banner.
 // Programs that need steps in between call parse_early_options and print_program_banner
 // themselves.
-void start_program(int argc, char **argv);
+void start_program(int argc, char** argv);
 
 // The notice printed after the version in the banner.
 std::string banner_notice();

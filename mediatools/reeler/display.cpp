@@ -7,30 +7,22 @@
 namespace reeler {
 namespace {
 
-struct TextureFormatRow {
+struct TextureFormatRow
+{
     AVPixelFormat format;
     Uint32 sdl_format;
 };
 
 constexpr TextureFormatRow kTextureFormats[] = {
-    {AV_PIX_FMT_RGB8, SDL_PIXELFORMAT_RGB332},
-    {AV_PIX_FMT_RGB444LE, SDL_PIXELFORMAT_RGB444},
-    {AV_PIX_FMT_RGB555LE, SDL_PIXELFORMAT_RGB555},
-    {AV_PIX_FMT_BGR555LE, SDL_PIXELFORMAT_BGR555},
-    {AV_PIX_FMT_RGB565LE, SDL_PIXELFORMAT_RGB565},
-    {AV_PIX_FMT_BGR565LE, SDL_PIXELFORMAT_BGR565},
-    {AV_PIX_FMT_RGB24, SDL_PIXELFORMAT_RGB24},
-    {AV_PIX_FMT_BGR24, SDL_PIXELFORMAT_BGR24},
-    {AV_PIX_FMT_BGR0, SDL_PIXELFORMAT_RGB888},
-    {AV_PIX_FMT_RGB0, SDL_PIXELFORMAT_BGR888},
-    {AV_PIX_FMT_0BGR, SDL_PIXELFORMAT_RGBX8888},
-    {AV_PIX_FMT_0RGB, SDL_PIXELFORMAT_BGRX8888},
-    {AV_PIX_FMT_BGRA, SDL_PIXELFORMAT_ARGB8888},
-    {AV_PIX_FMT_ABGR, SDL_PIXELFORMAT_RGBA8888},
-    {AV_PIX_FMT_RGBA, SDL_PIXELFORMAT_ABGR8888},
-    {AV_PIX_FMT_ARGB, SDL_PIXELFORMAT_BGRA8888},
-    {AV_PIX_FMT_YUV420P, SDL_PIXELFORMAT_IYUV},
-    {AV_PIX_FMT_YUYV422, SDL_PIXELFORMAT_YUY2},
+    {AV_PIX_FMT_RGB8, SDL_PIXELFORMAT_RGB332},     {AV_PIX_FMT_RGB444LE, SDL_PIXELFORMAT_RGB444},
+    {AV_PIX_FMT_RGB555LE, SDL_PIXELFORMAT_RGB555}, {AV_PIX_FMT_BGR555LE, SDL_PIXELFORMAT_BGR555},
+    {AV_PIX_FMT_RGB565LE, SDL_PIXELFORMAT_RGB565}, {AV_PIX_FMT_BGR565LE, SDL_PIXELFORMAT_BGR565},
+    {AV_PIX_FMT_RGB24, SDL_PIXELFORMAT_RGB24},     {AV_PIX_FMT_BGR24, SDL_PIXELFORMAT_BGR24},
+    {AV_PIX_FMT_BGR0, SDL_PIXELFORMAT_RGB888},     {AV_PIX_FMT_RGB0, SDL_PIXELFORMAT_BGR888},
+    {AV_PIX_FMT_0BGR, SDL_PIXELFORMAT_RGBX8888},   {AV_PIX_FMT_0RGB, SDL_PIXELFORMAT_BGRX8888},
+    {AV_PIX_FMT_BGRA, SDL_PIXELFORMAT_ARGB8888},   {AV_PIX_FMT_ABGR, SDL_PIXELFORMAT_RGBA8888},
+    {AV_PIX_FMT_RGBA, SDL_PIXELFORMAT_ABGR8888},   {AV_PIX_FMT_ARGB, SDL_PIXELFORMAT_BGRA8888},
+    {AV_PIX_FMT_YUV420P, SDL_PIXELFORMAT_IYUV},    {AV_PIX_FMT_YUYV422, SDL_PIXELFORMAT_YUY2},
     {AV_PIX_FMT_UYVY422, SDL_PIXELFORMAT_UYVY},
 };
 
@@ -39,103 +31,110 @@ bool positive_sar(AVRational sar)
     return sar.num != 0 && ((sar.num > 0) == (sar.den > 0));
 }
 
-void show_window_first_time(PlayerState *s)
+void show_window_first_time(PlayerState* s)
 {
     int w = g_options.screen_width ? g_options.screen_width : g_display.default_width.load();
     int h = g_options.screen_height ? g_options.screen_height : g_display.default_height.load();
-    if (!g_options.window_title)
+    if ( !g_options.window_title )
         g_options.window_title = av_strdup(g_options.input_filename);
     SDL_SetWindowTitle(g_display.window, g_options.window_title);
     SDL_SetWindowSize(g_display.window, w, h);
     SDL_SetWindowPosition(g_display.window, g_options.window_left, g_options.window_top);
-    if (g_options.full_screen)
+    if ( g_options.full_screen )
         SDL_SetWindowFullscreen(g_display.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(g_display.window);
     s->width = w;
     s->height = h;
 }
 
-SDL_YUV_CONVERSION_MODE conversion_mode_of(const AVFrame *frame)
+SDL_YUV_CONVERSION_MODE conversion_mode_of(const AVFrame* frame)
 {
-    if (frame && (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUYV422 ||
-                  frame->format == AV_PIX_FMT_UYVY422)) {
-        if (frame->color_range == AVCOL_RANGE_JPEG)
+    if ( frame && (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUYV422 ||
+                   frame->format == AV_PIX_FMT_UYVY422) )
+    {
+        if ( frame->color_range == AVCOL_RANGE_JPEG )
             return SDL_YUV_CONVERSION_JPEG;
-        if (frame->colorspace == AVCOL_SPC_BT709)
+        if ( frame->colorspace == AVCOL_SPC_BT709 )
             return SDL_YUV_CONVERSION_BT709;
-        if (frame->colorspace == AVCOL_SPC_BT470BG || frame->colorspace == AVCOL_SPC_SMPTE170M)
+        if ( frame->colorspace == AVCOL_SPC_BT470BG || frame->colorspace == AVCOL_SPC_SMPTE170M )
             return SDL_YUV_CONVERSION_BT601;
     }
     return SDL_YUV_CONVERSION_AUTOMATIC;
 }
 
-int upload_texture(SDL_Texture **texture, const AVFrame *frame)
+int upload_texture(SDL_Texture** texture, const AVFrame* frame)
 {
     Uint32 sdl_format = sdl_format_of(static_cast<AVPixelFormat>(frame->format));
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    if (frame->format == AV_PIX_FMT_BGRA || frame->format == AV_PIX_FMT_ABGR ||
-        frame->format == AV_PIX_FMT_RGBA || frame->format == AV_PIX_FMT_ARGB)
+    if ( frame->format == AV_PIX_FMT_BGRA || frame->format == AV_PIX_FMT_ABGR ||
+         frame->format == AV_PIX_FMT_RGBA || frame->format == AV_PIX_FMT_ARGB )
         blend = SDL_BLENDMODE_BLEND;
-    if (sdl_format == SDL_PIXELFORMAT_UNKNOWN)
+    if ( sdl_format == SDL_PIXELFORMAT_UNKNOWN )
         sdl_format = SDL_PIXELFORMAT_ARGB8888;
-    if (realloc_texture(texture, sdl_format, frame->width, frame->height, blend, 0) < 0)
+    if ( realloc_texture(texture, sdl_format, frame->width, frame->height, blend, 0) < 0 )
         return -1;
-    const int *ls = frame->linesize;
-    if (sdl_format == SDL_PIXELFORMAT_IYUV) {
-        if (ls[0] > 0 && ls[1] > 0 && ls[2] > 0)
+    const int* ls = frame->linesize;
+    if ( sdl_format == SDL_PIXELFORMAT_IYUV )
+    {
+        if ( ls[0] > 0 && ls[1] > 0 && ls[2] > 0 )
             return SDL_UpdateYUVTexture(*texture, nullptr, frame->data[0], ls[0], frame->data[1],
                                         ls[1], frame->data[2], ls[2]);
-        if (ls[0] < 0 && ls[1] < 0 && ls[2] < 0) {
+        if ( ls[0] < 0 && ls[1] < 0 && ls[2] < 0 )
+        {
             int ch = AV_CEIL_RSHIFT(frame->height, 1) - 1;
-            return SDL_UpdateYUVTexture(*texture, nullptr,
-                                        frame->data[0] + ls[0] * (frame->height - 1), -ls[0],
-                                        frame->data[1] + ls[1] * ch, -ls[1],
-                                        frame->data[2] + ls[2] * ch, -ls[2]);
+            return SDL_UpdateYUVTexture(
+                *texture, nullptr, frame->data[0] + ls[0] * (frame->height - 1), -ls[0],
+                frame->data[1] + ls[1] * ch, -ls[1], frame->data[2] + ls[2] * ch, -ls[2]);
         }
         av_log(nullptr, AV_LOG_ERROR, "Mixed negative and positive linesizes are not supported.\n");
         return -1;
     }
-    if (ls[0] < 0)
+    if ( ls[0] < 0 )
         return SDL_UpdateTexture(*texture, nullptr, frame->data[0] + ls[0] * (frame->height - 1),
                                  -ls[0]);
     return SDL_UpdateTexture(*texture, nullptr, frame->data[0], ls[0]);
 }
 
 // Puts a due subtitle into its texture once; false when nothing is to be drawn over the picture.
-bool prepare_subtitle(PlayerState *s, const QueuedFrame *vp, QueuedFrame **out)
+bool prepare_subtitle(PlayerState* s, const QueuedFrame* vp, QueuedFrame** out)
 {
     *out = nullptr;
-    if (!s->subtitle_stream || frame_queue_remaining(&s->subtitle_frames) <= 0)
+    if ( !s->subtitle_stream || frame_queue_remaining(&s->subtitle_frames) <= 0 )
         return false;
-    QueuedFrame *sp = frame_queue_peek(&s->subtitle_frames);
-    if (vp->pts < sp->pts + static_cast<float>(sp->subtitle.start_display_time) / 1000)
+    QueuedFrame* sp = frame_queue_peek(&s->subtitle_frames);
+    if ( vp->pts < sp->pts + static_cast<float>(sp->subtitle.start_display_time) / 1000 )
         return false;
-    if (!sp->in_texture) {
-        if (!sp->width || !sp->height) {
+    if ( !sp->in_texture )
+    {
+        if ( !sp->width || !sp->height )
+        {
             sp->width = vp->width;
             sp->height = vp->height;
         }
-        if (realloc_texture(&s->subtitle_texture, SDL_PIXELFORMAT_ARGB8888, sp->width, sp->height,
-                            SDL_BLENDMODE_BLEND, 1) < 0)
+        if ( realloc_texture(&s->subtitle_texture, SDL_PIXELFORMAT_ARGB8888, sp->width, sp->height,
+                             SDL_BLENDMODE_BLEND, 1) < 0 )
             return false;
-        for (unsigned i = 0; i < sp->subtitle.num_rects; i++) {
-            AVSubtitleRect *r = sp->subtitle.rects[i];
+        for ( unsigned i = 0; i < sp->subtitle.num_rects; i++ )
+        {
+            AVSubtitleRect* r = sp->subtitle.rects[i];
             r->x = av_clip(r->x, 0, sp->width);
             r->y = av_clip(r->y, 0, sp->height);
             r->w = av_clip(r->w, 0, sp->width - r->x);
             r->h = av_clip(r->h, 0, sp->height - r->y);
-            s->subtitle_scaler = sws_getCachedContext(s->subtitle_scaler, r->w, r->h, AV_PIX_FMT_PAL8,
-                                                      r->w, r->h, AV_PIX_FMT_BGRA, 0, nullptr,
-                                                      nullptr, nullptr);
-            if (!s->subtitle_scaler) {
+            s->subtitle_scaler =
+                sws_getCachedContext(s->subtitle_scaler, r->w, r->h, AV_PIX_FMT_PAL8, r->w, r->h,
+                                     AV_PIX_FMT_BGRA, 0, nullptr, nullptr, nullptr);
+            if ( !s->subtitle_scaler )
+            {
                 av_log(nullptr, AV_LOG_FATAL, "Cannot initialize the conversion context\n");
                 return false;
             }
             SDL_Rect area{r->x, r->y, r->w, r->h};
-            uint8_t *pixels[4] = {};
+            uint8_t* pixels[4] = {};
             int pitch[4] = {};
-            if (!SDL_LockTexture(s->subtitle_texture, &area, reinterpret_cast<void **>(pixels),
-                                 pitch)) {
+            if ( !SDL_LockTexture(s->subtitle_texture, &area, reinterpret_cast<void**>(pixels),
+                                  pitch) )
+            {
                 sws_scale(s->subtitle_scaler, r->data, r->linesize, 0, r->h, pixels, pitch);
                 SDL_UnlockTexture(s->subtitle_texture);
             }
@@ -146,16 +145,18 @@ bool prepare_subtitle(PlayerState *s, const QueuedFrame *vp, QueuedFrame **out)
     return true;
 }
 
-void draw_video(PlayerState *s)
+void draw_video(PlayerState* s)
 {
-    QueuedFrame *vp = frame_queue_peek_last(&s->picture_queue);
-    QueuedFrame *sp = nullptr;
+    QueuedFrame* vp = frame_queue_peek_last(&s->picture_queue);
+    QueuedFrame* sp = nullptr;
     prepare_subtitle(s, vp, &sp);
-    SDL_Rect rect = compute_display_rect(s->left, s->top, s->width, s->height, vp->width,
-                                         vp->height, vp->sar);
+    SDL_Rect rect =
+        compute_display_rect(s->left, s->top, s->width, s->height, vp->width, vp->height, vp->sar);
     SDL_SetYUVConversionMode(conversion_mode_of(vp->frame));
-    if (!vp->in_texture) {
-        if (upload_texture(&s->video_texture, vp->frame) < 0) {
+    if ( !vp->in_texture )
+    {
+        if ( upload_texture(&s->video_texture, vp->frame) < 0 )
+        {
             SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
             return;
         }
@@ -165,7 +166,7 @@ void draw_video(PlayerState *s)
     SDL_RenderCopyEx(g_display.renderer, s->video_texture, nullptr, &rect, 0, nullptr,
                      vp->flip_vertical ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
-    if (sp)
+    if ( sp )
         SDL_RenderCopy(g_display.renderer, s->subtitle_texture, nullptr, &rect);
 }
 
@@ -174,36 +175,40 @@ int ring_index(int i)
     return ((i % kSampleRingSize) + kSampleRingSize) % kSampleRingSize;
 }
 
-int sample_at(const PlayerState *s, int i)
+int sample_at(const PlayerState* s, int i)
 {
     return s->sample_ring[ring_index(i)].load(std::memory_order_relaxed);
 }
 
-int visual_start(PlayerState *s, int channels, int bins, bool waves)
+int visual_start(PlayerState* s, int channels, int bins, bool waves)
 {
-    if (s->paused)
+    if ( s->paused )
         return s->last_scope_start;
     int data_used = waves ? s->width : 2 * bins;
     int bytes_per_sample_frame = 2 * channels;
     int delay = s->out_pending_bytes / bytes_per_sample_frame;
     int64_t callback_time = g_display.audio_callback_time;
-    if (callback_time) {
+    if ( callback_time )
+    {
         int64_t elapsed = av_gettime_relative() - callback_time;
         delay -= static_cast<int>(elapsed * s->device_params.rate / 1000000);
     }
     delay += 2 * data_used;
-    if (delay < data_used)
+    if ( delay < data_used )
         delay = data_used;
     int start = ring_index(s->sample_ring_pos - delay * channels);
-    if (waves) {
+    if ( waves )
+    {
         int best = INT_MIN;
         int found = start;
-        for (int i = 0; i < 1000; i += channels) {
+        for ( int i = 0; i < 1000; i += channels )
+        {
             int idx = ring_index(start - i);
             int a = sample_at(s, idx), b = sample_at(s, idx + 4 * channels);
             int c = sample_at(s, idx + 5 * channels), d = sample_at(s, idx + 9 * channels);
             int score = a - d;
-            if (score > best && (b ^ c) < 0) {
+            if ( score > best && (b ^ c) < 0 )
+            {
                 best = score;
                 found = idx;
             }
@@ -214,44 +219,51 @@ int visual_start(PlayerState *s, int channels, int bins, bool waves)
     return start;
 }
 
-void draw_waves(PlayerState *s, int start, int channels)
+void draw_waves(PlayerState* s, int start, int channels)
 {
     SDL_SetRenderDrawColor(g_display.renderer, 255, 255, 255, 255);
     int h = s->height / channels;
     int h2 = (h * 9) / 20;
-    for (int ch = 0; ch < channels; ch++) {
+    for ( int ch = 0; ch < channels; ch++ )
+    {
         int i = start + ch;
         int y1 = s->top + ch * h + (h / 2);
-        for (int x = 0; x < s->width; x++) {
+        for ( int x = 0; x < s->width; x++ )
+        {
             int y = (sample_at(s, i) * h2) >> 15;
-            SDL_Rect r = y < 0 ? SDL_Rect{s->left + x, y1 + y, 1, -y} : SDL_Rect{s->left + x, y1, 1, y};
-            if (r.h)
+            SDL_Rect r =
+                y < 0 ? SDL_Rect{s->left + x, y1 + y, 1, -y} : SDL_Rect{s->left + x, y1, 1, y};
+            if ( r.h )
                 SDL_RenderFillRect(g_display.renderer, &r);
             i = ring_index(i + channels);
         }
     }
     SDL_SetRenderDrawColor(g_display.renderer, 0, 0, 255, 255);
-    for (int ch = 1; ch < channels; ch++) {
+    for ( int ch = 1; ch < channels; ch++ )
+    {
         SDL_Rect r{s->left, s->top + ch * h, s->width, 1};
         SDL_RenderFillRect(g_display.renderer, &r);
     }
 }
 
-bool ensure_spectrum(PlayerState *s, int bits, int bins)
+bool ensure_spectrum(PlayerState* s, int bits, int bins)
 {
-    if (bits == s->spectrum_bits)
+    if ( bits == s->spectrum_bits )
         return true;
     free_spectrum(s);
-    s->spectrum_in = static_cast<float *>(av_malloc_array(4 * bins, sizeof(float)));
-    s->spectrum_out = static_cast<AVComplexFloat *>(av_malloc_array(2 * (bins + 1), sizeof(AVComplexFloat)));
+    s->spectrum_in = static_cast<float*>(av_malloc_array(4 * bins, sizeof(float)));
+    s->spectrum_out =
+        static_cast<AVComplexFloat*>(av_malloc_array(2 * (bins + 1), sizeof(AVComplexFloat)));
     float scale = 1.0f;
     int ret = s->spectrum_in && s->spectrum_out
                   // The second channel's output does not start on a vector boundary.
                   ? av_tx_init(&s->spectrum_tx, &s->spectrum_fn, AV_TX_FLOAT_RDFT, 0, 2 * bins,
                                &scale, AV_TX_UNALIGNED)
                   : AVERROR(ENOMEM);
-    if (ret < 0 || !s->spectrum_out) {
-        av_log(nullptr, AV_LOG_ERROR, "Failed to allocate buffers for RDFT, switching to waves display\n");
+    if ( ret < 0 || !s->spectrum_out )
+    {
+        av_log(nullptr, AV_LOG_ERROR,
+               "Failed to allocate buffers for RDFT, switching to waves display\n");
         free_spectrum(s);
         s->show_mode = SHOW_MODE_WAVES;
         return false;
@@ -260,21 +272,23 @@ bool ensure_spectrum(PlayerState *s, int bits, int bins)
     return true;
 }
 
-void draw_spectrum(PlayerState *s, int start, int channels, int bits, int bins)
+void draw_spectrum(PlayerState* s, int start, int channels, int bits, int bins)
 {
-    if (realloc_texture(&s->visual_texture, SDL_PIXELFORMAT_ARGB8888, s->width, s->height,
-                        SDL_BLENDMODE_NONE, 1) < 0)
+    if ( realloc_texture(&s->visual_texture, SDL_PIXELFORMAT_ARGB8888, s->width, s->height,
+                         SDL_BLENDMODE_NONE, 1) < 0 )
         return;
-    if (s->spectrum_column >= s->width)
+    if ( s->spectrum_column >= s->width )
         s->spectrum_column = 0;
-    if (!ensure_spectrum(s, bits, bins))
+    if ( !ensure_spectrum(s, bits, bins) )
         return;
     int nb = FFMIN(channels, 2);
-    for (int ch = 0; ch < nb; ch++) {
-        float *in = s->spectrum_in + 2 * bins * ch;
-        AVComplexFloat *out = s->spectrum_out + (bins + 1) * ch;
+    for ( int ch = 0; ch < nb; ch++ )
+    {
+        float* in = s->spectrum_in + 2 * bins * ch;
+        AVComplexFloat* out = s->spectrum_out + (bins + 1) * ch;
         int i = start + ch;
-        for (int x = 0; x < 2 * bins; x++) {
+        for ( int x = 0; x < 2 * bins; x++ )
+        {
             double w = (x - bins) * (1.0 / bins);
             in[x] = sample_at(s, i) * (1.0 - w * w);
             i = ring_index(i + channels);
@@ -284,15 +298,18 @@ void draw_spectrum(PlayerState *s, int start, int channels, int bits, int bins)
         out[bins].re = 0;
     }
     SDL_Rect column{s->spectrum_column, 0, 1, s->height};
-    uint32_t *pixels;
+    uint32_t* pixels;
     int pitch;
-    if (!SDL_LockTexture(s->visual_texture, &column, reinterpret_cast<void **>(&pixels), &pitch)) {
+    if ( !SDL_LockTexture(s->visual_texture, &column, reinterpret_cast<void**>(&pixels), &pitch) )
+    {
         pitch >>= 2;
         pixels += pitch * s->height;
         AVComplexFloat *d0 = s->spectrum_out, *d1 = s->spectrum_out + (nb > 1 ? bins + 1 : 0);
-        for (int y = 0; y < s->height; y++) {
+        for ( int y = 0; y < s->height; y++ )
+        {
             double w = 1 / std::sqrt(static_cast<double>(bins));
-            int a = static_cast<int>(std::sqrt(w * std::sqrt(d0[y].re * d0[y].re + d0[y].im * d0[y].im)));
+            int a = static_cast<int>(
+                std::sqrt(w * std::sqrt(d0[y].re * d0[y].re + d0[y].im * d0[y].im)));
             int b = nb > 1 ? static_cast<int>(std::sqrt(w * std::hypot(d1[y].re, d1[y].im))) : a;
             a = FFMIN(a, 255);
             b = FFMIN(b, 255);
@@ -302,22 +319,22 @@ void draw_spectrum(PlayerState *s, int start, int channels, int bits, int bins)
         SDL_UnlockTexture(s->visual_texture);
     }
     SDL_RenderCopy(g_display.renderer, s->visual_texture, nullptr, nullptr);
-    if (!s->paused)
+    if ( !s->paused )
         s->spectrum_column++;
 }
 
-void draw_visualisation(PlayerState *s)
+void draw_visualisation(PlayerState* s)
 {
     int bits = 1;
-    while ((1 << bits) < 2 * s->height)
+    while ( (1 << bits) < 2 * s->height )
         bits++;
     int bins = 1 << (bits - 1);
     int channels = s->device_params.layout.nb_channels;
-    if (channels <= 0)
+    if ( channels <= 0 )
         return;
     bool waves = s->show_mode == SHOW_MODE_WAVES;
     int start = visual_start(s, channels, bins, waves);
-    if (waves)
+    if ( waves )
         draw_waves(s, start, channels);
     else
         draw_spectrum(s, start, channels, bits, bins);
@@ -327,19 +344,20 @@ void draw_visualisation(PlayerState *s)
 
 Uint32 sdl_format_of(AVPixelFormat format)
 {
-    for (const TextureFormatRow &row : kTextureFormats)
-        if (row.format == format)
+    for ( const TextureFormatRow& row : kTextureFormats )
+        if ( row.format == format )
             return row.sdl_format;
     return SDL_PIXELFORMAT_UNKNOWN;
 }
 
-int renderer_pixel_formats(AVPixelFormat *out, int capacity)
+int renderer_pixel_formats(AVPixelFormat* out, int capacity)
 {
     int n = 0;
-    const SDL_RendererInfo &info = g_display.renderer_info;
-    for (Uint32 i = 0; i < info.num_texture_formats && n < capacity - 1; i++)
-        for (const TextureFormatRow &row : kTextureFormats)
-            if (row.sdl_format == info.texture_formats[i]) {
+    const SDL_RendererInfo& info = g_display.renderer_info;
+    for ( Uint32 i = 0; i < info.num_texture_formats && n < capacity - 1; i++ )
+        for ( const TextureFormatRow& row : kTextureFormats )
+            if ( row.sdl_format == info.texture_formats[i] )
+            {
                 out[n++] = row.format;
                 break;
             }
@@ -347,14 +365,15 @@ int renderer_pixel_formats(AVPixelFormat *out, int capacity)
     return n;
 }
 
-SDL_Rect compute_display_rect(int left, int top, int area_width, int area_height,
-                              int picture_width, int picture_height, AVRational sar)
+SDL_Rect compute_display_rect(int left, int top, int area_width, int area_height, int picture_width,
+                              int picture_height, AVRational sar)
 {
     AVRational aspect = positive_sar(sar) ? sar : av_make_q(1, 1);
     aspect = av_mul_q(aspect, av_make_q(picture_width, picture_height));
     int64_t height = area_height;
     int64_t width = av_rescale(height, aspect.num, aspect.den) & ~1;
-    if (width > area_width) {
+    if ( width > area_width )
+    {
         width = area_width;
         height = av_rescale(width, aspect.den, aspect.num) & ~1;
     }
@@ -370,32 +389,33 @@ void fit_default_window_size(int width, int height, AVRational sar)
 {
     int max_width = g_options.screen_width ? g_options.screen_width : INT_MAX;
     int max_height = g_options.screen_height ? g_options.screen_height : INT_MAX;
-    if (max_width == INT_MAX && max_height == INT_MAX)
+    if ( max_width == INT_MAX && max_height == INT_MAX )
         max_height = height;
     SDL_Rect rect = compute_display_rect(0, 0, max_width, max_height, width, height, sar);
     g_display.default_width = rect.w;
     g_display.default_height = rect.h;
 }
 
-int realloc_texture(SDL_Texture **texture, Uint32 format, int width, int height,
+int realloc_texture(SDL_Texture** texture, Uint32 format, int width, int height,
                     SDL_BlendMode blend, int clear)
 {
     Uint32 current;
     int access, w, h;
-    if (*texture && !SDL_QueryTexture(*texture, &current, &access, &w, &h) && current == format &&
-        w == width && h == height)
+    if ( *texture && !SDL_QueryTexture(*texture, &current, &access, &w, &h) && current == format &&
+         w == width && h == height )
         return 0;
-    if (*texture)
+    if ( *texture )
         SDL_DestroyTexture(*texture);
-    if (!(*texture = SDL_CreateTexture(g_display.renderer, format, SDL_TEXTUREACCESS_STREAMING,
-                                       width, height)))
+    if ( !(*texture = SDL_CreateTexture(g_display.renderer, format, SDL_TEXTUREACCESS_STREAMING,
+                                        width, height)) )
         return -1;
-    if (SDL_SetTextureBlendMode(*texture, blend) < 0)
+    if ( SDL_SetTextureBlendMode(*texture, blend) < 0 )
         return -1;
-    if (clear) {
-        void *pixels;
+    if ( clear )
+    {
+        void* pixels;
         int pitch;
-        if (SDL_LockTexture(*texture, nullptr, &pixels, &pitch) < 0)
+        if ( SDL_LockTexture(*texture, nullptr, &pixels, &pitch) < 0 )
             return -1;
         memset(pixels, 0, static_cast<size_t>(pitch) * height);
         SDL_UnlockTexture(*texture);
@@ -405,7 +425,7 @@ int realloc_texture(SDL_Texture **texture, Uint32 format, int width, int height,
     return 0;
 }
 
-void free_spectrum(PlayerState *s)
+void free_spectrum(PlayerState* s)
 {
     av_tx_uninit(&s->spectrum_tx);
     s->spectrum_fn = nullptr;
@@ -414,15 +434,15 @@ void free_spectrum(PlayerState *s)
     s->spectrum_bits = 0;
 }
 
-void draw_current_picture(PlayerState *s)
+void draw_current_picture(PlayerState* s)
 {
-    if (!s->width)
+    if ( !s->width )
         show_window_first_time(s);
     SDL_SetRenderDrawColor(g_display.renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_display.renderer);
-    if (s->audio_stream && s->show_mode != SHOW_MODE_VIDEO)
+    if ( s->audio_stream && s->show_mode != SHOW_MODE_VIDEO )
         draw_visualisation(s);
-    else if (s->video_stream)
+    else if ( s->video_stream )
         draw_video(s);
     SDL_RenderPresent(g_display.renderer);
 }

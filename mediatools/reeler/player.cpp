@@ -24,7 +24,7 @@ PlayerDisplay g_display;
 
 namespace {
 
-constexpr const char *kProgramName = "reeler";
+constexpr const char* kProgramName = "reeler";
 constexpr int64_t kCursorHideDelayUs = 1000000;
 constexpr int64_t kDoubleClickUs = 500000;
 constexpr double kRefreshRate = 0.01;
@@ -32,28 +32,31 @@ constexpr double kRefreshRate = 0.01;
 volatile std::sig_atomic_t g_terminate_requested = 0;
 
 // Only notes the request: the event loop ends the process, which keeps the handler safe.
-void on_terminate_signal(int) { g_terminate_requested = 1; }
+void on_terminate_signal(int)
+{
+    g_terminate_requested = 1;
+}
 
 void exit_if_terminated()
 {
-    if (g_terminate_requested)
+    if ( g_terminate_requested )
         _exit(123);
 }
 
-PlayerState *g_state = nullptr;
+PlayerState* g_state = nullptr;
 
-void close_player_state(PlayerState *s)
+void close_player_state(PlayerState* s)
 {
     s->abort_requested = 1;
-    if (s->reader_thread)
+    if ( s->reader_thread )
         SDL_WaitThread(s->reader_thread, nullptr);
-    if (s->audio_index >= 0)
+    if ( s->audio_index >= 0 )
         close_stream_decoder(s, s->audio_index);
-    if (s->video_index >= 0)
+    if ( s->video_index >= 0 )
         close_stream_decoder(s, s->video_index);
-    if (s->subtitle_index >= 0)
+    if ( s->subtitle_index >= 0 )
         close_stream_decoder(s, s->subtitle_index);
-    AVFormatContext *ic = s->input.exchange(nullptr);
+    AVFormatContext* ic = s->input.exchange(nullptr);
     avformat_close_input(&ic);
     cli_common::release_input_guard();
     player_packet_queue_destroy(&s->video_packets);
@@ -62,15 +65,15 @@ void close_player_state(PlayerState *s)
     player_frame_queue_destroy(&s->picture_queue);
     player_frame_queue_destroy(&s->sample_queue);
     player_frame_queue_destroy(&s->subtitle_frames);
-    if (s->reader_wakeup)
+    if ( s->reader_wakeup )
         SDL_DestroyCond(s->reader_wakeup);
     sws_freeContext(s->subtitle_scaler);
     av_free(s->url);
-    if (s->visual_texture)
+    if ( s->visual_texture )
         SDL_DestroyTexture(s->visual_texture);
-    if (s->video_texture)
+    if ( s->video_texture )
         SDL_DestroyTexture(s->video_texture);
-    if (s->subtitle_texture)
+    if ( s->subtitle_texture )
         SDL_DestroyTexture(s->subtitle_texture);
     av_channel_layout_uninit(&s->source_params.layout);
     av_channel_layout_uninit(&s->filter_params.layout);
@@ -78,17 +81,17 @@ void close_player_state(PlayerState *s)
     delete s;
 }
 
-[[noreturn]] void shutdown_player(PlayerState *s)
+[[noreturn]] void shutdown_player(PlayerState* s)
 {
-    if (s)
+    if ( s )
         close_player_state(s);
     g_state = nullptr;
-    if (g_display.renderer)
+    if ( g_display.renderer )
         SDL_DestroyRenderer(g_display.renderer);
-    if (g_display.window)
+    if ( g_display.window )
         SDL_DestroyWindow(g_display.window);
     cli_common::free_pending_library_options();
-    for (int i = 0; i < g_options.video_filter_count; i++)
+    for ( int i = 0; i < g_options.video_filter_count; i++ )
         av_freep(&g_options.video_filters[i]);
     av_freep(&g_options.video_filters);
     av_freep(&g_options.video_codec_name);
@@ -96,7 +99,7 @@ void close_player_state(PlayerState *s)
     av_freep(&g_options.subtitle_codec_name);
     av_freep(&g_options.input_filename);
     avformat_network_deinit();
-    if (g_options.show_status)
+    if ( g_options.show_status )
         printf("\n");
     SDL_Quit();
     av_log(nullptr, AV_LOG_QUIET, "%s", "");
@@ -106,18 +109,18 @@ void close_player_state(PlayerState *s)
 int start_volume()
 {
     int v = g_options.startup_volume;
-    if (v < 0)
+    if ( v < 0 )
         av_log(nullptr, AV_LOG_WARNING, "-volume=%d < 0, setting to 0\n", v);
-    if (v > 100)
+    if ( v > 100 )
         av_log(nullptr, AV_LOG_WARNING, "-volume=%d > 100, setting to 100\n", v);
     v = av_clip(v, 0, 100);
     return av_clip(SDL_MIX_MAXVOLUME * v / 100, 0, SDL_MIX_MAXVOLUME);
 }
 
-PlayerState *create_player_state(const char *filename, const AVInputFormat *format)
+PlayerState* create_player_state(const char* filename, const AVInputFormat* format)
 {
-    PlayerState *s = new (std::nothrow) PlayerState();
-    if (!s)
+    PlayerState* s = new (std::nothrow) PlayerState();
+    if ( !s )
         return nullptr;
     bool ok = true;
     s->url = av_strdup(filename);
@@ -129,11 +132,13 @@ PlayerState *create_player_state(const char *filename, const AVInputFormat *form
     ok = ok && player_packet_queue_create(&s->video_packets) >= 0;
     ok = ok && player_packet_queue_create(&s->audio_packets) >= 0;
     ok = ok && player_packet_queue_create(&s->subtitle_packets) >= 0;
-    if (ok && !(s->reader_wakeup = SDL_CreateCond())) {
+    if ( ok && !(s->reader_wakeup = SDL_CreateCond()) )
+    {
         av_log(nullptr, AV_LOG_FATAL, "SDL_CreateCond(): %s\n", SDL_GetError());
         ok = false;
     }
-    if (ok) {
+    if ( ok )
+    {
         clock_init(&s->video_clock, &s->video_packets.serial);
         clock_init(&s->audio_clock, &s->audio_packets.serial);
         clock_init(&s->external_clock, &s->external_clock.serial);
@@ -142,64 +147,74 @@ PlayerState *create_player_state(const char *filename, const AVInputFormat *form
         s->muted = 0;
         s->sync_mode = g_options.sync_type;
         s->reader_thread = SDL_CreateThread(read_thread_main, "read_thread", s);
-        if (!s->reader_thread) {
+        if ( !s->reader_thread )
+        {
             av_log(nullptr, AV_LOG_FATAL, "SDL_CreateThread(): %s\n", SDL_GetError());
             ok = false;
         }
     }
-    if (!ok) {
+    if ( !ok )
+    {
         close_player_state(s);
         return nullptr;
     }
     return s;
 }
 
-void toggle_full_screen(PlayerState *s)
+void toggle_full_screen(PlayerState* s)
 {
     g_options.full_screen = !g_options.full_screen;
-    SDL_SetWindowFullscreen(g_display.window, g_options.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_SetWindowFullscreen(g_display.window,
+                            g_options.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     s->redraw_needed = 1;
 }
 
-void advance_show_mode(PlayerState *s)
+void advance_show_mode(PlayerState* s)
 {
     int current = s->show_mode;
     int next = current;
-    do {
+    do
+    {
         next = (next + 1) % 3;
-    } while (next != current && !((next == SHOW_MODE_VIDEO && s->video_stream) ||
-                                  (next != SHOW_MODE_VIDEO && s->audio_stream)));
-    if (current != next) {
+    } while ( next != current && !((next == SHOW_MODE_VIDEO && s->video_stream) ||
+                                   (next != SHOW_MODE_VIDEO && s->audio_stream)) );
+    if ( current != next )
+    {
         s->redraw_needed = 1;
         s->show_mode = next;
     }
 }
 
-void cycle_filters_or_show_mode(PlayerState *s)
+void cycle_filters_or_show_mode(PlayerState* s)
 {
-    if (s->show_mode == SHOW_MODE_VIDEO && s->video_filter_index < g_options.video_filter_count - 1) {
+    if ( s->show_mode == SHOW_MODE_VIDEO &&
+         s->video_filter_index < g_options.video_filter_count - 1 )
+    {
         int next = s->video_filter_index + 1;
         s->video_filter_index = next >= g_options.video_filter_count ? 0 : next;
-    } else {
+    }
+    else
+    {
         s->video_filter_index = 0;
         advance_show_mode(s);
     }
 }
 
-void seek_relative(PlayerState *s, double incr)
+void seek_relative(PlayerState* s, double incr)
 {
-    AVFormatContext *ic = s->input;
-    if (!ic)
+    AVFormatContext* ic = s->input;
+    if ( !ic )
         return;
-    if (g_options.seek_by_bytes) {
+    if ( g_options.seek_by_bytes )
+    {
         int64_t pos = -1;
-        if (s->video_stream)
+        if ( s->video_stream )
             pos = frame_queue_last_position(&s->picture_queue);
-        if (pos < 0 && s->audio_stream)
+        if ( pos < 0 && s->audio_stream )
             pos = frame_queue_last_position(&s->sample_queue);
-        if (pos < 0)
+        if ( pos < 0 )
             pos = avio_tell(ic->pb);
-        if (ic->bit_rate)
+        if ( ic->bit_rate )
             incr *= ic->bit_rate / 8.0;
         else
             incr *= 180000.0;
@@ -208,20 +223,23 @@ void seek_relative(PlayerState *s, double incr)
         return;
     }
     double pos = master_clock_time(s);
-    if (std::isnan(pos))
+    if ( std::isnan(pos) )
         pos = static_cast<double>(s->last_seek_target) / AV_TIME_BASE;
     pos += incr;
-    if (ic->start_time != AV_NOPTS_VALUE && pos < ic->start_time / static_cast<double>(AV_TIME_BASE))
+    if ( ic->start_time != AV_NOPTS_VALUE &&
+         pos < ic->start_time / static_cast<double>(AV_TIME_BASE) )
         pos = ic->start_time / static_cast<double>(AV_TIME_BASE);
-    request_seek(s, static_cast<int64_t>(pos * AV_TIME_BASE), static_cast<int64_t>(incr * AV_TIME_BASE), false);
+    request_seek(s, static_cast<int64_t>(pos * AV_TIME_BASE),
+                 static_cast<int64_t>(incr * AV_TIME_BASE), false);
 }
 
-void seek_to_fraction(PlayerState *s, double x)
+void seek_to_fraction(PlayerState* s, double x)
 {
-    AVFormatContext *ic = s->input;
-    if (!ic || s->width <= 0)
+    AVFormatContext* ic = s->input;
+    if ( !ic || s->width <= 0 )
         return;
-    if (g_options.seek_by_bytes || ic->duration <= 0) {
+    if ( g_options.seek_by_bytes || ic->duration <= 0 )
+    {
         int64_t size = avio_size(ic->pb);
         request_seek(s, static_cast<int64_t>(size * x / s->width), 0, true);
         return;
@@ -231,177 +249,197 @@ void seek_to_fraction(PlayerState *s, double x)
     int target = static_cast<int>(frac * total);
     av_log(nullptr, AV_LOG_INFO,
            "Seek to %2.0f%% (%2d:%02d:%02d) of total duration (%2d:%02d:%02d)       \n", frac * 100,
-           target / 3600, (target / 60) % 60, target % 60, total / 3600, (total / 60) % 60, total % 60);
+           target / 3600, (target / 60) % 60, target % 60, total / 3600, (total / 60) % 60,
+           total % 60);
     int64_t ts = static_cast<int64_t>(frac * ic->duration);
-    if (ic->start_time != AV_NOPTS_VALUE)
+    if ( ic->start_time != AV_NOPTS_VALUE )
         ts += ic->start_time;
     request_seek(s, ts, 0, false);
 }
 
-void handle_key(PlayerState *s, SDL_Keycode key)
+void handle_key(PlayerState* s, SDL_Keycode key)
 {
-    AVFormatContext *ic = s->input;
-    switch (key) {
-    case SDLK_f:
-        toggle_full_screen(s);
-        break;
-    case SDLK_p:
-    case SDLK_SPACE:
-        flip_pause(s);
-        s->stepping = 0;
-        break;
-    case SDLK_m:
-        s->muted = !s->muted;
-        break;
-    case SDLK_KP_MULTIPLY:
-    case SDLK_0:
-        step_volume(s, 1);
-        break;
-    case SDLK_KP_DIVIDE:
-    case SDLK_9:
-        step_volume(s, -1);
-        break;
-    case SDLK_s:
-        if (s->paused)
+    AVFormatContext* ic = s->input;
+    switch ( key )
+    {
+        case SDLK_f:
+            toggle_full_screen(s);
+            break;
+        case SDLK_p:
+        case SDLK_SPACE:
             flip_pause(s);
-        s->stepping = 1;
-        break;
-    case SDLK_a:
-        cycle_stream(s, AVMEDIA_TYPE_AUDIO);
-        break;
-    case SDLK_v:
-        cycle_stream(s, AVMEDIA_TYPE_VIDEO);
-        break;
-    case SDLK_c:
-        cycle_stream(s, AVMEDIA_TYPE_VIDEO);
-        cycle_stream(s, AVMEDIA_TYPE_AUDIO);
-        cycle_stream(s, AVMEDIA_TYPE_SUBTITLE);
-        break;
-    case SDLK_t:
-        cycle_stream(s, AVMEDIA_TYPE_SUBTITLE);
-        break;
-    case SDLK_w:
-        cycle_filters_or_show_mode(s);
-        break;
-    case SDLK_PAGEUP:
-        if (ic && ic->nb_chapters > 1)
-            seek_to_chapter(s, 1);
-        else
-            seek_relative(s, 600.0);
-        break;
-    case SDLK_PAGEDOWN:
-        if (ic && ic->nb_chapters > 1)
-            seek_to_chapter(s, -1);
-        else
-            seek_relative(s, -600.0);
-        break;
-    case SDLK_LEFT:
-        seek_relative(s, g_options.seek_interval ? -g_options.seek_interval : -10.0);
-        break;
-    case SDLK_RIGHT:
-        seek_relative(s, g_options.seek_interval ? g_options.seek_interval : 10.0);
-        break;
-    case SDLK_UP:
-        seek_relative(s, 60.0);
-        break;
-    case SDLK_DOWN:
-        seek_relative(s, -60.0);
-        break;
-    default:
-        break;
+            s->stepping = 0;
+            break;
+        case SDLK_m:
+            s->muted = !s->muted;
+            break;
+        case SDLK_KP_MULTIPLY:
+        case SDLK_0:
+            step_volume(s, 1);
+            break;
+        case SDLK_KP_DIVIDE:
+        case SDLK_9:
+            step_volume(s, -1);
+            break;
+        case SDLK_s:
+            if ( s->paused )
+                flip_pause(s);
+            s->stepping = 1;
+            break;
+        case SDLK_a:
+            cycle_stream(s, AVMEDIA_TYPE_AUDIO);
+            break;
+        case SDLK_v:
+            cycle_stream(s, AVMEDIA_TYPE_VIDEO);
+            break;
+        case SDLK_c:
+            cycle_stream(s, AVMEDIA_TYPE_VIDEO);
+            cycle_stream(s, AVMEDIA_TYPE_AUDIO);
+            cycle_stream(s, AVMEDIA_TYPE_SUBTITLE);
+            break;
+        case SDLK_t:
+            cycle_stream(s, AVMEDIA_TYPE_SUBTITLE);
+            break;
+        case SDLK_w:
+            cycle_filters_or_show_mode(s);
+            break;
+        case SDLK_PAGEUP:
+            if ( ic && ic->nb_chapters > 1 )
+                seek_to_chapter(s, 1);
+            else
+                seek_relative(s, 600.0);
+            break;
+        case SDLK_PAGEDOWN:
+            if ( ic && ic->nb_chapters > 1 )
+                seek_to_chapter(s, -1);
+            else
+                seek_relative(s, -600.0);
+            break;
+        case SDLK_LEFT:
+            seek_relative(s, g_options.seek_interval ? -g_options.seek_interval : -10.0);
+            break;
+        case SDLK_RIGHT:
+            seek_relative(s, g_options.seek_interval ? g_options.seek_interval : 10.0);
+            break;
+        case SDLK_UP:
+            seek_relative(s, 60.0);
+            break;
+        case SDLK_DOWN:
+            seek_relative(s, -60.0);
+            break;
+        default:
+            break;
     }
 }
 
-void wait_for_event(PlayerState *s, SDL_Event *event)
+void wait_for_event(PlayerState* s, SDL_Event* event)
 {
     double remaining = 0.0;
     SDL_PumpEvents();
-    while (!SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    while ( !SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) )
+    {
         exit_if_terminated();
-        if (!g_display.cursor_hidden && av_gettime_relative() - g_display.cursor_last_shown > kCursorHideDelayUs) {
+        if ( !g_display.cursor_hidden &&
+             av_gettime_relative() - g_display.cursor_last_shown > kCursorHideDelayUs )
+        {
             SDL_ShowCursor(0);
             g_display.cursor_hidden = true;
         }
-        if (remaining > 0.0)
+        if ( remaining > 0.0 )
             av_usleep(static_cast<unsigned>(remaining * 1000000.0));
         remaining = kRefreshRate;
-        if (s->show_mode != SHOW_MODE_NONE && (!s->paused || s->redraw_needed))
+        if ( s->show_mode != SHOW_MODE_NONE && (!s->paused || s->redraw_needed) )
             refresh_video_display(s, &remaining);
         SDL_PumpEvents();
     }
 }
 
-void handle_mouse(PlayerState *s, const SDL_Event &event)
+void handle_mouse(PlayerState* s, const SDL_Event& event)
 {
-    if (event.type == SDL_MOUSEBUTTONDOWN) {
-        if (g_options.exit_on_mousedown)
+    if ( event.type == SDL_MOUSEBUTTONDOWN )
+    {
+        if ( g_options.exit_on_mousedown )
             shutdown_player(s);
-        if (event.button.button == SDL_BUTTON_LEFT) {
+        if ( event.button.button == SDL_BUTTON_LEFT )
+        {
             int64_t now = av_gettime_relative();
-            if (now - g_display.last_left_click <= kDoubleClickUs) {
+            if ( now - g_display.last_left_click <= kDoubleClickUs )
+            {
                 toggle_full_screen(s);
                 s->redraw_needed = 1;
                 g_display.last_left_click = 0;
-            } else {
+            }
+            else
+            {
                 g_display.last_left_click = now;
             }
         }
     }
-    if (g_display.cursor_hidden) {
+    if ( g_display.cursor_hidden )
+    {
         SDL_ShowCursor(1);
         g_display.cursor_hidden = false;
     }
     g_display.cursor_last_shown = av_gettime_relative();
     double x;
-    if (event.type == SDL_MOUSEBUTTONDOWN) {
-        if (event.button.button != SDL_BUTTON_RIGHT)
+    if ( event.type == SDL_MOUSEBUTTONDOWN )
+    {
+        if ( event.button.button != SDL_BUTTON_RIGHT )
             return;
         x = event.button.x;
-    } else {
-        if (!(event.motion.state & SDL_BUTTON_RMASK))
+    }
+    else
+    {
+        if ( !(event.motion.state & SDL_BUTTON_RMASK) )
             return;
         x = event.motion.x;
     }
     seek_to_fraction(s, x);
 }
 
-[[noreturn]] void run_event_loop(PlayerState *s)
+[[noreturn]] void run_event_loop(PlayerState* s)
 {
     SDL_Event event;
-    for (;;) {
+    for ( ;; )
+    {
         wait_for_event(s, &event);
         exit_if_terminated();
-        switch (event.type) {
-        case SDL_KEYDOWN:
-            if (g_options.exit_on_keydown || event.key.keysym.sym == SDLK_ESCAPE ||
-                event.key.keysym.sym == SDLK_q)
-                shutdown_player(s);
-            if (!s->width)
+        switch ( event.type )
+        {
+            case SDL_KEYDOWN:
+                if ( g_options.exit_on_keydown || event.key.keysym.sym == SDLK_ESCAPE ||
+                     event.key.keysym.sym == SDLK_q )
+                    shutdown_player(s);
+                if ( !s->width )
+                    break;
+                handle_key(s, event.key.keysym.sym);
                 break;
-            handle_key(s, event.key.keysym.sym);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEMOTION:
-            handle_mouse(s, event);
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                g_options.screen_width = s->width = event.window.data1;
-                g_options.screen_height = s->height = event.window.data2;
-                if (s->visual_texture) {
-                    SDL_DestroyTexture(s->visual_texture);
-                    s->visual_texture = nullptr;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEMOTION:
+                handle_mouse(s, event);
+                break;
+            case SDL_WINDOWEVENT:
+                if ( event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED )
+                {
+                    g_options.screen_width = s->width = event.window.data1;
+                    g_options.screen_height = s->height = event.window.data2;
+                    if ( s->visual_texture )
+                    {
+                        SDL_DestroyTexture(s->visual_texture);
+                        s->visual_texture = nullptr;
+                    }
+                    s->redraw_needed = 1;
                 }
-                s->redraw_needed = 1;
-            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                s->redraw_needed = 1;
-            }
-            break;
-        case SDL_QUIT:
-        case PLAYER_QUIT_EVENT:
-            shutdown_player(s);
-        default:
-            break;
+                else if ( event.window.event == SDL_WINDOWEVENT_EXPOSED )
+                {
+                    s->redraw_needed = 1;
+                }
+                break;
+            case SDL_QUIT:
+            case PLAYER_QUIT_EVENT:
+                shutdown_player(s);
+            default:
+                break;
         }
     }
 }
@@ -410,39 +448,47 @@ void handle_mouse(PlayerState *s, const SDL_Event &event)
 bool create_window_and_renderer()
 {
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (g_options.always_on_top)
+    if ( g_options.always_on_top )
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    if (g_options.borderless)
+    if ( g_options.borderless )
         flags |= SDL_WINDOW_BORDERLESS;
     else
         flags |= SDL_WINDOW_RESIZABLE;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (g_options.hwaccel || g_options.enable_vulkan) {
-        if (!g_options.enable_vulkan) {
-            av_log(nullptr, AV_LOG_INFO, "Enable vulkan renderer to support hwaccel %s\n", g_options.hwaccel);
+    if ( g_options.hwaccel || g_options.enable_vulkan )
+    {
+        if ( !g_options.enable_vulkan )
+        {
+            av_log(nullptr, AV_LOG_INFO, "Enable vulkan renderer to support hwaccel %s\n",
+                   g_options.hwaccel);
             g_options.enable_vulkan = 1;
         }
         // No GPU renderer exists in this program; the SDL renderer is used.
-        av_log(nullptr, AV_LOG_WARNING, "Doesn't support vulkan renderer, fallback to SDL renderer\n");
+        av_log(nullptr, AV_LOG_WARNING,
+               "Doesn't support vulkan renderer, fallback to SDL renderer\n");
         g_options.enable_vulkan = 0;
     }
-    g_display.window = SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        g_display.default_width, g_display.default_height, flags);
+    g_display.window =
+        SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         g_display.default_width, g_display.default_height, flags);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (!g_display.window) {
+    if ( !g_display.window )
+    {
         av_log(nullptr, AV_LOG_FATAL, "Failed to create window: %s", SDL_GetError());
         return false;
     }
     g_display.renderer = SDL_CreateRenderer(g_display.window, -1,
                                             SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!g_display.renderer) {
-        av_log(nullptr, AV_LOG_WARNING, "Failed to initialize a hardware accelerated renderer: %s\n",
-               SDL_GetError());
+    if ( !g_display.renderer )
+    {
+        av_log(nullptr, AV_LOG_WARNING,
+               "Failed to initialize a hardware accelerated renderer: %s\n", SDL_GetError());
         g_display.renderer = SDL_CreateRenderer(g_display.window, -1, 0);
     }
-    if (g_display.renderer && !SDL_GetRendererInfo(g_display.renderer, &g_display.renderer_info))
+    if ( g_display.renderer && !SDL_GetRendererInfo(g_display.renderer, &g_display.renderer_info) )
         av_log(nullptr, AV_LOG_VERBOSE, "Initialized %s renderer.\n", g_display.renderer_info.name);
-    if (!g_display.renderer || !g_display.renderer_info.num_texture_formats) {
+    if ( !g_display.renderer || !g_display.renderer_info.num_texture_formats )
+    {
         av_log(nullptr, AV_LOG_FATAL, "Failed to create window or renderer: %s", SDL_GetError());
         return false;
     }
@@ -451,9 +497,9 @@ bool create_window_and_renderer()
 
 } // namespace
 
-int player_main(int argc, char **argv)
+int player_main(int argc, char** argv)
 {
-    const std::vector<cli_common::OptionEntry> &table = player_option_table();
+    const std::vector<cli_common::OptionEntry>& table = player_option_table();
     cli_common::set_program_info({kProgramName, 2026, print_player_help, table.data()});
     cli_common::harden_dll_search_path();
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
@@ -466,37 +512,41 @@ int player_main(int argc, char **argv)
 
     cli_common::print_program_banner(argc, argv, table.data());
     int ret = cli_common::parse_flat_options(nullptr, argc, argv, table.data(), opt_input_file);
-    if (ret < 0)
+    if ( ret < 0 )
         return ret == AVERROR_EXIT ? 0 : 1;
-    if (!g_options.input_filename) {
+    if ( !g_options.input_filename )
+    {
         av_log(nullptr, AV_LOG_INFO, "Simple media player\n");
         av_log(nullptr, AV_LOG_INFO, "usage: %s [options] input_file\n", kProgramName);
         av_log(nullptr, AV_LOG_INFO, "\n");
         av_log(nullptr, AV_LOG_FATAL, "An input file must be specified\n");
-        av_log(nullptr, AV_LOG_FATAL, "Use -h to get full help or, even better, run 'man %s'\n", kProgramName);
+        av_log(nullptr, AV_LOG_FATAL, "Use -h to get full help or, even better, run 'man %s'\n",
+               kProgramName);
         return 1;
     }
-    if (g_options.display_disable)
+    if ( g_options.display_disable )
         g_options.video_disable = 1;
     Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER;
-    if (g_options.audio_disable)
+    if ( g_options.audio_disable )
         flags &= ~SDL_INIT_AUDIO;
-    else if (!SDL_getenv("SDL_AUDIO_ALSA_SET_BUFFER_SIZE"))
+    else if ( !SDL_getenv("SDL_AUDIO_ALSA_SET_BUFFER_SIZE") )
         SDL_setenv("SDL_AUDIO_ALSA_SET_BUFFER_SIZE", "1", 1);
-    if (g_options.display_disable)
+    if ( g_options.display_disable )
         flags &= ~SDL_INIT_VIDEO;
-    if (SDL_Init(flags)) {
+    if ( SDL_Init(flags) )
+    {
         av_log(nullptr, AV_LOG_FATAL, "Could not initialize SDL - %s\n", SDL_GetError());
         av_log(nullptr, AV_LOG_FATAL, "(Did you set the DISPLAY variable?)\n");
         return 1;
     }
     SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
     SDL_EventState(SDL_USEREVENT, SDL_IGNORE);
-    if (!g_options.display_disable && !create_window_and_renderer())
+    if ( !g_options.display_disable && !create_window_and_renderer() )
         shutdown_player(nullptr);
 
     g_state = create_player_state(g_options.input_filename, g_options.input_format);
-    if (!g_state) {
+    if ( !g_state )
+    {
         av_log(nullptr, AV_LOG_FATAL, "Failed to initialize VideoState!\n");
         shutdown_player(nullptr);
     }

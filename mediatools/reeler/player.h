@@ -4,6 +4,6 @@
 
 namespace reeler {
 
-int player_main(int argc, char **argv);
+int player_main(int argc, char** argv);
 
 } // namespace reeler

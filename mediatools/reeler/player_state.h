@@ -23,8 +23,19 @@ extern "C" {
 
 namespace reeler {
 
-enum SyncMode { SYNC_AUDIO_MASTER = 0, SYNC_VIDEO_MASTER = 1, SYNC_EXTERNAL_MASTER = 2 };
-enum ShowMode { SHOW_MODE_NONE = -1, SHOW_MODE_VIDEO = 0, SHOW_MODE_WAVES = 1, SHOW_MODE_RDFT = 2 };
+enum SyncMode
+{
+    SYNC_AUDIO_MASTER = 0,
+    SYNC_VIDEO_MASTER = 1,
+    SYNC_EXTERNAL_MASTER = 2
+};
+enum ShowMode
+{
+    SHOW_MODE_NONE = -1,
+    SHOW_MODE_VIDEO = 0,
+    SHOW_MODE_WAVES = 1,
+    SHOW_MODE_RDFT = 2
+};
 
 // Asks the main thread to end the program; data1 carries the PlayerState.
 inline constexpr Uint32 PLAYER_QUIT_EVENT = SDL_USEREVENT + 2;
@@ -35,24 +46,27 @@ inline constexpr int kSampleRingSize = 1 << 19;
 inline constexpr int kFrameQueueSlots = 16;
 
 // One packet of a packet queue, with the queue's serial at the time it was queued.
-struct PacketListEntry {
-    AVPacket *packet;
+struct PacketListEntry
+{
+    AVPacket* packet;
     int serial;
 };
 
-struct PlayerPacketQueue {
-    AVFifo *entries = nullptr;
+struct PlayerPacketQueue
+{
+    AVFifo* entries = nullptr;
     std::atomic<int> count{0};
     std::atomic<int> bytes{0};
     std::atomic<int64_t> duration{0};
     std::atomic<int> aborted{1};
     std::atomic<int> serial{0};
-    SDL_mutex *mutex = nullptr;
-    SDL_cond *cond = nullptr;
+    SDL_mutex* mutex = nullptr;
+    SDL_cond* cond = nullptr;
 };
 
-struct QueuedFrame {
-    AVFrame *frame = nullptr;
+struct QueuedFrame
+{
+    AVFrame* frame = nullptr;
     AVSubtitle subtitle{};
     int serial = 0;
     double pts = NAN;
@@ -64,7 +78,8 @@ struct QueuedFrame {
     int flip_vertical = 0;
 };
 
-struct PlayerFrameQueue {
+struct PlayerFrameQueue
+{
     QueuedFrame slots[kFrameQueueSlots];
     std::atomic<int> read_index{0};
     std::atomic<int> write_index{0};
@@ -72,37 +87,40 @@ struct PlayerFrameQueue {
     int capacity = 0;
     int hold_last = 0;
     std::atomic<int> read_shown{0};
-    SDL_mutex *mutex = nullptr;
-    SDL_cond *cond = nullptr;
-    PlayerPacketQueue *packets = nullptr;
+    SDL_mutex* mutex = nullptr;
+    SDL_cond* cond = nullptr;
+    PlayerPacketQueue* packets = nullptr;
 };
 
-struct PlayerClock {
+struct PlayerClock
+{
     std::atomic<double> pts{NAN};
     std::atomic<double> drift{0};
     std::atomic<double> set_time{0};
     std::atomic<double> speed{1.0};
     std::atomic<int> serial{-1};
     std::atomic<int> paused{0};
-    const std::atomic<int> *followed_serial = nullptr;
+    const std::atomic<int>* followed_serial = nullptr;
 };
 
-struct PlayerDecoder {
-    AVPacket *packet = nullptr;
-    PlayerPacketQueue *queue = nullptr;
-    AVCodecContext *codec = nullptr;
+struct PlayerDecoder
+{
+    AVPacket* packet = nullptr;
+    PlayerPacketQueue* queue = nullptr;
+    AVCodecContext* codec = nullptr;
     std::atomic<int> packet_serial{-1};
     std::atomic<int> ended_serial{0};
     int resend_packet = 0;
-    SDL_cond *queue_empty_signal = nullptr;
+    SDL_cond* queue_empty_signal = nullptr;
     int64_t restart_pts = AV_NOPTS_VALUE;
     AVRational restart_time_base{0, 1};
     int64_t expected_pts = AV_NOPTS_VALUE;
     AVRational expected_time_base{0, 1};
-    SDL_Thread *thread = nullptr;
+    SDL_Thread* thread = nullptr;
 };
 
-struct AudioFormatParams {
+struct AudioFormatParams
+{
     int rate = 0;
     AVChannelLayout layout{};
     AVSampleFormat format = AV_SAMPLE_FMT_NONE;
@@ -110,11 +128,12 @@ struct AudioFormatParams {
     int bytes_per_second = 0;
 };
 
-struct PlayerState {
+struct PlayerState
+{
     // reader control
-    SDL_Thread *reader_thread = nullptr;
-    const AVInputFormat *forced_format = nullptr;
-    char *url = nullptr;
+    SDL_Thread* reader_thread = nullptr;
+    const AVInputFormat* forced_format = nullptr;
+    char* url = nullptr;
     std::atomic<int> abort_requested{0};
     std::atomic<int> reader_paused{0};
     std::atomic<int> read_pause_result{0};
@@ -125,11 +144,11 @@ struct PlayerState {
     std::atomic<int64_t> seek_target{0};
     std::atomic<int64_t> seek_delta{0};
     std::atomic<int64_t> last_seek_target{0};
-    std::atomic<AVFormatContext *> input{nullptr};
+    std::atomic<AVFormatContext*> input{nullptr};
     int is_realtime = 0;
     std::atomic<int> input_ended{0};
     double max_frame_gap = 3600.0;
-    SDL_cond *reader_wakeup = nullptr;
+    SDL_cond* reader_wakeup = nullptr;
 
     // display flags
     std::atomic<int> redraw_needed{0};
@@ -147,12 +166,12 @@ struct PlayerState {
     // decoders
     PlayerDecoder audio_dec, video_dec, subtitle_dec;
     std::atomic<int> audio_index{-1}, video_index{-1}, subtitle_index{-1};
-    std::atomic<AVStream *> audio_stream{nullptr}, video_stream{nullptr}, subtitle_stream{nullptr};
+    std::atomic<AVStream*> audio_stream{nullptr}, video_stream{nullptr}, subtitle_stream{nullptr};
     int last_audio_index = -1, last_video_index = -1, last_subtitle_index = -1;
     std::atomic<int> video_filter_index{0};
     AVFilterContext *video_filter_in = nullptr, *video_filter_out = nullptr;
     AVFilterContext *audio_filter_in = nullptr, *audio_filter_out = nullptr;
-    AVFilterGraph *audio_graph = nullptr;
+    AVFilterGraph* audio_graph = nullptr;
 
     // video timing
     std::atomic<double> shown_frame_time{0};
@@ -167,8 +186,8 @@ struct PlayerState {
     double drift_sum = 0, drift_coef = 0, drift_threshold = 0;
     int drift_count = 0;
     int device_buffer_bytes = 0;
-    const uint8_t *out_data = nullptr;
-    uint8_t *resample_buffer = nullptr;
+    const uint8_t* out_data = nullptr;
+    uint8_t* resample_buffer = nullptr;
     unsigned out_size = 0;
     unsigned resample_buffer_size = 0;
     int out_index = 0;
@@ -176,29 +195,30 @@ struct PlayerState {
     std::atomic<int> volume{0};
     std::atomic<int> muted{0};
     AudioFormatParams source_params, filter_params, device_params;
-    SwrContext *resampler = nullptr;
+    SwrContext* resampler = nullptr;
 
     // display
     std::atomic<int> show_mode{SHOW_MODE_NONE};
     int width = 0, height = 0, left = 0, top = 0;
     SDL_Texture *video_texture = nullptr, *subtitle_texture = nullptr, *visual_texture = nullptr;
-    SwsContext *subtitle_scaler = nullptr;
+    SwsContext* subtitle_scaler = nullptr;
     std::atomic<int16_t> sample_ring[kSampleRingSize];
     std::atomic<int> sample_ring_pos{0};
     int last_scope_start = 0;
-    AVTXContext *spectrum_tx = nullptr;
+    AVTXContext* spectrum_tx = nullptr;
     av_tx_fn spectrum_fn = nullptr;
     int spectrum_bits = 0;
-    float *spectrum_in = nullptr;
-    AVComplexFloat *spectrum_out = nullptr;
+    float* spectrum_in = nullptr;
+    AVComplexFloat* spectrum_out = nullptr;
     int spectrum_column = 0;
     double last_visual_time = 0;
 };
 
 // Option values (set while parsing, read-only afterwards).
-struct PlayerOptions {
-    const AVInputFormat *input_format = nullptr;
-    char *input_filename = nullptr;
+struct PlayerOptions
+{
+    const AVInputFormat* input_format = nullptr;
+    char* input_filename = nullptr;
     int screen_width = 0, screen_height = 0;
     int full_screen = 0;
     int audio_disable = 0, video_disable = 0, subtitle_disable = 0;
@@ -223,12 +243,12 @@ struct PlayerOptions {
     int loop = 1;
     int framedrop = -1;
     int infinite_buffer = -1;
-    char *window_title = nullptr;
+    char* window_title = nullptr;
     int window_left = SDL_WINDOWPOS_CENTERED;
     int window_top = SDL_WINDOWPOS_CENTERED;
-    char **video_filters = nullptr;
+    char** video_filters = nullptr;
     int video_filter_count = 0;
-    char *audio_filters = nullptr;
+    char* audio_filters = nullptr;
     int rdft_speed_ms = 20;
     int show_mode = SHOW_MODE_NONE;
     int input_flag_dummy = 0;
@@ -237,15 +257,16 @@ struct PlayerOptions {
     int find_stream_info = 1;
     int filter_threads = 0;
     int enable_vulkan = 0;
-    char *vulkan_params = nullptr;
-    char *hwaccel = nullptr;
+    char* vulkan_params = nullptr;
+    char* hwaccel = nullptr;
 };
 extern PlayerOptions g_options;
 
 // The process-wide SDL objects (main thread) and what other threads read from them.
-struct PlayerDisplay {
-    SDL_Window *window = nullptr;
-    SDL_Renderer *renderer = nullptr;
+struct PlayerDisplay
+{
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
     SDL_RendererInfo renderer_info{};
     std::atomic<int> default_width{640};
     std::atomic<int> default_height{480};
@@ -258,7 +279,7 @@ struct PlayerDisplay {
 extern PlayerDisplay g_display;
 
 // Asks the main thread to end the program (from the read thread or a decoder).
-inline void push_quit_event(PlayerState *s)
+inline void push_quit_event(PlayerState* s)
 {
     SDL_Event event{};
     event.type = PLAYER_QUIT_EVENT;
@@ -267,7 +288,10 @@ inline void push_quit_event(PlayerState *s)
 }
 
 // Wall time in seconds.
-inline double wall_time() { return av_gettime_relative() / 1000000.0; }
+inline double wall_time()
+{
+    return av_gettime_relative() / 1000000.0;
+}
 
 // The refresh interval of the audio visualisation, from -rdftspeed (milliseconds).
 inline double visual_interval()

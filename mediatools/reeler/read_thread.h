@@ -7,9 +7,9 @@
 
 namespace reeler {
 
-int read_thread_main(void *arg);
-void request_seek(PlayerState *s, int64_t target, int64_t delta, bool by_bytes);
-void seek_to_chapter(PlayerState *s, int step);
-int decode_interrupt_check(void *arg);
+int read_thread_main(void* arg);
+void request_seek(PlayerState* s, int64_t target, int64_t delta, bool by_bytes);
+void seek_to_chapter(PlayerState* s, int step);
+int decode_interrupt_check(void* arg);
 
 } // namespace reeler

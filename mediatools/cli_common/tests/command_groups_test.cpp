@@ -16,16 +16,17 @@ using namespace cli_common;
 
 namespace {
 
-struct GroupRecord {
+struct GroupRecord
+{
     SpecifiedOptionList codec_names;
-    char *format;
+    char* format;
     int native_rate;
 };
 
 int g_overwrite = 0;
 std::vector<std::string> g_help_topics;
 
-int note_help(void *, const char *, const char *arg)
+int note_help(void*, const char*, const char* arg)
 {
     g_help_topics.push_back(arg ? arg : "<none>");
     return 0;
@@ -36,13 +37,41 @@ constexpr uint32_t FILE_OUT = OPT_AT_OFFSET | OPT_PER_FILE | OPT_FOR_OUTPUT;
 std::vector<OptionEntry> transcoder_like_table()
 {
     return make_option_table({
-        {"y", OPT_TYPE_BOOL, 0, {.dst_ptr = &g_overwrite}, "overwrite output files", nullptr, {nullptr}},
-        {"c", OPT_TYPE_STRING, FILE_OUT | OPT_SPECIFIER | OPT_PER_STREAM | OPT_FOR_INPUT,
-         {.off = offsetof(GroupRecord, codec_names)}, "select codec", "codec", {nullptr}},
-        {"f", OPT_TYPE_STRING, FILE_OUT | OPT_FOR_INPUT, {.off = offsetof(GroupRecord, format)},
-         "force container format", "fmt", {nullptr}},
-        {"re", OPT_TYPE_BOOL, OPT_AT_OFFSET | OPT_PER_FILE | OPT_FOR_INPUT, {.off = offsetof(GroupRecord, native_rate)}, "read at native rate", nullptr, {nullptr}},
-        {"topic", OPT_TYPE_FUNC, OPT_EXITS, {.func_arg = note_help}, "help like", nullptr, {nullptr}},
+        {"y",
+         OPT_TYPE_BOOL,
+         0,
+         {.dst_ptr = &g_overwrite},
+         "overwrite output files",
+         nullptr,
+         {nullptr}},
+        {"c",
+         OPT_TYPE_STRING,
+         FILE_OUT | OPT_SPECIFIER | OPT_PER_STREAM | OPT_FOR_INPUT,
+         {.off = offsetof(GroupRecord, codec_names)},
+         "select codec",
+         "codec",
+         {nullptr}},
+        {"f",
+         OPT_TYPE_STRING,
+         FILE_OUT | OPT_FOR_INPUT,
+         {.off = offsetof(GroupRecord, format)},
+         "force container format",
+         "fmt",
+         {nullptr}},
+        {"re",
+         OPT_TYPE_BOOL,
+         OPT_AT_OFFSET | OPT_PER_FILE | OPT_FOR_INPUT,
+         {.off = offsetof(GroupRecord, native_rate)},
+         "read at native rate",
+         nullptr,
+         {nullptr}},
+        {"topic",
+         OPT_TYPE_FUNC,
+         OPT_EXITS,
+         {.func_arg = note_help},
+         "help like",
+         nullptr,
+         {nullptr}},
     });
 }
 
@@ -52,7 +81,8 @@ const ArgumentGroupKind kinds[] = {
     {"loopback decoder", "dec", OPT_FOR_DECODER},
 };
 
-class GroupedCommandLine : public ::testing::Test {
+class GroupedCommandLine : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -62,7 +92,7 @@ protected:
         av_log_set_level(AV_LOG_INFO);
     }
     void TearDown() override { free_split_command_line(&split); }
-    int run_split(std::initializer_list<const char *> words)
+    int run_split(std::initializer_list<const char*> words)
     {
         free_split_command_line(&split);
         args = std::make_unique<Argv>(words);
@@ -85,7 +115,7 @@ TEST_F(GroupedCommandLine, SplitsIntoGlobalInputAndOutputGroups)
     EXPECT_STREQ(split.lists[1].groups[0].argument, "a.mp4");
     EXPECT_EQ(split.lists[1].groups[0].option_count, 0);
     ASSERT_EQ(split.lists[0].group_count, 1);
-    const ArgumentGroup &out = split.lists[0].groups[0];
+    const ArgumentGroup& out = split.lists[0].groups[0];
     EXPECT_STREQ(out.argument, "out.mkv");
     ASSERT_EQ(out.option_count, 1);
     EXPECT_STREQ(out.options[0].key, "c:v");
@@ -104,15 +134,18 @@ TEST_F(GroupedCommandLine, RoutesLibraryOptions)
 {
     LogCapture log;
     av_log_set_level(AV_LOG_VERBOSE);
-    ASSERT_EQ(run_split({"-vb", "2M", "-flags", "+global_header", "-flags", "+bitexact",
-                         "-fflags", "+genpts", "-sws_flags", "bicubic", "-dither_method", "triangular",
-                         "-strict", "experimental", "out.mkv"}), 0);
-    const ArgumentGroup &out = split.lists[0].groups[0];
+    ASSERT_EQ(run_split({"-vb", "2M", "-flags", "+global_header", "-flags", "+bitexact", "-fflags",
+                         "+genpts", "-sws_flags", "bicubic", "-dither_method", "triangular",
+                         "-strict", "experimental", "out.mkv"}),
+              0);
+    const ArgumentGroup& out = split.lists[0].groups[0];
     EXPECT_STREQ(av_dict_get(out.codec_options, "vb", nullptr, 0)->value, "2M");
-    EXPECT_STREQ(av_dict_get(out.codec_options, "flags", nullptr, 0)->value, "+global_header+bitexact");
+    EXPECT_STREQ(av_dict_get(out.codec_options, "flags", nullptr, 0)->value,
+                 "+global_header+bitexact");
     EXPECT_STREQ(av_dict_get(out.format_options, "fflags", nullptr, 0)->value, "+genpts");
     EXPECT_STREQ(av_dict_get(out.scaler_options, "sws_flags", nullptr, 0)->value, "bicubic");
-    EXPECT_STREQ(av_dict_get(out.resampler_options, "dither_method", nullptr, 0)->value, "triangular");
+    EXPECT_STREQ(av_dict_get(out.resampler_options, "dither_method", nullptr, 0)->value,
+                 "triangular");
     // strict is both a codec and a format option.
     EXPECT_TRUE(av_dict_get(out.codec_options, "strict", nullptr, 0));
     EXPECT_TRUE(av_dict_get(out.format_options, "strict", nullptr, 0));
@@ -121,22 +154,27 @@ TEST_F(GroupedCommandLine, RoutesLibraryOptions)
 
 TEST_F(GroupedCommandLine, SplitErrors)
 {
-    struct Case {
-        std::initializer_list<const char *> words;
+    struct Case
+    {
+        std::initializer_list<const char*> words;
         int status;
-        const char *message;
+        const char* message;
     } cases[] = {
-        {{"-srcw", "100", "out"}, AVERROR(EINVAL), "Directly using swscale dimensions/format options is not supported"},
+        {{"-srcw", "100", "out"},
+         AVERROR(EINVAL),
+         "Directly using swscale dimensions/format options is not supported"},
         {{"-i"}, AVERROR(EINVAL), "Missing argument for option 'i'."},
         {{"-c"}, AVERROR(EINVAL), "Missing argument for option 'c'."},
         {{"-bogus"}, AVERROR_OPTION_NOT_FOUND, "Unrecognized option 'bogus'."},
         {{"-bogus", "x"}, AVERROR_OPTION_NOT_FOUND, "Unrecognized option 'bogus'."},
         {{"-flags", "+nosuchflag", "out"}, 0, nullptr},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         LogCapture log;
         EXPECT_EQ(run_split(c.words), c.status) << *c.words.begin();
-        if (c.message) {
+        if ( c.message )
+        {
             EXPECT_TRUE(log.contains(c.message)) << log.str();
         }
     }
@@ -162,8 +200,11 @@ TEST_F(GroupedCommandLine, TrailingOptionsWarnAndMisplacedOptionsFail)
 
     ASSERT_EQ(run_split({"-i", "in.mp4", "-re", "out.mkv"}), 0);
     GroupRecord record{};
-    EXPECT_EQ(apply_option_group(&record, &split.lists[0].groups[0], table.data()), AVERROR(EINVAL));
-    EXPECT_TRUE(log.contains("Option re (read at native rate) cannot be applied to output url out.mkv -- you are trying to apply an input option to an output file or vice versa."));
+    EXPECT_EQ(apply_option_group(&record, &split.lists[0].groups[0], table.data()),
+              AVERROR(EINVAL));
+    EXPECT_TRUE(
+        log.contains("Option re (read at native rate) cannot be applied to output url out.mkv -- "
+                     "you are trying to apply an input option to an output file or vice versa."));
 }
 
 TEST(FindOptionInArgv, FollowsTheTableArgumentRules)
@@ -195,9 +236,10 @@ TEST(EarlyOptions, LogLevelAnywhereAndHideBanner)
 
 TEST(ReportWords, QuotesWhatAShellWouldRead)
 {
-    struct Case {
-        const char *word;
-        const char *written;
+    struct Case
+    {
+        const char* word;
+        const char* written;
     } cases[] = {
         {"-c:v", "-c:v"},
         {"out_1.mkv", "out_1.mkv"},
@@ -208,7 +250,7 @@ TEST(ReportWords, QuotesWhatAShellWouldRead)
         {"tab\there", "\"tab\\x09here\""},
         {"caf\xc3\xa9", "\"caf\\xc3\\xa9\""},
     };
-    for (const Case &c : cases)
+    for ( const Case& c : cases )
         EXPECT_EQ(quote_report_word(c.word), c.written) << c.word;
 }
 
@@ -231,29 +273,34 @@ TEST(DictHelpers, RemoveKeysAndReportLeftovers)
 
 TEST_F(GroupedCommandLine, ArbitraryWordSequencesNeverBreakTheParsers)
 {
-    const char *words[] = {"-y", "-noy", "-i", "in.mp4", "-c:v", "-c:v:1", "copy", "-c:1:v", "--", "-",
-                           "-b:v", "1M", "-flags", "+bitexact", "-srcw", "-re", "-f", "-topic", "-bogus",
-                           "-/c", "/nonexistent", "out.mkv", "-dec", "0:0", "-debug", "-strict", "x"};
+    const char* words[] = {"-y",      "-noy", "-i",  "in.mp4", "-c:v",    "-c:v:1", "copy",
+                           "-c:1:v",  "--",   "-",   "-b:v",   "1M",      "-flags", "+bitexact",
+                           "-srcw",   "-re",  "-f",  "-topic", "-bogus",  "-/c",    "/nonexistent",
+                           "out.mkv", "-dec", "0:0", "-debug", "-strict", "x"};
     uint32_t seed = 777;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
     av_log_set_level(AV_LOG_QUIET);
-    for (int i = 0; i < 3000; i++) {
+    for ( int i = 0; i < 3000; i++ )
+    {
         std::vector<std::string> line{"prog"};
         size_t len = next() % 10;
-        for (size_t k = 0; k < len; k++)
+        for ( size_t k = 0; k < len; k++ )
             line.emplace_back(words[next() % std::size(words)]);
-        std::vector<char *> argv;
-        for (auto &w : line)
+        std::vector<char*> argv;
+        for ( auto& w : line )
             argv.push_back(w.data());
         argv.push_back(nullptr);
         int argc = static_cast<int>(line.size());
         free_split_command_line(&split);
-        if (split_argv_into_groups(&split, argc, argv.data(), table.data(), kinds, 3) >= 0) {
-            for (int k = 0; k < split.list_count; k++) {
-                for (int g = 0; g < split.lists[k].group_count; g++) {
+        if ( split_argv_into_groups(&split, argc, argv.data(), table.data(), kinds, 3) >= 0 )
+        {
+            for ( int k = 0; k < split.list_count; k++ )
+            {
+                for ( int g = 0; g < split.lists[k].group_count; g++ )
+                {
                     GroupRecord record{};
                     apply_option_group(&record, &split.lists[k].groups[g], table.data());
                     free_specified_option_list(&record.codec_names);
@@ -262,7 +309,8 @@ TEST_F(GroupedCommandLine, ArbitraryWordSequencesNeverBreakTheParsers)
             }
         }
         GroupRecord flat{};
-        parse_flat_options(&flat, argc, argv.data(), table.data(), [](void *, const char *) { return 0; });
+        parse_flat_options(&flat, argc, argv.data(), table.data(),
+                           [](void*, const char*) { return 0; });
         free_specified_option_list(&flat.codec_names);
         av_freep(&flat.format);
         free_pending_library_options();

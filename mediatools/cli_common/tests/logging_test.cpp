@@ -15,7 +15,7 @@ using namespace cli_common;
 
 namespace {
 
-std::string read_text(const std::filesystem::path &p)
+std::string read_text(const std::filesystem::path& p)
 {
     std::ifstream in(p);
     std::stringstream ss;
@@ -23,11 +23,9 @@ std::string read_text(const std::filesystem::path &p)
     return ss.str();
 }
 
-void show_test_help(const char *, const char *)
-{
-}
+void show_test_help(const char*, const char*) {}
 
-const std::vector<OptionEntry> &table()
+const std::vector<OptionEntry>& table()
 {
     static const std::vector<OptionEntry> t = make_option_table({});
     return t;
@@ -42,8 +40,9 @@ void register_program()
 
 TEST(LogLevelOption, Syntax)
 {
-    struct Case {
-        const char *argument;
+    struct Case
+    {
+        const char* argument;
         int start_flags;
         int status;
         int flags;
@@ -57,14 +56,16 @@ TEST(LogLevelOption, Syntax)
         {"-8", 0, 0, 0, AV_LOG_QUIET},
         {"quiet", AV_LOG_PRINT_LEVEL, 0, AV_LOG_PRINT_LEVEL, AV_LOG_QUIET},
         {"trace", 0, 0, 0, AV_LOG_TRACE},
-        {"+level+debug", AV_LOG_SKIP_REPEATED, 0, AV_LOG_SKIP_REPEATED | AV_LOG_PRINT_LEVEL, AV_LOG_DEBUG},
+        {"+level+debug", AV_LOG_SKIP_REPEATED, 0, AV_LOG_SKIP_REPEATED | AV_LOG_PRINT_LEVEL,
+         AV_LOG_DEBUG},
         {"-level", AV_LOG_PRINT_LEVEL | AV_LOG_SKIP_REPEATED, 0, AV_LOG_SKIP_REPEATED, AV_LOG_INFO},
         {"Debug", AV_LOG_SKIP_REPEATED, AVERROR(EINVAL), AV_LOG_SKIP_REPEATED, AV_LOG_INFO},
         {"repeat+loud", AV_LOG_SKIP_REPEATED, AVERROR(EINVAL), AV_LOG_SKIP_REPEATED, AV_LOG_INFO},
         {"", AV_LOG_SKIP_REPEATED, 0, 0, AV_LOG_INFO},
         {"12x", 0, AVERROR(EINVAL), 0, AV_LOG_INFO},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         av_log_set_flags(c.start_flags);
         av_log_set_level(AV_LOG_INFO);
         LogCapture log;
@@ -74,9 +75,11 @@ TEST(LogLevelOption, Syntax)
         av_log_set_level(AV_LOG_INFO);
         EXPECT_EQ(flags, c.flags) << c.argument;
         EXPECT_EQ(level, c.level) << c.argument;
-        if (c.status < 0) {
-            EXPECT_TRUE(log.contains("Possible levels are numbers or:\n\"quiet\"\n\"panic\"\n\"fatal\"\n\"error\"\n"
-                                     "\"warning\"\n\"info\"\n\"verbose\"\n\"debug\"\n\"trace\"\n"))
+        if ( c.status < 0 )
+        {
+            EXPECT_TRUE(log.contains(
+                "Possible levels are numbers or:\n\"quiet\"\n\"panic\"\n\"fatal\"\n\"error\"\n"
+                "\"warning\"\n\"info\"\n\"verbose\"\n\"debug\"\n\"trace\"\n"))
                 << c.argument << log.str();
         }
     }
@@ -85,16 +88,18 @@ TEST(LogLevelOption, Syntax)
 
 TEST(ReportFile, NameTemplates)
 {
-    struct tm t {};
+    struct tm t
+    {};
     t.tm_year = 2026 - 1900;
     t.tm_mon = 11;
     t.tm_mday = 21;
     t.tm_hour = 9;
     t.tm_min = 5;
     t.tm_sec = 7;
-    struct Case {
-        const char *templ;
-        const char *name;
+    struct Case
+    {
+        const char* templ;
+        const char* name;
     } cases[] = {
         {"%p-%t.log", "sondar-20261221-090507.log"},
         {"%p%q", "sondar"},
@@ -102,12 +107,13 @@ TEST(ReportFile, NameTemplates)
         {"end%", "end"},
         {"plain", "plain"},
     };
-    for (const Case &c : cases)
+    for ( const Case& c : cases )
         EXPECT_EQ(expand_report_name(c.templ, "sondar", t), c.name) << c.templ;
 }
 
 // The report is process-wide and starts only once, so each case runs in a child process.
-class ReportFileRun : public ::testing::Test {
+class ReportFileRun : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -137,7 +143,8 @@ TEST_F(ReportFileRun, VarivezaWritesTheCommandLineAndLinesUpToItsLevel)
     std::string text = read_text(file);
     EXPECT_NE(text.find("cli_common_test started on "), std::string::npos) << text;
     EXPECT_NE(text.find("Report written to \"" + file + "\"\nLog level: 32\n"), std::string::npos);
-    EXPECT_NE(text.find("Command line:\nprog -hide_banner \"in put.mkv\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Command line:\nprog -hide_banner \"in put.mkv\"\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("info line\n"), std::string::npos);
     EXPECT_EQ(text.find("verbose line"), std::string::npos);
 }
@@ -155,9 +162,10 @@ TEST_F(ReportFileRun, SettingsErrors)
             std::string settings = "file=" + path + ":colour=1";
             int unopened = open_report_file(settings.c_str(), nullptr);
             bool unknown = log.contains("Unknown key 'colour' in VARIVEZA");
-            bool failed = log.contains("Failed to open report \"" + path + "\": No such file or directory");
-            std::exit(bad_level == AVERROR(EINVAL) && message && none && unopened == AVERROR(ENOENT) &&
-                              unknown && failed
+            bool failed =
+                log.contains("Failed to open report \"" + path + "\": No such file or directory");
+            std::exit(bad_level == AVERROR(EINVAL) && message && none &&
+                              unopened == AVERROR(ENOENT) && unknown && failed
                           ? 0
                           : 1);
         },
@@ -177,9 +185,11 @@ TEST_F(ReportFileRun, EmptyVarivezaStartsADefaultReport)
         },
         ::testing::ExitedWithCode(0), "");
     bool found = false;
-    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+    for ( const auto& entry : std::filesystem::directory_iterator(dir) )
+    {
         std::string name = entry.path().filename().string();
-        found = found || (name.rfind("cli_common_test-", 0) == 0 && name.size() == std::string("cli_common_test-20261221-090507.log").size());
+        found = found || (name.rfind("cli_common_test-", 0) == 0 &&
+                          name.size() == std::string("cli_common_test-20261221-090507.log").size());
         EXPECT_NE(read_text(entry.path()).find("Log level: 48"), std::string::npos);
     }
     EXPECT_TRUE(found);
@@ -201,12 +211,15 @@ TEST(Banner, LinesAndSuppression)
                          0),
               0u)
         << text;
-    EXPECT_NE(text.find("\n  built with " + std::string(compiler_ident()) + "\n"), std::string::npos);
-    EXPECT_NE(text.find("  configuration: " + std::string(program_configuration()) + "\n"), std::string::npos);
+    EXPECT_NE(text.find("\n  built with " + std::string(compiler_ident()) + "\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("  configuration: " + std::string(program_configuration()) + "\n"),
+              std::string::npos);
     unsigned v = avcodec_version();
     char line[128];
-    std::snprintf(line, sizeof(line), "  libavcodec     %2d.%3d.%3d / %2d.%3d.%3d\n", LIBAVCODEC_VERSION_MAJOR,
-                  LIBAVCODEC_VERSION_MINOR, LIBAVCODEC_VERSION_MICRO, v >> 16, (v >> 8) & 255, v & 255);
+    std::snprintf(line, sizeof(line), "  libavcodec     %2d.%3d.%3d / %2d.%3d.%3d\n",
+                  LIBAVCODEC_VERSION_MAJOR, LIBAVCODEC_VERSION_MINOR, LIBAVCODEC_VERSION_MICRO,
+                  v >> 16, (v >> 8) & 255, v & 255);
     EXPECT_NE(text.find(line), std::string::npos) << text;
     // Built and run against the same libraries: no mismatch lines.
     EXPECT_EQ(text.find("WARNING: library configuration mismatch"), std::string::npos);
@@ -241,7 +254,7 @@ TEST(ProcessOptions, LimitsAndCpu)
     EXPECT_EQ(set_max_alloc_option(nullptr, "max_alloc", "12x"), AVERROR(EINVAL));
     EXPECT_TRUE(log.contains("Invalid max_alloc \"12x\"."));
     EXPECT_EQ(set_max_alloc_option(nullptr, "max_alloc", "1000000"), 0);
-    void *big = av_malloc(2000000);
+    void* big = av_malloc(2000000);
     EXPECT_EQ(big, nullptr);
     av_free(big);
     EXPECT_EQ(set_max_alloc_option(nullptr, "max_alloc", "2147483647"), 0);

@@ -22,17 +22,19 @@ int64_t g_size = 0;
 float g_ratio = 0;
 double g_gain = 0;
 int64_t g_duration = 0;
-char *g_format = nullptr;
+char* g_format = nullptr;
 std::vector<std::string> g_positional;
 
-struct FileRecord {
+struct FileRecord
+{
     SpecifiedOptionList codec_names;
     SpecifiedOptionList codec_alias_names;
     SpecifiedOptionList bool_list;
     SpecifiedOptionList time_list;
 };
 
-constexpr uint32_t kPerStream = OPT_AT_OFFSET | OPT_PER_FILE | OPT_FOR_OUTPUT | OPT_SPECIFIER | OPT_PER_STREAM;
+constexpr uint32_t kPerStream =
+    OPT_AT_OFFSET | OPT_PER_FILE | OPT_FOR_OUTPUT | OPT_SPECIFIER | OPT_PER_STREAM;
 
 const OptionEntry kTable[] = {
     {"stdin", OPT_TYPE_BOOL, 0, {.dst_ptr = &g_stdin}, "read standard input", nullptr, {nullptr}},
@@ -42,24 +44,45 @@ const OptionEntry kTable[] = {
     {"gain", OPT_TYPE_DOUBLE, 0, {.dst_ptr = &g_gain}, "gain", "g", {nullptr}},
     {"t", OPT_TYPE_TIME, 0, {.dst_ptr = &g_duration}, "duration", "time", {nullptr}},
     {"format", OPT_TYPE_STRING, 0, {.dst_ptr = &g_format}, "format", "fmt", {nullptr}},
-    {"c", OPT_TYPE_STRING, kPerStream, {.off = offsetof(FileRecord, codec_names)}, "codec", "codec",
+    {"c",
+     OPT_TYPE_STRING,
+     kPerStream,
+     {.off = offsetof(FileRecord, codec_names)},
+     "codec",
+     "codec",
      {nullptr}},
-    {"codec", OPT_TYPE_STRING, kPerStream | OPT_HAS_CANONICAL,
-     {.off = offsetof(FileRecord, codec_alias_names)}, "codec", "codec", {.name = "c"}},
-    {"flag", OPT_TYPE_BOOL, kPerStream, {.off = offsetof(FileRecord, bool_list)}, "flag", nullptr,
+    {"codec",
+     OPT_TYPE_STRING,
+     kPerStream | OPT_HAS_CANONICAL,
+     {.off = offsetof(FileRecord, codec_alias_names)},
+     "codec",
+     "codec",
+     {.name = "c"}},
+    {"flag",
+     OPT_TYPE_BOOL,
+     kPerStream,
+     {.off = offsetof(FileRecord, bool_list)},
+     "flag",
+     nullptr,
      {nullptr}},
-    {"to", OPT_TYPE_TIME, kPerStream, {.off = offsetof(FileRecord, time_list)}, "end", "time",
+    {"to",
+     OPT_TYPE_TIME,
+     kPerStream,
+     {.off = offsetof(FileRecord, time_list)},
+     "end",
+     "time",
      {nullptr}},
     {nullptr, OPT_TYPE_FUNC, 0, {nullptr}, nullptr, nullptr, {nullptr}},
 };
 
-int note_positional(void *, const char *word)
+int note_positional(void*, const char* word)
 {
     g_positional.emplace_back(word);
     return 0;
 }
 
-class OptionGrammar : public ::testing::Test {
+class OptionGrammar : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -85,11 +108,11 @@ protected:
         free_specified_option_list(&record.time_list);
         std::filesystem::remove_all(folder);
     }
-    int parse(const char *key, const char *argument)
+    int parse(const char* key, const char* argument)
     {
         return parse_one_option(&record, key, argument, kTable);
     }
-    std::string write(const std::string &name, const std::string &text)
+    std::string write(const std::string& name, const std::string& text)
     {
         const std::string path = (folder / name).string();
         std::ofstream(path, std::ios::binary) << text;
@@ -103,31 +126,34 @@ protected:
 
 TEST_F(OptionGrammar, NoPrefixOnBoolAndOtherRows)
 {
-    struct Case {
-        const char *key;
-        const char *argument;
-        int result;        // words used, or the error
-        int stdin_value;   // -1: untouched
-        const char *format; // null: untouched
+    struct Case
+    {
+        const char* key;
+        const char* argument;
+        int result;         // words used, or the error
+        int stdin_value;    // -1: untouched
+        const char* format; // null: untouched
     };
     const Case cases[] = {
-        {"stdin", "file.mp4", 0, 1, nullptr},    // a bool row ignores the next word
-        {"nostdin", "file.mp4", 0, 0, nullptr},  // "no" before a bool row stores 0
-        {"noformat", "mkv", 1, -1, "mkv"},       // other rows: applied with the next word
-        {"stdin:v", nullptr, 0, 1, nullptr},     // ':' after the name still matches
+        {"stdin", "file.mp4", 0, 1, nullptr},   // a bool row ignores the next word
+        {"nostdin", "file.mp4", 0, 0, nullptr}, // "no" before a bool row stores 0
+        {"noformat", "mkv", 1, -1, "mkv"},      // other rows: applied with the next word
+        {"stdin:v", nullptr, 0, 1, nullptr},    // ':' after the name still matches
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         SCOPED_TRACE(c.key);
         SetUp();
         EXPECT_EQ(parse(c.key, c.argument), c.result);
         EXPECT_EQ(g_stdin, c.stdin_value);
-        if (c.format)
+        if ( c.format )
             EXPECT_STREQ(g_format, c.format);
         else
             EXPECT_EQ(g_format, nullptr);
     }
     // A name no row has, with or without the prefix, goes to the library options and fails.
-    for (const char *key : {"nosuchoption", "suchoption"}) {
+    for ( const char* key : {"nosuchoption", "suchoption"} )
+    {
         log.clear();
         EXPECT_LT(parse(key, "1"), 0) << key;
         EXPECT_TRUE(log.contains(std::string("Failed to set value '1' for option '") + key + "'"))
@@ -139,11 +165,12 @@ TEST_F(OptionGrammar, NoPrefixOnBoolAndOtherRows)
 
 TEST_F(OptionGrammar, NumbersAndTimesWithTheirMessages)
 {
-    struct Case {
-        const char *key;
-        const char *argument;
+    struct Case
+    {
+        const char* key;
+        const char* argument;
         bool ok;
-        const char *message; // logged on failure
+        const char* message; // logged on failure
     };
     const Case cases[] = {
         {"threads", "4", true, ""},
@@ -163,12 +190,13 @@ TEST_F(OptionGrammar, NumbersAndTimesWithTheirMessages)
         {"t", "1:30.5", true, ""},
         {"t", "abc", false, "Invalid duration for option t: abc\n"},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         SCOPED_TRACE(std::string(c.key) + " " + c.argument);
         log.clear();
         const int r = parse(c.key, c.argument);
         EXPECT_EQ(r >= 0, c.ok) << r;
-        if (c.ok)
+        if ( c.ok )
             EXPECT_EQ(r, 1);
         else
             EXPECT_EQ(log.str(), c.message);
@@ -198,7 +226,8 @@ TEST_F(OptionGrammar, ValuesReadFromFiles)
     log.clear();
     const std::string missing = (folder / "missing.txt").string();
     EXPECT_EQ(parse("/format", missing.c_str()), AVERROR(EINVAL));
-    EXPECT_TRUE(log.contains("Error reading the value for option 'format' from file: " + missing + "\n"))
+    EXPECT_TRUE(
+        log.contains("Error reading the value for option 'format' from file: " + missing + "\n"))
         << log.str();
 
     const std::string number = write("threads.txt", "12");
@@ -238,25 +267,29 @@ TEST_F(OptionGrammar, ListRowsKeepSpecifiersTypesAndTheirCanonicalRow)
 
 TEST_F(OptionGrammar, FlatCommandLines)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> words;
         bool with_positional;
         std::vector<std::string> positional;
         int threads;
     };
     const std::vector<Case> cases = {
-        {{"-threads", "3", "in.mp4", "-", "--", "-threads", "5", "--"}, true,
-         {"in.mp4", "-", "-threads", "5", "--"}, 3},
+        {{"-threads", "3", "in.mp4", "-", "--", "-threads", "5", "--"},
+         true,
+         {"in.mp4", "-", "-threads", "5", "--"},
+         3},
         {{"-stdin", "in.mp4"}, true, {"in.mp4"}, 0},
         {{"-threads", "3", "--", "-threads", "5"}, false, {}, 3}, // "--" ends the parse
         {{"in.mp4", "-threads", "6"}, false, {}, 6},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         SetUp();
         std::vector<std::string> words = {"prog"};
         words.insert(words.end(), c.words.begin(), c.words.end());
-        std::vector<char *> argv;
-        for (std::string &w : words)
+        std::vector<char*> argv;
+        for ( std::string& w : words )
             argv.push_back(w.data());
         argv.push_back(nullptr);
         SCOPED_TRACE(words[1]);

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PresetSearch : public ::testing::Test {
+class PresetSearch : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -36,12 +37,12 @@ protected:
         unsetenv("DEZADI_DATADIR");
         fs::remove_all(root);
     }
-    void write(const fs::path &p, const char *text) { std::ofstream(p) << text; }
-    std::string found(const char *name, const char *codec)
+    void write(const fs::path& p, const char* text) { std::ofstream(p) << text; }
+    std::string found(const char* name, const char* codec)
     {
         char buf[1024] = "";
-        std::FILE *f = find_preset_file(buf, sizeof(buf), name, false, codec);
-        if (!f)
+        std::FILE* f = find_preset_file(buf, sizeof(buf), name, false, codec);
+        if ( !f )
             return "none:" + std::string(buf);
         char line[64] = "";
         std::fgets(line, sizeof(line), f);
@@ -58,7 +59,8 @@ TEST_F(PresetSearch, TriesDataDirHomeThenExecutableFolder)
 {
     std::string exe_dir = fs::path(std::string(KV_BINARY_DIR) + "/bin").string();
     // Nothing present: the last name tried is the codec form under the executable's folder.
-    EXPECT_EQ(found("slow", "libx264"), "none:" + exe_dir + "/dezadi-presets/libx264-slow.rirudove");
+    EXPECT_EQ(found("slow", "libx264"),
+              "none:" + exe_dir + "/dezadi-presets/libx264-slow.rirudove");
 
     write(root / "home" / ".dezadi" / "libx264-slow.rirudove", "home-codec");
     EXPECT_EQ(found("slow", "libx264"), "home-codec");
@@ -74,7 +76,7 @@ TEST_F(PresetSearch, TriesDataDirHomeThenExecutableFolder)
     char buf[16];
     write(root / "given.txt", "given");
     std::string given = (root / "given.txt").string();
-    std::FILE *f = find_preset_file(buf, sizeof(buf), given.c_str(), true, nullptr);
+    std::FILE* f = find_preset_file(buf, sizeof(buf), given.c_str(), true, nullptr);
     EXPECT_EQ(f, nullptr); // the name was cut to the buffer
     EXPECT_EQ(std::string(buf), given.substr(0, 15));
     char big[1024];
@@ -89,7 +91,7 @@ TEST(FileHelpers, OpenUtf8AndReadWhole)
     fs::create_directories(dir);
     fs::path p = dir / "caf\xc3\xa9.txt";
     std::ofstream(p) << "line1\nline2\n";
-    std::FILE *f = open_file_utf8_path(p.c_str());
+    std::FILE* f = open_file_utf8_path(p.c_str());
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     errno = 0;
@@ -107,12 +109,12 @@ TEST(FileHelpers, OpenUtf8AndReadWhole)
     EXPECT_EQ(platform_path_for(relative.c_str()).rfind("\\\\?\\" + dir.string(), 0), 0u);
     f = open_file_utf8_path(relative.c_str());
     EXPECT_NE(f, nullptr);
-    if (f)
+    if ( f )
         std::fclose(f);
     fs::current_path(cwd);
     EXPECT_EQ(platform_path_for("\\\\?\\D:\\x"), "\\\\?\\D:\\x");
 
-    char *text = read_file_to_string(p.c_str());
+    char* text = read_file_to_string(p.c_str());
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "line1\nline2\n");
     av_free(text);
@@ -124,21 +126,24 @@ TEST(FileHelpers, OpenUtf8AndReadWhole)
 
 TEST(Answers, YesOnlyForAnswersStartingWithY)
 {
-    struct Case {
-        const char *input;
+    struct Case
+    {
+        const char* input;
         bool yes;
-        const char *left;
+        const char* left;
     } cases[] = {
-        {"\nnext", false, "next"}, {"yes\nnext", true, "next"}, {"Yes\n", true, ""},
-        {"ny\n", false, ""},       {"", false, ""},            {"y", true, ""},
+        {"\nnext", false, "next"}, {"yes\nnext", true, "next"},
+        {"Yes\n", true, ""},       {"ny\n", false, ""},
+        {"", false, ""},           {"y", true, ""},
     };
-    for (const Case &c : cases) {
-        std::FILE *in = tmpfile();
+    for ( const Case& c : cases )
+    {
+        std::FILE* in = tmpfile();
         std::fputs(c.input, in);
         std::rewind(in);
         EXPECT_EQ(answer_is_yes_from(in), c.yes) << c.input;
         char rest[16] = "";
-        if (!std::fgets(rest, sizeof(rest), in))
+        if ( !std::fgets(rest, sizeof(rest), in) )
             rest[0] = '\0';
         EXPECT_STREQ(rest, c.left) << c.input;
         std::fclose(in);
@@ -147,13 +152,15 @@ TEST(Answers, YesOnlyForAnswersStartingWithY)
 
 TEST(DisplayMatrix, RotationInClockwiseDegrees)
 {
-    struct Case {
+    struct Case
+    {
         double ccw;
         double rotation;
         bool odd;
-    } cases[] = {{0, 0, false}, {90, 270, false}, {-90, 90, false}, {180, 180, false},
+    } cases[] = {{0, 0, false},   {90, 270, false}, {-90, 90, false}, {180, 180, false},
                  {45, 315, true}, {89, 271, false}, {-0.4, 0, false}};
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         int32_t m[9];
         // The library's setter takes clockwise degrees.
         av_display_rotation_set(m, -c.ccw);
@@ -168,15 +175,16 @@ TEST(DisplayMatrix, RotationInClockwiseDegrees)
 
 TEST(ArrayGrowth, GuardsAndZeroes)
 {
-    struct Element {
+    struct Element
+    {
         char bytes[72];
     };
-    Element *array = nullptr;
+    Element* array = nullptr;
     int count = 0;
     ASSERT_EQ(array_grow(&array, &count, 3), 0);
     EXPECT_EQ(count, 3);
-    for (const Element &e : std::span(array, 3))
-        for (char b : e.bytes)
+    for ( const Element& e : std::span(array, 3) )
+        for ( char b : e.bytes )
             EXPECT_EQ(b, 0);
     EXPECT_EQ(array_grow(&array, &count, 2), 0);
     EXPECT_EQ(count, 3);
@@ -186,9 +194,9 @@ TEST(ArrayGrowth, GuardsAndZeroes)
     EXPECT_EQ(count, 3);
     av_free(array);
 
-    void **pointers = nullptr;
+    void** pointers = nullptr;
     int n = 0;
-    int *first = static_cast<int *>(array_append_new(&pointers, sizeof(int), &n));
+    int* first = static_cast<int*>(array_append_new(&pointers, sizeof(int), &n));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(*first, 0);
     EXPECT_EQ(n, 1);

@@ -17,13 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramRun {
+struct ProgramRun
+{
     int status = -1;
     std::string out;
     std::string err;
 };
 
-std::string slurp(const fs::path &p)
+std::string slurp(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
@@ -31,7 +32,8 @@ std::string slurp(const fs::path &p)
     return ss.str();
 }
 
-class CommonRowsCli : public ::testing::Test {
+class CommonRowsCli : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -41,7 +43,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs the program with the given arguments (a shell word list) and environment prefix.
-    ProgramRun run(const std::string &args, const std::string &env = "")
+    ProgramRun run(const std::string& args, const std::string& env = "")
     {
         std::string cmd = "cd '" + dir.string() + "' && " + env + " '" KV_PROGRAM_PATH "' " + args +
                           " </dev/null >out.txt 2>err.txt";
@@ -55,7 +57,7 @@ protected:
     fs::path dir;
 };
 
-bool starts(const std::string &s, const std::string &prefix)
+bool starts(const std::string& s, const std::string& prefix)
 {
     return s.rfind(prefix, 0) == 0;
 }
@@ -64,11 +66,13 @@ bool starts(const std::string &s, const std::string &prefix)
 
 TEST_F(CommonRowsCli, ListingsPrintOnStandardOutputAndExitCleanly)
 {
-    struct Case {
-        const char *args;
-        const char *first_line;
+    struct Case
+    {
+        const char* args;
+        const char* first_line;
     } cases[] = {
-        {"-formats", "Formats:\n D.. = Demuxing supported\n .E. = Muxing supported\n ..d = Is a device\n ---\n"},
+        {"-formats", "Formats:\n D.. = Demuxing supported\n .E. = Muxing supported\n ..d = Is a "
+                     "device\n ---\n"},
         {"-muxers", "Formats:\n"},
         {"-demuxers", "Formats:\n"},
         {"-devices", "Devices:\n D. = Demuxing supported\n .E = Muxing supported\n ---\n"},
@@ -89,7 +93,8 @@ TEST_F(CommonRowsCli, ListingsPrintOnStandardOutputAndExitCleanly)
         {"-sources nosuchdevice", ""},
         {"-sinks nosuchdevice,a=1:b=2", ""},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         ProgramRun r = run(std::string("-hide_banner ") + c.args);
         EXPECT_EQ(r.status, 0) << c.args << "\n" << r.err;
         EXPECT_TRUE(starts(r.out, c.first_line)) << c.args << "\n" << r.out.substr(0, 300);
@@ -100,7 +105,8 @@ TEST_F(CommonRowsCli, HelpTopics)
 {
     ProgramRun r = run("-h");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("usage: sondar [OPTIONS] INPUT_FILE"), std::string::npos) << r.out.substr(0, 300);
+    EXPECT_NE(r.out.find("usage: sondar [OPTIONS] INPUT_FILE"), std::string::npos)
+        << r.out.substr(0, 300);
     EXPECT_NE(r.out.find("\n-h <topic>          show help\n"), std::string::npos);
     EXPECT_NE(r.out.find("\n--help <topic>      show help\n"), std::string::npos);
 
@@ -135,8 +141,12 @@ TEST_F(CommonRowsCli, BannerAndLogLevels)
 
     r = run("-hide_banner -loglevel Debug -show_program_version");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Invalid loglevel \"Debug\". Possible levels are numbers or:\n\"quiet\"\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Failed to set value 'Debug' for option 'loglevel': Invalid argument"), std::string::npos);
+    EXPECT_NE(
+        r.err.find("Invalid loglevel \"Debug\". Possible levels are numbers or:\n\"quiet\"\n"),
+        std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Failed to set value 'Debug' for option 'loglevel': Invalid argument"),
+              std::string::npos);
 
     r = run("-hide_banner -v level+warning -max_alloc 12x");
     EXPECT_EQ(r.status, 1);
@@ -156,16 +166,23 @@ TEST_F(CommonRowsCli, ReportFiles)
 {
     ProgramRun r = run("-hide_banner -show_program_version 'a b' -report", "");
     std::string report_name;
-    for (const auto &e : fs::directory_iterator(dir)) {
+    for ( const auto& e : fs::directory_iterator(dir) )
+    {
         std::string name = e.path().filename().string();
-        if (starts(name, "sondar-") && name.size() == std::string("sondar-20261221-101010.log").size())
+        if ( starts(name, "sondar-") &&
+             name.size() == std::string("sondar-20261221-101010.log").size() )
             report_name = name;
     }
     ASSERT_FALSE(report_name.empty()) << r.err;
     std::string text = slurp(dir / report_name);
-    EXPECT_NE(text.find("Report written to \"" + report_name + "\"\nLog level: 48\nCommand line:\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Command line:\n" KV_PROGRAM_PATH " -hide_banner -show_program_version \"a b\" -report\n"),
-              std::string::npos) << text;
+    EXPECT_NE(
+        text.find("Report written to \"" + report_name + "\"\nLog level: 48\nCommand line:\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Command line:\n" KV_PROGRAM_PATH
+                        " -hide_banner -show_program_version \"a b\" -report\n"),
+              std::string::npos)
+        << text;
 
     r = run("-hide_banner -show_program_version", "VARIVEZA='file=r-%p.txt:level=24'");
     text = slurp(dir / "r-sondar.txt");
@@ -182,8 +199,11 @@ TEST_F(CommonRowsCli, UnknownOptionsAndLibraryOptions)
 {
     ProgramRun r = run("-hide_banner -nosuchoption x");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Failed to set value 'x' for option 'nosuchoption': Option not found"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Failed to set value 'x' for option 'nosuchoption': Option not found"),
+              std::string::npos)
+        << r.err;
     r = run("-hide_banner -srcw 10 in.mkv");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Directly using swscale dimensions/format options is not supported"), std::string::npos);
+    EXPECT_NE(r.err.find("Directly using swscale dimensions/format options is not supported"),
+              std::string::npos);
 }

@@ -23,15 +23,15 @@ const std::string kReeler = std::string(KV_BINARY_DIR) + "/bin/reeler";
 const std::string kMedia = std::string(KV_BINARY_DIR) + "/reeler-media";
 const std::string kTests = std::string(KV_SOURCE_DIR) + "/mediatools/reeler/tests";
 
-std::string quote(const std::string &word)
+std::string quote(const std::string& word)
 {
     std::string q = "'";
-    for (char c : word)
+    for ( char c : word )
         q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
-std::string slurp(const std::string &path)
+std::string slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -39,19 +39,20 @@ std::string slurp(const std::string &path)
     return ss.str();
 }
 
-bool contains(const std::string &text, const std::string &part)
+bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
 
-struct Result {
+struct Result
+{
     int status = -1;
     std::string out;
     std::string err;
 };
 
 // Runs a shell script with a time limit, capturing both output streams.
-Result run_shell(const std::string &script, int seconds = 120)
+Result run_shell(const std::string& script, int seconds = 120)
 {
     char out_path[] = "/tmp/reeler-out-XXXXXX";
     char err_path[] = "/tmp/reeler-err-XXXXXX";
@@ -69,15 +70,19 @@ Result run_shell(const std::string &script, int seconds = 120)
     return r;
 }
 
-bool have_tool(const char *name)
+bool have_tool(const char* name)
 {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string media(const char *name) { return kMedia + "/" + name; }
+std::string media(const char* name)
+{
+    return kMedia + "/" + name;
+}
 
 // A folder of the test's own, removed at the end.
-struct TempDir {
+struct TempDir
+{
     std::string path;
     TempDir()
     {
@@ -85,51 +90,55 @@ struct TempDir {
         path = mkdtemp(templ);
     }
     ~TempDir() { std::system(("rm -rf " + quote(path)).c_str()); }
-    std::string file(const char *name) const { return path + "/" + name; }
+    std::string file(const char* name) const { return path + "/" + name; }
 };
 
 // The player command line with the usual quiet start; args are shell words already quoted.
-std::string reeler_command(const std::string &args)
+std::string reeler_command(const std::string& args)
 {
     return quote(kReeler) + " -hide_banner " + args;
 }
 
 // Sound and pictures go to SDL's disk audio driver and dummy video driver.
-std::string headless_env(const std::string &capture)
+std::string headless_env(const std::string& capture)
 {
     return "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + quote(capture) + " ";
 }
 
-struct AudioStats {
+struct AudioStats
+{
     double seconds = -1;
     double rms = -1;
 };
 
 // Length and RMS level of captured 44.1 kHz stereo sound, silence at both ends trimmed.
-AudioStats audio_stats(const std::string &raw, const std::string &format = "-t raw -r 44100 -e signed -b 16 -c 2")
+AudioStats audio_stats(const std::string& raw,
+                       const std::string& format = "-t raw -r 44100 -e signed -b 16 -c 2")
 {
     Result r = run_shell("sox " + format + " " + quote(raw) +
                          " -n silence 1 1 0.5% reverse silence 1 1 0.5% reverse stat");
     AudioStats s;
     std::istringstream in(r.err);
     std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("Length (seconds):", 0) == 0)
+    while ( std::getline(in, line) )
+    {
+        if ( line.rfind("Length (seconds):", 0) == 0 )
             s.seconds = std::atof(line.substr(17).c_str());
-        if (line.rfind("RMS     amplitude:", 0) == 0)
+        if ( line.rfind("RMS     amplitude:", 0) == 0 )
             s.rms = std::atof(line.substr(18).c_str());
     }
     return s;
 }
 
-struct StatusLine {
+struct StatusLine
+{
     double time;
     std::string label;
     double diff;
 };
 
 // Captured sound as 16-bit samples, both channels interleaved.
-std::vector<int16_t> read_capture(const std::string &raw)
+std::vector<int16_t> read_capture(const std::string& raw)
 {
     std::string bytes = slurp(raw);
     std::vector<int16_t> samples(bytes.size() / 2);
@@ -140,46 +149,48 @@ std::vector<int16_t> read_capture(const std::string &raw)
 constexpr int kCaptureRate = 44100 * 2;
 
 // RMS level (full scale 1.0) of the samples from `from` to `to` seconds.
-double rms(const std::vector<int16_t> &samples, double from, double to)
+double rms(const std::vector<int16_t>& samples, double from, double to)
 {
     size_t a = static_cast<size_t>(std::max(0.0, from) * kCaptureRate);
     size_t b = std::min(samples.size(), static_cast<size_t>(std::max(0.0, to) * kCaptureRate));
     double sum = 0;
-    for (size_t i = a; i < b; i++)
+    for ( size_t i = a; i < b; i++ )
         sum += static_cast<double>(samples[i]) * samples[i];
     return b > a ? std::sqrt(sum / (b - a)) / 32768.0 : 0.0;
 }
 
 // Seconds of sound in the samples: those above the noise floor. Silence that a starved
 // device got on a busy machine does not count.
-double sounding_seconds(const std::vector<int16_t> &samples)
+double sounding_seconds(const std::vector<int16_t>& samples)
 {
     size_t n = 0;
-    for (int16_t v : samples)
+    for ( int16_t v : samples )
         n += std::abs(v) > 300;
     return static_cast<double>(n) / kCaptureRate;
 }
 
 // Seconds of the first sample that is not silence, or -1.
-double first_sound(const std::vector<int16_t> &samples)
+double first_sound(const std::vector<int16_t>& samples)
 {
-    for (size_t i = 0; i < samples.size(); i++)
-        if (std::abs(samples[i]) > 300)
+    for ( size_t i = 0; i < samples.size(); i++ )
+        if ( std::abs(samples[i]) > 300 )
             return static_cast<double>(i) / kCaptureRate;
     return -1;
 }
 
 // The longest stretch of silence between the first and the last sound, in seconds.
-double longest_inner_silence(const std::vector<int16_t> &samples)
+double longest_inner_silence(const std::vector<int16_t>& samples)
 {
     size_t first = samples.size(), last = 0;
-    for (size_t i = 0; i < samples.size(); i++)
-        if (std::abs(samples[i]) > 300) {
+    for ( size_t i = 0; i < samples.size(); i++ )
+        if ( std::abs(samples[i]) > 300 )
+        {
             first = std::min(first, i);
             last = i;
         }
     size_t longest = 0, run = 0;
-    for (size_t i = first; i < last; i++) {
+    for ( size_t i = first; i < last; i++ )
+    {
         run = std::abs(samples[i]) <= 300 ? run + 1 : 0;
         longest = std::max(longest, run);
     }
@@ -187,27 +198,30 @@ double longest_inner_silence(const std::vector<int16_t> &samples)
 }
 
 // The status lines of a run ("%7.2f %s:%7.3f fd=..."); lines whose clock is unknown are left out.
-std::vector<StatusLine> status_lines(const std::string &err)
+std::vector<StatusLine> status_lines(const std::string& err)
 {
     std::vector<StatusLine> lines;
     std::string piece;
     std::istringstream in(err);
-    while (std::getline(in, piece, '\r')) {
+    while ( std::getline(in, piece, '\r') )
+    {
         std::istringstream parts(piece);
         std::string line;
-        while (std::getline(parts, line)) {
+        while ( std::getline(parts, line) )
+        {
             double time = 0, diff = 0;
             char label[4] = {};
             int drops = 0;
-            if (std::sscanf(line.c_str(), "%lf %3c:%lf fd=%d", &time, label, &diff, &drops) == 4 &&
-                !std::isnan(time))
+            if ( std::sscanf(line.c_str(), "%lf %3c:%lf fd=%d", &time, label, &diff, &drops) == 4 &&
+                 !std::isnan(time) )
                 lines.push_back({time, label, diff});
         }
     }
     return lines;
 }
 
-class ReelerTest : public ::testing::Test {
+class ReelerTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -216,8 +230,8 @@ protected:
     }
     void SetUp() override
     {
-        for (const char *tool : {"sox", "gst-launch-1.0", "lame"})
-            if (!have_tool(tool))
+        for ( const char* tool : {"sox", "gst-launch-1.0", "lame"} )
+            if ( !have_tool(tool) )
                 GTEST_SKIP() << tool << " is not installed";
     }
 };
@@ -231,18 +245,21 @@ TEST_F(ReelerTest, HelpAndCommandLineErrors)
     EXPECT_TRUE(contains(help.out, "\nWhile playing:\nq, ESC              quit\n"));
     EXPECT_TRUE(contains(help.out, "left double-click   toggle full screen\n"));
 
-    struct Case {
-        const char *args;
-        const char *message;
+    struct Case
+    {
+        const char* args;
+        const char* message;
     } cases[] = {
         {"", "An input file must be specified"},
-        {"a.mp4 b.mp4", "Argument 'b.mp4' provided as input filename, but 'a.mp4' was already specified."},
+        {"a.mp4 b.mp4",
+         "Argument 'b.mp4' provided as input filename, but 'a.mp4' was already specified."},
         {"-sync sideways a.mp4", "Unknown value for sync: sideways"},
         {"-f nosuchformat a.mp4", "Unknown input format: nosuchformat"},
         {"-codec:q h264 a.mp4", "Invalid media specifier 'q' in option 'codec:q'"},
         {"-x 0 a.mp4", "x"},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         Result r = run_shell(reeler_command(c.args));
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_TRUE(contains(r.err, c.message)) << c.args << ": " << r.err;
@@ -255,9 +272,10 @@ TEST_F(ReelerTest, InputThatCannotBePlayedEndsCleanly)
     std::system(("cp " + quote(media("tone.wav")) + " " + quote(dir.file("tone.wav"))).c_str());
     std::ofstream(dir.file("script.ffconcat")) << "ffconcat version 1.0\nfile 'tone.wav'\n";
     std::ofstream(dir.file("broken.mp4")) << "this is not a media file";
-    struct Case {
+    struct Case
+    {
         std::string args;
-        const char *message;
+        const char* message;
     } cases[] = {
         {quote(dir.file("missing.mp4")), "No such file or directory"},
         {quote(dir.file("broken.mp4")), "Invalid data found when processing input"},
@@ -265,11 +283,15 @@ TEST_F(ReelerTest, InputThatCannotBePlayedEndsCleanly)
         {quote(dir.file("script.ffconcat")), "whitelist"},
         {"-vf nosuchfilter " + quote(media("bars.mp4")), "No such filter: 'nosuchfilter'"},
         {"-af nosuchfilter " + quote(media("tone.wav")), "Failed to open file"},
-        {"-ast 5 " + quote(media("tone.wav")), "Stream specifier 5 does not match any audio stream"},
-        {"-vcodec nosuch " + quote(media("bars.mp4")), "No codec could be found with name 'nosuch'"},
+        {"-ast 5 " + quote(media("tone.wav")),
+         "Stream specifier 5 does not match any audio stream"},
+        {"-vcodec nosuch " + quote(media("bars.mp4")),
+         "No codec could be found with name 'nosuch'"},
     };
-    for (const Case &c : cases) {
-        Result r = run_shell(headless_env(dir.file("cap.raw")) + reeler_command("-autoexit " + c.args));
+    for ( const Case& c : cases )
+    {
+        Result r =
+            run_shell(headless_env(dir.file("cap.raw")) + reeler_command("-autoexit " + c.args));
         EXPECT_EQ(r.status, 0) << c.args;
         EXPECT_TRUE(contains(r.err, c.message)) << c.args << ": " << r.err;
     }
@@ -279,10 +301,11 @@ TEST_F(ReelerTest, InputThatCannotBePlayedEndsCleanly)
 // offsets, durations, loops and a lowered start volume.
 TEST_F(ReelerTest, PlayedSoundMatchesTheInput)
 {
-    struct Case {
-        const char *args;
-        const char *file;
-        const char *reference; // the file's sound decoded by GStreamer
+    struct Case
+    {
+        const char* args;
+        const char* file;
+        const char* reference; // the file's sound decoded by GStreamer
         double length;         // of the reference
         double level;
     } cases[] = {
@@ -296,14 +319,17 @@ TEST_F(ReelerTest, PlayedSoundMatchesTheInput)
         // The cover picture of the MP3 is shown while its sound plays.
         {"", "cover.mp3", "cover.wav", 1.0, 1.0},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         AudioStats input = audio_stats(media(c.reference), "");
         ASSERT_GT(input.seconds, 1.9) << c.reference;
         TempDir dir;
         std::string capture = dir.file("cap.raw");
-        std::string source = std::string(c.file) == "-" ? "- <" + quote(media(c.reference)) : quote(media(c.file));
-        Result r = run_shell(headless_env(capture) +
-                             reeler_command(std::string("-autoexit -stats ") + c.args + " " + source));
+        std::string source =
+            std::string(c.file) == "-" ? "- <" + quote(media(c.reference)) : quote(media(c.file));
+        Result r =
+            run_shell(headless_env(capture) +
+                      reeler_command(std::string("-autoexit -stats ") + c.args + " " + source));
         ASSERT_EQ(r.status, 0) << c.args << r.err;
         AudioStats got = audio_stats(capture);
         std::string reference = dir.file("reference.raw");
@@ -313,7 +339,8 @@ TEST_F(ReelerTest, PlayedSoundMatchesTheInput)
                     sounding_seconds(read_capture(reference)) * c.length, 0.1)
             << c.args << " " << c.file;
         EXPECT_NEAR(got.rms, input.rms * c.level, input.rms * 0.05) << c.args << " " << c.file;
-        if (!contains(c.args, "-nodisp")) {
+        if ( !contains(c.args, "-nodisp") )
+        {
             std::vector<StatusLine> lines = status_lines(r.err);
             ASSERT_FALSE(lines.empty()) << r.err;
             EXPECT_EQ(lines.back().label, "A-V") << "picture and sound both open";
@@ -334,14 +361,16 @@ TEST_F(ReelerTest, PicturesFollowTheSound)
     std::vector<StatusLine> lines = status_lines(r.err);
     ASSERT_GT(lines.size(), 20u) << r.err;
     auto first_shown = std::find_if(lines.begin(), lines.end(),
-                                    [](const StatusLine &l) { return !std::isnan(l.diff); });
+                                    [](const StatusLine& l) { return !std::isnan(l.diff); });
     ASSERT_NE(first_shown, lines.end());
     EXPECT_LT(first_shown->diff, -0.3) << "the first picture is a second ahead of the sound";
     // A busy machine may hold a picture back now and then; the sync brings it back at once.
     int checked = 0, outside = 0;
-    for (const StatusLine &l : lines) {
+    for ( const StatusLine& l : lines )
+    {
         EXPECT_EQ(l.label, "A-V");
-        if (l.time > 2.3 && l.time < 3.8) {
+        if ( l.time > 2.3 && l.time < 3.8 )
+        {
             EXPECT_LT(std::fabs(l.diff), 0.3) << "at " << l.time;
             outside += std::fabs(l.diff) >= 0.1;
             checked++;
@@ -363,7 +392,8 @@ TEST_F(ReelerTest, PicturesFollowTheSound)
 }
 
 // A private X server for the tests that need a real window.
-class ReelerWindowTest : public ReelerTest {
+class ReelerWindowTest : public ReelerTest
+{
 protected:
     static inline pid_t xvfb_pid = 0;
     static inline std::string display;
@@ -371,7 +401,7 @@ protected:
     static void SetUpTestSuite()
     {
         ReelerTest::SetUpTestSuite();
-        if (!have_tool("Xvfb") || !have_tool("xdotool") || !have_tool("xwd"))
+        if ( !have_tool("Xvfb") || !have_tool("xdotool") || !have_tool("xwd") )
             return;
         start_display();
     }
@@ -383,74 +413,83 @@ protected:
         // Xvfb picks a free display number and writes it to the descriptor.
         std::string command = "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>" +
                               std::string(path) + " >/dev/null 2>&1 & echo $!";
-        FILE *p = popen(command.c_str(), "r");
+        FILE* p = popen(command.c_str(), "r");
         int pid = 0;
-        if (fscanf(p, "%d", &pid) != 1)
+        if ( fscanf(p, "%d", &pid) != 1 )
             pid = 0;
         pclose(p);
         xvfb_pid = pid;
-        for (int i = 0; i < 100 && display.empty(); i++) {
+        for ( int i = 0; i < 100 && display.empty(); i++ )
+        {
             usleep(100000);
             std::string number = slurp(path);
-            if (!number.empty() && number.back() == '\n')
+            if ( !number.empty() && number.back() == '\n' )
                 display = ":" + number.substr(0, number.size() - 1);
         }
         unlink(path);
     }
     static void TearDownTestSuite()
     {
-        if (xvfb_pid > 0)
+        if ( xvfb_pid > 0 )
             kill(xvfb_pid, SIGTERM);
     }
     void SetUp() override
     {
         ReelerTest::SetUp();
-        if (IsSkipped())
+        if ( IsSkipped() )
             return;
-        if (!have_tool("Xvfb") || !have_tool("xdotool") || !have_tool("xwd"))
+        if ( !have_tool("Xvfb") || !have_tool("xdotool") || !have_tool("xwd") )
             GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     }
 
     // A session script: the player starts in the background with a unique window title, the
     // script waits for its window, focuses it, then runs `actions`; `status=N` ends stdout.
-    std::string session(const TempDir &dir, const std::string &args, const std::string &actions,
-                        const std::string &program = kReeler, const std::string &env = "")
+    std::string session(const TempDir& dir, const std::string& args, const std::string& actions,
+                        const std::string& program = kReeler, const std::string& env = "")
     {
-        std::string title = "reeler-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_);
-        return "export DISPLAY=" + display + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
-               quote(dir.file("cap.raw")) + "; " + env + quote(program) + " -hide_banner -window_title " +
-               title + " " + args + " 2>" +
+        std::string title =
+            "reeler-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_);
+        return "export DISPLAY=" + display +
+               " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + quote(dir.file("cap.raw")) + "; " +
+               env + quote(program) + " -hide_banner -window_title " + title + " " + args + " 2>" +
                quote(dir.file("err.txt")) + " & pid=$!; " +
                // Waits for the window while the player runs, at most about twenty seconds.
                "n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 200 ] && "
-               "! xdotool search --onlyvisible --name " + title + " >/dev/null 2>&1; do sleep 0.1; n=$((n+1)); done; " +
+               "! xdotool search --onlyvisible --name " +
+               title + " >/dev/null 2>&1; do sleep 0.1; n=$((n+1)); done; " +
                "wid=$(xdotool search --onlyvisible --name " + title + " | head -1); " +
-               "echo \"window '$wid' after $n\"; [ -n \"$wid\" ] || { xwininfo -root -tree; echo $DISPLAY; ls -la /tmp/.X11-unix; ps -o pid,stat,wchan:20,args -p $pid; cat /proc/$pid/task/*/wchan; echo; tail -c 600 " + quote(dir.file("err.txt")) + "; kill -9 $pid; }; " +
+               "echo \"window '$wid' after $n\"; [ -n \"$wid\" ] || { xwininfo -root -tree; echo "
+               "$DISPLAY; ls -la /tmp/.X11-unix; ps -o pid,stat,wchan:20,args -p $pid; cat "
+               "/proc/$pid/task/*/wchan; echo; tail -c 600 " +
+               quote(dir.file("err.txt")) + "; kill -9 $pid; }; " +
                // The pointer rests on the window as well, so that keys reach it even when
                // the focus request is late; waiting for the focus could wait for ever.
                "xdotool mousemove --window $wid 5 5 windowfocus $wid; sleep 0.3; " + actions +
                // A player still running long after its last key is reported, not waited for.
-               "; n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 150 ]; do sleep 0.1; n=$((n+1)); done; "
+               "; n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 150 ]; do sleep 0.1; n=$((n+1)); "
+               "done; "
                "if kill -0 $pid 2>/dev/null; then echo still running; kill -9 $pid; fi; "
                "wait $pid; echo status=$?";
     }
     // Runs a session. On a crowded machine a display was seen to lose the player's window
     // before it was ever shown; such a run is repeated once on a fresh display.
-    Result run_session(const TempDir &dir, const std::string &args, const std::string &actions,
-                       const std::string &program = kReeler, const std::string &env = "")
+    Result run_session(const TempDir& dir, const std::string& args, const std::string& actions,
+                       const std::string& program = kReeler, const std::string& env = "")
     {
         Result r = run_shell(session(dir, args, actions, program, env));
-        if (contains(r.out, "window '' after")) {
-            std::cerr << "no window on display " << display << ", once more on a fresh one:\n" << r.out;
-            if (xvfb_pid > 0)
+        if ( contains(r.out, "window '' after") )
+        {
+            std::cerr << "no window on display " << display << ", once more on a fresh one:\n"
+                      << r.out;
+            if ( xvfb_pid > 0 )
                 kill(xvfb_pid, SIGTERM);
             start_display();
             r = run_shell(session(dir, args, actions, program, env));
         }
         return r;
     }
-    static int exit_status(const Result &r)
+    static int exit_status(const Result& r)
     {
         size_t at = r.out.rfind("status=");
         return at == std::string::npos ? -1 : std::atoi(r.out.c_str() + at + 7);
@@ -465,10 +504,10 @@ TEST_F(ReelerWindowTest, WindowShowsTheDecodedPicture)
     TempDir dir;
     std::string shot = dir.file("shot.xwd");
     Result r = run_session(dir, quote(media("bars.mp4")),
-                                 "sleep 0.5; xwd -silent -id $wid > " + quote(shot) + "; xdotool key q");
+                           "sleep 0.5; xwd -silent -id $wid > " + quote(shot) + "; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out << slurp(dir.file("err.txt"));
-    Result cmp = run_shell("python3 " + quote(kTests + "/compare_screenshot.py") + " " + quote(shot) +
-                           " " + quote(media("bars.rgb")) + " 320 240 10");
+    Result cmp = run_shell("python3 " + quote(kTests + "/compare_screenshot.py") + " " +
+                           quote(shot) + " " + quote(media("bars.rgb")) + " 320 240 10");
     EXPECT_EQ(cmp.status, 0) << cmp.out << cmp.err;
 }
 
@@ -476,8 +515,9 @@ TEST_F(ReelerWindowTest, WindowShowsTheDecodedPicture)
 TEST_F(ReelerWindowTest, PauseKey)
 {
     TempDir dir;
-    Result r = run_session(dir, quote(media("av20.mp4")),
-                                 "sleep 0.5; xdotool key p; sleep 1.5; xdotool key p; sleep 0.8; xdotool key q");
+    Result r =
+        run_session(dir, quote(media("av20.mp4")),
+                    "sleep 0.5; xdotool key p; sleep 1.5; xdotool key p; sleep 0.8; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::vector<int16_t> sound = read_capture(dir.file("cap.raw"));
     EXPECT_GT(longest_inner_silence(sound), 1.2);
@@ -489,7 +529,7 @@ TEST_F(ReelerWindowTest, SeekAndQuitKeys)
 {
     TempDir dir;
     Result r = run_session(dir, "-stats " + quote(media("av20.mp4")),
-                                 "sleep 0.5; xdotool key Right; sleep 1; xdotool key q");
+                           "sleep 0.5; xdotool key Right; sleep 1; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::vector<StatusLine> lines = status_lines(slurp(dir.file("err.txt")));
     ASSERT_GT(lines.size(), 10u);
@@ -501,8 +541,9 @@ TEST_F(ReelerWindowTest, SeekAndQuitKeys)
 // Volume steps down and mute change the sound that is played.
 TEST_F(ReelerWindowTest, VolumeAndMuteKeys)
 {
-    struct Case {
-        const char *keys;
+    struct Case
+    {
+        const char* keys;
         double lowest;
         double highest;
     } cases[] = {
@@ -510,10 +551,11 @@ TEST_F(ReelerWindowTest, VolumeAndMuteKeys)
         {"xdotool key --delay 20 9 9 9 9 9 9 9 9 9 9", 0.35, 0.5},
         {"xdotool key m", 0.0, 0.01},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         TempDir dir;
         Result r = run_session(dir, quote(media("av20.mp4")),
-                                     "sleep 0.3; " + std::string(c.keys) + "; sleep 0.8; xdotool key q");
+                               "sleep 0.3; " + std::string(c.keys) + "; sleep 0.8; xdotool key q");
         ASSERT_EQ(exit_status(r), 0) << r.out;
         std::vector<int16_t> sound = read_capture(dir.file("cap.raw"));
         double start = first_sound(sound);
@@ -532,18 +574,20 @@ TEST_F(ReelerWindowTest, VolumeAndMuteKeys)
 // Xvfb without window manager shows the requests, not a resized window); nothing else does.
 TEST_F(ReelerWindowTest, FullScreenKeyAndDoubleClick)
 {
-    if (!have_tool("xev"))
+    if ( !have_tool("xev") )
         GTEST_SKIP() << "xev is not installed";
     TempDir dir;
-    auto watch = [&](const char *name, const std::string &action) {
+    auto watch = [&](const char* name, const std::string& action) {
         std::string log = quote(dir.file(name));
-        return "xev -display $DISPLAY -root -event substructure > " + log + " 2>/dev/null & xev=$!; sleep 0.3; " +
-               action + "; sleep 0.4; kill $xev; ";
+        return "xev -display $DISPLAY -root -event substructure > " + log +
+               " 2>/dev/null & xev=$!; sleep 0.3; " + action + "; sleep 0.4; kill $xev; ";
     };
-    Result r = run_session(dir, quote(media("av20.mp4")),
-                                 watch("idle.txt", "xdotool key p") + watch("key.txt", "xdotool key f") +
-                                     watch("click.txt", "xdotool mousemove --window $wid 50 50 click --repeat 2 --delay 80 1") +
-                                     "xdotool key q");
+    Result r = run_session(
+        dir, quote(media("av20.mp4")),
+        watch("idle.txt", "xdotool key p") + watch("key.txt", "xdotool key f") +
+            watch("click.txt",
+                  "xdotool mousemove --window $wid 50 50 click --repeat 2 --delay 80 1") +
+            "xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     EXPECT_FALSE(contains(slurp(dir.file("idle.txt")), "_NET_WM_STATE"));
     EXPECT_TRUE(contains(slurp(dir.file("key.txt")), "_NET_WM_STATE"));
@@ -554,8 +598,9 @@ TEST_F(ReelerWindowTest, FullScreenKeyAndDoubleClick)
 TEST_F(ReelerWindowTest, CycleAudioStreamKey)
 {
     TempDir dir;
-    Result r = run_session(dir, quote(media("two_audio.mkv")),
-                                 "sleep 0.5; xdotool key a; sleep 0.5; xdotool key a; sleep 0.5; xdotool key q");
+    Result r =
+        run_session(dir, quote(media("two_audio.mkv")),
+                    "sleep 0.5; xdotool key a; sleep 0.5; xdotool key a; sleep 0.5; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string err = slurp(dir.file("err.txt"));
     EXPECT_TRUE(contains(err, "Switch audio stream from #1 to #2")) << err;
@@ -567,9 +612,10 @@ TEST_F(ReelerWindowTest, CycleAudioStreamKey)
 TEST_F(ReelerWindowTest, SubtitleCycleAndChapterKeys)
 {
     TempDir dir;
-    Result r = run_session(dir, "-stats " + quote(media("chapters.mkv")),
-                                 "sleep 0.3; xdotool key --delay 200 t t t; sleep 0.3; "
-                                 "xdotool key Prior; sleep 0.5; xdotool key Prior; sleep 0.8; xdotool key q");
+    Result r =
+        run_session(dir, "-stats " + quote(media("chapters.mkv")),
+                    "sleep 0.3; xdotool key --delay 200 t t t; sleep 0.3; "
+                    "xdotool key Prior; sleep 0.5; xdotool key Prior; sleep 0.8; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string err = slurp(dir.file("err.txt"));
     size_t first = err.find("Switch subtitle stream from #2 to #3");
@@ -593,12 +639,12 @@ TEST_F(ReelerWindowTest, SeekingShowsNoStalePicture)
     TempDir dir;
     // A blur in the filter chain keeps the decoder thread busy while the seeks arrive.
     Result r = run_session(dir, "-sync video -stats -vf boxblur=6 " + quote(media("long.mp4")),
-                                 "for i in 1 2 3 4 5 6; do xdotool key Right; sleep 0.15; done; "
-                                 "xdotool key Up; sleep 0.7; xdotool key q");
+                           "for i in 1 2 3 4 5 6; do xdotool key Right; sleep 0.15; done; "
+                           "xdotool key Up; sleep 0.7; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::vector<StatusLine> lines = status_lines(slurp(dir.file("err.txt")));
     ASSERT_GT(lines.size(), 10u);
-    for (size_t i = 1; i < lines.size(); i++)
+    for ( size_t i = 1; i < lines.size(); i++ )
         // A late picture may set the clock back a little; one from before a seek would set it
         // back ten seconds or more.
         EXPECT_GT(lines[i].time, lines[i - 1].time - 1.0)
@@ -612,9 +658,9 @@ TEST_F(ReelerWindowTest, ShowModeKeyDrawsTheSound)
     TempDir dir;
     std::string spectrum = dir.file("spectrum.xwd"), waves = dir.file("waves.xwd");
     Result r = run_session(dir, quote(media("tone.wav")),
-                                 "sleep 0.5; xwd -silent -id $wid > " + quote(spectrum) +
-                                     "; xdotool key w; sleep 0.3; xwd -silent -id $wid > " +
-                                     quote(waves) + "; xdotool key q");
+                           "sleep 0.5; xwd -silent -id $wid > " + quote(spectrum) +
+                               "; xdotool key w; sleep 0.3; xwd -silent -id $wid > " +
+                               quote(waves) + "; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string check = "python3 " + quote(kTests + "/compare_screenshot.py") + " ";
     Result lit = run_shell(check + quote(spectrum) + " --lit 0.001");
@@ -630,25 +676,29 @@ TEST_F(ReelerWindowTest, ThreadSanitizerSessionIsClean)
     TempDir dir;
     std::string tsan = std::string(KV_BINARY_DIR) + "/bin/reeler_tsan";
     Result probe = run_shell(quote(tsan) + " -hide_banner -version");
-    if (contains(probe.err, "unexpected memory mapping"))
+    if ( contains(probe.err, "unexpected memory mapping") )
         GTEST_SKIP() << "this kernel's address layout does not allow ThreadSanitizer";
     // SDL's own software renderer keeps the session free of the OpenGL driver's threads.
-    std::string env = "SDL_RENDER_DRIVER=software TSAN_OPTIONS=suppressions=" + quote(kTests + "/tsan.supp") + " ";
-    auto run = [&](std::string *err) {
-        Result r = run_session(dir, "-stats " + quote(media("two_audio.mkv")),
-                               "sleep 0.5; xdotool key m; sleep 0.3; xdotool key m 9; sleep 0.3; "
-                               "xdotool key Right; sleep 0.4; xdotool key p; sleep 0.3; "
-                               "xdotool key Right; sleep 0.3; xdotool key p; sleep 0.4; "
-                               "xdotool key a; sleep 0.5; xdotool key w; sleep 0.3; xdotool key Left; "
-                               "sleep 0.3; xdotool key w s; sleep 0.3; xdotool key q",
-                               tsan, env);
+    std::string env =
+        "SDL_RENDER_DRIVER=software TSAN_OPTIONS=suppressions=" + quote(kTests + "/tsan.supp") +
+        " ";
+    auto run = [&](std::string* err) {
+        Result r =
+            run_session(dir, "-stats " + quote(media("two_audio.mkv")),
+                        "sleep 0.5; xdotool key m; sleep 0.3; xdotool key m 9; sleep 0.3; "
+                        "xdotool key Right; sleep 0.4; xdotool key p; sleep 0.3; "
+                        "xdotool key Right; sleep 0.3; xdotool key p; sleep 0.4; "
+                        "xdotool key a; sleep 0.5; xdotool key w; sleep 0.3; xdotool key Left; "
+                        "sleep 0.3; xdotool key w s; sleep 0.3; xdotool key q",
+                        tsan, env);
         *err = slurp(dir.file("err.txt"));
         return exit_status(r) == 0 && !contains(*err, "ThreadSanitizer");
     };
     // One unexplained report was seen in well over a hundred sessions on a crowded machine; it
     // is printed here, and only a report that comes again fails the test.
     std::string err;
-    if (!run(&err)) {
+    if ( !run(&err) )
+    {
         std::cerr << "first sanitizer session was not clean:\n" << err.substr(0, 20000) << "\n";
         EXPECT_TRUE(run(&err)) << err.substr(0, 6000);
     }
@@ -661,9 +711,9 @@ TEST_F(ReelerWindowTest, SeekWhilePausedShowsThePictureOfTheTarget)
     TempDir dir;
     std::string before = dir.file("before.xwd"), after = dir.file("after.xwd");
     Result r = run_session(dir, "-ss 15 " + quote(media("colours.mp4")),
-                                 "xdotool key p; sleep 0.3; xwd -silent -id $wid > " + quote(before) +
-                                     "; xdotool key Down; sleep 0.6; xwd -silent -id $wid > " + quote(after) +
-                                     "; xdotool key q");
+                           "xdotool key p; sleep 0.3; xwd -silent -id $wid > " + quote(before) +
+                               "; xdotool key Down; sleep 0.6; xwd -silent -id $wid > " +
+                               quote(after) + "; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string check = "python3 " + quote(kTests + "/compare_screenshot.py") + " ";
     Result blue = run_shell(check + quote(before) + " --colour 0 0 255 40");

@@ -10,7 +10,8 @@ namespace {
 
 TEST(DisplayRect, PictureIsFittedAndCentred)
 {
-    struct Case {
+    struct Case
+    {
         int area_w, area_h, pic_w, pic_h;
         AVRational sar;
         SDL_Rect want;
@@ -25,7 +26,8 @@ TEST(DisplayRect, PictureIsFittedAndCentred)
         // Never smaller than one pixel.
         {1, 1, 1920, 2, {1, 1}, {0, 0, 1, 1}},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         SDL_Rect r = compute_display_rect(0, 0, c.area_w, c.area_h, c.pic_w, c.pic_h, c.sar);
         EXPECT_EQ(r.x, c.want.x) << c.pic_w << "x" << c.pic_h;
         EXPECT_EQ(r.y, c.want.y);
@@ -50,7 +52,7 @@ TEST(DisplayRect, DefaultWindowFollowsThePicture)
 TEST(Volume, StepsOfThreeQuartersOfADecibel)
 {
     std::vector<int> down;
-    for (int v = 128, i = 0; i < 5; i++)
+    for ( int v = 128, i = 0; i < 5; i++ )
         down.push_back(v = next_volume_step(v, -1));
     EXPECT_EQ(down, (std::vector<int>{117, 107, 98, 90, 83}));
     EXPECT_EQ(next_volume_step(0, 1), 1);
