@@ -271,11 +271,12 @@ TEST(CommandLine, ScriptsReachTheLibFolderOfTheDataFolder)
     Sandbox box;
     write_inputs(box);
     QDir(box.path("")).mkpath("data/kelvane/kelvane/lib");
-    QFile module(box.path("data/kelvane/kelvane/lib/kelvane.py"));
+    QFile module(box.path("data/kelvane/kelvane/lib/sitecustomize.py"));
     ASSERT_TRUE(module.open(QIODevice::WriteOnly));
     module.write("print('lib folder reached')\n");
     module.close();
-    // The folder is appended to what the variable held, with the separator Python splits on.
+    // Python imports sitecustomize from its search path when it starts. The folder is appended
+    // to what the variable held, with the separator Python splits on.
     box.extra_environment["PYTHONPATH"] = box.path("elsewhere");
     RunResult result = box.run({"anim.deru", "-r", "out.png"});
     EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
