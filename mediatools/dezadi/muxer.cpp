@@ -2,6 +2,7 @@
 // filters, the muxer sync queue, timestamp repair, the size limit and the writes; the header,
 // the SDP description, the trailer with the file's statistics, and freeing the file.
 #include "mediatools/dezadi/side_record.h"
+#include "mediatools/dezadi/transcode_stage.h"
 #include "mediatools/dezadi/transcoder.h"
 
 #include <pthread.h>
@@ -254,7 +255,7 @@ int muxer_thread_main(void *arg)
             pkt->stream_index = ost->index;
             pkt->flags &= ~AV_PKT_FLAG_TRUSTED;
             to_mux = pkt;
-            int accept = streamcopy_accept(of, ost, pkt);
+            int accept = ost->stage ? 1 : streamcopy_accept(of, ost, pkt);
             if (accept == 0) {
                 av_packet_unref(pkt);
                 continue;
@@ -441,6 +442,7 @@ void output_file_free(OutputFile **pof)
     av_packet_free(&of->sq_pkt);
     for (int i = 0; i < of->nb_streams; i++) {
         OutputStream *ost = of->streams[i];
+        transcode_stage_free(&ost->stage);
         avcodec_parameters_free(&ost->par_in);
         av_bsf_free(&ost->bsf);
         av_packet_free(&ost->bsf_pkt);

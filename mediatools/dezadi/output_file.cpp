@@ -493,6 +493,9 @@ int output_file_open(FileOptions *o, const char *filename, Scheduler *sch)
         return r;
     }
     for (int i = 0; i < of->nb_streams; i++) {
+        // Encoded streams set up their bitstream filter once the encoder has opened.
+        if (of->streams[i]->stage)
+            continue;
         r = init_stream_bitstream_filter(of, of->streams[i]);
         if (r < 0)
             return r;

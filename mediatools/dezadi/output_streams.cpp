@@ -2,6 +2,7 @@
 // and how each one is set up. Only stream copy is built: a stream that needs an encoder
 // fails with one clear message.
 #include "mediatools/dezadi/thread_queue.h"
+#include "mediatools/dezadi/transcode_stage.h"
 #include "mediatools/dezadi/transcoder.h"
 
 #include "mediatools/cli_common/platform.h"
@@ -217,6 +218,21 @@ int add_attachment(OutputFile *of, FileOptions *o, const char *name)
 }
 
 // Stream copy set-up: the codec parameters the muxer will write.
+// The encoder named by -c, or the output format's default for the media type.
+int choose_encoder(OutputStream *ost, AVFormatContext *oc, AVMediaType type, const char *name, const AVCodec **out)
+{
+    if (name)
+        return find_codec_by_name(ost, name, type, 1, out);
+    AVCodecID id = av_guess_codec(oc->oformat, nullptr, oc->url, nullptr, type);
+    *out = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
+    if (!*out) {
+        av_log(ost, AV_LOG_FATAL, "Automatic encoder selection failed Default encoder for format %s (codec %s) is probably disabled. Please choose an encoder manually.\n",
+               oc->oformat->name, avcodec_get_name(id));
+        return AVERROR_ENCODER_NOT_FOUND;
+    }
+    return 0;
+}
+
 int streamcopy_init(OutputFile *of, OutputStream *ost, AVDictionary **encoder_opts, const char *tag_given)
 {
     InputStream *ist = ost->ist;
@@ -359,14 +375,19 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
             av_log(ost, AV_LOG_FATAL, "Error selecting an encoder\n");
             return AVERROR(ENOSYS);
         }
-    } else if (!codec_name || std::strcmp(codec_name, "copy")) {
-        // Decoding, filtering and encoding join this build with the conversion stages.
-        av_log(ost, AV_LOG_FATAL, "Encoding is not available in this build; only stream copy is. Use -c copy (requested: %s).\n",
-               codec_name ? codec_name : "automatic encoder");
-        av_log(ost, AV_LOG_FATAL, "Error selecting an encoder\n");
-        return AVERROR_ENCODER_NOT_FOUND;
     }
-    av_strlcat(ost->log_name, "/copy", sizeof(ost->log_name));
+    const AVCodec *enc_codec = nullptr;
+    if (type != AVMEDIA_TYPE_DATA && type != AVMEDIA_TYPE_ATTACHMENT && (!codec_name || std::strcmp(codec_name, "copy"))) {
+        if ((r = choose_encoder(ost, oc, type, codec_name, &enc_codec)) < 0)
+            return r;
+        if (!ist || (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO)) {
+            av_log(ost, AV_LOG_FATAL, "Encoding %s streams is not available in this build; use -c copy.\n", type_name);
+            av_log(ost, AV_LOG_FATAL, "Error selecting an encoder\n");
+            return AVERROR(ENOSYS);
+        }
+        st->codecpar->codec_id = enc_codec->id;
+    }
+    av_strlcatf(ost->log_name, sizeof(ost->log_name), "/%s", enc_codec ? enc_codec->name : "copy");
     if (ist)
         av_log(ost, AV_LOG_VERBOSE, "Created %s stream from input stream %d:%d\n", type_name, ist->file->index, ist->index);
     else
@@ -376,7 +397,8 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
         return AVERROR(ENOMEM);
 
     AVDictionary *encoder_opts = nullptr;
-    r = select_codec_options(o->g->codec_options, AV_CODEC_ID_NONE, oc, st, nullptr, &encoder_opts, &of->enc_opts_used);
+    r = select_codec_options(o->g->codec_options, enc_codec ? enc_codec->id : AV_CODEC_ID_NONE, oc, st, enc_codec,
+                             &encoder_opts, &of->enc_opts_used);
     if (r < 0)
         return r;
     int bitexact = o->bitexact;
@@ -453,7 +475,7 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
             ost->frame_aspect_ratio = q;
         }
     }
-    if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) {
+    if (!enc_codec && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO)) {
         const char *filters = nullptr, *script = nullptr;
         stream_option_get_string(ost, &o->filters, oc, st, &filters);
         stream_option_get_string(ost, &o->filter_scripts, oc, st, &script);
@@ -471,9 +493,14 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
             av_dict_free(&encoder_opts);
             return r;
         }
-        r = scheduler_connect(of->sch, sch_demux_node(ist->file->index, r), sch_mux_node(of->sch_idx, ost->sch_idx));
-        if (r >= 0)
-            r = streamcopy_init(of, ost, &encoder_opts, tag);
+        if (enc_codec) {
+            ist->decoding_needed = 1;
+            r = transcode_stage_create(of, ost, ist, enc_codec, o, &encoder_opts);
+        } else {
+            r = scheduler_connect(of->sch, sch_demux_node(ist->file->index, r), sch_mux_node(of->sch_idx, ost->sch_idx));
+            if (r >= 0)
+                r = streamcopy_init(of, ost, &encoder_opts, tag);
+        }
         if (r < 0) {
             av_dict_free(&encoder_opts);
             return r;

@@ -219,6 +219,7 @@ struct OutputStream {
     int copy_prior_start;
     int streamcopy_started;
     int64_t audio_rescale_state;
+    struct TranscodeStage *stage; // decoding, filtering and encoding; null for stream copy
     std::atomic<uint64_t> packets_written;
     uint64_t bytes_written;
     char log_name[32];
@@ -281,6 +282,9 @@ struct TranscoderSettings {
     int abort_on_flags = 0;
 };
 extern TranscoderSettings settings;
+
+// A decoder whose share of failed packets and frames passed -max_error_rate; exit status 69.
+constexpr int ERROR_RATE_EXCEEDED = FFERRTAG('E', 'R', 'E', 'D');
 
 enum { ABORT_ON_FLAG_EMPTY_OUTPUT = 1, ABORT_ON_FLAG_EMPTY_OUTPUT_STREAM = 2 };
 

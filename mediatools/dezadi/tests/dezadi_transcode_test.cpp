@@ -1,0 +1,195 @@
+// Transcoding through the real command line: GStreamer-made files and lavfi sources decoded,
+// filtered and encoded, checked with sondar, mediainfo and gst-discoverer-1.0.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <fstream>
+
+using namespace dezadi_test;
+
+namespace {
+
+struct TranscodeCase {
+    const char *name;
+    std::vector<std::string> args; // -i names inside the media folder (lavfi sources as they are); output last
+    const char *codecs;            // sondar's codec names of the output, in stream order
+    int video_frames;              // mediainfo's frame count of the video stream; -1: no check
+    const char *inform;            // an extra mediainfo template, or null
+    const char *expected;
+};
+
+std::vector<std::string> with_media_paths(std::vector<std::string> args)
+{
+    bool lavfi = false;
+    for (size_t i = 0; i + 1 < args.size(); i++) {
+        if (args[i] == "-f")
+            lavfi = args[i + 1] == "lavfi";
+        if (args[i] == "-i") {
+            if (!lavfi)
+                args[i + 1] = media(args[i + 1]);
+            lavfi = false;
+        }
+    }
+    return args;
+}
+
+// The packets of the first video stream that sondar reports, all or (keys_only) key frames.
+int video_packets(const std::string &file, bool keys_only)
+{
+    Result r = run_shell(quote(sondar_binary()) + " -v error -select_streams v:0 -show_entries packet=flags -of csv " +
+                             quote(file),
+                         "/");
+    const char *mark = keys_only ? "packet,K" : "packet,";
+    int count = 0;
+    for (size_t at = r.out.find(mark); at != std::string::npos; at = r.out.find(mark, at + 1))
+        count++;
+    return count;
+}
+
+class DezadiTranscode : public testing::TestWithParam<TranscodeCase> {};
+
+TEST_P(DezadiTranscode, OutputMatchesWhatWasAsked)
+{
+    const TranscodeCase &c = GetParam();
+    std::string folder = fresh_folder("transcode");
+    Result r = dezadi(with_media_paths(c.args), folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string out = folder + "/" + c.args.back();
+    EXPECT_EQ(sondar_codecs(out), c.codecs);
+    if (c.video_frames >= 0) {
+        EXPECT_EQ(mediainfo("Video;%FrameCount%", out), std::to_string(c.video_frames));
+    }
+    if (c.inform) {
+        EXPECT_EQ(mediainfo(c.inform, out), c.expected);
+    }
+    // This machine's GStreamer has no FFV1 decoder.
+    if (!contains(c.codecs, "ffv1")) {
+        EXPECT_TRUE(discoverer_accepts(out)) << out;
+    }
+}
+
+const std::vector<std::string> lavfi_av = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1",
+                                           "-f", "lavfi", "-i", "sine=frequency=440:duration=1"};
+
+std::vector<std::string> lavfi_then(std::vector<std::string> rest)
+{
+    std::vector<std::string> args = lavfi_av;
+    args.insert(args.end(), rest.begin(), rest.end());
+    return args;
+}
+
+const TranscodeCase transcode_cases[] = {
+    {"gstreamer_to_h264_aac_mp4", {"-i", "av.mkv", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "out.mp4"},
+     "h264,aac", 50, "Audio;%SamplingRate%", "44100"},
+    {"lavfi_to_h264_aac_mp4", lavfi_then({"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "out.mp4"}), "h264,aac",
+     25, "Video;%Width%x%Height%", "160x120"},
+    {"lavfi_to_vp8_opus_webm", lavfi_then({"-c:v", "libvpx", "-c:a", "libopus", "out.webm"}), "vp8,opus", 25,
+     "Audio;%SamplingRate%", "48000"},
+    {"gstreamer_to_vp9_opus_webm",
+     {"-i", "av.mp4", "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus", "out.webm"},
+     "vp9,opus", 25, nullptr, nullptr},
+    {"gstreamer_to_ffv1_flac_mkv", {"-i", "av.mp4", "-c:v", "ffv1", "-c:a", "flac", "out.mkv"}, "ffv1,flac", 25,
+     "Audio;%Channels%", "2"},
+    {"default_encoders_of_the_format", {"-i", "av.mkv", "out.mkv"}, "h264,vorbis", 50, nullptr, nullptr},
+    {"video_filters", {"-i", "av.mkv", "-an", "-vf", "scale=80:60,hflip", "-c:v", "ffv1", "out.mkv"}, "ffv1", 50,
+     "Video;%Width%x%Height%", "80x60"},
+    {"audio_filters", {"-i", "av.mkv", "-vn", "-af", "volume=0.5,aresample=8000", "-c:a", "flac", "out.mkv"}, "flac", -1,
+     "Audio;%SamplingRate%", "8000"},
+    {"size_and_pixel_format", {"-i", "av.mp4", "-an", "-s", "96x72", "-pix_fmt", "yuv444p", "-c:v", "ffv1", "out.mkv"},
+     "ffv1", 25, "Video;%Width%x%Height% %ChromaSubsampling%", "96x72 4:4:4"},
+    {"audio_rate_and_channels", {"-i", "av.mp4", "-vn", "-ar", "22050", "-ac", "1", "-c:a", "aac", "out.mp4"}, "aac", -1,
+     "Audio;%SamplingRate% %Channels%", "22050 1"},
+    {"frame_limit", {"-i", "av.mkv", "-an", "-frames:v", "10", "-c:v", "ffv1", "out.mkv"}, "ffv1", 10, nullptr, nullptr},
+    {"rate_halves_the_frames", {"-i", "av.mkv", "-an", "-r", "12.5", "-c:v", "libx264", "-preset", "ultrafast", "out.mp4"},
+     "h264", 25, "Video;%FrameRate%", "12.500"},
+    {"cfr_duplicates_to_the_rate",
+     {"-i", "av.mkv", "-an", "-fps_mode", "cfr", "-r", "50", "-c:v", "libx264", "-preset", "ultrafast", "out.mp4"}, "h264",
+     100, "Video;%FrameRate%", "50.000"},
+    {"vfr_drops_frames_on_one_tick", {"-i", "av.mkv", "-an", "-fps_mode", "vfr", "-r", "10", "-c:v", "ffv1", "out.mkv"},
+     "ffv1", 21, nullptr, nullptr},
+    {"passthrough_keeps_every_frame", {"-i", "av.mkv", "-an", "-fps_mode", "passthrough", "-c:v", "ffv1", "out.mkv"}, "ffv1",
+     50, nullptr, nullptr},
+    {"transcode_next_to_copy", {"-i", "av.mkv", "-c:v", "copy", "-c:a", "flac", "out.mkv"}, "h264,flac", 50, nullptr,
+     nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, DezadiTranscode, testing::ValuesIn(transcode_cases),
+                         [](const testing::TestParamInfo<TranscodeCase> &info) { return std::string(info.param.name); });
+
+TEST(DezadiTranscodeKeys, ForcedKeyFramesAreTheOnlyKeyFrames)
+{
+    std::string folder = fresh_folder("keys");
+    Result r = dezadi(with_media_paths({"-i", "av.mkv", "-an", "-force_key_frames", "0,0.4,1.2", "-g", "1000", "-c:v",
+                                        "libx264", "-preset", "ultrafast", "out.mp4"}),
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(video_packets(folder + "/out.mp4", true), 3);
+    EXPECT_EQ(video_packets(folder + "/out.mp4", false), 50);
+}
+
+TEST(DezadiTranscodeImages, PngSequenceHasOneFilePerFrame)
+{
+    std::string folder = fresh_folder("png");
+    Result r = dezadi({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.4", "img%03d.png"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int i = 1; i <= 10; i++) {
+        char name[32];
+        snprintf(name, sizeof(name), "/img%03d.png", i);
+        EXPECT_EQ(sondar_codecs(folder + name), "png") << name;
+    }
+    EXPECT_EQ(sondar_codecs(folder + "/img011.png"), "");
+}
+
+TEST(DezadiTranscodeErrors, CorruptedInputPastTheErrorRateGives69)
+{
+    std::string folder = fresh_folder("errors");
+    Result made = dezadi({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.4", "img%03d.png"}, folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    // Eight of the ten pictures cut short: 80% of them fail to decode.
+    Result cut = run_shell("for i in 2 3 4 5 6 7 8 9; do head -c 200 img001.png > img00$i.png; done", folder);
+    ASSERT_EQ(cut.status, 0);
+    Result r = dezadi({"-i", "img%03d.png", "-c:v", "ffv1", "out.mkv"}, folder);
+    EXPECT_EQ(r.status, 69) << r.err;
+    EXPECT_TRUE(contains(r.err, "Decode error rate 0.8 exceeds maximum 0.666667")) << r.err;
+    Result tolerant = dezadi({"-max_error_rate", "1", "-i", "img%03d.png", "-c:v", "ffv1", "out2.mkv"}, folder);
+    EXPECT_EQ(tolerant.status, 0) << tolerant.err;
+    EXPECT_EQ(video_packets(folder + "/out2.mkv", false), 2);
+}
+
+struct FailureCase {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+    const char *message;
+};
+
+class DezadiTranscodeFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(DezadiTranscodeFailure, ExitStatusAndMessage)
+{
+    const FailureCase &c = GetParam();
+    std::string folder = fresh_folder("transcode_fail");
+    Result r = dezadi(with_media_paths(c.args), folder);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+}
+
+const FailureCase failure_cases[] = {
+    {"unknown_encoder", {"-i", "av.mp4", "-c:v", "nosuch", "o.mkv"}, 8, "Unknown encoder 'nosuch'"},
+    {"unknown_filter", {"-i", "av.mp4", "-vf", "nosuchfilter", "o.mkv"}, 234, "Error configuring the filter graph"},
+    {"simple_graph_with_two_outputs", {"-i", "av.mp4", "-vf", "split", "o.mkv"}, 234,
+     "was expected to have exactly 1 input and 1 output"},
+    {"bad_fps_mode", {"-i", "av.mp4", "-fps_mode", "sometimes", "o.mkv"}, 234, "Invalid value for fps_mode: sometimes."},
+    {"filters_with_copy", {"-i", "av.mp4", "-vf", "hflip", "-c", "copy", "o.mkv"}, 218,
+     "Filtering and streamcopy cannot be used together."},
+    {"stream_groups", {"-i", "av.mp4", "-stream_group", "type=iamf_audio_element:st=1", "o.mkv"}, 218,
+     "Stream groups are not supported by these libraries."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errors, DezadiTranscodeFailure, testing::ValuesIn(failure_cases),
+                         [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+} // namespace
