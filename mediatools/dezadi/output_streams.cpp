@@ -435,6 +435,17 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
             return r;
         }
     }
+    const char *mux_stats = nullptr, *mux_stats_fmt = nullptr;
+    stream_option_get_string(ost, &o->mux_stats, oc, st, &mux_stats);
+    stream_option_get_string(ost, &o->mux_stats_fmt, oc, st, &mux_stats_fmt);
+    if (mux_stats && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO)) {
+        ost->mux_stats = new StatsLineFormat();
+        r = stats_line_format_open(ost->mux_stats, mux_stats, mux_stats_fmt, 0, of->index, ost->index, ost);
+        if (r < 0) {
+            av_dict_free(&encoder_opts);
+            return r;
+        }
+    }
     const char *tag = nullptr;
     stream_option_get_string(ost, &o->codec_tags, oc, st, &tag);
     if (tag) {

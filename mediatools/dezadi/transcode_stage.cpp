@@ -260,6 +260,11 @@ int send_packets(TranscodeStage *s)
         }
         s->pkt->time_base = s->enc->time_base;
         s->pkt->stream_index = 0;
+        if (s->type == AVMEDIA_TYPE_VIDEO && (r = vstats_write(s, s->pkt)) < 0)
+            return r;
+        stats_line_write(&s->stats_post, {nullptr, s->pkt, s->packets_encoded, 0, s->bytes_encoded});
+        s->packets_encoded++;
+        s->bytes_encoded += static_cast<uint64_t>(s->pkt->size);
         if (s->passlog && s->enc->stats_out)
             fputs(s->enc->stats_out, s->passlog);
         r = scheduler_dec_send(s->sch, s->sch_idx, s->pkt);
@@ -280,6 +285,14 @@ bool forced_key_frame(TranscodeStage *s, const AVFrame *frame)
         return true;
     }
     return s->key_frames_from_source && frame->key_frame;
+}
+
+// Output -t: frames from the end of the recording time on are not encoded.
+bool past_recording_time(const TranscodeStage *s, const AVFrame *frame)
+{
+    if (s->of->recording_time == INT64_MAX || frame->pts == AV_NOPTS_VALUE)
+        return false;
+    return av_compare_ts(frame->pts, s->enc->time_base, s->of->recording_time, AV_TIME_BASE_Q) >= 0;
 }
 
 int encode_frame(TranscodeStage *s, AVFrame *frame)
@@ -303,6 +316,11 @@ int encode_frame(TranscodeStage *s, AVFrame *frame)
         }
         if (s->frames_encoded >= s->ost->max_frames)
             return AVERROR_EOF;
+        if (past_recording_time(s, frame))
+            return AVERROR_EOF;
+        frame->time_base = s->enc->time_base;
+        stats_line_write(&s->stats_pre, {frame, nullptr, static_cast<uint64_t>(s->frames_encoded), s->samples_encoded, 0});
+        s->samples_encoded += static_cast<uint64_t>(FFMAX(frame->nb_samples, 0));
         s->frames_encoded++;
     }
     int r = avcodec_send_frame(s->enc, frame);
@@ -452,6 +470,11 @@ int stage_thread_main(void *arg)
             av_packet_rescale_ts(s->in_pkt, s->in_pkt->time_base, s->in_tb);
         r = decode_packet(s, s->in_pkt);
         av_packet_unref(s->in_pkt);
+        if (r == AVERROR_EOF) {
+            // A frame or time limit ended the stream: drain what the encoder holds.
+            r = s->enc_opened ? encode_frame(s, nullptr) : 0;
+            break;
+        }
         if (r < 0)
             break;
     }
@@ -620,6 +643,16 @@ int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, 
     if (ost->bitexact)
         s->enc->flags |= AV_CODEC_FLAG_BITEXACT;
     if ((r = transcode_stage_setup_passes(s, o)) < 0)
+        return r;
+    const char *path = nullptr, *fmt = nullptr;
+    stream_option_get_string(ost, &o->enc_stats_pre, oc, st, &path);
+    stream_option_get_string(ost, &o->enc_stats_pre_fmt, oc, st, &fmt);
+    if (path && (r = stats_line_format_open(&s->stats_pre, path, fmt, 1, of->index, ost->index, s)) < 0)
+        return r;
+    path = fmt = nullptr;
+    stream_option_get_string(ost, &o->enc_stats_post, oc, st, &path);
+    stream_option_get_string(ost, &o->enc_stats_post_fmt, oc, st, &fmt);
+    if (path && (r = stats_line_format_open(&s->stats_post, path, fmt, 0, of->index, ost->index, s)) < 0)
         return r;
 
     r = scheduler_add_decoder(s->sch, stage_thread_main, s);

@@ -2,6 +2,7 @@
 // set-up from the output stream's options.
 #pragma once
 
+#include "mediatools/dezadi/stats_line.h"
 #include "mediatools/dezadi/transcoder.h"
 
 #include <cstdio>
@@ -55,6 +56,11 @@ struct TranscodeStage {
     AVPacket *in_pkt;
     int64_t frames_decoded;
     int64_t frames_encoded;
+    uint64_t packets_encoded;
+    uint64_t samples_encoded;
+    uint64_t bytes_encoded;
+    StatsLineFormat stats_pre;
+    StatsLineFormat stats_post;
     int64_t decode_errors;
     // Two-pass encoding: the log written in the first pass, the text read for the second.
     FILE *passlog;
@@ -67,5 +73,8 @@ int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, 
                            FileOptions *o, AVDictionary **enc_opts);
 int transcode_stage_setup_passes(TranscodeStage *s, FileOptions *o);
 void transcode_stage_free(TranscodeStage **s);
+// The vstats line of one encoded video packet (a no-op without -vstats); 0 or -errno.
+int vstats_write(TranscodeStage *s, const AVPacket *pkt);
+void vstats_close();
 
 } // namespace dezadi

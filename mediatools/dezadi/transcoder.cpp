@@ -210,7 +210,9 @@ finish:
         output_file_free(&output_files[i]);
     for (int i = 0; i < nb_input_files; i++)
         demux_print_final_stats(&input_files[i]);
+    vstats_close();
     av_freep(&settings.vstats_filename);
+    stats_files_close();
     av_freep(&settings.filter_nbthreads);
     free_hw_devices();
     avio_closep(&settings.progress_avio);

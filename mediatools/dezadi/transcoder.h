@@ -220,6 +220,8 @@ struct OutputStream {
     int streamcopy_started;
     int64_t audio_rescale_state;
     struct TranscodeStage *stage; // decoding, filtering and encoding; null for stream copy
+    struct StatsLineFormat *mux_stats; // -stats_mux_pre, or null
+    uint64_t mux_stats_bytes;
     std::atomic<uint64_t> packets_written;
     uint64_t bytes_written;
     char log_name[32];

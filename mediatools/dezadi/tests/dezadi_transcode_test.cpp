@@ -193,3 +193,98 @@ INSTANTIATE_TEST_SUITE_P(Errors, DezadiTranscodeFailure, testing::ValuesIn(failu
                          [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string &path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(DezadiTranscodePasses, SecondPassReadsTheLogOfTheFirst)
+{
+    struct Case {
+        const char *codec;
+        const char *log;
+    };
+    for (const Case &c : {Case{"libx264", "pl-0.log"}, Case{"mpeg4", "pl-0.log"}}) {
+        std::string folder = fresh_folder("passes");
+        std::vector<std::string> common = {"-i", media("av.mkv"), "-an", "-c:v", c.codec, "-b:v", "200k", "-passlogfile", "pl"};
+        std::vector<std::string> first = common, second = common;
+        first.insert(first.end(), {"-pass", "1", "-f", "null", "-"});
+        second.insert(second.end(), {"-pass", "2", "out.mkv"});
+        std::vector<std::string> early = second;
+        early.back() = "early.mkv";
+        Result missing = dezadi(early, folder);
+        if (std::string(c.codec) == "mpeg4") {
+            EXPECT_NE(missing.status, 0);
+            EXPECT_TRUE(contains(missing.err, "Error reading log file 'pl-0.log' for pass-2 encoding")) << missing.err;
+        }
+        Result one = dezadi(first, folder);
+        ASSERT_EQ(one.status, 0) << one.err;
+        EXPECT_FALSE(lines_of(folder + "/" + c.log).empty()) << c.codec;
+        Result two = dezadi(second, folder);
+        ASSERT_EQ(two.status, 0) << two.err;
+        EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mkv"), "50") << c.codec;
+    }
+}
+
+TEST(DezadiTranscodeStats, VstatsAndStatisticsLinesCoverEveryFrameAndPacket)
+{
+    std::string folder = fresh_folder("stats");
+    Result r = dezadi({"-i", media("av.mkv"), "-an", "-c:v", "libx264", "-preset", "ultrafast", "-vstats_file", "vs.log",
+                       "-stats_enc_pre", "pre.txt", "-stats_enc_post", "post.txt", "-stats_enc_post_fmt",
+                       "{fidx}:{sidx} {n} {size} {key}", "-stats_mux_pre", "mux.txt", "-stats_mux_pre_fmt", "\\{{n}\\} {tb}",
+                       "out.mp4"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> vstats = lines_of(folder + "/vs.log");
+    ASSERT_EQ(vstats.size(), 50u);
+    EXPECT_EQ(vstats[0].rfind("out=  0 st=  0 frame=     0 q= ", 0), 0u) << vstats[0];
+    EXPECT_TRUE(contains(vstats[0], "type= I")) << vstats[0];
+    std::vector<std::string> pre = lines_of(folder + "/pre.txt");
+    ASSERT_EQ(pre.size(), 50u);
+    EXPECT_EQ(pre[0], "0 0 0 0");
+    EXPECT_EQ(pre[25], "0 0 25 1");
+    std::vector<std::string> post = lines_of(folder + "/post.txt");
+    ASSERT_EQ(post.size(), 50u);
+    EXPECT_EQ(post[0].rfind("0:0 0 ", 0), 0u) << post[0];
+    EXPECT_EQ(post[0].back(), 'K');
+    std::vector<std::string> mux = lines_of(folder + "/mux.txt");
+    ASSERT_EQ(mux.size(), 50u);
+    EXPECT_EQ(mux[3].rfind("{3} 1/", 0), 0u) << mux[3];
+}
+
+TEST(DezadiTranscodeStats, RecordingTimeEndsEncodedStreams)
+{
+    std::string folder = fresh_folder("time");
+    Result r = dezadi({"-i", media("av.mkv"), "-t", "0.5", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "out.mp4"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mp4"), "13");
+    int ms = std::atoi(mediainfo("General;%Duration%", folder + "/out.mp4").c_str());
+    EXPECT_GE(ms, 450);
+    EXPECT_LE(ms, 560);
+}
+
+const FailureCase stats_failures[] = {
+    {"missing_brace", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{n", "o.mkv"}, 234,
+     "Missing closing brace in: {n"},
+    {"empty_directive", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "a{}", "o.mkv"}, 234,
+     "Empty formatting directive in: a{}"},
+    {"unknown_directive", {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{what}", "o.mkv"}, 234,
+     "Invalid format directive: what"},
+    {"post_directive_before_encoding", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{size}", "o.mkv"}, 234,
+     "Format directive 'size' may only be used post-encoding"},
+    {"pre_directive_after_encoding", {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{samp}", "o.mkv"},
+     234, "Format directive 'samp' may only be used pre-encoding"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stats, DezadiTranscodeFailure, testing::ValuesIn(stats_failures),
+                         [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+} // namespace
