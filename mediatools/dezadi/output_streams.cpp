@@ -1,6 +1,7 @@
 // Which streams an output gets (explicit maps, the best stream of each type, attachments)
 // and how each one is set up. Only stream copy is built: a stream that needs an encoder
 // fails with one clear message.
+#include "mediatools/dezadi/option_handlers.h"
 #include "mediatools/dezadi/thread_queue.h"
 #include "mediatools/dezadi/transcode_stage.h"
 #include "mediatools/dezadi/transcoder.h"
@@ -136,13 +137,85 @@ int select_auto_data(OutputFile *of, FileOptions *o)
     return 0;
 }
 
+// The input stream a graph input takes: its label "FILE[:SPECIFIER]", or for an unlabelled
+// input the first stream of the pad's media type.
+InputStream *graph_input_stream(const AVFilterInOut *in, void *logctx)
+{
+    AVMediaType type = avfilter_pad_get_type(in->filter_ctx->input_pads, in->pad_idx);
+    if (!in->name) {
+        for (InputStream *ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist))
+            if (ist->st->codecpar->codec_type == type && ist->user_discard != AVDISCARD_ALL)
+                return ist;
+        av_log(logctx, AV_LOG_FATAL, "Cannot find a matching stream for unlabeled input pad %s\n", avfilter_pad_get_name(in->filter_ctx->input_pads, in->pad_idx));
+        return nullptr;
+    }
+    char *end;
+    long file = std::strtol(in->name, &end, 0);
+    if (end == in->name || file < 0 || file >= nb_input_files) {
+        av_log(logctx, AV_LOG_FATAL, "Invalid file index %ld in filtergraph description %s.\n", file, in->name);
+        return nullptr;
+    }
+    InputFile *f = input_files[file];
+    const char *spec = *end == ':' ? end + 1 : end;
+    for (int i = 0; i < f->nb_streams; i++) {
+        InputStream *ist = f->streams[i];
+        if (ist->st->codecpar->codec_type == type && ist->user_discard != AVDISCARD_ALL &&
+            avformat_match_stream_specifier(f->ctx, ist->st, spec) > 0)
+            return ist;
+    }
+    av_log(logctx, AV_LOG_FATAL, "Stream specifier '%s' in filtergraph description %s matches no streams.\n", spec, in->name);
+    return nullptr;
+}
+
+// -map "[label]": an output stream fed by the labelled output of the -filter_complex graphs.
+// Each mapped output runs its own copy of the graph, so a graph may take one input stream
+// and give the one mapped output.
+int map_graph_output(OutputFile *of, FileOptions *o, const char *label)
+{
+    const char *desc = complex_graph_description();
+    AVFilterGraph *graph = desc ? avfilter_graph_alloc() : nullptr;
+    AVFilterInOut *inputs = nullptr, *outputs = nullptr;
+    int r = graph ? avfilter_graph_parse2(graph, desc, &inputs, &outputs) : AVERROR(EINVAL);
+    if (graph && r < 0) {
+        char err[AV_ERROR_MAX_STRING_SIZE];
+        av_log(of, AV_LOG_FATAL, "Error parsing the filter graph '%s': %s\n", desc, av_make_error_string(err, sizeof(err), r));
+    }
+    const AVFilterInOut *out = nullptr;
+    int nb_outputs = 0, nb_inputs = 0;
+    for (const AVFilterInOut *p = outputs; p; p = p->next, nb_outputs++)
+        if (p->name && !std::strcmp(p->name, label))
+            out = p;
+    for (const AVFilterInOut *p = inputs; p; p = p->next)
+        nb_inputs++;
+    InputStream *ist = nullptr;
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    if (graph && r >= 0 && !out) {
+        av_log(of, AV_LOG_FATAL, "Output with label '%s' does not exist in any defined filter graph, or was already used elsewhere.\n", label);
+        r = AVERROR(EINVAL);
+    } else if (r >= 0 && (nb_outputs != 1 || nb_inputs != 1)) {
+        av_log(of, AV_LOG_FATAL, "The filter graphs have %d input(s) and %d output(s); this build runs graphs with one input stream and one output stream.\n",
+               nb_inputs, nb_outputs);
+        r = AVERROR(ENOSYS);
+    } else if (r >= 0) {
+        type = avfilter_pad_get_type(out->filter_ctx->output_pads, out->pad_idx);
+        ist = graph_input_stream(inputs, of);
+        if (!ist)
+            r = AVERROR(EINVAL);
+    } else if (!graph) {
+        av_log(of, AV_LOG_FATAL, "Output with label '%s' does not exist in any defined filter graph, or was already used elsewhere.\n", label);
+    }
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    avfilter_graph_free(&graph);
+    if (r < 0)
+        return r;
+    return output_stream_create(of, o, type, ist, nullptr, desc);
+}
+
 int map_manual(OutputFile *of, FileOptions *o, const StreamMap *map)
 {
-    if (map->linklabel) {
-        av_log(of, AV_LOG_FATAL, "Output with label '%s' does not exist in any defined filter graph, or was already used elsewhere.\n",
-               map->linklabel);
-        return AVERROR(EINVAL);
-    }
+    if (map->linklabel)
+        return map_graph_output(of, o, map->linklabel);
     InputStream *ist = input_files[map->file_index]->streams[map->stream_index];
     if (ist->user_discard == AVDISCARD_ALL) {
         av_log(of, AV_LOG_FATAL, "Stream #%d:%d is disabled and cannot be mapped.\n", map->file_index, map->stream_index);
@@ -310,7 +383,8 @@ int streamcopy_init(OutputFile *of, OutputStream *ost, AVDictionary **encoder_op
 
 } // namespace
 
-int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, InputStream *ist, OutputStream **out)
+int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, InputStream *ist, OutputStream **out,
+                         const char *graph)
 {
     AVFormatContext *oc = of->fc;
     AVStream *st = avformat_new_stream(oc, nullptr);
@@ -375,6 +449,10 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
             av_log(ost, AV_LOG_FATAL, "Error selecting an encoder\n");
             return AVERROR(ENOSYS);
         }
+    }
+    if (graph && codec_name && !std::strcmp(codec_name, "copy")) {
+        av_log(ost, AV_LOG_ERROR, "Streamcopy requested for output stream fed from a complex filtergraph. Filtering and streamcopy cannot be used together.\n");
+        return AVERROR(EINVAL);
     }
     const AVCodec *enc_codec = nullptr;
     if (type != AVMEDIA_TYPE_DATA && type != AVMEDIA_TYPE_ATTACHMENT && (!codec_name || std::strcmp(codec_name, "copy"))) {
@@ -506,7 +584,7 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
         }
         if (enc_codec) {
             ist->decoding_needed = 1;
-            r = transcode_stage_create(of, ost, ist, enc_codec, o, &encoder_opts);
+            r = transcode_stage_create(of, ost, ist, enc_codec, o, &encoder_opts, graph);
         } else {
             r = scheduler_connect(of->sch, sch_demux_node(ist->file->index, r), sch_mux_node(of->sch_idx, ost->sch_idx));
             if (r >= 0)

@@ -514,7 +514,7 @@ int parse_forced_key_frames(TranscodeStage *s, const char *text)
 } // namespace
 
 int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, const AVCodec *codec,
-                           FileOptions *o, AVDictionary **enc_opts)
+                           FileOptions *o, AVDictionary **enc_opts, const char *complex_graph)
 {
     auto *s = new TranscodeStage();
     ost->stage = s;
@@ -565,7 +565,14 @@ int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, 
     const char *filters = nullptr, *script = nullptr;
     stream_option_get_string(ost, &o->filters, oc, st, &filters);
     stream_option_get_string(ost, &o->filter_scripts, oc, st, &script);
-    if (script) {
+    if (complex_graph && (filters || script)) {
+        av_log(s, AV_LOG_ERROR, "%s '%s' was specified for a stream fed from a complex filtergraph. Simple and complex filtering cannot be used together for the same stream.\n",
+               filters ? "Filtergraph" : "Filtergraph script", filters ? filters : script);
+        return AVERROR(EINVAL);
+    }
+    if (complex_graph) {
+        s->filters = complex_graph;
+    } else if (script) {
         AVBPrint bp;
         AVIOContext *io = nullptr;
         r = avio_open2(&io, script, AVIO_FLAG_READ, &int_cb, nullptr);

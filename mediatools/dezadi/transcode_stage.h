@@ -68,9 +68,10 @@ struct TranscodeStage {
 };
 
 // Sets up decoding, filtering and encoding of ist into ost with the encoder codec; takes
-// *enc_opts. The stage is freed with the output stream.
+// *enc_opts. complex_graph (or null) replaces the stream's -vf/-af chain. The stage is freed
+// with the output stream.
 int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, const AVCodec *codec,
-                           FileOptions *o, AVDictionary **enc_opts);
+                           FileOptions *o, AVDictionary **enc_opts, const char *complex_graph);
 int transcode_stage_setup_passes(TranscodeStage *s, FileOptions *o);
 void transcode_stage_free(TranscodeStage **s);
 // The vstats line of one encoded video packet (a no-op without -vstats); 0 or -errno.

@@ -337,8 +337,9 @@ void demux_print_final_stats(InputFile **file);
 // Outputs (output_file.cpp, output_streams.cpp, muxer.cpp).
 int output_file_open(FileOptions *o, const char *filename, Scheduler *sch);
 int create_output_streams(OutputFile *of, FileOptions *o);
+// graph: the complex filtergraph description feeding the stream, or null.
 int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, InputStream *ist,
-                         OutputStream **out);
+                         OutputStream **out, const char *graph = nullptr);
 int muxer_thread_main(void *output_file);
 int mux_write_header(void *output_file);
 int init_stream_bitstream_filter(OutputFile *of, OutputStream *ost);
