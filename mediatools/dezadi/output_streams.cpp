@@ -458,7 +458,7 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
     if (type != AVMEDIA_TYPE_DATA && type != AVMEDIA_TYPE_ATTACHMENT && (!codec_name || std::strcmp(codec_name, "copy"))) {
         if ((r = choose_encoder(ost, oc, type, codec_name, &enc_codec)) < 0)
             return r;
-        if (!ist || (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO)) {
+        if (!ist || (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE)) {
             av_log(ost, AV_LOG_FATAL, "Encoding %s streams is not available in this build; use -c copy.\n", type_name);
             av_log(ost, AV_LOG_FATAL, "Error selecting an encoder\n");
             return AVERROR(ENOSYS);

@@ -424,6 +424,8 @@ int decode_packet(TranscodeStage *s, AVPacket *pkt)
 
 int finish(TranscodeStage *s)
 {
+    if (s->type == AVMEDIA_TYPE_SUBTITLE)
+        return 0;
     int r = decode_packet(s, nullptr);
     if (r < 0)
         return r;
@@ -468,8 +470,12 @@ int stage_thread_main(void *arg)
             break;
         if (s->in_pkt->time_base.num > 0 && av_cmp_q(s->in_pkt->time_base, s->in_tb))
             av_packet_rescale_ts(s->in_pkt, s->in_pkt->time_base, s->in_tb);
-        r = decode_packet(s, s->in_pkt);
+        r = s->type == AVMEDIA_TYPE_SUBTITLE ? subtitle_decode_packet(s, s->in_pkt) : decode_packet(s, s->in_pkt);
         av_packet_unref(s->in_pkt);
+        if (r == AVERROR_EOF && s->type == AVMEDIA_TYPE_SUBTITLE) {
+            r = 0;
+            break;
+        }
         if (r == AVERROR_EOF) {
             // A frame or time limit ended the stream: drain what the encoder holds.
             r = s->enc_opened ? encode_frame(s, nullptr) : 0;
@@ -631,7 +637,7 @@ int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, 
         stream_option_get_string(ost, &o->forced_key_frames, oc, st, &keys);
         if ((r = parse_forced_key_frames(s, keys)) < 0)
             return r;
-    } else {
+    } else if (s->type == AVMEDIA_TYPE_AUDIO) {
         stream_option_get_int(ost, &o->audio_sample_rate, oc, st, &s->sample_rate);
         stream_option_get_int(ost, &o->audio_channels, oc, st, &s->channels);
         const char *fmt = nullptr;
@@ -662,6 +668,8 @@ int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, 
     if (path && (r = stats_line_format_open(&s->stats_post, path, fmt, 0, of->index, ost->index, s)) < 0)
         return r;
 
+    if (s->type == AVMEDIA_TYPE_SUBTITLE && (r = subtitle_encoder_open(s)) < 0)
+        return r;
     r = scheduler_add_decoder(s->sch, stage_thread_main, s);
     if (r < 0)
         return r;

@@ -77,5 +77,9 @@ void transcode_stage_free(TranscodeStage **s);
 // The vstats line of one encoded video packet (a no-op without -vstats); 0 or -errno.
 int vstats_write(TranscodeStage *s, const AVPacket *pkt);
 void vstats_close();
+// Subtitles: the encoder opens with the stage; each packet (null: the end) is decoded and
+// encoded on. 0, AVERROR_EOF at the recording time, or an error.
+int subtitle_encoder_open(TranscodeStage *s);
+int subtitle_decode_packet(TranscodeStage *s, AVPacket *pkt);
 
 } // namespace dezadi

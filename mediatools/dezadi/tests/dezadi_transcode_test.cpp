@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <fstream>
+#include <iterator>
 
 using namespace dezadi_test;
 
@@ -301,5 +302,57 @@ const FailureCase stats_failures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Stats, DezadiTranscodeFailure, testing::ValuesIn(stats_failures),
                          [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+std::string file_text(const std::string &path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(DezadiTranscodeSubtitles, SrtBecomesWebvttAndAssWithItsTimes)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char *output;
+        const char *first, *second;
+    };
+    const Case cases[] = {
+        {{"-i", media("subs.srt")}, "out.vtt", "00:00.100 --> 00:00.600\nFirst line", "00:00.700 --> 00:00.900\nSecond line"},
+        {{"-i", media("multi.mkv"), "-map", "0:s", "-c:s", "ass"}, "out.ass", "0:00:00.10,0:00:00.60,Default,,0,0,0,,First line",
+         "0:00:00.70,0:00:00.90,Default,,0,0,0,,Second line"},
+        {{"-i", media("subs.srt"), "-c:s", "webvtt"}, "out.webm", nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        std::string folder = fresh_folder("subs");
+        std::vector<std::string> args = c.args;
+        args.push_back(c.output);
+        Result r = dezadi(args, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string out = folder + "/" + c.output;
+        if (c.first) {
+            std::string text = file_text(out);
+            EXPECT_TRUE(contains(text, c.first)) << text;
+            EXPECT_TRUE(contains(text, c.second)) << text;
+        } else {
+            EXPECT_EQ(sondar_codecs(out), "webvtt");
+        }
+    }
+}
+
+TEST(DezadiTranscodeSubtitles, BurnedInWithTheSubtitlesFilter)
+{
+    std::string folder = fresh_folder("burn");
+    Result r = dezadi({"-i", media("av.mkv"), "-an", "-vf", "subtitles=" + media("subs.srt"), "-c:v", "libx264", "-preset",
+                       "ultrafast", "out.mp4"},
+                      folder);
+    if (contains(r.err, "No such filter: 'subtitles'"))
+        GTEST_SKIP() << "this build of the filter library has no subtitles filter";
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mp4"), "50");
+}
 
 } // namespace
