@@ -411,6 +411,13 @@ int decode_packet(TranscodeStage *s, AVPacket *pkt)
             }
         }
         s->frames_decoded++;
+        if (s->type == AVMEDIA_TYPE_AUDIO && s->frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            // A file that gives only a channel count (a plain WAV, say) gets the usual layout
+            // for that count, so that the format conversion can name it.
+            int channels = s->frame->ch_layout.nb_channels;
+            av_channel_layout_uninit(&s->frame->ch_layout);
+            av_channel_layout_default(&s->frame->ch_layout, channels);
+        }
         s->frame->pts = s->frame->best_effort_timestamp;
         s->frame->time_base = s->in_tb;
         if (s->frame->pts != AV_NOPTS_VALUE)

@@ -356,3 +356,40 @@ TEST(DezadiTranscodeSubtitles, BurnedInWithTheSubtitlesFilter)
 }
 
 } // namespace
+
+namespace {
+
+// The karaoke script as the transcriber writes it: the song, a black colour source and one
+// drawtext filter per segment and word, run through the shell's "source" with our dezadi
+// first on the PATH.
+TEST(DezadiTranscodeKaraoke, TranscriberScriptRendersAPlayableVideo)
+{
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!std::ifstream(font))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    std::string folder = fresh_folder("karaoke");
+    Result copied = run_shell("cp " + quote(media("song.wav")) + " song.wav", folder);
+    ASSERT_EQ(copied.status, 0);
+    auto text = [&](const char *colour, const char *offset, const char *words, const char *from, const char *to) {
+        return std::string("drawtext=fontfile='") + font + "':fontsize=24:fontcolor=" + colour + ":x=(w-text_w)/2" + offset +
+               ":y=h/2:text='" + words + "':enable='between(t," + from + "," + to + ")'";
+    };
+    std::string chain = text("gray", "", "", "0.1", "0.1") + "," + text("gray", "", "Hello world", "0.1", "1.5") + "," +
+                        text("lightgreen", "+8", "Hello", "0.1", "0.8") + "," +
+                        text("lightgreen", "+8", "_____", "0.1", "0.8") + "," +
+                        text("lightgreen", "+8", "      world", "0.8", "1.5");
+    std::ofstream(folder + "/song.wav.wts")
+        << "#!/bin/bash\n\ndezadi -i 'song.wav' -f lavfi -i color=size=1200x120:duration=2:rate=25:color=black -vf \""
+        << chain << "\" -c:v libx264 -pix_fmt yuv420p -y 'song.wav.mp4'\n\n\necho \"Your video has been saved to song.wav.mp4\"\n\n"
+        << "echo \"  reeler song.wav.mp4\"\n\n";
+    std::string bin = dezadi_binary().substr(0, dezadi_binary().rfind('/'));
+    Result r = run_shell("PATH=" + quote(bin) + ":\"$PATH\" bash -c 'source ./song.wav.wts' </dev/null", folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Your video has been saved to song.wav.mp4")) << r.out;
+    std::string out = folder + "/song.wav.mp4";
+    EXPECT_EQ(sondar_codecs(out), "h264,aac");
+    EXPECT_EQ(mediainfo("Video;%FrameCount% %Width%x%Height%", out), "50 1200x120");
+    EXPECT_TRUE(discoverer_accepts(out)) << out;
+}
+
+} // namespace
