@@ -566,7 +566,9 @@ int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, 
         return r;
     s->dec->pkt_timebase = s->in_tb;
     AVDictionary *dec_opts = nullptr;
-    av_dict_set(&dec_opts, "threads", "auto", 0);
+    av_dict_copy(&dec_opts, ist->decoder_opts, 0);
+    if (!av_dict_get(dec_opts, "threads", nullptr, 0))
+        av_dict_set(&dec_opts, "threads", "auto", 0);
     r = avcodec_open2(s->dec, dcodec, &dec_opts);
     av_dict_free(&dec_opts);
     if (r < 0) {

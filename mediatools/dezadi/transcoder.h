@@ -152,6 +152,7 @@ struct InputStream {
     int64_t next_dts;
     int64_t dts;
     AVBSFContext *bsf;
+    AVDictionary *decoder_opts; // the codec options given for this stream's decoder
     uint64_t packets_read;
     uint64_t bytes_read;
     char log_name[32];

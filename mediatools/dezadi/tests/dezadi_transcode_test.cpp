@@ -393,3 +393,23 @@ TEST(DezadiTranscodeKaraoke, TranscriberScriptRendersAPlayableVideo)
 }
 
 } // namespace
+
+namespace {
+
+// The whole program built with ThreadSanitizer: two streams through their own graphs, with the
+// statistics writers, ends clean. The libraries' own threads are not instrumented, so the
+// decoders and the encoder run on one thread each.
+TEST(DezadiTranscodeThreads, FiltergraphTranscodeIsCleanUnderThreadSanitizer)
+{
+    std::string folder = fresh_folder("tsan");
+    std::string command = "TSAN_OPTIONS=halt_on_error=1:exitcode=66 " + quote(std::string(KV_BINARY_DIR) + "/bin/dezadi_tsan") +
+                          " -hide_banner -threads 1 -i " + quote(media("av.mkv")) +
+                          " -filter_complex '[0:v]scale=80:60[a]' -map '[a]' -map 0:a -af volume=2 -c:a aac -c:v libx264"
+                          " -threads 1 -preset ultrafast -stats_enc_post s.txt -vstats_file v.txt out.mp4 </dev/null";
+    Result r = run_shell(command, folder);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << r.err;
+    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mp4"), "50");
+}
+
+} // namespace
