@@ -382,6 +382,26 @@ int filter_frame(TranscodeStage *s, AVFrame *frame)
     return drain_graph(s);
 }
 
+// Input -ss (with accurate seeking) and -t: decoded frames before the seek point are
+// dropped, and the input ends at its recording time. -1 before the window, 1 past it, 0 in.
+// With -copyts the timestamps keep their source values and no window applies.
+int outside_input_window(const TranscodeStage *s, const AVFrame *frame)
+{
+    const InputFile *f = s->ist->file;
+    if (settings.copy_ts || frame->pts == AV_NOPTS_VALUE)
+        return 0;
+    int64_t start = f->input_ts_offset;
+    if (f->recording_time != INT64_MAX &&
+        av_compare_ts(frame->pts, s->in_tb, start + f->recording_time, AV_TIME_BASE_Q) >= 0)
+        return 1;
+    if (f->start_time == AV_NOPTS_VALUE || !f->accurate_seek)
+        return 0;
+    int64_t end = frame->pts + FFMAX(frame->pkt_duration, s->type == AVMEDIA_TYPE_VIDEO ? 0 : 1);
+    bool before = s->type == AVMEDIA_TYPE_VIDEO ? av_compare_ts(frame->pts, s->in_tb, start, AV_TIME_BASE_Q) < 0
+                                                : av_compare_ts(end, s->in_tb, start, AV_TIME_BASE_Q) <= 0;
+    return before ? -1 : 0;
+}
+
 int decode_packet(TranscodeStage *s, AVPacket *pkt)
 {
     int r = avcodec_send_packet(s->dec, pkt);
@@ -420,6 +440,13 @@ int decode_packet(TranscodeStage *s, AVPacket *pkt)
         }
         s->frame->pts = s->frame->best_effort_timestamp;
         s->frame->time_base = s->in_tb;
+        int window = outside_input_window(s, s->frame);
+        if (window) {
+            av_frame_unref(s->frame);
+            if (window > 0)
+                return AVERROR_EOF;
+            continue;
+        }
         if (s->frame->pts != AV_NOPTS_VALUE)
             s->in_end_pts = s->frame->pts + FFMAX(s->frame->pkt_duration, 0);
         r = filter_frame(s, s->frame);

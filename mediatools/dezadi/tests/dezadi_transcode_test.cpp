@@ -120,6 +120,10 @@ const TranscodeCase transcode_cases[] = {
     {"complex_graph_of_audio", {"-i", "av.mp4", "-filter_complex", "[0:a]volume=2,aresample=16000[loud]", "-map", "[loud]",
                                 "-c:a", "flac", "out.mkv"},
      "flac", -1, "Audio;%SamplingRate%", "16000"},
+    // Frames at 0.52 s to 0.88 s: the seek drops what the decoder gives before 0.5 s.
+    {"input_seek_and_duration", {"-ss", "0.5", "-t", "0.4", "-i", "av.mkv", "-an", "-c:v", "ffv1", "out.mkv"}, "ffv1", 10,
+     nullptr, nullptr},
+    {"input_seek", {"-ss", "0.5", "-i", "av.mkv", "-an", "-c:v", "ffv1", "out.mkv"}, "ffv1", 37, nullptr, nullptr},
     {"transcode_next_to_copy", {"-i", "av.mkv", "-c:v", "copy", "-c:a", "flac", "out.mkv"}, "h264,flac", 50, nullptr,
      nullptr},
 };
@@ -201,6 +205,8 @@ const FailureCase failure_cases[] = {
      "Filtering and streamcopy cannot be used together."},
     {"complex_and_simple_graph", {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[a]", "-vf", "hflip", "o.mkv"},
      234, "Simple and complex filtering cannot be used together for the same stream."},
+    {"seek_past_the_end", {"-ss", "100", "-i", "av.mkv", "-c:v", "ffv1", "o.mkv"}, 183,
+     "No frames were decoded for this stream; nothing to encode."},
     {"stream_groups", {"-i", "av.mp4", "-stream_group", "type=iamf_audio_element:st=1", "o.mkv"}, 218,
      "Stream groups are not supported by these libraries."},
 };
