@@ -615,21 +615,11 @@ int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, 
     if (complex_graph) {
         s->filters = complex_graph;
     } else if (script) {
-        AVBPrint bp;
-        AVIOContext *io = nullptr;
-        r = avio_open2(&io, script, AVIO_FLAG_READ, &int_cb, nullptr);
-        if (r < 0) {
-            av_log(s, AV_LOG_ERROR, "Error opening file %s\n", script);
-            return r;
-        }
-        av_bprint_init(&bp, 0, AV_BPRINT_SIZE_UNLIMITED);
-        r = avio_read_to_bprint(io, &bp, SIZE_MAX);
-        avio_closep(&io);
-        if (r >= 0)
-            s->filters = bp.str;
-        av_bprint_finalize(&bp, nullptr);
-        if (r < 0)
-            return r;
+        char *text = cli_common::read_file_to_string(script);
+        if (!text)
+            return AVERROR(EIO);
+        s->filters = text;
+        av_free(text);
     } else if (filters) {
         s->filters = filters;
     }

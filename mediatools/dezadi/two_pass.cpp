@@ -3,6 +3,8 @@
 // own statistics file, named after the same prefix.
 #include "mediatools/dezadi/transcode_stage.h"
 
+#include "mediatools/cli_common/platform.h"
+
 #include <cstring>
 
 namespace dezadi {
@@ -33,19 +35,10 @@ int transcode_stage_setup_passes(TranscodeStage *s, FileOptions *o)
     if (!std::strcmp(s->codec->name, "libx264"))
         return 0;
     if (pass & 2) {
-        AVIOContext *io = nullptr;
-        int r = avio_open(&io, name, AVIO_FLAG_READ);
-        if (r < 0) {
+        s->passlog_in = cli_common::read_file_to_string(name);
+        if (!s->passlog_in) {
             av_log(s, AV_LOG_FATAL, "Error reading log file '%s' for pass-2 encoding\n", name);
-            return r;
-        }
-        AVBPrint bp;
-        av_bprint_init(&bp, 0, AV_BPRINT_SIZE_UNLIMITED);
-        r = avio_read_to_bprint(io, &bp, SIZE_MAX);
-        avio_closep(&io);
-        if (r < 0 || av_bprint_finalize(&bp, &s->passlog_in) < 0) {
-            av_log(s, AV_LOG_FATAL, "Error reading log file '%s' for pass-2 encoding\n", name);
-            return r < 0 ? r : AVERROR(ENOMEM);
+            return AVERROR(EIO);
         }
         s->enc->stats_in = s->passlog_in;
     }

@@ -207,6 +207,16 @@ const FailureCase failure_cases[] = {
      234, "Simple and complex filtering cannot be used together for the same stream."},
     {"seek_past_the_end", {"-ss", "100", "-i", "av.mkv", "-c:v", "ffv1", "o.mkv"}, 183,
      "No frames were decoded for this stream; nothing to encode."},
+    {"missing_brace", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{n", "o.mkv"}, 234,
+     "Missing closing brace in: {n"},
+    {"empty_directive", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "a{}", "o.mkv"}, 234,
+     "Empty formatting directive in: a{}"},
+    {"unknown_directive", {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{what}", "o.mkv"}, 234,
+     "Invalid format directive: what"},
+    {"post_directive_before_encoding", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{size}", "o.mkv"}, 234,
+     "Format directive 'size' may only be used post-encoding"},
+    {"pre_directive_after_encoding", {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{samp}", "o.mkv"},
+     234, "Format directive 'samp' may only be used pre-encoding"},
     {"stream_groups", {"-i", "av.mp4", "-stream_group", "type=iamf_audio_element:st=1", "o.mkv"}, 218,
      "Stream groups are not supported by these libraries."},
 };
@@ -293,21 +303,6 @@ TEST(DezadiTranscodeStats, RecordingTimeEndsEncodedStreams)
     EXPECT_LE(ms, 560);
 }
 
-const FailureCase stats_failures[] = {
-    {"missing_brace", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{n", "o.mkv"}, 234,
-     "Missing closing brace in: {n"},
-    {"empty_directive", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "a{}", "o.mkv"}, 234,
-     "Empty formatting directive in: a{}"},
-    {"unknown_directive", {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{what}", "o.mkv"}, 234,
-     "Invalid format directive: what"},
-    {"post_directive_before_encoding", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{size}", "o.mkv"}, 234,
-     "Format directive 'size' may only be used post-encoding"},
-    {"pre_directive_after_encoding", {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{samp}", "o.mkv"},
-     234, "Format directive 'samp' may only be used pre-encoding"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Stats, DezadiTranscodeFailure, testing::ValuesIn(stats_failures),
-                         [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 
