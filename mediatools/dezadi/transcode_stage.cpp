@@ -274,17 +274,40 @@ int send_packets(TranscodeStage *s)
     }
 }
 
+const char *const key_frame_vars[] = {"n", "n_forced", "prev_forced_n", "prev_forced_t", "t", nullptr};
+enum { KF_N, KF_N_FORCED, KF_PREV_FORCED_N, KF_PREV_FORCED_T, KF_T, KF_NB };
+
 bool forced_key_frame(TranscodeStage *s, const AVFrame *frame)
 {
     if (frame->pts == AV_NOPTS_VALUE)
         return false;
-    int64_t t = av_rescale_q(frame->pts, s->enc->time_base, AV_TIME_BASE_Q);
-    if (s->key_frame_next < s->forced_key_times.size() && t >= s->forced_key_times[s->key_frame_next]) {
-        while (s->key_frame_next < s->forced_key_times.size() && t >= s->forced_key_times[s->key_frame_next])
-            s->key_frame_next++;
-        return true;
+    if (s->key_reference_pts == AV_NOPTS_VALUE)
+        s->key_reference_pts = frame->pts;
+    double pts_time = static_cast<double>(frame->pts - s->key_reference_pts) * av_q2d(s->enc->time_base);
+    bool force = false;
+    if (s->key_frame_next < s->forced_key_times.size() &&
+        av_compare_ts(frame->pts, s->enc->time_base, s->forced_key_times[s->key_frame_next], AV_TIME_BASE_Q) >= 0) {
+        s->key_frame_next++;
+        force = true;
+    } else if (s->key_expr) {
+        double *v = s->key_vars;
+        v[KF_T] = pts_time;
+        double res = av_expr_eval(s->key_expr, v, nullptr);
+        av_log(s, AV_LOG_TRACE, "force_key_frame: n:%f n_forced:%f prev_forced_n:%f t:%f prev_forced_t:%f -> res:%f\n",
+               v[KF_N], v[KF_N_FORCED], v[KF_PREV_FORCED_N], v[KF_T], v[KF_PREV_FORCED_T], res);
+        v[KF_N] += 1;
+        if (res != 0) {
+            v[KF_PREV_FORCED_N] = v[KF_N] - 1;
+            v[KF_PREV_FORCED_T] = v[KF_T];
+            v[KF_N_FORCED] += 1;
+            force = true;
+        }
+    } else if (s->key_frames_from_source && frame->key_frame) {
+        force = true;
     }
-    return s->key_frames_from_source && frame->key_frame;
+    if (force)
+        av_log(s, AV_LOG_DEBUG, "Forced keyframe at time %f\n", pts_time);
+    return force;
 }
 
 // Output -t: frames from the end of the recording time on are not encoded.
@@ -528,18 +551,31 @@ int parse_forced_key_frames(TranscodeStage *s, const char *text)
 {
     if (!text)
         return 0;
+    if (!std::strncmp(text, "expr:", 5)) {
+        int r = av_expr_parse(&s->key_expr, text + 5, key_frame_vars, nullptr, nullptr, nullptr, nullptr, 0, s);
+        if (r < 0) {
+            av_log(s, AV_LOG_ERROR, "Invalid force_key_frames expression '%s'\n", text + 5);
+            return r;
+        }
+        s->key_vars[KF_PREV_FORCED_N] = s->key_vars[KF_PREV_FORCED_T] = NAN;
+        return 0;
+    }
+    if (!std::strcmp(text, "source_no_drop")) {
+        av_log(s, AV_LOG_WARNING, "The 'source_no_drop' value for -force_key_frames is deprecated, use just 'source'\n");
+        text = "source";
+    }
     if (!std::strcmp(text, "source")) {
         s->key_frames_from_source = 1;
         return 0;
     }
     std::string all(text);
     size_t pos = 0;
-    while (pos <= all.size()) {
+    for (;;) {
         size_t comma = all.find(',', pos);
         std::string item = all.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         int64_t t;
         if (av_parse_time(&t, item.c_str(), 1) < 0) {
-            av_log(s, AV_LOG_ERROR, "Invalid forced key frame time '%s'.\n", item.c_str());
+            av_log(s, AV_LOG_ERROR, "Invalid keyframe time: %s\n", item.c_str());
             return AVERROR(EINVAL);
         }
         s->forced_key_times.push_back(t);
@@ -719,6 +755,7 @@ void transcode_stage_free(TranscodeStage **ps)
     av_packet_free(&s->pkt);
     av_packet_free(&s->in_pkt);
     av_dict_free(&s->enc_opts);
+    av_expr_free(s->key_expr);
     if (s->passlog)
         fclose(s->passlog);
     av_freep(&s->passlog_in);

@@ -47,6 +47,9 @@ struct TranscodeStage {
     std::vector<int64_t> forced_key_times;
     size_t key_frame_next;
     int key_frames_from_source;
+    AVExpr *key_expr;         // the "expr:" form, or null
+    double key_vars[5];       // n, n_forced, prev_forced_n, prev_forced_t, t
+    int64_t key_reference_pts = AV_NOPTS_VALUE;
     // Audio: the requested rate, channel count and sample format.
     int sample_rate, channels;
     AVSampleFormat sample_fmt = AV_SAMPLE_FMT_NONE;

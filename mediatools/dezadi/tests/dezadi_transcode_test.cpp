@@ -133,13 +133,21 @@ INSTANTIATE_TEST_SUITE_P(Files, DezadiTranscode, testing::ValuesIn(transcode_cas
 
 TEST(DezadiTranscodeKeys, ForcedKeyFramesAreTheOnlyKeyFrames)
 {
-    std::string folder = fresh_folder("keys");
-    Result r = dezadi(with_media_paths({"-i", "av.mkv", "-an", "-force_key_frames", "0,0.4,1.2", "-g", "1000", "-c:v",
-                                        "libx264", "-preset", "ultrafast", "out.mp4"}),
-                      folder);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(video_packets(folder + "/out.mp4", true), 3);
-    EXPECT_EQ(video_packets(folder + "/out.mp4", false), 50);
+    struct Case {
+        const char *spec;
+        int keys;
+    };
+    // The GStreamer-made input has a key frame every fifth frame; t >= 0.5 * n_forced forces
+    // the frames at 0, 0.52, 1.0 and 1.52 seconds.
+    for (const Case &c : {Case{"0,0.4,1.2", 3}, Case{"expr:gte(t,n_forced*0.5)", 4}, Case{"source", 10}}) {
+        std::string folder = fresh_folder("keys");
+        Result r = dezadi(with_media_paths({"-i", "av.mkv", "-an", "-force_key_frames", c.spec, "-g", "1000", "-c:v",
+                                            "libx264", "-preset", "ultrafast", "out.mp4"}),
+                          folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(video_packets(folder + "/out.mp4", true), c.keys) << c.spec;
+        EXPECT_EQ(video_packets(folder + "/out.mp4", false), 50) << c.spec;
+    }
 }
 
 TEST(DezadiTranscodeImages, PngSequenceHasOneFilePerFrame)
@@ -217,6 +225,9 @@ const FailureCase failure_cases[] = {
      "Format directive 'size' may only be used post-encoding"},
     {"pre_directive_after_encoding", {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{samp}", "o.mkv"},
      234, "Format directive 'samp' may only be used pre-encoding"},
+    {"bad_key_frame_expression", {"-i", "av.mp4", "-force_key_frames", "expr:gte(t,(", "o.mkv"}, 234,
+     "Invalid force_key_frames expression 'gte(t,('"},
+    {"bad_key_frame_time", {"-i", "av.mp4", "-force_key_frames", "1,x", "o.mkv"}, 234, "Invalid keyframe time: x"},
     {"stream_groups", {"-i", "av.mp4", "-stream_group", "type=iamf_audio_element:st=1", "o.mkv"}, 218,
      "Stream groups are not supported by these libraries."},
 };
