@@ -398,6 +398,7 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
     if (!ost)
         return AVERROR(ENOMEM);
     new (&ost->packets_written) std::atomic<uint64_t>(0);
+    new (&ost->quality) std::atomic<int>(-1);
     of->streams[of->nb_streams] = ost;
     ost->file = of;
     ost->index = of->nb_streams++;

@@ -260,8 +260,13 @@ int send_packets(TranscodeStage *s)
         }
         s->pkt->time_base = s->enc->time_base;
         s->pkt->stream_index = 0;
-        if (s->type == AVMEDIA_TYPE_VIDEO && (r = vstats_write(s, s->pkt)) < 0)
-            return r;
+        if (s->type == AVMEDIA_TYPE_VIDEO) {
+            size_t sd_size = 0;
+            const uint8_t *sd = av_packet_get_side_data(s->pkt, AV_PKT_DATA_QUALITY_STATS, &sd_size);
+            s->ost->quality.store(sd && sd_size >= 4 ? static_cast<int>(AV_RL32(sd)) : -1);
+            if ((r = vstats_write(s, s->pkt)) < 0)
+                return r;
+        }
         stats_line_write(&s->stats_post, {nullptr, s->pkt, s->packets_encoded, 0, s->bytes_encoded});
         s->packets_encoded++;
         s->bytes_encoded += static_cast<uint64_t>(s->pkt->size);

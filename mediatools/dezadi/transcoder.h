@@ -224,6 +224,7 @@ struct OutputStream {
     struct StatsLineFormat *mux_stats; // -stats_mux_pre, or null
     uint64_t mux_stats_bytes;
     std::atomic<uint64_t> packets_written;
+    std::atomic<int> quality; // the encoder's last packet quality (lambda units), -1 unknown
     uint64_t bytes_written;
     char log_name[32];
 };
