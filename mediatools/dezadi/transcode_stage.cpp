@@ -340,6 +340,8 @@ int encode_frame(TranscodeStage *s, AVFrame *frame)
             s->last_pts = frame->pts;
             bool key = forced_key_frame(s, frame);
             frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+            // Fixed-quality encoders read the quality of each frame.
+            frame->quality = s->enc->global_quality;
             frame->key_frame = key;
         }
         if (s->frames_encoded >= s->ost->max_frames)

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -148,6 +148,23 @@ TEST(DezadiTranscodeKeys, ForcedKeyFramesAreTheOnlyKeyFrames)
         EXPECT_EQ(video_packets(folder + "/out.mp4", true), c.keys) << c.spec;
         EXPECT_EQ(video_packets(folder + "/out.mp4", false), 50) << c.spec;
     }
+}
+
+TEST(DezadiTranscodeQuality, FixedQualityReachesTheEncoderAndTheProgressBlock)
+{
+    std::string folder = fresh_folder("quality");
+    std::vector<std::string> base = {"-i", media("av.mkv"), "-an", "-c:v", "mpeg4"};
+    std::vector<std::string> fine = base, coarse = base;
+    fine.insert(fine.end(), {"-q:v", "2", "fine.mkv"});
+    coarse.insert(coarse.end(), {"-progress", "pipe:1", "-q:v", "31", "coarse.mkv"});
+    ASSERT_EQ(dezadi(fine, folder).status, 0);
+    Result r = dezadi(coarse, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out.substr(r.out.rfind("frame=")), "stream_0_0_q=31.0\n")) << r.out;
+    struct stat a = {}, b = {};
+    stat((folder + "/fine.mkv").c_str(), &a);
+    stat((folder + "/coarse.mkv").c_str(), &b);
+    EXPECT_GT(a.st_size, 3 * b.st_size);
 }
 
 TEST(DezadiTranscodeImages, PngSequenceHasOneFilePerFrame)
