@@ -219,8 +219,12 @@ int metadata_and_chapters(OutputFile *of, FileOptions *o)
     if (!manual.streams)
         for (int i = 0; i < of->nb_streams; i++) {
             OutputStream *ost = of->streams[i];
-            if (ost->ist)
-                av_dict_copy(&ost->st->metadata, ost->ist->st->metadata, AV_DICT_DONT_OVERWRITE);
+            if (!ost->ist)
+                continue;
+            av_dict_copy(&ost->st->metadata, ost->ist->st->metadata, AV_DICT_DONT_OVERWRITE);
+            // The source's encoder did not make an encoded stream.
+            if (ost->stage)
+                av_dict_set(&ost->st->metadata, "encoder", nullptr, 0);
         }
     return 0;
 }

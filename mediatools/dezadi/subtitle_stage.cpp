@@ -9,6 +9,7 @@ namespace dezadi {
 
 int subtitle_encoder_open(TranscodeStage *s)
 {
+    transcode_stage_tag_encoder(s);
     AVCodecContext *dec = s->dec, *enc = s->enc;
     enc->time_base = AV_TIME_BASE_Q;
     enc->width = dec->width;

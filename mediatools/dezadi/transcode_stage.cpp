@@ -187,8 +187,27 @@ int configure_graph(TranscodeStage *s, const AVFrame *frame)
     return 0;
 }
 
+} // namespace
+
+void transcode_stage_tag_encoder(TranscodeStage *s)
+{
+    AVStream *st = s->ost->st;
+    if (av_dict_get(st->metadata, "encoder", nullptr, 0))
+        return;
+    char tag[128];
+    if (s->ost->bitexact || s->of->bitexact || (s->enc->flags & AV_CODEC_FLAG_BITEXACT))
+        snprintf(tag, sizeof(tag), "Revu %s", s->codec->name);
+    else
+        snprintf(tag, sizeof(tag), "Revu%d.%d.%d %s", LIBAVCODEC_VERSION_MAJOR, LIBAVCODEC_VERSION_MINOR,
+                 LIBAVCODEC_VERSION_MICRO, s->codec->name);
+    av_dict_set(&st->metadata, "encoder", tag, 0);
+}
+
+namespace {
+
 int open_encoder(TranscodeStage *s, const AVFrame *frame)
 {
+    transcode_stage_tag_encoder(s);
     AVCodecContext *enc = s->enc;
     AVFilterContext *sink = s->sink;
     if (s->type == AVMEDIA_TYPE_VIDEO) {
@@ -231,6 +250,8 @@ int open_encoder(TranscodeStage *s, const AVFrame *frame)
         av_log(s, AV_LOG_ERROR, "Codec AVOption %s (%s) has not been used for any stream.\n", e->key, e->value);
         return AVERROR_OPTION_NOT_FOUND;
     }
+    if (enc->bit_rate > 0 && enc->bit_rate < 1000 && enc->codec_id != AV_CODEC_ID_CODEC2)
+        av_log(s, AV_LOG_WARNING, "The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s\n");
     // A fixed encoder frame size shapes the graph output; encoders taking any size may still
     // report one, which then only guides the graph.
     if (s->type == AVMEDIA_TYPE_AUDIO && enc->frame_size > 0)

@@ -76,6 +76,9 @@ struct TranscodeStage {
 int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, const AVCodec *codec,
                            FileOptions *o, AVDictionary **enc_opts, const char *complex_graph);
 int transcode_stage_setup_passes(TranscodeStage *s, FileOptions *o);
+// The stream's "encoder" tag (unless the user set one): the codec library version and the
+// encoder's name, without the version for bit-exact output.
+void transcode_stage_tag_encoder(TranscodeStage *s);
 void transcode_stage_free(TranscodeStage **s);
 // The vstats line of one encoded video packet (a no-op without -vstats); 0 or -errno.
 int vstats_write(TranscodeStage *s, const AVPacket *pkt);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <libavcodec/version.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -165,6 +166,32 @@ TEST(DezadiTranscodeQuality, FixedQualityReachesTheEncoderAndTheProgressBlock)
     stat((folder + "/fine.mkv").c_str(), &a);
     stat((folder + "/coarse.mkv").c_str(), &b);
     EXPECT_GT(a.st_size, 3 * b.st_size);
+}
+
+TEST(DezadiTranscodeTags, EncodedStreamsNameTheirEncoder)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string expected; // sondar's encoder tags of video and audio
+    };
+    const std::string version = "Revu" + std::to_string(LIBAVCODEC_VERSION_MAJOR) + "." +
+                                std::to_string(LIBAVCODEC_VERSION_MINOR) + "." + std::to_string(LIBAVCODEC_VERSION_MICRO);
+    const Case cases[] = {
+        // The source's own tag (GStreamer's x264) goes with the copy only.
+        {{"-c:v", "ffv1", "-c:a", "flac"}, version + " ffv1\n" + version + " flac\n"},
+        {{"-c:v", "copy", "-c:a", "flac", "-fflags", "+bitexact"}, "x264\nRevu flac\n"},
+        {{"-c:v", "copy", "-c:a", "flac", "-metadata:s:a", "encoder=mine"}, "x264\nmine\n"},
+    };
+    for (const Case &c : cases) {
+        std::string folder = fresh_folder("tags");
+        std::vector<std::string> args = {"-i", media("av.mkv")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("out.mkv");
+        Result r = dezadi(args, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Result tags = run_shell(quote(sondar_binary()) + " -v error -show_entries stream_tags=encoder -of csv=p=0 out.mkv", folder);
+        EXPECT_EQ(tags.out, c.expected);
+    }
 }
 
 TEST(DezadiTranscodeImages, PngSequenceHasOneFilePerFrame)
