@@ -260,7 +260,9 @@ int open_encoder(TranscodeStage *s, const AVFrame *frame)
     r = avcodec_parameters_from_context(ost->par_in, enc);
     if (r < 0)
         return r;
-    ost->st->time_base = enc->time_base;
+    // A -time_base the user gave stays; the muxer may still change it when writing the header.
+    if (ost->st->time_base.num < 1 || ost->st->time_base.den < 1)
+        av_reduce(&ost->st->time_base.num, &ost->st->time_base.den, enc->time_base.num, enc->time_base.den, INT_MAX);
     if (s->type == AVMEDIA_TYPE_VIDEO) {
         ost->st->avg_frame_rate = enc->framerate;
         ost->st->sample_aspect_ratio = enc->sample_aspect_ratio;

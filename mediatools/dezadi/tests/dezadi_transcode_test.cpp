@@ -194,6 +194,18 @@ TEST(DezadiTranscodeTags, EncodedStreamsNameTheirEncoder)
     }
 }
 
+TEST(DezadiTranscodeTags, GivenTimeBaseWinsOverTheEncoders)
+{
+    std::string folder = fresh_folder("timebase");
+    Result r = dezadi({"-i", media("av.mkv"), "-an", "-c:v", "libx264", "-preset", "ultrafast", "-time_base", "1:90000",
+                       "out.mp4"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Result tb = run_shell(quote(sondar_binary()) + " -v error -show_entries stream=time_base -of csv=p=0 out.mp4", folder);
+    EXPECT_EQ(tb.out, "1/90000\n");
+    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mp4"), "50");
+}
+
 TEST(DezadiTranscodeImages, PngSequenceHasOneFilePerFrame)
 {
     std::string folder = fresh_folder("png");
