@@ -367,6 +367,11 @@ int encode_frame(TranscodeStage *s, AVFrame *frame)
             frame->quality = s->enc->global_quality;
             frame->key_frame = key;
         }
+        if (s->type == AVMEDIA_TYPE_AUDIO && !(s->codec->capabilities & AV_CODEC_CAP_PARAM_CHANGE) &&
+            frame->ch_layout.nb_channels != s->enc->ch_layout.nb_channels) {
+            av_log(s, AV_LOG_ERROR, "Audio channel count changed and encoder does not support parameter changes\n");
+            return 0;
+        }
         if (s->frames_encoded >= s->ost->max_frames)
             return AVERROR_EOF;
         if (past_recording_time(s, frame))
