@@ -475,6 +475,7 @@ void demux_print_final_stats(InputFile **pf)
     for (int j = 0; j < f->nb_streams; j++) {
         InputStream *ist = f->streams[j];
         avcodec_parameters_free(&ist->par);
+        av_dict_free(&ist->decoder_opts);
         av_bsf_free(&ist->bsf);
         av_freep(&f->streams[j]);
     }

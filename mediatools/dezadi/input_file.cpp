@@ -409,7 +409,7 @@ int input_file_open(FileOptions *o, const char *filename, Scheduler *sch)
         AVDictionary *selected = nullptr;
         if (codec)
             select_codec_options(o->g->codec_options, codec->id, ic, ic->streams[i], codec, &selected, &used);
-        av_dict_free(&selected);
+        f->streams[i]->decoder_opts = selected;
     }
     r = report_unused_codec_options(o->g->codec_options, used, f, 1);
     av_dict_free(&used);

@@ -2,6 +2,7 @@
 // filters, the muxer sync queue, timestamp repair, the size limit and the writes; the header,
 // the SDP description, the trailer with the file's statistics, and freeing the file.
 #include "mediatools/dezadi/side_record.h"
+#include "mediatools/dezadi/transcode_stage.h"
 #include "mediatools/dezadi/transcoder.h"
 
 #include <pthread.h>
@@ -83,6 +84,10 @@ int write_packet(OutputFile *of, OutputStream *ost, AVPacket *pkt)
         av_packet_rescale_ts(pkt, pkt->time_base, st->time_base);
     }
     pkt->time_base = st->time_base;
+    if (ost->mux_stats) {
+        stats_line_write(ost->mux_stats, {nullptr, pkt, ost->packets_written.load(), 0, ost->mux_stats_bytes});
+        ost->mux_stats_bytes += static_cast<uint64_t>(pkt->size);
+    }
     if (!(s->oformat->flags & AVFMT_NOTIMESTAMPS)) {
         if (pkt->dts != AV_NOPTS_VALUE && pkt->pts != AV_NOPTS_VALUE && pkt->dts > pkt->pts) {
             av_log(s, AV_LOG_WARNING, "Invalid DTS: %" PRId64 " PTS: %" PRId64 ", replacing by guess\n", pkt->dts, pkt->pts);
@@ -254,7 +259,7 @@ int muxer_thread_main(void *arg)
             pkt->stream_index = ost->index;
             pkt->flags &= ~AV_PKT_FLAG_TRUSTED;
             to_mux = pkt;
-            int accept = streamcopy_accept(of, ost, pkt);
+            int accept = ost->stage ? 1 : streamcopy_accept(of, ost, pkt);
             if (accept == 0) {
                 av_packet_unref(pkt);
                 continue;
@@ -441,6 +446,8 @@ void output_file_free(OutputFile **pof)
     av_packet_free(&of->sq_pkt);
     for (int i = 0; i < of->nb_streams; i++) {
         OutputStream *ost = of->streams[i];
+        transcode_stage_free(&ost->stage);
+        delete ost->mux_stats;
         avcodec_parameters_free(&ost->par_in);
         av_bsf_free(&ost->bsf);
         av_packet_free(&ost->bsf_pkt);

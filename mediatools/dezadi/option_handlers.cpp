@@ -19,7 +19,16 @@ using namespace cli_common;
 
 namespace {
 
-int nb_filtergraph_texts = 0;
+// Every -filter_complex text, joined into one description so that graphs chain by label.
+std::string complex_graph_text;
+
+int add_complex_graph(const char *text)
+{
+    if (!complex_graph_text.empty())
+        complex_graph_text += ';';
+    complex_graph_text += text;
+    return 0;
+}
 bool filter_device_set = false;
 
 FileOptions *file_options(void *context)
@@ -39,12 +48,9 @@ int set_codec_option(FileOptions *o, const char *key, const char *arg)
 
 } // namespace
 
-int complex_filtergraphs_requested()
+const char *complex_graph_description()
 {
-    if (!nb_filtergraph_texts)
-        return 0;
-    av_log(nullptr, AV_LOG_FATAL, "Complex filtergraphs are not available in this build; only stream copy is.\n");
-    return AVERROR(ENOSYS);
+    return complex_graph_text.empty() ? nullptr : complex_graph_text.c_str();
 }
 
 int opt_video_codec(void *c, const char *, const char *arg) { return apply_as(c, "codec:v", arg); }
@@ -405,10 +411,9 @@ int opt_filter_threads(void *, const char *, const char *arg)
     return settings.filter_nbthreads ? 0 : AVERROR(ENOMEM);
 }
 
-int opt_filter_complex(void *, const char *, const char *)
+int opt_filter_complex(void *, const char *, const char *arg)
 {
-    nb_filtergraph_texts++;
-    return 0;
+    return add_complex_graph(arg);
 }
 
 int opt_filter_complex_script(void *, const char *key, const char *arg)
@@ -417,9 +422,9 @@ int opt_filter_complex_script(void *, const char *key, const char *arg)
     if (!graph)
         return AVERROR(EINVAL);
     av_log(nullptr, AV_LOG_WARNING, "-%s is deprecated, use -/filter_complex %s instead\n", key, arg);
+    int r = add_complex_graph(graph);
     av_free(graph);
-    nb_filtergraph_texts++;
-    return 0;
+    return r;
 }
 
 int opt_sdp_file(void *context, const char *, const char *arg)

@@ -44,6 +44,7 @@ DZ_HANDLER(opt_vsync);
 
 // Filtering, decoding and encoding stages are not part of this build: a command line that
 // asks for a complex filtergraph fails with one clear message. 0 when none was asked for.
-int complex_filtergraphs_requested();
+// The -filter_complex graphs as one description (graphs joined with ';'), or null.
+const char *complex_graph_description();
 
 } // namespace dezadi

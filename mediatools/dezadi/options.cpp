@@ -417,8 +417,6 @@ int transcoder_parse_options(int argc, char **argv, Scheduler *sch)
         step = "parsing global options";
         r = apply_option_group(sch, &split.global_group, table().data());
     }
-    if (r >= 0)
-        r = complex_filtergraphs_requested();
     if (r >= 0) {
         install_signal_handlers();
         step = "opening input files";

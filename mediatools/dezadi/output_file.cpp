@@ -219,8 +219,12 @@ int metadata_and_chapters(OutputFile *of, FileOptions *o)
     if (!manual.streams)
         for (int i = 0; i < of->nb_streams; i++) {
             OutputStream *ost = of->streams[i];
-            if (ost->ist)
-                av_dict_copy(&ost->st->metadata, ost->ist->st->metadata, AV_DICT_DONT_OVERWRITE);
+            if (!ost->ist)
+                continue;
+            av_dict_copy(&ost->st->metadata, ost->ist->st->metadata, AV_DICT_DONT_OVERWRITE);
+            // The source's encoder did not make an encoded stream.
+            if (ost->stage)
+                av_dict_set(&ost->st->metadata, "encoder", nullptr, 0);
         }
     return 0;
 }
@@ -493,6 +497,9 @@ int output_file_open(FileOptions *o, const char *filename, Scheduler *sch)
         return r;
     }
     for (int i = 0; i < of->nb_streams; i++) {
+        // Encoded streams set up their bitstream filter once the encoder has opened.
+        if (of->streams[i]->stage)
+            continue;
         r = init_stream_bitstream_filter(of, of->streams[i]);
         if (r < 0)
             return r;

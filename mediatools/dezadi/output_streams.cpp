@@ -1,7 +1,9 @@
 // Which streams an output gets (explicit maps, the best stream of each type, attachments)
 // and how each one is set up. Only stream copy is built: a stream that needs an encoder
 // fails with one clear message.
+#include "mediatools/dezadi/option_handlers.h"
 #include "mediatools/dezadi/thread_queue.h"
+#include "mediatools/dezadi/transcode_stage.h"
 #include "mediatools/dezadi/transcoder.h"
 
 #include "mediatools/cli_common/platform.h"
@@ -135,13 +137,85 @@ int select_auto_data(OutputFile *of, FileOptions *o)
     return 0;
 }
 
+// The input stream a graph input takes: its label "FILE[:SPECIFIER]", or for an unlabelled
+// input the first stream of the pad's media type.
+InputStream *graph_input_stream(const AVFilterInOut *in, void *logctx)
+{
+    AVMediaType type = avfilter_pad_get_type(in->filter_ctx->input_pads, in->pad_idx);
+    if (!in->name) {
+        for (InputStream *ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist))
+            if (ist->st->codecpar->codec_type == type && ist->user_discard != AVDISCARD_ALL)
+                return ist;
+        av_log(logctx, AV_LOG_FATAL, "Cannot find a matching stream for unlabeled input pad %s\n", avfilter_pad_get_name(in->filter_ctx->input_pads, in->pad_idx));
+        return nullptr;
+    }
+    char *end;
+    long file = std::strtol(in->name, &end, 0);
+    if (end == in->name || file < 0 || file >= nb_input_files) {
+        av_log(logctx, AV_LOG_FATAL, "Invalid file index %ld in filtergraph description %s.\n", file, in->name);
+        return nullptr;
+    }
+    InputFile *f = input_files[file];
+    const char *spec = *end == ':' ? end + 1 : end;
+    for (int i = 0; i < f->nb_streams; i++) {
+        InputStream *ist = f->streams[i];
+        if (ist->st->codecpar->codec_type == type && ist->user_discard != AVDISCARD_ALL &&
+            avformat_match_stream_specifier(f->ctx, ist->st, spec) > 0)
+            return ist;
+    }
+    av_log(logctx, AV_LOG_FATAL, "Stream specifier '%s' in filtergraph description %s matches no streams.\n", spec, in->name);
+    return nullptr;
+}
+
+// -map "[label]": an output stream fed by the labelled output of the -filter_complex graphs.
+// Each mapped output runs its own copy of the graph, so a graph may take one input stream
+// and give the one mapped output.
+int map_graph_output(OutputFile *of, FileOptions *o, const char *label)
+{
+    const char *desc = complex_graph_description();
+    AVFilterGraph *graph = desc ? avfilter_graph_alloc() : nullptr;
+    AVFilterInOut *inputs = nullptr, *outputs = nullptr;
+    int r = graph ? avfilter_graph_parse2(graph, desc, &inputs, &outputs) : AVERROR(EINVAL);
+    if (graph && r < 0) {
+        char err[AV_ERROR_MAX_STRING_SIZE];
+        av_log(of, AV_LOG_FATAL, "Error parsing the filter graph '%s': %s\n", desc, av_make_error_string(err, sizeof(err), r));
+    }
+    const AVFilterInOut *out = nullptr;
+    int nb_outputs = 0, nb_inputs = 0;
+    for (const AVFilterInOut *p = outputs; p; p = p->next, nb_outputs++)
+        if (p->name && !std::strcmp(p->name, label))
+            out = p;
+    for (const AVFilterInOut *p = inputs; p; p = p->next)
+        nb_inputs++;
+    InputStream *ist = nullptr;
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    if (graph && r >= 0 && !out) {
+        av_log(of, AV_LOG_FATAL, "Output with label '%s' does not exist in any defined filter graph, or was already used elsewhere.\n", label);
+        r = AVERROR(EINVAL);
+    } else if (r >= 0 && (nb_outputs != 1 || nb_inputs != 1)) {
+        av_log(of, AV_LOG_FATAL, "The filter graphs have %d input(s) and %d output(s); this build runs graphs with one input stream and one output stream.\n",
+               nb_inputs, nb_outputs);
+        r = AVERROR(ENOSYS);
+    } else if (r >= 0) {
+        type = avfilter_pad_get_type(out->filter_ctx->output_pads, out->pad_idx);
+        ist = graph_input_stream(inputs, of);
+        if (!ist)
+            r = AVERROR(EINVAL);
+    } else if (!graph) {
+        av_log(of, AV_LOG_FATAL, "Output with label '%s' does not exist in any defined filter graph, or was already used elsewhere.\n", label);
+    }
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    avfilter_graph_free(&graph);
+    if (r < 0)
+        return r;
+    return output_stream_create(of, o, type, ist, nullptr, desc);
+}
+
 int map_manual(OutputFile *of, FileOptions *o, const StreamMap *map)
 {
-    if (map->linklabel) {
-        av_log(of, AV_LOG_FATAL, "Output with label '%s' does not exist in any defined filter graph, or was already used elsewhere.\n",
-               map->linklabel);
-        return AVERROR(EINVAL);
-    }
+    if (map->linklabel)
+        return map_graph_output(of, o, map->linklabel);
     InputStream *ist = input_files[map->file_index]->streams[map->stream_index];
     if (ist->user_discard == AVDISCARD_ALL) {
         av_log(of, AV_LOG_FATAL, "Stream #%d:%d is disabled and cannot be mapped.\n", map->file_index, map->stream_index);
@@ -217,6 +291,21 @@ int add_attachment(OutputFile *of, FileOptions *o, const char *name)
 }
 
 // Stream copy set-up: the codec parameters the muxer will write.
+// The encoder named by -c, or the output format's default for the media type.
+int choose_encoder(OutputStream *ost, AVFormatContext *oc, AVMediaType type, const char *name, const AVCodec **out)
+{
+    if (name)
+        return find_codec_by_name(ost, name, type, 1, out);
+    AVCodecID id = av_guess_codec(oc->oformat, nullptr, oc->url, nullptr, type);
+    *out = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
+    if (!*out) {
+        av_log(ost, AV_LOG_FATAL, "Automatic encoder selection failed Default encoder for format %s (codec %s) is probably disabled. Please choose an encoder manually.\n",
+               oc->oformat->name, avcodec_get_name(id));
+        return AVERROR_ENCODER_NOT_FOUND;
+    }
+    return 0;
+}
+
 int streamcopy_init(OutputFile *of, OutputStream *ost, AVDictionary **encoder_opts, const char *tag_given)
 {
     InputStream *ist = ost->ist;
@@ -294,7 +383,8 @@ int streamcopy_init(OutputFile *of, OutputStream *ost, AVDictionary **encoder_op
 
 } // namespace
 
-int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, InputStream *ist, OutputStream **out)
+int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, InputStream *ist, OutputStream **out,
+                         const char *graph)
 {
     AVFormatContext *oc = of->fc;
     AVStream *st = avformat_new_stream(oc, nullptr);
@@ -308,6 +398,7 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
     if (!ost)
         return AVERROR(ENOMEM);
     new (&ost->packets_written) std::atomic<uint64_t>(0);
+    new (&ost->quality) std::atomic<int>(-1);
     of->streams[of->nb_streams] = ost;
     ost->file = of;
     ost->index = of->nb_streams++;
@@ -359,14 +450,23 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
             av_log(ost, AV_LOG_FATAL, "Error selecting an encoder\n");
             return AVERROR(ENOSYS);
         }
-    } else if (!codec_name || std::strcmp(codec_name, "copy")) {
-        // Decoding, filtering and encoding join this build with the conversion stages.
-        av_log(ost, AV_LOG_FATAL, "Encoding is not available in this build; only stream copy is. Use -c copy (requested: %s).\n",
-               codec_name ? codec_name : "automatic encoder");
-        av_log(ost, AV_LOG_FATAL, "Error selecting an encoder\n");
-        return AVERROR_ENCODER_NOT_FOUND;
     }
-    av_strlcat(ost->log_name, "/copy", sizeof(ost->log_name));
+    if (graph && codec_name && !std::strcmp(codec_name, "copy")) {
+        av_log(ost, AV_LOG_ERROR, "Streamcopy requested for output stream fed from a complex filtergraph. Filtering and streamcopy cannot be used together.\n");
+        return AVERROR(EINVAL);
+    }
+    const AVCodec *enc_codec = nullptr;
+    if (type != AVMEDIA_TYPE_DATA && type != AVMEDIA_TYPE_ATTACHMENT && (!codec_name || std::strcmp(codec_name, "copy"))) {
+        if ((r = choose_encoder(ost, oc, type, codec_name, &enc_codec)) < 0)
+            return r;
+        if (!ist || (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE)) {
+            av_log(ost, AV_LOG_FATAL, "Encoding %s streams is not available in this build; use -c copy.\n", type_name);
+            av_log(ost, AV_LOG_FATAL, "Error selecting an encoder\n");
+            return AVERROR(ENOSYS);
+        }
+        st->codecpar->codec_id = enc_codec->id;
+    }
+    av_strlcatf(ost->log_name, sizeof(ost->log_name), "/%s", enc_codec ? enc_codec->name : "copy");
     if (ist)
         av_log(ost, AV_LOG_VERBOSE, "Created %s stream from input stream %d:%d\n", type_name, ist->file->index, ist->index);
     else
@@ -376,7 +476,8 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
         return AVERROR(ENOMEM);
 
     AVDictionary *encoder_opts = nullptr;
-    r = select_codec_options(o->g->codec_options, AV_CODEC_ID_NONE, oc, st, nullptr, &encoder_opts, &of->enc_opts_used);
+    r = select_codec_options(o->g->codec_options, enc_codec ? enc_codec->id : AV_CODEC_ID_NONE, oc, st, enc_codec,
+                             &encoder_opts, &of->enc_opts_used);
     if (r < 0)
         return r;
     int bitexact = o->bitexact;
@@ -409,6 +510,17 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
             char err[AV_ERROR_MAX_STRING_SIZE];
             av_log(ost, AV_LOG_ERROR, "Error parsing bitstream filter sequence '%s': %s\n", bsfs,
                    av_make_error_string(err, sizeof(err), r));
+            av_dict_free(&encoder_opts);
+            return r;
+        }
+    }
+    const char *mux_stats = nullptr, *mux_stats_fmt = nullptr;
+    stream_option_get_string(ost, &o->mux_stats, oc, st, &mux_stats);
+    stream_option_get_string(ost, &o->mux_stats_fmt, oc, st, &mux_stats_fmt);
+    if (mux_stats && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO)) {
+        ost->mux_stats = new StatsLineFormat();
+        r = stats_line_format_open(ost->mux_stats, mux_stats, mux_stats_fmt, 0, of->index, ost->index, ost);
+        if (r < 0) {
             av_dict_free(&encoder_opts);
             return r;
         }
@@ -453,7 +565,7 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
             ost->frame_aspect_ratio = q;
         }
     }
-    if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) {
+    if (!enc_codec && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO)) {
         const char *filters = nullptr, *script = nullptr;
         stream_option_get_string(ost, &o->filters, oc, st, &filters);
         stream_option_get_string(ost, &o->filter_scripts, oc, st, &script);
@@ -471,9 +583,14 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
             av_dict_free(&encoder_opts);
             return r;
         }
-        r = scheduler_connect(of->sch, sch_demux_node(ist->file->index, r), sch_mux_node(of->sch_idx, ost->sch_idx));
-        if (r >= 0)
-            r = streamcopy_init(of, ost, &encoder_opts, tag);
+        if (enc_codec) {
+            ist->decoding_needed = 1;
+            r = transcode_stage_create(of, ost, ist, enc_codec, o, &encoder_opts, graph);
+        } else {
+            r = scheduler_connect(of->sch, sch_demux_node(ist->file->index, r), sch_mux_node(of->sch_idx, ost->sch_idx));
+            if (r >= 0)
+                r = streamcopy_init(of, ost, &encoder_opts, tag);
+        }
         if (r < 0) {
             av_dict_free(&encoder_opts);
             return r;

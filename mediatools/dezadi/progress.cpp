@@ -54,7 +54,8 @@ void print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, i
     for (OutputStream *ost = output_stream_next(nullptr); ost; ost = output_stream_next(ost)) {
         if (ost->type != AVMEDIA_TYPE_VIDEO)
             continue;
-        float q = -1;
+        int quality = ost->quality.load();
+        float q = quality < 0 ? -1.0f : static_cast<float>(quality) / FF_QP2LAMBDA;
         if (!first_video) {
             appendf(line, "q=%2.1f ", q);
             appendf(block, "stream_%d_%d_q=%.1f\n", ost->file->index, ost->index, q);

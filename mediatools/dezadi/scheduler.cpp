@@ -73,6 +73,19 @@ struct SchMux {
     int queue_size;
 };
 
+// A conversion stage: its packets come from one demuxed stream, its packets go to one
+// muxer stream.
+struct SchDec {
+    const AVClass *klass;
+    SchedulerNode src;
+    SchedulerNode dst;
+    SchedulerTask task;
+    ThreadQueue *queue;
+    std::atomic<int> dst_finished;
+};
+
+const AVClass dec_class = make_log_class("SchDec", av_default_item_name,
+                                         offsetof(SchDec, task) + offsetof(SchedulerTask, func_arg));
 const AVClass demux_class = make_log_class("SchDemux", av_default_item_name,
                                            offsetof(SchDemux, task) + offsetof(SchedulerTask, func_arg));
 const AVClass mux_class = make_log_class("SchMux", av_default_item_name,
@@ -89,6 +102,8 @@ struct Scheduler {
     unsigned nb_demux;
     SchMux *mux;
     unsigned nb_mux;
+    SchDec *dec;
+    unsigned nb_dec;
     unsigned nb_mux_initialised;
     pthread_mutex_t mux_init_lock;
     unsigned nb_mux_done;
@@ -303,6 +318,16 @@ void demux_stream_finish(Scheduler *sch, SchDemuxStream *ds, int dst_idx)
     ds->dst_done[dst_idx] = 1;
     if (dst.type == SCH_NODE_TYPE_MUX)
         send_to_mux(sch, dst.idx, dst.idx_stream, nullptr);
+    else if (dst.type == SCH_NODE_TYPE_DEC)
+        thread_queue_send_finish(sch->dec[dst.idx].queue, 0);
+}
+
+// Ends the stage's output once; the muxer stream then sees its end.
+void dec_finish_output(Scheduler *sch, SchDec *dec)
+{
+    if (dec->dst_finished.exchange(1))
+        return;
+    send_to_mux(sch, dec->dst.idx, dec->dst.idx_stream, nullptr);
 }
 
 int mux_task_start(Scheduler *sch, SchMux *mux);
@@ -421,6 +446,13 @@ int task_finished(Scheduler *sch, SchedulerNode node)
         pthread_mutex_unlock(&sch->choke_lock);
         return 0;
     }
+    if (node.type == SCH_NODE_TYPE_DEC) {
+        SchDec *dec = &sch->dec[node.idx];
+        if (dec->queue)
+            thread_queue_receive_finish(dec->queue, 0);
+        dec_finish_output(sch, dec);
+        return 0;
+    }
     if (node.type == SCH_NODE_TYPE_MUX) {
         SchMux *mux = &sch->mux[node.idx];
         pthread_mutex_lock(&sch->choke_lock);
@@ -493,6 +525,9 @@ void scheduler_free(Scheduler **psch)
         thread_queue_free(&mux->queue);
     }
     av_freep(&sch->mux);
+    for (unsigned i = 0; i < sch->nb_dec; i++)
+        thread_queue_free(&sch->dec[i].queue);
+    av_freep(&sch->dec);
     av_freep(&sch->sdp_path);
     pthread_mutex_destroy(&sch->choke_lock);
     pthread_mutex_destroy(&sch->mux_init_lock);
@@ -531,6 +566,20 @@ int scheduler_add_demuxer(Scheduler *sch, SchedulerTaskFunction task, void *inpu
         return AVERROR(ENOMEM);
     r = waiter_init(&d->waiter);
     return r < 0 ? r : static_cast<int>(idx);
+}
+
+int scheduler_add_decoder(Scheduler *sch, SchedulerTaskFunction task, void *arg)
+{
+    int count = static_cast<int>(sch->nb_dec);
+    int r = cli_common::array_grow(&sch->dec, &count, count + 1);
+    if (r < 0)
+        return r;
+    unsigned idx = sch->nb_dec++;
+    SchDec *dec = &sch->dec[idx];
+    new (&dec->dst_finished) std::atomic<int>(0);
+    dec->klass = &dec_class;
+    task_init(sch, &dec->task, SCH_NODE_TYPE_DEC, idx, task, arg);
+    return static_cast<int>(idx);
 }
 
 int scheduler_add_demux_stream(Scheduler *sch, unsigned demux_idx)
@@ -618,7 +667,27 @@ int scheduler_connect(Scheduler *sch, SchedulerNode src, SchedulerNode dst)
         ms->src = src;
         return 0;
     }
-    // Decoders, filtergraphs and encoders join the graph with the conversion stages.
+    if (src.type == SCH_NODE_TYPE_DEMUX && dst.type == SCH_NODE_TYPE_DEC) {
+        DZ_ASSERT(src.idx < sch->nb_demux && dst.idx < sch->nb_dec);
+        SchDemuxStream *ds = &sch->demux[src.idx].streams[src.idx_stream];
+        SchDec *dec = &sch->dec[dst.idx];
+        DZ_ASSERT(!dec->src.type);
+        int count = ds->nb_dst;
+        int r = cli_common::array_grow(&ds->dst, &count, count + 1);
+        if (r < 0)
+            return r;
+        ds->dst[ds->nb_dst++] = dst;
+        dec->src = src;
+        return 0;
+    }
+    if (src.type == SCH_NODE_TYPE_DEC && dst.type == SCH_NODE_TYPE_MUX) {
+        DZ_ASSERT(src.idx < sch->nb_dec && dst.idx < sch->nb_mux);
+        SchMuxStream *ms = &sch->mux[dst.idx].streams[dst.idx_stream];
+        DZ_ASSERT(!ms->src.type);
+        sch->dec[src.idx].dst = dst;
+        ms->src = src;
+        return 0;
+    }
     DZ_ASSERT(!"supported connection");
     return AVERROR(EINVAL);
 }
@@ -642,6 +711,10 @@ int scheduler_start(Scheduler *sch)
         SchMux *mux = &sch->mux[i];
         for (int j = 0; j < mux->nb_streams; j++) {
             SchMuxStream *ms = &mux->streams[j];
+            if (ms->src.type == SCH_NODE_TYPE_DEC) {
+                ms->src_sched = sch->dec[ms->src.idx].src;
+                continue;
+            }
             if (ms->src.type != SCH_NODE_TYPE_DEMUX) {
                 av_log(mux, AV_LOG_ERROR, "Muxer stream #%u not connected to a source\n", j);
                 return AVERROR(EINVAL);
@@ -658,6 +731,21 @@ int scheduler_start(Scheduler *sch)
             return AVERROR(ENOMEM);
         }
     }
+    for (unsigned i = 0; i < sch->nb_dec; i++) {
+        SchDec *dec = &sch->dec[i];
+        if (dec->src.type != SCH_NODE_TYPE_DEMUX || dec->dst.type != SCH_NODE_TYPE_MUX) {
+            av_log(dec, AV_LOG_ERROR, "Decoder %u not connected to a source and a sink\n", i);
+            return AVERROR(EINVAL);
+        }
+        ObjectPool *pool = object_pool_alloc_packets();
+        if (!pool)
+            return AVERROR(ENOMEM);
+        dec->queue = thread_queue_alloc(1, 8, pool, packet_move);
+        if (!dec->queue) {
+            object_pool_free(&pool);
+            return AVERROR(ENOMEM);
+        }
+    }
     DZ_ASSERT(sch->state == SCH_STATE_UNINIT);
     sch->state = SCH_STATE_STARTED;
     int r = 0;
@@ -669,6 +757,8 @@ int scheduler_start(Scheduler *sch)
             pthread_mutex_unlock(&sch->mux_init_lock);
         }
     }
+    for (unsigned i = 0; i < sch->nb_dec && r >= 0; i++)
+        r = task_start(&sch->dec[i].task);
     for (unsigned i = 0; i < sch->nb_demux && r >= 0; i++)
         if (sch->demux[i].nb_streams)
             r = task_start(&sch->demux[i].task);
@@ -724,6 +814,8 @@ int scheduler_stop(Scheduler *sch, int64_t *finish_ts)
     int ret = 0;
     for (unsigned i = 0; i < sch->nb_demux; i++)
         take_result(&ret, join_task(sch, &sch->demux[i].task));
+    for (unsigned i = 0; i < sch->nb_dec; i++)
+        take_result(&ret, join_task(sch, &sch->dec[i].task));
     for (unsigned i = 0; i < sch->nb_mux; i++)
         take_result(&ret, join_task(sch, &sch->mux[i].task));
     if (finish_ts) {
@@ -794,7 +886,8 @@ int scheduler_demux_send(Scheduler *sch, unsigned demux_idx, AVPacket *pkt, unsi
             nb_done++;
             continue;
         }
-        int r = send_to_mux(sch, dst.idx, dst.idx_stream, to_send);
+        int r = dst.type == SCH_NODE_TYPE_DEC ? thread_queue_send(sch->dec[dst.idx].queue, 0, to_send)
+                                              : send_to_mux(sch, dst.idx, dst.idx_stream, to_send);
         av_packet_unref(to_send);
         if (r == AVERROR_EOF) {
             demux_stream_finish(sch, ds, i);
@@ -826,6 +919,36 @@ void scheduler_mux_receive_finish(Scheduler *sch, unsigned mux_idx, unsigned str
     if (!sch->terminating.load())
         update_chokes(sch);
     pthread_mutex_unlock(&sch->choke_lock);
+}
+
+} // namespace dezadi
+
+namespace dezadi {
+
+int scheduler_dec_receive(Scheduler *sch, unsigned dec_idx, AVPacket *pkt)
+{
+    DZ_ASSERT(dec_idx < sch->nb_dec);
+    int stream_idx = -1;
+    int r = thread_queue_receive(sch->dec[dec_idx].queue, &stream_idx, pkt);
+    return stream_idx < 0 ? AVERROR_EOF : r;
+}
+
+int scheduler_dec_send(Scheduler *sch, unsigned dec_idx, AVPacket *pkt)
+{
+    DZ_ASSERT(dec_idx < sch->nb_dec);
+    SchDec *dec = &sch->dec[dec_idx];
+    if (!pkt) {
+        dec_finish_output(sch, dec);
+        return 0;
+    }
+    if (dec->dst_finished.load())
+        return AVERROR_EOF;
+    int r = send_to_mux(sch, dec->dst.idx, dec->dst.idx_stream, pkt);
+    if (r == AVERROR_EOF) {
+        thread_queue_receive_finish(dec->queue, 0);
+        dec_finish_output(sch, dec);
+    }
+    return r;
 }
 
 } // namespace dezadi

@@ -28,6 +28,7 @@ struct SchedulerNode {
 
 inline SchedulerNode sch_demux_node(unsigned file, unsigned stream) { return {SCH_NODE_TYPE_DEMUX, file, stream}; }
 inline SchedulerNode sch_mux_node(unsigned file, unsigned stream) { return {SCH_NODE_TYPE_MUX, file, stream}; }
+inline SchedulerNode sch_dec_node(unsigned idx) { return {SCH_NODE_TYPE_DEC, idx, 0}; }
 
 enum DemuxSendFlags : unsigned { DEMUX_FLAG_COPY_EOF = 1u << 0 };
 
@@ -51,6 +52,9 @@ int scheduler_add_mux_stream(Scheduler *sch, unsigned mux_idx);
 void scheduler_set_mux_buffering(Scheduler *sch, unsigned mux_idx, unsigned stream_idx,
                                  size_t byte_threshold, int packet_limit);
 int scheduler_mux_stream_ready(Scheduler *sch, unsigned mux_idx, unsigned stream_idx);
+// A conversion stage: one thread that decodes the packets of one demuxed stream, filters
+// the frames and encodes them for one muxer stream. Connect demuxer -> stage -> muxer.
+int scheduler_add_decoder(Scheduler *sch, SchedulerTaskFunction task, void *arg);
 int scheduler_connect(Scheduler *sch, SchedulerNode src, SchedulerNode dst);
 
 int scheduler_start(Scheduler *sch);
@@ -67,5 +71,11 @@ int scheduler_demux_send(Scheduler *sch, unsigned demux_idx, AVPacket *pkt, unsi
 // ended stream (-1 when every stream has ended).
 int scheduler_mux_receive(Scheduler *sch, unsigned mux_idx, AVPacket *pkt);
 void scheduler_mux_receive_finish(Scheduler *sch, unsigned mux_idx, unsigned stream_idx);
+
+// Conversion stage side: the next packet (0) or AVERROR_EOF once the demuxed stream ended.
+int scheduler_dec_receive(Scheduler *sch, unsigned dec_idx, AVPacket *pkt);
+// Sends an encoded packet (null: the end of the stream) to the muxer. AVERROR_EOF when the
+// muxer wants no more; the demuxer is then told the stage needs no more packets.
+int scheduler_dec_send(Scheduler *sch, unsigned dec_idx, AVPacket *pkt);
 
 } // namespace dezadi

@@ -3,6 +3,7 @@
 // written, the exit status, and the termination-signal handling.
 #include "mediatools/dezadi/hw_device.h"
 #include "mediatools/dezadi/side_record.h"
+#include "mediatools/dezadi/transcode_stage.h"
 #include "mediatools/dezadi/transcoder.h"
 
 #include "compat/winapi/console.h"
@@ -24,7 +25,6 @@ std::atomic<int> main_exited{0};
 std::atomic<int> pipeline_started{0};
 BenchmarkStamps bench_stamps;
 
-constexpr int ERROR_RATE_EXCEEDED = FFERRTAG('E', 'R', 'E', 'D');
 
 void hard_exit_on_signals()
 {
@@ -81,6 +81,13 @@ void print_stream_mapping()
         }
         if (!ost->ist)
             continue;
+        if (ost->stage) {
+            const TranscodeStage *s = ost->stage;
+            av_log(nullptr, AV_LOG_INFO, "  Stream #%d:%d -> #%d:%d (%s (%s) -> %s (%s))\n", ost->ist->file->index,
+                   ost->ist->index, ost->file->index, ost->index, avcodec_get_name(s->dec->codec_id), s->dec->codec->name,
+                   avcodec_get_name(s->codec->id), s->codec->name);
+            continue;
+        }
         av_log(nullptr, AV_LOG_INFO, "  Stream #%d:%d -> #%d:%d (copy)\n", ost->ist->file->index, ost->ist->index,
                ost->file->index, ost->index);
     }
@@ -203,7 +210,9 @@ finish:
         output_file_free(&output_files[i]);
     for (int i = 0; i < nb_input_files; i++)
         demux_print_final_stats(&input_files[i]);
+    vstats_close();
     av_freep(&settings.vstats_filename);
+    stats_files_close();
     av_freep(&settings.filter_nbthreads);
     free_hw_devices();
     avio_closep(&settings.progress_avio);

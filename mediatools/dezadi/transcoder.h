@@ -152,6 +152,7 @@ struct InputStream {
     int64_t next_dts;
     int64_t dts;
     AVBSFContext *bsf;
+    AVDictionary *decoder_opts; // the codec options given for this stream's decoder
     uint64_t packets_read;
     uint64_t bytes_read;
     char log_name[32];
@@ -219,7 +220,11 @@ struct OutputStream {
     int copy_prior_start;
     int streamcopy_started;
     int64_t audio_rescale_state;
+    struct TranscodeStage *stage; // decoding, filtering and encoding; null for stream copy
+    struct StatsLineFormat *mux_stats; // -stats_mux_pre, or null
+    uint64_t mux_stats_bytes;
     std::atomic<uint64_t> packets_written;
+    std::atomic<int> quality; // the encoder's last packet quality (lambda units), -1 unknown
     uint64_t bytes_written;
     char log_name[32];
 };
@@ -282,6 +287,9 @@ struct TranscoderSettings {
 };
 extern TranscoderSettings settings;
 
+// A decoder whose share of failed packets and frames passed -max_error_rate; exit status 69.
+constexpr int ERROR_RATE_EXCEEDED = FFERRTAG('E', 'R', 'E', 'D');
+
 enum { ABORT_ON_FLAG_EMPTY_OUTPUT = 1, ABORT_ON_FLAG_EMPTY_OUTPUT_STREAM = 2 };
 
 extern InputFile **input_files;
@@ -331,8 +339,9 @@ void demux_print_final_stats(InputFile **file);
 // Outputs (output_file.cpp, output_streams.cpp, muxer.cpp).
 int output_file_open(FileOptions *o, const char *filename, Scheduler *sch);
 int create_output_streams(OutputFile *of, FileOptions *o);
+// graph: the complex filtergraph description feeding the stream, or null.
 int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, InputStream *ist,
-                         OutputStream **out);
+                         OutputStream **out, const char *graph = nullptr);
 int muxer_thread_main(void *output_file);
 int mux_write_header(void *output_file);
 int init_stream_bitstream_filter(OutputFile *of, OutputStream *ost);

@@ -142,7 +142,6 @@ const FailureCase failure_cases[] = {
      "Stream map '0:v' matches disabled streams."},
     {"trailing_garbage", {"-i", "av.mp4", "-map", "0:v,0:a", "-c", "copy", "o.mkv"}, 234, "Trailing garbage after stream specifier"},
     {"nothing_selected", {"-i", "av.mp4", "-vn", "-an", "-c", "copy", "o.mkv"}, 234, "Output file does not contain any stream"},
-    {"encoding_needs_part_two", {"-i", "av.mp4", "o.mkv"}, 8, "only stream copy is"},
     {"stop_before_start", {"-i", "av.mp4", "-ss", "4", "-to", "4", "-c", "copy", "o.mkv"}, 234, "-to value smaller than -ss; aborting."},
     {"unknown_option", {"-i", "av.mp4", "-no_such_option", "1", "o.mkv"}, 8, "Unrecognized option 'no_such_option'"},
     {"both_y_and_n", {"-y", "-n", "-i", "av.mp4", "-c", "copy", "o.mkv"}, 234, "Error, both -y and -n supplied. Exiting."},
