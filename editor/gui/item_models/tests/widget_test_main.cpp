@@ -1,4 +1,4 @@
-// main() of the snippet list tests: an application object on the offscreen platform whose
+// main() of the widget and snippet list tests: an application object on the offscreen platform whose
 // data folders are private to the run.
 #include <cstdlib>
 
@@ -19,6 +19,6 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", home.path().toUtf8().constData(), 1);
 
     kelvane::app::Application app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("snippet-test"));
+    QCoreApplication::setApplicationName(QStringLiteral("item-models-test"));
     return RUN_ALL_TESTS();
 }
