@@ -18,9 +18,18 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    void setSourceModel(QAbstractItemModel* source) override;
+
+private:
+    bool hidden(const QModelIndex& source_parent) const;
+    QModelIndex source_parent(const QModelIndex& parent) const;
+    void forward_structure(QAbstractItemModel* source);
+
+    bool moving_shown = false;
 };
 
 } // namespace kelvane::gui::item_models
