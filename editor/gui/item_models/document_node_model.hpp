@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include "document_model_base.hpp"
+
+namespace kelvane::gui::item_models {
+
+/**
+ * The tree of a document's nodes under its assets root, children listed last-first so the
+ * top-most layer is the first row. Follows the tree live; renames and colour picks are
+ * undoable.
+ */
+class DocumentNodeModel : public DocumentModelBase
+{
+public:
+    enum Column { ColumnColor, ColumnName, ColumnVisible, ColumnLocked, ColumnUsers, ColumnCount };
+
+    explicit DocumentNodeModel(QObject* parent = nullptr);
+    ~DocumentNodeModel() override;
+
+    void set_document(model::Document* document);
+    void clear_document();
+
+    model::Document* document() const override;
+    model::DocumentNode* node(const QModelIndex& index) const override;
+    model::VisualNode* visual_node(const QModelIndex& index) const override;
+    QModelIndex node_index(model::DocumentNode* node) const override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+    bool moveRows(const QModelIndex& source_parent, int source_row, int count,
+                  const QModelIndex& destination_parent, int destination_child) override;
+
+    void connect_node(model::DocumentNode* node);
+    void disconnect_node(model::DocumentNode* node);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kelvane::gui::item_models

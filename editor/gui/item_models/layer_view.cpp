@@ -1,0 +1,152 @@
+#include "layer_view.hpp"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include "comp_filter_model.hpp"
+#include "compat/color_widgets/color_delegate.hpp"
+#include "document_model_base.hpp"
+#include "document_node_model.hpp"
+#include "editor/core/model/visual_node.hpp"
+
+namespace kelvane::gui {
+
+class LayerView::Private
+{
+public:
+    // Guarded: the model may be deleted before the view.
+    QPointer<item_models::DocumentModelBase> base_model;
+    item_models::CompFilterModel proxy_model;
+    color_widgets::ColorDelegate color_delegate;
+
+    std::vector<model::VisualNode*> nodes_of(const QModelIndexList& indexes) const
+    {
+        std::vector<model::VisualNode*> nodes;
+        if ( !base_model )
+            return nodes;
+        for ( const QModelIndex& index : indexes )
+            if ( index.column() == 0 )
+                if ( auto node = base_model->visual_node(proxy_model.mapToSource(index)) )
+                    nodes.push_back(node);
+        return nodes;
+    }
+
+    QModelIndex view_index(model::DocumentNode* node) const
+    {
+        if ( !base_model || !node )
+            return {};
+        return proxy_model.mapFromSource(base_model->node_index(node));
+    }
+};
+
+LayerView::LayerView(QWidget* parent)
+    : QTreeView(parent), d(std::make_unique<Private>())
+{
+    qRegisterMetaType<std::vector<model::VisualNode*>>();
+    header()->setStretchLastSection(false);
+    header()->hide();
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDragEnabled(true);
+}
+
+LayerView::~LayerView() = default;
+
+void LayerView::set_base_model(item_models::DocumentModelBase* model)
+{
+    d->base_model = model;
+    d->proxy_model.setSourceModel(model);
+    setModel(&d->proxy_model);
+
+    header()->setSectionResizeMode(item_models::DocumentNodeModel::ColumnName, QHeaderView::Stretch);
+    header()->setSectionResizeMode(item_models::DocumentNodeModel::ColumnColor, QHeaderView::ResizeToContents);
+    setItemDelegateForColumn(item_models::DocumentNodeModel::ColumnColor, &d->color_delegate);
+    header()->hideSection(item_models::DocumentNodeModel::ColumnUsers);
+
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        emit current_node_changed(d->base_model ? d->base_model->visual_node(d->proxy_model.mapToSource(current)) : nullptr);
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+        auto deselected_nodes = d->nodes_of(deselected.indexes());
+        auto selected_nodes = d->nodes_of(selected.indexes());
+        emit selection_changed(selected_nodes, deselected_nodes);
+    });
+}
+
+item_models::DocumentModelBase* LayerView::base_model() const
+{
+    return d->base_model;
+}
+
+void LayerView::set_composition(model::Composition* composition)
+{
+    d->proxy_model.set_composition(composition);
+}
+
+model::VisualNode* LayerView::node(const QModelIndex& view_index) const
+{
+    if ( !d->base_model )
+        return nullptr;
+    return d->base_model->visual_node(d->proxy_model.mapToSource(view_index));
+}
+
+model::VisualNode* LayerView::current_node() const
+{
+    return node(currentIndex());
+}
+
+void LayerView::set_current_node(model::DocumentNode* node)
+{
+    if ( !node )
+    {
+        selectionModel()->clearCurrentIndex();
+        return;
+    }
+    setCurrentIndex(d->view_index(node));
+}
+
+void LayerView::replace_selection(model::VisualNode* node)
+{
+    selectionModel()->select(d->view_index(node), QItemSelectionModel::ClearAndSelect);
+}
+
+void LayerView::update_selection(const std::vector<model::VisualNode*>& selected,
+                                 const std::vector<model::VisualNode*>& deselected)
+{
+    for ( model::VisualNode* node : deselected )
+        selectionModel()->select(d->view_index(node), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    for ( model::VisualNode* node : selected )
+        selectionModel()->select(d->view_index(node), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void LayerView::mousePressEvent(QMouseEvent* event)
+{
+    // The right button only asks for the context menu, on release: selection stays as it is.
+    if ( event->button() == Qt::RightButton )
+        return;
+    QTreeView::mousePressEvent(event);
+}
+
+void LayerView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QPoint position = event->position().toPoint();
+    if ( event->button() == Qt::RightButton )
+    {
+        emit customContextMenuRequested(position);
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
+    if ( event->button() != Qt::LeftButton )
+        return;
+    QModelIndex index = indexAt(position);
+    model::VisualNode* clicked = node(index);
+    if ( !clicked )
+        return;
+    if ( index.column() == item_models::DocumentNodeModel::ColumnVisible )
+        clicked->visible.set(!clicked->visible.get());
+    else if ( index.column() == item_models::DocumentNodeModel::ColumnLocked )
+        clicked->locked.set(!clicked->locked.get());
+}
+
+} // namespace kelvane::gui

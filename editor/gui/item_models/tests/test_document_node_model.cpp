@@ -1,0 +1,182 @@
+#include <QSignalSpy>
+#include <QUndoStack>
+
+#include "model_fixture.hpp"
+#include "editor/app/tests/icon_theme.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+
+using namespace kelvane;
+using namespace kelvane::gui::item_models;
+using namespace kelvane::gui::item_models::test;
+
+using DocumentNodeModelTest = ModelFixture;
+
+TEST_F(DocumentNodeModelTest, ShowsChildrenLastFirstUnderTheAssetsRoot)
+{
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.node(model.index(0, 0)), document.assets());
+    QModelIndex comps = model.node_index(document.assets()->compositions());
+    EXPECT_EQ(model.parent(comps), model.index(0, 0));
+    EXPECT_EQ(names_under(comp_index()), (QStringList{"Z", "Y", "X"}));
+    EXPECT_EQ(model.columnCount(), 5);
+    QStringList headers;
+    for ( int section = 0; section < 5; section++ )
+        headers << model.headerData(section, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{"Color", "Name", "Visible", "Locked", "#"}));
+    EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid());
+}
+
+TEST_F(DocumentNodeModelTest, UserRoleIsTheUuidInEveryColumn)
+{
+    QModelIndex row = model.index(1, 0, comp_index());
+    for ( int column = 0; column < 7; column++ )
+        EXPECT_EQ(row.siblingAtColumn(column).data(Qt::UserRole).toUuid(), y->uuid.get()) << column;
+}
+
+TEST_F(DocumentNodeModelTest, InsertionsAndRemovalsAnnounceViewRows)
+{
+    struct Case { const char* name; int list_index; bool remove; int view_row; QStringList after; };
+    const Case cases[] = {
+        {"append", -1, false, 0, {"N", "Z", "Y", "X"}},
+        {"insert first", 0, false, 3, {"Z", "Y", "X", "N"}},
+        {"remove first", 0, true, 2, {"Z", "Y"}},
+        {"remove last", 2, true, 0, {"Y", "X"}},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        model::Document doc;
+        model::Composition* other = doc.assets()->add_comp_no_undo();
+        for ( const char* name : {"X", "Y", "Z"} )
+        {
+            auto layer = std::make_unique<model::Layer>(&doc);
+            layer->name.set(QString::fromLatin1(name));
+            other->shapes.insert(std::move(layer));
+        }
+        DocumentNodeModel local;
+        local.set_document(&doc);
+        QAbstractItemModelTester watch(&local, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy spy(&local, c.remove ? &QAbstractItemModel::rowsAboutToBeRemoved : &QAbstractItemModel::rowsAboutToBeInserted);
+        std::unique_ptr<model::ShapeElement> removed;
+        if ( c.remove )
+        {
+            removed = other->shapes.remove(c.list_index);
+        }
+        else
+        {
+            auto layer = std::make_unique<model::Layer>(&doc);
+            layer->name.set(QStringLiteral("N"));
+            other->shapes.insert(std::move(layer), c.list_index);
+        }
+        ASSERT_EQ(spy.count(), 1);
+        QModelIndex parent = local.node_index(other);
+        EXPECT_EQ(spy[0][0].value<QModelIndex>(), parent);
+        EXPECT_EQ(spy[0][1].toInt(), c.view_row);
+        EXPECT_EQ(spy[0][2].toInt(), c.view_row);
+        QStringList names;
+        for ( int row = 0; row < local.rowCount(parent); row++ )
+            names << local.index(row, 1, parent).data().toString();
+        EXPECT_EQ(names, c.after);
+        if ( removed )
+        {
+            EXPECT_FALSE(local.node_index(removed.get()).isValid());
+        }
+    }
+}
+
+TEST_F(DocumentNodeModelTest, MovesAnnounceViewRowsAndDestinations)
+{
+    struct Case { int from, to, row, destination; QStringList after; };
+    const Case cases[] = {
+        {0, 2, 2, 0, {"X", "Z", "Y"}},
+        {2, 0, 0, 3, {"Y", "X", "Z"}},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.from);
+        QSignalSpy spy(&model, &QAbstractItemModel::rowsAboutToBeMoved);
+        comp->shapes.move(c.from, c.to);
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy[0][1].toInt(), c.row);
+        EXPECT_EQ(spy[0][4].toInt(), c.destination);
+        EXPECT_EQ(names_under(comp_index()), c.after);
+        comp->shapes.move(c.to, c.from);
+        EXPECT_EQ(names_under(comp_index()), (QStringList{"Z", "Y", "X"}));
+    }
+}
+
+TEST_F(DocumentNodeModelTest, RenameAndColourAreUndoableEdits)
+{
+    QModelIndex name = model.index(0, DocumentNodeModel::ColumnName, comp_index());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(model.setData(name, QStringLiteral("Top")));
+    EXPECT_EQ(z->name.get(), "Top");
+    EXPECT_EQ(document.undo_stack().count(), 1);
+    EXPECT_EQ(document.undo_stack().text(0), "Update name");
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.last()[0].value<QModelIndex>(), name);
+    document.undo_stack().undo();
+    EXPECT_EQ(name.data().toString(), "Z");
+
+    QModelIndex color = name.siblingAtColumn(DocumentNodeModel::ColumnColor);
+    ASSERT_TRUE(model.setData(color, QColor(Qt::red)));
+    EXPECT_EQ(color.data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(document.undo_stack().text(document.undo_stack().index() - 1), "Update group_color");
+
+    EXPECT_FALSE(model.setData(name.siblingAtColumn(DocumentNodeModel::ColumnVisible), true));
+    QModelIndex assets_color = model.index(0, DocumentNodeModel::ColumnColor);
+    EXPECT_FALSE(model.setData(assets_color, QColor(Qt::red)));
+}
+
+TEST_F(DocumentNodeModelTest, VisibilityChangesOnlyItsIcon)
+{
+    TestIconTheme theme({{"view-visible", 16}, {"view-hidden", 16}});
+    QModelIndex row = model.node_index(z);
+    EXPECT_EQ(row.siblingAtColumn(2).data(Qt::DecorationRole).value<QIcon>().name(), "view-visible");
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    z->visible.set(false);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>(), row.siblingAtColumn(DocumentNodeModel::ColumnVisible));
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{Qt::DecorationRole});
+    EXPECT_EQ(row.siblingAtColumn(2).data(Qt::DecorationRole).value<QIcon>().name(), "view-hidden");
+}
+
+TEST_F(DocumentNodeModelTest, LockedLayersStayEditableButNotDraggable)
+{
+    auto group = add_named<model::Group>(z->shapes, "G");
+    z->locked.set(true);
+    for ( model::VisualNode* node : std::initializer_list<model::VisualNode*>{z, group} )
+    {
+        Qt::ItemFlags flags = model.flags(model.node_index(node));
+        EXPECT_FALSE(flags & Qt::ItemIsDragEnabled);
+        EXPECT_FALSE(flags & Qt::ItemIsDropEnabled);
+        EXPECT_TRUE(model.flags(model.node_index(node).siblingAtColumn(1)) & Qt::ItemIsEditable);
+    }
+    Qt::ItemFlags open = model.flags(model.node_index(y));
+    EXPECT_TRUE(open & Qt::ItemIsDragEnabled);
+    EXPECT_TRUE(open & Qt::ItemIsDropEnabled);
+    EXPECT_FALSE(model.flags(model.node_index(y).siblingAtColumn(2)) & Qt::ItemIsEditable);
+}
+
+TEST_F(DocumentNodeModelTest, NoDocumentShowsNothing)
+{
+    model.clear_document();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.index(0, 0).isValid());
+    EXPECT_EQ(model.flags(QModelIndex()), Qt::ItemFlags{});
+    EXPECT_FALSE(model.node_index(z).isValid());
+}
+
+TEST_F(DocumentNodeModelTest, StaleIndexesStandForNoNode)
+{
+    QPersistentModelIndex kept = model.node_index(x);
+    QModelIndex raw = model.node_index(x);
+    document.undo_stack().clear();
+    std::unique_ptr<model::ShapeElement> removed = comp->shapes.remove(0);
+    EXPECT_FALSE(kept.isValid());
+    EXPECT_EQ(model.node(raw), nullptr);
+    removed.reset();
+    EXPECT_FALSE(model.data(raw).isValid());
+    EXPECT_FALSE(model.setData(raw, QStringLiteral("gone")));
+    EXPECT_FALSE(model.parent(raw).isValid());
+}
