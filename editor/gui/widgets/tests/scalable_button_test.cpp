@@ -5,29 +5,9 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include "red_pixels.hpp"
+
 using namespace kelvane::gui;
-
-namespace {
-
-// A solid red icon, so the drawn icon's extent can be read off the button's pixels.
-QIcon red_icon()
-{
-    QPixmap pixmap(256, 256);
-    pixmap.fill(Qt::red);
-    return QIcon(pixmap);
-}
-
-QRect red_extent(const QImage& image)
-{
-    QRect extent;
-    for ( int y = 0; y < image.height(); y++ )
-        for ( int x = 0; x < image.width(); x++ )
-            if ( image.pixelColor(x, y) == QColor(Qt::red) )
-                extent |= QRect(x, y, 1, 1);
-    return extent;
-}
-
-} // namespace
 
 TEST(ScalableButtonTest, IconFollowsTheShorterSide)
 {

@@ -13,6 +13,8 @@
 #include <QStyleOptionViewItem>
 #include <gtest/gtest.h>
 
+#include "red_pixels.hpp"
+
 using namespace kelvane::gui::style;
 
 namespace {
@@ -39,23 +41,6 @@ struct DockWindow
 
     QImage grab() const { return dock->grab().toImage(); }
 };
-
-QIcon red_icon()
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::red);
-    return QIcon(pixmap);
-}
-
-QRect red_extent(const QImage& image)
-{
-    QRect extent;
-    for ( int y = 0; y < image.height(); y++ )
-        for ( int x = 0; x < image.width(); x++ )
-            if ( image.pixelColor(x, y) == QColor(Qt::red) )
-                extent |= QRect(x, y, 1, 1);
-    return extent;
-}
 
 // Records the text the delegate hands to the style.
 class RecordingStyle : public QProxyStyle
