@@ -8,35 +8,37 @@
 
 namespace dezadi {
 
-int parse_flag_text(const char *text, int (*lookup)(const char *), int *flags)
+int parse_flag_text(const char* text, int (*lookup)(const char*), int* flags)
 {
     int value = *flags;
-    const char *p = text;
+    const char* p = text;
     bool first = true;
-    if (!*p)
+    if ( !*p )
         return AVERROR(EINVAL);
-    while (*p) {
+    while ( *p )
+    {
         char sign = 0;
-        if (*p == '+' || *p == '-')
+        if ( *p == '+' || *p == '-' )
             sign = *p++;
         size_t len = std::strcspn(p, "+-");
         std::string word(p, len);
         p += len;
-        if (word.empty())
+        if ( word.empty() )
             return AVERROR(EINVAL);
         int v = lookup(word.c_str());
-        if (v < 0) {
-            char *end;
+        if ( v < 0 )
+        {
+            char* end;
             long n = std::strtol(word.c_str(), &end, 0);
-            if (*end)
+            if ( *end )
                 return AVERROR(EINVAL);
             v = static_cast<int>(n);
         }
-        if (sign == '+')
+        if ( sign == '+' )
             value |= v;
-        else if (sign == '-')
+        else if ( sign == '-' )
             value &= ~v;
-        else if (first)
+        else if ( first )
             value = v;
         else
             value |= v;

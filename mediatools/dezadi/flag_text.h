@@ -6,6 +6,6 @@ namespace dezadi {
 
 // lookup: the flag value of a name, or a negative number for an unknown name.
 // Returns 0 and updates *flags, or AVERROR(EINVAL) for an unknown word (flags unchanged).
-int parse_flag_text(const char *text, int (*lookup)(const char *name), int *flags);
+int parse_flag_text(const char* text, int (*lookup)(const char* name), int* flags);
 
 } // namespace dezadi

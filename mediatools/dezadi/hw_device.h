@@ -11,20 +11,21 @@ extern "C" {
 
 namespace dezadi {
 
-struct HardwareDevice {
-    char *name;
+struct HardwareDevice
+{
+    char* name;
     int type; // AVHWDeviceType
-    AVBufferRef *device_ref;
+    AVBufferRef* device_ref;
 };
 
 // type | type=name | type[=name]:device[,key=value...] | type=name,key=value... | type[=name]@source
-int create_hw_device_from_spec(const char *spec, HardwareDevice **out);
-int create_hw_device_for_type(AVHWDeviceType type, const char *device, HardwareDevice **out);
-HardwareDevice *hw_device_find_by_name(const char *name);
-HardwareDevice *hw_device_find_by_type(AVHWDeviceType type);
+int create_hw_device_from_spec(const char* spec, HardwareDevice** out);
+int create_hw_device_for_type(AVHWDeviceType type, const char* device, HardwareDevice** out);
+HardwareDevice* hw_device_find_by_name(const char* name);
+HardwareDevice* hw_device_find_by_type(AVHWDeviceType type);
 // The device chosen with -filter_hw_device (or null to clear).
-void set_filter_hw_device(HardwareDevice *device);
-AVBufferRef *pick_filter_hw_device();
+void set_filter_hw_device(HardwareDevice* device);
+AVBufferRef* pick_filter_hw_device();
 void free_hw_devices();
 
 } // namespace dezadi

@@ -3,7 +3,7 @@
 
 namespace dezadi {
 
-#define DZ_HANDLER(name) int name(void *context, const char *key, const char *arg)
+#define DZ_HANDLER(name) int name(void* context, const char* key, const char* arg)
 DZ_HANDLER(opt_recording_timestamp);
 DZ_HANDLER(opt_data_frames);
 DZ_HANDLER(opt_video_frames);
@@ -45,6 +45,6 @@ DZ_HANDLER(opt_vsync);
 // Filtering, decoding and encoding stages are not part of this build: a command line that
 // asks for a complex filtergraph fails with one clear message. 0 when none was asked for.
 // The -filter_complex graphs as one description (graphs joined with ';'), or null.
-const char *complex_graph_description();
+const char* complex_graph_description();
 
 } // namespace dezadi

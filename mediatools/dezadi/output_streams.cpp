@@ -20,61 +20,71 @@ namespace {
 constexpr int kScorePackets = 100000000;
 constexpr int kScoreDefault = 5000000;
 
-const char *output_stream_item_name(void *obj)
+const char* output_stream_item_name(void* obj)
 {
-    return static_cast<OutputStream *>(obj)->log_name;
+    return static_cast<OutputStream*>(obj)->log_name;
 }
-const AVClass output_stream_class = make_log_class("OutputStream", output_stream_item_name, 0, AV_CLASS_CATEGORY_MUXER);
+const AVClass output_stream_class =
+    make_log_class("OutputStream", output_stream_item_name, 0, AV_CLASS_CATEGORY_MUXER);
 
-bool is_candidate(const InputStream *ist)
+bool is_candidate(const InputStream* ist)
 {
     return ist->user_discard != AVDISCARD_ALL;
 }
 
-int base_score(const InputStream *ist, int value)
+int base_score(const InputStream* ist, int value)
 {
     int score = value;
-    if (ist->st->event_flags & AVSTREAM_EVENT_FLAG_NEW_PACKETS)
+    if ( ist->st->event_flags & AVSTREAM_EVENT_FLAG_NEW_PACKETS )
         score += kScorePackets;
-    if (ist->st->disposition & AV_DISPOSITION_DEFAULT)
+    if ( ist->st->disposition & AV_DISPOSITION_DEFAULT )
         score += kScoreDefault;
     return score;
 }
 
-int select_best(OutputFile *of, FileOptions *o, AVMediaType type, bool apic_only)
+int select_best(OutputFile* of, FileOptions* o, AVMediaType type, bool apic_only)
 {
-    InputStream *best = nullptr;
+    InputStream* best = nullptr;
     int64_t best_score = 0;
-    for (int j = 0; j < nb_input_files; j++) {
-        InputFile *ifile = input_files[j];
-        InputStream *file_best = nullptr;
+    for ( int j = 0; j < nb_input_files; j++ )
+    {
+        InputFile* ifile = input_files[j];
+        InputStream* file_best = nullptr;
         int file_best_score = 0;
-        for (int i = 0; i < ifile->nb_streams; i++) {
-            InputStream *ist = ifile->streams[i];
-            if (ist->st->codecpar->codec_type != type || !is_candidate(ist))
+        for ( int i = 0; i < ifile->nb_streams; i++ )
+        {
+            InputStream* ist = ifile->streams[i];
+            if ( ist->st->codecpar->codec_type != type || !is_candidate(ist) )
                 continue;
             bool pic = ist->st->disposition & AV_DISPOSITION_ATTACHED_PIC;
-            int value = type == AVMEDIA_TYPE_VIDEO ? ist->st->codecpar->width * ist->st->codecpar->height
-                                                   : ist->st->codecpar->ch_layout.nb_channels;
+            int value = type == AVMEDIA_TYPE_VIDEO
+                            ? ist->st->codecpar->width * ist->st->codecpar->height
+                            : ist->st->codecpar->ch_layout.nb_channels;
             int score;
-            if (type == AVMEDIA_TYPE_VIDEO && apic_only) {
-                if (!pic)
+            if ( type == AVMEDIA_TYPE_VIDEO && apic_only )
+            {
+                if ( !pic )
                     continue;
                 score = base_score(ist, value);
-            } else {
+            }
+            else
+            {
                 score = (type == AVMEDIA_TYPE_VIDEO && pic) ? 1 : base_score(ist, value);
             }
-            if (score > file_best_score) {
+            if ( score > file_best_score )
+            {
                 file_best_score = score;
                 file_best = ist;
             }
         }
-        if (!file_best)
+        if ( !file_best )
             continue;
         bool pic = file_best->st->disposition & AV_DISPOSITION_ATTACHED_PIC;
-        if ((file_best->st->disposition & AV_DISPOSITION_DEFAULT) && (apic_only || !pic || type != AVMEDIA_TYPE_VIDEO))
+        if ( (file_best->st->disposition & AV_DISPOSITION_DEFAULT) &&
+             (apic_only || !pic || type != AVMEDIA_TYPE_VIDEO) )
             file_best_score -= kScoreDefault;
-        if (file_best_score > best_score) {
+        if ( file_best_score > best_score )
+        {
             best_score = file_best_score;
             best = file_best;
         }
@@ -82,55 +92,62 @@ int select_best(OutputFile *of, FileOptions *o, AVMediaType type, bool apic_only
     return best ? output_stream_create(of, o, type, best, nullptr) : 0;
 }
 
-int select_auto_video(OutputFile *of, FileOptions *o)
+int select_auto_video(OutputFile* of, FileOptions* o)
 {
-    AVFormatContext *oc = of->fc;
-    if (av_guess_codec(oc->oformat, nullptr, of->url, nullptr, AVMEDIA_TYPE_VIDEO) == AV_CODEC_ID_NONE)
+    AVFormatContext* oc = of->fc;
+    if ( av_guess_codec(oc->oformat, nullptr, of->url, nullptr, AVMEDIA_TYPE_VIDEO) ==
+         AV_CODEC_ID_NONE )
         return 0;
-    bool apic = avformat_query_codec(oc->oformat, oc->oformat->video_codec, 0) == MKTAG('A', 'P', 'I', 'C');
+    bool apic =
+        avformat_query_codec(oc->oformat, oc->oformat->video_codec, 0) == MKTAG('A', 'P', 'I', 'C');
     return select_best(of, o, AVMEDIA_TYPE_VIDEO, apic);
 }
 
-int select_auto_audio(OutputFile *of, FileOptions *o)
+int select_auto_audio(OutputFile* of, FileOptions* o)
 {
-    if (av_guess_codec(of->fc->oformat, nullptr, of->url, nullptr, AVMEDIA_TYPE_AUDIO) == AV_CODEC_ID_NONE)
+    if ( av_guess_codec(of->fc->oformat, nullptr, of->url, nullptr, AVMEDIA_TYPE_AUDIO) ==
+         AV_CODEC_ID_NONE )
         return 0;
     return select_best(of, o, AVMEDIA_TYPE_AUDIO, false);
 }
 
-int select_auto_subtitle(OutputFile *of, FileOptions *o)
+int select_auto_subtitle(OutputFile* of, FileOptions* o)
 {
-    AVFormatContext *oc = of->fc;
-    const char *name = stream_option_for_media_letter(&o->codec_names, 's');
-    const AVCodec *enc = avcodec_find_encoder(oc->oformat->subtitle_codec);
-    if (!name && !enc)
+    AVFormatContext* oc = of->fc;
+    const char* name = stream_option_for_media_letter(&o->codec_names, 's');
+    const AVCodec* enc = avcodec_find_encoder(oc->oformat->subtitle_codec);
+    if ( !name && !enc )
         return 0;
-    for (InputStream *ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist)) {
-        if (ist->st->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE || !is_candidate(ist))
+    for ( InputStream* ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist) )
+    {
+        if ( ist->st->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE || !is_candidate(ist) )
             continue;
         bool chosen = name != nullptr;
-        if (!chosen && enc) {
-            const AVCodecDescriptor *in = avcodec_descriptor_get(ist->st->codecpar->codec_id);
-            const AVCodecDescriptor *out = avcodec_descriptor_get(enc->id);
+        if ( !chosen && enc )
+        {
+            const AVCodecDescriptor* in = avcodec_descriptor_get(ist->st->codecpar->codec_id);
+            const AVCodecDescriptor* out = avcodec_descriptor_get(enc->id);
             int mask = AV_CODEC_PROP_TEXT_SUB | AV_CODEC_PROP_BITMAP_SUB;
             chosen = in && out && ((in->props & out->props & mask) || !in->props || !out->props);
         }
-        if (chosen)
+        if ( chosen )
             return output_stream_create(of, o, AVMEDIA_TYPE_SUBTITLE, ist, nullptr);
     }
     return 0;
 }
 
-int select_auto_data(OutputFile *of, FileOptions *o)
+int select_auto_data(OutputFile* of, FileOptions* o)
 {
     AVCodecID id = av_guess_codec(of->fc->oformat, nullptr, of->url, nullptr, AVMEDIA_TYPE_DATA);
-    if (id == AV_CODEC_ID_NONE)
+    if ( id == AV_CODEC_ID_NONE )
         return 0;
-    for (InputStream *ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist)) {
-        if (ist->st->codecpar->codec_type == AVMEDIA_TYPE_DATA && is_candidate(ist) &&
-            ist->st->codecpar->codec_id == id) {
+    for ( InputStream* ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist) )
+    {
+        if ( ist->st->codecpar->codec_type == AVMEDIA_TYPE_DATA && is_candidate(ist) &&
+             ist->st->codecpar->codec_id == id )
+        {
             int r = output_stream_create(of, o, AVMEDIA_TYPE_DATA, ist, nullptr);
-            if (r < 0)
+            if ( r < 0 )
                 return r;
         }
     }
@@ -139,98 +156,130 @@ int select_auto_data(OutputFile *of, FileOptions *o)
 
 // The input stream a graph input takes: its label "FILE[:SPECIFIER]", or for an unlabelled
 // input the first stream of the pad's media type.
-InputStream *graph_input_stream(const AVFilterInOut *in, void *logctx)
+InputStream* graph_input_stream(const AVFilterInOut* in, void* logctx)
 {
     AVMediaType type = avfilter_pad_get_type(in->filter_ctx->input_pads, in->pad_idx);
-    if (!in->name) {
-        for (InputStream *ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist))
-            if (ist->st->codecpar->codec_type == type && ist->user_discard != AVDISCARD_ALL)
+    if ( !in->name )
+    {
+        for ( InputStream* ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist) )
+            if ( ist->st->codecpar->codec_type == type && ist->user_discard != AVDISCARD_ALL )
                 return ist;
-        av_log(logctx, AV_LOG_FATAL, "Cannot find a matching stream for unlabeled input pad %s\n", avfilter_pad_get_name(in->filter_ctx->input_pads, in->pad_idx));
+        av_log(logctx, AV_LOG_FATAL, "Cannot find a matching stream for unlabeled input pad %s\n",
+               avfilter_pad_get_name(in->filter_ctx->input_pads, in->pad_idx));
         return nullptr;
     }
-    char *end;
+    char* end;
     long file = std::strtol(in->name, &end, 0);
-    if (end == in->name || file < 0 || file >= nb_input_files) {
-        av_log(logctx, AV_LOG_FATAL, "Invalid file index %ld in filtergraph description %s.\n", file, in->name);
+    if ( end == in->name || file < 0 || file >= nb_input_files )
+    {
+        av_log(logctx, AV_LOG_FATAL, "Invalid file index %ld in filtergraph description %s.\n",
+               file, in->name);
         return nullptr;
     }
-    InputFile *f = input_files[file];
-    const char *spec = *end == ':' ? end + 1 : end;
-    for (int i = 0; i < f->nb_streams; i++) {
-        InputStream *ist = f->streams[i];
-        if (ist->st->codecpar->codec_type == type && ist->user_discard != AVDISCARD_ALL &&
-            avformat_match_stream_specifier(f->ctx, ist->st, spec) > 0)
+    InputFile* f = input_files[file];
+    const char* spec = *end == ':' ? end + 1 : end;
+    for ( int i = 0; i < f->nb_streams; i++ )
+    {
+        InputStream* ist = f->streams[i];
+        if ( ist->st->codecpar->codec_type == type && ist->user_discard != AVDISCARD_ALL &&
+             avformat_match_stream_specifier(f->ctx, ist->st, spec) > 0 )
             return ist;
     }
-    av_log(logctx, AV_LOG_FATAL, "Stream specifier '%s' in filtergraph description %s matches no streams.\n", spec, in->name);
+    av_log(logctx, AV_LOG_FATAL,
+           "Stream specifier '%s' in filtergraph description %s matches no streams.\n", spec,
+           in->name);
     return nullptr;
 }
 
 // -map "[label]": an output stream fed by the labelled output of the -filter_complex graphs.
 // Each mapped output runs its own copy of the graph, so a graph may take one input stream
 // and give the one mapped output.
-int map_graph_output(OutputFile *of, FileOptions *o, const char *label)
+int map_graph_output(OutputFile* of, FileOptions* o, const char* label)
 {
-    const char *desc = complex_graph_description();
-    AVFilterGraph *graph = desc ? avfilter_graph_alloc() : nullptr;
+    const char* desc = complex_graph_description();
+    AVFilterGraph* graph = desc ? avfilter_graph_alloc() : nullptr;
     AVFilterInOut *inputs = nullptr, *outputs = nullptr;
     int r = graph ? avfilter_graph_parse2(graph, desc, &inputs, &outputs) : AVERROR(EINVAL);
-    if (graph && r < 0) {
+    if ( graph && r < 0 )
+    {
         char err[AV_ERROR_MAX_STRING_SIZE];
-        av_log(of, AV_LOG_FATAL, "Error parsing the filter graph '%s': %s\n", desc, av_make_error_string(err, sizeof(err), r));
+        av_log(of, AV_LOG_FATAL, "Error parsing the filter graph '%s': %s\n", desc,
+               av_make_error_string(err, sizeof(err), r));
     }
-    const AVFilterInOut *out = nullptr;
+    const AVFilterInOut* out = nullptr;
     int nb_outputs = 0, nb_inputs = 0;
-    for (const AVFilterInOut *p = outputs; p; p = p->next, nb_outputs++)
-        if (p->name && !std::strcmp(p->name, label))
+    for ( const AVFilterInOut* p = outputs; p; p = p->next, nb_outputs++ )
+        if ( p->name && !std::strcmp(p->name, label) )
             out = p;
-    for (const AVFilterInOut *p = inputs; p; p = p->next)
+    for ( const AVFilterInOut* p = inputs; p; p = p->next )
         nb_inputs++;
-    InputStream *ist = nullptr;
+    InputStream* ist = nullptr;
     AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
-    if (graph && r >= 0 && !out) {
-        av_log(of, AV_LOG_FATAL, "Output with label '%s' does not exist in any defined filter graph, or was already used elsewhere.\n", label);
+    if ( graph && r >= 0 && !out )
+    {
+        av_log(of, AV_LOG_FATAL,
+               "Output with label '%s' does not exist in any defined filter graph, or was already "
+               "used elsewhere.\n",
+               label);
         r = AVERROR(EINVAL);
-    } else if (r >= 0 && (nb_outputs != 1 || nb_inputs != 1)) {
-        av_log(of, AV_LOG_FATAL, "The filter graphs have %d input(s) and %d output(s); this build runs graphs with one input stream and one output stream.\n",
+    }
+    else if ( r >= 0 && (nb_outputs != 1 || nb_inputs != 1) )
+    {
+        av_log(of, AV_LOG_FATAL,
+               "The filter graphs have %d input(s) and %d output(s); this build runs graphs with "
+               "one input stream and one output stream.\n",
                nb_inputs, nb_outputs);
         r = AVERROR(ENOSYS);
-    } else if (r >= 0) {
+    }
+    else if ( r >= 0 )
+    {
         type = avfilter_pad_get_type(out->filter_ctx->output_pads, out->pad_idx);
         ist = graph_input_stream(inputs, of);
-        if (!ist)
+        if ( !ist )
             r = AVERROR(EINVAL);
-    } else if (!graph) {
-        av_log(of, AV_LOG_FATAL, "Output with label '%s' does not exist in any defined filter graph, or was already used elsewhere.\n", label);
+    }
+    else if ( !graph )
+    {
+        av_log(of, AV_LOG_FATAL,
+               "Output with label '%s' does not exist in any defined filter graph, or was already "
+               "used elsewhere.\n",
+               label);
     }
     avfilter_inout_free(&inputs);
     avfilter_inout_free(&outputs);
     avfilter_graph_free(&graph);
-    if (r < 0)
+    if ( r < 0 )
         return r;
     return output_stream_create(of, o, type, ist, nullptr, desc);
 }
 
-int map_manual(OutputFile *of, FileOptions *o, const StreamMap *map)
+int map_manual(OutputFile* of, FileOptions* o, const StreamMap* map)
 {
-    if (map->linklabel)
+    if ( map->linklabel )
         return map_graph_output(of, o, map->linklabel);
-    InputStream *ist = input_files[map->file_index]->streams[map->stream_index];
-    if (ist->user_discard == AVDISCARD_ALL) {
-        av_log(of, AV_LOG_FATAL, "Stream #%d:%d is disabled and cannot be mapped.\n", map->file_index, map->stream_index);
+    InputStream* ist = input_files[map->file_index]->streams[map->stream_index];
+    if ( ist->user_discard == AVDISCARD_ALL )
+    {
+        av_log(of, AV_LOG_FATAL, "Stream #%d:%d is disabled and cannot be mapped.\n",
+               map->file_index, map->stream_index);
         return AVERROR(EINVAL);
     }
     AVMediaType type = ist->st->codecpar->codec_type;
-    if ((o->subtitle_disable && type == AVMEDIA_TYPE_SUBTITLE) || (o->audio_disable && type == AVMEDIA_TYPE_AUDIO) ||
-        (o->video_disable && type == AVMEDIA_TYPE_VIDEO) || (o->data_disable && type == AVMEDIA_TYPE_DATA))
+    if ( (o->subtitle_disable && type == AVMEDIA_TYPE_SUBTITLE) ||
+         (o->audio_disable && type == AVMEDIA_TYPE_AUDIO) ||
+         (o->video_disable && type == AVMEDIA_TYPE_VIDEO) ||
+         (o->data_disable && type == AVMEDIA_TYPE_DATA) )
         return 0;
-    if (type == AVMEDIA_TYPE_UNKNOWN && !settings.copy_unknown) {
+    if ( type == AVMEDIA_TYPE_UNKNOWN && !settings.copy_unknown )
+    {
         av_log(of, settings.ignore_unknown ? AV_LOG_WARNING : AV_LOG_FATAL,
-               "Cannot map stream #%d:%d - unsupported type.\n", map->file_index, map->stream_index);
-        if (!settings.ignore_unknown) {
+               "Cannot map stream #%d:%d - unsupported type.\n", map->file_index,
+               map->stream_index);
+        if ( !settings.ignore_unknown )
+        {
             av_log(of, AV_LOG_FATAL,
-                   "If you want unsupported types ignored instead of failing, please use the -ignore_unknown option\n"
+                   "If you want unsupported types ignored instead of failing, please use the "
+                   "-ignore_unknown option\n"
                    "If you want them copied, please use -copy_unknown\n");
             return AVERROR(EINVAL);
         }
@@ -239,143 +288,173 @@ int map_manual(OutputFile *of, FileOptions *o, const StreamMap *map)
     return output_stream_create(of, o, type, ist, nullptr);
 }
 
-int add_attachment(OutputFile *of, FileOptions *o, const char *name)
+int add_attachment(OutputFile* of, FileOptions* o, const char* name)
 {
-    AVIOContext *pb = nullptr;
+    AVIOContext* pb = nullptr;
     int r = avio_open2(&pb, name, AVIO_FLAG_READ, &int_cb, nullptr);
-    if (r < 0) {
+    if ( r < 0 )
+    {
         av_log(of, AV_LOG_FATAL, "Could not open attachment file %s.\n", name);
         return r;
     }
     int64_t size = avio_size(pb);
-    if (size <= 0) {
+    if ( size <= 0 )
+    {
         av_log(of, AV_LOG_FATAL, "Could not get size of the attachment %s.\n", name);
         avio_closep(&pb);
         return size < 0 ? static_cast<int>(size) : AVERROR_INVALIDDATA;
     }
-    if (size > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE) {
+    if ( size > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE )
+    {
         av_log(of, AV_LOG_FATAL, "Attachment %s too large.\n", name);
         avio_closep(&pb);
         return AVERROR(ERANGE);
     }
-    auto *data = static_cast<uint8_t *>(av_malloc(size + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!data) {
+    auto* data = static_cast<uint8_t*>(av_malloc(size + AV_INPUT_BUFFER_PADDING_SIZE));
+    if ( !data )
+    {
         avio_closep(&pb);
         return AVERROR(ENOMEM);
     }
     r = avio_read(pb, data, static_cast<int>(size));
     avio_closep(&pb);
-    if (r < 0 || r != size) {
+    if ( r < 0 || r != size )
+    {
         char err[AV_ERROR_MAX_STRING_SIZE];
-        if (r < 0)
-            av_log(of, AV_LOG_FATAL, "Error reading attachment file %s: %s\n", name, av_make_error_string(err, sizeof(err), r));
+        if ( r < 0 )
+            av_log(of, AV_LOG_FATAL, "Error reading attachment file %s: %s\n", name,
+                   av_make_error_string(err, sizeof(err), r));
         else
-            av_log(of, AV_LOG_FATAL, "Could not read all %lld bytes for attachment file %s\n", static_cast<long long>(size), name);
+            av_log(of, AV_LOG_FATAL, "Could not read all %lld bytes for attachment file %s\n",
+                   static_cast<long long>(size), name);
         av_free(data);
         return r < 0 ? r : AVERROR(EIO);
     }
     std::memset(data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     av_log(of, AV_LOG_VERBOSE, "Creating attachment stream from file %s\n", name);
-    OutputStream *ost = nullptr;
+    OutputStream* ost = nullptr;
     r = output_stream_create(of, o, AVMEDIA_TYPE_ATTACHMENT, nullptr, &ost);
-    if (r < 0) {
+    if ( r < 0 )
+    {
         av_free(data);
         return r;
     }
     ost->attachment_filename = av_strdup(name);
     ost->par_in->extradata = data;
     ost->par_in->extradata_size = static_cast<int>(size);
-    const char *base = std::strrchr(name, '/');
+    const char* base = std::strrchr(name, '/');
     av_dict_set(&ost->st->metadata, "filename", base ? base + 1 : name, AV_DICT_DONT_OVERWRITE);
     return ost->attachment_filename ? 0 : AVERROR(ENOMEM);
 }
 
 // Stream copy set-up: the codec parameters the muxer will write.
 // The encoder named by -c, or the output format's default for the media type.
-int choose_encoder(OutputStream *ost, AVFormatContext *oc, AVMediaType type, const char *name, const AVCodec **out)
+int choose_encoder(OutputStream* ost, AVFormatContext* oc, AVMediaType type, const char* name,
+                   const AVCodec** out)
 {
-    if (name)
+    if ( name )
         return find_codec_by_name(ost, name, type, 1, out);
     AVCodecID id = av_guess_codec(oc->oformat, nullptr, oc->url, nullptr, type);
     *out = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
-    if (!*out) {
-        av_log(ost, AV_LOG_FATAL, "Automatic encoder selection failed Default encoder for format %s (codec %s) is probably disabled. Please choose an encoder manually.\n",
+    if ( !*out )
+    {
+        av_log(ost, AV_LOG_FATAL,
+               "Automatic encoder selection failed Default encoder for format %s (codec %s) is "
+               "probably disabled. Please choose an encoder manually.\n",
                oc->oformat->name, avcodec_get_name(id));
         return AVERROR_ENCODER_NOT_FOUND;
     }
     return 0;
 }
 
-int streamcopy_init(OutputFile *of, OutputStream *ost, AVDictionary **encoder_opts, const char *tag_given)
+int streamcopy_init(OutputFile* of, OutputStream* ost, AVDictionary** encoder_opts,
+                    const char* tag_given)
 {
-    InputStream *ist = ost->ist;
-    InputFile *ifile = ist->file;
-    AVCodecParameters *par = ost->par_in;
-    AVCodecContext *codec_ctx = avcodec_alloc_context3(nullptr);
-    if (!codec_ctx)
+    InputStream* ist = ost->ist;
+    InputFile* ifile = ist->file;
+    AVCodecParameters* par = ost->par_in;
+    AVCodecContext* codec_ctx = avcodec_alloc_context3(nullptr);
+    if ( !codec_ctx )
         return AVERROR(ENOMEM);
     int r = avcodec_parameters_to_context(codec_ctx, ist->par);
-    if (r >= 0)
+    if ( r >= 0 )
         r = av_opt_set_dict(codec_ctx, encoder_opts);
-    if (r < 0) {
+    if ( r < 0 )
+    {
         av_log(ost, AV_LOG_FATAL, "Error setting up codec context options.\n");
         avcodec_free_context(&codec_ctx);
         return r;
     }
     r = avcodec_parameters_from_context(par, codec_ctx);
     avcodec_free_context(&codec_ctx);
-    if (r < 0) {
+    if ( r < 0 )
+    {
         av_log(ost, AV_LOG_FATAL, "Error getting reference codec parameters.\n");
         return r;
     }
-    if (!tag_given) {
+    if ( !tag_given )
+    {
         unsigned codec_tag_tmp;
-        const AVOutputFormat *fmt = of->fc->oformat;
-        if (!fmt->codec_tag || av_codec_get_id(fmt->codec_tag, par->codec_tag) == par->codec_id ||
-            !av_codec_get_tag2(fmt->codec_tag, par->codec_id, &codec_tag_tmp))
+        const AVOutputFormat* fmt = of->fc->oformat;
+        if ( !fmt->codec_tag || av_codec_get_id(fmt->codec_tag, par->codec_tag) == par->codec_id ||
+             !av_codec_get_tag2(fmt->codec_tag, par->codec_id, &codec_tag_tmp) )
             ; // keep the source tag
         else
             par->codec_tag = 0;
     }
-    AVStream *st = ost->st;
-    if (ost->frame_rate.num) {
+    AVStream* st = ost->st;
+    if ( ost->frame_rate.num )
+    {
         st->avg_frame_rate = ost->frame_rate;
-        if (st->time_base.num < 1 || st->time_base.den < 1)
+        if ( st->time_base.num < 1 || st->time_base.den < 1 )
             st->time_base = av_inv_q(ost->frame_rate);
-    } else {
+    }
+    else
+    {
         st->avg_frame_rate = ist->st->avg_frame_rate;
-        if (st->time_base.num < 1 || st->time_base.den < 1)
+        if ( st->time_base.num < 1 || st->time_base.den < 1 )
             st->time_base = av_add_q(ist->st->time_base, AVRational{0, 1});
     }
-    if (!ost->copy_prior_start) {
+    if ( !ost->copy_prior_start )
+    {
         ost->ts_copy_start = of->start_time == AV_NOPTS_VALUE ? 0 : of->start_time;
-        if (settings.copy_ts && ifile->start_time != AV_NOPTS_VALUE)
+        if ( settings.copy_ts && ifile->start_time != AV_NOPTS_VALUE )
             ost->ts_copy_start = FFMAX(ost->ts_copy_start, ifile->start_time + ifile->ts_offset);
     }
-    for (int i = 0; i < ist->st->nb_side_data; i++) {
-        const AVPacketSideData *sd = &ist->st->side_data[i];
-        uint8_t *dst = av_stream_new_side_data(st, sd->type, sd->size);
-        if (!dst)
+    for ( int i = 0; i < ist->st->nb_side_data; i++ )
+    {
+        const AVPacketSideData* sd = &ist->st->side_data[i];
+        uint8_t* dst = av_stream_new_side_data(st, sd->type, sd->size);
+        if ( !dst )
             return AVERROR(ENOMEM);
         std::memcpy(dst, sd->data, sd->size);
     }
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+    if ( par->codec_type == AVMEDIA_TYPE_VIDEO )
+    {
         AVRational sar;
-        if (ost->frame_aspect_ratio.num) {
+        if ( ost->frame_aspect_ratio.num )
+        {
             sar = av_mul_q(ost->frame_aspect_ratio, AVRational{par->height, par->width});
-            av_log(ost, AV_LOG_WARNING, "Overriding aspect ratio with stream copy may produce invalid files\n");
-        } else if (ist->st->sample_aspect_ratio.num) {
+            av_log(ost, AV_LOG_WARNING,
+                   "Overriding aspect ratio with stream copy may produce invalid files\n");
+        }
+        else if ( ist->st->sample_aspect_ratio.num )
+        {
             sar = ist->st->sample_aspect_ratio;
-        } else {
+        }
+        else
+        {
             sar = par->sample_aspect_ratio;
         }
         st->sample_aspect_ratio = par->sample_aspect_ratio = sar;
         st->r_frame_rate = ist->st->r_frame_rate;
-    } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-        if ((par->block_align == 1 || par->block_align == 1152 || par->block_align == 576) &&
-            par->codec_id == AV_CODEC_ID_MP3)
+    }
+    else if ( par->codec_type == AVMEDIA_TYPE_AUDIO )
+    {
+        if ( (par->block_align == 1 || par->block_align == 1152 || par->block_align == 576) &&
+             par->codec_id == AV_CODEC_ID_MP3 )
             par->block_align = 0;
-        if (par->codec_id == AV_CODEC_ID_AC3)
+        if ( par->codec_id == AV_CODEC_ID_AC3 )
             par->block_align = 0;
     }
     return 0;
@@ -383,19 +462,19 @@ int streamcopy_init(OutputFile *of, OutputStream *ost, AVDictionary **encoder_op
 
 } // namespace
 
-int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, InputStream *ist, OutputStream **out,
-                         const char *graph)
+int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, InputStream* ist,
+                         OutputStream** out, const char* graph)
 {
-    AVFormatContext *oc = of->fc;
-    AVStream *st = avformat_new_stream(oc, nullptr);
-    if (!st)
+    AVFormatContext* oc = of->fc;
+    AVStream* st = avformat_new_stream(oc, nullptr);
+    if ( !st )
         return AVERROR(ENOMEM);
     int count = of->nb_streams;
     int r = array_grow(&of->streams, &count, count + 1);
-    if (r < 0)
+    if ( r < 0 )
         return r;
-    auto *ost = static_cast<OutputStream *>(av_mallocz(sizeof(OutputStream)));
-    if (!ost)
+    auto* ost = static_cast<OutputStream*>(av_mallocz(sizeof(OutputStream)));
+    if ( !ost )
         return AVERROR(ENOMEM);
     new (&ost->packets_written) std::atomic<uint64_t>(0);
     new (&ost->quality) std::atomic<int>(-1);
@@ -409,17 +488,19 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
     ost->st = st;
     ost->ist = ist;
     st->codecpar->codec_type = type;
-    const char *type_name = av_get_media_type_string(type);
-    snprintf(ost->log_name, sizeof(ost->log_name), "%cost#%d:%d", type_name ? type_name[0] : '?', of->index, ost->index);
+    const char* type_name = av_get_media_type_string(type);
+    snprintf(ost->log_name, sizeof(ost->log_name), "%cost#%d:%d", type_name ? type_name[0] : '?',
+             of->index, ost->index);
 
-    if (ist) {
+    if ( ist )
+    {
         int n = of->nb_sch_stream_map;
         r = array_grow(&of->sch_stream_map, &n, n + 1);
-        if (r < 0)
+        if ( r < 0 )
             return r;
         of->nb_sch_stream_map = n;
         r = scheduler_add_mux_stream(of->sch, of->sch_idx);
-        if (r < 0)
+        if ( r < 0 )
             return r;
         DZ_ASSERT(r == of->nb_sch_stream_map - 1);
         of->sch_stream_map[r] = ost->index;
@@ -427,66 +508,82 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
     }
     char key[16];
     snprintf(key, sizeof(key), "%d", ost->index);
-    if (AVDictionaryEntry *e = av_dict_get(o->streamid, key, nullptr, 0)) {
-        char *end;
+    if ( AVDictionaryEntry* e = av_dict_get(o->streamid, key, nullptr, 0) )
+    {
+        char* end;
         st->id = static_cast<int>(std::strtol(e->value, &end, 0));
-        if (!*e->value || *end) {
+        if ( !*e->value || *end )
+        {
             av_log(ost, AV_LOG_FATAL, "Invalid stream id: %s\n", e->value);
             return AVERROR(EINVAL);
         }
     }
     ost->par_in = avcodec_parameters_alloc();
-    if (!ost->par_in)
+    if ( !ost->par_in )
         return AVERROR(ENOMEM);
     ost->par_in->codec_type = type;
     ost->last_mux_dts = AV_NOPTS_VALUE;
 
-    const char *codec_name = nullptr;
+    const char* codec_name = nullptr;
     stream_option_get_string(ost, &o->codec_names, oc, st, &codec_name);
-    if (type == AVMEDIA_TYPE_DATA || type == AVMEDIA_TYPE_ATTACHMENT) {
-        if (codec_name && std::strcmp(codec_name, "copy")) {
-            av_log(ost, AV_LOG_FATAL, "Encoder '%s' specified, but only '-codec copy' supported for %s streams\n",
+    if ( type == AVMEDIA_TYPE_DATA || type == AVMEDIA_TYPE_ATTACHMENT )
+    {
+        if ( codec_name && std::strcmp(codec_name, "copy") )
+        {
+            av_log(ost, AV_LOG_FATAL,
+                   "Encoder '%s' specified, but only '-codec copy' supported for %s streams\n",
                    codec_name, type_name);
             av_log(ost, AV_LOG_FATAL, "Error selecting an encoder\n");
             return AVERROR(ENOSYS);
         }
     }
-    if (graph && codec_name && !std::strcmp(codec_name, "copy")) {
-        av_log(ost, AV_LOG_ERROR, "Streamcopy requested for output stream fed from a complex filtergraph. Filtering and streamcopy cannot be used together.\n");
+    if ( graph && codec_name && !std::strcmp(codec_name, "copy") )
+    {
+        av_log(ost, AV_LOG_ERROR,
+               "Streamcopy requested for output stream fed from a complex filtergraph. Filtering "
+               "and streamcopy cannot be used together.\n");
         return AVERROR(EINVAL);
     }
-    const AVCodec *enc_codec = nullptr;
-    if (type != AVMEDIA_TYPE_DATA && type != AVMEDIA_TYPE_ATTACHMENT && (!codec_name || std::strcmp(codec_name, "copy"))) {
-        if ((r = choose_encoder(ost, oc, type, codec_name, &enc_codec)) < 0)
+    const AVCodec* enc_codec = nullptr;
+    if ( type != AVMEDIA_TYPE_DATA && type != AVMEDIA_TYPE_ATTACHMENT &&
+         (!codec_name || std::strcmp(codec_name, "copy")) )
+    {
+        if ( (r = choose_encoder(ost, oc, type, codec_name, &enc_codec)) < 0 )
             return r;
-        if (!ist || (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE)) {
-            av_log(ost, AV_LOG_FATAL, "Encoding %s streams is not available in this build; use -c copy.\n", type_name);
+        if ( !ist || (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO &&
+                      type != AVMEDIA_TYPE_SUBTITLE) )
+        {
+            av_log(ost, AV_LOG_FATAL,
+                   "Encoding %s streams is not available in this build; use -c copy.\n", type_name);
             av_log(ost, AV_LOG_FATAL, "Error selecting an encoder\n");
             return AVERROR(ENOSYS);
         }
         st->codecpar->codec_id = enc_codec->id;
     }
     av_strlcatf(ost->log_name, sizeof(ost->log_name), "/%s", enc_codec ? enc_codec->name : "copy");
-    if (ist)
-        av_log(ost, AV_LOG_VERBOSE, "Created %s stream from input stream %d:%d\n", type_name, ist->file->index, ist->index);
+    if ( ist )
+        av_log(ost, AV_LOG_VERBOSE, "Created %s stream from input stream %d:%d\n", type_name,
+               ist->file->index, ist->index);
     else
         av_log(ost, AV_LOG_VERBOSE, "Created %s stream from attached file\n", type_name);
     ost->pkt = av_packet_alloc();
-    if (!ost->pkt)
+    if ( !ost->pkt )
         return AVERROR(ENOMEM);
 
-    AVDictionary *encoder_opts = nullptr;
-    r = select_codec_options(o->g->codec_options, enc_codec ? enc_codec->id : AV_CODEC_ID_NONE, oc, st, enc_codec,
-                             &encoder_opts, &of->enc_opts_used);
-    if (r < 0)
+    AVDictionary* encoder_opts = nullptr;
+    r = select_codec_options(o->g->codec_options, enc_codec ? enc_codec->id : AV_CODEC_ID_NONE, oc,
+                             st, enc_codec, &encoder_opts, &of->enc_opts_used);
+    if ( r < 0 )
         return r;
     int bitexact = o->bitexact;
     ost->bitexact = bitexact;
-    const char *time_base = nullptr;
+    const char* time_base = nullptr;
     stream_option_get_string(ost, &o->time_bases, oc, st, &time_base);
-    if (time_base) {
+    if ( time_base )
+    {
         AVRational q;
-        if (av_parse_ratio(&q, time_base, INT_MAX, 0, nullptr) < 0 || q.num <= 0 || q.den <= 0) {
+        if ( av_parse_ratio(&q, time_base, INT_MAX, 0, nullptr) < 0 || q.num <= 0 || q.den <= 0 )
+        {
             av_log(ost, AV_LOG_FATAL, "Invalid time base: %s\n", time_base);
             av_dict_free(&encoder_opts);
             return AVERROR(EINVAL);
@@ -495,18 +592,23 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
     }
     ost->max_frames = INT64_MAX;
     stream_option_get_int64(ost, &o->max_frames, oc, st, &ost->max_frames);
-    for (int i = 0; i < o->max_frames.nb_opt; i++)
-        if (!*o->max_frames.entries[i].specifier_text && type != AVMEDIA_TYPE_VIDEO) {
-            av_log(ost, AV_LOG_WARNING, "Applying unspecific -frames to non video streams, maybe you meant -vframes ?\n");
+    for ( int i = 0; i < o->max_frames.nb_opt; i++ )
+        if ( !*o->max_frames.entries[i].specifier_text && type != AVMEDIA_TYPE_VIDEO )
+        {
+            av_log(
+                ost, AV_LOG_WARNING,
+                "Applying unspecific -frames to non video streams, maybe you meant -vframes ?\n");
             break;
         }
     ost->copy_prior_start = -1;
     stream_option_get_int(ost, &o->copy_prior_start, oc, st, &ost->copy_prior_start);
-    const char *bsfs = nullptr;
+    const char* bsfs = nullptr;
     stream_option_get_string(ost, &o->bitstream_filters, oc, st, &bsfs);
-    if (bsfs && *bsfs) {
+    if ( bsfs && *bsfs )
+    {
         r = av_bsf_list_parse_str(bsfs, &ost->bsf);
-        if (r < 0) {
+        if ( r < 0 )
+        {
             char err[AV_ERROR_MAX_STRING_SIZE];
             av_log(ost, AV_LOG_ERROR, "Error parsing bitstream filter sequence '%s': %s\n", bsfs,
                    av_make_error_string(err, sizeof(err), r));
@@ -517,47 +619,59 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
     const char *mux_stats = nullptr, *mux_stats_fmt = nullptr;
     stream_option_get_string(ost, &o->mux_stats, oc, st, &mux_stats);
     stream_option_get_string(ost, &o->mux_stats_fmt, oc, st, &mux_stats_fmt);
-    if (mux_stats && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO)) {
+    if ( mux_stats && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) )
+    {
         ost->mux_stats = new StatsLineFormat();
-        r = stats_line_format_open(ost->mux_stats, mux_stats, mux_stats_fmt, 0, of->index, ost->index, ost);
-        if (r < 0) {
+        r = stats_line_format_open(ost->mux_stats, mux_stats, mux_stats_fmt, 0, of->index,
+                                   ost->index, ost);
+        if ( r < 0 )
+        {
             av_dict_free(&encoder_opts);
             return r;
         }
     }
-    const char *tag = nullptr;
+    const char* tag = nullptr;
     stream_option_get_string(ost, &o->codec_tags, oc, st, &tag);
-    if (tag) {
+    if ( tag )
+    {
         uint32_t t = codec_tag_from_text(tag);
         st->codecpar->codec_tag = ost->par_in->codec_tag = t;
     }
-    if (ost->sch_idx >= 0) {
+    if ( ost->sch_idx >= 0 )
+    {
         int max_packets = 128, data_threshold = 50 * 1024 * 1024;
         stream_option_get_int(ost, &o->max_muxing_queue_size, oc, st, &max_packets);
         stream_option_get_int(ost, &o->muxing_queue_data_threshold, oc, st, &data_threshold);
         // Each value limits what its name says: the packet count and the byte threshold.
-        scheduler_set_mux_buffering(of->sch, of->sch_idx, ost->sch_idx, static_cast<size_t>(data_threshold), max_packets);
+        scheduler_set_mux_buffering(of->sch, of->sch_idx, ost->sch_idx,
+                                    static_cast<size_t>(data_threshold), max_packets);
     }
     ost->copy_initial_nonkeyframes = 0;
-    stream_option_get_int(ost, &o->copy_initial_nonkeyframes, oc, st, &ost->copy_initial_nonkeyframes);
-    if (type == AVMEDIA_TYPE_VIDEO) {
+    stream_option_get_int(ost, &o->copy_initial_nonkeyframes, oc, st,
+                          &ost->copy_initial_nonkeyframes);
+    if ( type == AVMEDIA_TYPE_VIDEO )
+    {
         const char *rate = nullptr, *max_rate = nullptr, *aspect = nullptr;
         stream_option_get_string(ost, &o->frame_rates, oc, st, &rate);
         stream_option_get_string(ost, &o->max_frame_rates, oc, st, &max_rate);
-        if (rate && av_parse_video_rate(&ost->frame_rate, rate) < 0) {
+        if ( rate && av_parse_video_rate(&ost->frame_rate, rate) < 0 )
+        {
             av_log(ost, AV_LOG_FATAL, "Invalid framerate value: %s\n", rate);
             av_dict_free(&encoder_opts);
             return AVERROR(EINVAL);
         }
-        if (rate && max_rate) {
+        if ( rate && max_rate )
+        {
             av_log(ost, AV_LOG_ERROR, "Only one of -fpsmax and -r can be set for a stream.\n");
             av_dict_free(&encoder_opts);
             return AVERROR(EINVAL);
         }
         stream_option_get_string(ost, &o->frame_aspect_ratios, oc, st, &aspect);
-        if (aspect) {
+        if ( aspect )
+        {
             AVRational q;
-            if (av_parse_ratio(&q, aspect, 255, 0, nullptr) < 0 || q.num <= 0 || q.den <= 0) {
+            if ( av_parse_ratio(&q, aspect, 255, 0, nullptr) < 0 || q.num <= 0 || q.den <= 0 )
+            {
                 av_log(ost, AV_LOG_FATAL, "Invalid aspect ratio: %s\n", aspect);
                 av_dict_free(&encoder_opts);
                 return AVERROR(EINVAL);
@@ -565,79 +679,95 @@ int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, Input
             ost->frame_aspect_ratio = q;
         }
     }
-    if (!enc_codec && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO)) {
+    if ( !enc_codec && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) )
+    {
         const char *filters = nullptr, *script = nullptr;
         stream_option_get_string(ost, &o->filters, oc, st, &filters);
         stream_option_get_string(ost, &o->filter_scripts, oc, st, &script);
-        if (filters || script) {
-            av_log(ost, AV_LOG_ERROR, "%s '%s' was specified, but codec copy was selected. Filtering and streamcopy cannot be used together.\n",
+        if ( filters || script )
+        {
+            av_log(ost, AV_LOG_ERROR,
+                   "%s '%s' was specified, but codec copy was selected. Filtering and streamcopy "
+                   "cannot be used together.\n",
                    filters ? "Filtergraph" : "Filtergraph script", filters ? filters : script);
             av_dict_free(&encoder_opts);
             return AVERROR(ENOSYS);
         }
     }
-    if (ist) {
+    if ( ist )
+    {
         r = input_stream_bind_to_output(ist, ost);
-        if (r < 0) {
+        if ( r < 0 )
+        {
             av_log(ost, AV_LOG_ERROR, "Error binding an input stream\n");
             av_dict_free(&encoder_opts);
             return r;
         }
-        if (enc_codec) {
+        if ( enc_codec )
+        {
             ist->decoding_needed = 1;
             r = transcode_stage_create(of, ost, ist, enc_codec, o, &encoder_opts, graph);
-        } else {
-            r = scheduler_connect(of->sch, sch_demux_node(ist->file->index, r), sch_mux_node(of->sch_idx, ost->sch_idx));
-            if (r >= 0)
+        }
+        else
+        {
+            r = scheduler_connect(of->sch, sch_demux_node(ist->file->index, r),
+                                  sch_mux_node(of->sch_idx, ost->sch_idx));
+            if ( r >= 0 )
                 r = streamcopy_init(of, ost, &encoder_opts, tag);
         }
-        if (r < 0) {
+        if ( r < 0 )
+        {
             av_dict_free(&encoder_opts);
             return r;
         }
-        if (ist->st->duration > 0) {
+        if ( ist->st->duration > 0 )
+        {
             ost->stream_duration = ist->st->duration;
             ost->stream_duration_tb = ist->st->time_base;
         }
     }
     av_dict_free(&encoder_opts);
-    if (out)
+    if ( out )
         *out = ost;
     return 0;
 }
 
-int create_output_streams(OutputFile *of, FileOptions *o)
+int create_output_streams(OutputFile* of, FileOptions* o)
 {
     int r;
-    if (!o->nb_stream_maps) {
+    if ( !o->nb_stream_maps )
+    {
         av_log(of, AV_LOG_VERBOSE, "No explicit maps, mapping streams automatically...\n");
-        if (!o->video_disable && (r = select_auto_video(of, o)) < 0)
+        if ( !o->video_disable && (r = select_auto_video(of, o)) < 0 )
             return r;
-        if (!o->audio_disable && (r = select_auto_audio(of, o)) < 0)
+        if ( !o->audio_disable && (r = select_auto_audio(of, o)) < 0 )
             return r;
-        if (!o->data_disable && (r = select_auto_data(of, o)) < 0)
+        if ( !o->data_disable && (r = select_auto_data(of, o)) < 0 )
             return r;
-        if (!o->subtitle_disable && (r = select_auto_subtitle(of, o)) < 0)
+        if ( !o->subtitle_disable && (r = select_auto_subtitle(of, o)) < 0 )
             return r;
-    } else {
+    }
+    else
+    {
         av_log(of, AV_LOG_VERBOSE, "Adding streams from explicit maps...\n");
-        for (int i = 0; i < o->nb_stream_maps; i++) {
-            if (o->stream_maps[i].disabled)
+        for ( int i = 0; i < o->nb_stream_maps; i++ )
+        {
+            if ( o->stream_maps[i].disabled )
                 continue;
-            if ((r = map_manual(of, o, &o->stream_maps[i])) < 0)
+            if ( (r = map_manual(of, o, &o->stream_maps[i])) < 0 )
                 return r;
         }
     }
-    for (int i = 0; i < o->nb_attachments; i++)
-        if ((r = add_attachment(of, o, o->attachments[i])) < 0)
+    for ( int i = 0; i < o->nb_attachments; i++ )
+        if ( (r = add_attachment(of, o, o->attachments[i])) < 0 )
             return r;
-    if (!of->nb_streams && !(of->fc->oformat->flags & AVFMT_NOSTREAMS)) {
+    if ( !of->nb_streams && !(of->fc->oformat->flags & AVFMT_NOSTREAMS) )
+    {
         av_dump_format(of->fc, of->index, of->fc->url, 1);
         av_log(of, AV_LOG_ERROR, "Output file does not contain any stream\n");
         return AVERROR(EINVAL);
     }
     return 0;
 }
-
 
 } // namespace dezadi

@@ -13,21 +13,24 @@ namespace dezadi {
 
 struct StatsFile;
 
-struct StatsLineFormat {
-    struct Component {
+struct StatsLineFormat
+{
+    struct Component
+    {
         int kind; // 0: literal text; else a directive
         std::string text;
     };
     std::vector<Component> components;
-    StatsFile *file = nullptr;
+    StatsFile* file = nullptr;
     int file_index = 0;
     int stream_index = 0;
 };
 
 // What a line describes: a frame before encoding, or a packet after encoding or before muxing.
-struct StatsSubject {
-    const AVFrame *frame = nullptr;
-    const AVPacket *pkt = nullptr;
+struct StatsSubject
+{
+    const AVFrame* frame = nullptr;
+    const AVPacket* pkt = nullptr;
     uint64_t n = 0;
     uint64_t samples_encoded = 0;
     uint64_t bytes_encoded = 0;
@@ -35,9 +38,9 @@ struct StatsSubject {
 
 // Parses fmt (null: the default "{fidx} {sidx} {n} {t}") for the pre-encoding (frames) or
 // the packet side, and opens or shares path. 0 or a negative error.
-int stats_line_format_open(StatsLineFormat *f, const char *path, const char *fmt, int pre, int file_index,
-                           int stream_index, void *logctx);
-void stats_line_write(StatsLineFormat *f, const StatsSubject &subject);
+int stats_line_format_open(StatsLineFormat* f, const char* path, const char* fmt, int pre,
+                           int file_index, int stream_index, void* logctx);
+void stats_line_write(StatsLineFormat* f, const StatsSubject& subject);
 // Closes every statistics file; at program end.
 void stats_files_close();
 

@@ -7,55 +7,62 @@
 
 namespace dezadi {
 
-int subtitle_encoder_open(TranscodeStage *s)
+int subtitle_encoder_open(TranscodeStage* s)
 {
     transcode_stage_tag_encoder(s);
     AVCodecContext *dec = s->dec, *enc = s->enc;
     enc->time_base = AV_TIME_BASE_Q;
     enc->width = dec->width;
     enc->height = dec->height;
-    if (dec->subtitle_header) {
+    if ( dec->subtitle_header )
+    {
         // The ASS header the decoder made describes the styles the events use.
-        enc->subtitle_header = static_cast<uint8_t *>(av_mallocz(dec->subtitle_header_size + 1));
-        if (!enc->subtitle_header)
+        enc->subtitle_header = static_cast<uint8_t*>(av_mallocz(dec->subtitle_header_size + 1));
+        if ( !enc->subtitle_header )
             return AVERROR(ENOMEM);
         memcpy(enc->subtitle_header, dec->subtitle_header, dec->subtitle_header_size);
         enc->subtitle_header_size = dec->subtitle_header_size;
     }
-    if (s->of->fc->oformat->flags & AVFMT_GLOBALHEADER)
+    if ( s->of->fc->oformat->flags & AVFMT_GLOBALHEADER )
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int r = avcodec_open2(enc, s->codec, &s->enc_opts);
-    if (r < 0) {
-        av_log(s, AV_LOG_ERROR, "Error while opening encoder - maybe incorrect parameters such as bit_rate, rate, width or height.\n");
+    if ( r < 0 )
+    {
+        av_log(s, AV_LOG_ERROR,
+               "Error while opening encoder - maybe incorrect parameters such as bit_rate, rate, "
+               "width or height.\n");
         return r;
     }
     r = avcodec_parameters_from_context(s->ost->par_in, enc);
-    if (r < 0)
+    if ( r < 0 )
         return r;
     s->ost->st->time_base = AVRational{1, 1000};
     s->enc_opened = 1;
     return init_stream_bitstream_filter(s->of, s->ost);
 }
 
-int subtitle_decode_packet(TranscodeStage *s, AVPacket *pkt)
+int subtitle_decode_packet(TranscodeStage* s, AVPacket* pkt)
 {
-    if (!pkt)
+    if ( !pkt )
         return 0;
     AVSubtitle sub = {};
     int got = 0;
     int r = avcodec_decode_subtitle2(s->dec, &sub, &got, pkt);
-    if (r < 0) {
+    if ( r < 0 )
+    {
         s->decode_errors++;
         char err[AV_ERROR_MAX_STRING_SIZE];
-        av_log(s, AV_LOG_ERROR, "Error decoding subtitles: %s\n", av_make_error_string(err, sizeof(err), r));
+        av_log(s, AV_LOG_ERROR, "Error decoding subtitles: %s\n",
+               av_make_error_string(err, sizeof(err), r));
         return settings.exit_on_error ? r : 0;
     }
-    if (!got)
+    if ( !got )
         return 0;
     s->frames_decoded++;
     // Times in microseconds; the display window becomes the packet's span.
     int64_t start = av_rescale_q(pkt->pts, s->in_tb, AV_TIME_BASE_Q);
-    if (s->of->recording_time != INT64_MAX && start >= s->of->recording_time) {
+    if ( s->of->recording_time != INT64_MAX && start >= s->of->recording_time )
+    {
         avsubtitle_free(&sub);
         return AVERROR_EOF;
     }
@@ -67,14 +74,15 @@ int subtitle_decode_packet(TranscodeStage *s, AVPacket *pkt)
     r = avcodec_encode_subtitle(s->enc, buf, sizeof(buf), &sub);
     int64_t pts = sub.pts;
     avsubtitle_free(&sub);
-    if (r < 0) {
+    if ( r < 0 )
+    {
         av_log(s, AV_LOG_ERROR, "Subtitle encoding failed\n");
         return r;
     }
-    if (!r)
+    if ( !r )
         return 0;
     r = av_new_packet(s->pkt, r);
-    if (r < 0)
+    if ( r < 0 )
         return r;
     memcpy(s->pkt->data, buf, static_cast<size_t>(s->pkt->size));
     s->pkt->time_base = AV_TIME_BASE_Q;

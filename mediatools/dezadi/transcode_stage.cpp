@@ -17,8 +17,12 @@ namespace dezadi {
 
 namespace {
 
-const char *stage_item_name(void *obj) { return static_cast<TranscodeStage *>(obj)->log_name; }
-const AVClass stage_class = make_log_class("TranscodeStage", stage_item_name, 0, AV_CLASS_CATEGORY_ENCODER);
+const char* stage_item_name(void* obj)
+{
+    return static_cast<TranscodeStage*>(obj)->log_name;
+}
+const AVClass stage_class =
+    make_log_class("TranscodeStage", stage_item_name, 0, AV_CLASS_CATEGORY_ENCODER);
 
 std::string error_text(int r)
 {
@@ -27,14 +31,15 @@ std::string error_text(int r)
 }
 
 template <typename T, typename F>
-std::string join_list(const T *list, T end, F name)
+std::string join_list(const T* list, T end, F name)
 {
     std::string text;
-    for (; list && *list != end; list++) {
-        const char *n = name(*list);
-        if (!n)
+    for ( ; list && *list != end; list++ )
+    {
+        const char* n = name(*list);
+        if ( !n )
             continue;
-        if (!text.empty())
+        if ( !text.empty() )
             text += '|';
         text += n;
     }
@@ -42,87 +47,108 @@ std::string join_list(const T *list, T end, F name)
 }
 
 // The conversions appended to the user's chain so that the encoder gets what it takes.
-std::string conversion_chain(TranscodeStage *s)
+std::string conversion_chain(TranscodeStage* s)
 {
-    const AVCodec *c = s->codec;
+    const AVCodec* c = s->codec;
     std::string chain;
-    auto add = [&](const std::string &f) {
-        if (!chain.empty())
+    auto add = [&](const std::string& f) {
+        if ( !chain.empty() )
             chain += ',';
         chain += f;
     };
-    if (s->type == AVMEDIA_TYPE_VIDEO) {
-        if (s->width > 0 && s->height > 0)
+    if ( s->type == AVMEDIA_TYPE_VIDEO )
+    {
+        if ( s->width > 0 && s->height > 0 )
             add("scale=" + std::to_string(s->width) + ":" + std::to_string(s->height));
-        if (s->fps_mode == FPS_MODE_CFR && s->frame_rate.num > 0)
-            add("fps=" + std::to_string(s->frame_rate.num) + "/" + std::to_string(s->frame_rate.den));
-        std::string formats = s->pix_fmt != AV_PIX_FMT_NONE ? av_get_pix_fmt_name(s->pix_fmt)
-                                                           : join_list(c->pix_fmts, AV_PIX_FMT_NONE, av_get_pix_fmt_name);
-        if (!formats.empty())
+        if ( s->fps_mode == FPS_MODE_CFR && s->frame_rate.num > 0 )
+            add("fps=" + std::to_string(s->frame_rate.num) + "/" +
+                std::to_string(s->frame_rate.den));
+        std::string formats = s->pix_fmt != AV_PIX_FMT_NONE
+                                  ? av_get_pix_fmt_name(s->pix_fmt)
+                                  : join_list(c->pix_fmts, AV_PIX_FMT_NONE, av_get_pix_fmt_name);
+        if ( !formats.empty() )
             add("format=pix_fmts=" + formats);
         return chain;
     }
     std::string opts;
-    auto opt = [&](const std::string &o) {
-        if (!opts.empty())
+    auto opt = [&](const std::string& o) {
+        if ( !opts.empty() )
             opts += ':';
         opts += o;
     };
-    auto append = [](std::string &list, const std::string &item) {
-        if (!list.empty())
+    auto append = [](std::string& list, const std::string& item) {
+        if ( !list.empty() )
             list += '|';
         list += item;
     };
-    std::string fmts = s->sample_fmt != AV_SAMPLE_FMT_NONE ? av_get_sample_fmt_name(s->sample_fmt)
-                                                          : join_list(c->sample_fmts, AV_SAMPLE_FMT_NONE, av_get_sample_fmt_name);
-    if (!fmts.empty())
+    std::string fmts = s->sample_fmt != AV_SAMPLE_FMT_NONE
+                           ? av_get_sample_fmt_name(s->sample_fmt)
+                           : join_list(c->sample_fmts, AV_SAMPLE_FMT_NONE, av_get_sample_fmt_name);
+    if ( !fmts.empty() )
         opt("sample_fmts=" + fmts);
-    if (s->sample_rate > 0) {
+    if ( s->sample_rate > 0 )
+    {
         opt("sample_rates=" + std::to_string(s->sample_rate));
-    } else if (c->supported_samplerates) {
+    }
+    else if ( c->supported_samplerates )
+    {
         std::string rates;
-        for (const int *r = c->supported_samplerates; *r; r++)
+        for ( const int* r = c->supported_samplerates; *r; r++ )
             append(rates, std::to_string(*r));
         opt("sample_rates=" + rates);
     }
-    if (s->channels > 0) {
+    if ( s->channels > 0 )
+    {
         AVChannelLayout l;
         av_channel_layout_default(&l, s->channels);
         char desc[128];
         av_channel_layout_describe(&l, desc, sizeof(desc));
         opt(std::string("channel_layouts=") + desc);
-    } else if (c->ch_layouts) {
+    }
+    else if ( c->ch_layouts )
+    {
         std::string layouts;
-        for (const AVChannelLayout *l = c->ch_layouts; l->nb_channels; l++) {
+        for ( const AVChannelLayout* l = c->ch_layouts; l->nb_channels; l++ )
+        {
             char desc[128];
-            if (av_channel_layout_describe(l, desc, sizeof(desc)) > 0)
+            if ( av_channel_layout_describe(l, desc, sizeof(desc)) > 0 )
                 append(layouts, desc);
         }
-        if (!layouts.empty())
+        if ( !layouts.empty() )
             opt("channel_layouts=" + layouts);
     }
-    if (!opts.empty())
+    if ( !opts.empty() )
         add("aformat=" + opts);
     return chain;
 }
 
 // Parses a chain of filters into the graph and links its one input after (from, pad 0);
 // *tail and *tail_pad get its one output.
-int link_chain(TranscodeStage *s, const std::string &desc, AVFilterContext *from, AVFilterContext **tail, int *tail_pad)
+int link_chain(TranscodeStage* s, const std::string& desc, AVFilterContext* from,
+               AVFilterContext** tail, int* tail_pad)
 {
     AVFilterInOut *inputs = nullptr, *outputs = nullptr;
     int r = avfilter_graph_parse2(s->graph, desc.c_str(), &inputs, &outputs);
-    if (r >= 0 && (!inputs || inputs->next || !outputs || outputs->next)) {
-        av_log(s, AV_LOG_ERROR, "Simple filtergraph '%s' was expected to have exactly 1 input and 1 output. "
-                                "However, it had %s input(s) and %s output(s). Please adjust, or use a complex filtergraph (-filter_complex) instead.\n",
-               desc.c_str(), inputs && !inputs->next ? "1" : inputs ? ">1" : "0",
-               outputs && !outputs->next ? "1" : outputs ? ">1" : "0");
+    if ( r >= 0 && (!inputs || inputs->next || !outputs || outputs->next) )
+    {
+        av_log(s, AV_LOG_ERROR,
+               "Simple filtergraph '%s' was expected to have exactly 1 input and 1 output. "
+               "However, it had %s input(s) and %s output(s). Please adjust, or use a complex "
+               "filtergraph (-filter_complex) instead.\n",
+               desc.c_str(),
+               inputs && !inputs->next ? "1"
+               : inputs                ? ">1"
+                                       : "0",
+               outputs && !outputs->next ? "1"
+               : outputs                 ? ">1"
+                                         : "0");
         r = AVERROR(EINVAL);
     }
-    if (r >= 0)
-        r = avfilter_link(from, from == s->src ? 0 : static_cast<unsigned>(*tail_pad), inputs->filter_ctx,
-                          static_cast<unsigned>(inputs->pad_idx));
-    if (r >= 0) {
+    if ( r >= 0 )
+        r = avfilter_link(from, from == s->src ? 0 : static_cast<unsigned>(*tail_pad),
+                          inputs->filter_ctx, static_cast<unsigned>(inputs->pad_idx));
+    if ( r >= 0 )
+    {
         *tail = outputs->filter_ctx;
         *tail_pad = outputs->pad_idx;
     }
@@ -131,53 +157,63 @@ int link_chain(TranscodeStage *s, const std::string &desc, AVFilterContext *from
     return r;
 }
 
-int configure_graph(TranscodeStage *s, const AVFrame *frame)
+int configure_graph(TranscodeStage* s, const AVFrame* frame)
 {
     avfilter_graph_free(&s->graph);
     s->graph = avfilter_graph_alloc();
-    if (!s->graph)
+    if ( !s->graph )
         return AVERROR(ENOMEM);
     s->graph->nb_threads = s->filter_threads;
     char args[512];
     const bool video = s->type == AVMEDIA_TYPE_VIDEO;
-    if (video) {
-        AVRational sar = frame->sample_aspect_ratio.num ? frame->sample_aspect_ratio : AVRational{0, 1};
+    if ( video )
+    {
+        AVRational sar =
+            frame->sample_aspect_ratio.num ? frame->sample_aspect_ratio : AVRational{0, 1};
         // The buffer source of these libraries takes no colour space or range; those are
         // read back from the filtered frames.
-        snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
-                 frame->width, frame->height, frame->format, s->in_tb.num, s->in_tb.den, sar.num, sar.den);
-        if (s->in_rate.num > 0)
+        snprintf(args, sizeof(args),
+                 "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", frame->width,
+                 frame->height, frame->format, s->in_tb.num, s->in_tb.den, sar.num, sar.den);
+        if ( s->in_rate.num > 0 )
             av_strlcatf(args, sizeof(args), ":frame_rate=%d/%d", s->in_rate.num, s->in_rate.den);
-    } else {
+    }
+    else
+    {
         char layout[128];
         av_channel_layout_describe(&frame->ch_layout, layout, sizeof(layout));
-        snprintf(args, sizeof(args), "time_base=%d/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s",
-                 s->in_tb.num, s->in_tb.den, frame->sample_rate, av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame->format)),
-                 layout);
+        snprintf(args, sizeof(args),
+                 "time_base=%d/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s", s->in_tb.num,
+                 s->in_tb.den, frame->sample_rate,
+                 av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame->format)), layout);
     }
-    int r = avfilter_graph_create_filter(&s->src, avfilter_get_by_name(video ? "buffer" : "abuffer"), "in", args,
-                                         nullptr, s->graph);
-    if (r < 0)
+    int r = avfilter_graph_create_filter(
+        &s->src, avfilter_get_by_name(video ? "buffer" : "abuffer"), "in", args, nullptr, s->graph);
+    if ( r < 0 )
         return r;
-    r = avfilter_graph_create_filter(&s->sink, avfilter_get_by_name(video ? "buffersink" : "abuffersink"), "out",
-                                     nullptr, nullptr, s->graph);
-    if (r < 0)
+    r = avfilter_graph_create_filter(&s->sink,
+                                     avfilter_get_by_name(video ? "buffersink" : "abuffersink"),
+                                     "out", nullptr, nullptr, s->graph);
+    if ( r < 0 )
         return r;
     std::string desc = s->filters.empty() ? (video ? "null" : "anull") : s->filters;
-    AVFilterContext *tail = nullptr;
+    AVFilterContext* tail = nullptr;
     int tail_pad = 0;
     r = link_chain(s, desc, s->src, &tail, &tail_pad);
     std::string conv = s->auto_conversion ? conversion_chain(s) : std::string();
-    if (r >= 0 && !conv.empty()) {
+    if ( r >= 0 && !conv.empty() )
+    {
         desc += "," + conv;
         r = link_chain(s, conv, tail, &tail, &tail_pad);
     }
-    if (r >= 0)
+    if ( r >= 0 )
         r = avfilter_link(tail, static_cast<unsigned>(tail_pad), s->sink, 0);
-    if (r >= 0)
+    if ( r >= 0 )
         r = avfilter_graph_config(s->graph, nullptr);
-    if (r < 0) {
-        av_log(s, AV_LOG_ERROR, "Error configuring the filter graph '%s': %s\n", desc.c_str(), error_text(r).c_str());
+    if ( r < 0 )
+    {
+        av_log(s, AV_LOG_ERROR, "Error configuring the filter graph '%s': %s\n", desc.c_str(),
+               error_text(r).c_str());
         return r;
     }
     s->graph_width = frame->width;
@@ -189,81 +225,95 @@ int configure_graph(TranscodeStage *s, const AVFrame *frame)
 
 } // namespace
 
-void transcode_stage_tag_encoder(TranscodeStage *s)
+void transcode_stage_tag_encoder(TranscodeStage* s)
 {
-    AVStream *st = s->ost->st;
-    if (av_dict_get(st->metadata, "encoder", nullptr, 0))
+    AVStream* st = s->ost->st;
+    if ( av_dict_get(st->metadata, "encoder", nullptr, 0) )
         return;
     char tag[128];
-    if (s->ost->bitexact || s->of->bitexact || (s->enc->flags & AV_CODEC_FLAG_BITEXACT))
+    if ( s->ost->bitexact || s->of->bitexact || (s->enc->flags & AV_CODEC_FLAG_BITEXACT) )
         snprintf(tag, sizeof(tag), "Revu %s", s->codec->name);
     else
-        snprintf(tag, sizeof(tag), "Revu%d.%d.%d %s", LIBAVCODEC_VERSION_MAJOR, LIBAVCODEC_VERSION_MINOR,
-                 LIBAVCODEC_VERSION_MICRO, s->codec->name);
+        snprintf(tag, sizeof(tag), "Revu%d.%d.%d %s", LIBAVCODEC_VERSION_MAJOR,
+                 LIBAVCODEC_VERSION_MINOR, LIBAVCODEC_VERSION_MICRO, s->codec->name);
     av_dict_set(&st->metadata, "encoder", tag, 0);
 }
 
 namespace {
 
-int open_encoder(TranscodeStage *s, const AVFrame *frame)
+int open_encoder(TranscodeStage* s, const AVFrame* frame)
 {
     transcode_stage_tag_encoder(s);
-    AVCodecContext *enc = s->enc;
-    AVFilterContext *sink = s->sink;
-    if (s->type == AVMEDIA_TYPE_VIDEO) {
+    AVCodecContext* enc = s->enc;
+    AVFilterContext* sink = s->sink;
+    if ( s->type == AVMEDIA_TYPE_VIDEO )
+    {
         enc->width = av_buffersink_get_w(sink);
         enc->height = av_buffersink_get_h(sink);
         enc->pix_fmt = static_cast<AVPixelFormat>(av_buffersink_get_format(sink));
-        enc->sample_aspect_ratio = s->ost->frame_aspect_ratio.num
-                                       ? av_mul_q(s->ost->frame_aspect_ratio, AVRational{enc->height, enc->width})
-                                       : av_buffersink_get_sample_aspect_ratio(sink);
-        AVRational rate = s->frame_rate.num > 0 ? s->frame_rate : av_buffersink_get_frame_rate(sink);
-        if (rate.num <= 0 || rate.den <= 0)
+        enc->sample_aspect_ratio =
+            s->ost->frame_aspect_ratio.num
+                ? av_mul_q(s->ost->frame_aspect_ratio, AVRational{enc->height, enc->width})
+                : av_buffersink_get_sample_aspect_ratio(sink);
+        AVRational rate =
+            s->frame_rate.num > 0 ? s->frame_rate : av_buffersink_get_frame_rate(sink);
+        if ( rate.num <= 0 || rate.den <= 0 )
             rate = s->in_rate.num > 0 ? s->in_rate : AVRational{25, 1};
         enc->framerate = rate;
         enc->time_base = s->fps_mode == FPS_MODE_PASSTHROUGH && s->frame_rate.num <= 0
                              ? av_buffersink_get_time_base(sink)
                              : av_inv_q(rate);
-        if (frame) {
+        if ( frame )
+        {
             enc->colorspace = frame->colorspace;
             enc->color_range = frame->color_range;
             enc->color_primaries = frame->color_primaries;
             enc->color_trc = frame->color_trc;
             enc->chroma_sample_location = frame->chroma_location;
         }
-    } else {
+    }
+    else
+    {
         enc->sample_fmt = static_cast<AVSampleFormat>(av_buffersink_get_format(sink));
         enc->sample_rate = av_buffersink_get_sample_rate(sink);
         int r = av_buffersink_get_ch_layout(sink, &enc->ch_layout);
-        if (r < 0)
+        if ( r < 0 )
             return r;
         enc->time_base = AVRational{1, enc->sample_rate};
     }
-    if (s->of->fc->oformat->flags & AVFMT_GLOBALHEADER)
+    if ( s->of->fc->oformat->flags & AVFMT_GLOBALHEADER )
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int r = avcodec_open2(enc, s->codec, &s->enc_opts);
-    if (r < 0) {
-        av_log(s, AV_LOG_ERROR, "Error while opening encoder - maybe incorrect parameters such as bit_rate, rate, width or height.\n");
+    if ( r < 0 )
+    {
+        av_log(s, AV_LOG_ERROR,
+               "Error while opening encoder - maybe incorrect parameters such as bit_rate, rate, "
+               "width or height.\n");
         return r;
     }
-    if (AVDictionaryEntry *e = av_dict_get(s->enc_opts, "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
-        av_log(s, AV_LOG_ERROR, "Codec AVOption %s (%s) has not been used for any stream.\n", e->key, e->value);
+    if ( AVDictionaryEntry* e = av_dict_get(s->enc_opts, "", nullptr, AV_DICT_IGNORE_SUFFIX) )
+    {
+        av_log(s, AV_LOG_ERROR, "Codec AVOption %s (%s) has not been used for any stream.\n",
+               e->key, e->value);
         return AVERROR_OPTION_NOT_FOUND;
     }
-    if (enc->bit_rate > 0 && enc->bit_rate < 1000 && enc->codec_id != AV_CODEC_ID_CODEC2)
-        av_log(s, AV_LOG_WARNING, "The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s\n");
+    if ( enc->bit_rate > 0 && enc->bit_rate < 1000 && enc->codec_id != AV_CODEC_ID_CODEC2 )
+        av_log(s, AV_LOG_WARNING,
+               "The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s\n");
     // A fixed encoder frame size shapes the graph output; encoders taking any size may still
     // report one, which then only guides the graph.
-    if (s->type == AVMEDIA_TYPE_AUDIO && enc->frame_size > 0)
+    if ( s->type == AVMEDIA_TYPE_AUDIO && enc->frame_size > 0 )
         av_buffersink_set_frame_size(sink, static_cast<unsigned>(enc->frame_size));
-    OutputStream *ost = s->ost;
+    OutputStream* ost = s->ost;
     r = avcodec_parameters_from_context(ost->par_in, enc);
-    if (r < 0)
+    if ( r < 0 )
         return r;
     // A -time_base the user gave stays; the muxer may still change it when writing the header.
-    if (ost->st->time_base.num < 1 || ost->st->time_base.den < 1)
-        av_reduce(&ost->st->time_base.num, &ost->st->time_base.den, enc->time_base.num, enc->time_base.den, INT_MAX);
-    if (s->type == AVMEDIA_TYPE_VIDEO) {
+    if ( ost->st->time_base.num < 1 || ost->st->time_base.den < 1 )
+        av_reduce(&ost->st->time_base.num, &ost->st->time_base.den, enc->time_base.num,
+                  enc->time_base.den, INT_MAX);
+    if ( s->type == AVMEDIA_TYPE_VIDEO )
+    {
         ost->st->avg_frame_rate = enc->framerate;
         ost->st->sample_aspect_ratio = enc->sample_aspect_ratio;
     }
@@ -271,92 +321,120 @@ int open_encoder(TranscodeStage *s, const AVFrame *frame)
     return init_stream_bitstream_filter(s->of, ost);
 }
 
-int send_packets(TranscodeStage *s)
+int send_packets(TranscodeStage* s)
 {
-    for (;;) {
+    for ( ;; )
+    {
         int r = avcodec_receive_packet(s->enc, s->pkt);
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+        if ( r == AVERROR(EAGAIN) || r == AVERROR_EOF )
             return 0;
-        if (r < 0) {
+        if ( r < 0 )
+        {
             av_log(s, AV_LOG_ERROR, "%s encoding failed\n", av_get_media_type_string(s->type));
             return r;
         }
         s->pkt->time_base = s->enc->time_base;
         s->pkt->stream_index = 0;
-        if (s->type == AVMEDIA_TYPE_VIDEO) {
+        if ( s->type == AVMEDIA_TYPE_VIDEO )
+        {
             size_t sd_size = 0;
-            const uint8_t *sd = av_packet_get_side_data(s->pkt, AV_PKT_DATA_QUALITY_STATS, &sd_size);
+            const uint8_t* sd =
+                av_packet_get_side_data(s->pkt, AV_PKT_DATA_QUALITY_STATS, &sd_size);
             s->ost->quality.store(sd && sd_size >= 4 ? static_cast<int>(AV_RL32(sd)) : -1);
-            if ((r = vstats_write(s, s->pkt)) < 0)
+            if ( (r = vstats_write(s, s->pkt)) < 0 )
                 return r;
         }
-        stats_line_write(&s->stats_post, {nullptr, s->pkt, s->packets_encoded, 0, s->bytes_encoded});
+        stats_line_write(&s->stats_post,
+                         {nullptr, s->pkt, s->packets_encoded, 0, s->bytes_encoded});
         s->packets_encoded++;
         s->bytes_encoded += static_cast<uint64_t>(s->pkt->size);
-        if (s->passlog && s->enc->stats_out)
+        if ( s->passlog && s->enc->stats_out )
             fputs(s->enc->stats_out, s->passlog);
         r = scheduler_dec_send(s->sch, s->sch_idx, s->pkt);
         av_packet_unref(s->pkt);
-        if (r < 0)
+        if ( r < 0 )
             return r;
     }
 }
 
-const char *const key_frame_vars[] = {"n", "n_forced", "prev_forced_n", "prev_forced_t", "t", nullptr};
-enum { KF_N, KF_N_FORCED, KF_PREV_FORCED_N, KF_PREV_FORCED_T, KF_T, KF_NB };
-
-bool forced_key_frame(TranscodeStage *s, const AVFrame *frame)
+const char* const key_frame_vars[] = {"n", "n_forced", "prev_forced_n", "prev_forced_t",
+                                      "t", nullptr};
+enum
 {
-    if (frame->pts == AV_NOPTS_VALUE)
+    KF_N,
+    KF_N_FORCED,
+    KF_PREV_FORCED_N,
+    KF_PREV_FORCED_T,
+    KF_T,
+    KF_NB
+};
+
+bool forced_key_frame(TranscodeStage* s, const AVFrame* frame)
+{
+    if ( frame->pts == AV_NOPTS_VALUE )
         return false;
-    if (s->key_reference_pts == AV_NOPTS_VALUE)
+    if ( s->key_reference_pts == AV_NOPTS_VALUE )
         s->key_reference_pts = frame->pts;
-    double pts_time = static_cast<double>(frame->pts - s->key_reference_pts) * av_q2d(s->enc->time_base);
+    double pts_time =
+        static_cast<double>(frame->pts - s->key_reference_pts) * av_q2d(s->enc->time_base);
     bool force = false;
-    if (s->key_frame_next < s->forced_key_times.size() &&
-        av_compare_ts(frame->pts, s->enc->time_base, s->forced_key_times[s->key_frame_next], AV_TIME_BASE_Q) >= 0) {
+    if ( s->key_frame_next < s->forced_key_times.size() &&
+         av_compare_ts(frame->pts, s->enc->time_base, s->forced_key_times[s->key_frame_next],
+                       AV_TIME_BASE_Q) >= 0 )
+    {
         s->key_frame_next++;
         force = true;
-    } else if (s->key_expr) {
-        double *v = s->key_vars;
+    }
+    else if ( s->key_expr )
+    {
+        double* v = s->key_vars;
         v[KF_T] = pts_time;
         double res = av_expr_eval(s->key_expr, v, nullptr);
-        av_log(s, AV_LOG_TRACE, "force_key_frame: n:%f n_forced:%f prev_forced_n:%f t:%f prev_forced_t:%f -> res:%f\n",
-               v[KF_N], v[KF_N_FORCED], v[KF_PREV_FORCED_N], v[KF_T], v[KF_PREV_FORCED_T], res);
+        av_log(
+            s, AV_LOG_TRACE,
+            "force_key_frame: n:%f n_forced:%f prev_forced_n:%f t:%f prev_forced_t:%f -> res:%f\n",
+            v[KF_N], v[KF_N_FORCED], v[KF_PREV_FORCED_N], v[KF_T], v[KF_PREV_FORCED_T], res);
         v[KF_N] += 1;
-        if (res != 0) {
+        if ( res != 0 )
+        {
             v[KF_PREV_FORCED_N] = v[KF_N] - 1;
             v[KF_PREV_FORCED_T] = v[KF_T];
             v[KF_N_FORCED] += 1;
             force = true;
         }
-    } else if (s->key_frames_from_source && frame->key_frame) {
+    }
+    else if ( s->key_frames_from_source && frame->key_frame )
+    {
         force = true;
     }
-    if (force)
+    if ( force )
         av_log(s, AV_LOG_DEBUG, "Forced keyframe at time %f\n", pts_time);
     return force;
 }
 
 // Output -t: frames from the end of the recording time on are not encoded.
-bool past_recording_time(const TranscodeStage *s, const AVFrame *frame)
+bool past_recording_time(const TranscodeStage* s, const AVFrame* frame)
 {
-    if (s->of->recording_time == INT64_MAX || frame->pts == AV_NOPTS_VALUE)
+    if ( s->of->recording_time == INT64_MAX || frame->pts == AV_NOPTS_VALUE )
         return false;
     return av_compare_ts(frame->pts, s->enc->time_base, s->of->recording_time, AV_TIME_BASE_Q) >= 0;
 }
 
-int encode_frame(TranscodeStage *s, AVFrame *frame)
+int encode_frame(TranscodeStage* s, AVFrame* frame)
 {
-    if (frame) {
+    if ( frame )
+    {
         AVRational tb = av_buffersink_get_time_base(s->sink);
-        if (frame->pts != AV_NOPTS_VALUE)
+        if ( frame->pts != AV_NOPTS_VALUE )
             frame->pts = av_rescale_q(frame->pts, tb, s->enc->time_base);
-        if (s->type == AVMEDIA_TYPE_VIDEO) {
-            if (frame->pts != AV_NOPTS_VALUE && s->last_pts != AV_NOPTS_VALUE && frame->pts <= s->last_pts) {
+        if ( s->type == AVMEDIA_TYPE_VIDEO )
+        {
+            if ( frame->pts != AV_NOPTS_VALUE && s->last_pts != AV_NOPTS_VALUE &&
+                 frame->pts <= s->last_pts )
+            {
                 // Frames landing on an already used timestamp are dropped in vfr mode and
                 // moved on by one tick otherwise.
-                if (s->fps_mode == FPS_MODE_VFR)
+                if ( s->fps_mode == FPS_MODE_VFR )
                     return 0;
                 frame->pts = s->last_pts + 1;
             }
@@ -367,73 +445,84 @@ int encode_frame(TranscodeStage *s, AVFrame *frame)
             frame->quality = s->enc->global_quality;
             frame->key_frame = key;
         }
-        if (s->type == AVMEDIA_TYPE_AUDIO && !(s->codec->capabilities & AV_CODEC_CAP_PARAM_CHANGE) &&
-            frame->ch_layout.nb_channels != s->enc->ch_layout.nb_channels) {
-            av_log(s, AV_LOG_ERROR, "Audio channel count changed and encoder does not support parameter changes\n");
+        if ( s->type == AVMEDIA_TYPE_AUDIO &&
+             !(s->codec->capabilities & AV_CODEC_CAP_PARAM_CHANGE) &&
+             frame->ch_layout.nb_channels != s->enc->ch_layout.nb_channels )
+        {
+            av_log(s, AV_LOG_ERROR,
+                   "Audio channel count changed and encoder does not support parameter changes\n");
             return 0;
         }
-        if (s->frames_encoded >= s->ost->max_frames)
+        if ( s->frames_encoded >= s->ost->max_frames )
             return AVERROR_EOF;
-        if (past_recording_time(s, frame))
+        if ( past_recording_time(s, frame) )
             return AVERROR_EOF;
         frame->time_base = s->enc->time_base;
-        stats_line_write(&s->stats_pre, {frame, nullptr, static_cast<uint64_t>(s->frames_encoded), s->samples_encoded, 0});
+        stats_line_write(&s->stats_pre, {frame, nullptr, static_cast<uint64_t>(s->frames_encoded),
+                                         s->samples_encoded, 0});
         s->samples_encoded += static_cast<uint64_t>(FFMAX(frame->nb_samples, 0));
         s->frames_encoded++;
     }
     int r = avcodec_send_frame(s->enc, frame);
-    if (r < 0 && r != AVERROR_EOF) {
-        av_log(s, AV_LOG_ERROR, "Error submitting %s frame to the encoder\n", av_get_media_type_string(s->type));
+    if ( r < 0 && r != AVERROR_EOF )
+    {
+        av_log(s, AV_LOG_ERROR, "Error submitting %s frame to the encoder\n",
+               av_get_media_type_string(s->type));
         return r;
     }
     return send_packets(s);
 }
 
-int drain_graph(TranscodeStage *s)
+int drain_graph(TranscodeStage* s)
 {
-    for (;;) {
+    for ( ;; )
+    {
         int r = av_buffersink_get_frame(s->sink, s->filtered);
-        if (r == AVERROR(EAGAIN))
+        if ( r == AVERROR(EAGAIN) )
             return 0;
-        if (r == AVERROR_EOF)
+        if ( r == AVERROR_EOF )
             return AVERROR_EOF;
-        if (r < 0)
+        if ( r < 0 )
             return r;
-        if (!s->enc_opened && (r = open_encoder(s, s->filtered)) < 0)
+        if ( !s->enc_opened && (r = open_encoder(s, s->filtered)) < 0 )
             return r;
         r = encode_frame(s, s->filtered);
         av_frame_unref(s->filtered);
-        if (r < 0)
+        if ( r < 0 )
             return r;
     }
 }
 
-bool graph_params_changed(const TranscodeStage *s, const AVFrame *f)
+bool graph_params_changed(const TranscodeStage* s, const AVFrame* f)
 {
-    if (s->type == AVMEDIA_TYPE_VIDEO)
-        return f->width != s->graph_width || f->height != s->graph_height || f->format != s->graph_format;
+    if ( s->type == AVMEDIA_TYPE_VIDEO )
+        return f->width != s->graph_width || f->height != s->graph_height ||
+               f->format != s->graph_format;
     return f->sample_rate != s->graph_rate || f->format != s->graph_format;
 }
 
-int filter_frame(TranscodeStage *s, AVFrame *frame)
+int filter_frame(TranscodeStage* s, AVFrame* frame)
 {
     int r;
-    if (!s->graph || (s->reinit_filters && graph_params_changed(s, frame))) {
-        if (s->graph) {
+    if ( !s->graph || (s->reinit_filters && graph_params_changed(s, frame)) )
+    {
+        if ( s->graph )
+        {
             // Flush what the old graph holds before its replacement takes over.
             r = av_buffersrc_add_frame(s->src, nullptr);
-            if (r >= 0)
+            if ( r >= 0 )
                 r = drain_graph(s);
-            if (r < 0 && r != AVERROR_EOF)
+            if ( r < 0 && r != AVERROR_EOF )
                 return r;
         }
-        if ((r = configure_graph(s, frame)) < 0)
+        if ( (r = configure_graph(s, frame)) < 0 )
             return r;
-        if (s->type == AVMEDIA_TYPE_AUDIO && !s->enc_opened && (r = open_encoder(s, nullptr)) < 0)
+        if ( s->type == AVMEDIA_TYPE_AUDIO && !s->enc_opened && (r = open_encoder(s, nullptr)) < 0 )
             return r;
     }
     r = av_buffersrc_add_frame_flags(s->src, frame, AV_BUFFERSRC_FLAG_PUSH);
-    if (r < 0) {
+    if ( r < 0 )
+    {
         av_log(s, AV_LOG_ERROR, "Error while filtering: %s\n", error_text(r).c_str());
         return r;
     }
@@ -443,53 +532,60 @@ int filter_frame(TranscodeStage *s, AVFrame *frame)
 // Input -ss (with accurate seeking) and -t: decoded frames before the seek point are
 // dropped, and the input ends at its recording time. -1 before the window, 1 past it, 0 in.
 // With -copyts the timestamps keep their source values and no window applies.
-int outside_input_window(const TranscodeStage *s, const AVFrame *frame)
+int outside_input_window(const TranscodeStage* s, const AVFrame* frame)
 {
-    const InputFile *f = s->ist->file;
-    if (settings.copy_ts || frame->pts == AV_NOPTS_VALUE)
+    const InputFile* f = s->ist->file;
+    if ( settings.copy_ts || frame->pts == AV_NOPTS_VALUE )
         return 0;
     int64_t start = f->input_ts_offset;
-    if (f->recording_time != INT64_MAX &&
-        av_compare_ts(frame->pts, s->in_tb, start + f->recording_time, AV_TIME_BASE_Q) >= 0)
+    if ( f->recording_time != INT64_MAX &&
+         av_compare_ts(frame->pts, s->in_tb, start + f->recording_time, AV_TIME_BASE_Q) >= 0 )
         return 1;
-    if (f->start_time == AV_NOPTS_VALUE || !f->accurate_seek)
+    if ( f->start_time == AV_NOPTS_VALUE || !f->accurate_seek )
         return 0;
     int64_t end = frame->pts + FFMAX(frame->pkt_duration, s->type == AVMEDIA_TYPE_VIDEO ? 0 : 1);
-    bool before = s->type == AVMEDIA_TYPE_VIDEO ? av_compare_ts(frame->pts, s->in_tb, start, AV_TIME_BASE_Q) < 0
-                                                : av_compare_ts(end, s->in_tb, start, AV_TIME_BASE_Q) <= 0;
+    bool before = s->type == AVMEDIA_TYPE_VIDEO
+                      ? av_compare_ts(frame->pts, s->in_tb, start, AV_TIME_BASE_Q) < 0
+                      : av_compare_ts(end, s->in_tb, start, AV_TIME_BASE_Q) <= 0;
     return before ? -1 : 0;
 }
 
-int decode_packet(TranscodeStage *s, AVPacket *pkt)
+int decode_packet(TranscodeStage* s, AVPacket* pkt)
 {
     int r = avcodec_send_packet(s->dec, pkt);
-    if (r < 0 && r != AVERROR_EOF) {
+    if ( r < 0 && r != AVERROR_EOF )
+    {
         s->decode_errors++;
         av_log(s, AV_LOG_ERROR, "Error submitting packet to decoder: %s\n", error_text(r).c_str());
-        if (settings.exit_on_error)
+        if ( settings.exit_on_error )
             return r;
         return 0;
     }
-    for (;;) {
+    for ( ;; )
+    {
         r = avcodec_receive_frame(s->dec, s->frame);
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+        if ( r == AVERROR(EAGAIN) || r == AVERROR_EOF )
             return 0;
-        if (r < 0) {
+        if ( r < 0 )
+        {
             s->decode_errors++;
             av_log(s, AV_LOG_ERROR, "Decoding error: %s\n", error_text(r).c_str());
-            if (settings.exit_on_error)
+            if ( settings.exit_on_error )
                 return r;
             continue;
         }
-        if (s->frame->decode_error_flags || (s->frame->flags & AV_FRAME_FLAG_CORRUPT)) {
+        if ( s->frame->decode_error_flags || (s->frame->flags & AV_FRAME_FLAG_CORRUPT) )
+        {
             s->decode_errors++;
-            if (settings.exit_on_error) {
+            if ( settings.exit_on_error )
+            {
                 av_log(s, AV_LOG_FATAL, "Corrupt decoded frame\n");
                 return AVERROR_INVALIDDATA;
             }
         }
         s->frames_decoded++;
-        if (s->type == AVMEDIA_TYPE_AUDIO && s->frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        if ( s->type == AVMEDIA_TYPE_AUDIO && s->frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC )
+        {
             // A file that gives only a channel count (a plain WAV, say) gets the usual layout
             // for that count, so that the format conversion can name it.
             int channels = s->frame->ch_layout.nb_channels;
@@ -499,122 +595,144 @@ int decode_packet(TranscodeStage *s, AVPacket *pkt)
         s->frame->pts = s->frame->best_effort_timestamp;
         s->frame->time_base = s->in_tb;
         int window = outside_input_window(s, s->frame);
-        if (window) {
+        if ( window )
+        {
             av_frame_unref(s->frame);
-            if (window > 0)
+            if ( window > 0 )
                 return AVERROR_EOF;
             continue;
         }
-        if (s->frame->pts != AV_NOPTS_VALUE)
+        if ( s->frame->pts != AV_NOPTS_VALUE )
             s->in_end_pts = s->frame->pts + FFMAX(s->frame->pkt_duration, 0);
         r = filter_frame(s, s->frame);
         av_frame_unref(s->frame);
-        if (r < 0)
+        if ( r < 0 )
             return r;
     }
 }
 
-int finish(TranscodeStage *s)
+int finish(TranscodeStage* s)
 {
-    if (s->type == AVMEDIA_TYPE_SUBTITLE)
+    if ( s->type == AVMEDIA_TYPE_SUBTITLE )
         return 0;
     int r = decode_packet(s, nullptr);
-    if (r < 0)
+    if ( r < 0 )
         return r;
     int64_t total = s->frames_decoded + s->decode_errors;
     double rate = total ? static_cast<double>(s->decode_errors) / static_cast<double>(total) : 0;
-    if (rate > settings.max_error_rate) {
-        av_log(s, AV_LOG_FATAL, "Decode error rate %g exceeds maximum %g\n", rate, settings.max_error_rate);
+    if ( rate > settings.max_error_rate )
+    {
+        av_log(s, AV_LOG_FATAL, "Decode error rate %g exceeds maximum %g\n", rate,
+               settings.max_error_rate);
         return ERROR_RATE_EXCEEDED;
     }
-    if (!s->graph) {
+    if ( !s->graph )
+    {
         av_log(s, AV_LOG_ERROR, "No frames were decoded for this stream; nothing to encode.\n");
         return AVERROR_INVALIDDATA;
     }
     // The end of the last frame ends the stream, so that a rate conversion keeps its length.
-    r = s->in_end_pts != AV_NOPTS_VALUE ? av_buffersrc_close(s->src, s->in_end_pts, AV_BUFFERSRC_FLAG_PUSH)
-                                        : av_buffersrc_add_frame(s->src, nullptr);
-    if (r >= 0)
+    r = s->in_end_pts != AV_NOPTS_VALUE
+            ? av_buffersrc_close(s->src, s->in_end_pts, AV_BUFFERSRC_FLAG_PUSH)
+            : av_buffersrc_add_frame(s->src, nullptr);
+    if ( r >= 0 )
         r = drain_graph(s);
-    if (r < 0 && r != AVERROR_EOF)
+    if ( r < 0 && r != AVERROR_EOF )
         return r;
-    if (!s->enc_opened) {
-        av_log(s, AV_LOG_ERROR, "The filtergraph gave no frames for this stream; nothing to encode.\n");
+    if ( !s->enc_opened )
+    {
+        av_log(s, AV_LOG_ERROR,
+               "The filtergraph gave no frames for this stream; nothing to encode.\n");
         return AVERROR_INVALIDDATA;
     }
     return encode_frame(s, nullptr);
 }
 
-int stage_thread_main(void *arg)
+int stage_thread_main(void* arg)
 {
-    auto *s = static_cast<TranscodeStage *>(arg);
+    auto* s = static_cast<TranscodeStage*>(arg);
     char stream[16];
     snprintf(stream, sizeof(stream), "%d", s->ist->index);
     name_current_thread("dec", s->ist->file->index, stream);
     int r = 0;
-    for (;;) {
+    for ( ;; )
+    {
         r = scheduler_dec_receive(s->sch, s->sch_idx, s->in_pkt);
-        if (r == AVERROR_EOF) {
+        if ( r == AVERROR_EOF )
+        {
             r = finish(s);
             break;
         }
-        if (r < 0)
+        if ( r < 0 )
             break;
-        if (s->in_pkt->time_base.num > 0 && av_cmp_q(s->in_pkt->time_base, s->in_tb))
+        if ( s->in_pkt->time_base.num > 0 && av_cmp_q(s->in_pkt->time_base, s->in_tb) )
             av_packet_rescale_ts(s->in_pkt, s->in_pkt->time_base, s->in_tb);
-        r = s->type == AVMEDIA_TYPE_SUBTITLE ? subtitle_decode_packet(s, s->in_pkt) : decode_packet(s, s->in_pkt);
+        r = s->type == AVMEDIA_TYPE_SUBTITLE ? subtitle_decode_packet(s, s->in_pkt)
+                                             : decode_packet(s, s->in_pkt);
         av_packet_unref(s->in_pkt);
-        if (r == AVERROR_EOF && s->type == AVMEDIA_TYPE_SUBTITLE) {
+        if ( r == AVERROR_EOF && s->type == AVMEDIA_TYPE_SUBTITLE )
+        {
             r = 0;
             break;
         }
-        if (r == AVERROR_EOF) {
+        if ( r == AVERROR_EOF )
+        {
             // A frame or time limit ended the stream: drain what the encoder holds.
             r = s->enc_opened ? encode_frame(s, nullptr) : 0;
             break;
         }
-        if (r < 0)
+        if ( r < 0 )
             break;
     }
-    if (r == AVERROR_EOF)
+    if ( r == AVERROR_EOF )
         r = 0;
     scheduler_dec_send(s->sch, s->sch_idx, nullptr);
     return r;
 }
 
-int parse_forced_key_frames(TranscodeStage *s, const char *text)
+int parse_forced_key_frames(TranscodeStage* s, const char* text)
 {
-    if (!text)
+    if ( !text )
         return 0;
-    if (!std::strncmp(text, "expr:", 5)) {
-        int r = av_expr_parse(&s->key_expr, text + 5, key_frame_vars, nullptr, nullptr, nullptr, nullptr, 0, s);
-        if (r < 0) {
+    if ( !std::strncmp(text, "expr:", 5) )
+    {
+        int r = av_expr_parse(&s->key_expr, text + 5, key_frame_vars, nullptr, nullptr, nullptr,
+                              nullptr, 0, s);
+        if ( r < 0 )
+        {
             av_log(s, AV_LOG_ERROR, "Invalid force_key_frames expression '%s'\n", text + 5);
             return r;
         }
         s->key_vars[KF_PREV_FORCED_N] = s->key_vars[KF_PREV_FORCED_T] = NAN;
         return 0;
     }
-    if (!std::strcmp(text, "source_no_drop")) {
-        av_log(s, AV_LOG_WARNING, "The 'source_no_drop' value for -force_key_frames is deprecated, use just 'source'\n");
+    if ( !std::strcmp(text, "source_no_drop") )
+    {
+        av_log(
+            s, AV_LOG_WARNING,
+            "The 'source_no_drop' value for -force_key_frames is deprecated, use just 'source'\n");
         text = "source";
     }
-    if (!std::strcmp(text, "source")) {
+    if ( !std::strcmp(text, "source") )
+    {
         s->key_frames_from_source = 1;
         return 0;
     }
     std::string all(text);
     size_t pos = 0;
-    for (;;) {
+    for ( ;; )
+    {
         size_t comma = all.find(',', pos);
-        std::string item = all.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        std::string item =
+            all.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         int64_t t;
-        if (av_parse_time(&t, item.c_str(), 1) < 0) {
+        if ( av_parse_time(&t, item.c_str(), 1) < 0 )
+        {
             av_log(s, AV_LOG_ERROR, "Invalid keyframe time: %s\n", item.c_str());
             return AVERROR(EINVAL);
         }
         s->forced_key_times.push_back(t);
-        if (comma == std::string::npos)
+        if ( comma == std::string::npos )
             break;
         pos = comma + 1;
     }
@@ -624,10 +742,11 @@ int parse_forced_key_frames(TranscodeStage *s, const char *text)
 
 } // namespace
 
-int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, const AVCodec *codec,
-                           FileOptions *o, AVDictionary **enc_opts, const char *complex_graph)
+int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
+                           const AVCodec* codec, FileOptions* o, AVDictionary** enc_opts,
+                           const char* complex_graph)
 {
-    auto *s = new TranscodeStage();
+    auto* s = new TranscodeStage();
     ost->stage = s;
     s->klass = &stage_class;
     snprintf(s->log_name, sizeof(s->log_name), "%s", ost->log_name);
@@ -643,12 +762,14 @@ int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, 
     s->in_rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
     s->auto_conversion = settings.auto_conversion_filters;
     s->filter_threads = settings.filter_nbthreads ? std::atoi(settings.filter_nbthreads) : 0;
-    AVFormatContext *oc = of->fc;
-    AVStream *st = ost->st;
+    AVFormatContext* oc = of->fc;
+    AVStream* st = ost->st;
 
-    const AVCodec *dcodec = avcodec_find_decoder(ist->par->codec_id);
-    if (!dcodec) {
-        av_log(s, AV_LOG_ERROR, "Decoding requested, but no decoder found for: %s\n", avcodec_get_name(ist->par->codec_id));
+    const AVCodec* dcodec = avcodec_find_decoder(ist->par->codec_id);
+    if ( !dcodec )
+    {
+        av_log(s, AV_LOG_ERROR, "Decoding requested, but no decoder found for: %s\n",
+               avcodec_get_name(ist->par->codec_id));
         return AVERROR(EINVAL);
     }
     s->dec = avcodec_alloc_context3(dcodec);
@@ -657,130 +778,154 @@ int transcode_stage_create(OutputFile *of, OutputStream *ost, InputStream *ist, 
     s->filtered = av_frame_alloc();
     s->pkt = av_packet_alloc();
     s->in_pkt = av_packet_alloc();
-    if (!s->dec || !s->enc || !s->frame || !s->filtered || !s->pkt || !s->in_pkt)
+    if ( !s->dec || !s->enc || !s->frame || !s->filtered || !s->pkt || !s->in_pkt )
         return AVERROR(ENOMEM);
     int r = avcodec_parameters_to_context(s->dec, ist->par);
-    if (r < 0)
+    if ( r < 0 )
         return r;
     s->dec->pkt_timebase = s->in_tb;
-    AVDictionary *dec_opts = nullptr;
+    AVDictionary* dec_opts = nullptr;
     av_dict_copy(&dec_opts, ist->decoder_opts, 0);
-    if (!av_dict_get(dec_opts, "threads", nullptr, 0))
+    if ( !av_dict_get(dec_opts, "threads", nullptr, 0) )
         av_dict_set(&dec_opts, "threads", "auto", 0);
     r = avcodec_open2(s->dec, dcodec, &dec_opts);
     av_dict_free(&dec_opts);
-    if (r < 0) {
-        av_log(s, AV_LOG_ERROR, "Error while opening decoder for input stream #%d:%d : %s\n", ist->file->index,
-               ist->index, error_text(r).c_str());
+    if ( r < 0 )
+    {
+        av_log(s, AV_LOG_ERROR, "Error while opening decoder for input stream #%d:%d : %s\n",
+               ist->file->index, ist->index, error_text(r).c_str());
         return r;
     }
 
     const char *filters = nullptr, *script = nullptr;
     stream_option_get_string(ost, &o->filters, oc, st, &filters);
     stream_option_get_string(ost, &o->filter_scripts, oc, st, &script);
-    if (complex_graph && (filters || script)) {
-        av_log(s, AV_LOG_ERROR, "%s '%s' was specified for a stream fed from a complex filtergraph. Simple and complex filtering cannot be used together for the same stream.\n",
+    if ( complex_graph && (filters || script) )
+    {
+        av_log(s, AV_LOG_ERROR,
+               "%s '%s' was specified for a stream fed from a complex filtergraph. Simple and "
+               "complex filtering cannot be used together for the same stream.\n",
                filters ? "Filtergraph" : "Filtergraph script", filters ? filters : script);
         return AVERROR(EINVAL);
     }
-    if (complex_graph) {
+    if ( complex_graph )
+    {
         s->filters = complex_graph;
-    } else if (script) {
-        char *text = cli_common::read_file_to_string(script);
-        if (!text)
+    }
+    else if ( script )
+    {
+        char* text = cli_common::read_file_to_string(script);
+        if ( !text )
             return AVERROR(EIO);
         s->filters = text;
         av_free(text);
-    } else if (filters) {
+    }
+    else if ( filters )
+    {
         s->filters = filters;
     }
     s->reinit_filters = -1;
     stream_option_get_int(ost, &o->reinit_filters, nullptr, ist->st, &s->reinit_filters);
 
-    if (s->type == AVMEDIA_TYPE_VIDEO) {
+    if ( s->type == AVMEDIA_TYPE_VIDEO )
+    {
         s->frame_rate = ost->frame_rate;
         const char *size = nullptr, *pix = nullptr, *mode = nullptr, *keys = nullptr;
         stream_option_get_string(ost, &o->frame_sizes, oc, st, &size);
-        if (size && av_parse_video_size(&s->width, &s->height, size) < 0) {
+        if ( size && av_parse_video_size(&s->width, &s->height, size) < 0 )
+        {
             av_log(s, AV_LOG_FATAL, "Invalid frame size: %s.\n", size);
             return AVERROR(EINVAL);
         }
         stream_option_get_string(ost, &o->frame_pix_fmts, oc, st, &pix);
-        if (pix && (s->pix_fmt = av_get_pix_fmt(pix)) == AV_PIX_FMT_NONE) {
+        if ( pix && (s->pix_fmt = av_get_pix_fmt(pix)) == AV_PIX_FMT_NONE )
+        {
             av_log(s, AV_LOG_FATAL, "Unknown pixel format requested: %s.\n", pix);
             return AVERROR(EINVAL);
         }
         stream_option_get_string(ost, &o->fps_mode, oc, st, &mode);
         int method = settings.video_sync_method;
-        if (mode) {
-            if (!std::strcmp(mode, "cfr"))
+        if ( mode )
+        {
+            if ( !std::strcmp(mode, "cfr") )
                 method = FPS_MODE_CFR;
-            else if (!std::strcmp(mode, "vfr"))
+            else if ( !std::strcmp(mode, "vfr") )
                 method = FPS_MODE_VFR;
-            else if (!std::strcmp(mode, "passthrough"))
+            else if ( !std::strcmp(mode, "passthrough") )
                 method = FPS_MODE_PASSTHROUGH;
-            else if (!std::strcmp(mode, "auto"))
+            else if ( !std::strcmp(mode, "auto") )
                 method = -1;
-            else {
+            else
+            {
                 av_log(s, AV_LOG_FATAL, "Invalid value for fps_mode: %s.\n", mode);
                 return AVERROR(EINVAL);
             }
         }
-        if (method < 0 || method == FPS_MODE_DROP)
-            method = s->frame_rate.num > 0 && !(oc->oformat->flags & AVFMT_VARIABLE_FPS) ? FPS_MODE_CFR
-                     : s->frame_rate.num > 0 && !(oc->oformat->flags & AVFMT_NOTIMESTAMPS) ? FPS_MODE_CFR
-                                                                                         : FPS_MODE_VFR;
+        if ( method < 0 || method == FPS_MODE_DROP )
+            method = s->frame_rate.num > 0 && !(oc->oformat->flags & AVFMT_VARIABLE_FPS)
+                         ? FPS_MODE_CFR
+                     : s->frame_rate.num > 0 && !(oc->oformat->flags & AVFMT_NOTIMESTAMPS)
+                         ? FPS_MODE_CFR
+                         : FPS_MODE_VFR;
         s->fps_mode = method;
         stream_option_get_string(ost, &o->forced_key_frames, oc, st, &keys);
-        if ((r = parse_forced_key_frames(s, keys)) < 0)
+        if ( (r = parse_forced_key_frames(s, keys)) < 0 )
             return r;
-    } else if (s->type == AVMEDIA_TYPE_AUDIO) {
+    }
+    else if ( s->type == AVMEDIA_TYPE_AUDIO )
+    {
         stream_option_get_int(ost, &o->audio_sample_rate, oc, st, &s->sample_rate);
         stream_option_get_int(ost, &o->audio_channels, oc, st, &s->channels);
-        const char *fmt = nullptr;
+        const char* fmt = nullptr;
         stream_option_get_string(ost, &o->sample_fmts, oc, st, &fmt);
-        if (fmt && (s->sample_fmt = av_get_sample_fmt(fmt)) == AV_SAMPLE_FMT_NONE) {
+        if ( fmt && (s->sample_fmt = av_get_sample_fmt(fmt)) == AV_SAMPLE_FMT_NONE )
+        {
             av_log(s, AV_LOG_FATAL, "Invalid sample format '%s'\n", fmt);
             return AVERROR(EINVAL);
         }
     }
     double qscale = -1;
     stream_option_get_double(ost, &o->qscale, oc, st, &qscale);
-    if (qscale >= 0) {
+    if ( qscale >= 0 )
+    {
         s->enc->flags |= AV_CODEC_FLAG_QSCALE;
         s->enc->global_quality = static_cast<int>(FF_QP2LAMBDA * qscale);
     }
-    if (ost->bitexact)
+    if ( ost->bitexact )
         s->enc->flags |= AV_CODEC_FLAG_BITEXACT;
-    if ((r = transcode_stage_setup_passes(s, o)) < 0)
+    if ( (r = transcode_stage_setup_passes(s, o)) < 0 )
         return r;
     const char *path = nullptr, *fmt = nullptr;
     stream_option_get_string(ost, &o->enc_stats_pre, oc, st, &path);
     stream_option_get_string(ost, &o->enc_stats_pre_fmt, oc, st, &fmt);
-    if (path && (r = stats_line_format_open(&s->stats_pre, path, fmt, 1, of->index, ost->index, s)) < 0)
+    if ( path &&
+         (r = stats_line_format_open(&s->stats_pre, path, fmt, 1, of->index, ost->index, s)) < 0 )
         return r;
     path = fmt = nullptr;
     stream_option_get_string(ost, &o->enc_stats_post, oc, st, &path);
     stream_option_get_string(ost, &o->enc_stats_post_fmt, oc, st, &fmt);
-    if (path && (r = stats_line_format_open(&s->stats_post, path, fmt, 0, of->index, ost->index, s)) < 0)
+    if ( path &&
+         (r = stats_line_format_open(&s->stats_post, path, fmt, 0, of->index, ost->index, s)) < 0 )
         return r;
 
-    if (s->type == AVMEDIA_TYPE_SUBTITLE && (r = subtitle_encoder_open(s)) < 0)
+    if ( s->type == AVMEDIA_TYPE_SUBTITLE && (r = subtitle_encoder_open(s)) < 0 )
         return r;
     r = scheduler_add_decoder(s->sch, stage_thread_main, s);
-    if (r < 0)
+    if ( r < 0 )
         return r;
     s->sch_idx = r;
-    r = scheduler_connect(s->sch, sch_demux_node(ist->file->index, ist->demux_node_stream), sch_dec_node(s->sch_idx));
-    if (r >= 0)
-        r = scheduler_connect(s->sch, sch_dec_node(s->sch_idx), sch_mux_node(of->sch_idx, ost->sch_idx));
+    r = scheduler_connect(s->sch, sch_demux_node(ist->file->index, ist->demux_node_stream),
+                          sch_dec_node(s->sch_idx));
+    if ( r >= 0 )
+        r = scheduler_connect(s->sch, sch_dec_node(s->sch_idx),
+                              sch_mux_node(of->sch_idx, ost->sch_idx));
     return r;
 }
 
-void transcode_stage_free(TranscodeStage **ps)
+void transcode_stage_free(TranscodeStage** ps)
 {
-    TranscodeStage *s = *ps;
-    if (!s)
+    TranscodeStage* s = *ps;
+    if ( !s )
         return;
     avcodec_free_context(&s->dec);
     avcodec_free_context(&s->enc);
@@ -791,7 +936,7 @@ void transcode_stage_free(TranscodeStage **ps)
     av_packet_free(&s->in_pkt);
     av_dict_free(&s->enc_opts);
     av_expr_free(s->key_expr);
-    if (s->passlog)
+    if ( s->passlog )
         fclose(s->passlog);
     av_freep(&s->passlog_in);
     delete s;

@@ -18,26 +18,36 @@ namespace dezadi {
 
 using cli_common::SpecifiedOptionList;
 
-enum { VIEW_NONE = 0, VIEW_IDX = 1, VIEW_ID = 2, VIEW_POS = 3, VIEW_ALL = 4 };
-struct ViewSpecifier {
+enum
+{
+    VIEW_NONE = 0,
+    VIEW_IDX = 1,
+    VIEW_ID = 2,
+    VIEW_POS = 3,
+    VIEW_ALL = 4
+};
+struct ViewSpecifier
+{
     int type;
     unsigned val;
 };
 
-struct StreamMap {
+struct StreamMap
+{
     int disabled;
     int file_index;
     int stream_index;
-    char *linklabel;
+    char* linklabel;
     ViewSpecifier vs;
 };
 
-struct FileOptions {
-    cli_common::ArgumentGroup *g;
+struct FileOptions
+{
+    cli_common::ArgumentGroup* g;
     int64_t start_time;
     int64_t start_time_eof;
     int seek_timestamp;
-    const char *format;
+    const char* format;
     SpecifiedOptionList codec_names;
     SpecifiedOptionList audio_ch_layouts;
     SpecifiedOptionList audio_channels;
@@ -62,9 +72,9 @@ struct FileOptions {
     SpecifiedOptionList hwaccel_output_formats;
     SpecifiedOptionList autorotate;
     SpecifiedOptionList apply_cropping;
-    StreamMap *stream_maps;
+    StreamMap* stream_maps;
     int nb_stream_maps;
-    const char **attachments;
+    const char** attachments;
     int nb_attachments;
     int chapters_input_file;
     int64_t recording_time;
@@ -79,7 +89,7 @@ struct FileOptions {
     int audio_disable;
     int subtitle_disable;
     int data_disable;
-    AVDictionary *streamid;
+    AVDictionary* streamid;
     SpecifiedOptionList metadata;
     SpecifiedOptionList max_frames;
     SpecifiedOptionList bitstream_filters;
@@ -132,13 +142,14 @@ struct FileOptions {
 
 struct InputFile;
 
-struct InputStream {
-    const AVClass *klass;
-    InputFile *file;
+struct InputStream
+{
+    const AVClass* klass;
+    InputFile* file;
     int index;
-    AVStream *st;
+    AVStream* st;
     int user_discard;
-    AVCodecParameters *par;
+    AVCodecParameters* par;
     AVRational framerate;
     double ts_scale;
     int awaiting_use;
@@ -151,17 +162,18 @@ struct InputStream {
     int64_t first_dts;
     int64_t next_dts;
     int64_t dts;
-    AVBSFContext *bsf;
-    AVDictionary *decoder_opts; // the codec options given for this stream's decoder
+    AVBSFContext* bsf;
+    AVDictionary* decoder_opts; // the codec options given for this stream's decoder
     uint64_t packets_read;
     uint64_t bytes_read;
     char log_name[32];
 };
 
-struct InputFile {
-    const AVClass *klass;
+struct InputFile
+{
+    const AVClass* klass;
     int index;
-    AVFormatContext *ctx;
+    AVFormatContext* ctx;
     int64_t input_ts_offset;
     int input_sync_ref;
     int64_t start_time_effective;
@@ -183,9 +195,9 @@ struct InputFile {
     int64_t discontinuity_offset;
     int64_t last_ts;
     int64_t seek_start;
-    InputStream **streams;
+    InputStream** streams;
     int nb_streams;
-    Scheduler *sch;
+    Scheduler* sch;
     int read_started;
     int streams_used;
     int streams_finished;
@@ -194,21 +206,22 @@ struct InputFile {
 
 struct OutputFile;
 
-struct OutputStream {
-    const AVClass *klass;
+struct OutputStream
+{
+    const AVClass* klass;
     AVMediaType type;
-    OutputFile *file;
+    OutputFile* file;
     int index;
-    AVCodecParameters *par_in;
-    InputStream *ist;
-    AVStream *st;
+    AVCodecParameters* par_in;
+    InputStream* ist;
+    AVStream* st;
     AVRational frame_rate;
     AVRational frame_aspect_ratio;
     int bitexact;
-    char *attachment_filename;
-    AVBSFContext *bsf;
-    AVPacket *bsf_pkt;
-    AVPacket *pkt;
+    char* attachment_filename;
+    AVBSFContext* bsf;
+    AVPacket* bsf_pkt;
+    AVPacket* pkt;
     int sch_idx;
     int sq_idx_mux;
     int64_t max_frames;
@@ -220,8 +233,8 @@ struct OutputStream {
     int copy_prior_start;
     int streamcopy_started;
     int64_t audio_rescale_state;
-    struct TranscodeStage *stage; // decoding, filtering and encoding; null for stream copy
-    struct StatsLineFormat *mux_stats; // -stats_mux_pre, or null
+    struct TranscodeStage* stage;      // decoding, filtering and encoding; null for stream copy
+    struct StatsLineFormat* mux_stats; // -stats_mux_pre, or null
     uint64_t mux_stats_bytes;
     std::atomic<uint64_t> packets_written;
     std::atomic<int> quality; // the encoder's last packet quality (lambda units), -1 unknown
@@ -229,35 +242,37 @@ struct OutputStream {
     char log_name[32];
 };
 
-struct OutputFile {
-    const AVClass *klass;
+struct OutputFile
+{
+    const AVClass* klass;
     int index;
-    const char *url;
-    OutputStream **streams;
+    const char* url;
+    OutputStream** streams;
     int nb_streams;
     int64_t recording_time;
     int64_t start_time;
     int bitexact;
     char log_name[32];
-    AVFormatContext *fc;
-    Scheduler *sch;
+    AVFormatContext* fc;
+    Scheduler* sch;
     int sch_idx;
-    int *sch_stream_map; // node stream index -> output stream index
+    int* sch_stream_map; // node stream index -> output stream index
     int nb_sch_stream_map;
-    AVDictionary *opts;
-    AVDictionary *enc_opts_used;
+    AVDictionary* opts;
+    AVDictionary* enc_opts_used;
     int64_t limit_filesize;
     int header_written;
     std::atomic<int64_t> current_size;
-    SyncQueue *sq_mux;
-    AVPacket *sq_pkt;
+    SyncQueue* sq_mux;
+    AVPacket* sq_pkt;
 };
 
 // Program-wide settings filled by the global options.
-struct TranscoderSettings {
-    int overwrite = 0;          // y
-    int no_overwrite = 0;       // n
-    int print_stats = -1;       // stats
+struct TranscoderSettings
+{
+    int overwrite = 0;    // y
+    int no_overwrite = 0; // n
+    int print_stats = -1; // stats
     int ignore_unknown = 0;
     int copy_unknown = 0;
     int recast_media = 0;
@@ -280,9 +295,9 @@ struct TranscoderSettings {
     int vstats_version = 2;
     int64_t stats_period = 500000;
     int video_sync_method = -1;
-    char *vstats_filename = nullptr;
-    char *filter_nbthreads = nullptr;
-    AVIOContext *progress_avio = nullptr;
+    char* vstats_filename = nullptr;
+    char* filter_nbthreads = nullptr;
+    AVIOContext* progress_avio = nullptr;
     int abort_on_flags = 0;
 };
 extern TranscoderSettings settings;
@@ -290,65 +305,69 @@ extern TranscoderSettings settings;
 // A decoder whose share of failed packets and frames passed -max_error_rate; exit status 69.
 constexpr int ERROR_RATE_EXCEEDED = FFERRTAG('E', 'R', 'E', 'D');
 
-enum { ABORT_ON_FLAG_EMPTY_OUTPUT = 1, ABORT_ON_FLAG_EMPTY_OUTPUT_STREAM = 2 };
+enum
+{
+    ABORT_ON_FLAG_EMPTY_OUTPUT = 1,
+    ABORT_ON_FLAG_EMPTY_OUTPUT_STREAM = 2
+};
 
-extern InputFile **input_files;
+extern InputFile** input_files;
 extern int nb_input_files;
-extern OutputFile **output_files;
+extern OutputFile** output_files;
 extern int nb_output_files;
 extern std::atomic<int> nb_output_dumped;
 
 // Entry (transcoder.cpp).
-int transcoder_main(int argc, char **argv);
+int transcoder_main(int argc, char** argv);
 extern const AVIOInterruptCB int_cb;
 void install_signal_handlers();
 void log_line_reset();
 int received_signal_count();
 
 // Options (options.cpp, option_handlers.cpp).
-const cli_common::OptionEntry *transcoder_options();
-int transcoder_parse_options(int argc, char **argv, Scheduler *sch);
-void print_transcoder_help(const char *topic, const char *parameter);
+const cli_common::OptionEntry* transcoder_options();
+int transcoder_parse_options(int argc, char** argv, Scheduler* sch);
+void print_transcoder_help(const char* topic, const char* parameter);
 void print_transcoder_usage();
-int match_stream_option(void *logctx, cli_common::OptionValueType type,
-                        const SpecifiedOptionList *list, AVFormatContext *fc, AVStream *st);
-void stream_option_get_string(void *logctx, const SpecifiedOptionList *l, AVFormatContext *fc,
-                              AVStream *st, const char **out);
-void stream_option_get_int(void *logctx, const SpecifiedOptionList *l, AVFormatContext *fc,
-                           AVStream *st, int *out);
-void stream_option_get_int64(void *logctx, const SpecifiedOptionList *l, AVFormatContext *fc,
-                             AVStream *st, int64_t *out);
-void stream_option_get_double(void *logctx, const SpecifiedOptionList *l, AVFormatContext *fc,
-                              AVStream *st, double *out);
-const char *stream_option_for_media_letter(const SpecifiedOptionList *l, char letter);
+int match_stream_option(void* logctx, cli_common::OptionValueType type,
+                        const SpecifiedOptionList* list, AVFormatContext* fc, AVStream* st);
+void stream_option_get_string(void* logctx, const SpecifiedOptionList* l, AVFormatContext* fc,
+                              AVStream* st, const char** out);
+void stream_option_get_int(void* logctx, const SpecifiedOptionList* l, AVFormatContext* fc,
+                           AVStream* st, int* out);
+void stream_option_get_int64(void* logctx, const SpecifiedOptionList* l, AVFormatContext* fc,
+                             AVStream* st, int64_t* out);
+void stream_option_get_double(void* logctx, const SpecifiedOptionList* l, AVFormatContext* fc,
+                              AVStream* st, double* out);
+const char* stream_option_for_media_letter(const SpecifiedOptionList* l, char letter);
 // Turns -to into a recording time (-t wins when both are given). 0 or AVERROR(EINVAL).
-int resolve_recording_time(FileOptions *o, void *logctx);
+int resolve_recording_time(FileOptions* o, void* logctx);
 // A -tag value: a number in any base, or a four-character code.
-uint32_t codec_tag_from_text(const char *text);
-int find_codec_by_name(void *logctx, const char *name, AVMediaType type, int encoder,
-                       const AVCodec **codec);
-int check_output_overwrite(const char *filename);
-int handle_option_map(void *context, const char *key, const char *arg);
+uint32_t codec_tag_from_text(const char* text);
+int find_codec_by_name(void* logctx, const char* name, AVMediaType type, int encoder,
+                       const AVCodec** codec);
+int check_output_overwrite(const char* filename);
+int handle_option_map(void* context, const char* key, const char* arg);
 
 // Inputs (input_file.cpp, demuxer.cpp).
-int input_file_open(FileOptions *o, const char *filename, Scheduler *sch);
-int input_stream_bind_to_output(InputStream *ist, OutputStream *ost);
-int demuxer_thread_main(void *input_file);
-void demux_print_final_stats(InputFile **file);
+int input_file_open(FileOptions* o, const char* filename, Scheduler* sch);
+int input_stream_bind_to_output(InputStream* ist, OutputStream* ost);
+int demuxer_thread_main(void* input_file);
+void demux_print_final_stats(InputFile** file);
 
 // Outputs (output_file.cpp, output_streams.cpp, muxer.cpp).
-int output_file_open(FileOptions *o, const char *filename, Scheduler *sch);
-int create_output_streams(OutputFile *of, FileOptions *o);
+int output_file_open(FileOptions* o, const char* filename, Scheduler* sch);
+int create_output_streams(OutputFile* of, FileOptions* o);
 // graph: the complex filtergraph description feeding the stream, or null.
-int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, InputStream *ist,
-                         OutputStream **out, const char *graph = nullptr);
-int muxer_thread_main(void *output_file);
-int mux_write_header(void *output_file);
-int init_stream_bitstream_filter(OutputFile *of, OutputStream *ost);
-int mux_write_trailer(OutputFile *of);
-void output_file_free(OutputFile **of);
-int write_sdp(const char *filename);
-int64_t output_file_current_size(const OutputFile *of);
+int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, InputStream* ist,
+                         OutputStream** out, const char* graph = nullptr);
+int muxer_thread_main(void* output_file);
+int mux_write_header(void* output_file);
+int init_stream_bitstream_filter(OutputFile* of, OutputStream* ost);
+int mux_write_trailer(OutputFile* of);
+void output_file_free(OutputFile** of);
+int write_sdp(const char* filename);
+int64_t output_file_current_size(const OutputFile* of);
 
 // Progress and keys (progress.cpp).
 void print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, int64_t pts);
@@ -356,16 +375,22 @@ int poll_console_keys(int64_t cur_time);
 
 // Shared helpers: the stream after prev over all files (the first with prev null), or null.
 template <typename File, typename Stream>
-Stream *stream_after(File *const *files, int nb_files, const Stream *prev)
+Stream* stream_after(File* const* files, int nb_files, const Stream* prev)
 {
     int fidx = prev ? prev->file->index : 0;
     int sidx = prev ? prev->index + 1 : 0;
-    for (; fidx < nb_files; fidx++, sidx = 0)
-        if (sidx < files[fidx]->nb_streams)
+    for ( ; fidx < nb_files; fidx++, sidx = 0 )
+        if ( sidx < files[fidx]->nb_streams )
             return files[fidx]->streams[sidx];
     return nullptr;
 }
-inline InputStream *input_stream_next(InputStream *prev) { return stream_after(input_files, nb_input_files, prev); }
-inline OutputStream *output_stream_next(OutputStream *prev) { return stream_after(output_files, nb_output_files, prev); }
+inline InputStream* input_stream_next(InputStream* prev)
+{
+    return stream_after(input_files, nb_input_files, prev);
+}
+inline OutputStream* output_stream_next(OutputStream* prev)
+{
+    return stream_after(output_files, nb_output_files, prev);
+}
 
 } // namespace dezadi

@@ -9,43 +9,50 @@
 
 namespace dezadi {
 
-int transcode_stage_setup_passes(TranscodeStage *s, FileOptions *o)
+int transcode_stage_setup_passes(TranscodeStage* s, FileOptions* o)
 {
-    OutputStream *ost = s->ost;
+    OutputStream* ost = s->ost;
     int pass = 0;
-    const char *prefix = nullptr;
+    const char* prefix = nullptr;
     stream_option_get_int(ost, &o->pass, s->of->fc, ost->st, &pass);
     stream_option_get_string(ost, &o->passlogfiles, s->of->fc, ost->st, &prefix);
-    if (!pass)
+    if ( !pass )
         return 0;
-    if (pass < 1 || pass > 3) {
+    if ( pass < 1 || pass > 3 )
+    {
         av_log(s, AV_LOG_FATAL, "Invalid pass number: %d\n", pass);
         return AVERROR(EINVAL);
     }
     char name[1024];
     snprintf(name, sizeof(name), "%s-%d.log", prefix ? prefix : "dezadi2pass", ost->index);
-    if (!std::strcmp(s->codec->name, "libx264")) {
-        if (!av_dict_get(s->enc_opts, "stats", nullptr, 0))
+    if ( !std::strcmp(s->codec->name, "libx264") )
+    {
+        if ( !av_dict_get(s->enc_opts, "stats", nullptr, 0) )
             av_dict_set(&s->enc_opts, "stats", name, 0);
     }
-    if (pass & 1)
+    if ( pass & 1 )
         s->enc->flags |= AV_CODEC_FLAG_PASS1;
-    if (pass & 2)
+    if ( pass & 2 )
         s->enc->flags |= AV_CODEC_FLAG_PASS2;
-    if (!std::strcmp(s->codec->name, "libx264"))
+    if ( !std::strcmp(s->codec->name, "libx264") )
         return 0;
-    if (pass & 2) {
+    if ( pass & 2 )
+    {
         s->passlog_in = cli_common::read_file_to_string(name);
-        if (!s->passlog_in) {
+        if ( !s->passlog_in )
+        {
             av_log(s, AV_LOG_FATAL, "Error reading log file '%s' for pass-2 encoding\n", name);
             return AVERROR(EIO);
         }
         s->enc->stats_in = s->passlog_in;
     }
-    if (pass & 1) {
+    if ( pass & 1 )
+    {
         s->passlog = fopen(name, "wb");
-        if (!s->passlog) {
-            av_log(s, AV_LOG_FATAL, "Cannot write log file '%s' for pass-1 encoding: %s\n", name, strerror(errno));
+        if ( !s->passlog )
+        {
+            av_log(s, AV_LOG_FATAL, "Cannot write log file '%s' for pass-1 encoding: %s\n", name,
+                   strerror(errno));
             return AVERROR(errno);
         }
     }

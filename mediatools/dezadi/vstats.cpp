@@ -12,43 +12,48 @@ namespace dezadi {
 
 namespace {
 pthread_mutex_t vstats_lock = PTHREAD_MUTEX_INITIALIZER;
-FILE *vstats_file = nullptr;
+FILE* vstats_file = nullptr;
 } // namespace
 
-int vstats_write(TranscodeStage *s, const AVPacket *pkt)
+int vstats_write(TranscodeStage* s, const AVPacket* pkt)
 {
-    if (!settings.vstats_filename)
+    if ( !settings.vstats_filename )
         return 0;
     size_t sd_size = 0;
-    const uint8_t *sd = av_packet_get_side_data(pkt, AV_PKT_DATA_QUALITY_STATS, &sd_size);
+    const uint8_t* sd = av_packet_get_side_data(pkt, AV_PKT_DATA_QUALITY_STATS, &sd_size);
     int quality = sd && sd_size >= 4 ? static_cast<int>(AV_RL32(sd)) : -1;
     int pict_type = sd && sd_size >= 5 ? sd[4] : static_cast<int>(AV_PICTURE_TYPE_NONE);
     int nb_errors = sd && sd_size >= 6 ? sd[5] : 0;
     double psnr = -1;
-    AVCodecContext *enc = s->enc;
-    if ((enc->flags & AV_CODEC_FLAG_PSNR) && nb_errors && sd_size >= 16) {
-        double p = static_cast<double>(AV_RL64(sd + 8)) / (enc->width * enc->height * 255.0 * 255.0);
-        if (p >= 0 && p <= 1)
+    AVCodecContext* enc = s->enc;
+    if ( (enc->flags & AV_CODEC_FLAG_PSNR) && nb_errors && sd_size >= 16 )
+    {
+        double p =
+            static_cast<double>(AV_RL64(sd + 8)) / (enc->width * enc->height * 255.0 * 255.0);
+        if ( p >= 0 && p <= 1 )
             psnr = -10.0 * log10(p);
     }
     pthread_mutex_lock(&vstats_lock);
-    if (!vstats_file) {
+    if ( !vstats_file )
+    {
         vstats_file = fopen(settings.vstats_filename, "w");
-        if (!vstats_file) {
+        if ( !vstats_file )
+        {
             int e = errno;
             perror("fopen");
             pthread_mutex_unlock(&vstats_lock);
             return e > 0 ? -e : AVERROR(EIO);
         }
     }
-    FILE *f = vstats_file;
+    FILE* f = vstats_file;
     float q = static_cast<float>(quality) / FF_QP2LAMBDA;
-    if (settings.vstats_version <= 1)
-        fprintf(f, "frame= %5llu q= %2.1f ", static_cast<unsigned long long>(s->packets_encoded), q);
+    if ( settings.vstats_version <= 1 )
+        fprintf(f, "frame= %5llu q= %2.1f ", static_cast<unsigned long long>(s->packets_encoded),
+                q);
     else
         fprintf(f, "out= %2d st= %2d frame= %5llu q= %2.1f ", s->of->index, s->ost->index,
                 static_cast<unsigned long long>(s->packets_encoded), q);
-    if (psnr >= 0)
+    if ( psnr >= 0 )
         fprintf(f, "PSNR= %6.2f ", psnr);
     fprintf(f, "f_size= %6d ", pkt->size);
     double t = FFMAX(0.01, pkt->dts * av_q2d(pkt->time_base));
@@ -64,8 +69,9 @@ int vstats_write(TranscodeStage *s, const AVPacket *pkt)
 void vstats_close()
 {
     pthread_mutex_lock(&vstats_lock);
-    if (vstats_file && fclose(vstats_file))
-        av_log(nullptr, AV_LOG_ERROR, "Error closing vstats file, loss of information possible: %s\n", strerror(errno));
+    if ( vstats_file && fclose(vstats_file) )
+        av_log(nullptr, AV_LOG_ERROR,
+               "Error closing vstats file, loss of information possible: %s\n", strerror(errno));
     vstats_file = nullptr;
     pthread_mutex_unlock(&vstats_lock);
 }

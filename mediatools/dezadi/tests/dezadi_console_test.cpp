@@ -23,24 +23,26 @@ using namespace dezadi_test;
 
 namespace {
 
-struct Child {
+struct Child
+{
     pid_t pid = -1;
     int terminal = -1; // the controlling side of the pseudo-terminal, or -1
     std::string output;
 };
 
 // Starts dezadi on a pseudo-terminal (its standard input, output and error).
-Child start_on_terminal(const std::vector<std::string> &args, const std::string &folder)
+Child start_on_terminal(const std::vector<std::string>& args, const std::string& folder)
 {
     Child c;
     c.pid = forkpty(&c.terminal, nullptr, nullptr, nullptr);
-    if (c.pid == 0) {
-        if (chdir(folder.c_str()) != 0)
+    if ( c.pid == 0 )
+    {
+        if ( chdir(folder.c_str()) != 0 )
             _exit(127);
         std::vector<std::string> words = {dezadi_binary(), "-hide_banner"};
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<char *> argv;
-        for (std::string &w : words)
+        std::vector<char*> argv;
+        for ( std::string& w : words )
             argv.push_back(w.data());
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
@@ -51,25 +53,26 @@ Child start_on_terminal(const std::vector<std::string> &args, const std::string 
 
 // Appends what the child has written so far, waiting up to wait_ms for the first bytes.
 // False once the terminal has closed.
-bool read_some(Child &c, int wait_ms)
+bool read_some(Child& c, int wait_ms)
 {
     struct pollfd p = {c.terminal, POLLIN, 0};
-    if (poll(&p, 1, wait_ms) <= 0)
+    if ( poll(&p, 1, wait_ms) <= 0 )
         return true;
     char buf[4096];
     ssize_t n = read(c.terminal, buf, sizeof(buf));
-    if (n <= 0)
+    if ( n <= 0 )
         return false;
     c.output.append(buf, n);
     return true;
 }
 
 // Reads what the child writes until the text appears or the time runs out.
-bool read_until(Child &c, const std::string &text, int seconds)
+bool read_until(Child& c, const std::string& text, int seconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (c.output.find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline || !read_some(c, 100))
+    while ( c.output.find(text) == std::string::npos )
+    {
+        if ( std::chrono::steady_clock::now() > deadline || !read_some(c, 100) )
             return c.output.find(text) != std::string::npos;
     }
     return true;
@@ -77,23 +80,26 @@ bool read_until(Child &c, const std::string &text, int seconds)
 
 // Waits for the child's exit status, collecting everything it wrote; -1 after the time
 // limit.
-int wait_status(Child &c, int seconds)
+int wait_status(Child& c, int seconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
-    for (;;) {
+    for ( ;; )
+    {
         read_some(c, 50);
-        if (waitpid(c.pid, &status, WNOHANG) == c.pid)
+        if ( waitpid(c.pid, &status, WNOHANG) == c.pid )
             break;
-        if (std::chrono::steady_clock::now() > deadline) {
+        if ( std::chrono::steady_clock::now() > deadline )
+        {
             kill(c.pid, SIGKILL);
             waitpid(c.pid, &status, 0);
             return -1;
         }
     }
-    while (read_some(c, 0) && c.output.size() < (1u << 24)) {
+    while ( read_some(c, 0) && c.output.size() < (1u << 24) )
+    {
         struct pollfd p = {c.terminal, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0)
+        if ( poll(&p, 1, 0) <= 0 )
             break;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -103,7 +109,9 @@ int wait_status(Child &c, int seconds)
 std::set<std::string> thread_names(pid_t pid)
 {
     std::set<std::string> names;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    for ( const auto& task :
+          std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task") )
+    {
         std::ifstream comm(task.path() / "comm");
         std::string name;
         std::getline(comm, name);
@@ -113,7 +121,7 @@ std::set<std::string> thread_names(pid_t pid)
 }
 
 // A copy that runs until stopped: the input loops for ever at its own rate.
-std::vector<std::string> endless_copy(const std::string &output)
+std::vector<std::string> endless_copy(const std::string& output)
 {
     return {"-re", "-stream_loop", "-1", "-i", media("av.mp4"), "-c", "copy", output};
 }
@@ -172,13 +180,15 @@ TEST(DezadiSignals, OneInterruptStopsWithTheTrailerWrittenAndStatus255)
 
 TEST(DezadiSignals, TerminateAndHangupBehaveLikeAnInterrupt)
 {
-    for (int sig : {SIGTERM, SIGHUP}) {
+    for ( int sig : {SIGTERM, SIGHUP} )
+    {
         std::string folder = fresh_folder("sigterm");
         Child c = start_on_terminal(endless_copy("t.mkv"), folder);
         ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
         kill(c.pid, sig);
         EXPECT_EQ(wait_status(c, 60), 255) << sig << c.output;
-        EXPECT_NE(c.output.find("Exiting normally, received signal 15."), std::string::npos) << c.output;
+        EXPECT_NE(c.output.find("Exiting normally, received signal 15."), std::string::npos)
+            << c.output;
         close(c.terminal);
         EXPECT_EQ(sondar_codecs(folder + "/t.mkv"), "h264,aac");
     }
@@ -189,11 +199,14 @@ TEST(DezadiSignals, FourSignalsEndAStuckRunAtOnceWithStatus123)
     // The input pipe never delivers anything, so reading it blocks in the kernel. The
     // signals start once the handlers are in place (the input is about to be opened).
     std::string folder = fresh_folder("hard");
-    std::string command = "mkfifo in.ts; (exec sleep 60 > in.ts) & writer=$!; " + quote(dezadi_binary()) +
-                          " -hide_banner -loglevel debug -f mpegts -i in.ts -c copy h.ts 2>err.txt & pid=$!; "
-                          "for i in $(seq 300); do grep -q 'Opening an input file' err.txt && break; sleep 0.1; done; "
-                          "sleep 0.5; for i in 1 2 3 4; do kill -INT $pid; sleep 0.3; done; wait $pid; echo status=$?; "
-                          "kill $writer; grep -a 'hard exiting' err.txt";
+    std::string command =
+        "mkfifo in.ts; (exec sleep 60 > in.ts) & writer=$!; " + quote(dezadi_binary()) +
+        " -hide_banner -loglevel debug -f mpegts -i in.ts -c copy h.ts 2>err.txt & pid=$!; "
+        "for i in $(seq 300); do grep -q 'Opening an input file' err.txt && break; sleep 0.1; "
+        "done; "
+        "sleep 0.5; for i in 1 2 3 4; do kill -INT $pid; sleep 0.3; done; wait $pid; echo "
+        "status=$?; "
+        "kill $writer; grep -a 'hard exiting' err.txt";
     Result r = run_shell(command, folder);
     EXPECT_TRUE(contains(r.out, "status=123\n")) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "Received > 3 system signals, hard exiting\n")) << r.out << r.err;
@@ -202,7 +215,8 @@ TEST(DezadiSignals, FourSignalsEndAStuckRunAtOnceWithStatus123)
 TEST(DezadiSignals, ClosedOutputPipeEndsTheRunWithoutHanging)
 {
     std::string folder = fresh_folder("pipe");
-    Result r = run_shell(quote(dezadi_binary()) + " -hide_banner -stream_loop 20 -i " + quote(media("av.mkv")) +
+    Result r = run_shell(quote(dezadi_binary()) + " -hide_banner -stream_loop 20 -i " +
+                             quote(media("av.mkv")) +
                              " -c copy -f mpegts - </dev/null | head -c 1000 >/dev/null",
                          folder);
     EXPECT_TRUE(contains(r.err, "Broken pipe")) << r.err;

@@ -14,23 +14,27 @@ using namespace dezadi_test;
 
 namespace {
 
-struct TranscodeCase {
-    const char *name;
-    std::vector<std::string> args; // -i names inside the media folder (lavfi sources as they are); output last
-    const char *codecs;            // sondar's codec names of the output, in stream order
-    int video_frames;              // mediainfo's frame count of the video stream; -1: no check
-    const char *inform;            // an extra mediainfo template, or null
-    const char *expected;
+struct TranscodeCase
+{
+    const char* name;
+    std::vector<std::string>
+        args;           // -i names inside the media folder (lavfi sources as they are); output last
+    const char* codecs; // sondar's codec names of the output, in stream order
+    int video_frames;   // mediainfo's frame count of the video stream; -1: no check
+    const char* inform; // an extra mediainfo template, or null
+    const char* expected;
 };
 
 std::vector<std::string> with_media_paths(std::vector<std::string> args)
 {
     bool lavfi = false;
-    for (size_t i = 0; i + 1 < args.size(); i++) {
-        if (args[i] == "-f")
+    for ( size_t i = 0; i + 1 < args.size(); i++ )
+    {
+        if ( args[i] == "-f" )
             lavfi = args[i + 1] == "lavfi";
-        if (args[i] == "-i") {
-            if (!lavfi)
+        if ( args[i] == "-i" )
+        {
+            if ( !lavfi )
                 args[i + 1] = media(args[i + 1]);
             lavfi = false;
         }
@@ -39,42 +43,48 @@ std::vector<std::string> with_media_paths(std::vector<std::string> args)
 }
 
 // The packets of the first video stream that sondar reports, all or (keys_only) key frames.
-int video_packets(const std::string &file, bool keys_only)
+int video_packets(const std::string& file, bool keys_only)
 {
-    Result r = run_shell(quote(sondar_binary()) + " -v error -select_streams v:0 -show_entries packet=flags -of csv " +
+    Result r = run_shell(quote(sondar_binary()) +
+                             " -v error -select_streams v:0 -show_entries packet=flags -of csv " +
                              quote(file),
                          "/");
-    const char *mark = keys_only ? "packet,K" : "packet,";
+    const char* mark = keys_only ? "packet,K" : "packet,";
     int count = 0;
-    for (size_t at = r.out.find(mark); at != std::string::npos; at = r.out.find(mark, at + 1))
+    for ( size_t at = r.out.find(mark); at != std::string::npos; at = r.out.find(mark, at + 1) )
         count++;
     return count;
 }
 
-class DezadiTranscode : public testing::TestWithParam<TranscodeCase> {};
+class DezadiTranscode : public testing::TestWithParam<TranscodeCase>
+{};
 
 TEST_P(DezadiTranscode, OutputMatchesWhatWasAsked)
 {
-    const TranscodeCase &c = GetParam();
+    const TranscodeCase& c = GetParam();
     std::string folder = fresh_folder("transcode");
     Result r = dezadi(with_media_paths(c.args), folder);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string out = folder + "/" + c.args.back();
     EXPECT_EQ(sondar_codecs(out), c.codecs);
-    if (c.video_frames >= 0) {
+    if ( c.video_frames >= 0 )
+    {
         EXPECT_EQ(mediainfo("Video;%FrameCount%", out), std::to_string(c.video_frames));
     }
-    if (c.inform) {
+    if ( c.inform )
+    {
         EXPECT_EQ(mediainfo(c.inform, out), c.expected);
     }
     // This machine's GStreamer has no FFV1 decoder.
-    if (!contains(c.codecs, "ffv1")) {
+    if ( !contains(c.codecs, "ffv1") )
+    {
         EXPECT_TRUE(discoverer_accepts(out)) << out;
     }
 }
 
-const std::vector<std::string> lavfi_av = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1",
-                                           "-f", "lavfi", "-i", "sine=frequency=440:duration=1"};
+const std::vector<std::string> lavfi_av = {
+    "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1",
+    "-f", "lavfi", "-i", "sine=frequency=440:duration=1"};
 
 std::vector<std::string> lavfi_then(std::vector<std::string> rest)
 {
@@ -84,67 +94,149 @@ std::vector<std::string> lavfi_then(std::vector<std::string> rest)
 }
 
 const TranscodeCase transcode_cases[] = {
-    {"gstreamer_to_h264_aac_mp4", {"-i", "av.mkv", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "out.mp4"},
-     "h264,aac", 50, "Audio;%SamplingRate%", "44100"},
-    {"lavfi_to_h264_aac_mp4", lavfi_then({"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "out.mp4"}), "h264,aac",
+    {"gstreamer_to_h264_aac_mp4",
+     {"-i", "av.mkv", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "out.mp4"},
+     "h264,aac",
+     50,
+     "Audio;%SamplingRate%",
+     "44100"},
+    {"lavfi_to_h264_aac_mp4",
+     lavfi_then({"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "out.mp4"}), "h264,aac",
      25, "Video;%Width%x%Height%", "160x120"},
-    {"lavfi_to_vp8_opus_webm", lavfi_then({"-c:v", "libvpx", "-c:a", "libopus", "out.webm"}), "vp8,opus", 25,
-     "Audio;%SamplingRate%", "48000"},
+    {"lavfi_to_vp8_opus_webm", lavfi_then({"-c:v", "libvpx", "-c:a", "libopus", "out.webm"}),
+     "vp8,opus", 25, "Audio;%SamplingRate%", "48000"},
     {"gstreamer_to_vp9_opus_webm",
-     {"-i", "av.mp4", "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus", "out.webm"},
-     "vp9,opus", 25, nullptr, nullptr},
-    {"gstreamer_to_ffv1_flac_mkv", {"-i", "av.mp4", "-c:v", "ffv1", "-c:a", "flac", "out.mkv"}, "ffv1,flac", 25,
-     "Audio;%Channels%", "2"},
-    {"default_encoders_of_the_format", {"-i", "av.mkv", "out.mkv"}, "h264,vorbis", 50, nullptr, nullptr},
-    {"video_filters", {"-i", "av.mkv", "-an", "-vf", "scale=80:60,hflip", "-c:v", "ffv1", "out.mkv"}, "ffv1", 50,
-     "Video;%Width%x%Height%", "80x60"},
-    {"audio_filters", {"-i", "av.mkv", "-vn", "-af", "volume=0.5,aresample=8000", "-c:a", "flac", "out.mkv"}, "flac", -1,
-     "Audio;%SamplingRate%", "8000"},
-    {"size_and_pixel_format", {"-i", "av.mp4", "-an", "-s", "96x72", "-pix_fmt", "yuv444p", "-c:v", "ffv1", "out.mkv"},
-     "ffv1", 25, "Video;%Width%x%Height% %ChromaSubsampling%", "96x72 4:4:4"},
-    {"audio_rate_and_channels", {"-i", "av.mp4", "-vn", "-ar", "22050", "-ac", "1", "-c:a", "aac", "out.mp4"}, "aac", -1,
-     "Audio;%SamplingRate% %Channels%", "22050 1"},
-    {"frame_limit", {"-i", "av.mkv", "-an", "-frames:v", "10", "-c:v", "ffv1", "out.mkv"}, "ffv1", 10, nullptr, nullptr},
-    {"rate_halves_the_frames", {"-i", "av.mkv", "-an", "-r", "12.5", "-c:v", "libx264", "-preset", "ultrafast", "out.mp4"},
-     "h264", 25, "Video;%FrameRate%", "12.500"},
+     {"-i", "av.mp4", "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a",
+      "libopus", "out.webm"},
+     "vp9,opus",
+     25,
+     nullptr,
+     nullptr},
+    {"gstreamer_to_ffv1_flac_mkv",
+     {"-i", "av.mp4", "-c:v", "ffv1", "-c:a", "flac", "out.mkv"},
+     "ffv1,flac",
+     25,
+     "Audio;%Channels%",
+     "2"},
+    {"default_encoders_of_the_format",
+     {"-i", "av.mkv", "out.mkv"},
+     "h264,vorbis",
+     50,
+     nullptr,
+     nullptr},
+    {"video_filters",
+     {"-i", "av.mkv", "-an", "-vf", "scale=80:60,hflip", "-c:v", "ffv1", "out.mkv"},
+     "ffv1",
+     50,
+     "Video;%Width%x%Height%",
+     "80x60"},
+    {"audio_filters",
+     {"-i", "av.mkv", "-vn", "-af", "volume=0.5,aresample=8000", "-c:a", "flac", "out.mkv"},
+     "flac",
+     -1,
+     "Audio;%SamplingRate%",
+     "8000"},
+    {"size_and_pixel_format",
+     {"-i", "av.mp4", "-an", "-s", "96x72", "-pix_fmt", "yuv444p", "-c:v", "ffv1", "out.mkv"},
+     "ffv1",
+     25,
+     "Video;%Width%x%Height% %ChromaSubsampling%",
+     "96x72 4:4:4"},
+    {"audio_rate_and_channels",
+     {"-i", "av.mp4", "-vn", "-ar", "22050", "-ac", "1", "-c:a", "aac", "out.mp4"},
+     "aac",
+     -1,
+     "Audio;%SamplingRate% %Channels%",
+     "22050 1"},
+    {"frame_limit",
+     {"-i", "av.mkv", "-an", "-frames:v", "10", "-c:v", "ffv1", "out.mkv"},
+     "ffv1",
+     10,
+     nullptr,
+     nullptr},
+    {"rate_halves_the_frames",
+     {"-i", "av.mkv", "-an", "-r", "12.5", "-c:v", "libx264", "-preset", "ultrafast", "out.mp4"},
+     "h264",
+     25,
+     "Video;%FrameRate%",
+     "12.500"},
     {"cfr_duplicates_to_the_rate",
-     {"-i", "av.mkv", "-an", "-fps_mode", "cfr", "-r", "50", "-c:v", "libx264", "-preset", "ultrafast", "out.mp4"}, "h264",
-     100, "Video;%FrameRate%", "50.000"},
-    {"vfr_drops_frames_on_one_tick", {"-i", "av.mkv", "-an", "-fps_mode", "vfr", "-r", "10", "-c:v", "ffv1", "out.mkv"},
-     "ffv1", 21, nullptr, nullptr},
-    {"passthrough_keeps_every_frame", {"-i", "av.mkv", "-an", "-fps_mode", "passthrough", "-c:v", "ffv1", "out.mkv"}, "ffv1",
-     50, nullptr, nullptr},
+     {"-i", "av.mkv", "-an", "-fps_mode", "cfr", "-r", "50", "-c:v", "libx264", "-preset",
+      "ultrafast", "out.mp4"},
+     "h264",
+     100,
+     "Video;%FrameRate%",
+     "50.000"},
+    {"vfr_drops_frames_on_one_tick",
+     {"-i", "av.mkv", "-an", "-fps_mode", "vfr", "-r", "10", "-c:v", "ffv1", "out.mkv"},
+     "ffv1",
+     21,
+     nullptr,
+     nullptr},
+    {"passthrough_keeps_every_frame",
+     {"-i", "av.mkv", "-an", "-fps_mode", "passthrough", "-c:v", "ffv1", "out.mkv"},
+     "ffv1",
+     50,
+     nullptr,
+     nullptr},
     {"two_chained_complex_graphs",
-     {"-i", "av.mkv", "-filter_complex", "[0:v]scale=80:60[small]", "-filter_complex", "[small]hflip,drawbox=c=red[out]",
-      "-map", "[out]", "-map", "0:a", "-c:a", "copy", "-c:v", "libx264", "-preset", "ultrafast", "out.mp4"},
-     "h264,aac", 50, "Video;%Width%x%Height%", "80x60"},
-    {"complex_graph_of_audio", {"-i", "av.mp4", "-filter_complex", "[0:a]volume=2,aresample=16000[loud]", "-map", "[loud]",
-                                "-c:a", "flac", "out.mkv"},
-     "flac", -1, "Audio;%SamplingRate%", "16000"},
+     {"-i", "av.mkv", "-filter_complex", "[0:v]scale=80:60[small]", "-filter_complex",
+      "[small]hflip,drawbox=c=red[out]", "-map", "[out]", "-map", "0:a", "-c:a", "copy", "-c:v",
+      "libx264", "-preset", "ultrafast", "out.mp4"},
+     "h264,aac",
+     50,
+     "Video;%Width%x%Height%",
+     "80x60"},
+    {"complex_graph_of_audio",
+     {"-i", "av.mp4", "-filter_complex", "[0:a]volume=2,aresample=16000[loud]", "-map", "[loud]",
+      "-c:a", "flac", "out.mkv"},
+     "flac",
+     -1,
+     "Audio;%SamplingRate%",
+     "16000"},
     // Frames at 0.52 s to 0.88 s: the seek drops what the decoder gives before 0.5 s.
-    {"input_seek_and_duration", {"-ss", "0.5", "-t", "0.4", "-i", "av.mkv", "-an", "-c:v", "ffv1", "out.mkv"}, "ffv1", 10,
-     nullptr, nullptr},
-    {"input_seek", {"-ss", "0.5", "-i", "av.mkv", "-an", "-c:v", "ffv1", "out.mkv"}, "ffv1", 37, nullptr, nullptr},
-    {"transcode_next_to_copy", {"-i", "av.mkv", "-c:v", "copy", "-c:a", "flac", "out.mkv"}, "h264,flac", 50, nullptr,
+    {"input_seek_and_duration",
+     {"-ss", "0.5", "-t", "0.4", "-i", "av.mkv", "-an", "-c:v", "ffv1", "out.mkv"},
+     "ffv1",
+     10,
+     nullptr,
+     nullptr},
+    {"input_seek",
+     {"-ss", "0.5", "-i", "av.mkv", "-an", "-c:v", "ffv1", "out.mkv"},
+     "ffv1",
+     37,
+     nullptr,
+     nullptr},
+    {"transcode_next_to_copy",
+     {"-i", "av.mkv", "-c:v", "copy", "-c:a", "flac", "out.mkv"},
+     "h264,flac",
+     50,
+     nullptr,
      nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, DezadiTranscode, testing::ValuesIn(transcode_cases),
-                         [](const testing::TestParamInfo<TranscodeCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TranscodeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DezadiTranscodeKeys, ForcedKeyFramesAreTheOnlyKeyFrames)
 {
-    struct Case {
-        const char *spec;
+    struct Case
+    {
+        const char* spec;
         int keys;
     };
     // The GStreamer-made input has a key frame every fifth frame; t >= 0.5 * n_forced forces
     // the frames at 0, 0.52, 1.0 and 1.52 seconds.
-    for (const Case &c : {Case{"0,0.4,1.2", 3}, Case{"expr:gte(t,n_forced*0.5)", 4}, Case{"source", 10}}) {
+    for ( const Case& c :
+          {Case{"0,0.4,1.2", 3}, Case{"expr:gte(t,n_forced*0.5)", 4}, Case{"source", 10}} )
+    {
         std::string folder = fresh_folder("keys");
-        Result r = dezadi(with_media_paths({"-i", "av.mkv", "-an", "-force_key_frames", c.spec, "-g", "1000", "-c:v",
-                                            "libx264", "-preset", "ultrafast", "out.mp4"}),
-                          folder);
+        Result r =
+            dezadi(with_media_paths({"-i", "av.mkv", "-an", "-force_key_frames", c.spec, "-g",
+                                     "1000", "-c:v", "libx264", "-preset", "ultrafast", "out.mp4"}),
+                   folder);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(video_packets(folder + "/out.mp4", true), c.keys) << c.spec;
         EXPECT_EQ(video_packets(folder + "/out.mp4", false), 50) << c.spec;
@@ -170,26 +262,32 @@ TEST(DezadiTranscodeQuality, FixedQualityReachesTheEncoderAndTheProgressBlock)
 
 TEST(DezadiTranscodeTags, EncodedStreamsNameTheirEncoder)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> options;
         std::string expected; // sondar's encoder tags of video and audio
     };
     const std::string version = "Revu" + std::to_string(LIBAVCODEC_VERSION_MAJOR) + "." +
-                                std::to_string(LIBAVCODEC_VERSION_MINOR) + "." + std::to_string(LIBAVCODEC_VERSION_MICRO);
+                                std::to_string(LIBAVCODEC_VERSION_MINOR) + "." +
+                                std::to_string(LIBAVCODEC_VERSION_MICRO);
     const Case cases[] = {
         // The source's own tag (GStreamer's x264) goes with the copy only.
         {{"-c:v", "ffv1", "-c:a", "flac"}, version + " ffv1\n" + version + " flac\n"},
         {{"-c:v", "copy", "-c:a", "flac", "-fflags", "+bitexact"}, "x264\nRevu flac\n"},
         {{"-c:v", "copy", "-c:a", "flac", "-metadata:s:a", "encoder=mine"}, "x264\nmine\n"},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         std::string folder = fresh_folder("tags");
         std::vector<std::string> args = {"-i", media("av.mkv")};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("out.mkv");
         Result r = dezadi(args, folder);
         ASSERT_EQ(r.status, 0) << r.err;
-        Result tags = run_shell(quote(sondar_binary()) + " -v error -show_entries stream_tags=encoder -of csv=p=0 out.mkv", folder);
+        Result tags =
+            run_shell(quote(sondar_binary()) +
+                          " -v error -show_entries stream_tags=encoder -of csv=p=0 out.mkv",
+                      folder);
         EXPECT_EQ(tags.out, c.expected);
     }
 }
@@ -197,11 +295,13 @@ TEST(DezadiTranscodeTags, EncodedStreamsNameTheirEncoder)
 TEST(DezadiTranscodeTags, GivenTimeBaseWinsOverTheEncoders)
 {
     std::string folder = fresh_folder("timebase");
-    Result r = dezadi({"-i", media("av.mkv"), "-an", "-c:v", "libx264", "-preset", "ultrafast", "-time_base", "1:90000",
-                       "out.mp4"},
+    Result r = dezadi({"-i", media("av.mkv"), "-an", "-c:v", "libx264", "-preset", "ultrafast",
+                       "-time_base", "1:90000", "out.mp4"},
                       folder);
     ASSERT_EQ(r.status, 0) << r.err;
-    Result tb = run_shell(quote(sondar_binary()) + " -v error -show_entries stream=time_base -of csv=p=0 out.mp4", folder);
+    Result tb = run_shell(quote(sondar_binary()) +
+                              " -v error -show_entries stream=time_base -of csv=p=0 out.mp4",
+                          folder);
     EXPECT_EQ(tb.out, "1/90000\n");
     EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mp4"), "50");
 }
@@ -209,9 +309,11 @@ TEST(DezadiTranscodeTags, GivenTimeBaseWinsOverTheEncoders)
 TEST(DezadiTranscodeImages, PngSequenceHasOneFilePerFrame)
 {
     std::string folder = fresh_folder("png");
-    Result r = dezadi({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.4", "img%03d.png"}, folder);
+    Result r = dezadi(
+        {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.4", "img%03d.png"}, folder);
     ASSERT_EQ(r.status, 0) << r.err;
-    for (int i = 1; i <= 10; i++) {
+    for ( int i = 1; i <= 10; i++ )
+    {
         char name[32];
         snprintf(name, sizeof(name), "/img%03d.png", i);
         EXPECT_EQ(sondar_codecs(folder + name), "png") << name;
@@ -222,31 +324,36 @@ TEST(DezadiTranscodeImages, PngSequenceHasOneFilePerFrame)
 TEST(DezadiTranscodeErrors, CorruptedInputPastTheErrorRateGives69)
 {
     std::string folder = fresh_folder("errors");
-    Result made = dezadi({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.4", "img%03d.png"}, folder);
+    Result made = dezadi(
+        {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.4", "img%03d.png"}, folder);
     ASSERT_EQ(made.status, 0) << made.err;
     // Eight of the ten pictures cut short: 80% of them fail to decode.
-    Result cut = run_shell("for i in 2 3 4 5 6 7 8 9; do head -c 200 img001.png > img00$i.png; done", folder);
+    Result cut = run_shell(
+        "for i in 2 3 4 5 6 7 8 9; do head -c 200 img001.png > img00$i.png; done", folder);
     ASSERT_EQ(cut.status, 0);
     Result r = dezadi({"-i", "img%03d.png", "-c:v", "ffv1", "out.mkv"}, folder);
     EXPECT_EQ(r.status, 69) << r.err;
     EXPECT_TRUE(contains(r.err, "Decode error rate 0.8 exceeds maximum 0.666667")) << r.err;
-    Result tolerant = dezadi({"-max_error_rate", "1", "-i", "img%03d.png", "-c:v", "ffv1", "out2.mkv"}, folder);
+    Result tolerant =
+        dezadi({"-max_error_rate", "1", "-i", "img%03d.png", "-c:v", "ffv1", "out2.mkv"}, folder);
     EXPECT_EQ(tolerant.status, 0) << tolerant.err;
     EXPECT_EQ(video_packets(folder + "/out2.mkv", false), 2);
 }
 
-struct FailureCase {
-    const char *name;
+struct FailureCase
+{
+    const char* name;
     std::vector<std::string> args;
     int status;
-    const char *message;
+    const char* message;
 };
 
-class DezadiTranscodeFailure : public testing::TestWithParam<FailureCase> {};
+class DezadiTranscodeFailure : public testing::TestWithParam<FailureCase>
+{};
 
 TEST_P(DezadiTranscodeFailure, ExitStatusAndMessage)
 {
-    const FailureCase &c = GetParam();
+    const FailureCase& c = GetParam();
     std::string folder = fresh_folder("transcode_fail");
     Result r = dezadi(with_media_paths(c.args), folder);
     EXPECT_EQ(r.status, c.status) << r.err;
@@ -255,73 +362,118 @@ TEST_P(DezadiTranscodeFailure, ExitStatusAndMessage)
 
 const FailureCase failure_cases[] = {
     {"unknown_encoder", {"-i", "av.mp4", "-c:v", "nosuch", "o.mkv"}, 8, "Unknown encoder 'nosuch'"},
-    {"unknown_filter", {"-i", "av.mp4", "-vf", "nosuchfilter", "o.mkv"}, 234, "Error configuring the filter graph"},
-    {"simple_graph_with_two_outputs", {"-i", "av.mp4", "-vf", "split", "o.mkv"}, 234,
+    {"unknown_filter",
+     {"-i", "av.mp4", "-vf", "nosuchfilter", "o.mkv"},
+     234,
+     "Error configuring the filter graph"},
+    {"simple_graph_with_two_outputs",
+     {"-i", "av.mp4", "-vf", "split", "o.mkv"},
+     234,
      "was expected to have exactly 1 input and 1 output"},
-    {"bad_fps_mode", {"-i", "av.mp4", "-fps_mode", "sometimes", "o.mkv"}, 234, "Invalid value for fps_mode: sometimes."},
-    {"filters_with_copy", {"-i", "av.mp4", "-vf", "hflip", "-c", "copy", "o.mkv"}, 218,
+    {"bad_fps_mode",
+     {"-i", "av.mp4", "-fps_mode", "sometimes", "o.mkv"},
+     234,
+     "Invalid value for fps_mode: sometimes."},
+    {"filters_with_copy",
+     {"-i", "av.mp4", "-vf", "hflip", "-c", "copy", "o.mkv"},
+     218,
      "Filtering and streamcopy cannot be used together."},
-    {"complex_graph_with_two_outputs", {"-i", "av.mp4", "-filter_complex", "[0:v]split[a][b]", "-map", "[a]", "o.mkv"}, 218,
+    {"complex_graph_with_two_outputs",
+     {"-i", "av.mp4", "-filter_complex", "[0:v]split[a][b]", "-map", "[a]", "o.mkv"},
+     218,
      "The filter graphs have 1 input(s) and 2 output(s)"},
-    {"unknown_graph_label", {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[zz]", "o.mkv"}, 234,
+    {"unknown_graph_label",
+     {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[zz]", "o.mkv"},
+     234,
      "Output with label 'zz' does not exist in any defined filter graph"},
-    {"complex_graph_with_copy", {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[a]", "-c", "copy", "o.mkv"}, 234,
+    {"complex_graph_with_copy",
+     {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[a]", "-c", "copy", "o.mkv"},
+     234,
      "Filtering and streamcopy cannot be used together."},
-    {"complex_and_simple_graph", {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[a]", "-vf", "hflip", "o.mkv"},
-     234, "Simple and complex filtering cannot be used together for the same stream."},
-    {"seek_past_the_end", {"-ss", "100", "-i", "av.mkv", "-c:v", "ffv1", "o.mkv"}, 183,
+    {"complex_and_simple_graph",
+     {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[a]", "-vf", "hflip", "o.mkv"},
+     234,
+     "Simple and complex filtering cannot be used together for the same stream."},
+    {"seek_past_the_end",
+     {"-ss", "100", "-i", "av.mkv", "-c:v", "ffv1", "o.mkv"},
+     183,
      "No frames were decoded for this stream; nothing to encode."},
-    {"missing_brace", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{n", "o.mkv"}, 234,
+    {"missing_brace",
+     {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{n", "o.mkv"},
+     234,
      "Missing closing brace in: {n"},
-    {"empty_directive", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "a{}", "o.mkv"}, 234,
+    {"empty_directive",
+     {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "a{}", "o.mkv"},
+     234,
      "Empty formatting directive in: a{}"},
-    {"unknown_directive", {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{what}", "o.mkv"}, 234,
+    {"unknown_directive",
+     {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{what}", "o.mkv"},
+     234,
      "Invalid format directive: what"},
-    {"post_directive_before_encoding", {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{size}", "o.mkv"}, 234,
+    {"post_directive_before_encoding",
+     {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{size}", "o.mkv"},
+     234,
      "Format directive 'size' may only be used post-encoding"},
-    {"pre_directive_after_encoding", {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{samp}", "o.mkv"},
-     234, "Format directive 'samp' may only be used pre-encoding"},
-    {"bad_key_frame_expression", {"-i", "av.mp4", "-force_key_frames", "expr:gte(t,(", "o.mkv"}, 234,
+    {"pre_directive_after_encoding",
+     {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{samp}", "o.mkv"},
+     234,
+     "Format directive 'samp' may only be used pre-encoding"},
+    {"bad_key_frame_expression",
+     {"-i", "av.mp4", "-force_key_frames", "expr:gte(t,(", "o.mkv"},
+     234,
      "Invalid force_key_frames expression 'gte(t,('"},
-    {"bad_key_frame_time", {"-i", "av.mp4", "-force_key_frames", "1,x", "o.mkv"}, 234, "Invalid keyframe time: x"},
-    {"stream_groups", {"-i", "av.mp4", "-stream_group", "type=iamf_audio_element:st=1", "o.mkv"}, 218,
+    {"bad_key_frame_time",
+     {"-i", "av.mp4", "-force_key_frames", "1,x", "o.mkv"},
+     234,
+     "Invalid keyframe time: x"},
+    {"stream_groups",
+     {"-i", "av.mp4", "-stream_group", "type=iamf_audio_element:st=1", "o.mkv"},
+     218,
      "Stream groups are not supported by these libraries."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, DezadiTranscodeFailure, testing::ValuesIn(failure_cases),
-                         [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string &path)
+std::vector<std::string> lines_of(const std::string& path)
 {
     std::ifstream in(path);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
+    for ( std::string line; std::getline(in, line); )
         lines.push_back(line);
     return lines;
 }
 
 TEST(DezadiTranscodePasses, SecondPassReadsTheLogOfTheFirst)
 {
-    struct Case {
-        const char *codec;
-        const char *log;
+    struct Case
+    {
+        const char* codec;
+        const char* log;
     };
-    for (const Case &c : {Case{"libx264", "pl-0.log"}, Case{"mpeg4", "pl-0.log"}}) {
+    for ( const Case& c : {Case{"libx264", "pl-0.log"}, Case{"mpeg4", "pl-0.log"}} )
+    {
         std::string folder = fresh_folder("passes");
-        std::vector<std::string> common = {"-i", media("av.mkv"), "-an", "-c:v", c.codec, "-b:v", "200k", "-passlogfile", "pl"};
+        std::vector<std::string> common = {"-i",   media("av.mkv"), "-an",          "-c:v", c.codec,
+                                           "-b:v", "200k",          "-passlogfile", "pl"};
         std::vector<std::string> first = common, second = common;
         first.insert(first.end(), {"-pass", "1", "-f", "null", "-"});
         second.insert(second.end(), {"-pass", "2", "out.mkv"});
         std::vector<std::string> early = second;
         early.back() = "early.mkv";
         Result missing = dezadi(early, folder);
-        if (std::string(c.codec) == "mpeg4") {
+        if ( std::string(c.codec) == "mpeg4" )
+        {
             EXPECT_NE(missing.status, 0);
-            EXPECT_TRUE(contains(missing.err, "Error reading log file 'pl-0.log' for pass-2 encoding")) << missing.err;
+            EXPECT_TRUE(
+                contains(missing.err, "Error reading log file 'pl-0.log' for pass-2 encoding"))
+                << missing.err;
         }
         Result one = dezadi(first, folder);
         ASSERT_EQ(one.status, 0) << one.err;
@@ -335,9 +487,25 @@ TEST(DezadiTranscodePasses, SecondPassReadsTheLogOfTheFirst)
 TEST(DezadiTranscodeStats, VstatsAndStatisticsLinesCoverEveryFrameAndPacket)
 {
     std::string folder = fresh_folder("stats");
-    Result r = dezadi({"-i", media("av.mkv"), "-an", "-c:v", "libx264", "-preset", "ultrafast", "-vstats_file", "vs.log",
-                       "-stats_enc_pre", "pre.txt", "-stats_enc_post", "post.txt", "-stats_enc_post_fmt",
-                       "{fidx}:{sidx} {n} {size} {key}", "-stats_mux_pre", "mux.txt", "-stats_mux_pre_fmt", "\\{{n}\\} {tb}",
+    Result r = dezadi({"-i",
+                       media("av.mkv"),
+                       "-an",
+                       "-c:v",
+                       "libx264",
+                       "-preset",
+                       "ultrafast",
+                       "-vstats_file",
+                       "vs.log",
+                       "-stats_enc_pre",
+                       "pre.txt",
+                       "-stats_enc_post",
+                       "post.txt",
+                       "-stats_enc_post_fmt",
+                       "{fidx}:{sidx} {n} {size} {key}",
+                       "-stats_mux_pre",
+                       "mux.txt",
+                       "-stats_mux_pre_fmt",
+                       "\\{{n}\\} {tb}",
                        "out.mp4"},
                       folder);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -361,7 +529,8 @@ TEST(DezadiTranscodeStats, VstatsAndStatisticsLinesCoverEveryFrameAndPacket)
 TEST(DezadiTranscodeStats, RecordingTimeEndsEncodedStreams)
 {
     std::string folder = fresh_folder("time");
-    Result r = dezadi({"-i", media("av.mkv"), "-t", "0.5", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "out.mp4"},
+    Result r = dezadi({"-i", media("av.mkv"), "-t", "0.5", "-c:v", "libx264", "-preset",
+                       "ultrafast", "-c:a", "aac", "out.mp4"},
                       folder);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mp4"), "13");
@@ -370,12 +539,11 @@ TEST(DezadiTranscodeStats, RecordingTimeEndsEncodedStreams)
     EXPECT_LE(ms, 560);
 }
 
-
 } // namespace
 
 namespace {
 
-std::string file_text(const std::string &path)
+std::string file_text(const std::string& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -383,29 +551,39 @@ std::string file_text(const std::string &path)
 
 TEST(DezadiTranscodeSubtitles, SrtBecomesWebvttAndAssWithItsTimes)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> args;
-        const char *output;
+        const char* output;
         const char *first, *second;
     };
     const Case cases[] = {
-        {{"-i", media("subs.srt")}, "out.vtt", "00:00.100 --> 00:00.600\nFirst line", "00:00.700 --> 00:00.900\nSecond line"},
-        {{"-i", media("multi.mkv"), "-map", "0:s", "-c:s", "ass"}, "out.ass", "0:00:00.10,0:00:00.60,Default,,0,0,0,,First line",
+        {{"-i", media("subs.srt")},
+         "out.vtt",
+         "00:00.100 --> 00:00.600\nFirst line",
+         "00:00.700 --> 00:00.900\nSecond line"},
+        {{"-i", media("multi.mkv"), "-map", "0:s", "-c:s", "ass"},
+         "out.ass",
+         "0:00:00.10,0:00:00.60,Default,,0,0,0,,First line",
          "0:00:00.70,0:00:00.90,Default,,0,0,0,,Second line"},
         {{"-i", media("subs.srt"), "-c:s", "webvtt"}, "out.webm", nullptr, nullptr},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         std::string folder = fresh_folder("subs");
         std::vector<std::string> args = c.args;
         args.push_back(c.output);
         Result r = dezadi(args, folder);
         ASSERT_EQ(r.status, 0) << r.err;
         std::string out = folder + "/" + c.output;
-        if (c.first) {
+        if ( c.first )
+        {
             std::string text = file_text(out);
             EXPECT_TRUE(contains(text, c.first)) << text;
             EXPECT_TRUE(contains(text, c.second)) << text;
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(sondar_codecs(out), "webvtt");
         }
     }
@@ -414,10 +592,10 @@ TEST(DezadiTranscodeSubtitles, SrtBecomesWebvttAndAssWithItsTimes)
 TEST(DezadiTranscodeSubtitles, BurnedInWithTheSubtitlesFilter)
 {
     std::string folder = fresh_folder("burn");
-    Result r = dezadi({"-i", media("av.mkv"), "-an", "-vf", "subtitles=" + media("subs.srt"), "-c:v", "libx264", "-preset",
-                       "ultrafast", "out.mp4"},
+    Result r = dezadi({"-i", media("av.mkv"), "-an", "-vf", "subtitles=" + media("subs.srt"),
+                       "-c:v", "libx264", "-preset", "ultrafast", "out.mp4"},
                       folder);
-    if (contains(r.err, "No such filter: 'subtitles'"))
+    if ( contains(r.err, "No such filter: 'subtitles'") )
         GTEST_SKIP() << "this build of the filter library has no subtitles filter";
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mp4"), "50");
@@ -433,25 +611,32 @@ namespace {
 TEST(DezadiTranscodeKaraoke, TranscriberScriptRendersAPlayableVideo)
 {
     const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-    if (!std::ifstream(font))
+    if ( !std::ifstream(font) )
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
     std::string folder = fresh_folder("karaoke");
     Result copied = run_shell("cp " + quote(media("song.wav")) + " song.wav", folder);
     ASSERT_EQ(copied.status, 0);
-    auto text = [&](const char *colour, const char *offset, const char *words, const char *from, const char *to) {
-        return std::string("drawtext=fontfile='") + font + "':fontsize=24:fontcolor=" + colour + ":x=(w-text_w)/2" + offset +
-               ":y=h/2:text='" + words + "':enable='between(t," + from + "," + to + ")'";
+    auto text = [&](const char* colour, const char* offset, const char* words, const char* from,
+                    const char* to) {
+        return std::string("drawtext=fontfile='") + font + "':fontsize=24:fontcolor=" + colour +
+               ":x=(w-text_w)/2" + offset + ":y=h/2:text='" + words + "':enable='between(t," +
+               from + "," + to + ")'";
     };
-    std::string chain = text("gray", "", "", "0.1", "0.1") + "," + text("gray", "", "Hello world", "0.1", "1.5") + "," +
+    std::string chain = text("gray", "", "", "0.1", "0.1") + "," +
+                        text("gray", "", "Hello world", "0.1", "1.5") + "," +
                         text("lightgreen", "+8", "Hello", "0.1", "0.8") + "," +
                         text("lightgreen", "+8", "_____", "0.1", "0.8") + "," +
                         text("lightgreen", "+8", "      world", "0.8", "1.5");
     std::ofstream(folder + "/song.wav.wts")
-        << "#!/bin/bash\n\ndezadi -i 'song.wav' -f lavfi -i color=size=1200x120:duration=2:rate=25:color=black -vf \""
-        << chain << "\" -c:v libx264 -pix_fmt yuv420p -y 'song.wav.mp4'\n\n\necho \"Your video has been saved to song.wav.mp4\"\n\n"
+        << "#!/bin/bash\n\ndezadi -i 'song.wav' -f lavfi -i "
+           "color=size=1200x120:duration=2:rate=25:color=black -vf \""
+        << chain
+        << "\" -c:v libx264 -pix_fmt yuv420p -y 'song.wav.mp4'\n\n\necho \"Your video has been "
+           "saved to song.wav.mp4\"\n\n"
         << "echo \"  reeler song.wav.mp4\"\n\n";
     std::string bin = dezadi_binary().substr(0, dezadi_binary().rfind('/'));
-    Result r = run_shell("PATH=" + quote(bin) + ":\"$PATH\" bash -c 'source ./song.wav.wts' </dev/null", folder);
+    Result r = run_shell(
+        "PATH=" + quote(bin) + ":\"$PATH\" bash -c 'source ./song.wav.wts' </dev/null", folder);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "Your video has been saved to song.wav.mp4")) << r.out;
     std::string out = folder + "/song.wav.mp4";
@@ -470,10 +655,13 @@ namespace {
 TEST(DezadiTranscodeThreads, FiltergraphTranscodeIsCleanUnderThreadSanitizer)
 {
     std::string folder = fresh_folder("tsan");
-    std::string command = "TSAN_OPTIONS=halt_on_error=1:exitcode=66 " + quote(std::string(KV_BINARY_DIR) + "/bin/dezadi_tsan") +
-                          " -hide_banner -threads 1 -i " + quote(media("av.mkv")) +
-                          " -filter_complex '[0:v]scale=80:60[a]' -map '[a]' -map 0:a -af volume=2 -c:a aac -c:v libx264"
-                          " -threads 1 -preset ultrafast -stats_enc_post s.txt -vstats_file v.txt out.mp4 </dev/null";
+    std::string command =
+        "TSAN_OPTIONS=halt_on_error=1:exitcode=66 " +
+        quote(std::string(KV_BINARY_DIR) + "/bin/dezadi_tsan") + " -hide_banner -threads 1 -i " +
+        quote(media("av.mkv")) +
+        " -filter_complex '[0:v]scale=80:60[a]' -map '[a]' -map 0:a -af volume=2 -c:a aac -c:v "
+        "libx264"
+        " -threads 1 -preset ultrafast -stats_enc_post s.txt -vstats_file v.txt out.mp4 </dev/null";
     Result r = run_shell(command, folder);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << r.err;

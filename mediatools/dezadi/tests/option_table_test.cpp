@@ -14,19 +14,25 @@ namespace {
 
 using namespace cli_common;
 
-const OptionEntry *table() { return dezadi::transcoder_options(); }
+const OptionEntry* table()
+{
+    return dezadi::transcoder_options();
+}
 
 TEST(DezadiOptionTable, EveryRowResolvesToItselfByName)
 {
     check_option_table(table());
     int rows = 0;
     std::set<std::string> names;
-    for (const OptionEntry *row = table(); row->name; row++, rows++) {
+    for ( const OptionEntry* row = table(); row->name; row++, rows++ )
+    {
         EXPECT_EQ(find_option_row(table(), row->name), row) << row->name;
         EXPECT_TRUE(names.insert(row->name).second) << "duplicate " << row->name;
         // A per-stream row is also found with a specifier written after it.
-        if (row->flags & OPT_SPECIFIER) {
-            EXPECT_EQ(find_option_row(table(), (std::string(row->name) + ":v:0").c_str()), row) << row->name;
+        if ( row->flags & OPT_SPECIFIER )
+        {
+            EXPECT_EQ(find_option_row(table(), (std::string(row->name) + ":v:0").c_str()), row)
+                << row->name;
         }
     }
     EXPECT_EQ(rows, 190);
@@ -36,9 +42,10 @@ TEST(DezadiOptionTable, EveryRowResolvesToItselfByName)
 
 TEST(DezadiOptionTable, AliasPairsPointAtEachOther)
 {
-    struct Pair {
-        const char *canonical;
-        std::vector<const char *> aliases;
+    struct Pair
+    {
+        const char* canonical;
+        std::vector<const char*> aliases;
     };
     const Pair pairs[] = {
         {"codec", {"c", "acodec", "vcodec", "scodec", "dcodec"}},
@@ -49,16 +56,18 @@ TEST(DezadiOptionTable, AliasPairsPointAtEachOther)
         {"filter", {"af", "vf"}},
         {"channel_layout", {"ch_layout"}},
     };
-    for (const Pair &p : pairs) {
-        const OptionEntry *canonical = find_option_row(table(), p.canonical);
+    for ( const Pair& p : pairs )
+    {
+        const OptionEntry* canonical = find_option_row(table(), p.canonical);
         ASSERT_TRUE(canonical->name) << p.canonical;
         ASSERT_TRUE(canonical->flags & OPT_HAS_ALIASES) << p.canonical;
         size_t listed = 0;
-        for (const char *const *a = canonical->aliases.names; *a; a++, listed++)
+        for ( const char* const* a = canonical->aliases.names; *a; a++, listed++ )
             EXPECT_STREQ(*a, p.aliases[listed]) << p.canonical;
         EXPECT_EQ(listed, p.aliases.size()) << p.canonical;
-        for (const char *alias : p.aliases) {
-            const OptionEntry *row = find_option_row(table(), alias);
+        for ( const char* alias : p.aliases )
+        {
+            const OptionEntry* row = find_option_row(table(), alias);
             ASSERT_TRUE(row->name) << alias;
             ASSERT_TRUE(row->flags & OPT_HAS_CANONICAL) << alias;
             EXPECT_STREQ(row->aliases.name, p.canonical) << alias;

@@ -18,14 +18,15 @@ namespace {
 using namespace dezadi;
 
 // Ends the process if a test hangs: a deadlock must fail, not stall the suite.
-struct Watchdog {
+struct Watchdog
+{
     Watchdog() { alarm(90); }
     ~Watchdog() { alarm(0); }
 };
 
-AVPacket *packet_with(int64_t dts, int size)
+AVPacket* packet_with(int64_t dts, int size)
 {
-    AVPacket *p = av_packet_alloc();
+    AVPacket* p = av_packet_alloc();
     av_new_packet(p, size);
     p->dts = p->pts = dts;
     p->duration = 1;
@@ -37,13 +38,14 @@ TEST(DezadiThreadQueue, SendersOnSeveralStreamsKeepTheirOrder)
 {
     Watchdog w;
     constexpr int kStreams = 4, kPerStream = 2000;
-    ThreadQueue *tq = thread_queue_alloc(kStreams, 8, object_pool_alloc_packets(), packet_move);
+    ThreadQueue* tq = thread_queue_alloc(kStreams, 8, object_pool_alloc_packets(), packet_move);
     ASSERT_TRUE(tq);
     std::vector<std::thread> senders;
-    for (int s = 0; s < kStreams; s++)
+    for ( int s = 0; s < kStreams; s++ )
         senders.emplace_back([tq, s] {
-            for (int i = 0; i < kPerStream; i++) {
-                AVPacket *p = packet_with(i, 16);
+            for ( int i = 0; i < kPerStream; i++ )
+            {
+                AVPacket* p = packet_with(i, 16);
                 EXPECT_EQ(thread_queue_send(tq, s, p), 0);
                 av_packet_free(&p);
             }
@@ -51,12 +53,14 @@ TEST(DezadiThreadQueue, SendersOnSeveralStreamsKeepTheirOrder)
         });
     std::vector<int64_t> next(kStreams, 0);
     int ended = 0;
-    AVPacket *p = av_packet_alloc();
-    for (;;) {
+    AVPacket* p = av_packet_alloc();
+    for ( ;; )
+    {
         int idx;
         int r = thread_queue_receive(tq, &idx, p);
-        if (r == AVERROR_EOF) {
-            if (idx < 0)
+        if ( r == AVERROR_EOF )
+        {
+            if ( idx < 0 )
                 break;
             EXPECT_EQ(next[idx], kPerStream);
             ended++;
@@ -67,7 +71,7 @@ TEST(DezadiThreadQueue, SendersOnSeveralStreamsKeepTheirOrder)
         av_packet_unref(p);
     }
     EXPECT_EQ(ended, kStreams);
-    for (auto &t : senders)
+    for ( auto& t : senders )
         t.join();
     av_packet_free(&p);
     thread_queue_free(&tq);
@@ -76,11 +80,12 @@ TEST(DezadiThreadQueue, SendersOnSeveralStreamsKeepTheirOrder)
 TEST(DezadiThreadQueue, ReceiverCloseReleasesABlockedSender)
 {
     Watchdog w;
-    ThreadQueue *tq = thread_queue_alloc(1, 8, object_pool_alloc_packets(), packet_move);
+    ThreadQueue* tq = thread_queue_alloc(1, 8, object_pool_alloc_packets(), packet_move);
     std::atomic<int> last{0};
     std::thread sender([&] {
-        for (int i = 0; i < 9; i++) {
-            AVPacket *p = packet_with(i, 4);
+        for ( int i = 0; i < 9; i++ )
+        {
+            AVPacket* p = packet_with(i, 4);
             last.store(thread_queue_send(tq, 0, p));
             av_packet_free(&p);
         }
@@ -90,7 +95,7 @@ TEST(DezadiThreadQueue, ReceiverCloseReleasesABlockedSender)
     thread_queue_receive_finish(tq, 0);
     sender.join();
     EXPECT_EQ(last.load(), AVERROR_EOF);
-    AVPacket *p = packet_with(0, 4);
+    AVPacket* p = packet_with(0, 4);
     EXPECT_EQ(thread_queue_send(tq, 0, p), AVERROR(EINVAL));
     av_packet_free(&p);
     thread_queue_free(&tq);
@@ -98,21 +103,23 @@ TEST(DezadiThreadQueue, ReceiverCloseReleasesABlockedSender)
 
 TEST(DezadiSyncQueue, ShortestEndsTheLongerStreamAtTheShorterOnesEnd)
 {
-    SyncQueue *sq = sync_queue_alloc(SYNC_QUEUE_PACKETS, 10000000, nullptr);
+    SyncQueue* sq = sync_queue_alloc(SYNC_QUEUE_PACKETS, 10000000, nullptr);
     ASSERT_EQ(sync_queue_add_stream(sq, 1), 0);
     ASSERT_EQ(sync_queue_add_stream(sq, 1), 1);
-    AVPacket *out = av_packet_alloc();
+    AVPacket* out = av_packet_alloc();
     int released[2] = {0, 0};
     auto drain = [&] {
         int r;
-        while ((r = sync_queue_receive(sq, -1, out)) >= 0) {
+        while ( (r = sync_queue_receive(sq, -1, out)) >= 0 )
+        {
             released[r]++;
             av_packet_unref(out);
         }
         return r;
     };
-    for (int i = 0; i < 10; i++) {
-        AVPacket *p = packet_with(i * 100, 8);
+    for ( int i = 0; i < 10; i++ )
+    {
+        AVPacket* p = packet_with(i * 100, 8);
         p->duration = 100;
         ASSERT_EQ(sync_queue_send(sq, 0, p), 0);
         av_packet_free(&p);
@@ -120,8 +127,9 @@ TEST(DezadiSyncQueue, ShortestEndsTheLongerStreamAtTheShorterOnesEnd)
     }
     ASSERT_EQ(sync_queue_send(sq, 0, nullptr), 0); // stream 0 ends at 1000 ms
     int refused = 0;
-    for (int i = 0; i < 20; i++) {
-        AVPacket *p = packet_with(i * 100, 8);
+    for ( int i = 0; i < 20; i++ )
+    {
+        AVPacket* p = packet_with(i * 100, 8);
         p->duration = 100;
         refused += sync_queue_send(sq, 1, p) == AVERROR_EOF;
         av_packet_free(&p);
@@ -135,9 +143,9 @@ TEST(DezadiSyncQueue, ShortestEndsTheLongerStreamAtTheShorterOnesEnd)
     sync_queue_free(&sq);
 }
 
-AVFrame *audio_frame(int64_t pts, int samples, int first_value)
+AVFrame* audio_frame(int64_t pts, int samples, int first_value)
 {
-    AVFrame *f = av_frame_alloc();
+    AVFrame* f = av_frame_alloc();
     f->format = AV_SAMPLE_FMT_S16;
     av_channel_layout_default(&f->ch_layout, 2);
     f->sample_rate = 48000;
@@ -145,8 +153,8 @@ AVFrame *audio_frame(int64_t pts, int samples, int first_value)
     f->pts = pts;
     f->time_base = AVRational{1, 48000};
     av_frame_get_buffer(f, 0);
-    auto *data = reinterpret_cast<int16_t *>(f->data[0]);
-    for (int i = 0; i < samples; i++)
+    auto* data = reinterpret_cast<int16_t*>(f->data[0]);
+    for ( int i = 0; i < samples; i++ )
         data[2 * i] = data[2 * i + 1] = static_cast<int16_t>(first_value + i);
     return f;
 }
@@ -154,23 +162,27 @@ AVFrame *audio_frame(int64_t pts, int samples, int first_value)
 TEST(DezadiSyncQueue, AudioLeavesInFramesOfTheRequestedSize)
 {
     // Short frames are gathered by copying; long aligned frames are cut by reference.
-    struct Case {
+    struct Case
+    {
         int in_samples, in_frames;
     };
-    for (Case c : {Case{960, 10}, Case{4096, 3}}) {
-        SyncQueue *sq = sync_queue_alloc(SYNC_QUEUE_FRAMES, 10000000, nullptr);
+    for ( Case c : {Case{960, 10}, Case{4096, 3}} )
+    {
+        SyncQueue* sq = sync_queue_alloc(SYNC_QUEUE_FRAMES, 10000000, nullptr);
         ASSERT_EQ(sync_queue_add_stream(sq, 0), 0);
         sync_queue_set_frame_samples(sq, 0, 1024);
-        std::vector<AVFrame *> out;
-        AVFrame *f = av_frame_alloc();
+        std::vector<AVFrame*> out;
+        AVFrame* f = av_frame_alloc();
         auto drain = [&] {
-            while (sync_queue_receive(sq, 0, f) >= 0) {
+            while ( sync_queue_receive(sq, 0, f) >= 0 )
+            {
                 out.push_back(av_frame_clone(f));
                 av_frame_unref(f);
             }
         };
-        for (int i = 0; i < c.in_frames; i++) {
-            AVFrame *in = audio_frame(i * c.in_samples, c.in_samples, i * c.in_samples);
+        for ( int i = 0; i < c.in_frames; i++ )
+        {
+            AVFrame* in = audio_frame(i * c.in_samples, c.in_samples, i * c.in_samples);
             ASSERT_EQ(sync_queue_send(sq, 0, in), 0);
             av_frame_free(&in);
             drain();
@@ -179,15 +191,17 @@ TEST(DezadiSyncQueue, AudioLeavesInFramesOfTheRequestedSize)
         drain();
         int total = c.in_samples * c.in_frames;
         ASSERT_EQ(out.size(), static_cast<size_t>((total + 1023) / 1024)) << c.in_samples;
-        for (size_t i = 0; i < out.size(); i++) {
+        for ( size_t i = 0; i < out.size(); i++ )
+        {
             int expected = FFMIN(1024, total - static_cast<int>(i) * 1024);
             EXPECT_EQ(out[i]->nb_samples, expected) << i;
             EXPECT_EQ(out[i]->pts, static_cast<int64_t>(i) * 1024) << i;
             EXPECT_EQ(out[i]->pkt_duration, expected) << i;
             // The samples run on without a gap or a repeat across the cuts.
-            auto *data = reinterpret_cast<const int16_t *>(out[i]->data[0]);
+            auto* data = reinterpret_cast<const int16_t*>(out[i]->data[0]);
             EXPECT_EQ(data[0], static_cast<int16_t>(i * 1024)) << i;
-            EXPECT_EQ(data[2 * (expected - 1) + 1], static_cast<int16_t>(i * 1024 + expected - 1)) << i;
+            EXPECT_EQ(data[2 * (expected - 1) + 1], static_cast<int16_t>(i * 1024 + expected - 1))
+                << i;
             av_frame_free(&out[i]);
         }
         av_frame_free(&f);
@@ -198,17 +212,19 @@ TEST(DezadiSyncQueue, AudioLeavesInFramesOfTheRequestedSize)
 // Objects handed to the scheduler's tasks; they log with their own class.
 const AVClass source_class = make_log_class("TestSource", av_default_item_name);
 
-struct Source {
-    const AVClass *klass = &source_class;
-    Scheduler *sch = nullptr;
+struct Source
+{
+    const AVClass* klass = &source_class;
+    Scheduler* sch = nullptr;
     unsigned index = 0;
     int streams = 0;
     int packets = 0; // per stream; negative: until the scheduler stops it
 };
 
-struct Sink {
-    const AVClass *klass = &source_class;
-    Scheduler *sch = nullptr;
+struct Sink
+{
+    const AVClass* klass = &source_class;
+    Scheduler* sch = nullptr;
     unsigned index = 0;
     std::atomic<int> received[4] = {};
     std::vector<int64_t> last_dts;
@@ -216,12 +232,13 @@ struct Sink {
     bool ordered = true;
 };
 
-int source_task(void *arg)
+int source_task(void* arg)
 {
-    auto *s = static_cast<Source *>(arg);
-    AVPacket *p = av_packet_alloc();
-    for (int i = 0; s->packets < 0 || i < s->packets; i++)
-        for (int st = 0; st < s->streams; st++) {
+    auto* s = static_cast<Source*>(arg);
+    AVPacket* p = av_packet_alloc();
+    for ( int i = 0; s->packets < 0 || i < s->packets; i++ )
+        for ( int st = 0; st < s->streams; st++ )
+        {
             av_new_packet(p, 32);
             p->stream_index = st;
             p->dts = p->pts = i * 40;
@@ -229,11 +246,13 @@ int source_task(void *arg)
             p->time_base = AVRational{1, 1000};
             int r = scheduler_demux_send(s->sch, s->index, p, 0);
             av_packet_unref(p);
-            if (r == AVERROR_EXIT || r == AVERROR_EOF) {
+            if ( r == AVERROR_EXIT || r == AVERROR_EOF )
+            {
                 av_packet_free(&p);
                 return 0;
             }
-            if (r < 0) {
+            if ( r < 0 )
+            {
                 av_packet_free(&p);
                 return r;
             }
@@ -242,21 +261,23 @@ int source_task(void *arg)
     return 0;
 }
 
-int sink_task(void *arg)
+int sink_task(void* arg)
 {
-    auto *s = static_cast<Sink *>(arg);
-    AVPacket *p = av_packet_alloc();
-    for (;;) {
+    auto* s = static_cast<Sink*>(arg);
+    AVPacket* p = av_packet_alloc();
+    for ( ;; )
+    {
         int r = scheduler_mux_receive(s->sch, s->index, p);
-        if (p->stream_index < 0)
+        if ( p->stream_index < 0 )
             break;
-        if (r == AVERROR_EOF) {
+        if ( r == AVERROR_EOF )
+        {
             scheduler_mux_receive_finish(s->sch, s->index, p->stream_index);
             continue;
         }
         int st = p->stream_index;
         s->received[st]++;
-        if (s->last_dts[st] != AV_NOPTS_VALUE && p->dts <= s->last_dts[st])
+        if ( s->last_dts[st] != AV_NOPTS_VALUE && p->dts <= s->last_dts[st] )
             s->ordered = false;
         s->last_dts[st] = p->dts;
         av_packet_unref(p);
@@ -265,15 +286,16 @@ int sink_task(void *arg)
     return 0;
 }
 
-int sink_header(void *arg)
+int sink_header(void* arg)
 {
-    static_cast<Sink *>(arg)->headers++;
+    static_cast<Sink*>(arg)->headers++;
     return 0;
 }
 
 // Two demuxers of two streams each feed one muxer of four streams.
-struct Graph {
-    Scheduler *sch = scheduler_alloc();
+struct Graph
+{
+    Scheduler* sch = scheduler_alloc();
     Source sources[2];
     Sink sink;
 
@@ -281,17 +303,21 @@ struct Graph {
     {
         sink.sch = sch;
         sink.index = scheduler_add_muxer(sch, sink_task, sink_header, &sink, 0, 0);
-        for (unsigned d = 0; d < 2; d++) {
-            Source &s = sources[d];
+        for ( unsigned d = 0; d < 2; d++ )
+        {
+            Source& s = sources[d];
             s.sch = sch;
             s.streams = 2;
             s.packets = packets;
             s.index = scheduler_add_demuxer(sch, source_task, &s);
-            for (int st = 0; st < 2; st++) {
+            for ( int st = 0; st < 2; st++ )
+            {
                 int ds = scheduler_add_demux_stream(sch, s.index);
                 int ms = scheduler_add_mux_stream(sch, sink.index);
                 scheduler_set_mux_buffering(sch, sink.index, ms, held_bytes, 128);
-                EXPECT_EQ(scheduler_connect(sch, sch_demux_node(s.index, ds), sch_mux_node(sink.index, ms)), 0);
+                EXPECT_EQ(scheduler_connect(sch, sch_demux_node(s.index, ds),
+                                            sch_mux_node(sink.index, ms)),
+                          0);
             }
         }
         sink.last_dts.assign(4, AV_NOPTS_VALUE);
@@ -313,12 +339,12 @@ TEST(DezadiScheduler, PacketsFlowFromTwoDemuxersIntoOneMuxerInOrder)
         EXPECT_EQ(scheduler_mux_stream_ready(g.sch, g.sink.index, 3), 0);
     });
     int64_t pos = AV_NOPTS_VALUE;
-    while (!scheduler_wait(g.sch, 10000, &pos)) {
-    }
+    while ( !scheduler_wait(g.sch, 10000, &pos) )
+    {}
     late.join();
     EXPECT_EQ(scheduler_stop(g.sch, &pos), 0);
     EXPECT_EQ(g.sink.headers, 1);
-    for (const auto &n : g.sink.received)
+    for ( const auto& n : g.sink.received )
         EXPECT_EQ(n.load(), 500);
     EXPECT_TRUE(g.sink.ordered);
     EXPECT_EQ(pos, 500 * 40 * 1000);
@@ -328,21 +354,21 @@ TEST(DezadiScheduler, StopEndsEndlessSourcesAndJoinsEveryThread)
 {
     Watchdog w;
     Graph g(-1);
-    for (unsigned st = 0; st < 4; st++)
+    for ( unsigned st = 0; st < 4; st++ )
         ASSERT_EQ(scheduler_mux_stream_ready(g.sch, g.sink.index, st), 0);
     ASSERT_EQ(scheduler_start(g.sch), 0);
     int64_t pos = AV_NOPTS_VALUE;
     // Runs until every stream has delivered something; the sources never end by themselves.
     auto all_flowing = [&] {
-        for (const auto &n : g.sink.received)
-            if (!n.load())
+        for ( const auto& n : g.sink.received )
+            if ( !n.load() )
                 return false;
         return true;
     };
-    while (!all_flowing())
+    while ( !all_flowing() )
         EXPECT_EQ(scheduler_wait(g.sch, 5000, &pos), 0);
     EXPECT_EQ(scheduler_stop(g.sch, &pos), 0);
-    for (const auto &n : g.sink.received)
+    for ( const auto& n : g.sink.received )
         EXPECT_GT(n.load(), 0);
     EXPECT_TRUE(g.sink.ordered);
 }
@@ -352,19 +378,19 @@ TEST(DezadiScheduler, HeldPacketsBeyondTheLimitFailTheSender)
     Watchdog w;
     Graph g(1000, 0);
     // Stream 3 never becomes ready, so the muxer never starts and packets pile up.
-    for (unsigned st = 0; st < 3; st++)
+    for ( unsigned st = 0; st < 3; st++ )
         ASSERT_EQ(scheduler_mux_stream_ready(g.sch, g.sink.index, st), 0);
     ASSERT_EQ(scheduler_start(g.sch), 0);
     int64_t pos;
-    while (!scheduler_wait(g.sch, 10000, &pos)) {
-    }
+    while ( !scheduler_wait(g.sch, 10000, &pos) )
+    {}
     EXPECT_EQ(scheduler_stop(g.sch, &pos), AVERROR(ENOSPC));
     EXPECT_EQ(g.sink.headers, 0);
 }
 
 TEST(DezadiScheduler, UnconnectedDemuxerStreamFailsTheStart)
 {
-    Scheduler *sch = scheduler_alloc();
+    Scheduler* sch = scheduler_alloc();
     Source s;
     s.sch = sch;
     s.index = scheduler_add_demuxer(sch, source_task, &s);
