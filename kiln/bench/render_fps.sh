@@ -25,8 +25,9 @@ kiln_fps=$(echo "$frames / $kiln_time" | bc -l)
 printf 'kiln:   %d frames in %.2f s = %.1f fps\n' $frames "$kiln_time" "$kiln_fps"
 
 if [ -x "$dezadi" ]; then
-  dezadi_time=$(seconds "$dezadi" -y -i a.mp4 -i b.mp4 \
-    -filter_complex '[0:v][0:a][1:v][1:a]concat=n=2:v=1:a=1[v][a]' -map '[v]' -map '[a]' \
+  # The two clips in a row through the concatenating demuxer (dezadi's graphs take one input).
+  printf "file 'a.mp4'\nfile 'b.mp4'\n" > list.txt
+  dezadi_time=$(seconds "$dezadi" -y -f concat -i list.txt \
     -c:v libx264 -preset veryfast -c:a aac dezadi.mp4)
   dezadi_fps=$(echo "$frames / $dezadi_time" | bc -l)
   printf 'dezadi: %d frames in %.2f s = %.1f fps\n' $frames "$dezadi_time" "$dezadi_fps"
