@@ -45,10 +45,24 @@ std::vector<double> scaled_samples(GPMF_stream* stream, uint32_t expected_elemen
   return values;
 }
 
-bool finite_values(const double* values, int n) {
-  for (int i = 0; i < n; ++i)
+// Finite values, with a latitude and longitude inside the ranges a GPX file allows.
+bool usable_position(const double* values) {
+  for (int i = 0; i < 5; ++i)
     if (!std::isfinite(values[i])) return false;
-  return true;
+  return values[0] >= -90.0 && values[0] <= 90.0 && values[1] >= -180.0 && values[1] <= 180.0;
+}
+
+bool has_item(const GPMF_stream* stream, const char* key) {
+  GPMF_stream probe = *stream;
+  GPMF_ResetState(&probe);
+  return GPMF_FindNext(&probe, GPMF_Key(key), GPMF_RECURSE_LEVELS) == GPMF_OK;
+}
+
+// Time values lead a typed GPRI sample; the position follows them.
+size_t leading_time_values(const std::string& types) {
+  size_t n = 0;
+  while (n < types.size() && (types[n] == 'J' || types[n] == 'j')) ++n;
+  return n;
 }
 
 }  // namespace
@@ -75,23 +89,39 @@ std::vector<double> get_gps9_Locations(GPMF_stream* stream, uint32_t* count) {
   return scaled_samples(stream, 9, "Unexpected GPS9 record element count found", count);
 }
 
+std::vector<double> get_gpri_Locations(GPMF_stream* stream, uint32_t* count) {
+  const char* message = "Unexpected GPS5 or GPRI record element count found";
+  const std::string types = GPMF_ElementTypes(stream);
+  const size_t first = leading_time_values(types);
+  if (first == 0) return scaled_samples(stream, 5, message, count);
+  const uint32_t elements = uint32_t(types.size());
+  if (elements < first + 3) exit_with_error("%s", message);
+  const std::vector<double> values = scaled_samples(stream, elements, message, count);
+  std::vector<double> out(size_t(*count) * 5, 0.0);
+  for (uint32_t k = 0; k < *count; ++k)
+    for (size_t e = 0; e < 3; ++e) out[k * 5 + e] = values[k * elements + first + e];
+  return out;
+}
+
 double update_average(double value, double mean, uint32_t count) {
   return (mean * count + value) / (count + 1.0);
 }
 
-void add_sample(PointAccumulator& acc, const double* values, double time, std::FILE* out) {
+bool add_sample(PointAccumulator& acc, const double* values, double time, std::FILE* out) {
   for (int i = 0; i < 5; ++i) acc.mean[i] = update_average(values[i], acc.mean[i], acc.count);
   if (time - acc.last_time >= kPointInterval) {
-    write_gpx_track_point(out, acc.mean[0], acc.mean[1], acc.mean[2], time);
+    const bool written = write_gpx_track_point(out, acc.mean[0], acc.mean[1], acc.mean[2], time);
     acc = PointAccumulator{};
     acc.last_time = time;
-  } else {
-    acc.count += 1;
+    return written;
   }
+  acc.count += 1;
+  return false;
 }
 
-void process_chapter(Mp4Source* source, std::FILE* out, std::unique_ptr<Payload>& buffer) {
+uint64_t process_chapter(Mp4Source* source, std::FILE* out, std::unique_ptr<Payload>& buffer) {
   PointAccumulator acc;
+  uint64_t written = 0;
   const uint32_t payloads = GetNumberPayloads(source);
   for (uint32_t index = 0; index < payloads; ++index) {
     buffer = GetPayload(source, std::move(buffer), index);
@@ -106,7 +136,12 @@ void process_chapter(Mp4Source* source, std::FILE* out, std::unique_ptr<Payload>
     uint32_t count = 0;
     std::vector<double> samples;
     bool gps9 = false;
-    if (fix != 0 && precision <= kMaxPrecision) {
+    if (!has_item(&stream, "GPS5") && !has_item(&stream, "GPS9") && has_item(&stream, "GPRI")) {
+      // Drones write their positions only in a GPRI record, without fix or precision items.
+      GPMF_ResetState(&stream);
+      GPMF_FindNext(&stream, GPMF_Key("GPRI"), GPMF_RECURSE_LEVELS);
+      samples = get_gpri_Locations(&stream, &count);
+    } else if (fix != 0 && precision <= kMaxPrecision) {
       samples = get_gps_Locations(&stream, &count);
     } else if (GPMF_FindNext(&stream, GPMF_Key("GPS9"), GPMF_RECURSE_LEVELS) == GPMF_OK) {
       samples = get_gps9_Locations(&stream, &count);
@@ -116,12 +151,13 @@ void process_chapter(Mp4Source* source, std::FILE* out, std::unique_ptr<Payload>
     for (uint32_t k = 0; k < count; ++k) {
       const double* values = &samples[size_t(k) * elements];
       if (gps9 && !(values[8] >= kLowestGps9Fix)) continue;
-      if (!finite_values(values, 5)) continue;
+      if (!usable_position(values)) continue;
       const double time = start + double(k) / count * (end - start);
-      add_sample(acc, values, time, out);
+      if (add_sample(acc, values, time, out)) ++written;
     }
     GPMF_ResetState(&stream);
   }
+  return written;
 }
 
 }  // namespace trailcast

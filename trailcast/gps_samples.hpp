@@ -27,15 +27,20 @@ uint32_t get_GPS_Precision(GPMF_stream* stream);
 std::vector<double> get_gps_Locations(GPMF_stream* stream, uint32_t* count);
 // Samples of the current "GPS9" item (nine values each); ends the run unless 9 a sample.
 std::vector<double> get_gps9_Locations(GPMF_stream* stream, uint32_t* count);
+// Samples of the current "GPRI" item in the five-value form. A GPRI whose samples start
+// with time values (as drones write it, described by a TYPE) gives the three position
+// values after them, speeds 0; any other GPRI must hold 5 values a sample, else the run
+// ends.
+std::vector<double> get_gpri_Locations(GPMF_stream* stream, uint32_t* count);
 
 double update_average(double value, double mean, uint32_t count);
 
 // Folds one sample (its first five values) into the accumulator and writes a point when
-// a third of a second or more has passed since the last one.
-void add_sample(PointAccumulator& acc, const double* values, double time, std::FILE* out);
+// a third of a second or more has passed since the last one; true when it wrote one.
+bool add_sample(PointAccumulator& acc, const double* values, double time, std::FILE* out);
 
-// Reads every payload of the chapter and writes its track points. buffer is the payload
-// buffer reused from one payload (and chapter) to the next.
-void process_chapter(Mp4Source* source, std::FILE* out, std::unique_ptr<Payload>& buffer);
+// Reads every payload of the chapter and writes its track points; returns how many.
+// buffer is the payload buffer reused from one payload (and chapter) to the next.
+uint64_t process_chapter(Mp4Source* source, std::FILE* out, std::unique_ptr<Payload>& buffer);
 
 }  // namespace trailcast

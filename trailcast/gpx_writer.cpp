@@ -47,14 +47,15 @@ std::optional<std::string> gpx_time_text(double time) {
   return std::string(text);
 }
 
-void write_gpx_track_point(std::FILE* file, double latitude, double longitude, double elevation,
+bool write_gpx_track_point(std::FILE* file, double latitude, double longitude, double elevation,
                            double time) {
   const std::optional<std::string> when = gpx_time_text(time);
-  if (!when) return;
+  if (!when) return false;
   std::fprintf(file, "      <trkpt lat=\"%f\" lon=\"%f\">\n", latitude, longitude);
   std::fprintf(file, "        <ele>%f</ele>\n", elevation);
   std::fprintf(file, "        <time>%s</time>\n", when->c_str());
   std::fputs("      </trkpt>\n", file);
+  return true;
 }
 
 std::optional<std::string> filename_from_filename(const std::string& path,

@@ -9,8 +9,8 @@ namespace trailcast {
 
 void write_gpx_header(std::FILE* file);
 void write_gpx_footer(std::FILE* file);
-// Writes one track point; a time that has no calendar date writes nothing.
-void write_gpx_track_point(std::FILE* file, double latitude, double longitude, double elevation,
+// Writes one track point; a time that has no calendar date writes nothing (false).
+bool write_gpx_track_point(std::FILE* file, double latitude, double longitude, double elevation,
                            double time);
 // "YYYY-MM-DDTHH:MM:SS.mmmZ" for seconds since 1970 (UTC), rounded to the millisecond.
 std::optional<std::string> gpx_time_text(double time);

@@ -288,12 +288,15 @@ bool AtomWalker::walk() {
       size = large_size < 8 ? 0 : large_size - 8;
     }
     if (size < 8 || levels_.size() >= kMaxLevels || size > uint64_t(INT64_MAX)) return true;
+    // An atom claims at most what its parent has left, and its body at most what the file
+    // still holds: a few crafted bytes must not make a table of billions of entries.
+    if (!levels_.empty()) size = std::min(size, uint64_t(std::max<int64_t>(levels_.back(), 8)));
     levels_.push_back(int64_t(size));
     if (is_container(tag)) {
       for (int64_t& level : levels_) level -= 8;
       continue;
     }
-    uint64_t left = size - 8;
+    uint64_t left = std::min(size - 8, src_.file_size - src_.file_position);
     if (!handle_leaf(tag, left)) return false;
     skip(left);
     for (int64_t& level : levels_) level -= int64_t(size);

@@ -35,7 +35,9 @@ bool OutputFile::create(const std::string& final_path) {
 
 bool OutputFile::commit() {
   if (!file_) return false;
-  const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+  // On disk before the rename, so a crash afterwards cannot leave an empty track in place.
+  const bool written =
+      std::fflush(file_) == 0 && !std::ferror(file_) && fsync(fileno(file_)) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!written || !closed || std::rename(temporary_path_.c_str(), final_path_.c_str()) != 0) {

@@ -53,11 +53,14 @@ int extract(int argc, const char* const* argv) {
   if (!gpx.create(*output)) exit_with_error("Failed to create GPX file '%s'.", output->c_str());
   write_gpx_header(gpx.file());
   std::unique_ptr<Payload> buffer;
+  uint64_t points = 0;
   for (OpenedChapter& chapter : chapters) {
-    process_chapter(chapter.source.get(), gpx.file(), buffer);
+    points += process_chapter(chapter.source.get(), gpx.file(), buffer);
     CloseSource(std::move(chapter.source));
   }
   FreePayload(std::move(buffer));
+  // An empty track is no result: the temporary file goes with the error.
+  if (points == 0) exit_with_error("No GPS positions found; no GPX file written.");
   write_gpx_footer(gpx.file());
   if (!gpx.commit()) exit_with_error("Failed to write GPX file '%s'.", output->c_str());
   return 0;

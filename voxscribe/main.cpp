@@ -1,5 +1,7 @@
 // voxscribe: transcribes speech in 16 kHz WAV audio with the whisper speech library.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <regex>
 #include <string>
@@ -10,6 +12,20 @@
 #include "whisper.h"
 
 namespace {
+
+// The speech library is compiled for x86-64-v3 (AVX2, FMA, F16C, BMI2). On an older
+// processor its first vector instruction would kill the process without a word, possibly
+// already in a static initialiser: so the check runs before every other initialiser.
+__attribute__((constructor(101))) void refuse_processor_without_x86_64_v3() {
+#if defined(__x86_64__) && defined(KV_WHISPER_NEEDS_X86_64_V3)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("x86-64-v3")) return;
+    std::fprintf(stderr,
+                 "error: this processor lacks the x86-64-v3 instructions (AVX2, FMA, F16C, BMI2) that the "
+                 "speech library is built for\n");
+    std::_Exit(10);
+#endif
+}
 
 // Removes inputs that cannot be opened, reporting each; "-" (standard input) always stays.
 void drop_missing_inputs(whisper_params& params) {
@@ -58,6 +74,9 @@ bool suppress_regex_is_valid(const whisper_params& params) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (voxscribe ... | head) must not end the run before the
+    // transcripts are written: writes to it fail instead, and live printing stops.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args;
     if (!expand_response_file(argc, argv, args)) return 1;
     std::vector<char*> arg_pointers;

@@ -68,7 +68,26 @@ void require(bool condition, const std::string& why) {
     if (!condition) model_reader::fail(why);
 }
 
+// The weight types the library can load; for any other ftype it stops the process.
+bool known_ftype(std::int32_t ftype) {
+    switch (static_cast<wsp_ggml_ftype>(ftype % WSP_GGML_QNT_VERSION_FACTOR)) {
+        case WSP_GGML_FTYPE_ALL_F32: case WSP_GGML_FTYPE_MOSTLY_F16: case WSP_GGML_FTYPE_MOSTLY_BF16:
+        case WSP_GGML_FTYPE_MOSTLY_Q4_0: case WSP_GGML_FTYPE_MOSTLY_Q4_1: case WSP_GGML_FTYPE_MOSTLY_Q1_0:
+        case WSP_GGML_FTYPE_MOSTLY_Q2_0: case WSP_GGML_FTYPE_MOSTLY_Q5_0: case WSP_GGML_FTYPE_MOSTLY_Q5_1:
+        case WSP_GGML_FTYPE_MOSTLY_Q8_0: case WSP_GGML_FTYPE_MOSTLY_MXFP4: case WSP_GGML_FTYPE_MOSTLY_NVFP4:
+        case WSP_GGML_FTYPE_MOSTLY_Q2_K: case WSP_GGML_FTYPE_MOSTLY_Q3_K: case WSP_GGML_FTYPE_MOSTLY_Q4_K:
+        case WSP_GGML_FTYPE_MOSTLY_Q5_K: case WSP_GGML_FTYPE_MOSTLY_Q6_K: case WSP_GGML_FTYPE_MOSTLY_IQ2_XXS:
+        case WSP_GGML_FTYPE_MOSTLY_IQ2_XS: case WSP_GGML_FTYPE_MOSTLY_IQ3_XXS: case WSP_GGML_FTYPE_MOSTLY_IQ1_S:
+        case WSP_GGML_FTYPE_MOSTLY_IQ1_M: case WSP_GGML_FTYPE_MOSTLY_IQ4_NL: case WSP_GGML_FTYPE_MOSTLY_IQ4_XS:
+        case WSP_GGML_FTYPE_MOSTLY_IQ3_S: case WSP_GGML_FTYPE_MOSTLY_IQ2_S:
+            return ftype >= 0;
+        default:
+            return false;
+    }
+}
+
 void check_hparams(const hparams& h) {
+    require(known_ftype(h.ftype), "unknown weight type (ftype " + std::to_string(h.ftype) + ")");
     require(h.n_vocab >= k_min_vocab && h.n_vocab <= (1 << 20), "implausible vocabulary size");
     require(h.n_audio_ctx == k_audio_ctx, "audio context must be 1500");
     require(h.n_text_ctx >= 1 && h.n_text_ctx <= (1 << 16), "implausible text context");
@@ -133,7 +152,7 @@ void check_tensors(model_reader& in, const hparams& h) {
 
 }  // namespace
 
-std::optional<std::string> check_model_file(const std::string& path) {
+std::optional<std::string> check_model_file(const std::string& path, model_shape* shape) {
     std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "rb"));
     if (!file) return std::string("cannot open the file");
     try {
@@ -155,6 +174,7 @@ std::optional<std::string> check_model_file(const std::string& path) {
         check_filters(in, h);
         check_vocab(in, h);
         check_tensors(in, h);
+        if (shape) *shape = {h.n_text_layer, h.n_text_head};
     } catch (const std::exception& err) {
         return std::string(err.what());
     }

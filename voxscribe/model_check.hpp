@@ -6,5 +6,12 @@
 #include <optional>
 #include <string>
 
-// Empty when the file has the layout the library expects, else what is wrong with it.
-std::optional<std::string> check_model_file(const std::string& path);
+// The text decoder's size, which the alignment-heads presets index into.
+struct model_shape {
+    int n_text_layer = 0;
+    int n_text_head = 0;
+};
+
+// Empty when the file has the layout the library expects, else what is wrong with it. The
+// shape, when asked for, is filled from the header of a file that passes.
+std::optional<std::string> check_model_file(const std::string& path, model_shape* shape = nullptr);

@@ -44,6 +44,16 @@ std::string read_whole_file(const std::string& path) {
 }
 
 // Parses and checks --grammar. Returns 0, or the status to end with.
+bool dtw_preset_fits(const std::string& name, int preset, const model_shape& shape) {
+    const dtw_preset_size needs = dtw_preset_needs(preset);
+    if (shape.n_text_layer >= needs.n_text_layer && shape.n_text_head >= needs.n_text_head) return true;
+    std::fprintf(stderr,
+                 "error: DTW preset '%s' needs a model with %d text layers of %d heads or more; this one has %d "
+                 "of %d\n",
+                 name.c_str(), needs.n_text_layer, needs.n_text_head, shape.n_text_layer, shape.n_text_head);
+    return false;
+}
+
 int prepare_grammar(whisper_params& params) {
     if (params.grammar.empty()) return 0;
     const std::string text =
@@ -251,12 +261,28 @@ int dtw_preset(const std::string& name) {
     return found == presets.end() ? -1 : found->second;
 }
 
-void whisper_print_segment_callback(whisper_context* ctx, whisper_state* /*state*/, int n_new, void* user_data) {
-    const auto& data = *static_cast<segment_callback_data*>(user_data);
+dtw_preset_size dtw_preset_needs(int preset) {
+    // One past the highest layer and head of each preset's alignment heads.
+    static const std::map<int, dtw_preset_size> sizes = {
+        {WHISPER_AHEADS_TINY_EN, {4, 6}},    {WHISPER_AHEADS_TINY, {4, 6}},
+        {WHISPER_AHEADS_BASE_EN, {6, 8}},    {WHISPER_AHEADS_BASE, {6, 8}},
+        {WHISPER_AHEADS_SMALL_EN, {12, 12}}, {WHISPER_AHEADS_SMALL, {11, 10}},
+        {WHISPER_AHEADS_MEDIUM_EN, {22, 16}}, {WHISPER_AHEADS_MEDIUM, {24, 16}},
+        {WHISPER_AHEADS_LARGE_V1, {24, 20}}, {WHISPER_AHEADS_LARGE_V2, {28, 20}},
+        {WHISPER_AHEADS_LARGE_V3, {26, 19}}, {WHISPER_AHEADS_LARGE_V3_TURBO, {4, 15}},
+    };
+    auto found = sizes.find(preset);
+    return found == sizes.end() ? dtw_preset_size{0, 0} : found->second;
+}
+
+void whisper_print_segment_callback(whisper_context* ctx, whisper_state* /*state*/, int /*n_new*/, void* user_data) {
+    auto& data = *static_cast<segment_callback_data*>(user_data);
     const whisper_params& params = *data.params;
     const auto& pcmf32s = *data.pcmf32s;
     const int n_segments = whisper_full_n_segments(ctx);
-    const int s0 = n_segments - n_new;
+    const int s0 = data.printed;
+    if (s0 >= n_segments || std::ferror(stdout)) return;  // nothing new, or nobody reads
+    data.printed = n_segments;
     if (s0 == 0) std::printf("\n");
 
     std::string speaker;
@@ -315,9 +341,12 @@ int run_transcription(whisper_params& params, const char* program_name) {
     }
 
     whisper_context* ctx = nullptr;
-    if (auto problem = check_model_file(params.model)) {
+    model_shape shape;
+    if (auto problem = check_model_file(params.model, &shape)) {
         std::fprintf(stderr, "%s: cannot use model '%s': %s\n", "check_model_file", params.model.c_str(),
                      problem->c_str());
+    } else if (cparams.dtw_token_timestamps && !dtw_preset_fits(params.dtw, cparams.dtw_aheads_preset, shape)) {
+        // The library would read attention heads the model does not have.
     } else {
         ctx = whisper_init_from_file_with_params(params.model.c_str(), cparams);
     }

@@ -15,6 +15,9 @@ struct segment_callback_data {
     const whisper_params* params;
     const std::vector<std::vector<float>>* pcmf32s;
     int progress_prev = 0;
+    // Segments already printed live. The library's count of new segments cannot be trusted:
+    // with DTW timestamps it passes a segment index instead.
+    int printed = 0;
 };
 
 // The terminal colour sequence "\033[38;5;Nm" nearest to the colour r, g, b.
@@ -25,6 +28,13 @@ int token_color_index(float p);
 
 // The alignment-heads preset of a DTW model name, or -1 when the name is unknown.
 int dtw_preset(const std::string& name);
+
+// The smallest text decoder (layers, heads per layer) whose attention heads a preset names.
+struct dtw_preset_size {
+    int n_text_layer;
+    int n_text_head;
+};
+dtw_preset_size dtw_preset_needs(int preset);
 
 void whisper_print_segment_callback(whisper_context* ctx, whisper_state* state, int n_new, void* user_data);
 void whisper_print_progress_callback(whisper_context* ctx, whisper_state* state, int progress, void* user_data);

@@ -332,6 +332,11 @@ uint32_t GPMF_ElementsInStruct(const GPMF_stream* ms) {
   return uint32_t(element_types(ms).size());
 }
 
+std::string GPMF_ElementTypes(const GPMF_stream* ms) {
+  if (!has_item(ms)) return {};
+  return element_types(ms);
+}
+
 GPMF_ERR GPMF_ScaledData(const GPMF_stream* ms, void* buffer, uint32_t buffer_size,
                          uint32_t sample_offset, uint32_t read_samples,
                          GPMF_SampleType output_type) {

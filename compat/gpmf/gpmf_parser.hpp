@@ -13,6 +13,7 @@
 // level against the payload before any other call reads it.
 
 #include <cstdint>
+#include <string>
 
 enum GPMF_ERR : uint32_t {
   GPMF_OK = 0,
@@ -84,6 +85,10 @@ uint32_t GPMF_Repeat(const GPMF_stream* ms);
 
 // Number of values in one sample of the current item (0 for nested or unknown types).
 uint32_t GPMF_ElementsInStruct(const GPMF_stream* ms);
+
+// Type character of each value in one sample of the current item: the "TYPE" in effect
+// expanded for complex items, else the item's own type repeated. Empty when unknown.
+std::string GPMF_ElementTypes(const GPMF_stream* ms);
 
 // Converts samples [sample_offset, sample_offset + read_samples) of the current item to
 // output_type values, each divided by the "SCAL" in effect (one divisor for every value or

@@ -181,7 +181,7 @@ const LibraryInfo *library_table()
 
 const char *library_release()
 {
-    return FFMPEG_VERSION;
+    return av_version_info();
 }
 
 int stream_discard_from_name(const char *name, AVDiscard *discard)

@@ -138,7 +138,7 @@ inline constexpr int library_count = 8;
 // In the order avutil, avcodec, avformat, avdevice, avfilter, swscale, swresample, postproc.
 const LibraryInfo *library_table();
 
-// Release text of the libraries the program was built with.
+// Release text of the libraries the program runs on, as they report it.
 const char *library_release();
 
 // A stream's discard level by name (none, default, noref, bidir, nointra, nokey, all), the

@@ -58,7 +58,7 @@ bool read_decimal(const char *text, long *value)
 void print_version_lines(const char *prefix, int level)
 {
     const ProgramInfo &info = program_info();
-    av_log(nullptr, level, "%s version " KV_PROGRAM_VERSION, info.name);
+    av_log(nullptr, level, "%s version %s", info.name, program_version_text());
     av_log(nullptr, level, "%s\n", banner_notice().c_str());
     av_log(nullptr, level, "%sbuilt with %s\n", prefix, KV_COMPILER_IDENT);
     av_log(nullptr, level, "%sconfiguration: %s\n", prefix, program_configuration());
@@ -100,7 +100,8 @@ const char *program_configuration()
 
 const char *program_version_text()
 {
-    return KV_PROGRAM_VERSION;
+    // The release of the media libraries the program runs on, as they report it.
+    return av_version_info();
 }
 
 const char *compiler_ident()

@@ -43,8 +43,8 @@ int set_cpu_flags_option(void *context, const char *option, const char *argument
 int set_cpu_count_option(void *context, const char *option, const char *argument);
 int start_report_option(void *context, const char *option, const char *argument);
 
-// Build facts printed by the banner and -version: the configure argument string, the
-// version text and the compiler identification.
+// Facts printed by the banner and -version: the configure argument string, the version
+// text (the media libraries' own, from av_version_info) and the compiler identification.
 const char *program_configuration();
 const char *program_version_text();
 const char *compiler_ident();

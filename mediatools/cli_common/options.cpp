@@ -123,14 +123,14 @@ int store_value(void *context, const OptionEntry *row, const char *key, const ch
     case OPT_TYPE_FUNC:
         CMDUTILS_ASSERT(row->u.func_arg);
         r = row->u.func_arg(context, key, arg);
-        if (r < 0) {
+        // A handler that asks the program to end successfully is no failure to report.
+        if (r < 0 && r != AVERROR_EXIT) {
             char error[64];
             av_strerror(r, error, sizeof(error));
             av_log(nullptr, AV_LOG_ERROR, "Failed to set value '%s' for option '%s': %s\n",
                    text_or_null(arg), key, error);
-            return r;
         }
-        return 0;
+        return r < 0 ? r : 0;
     }
     return AVERROR(EINVAL);
 }

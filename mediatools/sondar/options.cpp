@@ -1,6 +1,7 @@
 // The prober's own option rows and their handlers.
 #include "mediatools/sondar/options.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -164,9 +165,10 @@ int parse_read_interval(const char* spec, ReadInterval* interval) {
     if (interval->end_is_offset && *p == '#') {
       p++;
       char* tail = nullptr;
+      errno = 0;
       long long count = strtoll(p, &tail, 10);
       interval->duration_frames = 1;
-      if (*tail || count < 0) {
+      if (*tail || count < 0 || errno == ERANGE) {
         av_log(nullptr, AV_LOG_ERROR, "Invalid or negative value '%s' for duration number of frames\n", p);
         ret = AVERROR(EINVAL);
         goto end;

@@ -2,6 +2,8 @@
 // top-level sections and the exit status.
 #include "mediatools/sondar/prober.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 extern "C" {
@@ -319,6 +321,40 @@ int print_with_writer(const OutputWriter* writer, const char* args) {
   return ret < close_ret ? ret : close_ret;
 }
 
+bool is_regular_file(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether the command line may reach the input devices. Loading them is most of the start-up
+// time, and a probe of a plain file with the program's own options needs none: every other
+// run (a forced format, an option handed to the libraries, a listing, help, an input that is
+// not a regular file) registers them as before. The walk follows parse_flat_options.
+bool run_may_need_devices(int argc, char** argv, const cli_common::OptionEntry* table) {
+  const char* input = nullptr;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* word = argv[i];
+    if (options && word[0] == '-' && word[1]) {
+      if (!std::strcmp(word, "--")) {
+        options = false;
+        continue;
+      }
+      const char* key = word + 1;
+      const cli_common::OptionEntry* row = cli_common::find_option_row(table, key);
+      if (!row->name && key[0] == 'n' && key[1] == 'o') row = cli_common::find_option_row(table, key + 2);
+      if (!row->name || (row->flags & cli_common::OPT_EXITS) || !std::strcmp(row->name, "f")) return true;
+      if (cli_common::option_takes_argument(row) && i + 1 < argc) {
+        if (!std::strcmp(row->name, "i") && !input) input = argv[i + 1];
+        ++i;
+      }
+    } else if (!input) {
+      input = word;
+    }
+  }
+  return input && !is_regular_file(input);
+}
+
 int run(int argc, char** argv) {
   const std::vector<cli_common::OptionEntry>& table = prober_option_table();
   cli_common::set_program_info({kProgramName, 2026, print_prober_help, table.data()});
@@ -326,8 +362,11 @@ int run(int argc, char** argv) {
   av_log_set_flags(AV_LOG_SKIP_REPEATED);
   cli_common::parse_early_options(argc, argv, table.data());
   avformat_network_init();
-  avdevice_register_all();
-  cli_common::print_program_banner(argc, argv, table.data());
+  if (run_may_need_devices(argc, argv, table.data())) avdevice_register_all();
+  // Below the info level nothing of the banner shows (without a report file), and printing
+  // it would load the device and filter libraries for their versions.
+  if (av_log_get_level() >= AV_LOG_INFO || cli_common::report_file())
+    cli_common::print_program_banner(argc, argv, table.data());
 
   int ret = cli_common::parse_flat_options(nullptr, argc, argv, table.data(), prober_input_handler);
   if (ret < 0) return ret == AVERROR_EXIT ? 0 : ret;
@@ -377,6 +416,13 @@ void clean_up() {
 
 int prober_main(int argc, char** argv) {
   int ret = run(argc, argv);
+  // Most allocation failures deep in the run are not reported where they happen (and
+  // -max_alloc makes them easy to cause): say what ended the run.
+  if (ret == AVERROR(ENOMEM)) {
+    char text[64];
+    av_strerror(ret, text, sizeof(text));
+    av_log(nullptr, AV_LOG_ERROR, "Probing failed: %s\n", text);
+  }
   clean_up();
   return ret < 0 ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // Packets, frames and subtitles, read interval by interval, and the library log lines
 // captured while each frame was decoded.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -281,6 +282,17 @@ void log_read_interval(const ReadInterval* interval, void* log_ctx, int level) {
   av_log(log_ctx, level, "\n");
 }
 
+namespace {
+
+// Relative interval points far beyond the media must not wrap around.
+int64_t saturating_add(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+}  // namespace
+
 int read_interval_packets(Writer* w, InputFile* ifile, const ReadInterval* interval,
                           int64_t* cur_ts, ReadMode mode) {
   AVFormatContext* fmt_ctx = ifile->fmt_ctx;
@@ -306,7 +318,7 @@ int read_interval_packets(Writer* w, InputFile* ifile, const ReadInterval* inter
         ret = AVERROR(EINVAL);
         goto end;
       }
-      target = *cur_ts + interval->start;
+      target = saturating_add(*cur_ts, interval->start);
     }
     av_log(nullptr, AV_LOG_VERBOSE, "Seeking to read interval start point %s\n",
            libav_compat::time_string(buf, target, AV_TIME_BASE_Q));
@@ -337,7 +349,7 @@ int read_interval_packets(Writer* w, InputFile* ifile, const ReadInterval* inter
         has_start = true;
       }
       if (has_start && !has_end && interval->end_is_offset) {
-        end = start + interval->end;
+        end = saturating_add(start, interval->end);
         has_end = true;
       }
       if (interval->end_is_offset && interval->duration_frames) {

@@ -221,10 +221,16 @@ void compact_footer(Writer* w) {
   if (!ctx->nested_section[w->level] && !is_wrapper_or_array(s)) writer_put_str(w, "\n");
 }
 
+// Keys come from files too (tags): escaped like values, so a separator, quote or line end
+// in one cannot break the line.
 void compact_key(Writer* w, const char* key) {
   auto* ctx = static_cast<CompactContext*>(w->priv);
   if (w->nb_item[w->level]) writer_w8(w, ctx->item_sep);
-  if (!ctx->nokey) writer_printf(w, "%s%s=", w->section_pbuf[w->level].str, key);
+  if (ctx->nokey) return;
+  AVBPrint buf;
+  av_bprint_init(&buf, 1, AV_BPRINT_SIZE_UNLIMITED);
+  writer_printf(w, "%s%s=", w->section_pbuf[w->level].str, ctx->escape(&buf, key, ctx->item_sep));
+  av_bprint_finalize(&buf, nullptr);
 }
 
 void compact_integer(Writer* w, const char* key, int64_t value) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "fixture/camera_fixture.hpp"
@@ -145,7 +146,9 @@ TEST(GpsSamples, RecordChoiceFollowsFixAndPrecision) {
 }
 
 TEST(GpsSamples, Gps9AndGpriRecords) {
-  for (fixture::GpsRecord record : {fixture::GpsRecord::GPS9, fixture::GpsRecord::GPRI}) {
+  for (fixture::GpsRecord record : {fixture::GpsRecord::GPS9, fixture::GpsRecord::GPRI,
+                                    fixture::GpsRecord::GPRI_TYPED}) {
+    SCOPED_TRACE(int(record));
     fixture::PayloadSpec payload = ten_samples();
     payload.record = record;
     const std::vector<TrackPoint> points = points_of(one_payload(payload));
@@ -153,6 +156,19 @@ TEST(GpsSamples, Gps9AndGpriRecords) {
     EXPECT_NEAR(points[1].lat, mean_latitude(1, 4), 1e-6);
     EXPECT_NEAR(points[2].ele, 500.65, 1e-6);
   }
+}
+
+TEST(GpsSamples, PositionsOutsideTheGpxRangesAreDropped) {
+  fixture::PayloadSpec payload = ten_samples();
+  payload.points[0].latitude = 91.0;
+  payload.points[3].latitude = -90.001;
+  payload.points[4].longitude = 180.5;
+  payload.points[5].longitude = -181.0;
+  const std::vector<TrackPoint> points = points_of(one_payload(payload));
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(points[0].lat, mean_latitude(1, 1), 1e-6);  // sample 0 left out
+  EXPECT_NEAR(points[1].lat, (mean_latitude(2, 2) + mean_latitude(6, 6)) / 2, 1e-6);
+  for (const TrackPoint& p : points) EXPECT_LE(std::fabs(p.lon), 180.0);
 }
 
 TEST(GpsSamples, WrongValueCountEndsTheRun) {

@@ -1,8 +1,10 @@
 #include "trailcast/mp4_source.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "fixture/camera_fixture.hpp"
 #include "test_support.hpp"
@@ -28,6 +30,25 @@ size_t find_tag(const std::string& file, const char* tag, int occurrence) {
 
 void put_be32(std::string& file, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) file[at + i] = char(uint8_t(v >> (24 - 8 * i)));
+}
+
+// Opens the file and reads its payloads with little memory allowed; ends the process
+// with status 0, or 1 when a file that must be refused opens.
+[[noreturn]] void read_within_little_memory(const std::string& path, bool refused) {
+  const rlimit limit = {rlim_t(1) << 30, rlim_t(1) << 30};
+  setrlimit(RLIMIT_AS, &limit);
+  std::unique_ptr<Mp4Source> source = open(path);
+  if (source) {
+    std::unique_ptr<Payload> buffer;
+    for (uint32_t i = 0; i < GetNumberPayloads(source.get()); ++i)
+      buffer = GetPayload(source.get(), std::move(buffer), i);
+  }
+  std::exit(refused && source ? 1 : 0);
+}
+
+// The child running out of memory dies instead of exiting with 0.
+void expect_read_within_little_memory(const std::string& path, bool refused) {
+  EXPECT_EXIT(read_within_little_memory(path, refused), testing::ExitedWithCode(0), "");
 }
 
 void expect_payloads_match(Mp4Source* source, const fixture::Mp4Spec& spec,
@@ -225,6 +246,52 @@ TEST(Mp4Source, CorruptFilesFailCleanly) {
   EXPECT_EQ(GetNumberPayloads(source.get()), 4u);
   EXPECT_TRUE(GetPayload(source.get(), nullptr, 2));
   EXPECT_FALSE(GetPayload(source.get(), nullptr, 3));
+}
+
+TEST(Mp4Source, TablesAreBoundByTheirParentAndByTheFile) {
+  TempDir dir;
+  fixture::write_mp4(dir.file("good.mp4"), fixture::gps5_recording(4, 2));
+  const std::string good = testing_support::read_file(dir.file("good.mp4"));
+
+  // A constant-size table of a billion entries in a sample-size atom that claims more
+  // than its parent holds.
+  std::string nested = good;
+  const size_t stsz = find_tag(good, "stsz", 1);
+  put_be32(nested, stsz - 4, 0xfffffff0);
+  put_be32(nested, stsz + 8, 1);
+  put_be32(nested, stsz + 12, 0x3ffffff0);
+
+  // The same at the top level, in a 64-bit sized atom claiming a terabyte.
+  std::string top(16, '\0');
+  put_be32(top, 0, 16);
+  top.replace(4, 4, "free");
+  std::string handler(32, '\0');
+  put_be32(handler, 0, 32);
+  handler.replace(4, 4, "hdlr");
+  handler.replace(12, 8, "mhlrmeta");
+  std::string sizes(28, '\0');
+  put_be32(sizes, 0, 1);
+  sizes.replace(4, 4, "stsz");
+  put_be32(sizes, 8, 0x100);  // 2^40 bytes
+  put_be32(sizes, 20, 1);
+  put_be32(sizes, 24, 0xffffffff);
+  top += handler + sizes;
+
+  for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"nested", nested}, {"top level", top}}) {
+    SCOPED_TRACE(name);
+    testing_support::write_file(dir.file("crafted.mp4"), bytes);
+    expect_read_within_little_memory(dir.file("crafted.mp4"), true);
+  }
+}
+
+// Inputs the fuzzer once found harmful: each must now be read within little memory.
+TEST(Mp4Source, FuzzerFindingsStayHarmless) {
+  const std::filesystem::path folder = std::filesystem::path(TRAILCAST_FUZZ_DATA);
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    expect_read_within_little_memory(entry.path().string(), false);
+  }
 }
 
 }  // namespace

@@ -92,6 +92,15 @@ void expect_peers_agree(const std::string& gpx_path, const TempDir& dir) {
   std::remove(copy.c_str());
 }
 
+// A track of the given number of points starting where fixture::line_points starts.
+void expect_track_from_the_line(const TempDir& dir, const std::string& name, size_t points) {
+  const std::string gpx = testing_support::read_file(dir.file(name));
+  EXPECT_EQ(count_of(gpx, "<trkpt "), points);
+  EXPECT_NE(gpx.find("<trkpt lat=\"47.500000\" lon=\"8.500000\">\n        <ele>500.000000</ele>"),
+            std::string::npos);
+  expect_peers_agree(dir.file(name), dir);
+}
+
 TEST(TrailcastCli, WrongCommandLinesPrintTheUsage) {
   TempDir dir;
   write_chapter(dir.file("GH010001.MP4"), 2, 0);
@@ -234,11 +243,7 @@ TEST(TrailcastCli, Gps9RecordingWithLargeOffsets) {
   const RunResult r = trailcast({"GX010005.MP4"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Input files:\n GX010005.MP4 GX020005.MP4\nOutput file: GX010005.gpx\n");
-  const std::string gpx = testing_support::read_file(dir.file("GX010005.gpx"));
-  EXPECT_EQ(count_of(gpx, "<trkpt "), 16u);
-  EXPECT_NE(gpx.find("<trkpt lat=\"47.500000\" lon=\"8.500000\">\n        <ele>500.000000</ele>"),
-            std::string::npos);
-  expect_peers_agree(dir.file("GX010005.gpx"), dir);
+  expect_track_from_the_line(dir, "GX010005.gpx", 16);
 }
 
 TEST(TrailcastCli, FailureLeavesNoPartialTrack) {
@@ -264,6 +269,54 @@ TEST(TrailcastCli, FailureLeavesNoPartialTrack) {
   EXPECT_EQ(r.err, "Failed to write GPX file 'GH030123.gpx'.\n");
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"GH010123.MP4", "GH020123.MP4", "GH030123.MP4",
                                                      "GH030123.gpx"}));
+}
+
+// A chapter whose payloads come from make_payload after the change is applied.
+void write_payloads(const std::string& path, size_t payload_count,
+                    void (*change)(fixture::PayloadSpec&)) {
+  fixture::Mp4Spec spec;
+  for (size_t p = 0; p < payload_count; ++p) {
+    fixture::PayloadSpec payload;
+    payload.points = fixture::line_points(p * 10, 10);
+    change(payload);
+    spec.payloads.push_back(fixture::make_payload(payload));
+  }
+  spec.sample_delta = 1000;
+  spec.creation_time = fixture::container_time(kStart);
+  fixture::write_mp4(path, spec);
+}
+
+TEST(TrailcastCli, DroneRecordingWithPositionsOnlyInGpri) {
+  TempDir dir;
+  write_payloads(dir.file("DJI_0001.MP4"), 3,
+                 [](fixture::PayloadSpec& p) { p.record = fixture::GpsRecord::GPRI_TYPED; });
+  const RunResult r = trailcast({"DJI_0001.MP4"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  expect_track_from_the_line(dir, "DJI_0001.gpx", 8);
+}
+
+TEST(TrailcastCli, RunWithoutAnyPointFailsAndLeavesNoTrack) {
+  struct Case {
+    const char* name;
+    void (*change)(fixture::PayloadSpec&);
+  };
+  for (const Case& c : std::vector<Case>{
+           {"no fix and no GPS9", [](fixture::PayloadSpec& p) { p.fix = 0; }},
+           {"latitudes beyond the pole",
+            [](fixture::PayloadSpec& p) {
+              for (fixture::GpsPoint& point : p.points) point.latitude = 90.5;
+            }},
+           {"longitudes beyond the date line", [](fixture::PayloadSpec& p) {
+              for (fixture::GpsPoint& point : p.points) point.longitude = -180.25;
+            }}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_payloads(dir.file("GH010001.MP4"), 2, c.change);
+    const RunResult r = trailcast({"GH010001.MP4"}, dir.path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "No GPS positions found; no GPX file written.\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"GH010001.MP4"});
+  }
 }
 
 }  // namespace

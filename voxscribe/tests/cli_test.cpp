@@ -2,6 +2,8 @@
 // response files, input checks and exit statuses.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "program_runner.hpp"
 
 namespace {
@@ -97,7 +99,15 @@ TEST_F(VoxscribeCli, ModelAndPresetFailuresEndWithStatusThree) {
     std::string truncated = read_file(tiny_model());
     write_file(dir / "truncated.bin", truncated.substr(0, truncated.size() / 2));
     write_file(dir / "header-only.bin", truncated.substr(0, 60));
-    for (const char* model : {"nothing-here.bin", "empty.bin", "junk.bin", "truncated.bin", "header-only.bin"}) {
+    // Weight types the library does not know: the check must refuse them before it loads.
+    const std::string whole = read_file(tiny_model());
+    for (const std::int32_t ftype : {5, 6, 1004, -1}) {
+        std::string model = whole;
+        std::memcpy(&model[44], &ftype, sizeof ftype);
+        write_file(dir / ("ftype" + std::to_string(ftype) + ".bin"), model);
+    }
+    for (const char* model : {"nothing-here.bin", "empty.bin", "junk.bin", "truncated.bin", "header-only.bin",
+                              "ftype5.bin", "ftype6.bin", "ftype1004.bin", "ftype-1.bin"}) {
         run_result r = run_voxscribe(dir.path(), {"-m", model, mono_speech()});
         EXPECT_EQ(r.status, 3) << model;
         EXPECT_TRUE(contains(r.err, "error: failed to initialize whisper context\n")) << model << r.err;
@@ -105,6 +115,12 @@ TEST_F(VoxscribeCli, ModelAndPresetFailuresEndWithStatusThree) {
     run_result r = run_voxscribe(dir.path(), {"-m", tiny_model(), "-dtw", "huge", mono_speech()});
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, "error: unknown DTW preset 'huge'\n");
+    // A preset naming attention heads the model lacks is refused before the library loads it.
+    r = run_voxscribe(dir.path(), {"-m", tiny_model(), "-dtw", "tiny", mono_speech()});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(contains(r.err, "error: DTW preset 'tiny' needs a model with 4 text layers of 6 heads or more; "
+                                "this one has 1 of 4\nerror: failed to initialize whisper context\n"))
+        << r.err;
 }
 
 TEST_F(VoxscribeCli, ResponseFileLinesAreArgumentsTakenVerbatim) {

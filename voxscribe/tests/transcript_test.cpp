@@ -225,6 +225,38 @@ TEST_F(VoxscribeTranscripts, LiveOutputFollowsThePrintingOptions) {
     EXPECT_TRUE(contains(progress.err, "whisper_print_timings:"));
 }
 
+TEST_F(VoxscribeTranscripts, LiveOutputWithDtwTellsEverySegmentOnce) {
+    std::vector<std::string> args = base_args(test_data("tiny-model-dtw.bin"));
+    args.insert(args.end(), {"-np", "-dtw", "tiny", "-oj", "-of", "dtw", test_data("speech-30s.wav")});
+    run_result r = run_voxscribe(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<segment> segs = json_segments(dir.path(), "dtw.json");
+    ASSERT_GT(segs.size(), 1u);
+    std::string live = "\n";
+    for (const segment& s : segs) {
+        live.append("[").append(stamp(s.from_ms, '.')).append(" --> ").append(stamp(s.to_ms, '.'));
+        live.append("]  ").append(s.text).append("\n");
+    }
+    EXPECT_EQ(r.out, live + "\n");
+}
+
+TEST_F(VoxscribeTranscripts, ClosedOutputPipeStillWritesEveryTranscript) {
+    // Standard output is a pipe whose reading end is already closed.
+    std::string script = "/usr/bin/python3 -c '\n"
+                         "import os, subprocess, sys\n"
+                         "r, w = os.pipe()\n"
+                         "os.close(r)\n"
+                         "print(subprocess.run(sys.argv[1:], stdout=w).returncode)\n"
+                         "' " VOXSCRIBE_PROGRAM;
+    for (const std::string& arg : base_args()) script += " '" + arg + "'";
+    script += " -otxt -of one -of two '" + mono_speech() + "' '" + mono_speech() + "'";
+    run_result r = run_bash(dir.path(), script);
+    EXPECT_EQ(r.out, "0\n") << r.err;
+    EXPECT_TRUE(contains(r.err, "saving output to 'two.txt'")) << r.err;
+    EXPECT_FALSE(read_file(dir / "one.txt").empty());
+    EXPECT_FALSE(read_file(dir / "two.txt").empty());
+}
+
 TEST_F(VoxscribeTranscripts, EnglishOnlyModelWarnsOnceAndFallsBackToEnglish) {
     std::vector<std::string> args = base_args();
     args.insert(args.end(), {"-np", "-l", "de", "-tr", "-oj", "-of", "one", "-of", "two", mono_speech(), mono_speech()});

@@ -136,6 +136,7 @@ TEST(GpmfParser, ComplexTypeFollowsTypeString) {
   ASSERT_EQ(GPMF_Init(&ms, payload.data(), uint32_t(payload.size())), GPMF_OK);
   ASSERT_EQ(GPMF_FindNext(&ms, GPMF_Key("GPS9"), GPMF_RECURSE_LEVELS), GPMF_OK);
   ASSERT_EQ(GPMF_ElementsInStruct(&ms), 9u);
+  EXPECT_EQ(GPMF_ElementTypes(&ms), "lllllllSS");
   double v[9];
   ASSERT_EQ(GPMF_ScaledData(&ms, v, sizeof v, 0, 1, GPMF_TYPE_DOUBLE), GPMF_OK);
   EXPECT_DOUBLE_EQ(v[0], -33.5);
@@ -152,6 +153,7 @@ TEST(GpmfParser, TypeStringWithArrayCount) {
   ASSERT_EQ(GPMF_Init(&ms, payload.data(), uint32_t(payload.size())), GPMF_OK);
   ASSERT_EQ(GPMF_FindNext(&ms, GPMF_Key("XYZW"), GPMF_RECURSE_LEVELS), GPMF_OK);
   ASSERT_EQ(GPMF_ElementsInStruct(&ms), 3u);
+  EXPECT_EQ(GPMF_ElementTypes(&ms), "ffS");
   int32_t v[3];
   ASSERT_EQ(GPMF_ScaledData(&ms, v, sizeof v, 0, 1, GPMF_TYPE_SIGNED_LONG), GPMF_OK);
   EXPECT_EQ(v[0], 1);

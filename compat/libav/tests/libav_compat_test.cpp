@@ -168,6 +168,8 @@ TEST(LibavCompat, SmallStandIns)
     EXPECT_EQ(libav_compat::packet_side_data_get(sd, count, AV_PKT_DATA_STEREO3D), nullptr);
     avformat_free_context(file);
 
+    EXPECT_STREQ(libav_compat::library_release(), av_version_info());
+
     const libav_compat::LibraryInfo *libs = libav_compat::library_table();
     const char *names[] = {"avutil", "avcodec", "avformat", "avdevice", "avfilter", "swscale", "swresample", "postproc"};
     for (int i = 0; i < libav_compat::library_count; i++) {

@@ -1,10 +1,13 @@
 #include "editor/app/settings/settings.hpp"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include "editor/app/settings/settings_group.hpp"
 
 namespace kelvane::app::settings {
+
+SettingsFileProvider::~SettingsFileProvider() = default;
 
 class Settings::Private
 {
@@ -101,6 +104,33 @@ void in_each_group(const Settings::Groups& groups, QSettings& file, Step step)
 }
 
 } // namespace
+
+namespace {
+
+const SettingsFileProvider* running_provider()
+{
+    return dynamic_cast<const SettingsFileProvider*>(QCoreApplication::instance());
+}
+
+} // namespace
+
+void Settings::load()
+{
+    if ( auto* provider = running_provider() )
+    {
+        QSettings file = provider->qsettings();
+        load(file);
+    }
+}
+
+void Settings::save()
+{
+    if ( auto* provider = running_provider() )
+    {
+        QSettings file = provider->qsettings();
+        save(file);
+    }
+}
 
 void Settings::load(QSettings& file)
 {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QColor>
+
 namespace kelvane::app::settings {
 
 SettingsGroup::SettingsGroup(QString slug, utils::TranslatedString label, const QString& icon,
@@ -85,6 +87,45 @@ QVariant SettingsGroup::define(const QString& slug, const QVariant& default_valu
     return default_value;
 }
 
+namespace {
+
+// The INI format hands every number, truth value and colour back as text. A value read back
+// takes its kind's type again when its text is one of that type, so that a number stays a
+// number and a choice finds its item after a restart; any other text is kept as it is.
+QVariant typed_from_file(const Setting& setting, const QVariant& stored)
+{
+    if ( stored.typeId() != QMetaType::QString )
+        return stored;
+    QString text = stored.toString();
+    bool ok = false;
+    switch ( setting.type )
+    {
+        case Setting::Bool:
+            if ( text == QLatin1String("true") )
+                return true;
+            if ( text == QLatin1String("false") )
+                return false;
+            break;
+        case Setting::Int:
+            if ( int number = text.toInt(&ok); ok )
+                return number;
+            break;
+        case Setting::Float:
+            if ( float number = text.toFloat(&ok); ok )
+                return number;
+            break;
+        case Setting::Color:
+            if ( QColor color = QColor::fromString(text); color.isValid() )
+                return color;
+            break;
+        default:
+            break;
+    }
+    return stored;
+}
+
+} // namespace
+
 void SettingsGroup::load(QSettings& file)
 {
     QStringList undeclared = file.childKeys();
@@ -95,7 +136,7 @@ void SettingsGroup::load(QSettings& file)
     {
         QString slug = settings_[i].slug;
         undeclared.removeAll(slug);
-        QVariant stored = file.value(slug, settings_[i].default_value);
+        QVariant stored = typed_from_file(settings_[i], file.value(slug, settings_[i].default_value));
         values_[slug] = stored;
         if ( auto effect = settings_[i].side_effects )
             effect(stored);

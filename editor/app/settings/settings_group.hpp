@@ -30,8 +30,7 @@ public:
     QIcon icon() const override;
     void load(QSettings& settings) override;
     void save(QSettings& settings) override;
-    /// The group's generated settings page; null while the page builder of the settings
-    /// dialog is not part of the build.
+    /// The group's generated settings page.
     QWidget* make_widget(QWidget* parent) override;
     bool has_visible_settings() const override;
     QVariant get_variant(const QString& slug) const override;

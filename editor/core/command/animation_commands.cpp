@@ -95,7 +95,7 @@ QString SetMultipleAnimated::auto_name(AnimatableBase* property)
 {
     double t = property->time();
     bool recording = records_keyframes(property);
-    auto tr = [](const char* text) { return QCoreApplication::translate("SetMultipleAnimated", text); };
+    auto tr = [](const char* text) { return QObject::tr(text); };
 
     if ( property->keyframe_count() > 0 && keyframe_at(property, t) )
         return tr("Update %1 at %2").arg(property->name(), time_text(t));
@@ -168,7 +168,7 @@ bool SetMultipleAnimated::merge_with(const SetMultipleAnimated& other)
 SetPositionBezier::SetPositionBezier(model::detail::AnimatedPropertyPosition* property, math::bezier::Bezier before,
                                      math::bezier::Bezier after, bool commit, const QString& name, QUndoCommand* parent)
     : MergeableCommand(
-          name.isEmpty() ? QCoreApplication::translate("SetPositionBezier", "Update animation path") : name,
+          name.isEmpty() ? QObject::tr("Update animation path") : name,
           commit, parent),
       property(property), before(std::move(before)), after(std::move(after))
 {

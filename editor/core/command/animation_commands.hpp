@@ -96,7 +96,7 @@ class StretchTimeCommand : public QUndoCommand
 {
 public:
     StretchTimeCommand(Target* target, double multiplier, QUndoCommand* parent = nullptr)
-        : QUndoCommand(QCoreApplication::translate("StretchTimeCommand", "Stretch Time"), parent),
+        : QUndoCommand(QObject::tr("Stretch Time"), parent),
           target(target), multiplier(multiplier)
     {
         if ( !valid() )

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
+#include "editor/app/log/log.hpp"
 #include "editor/core/model/animation/animatable.hpp"
 
 namespace kelvane::command {
@@ -13,7 +16,7 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("KeyframeCommands", text);
+    return QObject::tr(text);
 }
 
 /// The keyframe exactly at time, −1 when there is none.
@@ -23,6 +26,23 @@ int keyframe_exactly_at(const AnimatableBase* property, double time)
         return -1;
     int index = property->keyframe_index(time);
     return property->keyframe(index)->time() == time ? index : -1;
+}
+
+/**
+ * The keyframe a command recorded by index, checked again when the command runs: the list may
+ * have changed behind the command's back (a script, a reload). A keyframe that is gone, or
+ * no longer at the recorded time (when one is given), is logged and null is returned.
+ */
+model::KeyframeBase* recorded_keyframe(AnimatableBase* property, int index, double time = NAN)
+{
+    model::KeyframeBase* kf = property->keyframe(index);
+    if ( kf && (std::isnan(time) || kf->time() == time) )
+        return kf;
+    app::log::Log(QStringLiteral("Undo")).log(
+        QStringLiteral("Keyframe %1 of %2 is not the one this command changed; left as it is")
+            .arg(index).arg(property->name()),
+        app::log::Warning);
+    return nullptr;
 }
 
 /**
@@ -81,8 +101,13 @@ void SetKeyframe::redo()
 
     if ( insert_index > 0 )
     {
-        property->keyframe(insert_index - 1)->set_transition(left_transition);
-        property->keyframe(insert_index)->set_transition(right_transition);
+        auto left = recorded_keyframe(property, insert_index - 1);
+        auto right = recorded_keyframe(property, insert_index, time);
+        if ( left && right )
+        {
+            left->set_transition(left_transition);
+            right->set_transition(right_transition);
+        }
         refresh(property);
     }
 }
@@ -110,7 +135,8 @@ void SetKeyframe::undo()
 
     if ( insert_index > 0 )
     {
-        property->keyframe(insert_index - 1)->set_transition(previous_transition);
+        if ( auto left = recorded_keyframe(property, insert_index - 1) )
+            left->set_transition(previous_transition);
         refresh(property);
     }
 
@@ -164,10 +190,11 @@ void RemoveKeyframeIndex::record(int kf_index)
 
 void RemoveKeyframeIndex::redo()
 {
-    if ( index < 0 )
+    if ( index < 0 || !recorded_keyframe(property, index, time) )
         return;
     if ( index > 0 )
-        property->keyframe(index - 1)->set_transition(previous_after);
+        if ( auto previous = recorded_keyframe(property, index - 1) )
+            previous->set_transition(previous_after);
     property->remove_keyframe(index);
     refresh(property);
 }
@@ -179,7 +206,8 @@ void RemoveKeyframeIndex::undo()
     if ( auto kf = property->set_keyframe(time, value, nullptr, force_on_undo) )
         kf->set_transition(own_transition);
     if ( index > 0 )
-        property->keyframe(index - 1)->set_transition(previous_before);
+        if ( auto previous = recorded_keyframe(property, index - 1) )
+            previous->set_transition(previous_before);
     refresh(property);
 }
 
@@ -237,7 +265,7 @@ MoveKeyframe::MoveKeyframe(AnimatableBase* property, int keyframe_index, double 
 
 void MoveKeyframe::redo()
 {
-    if ( valid )
+    if ( valid && recorded_keyframe(property, index_before, time_before) )
     {
         transitions_before.clear();
         for ( int i = 0; i < property->keyframe_count(); i++ )
@@ -249,7 +277,7 @@ void MoveKeyframe::redo()
 
 void MoveKeyframe::undo()
 {
-    if ( valid )
+    if ( valid && recorded_keyframe(property, index_after, time_after) )
     {
         property->move_keyframe(index_after, time_before);
         for ( int i = 0; i < property->keyframe_count() && i < int(transitions_before.size()); i++ )
@@ -299,7 +327,7 @@ SetKeyframeTransition::SetKeyframeTransition(AnimatableBase* property, int keyfr
 
 model::KeyframeBase* SetKeyframeTransition::keyframe() const
 {
-    return property->keyframe(index);
+    return index < 0 ? nullptr : recorded_keyframe(property, index);
 }
 
 void SetKeyframeTransition::redo()

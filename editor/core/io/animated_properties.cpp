@@ -1,5 +1,8 @@
 #include "editor/core/io/animated_properties.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "editor/core/math/math.hpp"
 
 namespace kelvane::io::detail {
@@ -56,13 +59,26 @@ bool AnimatedProperties::prepare_joined(std::vector<JoinedProperty>&) const
 std::vector<JoinedPropertyKeyframe> AnimatedProperties::joined(const std::vector<QString>& names) const
 {
     std::vector<JoinedProperty> props;
+    // Keyframes at a time that is not a number cannot be ordered: such properties take part
+    // through a copy without them (reserved, so the pointers below stay valid).
+    std::vector<AnimatedProperty> finite_copies;
+    finite_copies.reserve(names.size());
     int animated_count = 0;
     for ( const QString& name : names )
     {
         auto it = properties.find(name);
-        if ( it != properties.end() && it->second.keyframes.size() >= 2 )
+        const AnimatedProperty* source = it != properties.end() ? &it->second : nullptr;
+        if ( source && std::any_of(source->keyframes.begin(), source->keyframes.end(),
+                                   [](const PropertyKeyframe& kf) { return !std::isfinite(kf.time); }) )
         {
-            props.push_back({&it->second, 0});
+            AnimatedProperty copy = *source;
+            std::erase_if(copy.keyframes, [](const PropertyKeyframe& kf) { return !std::isfinite(kf.time); });
+            finite_copies.push_back(std::move(copy));
+            source = &finite_copies.back();
+        }
+        if ( source && source->keyframes.size() >= 2 )
+        {
+            props.push_back({source, 0});
             animated_count++;
         }
         else

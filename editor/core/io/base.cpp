@@ -38,6 +38,19 @@ model::Composition* first_composition(model::Document* document)
     return nullptr;
 }
 
+bool write_all(QIODevice& device, const QByteArray& data)
+{
+    qint64 done = 0;
+    while ( done < data.size() )
+    {
+        qint64 written = device.write(data.constData() + done, data.size() - done);
+        if ( written <= 0 )
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 bool save_file(ImportExport* format, const QString& filename, model::Composition* composition,
                const QVariantMap& settings)
 {

@@ -88,6 +88,10 @@ private:
     static QVariantMap complete_settings(const QVariantMap& values, const app::settings::SettingsGroup* group);
 };
 
+/// Writes every byte of data to device. A device that takes only part of the bytes (a full
+/// disk) or reports an error is a failed write, so callers never commit a truncated file.
+bool write_all(QIODevice& device, const QByteArray& data);
+
 /// Saves through a temporary file beside filename that replaces it only when the whole save
 /// succeeded, so a failed save never leaves a truncated file in place of a good one.
 bool save_file(ImportExport* format, const QString& filename, model::Composition* composition,

@@ -33,6 +33,8 @@ public:
     /// Pushes an undoable change on the owner's document; false when the value is refused.
     virtual bool set_undoable(const QVariant& value, bool commit = true);
     virtual void set_time(FrameTime time) = 0;
+    /// False for properties whose set_time does nothing, so moving in time can pass them by.
+    virtual bool follows_time() const { return true; }
     virtual void transfer(Document* document);
     virtual bool valid_value(const QVariant& value) const = 0;
     virtual bool assign_from(const BaseProperty* other);

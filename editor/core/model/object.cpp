@@ -28,6 +28,10 @@ class Object::Private
 public:
     std::unordered_map<QString, BaseProperty*> property_map;
     std::vector<BaseProperty*> property_list;
+    /// The properties that follow time, found at the first move in time (properties are
+    /// all known by then; adding one asks for them again).
+    std::vector<BaseProperty*> timed_properties;
+    bool timed_known = false;
     Document* document = nullptr;
     FrameTime current_time = 0;
 };
@@ -60,7 +64,15 @@ QString Object::type_name_human() const
 void Object::set_time(FrameTime t)
 {
     d->current_time = t;
-    for ( BaseProperty* prop : d->property_list )
+    if ( !d->timed_known )
+    {
+        d->timed_properties.clear();
+        for ( BaseProperty* prop : d->property_list )
+            if ( prop->follows_time() )
+                d->timed_properties.push_back(prop);
+        d->timed_known = true;
+    }
+    for ( BaseProperty* prop : d->timed_properties )
         prop->set_time(t);
 }
 
@@ -90,6 +102,7 @@ void Object::add_property(BaseProperty* prop)
 {
     d->property_map[prop->name()] = prop;
     d->property_list.push_back(prop);
+    d->timed_known = false;
 }
 
 const std::vector<BaseProperty*>& Object::properties() const

@@ -27,6 +27,9 @@ public:
 
     /// Inserts a clone of object when it is of the element class; null otherwise.
     virtual Object* insert_clone(Object* object, int index = -1) = 0;
+    /// Takes the object itself into the list when it is of the list's class (null otherwise,
+    /// and the object is gone): readers build straight into the document this way.
+    virtual Object* insert_owned(std::unique_ptr<Object> object, int index = -1) = 0;
     virtual std::vector<DocumentNode*> valid_reference_values(bool allow_null) const = 0;
     virtual bool is_valid_reference_value(DocumentNode* node, bool allow_null) const = 0;
 
@@ -155,6 +158,15 @@ public:
         on_move(from, to);
         moved_callback(object(), elements[to].get(), from, to);
         value_changed();
+    }
+
+    Object* insert_owned(std::unique_ptr<Object> object, int index = -1) override
+    {
+        T* typed = qobject_cast<T*>(object.get());
+        if ( !typed )
+            return nullptr;
+        object.release();
+        return insert(std::unique_ptr<T>(typed), index);
     }
 
     Object* insert_clone(Object* source, int index = -1) override

@@ -95,6 +95,7 @@ public:
     }
 
     void set_time(FrameTime) override {}
+    bool follows_time() const override { return false; }
 
 private:
     T value_;

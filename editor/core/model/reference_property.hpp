@@ -34,6 +34,7 @@ public:
     bool valid_value(const QVariant& value) const override;
     void transfer(Document* document) override;
     void set_time(FrameTime) override {}
+    bool follows_time() const override { return false; }
 
     /// Called by a node that is being destroyed while this property is among its users.
     void node_destroyed(DocumentNode* node);

@@ -1,5 +1,7 @@
 #include "editor/core/utils/tar.hpp"
 
+#include <cstdio>
+
 #include "editor/app/log/log.hpp"
 
 #include <QFile>
@@ -109,6 +111,7 @@ public:
 
     QByteArray data;
     qint64 size_limit = default_size_limit;
+    quint64 entry_limit = TapeArchive::default_entry_limit;
     qint64 extracted = 0;
     /// Serial of the current header, and whether its data was used up.
     quint64 serial = 0;
@@ -206,6 +209,13 @@ public:
             }
             if ( archive_entry_size(entry) < 0 )
                 continue;
+            if ( serial >= entry_limit )
+            {
+                report(TapeArchive::tr("The archive holds more than %1 entries").arg(entry_limit),
+                       app::log::Error);
+                finished = true;
+                break;
+            }
 
             auto entry_d = std::make_unique<ArchiveEntry::Private>();
             entry_d->entry = entry;
@@ -397,7 +407,16 @@ bool TapeArchive::extract(const ArchiveEntry& entry, const QDir& destination)
         return archive_entry_filetype(entry.d->entry) == AE_IFDIR;
 
     d->consumed = true;
-    archive_entry_copy_pathname(entry.d->entry, QFile::encodeName(target).constData());
+    // A regular file is written under a temporary name beside its target and takes the
+    // target's name only once complete, so a read error never leaves a damaged file that
+    // looks whole (nor destroys an earlier good copy).
+    bool regular = archive_entry_filetype(entry.d->entry) == AE_IFREG && !archive_entry_hardlink(entry.d->entry);
+    QString written_path = regular ? target + QStringLiteral(".part-%1").arg(d->serial) : target;
+    archive_entry_copy_pathname(entry.d->entry, QFile::encodeName(written_path).constData());
+    auto discard = [&] {
+        if ( regular )
+            QFile::remove(written_path);
+    };
 
     int result = archive_write_header(d->output, entry.d->entry);
     bool header_written = result >= ARCHIVE_WARN;
@@ -409,17 +428,12 @@ bool TapeArchive::extract(const ArchiveEntry& entry, const QDir& destination)
     else
     {
         result = d->copy_data(entry.path());
-        if ( result == ARCHIVE_FATAL )
-        {
-            d->finished = true;
-            return false;
-        }
-        if ( result == ARCHIVE_FAILED )
+        if ( result == ARCHIVE_FATAL || result == ARCHIVE_FAILED )
         {
             archive_write_finish_entry(d->output);
-            // A file cut short is not left behind as if it were whole
-            if ( archive_entry_filetype(entry.d->entry) == AE_IFREG )
-                QFile::remove(target);
+            discard();
+            if ( result == ARCHIVE_FATAL )
+                d->finished = true;
             return false;
         }
     }
@@ -431,7 +445,17 @@ bool TapeArchive::extract(const ArchiveEntry& entry, const QDir& destination)
         if ( result == ARCHIVE_FATAL )
             d->finished = true;
     }
-    return header_written && result >= ARCHIVE_WARN;
+    bool complete = header_written && result >= ARCHIVE_WARN;
+    if ( !regular )
+        return complete;
+    if ( !complete || std::rename(QFile::encodeName(written_path).constData(), QFile::encodeName(target).constData()) != 0 )
+    {
+        if ( complete )
+            d->refuse(entry.path(), tr("cannot replace %1").arg(target));
+        discard();
+        return false;
+    }
+    return true;
 }
 
 QString TapeArchive::error() const
@@ -452,6 +476,16 @@ void TapeArchive::set_size_limit(qint64 bytes)
 qint64 TapeArchive::size_limit() const
 {
     return d->size_limit;
+}
+
+void TapeArchive::set_entry_limit(quint64 entries)
+{
+    d->entry_limit = entries;
+}
+
+quint64 TapeArchive::entry_limit() const
+{
+    return d->entry_limit;
 }
 
 QString libarchive_version()

@@ -75,6 +75,8 @@ public:
 
     /// Default bound on the bytes extracted from one archive (1 GiB).
     static constexpr qint64 default_size_limit = qint64(1) << 30;
+    /// Default bound on the entries read from one archive; past it the iteration ends.
+    static constexpr quint64 default_entry_limit = 100000;
 
     explicit TapeArchive(const QString& file_name);
     /// Reads the bytes in memory (the array is shared, so the caller may drop it).
@@ -97,6 +99,8 @@ public:
     /// Bound on the total bytes extracted from this archive.
     void set_size_limit(qint64 bytes);
     qint64 size_limit() const;
+    void set_entry_limit(quint64 entries);
+    quint64 entry_limit() const;
 
 Q_SIGNALS:
     void message(const QString& message, kelvane::app::log::Severity severity);

@@ -195,7 +195,8 @@ TEST(Banner, LinesAndSuppression)
     hide_banner = 0;
     print_program_banner(plain.argc(), plain.argv(), table().data());
     std::string text = log.str();
-    EXPECT_EQ(text.rfind("cli_common_test version " + std::string(program_version_text()) +
+    EXPECT_STREQ(program_version_text(), av_version_info());
+    EXPECT_EQ(text.rfind("cli_common_test version " + std::string(av_version_info()) +
                              " Copyright (c) 2007-",
                          0),
               0u)

@@ -144,6 +144,8 @@ TEST_F(SondarCli, OptionErrorsEndBeforeAnythingIsPrinted) {
       {{"-show_entries", "nosuch=a", media("av.mp4")}, "No match for section 'nosuch'"},
       {{"-read_intervals", "10%+#x", media("av.mp4")},
        "Invalid or negative value 'x' for duration number of frames"},
+      {{"-read_intervals", "%+#99999999999999999999", media("av.mp4")},
+       "Invalid or negative value '99999999999999999999' for duration number of frames"},
       {{"-read_intervals", "1,,2", media("av.mp4")}, "Error parsing read interval #1 ''"},
       {{"-read_intervals", "abc", media("av.mp4")}, "Invalid interval start specification 'abc'"},
       {{media("av.mp4"), media("av.ts")},
@@ -152,6 +154,7 @@ TEST_F(SondarCli, OptionErrorsEndBeforeAnythingIsPrinted) {
       {{"-show_optional_fields", "2", media("av.mp4")}, "The value for show_optional_fields was 2"},
       {{"-nosuchoption", "1", media("av.mp4")}, ""},
       {{"-select_streams", "x:y", "-show_streams", media("av.mp4")}, ""},
+      {{"-max_alloc", "10000", "-show_format", media("av.mp4")}, "Probing failed: Cannot allocate memory"},
   };
   for (const Case& c : cases) {
     Result r = sondar(c.args);
@@ -207,6 +210,32 @@ TEST_F(SondarCli, EntrySelectionReachesEverySectionOfTheName) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST_F(SondarCli, DeviceAndFilterLibrariesLoadOnlyForRunsThatUseThem) {
+  struct Case {
+    std::vector<std::string> args;
+    bool loads;
+    std::string output;  // part of standard output
+  } cases[] = {
+      {{"-show_format", media("av.mp4")}, false, "nb_streams=2"},
+      {{"-v", "quiet", "-show_streams", "-show_format", media("av.mp4")}, false, "codec_name=h264"},
+      {{"-f", "lavfi", "-show_streams", "testsrc=d=0.1"}, true, "codec_name=rawvideo"},
+      {{"-analyzeduration", "1000000", "-show_format", media("av.mp4")}, true, "nb_streams=2"},
+      {{"-show_library_versions"}, true, "name=libavdevice"},
+      {{"-demuxers"}, true, " lavfi "},
+      {{"-show_format", "-"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    std::string command = "LD_DEBUG=libs " + quote(kSondar) + " -hide_banner";
+    for (const std::string& a : c.args) add_word(command, a);
+    command += " </dev/null";
+    Result r = run_shell(command);
+    SCOPED_TRACE(command);
+    EXPECT_EQ(contains(r.err, "libavdevice.so"), c.loads);
+    EXPECT_EQ(contains(r.err, "libavfilter.so"), c.loads);
+    EXPECT_TRUE(contains(r.out, c.output)) << r.out;
+  }
+}
+
 TEST_F(SondarCli, ReadIntervalsLimitPacketsAndSeek) {
   auto packets = [](const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"-of", "json", "-show_entries", "packet=pts_time,stream_index",
@@ -224,6 +253,9 @@ TEST_F(SondarCli, ReadIntervalsLimitPacketsAndSeek) {
   // Seeking lands on the only key frame, at 0 s; reading stops 0.1 s after the first packet.
   EXPECT_EQ(packets({"-read_intervals", "0.5%+0.1"}), "[0.0, 0.04, 0.08]");
   EXPECT_EQ(packets({"-read_intervals", "0.5%+#2,%0.2"}), "[0.0, 0.04, 0.12, 0.16]");
+  // A duration far beyond the media, added to a start of 0.8 s, reads to the end.
+  EXPECT_EQ(packets({"-read_intervals", "%+#20,%+9223372036854"}),
+            packets({"-read_intervals", "%+#20,%"}));
 }
 
 TEST_F(SondarCli, CountingDecodesWithoutPrintingFrames) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -46,24 +49,33 @@ TEST_F(SondarTextWriters, CompactWriterPrintsOneLinePerSection) {
             "0;h264;N/A;1;0;eng;a&b\n1;mp3;N/A;0;0;eng;a&b\nx.mp4;2;one, \"two\"\tend\n");
 }
 
-TEST_F(SondarTextWriters, CompactEscapesAndCsvQuotes) {
-  auto body = [](Writer* w) {
+// A format section holding the given entries.
+std::function<int(Writer*)> format_section(std::vector<std::pair<const char*, const char*>> entries) {
+  return [entries](Writer* w) {
     open_section(w, nullptr, PROBE_SECTION_ROOT);
     open_section(w, nullptr, PROBE_SECTION_FORMAT);
-    print_string_entry(w, "a", "x|y\\z\nw\tt");
-    print_string_entry(w, "b", "1,2");
-    print_string_entry(w, "c", "say \"hi\"");
-    print_string_entry(w, "d", "plain");
+    for (const auto& [key, value] : entries) print_string_entry(w, key, value);
     close_section(w);
     close_section(w);
     return 0;
   };
+}
+
+TEST_F(SondarTextWriters, CompactEscapesAndCsvQuotes) {
+  auto body = format_section({{"a", "x|y\\z\nw\tt"}, {"b", "1,2"}, {"c", "say \"hi\""}, {"d", "plain"}});
   EXPECT_EQ(run_writer("compact", nullptr, body).text,
             "format|a=x\\|y\\\\z\\nw\tt|b=1,2|c=say \"hi\"|d=plain\n");
   EXPECT_EQ(run_writer("compact", "e=none", body).text,
             "format|a=x|y\\z\nw\tt|b=1,2|c=say \"hi\"|d=plain\n");
   EXPECT_EQ(run_writer("csv", nullptr, body).text,
             "format,\"x|y\\z\nw\tt\",\"1,2\",\"say \"\"hi\"\"\",plain\n");
+
+  // Keys are escaped like values.
+  auto keys = format_section({{"a|b", "1"}, {"c,d", "2"}, {"e\nf", "3"}, {"say \"g\"", "4"}});
+  EXPECT_EQ(run_writer("compact", nullptr, keys).text,
+            "format|a\\|b=1|c,d=2|e\\nf=3|say \"g\"=4\n");
+  EXPECT_EQ(run_writer("csv", "nk=0", keys).text,
+            "format,a|b=1,\"c,d\"=2,\"e\nf\"=3,\"say \"\"g\"\"\"=4\n");
 }
 
 // A frame with side data and captured log lines: each log stays on its own line.

@@ -70,9 +70,11 @@ TEST_F(SettingsFile, LoadStoresFileValuesAndDefaults)
     load(*group, path);
 
     const QVariantMap& values = group->values();
-    EXPECT_EQ(values.value("width"), QString("640"));
+    // Text that reads as the kind's type takes that type again; other text stays text.
+    EXPECT_EQ(values.value("width"), 640);
     EXPECT_EQ(values.value("fps"), QString("abc"));
-    EXPECT_EQ(values.value("startup"), QString("true"));
+    EXPECT_EQ(values.value("startup"), true);
+    EXPECT_EQ(values.value("colour").typeId(), QMetaType::QColor);
     EXPECT_EQ(values.value("height"), 512);
     EXPECT_EQ(values.value("spot"), QPoint(1, 2));
     // Undeclared keys of the section are kept, those of subsections are not.
@@ -85,15 +87,15 @@ TEST_F(SettingsFile, LoadStoresFileValuesAndDefaults)
     // Side effects ran once per declaration that has one, in order, also for the default.
     ASSERT_EQ(effects.size(), 3u);
     EXPECT_EQ(effects[0].slug, "width");
-    EXPECT_EQ(effects[0].value, QString("640"));
+    EXPECT_EQ(effects[0].value, 640);
     EXPECT_EQ(effects[1].slug, "fps");
     EXPECT_EQ(effects[1].value, QString("abc"));
     EXPECT_EQ(effects[2].slug, "height");
     EXPECT_EQ(effects[2].value, 512);
 
-    // Reads: text stays text (the caller converts), an unusable type gives the default.
-    EXPECT_EQ(group->get_variant("width"), QString("640"));
-    EXPECT_EQ(group->get_variant("startup"), QString("true"));
+    // Reads: an unusable type gives the default.
+    EXPECT_EQ(group->get_variant("width"), 640);
+    EXPECT_EQ(group->get_variant("startup"), true);
     EXPECT_EQ(group->get_variant("spot"), 5);
     EXPECT_EQ(group->get_variant("colour").value<QColor>(), QColor(255, 128, 0));
     EXPECT_FALSE(group->get_variant("alpha_undeclared").isValid());

@@ -119,7 +119,7 @@ TEST(SettingsStore, SameSlugTwiceSharesTheIniGroup)
         store.load(file);
     }
     // Lookups reach the first group only.
-    EXPECT_EQ(store.get_value("dup", "a"), QString("5"));
+    EXPECT_EQ(store.get_value("dup", "a"), 5);
     EXPECT_FALSE(store.get_value("dup", "b").isValid());
     EXPECT_FALSE(store.set_value("dup", "b", 7));
 
@@ -128,7 +128,7 @@ TEST(SettingsStore, SameSlugTwiceSharesTheIniGroup)
         if ( group->label() == "Second" )
             second = dynamic_cast<const SettingsGroup*>(group.get());
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->get_variant("b"), QString("6"));
+    EXPECT_EQ(second->get_variant("b"), 6);
 
     EXPECT_TRUE(store.set_value("dup", "a", 8));
     {
@@ -161,9 +161,9 @@ TEST(SettingsStore, GroupsLoadInRegistrationOrder)
     QString path = write_ini(dir, "[order_1]\nv=10\n[order_2]\nv=20\n[order_3]\nv=30\n");
     QSettings file(path, QSettings::IniFormat);
     store.load(file);
-    EXPECT_EQ(seen->first, QString("10"));
+    EXPECT_EQ(seen->first, 10);
     EXPECT_EQ(seen->second, 3);
-    EXPECT_EQ(store.get_value("order_3", "v"), QString("30"));
+    EXPECT_EQ(store.get_value("order_3", "v"), 30);
 }
 
 TEST(SettingsStore, GroupRegisteredWhileLoadingWaitsForTheNextLoad)
@@ -178,4 +178,36 @@ TEST(SettingsStore, GroupRegisteredWhileLoadingWaitsForTheNextLoad)
     QSettings file(path, QSettings::IniFormat);
     store.load(file);
     EXPECT_EQ(store.get_value("late_0", "v"), 1);
+}
+
+TEST(SettingsStore, TypedAccessConvertsOrFallsBack)
+{
+    auto& store = Settings::instance();
+    store.add_group("typed", "", "", {
+        Setting("count", "", "", 4, 0, 10),
+        Setting("name", "", "", "kel"),
+    });
+    store.add_group(std::make_unique<OwnStorageGroup>("typed_own"));
+
+    EXPECT_EQ(get<int>("typed", "count"), 4);
+    EXPECT_EQ(get<QString>("typed", "count"), "4");
+    EXPECT_EQ(get<int>("typed", "name"), 0) << "text that is no number";
+    EXPECT_EQ(get<int>("typed_none", "count"), 0);
+    EXPECT_EQ(get<int>("typed", "undeclared"), 0);
+    EXPECT_EQ(get<bool>("typed_none", "flag", true), true);
+    EXPECT_EQ(get<double>("typed", "count", 1.5), 4.0);
+    EXPECT_EQ(get_default<int>("typed", "count"), 4);
+
+    EXPECT_EQ(define<int>("typed_none", "count", 7), 7);
+    EXPECT_EQ(get<int>("typed_none", "count"), 0) << "nothing was declared";
+    EXPECT_EQ(define<bool>("typed_own", "flag", true), true);
+    EXPECT_FALSE(store.get_value("typed_own", "flag").isValid());
+    EXPECT_EQ(define<QStringList>("typed", "recent", {"a.json"}), QStringList{"a.json"});
+    EXPECT_EQ(get<QStringList>("typed", "recent"), QStringList{"a.json"});
+
+    EXPECT_TRUE(set<int>("typed", "count", 9));
+    EXPECT_TRUE(set<QString>("typed", "name", "vane"));
+    EXPECT_FALSE(set<int>("typed_none", "count", 9));
+    EXPECT_EQ(get<int>("typed", "count"), 9);
+    EXPECT_EQ(get<QString>("typed", "name"), "vane");
 }

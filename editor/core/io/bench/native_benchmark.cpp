@@ -2,6 +2,9 @@
 // (three keyframes per property).
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <string>
+
 #include <QGuiApplication>
 
 #include "editor/core/io/native/kelvane_format.hpp"
@@ -99,8 +102,72 @@ void BM_LoadNative(benchmark::State& state)
     state.counters["bytes"] = double(data.size());
 }
 
+/// Peak resident memory of the process in bytes since the last reset (Linux).
+qint64 peak_resident_bytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while ( std::getline(status, line) )
+        if ( line.rfind("VmHWM:", 0) == 0 )
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+void reset_peak_resident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+/// Opening a file of 200,000 plain rectangles: time, and the peak memory it costs per shape.
+void BM_LoadPlainRectangles(benchmark::State& state)
+{
+    constexpr int count = 200000;
+    // The smallest form of such a file: each rectangle is its type alone (4.4 MB in all).
+    QByteArray data = R"({"format": {"format_version": 8}, "assets": {"__type__": "Assets",
+        "compositions": {"__type__": "CompositionList", "values": [{"__type__": "Composition", "shapes": [)";
+    for ( int i = 0; i < count; i++ )
+        data += i ? R"(, {"__type__": "Rect"})" : R"({"__type__": "Rect"})";
+    data += "]}]}}}";
+    io::kelvane::KelvaneFormat format;
+    qint64 peak = 0;
+    for ( auto _ : state )
+    {
+        reset_peak_resident();
+        qint64 before = peak_resident_bytes();
+        {
+            model::Document loaded;
+            if ( !format.load(&loaded, data) )
+                state.SkipWithError("load failed");
+            peak = peak_resident_bytes() - before;
+        }
+    }
+    state.counters["file_bytes"] = double(data.size());
+    state.counters["peak_bytes"] = double(peak);
+    state.counters["peak_bytes_per_shape"] = double(peak) / count;
+}
+
+/// The same rectangles built directly, for the share of the model itself in the peak.
+void BM_BuildPlainRectangles(benchmark::State& state)
+{
+    constexpr int count = 200000;
+    qint64 peak = 0;
+    for ( auto _ : state )
+    {
+        reset_peak_resident();
+        qint64 before = peak_resident_bytes();
+        model::Document document;
+        auto comp = document.assets()->add_comp_no_undo();
+        for ( int i = 0; i < count; i++ )
+            comp->shapes.insert(std::make_unique<model::Rect>(&document), -1);
+        peak = peak_resident_bytes() - before;
+    }
+    state.counters["peak_bytes_per_shape"] = double(peak) / count;
+}
+
 } // namespace
 
+BENCHMARK(BM_BuildPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveNative)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadNative)->Unit(benchmark::kMillisecond)->Iterations(3);
 

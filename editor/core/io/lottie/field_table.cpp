@@ -47,11 +47,13 @@ QVariant GradientLoad::to_lottie(const QVariant&, double) const
 QVariant GradientLoad::from_lottie(const QVariant& value, double) const
 {
     const QVariantList list = value.toList();
-    if ( list.size() < count * 4 )
+    // In 64 bits: a count read from a file may be near the int range.
+    const qint64 stop_count = std::max(count, 0);
+    if ( list.size() < stop_count * 4 )
         return {};
     QGradientStops stops;
-    stops.reserve(std::max(count, 0));
-    const bool has_alpha = list.size() >= count * 6;
+    stops.reserve(stop_count);
+    const bool has_alpha = list.size() >= stop_count * 6;
     for ( int i = 0; i < count; i++ )
     {
         float alpha = has_alpha ? list[count * 4 + i * 2 + 1].toFloat() : 1.f;

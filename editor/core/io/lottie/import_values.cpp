@@ -235,7 +235,13 @@ bool LottieImporterState::compound_value_color(const QJsonValue& value, QColor& 
     const QJsonArray array = value.toArray();
     if ( array.size() != 3 && array.size() != 4 )
         return false;
-    if ( version[0] > 4 )
+    // Files of major version 4 and below may hold 0 to 255 integers, but the exporters of
+    // that time mostly wrote fractions already: only a component above 1 marks the integers.
+    bool integers = false;
+    if ( version[0] <= 4 )
+        for ( const QJsonValue& component : array )
+            integers = integers || component.toDouble() > 1;
+    if ( !integers )
     {
         float alpha = array.size() == 4 ? std::min(float(array[3].toDouble()), 1.f) : 1.f;
         out = QColor::fromRgbF(float(array[0].toDouble()), float(array[1].toDouble()), float(array[2].toDouble()),

@@ -1,6 +1,7 @@
 #include "editor/core/io/lottie/tgs_format.hpp"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include "editor/core/io/lottie/cbor_write_json.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
@@ -26,6 +27,12 @@ QString tr(const char* text)
     return QCoreApplication::translate("TgsFormat", text);
 }
 
+/// A number in the shortest text that reads back as the same double.
+QString shortest(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 /// Checks the canvas, frame rate and length of a document, and each of its nodes.
 class ValidationVisitor : public model::Visitor
 {
@@ -46,11 +53,11 @@ protected:
         {
             if ( composition->width.get() != fixed_size.width() )
                 emit fmt->message(tr("Invalid width: %1, should be %2")
-                                      .arg(double(composition->width.get())).arg(fixed_size.width()),
+                                      .arg(shortest(composition->width.get())).arg(fixed_size.width()),
                                   app::log::Error);
             if ( composition->height.get() != fixed_size.height() )
                 emit fmt->message(tr("Invalid height: %1, should be %2")
-                                      .arg(double(composition->height.get())).arg(fixed_size.height()),
+                                      .arg(shortest(composition->height.get())).arg(fixed_size.height()),
                                   app::log::Error);
         }
         if ( !allowed_fps.empty() )
@@ -64,14 +71,14 @@ protected:
                 names.push_back(QString::number(value));
             }
             if ( !allowed )
-                emit fmt->message(tr("Invalid fps: %1, should be %2").arg(fps).arg(names.join(QStringLiteral(" or "))),
+                emit fmt->message(tr("Invalid fps: %1, should be %2").arg(shortest(fps)).arg(names.join(QStringLiteral(" or "))),
                                   app::log::Error);
         }
         if ( max_frames > 0 )
         {
             const float duration = composition->animation->duration();
             if ( duration > max_frames )
-                emit fmt->message(tr("Too many frames: %1, should be less than %2").arg(double(duration)).arg(max_frames),
+                emit fmt->message(tr("Too many frames: %1, should be less than %2").arg(shortest(duration)).arg(max_frames),
                                   app::log::Error);
         }
     }
@@ -148,9 +155,15 @@ bool TgsFormat::on_save(QIODevice& file, const QString&, model::Composition* com
     quint32 size = 0;
     auto on_error = [this](const QString& text) { emit message(text, app::log::Error); };
     const bool ok = utils::gzip::compress(cbor_write_json(json, true), file, on_error, 9, &size);
-    if ( ok && size / 1024.0 > 64 )
-        emit message(tr("File too large: %1k, should be under 64k").arg(size / 1024.0), app::log::Error);
+    if ( ok )
+        check_size(size);
     return ok;
+}
+
+void TgsFormat::check_size(qint64 compressed_size)
+{
+    if ( compressed_size > max_compressed_size )
+        emit message(tr("File too large: %1k, should be under 64k").arg(shortest(compressed_size / 1024.0)), app::log::Error);
 }
 
 void TgsFormat::validate(model::Document* document, model::Composition* composition)

@@ -28,6 +28,8 @@ public:
 
     /// Reports every sticker rule the document breaks as a message of this format.
     void validate(model::Document* document, model::Composition* composition);
+    /// Reports a compressed sticker over the size limit.
+    void check_size(qint64 compressed_size);
 
     static Autoreg<TgsFormat> autoreg;
 };

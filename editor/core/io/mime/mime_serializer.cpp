@@ -35,6 +35,8 @@ void DeserializedData::initialize_data()
     detached_main.reset();
     main = nullptr;
     document = std::make_unique<model::Document>(QString());
+    // Pasted data is only data until it is inserted: links it carries are not followed.
+    document->set_fetches_links(false);
     auto comp = std::make_unique<model::Composition>(document.get());
     if ( auto list = composition_list(document.get()) )
     {

@@ -19,6 +19,7 @@
 #include "editor/core/model/factory.hpp"
 #include "editor/core/model/object_list_property.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/sub_object_property.hpp"
 
 namespace kelvane::io::kelvane::detail {
 
@@ -30,6 +31,16 @@ QString tr(const char* text)
 }
 
 const QString type_key = QStringLiteral("__type__");
+
+/// Text taken from the file, cut to a length a message can show: a hostile file could
+/// otherwise put megabytes into every warning it causes.
+QString excerpt(const QString& text)
+{
+    constexpr int limit = 64;
+    if ( text.size() <= limit )
+        return text;
+    return text.left(limit) + QStringLiteral("\u2026");
+}
 
 model::Object* object_in(const QVariant& value)
 {
@@ -302,14 +313,20 @@ void ImportState::version_fixup(QJsonObject& json)
     }
 }
 
-model::Object* ImportState::create_object(const QString& type_name)
+model::Object* ImportState::build_object(const QString& type_name)
 {
     model::Object* object = model::Factory::static_build(type_name, document);
     if ( !object )
     {
-        warning(tr("Unknown object of type '%1'").arg(type_name));
+        warning(tr("Unknown object of type '%1'").arg(excerpt(type_name)));
         object = new model::Object(document);
     }
+    return object;
+}
+
+model::Object* ImportState::create_object(const QString& type_name)
+{
+    model::Object* object = build_object(type_name);
     created.emplace_back(object);
     return object;
 }
@@ -318,14 +335,14 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
 {
     if ( depth >= max_depth )
     {
-        warning(tr("Could not load %1: objects are nested too deeply").arg(object->object_name()));
+        warning(tr("Could not load %1: objects are nested too deeply").arg(excerpt(object->object_name())));
         return;
     }
     depth++;
 
     QString json_type = json[type_key].toString();
     if ( json_type != object->type_name() )
-        warning(tr("Wrong object type: expected '%1' but got '%2'").arg(object->type_name(), json_type));
+        warning(tr("Wrong object type: expected '%1' but got '%2'").arg(object->type_name(), excerpt(json_type)));
 
     for ( model::BaseProperty* property : object->properties() )
     {
@@ -333,7 +350,7 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
         if ( it == json.constEnd() )
             continue;
         if ( !load_prop(property, *it, path.sub(property->name())) )
-            warning(tr("Could not load %1 for %2").arg(property->name(), object->object_name()));
+            warning(tr("Could not load %1 for %2").arg(property->name(), excerpt(object->object_name())));
     }
 
     for ( auto it = json.constBegin(); it != json.constEnd(); ++it )
@@ -341,7 +358,7 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
         if ( it.key() == type_key || object->has(it.key()) )
             continue;
         if ( !object->set(it.key(), it.value().toVariant()) )
-            warning(tr("Could not set property %1").arg(it.key()));
+            warning(tr("Could not set property %1").arg(excerpt(it.key())));
     }
 
     depth--;
@@ -349,31 +366,25 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
 
 void ImportState::load_object_list(model::BaseProperty* property, const QJsonArray& array, const UnresolvedPath& path)
 {
-    QVariantList templates;
-    templates.reserve(array.size());
-    for ( const QJsonValue& element : array )
-        templates.push_back(load_prop_value(property, element, false, {}));
-
+    // Each element is built and put in the list first, then loaded where it stands: no
+    // template is kept, so a large file costs one set of objects, not two.
     auto list = dynamic_cast<model::ObjectListPropertyBase*>(property);
     int i = 0;
-    for ( const QVariant& item : templates )
+    for ( const QJsonValue& element : array )
     {
-        model::Object* object = object_in(item);
-        if ( !object )
+        if ( !element.isObject() )
         {
-            warning(tr("Item %1 for %2 in %3 isn't an object").arg(i).arg(property->name(), property->object()->object_name()));
+            warning(tr("Item %1 for %2 in %3 isn't an object").arg(i).arg(property->name(), excerpt(property->object()->object_name())));
             i++;
             continue;
         }
-        auto entry = deferred.find(object);
-        QJsonObject json = entry != deferred.end() ? entry->second : QJsonObject();
-        if ( entry != deferred.end() )
-            deferred.erase(entry);
-
-        model::Object* inserted = list ? list->insert_clone(object, -1) : nullptr;
+        QJsonObject json = element.toObject();
+        version_fixup(json);
+        std::unique_ptr<model::Object> object(build_object(json[type_key].toString()));
+        model::Object* inserted = list ? list->insert_owned(std::move(object), -1) : nullptr;
         if ( !inserted )
         {
-            warning(tr("Item %1 for %2 in %3 is not acceptable").arg(i).arg(property->name(), property->object()->object_name()));
+            warning(tr("Item %1 for %2 in %3 is not acceptable").arg(i).arg(property->name(), excerpt(property->object()->object_name())));
         }
         else
         {
@@ -480,6 +491,22 @@ bool ImportState::load_prop(model::BaseProperty* property, const QJsonValue& val
         if ( uuid.isNull() )
             return false;
         return property->set_value(uuid);
+    }
+
+    // An embedded object of the class the file names is read where it stands: loading a copy
+    // and assigning it would build the whole subtree twice (the assets hold every composition).
+    if ( traits.type == model::PropertyTraits::Object && value.isObject() )
+    {
+        if ( auto sub = dynamic_cast<model::SubObjectPropertyBase*>(property) )
+        {
+            QJsonObject json = value.toObject();
+            version_fixup(json);
+            if ( json[type_key].toString() == sub->sub_object()->type_name() )
+            {
+                do_load_object(sub->sub_object(), json, path);
+                return true;
+            }
+        }
     }
 
     QVariant converted = load_prop_value(property, value, true, path);
@@ -630,18 +657,18 @@ void ImportState::resolve()
         if ( !node )
         {
             warning(tr("Property %1 of %2 refers to unexisting object %3")
-                .arg(property->name(), property->object()->object_name(), uuid.toString()));
+                .arg(property->name(), excerpt(property->object()->object_name()), uuid.toString()));
             continue;
         }
         if ( !property->set_value(QVariant::fromValue(node)) )
             warning(tr("Could not load %1 for %2: uuid refers to an unacceptable object")
-                .arg(property->name(), property->object()->object_name()));
+                .arg(property->name(), excerpt(property->object()->object_name())));
     }
     unresolved.clear();
 
     for ( model::Object* object : invalid )
         if ( object )
-            warning(tr("Object %1 is invalid").arg(object->object_name()));
+            warning(tr("Object %1 is invalid").arg(excerpt(object->object_name())));
     invalid.clear();
 }
 

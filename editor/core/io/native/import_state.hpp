@@ -66,6 +66,8 @@ public:
     bool load_prop(model::BaseProperty* property, const QJsonValue& value, const UnresolvedPath& path);
     QVariant load_prop_value(model::BaseProperty* property, const QJsonValue& value, bool load_objects,
                              const UnresolvedPath& path);
+    /// A new object of the class, or a plain object (with a warning) for an unknown name.
+    model::Object* build_object(const QString& type_name);
     model::Object* create_object(const QString& type_name);
     void resolve();
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonParseError>
+#include <QUuid>
 
 #include "editor/app/log/log.hpp"
 #include "editor/core/io/base.hpp"
@@ -57,6 +58,45 @@ protected:
     void on_visit(model::DocumentNode* node) override { follow(node); }
 };
 
+/// Every node of the copied subtrees: references between them need no copy of their own.
+class CollectTree : public model::Visitor
+{
+public:
+    explicit CollectTree(std::set<model::DocumentNode*>& nodes) : nodes(nodes) {}
+
+protected:
+    void on_visit(model::DocumentNode* node) override { nodes.insert(node); }
+
+private:
+    std::set<model::DocumentNode*>& nodes;
+};
+
+/// The uuids that pasted pre-composition layers show, found anywhere in the pasted data:
+/// such compositions are pasted as compositions of their own, not as the paste's values.
+void collect_shown_compositions(const QJsonValue& value, std::set<QString>& uuids, int depth = 0)
+{
+    if ( depth > 256 )
+        return;
+    if ( value.isArray() )
+    {
+        for ( const QJsonValue& element : value.toArray() )
+            collect_shown_compositions(element, uuids, depth + 1);
+        return;
+    }
+    if ( !value.isObject() )
+        return;
+    QJsonObject object = value.toObject();
+    if ( object[QStringLiteral("__type__")].toString() == QLatin1String("PreCompLayer") )
+    {
+        QString shown = object[QStringLiteral("composition")].toString();
+        if ( !shown.isEmpty() )
+            uuids.insert(QUuid::fromString(shown).toString());
+    }
+    for ( auto it = object.begin(); it != object.end(); ++it )
+        if ( it->isArray() || it->isObject() )
+            collect_shown_compositions(*it, uuids, depth + 1);
+}
+
 /// Appends a pasted asset to the list named key of the paste's assets; false when there is none.
 bool place_asset(model::Document* document, const QString& key, model::Object* object, model::Object*& placed)
 {
@@ -78,7 +118,9 @@ QJsonDocument KelvaneMime::serialize_json(const std::vector<model::DocumentNode*
 {
     QJsonArray array;
     GetDeps deps;
-    deps.known.insert(nodes.begin(), nodes.end());
+    CollectTree tree(deps.known);
+    for ( model::DocumentNode* node : nodes )
+        tree.visit(node, false);
     for ( model::DocumentNode* node : nodes )
     {
         deps.visit(node, false);
@@ -113,6 +155,8 @@ mime::DeserializedData KelvaneMime::deserialize(const QByteArray& data) const
     out.initialize_data();
     model::Document* document = out.document.get();
     detail::ImportState state(nullptr, document, KelvaneFormat::format_version);
+    std::set<QString> shown_compositions;
+    collect_shown_compositions(json.array(), shown_compositions);
 
     for ( const QJsonValue& element : json.array() )
     {
@@ -129,18 +173,23 @@ mime::DeserializedData KelvaneMime::deserialize(const QByteArray& data) const
         {
             placed = out.main->shapes.insert_clone(object.get(), -1);
         }
+        else if ( qobject_cast<model::Composition*>(object.get()) &&
+                  shown_compositions.count(QUuid::fromString(object_json[QStringLiteral("uuid")].toString()).toString()) )
+        {
+            // A composition that a pasted layer shows comes along as a composition of the paste.
+            place_asset(document, QStringLiteral("compositions"), object.get(), placed);
+        }
         else if ( qobject_cast<model::Composition*>(object.get()) )
         {
             // A referenced composition: its values go to the paste's own composition, which keeps
             // its identity, so nothing pasted can end up inside the composition it refers to.
+            // They are loaded straight into it: references found on the way are resolved at the
+            // end, against objects that still exist then.
             QJsonObject copy = object_json;
             state.version_fixup(copy);
             copy.remove(QStringLiteral("uuid"));
             copy.remove(QStringLiteral("shapes"));
-            state.do_load_object(object.get(), copy, detail::ImportState::UnresolvedPath(object.get()));
-            QUuid uuid = out.main->uuid.get();
-            out.main->assign_from(object.get());
-            out.main->uuid.set(uuid);
+            state.do_load_object(out.main, copy, detail::ImportState::UnresolvedPath(out.main));
             continue;
         }
         else

@@ -26,6 +26,9 @@ QJsonObject point_json(const QPointF& p)
 
 QString color_name(const QColor& color)
 {
+    // No colour at all is written as no name, which reads back as no colour (not as black).
+    if ( !color.isValid() )
+        return QString();
     QString name = color.name();
     if ( color.alpha() != 255 )
         name += QString::number(color.alpha() + 256, 16).right(2);
@@ -252,7 +255,7 @@ bool KelvaneFormat::on_save(QIODevice& file, const QString&, model::Composition*
     if ( !document )
         return false;
     QByteArray data = to_json(document).toJson(QJsonDocument::Indented);
-    return file.write(data) > 0;
+    return write_all(file, data);
 }
 
 } // namespace kelvane::io::kelvane

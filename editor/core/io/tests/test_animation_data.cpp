@@ -1,3 +1,4 @@
+#include <limits>
 #include <gtest/gtest.h>
 
 #include "editor/core/io/animated_properties.hpp"
@@ -168,4 +169,24 @@ TEST(AnimatedProperties, SingleAndJoined)
     EXPECT_DOUBLE_EQ(mixed[0].values[1].scalar(), 7);
     EXPECT_DOUBLE_EQ(mixed[1].values[1].scalar(), 7);
     EXPECT_EQ(mixed[1].time, 10);
+}
+
+TEST(AnimatedProperties, KeyframesAtTimesThatAreNotNumbersAreLeftOut)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    AnimatedProperties props;
+    props.properties["x"].keyframes = {kf(nan, 5), kf(0, 0), kf(10, 100)};
+    props.properties["y"].keyframes = {kf(0, 0), kf(inf, 1), kf(20, 200)};
+
+    auto joined = props.joined({"x", "y"});
+    std::vector<double> times;
+    for ( const auto& keyframe : joined )
+        times.push_back(keyframe.time);
+    EXPECT_EQ(times, (std::vector<double>{0, 10, 20}));
+    ASSERT_EQ(joined.size(), 3u);
+    EXPECT_DOUBLE_EQ(joined[1].values[0].scalar(), 100);
+    EXPECT_DOUBLE_EQ(joined[1].values[1].scalar(), 100);
+    // The stored keyframes themselves are untouched.
+    EXPECT_EQ(props.properties["x"].keyframes.size(), 3u);
 }

@@ -176,15 +176,14 @@ TEST_F(NativeDocument, OlderFilesOpenAsCurrentDocuments)
     format.load(&v2, read_file("v2.deru"));
     EXPECT_EQ(v2.assets()->colors()->values[0]->name.get(), "Red");
 
-    // Precompositions without their own size take the main composition's; here the main
-    // composition only joins the document after the whole list, so the defaults hold.
+    // Precompositions without their own size take the main composition's.
     model::Document v7;
     format.load(&v7, read_file("v7.deru"));
     auto comps = v7.assets()->compositions();
     EXPECT_EQ(comps->values[0]->width.get(), 300);
     EXPECT_EQ(comps->values[1]->width.get(), 100);
     EXPECT_EQ(comps->values[2]->fps.get(), 12);
-    EXPECT_EQ(comps->values[2]->width.get(), 512);
+    EXPECT_EQ(comps->values[2]->width.get(), 300);
 }
 
 TEST_F(NativeDocument, FileWithoutFormatBlockIsVersionZero)
@@ -196,4 +195,20 @@ TEST_F(NativeDocument, FileWithoutFormatBlockIsVersionZero)
     EXPECT_FALSE(format.load(&other, QJsonDocument(top).toJson()));
     EXPECT_EQ(log.lines.last(), "E: Missing composition");
     EXPECT_EQ(other.assets()->compositions()->values.size(), 1);
+}
+
+TEST_F(NativeDocument, PathClosedByItsCurveReloadsClosed)
+{
+    auto path = static_cast<model::Path*>(comp->shapes.insert(std::make_unique<model::Path>(&document)));
+    math::bezier::Bezier curve;
+    curve.add_point(QPointF(0, 0)).add_point(QPointF(10, 0)).add_point(QPointF(10, 10));
+    curve.set_closed(true);
+    path->shape.set(curve);
+
+    model::Document loaded;
+    ASSERT_TRUE(format.load(&loaded, format.save(comp)));
+    auto reloaded = qobject_cast<model::Path*>(io::first_composition(&loaded)->shapes[comp->shapes.size() - 1]);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->shape.get().closed(), path->shape.get().closed());
+    EXPECT_EQ(reloaded->closed.get(), path->closed.get());
 }

@@ -1,6 +1,7 @@
 #include "native_fixture.hpp"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "editor/core/io/native/kelvane_mime.hpp"
@@ -51,4 +52,80 @@ TEST_F(NativeHostile, KeptFuzzInputsOpenOrFailCleanly)
         EXPECT_FALSE(format.save(io::first_composition(&opened)).isEmpty()) << name.toStdString();
         io::kelvane::KelvaneMime().deserialize(bytes);
     }
+}
+
+TEST_F(NativeHostile, KeptClipboardInputsPasteOrFailCleanly)
+{
+    QDir dir(QStringLiteral(KV_TEST_DATA_DIR "/fuzz-clipboard"));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for ( const QString& name : files )
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto data = io::kelvane::KelvaneMime().deserialize(file.readAll());
+        if ( !data.empty() )
+            EXPECT_EQ(data.main->document(), data.document.get()) << name.toStdString();
+    }
+}
+
+TEST_F(NativeHostile, FramesAndFrameRatesMustBeFiniteNumbers)
+{
+    struct Case { double value; bool taken; };
+    for ( const Case& c : {
+            Case{12, true},
+            Case{2.5, true},
+            Case{1e20, true},
+            Case{-3e9, false},
+            Case{1e308, false},
+            Case{-1e308, false},
+        } )
+    {
+        model::AnimationContainer timing(&document);
+        reload(&timing, QJsonObject{{"__type__", "AnimationContainer"}, {"first_frame", 0}, {"last_frame", c.value}});
+        if ( c.taken )
+            EXPECT_FLOAT_EQ(timing.last_frame.get(), float(c.value)) << c.value;
+        else
+            EXPECT_TRUE(std::isfinite(timing.last_frame.get())) << c.value;
+
+        model::AnimationContainer start(&document);
+        reload(&start, QJsonObject{{"__type__", "AnimationContainer"}, {"first_frame", c.value}});
+        EXPECT_TRUE(std::isfinite(start.first_frame.get())) << c.value;
+        EXPECT_EQ(start.first_frame.get() == float(c.value), c.taken && c.value >= 0) << c.value;
+
+        model::Composition comp(&document);
+        reload(&comp, QJsonObject{{"__type__", "Composition"}, {"fps", c.value}});
+        EXPECT_TRUE(std::isfinite(comp.fps.get())) << c.value;
+        EXPECT_EQ(comp.fps.get() == float(c.value), c.taken) << c.value;
+    }
+}
+
+TEST_F(NativeHostile, WarningsQuoteOnlyAnExcerptOfTheFile)
+{
+    const QString huge(100000, QLatin1Char('x'));
+    model::Group group(&document);
+    MessageLog log(&format);
+    reload(&group, QJsonObject{{"__type__", "Group"}, {"name", huge}, {huge, 1},
+                               {"shapes", QJsonArray{QJsonObject{{"__type__", huge}}}}});
+    ASSERT_GE(log.lines.size(), 2);
+    for ( const QString& line : log.lines )
+        EXPECT_LT(line.size(), 200) << line.left(120).toStdString();
+}
+
+/// Keyframes load in time order in about linear time: 100,000 of them used to take minutes.
+TEST_F(NativeHostile, ManyKeyframesLoadQuickly)
+{
+    QJsonArray keyframes;
+    for ( int i = 0; i < 100000; i++ )
+        keyframes.push_back(QJsonObject{{"time", i}, {"value", double(i % 7)}});
+    model::Composition loaded_into(&document);
+    QElapsedTimer timer;
+    timer.start();
+    reload(&loaded_into, QJsonObject{{"__type__", "Composition"},
+                                     {"shapes", QJsonArray{QJsonObject{{"__type__", "Layer"},
+                                         {"opacity", QJsonObject{{"keyframes", keyframes}}}}}}});
+    EXPECT_LT(timer.elapsed(), 8000);
+    ASSERT_EQ(loaded_into.shapes.size(), 1);
+    auto layer = static_cast<model::Layer*>(loaded_into.shapes[0]);
+    EXPECT_EQ(layer->opacity.keyframe_count(), 100000);
 }

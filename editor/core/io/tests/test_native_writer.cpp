@@ -14,6 +14,29 @@ namespace {
 
 class NativeWriter : public NativeFixture {};
 
+/// A device with room for only `room` bytes, like a file on a nearly full disk: it accepts
+/// what fits and then refuses every further byte.
+class FullDevice : public QIODevice
+{
+public:
+    explicit FullDevice(qint64 room) : room(room) {}
+    QByteArray kept;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        qint64 fits = std::min<qint64>(size, room - kept.size());
+        if ( fits <= 0 )
+            return -1;
+        kept.append(data, fits);
+        return fits;
+    }
+
+private:
+    qint64 room;
+};
+
 QJsonObject prop(const QJsonObject& object, const char* name)
 {
     return object[name].toObject();
@@ -130,8 +153,13 @@ TEST_F(NativeWriter, ColourForms)
 {
     struct Case { QColor color; const char* text; };
     for ( const Case& c : {Case{QColor(255, 0, 0), "#ff0000"}, Case{QColor(255, 0, 0, 128), "#ff000080"},
-                           Case{QColor(255, 0, 0, 0), "#ff000000"}, Case{QColor(0, 16, 255, 15), "#0010ff0f"}} )
+                           Case{QColor(255, 0, 0, 0), "#ff000000"}, Case{QColor(0, 16, 255, 15), "#0010ff0f"},
+                           Case{QColor(), ""}} )
+    {
         EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(c.color)), QJsonValue(c.text));
+        // Every form reads back as the same colour, no colour included.
+        EXPECT_EQ(io::kelvane::detail::ImportState::load_color(QJsonValue(c.text)), c.color) << c.text;
+    }
     EXPECT_EQ(KelvaneFormat::to_json(QVariant()), QJsonValue::Null);
     EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(QSize(2, 3))), (QJsonObject{{"width", 2}, {"height", 3}}));
     EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(QPoint(2, 3))), (QJsonObject{{"x", 2}, {"y", 3}}));
@@ -153,6 +181,20 @@ TEST_F(NativeWriter, SavedBytesAreIndentedSortedJson)
     QBuffer closed;
     closed.open(QIODevice::ReadOnly);
     EXPECT_FALSE(format.save(closed, "x.deru", comp, {}));
+}
+
+TEST_F(NativeWriter, ShortWriteIsAFailedSave)
+{
+    QByteArray whole = KelvaneFormat::to_json(&document).toJson(QJsonDocument::Indented);
+    FullDevice nearly_full(whole.size() / 2);
+    ASSERT_TRUE(nearly_full.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(format.save(nearly_full, "x.deru", comp, {}));
+    EXPECT_EQ(nearly_full.kept.size(), whole.size() / 2);
+
+    FullDevice roomy(whole.size());
+    ASSERT_TRUE(roomy.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(format.save(roomy, "x.deru", comp, {}));
+    EXPECT_EQ(roomy.kept, whole);
 }
 
 TEST_F(NativeWriter, SaveFileReplacesOnlyOnSuccess)

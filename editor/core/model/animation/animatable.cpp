@@ -27,16 +27,25 @@ bool AnimatableBase::push_through_owner(QUndoCommand* command)
 
 int AnimatableBase::keyframe_index(double time) const
 {
+    // Keyframes are kept in time order: the first one at or after time is found by halving,
+    // so loading or scrubbing many keyframes stays cheap.
     int count = keyframe_count();
-    for ( int i = 0; i < count; i++ )
+    if ( count == 0 || std::isnan(time) )
+        return count - 1;
+    int low = 0, high = count;
+    while ( low < high )
     {
-        double kf_time = keyframe(i)->time();
-        if ( time == kf_time )
-            return i;
-        if ( time < kf_time )
-            return i == 0 ? 0 : i - 1;
+        int mid = low + (high - low) / 2;
+        if ( keyframe(mid)->time() < time )
+            low = mid + 1;
+        else
+            high = mid;
     }
-    return count - 1;
+    if ( low == count )
+        return count - 1;
+    if ( keyframe(low)->time() == time )
+        return low;
+    return low == 0 ? 0 : low - 1;
 }
 
 void AnimatableBase::set_time(FrameTime time)

@@ -38,6 +38,8 @@ JoinAnimatables::JoinAnimatables(std::vector<const AnimatableBase*> properties, 
 
 void JoinAnimatables::load_keyframes(int flags)
 {
+    // Reading again replaces what an earlier read found.
+    keyframes_.clear();
     std::set<FrameTime> time_set;
     for ( auto prop : properties_ )
         for ( int i = 0; i < prop->keyframe_count(); i++ )
@@ -93,6 +95,19 @@ JoinedAnimatable::JoinedAnimatable(std::vector<const AnimatableBase*> properties
     : AnimatableBase(nullptr, QString(), PropertyTraits{}),
       JoinAnimatables(std::move(properties), flags),
       converter(std::move(converter))
+{
+    build_keyframe_objects();
+}
+
+void JoinedAnimatable::load_keyframes(int flags)
+{
+    // The keyframe objects point into the joined keyframes, which a reload replaces.
+    keyframe_objects.clear();
+    JoinAnimatables::load_keyframes(flags);
+    build_keyframe_objects();
+}
+
+void JoinedAnimatable::build_keyframe_objects()
 {
     for ( const auto& joined : keyframes() )
     {

@@ -115,11 +115,16 @@ public:
     /// The converter applied to values; a null variant when no converter was given.
     QVariant convert(const QVariantList& values) const;
 
+    /// Reads the joined keyframes again and rebuilds the keyframes that point into them.
+    void load_keyframes(int flags);
+
 protected:
     void on_set_time(FrameTime) override {}
     QVariant do_mid_transition_value(const KeyframeBase*, const KeyframeBase*, double) const override { return {}; }
 
 private:
+    void build_keyframe_objects();
+
     Converter converter;
     std::vector<std::unique_ptr<Keyframe>> keyframe_objects;
 };

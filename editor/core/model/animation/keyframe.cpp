@@ -170,7 +170,7 @@ Keyframe<QPointF>::PointKeyframeSplitter::PointKeyframeSplitter(const Keyframe* 
     : from(from), to(to),
       remaining(from->point_.pos, from->point_.tan_out, to->point_.tan_in, to->point_.pos),
       next_tan_in(from->point_.tan_in),
-      linear(from->linear_)
+      linear(from->linear_ && to->linear_)
 {
 }
 

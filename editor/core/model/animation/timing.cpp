@@ -1,8 +1,8 @@
 #include "editor/core/model/animation/timing.hpp"
 
+#include <cmath>
+
 #include "editor/core/model/document/document.hpp"
-
-
 
 namespace kelvane::model {
 
@@ -20,16 +20,24 @@ QString AnimationContainer::type_name_human() const
     return tr("Animation Timing");
 }
 
-bool AnimationContainer::validate_first_frame(int frame) const
+// Frames are compared by their whole part, as they always were, but as floating-point
+// numbers: a frame from a file may be far outside the range of an int, or not a number.
+bool AnimationContainer::validate_first_frame(float frame) const
 {
-    if ( frame < 0 )
+    if ( !std::isfinite(frame) )
         return false;
-    return last_frame.get() == -1 || last_frame.get() > frame;
+    const double whole = std::trunc(double(frame));
+    if ( whole < 0 )
+        return false;
+    return last_frame.get() == -1 || last_frame.get() > whole;
 }
 
-bool AnimationContainer::validate_last_frame(int frame) const
+bool AnimationContainer::validate_last_frame(float frame) const
 {
-    return frame >= 0 && frame > first_frame.get();
+    if ( !std::isfinite(frame) )
+        return false;
+    const double whole = std::trunc(double(frame));
+    return whole >= 0 && whole > first_frame.get();
 }
 
 bool AnimationContainer::time_visible(FrameTime t) const

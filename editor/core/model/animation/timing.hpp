@@ -27,8 +27,8 @@ public:
     void set_time(FrameTime t) override;
     void stretch_time(double multiplier) override;
 
-    bool validate_first_frame(int frame) const;
-    bool validate_last_frame(int frame) const;
+    bool validate_first_frame(float frame) const;
+    bool validate_last_frame(float frame) const;
     bool time_visible(FrameTime t) const;
     bool time_visible() const;
     float duration() const;

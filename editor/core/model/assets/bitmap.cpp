@@ -68,7 +68,7 @@ void Bitmap::refresh(bool rebuild_embedded)
         if ( rebuild_embedded && !data.get().isEmpty() )
         {
             // Setting the data decodes it again and reports the load.
-            data.set(build_embedded(image));
+            data.set(embeddable_bytes(image));
             return;
         }
     }
@@ -78,6 +78,11 @@ void Bitmap::refresh(bool rebuild_embedded)
         Assets* assets = document() ? document()->assets() : nullptr;
         if ( !assets || !is_downloadable(address) )
             return;
+        if ( !document()->fetches_links() )
+        {
+            document()->add_pending_asset(address.fileName(), address);
+            return;
+        }
         assets->network_downloader()->get(address, [this, rebuild_embedded](const QByteArray& bytes) {
             QImage downloaded = decode(bytes);
             if ( rebuild_embedded && !data.get().isEmpty() )
@@ -173,6 +178,22 @@ QByteArray Bitmap::build_embedded(const QImage& image) const
     return bytes;
 }
 
+QByteArray Bitmap::embeddable_bytes(const QImage& image)
+{
+    if ( QImageWriter::supportedImageFormats().contains(format.get().toLatin1().toLower()) )
+        return build_embedded(image);
+    // Qt reads formats it cannot write (GIF): keep the file's bytes as they are.
+    const QFileInfo info = file_info();
+    if ( !filename.get().isEmpty() && info.isFile() )
+    {
+        QFile file(info.absoluteFilePath());
+        if ( file.open(QIODevice::ReadOnly) )
+            return file.readAll();
+    }
+    format.set(QStringLiteral("png"));
+    return build_embedded(image);
+}
+
 QByteArray Bitmap::image_data() const
 {
     if ( embedded() )
@@ -211,7 +232,7 @@ void Bitmap::embed(bool embed)
     if ( embed == embedded() )
         return;
     if ( embed )
-        data.set_undoable(QVariant::fromValue(build_embedded(pixmap_.toImage())), true);
+        data.set_undoable(QVariant::fromValue(embeddable_bytes(pixmap_.toImage())), true);
     else
         data.set_undoable(QVariant::fromValue(QByteArray()), true);
 }

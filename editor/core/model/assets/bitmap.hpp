@@ -48,6 +48,9 @@ public:
     QUrl to_url() const;
     QByteArray image_data() const;
     QByteArray build_embedded(const QImage& image) const;
+    /// The bytes to embed for image: re-encoded where Qt can write the format; otherwise the
+    /// linked file's own bytes, or PNG when there is no file to take them from.
+    QByteArray embeddable_bytes(const QImage& image);
 
     Q_INVOKABLE void embed(bool embed);
     Q_INVOKABLE void refresh(bool rebuild_embedded);

@@ -46,6 +46,7 @@ public:
     io::Options io_options;
     FrameTime current_time = 0;
     bool record_to_keyframe = false;
+    bool fetches_links = true;
     Assets assets;
     // The composition graph goes here, between the assets and the name index.
     std::unordered_map<QString, quint64> node_names;
@@ -133,6 +134,16 @@ void Document::set_current_time(FrameTime t)
     d->assets.set_time(t);
     d->current_time = t;
     emit current_time_changed(t);
+}
+
+bool Document::fetches_links() const
+{
+    return d->fetches_links;
+}
+
+void Document::set_fetches_links(bool fetch)
+{
+    d->fetches_links = fetch;
 }
 
 bool Document::record_to_keyframe() const

@@ -62,6 +62,10 @@ public:
     void set_current_time(FrameTime t);
     bool record_to_keyframe() const;
     void set_record_to_keyframe(bool record);
+    /// Whether assets linked by a web address are downloaded as they are set. Documents that
+    /// only carry data (a paste before it is inserted) record such links as pending assets.
+    bool fetches_links() const;
+    void set_fetches_links(bool fetch);
 
     Assets* assets() const;
     Object* assets_obj() const;

@@ -79,10 +79,29 @@ QImage Composition::render_image() const
     return render_image(time, size(), QColor());
 }
 
+namespace {
+
+/// Whether a reference belongs to a node that is still in the document's tree: a layer that
+/// was removed (and is only kept for undo) does not keep what it showed in use.
+bool in_document_tree(const ReferencePropertyBase* user, const Document* document)
+{
+    auto node = qobject_cast<const DocumentNode*>(user->object());
+    if ( !node )
+        return true;
+    while ( DocumentNode* parent = node->docnode_parent() )
+        node = parent;
+    return node == static_cast<const DocumentNode*>(document->assets());
+}
+
+} // namespace
+
 bool Composition::remove_if_unused(bool clean_lists)
 {
-    if ( !clean_lists || !users().empty() || !document() )
+    if ( !clean_lists || !document() )
         return false;
+    for ( const ReferencePropertyBase* user : users() )
+        if ( in_document_tree(user, document()) )
+            return false;
 
     // The compositions list is the fifth list of the assets root; its elements are held
     // in its "values" property.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include <QImage>
 #include <QSize>
 
@@ -38,7 +40,7 @@ public:
     QSize size() const { return {width.get(), height.get()}; }
     QRectF rect() const { return QRectF(0, 0, width.get(), height.get()); }
 
-    bool validate_fps(float value) const { return value > 0; }
+    bool validate_fps(float value) const { return std::isfinite(value) && value > 0; }
     bool validate_nonzero(int value) const { return value > 0; }
 
     /// The composition at time, scaled to size (its own when invalid), over background.

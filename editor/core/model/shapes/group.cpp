@@ -69,7 +69,7 @@ QPainterPath Group::to_painter_path_impl(FrameTime time) const
     for ( int i = 0, end = shapes.past_first_modifier(); i < end; i++ )
     {
         ShapeElement* child = shapes[i];
-        if ( child->inherits("kelvane::model::Styler") || qobject_cast<Group*>(child) )
+        if ( ShapeOperator::is_styler(child) || qobject_cast<Group*>(child) )
             path.addPath(child->to_clip(time));
     }
     return path;
@@ -102,7 +102,7 @@ void Group::convert_into(Group* target) const
             // The stylers after a modifier paint its output: keep them, ahead of the
             // converted output so that they still act on it.
             for ( int j = i + 1; j < shapes.size(); j++ )
-                if ( shapes[j]->inherits("kelvane::model::Styler") )
+                if ( ShapeOperator::is_styler(shapes[j]) )
                     if ( std::unique_ptr<ShapeElement> styler = shapes[j]->to_path() )
                         target->shapes.insert(std::move(styler), -1);
             if ( std::unique_ptr<ShapeElement> converted = shapes[i]->to_path() )

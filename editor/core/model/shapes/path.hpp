@@ -12,8 +12,11 @@ class Path : public Shape
     Q_OBJECT
     KELVANE_OBJECT(Path)
 
-    KELVANE_ANIMATABLE(math::bezier::Bezier, shape, math::bezier::Bezier(), &Path::shape_changed)
+    // Declared ahead of the shape: a reader sets properties in this order, and the curves read
+    // afterwards must stay as they were saved, whatever the flag (setting it closes or opens
+    // every keyframe).
     KELVANE_PROPERTY(bool, closed, false, &Path::closed_changed)
+    KELVANE_ANIMATABLE(math::bezier::Bezier, shape, math::bezier::Bezier(), &Path::shape_changed)
 
 public:
     explicit Path(Document* document);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editor/app/log/log.hpp"
+
 namespace kelvane::model {
 
 ShapeOperator::ShapeOperator(Document* document)
@@ -49,8 +51,8 @@ const std::vector<ShapeElement*>& ShapeOperator::affected() const
 
 bool ShapeOperator::is_styler(const ShapeElement* element)
 {
-    // Stylers are operators; the name test runs only for those.
-    return qobject_cast<const ShapeOperator*>(element) && element->inherits("kelvane::model::Styler");
+    auto op = qobject_cast<const ShapeOperator*>(element);
+    return op && op->paints_shapes();
 }
 
 void ShapeOperator::update_affected()
@@ -166,6 +168,30 @@ void Modifier::do_collect_shapes(const std::vector<ShapeElement*>& shapes, Frame
 bool Modifier::skip_stylers() const
 {
     return false;
+}
+
+qint64 Modifier::point_count(const math::bezier::MultiBezier& shapes)
+{
+    qint64 points = 0;
+    for ( const math::bezier::Bezier& curve : shapes )
+        points += curve.size();
+    return points;
+}
+
+int Modifier::copies_within_budget(int wanted, qint64 points_per_copy) const
+{
+    if ( wanted <= 1 || points_per_copy <= 0 || qint64(wanted) * points_per_copy <= max_output_points )
+        return wanted;
+    int fitting = int(std::max<qint64>(1, max_output_points / points_per_copy));
+    if ( !budget_warned )
+    {
+        budget_warned = true;
+        app::log::Log(QStringLiteral("Shapes")).log(
+            QStringLiteral("%1 would produce more than %2 points; drawing %3 of %4 copies")
+                .arg(object_name()).arg(max_output_points).arg(fitting).arg(wanted),
+            app::log::Warning);
+    }
+    return fitting;
 }
 
 QPainterPath Modifier::to_painter_path_impl(FrameTime time) const

@@ -30,6 +30,10 @@ public:
     virtual void do_collect_shapes(const std::vector<ShapeElement*>& shapes, FrameTime time,
                                    math::bezier::MultiBezier& out, const QTransform& transform) const;
     virtual bool skip_stylers() const;
+    /// True for stylers (fills and strokes), which paint the elements after them.
+    virtual bool paints_shapes() const { return false; }
+    /// Whether an element is a styler (fills and strokes), which other stylers pass over.
+    static bool is_styler(const ShapeElement* element);
 
     void on_graphics_changed() override;
 
@@ -45,8 +49,6 @@ protected:
     ShapeOperator(Document* document, std::unique_ptr<Private> d);
     Private* od() const;
 
-    /// Whether an element is a styler (fills and strokes), which other stylers pass over.
-    static bool is_styler(const ShapeElement* element);
 
 private:
     void connect_list_signals();
@@ -91,8 +93,20 @@ public:
                            math::bezier::MultiBezier& out, const QTransform& transform) const override;
     bool skip_stylers() const override;
 
+    /// The most points one modifier's output may hold. Repeaters (nested ones multiply) and
+    /// zig-zags grow their input many times over, and past this a document of a few bytes
+    /// would ask for gigabytes.
+    static constexpr qint64 max_output_points = 2000000;
+    static qint64 point_count(const math::bezier::MultiBezier& shapes);
+    /// How many of wanted copies of points_per_copy points each fit the output budget (at
+    /// least one); a cut is logged once per modifier.
+    int copies_within_budget(int wanted, qint64 points_per_copy) const;
+
 protected:
     QPainterPath to_painter_path_impl(FrameTime time) const override;
+
+private:
+    mutable bool budget_warned = false;
 };
 
 } // namespace kelvane::model

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPainter>
 
+#include "editor/core/model/shapes/path_painting.hpp"
+
 namespace kelvane::model {
 
 KELVANE_OBJECT_REGISTER(Fill)
@@ -34,7 +36,7 @@ void Fill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifie
     painter->setPen(Qt::NoPen);
     QPainterPath path = paint_path(t, modifier, true);
     path.setFillRule(Qt::FillRule(fill_rule.get()));
-    painter->drawPath(path);
+    fill_path_in_parts(painter, path);
 }
 
 QPainterPath Fill::to_painter_path_impl(FrameTime t) const

@@ -23,6 +23,8 @@ class Styler : public ShapeOperator
 public:
     explicit Styler(Document* document);
 
+    bool paints_shapes() const override { return true; }
+
     QBrush brush(FrameTime t) const;
     std::vector<DocumentNode*> valid_uses() const;
     bool is_valid_use(DocumentNode* node) const;

@@ -247,6 +247,29 @@ TEST_F(TarTest, TotalSizeIsBounded)
     EXPECT_TRUE(log.lines.back().message.contains("150000"));
 }
 
+TEST_F(TarTest, EntryCountIsBounded)
+{
+    QStringList names;
+    for ( int i = 0; i < 5; i++ )
+    {
+        write_file(src + QString("/e%1.txt").arg(i), "entry");
+        names.push_back(QString("e%1.txt").arg(i));
+    }
+    QString archive = make_archive("bsdtar", "many.tar", names);
+    extra_top_level.push_back("many.tar");
+
+    TarLog log;
+    TapeArchive tape(archive);
+    EXPECT_EQ(tape.entry_limit(), TapeArchive::default_entry_limit);
+    tape.set_entry_limit(3);
+    auto results = extract_all(tape);
+    EXPECT_EQ(results.size(), 3u);
+    EXPECT_TRUE(tape.finished());
+    EXPECT_EQ(tree(dest), (QStringList{"e0.txt", "e1.txt", "e2.txt"}));
+    ASSERT_FALSE(log.lines.isEmpty());
+    EXPECT_EQ(log.lines.back().message, "The archive holds more than 3 entries");
+}
+
 TEST_F(TarTest, BrokenArchives)
 {
     // Nothing at all
@@ -287,6 +310,10 @@ TEST_F(TarTest, BrokenArchives)
     EXPECT_FALSE(cut.next().valid());
     ASSERT_FALSE(results.empty());
     EXPECT_FALSE(results.back());
+    // What is left is whole: the file cut short is not there, under its name or another
+    for ( const QString& name : tree(dest) )
+        EXPECT_EQ(read_file(dest + "/" + name), read_file(src + "/" + name)) << name.toStdString();
+    EXPECT_FALSE(tree(dest).contains("b.bin"));
 }
 
 TEST_F(TarTest, EntriesAndCurrentPosition)

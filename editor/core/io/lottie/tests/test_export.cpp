@@ -10,11 +10,14 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "lottie_fixture.hpp"
 
@@ -252,6 +255,84 @@ TEST_F(LottieExport, GradientAlphaPairs)
     EXPECT_EQ(state.value_from_variant(QVariant::fromValue(opaque)).toArray().size(), 12);
     QGradientStops clear{{0, QColor(255, 0, 0, 0)}, {1, QColor(0, 0, 255, 0)}};
     EXPECT_EQ(state.value_from_variant(QVariant::fromValue(clear)).toArray().size(), 8);
+}
+
+TEST_F(LottieExport, MessagesAboutShapesOutOfPlace)
+{
+    QStringList messages;
+    QObject::connect(&format, &io::ImportExport::message, [&messages](const QString& text, app::log::Severity severity) {
+        messages.push_back(QString("IWE"[severity]) + QStringLiteral(": ") + text);
+    });
+    auto layer = s.add_layer(s.comp->shapes);
+    auto group = s.add<model::Group>(layer->shapes);
+    s.add<model::Image>(group->shapes);
+    s.add<model::PreCompLayer>(group->shapes);
+    s.add_layer(group->shapes);
+    s.add<model::Group>(group->shapes)->auto_orient.set(true);
+    QCborArray items = object(object(layers(to_json())[0])[QLatin1String("shapes")].toArray()[0])[QLatin1String("it")].toArray();
+    EXPECT_EQ(items.size(), 3);
+    EXPECT_EQ(messages, QStringList({
+        "W: Images cannot be grouped with other shapes, they must be inside a layer",
+        "W: Composition layers cannot be grouped with other shapes, they must be inside a layer",
+        "I: Lottie only supports layers in the top level",
+        "I: Lottie only supports auto-orient layers in the top level",
+    }));
+}
+
+TEST_F(LottieExport, PrecompositionAssets)
+{
+    auto inner = s.document.assets()->add_comp_no_undo();
+    inner->animation->last_frame.set(20);
+    s.add<model::Rect>(inner->shapes);
+    auto shown = s.add<model::PreCompLayer>(s.comp->shapes);
+    shown->composition.set(inner);
+    shown->timing->start_time.set(5);
+    shown->timing->stretch.set(2);
+
+    QCborMap json = to_json();
+    QCborMap asset = object(json[QLatin1String("assets")].toArray()[0]);
+    EXPECT_EQ(asset[QLatin1String("id")].toString(), inner->uuid.get().toString());
+    // A shape at the top of another composition takes the exported composition's range.
+    QCborMap wrapped = object(asset[QLatin1String("layers")].toArray()[0]);
+    EXPECT_EQ(wrapped[QLatin1String("op")].toDouble(), 60);
+    QCborMap layer = object(layers(json)[0]);
+    EXPECT_EQ(keys(layer), QStringList({"ty", "ddd", "nm", "mn", "ip", "op", "ind", "st", "sr", "ks", "refId", "w", "h"}));
+    EXPECT_EQ(layer[QLatin1String("refId")].toString(), asset[QLatin1String("id")].toString());
+    EXPECT_EQ(layer[QLatin1String("st")].toDouble(), 5);
+    EXPECT_EQ(layer[QLatin1String("sr")].toDouble(), 2);
+    EXPECT_NE(layer[QLatin1String("ind")], wrapped[QLatin1String("ind")]);
+}
+
+TEST_F(LottieExport, TextIsWrittenAsPaths)
+{
+    auto layer = s.add_layer(s.comp->shapes);
+    auto text = s.add<model::TextShape>(layer->shapes);
+    text->text.set(QStringLiteral("Hi"));
+    text->font->family.set(QStringLiteral("DejaVu Sans"));
+    const QByteArray json = cbor_write_json(to_json(), true);
+    EXPECT_TRUE(json.contains("\"ty\":\"sh\"")) << json.toStdString();
+    EXPECT_FALSE(json.contains("\"fonts\""));
+}
+
+TEST(LottieFormats, AreRegistered)
+{
+    auto& registry = io::IoRegistry::instance();
+    auto lottie = registry.from_slug("lottie");
+    ASSERT_TRUE(qobject_cast<LottieFormat*>(lottie));
+    EXPECT_EQ(lottie->name(), "Lottie Animation");
+    EXPECT_EQ(registry.from_filename("a.json", io::ImportExport::Import), lottie);
+    EXPECT_EQ(registry.from_filename("a.json", io::ImportExport::Export), lottie);
+    auto tgs = registry.from_filename("sticker.tgs", io::ImportExport::Export);
+    ASSERT_TRUE(tgs);
+    EXPECT_EQ(tgs->slug(), "tgs");
+    EXPECT_FALSE(tgs->save_settings(nullptr));
+    EXPECT_EQ(registry.from_slug("lottie_html"), nullptr);
+    auto settings = lottie->save_settings(nullptr);
+    ASSERT_TRUE(settings);
+    QStringList slugs;
+    for ( const auto& setting : settings->settings() )
+        slugs.push_back(setting.slug);
+    EXPECT_EQ(slugs, QStringList({"pretty", "strip", "auto_embed", "old_kf"}));
 }
 
 // The golden files hold the exact text of both layouts, so that a change to the key order,

@@ -52,7 +52,9 @@ TEST_P(LottieValueTransform, ConvertsBothWays)
     EXPECT_EQ(transform.to_lottie(c.model, 0).toDouble(), c.lottie.toDouble());
     EXPECT_EQ(transform.from_lottie(c.lottie, 0).toDouble(), c.model.toDouble());
     if ( c.imported.isValid() )
+    {
         EXPECT_EQ(transform.from_lottie(c.imported, 0).toDouble(), c.model.toDouble());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LottieValueTransform, ::testing::Values(

@@ -169,8 +169,7 @@ TEST(LottieImport, KeyframeForms)
     EXPECT_EQ(first->point().tan_out, QPointF(10, 0));
     EXPECT_FALSE(first->linear());
     EXPECT_TRUE(last->linear());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("W: Cannot load keyframe at 0 for ")) << messages[0].toStdString();
+    EXPECT_EQ(messages, QStringList({"W: Cannot load keyframe at 0 for (L) Rectangle.rounded with value x QString"}));
 }
 
 TEST(LottieImport, StaticForms)
@@ -194,7 +193,9 @@ TEST(LottieImport, ColoursByVersion)
     EXPECT_EQ(colour("5.7.1", "[1,0,0]"), QColor(255, 0, 0));
     EXPECT_EQ(colour("5.7.1", "[1,0,0,2]").alpha(), 255);
     EXPECT_EQ(colour("4.8.0", "[255,0,0]"), QColor(255, 0, 0));
-    EXPECT_EQ(colour("4.8.0", "[1,0,0]"), QColor(1, 0, 0));
+    EXPECT_EQ(colour("4.8.0", "[1,0,0]"), QColor(255, 0, 0));
+    EXPECT_EQ(colour("4.8.0", "[0,0.5,1,1]").alpha(), 255);
+    EXPECT_EQ(colour("4.8.0", "[0,128,255,128]"), QColor(0, 128, 255, 128));
 }
 
 TEST(LottieImport, PathsAndClosedFlag)
@@ -247,6 +248,20 @@ TEST(LottieImport, GroupsRepeaterAndGradients)
     EXPECT_NE(stroke_gradient, gradient);
     EXPECT_EQ(stroke_gradient->highlight.get(), QPointF(0, 0));
     EXPECT_EQ(document->assets()->gradient_colors()->values.size(), 2);
+}
+
+TEST(LottieImport, ValueMessages)
+{
+    QStringList messages;
+    import_lottie(shape_file(R"([{"ty":"rp","nm":"R","c":{"k":2}},{"ty":"fl","nm":"F","c":{"a":1,"k":5},"o":[1]}])"), &messages);
+    // The rows of the most derived class load first, so the name ("nm", a row of the base
+    // class) is not there yet when the opacity is read.
+    EXPECT_EQ(messages, QStringList({
+        "W: Invalid value for (L) Fill.opacity",
+        "W: Invalid keyframes for (L) F.color",
+        "W: Invalid value for (L) R.start_opacity",
+        "W: Invalid value for (L) R.end_opacity",
+    })) << messages.join('\n').toStdString();
 }
 
 TEST(LottieImport, SplitPosition)
@@ -430,6 +445,83 @@ TEST(LottieImport, VersionParsing)
     EXPECT_FALSE(closed("4.8.0.1"));
     EXPECT_TRUE(closed("4.x.0"));
     EXPECT_TRUE(closed("3.0.0"));
+}
+
+} // namespace
+
+namespace {
+
+struct HostileCase
+{
+    const char* name;
+    QByteArray json;
+};
+
+class LottieHostileInput : public ::testing::TestWithParam<HostileCase> {};
+
+// Files that try to make the reader, the model or the renderer loop, recurse or allocate
+// without end open (or fail) with messages, and the result saves and draws.
+TEST_P(LottieHostileInput, OpensSavesAndDraws)
+{
+    QStringList messages;
+    auto document = import_lottie(GetParam().json, &messages);
+    if ( model::Composition* comp = main_comp(document.get()) )
+    {
+        export_lottie(comp);
+        comp->render_image(comp->animation->first_frame.get(), QSize(32, 32));
+    }
+}
+
+QByteArray nested_groups(int depth)
+{
+    QByteArray json = R"({"ty":"rc","s":{"k":[5,5]}})";
+    for ( int i = 0; i < depth; i++ )
+        json = R"({"ty":"gr","it":[)" + json + R"(,{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"tr","s":{"k":[99,99]}}]})";
+    return shape_file("[" + json + "]");
+}
+
+std::vector<HostileCase> hostile_cases()
+{
+    std::vector<HostileCase> cases = {
+        {"ParentCycle", R"({"op":60,"layers":[{"ty":3,"ind":1,"parent":2,"ks":{}},{"ty":3,"ind":2,"parent":1,"ks":{}},{"ty":3,"ind":3,"parent":3,"ks":{}}]})"},
+        {"PrecompShowsItself", R"({"op":60,"assets":[{"id":"a","layers":[{"ty":0,"ind":1,"refId":"a","ks":{}}]},
+            {"id":"b","layers":[{"ty":0,"ind":1,"refId":"c","ks":{}}]},{"id":"c","layers":[{"ty":0,"ind":1,"refId":"b","ks":{}}]}],
+            "layers":[{"ty":0,"ind":1,"refId":"a","ks":{}},{"ty":0,"ind":2,"refId":"b","ks":{}}]})"},
+        {"HugeRepeater", shape_file(R"([{"ty":"rp","c":{"k":2000000000},"tr":{"so":{"k":100},"eo":{"k":100}}},{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"rc","s":{"k":[5,5]}}])")},
+        {"HugeStar", shape_file(R"([{"ty":"sr","pt":{"k":2000000000},"or":{"k":10},"sy":2},{"ty":"fl","c":{"k":[1,0,0]}}])")},
+        {"HugeZigZag", shape_file(R"([{"ty":"zz","r":{"k":1e9},"s":{"k":1}},{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"rc","s":{"k":[5,5]}}])")},
+        {"HugeGradients", shape_file(R"([{"ty":"gf","g":{"p":2147483647,"k":{"k":[0,1,0,0]}},"s":{"k":[0,0]},"e":{"k":[1,1]},"t":1},
+            {"ty":"gs","g":{"p":-5,"k":{"k":[]}},"w":{"k":-3}},{"ty":"rc","s":{"k":[5,5]}}])")},
+        {"HugeRect", shape_file(R"([{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"rc","s":{"k":[1e300,1e300]}}])")},
+        {"ManyKeyframesAtOneTime", shape_file(R"([{"ty":"rc","s":{"a":1,"k":[{"t":5,"s":[1,1]},{"t":5,"s":[2,2]},{"t":1e300,"s":[3,3]},{"t":-1e300,"s":[4,4]}]}}])")},
+        {"WrongTypesEverywhere", R"({"v":[],"ip":"x","op":{},"fr":-1,"w":-5,"h":1e20,"meta":[],"assets":[1,"x",{"e":1,"p":5,"w":1},{"layers":5}],
+            "fonts":{"list":[1,{"fName":[]}]},"layers":[1,[],{"ty":4,"ks":[],"shapes":{}},{"ty":5,"t":{"d":{"k":[1,{"s":5}]}},"ks":{}},
+            {"ty":2,"refId":{},"ks":{"p":{"s":true,"x":5,"y":[]}}},{"ty":1,"sw":-1,"sh":1e12,"sc":5,"ks":{}},
+            {"ty":4,"ks":{},"masksProperties":[1,{"pt":5,"o":"x","x":{"a":1,"k":5}}],"shapes":[1,{"ty":5}]}]})"},
+        {"MatteWithoutContent", R"({"op":60,"layers":[{"ty":4,"ind":1,"td":1,"ks":{},"shapes":[]}]})"},
+        {"DeepGroups", nested_groups(400)},
+    };
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LottieHostileInput, ::testing::ValuesIn(hostile_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Inputs the fuzzer found troublesome, kept so that they stay harmless.
+TEST(LottieFuzzFindings, Replay)
+{
+    const QDir dir(QStringLiteral(KV_TEST_DATA_DIR "/fuzz"));
+    for ( const QString& name : dir.entryList(QDir::Files) )
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto document = import_lottie(file.readAll());
+        if ( model::Composition* comp = main_comp(document.get()) )
+        {
+            export_lottie(comp);
+            comp->render_image(comp->animation->first_frame.get(), QSize(32, 32));
+        }
+    }
 }
 
 } // namespace

@@ -21,7 +21,9 @@ TEST_P(ParseColor, GivesTheColourOrInvalid)
     QColor color = parse_color(QString::fromUtf8(c.text));
     ASSERT_EQ(color.isValid(), c.valid) << c.text;
     if ( c.valid )
+    {
         EXPECT_EQ(color.rgba(), qRgba(c.r, c.g, c.b, c.a)) << c.text << " " << color.name(QColor::HexArgb).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ParseColor, ::testing::Values(

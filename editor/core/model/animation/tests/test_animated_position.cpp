@@ -182,6 +182,24 @@ TEST_F(AnimationTest, SplitCurvedPositionKeepsPath)
     }
 }
 
+/// A span that starts straight but ends on a curved keyframe is a curve: its pieces stay on it.
+TEST_F(AnimationTest, SplitHalfCurvedPositionKeepsPath)
+{
+    auto& pos = holder.position;
+    Point start(QPointF(0, 0), QPointF(0, 0), QPointF(0, 0));
+    Point end(QPointF(10, 0), QPointF(4, 12), QPointF(14, -2));
+    CubicBezierSolver<QPointF> whole(start.pos, start.tan_out, end.tan_in, end.pos);
+
+    pos.set_keyframe(0, QVariant::fromValue(start))->set_transition(KeyframeTransition(D::Ease));
+    pos.set_keyframe(20, QVariant::fromValue(end));
+    ASSERT_TRUE(pos.keyframe(0)->linear());
+    ASSERT_FALSE(pos.keyframe(1)->linear());
+    auto chain = pos.keyframe(0)->split(pos.keyframe(1), {0.3, 0.6});
+    ASSERT_EQ(chain.size(), 4u);
+    for ( std::size_t i = 1; i + 1 < chain.size(); i++ )
+        EXPECT_LT(distance_to_curve(whole, static_cast<Keyframe<QPointF>*>(chain[i].get())->get()), 1e-9);
+}
+
 TEST_F(AnimationTest, PointSplitterAtSaturatedFactorStaysFinite)
 {
     // Both cuts lie where the overshooting factor is clamped to 1: the second divides by zero.

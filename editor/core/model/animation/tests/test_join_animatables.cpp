@@ -112,3 +112,19 @@ TEST_F(AnimationTest, JoinedAnimatableIsReadOnly)
     auto copy = joined.keyframe(1)->clone();
     EXPECT_DOUBLE_EQ(copy->value().toDouble(), 11);
 }
+
+TEST_F(AnimationTest, JoinedAnimatableReloadsItsOwnKeyframes)
+{
+    holder.number.set_keyframe(0, 0.f);
+    holder.number.set_keyframe(10, 10.f);
+    holder.other_number.set_keyframe(0, 1.f);
+    JoinedAnimatable joined({&holder.number, &holder.other_number}, &sum);
+    ASSERT_EQ(joined.keyframe_count(), 2);
+
+    holder.number.set_keyframe(20, 30.f);
+    joined.load_keyframes(JoinAnimatables::Normal);
+    ASSERT_EQ(joined.keyframe_count(), 3);
+    EXPECT_DOUBLE_EQ(joined.keyframe(1)->value().toDouble(), 11);
+    EXPECT_DOUBLE_EQ(joined.keyframe(2)->value().toDouble(), 31);
+    EXPECT_EQ(joined.keyframe(2)->time(), 20);
+}

@@ -2,6 +2,11 @@
 #include "editor/core/command/keyframe_commands.hpp"
 #include "fixtures.hpp"
 
+#include <set>
+
+#include <QCoreApplication>
+#include <QTranslator>
+
 using namespace kelvane::model;
 using namespace kelvane::model::test;
 using namespace kelvane::command;
@@ -378,4 +383,81 @@ TEST_F(CommandTest, TransitionByKind)
         stack().undo();
         EXPECT_EQ(holder.number.keyframe(0)->transition(), ease);
     }
+}
+
+/// Keyframes changed behind the commands' back (by a script, say) are checked again at undo
+/// and redo: a command whose keyframe is gone changes nothing instead of calling through null.
+TEST_F(CommandTest, IndexCommandsRecheckTheirKeyframesAtUndoAndRedo)
+{
+    // An insertion between two keyframes, undone after the list was emptied.
+    stack().push(new SetKeyframe(&holder.number, 45, 3.f, true));
+    holder.number.clear_keyframes();
+    stack().undo();
+    EXPECT_EQ(holder.number.keyframe_count(), 0);
+    stack().redo();
+    EXPECT_EQ(holder.number.keyframe_count(), 1);
+
+    // A removal redone after the list changed: the keyframe at its index is another one.
+    holder.number.clear_keyframes();
+    holder.number.set_keyframe(0, 0.f);
+    holder.number.set_keyframe(30, 20.f);
+    holder.number.set_keyframe(60, 60.f);
+    stack().push(new RemoveKeyframeIndex(&holder.number, 1));
+    stack().undo();
+    holder.number.clear_keyframes();
+    holder.number.set_keyframe(5, 1.f);
+    holder.number.set_keyframe(8, 2.f);
+    stack().redo();
+    EXPECT_EQ(holder.number.keyframe_count(), 2);
+
+    // A move undone after its keyframe went away.
+    stack().push(new MoveKeyframe(&holder.number, 0, 90));
+    holder.number.clear_keyframes();
+    holder.number.set_keyframe(7, 1.f);
+    stack().undo();
+    EXPECT_EQ(holder.number.keyframe(0)->time(), 7);
+}
+
+namespace {
+
+/// Records the context of every translation asked for while it is installed.
+class ContextRecorder : public QTranslator
+{
+public:
+    ContextRecorder() { QCoreApplication::installTranslator(this); }
+    ~ContextRecorder() override { QCoreApplication::removeTranslator(this); }
+
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    {
+        contexts.insert(QString::fromLatin1(context) + ": " + QString::fromLatin1(source));
+        return {};
+    }
+
+    mutable std::set<QString> contexts;
+};
+
+} // namespace
+
+TEST_F(CommandTest, CommandTitlesAreTranslatedInTheObjectContext)
+{
+    // Translators need an application object.
+    static int argc = 1;
+    static char name[] = "kv_animation_tests";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if ( !QCoreApplication::instance() )
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    ContextRecorder recorder;
+    holder.number.set_keyframe(30, 20.f);
+    stack().push(new SetKeyframe(&holder.number, 45, 3.f, true));
+    stack().push(new RemoveKeyframeIndex(&holder.number, 1));
+    stack().push(new RemoveKeyframeTime(&holder.number, 60));
+    stack().push(new MoveKeyframe(&holder.number, 0, 5));
+    stack().push(new SetKeyframeTransition(&holder.number, 0, KeyframeTransition(D::Hold)));
+    stack().push(new RemoveAllKeyframes(&holder.number, 4.f));
+    stack().push(new SetMultipleAnimated(&holder.number, 12.f, true));
+    stack().push(new StretchTimeCommand(&document, 2));
+    ASSERT_FALSE(recorder.contexts.empty());
+    for ( const QString& entry : recorder.contexts )
+        EXPECT_TRUE(entry.startsWith("QObject: ")) << entry.toStdString();
 }

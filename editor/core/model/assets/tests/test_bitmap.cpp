@@ -198,3 +198,23 @@ TEST(Bitmap, RemovesItselfWhenUnusedWhateverTheFlag)
     EXPECT_EQ(clone->data.get(), bitmap->data.get());
     EXPECT_EQ(clone->size(), bitmap->size());
 }
+
+TEST(Bitmap, EmbeddingAFormatQtCannotWriteKeepsTheFileBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("two.gif"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(gif_bytes());
+    file.close();
+
+    Document document(dir.filePath("drawing.kvd"));
+    Bitmap* bitmap = document.assets()->add_image_file(dir.filePath("two.gif"), false);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->format.get(), "gif");
+    bitmap->embed(true);
+    EXPECT_TRUE(bitmap->embedded());
+    EXPECT_EQ(bitmap->data.get(), gif_bytes());
+    EXPECT_EQ(bitmap->image().pixelColor(1, 0), QColor(Qt::blue));
+    EXPECT_TRUE(bitmap->to_url().toString().startsWith("data:image/gif;base64,"));
+}

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "editor/app/log/log.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/comp_graph.hpp"
@@ -39,11 +40,20 @@ void collect_shown(const ShapeListProperty& shapes, std::vector<const Compositio
  */
 thread_local std::vector<const Composition*> active_compositions;
 
+/**
+ * Compositions entered below the outermost pre-composition layer being drawn. Layers that each
+ * show the next composition twice double the work at every level (thirty levels are a
+ * billion paints), so one drawing stops entering compositions past this many.
+ */
+constexpr int max_nested_entries = 100000;
+thread_local int nested_entries = 0;
+thread_local bool budget_warned = false;
+
 class ActiveGuard
 {
 public:
     explicit ActiveGuard(const Composition* comp)
-        : entered(std::find(active_compositions.begin(), active_compositions.end(), comp) == active_compositions.end())
+        : entered(enter(comp))
     {
         if ( entered )
             active_compositions.push_back(comp);
@@ -56,8 +66,32 @@ public:
     ActiveGuard(const ActiveGuard&) = delete;
     ActiveGuard& operator=(const ActiveGuard&) = delete;
 
-    /// False when the composition is already being drawn further up.
+    /// False when the composition is already being drawn further up, or the drawing has
+    /// used up its budget.
     const bool entered;
+
+private:
+    static bool enter(const Composition* comp)
+    {
+        if ( active_compositions.empty() )
+        {
+            nested_entries = 0;
+            budget_warned = false;
+        }
+        if ( std::find(active_compositions.begin(), active_compositions.end(), comp) != active_compositions.end() )
+            return false;
+        if ( ++nested_entries <= max_nested_entries )
+            return true;
+        if ( !budget_warned )
+        {
+            budget_warned = true;
+            app::log::Log(QStringLiteral("Shapes")).log(
+                QStringLiteral("Pre-compositions nest too many times over; the drawing stops after %1 of them")
+                    .arg(max_nested_entries),
+                app::log::Warning);
+        }
+        return false;
+    }
 };
 
 } // namespace

@@ -76,7 +76,7 @@ int Repeater::max_copies() const
 MultiBezier Repeater::process(FrameTime t, const MultiBezier& in) const
 {
     const QTransform matrix = transform->transform_matrix(t, false);
-    const int n = copies_at(t);
+    const int n = copies_within_budget(copies_at(t), point_count(in));
     MultiBezier work = in;
     MultiBezier out;
     for ( int i = 0; i < n; i++ )
@@ -92,7 +92,12 @@ void Repeater::on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier
     const QTransform matrix = transform->transform_matrix(t, false);
     const float so = start_opacity.get_at(t);
     const float eo = end_opacity.get_at(t);
-    const int n = copies_at(t);
+    // Painting costs what the geometry costs: the same budget bounds nested repeaters here.
+    MultiBezier one_copy;
+    for ( ShapeElement* element : affected() )
+        if ( element->visible.get() )
+            element->add_shapes(t, one_copy, QTransform());
+    const int n = copies_within_budget(copies_at(t), point_count(one_copy));
     for ( int i = 0; i < n; i++ )
     {
         float f = copy_weight(i, n);

@@ -152,6 +152,9 @@ MultiBezier ZigZag::process(FrameTime t, const MultiBezier& in) const
     if ( std::isfinite(rounded) && rounded > 0 )
         n = rounded >= float(max_frequency) ? max_frequency : int(rounded);
 
+    // Every segment of the input grows into n ridges of about two points each.
+    n = copies_within_budget(n, 2 * point_count(in));
+
     MultiBezier out;
     for ( const Bezier& curve : in )
         out.beziers().push_back(zig_zag_bezier(curve, a, n, style.get()));

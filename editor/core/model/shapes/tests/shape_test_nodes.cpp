@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "editor/core/model/shapes/path_painting.hpp"
+
 namespace kelvane::model::test {
 
 QPainterPath TestFill::to_painter_path_impl(FrameTime t) const
@@ -15,7 +17,9 @@ QPainterPath TestFill::to_painter_path_impl(FrameTime t) const
 
 void TestFill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier*) const
 {
-    painter->fillPath(to_painter_path(t), color);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(color.get());
+    fill_path_in_parts(painter, to_painter_path(t));
 }
 
 math::bezier::MultiBezier TestModifier::process(FrameTime, const math::bezier::MultiBezier& shapes) const

@@ -3,24 +3,13 @@
 #include <QColor>
 
 #include "editor/core/model/shapes/shape_operator.hpp"
+#include "editor/core/model/styles/styler.hpp"
 
 /**
- * Small operators for the shape-tree tests and benchmark: the real stylers and modifiers
- * are built on top of the shape tree elsewhere.
- *
- * The fill stand-in is named Styler so that operators recognise it by its class, as they
- * do the real stylers; when the real Styler joins this library, derive TestFill from it
- * and drop the class below.
+ * Small operators for the shape-tree tests and benchmark: a fill that paints the affected
+ * geometry in one colour, over the real styler, and a modifier that moves geometry.
  */
 namespace kelvane::model {
-
-class Styler : public ShapeOperator
-{
-    Q_OBJECT
-
-public:
-    using ShapeOperator::ShapeOperator;
-};
 
 namespace test {
 
@@ -31,9 +20,11 @@ class TestFill : public Styler
     KELVANE_OBJECT(TestFill)
 
 public:
-    explicit TestFill(Document* document, const QColor& color = Qt::red)
-        : Styler(document), color(color)
-    {}
+    explicit TestFill(Document* document, const QColor& paint = Qt::red)
+        : Styler(document)
+    {
+        color.set(paint);
+    }
 
     QString type_name_human() const override { return QStringLiteral("Test Fill"); }
     QIcon tree_icon() const override { return {}; }
@@ -42,7 +33,6 @@ public:
 
     /// Collections made by painter-path computations, to check caching.
     mutable int path_computations = 0;
-    QColor color;
 
 protected:
     QPainterPath to_painter_path_impl(FrameTime t) const override;

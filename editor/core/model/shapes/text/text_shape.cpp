@@ -8,6 +8,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/text/glyph_outline.hpp"
 
 namespace kelvane::model {
 
@@ -97,17 +98,17 @@ QPainterPath TextShape::to_painter_path_impl(FrameTime) const
 
 QPainterPath TextShape::outline_plain() const
 {
-    QPainterPath outline;
+    GlyphOutline outline;
     for ( const Font::LineData& line : font->layout(text.get()) )
     {
         for ( const Font::GlyphData& glyph : line.glyphs )
         {
             QPainterPath glyph_path = font->path_for_glyph(glyph.glyph, td->glyph_cache, true);
             glyph_path.translate(glyph.position);
-            outline = outline.united(glyph_path);
+            outline.add(glyph_path);
         }
     }
-    return outline;
+    return outline.path();
 }
 
 QPainterPath TextShape::outline_along_path(FrameTime t) const
@@ -120,7 +121,7 @@ QPainterPath TextShape::outline_along_path(FrameTime t) const
     const double total = table.length();
     const double offset = path_offset.get_at(t);
 
-    QPainterPath outline;
+    GlyphOutline outline;
     for ( const Font::LineData& line : font->layout(one_line) )
     {
         for ( const Font::GlyphData& glyph : line.glyphs )
@@ -137,10 +138,10 @@ QPainterPath TextShape::outline_along_path(FrameTime t) const
             QTransform transform;
             transform.translate(p1.x(), p1.y());
             transform.rotate(std::atan2(p2.y() - p1.y(), p2.x() - p1.x()) * 57.29577951308232);
-            outline = outline.united(transform.map(glyph_path));
+            outline.add(transform.map(glyph_path));
         }
     }
-    return outline;
+    return outline.path();
 }
 
 const QPainterPath& TextShape::untranslated_path(FrameTime t) const

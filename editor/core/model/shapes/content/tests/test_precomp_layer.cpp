@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPainter>
 
+#include "editor/core/command/object_list_commands.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/comp_graph.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -132,3 +135,61 @@ TEST_F(PreCompTest, CycleBuiltOutsideTheTreeStopsPainting)
 }
 
 } // namespace
+
+TEST_F(PreCompTest, RemovedLayerNoLongerKeepsItsCompositionInUse)
+{
+    ASSERT_TRUE(layer->composition.set(inner));
+    EXPECT_FALSE(inner->remove_if_unused(true));
+
+    document.push_command(new kelvane::command::RemoveObject<ShapeElement>(layer, &main->shapes));
+    ASSERT_EQ(main->shapes.size(), 0);
+    EXPECT_TRUE(inner->remove_if_unused(true));
+    EXPECT_EQ(document.assets()->compositions()->values.size(), 1);
+
+    // Undoing both brings back the composition and the layer that shows it.
+    document.undo();
+    document.undo();
+    EXPECT_EQ(document.assets()->compositions()->values.size(), 2);
+    ASSERT_EQ(main->shapes.size(), 1);
+    EXPECT_EQ(layer->composition.get(), inner);
+    EXPECT_FALSE(inner->remove_if_unused(true));
+}
+
+/// Each composition of a chain shows the next one twice: the work doubles at every level.
+/// A short chain draws in full; a 30-level one (a billion paints) stops within its budget.
+TEST_F(PreCompTest, ChainsThatDoubleAtEveryLevelStayBounded)
+{
+    auto chain = [&](Composition* top, int levels) {
+        Composition* current = top;
+        for ( int level = 0; level < levels; level++ )
+        {
+            Composition* next = level + 1 == levels ? inner : document.assets()->add_comp_no_undo();
+            for ( int copy = 0; copy < 2; copy++ )
+            {
+                auto shown = std::make_unique<PreCompLayer>(&document);
+                shown->size.set(QSizeF(40, 40));
+                EXPECT_TRUE(shown->composition.set(next));
+                current->shapes.insert(std::move(shown), -1);
+            }
+            current = next;
+        }
+    };
+
+    main->shapes.remove(main->shapes.find_index(layer));
+    chain(main, 4);
+    EXPECT_EQ(render().pixelColor(15, 15), QColor(255, 0, 0));
+
+    Composition* deep = document.assets()->add_comp_no_undo();
+    deep->width.set(40);
+    deep->height.set(40);
+    chain(deep, 30);
+    QElapsedTimer timer;
+    timer.start();
+    QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        deep->paint(&painter, 0, VisualNode::Render);
+    }
+    EXPECT_LT(timer.elapsed(), 20000);
+}

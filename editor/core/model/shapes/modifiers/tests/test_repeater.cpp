@@ -125,3 +125,28 @@ TEST_F(RepeaterTest, ConvertsToTransformedGroups)
 }
 
 } // namespace
+
+/// Two repeaters of 10,000 copies each, one inside the other, would ask for 10^8 shapes:
+/// one output budget bounds the geometry and the painting alike.
+TEST_F(RepeaterTest, NestedRepeatersStayWithinTheOutputBudget)
+{
+    repeater->copies.set(10000);
+    auto inner = static_cast<Repeater*>(comp.shapes.insert(std::make_unique<Repeater>(&document), 1));
+    inner->copies.set(10000);
+    inner->transform->position.set(QPointF(0.01, 0));
+
+    MultiBezier out = repeater->collect_shapes(0, QTransform());
+    EXPECT_LE(Modifier::point_count(out), Modifier::max_output_points);
+    EXPECT_GT(out.size(), 10000);
+
+    auto fill = std::make_unique<Fill>(&document);
+    fill->color.set(QColor(0, 0, 255));
+    comp.shapes.insert(std::move(fill), 2);
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        comp.paint(&painter, 0, VisualNode::Render);
+    }
+    EXPECT_EQ(qAlpha(image.pixel(8, 8)), 255);
+}

@@ -101,6 +101,19 @@ TEST_F(ZigZagTest, HugeFrequencyIsBounded)
     EXPECT_EQ(b.size(), ZigZag::max_frequency + 2);
 }
 
+TEST_F(ZigZagTest, LongPathsStayWithinTheOutputBudget)
+{
+    Bezier long_line;
+    for ( int i = 0; i < 10000; i++ )
+        long_line.points().push_back(Point(QPointF(i, (i % 2) * 3)));
+    modifier.frequency.set(1e9f);
+    modifier.amplitude.set(1);
+    MultiBezier out = modifier.process(0, single(long_line));
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_LE(Modifier::point_count(out), Modifier::max_output_points + 2);
+    EXPECT_GT(Modifier::point_count(out), 10000);
+}
+
 TEST_F(ZigZagTest, CurvesWithoutSegments)
 {
     EXPECT_TRUE(zig(3, 10, ZigZag::Saw, Bezier()).empty());

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include "text_fixture.hpp"
@@ -313,3 +314,23 @@ TEST_F(TextShapeTest, GroupConversionTurnsTextIntoPaths)
 }
 
 } // namespace
+
+/// A long text joins its glyphs in about linear time (uniting each glyph with the whole
+/// outline took half a minute for 500 glyphs), and overlapping glyphs still merge.
+TEST_F(TextShapeTest, LongTextOutlineIsFastAndStillMatchesQt)
+{
+    QString text;
+    for ( int line = 0; line < 20; line++ )
+        text += QStringLiteral("The quick brown fox jumps over the lazy dog\u0301 \u00e9\u0301\n");
+    TextShape* shape = add_text(comp.shapes, text);
+    QElapsedTimer timer;
+    timer.start();
+    QPainterPath ours = shape->untranslated_path(0);
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_FALSE(ours.isEmpty());
+
+    TextShape* short_text = add_text(comp.shapes, QStringLiteral("fox\u0301 e\u0301\u0301"));
+    QPainterPath qt = qt_text_path(*short_text->font.get(), short_text->text.get());
+    QPainterPath joined = short_text->untranslated_path(0);
+    EXPECT_LT(mismatch(joined, qt, qt.boundingRect().adjusted(-2, -2, 2, 2)), 0.02);
+}

@@ -1,0 +1,308 @@
+#include "consumers.hpp"
+
+#include "av_handles.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace vorn {
+
+namespace {
+
+struct OutputCloser {
+    void operator()(AVFormatContext *c) const
+    {
+        if (c->pb && !(c->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&c->pb);
+        avformat_free_context(c);
+    }
+};
+
+void print_list(const char *title, const std::set<std::string> &names)
+{
+    std::printf("---\n%s:\n", title);
+    for (auto &name : names)
+        std::printf("  - %s\n", name.c_str());
+    std::printf("...\n");
+    std::fflush(stdout);
+}
+
+void list_formats()
+{
+    std::set<std::string> names;
+    void *state = nullptr;
+    while (const AVOutputFormat *f = av_muxer_iterate(&state))
+        names.insert(f->name);
+    print_list("formats", names);
+}
+
+void list_codecs(AVMediaType type, const char *title)
+{
+    std::set<std::string> names;
+    void *state = nullptr;
+    while (const AVCodec *c = av_codec_iterate(&state))
+        if (av_codec_is_encoder(c) && c->type == type)
+            names.insert(c->name);
+    print_list(title, names);
+}
+
+std::string error_text(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+class AvformatConsumer : public Consumer {
+public:
+    AvformatConsumer(const Format &format, const std::string &target) : Consumer(format)
+    {
+        if (!target.empty())
+            set("target", target);
+    }
+    ~AvformatConsumer() override { stop(); }
+
+    bool open() override
+    {
+        listing = false;
+        if (get("f") == "list" || get("acodec") == "list" || get("vcodec") == "list") {
+            listing = true;
+            if (get("f") == "list")
+                list_formats();
+            if (get("acodec") == "list")
+                list_codecs(AVMEDIA_TYPE_AUDIO, "audio_codecs");
+            if (get("vcodec") == "list")
+                list_codecs(AVMEDIA_TYPE_VIDEO, "video_codecs");
+            return true;
+        }
+        std::string target = get("target");
+        if (target.empty()) {
+            fatal("avformat: no target file given (use avformat:file or target=file)");
+            return false;
+        }
+        std::string error = open_output(target);
+        if (!error.empty()) {
+            output.reset();
+            fatal("avformat: " + error);
+            return false;
+        }
+        return true;
+    }
+
+    bool needs_thread() override { return !listing; }
+
+    void deliver(const FramePtr &frame, bool) override
+    {
+        if (video)
+            encode_video(*frame);
+        if (audio)
+            encode_audio(*frame, false);
+    }
+
+    void finish() override
+    {
+        if (!output)
+            return;
+        if (audio) {
+            Frame empty;
+            encode_audio(empty, true);
+            send(audio.get(), audio_stream, nullptr);
+        }
+        if (video)
+            send(video.get(), video_stream, nullptr);
+        av_write_trailer(output.get());
+        output.reset();
+        video.reset();
+        audio.reset();
+    }
+
+private:
+    std::string open_output(const std::string &target)
+    {
+        AVFormatContext *raw = nullptr;
+        std::string f = get("f");
+        int code = avformat_alloc_output_context2(&raw, nullptr, f.empty() ? nullptr : f.c_str(), target.c_str());
+        if (code < 0 || !raw)
+            return "no output format for \"" + target + "\"" + (f.empty() ? "" : " (format " + f + ")");
+        output.reset(raw);
+        const AVOutputFormat *of = raw->oformat;
+        if (!get_int("vn") && of->video_codec != AV_CODEC_ID_NONE) {
+            std::string error = open_video(of);
+            if (!error.empty())
+                return error;
+        }
+        if (!get_int("an") && of->audio_codec != AV_CODEC_ID_NONE) {
+            std::string error = open_audio(of);
+            if (!error.empty())
+                return error;
+        }
+        if (!(of->flags & AVFMT_NOFILE) && (code = avio_open(&raw->pb, target.c_str(), AVIO_FLAG_WRITE)) < 0)
+            return "cannot write \"" + target + "\": " + error_text(code);
+        if ((code = avformat_write_header(raw, nullptr)) < 0)
+            return "cannot start \"" + target + "\": " + error_text(code);
+        return {};
+    }
+
+    const AVCodec *find_encoder(const std::string &key, AVCodecID fallback)
+    {
+        std::string name = get(key);
+        if (!name.empty())
+            return avcodec_find_encoder_by_name(name.c_str());
+        return avcodec_find_encoder(fallback);
+    }
+
+    std::string open_video(const AVOutputFormat *of)
+    {
+        const AVCodec *codec = find_encoder("vcodec", of->video_codec);
+        if (!codec)
+            return "no video encoder \"" + get("vcodec") + "\"";
+        video.reset(avcodec_alloc_context3(codec));
+        AVCodecContext *c = video.get();
+        c->width = format.width;
+        c->height = format.height;
+        c->time_base = AVRational{format.fps_den, format.fps_num};
+        c->framerate = AVRational{format.fps_num, format.fps_den};
+        c->sample_aspect_ratio = AVRational{format.sar_num, format.sar_den};
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        if (codec->pix_fmts) {
+            bool found = false;
+            for (auto *p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+                found = found || *p == AV_PIX_FMT_YUV420P;
+            if (!found)
+                c->pix_fmt = codec->pix_fmts[0];
+        }
+        c->gop_size = std::max(1, get_int("g", 2 * int(format.fps() + 0.5)));
+        if (has("vb"))
+            c->bit_rate = int64_t(get_double("vb"));
+        c->thread_count = 0;
+        if (output->oformat->flags & AVFMT_GLOBALHEADER)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        AVDictionary *options = nullptr;
+        if (codec->id == AV_CODEC_ID_H264 && !has("vb"))
+            av_dict_set(&options, "preset", get("preset").empty() ? "veryfast" : get("preset").c_str(), 0);
+        int code = avcodec_open2(c, codec, &options);
+        av_dict_free(&options);
+        if (code < 0)
+            return std::string("cannot open the video encoder ") + codec->name + ": " + error_text(code);
+        video_stream = avformat_new_stream(output.get(), nullptr);
+        video_stream->time_base = c->time_base;
+        video_stream->sample_aspect_ratio = c->sample_aspect_ratio;
+        video_stream->avg_frame_rate = c->framerate;
+        avcodec_parameters_from_context(video_stream->codecpar, c);
+        picture.reset(av_frame_alloc());
+        picture->format = c->pix_fmt;
+        picture->width = c->width;
+        picture->height = c->height;
+        if (av_frame_get_buffer(picture.get(), 0) < 0)
+            return "out of memory";
+        return {};
+    }
+
+    std::string open_audio(const AVOutputFormat *of)
+    {
+        const AVCodec *codec = find_encoder("acodec", of->audio_codec);
+        if (!codec)
+            return "no audio encoder \"" + get("acodec") + "\"";
+        audio.reset(avcodec_alloc_context3(codec));
+        AVCodecContext *c = audio.get();
+        c->sample_rate = kSampleRate;
+        av_channel_layout_default(&c->ch_layout, kChannels);
+        c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+        c->time_base = AVRational{1, kSampleRate};
+        c->bit_rate = has("ab") ? int64_t(get_double("ab")) : 128000;
+        if (output->oformat->flags & AVFMT_GLOBALHEADER)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        int code = avcodec_open2(c, codec, nullptr);
+        if (code < 0)
+            return std::string("cannot open the audio encoder ") + codec->name + ": " + error_text(code);
+        audio_stream = avformat_new_stream(output.get(), nullptr);
+        audio_stream->time_base = c->time_base;
+        avcodec_parameters_from_context(audio_stream->codecpar, c);
+        SwrContext *s = nullptr;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        swr_alloc_set_opts2(&s, &c->ch_layout, c->sample_fmt, kSampleRate, &stereo, AV_SAMPLE_FMT_FLT, kSampleRate, 0,
+                            nullptr);
+        if (!s || swr_init(s) < 0) {
+            swr_free(&s);
+            return "cannot convert sound for the audio encoder";
+        }
+        swr.reset(s);
+        chunk = c->frame_size > 0 && !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) ? c->frame_size : 1024;
+        return {};
+    }
+
+    void send(AVCodecContext *codec, AVStream *stream, AVFrame *frame)
+    {
+        if (avcodec_send_frame(codec, frame) < 0)
+            return;
+        while (avcodec_receive_packet(codec, packet.get()) >= 0) {
+            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            av_interleaved_write_frame(output.get(), packet.get());
+        }
+    }
+
+    void encode_video(const Frame &frame)
+    {
+        if (av_frame_make_writable(picture.get()) < 0)
+            return;
+        if (picture->format == AV_PIX_FMT_YUV420P) {
+            copy_planes(frame, picture.get());
+        } else {
+            sws.reset(sws_getCachedContext(sws.release(), frame.width, frame.height, AV_PIX_FMT_YUV420P, picture->width,
+                                           picture->height, AVPixelFormat(picture->format), SWS_BICUBIC, nullptr,
+                                           nullptr, nullptr));
+            const uint8_t *src[4] = {frame.plane[0].data(), frame.plane[1].data(), frame.plane[2].data(), nullptr};
+            int lines[4] = {frame.linesize(0), frame.linesize(1), frame.linesize(2), 0};
+            sws_scale(sws.get(), src, lines, 0, frame.height, picture->data, picture->linesize);
+        }
+        picture->pts = frames_written++;
+        send(video.get(), video_stream, picture.get());
+    }
+
+    void encode_audio(const Frame &frame, bool flush)
+    {
+        pending.insert(pending.end(), frame.audio.begin(), frame.audio.end());
+        if (flush && !pending.empty())
+            pending.resize(((pending.size() / kChannels + chunk - 1) / chunk) * chunk * kChannels, 0.0f);
+        while (pending.size() >= size_t(chunk) * kChannels) {
+            AvFramePtr out(av_frame_alloc());
+            out->nb_samples = chunk;
+            out->format = audio->sample_fmt;
+            out->sample_rate = kSampleRate;
+            av_channel_layout_copy(&out->ch_layout, &audio->ch_layout);
+            if (av_frame_get_buffer(out.get(), 0) < 0)
+                return;
+            const uint8_t *src = reinterpret_cast<const uint8_t *>(pending.data());
+            swr_convert(swr.get(), out->data, chunk, &src, chunk);
+            out->pts = samples_written;
+            samples_written += chunk;
+            pending.erase(pending.begin(), pending.begin() + size_t(chunk) * kChannels);
+            send(audio.get(), audio_stream, out.get());
+        }
+    }
+
+    bool listing = false;
+    std::unique_ptr<AVFormatContext, OutputCloser> output;
+    CodecPtr video, audio;
+    AvFramePtr picture;
+    PacketPtr packet{av_packet_alloc()};
+    SwsPtr sws;
+    SwrPtr swr;
+    AVStream *video_stream = nullptr;
+    AVStream *audio_stream = nullptr;
+    std::vector<float> pending;
+    int chunk = 1024;
+    int64_t frames_written = 0;
+    int64_t samples_written = 0;
+};
+
+} // namespace
+
+vorn_consumer make_avformat_consumer(const Format &format, const std::string &arg)
+{
+    return new AvformatConsumer(format, arg);
+}
+
+} // namespace vorn

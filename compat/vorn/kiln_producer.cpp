@@ -1,0 +1,351 @@
+// The "kiln" producer: a composition described by command-line words. Producers go onto
+// the current track of a multitrack; name=value words set properties of the object named
+// just before them; options build tracks, cuts, mixes, filters, transitions and chains.
+#include "composition.hpp"
+#include "consumers.hpp"
+#include "graph_filter.hpp"
+#include "repository.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+namespace vorn {
+
+namespace {
+
+bool ends_with(const std::string &text, const std::string &suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void split_id(const std::string &word, std::string &id, std::string &arg)
+{
+    auto colon = word.find(':');
+    id = word.substr(0, colon);
+    arg = colon == std::string::npos ? std::string() : word.substr(colon + 1);
+}
+
+// Project files hold one word a line; they stand in for the words that wrote them.
+std::vector<std::string> expand(const char *const *argv)
+{
+    std::vector<std::string> words;
+    for (int i = 0; argv && argv[i]; ++i) {
+        std::string word = argv[i];
+        bool option_value = i > 0 && (std::strcmp(argv[i - 1], "-serialise") == 0);
+        if (!option_value && ends_with(word, ".kiln")) {
+            std::ifstream in(word);
+            if (in) {
+                std::string line;
+                while (std::getline(in, line))
+                    if (!line.empty())
+                        words.push_back(line);
+                continue;
+            }
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+class Builder {
+public:
+    explicit Builder(const Format &f) : format(f), multitrack(new Multitrack(f))
+    {
+        track = multitrack->add_track(false, false);
+    }
+    ~Builder()
+    {
+        vorn_producer_close(pending);
+        vorn_producer_close(first);
+        vorn_properties_close(group);
+        vorn_producer_close(multitrack);
+        vorn_properties_close(last_chain);
+        for (auto *t : transitions)
+            vorn_properties_close(t);
+        vorn_consumer_close(consumer);
+    }
+
+    vorn_producer build(const std::vector<std::string> &words);
+
+private:
+    bool fail(const std::string &message)
+    {
+        vorn_log(VORN_LOG_ERROR, "%s\n", message.c_str());
+        return false;
+    }
+    void flush();
+    bool producer_word(const std::string &word);
+    bool option(const std::vector<std::string> &words, size_t &i);
+    bool filter_option(const std::string &name, const std::string &word);
+    int number_after(const std::vector<std::string> &words, size_t &i);
+    void set_target(vorn_properties object)
+    {
+        target = object;
+    }
+
+    Format format;
+    Multitrack *multitrack;
+    Playlist *track;
+    vorn_producer pending = nullptr;
+    vorn_producer first = nullptr;
+    vorn_properties group = nullptr;
+    vorn_properties target = nullptr;
+    vorn_producer last_chain = nullptr;
+    vorn_consumer consumer = nullptr;
+    std::vector<vorn_properties> transitions;
+    bool in_group = false;
+};
+
+void Builder::flush()
+{
+    if (!pending)
+        return;
+    Producer *p = as_producer(pending);
+    track->append(pending, p->in_point(), p->get_int("out", -1));
+    vorn_producer_close(pending);
+    pending = nullptr;
+}
+
+bool Builder::producer_word(const std::string &word)
+{
+    flush();
+    std::string id, arg;
+    split_id(word, id, arg);
+    vorn_producer made = nullptr;
+    const std::set<std::string> services = {"colour", "color", "blank", "avformat"};
+    if (services.count(id) && (word.find(':') != std::string::npos || word == id))
+        made = make_producer(format, id, arg);
+    else
+        made = make_producer(format, "avformat", word);
+    if (!made)
+        return fail("cannot make a producer of \"" + word + "\"");
+    if (group)
+        vorn_properties_inherit(made, group);
+    if (!first) {
+        vorn_properties_inc_ref(made);
+        first = made;
+    }
+    pending = made;
+    set_target(made);
+    return true;
+}
+
+int Builder::number_after(const std::vector<std::string> &words, size_t &i)
+{
+    if (i + 1 >= words.size())
+        return 0;
+    return std::atoi(words[++i].c_str());
+}
+
+bool Builder::filter_option(const std::string &name, const std::string &word)
+{
+    std::string id, arg;
+    split_id(word, id, arg);
+    vorn_filter filter = make_graph_filter(format, id, arg);
+    if (!filter)
+        return fail("no filter service \"" + id + "\"");
+    bool ok = true;
+    if (name == "-attach") {
+        multitrack->attach(filter);
+    } else if (name == "-filter" || name == "-attach-track") {
+        track->attach(filter);
+    } else if (name == "-attach-cut") {
+        flush();
+        ok = track->attach_to_last(filter) || fail("-attach-cut: the track has no cut");
+    } else if (name == "-attach-clip") {
+        vorn_producer clip = pending ? pending : track->last_producer();
+        if (auto *service = dynamic_cast<Service *>(clip))
+            service->attach(filter);
+        else
+            ok = fail("-attach-clip: there is no producer");
+    }
+    set_target(filter);
+    vorn_filter_close(filter);
+    return ok;
+}
+
+bool Builder::option(const std::vector<std::string> &words, size_t &i)
+{
+    const std::string &name = words[i];
+    auto next = [&]() -> std::string { return i + 1 < words.size() ? words[++i] : std::string(); };
+    in_group = false;
+    if (name == "-track" || name == "-audio-track" || name == "-hide-video" || name == "-video-track" ||
+        name == "-hide-audio" || name == "-null-track" || name == "-hide-track") {
+        flush();
+        bool hide_video = name == "-audio-track" || name == "-hide-video" || name == "-null-track" || name == "-hide-track";
+        bool hide_audio = name == "-video-track" || name == "-hide-audio" || name == "-null-track" || name == "-hide-track";
+        track = multitrack->add_track(hide_video, hide_audio);
+        set_target(nullptr);
+        return true;
+    }
+    if (name == "-blank") {
+        flush();
+        track->append_blank(number_after(words, i));
+        set_target(nullptr);
+        return true;
+    }
+    if (name == "-join" || name == "-repeat" || name == "-split" || name == "-mix") {
+        flush();
+        int n = number_after(words, i);
+        bool ok = name == "-join"    ? track->join_last(n)
+                  : name == "-repeat" ? track->repeat_last(n)
+                  : name == "-split"  ? track->split_last(n)
+                                      : track->mix_last(n);
+        set_target(nullptr);
+        return ok || fail(name + " " + std::to_string(n) + ": not possible on the cuts of this track");
+    }
+    if (name == "-remove" || name == "-swap") {
+        flush();
+        set_target(nullptr);
+        return (name == "-remove" ? track->remove_last() : track->swap_last()) ||
+               fail(name + ": not enough cuts on this track");
+    }
+    if (name == "-mixer") {
+        std::string id = next();
+        return track->set_last_mix_kind(id) || fail("-mixer: no transition service \"" + id + "\" for a mix");
+    }
+    if (name == "-group") {
+        vorn_properties_close(group);
+        group = vorn_properties_new();
+        set_target(group);
+        in_group = true;
+        return true;
+    }
+    if (name == "-filter" || name == "-attach" || name == "-attach-cut" || name == "-attach-track" ||
+        name == "-attach-clip")
+        return filter_option(name, next());
+    if (name == "-transition") {
+        flush();
+        std::string id, arg;
+        split_id(next(), id, arg);
+        if (id != "luma" && id != "dissolve" && id != "mix")
+            return fail("no transition service \"" + id + "\"");
+        vorn_properties t = vorn_properties_new();
+        t->set("vorn_service", id);
+        transitions.push_back(t);
+        set_target(t);
+        return true;
+    }
+    if (name == "-chain") {
+        std::string word = next();
+        if (!producer_word(word))
+            return false;
+        auto *chain = new Chain(format, pending);
+        if (first == pending) {
+            vorn_producer_close(first);
+            vorn_properties_inc_ref(chain);
+            first = chain;
+        }
+        vorn_producer_close(pending);
+        pending = chain;
+        vorn_properties_close(last_chain);
+        vorn_properties_inc_ref(chain);
+        last_chain = chain;
+        set_target(chain);
+        return true;
+    }
+    if (name == "-link") {
+        std::string id, arg;
+        split_id(next(), id, arg);
+        auto *chain = dynamic_cast<Chain *>(last_chain);
+        if (!chain)
+            return fail("-link " + id + ": there is no chain to add it to");
+        vorn_filter link = make_link(format, id, arg);
+        if (!link)
+            return fail("no link service \"" + id + "\"");
+        chain->add_link(link);
+        set_target(link);
+        vorn_filter_close(link);
+        return true;
+    }
+    if (name == "-consumer") {
+        std::string id, arg;
+        split_id(next(), id, arg);
+        vorn_consumer_close(consumer);
+        consumer = id.empty() ? nullptr : make_consumer(format, id, arg);
+        set_target(consumer);
+        return true;
+    }
+    // The player's own options: skip them and the words they take.
+    static const std::set<std::string> with_value = {"-profile", "-loglevel"};
+    if (with_value.count(name)) {
+        next();
+        return true;
+    }
+    if (name == "-repository" || name == "-serialise") {
+        if (i + 1 < words.size() && words[i + 1][0] != '-')
+            ++i;
+        return true;
+    }
+    static const std::set<std::string> player_options = {
+        "-progress", "-progress2", "-silent", "-quiet", "-verbose", "-timings", "-debug", "-abort",
+        "-getc", "-setlocale", "-jack", "-help", "-version", "--version", "-query"};
+    if (!player_options.count(name))
+        vorn_log(VORN_LOG_WARNING, "unknown option %s (ignored)\n", name.c_str());
+    set_target(nullptr);
+    return true;
+}
+
+vorn_producer Builder::build(const std::vector<std::string> &words)
+{
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string &word = words[i];
+        if (word.empty())
+            continue;
+        if (word[0] == '-' && word.size() > 1) {
+            if (!option(words, i))
+                return nullptr;
+            continue;
+        }
+        auto eq = word.find('=');
+        if (eq != std::string::npos && eq > 0 && word.find('/') > eq) {
+            if (target)
+                vorn_properties_parse(target, word.c_str());
+            continue;
+        }
+        if (!producer_word(word))
+            return nullptr;
+    }
+    flush();
+    for (auto *t : transitions) {
+        MixKind kind;
+        kind.video = t->get("vorn_service") != "mix";
+        kind.audio = t->get("vorn_service") == "mix";
+        int length = multitrack->native_length();
+        multitrack->add_transition(t->get_int("a_track", 0), t->get_int("b_track", 1), t->get_int("in", 0),
+                                   t->get_int("out", length - 1), kind);
+    }
+    multitrack->set("vorn_service", "kiln");
+    multitrack->set_int("length", multitrack->native_length());
+    multitrack->set_int("out", multitrack->native_length() - 1);
+    multitrack->set_data("multitrack", multitrack, nullptr);
+    if (first) {
+        multitrack->set_data("first_producer", first, release_object);
+        first = nullptr;
+    }
+    if (group) {
+        multitrack->set_data("group", group, release_object);
+        group = nullptr;
+    }
+    if (consumer) {
+        multitrack->own_consumer = consumer;
+        as_consumer(consumer)->connect(multitrack);
+        consumer = nullptr;
+    }
+    Multitrack *result = multitrack;
+    multitrack = nullptr;
+    return result;
+}
+
+} // namespace
+
+vorn_producer make_kiln_producer(const Format &format, const char *const *argv)
+{
+    Builder builder(format);
+    return builder.build(expand(argv));
+}
+
+} // namespace vorn

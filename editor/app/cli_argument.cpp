@@ -1,0 +1,125 @@
+#include "editor/app/cli_argument.hpp"
+
+#include <QCoreApplication>
+#include <QSize>
+
+namespace kelvane::app::cli {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("QApplication", text);
+}
+
+} // namespace
+
+Argument::Argument(const QStringList& names, const QString& description)
+    : names(names), description(description), type(Flag), slug(get_slug(names)), value_count(0),
+      default_value(false)
+{
+    if ( names.size() == 1 && !names[0].startsWith('-') )
+    {
+        type = Text;
+        value_count = 1;
+        value_name = names[0];
+    }
+}
+
+Argument::Argument(const QStringList& names, const QString& description, Type type,
+                   const QVariant& default_value, const QString& value_name, const QString& slug,
+                   int value_count)
+    : names(names), description(description), type(type), value_name(value_name), slug(slug),
+      value_count(value_count), default_value(default_value)
+{
+    if ( this->slug.isEmpty() )
+        this->slug = get_slug(names);
+    if ( this->value_name.isEmpty() )
+        this->value_name = this->slug;
+}
+
+QString Argument::get_slug(const QStringList& names)
+{
+    QString longest;
+    for ( const QString& name : names )
+        if ( name.size() > longest.size() )
+            longest = name;
+    int dashes = 0;
+    while ( dashes < longest.size() && longest[dashes] == '-' )
+        ++dashes;
+    return longest.mid(dashes);
+}
+
+bool Argument::is_positional() const
+{
+    return names.size() == 1 && !names[0].startsWith('-') && value_count > 0;
+}
+
+QString Argument::help_text_name() const
+{
+    QString text = names.join(", ");
+    if ( !value_name.isEmpty() )
+        text += " <" + value_name + ">";
+    if ( value_count > 1 )
+        text += "...";
+    return text;
+}
+
+QVariant Argument::arg_to_value(const QString& text, bool* ok) const
+{
+    *ok = false;
+    switch ( type )
+    {
+        case Text:
+            *ok = true;
+            return text;
+        case Integer:
+        {
+            int number = text.toInt(ok, 10);
+            return *ok ? QVariant(number) : QVariant();
+        }
+        case Dimensions:
+        {
+            QStringList parts = text.split('x', Qt::KeepEmptyParts, Qt::CaseSensitive);
+            if ( parts.size() != 2 )
+                return {};
+            bool width_ok = false, height_ok = false;
+            int width = parts[0].toInt(&width_ok, 10);
+            int height = parts[1].toInt(&height_ok, 10);
+            *ok = width_ok && height_ok;
+            return *ok ? QVariant(QSize(width, height)) : QVariant();
+        }
+        default:
+            return {};
+    }
+}
+
+QVariant Argument::arg_to_value(const QString& text) const
+{
+    bool ok = false;
+    QVariant value = arg_to_value(text, &ok);
+    if ( !ok )
+        throw ArgumentError(tr("%2 is not a valid value for %1").arg(names.value(0), text));
+    return value;
+}
+
+QVariant Argument::args_to_value(const QStringList& args, int& index) const
+{
+    if ( type == Flag )
+        return true;
+
+    int remaining = int(args.size()) - index;
+    if ( remaining < value_count )
+        throw ArgumentError(tr("Not enough arguments for %1: needs %2, has %3")
+                                .arg(names.value(0), QString::number(value_count), QString::number(remaining)));
+
+    if ( value_count == 1 )
+        return arg_to_value(args[index++]);
+
+    QVariantList values;
+    for ( int i = 0; i < value_count; ++i )
+        values.push_back(arg_to_value(args[index++]));
+    return values;
+}
+
+} // namespace kelvane::app::cli

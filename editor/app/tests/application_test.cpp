@@ -1,0 +1,135 @@
+// The application object: data roots, the settings file, the start-up sequence and event
+// delivery that survives a standard exception.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "editor/app/log/logger.hpp"
+#include "editor/app/settings/settings.hpp"
+#include "test_application.hpp"
+
+using namespace kelvane::app;
+
+namespace {
+
+/// Private user and system data folders for one test.
+class DataFolders : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        user = dir.filePath("user");
+        system = dir.filePath("system");
+        qputenv("XDG_DATA_HOME", user.toUtf8());
+        qputenv("XDG_DATA_DIRS", system.toUtf8());
+    }
+
+    static void make(const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }
+
+    QTemporaryDir dir;
+    QString user;
+    QString system;
+    Application* app = Application::instance();
+};
+
+class ThrowingWidget : public QWidget
+{
+public:
+    std::function<void()> thrower;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { thrower(); }
+};
+
+} // namespace
+
+TEST_F(DataFolders, UserFolderShadowsTheSystemOne)
+{
+    make(user + "/kelvane/kelvane/plugins");
+    make(system + "/kelvane/kelvane/plugins");
+
+    EXPECT_EQ(app->data_paths("plugins"),
+              (QStringList{user + "/kelvane/kelvane/plugins", system + "/kelvane/kelvane/plugins"}));
+    EXPECT_EQ(app->data_paths("plugins/"), app->data_paths("plugins"));
+    EXPECT_EQ(app->data_file("plugins"), user + "/kelvane/kelvane/plugins");
+    EXPECT_TRUE(app->data_paths("themes").isEmpty());
+    EXPECT_TRUE(app->data_file("themes").isNull());
+
+    QString absolute = dir.filePath("elsewhere");
+    make(absolute);
+    EXPECT_EQ(app->data_paths(absolute + "/./"), QStringList{absolute});
+}
+
+TEST_F(DataFolders, RootsListUserSystemAndProgramFolders)
+{
+    QDir program(QCoreApplication::applicationDirPath());
+    QString beside = QDir::cleanPath(program.filePath("share/kelvane/kelvane/nowhere"));
+    program.cdUp();
+    QString above = QDir::cleanPath(program.filePath("share/kelvane/kelvane/nowhere"));
+
+    EXPECT_EQ(app->data_paths_unchecked("nowhere"),
+              (QStringList{user + "/kelvane/kelvane/nowhere", system + "/kelvane/kelvane/nowhere", beside, above}));
+    EXPECT_EQ(app->data_roots().size(), 4);
+    EXPECT_EQ(app->writable_data_path("settings.ini"), user + "/kelvane/kelvane/settings.ini");
+    EXPECT_EQ(app->qsettings().fileName(), user + "/kelvane/kelvane/settings.ini");
+    EXPECT_EQ(app->qsettings().format(), QSettings::IniFormat);
+}
+
+TEST_F(DataFolders, InitializeRunsTheHooksThenLoadsSettingsAndSaveWritesThem)
+{
+    make(user + "/kelvane/kelvane");
+    QFile file(app->writable_data_path("settings.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[hooks]\nlevel=7\nchoice=2\nother=kept\n[foreign]\nkey=1\n");
+    file.close();
+
+    auto* test_app = TestApplication::instance();
+    int read_in_hook = -1;
+    test_app->settings_hook = [&] {
+        settings::Settings::instance().add_group("hooks", "Hooks", "", {
+            settings::Setting("level", "Level", "", 1, 0, 10),
+            settings::Setting("choice", "Choice", "", settings::Setting::Int, 0, QVariantMap{{"a", 1}, {"b", 2}}),
+        });
+        read_in_hook = settings::get<int>("hooks", "level");
+    };
+    test_app->initialize();
+
+    EXPECT_EQ(test_app->calls, (std::vector<std::string>{"initialize", "translations", "settings"}));
+    EXPECT_EQ(read_in_hook, 1) << "settings load after the hooks";
+    // A number read back from the file is a number again.
+    EXPECT_EQ(settings::Settings::instance().get_value("hooks", "level"), QVariant(7));
+    EXPECT_EQ(settings::Settings::instance().get_value("hooks", "choice"), QVariant(2));
+
+    EXPECT_TRUE(settings::set<int>("hooks", "level", 9));
+    settings::Settings::instance().save();
+    QSettings saved = app->qsettings();
+    EXPECT_EQ(saved.value("hooks/level").toInt(), 9);
+    EXPECT_EQ(saved.value("hooks/other").toString(), "kept");
+    EXPECT_EQ(saved.value("foreign/key").toInt(), 1);
+}
+
+TEST(ApplicationEvents, StandardExceptionIsLoggedAndTheEventNotHandled)
+{
+    std::vector<log::LogLine> lines;
+    auto connection = QObject::connect(&log::Logger::instance(), &log::Logger::logged,
+                                       [&lines](const log::LogLine& line) { lines.push_back(line); });
+    ThrowingWidget widget;
+    widget.thrower = [] { throw std::runtime_error("pressed too hard"); };
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+
+    EXPECT_FALSE(QApplication::sendEvent(&widget, &press));
+    QObject::disconnect(connection);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].severity, log::Error);
+    EXPECT_EQ(lines[0].source, "Event");
+    EXPECT_EQ(lines[0].source_detail, "MouseButtonPress");
+    EXPECT_EQ(lines[0].message, "Exception: pressed too hard");
+
+    widget.thrower = [] { throw 42; };
+    EXPECT_THROW(QApplication::sendEvent(&widget, &press), int);
+}

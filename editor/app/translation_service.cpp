@@ -1,0 +1,158 @@
+#include "editor/app/translation_service.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTranslator>
+
+#include "editor/app/application.hpp"
+#include "editor/app/log/log.hpp"
+
+namespace kelvane::app {
+
+namespace {
+
+void warn(const QString& message)
+{
+    log::Log("Translations").log(message, log::Warning);
+}
+
+QString base_of(const QString& code)
+{
+    int underscore = code.lastIndexOf('_');
+    return underscore == -1 ? code : code.left(underscore);
+}
+
+QString translations_folder()
+{
+    if ( auto* app = Application::instance() )
+        return app->data_file("translations");
+    return {};
+}
+
+} // namespace
+
+TranslationService& TranslationService::instance()
+{
+    static TranslationService singleton;
+    return singleton;
+}
+
+void TranslationService::initialize(const QString& default_code)
+{
+    if ( !default_code.isEmpty() )
+    {
+        QString name = language_name(default_code);
+        if ( !name.isEmpty() )
+            register_translation(name, default_code, {});
+    }
+
+    QDir folder(translations_folder());
+    static const QRegularExpression file_name("[^_]+_([^.]+)\\.qm");
+    for ( const QString& entry : folder.entryList({"*.qm"}) )
+    {
+        QRegularExpressionMatch match = file_name.match(entry);
+        if ( !match.hasMatch() )
+        {
+            warn("Unrecognised translation file name pattern: " + entry);
+            continue;
+        }
+        QString code = match.captured(1);
+        QString name = language_name(code);
+        if ( !name.isEmpty() )
+            register_translation(name, code, folder.absoluteFilePath(entry));
+    }
+
+    change_lang_code(QLocale::system().name());
+}
+
+void TranslationService::register_translation(const QString& name, const QString& code, const QString& file)
+{
+    codes_by_name[name] = code;
+    if ( file.isEmpty() )
+        return;
+    auto* translator = new QTranslator();
+    translators_by_code[code] = translator;
+    if ( !translator->load(file) )
+        warn(QString("Error on loading translation file %1 for language %2 (%3)").arg(file, name, code));
+}
+
+void TranslationService::change_lang_code(QString code)
+{
+    if ( !translators_by_code.contains(code) )
+    {
+        QString base = base_of(code);
+        QString replacement;
+        for ( auto it = translators_by_code.keyBegin(); it != translators_by_code.keyEnd(); ++it )
+        {
+            if ( base_of(*it) == base )
+            {
+                replacement = *it;
+                break;
+            }
+        }
+        if ( replacement.isNull() )
+        {
+            warn(QString("There is no translation for language %1 (%2)").arg(language_name(code), code));
+            return;
+        }
+        code = replacement;
+    }
+
+    if ( QTranslator* old = translators_by_code[current_code] )
+        QCoreApplication::removeTranslator(old);
+    current_code = code;
+    if ( QTranslator* installed = translators_by_code[current_code] )
+        QCoreApplication::installTranslator(installed);
+}
+
+QString TranslationService::language_name(const QString& code) const
+{
+    QLocale locale(code);
+    QString name = locale.nativeLanguageName();
+    QString specifier;
+    if ( code.contains('_') )
+    {
+        if ( locale.script() != QLocale::AnyScript )
+            specifier = QLocale::scriptToString(locale.script());
+        if ( locale.territory() != QLocale::AnyTerritory )
+        {
+            if ( !specifier.isEmpty() )
+                specifier += ", ";
+            specifier += locale.nativeTerritoryName();
+        }
+    }
+    if ( !name.isEmpty() )
+    {
+        name[0] = name[0].toUpper();
+        if ( !specifier.isEmpty() )
+            name += " (" + specifier + ")";
+    }
+    return name;
+}
+
+QString TranslationService::current_language_code() const
+{
+    return current_code;
+}
+
+QString TranslationService::current_language_name() const
+{
+    for ( auto it = codes_by_name.begin(); it != codes_by_name.end(); ++it )
+        if ( it.value() == current_code )
+            return it.key();
+    return {};
+}
+
+const QMap<QString, QString>& TranslationService::available_languages() const
+{
+    return codes_by_name;
+}
+
+QTranslator* TranslationService::translator()
+{
+    return translators_by_code[current_code];
+}
+
+} // namespace kelvane::app

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QRandomGenerator>
+
+#include "editor/core/io/lottie/tgs_format.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/modifiers/inflate_deflate.hpp"
+#include "editor/core/model/shapes/modifiers/offset_path.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/modifiers/zig_zag.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+#include "editor/core/utils/gzip.hpp"
+#include "lottie_fixture.hpp"
+
+using namespace kelvane;
+using namespace kelvane::io::lottie;
+using namespace kelvane::io::lottie::test;
+
+namespace {
+
+class TgsSticker : public ::testing::Test
+{
+protected:
+    TgsSticker()
+    {
+        s.comp->width.set(512);
+        s.comp->height.set(512);
+        s.comp->fps.set(60);
+        s.comp->animation->last_frame.set(180);
+        layer = s.add_layer(s.comp->shapes);
+        s.add<model::Fill>(layer->shapes)->color.set(Qt::red);
+        s.add<model::Rect>(layer->shapes)->size.set(QSizeF(100, 100));
+        QObject::connect(&format, &io::ImportExport::message, [this](const QString& text, app::log::Severity severity) {
+            messages.push_back(QString("IWE"[severity]) + QStringLiteral(": ") + text);
+        });
+    }
+
+    QByteArray save()
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(format.on_save(buffer, {}, s.comp, {}));
+        return buffer.data();
+    }
+
+    SceneDocument s;
+    model::Layer* layer;
+    TgsFormat format;
+    QStringList messages;
+};
+
+TEST_F(TgsSticker, SupportedStickerSavesSilentlyAsCompactStrippedJson)
+{
+    const QByteArray data = save();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    ASSERT_TRUE(utils::gzip::is_compressed(data));
+    QByteArray json;
+    ASSERT_TRUE(utils::gzip::decompress(data, json, {}));
+    EXPECT_FALSE(json.contains('\n'));
+    EXPECT_FALSE(json.contains("\"nm\""));
+    EXPECT_FALSE(json.contains("\"mn\""));
+    EXPECT_TRUE(json.endsWith(",\"tgs\":1}"));
+
+    model::Document document;
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(format.on_open(buffer, {}, &document, {}));
+    model::Composition* comp = main_comp(&document);
+    EXPECT_EQ(comp->width.get(), 512);
+    EXPECT_EQ(comp->animation->last_frame.get(), 180);
+    EXPECT_LT(compare_images(s.comp->render_image(0), comp->render_image(0)).mean, 0.001);
+}
+
+struct CanvasCase
+{
+    int width, height;
+    float fps, first, last;
+    QStringList expected;
+};
+
+class TgsCanvasRules : public TgsSticker, public ::testing::WithParamInterface<CanvasCase> {};
+
+TEST_P(TgsCanvasRules, ReportsSizeRateAndLength)
+{
+    const CanvasCase& c = GetParam();
+    s.comp->width.set(c.width);
+    s.comp->height.set(c.height);
+    s.comp->fps.set(c.fps);
+    s.comp->animation->last_frame.set(c.last);
+    s.comp->animation->first_frame.set(c.first);
+    format.validate(&s.document, s.comp);
+    EXPECT_EQ(messages, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TgsCanvasRules, ::testing::Values(
+    CanvasCase{512, 512, 60, 0, 180, {}},
+    CanvasCase{512, 512, 30, 10, 190, {}},
+    CanvasCase{1024, 512, 60, 0, 180, {"E: Invalid width: 1024, should be 512"}},
+    CanvasCase{512, 1024, 60, 0, 180, {"E: Invalid height: 1024, should be 512"}},
+    CanvasCase{100, 200, 60, 0, 180, {"E: Invalid width: 100, should be 512", "E: Invalid height: 200, should be 512"}},
+    CanvasCase{512, 512, 25, 0, 180, {"E: Invalid fps: 25, should be 30 or 60"}},
+    CanvasCase{512, 512, 29.97f, 0, 180, {"E: Invalid fps: 29.969999313354492, should be 30 or 60"}},
+    CanvasCase{512, 512, 60, 0, 180.5f, {"E: Too many frames: 180.5, should be less than 180"}}
+));
+
+TEST_F(TgsSticker, NodeRules)
+{
+    s.add<model::PolyStar>(layer->shapes)->name.set("Star");
+    auto stroke = s.add<model::Stroke>(layer->shapes);
+    stroke->name.set("Plain");
+    auto graded = s.add<model::Stroke>(layer->shapes);
+    graded->name.set("Graded");
+    auto gradient = s.document.assets()->gradients()->values.insert(std::make_unique<model::Gradient>(&s.document));
+    gradient->colors.set(s.document.assets()->gradient_colors()->values.insert(
+        std::make_unique<model::GradientColors>(&s.document)));
+    graded->use.set(gradient);
+    s.add<model::Repeater>(layer->shapes)->name.set("Rep");
+    s.add<model::InflateDeflate>(layer->shapes)->name.set("Inf");
+    s.add<model::OffsetPath>(layer->shapes)->name.set("Off");
+    s.add<model::ZigZag>(layer->shapes)->name.set("Zig");
+    auto masked = s.add_layer(s.comp->shapes);
+    masked->name.set("Masked");
+    masked->mask->mask.set(model::MaskSettings::Alpha);
+    s.add<model::Image>(s.comp->shapes)->name.set("Img");
+    // A star in another composition is reported too: the walk covers the whole document.
+    auto other = s.document.assets()->add_comp_no_undo();
+    auto hidden = s.add_layer(other->shapes);
+    s.add<model::PolyStar>(hidden->shapes)->name.set("Far star");
+
+    format.validate(&s.document, s.comp);
+    for ( const char* line : {"I: Star: Star Shapes are not officially supported", "I: Graded: Gradient strokes are not officially supported",
+                              "I: Rep: Repeaters are not officially supported", "W: Inf: Inflate/Deflate is not supported",
+                              "W: Off: Offset Path is not supported", "W: Zig: ZigZag is not supported",
+                              "E: Masked: Masks are not supported", "E: Img: Images are not supported",
+                              "I: Far star: Star Shapes are not officially supported"} )
+        EXPECT_TRUE(messages.contains(line)) << line << "\n" << messages.join('\n').toStdString();
+    EXPECT_FALSE(messages.join('\n').contains("Plain"));
+    EXPECT_FALSE(messages.join('\n').contains("Layer"));
+
+    messages.clear();
+    s.comp->width.set(320);
+    s.comp->height.set(320);
+    s.comp->fps.set(30);
+    validate_discord(&s.document, s.comp, &format);
+    EXPECT_EQ(messages, QStringList({"E: Invalid fps: 30, should be 60", "E: Img: Images are not supported"}));
+}
+
+TEST_F(TgsSticker, SizeLimitBoundary)
+{
+    format.check_size(65536);
+    EXPECT_TRUE(messages.isEmpty());
+    format.check_size(65537);
+    EXPECT_EQ(messages, QStringList({"E: File too large: 64.0009765625k, should be under 64k"}));
+}
+
+TEST_F(TgsSticker, OversizedStickerIsStillWritten)
+{
+    auto path = s.add<model::Path>(layer->shapes);
+    QRandomGenerator random(7);
+    for ( int k = 0; k < 200; k++ )
+    {
+        math::bezier::Bezier bezier;
+        for ( int i = 0; i < 60; i++ )
+            bezier.add_point(QPointF(random.bounded(512.0), random.bounded(512.0)));
+        path->shape.set_keyframe(k, bezier);
+    }
+    const QByteArray data = save();
+    EXPECT_GT(data.size(), 65536);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("E: File too large: ")) << messages[0].toStdString();
+}
+
+TEST_F(TgsSticker, RejectsWhatIsNotGzip)
+{
+    model::Document document;
+    QBuffer buffer;
+    buffer.setData("{\"v\":\"5.7.1\"}");
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(format.on_open(buffer, {}, &document, {}));
+    // zlib's complaint, then the JSON reader's about the empty result.
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.last().startsWith("E: Could not parse JSON: ")) << messages.last().toStdString();
+}
+
+// A few hundred bytes of gzip that inflate past the gzip layer's bound are refused instead
+// of filling memory.
+TEST_F(TgsSticker, DecompressionIsBounded)
+{
+    QByteArray bomb;
+    {
+        QBuffer out(&bomb);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(utils::gzip::compress(QByteArray(utils::gzip::default_size_limit + 1024, ' '), out, {}, 9));
+    }
+    ASSERT_LT(bomb.size(), 1 << 20);
+    model::Document document;
+    QBuffer buffer(&bomb);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(format.on_open(buffer, {}, &document, {}));
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "editor/core/io/raster/spritesheet_format.hpp"
+
+#include <cmath>
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPainter>
+
+#include "editor/core/model/shapes/composition.hpp"
+
+namespace kelvane::io::raster {
+
+Autoreg<SpritesheetFormat> SpritesheetFormat::autoreg;
+
+SheetLayout SheetLayout::compute(int first, int last, int step, int columns, int frame_width, int frame_height)
+{
+    SheetLayout layout;
+    layout.columns = std::max(columns, 1);
+    layout.frame_width = frame_width;
+    layout.frame_height = frame_height;
+    if ( step > 0 && last >= first )
+        layout.frames = (qint64(last) - first) / step + 1;
+    layout.rows = (layout.frames + layout.columns - 1) / layout.columns;
+    layout.width = layout.frame_width * layout.columns;
+    layout.height = layout.frame_height * layout.rows;
+    return layout;
+}
+
+QPoint SheetLayout::cell(int index) const
+{
+    return QPoint(int(index % columns * frame_width), int(index / columns * frame_height));
+}
+
+QStringList SpritesheetFormat::extensions() const
+{
+    QStringList list{QStringLiteral("png")};
+    for ( const QByteArray& format : QImageWriter::supportedImageFormats() )
+        if ( format != "jpg" && format != "svg" )
+            list.push_back(QString::fromLatin1(format));
+    return list;
+}
+
+std::unique_ptr<app::settings::SettingsGroup> SpritesheetFormat::save_settings(model::Composition* comp) const
+{
+    using app::settings::Setting;
+    const int span = int(comp->animation->last_frame.get()) - int(comp->animation->first_frame.get());
+    const int columns = std::clamp(int(std::ceil(std::sqrt(double(std::max(span, 1))))), 1, 64);
+    std::vector<Setting> settings;
+    settings.emplace_back(QStringLiteral("frame_width"), QT_TRANSLATE_NOOP("Settings", "Frame Width"),
+                          QT_TRANSLATE_NOOP("Settings", "Width of each frame"), comp->width.get(), 1, 999999);
+    settings.emplace_back(QStringLiteral("frame_height"), QT_TRANSLATE_NOOP("Settings", "Frame Height"),
+                          QT_TRANSLATE_NOOP("Settings", "Height of each frame"), comp->height.get(), 1, 999999);
+    settings.emplace_back(QStringLiteral("columns"), QT_TRANSLATE_NOOP("Settings", "Columns"),
+                          QT_TRANSLATE_NOOP("Settings", "Number of columns in the sheet"), columns, 1, 64);
+    settings.emplace_back(QStringLiteral("frame_step"), QT_TRANSLATE_NOOP("Settings", "Time Step"),
+                          QT_TRANSLATE_NOOP("Settings", "By how much each rendered frame should increase time (in frames)"),
+                          1, 1, 16);
+    return std::make_unique<app::settings::SettingsGroup>(std::move(settings));
+}
+
+bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, model::Composition* comp,
+                                const QVariantMap& settings)
+{
+    const int frame_width = settings.value(QStringLiteral("frame_width")).toInt();
+    const int frame_height = settings.value(QStringLiteral("frame_height")).toInt();
+    const int columns = settings.value(QStringLiteral("columns")).toInt();
+    const int step = settings.value(QStringLiteral("frame_step")).toInt();
+    if ( frame_width < 1 || frame_height < 1 || columns < 1 || step < 1 )
+        return false;
+
+    const int first = int(comp->animation->first_frame.get());
+    const int last = int(comp->animation->last_frame.get());
+    const SheetLayout layout = SheetLayout::compute(first, last, step, columns, frame_width, frame_height);
+    if ( !layout.fits() )
+    {
+        error(tr("A sprite sheet of %1 × %2 pixels is too large; the largest side is %3 pixels")
+              .arg(layout.width).arg(layout.height).arg(SheetLayout::max_side));
+        return false;
+    }
+
+    QImage image(int(layout.width), int(layout.height), QImage::Format_ARGB32);
+    if ( layout.frames > 0 && image.isNull() )
+    {
+        error(tr("Not enough memory for a sprite sheet of %1 × %2 pixels").arg(layout.width).arg(layout.height));
+        return false;
+    }
+    image.fill(Qt::transparent);
+
+    if ( !image.isNull() )
+    {
+        QPainter painter(&image);
+        const QSizeF scale(double(frame_width) / comp->width.get(), double(frame_height) / comp->height.get());
+        for ( int i = 0; i < layout.frames; ++i )
+        {
+            painter.save();
+            painter.translate(layout.cell(i));
+            painter.setClipRect(QRect(0, 0, frame_width, frame_height), Qt::ReplaceClip);
+            painter.scale(scale.width(), scale.height());
+            comp->paint(&painter, first + i * step, model::VisualNode::Render);
+            painter.restore();
+        }
+    }
+
+    QImageWriter writer(&device, QByteArray());
+    // A file's own name gives the writer its format; other devices go by the name given.
+    if ( writer.format().isEmpty() )
+        writer.setFormat(QFileInfo(filename).suffix().toLatin1());
+    writer.setOptimizedWrite(true);
+    if ( !writer.write(image) )
+    {
+        error(writer.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace kelvane::io::raster

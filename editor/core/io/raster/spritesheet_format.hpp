@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPoint>
+
+#include "editor/core/io/io_registry.hpp"
+
+namespace kelvane::io::raster {
+
+/// Where the frames of a sprite sheet go: sizes in 64 bits, so that no setting wraps.
+struct SheetLayout
+{
+    /// Frames first, first + step, ... up to and including last, in rows of `columns` cells.
+    static SheetLayout compute(int first, int last, int step, int columns, int frame_width, int frame_height);
+
+    /// The top-left corner of the cell of the index-th frame, in sheet pixels.
+    QPoint cell(int index) const;
+
+    /// The largest sheet side painting handles.
+    static constexpr qint64 max_side = 32767;
+    bool fits() const { return width <= max_side && height <= max_side; }
+
+    qint64 frames = 0;
+    qint64 columns = 1;
+    qint64 rows = 0;
+    qint64 frame_width = 0;
+    qint64 frame_height = 0;
+    qint64 width = 0;
+    qint64 height = 0;
+};
+
+/**
+ * Export of a composition's frames into one image, a grid of equal cells in frame order.
+ */
+class SpritesheetFormat : public ImportExport
+{
+    Q_OBJECT
+
+public:
+    QString name() const override { return tr("Sprite Sheet"); }
+    QString slug() const override { return QStringLiteral("spritesheet"); }
+    QStringList extensions() const override;
+    std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition* comp) const override;
+    bool can_open() const override { return false; }
+    bool can_save() const override { return true; }
+    int priority() const override { return -2; }
+
+    bool on_save(QIODevice& device, const QString& filename, model::Composition* comp,
+                 const QVariantMap& settings) override;
+
+    static Autoreg<SpritesheetFormat> autoreg;
+};
+
+} // namespace kelvane::io::raster

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include "editor/core/io/raster/spritesheet_format.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+
+using namespace kelvane;
+using io::raster::SheetLayout;
+using io::raster::SpritesheetFormat;
+
+namespace {
+
+/// The colour the test composition shows at a frame: one full-frame rectangle whose red
+/// channel counts frames.
+QColor frame_color(int frame)
+{
+    return QColor(frame, 255 - frame, 100);
+}
+
+class SpriteSheet : public ::testing::Test
+{
+protected:
+    SpriteSheet() : comp(document.assets()->add_comp_no_undo())
+    {
+        comp->width.set(40);
+        comp->height.set(20);
+        comp->animation->last_frame.set(180);
+        // A styler paints the shapes that follow it in the list.
+        auto fill = static_cast<model::Fill*>(comp->shapes.insert(std::make_unique<model::Fill>(&document), -1));
+        // Hold keyframes give each frame its own flat colour.
+        for ( int frame = 0; frame <= 180; ++frame )
+            fill->color.set_keyframe(frame, frame_color(frame))->set_transition(model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
+        auto rect = static_cast<model::Rect*>(comp->shapes.insert(std::make_unique<model::Rect>(&document), -1));
+        rect->position.set(QPointF(20, 10));
+        rect->size.set(QSizeF(40, 20));
+    }
+
+    QImage sheet(const QVariantMap& settings, const QString& name = QStringLiteral("sheet.png"))
+    {
+        return QImage::fromData(format->save(comp, settings, name));
+    }
+
+    model::Document document;
+    model::Composition* comp;
+    SpritesheetFormat* format = SpritesheetFormat::autoreg.registered;
+};
+
+} // namespace
+
+TEST_F(SpriteSheet, IdentityAndSettings)
+{
+    EXPECT_EQ(format->name(), "Sprite Sheet");
+    EXPECT_EQ(format->slug(), "spritesheet");
+    EXPECT_FALSE(format->can_open());
+    EXPECT_TRUE(format->can_save());
+    EXPECT_EQ(format->priority(), -2);
+    EXPECT_EQ(io::IoRegistry::instance().from_slug("spritesheet"), format);
+    EXPECT_EQ(io::IoRegistry::instance().exporters().back(), format);
+
+    QStringList expected{"png"};
+    for ( const QByteArray& name : QImageWriter::supportedImageFormats() )
+        if ( name != "jpg" && name != "svg" )
+            expected.push_back(QString::fromLatin1(name));
+    EXPECT_EQ(format->extensions(), expected);
+    EXPECT_TRUE(format->extensions().contains("jpeg"));
+
+    struct Case
+    {
+        QSize size;
+        float first;
+        float last;
+        int columns;
+    };
+    // The default column count is the square root of the frame span, rounded up.
+    const Case cases[] = {{{512, 512}, 0, 180, 14}, {{40, 20}, 0, 16, 4}, {{40, 20}, 10, 11.5f, 1}, {{1, 1}, 0, 9000, 64}};
+    for ( const Case& c : cases )
+    {
+        comp->width.set(c.size.width());
+        comp->height.set(c.size.height());
+        comp->animation->first_frame.set(0);
+        comp->animation->last_frame.set(c.last);
+        comp->animation->first_frame.set(c.first);
+        auto group = format->save_settings(comp);
+        QStringList slugs;
+        for ( const auto& setting : group->settings() )
+            slugs.push_back(setting.slug);
+        EXPECT_EQ(slugs, (QStringList{"frame_width", "frame_height", "columns", "frame_step"}));
+        EXPECT_EQ(group->get_default("frame_width").toInt(), c.size.width());
+        EXPECT_EQ(group->get_default("frame_height").toInt(), c.size.height());
+        EXPECT_EQ(group->get_default("columns").toInt(), c.columns) << c.last;
+        EXPECT_EQ(group->get_default("frame_step").toInt(), 1);
+    }
+}
+
+TEST_F(SpriteSheet, LayoutOfTheExampleSheet)
+{
+    // Frames 0-180 of 512 × 512 pixels in 14 columns: 181 frames in 13 rows.
+    SheetLayout layout = SheetLayout::compute(0, 180, 1, 14, 512, 512);
+    EXPECT_EQ(layout.frames, 181);
+    EXPECT_EQ(layout.rows, 13);
+    EXPECT_EQ(layout.width, 7168);
+    EXPECT_EQ(layout.height, 6656);
+    EXPECT_EQ(layout.cell(20), QPoint(3072, 512));
+    EXPECT_TRUE(layout.fits());
+
+    // The largest settings do not wrap around.
+    SheetLayout huge = SheetLayout::compute(0, 100000, 1, 64, 999999, 999999);
+    EXPECT_EQ(huge.width, 63999936);
+    EXPECT_EQ(huge.height, qint64(1563) * 999999);
+    EXPECT_FALSE(huge.fits());
+    EXPECT_EQ(SheetLayout::compute(0, 10, 2, 4, 1, 1).frames, 6);
+    EXPECT_EQ(SheetLayout::compute(5, 4, 1, 4, 1, 1).frames, 0);
+}
+
+TEST_F(SpriteSheet, FramesLandInTheirCells)
+{
+    struct Case
+    {
+        float first;
+        float last;
+        int step;
+        int columns;
+        QSize frame;
+        QSize sheet;
+        std::vector<int> frames; // frame shown in each cell, in cell order
+    };
+    const Case cases[] = {
+        // The example sheet at a smaller frame size: frame 20 in column 6, row 1.
+        {0, 180, 1, 14, {8, 4}, {112, 52}, {0, 1, 2, 13, 14, 20, 180}},
+        {0, 10, 2, 4, {40, 20}, {160, 40}, {0, 2, 4, 6, 8, 10}},
+        {30, 40, 1, 11, {20, 20}, {220, 20}, {30, 31, 40}},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.sheet.width());
+        comp->animation->first_frame.set(0);
+        comp->animation->last_frame.set(c.last);
+        comp->animation->first_frame.set(c.first);
+        QImage image = sheet({{"frame_width", c.frame.width()}, {"frame_height", c.frame.height()},
+                              {"columns", c.columns}, {"frame_step", c.step}});
+        ASSERT_EQ(image.size(), c.sheet);
+        for ( int frame : c.frames )
+        {
+            const int index = (frame - int(c.first)) / c.step;
+            const QPoint corner(index % c.columns * c.frame.width(), index / c.columns * c.frame.height());
+            // Both corners of the cell show the frame: each frame fills its cell, no more.
+            EXPECT_EQ(image.pixelColor(corner), frame_color(frame)) << frame;
+            EXPECT_EQ(image.pixelColor(corner + QPoint(c.frame.width() - 1, c.frame.height() - 1)), frame_color(frame));
+        }
+    }
+    // Cells of a short last row stay transparent.
+    comp->animation->first_frame.set(0);
+    comp->animation->last_frame.set(180);
+    QImage partial = sheet({{"frame_width", 8}, {"frame_height", 4}, {"columns", 14}, {"frame_step", 1}});
+    EXPECT_EQ(partial.pixelColor(103, 48), frame_color(180));
+    EXPECT_EQ(partial.pixelColor(111, 51).alpha(), 0);
+}
+
+TEST_F(SpriteSheet, RefusedSettingsWriteNothing)
+{
+    const QVariantMap good{{"frame_width", 8}, {"frame_height", 4}, {"columns", 14}, {"frame_step", 1}};
+    struct Case
+    {
+        QVariantMap settings;
+        QString filename;
+        QString message;
+    };
+    QVariantMap no_columns = good, oversized = good;
+    no_columns["columns"] = 0;
+    oversized["frame_width"] = 999999;
+    oversized["columns"] = 64;
+    const Case cases[] = {
+        {{}, "sheet.png", {}},
+        {no_columns, "sheet.png", {}},
+        {oversized, "sheet.png", "A sprite sheet of 63999936 × 12 pixels is too large; the largest side is 32767 pixels"},
+        {good, "sheet.nothing", "Unsupported image format"},
+    };
+    for ( const Case& c : cases )
+    {
+        QStringList messages;
+        auto connection = QObject::connect(format, &io::ImportExport::message,
+            [&messages](const QString& text, app::log::Severity) { messages.push_back(text); });
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_FALSE(format->save(buffer, c.filename, comp, c.settings));
+        EXPECT_TRUE(data.isEmpty());
+        EXPECT_EQ(messages.join('\n').toStdString(), c.message.toStdString());
+        QObject::disconnect(connection);
+    }
+}

@@ -1,0 +1,82 @@
+// Renders every frame of a 1920x1080 animation through the program's command line and
+// reports the time per frame and the program's peak memory; the peak should not grow with
+// the number of frames.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include "cli_fixture.hpp"
+
+namespace {
+
+using kelvane::gui::test::Sandbox;
+
+/// Runs the program and returns its peak resident memory in KiB, or -1 when it failed.
+long run_measured(const Sandbox& box, const QStringList& arguments)
+{
+    std::vector<QByteArray> words{kelvane::gui::test::program_path().toUtf8()};
+    for ( const QString& argument : arguments )
+        words.push_back(argument.toUtf8());
+    std::vector<QByteArray> env;
+    for ( const QString& entry : box.environment().toStringList() )
+        env.push_back(entry.toUtf8());
+    std::vector<char*> argv, envp;
+    for ( auto& word : words )
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for ( auto& entry : env )
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    QString old = QDir::currentPath();
+    QDir::setCurrent(box.dir.path());
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
+    QDir::setCurrent(old);
+    if ( spawned != 0 )
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if ( wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 )
+        return -1;
+    return usage.ru_maxrss;
+}
+
+void render_all_frames(benchmark::State& state)
+{
+    const int frames = int(state.range(0));
+    Sandbox box;
+    box.write_document("anim.deru", 1920, 1080, float(frames));
+    long peak_kib = 0;
+    for ( auto _ : state )
+    {
+        long peak = run_measured(box, {"anim.deru", "-r", "frames/f.png", "--frame", "all"});
+        if ( peak < 0 )
+            state.SkipWithError("the render failed");
+        peak_kib = std::max(peak_kib, peak);
+    }
+    state.counters["s_per_frame"] = benchmark::Counter(double(frames) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["peak_MiB"] = double(peak_kib) / 1024;
+}
+
+BENCHMARK(render_all_frames)->Arg(300)->Arg(30)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

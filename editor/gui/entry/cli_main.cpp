@@ -1,0 +1,358 @@
+#include "editor/gui/entry/cli_main.hpp"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+#include "editor/app/log/logger.hpp"
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/gui/entry/cli_plugin_executor.hpp"
+#include "editor/gui/entry/kelvane_app.hpp"
+#include "editor/gui/entry/startup_hooks.hpp"
+
+namespace kelvane::gui {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("QApplication", text);
+}
+
+void print_error(const QString& text)
+{
+    app::cli::show_message(text, true);
+}
+
+void log_message(const QString& message, app::log::Severity severity)
+{
+    app::cli::show_message(tr("%1: %2").arg(app::log::Logger::severity_name(severity)).arg(message), false);
+}
+
+void initialize_once(KelvaneApp& app)
+{
+    // Export and render in one run share one initialisation: declaring the schema and
+    // loading the plugins twice would leave every group and plugin format in twice.
+    static bool initialized = false;
+    if ( initialized )
+        return;
+    initialized = true;
+    app.initialize();
+}
+
+QVariantMap io_settings(std::unique_ptr<app::settings::SettingsGroup> group)
+{
+    QVariantMap values;
+    if ( group )
+        for ( const auto& setting : group->settings() )
+            values[setting.slug] = setting.default_value;
+    return values;
+}
+
+/// The format of highest priority (the first of equals) whose extensions hold the file's
+/// complete suffix exactly.
+io::ImportExport* format_for_file(const QString& filename, io::ImportExport::Direction direction)
+{
+    QString suffix = QFileInfo(filename).completeSuffix();
+    io::ImportExport* best = nullptr;
+    for ( io::ImportExport* format : io::IoRegistry::instance().formats() )
+    {
+        if ( !format->can_handle(direction) || !format->extensions().contains(suffix) )
+            continue;
+        if ( !best || format->priority() > best->priority() )
+            best = format;
+    }
+    return best;
+}
+
+io::ImportExport* format_for_slug(const QString& slug)
+{
+    for ( io::ImportExport* format : io::IoRegistry::instance().formats() )
+        if ( format->slug() == slug )
+            return format;
+    return nullptr;
+}
+
+/// The opened input with the executor that lets plugin scripts reach it; the executor goes
+/// first so that no script outlives the document it was given.
+struct OpenedInput
+{
+    std::unique_ptr<model::Document> document;
+    std::unique_ptr<CliPluginExecutor> executor;
+
+    ~OpenedInput() { executor.reset(); }
+    model::Composition* composition() const { return io::first_composition(document.get()); }
+};
+
+std::unique_ptr<OpenedInput> cli_open(const app::cli::ParsedArguments& args)
+{
+    QString path = args.values.value("file").toString();
+    io::ImportExport* importer = format_for_file(path, io::ImportExport::Import);
+    if ( !importer || !importer->can_open() )
+    {
+        print_error(tr("Unknown importer"));
+        return {};
+    }
+
+    QFile file(path);
+    if ( !file.open(QIODevice::ReadOnly) )
+    {
+        print_error(tr("Could not open input file for reading"));
+        return {};
+    }
+
+    auto input = std::make_unique<OpenedInput>();
+    input->document = std::make_unique<model::Document>(path);
+    input->executor = std::make_unique<CliPluginExecutor>(input->document.get());
+
+    QVariantMap options = io_settings(importer->open_settings());
+    options["trace"] = args.values.value("trace").toBool();
+    auto connection = QObject::connect(importer, &io::ImportExport::message, &log_message);
+    bool ok = importer->open(file, path, input->document.get(), options);
+    QObject::disconnect(connection);
+    if ( !ok )
+    {
+        print_error(tr("Error loading input file"));
+        return {};
+    }
+    return input;
+}
+
+bool cli_export(const app::cli::ParsedArguments& args)
+{
+    if ( !args.given.contains("file") )
+    {
+        print_error(tr("You need to specify a file to export"));
+        return false;
+    }
+
+    QString slug = args.values.value("export-format").toString();
+    QString output = args.values.value("export").toString();
+    io::ImportExport* exporter = slug.isEmpty() ? format_for_file(output, io::ImportExport::Export)
+                                                : format_for_slug(slug);
+    if ( !exporter || !exporter->can_save() )
+    {
+        print_error(tr("Unknown exporter. use --export-format-list for a list of available formats"));
+        return false;
+    }
+
+    auto input = cli_open(args);
+    if ( !input )
+        return false;
+    model::Composition* composition = input->composition();
+    if ( !composition )
+        return false;
+
+    // Written beside the output and moved over it only once complete: a failed export
+    // leaves no empty file and never spoils a file that was there.
+    QSaveFile file(output);
+    if ( !file.open(QIODevice::WriteOnly) )
+    {
+        print_error(tr("Could not open output file for writing"));
+        return false;
+    }
+    auto connection = QObject::connect(exporter, &io::ImportExport::message, &log_message);
+    bool ok = exporter->save(file, output, composition, io_settings(exporter->save_settings(composition)));
+    QObject::disconnect(connection);
+    if ( !ok )
+    {
+        file.cancelWriting();
+        print_error(tr("Error converting to the output format"));
+        return false;
+    }
+    if ( !file.commit() )
+    {
+        print_error(tr("Could not open output file for writing"));
+        return false;
+    }
+    return true;
+}
+
+using Renderer = std::function<bool(model::Composition*, float, QIODevice&, const QByteArray&)>;
+
+bool render_frame_svg(model::Composition* composition, float time, QIODevice& file, const QByteArray&)
+{
+    const auto& hook = StartupHooks::instance().render_svg_still;
+    return hook && hook(composition, time, file);
+}
+
+/// Writes one frame; a frame that cannot be written leaves no file behind.
+bool render_frame(const QString& path, const QByteArray& format, model::Composition* composition, float time,
+                  const Renderer& renderer)
+{
+    QSaveFile file(path);
+    if ( file.open(QIODevice::WriteOnly) && renderer(composition, time, file, format) && file.commit() )
+        return true;
+    file.cancelWriting();
+    print_error(tr("Could not save to %1").arg(path));
+    return false;
+}
+
+int cli_render(const app::cli::ParsedArguments& args)
+{
+    if ( !args.given.contains("file") )
+    {
+        print_error(tr("You need to specify a file to render"));
+        return 1;
+    }
+
+    QString format = args.values.value("render-format").toString();
+    QString output = args.values.value("render").toString();
+    QFileInfo output_info(output);
+    if ( format.isEmpty() )
+    {
+        format = output_info.suffix();
+        if ( !format.contains("svg") )
+            format.clear();
+    }
+    Renderer renderer = format == "svg" ? Renderer(&render_frame_svg) : Renderer(&render_frame_img);
+    QByteArray writer_format = format.toUpper().toUtf8();
+
+    auto input = cli_open(args);
+    if ( !input )
+        return 1;
+
+    QDir folder = output_info.dir();
+    if ( !folder.exists() )
+        folder.mkpath(".");
+
+    model::Composition* composition = input->composition();
+    if ( !composition )
+    {
+        print_error(tr("Could not save to %1").arg(output));
+        return 1;
+    }
+
+    bool ok = true;
+    QString frame = args.values.value("frame").toString();
+    if ( frame == "all" || frame == "-" || frame == "*" )
+    {
+        float first = composition->animation->first_frame.get();
+        float last = composition->animation->last_frame.get();
+        int digits = frame_digits(last);
+        for ( int i = int(first); float(i) < last; ++i )
+            ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), writer_format, composition, i,
+                              renderer) && ok;
+    }
+    else
+    {
+        ok = render_frame(output, writer_format, composition, frame.toFloat(), renderer);
+    }
+    return ok ? 0 : 1;
+}
+
+void print_export_formats()
+{
+    std::vector<io::ImportExport*> formats;
+    qsizetype width = 0;
+    for ( io::ImportExport* format : io::IoRegistry::instance().exporters() )
+    {
+        if ( !format->can_save() )
+            continue;
+        formats.push_back(format);
+        width = std::max(width, format->slug().size());
+    }
+    for ( io::ImportExport* format : formats )
+        app::cli::show_message(format->slug().leftJustified(width, ' ') + " : " + format->name(), false);
+}
+
+void print_render_formats()
+{
+    app::cli::show_message("svg", false);
+    for ( const QByteArray& format : QImageWriter::supportedImageFormats() )
+        app::cli::show_message(QString::fromUtf8(format), false);
+}
+
+} // namespace
+
+int frame_digits(float last_frame)
+{
+    if ( last_frame == 0 )
+        return 1;
+    // The count follows the single-precision logarithm, whose rounding gives 10 two digits,
+    // 100 three and 1 none; frames of a composition that ends before 0 are never named.
+    if ( !(last_frame > 0) )
+        return 1;
+    float digits = float(std::ceil(double(std::log(last_frame)) / 2.302585092994046));
+    return int(digits);
+}
+
+QString frame_file_name(const QString& output, int frame, int digits)
+{
+    QFileInfo info(output);
+    return info.baseName() + QString::number(frame).rightJustified(digits, '0') + "." + info.completeSuffix();
+}
+
+bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format)
+{
+    if ( !composition )
+        return false;
+    QRectF box = composition->local_bounding_rect(time);
+    QImage image(int(std::round(box.width())), int(std::round(box.height())), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    composition->paint(&painter, time, model::VisualNode::Render);
+    painter.end();
+
+    // Without a format the writer goes by the file name.
+    QByteArray writer_format = format;
+    if ( writer_format.isEmpty() )
+    {
+        if ( auto device = qobject_cast<QFileDevice*>(&file) )
+            writer_format = QFileInfo(device->fileName()).suffix().toUtf8();
+    }
+    QImageWriter writer(&file, writer_format);
+    return writer.write(image);
+}
+
+void cli_main(KelvaneApp& app, app::cli::ParsedArguments& args)
+{
+    install_stderr_listener();
+
+    auto store = [&args](int code) {
+        args.exit_code = code;
+        args.exit_requested = true;
+    };
+
+    if ( args.flags.contains("export-format-list") )
+    {
+        initialize_once(app);
+        print_export_formats();
+        store(0);
+        return;
+    }
+
+    if ( args.flags.contains("render-format-list") )
+    {
+        print_render_formats();
+        store(0);
+        return;
+    }
+
+    if ( args.given.contains("export") )
+    {
+        initialize_once(app);
+        store(cli_export(args) ? 0 : 1);
+    }
+
+    if ( args.given.contains("render") )
+    {
+        initialize_once(app);
+        // A failed export stays a failure when the render that follows succeeds.
+        int export_code = args.given.contains("export") ? args.exit_code : 0;
+        store(std::max(export_code, cli_render(args)));
+    }
+}
+
+} // namespace kelvane::gui

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include "editor/app/cli_parser.hpp"
+
+class QIODevice;
+
+namespace kelvane::model {
+class Composition;
+} // namespace kelvane::model
+
+namespace kelvane::gui {
+
+class KelvaneApp;
+
+/**
+ * The window-less side of the program: lists formats, exports or renders as the command line
+ * asks and stores the exit code in `args`; stores nothing when the window should start.
+ */
+void cli_main(KelvaneApp& app, app::cli::ParsedArguments& args);
+
+/// How many digits frame numbers get when rendering every frame up to `last_frame`.
+int frame_digits(float last_frame);
+
+/// The path of one frame file when rendering every frame to `output`.
+QString frame_file_name(const QString& output, int frame, int digits);
+
+/// Paints the composition at time into an image and writes it with format; false on failure.
+bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format);
+
+} // namespace kelvane::gui

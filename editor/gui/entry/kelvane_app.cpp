@@ -1,0 +1,156 @@
+#include "editor/gui/entry/kelvane_app.hpp"
+
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPalette>
+
+#include "editor/app/info/app_info.hpp"
+#include "editor/app/log/log_listener.hpp"
+#include "editor/app/translation_service.hpp"
+
+namespace kelvane::gui {
+
+void install_stderr_listener()
+{
+    // One listener for the whole process: the window-less modes install it before the
+    // application is initialised, and initialisation may run twice in one run.
+    static bool installed = false;
+    if ( installed )
+        return;
+    installed = true;
+    app::log::Logger::instance().add_listener<app::log::ListenerStderr>();
+}
+
+KelvaneApp::KelvaneApp(int& argc, char** argv)
+    : app::Application(argc, argv)
+{
+}
+
+KelvaneApp::~KelvaneApp() = default;
+
+KelvaneApp* KelvaneApp::instance()
+{
+    return qobject_cast<KelvaneApp*>(QCoreApplication::instance());
+}
+
+app::settings::ShortcutSettings* KelvaneApp::shortcuts() const
+{
+    return shortcuts_;
+}
+
+app::log::ListenerStore* KelvaneApp::log_store() const
+{
+    return log_store_;
+}
+
+void KelvaneApp::set_clipboard_data(QMimeData* data)
+{
+    clipboard()->setMimeData(data);
+}
+
+const QMimeData* KelvaneApp::get_clipboard_data() const
+{
+    return clipboard()->mimeData();
+}
+
+QString KelvaneApp::temp_path() const
+{
+    QDir temp = QDir::temp();
+    QString name = AppInfo::instance().slug();
+    if ( !temp.exists(name) && !temp.mkdir(name) )
+        return {};
+    QFileInfo info(temp.filePath(name));
+    if ( info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid() )
+        return {};
+    return info.absoluteFilePath();
+}
+
+QString KelvaneApp::backup_path(const QString& name) const
+{
+    return writable_data_path("backup/" + name);
+}
+
+QString KelvaneApp::automatic_icon_theme()
+{
+    return QGuiApplication::palette().color(QPalette::Button).value() <= 99 ? "icons-dark" : "icons";
+}
+
+bool KelvaneApp::event(QEvent* event)
+{
+    if ( event->type() == QEvent::ApplicationPaletteChange )
+    {
+        QString automatic = automatic_icon_theme();
+        QIcon::setFallbackThemeName(automatic);
+        QString current = QIcon::themeName();
+        if ( current == "icons" || current == "icons-dark" )
+            QIcon::setThemeName(automatic);
+        else
+            set_icon_theme(current);
+    }
+    return app::Application::event(event);
+}
+
+void KelvaneApp::on_initialize()
+{
+    // A second initialisation in one run (export then render) keeps the listeners of the
+    // first, so every log line is written once.
+    if ( !log_store_ )
+    {
+        auto& logger = app::log::Logger::instance();
+        logger.add_listener<app::log::ListenerFile>(writable_data_path("log.txt"));
+        install_stderr_listener();
+        log_store_ = logger.add_listener<app::log::ListenerStore>();
+    }
+
+    setWindowIcon(QIcon(data_file("images/logo.svg")));
+    QIcon::setThemeSearchPaths(data_paths("icons") + QIcon::themeSearchPaths());
+    QIcon::setFallbackSearchPaths(data_paths("images/icons"));
+    QDir().mkpath(writable_data_path("backup/"));
+}
+
+void KelvaneApp::on_initialize_translations()
+{
+    app::TranslationService::instance().initialize("en_US");
+}
+
+void set_language(const QVariant& value)
+{
+    app::TranslationService::instance().change_lang_code(value.toString());
+}
+
+void set_icon_theme(const QVariant& value)
+{
+    QString theme = value.toString();
+    if ( theme.isEmpty() )
+        theme = KelvaneApp::automatic_icon_theme();
+    QIcon::setThemeName(theme);
+}
+
+QVariantMap avail_languages()
+{
+    QVariantMap choices;
+    const auto& languages = app::TranslationService::instance().available_languages();
+    for ( auto it = languages.begin(); it != languages.end(); ++it )
+        choices[it.key()] = it.value();
+    return choices;
+}
+
+QVariantMap avail_icon_themes()
+{
+    QVariantMap choices;
+    choices[QCoreApplication::translate("Settings", "Kelvane Default")] = QString();
+    for ( const QString& search_path : QIcon::themeSearchPaths() )
+    {
+        QDir dir(search_path);
+        for ( const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted) )
+            if ( dir.exists(sub + "/index.theme") )
+                choices[sub] = sub;
+    }
+    return choices;
+}
+
+} // namespace kelvane::gui

@@ -1,0 +1,67 @@
+#include <QDir>
+#include <QGuiApplication>
+
+#include "editor/app/info/app_info.hpp"
+#include "editor/app/log/log.hpp"
+#include "editor/app/scripting/python/python_engine.hpp"
+#include "editor/app/settings/settings.hpp"
+#include "editor/gui/entry/cli_main.hpp"
+#include "editor/gui/entry/kelvane_app.hpp"
+#include "editor/gui/entry/parse_cli.hpp"
+#include "editor/gui/entry/startup_hooks.hpp"
+
+namespace {
+
+using namespace kelvane;
+
+/// Points the embedded interpreter at a bundled Python home when the user set none.
+void set_python_home(const gui::KelvaneApp& app)
+{
+    if ( !qEnvironmentVariableIsEmpty("PYTHONHOME") )
+        return;
+    QString home = app.data_file("pythonhome");
+    qputenv("PYTHONHOME", home.toUtf8());
+    app::log::Log("Python").log("Setting PYTHONHOME to " + home, app::log::Info);
+
+    QString path = qEnvironmentVariable("PYTHONPATH");
+    if ( !path.isEmpty() )
+        path += QDir::listSeparator();
+    path += app.data_file("pythonhome/lib/python");
+    qputenv("PYTHONPATH", path.toUtf8());
+}
+
+int gui_main(gui::KelvaneApp& app, const app::cli::ParsedArguments& args)
+{
+    set_python_home(app);
+    qRegisterMetaType<app::log::Severity>();
+    app.initialize();
+
+    const auto& run_window = gui::StartupHooks::instance().run_window;
+    if ( !run_window )
+    {
+        app::cli::show_message(QCoreApplication::translate("QApplication", "This build has no main window"), true);
+        return 1;
+    }
+    int result = run_window(app, args);
+    app::settings::Settings::instance().save();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+
+    gui::KelvaneApp app(argc, argv);
+    AppInfo::instance().init_qapplication();
+    app::scripting::python::PythonEngine::add_module_search_paths(app.data_paths("lib/"));
+
+    app::cli::ParsedArguments args = gui::parse_cli(QCoreApplication::arguments());
+    gui::cli_main(app, args);
+    if ( args.exit_requested )
+        return args.exit_code;
+
+    return gui_main(app, args);
+}

@@ -1,0 +1,134 @@
+#include "cli_fixture.hpp"
+
+#include <QDir>
+#include <QProcess>
+
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+
+namespace kelvane::gui::test {
+
+QString program_path()
+{
+    return QStringLiteral(KV_BINARY_DIR "/bin/kelvane");
+}
+
+Sandbox::Sandbox()
+{
+    for ( const char* sub : {"home", "config", "data", "runtime"} )
+        QDir(dir.path()).mkpath(sub);
+    QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QProcessEnvironment Sandbox::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", path("home"));
+    env.insert("XDG_CONFIG_HOME", path("config"));
+    env.insert("XDG_DATA_HOME", path("data"));
+    env.insert("XDG_RUNTIME_DIR", path("runtime"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for ( auto it = extra_environment.begin(); it != extra_environment.end(); ++it )
+        env.insert(it.key(), it.value());
+    return env;
+}
+
+namespace {
+
+/// The result of a started process; -1 as exit code when it crashed or hung.
+RunResult finish(QProcess& process)
+{
+    RunResult result;
+    if ( !process.waitForFinished(300000) )
+    {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+} // namespace
+
+RunResult Sandbox::run(const QStringList& arguments) const
+{
+    return run_all({{{}, arguments}}, 1).front();
+}
+
+std::vector<RunResult> Sandbox::run_all(const std::vector<Command>& commands, int at_once) const
+{
+    std::vector<RunResult> results(commands.size());
+    std::vector<std::unique_ptr<QProcess>> running(commands.size());
+    std::size_t next_to_finish = 0;
+    for ( std::size_t i = 0; i < commands.size(); ++i )
+    {
+        if ( i >= next_to_finish + std::size_t(at_once) )
+        {
+            results[next_to_finish] = finish(*running[next_to_finish]);
+            running[next_to_finish++].reset();
+        }
+        auto& process = running[i];
+        process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->setWorkingDirectory(dir.path());
+        const QString& program = commands[i].program;
+        process->start(program.isEmpty() ? program_path() : program, commands[i].arguments);
+    }
+    for ( ; next_to_finish < commands.size(); ++next_to_finish )
+        results[next_to_finish] = finish(*running[next_to_finish]);
+    return results;
+}
+
+namespace {
+
+template<class T>
+T* add(model::Document& document, model::ObjectListProperty<model::ShapeElement>& list)
+{
+    return static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));
+}
+
+model::Layer* add_layer(model::Document& document, model::Composition* comp, float last_frame)
+{
+    auto layer = add<model::Layer>(document, comp->shapes);
+    layer->animation->last_frame.set(std::max(last_frame, 60.f));
+    return layer;
+}
+
+} // namespace
+
+void Sandbox::write_document(const QString& name, int width, int height, float last_frame) const
+{
+    model::Document document;
+    model::Composition* comp = document.assets()->add_comp_no_undo();
+    comp->width.set(width);
+    comp->height.set(height);
+    comp->animation->last_frame.set(last_frame);
+
+    // A fill paints the shapes listed after it.
+    model::Layer* hidden = add_layer(document, comp, last_frame);
+    hidden->render.set(false);
+    add<model::Fill>(document, hidden->shapes)->color.set(QColor(0, 0, 255));
+    auto cover = add<model::Rect>(document, hidden->shapes);
+    cover->position.set(QPointF(width / 2., height / 2.));
+    cover->size.set(QSizeF(width, height));
+
+    model::Layer* shown = add_layer(document, comp, last_frame);
+    add<model::Fill>(document, shown->shapes)->color.set(QColor(255, 0, 0));
+    auto rect = add<model::Rect>(document, shown->shapes);
+    rect->size.set(QSizeF(8, height));
+    rect->position.set_keyframe(0, QPointF(4, height / 2.));
+    rect->position.set_keyframe(60, QPointF(width - 4, height / 2.));
+
+    auto format = io::IoRegistry::instance().from_slug("kelvane");
+    io::save_file(format, path(name), comp, {});
+}
+
+} // namespace kelvane::gui::test

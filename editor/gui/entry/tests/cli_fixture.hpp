@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QMap>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace kelvane::gui::test {
+
+/// What one run of the program gave.
+struct RunResult
+{
+    int exit_code = -1;
+    QString out;
+    QString err;
+};
+
+/**
+ * A private folder with its own home, configuration and data folders, so runs never read or
+ * change the user's settings, plugins or log.
+ */
+class Sandbox
+{
+public:
+    Sandbox();
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    /// Runs the program with arguments in the sandbox folder.
+    RunResult run(const QStringList& arguments) const;
+    /// One command for run_all: a program (empty for this one) and its arguments.
+    struct Command
+    {
+        QString program;
+        QStringList arguments;
+    };
+    /// Runs the commands, several at a time, and gives their results in order.
+    std::vector<RunResult> run_all(const std::vector<Command>& commands, int at_once = 6) const;
+    /// The environment of every run: the private folders and the offscreen platform.
+    QProcessEnvironment environment() const;
+
+    /**
+     * Writes a native document: a width x height composition ending at last_frame with a red
+     * rectangle that moves from the left edge to the right one over the first 60 frames, and a
+     * layer excluded from rendering that covers everything in blue.
+     */
+    void write_document(const QString& name, int width, int height, float last_frame) const;
+
+    QTemporaryDir dir;
+    /// Variables set for every run on top of the private folders.
+    QMap<QString, QString> extra_environment;
+};
+
+/// The program being tested.
+QString program_path();
+
+} // namespace kelvane::gui::test

@@ -1,0 +1,285 @@
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QRegularExpression>
+
+#include "cli_fixture.hpp"
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+
+namespace kelvane::gui::test {
+
+namespace {
+
+const QString unknown_exporter = "Unknown exporter. use --export-format-list for a list of available formats";
+
+using Check = std::function<void(const Sandbox&, const RunResult&)>;
+
+struct Row
+{
+    const char* name;
+    QStringList args;
+    int exit_code;
+    QString out_has;
+    QString err_has;
+    QStringList files;
+    QStringList absent;
+    Check check;
+};
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+/// Whether the file is a native document holding a composition of that size.
+void expect_native(const QString& path, QSize size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    model::Document document;
+    auto format = io::IoRegistry::instance().from_slug("kelvane");
+    ASSERT_TRUE(format->open(file, path, &document, {}));
+    auto comp = io::first_composition(&document);
+    ASSERT_TRUE(comp);
+    EXPECT_EQ(comp->size(), size);
+}
+
+/// The red rectangle is at column x, nothing is left of it, and the layer excluded from
+/// rendering left no blue anywhere.
+Check red_at(const QString& image_file, int x)
+{
+    return [=](const Sandbox& box, const RunResult&) {
+        QImage image(box.path(image_file));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(64, 48));
+        EXPECT_TRUE(image.hasAlphaChannel());
+        EXPECT_EQ(image.pixelColor(x, 24), QColor(255, 0, 0)) << x;
+        if ( x > 10 )
+        {
+            EXPECT_EQ(image.pixelColor(1, 24).alpha(), 0);
+        }
+        EXPECT_EQ(image.pixelColor(62, 1).alpha(), 0);
+        for ( int py = 0; py < image.height(); ++py )
+            for ( int px = 0; px < image.width(); ++px )
+                ASSERT_EQ(image.pixelColor(px, py).blue(), 0) << px << "," << py;
+    };
+}
+
+QStringList numbered(const QString& prefix, int count, int digits, const QString& suffix)
+{
+    QStringList names;
+    for ( int i = 0; i < count; ++i )
+        names.push_back(prefix + QString::number(i).rightJustified(digits, '0') + suffix);
+    return names;
+}
+
+/// Exactly these files are in the folder.
+Check folder_holds(const QString& folder, const QStringList& names)
+{
+    return [=](const Sandbox& box, const RunResult&) {
+        QDir dir(box.path(folder));
+        ASSERT_TRUE(dir.exists());
+        QStringList found = dir.entryList(QDir::Files, QDir::Name);
+        QStringList expected = names;
+        expected.sort();
+        EXPECT_EQ(found, expected);
+    };
+}
+
+Check native_file(const QString& name)
+{
+    return [=](const Sandbox& box, const RunResult&) { expect_native(box.path(name), QSize(64, 48)); };
+}
+
+Check help_text = [](const Sandbox&, const RunResult& result) {
+    QString golden = QString::fromUtf8(read(KV_TEST_DATA_DIR "/help.txt"));
+    golden.replace("<program>", program_path());
+    EXPECT_EQ(result.out.left(golden.size()).toStdString(), golden.toStdString());
+};
+
+Check export_list = [](const Sandbox&, const RunResult& result) {
+    QStringList lines = result.out.split('\n');
+    ASSERT_EQ(lines.takeLast(), "");
+    ASSERT_FALSE(lines.isEmpty());
+    int colon = int(lines[0].indexOf(" : "));
+    QRegularExpression row("^([a-z0-9_]+) *( : )\\S.*$");
+    for ( const QString& line : lines )
+    {
+        auto match = row.match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        EXPECT_EQ(match.capturedStart(2), colon) << line.toStdString();
+    }
+    EXPECT_TRUE(lines.contains(QString("kelvane").leftJustified(colon, ' ') + " : Kelvane Animation"));
+    QStringList slugs;
+    for ( const QString& line : lines )
+        slugs.push_back(line.left(colon).trimmed());
+    EXPECT_EQ(colon, int(std::max_element(slugs.begin(), slugs.end(), [](auto& a, auto& b) {
+        return a.size() < b.size();
+    })->size()));
+};
+
+Check render_list = [](const Sandbox&, const RunResult& result) {
+    QString expected = "svg\n";
+    for ( const QByteArray& format : QImageWriter::supportedImageFormats() )
+        expected += QString::fromUtf8(format) + "\n";
+    EXPECT_EQ(result.out.toStdString(), expected.toStdString());
+};
+
+Check png_bytes = [](const Sandbox& box, const RunResult&) {
+    EXPECT_TRUE(read(box.path("out.jpg")).startsWith("\x89PNG\r\n\x1a\n"));
+};
+
+/// A still SVG when an SVG writer is part of the build; otherwise a clean failure.
+Check svg_still = [](const Sandbox& box, const RunResult& result) {
+    if ( result.exit_code == 0 )
+        EXPECT_TRUE(read(box.path("out.svg")).contains("<svg"));
+    else
+        EXPECT_TRUE(result.err.contains("Could not save to out.svg") && !QFile::exists(box.path("out.svg")));
+};
+
+void write_inputs(const Sandbox& box)
+{
+    box.write_document("anim.deru", 64, 48, 60);
+    box.write_document("long.deru", 64, 48, 100);
+    box.write_document("ten.deru", 64, 48, 10);
+    box.write_document("one.deru", 64, 48, 1);
+    box.write_document("zero.deru", 64, 48, 0);
+    for ( const char* copy : {"anim.final.deru", "IN.DERU", "in.xyz"} )
+        QFile::copy(box.path("anim.deru"), box.path(copy));
+    QFile bad(box.path("bad.deru"));
+    bad.open(QIODevice::WriteOnly);
+    bad.write("not a document at all");
+    bad.close();
+    QDir(box.path("")).mkdir("folder.deru");
+}
+
+} // namespace
+
+TEST(CommandLine, WhatUsersTypeAndGet)
+{
+    const QStringList frames60 = numbered("f", 60, 2, ".png");
+    const std::vector<Row> rows = {
+        {"help", {"--help"}, 0, "Usage: ", {}, {}, {}, help_text},
+        {"help short", {"-h"}, 0, {}, {}, {}, {}, help_text},
+        {"version", {"--version"}, 0, "kelvane ", {}, {}, {}, {}},
+        {"version short", {"-v"}, 0, "kelvane ", {}, {}, {}, {}},
+        {"export list", {"--export-format-list"}, 0, {}, {}, {}, {}, export_list},
+        {"export list wins over render list", {"--export-format-list", "--render-format-list"}, 0, {}, {}, {}, {},
+         export_list},
+        {"export list instead of an export", {"anim.deru", "-o", "out.deru", "--export-format-list"}, 0, {}, {}, {},
+         {"out.deru"}, export_list},
+        {"render list", {"--render-format-list"}, 0, {}, {}, {}, {}, render_list},
+        {"export by suffix", {"anim.deru", "-o", "out.deru"}, 0, {}, {}, {"out.deru"}, {}, native_file("out.deru")},
+        {"export by slug", {"anim.deru", "-o", "out.bin", "-f", "kelvane"}, 0, {}, {}, {"out.bin"}, {},
+         native_file("out.bin")},
+        {"export without input", {"-o", "out.deru"}, 1, {}, "You need to specify a file to export", {}, {"out.deru"}, {}},
+        {"unknown exporter suffix", {"anim.deru", "-o", "out.xyz"}, 1, {}, unknown_exporter, {}, {"out.xyz"}, {}},
+        {"unknown exporter slug", {"anim.deru", "-o", "out.deru", "-f", "nosuch"}, 1, {}, unknown_exporter, {},
+         {"out.deru"}, {}},
+        {"two-dot output name", {"anim.deru", "-o", "out.final.deru"}, 1, {}, unknown_exporter, {}, {"out.final.deru"}, {}},
+        {"unknown importer", {"in.xyz", "-o", "out.deru"}, 1, {}, "Unknown importer", {}, {"out.deru"}, {}},
+        {"two-dot input name", {"anim.final.deru", "-o", "out.deru"}, 1, {}, "Unknown importer", {}, {"out.deru"}, {}},
+        {"suffix case counts", {"IN.DERU", "-o", "out.deru"}, 1, {}, "Unknown importer", {}, {"out.deru"}, {}},
+        {"missing input", {"missing.deru", "-o", "out.deru"}, 1, {}, "Could not open input file for reading", {},
+         {"out.deru"}, {}},
+        {"unreadable input", {"folder.deru", "-o", "out.deru"}, 1, {}, "Could not open input file for reading", {},
+         {"out.deru"}, {}},
+        {"broken input", {"bad.deru", "-o", "out.deru"}, 1, {}, "Error loading input file", {}, {"out.deru"}, {}},
+        {"output folder missing", {"anim.deru", "-o", "nosuchdir/out.deru"}, 1, {},
+         "Could not open output file for writing", {}, {"nosuchdir"}, {}},
+        {"render still", {"anim.deru", "-r", "out.png"}, 0, {}, {}, {"out.png"}, {}, red_at("out.png", 4)},
+        {"render frame 30", {"anim.deru", "-r", "out.png", "--frame", "30"}, 0, {}, {}, {}, {}, red_at("out.png", 32)},
+        {"render fractional frame", {"anim.deru", "-r", "out.png", "--frame", "12.5"}, 0, {}, {}, {}, {},
+         red_at("out.png", 15)},
+        {"frame that is no number", {"anim.deru", "-r", "out.png", "--frame", "abc"}, 0, {}, {}, {}, {},
+         red_at("out.png", 4)},
+        {"every frame", {"anim.deru", "-r", "frames/sub/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
+         folder_holds("frames/sub", frames60)},
+        {"every frame with -", {"anim.deru", "-r", "frames/f.png", "--frame", "-"}, 0, {}, {}, {}, {},
+         folder_holds("frames", frames60)},
+        {"every frame with *", {"anim.deru", "-r", "frames/f.png", "--frame", "*"}, 0, {}, {}, {}, {},
+         folder_holds("frames", frames60)},
+        {"frame content", {"anim.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
+         red_at("frames/f30.png", 32)},
+        {"three digits", {"long.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
+         folder_holds("frames", numbered("f", 100, 3, ".png"))},
+        {"last frame 10", {"ten.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
+         folder_holds("frames", numbered("f", 10, 2, ".png"))},
+        {"last frame 1", {"one.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
+         folder_holds("frames", {"f0.png"})},
+        {"last frame 0", {"zero.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
+         folder_holds("frames", {})},
+        {"render format", {"anim.deru", "-r", "out.jpg", "--render-format", "png"}, 0, {}, {}, {"out.jpg"}, {},
+         png_bytes},
+        {"render svg", {"anim.deru", "-r", "out.svg"}, -2, {}, {}, {}, {}, svg_still},
+        {"unknown image format", {"anim.deru", "-r", "out.svgz"}, 1, {}, "Could not save to out.svgz", {}, {"out.svgz"}, {}},
+        {"upper-case svg", {"anim.deru", "-r", "out.SVG"}, 1, {}, "Could not save to out.SVG", {}, {"out.SVG"}, {}},
+        {"no suffix", {"anim.deru", "-r", "out"}, 1, {}, "Could not save to out", {}, {"out"}, {}},
+        {"folder that cannot be made", {"anim.deru", "-r", "bad.deru/out.png"}, 1, {}, "Could not save to", {}, {}, {}},
+        {"render without input", {"-r", "out.png"}, 1, {}, "You need to specify a file to render", {}, {"out.png"}, {}},
+        {"render unknown importer", {"in.xyz", "-r", "out.png"}, 1, {}, "Unknown importer", {}, {"out.png"}, {}},
+        {"export and render", {"anim.deru", "-o", "a.deru", "-r", "a.png"}, 0, {}, {}, {"a.deru", "a.png"}, {},
+         red_at("a.png", 4)},
+        {"failed export stays failed", {"anim.deru", "-o", "a.xyz", "-r", "a.png"}, 1, {}, unknown_exporter, {"a.png"},
+         {"a.xyz"}, {}},
+        {"equals form", {"--frame=5", "anim.deru"}, 1, {}, "Unknown argument --frame=5", {}, {}, {}},
+        {"bad size", {"--window-size", "800X600"}, 1, {}, "800X600 is not a valid value for --window-size", {}, {}, {}},
+        {"too many", {"a", "b"}, 1, {}, "Too many arguments", {}, {}, {}},
+        {"unknown option after export", {"anim.deru", "-o", "out.deru", "--bogus"}, 0, {}, "Unknown argument --bogus",
+         {"out.deru"}, {}, {}},
+        {"help after export", {"anim.deru", "-o", "out.deru", "--help"}, 0, "Usage: ", {}, {"out.deru"}, {}, {}},
+    };
+
+    for ( const Row& row : rows )
+    {
+        SCOPED_TRACE(row.name);
+        Sandbox box;
+        write_inputs(box);
+        RunResult result = box.run(row.args);
+        if ( row.exit_code != -2 )
+        {
+            EXPECT_EQ(result.exit_code, row.exit_code) << result.err.toStdString();
+        }
+        if ( !row.out_has.isEmpty() )
+        {
+            EXPECT_TRUE(result.out.contains(row.out_has)) << result.out.toStdString();
+        }
+        if ( !row.err_has.isEmpty() )
+        {
+            EXPECT_TRUE(result.err.contains(row.err_has)) << result.err.toStdString();
+        }
+        for ( const QString& file : row.files )
+            EXPECT_TRUE(QFile::exists(box.path(file))) << file.toStdString();
+        for ( const QString& file : row.absent )
+            EXPECT_FALSE(QFileInfo::exists(box.path(file))) << file.toStdString();
+        if ( row.check )
+            row.check(box, result);
+    }
+}
+
+TEST(CommandLine, ScriptsReachTheLibFolderOfTheDataFolder)
+{
+    Sandbox box;
+    write_inputs(box);
+    QDir(box.path("")).mkpath("data/kelvane/kelvane/lib");
+    QFile module(box.path("data/kelvane/kelvane/lib/kelvane.py"));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write("print('lib folder reached')\n");
+    module.close();
+    // The folder is appended to what the variable held, with the separator Python splits on.
+    box.extra_environment["PYTHONPATH"] = box.path("elsewhere");
+    RunResult result = box.run({"anim.deru", "-r", "out.png"});
+    EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("lib folder reached")) << result.out.toStdString() << result.err.toStdString();
+}
+
+} // namespace kelvane::gui::test

@@ -1,0 +1,289 @@
+// Rendering compositions to files through the avformat consumer, checked by outside readers
+// and by the pictures and sound that come out.
+#include "kiln_run.h"
+
+#include <cmath>
+#include <map>
+
+using kiln_test::Folder;
+using kiln_test::Result;
+
+namespace {
+
+class Render : public Folder {
+protected:
+    std::map<std::string, std::string> read_with_peers(const std::string &file)
+    {
+        Result r = shell("/usr/bin/python3 " + kiln_test::quote(std::string(KV_SOURCE_DIR) + "/kiln/tests/peers.py") +
+                         " " + kiln_test::quote(sondar_path()) + " " + file);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::map<std::string, std::string> found;
+        std::istringstream lines(r.out);
+        std::string line;
+        while (std::getline(lines, line))
+            if (auto eq = line.find('='); eq != std::string::npos)
+                found[line.substr(0, eq)] = line.substr(eq + 1);
+        return found;
+    }
+
+    void expect_peers(const std::string &file, int width, int height, int frames)
+    {
+        auto found = read_with_peers(file);
+        double seconds = frames / 25.0;
+        for (const char *peer : {"sondar", "mediainfo", "gst"}) {
+            std::string p = peer;
+            EXPECT_EQ(found[p + ".width"], std::to_string(width)) << peer;
+            EXPECT_EQ(found[p + ".height"], std::to_string(height)) << peer;
+            EXPECT_EQ(found[p + ".fps"], "25.000") << peer;
+            // The container may round the end up to the sound's last packet.
+            EXPECT_NEAR(std::atof(found[p + ".duration"].c_str()), seconds, 0.05) << peer;
+        }
+        EXPECT_EQ(found["sondar.frames"], std::to_string(frames));
+        EXPECT_EQ(found["mediainfo.frames"], std::to_string(frames));
+    }
+
+    std::vector<int> raw_frames(const std::string &composition, int width, int height)
+    {
+        Result r = kiln(composition + " -consumer avformat:out.yuv f=rawvideo vcodec=rawvideo an=1 -silent");
+        EXPECT_EQ(r.status, 0) << r.err;
+        return centre_luma("out.yuv", width, height);
+    }
+};
+
+TEST_F(Render, ColourClipOfFiftyFramesReadsRightInThreeReaders)
+{
+    Result r = kiln("colour:red out=49 -profile vga_25 -consumer avformat:out.mp4");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_peers("out.mp4", 640, 480, 50);
+}
+
+TEST_F(Render, PlaylistOfTwoFilesWithInOutPointsAndMix)
+{
+    make_clip("a.mp4", 75, "smpte");
+    make_clip("b.mp4", 100, "ball");
+    // 50 + 50 frames, of which 10 overlap in the mix; the first file sets the profile.
+    Result r = kiln("a.mp4 in=10 out=59 b.mp4 in=20 out=69 -mix 10 -consumer avformat:out.mp4 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_peers("out.mp4", 320, 240, 90);
+}
+
+TEST_F(Render, FramesComeFromTheAskedPositions)
+{
+    make_ramp("ramp.mp4", 100);
+    // In points, a repeat that must seek back, a jump far ahead, and a speed link.
+    EXPECT_EQ(raw_frames("ramp.mp4 in=37 out=40", 64, 64), (std::vector<int>{84, 86, 88, 90}));
+    EXPECT_EQ(raw_frames("ramp.mp4 in=60 out=62 -repeat 2 ramp.mp4 in=95 out=96", 64, 64),
+              (std::vector<int>{130, 132, 134, 130, 132, 134, 200, 202}));
+    EXPECT_EQ(raw_frames("-chain ramp.mp4 in=0 out=4 -link speed:2", 64, 64), (std::vector<int>{10, 14, 18, 22, 26}));
+    std::vector<int> edited = raw_frames("ramp.mp4 in=0 out=5 -split 2 -swap ramp.mp4 in=50 out=51 -remove", 64, 64);
+    EXPECT_EQ(edited, (std::vector<int>{14, 16, 18, 20, 10, 12}));
+}
+
+TEST_F(Render, OptionsOfTheCompositionWords)
+{
+    make_ramp("ramp.mp4", 40);
+    struct Case {
+        std::string words;
+        std::vector<int> luma;
+    } cases[] = {
+        // Group properties reach every producer, and with a named consumer the consumer too,
+        // whose in and out then trim the whole composition.
+        {"-group in=2 out=3 ramp.mp4 ramp.mp4", {14, 16}},
+        {"ramp.mp4 in=0 out=1 ramp.mp4 in=10 out=11 -join 1 -repeat 2", {10, 12, 30, 32, 10, 12, 30, 32}},
+        {"ramp.mp4 out=1 -track ramp.mp4 in=20 out=21 -audio-track ramp.mp4 in=30 out=31", {50, 52}},
+        {"ramp.mp4 out=1 -video-track ramp.mp4 in=30 out=31", {70, 72}},
+        {"ramp.mp4 in=3 out=4 -blank 2 ramp.mp4 in=5 out=5", {16, 18, 16, 16, 20}},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(raw_frames(c.words, 64, 64), c.luma) << c.words;
+    // The consumer's in and out points select part of the composition.
+    Result r = kiln("ramp.mp4 in=0 out=9 -consumer avformat:out.yuv f=rawvideo vcodec=rawvideo an=1 in=5 out=7 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(centre_luma("out.yuv", 64, 64), (std::vector<int>{20, 22, 24}));
+}
+
+TEST_F(Render, FiltersOnCutsClipsTracksAndTransitionsBetweenTracks)
+{
+    auto frames = [&](const std::string &words) { return raw_frames("-profile qvga_25 " + words, 320, 240); };
+    std::vector<int> plain = frames("colour:grey out=0");
+    ASSERT_EQ(plain.size(), 1u);
+    auto bright = [&](int luma) { return luma > plain[0] + 20; };
+    std::vector<int> cut = frames("colour:grey out=1 -attach-cut brightness level=1.3 colour:grey out=1");
+    ASSERT_EQ(cut.size(), 4u);
+    EXPECT_TRUE(bright(cut[0]) && bright(cut[1]));
+    EXPECT_EQ(cut[2], plain[0]);
+    EXPECT_EQ(cut[3], plain[0]);
+    std::vector<int> clip = frames("colour:grey out=1 -attach-clip brightness level=1.3 -repeat 2");
+    ASSERT_EQ(clip.size(), 4u);
+    EXPECT_TRUE(bright(clip[0]) && bright(clip[3]));
+    std::vector<int> track = frames("colour:white out=1 -track colour:grey out=1 -filter brightness level=1.3");
+    ASSERT_EQ(track.size(), 2u);
+    EXPECT_TRUE(bright(track[0]));
+    // Black track 0 to white track 1 over three frames.
+    std::vector<int> faded = frames("colour:black out=2 -track colour:white out=2 -transition luma in=0 out=2");
+    ASSERT_EQ(faded.size(), 3u);
+    EXPECT_NEAR(faded[0], 16 + (235 - 16) / 4.0, 2);
+    EXPECT_NEAR(faded[1], 16 + (235 - 16) / 2.0, 2);
+    EXPECT_NEAR(faded[2], 16 + 3 * (235 - 16) / 4.0, 2);
+    std::vector<int> cropped = frames("colour:white out=0 -track colour:black out=0 -attach crop left=100 right=100");
+    ASSERT_EQ(cropped.size(), 1u);
+    EXPECT_EQ(cropped[0], 16);
+    std::vector<int> mixed = frames("colour:black out=4 colour:white out=4 -mix 3 -mixer luma");
+    EXPECT_EQ(mixed.size(), 7u);
+}
+
+TEST_F(Render, JackIsMissingAndPlaybackGoesOn)
+{
+    Result r = kiln("colour:red out=4 -jack -consumer avformat:out.mkv -silent");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no filter \"jackrack\""), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(path("out.mkv")));
+}
+
+TEST_F(Render, MixDissolvesFromOneCutToTheNext)
+{
+    // Black (16) to white (235) over 3 frames: weights 1/4, 2/4, 3/4.
+    std::vector<int> luma = raw_frames("-profile qvga_25 colour:black out=4 colour:white out=4 -mix 3", 320, 240);
+    ASSERT_EQ(luma.size(), 7u);
+    EXPECT_EQ(luma[0], 16);
+    EXPECT_NEAR(luma[2], 16 + (235 - 16) / 4.0, 2);
+    EXPECT_NEAR(luma[3], 16 + (235 - 16) / 2.0, 2);
+    EXPECT_NEAR(luma[4], 16 + 3 * (235 - 16) / 4.0, 2);
+    EXPECT_EQ(luma[6], 235);
+}
+
+TEST_F(Render, TracksAndFiltersShapeThePicture)
+{
+    // The upper track shows where it has cuts; blank lets the lower one through.
+    std::vector<int> luma = raw_frames("-profile qvga_25 colour:white out=3 -track -blank 2 colour:black out=1", 320, 240);
+    EXPECT_EQ(luma, (std::vector<int>{235, 235, 16, 16}));
+    std::vector<int> hidden = raw_frames("-profile qvga_25 colour:white out=1 -null-track colour:black out=1", 320, 240);
+    EXPECT_EQ(hidden, (std::vector<int>{235, 235}));
+    std::vector<int> brighter = raw_frames("-profile qvga_25 colour:grey out=0 -attach brightness level=1.3", 320, 240);
+    std::vector<int> plain = raw_frames("-profile qvga_25 colour:grey out=0", 320, 240);
+    ASSERT_EQ(brighter.size(), 1u);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_GT(brighter[0], plain[0] + 20);
+}
+
+// Loudness of 16-bit PCM after the 44-byte header that the wav muxer writes, over a share of
+// the samples from `from` to `to` (0 to 1).
+double rms_of_wav(const std::string &data, double from = 0, double to = 1)
+{
+    double sum = 0;
+    size_t n = 0;
+    size_t samples = (data.size() - 44) / 2;
+    size_t first = 44 + 2 * size_t(samples * from), last = 44 + 2 * size_t(samples * to);
+    for (size_t at = first; at + 1 < data.size() && at < last; at += 2, ++n) {
+        int16_t v = int16_t(uint8_t(data[at]) | (uint8_t(data[at + 1]) << 8));
+        sum += double(v) * v;
+    }
+    return n ? std::sqrt(sum / n) : 0;
+}
+
+TEST_F(Render, VolumeFilterAndMixShapeTheSound)
+{
+    make_clip("a.mp4", 25, "smpte");
+    Result r = kiln("a.mp4 -consumer avformat:plain.wav vn=1 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = kiln("a.mp4 -attach volume gain=0.5 -consumer avformat:half.wav vn=1 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    double plain = rms_of_wav(kiln_test::read_file(path("plain.wav")));
+    double half = rms_of_wav(kiln_test::read_file(path("half.wav")));
+    EXPECT_GT(plain, 1000);
+    EXPECT_NEAR(half / plain, 0.5, 0.05);
+    // Sound cross-fades to the silent colour clip over the whole mix.
+    r = kiln("a.mp4 out=24 colour:black out=24 -mix 24 -consumer avformat:mix.wav vn=1 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string mix = kiln_test::read_file(path("mix.wav"));
+    double early = rms_of_wav(mix, 0.1, 0.3), late = rms_of_wav(mix, 0.7, 0.9);
+    EXPECT_GT(early, 2 * late);
+    EXPECT_GT(late, 0);
+}
+
+TEST_F(Render, ProjectFilePlaysBackTheSameComposition)
+{
+    make_ramp("ramp.mp4", 100);
+    std::string composition = "ramp.mp4 in=20 out=29 ramp.mp4 in=70 out=79 -mix 4";
+    Result r = kiln(composition + " -serialise project.kiln");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Project saved as project.kiln."), std::string::npos);
+    EXPECT_EQ(kiln_test::read_file(path("project.kiln")), "ramp.mp4\nin=20\nout=29\nramp.mp4\nin=70\nout=79\n-mix\n4\n");
+    std::vector<int> direct = raw_frames(composition, 64, 64);
+    std::vector<int> replayed = raw_frames("project.kiln", 64, 64);
+    EXPECT_EQ(direct.size(), 16u);
+    EXPECT_EQ(direct, replayed);
+}
+
+TEST_F(Render, TwoConsumersGetTheSameFrames)
+{
+    Result r = kiln("colour:blue out=24 -profile qvga_25 -consumer avformat:one.mp4 -consumer avformat:two.mkv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto one = read_with_peers("one.mp4");
+    EXPECT_EQ(one["sondar.frames"], "25");
+    Result two = shell(kiln_test::quote(sondar_path()) +
+                       " -v error -count_frames -show_entries stream=nb_read_frames -select_streams v -of csv two.mkv");
+    EXPECT_EQ(two.out, "stream,25\n");
+}
+
+TEST_F(Render, ConsumerScaleAndProfileChoice)
+{
+    // A 1000x750 profile from a file, halved: 375 is odd and becomes 374.
+    std::ofstream(path("big.profile")) << "width=1000\nheight=750\nframe_rate_num=25\nframe_rate_den=1\n"
+                                          "sample_aspect_num=1\nsample_aspect_den=1\n";
+    Result r = shell("VORN_PROFILE=big.profile " + kiln_test::quote(kiln_path()) +
+                     " colour:red out=4 -consumer avformat:half.mp4 scale=0.5 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto half = read_with_peers("half.mp4");
+    EXPECT_EQ(half["sondar.width"], "500");
+    EXPECT_EQ(half["sondar.height"], "374");
+    // The environment's profile wins over -profile.
+    r = shell("VORN_PROFILE=qvga_25 " + kiln_test::quote(kiln_path()) +
+              " colour:red out=4 -profile dv_pal -consumer avformat:env.mp4 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_with_peers("env.mp4")["sondar.width"], "320");
+}
+
+TEST_F(Render, InterruptedRenderLeavesAPlayableFile)
+{
+    Result r = shell("timeout --preserve-status -s INT 2 " + kiln_test::quote(kiln_path()) +
+                     " colour:red out=100000 -profile qvga_25 -consumer avformat:cut.mp4 -silent");
+    EXPECT_EQ(r.status, 0) << r.err;
+    Result probe = shell(kiln_test::quote(sondar_path()) +
+                         " -v error -count_frames -show_entries stream=nb_read_frames -select_streams v -of csv=p=0 cut.mp4");
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    EXPECT_GT(std::atoi(probe.out.c_str()), 0) << probe.out;
+}
+
+TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
+{
+    struct Case {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"missing.mp4 -consumer avformat:x.mp4", "missing.mp4"},
+        {"garbage.mp4 -consumer avformat:x.mp4", "cannot open \"garbage.mp4\""},
+        {"colour:red out=4 -attach nosuchfilter -consumer avformat:x.mp4", "no filter service \"nosuchfilter\""},
+        {"colour:red out=4 -transition wipe -consumer avformat:x.mp4", "no transition service \"wipe\""},
+        {"colour:red out=4 -link speed", "no chain"},
+        {"colour:nosuchcolour", "unknown colour \"nosuchcolour\""},
+        {"colour:red out=4 -mix 2 -consumer avformat:x.mp4", "-mix 2"},
+        {"colour:red out=4 colour:blue out=4 -mix 2 -mixer wipe -consumer avformat:x.mp4", "\"wipe\""},
+        {"colour:red out=4 -consumer avformat:/nonexistent/dir/x.mp4", "/nonexistent/dir/x.mp4"},
+    };
+    std::ofstream(path("garbage.mp4")) << std::string(5000, '\x5a');
+    for (auto &c : cases) {
+        Result r = kiln(c.arguments + " -silent");
+        EXPECT_EQ(r.status, 1) << c.arguments;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("x.mp4")));
+    // An unknown consumer leaves the default window, which needs a display.
+    Result r = shell("env -u DISPLAY -u WAYLAND_DISPLAY " + kiln_test::quote(kiln_path()) +
+                     " colour:red out=4 -consumer nosuchsink -silent");
+    EXPECT_NE(r.err.find("no consumer service \"nosuchsink\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("sdl2: no display"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace

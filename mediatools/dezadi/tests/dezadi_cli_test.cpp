@@ -1,0 +1,323 @@
+// The transcoder through its real command line: stream copies of files made by GStreamer,
+// mkvmerge and lame, checked with mediainfo, gst-discoverer-1.0 and sondar.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+using namespace dezadi_test;
+
+namespace {
+
+struct CopyCase {
+    const char *name;
+    std::vector<std::string> args; // inputs are names inside the media folder; the output last
+    const char *codecs;            // sondar's codec names of the output, in stream order
+    int video_frames;              // mediainfo's frame count of the first video stream; -1: no check
+    int min_ms, max_ms;            // mediainfo's duration of the output
+    const char *extra_inform;      // an extra mediainfo template, or null
+    const char *extra_expected;
+};
+
+std::string output_of(const CopyCase &c) { return c.args.back(); }
+
+std::vector<std::string> with_media_paths(const CopyCase &c)
+{
+    std::vector<std::string> args = c.args;
+    for (size_t i = 0; i + 1 < args.size(); i++) {
+        if (args[i] == "-i" || args[i] == "-attach")
+            args[i + 1] = media(args[i + 1]);
+    }
+    return args;
+}
+
+class DezadiStreamCopy : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(DezadiStreamCopy, OutputMatchesWhatWasAsked)
+{
+    const CopyCase &c = GetParam();
+    std::string folder = fresh_folder("copy");
+    Result r = dezadi(with_media_paths(c), folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string out = folder + "/" + output_of(c);
+    EXPECT_EQ(sondar_codecs(out), c.codecs);
+    if (c.video_frames >= 0) {
+        EXPECT_EQ(mediainfo("Video;%FrameCount%", out), std::to_string(c.video_frames));
+    }
+    int ms = std::atoi(mediainfo("General;%Duration%", out).c_str());
+    EXPECT_GE(ms, c.min_ms);
+    EXPECT_LE(ms, c.max_ms);
+    if (c.extra_inform) {
+        EXPECT_EQ(mediainfo(c.extra_inform, out), c.extra_expected);
+    }
+    EXPECT_TRUE(discoverer_accepts(out)) << out;
+}
+
+const CopyCase copy_cases[] = {
+    {"mp4_to_mkv", {"-i", "av.mp4", "-map", "0", "-c", "copy", "out.mkv"}, "h264,aac", 25, 950, 1100, nullptr, nullptr},
+    {"mkv_to_mp4", {"-i", "av.mkv", "-map", "0", "-c", "copy", "out.mp4"}, "h264,aac", 50, 1950, 2100, nullptr, nullptr},
+    {"ts_to_mp4", {"-i", "av.ts", "-c", "copy", "out.mp4"}, "h264,mp3", 25, 950, 1150, nullptr, nullptr},
+    {"flv_to_mp4", {"-i", "av.flv", "-c", "copy", "out.mp4"}, "h264,aac", 25, 950, 1100, nullptr, nullptr},
+    {"webm_to_webm", {"-i", "av.webm", "-c", "copy", "out.webm"}, "av1,opus", 10, 950, 1100, nullptr, nullptr},
+    {"mkv_to_flv", {"-i", "av.mkv", "-c", "copy", "out.flv"}, "h264,aac", 50, 1950, 2100, nullptr, nullptr},
+    {"mkv_to_ts", {"-i", "av.mkv", "-c", "copy", "out.ts"}, "h264,aac", -1, 1900, 2200, nullptr, nullptr},
+    {"several_tracks_chapters_attachment", {"-i", "multi.mkv", "-map", "0", "-c", "copy", "out.mkv"},
+     "h264,pcm_s16le,pcm_s16le,subrip,unknown", 25, 950, 2100, "General;%MenuCount%|%Title%", "1|Multi track"},
+    {"mp3_cover_art_kept", {"-i", "cover.mp3", "-c", "copy", "out.mp3"}, "mp3,png", -1, 900, 1200,
+     "General;%Title%|%Performer%|%Cover%", "Cover & title|Dezadi test|Yes"},
+    {"map_second_audio", {"-i", "multi.mkv", "-map", "0:a:1", "-c", "copy", "out.mka"}, "pcm_s16le", -1, 1900, 2100,
+     "Audio;%Language%|%Title%", "fr|Tone"},
+    {"negative_map", {"-i", "multi.mkv", "-map", "0", "-map", "-0:s", "-map", "-0:t", "-c", "copy", "out.mkv"},
+     "h264,pcm_s16le,pcm_s16le", 25, 950, 2100, nullptr, nullptr},
+    {"map_two_inputs", {"-i", "av.mp4", "-i", "tone.wav", "-map", "1:a", "-map", "0:v", "-c", "copy", "out.mkv"},
+     "pcm_s16le,h264", 25, 1900, 2100, nullptr, nullptr},
+    {"optional_map_missing", {"-i", "av.mp4", "-map", "0:v", "-map", "0:s?", "-c", "copy", "out.mkv"}, "h264", 25, 950, 1100,
+     nullptr, nullptr},
+    {"duration_limit", {"-i", "av.mp4", "-t", "0.5", "-c", "copy", "out.mkv"}, "h264,aac", 13, 450, 600, nullptr, nullptr},
+    {"stop_time", {"-i", "av.mkv", "-to", "1", "-c", "copy", "out.mkv"}, "h264,aac", 25, 950, 1100, nullptr, nullptr},
+    {"output_start", {"-i", "av.mp4", "-ss", "0.4", "-c", "copy", "out.mkv"}, "h264,aac", 15, 550, 700, nullptr, nullptr},
+    {"input_start", {"-ss", "1", "-i", "av.mkv", "-c", "copy", "out.mkv"}, "h264,aac", 25, 950, 1100, nullptr, nullptr},
+    {"video_frame_limit", {"-i", "av.mp4", "-frames:v", "10", "-c", "copy", "out.mp4"}, "h264,aac", 10, 350, 500, nullptr, nullptr},
+    {"shortest", {"-i", "av.mp4", "-i", "tone.wav", "-map", "0:v", "-map", "1:a", "-shortest", "-c", "copy", "out.mkv"},
+     "h264,pcm_s16le", 25, 950, 1150, nullptr, nullptr},
+    {"stream_loop", {"-stream_loop", "1", "-i", "av.mp4", "-c", "copy", "out.mp4"}, "h264,aac", 50, 1950, 2150, nullptr, nullptr},
+    {"no_metadata_no_chapters", {"-i", "multi.mkv", "-map", "0:v", "-map", "0:a", "-map_metadata", "-1", "-map_chapters", "-1",
+                                 "-c", "copy", "out.mkv"},
+     "h264,pcm_s16le,pcm_s16le", 25, 950, 2100, "General;%MenuCount%|%Title%", "|"},
+    {"user_metadata", {"-i", "av.mp4", "-metadata", "title=Fresh title", "-metadata:s:a", "language=ger", "-c", "copy", "out.mkv"},
+     "h264,aac", 25, 950, 1100, "General;%Title%|%Audio_Language_List%", "Fresh title|German"},
+    {"default_audio_chosen", {"-i", "multi.mkv", "-map", "0:a", "-c", "copy", "out.mka"}, "pcm_s16le,pcm_s16le", -1, 1900, 2100,
+     "Audio;%Default%,", "Yes,No,"},
+    {"disposition_option", {"-i", "multi.mkv", "-map", "0:a", "-disposition:a:1", "default", "-disposition:a:0", "0", "-c", "copy",
+                            "out.mka"},
+     "pcm_s16le,pcm_s16le", -1, 1900, 2100, "Audio;%Default%,", "No,Yes,"},
+    {"attach_file", {"-i", "av.mkv", "-attach", "chapters.txt", "-metadata:s:t", "mimetype=text/plain", "-c", "copy", "out.mkv"},
+     "h264,aac,unknown", 50, 1950, 2100, "General;%Attachments%", "chapters.txt"},
+    {"size_limit", {"-i", "av.mkv", "-fs", "60000", "-c", "copy", "out.mkv"}, "h264,aac", -1, 300, 1500, nullptr, nullptr},
+    {"stream_ids_and_program", {"-i", "av.mkv", "-streamid", "0:33", "-streamid", "1:34", "-program", "title=Prog:st=0:st=1",
+                                "-c", "copy", "out.ts"},
+     "h264,aac", -1, 1900, 2200, "Video;%ID%", "33"},
+    // A counter-clockwise quarter turn; mediainfo reports the clockwise angle.
+    {"display_rotation", {"-display_rotation", "90", "-i", "av.mp4", "-c", "copy", "out.mp4"}, "h264,aac", 25, 950, 1100,
+     "Video;%Rotation%", "270.000"},
+    {"codec_tag", {"-i", "av.mkv", "-map", "0:v", "-c", "copy", "-tag:v", "avc1", "out.mp4"}, "h264", 50, 1950, 2100,
+     "Video;%CodecID%", "avc1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, DezadiStreamCopy, testing::ValuesIn(copy_cases),
+                         [](const testing::TestParamInfo<CopyCase> &info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+    const char *message;
+};
+
+class DezadiCommandLine : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(DezadiCommandLine, ExitStatusAndMessage)
+{
+    const FailureCase &c = GetParam();
+    std::string folder = fresh_folder("cli");
+    std::vector<std::string> args = c.args;
+    for (size_t i = 0; i + 1 < args.size(); i++) {
+        if (args[i] == "-i")
+            args[i + 1] = media(args[i + 1]);
+    }
+    Result r = dezadi(args, folder);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(contains(r.err + r.out, c.message)) << r.err;
+}
+
+const FailureCase failure_cases[] = {
+    {"no_arguments", {}, 1, "Use -h to get full help or, even better, run 'man dezadi'"},
+    {"no_output", {"-i", "av.mp4"}, 1, "At least one output file must be specified"},
+    {"bad_input_index", {"-i", "av.mp4", "-map", "3", "-c", "copy", "o.mkv"}, 234, "Invalid input file index: 3."},
+    {"map_matches_nothing", {"-i", "av.mp4", "-map", "0:s", "-c", "copy", "o.mkv"}, 234, "Stream map '0:s' matches no streams."},
+    {"map_disabled_stream", {"-vn", "-i", "av.mp4", "-map", "0:v", "-c", "copy", "o.mkv"}, 234,
+     "Stream map '0:v' matches disabled streams."},
+    {"trailing_garbage", {"-i", "av.mp4", "-map", "0:v,0:a", "-c", "copy", "o.mkv"}, 234, "Trailing garbage after stream specifier"},
+    {"nothing_selected", {"-i", "av.mp4", "-vn", "-an", "-c", "copy", "o.mkv"}, 234, "Output file does not contain any stream"},
+    {"encoding_needs_part_two", {"-i", "av.mp4", "o.mkv"}, 8, "only stream copy is"},
+    {"stop_before_start", {"-i", "av.mp4", "-ss", "4", "-to", "4", "-c", "copy", "o.mkv"}, 234, "-to value smaller than -ss; aborting."},
+    {"unknown_option", {"-i", "av.mp4", "-no_such_option", "1", "o.mkv"}, 8, "Unrecognized option 'no_such_option'"},
+    {"both_y_and_n", {"-y", "-n", "-i", "av.mp4", "-c", "copy", "o.mkv"}, 234, "Error, both -y and -n supplied. Exiting."},
+    {"unsupported_codec_in_container", {"-i", "av.mp4", "-c", "copy", "o.webm"}, 234,
+     "Could not write header (incorrect codec parameters ?)"},
+    {"hw_device_list", {"-init_hw_device", "list"}, 0, "Supported hardware device types:\n"},
+    {"unknown_device_type", {"-init_hw_device", "nosuch"}, 234, "Invalid device specification \"nosuch\": unknown device type"},
+    {"derive_from_unknown_device", {"-init_hw_device", "vaapi=a@none"}, 234,
+     "Invalid device specification \"vaapi=a@none\": invalid source device name"},
+    {"device_creation_fails", {"-init_hw_device", "vaapi=gpu:/dev/no-such-device"}, 234, "Device creation failed: -22."},
+    {"unknown_filter_device", {"-filter_hw_device", "gpu"}, 234, "Invalid filter device gpu."},
+    {"unknown_help_topic", {"-h", "nonsense"}, 0, "Unknown help option 'nonsense'."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errors, DezadiCommandLine, testing::ValuesIn(failure_cases),
+                         [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+TEST(DezadiOverwrite, NeverOverwriteKeepsTheFileAndYesReplacesIt)
+{
+    std::string folder = fresh_folder("overwrite");
+    std::ofstream(folder + "/o.mkv") << "keep me";
+    Result n = dezadi({"-n", "-i", media("av.mp4"), "-c", "copy", "o.mkv"}, folder);
+    EXPECT_EQ(n.status, 0);
+    EXPECT_TRUE(contains(n.err, "File 'o.mkv' already exists. Exiting.")) << n.err;
+    struct stat st = {};
+    stat((folder + "/o.mkv").c_str(), &st);
+    EXPECT_EQ(st.st_size, 7);
+    // Standard input answers the question; an empty answer is no.
+    Result ask = dezadi({"-i", media("av.mp4"), "-c", "copy", "o.mkv"}, folder);
+    EXPECT_TRUE(contains(ask.err, "Not overwriting - exiting")) << ask.err;
+    Result y = dezadi({"-y", "-i", media("av.mp4"), "-c", "copy", "o.mkv"}, folder);
+    EXPECT_EQ(y.status, 0) << y.err;
+    EXPECT_EQ(sondar_codecs(folder + "/o.mkv"), "h264,aac");
+}
+
+TEST(DezadiOverwrite, OutputSameAsInputIsRefusedEvenWithYes)
+{
+    std::string folder = fresh_folder("same");
+    Result r = run_shell("cp " + quote(media("av.mkv")) + " in.mkv && " + quote(dezadi_binary()) +
+                             " -hide_banner -y -i in.mkv -c copy in.mkv </dev/null", folder);
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(contains(r.err, "Output in.mkv same as Input #0 - exiting")) << r.err;
+    EXPECT_EQ(sondar_codecs(folder + "/in.mkv"), "h264,aac");
+}
+
+TEST(DezadiProgress, BlocksOnStandardOutputEndWithProgressEnd)
+{
+    std::string folder = fresh_folder("progress");
+    Result r = dezadi({"-progress", "pipe:1", "-i", media("av.mkv"), "-c", "copy", "o.mkv"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const char *keys[] = {"frame=50\n", "fps=", "stream_0_0_q=-1.0\n", "bitrate=", "total_size=", "out_time_us=",
+                          "out_time_ms=", "out_time=00:00:0", "dup_frames=0\n", "drop_frames=0\n", "speed=", "progress=end\n"};
+    size_t at = r.out.rfind("frame=");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    for (const char *k : keys) {
+        size_t next = r.out.find(k, at);
+        ASSERT_NE(next, std::string::npos) << k << " in " << r.out;
+        at = next;
+    }
+    EXPECT_EQ(r.out.substr(r.out.size() - 13), "progress=end\n");
+    // The final status line goes to the log, ending with the "L" of the last report.
+    EXPECT_TRUE(contains(r.err, "frame=   50 fps=")) << r.err;
+    EXPECT_TRUE(contains(r.err, "Lsize=")) << r.err;
+}
+
+TEST(DezadiOutputs, OneInputFeedsTwoOutputsAndTwoInputsOneOutput)
+{
+    std::string folder = fresh_folder("outputs");
+    Result r = dezadi({"-i", media("av.mkv"), "-c", "copy", "a.mkv", "-map", "0:v", "-c", "copy", "v.mp4"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sondar_codecs(folder + "/a.mkv"), "h264,aac");
+    EXPECT_EQ(sondar_codecs(folder + "/v.mp4"), "h264");
+    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/v.mp4"), "50");
+    r = dezadi({"-i", media("av.mkv"), "-i", media("av.webm"), "-map", "0", "-map", "1", "-c", "copy", "both.mkv"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sondar_codecs(folder + "/both.mkv"), "h264,aac,av1,opus");
+    EXPECT_TRUE(discoverer_accepts(folder + "/both.mkv"));
+}
+
+TEST(DezadiPipes, StandardInputAndOutputCarryTheMedia)
+{
+    std::string folder = fresh_folder("pipes");
+    // Reading standard input turns the console keys off: no prompt is printed.
+    Result in = run_shell("cat " + quote(media("av.ts")) + " | " + quote(dezadi_binary()) +
+                              " -hide_banner -i - -c copy from-stdin.mkv", folder);
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_FALSE(contains(in.err, "Press [q]")) << in.err;
+    EXPECT_EQ(sondar_codecs(folder + "/from-stdin.mkv"), "h264,mp3");
+    Result out = run_shell(quote(dezadi_binary()) + " -hide_banner -i " + quote(media("av.mkv")) +
+                               " -c copy -f matroska - </dev/null > to-stdout.mkv", folder);
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(sondar_codecs(folder + "/to-stdout.mkv"), "h264,aac");
+}
+
+TEST(DezadiBrokenInput, TruncatedFilesGiveAClearErrorOrWhatWasThere)
+{
+    std::string folder = fresh_folder("broken");
+    run_shell("head -c 5000 " + quote(media("av.mp4")) + " > cut.mp4 && head -c 30000 " + quote(media("av.mkv")) +
+                  " > cut.mkv && printf 'not media at all' > junk.bin",
+              folder);
+    // The MP4 index sits at the end, so the cut file cannot be opened.
+    Result mp4 = dezadi({"-i", "cut.mp4", "-c", "copy", "o1.mkv"}, folder);
+    EXPECT_EQ(mp4.status, 183);
+    EXPECT_TRUE(contains(mp4.err, "Error opening input: Invalid data found when processing input")) << mp4.err;
+    Result junk = dezadi({"-i", "junk.bin", "-c", "copy", "o2.mkv"}, folder);
+    EXPECT_NE(junk.status, 0);
+    EXPECT_TRUE(contains(junk.err, "Error opening input file junk.bin.")) << junk.err;
+    // A cut Matroska file gives what it holds, in a file readers accept.
+    Result mkv = dezadi({"-i", "cut.mkv", "-c", "copy", "o3.mp4"}, folder);
+    EXPECT_EQ(mkv.status, 0) << mkv.err;
+    EXPECT_EQ(sondar_codecs(folder + "/o3.mp4"), "h264,aac");
+    EXPECT_TRUE(discoverer_accepts(folder + "/o3.mp4"));
+}
+
+TEST(DezadiDebugTimestamps, EveryStageOfAPacketIsLogged)
+{
+    std::string folder = fresh_folder("debugts");
+    Result r = dezadi({"-debug_ts", "-i", media("av.mp4"), "-map", "0:v", "-c", "copy", "o.mkv"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *line : {"demuxer -> ist_index:0:0 type:video pkt_pts:0 pkt_pts_time:0 pkt_dts:0",
+                             "demuxer+tsfixup -> ist_index:0:0 type:video",
+                             "demuxer+dezadi -> ist_index:0:0 type:video pkt_pts:0 pkt_pts_time:0 pkt_dts:0 pkt_dts_time:0 duration:100 duration_time:0.04 off:0 off_time:0",
+                             "muxer <- pts:0 pts_time:0 dts:0 dts_time:0 duration:40 duration_time:0.04 size:",
+                             "latency(total:"})
+        EXPECT_TRUE(contains(r.err, line)) << line;
+}
+
+TEST(DezadiAttachments, DumpedUnderTheirBaseNameInsideTheCurrentFolder)
+{
+    std::string folder = fresh_folder("dump");
+    Result r = dezadi({"-dump_attachment:t", "", "-i", media("multi.mkv"), "-i", media("escape.mkv"), "-map", "0:v",
+                       "-c", "copy", "o.mkv"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream notes(folder + "/notes.txt");
+    std::string text((std::istreambuf_iterator<char>(notes)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "attached notes\n");
+    // Only the first input's dump option applies to it; the second input had none.
+    struct stat st = {};
+    EXPECT_NE(stat((folder + "/escaped.txt").c_str(), &st), 0);
+    Result e = dezadi({"-dump_attachment:t", "", "-i", media("escape.mkv"), "-c", "copy", "o2.mkv"}, folder);
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(stat((folder + "/escaped.txt").c_str(), &st), 0) << e.err;
+    EXPECT_NE(stat((folder + "/../../escaped.txt").c_str(), &st), 0);
+}
+
+TEST(DezadiHelp, LongHelpPrintsEverySectionAndBasicHelpTheNineBasicOnes)
+{
+    const char *basic[] = {"Print help / information / capabilities:", "Global options (affect whole program instead of just one file):",
+                           "Per-file options (input and output):", "Per-file options (input-only):",
+                           "Per-file options (output-only):", "Per-stream options:", "Video options:", "Audio options:",
+                           "Subtitle options:"};
+    const char *advanced[] = {"Advanced information / capabilities:", "Advanced global options:",
+                              "Advanced per-file options (input and output):", "Advanced per-file options (input-only):",
+                              "Advanced per-file options (output-only):", "Advanced per-stream options:",
+                              "Advanced Video options:", "Advanced Audio options:", "Advanced Subtitle options:",
+                              "Data stream options:"};
+    std::string folder = fresh_folder("help");
+    Result shorter = dezadi({"-h"}, folder);
+    Result longer = dezadi({"-h", "long"}, folder);
+    ASSERT_EQ(longer.status, 0);
+    for (const char *s : basic) {
+        EXPECT_TRUE(contains(shorter.out, std::string(s) + "\n")) << s;
+        EXPECT_TRUE(contains(longer.out, std::string(s) + "\n")) << s;
+    }
+    for (const char *s : advanced) {
+        EXPECT_FALSE(contains(shorter.out, std::string(s) + "\n")) << s;
+        EXPECT_TRUE(contains(longer.out, std::string(s) + "\n")) << s;
+    }
+    EXPECT_TRUE(contains(longer.out, "-codec[:<stream_spec>] <codec>"));
+    EXPECT_TRUE(contains(longer.out, "-vcodec <codec>"));
+    EXPECT_FALSE(contains(longer.out, "\n-s[:<stream_spec>]"));
+    EXPECT_TRUE(contains(longer.err + longer.out, "usage: dezadi [options]"));
+    // Every input-only per-file option is an advanced one: the basic section is listed empty.
+    EXPECT_TRUE(contains(longer.out, "Per-file options (input-only):\n\n"));
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+// Console keys and termination signals: the transcoder on a pseudo-terminal stops with q,
+// one interrupt stops it with the trailer written, four end it at once.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+using namespace dezadi_test;
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int terminal = -1; // the controlling side of the pseudo-terminal, or -1
+    std::string output;
+};
+
+// Starts dezadi on a pseudo-terminal (its standard input, output and error).
+Child start_on_terminal(const std::vector<std::string> &args, const std::string &folder)
+{
+    Child c;
+    c.pid = forkpty(&c.terminal, nullptr, nullptr, nullptr);
+    if (c.pid == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        std::vector<std::string> words = {dezadi_binary(), "-hide_banner"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return c;
+}
+
+// Appends what the child has written so far, waiting up to wait_ms for the first bytes.
+// False once the terminal has closed.
+bool read_some(Child &c, int wait_ms)
+{
+    struct pollfd p = {c.terminal, POLLIN, 0};
+    if (poll(&p, 1, wait_ms) <= 0)
+        return true;
+    char buf[4096];
+    ssize_t n = read(c.terminal, buf, sizeof(buf));
+    if (n <= 0)
+        return false;
+    c.output.append(buf, n);
+    return true;
+}
+
+// Reads what the child writes until the text appears or the time runs out.
+bool read_until(Child &c, const std::string &text, int seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (c.output.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline || !read_some(c, 100))
+            return c.output.find(text) != std::string::npos;
+    }
+    return true;
+}
+
+// Waits for the child's exit status, collecting everything it wrote; -1 after the time
+// limit.
+int wait_status(Child &c, int seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    for (;;) {
+        read_some(c, 50);
+        if (waitpid(c.pid, &status, WNOHANG) == c.pid)
+            break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(c.pid, SIGKILL);
+            waitpid(c.pid, &status, 0);
+            return -1;
+        }
+    }
+    while (read_some(c, 0) && c.output.size() < (1u << 24)) {
+        struct pollfd p = {c.terminal, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0)
+            break;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The names of the process's threads.
+std::set<std::string> thread_names(pid_t pid)
+{
+    std::set<std::string> names;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.insert(name);
+    }
+    return names;
+}
+
+// A copy that runs until stopped: the input loops for ever at its own rate.
+std::vector<std::string> endless_copy(const std::string &output)
+{
+    return {"-re", "-stream_loop", "-1", "-i", media("av.mp4"), "-c", "copy", output};
+}
+
+TEST(DezadiConsoleKeys, QuitKeyEndsWithStatusZeroAndAPlayableFile)
+{
+    std::string folder = fresh_folder("keys");
+    Child c = start_on_terminal(endless_copy("q.mkv"), folder);
+    ASSERT_TRUE(read_until(c, "Press [q] to stop, [?] for help", 30)) << c.output;
+    ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
+    // One thread per demuxer and per muxer, named after the file and its format (15 characters).
+    std::set<std::string> names = thread_names(c.pid);
+    EXPECT_TRUE(names.count("dmx0:mov,mp4,m4")) << c.output;
+    EXPECT_TRUE(names.count("mux0:matroska")) << c.output;
+    ASSERT_EQ(write(c.terminal, "?", 1), 1);
+    ASSERT_TRUE(read_until(c, "q      quit", 30)) << c.output;
+    ASSERT_EQ(write(c.terminal, "q", 1), 1);
+    EXPECT_EQ(wait_status(c, 60), 0) << c.output;
+    EXPECT_NE(c.output.find("[q] command received. Exiting."), std::string::npos) << c.output;
+    close(c.terminal);
+    EXPECT_EQ(sondar_codecs(folder + "/q.mkv"), "h264,aac");
+    EXPECT_TRUE(discoverer_accepts(folder + "/q.mkv"));
+}
+
+TEST(DezadiConsoleKeys, TerminalModeIsRestoredAfterTheRun)
+{
+    std::string folder = fresh_folder("tty");
+    Child c = start_on_terminal(endless_copy("t.mkv"), folder);
+    ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
+    struct termios during = {};
+    tcgetattr(c.terminal, &during);
+    EXPECT_EQ(during.c_lflag & ICANON, 0u);
+    ASSERT_EQ(write(c.terminal, "q", 1), 1);
+    EXPECT_EQ(wait_status(c, 60), 0) << c.output;
+    struct termios after = {};
+    tcgetattr(c.terminal, &after);
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+    close(c.terminal);
+}
+
+TEST(DezadiSignals, OneInterruptStopsWithTheTrailerWrittenAndStatus255)
+{
+    std::string folder = fresh_folder("sigint");
+    Child c = start_on_terminal(endless_copy("s.mkv"), folder);
+    ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
+    kill(c.pid, SIGINT);
+    EXPECT_EQ(wait_status(c, 60), 255) << c.output;
+    EXPECT_NE(c.output.find("Exiting normally, received signal 2."), std::string::npos) << c.output;
+    close(c.terminal);
+    // The trailer carries the duration and the index; readers see both streams.
+    EXPECT_EQ(sondar_codecs(folder + "/s.mkv"), "h264,aac");
+    EXPECT_GT(std::atoi(mediainfo("General;%Duration%", folder + "/s.mkv").c_str()), 0);
+    EXPECT_TRUE(discoverer_accepts(folder + "/s.mkv"));
+}
+
+TEST(DezadiSignals, TerminateAndHangupBehaveLikeAnInterrupt)
+{
+    for (int sig : {SIGTERM, SIGHUP}) {
+        std::string folder = fresh_folder("sigterm");
+        Child c = start_on_terminal(endless_copy("t.mkv"), folder);
+        ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
+        kill(c.pid, sig);
+        EXPECT_EQ(wait_status(c, 60), 255) << sig << c.output;
+        EXPECT_NE(c.output.find("Exiting normally, received signal 15."), std::string::npos) << c.output;
+        close(c.terminal);
+        EXPECT_EQ(sondar_codecs(folder + "/t.mkv"), "h264,aac");
+    }
+}
+
+TEST(DezadiSignals, FourSignalsEndAStuckRunAtOnceWithStatus123)
+{
+    // The input pipe never delivers anything, so reading it blocks in the kernel. The
+    // signals start once the handlers are in place (the input is about to be opened).
+    std::string folder = fresh_folder("hard");
+    std::string command = "mkfifo in.ts; (exec sleep 60 > in.ts) & writer=$!; " + quote(dezadi_binary()) +
+                          " -hide_banner -loglevel debug -f mpegts -i in.ts -c copy h.ts 2>err.txt & pid=$!; "
+                          "for i in $(seq 300); do grep -q 'Opening an input file' err.txt && break; sleep 0.1; done; "
+                          "sleep 0.5; for i in 1 2 3 4; do kill -INT $pid; sleep 0.3; done; wait $pid; echo status=$?; "
+                          "kill $writer; grep -a 'hard exiting' err.txt";
+    Result r = run_shell(command, folder);
+    EXPECT_TRUE(contains(r.out, "status=123\n")) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "Received > 3 system signals, hard exiting\n")) << r.out << r.err;
+}
+
+TEST(DezadiSignals, ClosedOutputPipeEndsTheRunWithoutHanging)
+{
+    std::string folder = fresh_folder("pipe");
+    Result r = run_shell(quote(dezadi_binary()) + " -hide_banner -stream_loop 20 -i " + quote(media("av.mkv")) +
+                             " -c copy -f mpegts - </dev/null | head -c 1000 >/dev/null",
+                         folder);
+    EXPECT_TRUE(contains(r.err, "Broken pipe")) << r.err;
+}
+
+} // namespace

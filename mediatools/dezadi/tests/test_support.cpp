@@ -1,0 +1,152 @@
+#include "test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace dezadi_test {
+
+namespace {
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string trim(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ' || s.back() == '\r'))
+        s.pop_back();
+    return s;
+}
+} // namespace
+
+std::string quote(const std::string &word)
+{
+    std::string q = "'";
+    for (char c : word)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Result run_shell(const std::string &command, const std::string &folder)
+{
+    char out_path[] = "/tmp/dezadi-out-XXXXXX";
+    char err_path[] = "/tmp/dezadi-err-XXXXXX";
+    close(mkstemp(out_path));
+    close(mkstemp(err_path));
+    std::string line = "cd " + quote(folder) + " && timeout 120 sh -c " + quote(command) + " >" + out_path +
+                       " 2>" + err_path;
+    int raw = std::system(line.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(out_path);
+    r.err = slurp(err_path);
+    unlink(out_path);
+    unlink(err_path);
+    return r;
+}
+
+const std::string &media()
+{
+    static const std::string dir = [] {
+        std::string d = std::string(KV_BINARY_DIR) + "/dezadi-media";
+        setenv("GST_REGISTRY", (d + "/gst-registry.bin").c_str(), 1);
+        run_shell("sh " + quote(std::string(KV_SOURCE_DIR) + "/mediatools/dezadi/tests/make_media.sh") + " " + quote(d), "/");
+        return d;
+    }();
+    return dir;
+}
+
+std::string media(const std::string &name)
+{
+    return media() + "/" + name;
+}
+
+namespace {
+// The folders the tests made, removed when the test program ends.
+struct Folders {
+    std::vector<std::string> made;
+    ~Folders()
+    {
+        for (const std::string &f : made) {
+            std::error_code ignored;
+            std::filesystem::remove_all(f, ignored);
+        }
+    }
+};
+Folders folders;
+} // namespace
+
+std::string fresh_folder(const std::string &tag)
+{
+    std::string templ = "/tmp/dezadi-" + tag + "-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    std::string folder = mkdtemp(buf.data());
+    folders.made.push_back(folder);
+    return folder;
+}
+
+std::string dezadi_binary()
+{
+    return std::string(KV_BINARY_DIR) + "/bin/dezadi";
+}
+
+std::string sondar_binary()
+{
+    return std::string(KV_BINARY_DIR) + "/bin/sondar";
+}
+
+Result dezadi(const std::vector<std::string> &args, const std::string &folder)
+{
+    std::string command = quote(dezadi_binary()) + " -hide_banner";
+    for (const std::string &a : args)
+        command += " " + quote(a);
+    return run_shell(command + " </dev/null", folder);
+}
+
+std::string mediainfo(const std::string &inform, const std::string &file)
+{
+    return trim(run_shell("mediainfo " + quote("--Inform=" + inform) + " " + quote(file), "/").out);
+}
+
+std::string sondar_codecs(const std::string &file)
+{
+    std::string out = run_shell(quote(sondar_binary()) + " -v error -show_entries stream=codec_name -of flat " + quote(file), "/").out;
+    // Only the file's own stream list: lines such as streams.stream.0.codec_name="h264".
+    const std::string prefix = "streams.stream.";
+    std::string joined;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        size_t quote_at = line.find("codec_name=\"");
+        if (line.compare(0, prefix.size(), prefix) || quote_at == std::string::npos)
+            continue;
+        std::string name = line.substr(quote_at + 12);
+        if (!name.empty() && name.back() == '"')
+            name.pop_back();
+        if (!joined.empty())
+            joined += ',';
+        joined += name;
+    }
+    return joined;
+}
+
+bool discoverer_accepts(const std::string &file)
+{
+    Result r = run_shell("gst-discoverer-1.0 " + quote(file), "/");
+    return r.status == 0 && contains(r.out, "Duration: 0:00:");
+}
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace dezadi_test

@@ -1,0 +1,36 @@
+// Running the transcoder and the outside peers from the tests, on media made by
+// make_media.sh.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dezadi_test {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quote(const std::string &word);
+// Runs a shell command line (with a generous time limit) in the given folder.
+Result run_shell(const std::string &command, const std::string &folder);
+// The media folder, made once per build.
+const std::string &media();
+std::string media(const std::string &name);
+// A fresh empty folder for one test.
+std::string fresh_folder(const std::string &tag);
+std::string dezadi_binary();
+std::string sondar_binary();
+// dezadi -hide_banner with the words, standard input from /dev/null, run in folder.
+Result dezadi(const std::vector<std::string> &args, const std::string &folder);
+// mediainfo --Inform=TEMPLATE FILE, trimmed.
+std::string mediainfo(const std::string &inform, const std::string &file);
+// The codec names of a file's streams, by sondar, joined with ','.
+std::string sondar_codecs(const std::string &file);
+// Whether gst-discoverer-1.0 reads the file and reports a duration.
+bool discoverer_accepts(const std::string &file);
+bool contains(const std::string &text, const std::string &part);
+
+} // namespace dezadi_test

@@ -1,0 +1,362 @@
+// The transcoder's records and program-wide state: the per-group option record
+// (`FileOptions`), input files and streams, output files and streams, the settings the
+// global options fill, and the functions the stages call on each other.
+#pragma once
+
+#include "compat/libav/libav_compat.h"
+#include "mediatools/cli_common/command_groups.h"
+#include "mediatools/cli_common/options.h"
+#include "mediatools/dezadi/scheduler.h"
+#include "mediatools/dezadi/sync_queue.h"
+#include "mediatools/dezadi/thread_queue.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdint>
+
+namespace dezadi {
+
+using cli_common::SpecifiedOptionList;
+
+enum { VIEW_NONE = 0, VIEW_IDX = 1, VIEW_ID = 2, VIEW_POS = 3, VIEW_ALL = 4 };
+struct ViewSpecifier {
+    int type;
+    unsigned val;
+};
+
+struct StreamMap {
+    int disabled;
+    int file_index;
+    int stream_index;
+    char *linklabel;
+    ViewSpecifier vs;
+};
+
+struct FileOptions {
+    cli_common::ArgumentGroup *g;
+    int64_t start_time;
+    int64_t start_time_eof;
+    int seek_timestamp;
+    const char *format;
+    SpecifiedOptionList codec_names;
+    SpecifiedOptionList audio_ch_layouts;
+    SpecifiedOptionList audio_channels;
+    SpecifiedOptionList audio_sample_rate;
+    SpecifiedOptionList frame_rates;
+    SpecifiedOptionList max_frame_rates;
+    SpecifiedOptionList frame_sizes;
+    SpecifiedOptionList frame_pix_fmts;
+    int64_t input_ts_offset;
+    int loop;
+    int rate_emu;
+    float readrate;
+    double readrate_initial_burst;
+    int accurate_seek;
+    int thread_queue_size;
+    int input_sync_ref;
+    int find_stream_info;
+    SpecifiedOptionList ts_scale;
+    SpecifiedOptionList dump_attachment;
+    SpecifiedOptionList hwaccels;
+    SpecifiedOptionList hwaccel_devices;
+    SpecifiedOptionList hwaccel_output_formats;
+    SpecifiedOptionList autorotate;
+    SpecifiedOptionList apply_cropping;
+    StreamMap *stream_maps;
+    int nb_stream_maps;
+    const char **attachments;
+    int nb_attachments;
+    int chapters_input_file;
+    int64_t recording_time;
+    int64_t stop_time;
+    int64_t limit_filesize;
+    float mux_preload;
+    float mux_max_delay;
+    float shortest_buf_duration;
+    int shortest;
+    int bitexact;
+    int video_disable;
+    int audio_disable;
+    int subtitle_disable;
+    int data_disable;
+    AVDictionary *streamid;
+    SpecifiedOptionList metadata;
+    SpecifiedOptionList max_frames;
+    SpecifiedOptionList bitstream_filters;
+    SpecifiedOptionList codec_tags;
+    SpecifiedOptionList sample_fmts;
+    SpecifiedOptionList qscale;
+    SpecifiedOptionList forced_key_frames;
+    SpecifiedOptionList fps_mode;
+    SpecifiedOptionList force_fps;
+    SpecifiedOptionList frame_aspect_ratios;
+    SpecifiedOptionList display_rotations;
+    SpecifiedOptionList display_hflips;
+    SpecifiedOptionList display_vflips;
+    SpecifiedOptionList rc_overrides;
+    SpecifiedOptionList intra_matrices;
+    SpecifiedOptionList inter_matrices;
+    SpecifiedOptionList chroma_intra_matrices;
+    SpecifiedOptionList top_field_first;
+    SpecifiedOptionList metadata_map;
+    SpecifiedOptionList presets;
+    SpecifiedOptionList copy_initial_nonkeyframes;
+    SpecifiedOptionList copy_prior_start;
+    SpecifiedOptionList filters;
+    SpecifiedOptionList filter_scripts;
+    SpecifiedOptionList reinit_filters;
+    SpecifiedOptionList fix_sub_duration;
+    SpecifiedOptionList fix_sub_duration_heartbeat;
+    SpecifiedOptionList canvas_sizes;
+    SpecifiedOptionList pass;
+    SpecifiedOptionList passlogfiles;
+    SpecifiedOptionList max_muxing_queue_size;
+    SpecifiedOptionList muxing_queue_data_threshold;
+    SpecifiedOptionList guess_layout_max;
+    SpecifiedOptionList apad;
+    SpecifiedOptionList discard;
+    SpecifiedOptionList disposition;
+    SpecifiedOptionList program;
+    SpecifiedOptionList stream_groups;
+    SpecifiedOptionList time_bases;
+    SpecifiedOptionList enc_time_bases;
+    SpecifiedOptionList autoscale;
+    SpecifiedOptionList bits_per_raw_sample;
+    SpecifiedOptionList enc_stats_pre;
+    SpecifiedOptionList enc_stats_post;
+    SpecifiedOptionList mux_stats;
+    SpecifiedOptionList enc_stats_pre_fmt;
+    SpecifiedOptionList enc_stats_post_fmt;
+    SpecifiedOptionList mux_stats_fmt;
+};
+
+struct InputFile;
+
+struct InputStream {
+    const AVClass *klass;
+    InputFile *file;
+    int index;
+    AVStream *st;
+    int user_discard;
+    AVCodecParameters *par;
+    AVRational framerate;
+    double ts_scale;
+    int awaiting_use;
+    int finished;
+    int streamcopy_needed;
+    int decoding_needed;
+    int demux_node_stream;
+    int wrap_correction_done;
+    int saw_first_ts;
+    int64_t first_dts;
+    int64_t next_dts;
+    int64_t dts;
+    AVBSFContext *bsf;
+    uint64_t packets_read;
+    uint64_t bytes_read;
+    char log_name[32];
+};
+
+struct InputFile {
+    const AVClass *klass;
+    int index;
+    AVFormatContext *ctx;
+    int64_t input_ts_offset;
+    int input_sync_ref;
+    int64_t start_time_effective;
+    int64_t ts_offset;
+    int64_t start_time;
+    int64_t recording_time;
+    int accurate_seek;
+    int loop;
+    int64_t loop_duration;
+    AVRational loop_time_base;
+    int64_t min_pts;
+    AVRational min_pts_tb;
+    int64_t max_pts;
+    AVRational max_pts_tb;
+    int nb_streams_warn;
+    float readrate;
+    double readrate_initial_burst;
+    int64_t start_wallclock;
+    int64_t discontinuity_offset;
+    int64_t last_ts;
+    int64_t seek_start;
+    InputStream **streams;
+    int nb_streams;
+    Scheduler *sch;
+    int read_started;
+    int streams_used;
+    int streams_finished;
+    char log_name[32];
+};
+
+struct OutputFile;
+
+struct OutputStream {
+    const AVClass *klass;
+    AVMediaType type;
+    OutputFile *file;
+    int index;
+    AVCodecParameters *par_in;
+    InputStream *ist;
+    AVStream *st;
+    AVRational frame_rate;
+    AVRational frame_aspect_ratio;
+    int bitexact;
+    char *attachment_filename;
+    AVBSFContext *bsf;
+    AVPacket *bsf_pkt;
+    AVPacket *pkt;
+    int sch_idx;
+    int sq_idx_mux;
+    int64_t max_frames;
+    int64_t ts_copy_start;
+    int64_t last_mux_dts;
+    int64_t stream_duration;
+    AVRational stream_duration_tb;
+    int copy_initial_nonkeyframes;
+    int copy_prior_start;
+    int streamcopy_started;
+    int64_t audio_rescale_state;
+    std::atomic<uint64_t> packets_written;
+    uint64_t bytes_written;
+    char log_name[32];
+};
+
+struct OutputFile {
+    const AVClass *klass;
+    int index;
+    const char *url;
+    OutputStream **streams;
+    int nb_streams;
+    int64_t recording_time;
+    int64_t start_time;
+    int bitexact;
+    char log_name[32];
+    AVFormatContext *fc;
+    Scheduler *sch;
+    int sch_idx;
+    int *sch_stream_map; // node stream index -> output stream index
+    int nb_sch_stream_map;
+    AVDictionary *opts;
+    AVDictionary *enc_opts_used;
+    int64_t limit_filesize;
+    int header_written;
+    std::atomic<int64_t> current_size;
+    SyncQueue *sq_mux;
+    AVPacket *sq_pkt;
+};
+
+// Program-wide settings filled by the global options.
+struct TranscoderSettings {
+    int overwrite = 0;          // y
+    int no_overwrite = 0;       // n
+    int print_stats = -1;       // stats
+    int ignore_unknown = 0;
+    int copy_unknown = 0;
+    int recast_media = 0;
+    int do_benchmark = 0;
+    int do_benchmark_all = 0;
+    int stdin_interaction = 1;
+    int do_pkt_dump = 0;
+    int do_hex_dump = 0;
+    float frame_drop_threshold = 0;
+    int copy_ts = 0;
+    int start_at_zero = 0;
+    int copy_tb = -1;
+    float dts_delta_threshold = 10;
+    float dts_error_threshold = 3600 * 30;
+    int exit_on_error = 0;
+    int filter_complex_nbthreads = 0;
+    int auto_conversion_filters = 1;
+    int debug_ts = 0;
+    float max_error_rate = 2.0f / 3;
+    int vstats_version = 2;
+    int64_t stats_period = 500000;
+    int video_sync_method = -1;
+    char *vstats_filename = nullptr;
+    char *filter_nbthreads = nullptr;
+    AVIOContext *progress_avio = nullptr;
+    int abort_on_flags = 0;
+};
+extern TranscoderSettings settings;
+
+enum { ABORT_ON_FLAG_EMPTY_OUTPUT = 1, ABORT_ON_FLAG_EMPTY_OUTPUT_STREAM = 2 };
+
+extern InputFile **input_files;
+extern int nb_input_files;
+extern OutputFile **output_files;
+extern int nb_output_files;
+extern std::atomic<int> nb_output_dumped;
+
+// Entry (transcoder.cpp).
+int transcoder_main(int argc, char **argv);
+extern const AVIOInterruptCB int_cb;
+void install_signal_handlers();
+void log_line_reset();
+int received_signal_count();
+
+// Options (options.cpp, option_handlers.cpp).
+const cli_common::OptionEntry *transcoder_options();
+int transcoder_parse_options(int argc, char **argv, Scheduler *sch);
+void print_transcoder_help(const char *topic, const char *parameter);
+void print_transcoder_usage();
+int match_stream_option(void *logctx, cli_common::OptionValueType type,
+                        const SpecifiedOptionList *list, AVFormatContext *fc, AVStream *st);
+void stream_option_get_string(void *logctx, const SpecifiedOptionList *l, AVFormatContext *fc,
+                              AVStream *st, const char **out);
+void stream_option_get_int(void *logctx, const SpecifiedOptionList *l, AVFormatContext *fc,
+                           AVStream *st, int *out);
+void stream_option_get_int64(void *logctx, const SpecifiedOptionList *l, AVFormatContext *fc,
+                             AVStream *st, int64_t *out);
+void stream_option_get_double(void *logctx, const SpecifiedOptionList *l, AVFormatContext *fc,
+                              AVStream *st, double *out);
+const char *stream_option_for_media_letter(const SpecifiedOptionList *l, char letter);
+// Turns -to into a recording time (-t wins when both are given). 0 or AVERROR(EINVAL).
+int resolve_recording_time(FileOptions *o, void *logctx);
+// A -tag value: a number in any base, or a four-character code.
+uint32_t codec_tag_from_text(const char *text);
+int find_codec_by_name(void *logctx, const char *name, AVMediaType type, int encoder,
+                       const AVCodec **codec);
+int check_output_overwrite(const char *filename);
+int handle_option_map(void *context, const char *key, const char *arg);
+
+// Inputs (input_file.cpp, demuxer.cpp).
+int input_file_open(FileOptions *o, const char *filename, Scheduler *sch);
+int input_stream_bind_to_output(InputStream *ist, OutputStream *ost);
+int demuxer_thread_main(void *input_file);
+void demux_print_final_stats(InputFile **file);
+
+// Outputs (output_file.cpp, output_streams.cpp, muxer.cpp).
+int output_file_open(FileOptions *o, const char *filename, Scheduler *sch);
+int create_output_streams(OutputFile *of, FileOptions *o);
+int output_stream_create(OutputFile *of, FileOptions *o, AVMediaType type, InputStream *ist,
+                         OutputStream **out);
+int muxer_thread_main(void *output_file);
+int mux_write_header(void *output_file);
+int init_stream_bitstream_filter(OutputFile *of, OutputStream *ost);
+int mux_write_trailer(OutputFile *of);
+void output_file_free(OutputFile **of);
+int write_sdp(const char *filename);
+int64_t output_file_current_size(const OutputFile *of);
+
+// Progress and keys (progress.cpp).
+void print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, int64_t pts);
+int poll_console_keys(int64_t cur_time);
+
+// Shared helpers: the stream after prev over all files (the first with prev null), or null.
+template <typename File, typename Stream>
+Stream *stream_after(File *const *files, int nb_files, const Stream *prev)
+{
+    int fidx = prev ? prev->file->index : 0;
+    int sidx = prev ? prev->index + 1 : 0;
+    for (; fidx < nb_files; fidx++, sidx = 0)
+        if (sidx < files[fidx]->nb_streams)
+            return files[fidx]->streams[sidx];
+    return nullptr;
+}
+inline InputStream *input_stream_next(InputStream *prev) { return stream_after(input_files, nb_input_files, prev); }
+inline OutputStream *output_stream_next(OutputStream *prev) { return stream_after(output_files, nb_output_files, prev); }
+
+} // namespace dezadi
