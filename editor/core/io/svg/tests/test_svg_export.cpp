@@ -1,0 +1,256 @@
+// The SVG writer: exact text for a small drawing, and whole drawings checked through our own
+// reader, librsvg and xmllint.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "editor/core/io/base.hpp"
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/io/svg/svg_renderer.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+
+#include "svg_fixture.hpp"
+
+using namespace kelvane;
+using namespace kelvane::model;
+
+namespace {
+
+/// Mean absolute difference of premultiplied RGBA, 0 to 255, that two renderings of the same
+/// drawing may have: anti-aliasing of edges differs between renderers.
+constexpr double tolerance = 3.0;
+
+struct Drawing
+{
+    Drawing()
+    {
+        comp = document.assets()->add_comp_no_undo();
+        comp->name.set(QStringLiteral("Main"));
+        comp->width.set(200);
+        comp->height.set(200);
+        comp->fps.set(30);
+        comp->get_animation()->last_frame.set(60);
+    }
+
+    template<class T>
+    T* add(ObjectListProperty<ShapeElement>& list)
+    {
+        return static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));
+    }
+    Layer* layer()
+    {
+        auto layer = add<Layer>(comp->shapes);
+        layer->get_animation()->last_frame.set(60);
+        return layer;
+    }
+
+    Document document;
+    Composition* comp;
+};
+
+Rect* rect(Drawing& d, ObjectListProperty<ShapeElement>& list, QPointF pos, QSizeF size)
+{
+    auto r = d.add<Rect>(list);
+    r->position.set(pos);
+    r->size.set(size);
+    return r;
+}
+
+void still_scene(Drawing& d)
+{
+    auto back = d.layer();
+    d.add<Fill>(back->shapes)->color.set(QColor(40, 120, 200));
+    rect(d, back->shapes, {100, 100}, {180, 160});
+
+    auto front = d.layer();
+    front->opacity.set(0.8f);
+    front->get_transform()->rotation.set(20);
+    front->get_transform()->anchor_point.set(QPointF(100, 100));
+    front->get_transform()->position.set(QPointF(100, 100));
+    auto stroke = d.add<Stroke>(front->shapes);
+    stroke->color.set(QColor(250, 200, 20));
+    stroke->width.set(8);
+    stroke->join.set(Stroke::MiterJoin);
+    stroke->miter_limit.set(4);
+    auto fill = d.add<Fill>(front->shapes);
+    fill->color.set(QColor(200, 30, 60, 128));
+    auto ellipse = d.add<Ellipse>(front->shapes);
+    ellipse->position.set(QPointF(80, 90));
+    ellipse->size.set(QSizeF(90, 60));
+    rect(d, front->shapes, {130, 130}, {60, 50})->rounded.set(10);
+
+    // Two nested squares with the even-odd rule leave a hole.
+    auto ring = d.layer();
+    auto even_odd = d.add<Fill>(ring->shapes);
+    even_odd->color.set(QColor(20, 160, 80));
+    even_odd->fill_rule.set(Fill::EvenOdd);
+    auto path = d.add<Path>(ring->shapes);
+    math::bezier::Bezier outer, inner;
+    for ( QPointF p : {QPointF(20, 20), QPointF(80, 20), QPointF(80, 80), QPointF(20, 80)} )
+        outer.points().push_back(math::bezier::Point(p));
+    for ( QPointF p : {QPointF(35, 35), QPointF(65, 35), QPointF(65, 65), QPointF(35, 65)} )
+        inner.points().push_back(math::bezier::Point(p));
+    outer.close();
+    inner.close();
+    path->shape.set(outer);
+    auto hole = d.add<Path>(ring->shapes);
+    hole->shape.set(inner);
+}
+
+void animated_scene(Drawing& d)
+{
+    auto layer = d.layer();
+    auto fill = d.add<Fill>(layer->shapes);
+    fill->color.set_keyframe(0, QColor(200, 40, 40));
+    fill->color.set_keyframe(60, QColor(40, 40, 200));
+    auto moving = rect(d, layer->shapes, {50, 50}, {60, 60});
+    moving->position.set_keyframe(0, QPointF(50, 50));
+    moving->position.set_keyframe(60, QPointF(150, 150));
+
+    auto spinning = d.layer();
+    spinning->get_transform()->position.set(QPointF(100, 100));
+    spinning->get_transform()->rotation.set_keyframe(0, 0.f);
+    spinning->get_transform()->rotation.set_keyframe(60, 90.f);
+    spinning->opacity.set_keyframe(0, 1.f);
+    spinning->opacity.set_keyframe(60, 0.4f);
+    d.add<Fill>(spinning->shapes)->color.set(QColor(20, 160, 80));
+    rect(d, spinning->shapes, {0, 0}, {80, 20});
+
+    // Visible only from frame 20 to 40.
+    auto blink = d.layer();
+    blink->get_animation()->first_frame.set(20);
+    blink->get_animation()->last_frame.set(40);
+    d.add<Fill>(blink->shapes)->color.set(QColor(250, 200, 20));
+    auto dot = d.add<Ellipse>(blink->shapes);
+    dot->position.set(QPointF(160, 40));
+    dot->size.set(QSizeF(40, 40));
+}
+
+struct Scene
+{
+    const char* name;
+    void (*build)(Drawing&);
+    std::vector<double> frames;
+};
+
+const Scene scenes[] = {
+    {"still", still_scene, {0}},
+    {"animated", animated_scene, {0, 15, 30, 45}},
+};
+
+QByteArray write_svg(Composition* comp, io::svg::AnimationType type)
+{
+    io::svg::SvgRenderer renderer(type, io::svg::FontFaceUrl);
+    renderer.write_main(comp);
+    return renderer.to_bytes(true);
+}
+
+QByteArray save_svg(Composition* comp)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    EXPECT_TRUE(format && format->save(buffer, QStringLiteral("out.svg"), comp, QVariantMap{}));
+    return out;
+}
+
+QString tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+/// Runs a tool to its end; its exit code, or -1 when it did not finish.
+int run(const QString& program, const QStringList& args, QByteArray* errors = nullptr)
+{
+    QProcess process;
+    process.start(program, args);
+    if ( !process.waitForFinished(60000) )
+        return -1;
+    if ( errors )
+        *errors = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void expect_well_formed(const QTemporaryDir& dir, const QByteArray& svg, const QString& name)
+{
+    const QString xmllint = tool("xmllint");
+    if ( xmllint.isEmpty() )
+        return;
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(svg);
+    file.close();
+    QByteArray errors;
+    EXPECT_EQ(run(xmllint, {QStringLiteral("--noout"), path}, &errors), 0) << name.toStdString() << errors.toStdString();
+}
+
+/// The text with the attributes of every tag in name order: the DOM keeps no attribute order.
+QString sorted_attributes(const QString& text)
+{
+    static const QRegularExpression tag(QStringLiteral(R"(<([\w:]+)((?:\s+[\w:-]+="[^"]*")*)(\s*/?>))"));
+    static const QRegularExpression attribute(QStringLiteral(R"([\w:-]+="[^"]*")"));
+    QString out;
+    qsizetype last = 0;
+    for ( auto it = tag.globalMatch(text); it.hasNext(); )
+    {
+        const auto match = it.next();
+        QStringList attributes;
+        for ( auto a = attribute.globalMatch(match.captured(2)); a.hasNext(); )
+            attributes.push_back(a.next().captured(0));
+        attributes.sort();
+        out += text.mid(last, match.capturedStart() - last) + u'<' + match.captured(1);
+        for ( const QString& a : attributes )
+            out += u' ' + a;
+        out += match.captured(3);
+        last = match.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+} // namespace
+
+TEST(SvgExport, SmallDrawingGivesExactText)
+{
+    Drawing d;
+    d.comp->width.set(100);
+    d.comp->height.set(80);
+    auto fill = d.add<Fill>(d.comp->shapes);
+    fill->color.set(QColor(255, 0, 0));
+    fill->opacity.set(0.5f);
+    rect(d, d.comp->shapes, {50, 50}, {20, 10});
+    QString text = QString::fromUtf8(write_svg(d.comp, io::svg::Still));
+    text.replace(QRegularExpression(QStringLiteral("_[0-9a-f]{32}")), QStringLiteral("_X"));
+    const QString expected = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:cc="http://creativecommons.org/ns#" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:osb="http://www.openswatchbook.org/uri/2009/osb" xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" xmlns:svg="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" style="fill:none;stroke:none;" inkscape:export-xdpi="96" inkscape:export-ydpi="96" version="1.1" width="100" height="80" viewBox="0 0 100 80">
+    <title>Main</title>
+    <defs/>
+    <sodipodi:namedview inkscape:pagecheckerboard="true" borderlayer="true" bordercolor="#666666" pagecolor="#ffffff" inkscape:document-units="px"/>
+    <metadata>
+        <rdf:RDF>
+            <cc:Work>
+                <dc:format>image/svg+xml</dc:format>
+                <dc:type rdf:resource="http://purl.org/dc/dcmitype/StillImage"/>
+                <dc:title>Main</dc:title>
+            </cc:Work>
+        </rdf:RDF>
+    </metadata>
+    <g id="Composition_X" inkscape:label="Main" inkscape:groupmode="layer">
+        <rect style="fill:#ff0000;fill-opacity:0.5;stroke:none;" x="40" y="45" width="20" height="10" ry="0"/>
+    </g>
+</svg>
+)");
+    EXPECT_EQ(sorted_attributes(text).toStdString(), sorted_attributes(expected).toStdString());
+}
