@@ -128,6 +128,13 @@ void SvgRenderer::Private::write_group_shape(QDomElement& parent, model::Group* 
 
     if ( layer && layer->visible.get() )
         write_layer_range(g, layer);
+    // A still shows the layer only inside its frame range.
+    if ( layer && !writes_animation() && layer->visible.get() )
+    {
+        const double now = layer->time();
+        if ( now < layer->get_animation()->first_frame.get() || now >= layer->get_animation()->last_frame.get() )
+            g.setAttribute(QStringLiteral("display"), QStringLiteral("none"));
+    }
 
     QDomElement content = transform_to_attr(g, group->get_transform(), group->auto_orient.get());
     write_property(g, &group->opacity, QStringLiteral("opacity"), [](const QVariant& v) { return number(v.toDouble()); });
@@ -267,7 +274,8 @@ void SvgRenderer::Private::write_fill(model::Fill* fill, QDomElement& parent)
         style[QStringLiteral("fill-rule")] = QStringLiteral("evenodd");
     QDomElement g = write_styler_shapes(parent, fill, style);
     if ( writes_animation() )
-        write_styler_attrs(g, fill, QStringLiteral("fill"));
+        for ( QDomElement shape = g.firstChildElement(); !shape.isNull(); shape = shape.nextSiblingElement() )
+            write_styler_attrs(shape, fill, QStringLiteral("fill"));
 }
 
 void SvgRenderer::Private::write_stroke(model::Stroke* stroke, QDomElement& parent)
@@ -298,16 +306,20 @@ void SvgRenderer::Private::write_stroke(model::Stroke* stroke, QDomElement& pare
     QDomElement g = write_styler_shapes(parent, stroke, style);
     if ( writes_animation() )
     {
-        write_styler_attrs(g, stroke, QStringLiteral("stroke"));
-        write_property(g, &stroke->width, QStringLiteral("stroke-width"),
-                       [](const QVariant& v) { return number(v.toDouble()); });
+        for ( QDomElement shape = g.firstChildElement(); !shape.isNull(); shape = shape.nextSiblingElement() )
+        {
+            write_styler_attrs(shape, stroke, QStringLiteral("stroke"));
+            write_property(shape, &stroke->width, QStringLiteral("stroke-width"),
+                           [](const QVariant& v) { return number(v.toDouble()); });
+        }
     }
 }
 
 QDomElement SvgRenderer::Private::write_styler_shapes(QDomElement& parent, model::Styler* styler, const Style& style)
 {
     const auto& affected = styler->affected();
-    // With animation the paint goes on the returned element, which must then be the styler's own.
+    // With animation the paint goes on each shape element of the returned group, where readers
+    // look for the animation of a shape's paint; so the styler then always has its own group.
     if ( affected.size() == 1 && !writes_animation() )
     {
         write_shape_shape(parent, affected[0], style);

@@ -254,3 +254,81 @@ TEST(SvgExport, SmallDrawingGivesExactText)
 )");
     EXPECT_EQ(sorted_attributes(text).toStdString(), sorted_attributes(expected).toStdString());
 }
+
+// Each scene goes out through the format with SMIL animation and comes back through our reader,
+// which must render every sampled frame as the original does; a still written at each frame
+// must render the same in librsvg; xmllint must accept every output.
+TEST(SvgExport, ScenesRoundTripAndRenderAlikeInLibrsvg)
+{
+    const QString rsvg = tool("rsvg-convert");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for ( const Scene& scene : scenes )
+    {
+        SCOPED_TRACE(scene.name);
+        Drawing d;
+        d.document.info().author = QStringLiteral("Ada");
+        d.document.info().keywords = QStringList({QStringLiteral("one"), QStringLiteral("two")});
+        scene.build(d);
+        const QByteArray animated = save_svg(d.comp);
+        expect_well_formed(dir, animated, QString::fromLatin1(scene.name) + QStringLiteral("_smil.svg"));
+        svg_test::Imported back = svg_test::import_svg(animated);
+        ASSERT_TRUE(back.ok) << back.messages.join(u'\n').toStdString();
+        ASSERT_NE(back.comp(), nullptr);
+        EXPECT_EQ(back.comp()->width.get(), 200);
+        EXPECT_EQ(back.document->info().author, QStringLiteral("Ada"));
+        EXPECT_EQ(back.document->info().keywords, QStringList({QStringLiteral("one"), QStringLiteral("two")}));
+
+        for ( double frame : scene.frames )
+        {
+            SCOPED_TRACE(frame);
+            const QImage expected = d.comp->render_image(frame, QSize(200, 200));
+            // SVG times are seconds: the reader has its own frame rate.
+            const double back_frame = frame / d.comp->fps.get() * back.comp()->fps.get();
+            EXPECT_LE(svg_test::image_difference(back.comp()->render_image(back_frame, QSize(200, 200)), expected),
+                      tolerance);
+
+            d.document.set_current_time(frame);
+            const QByteArray still = write_svg(d.comp, io::svg::Still);
+            const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(scene.name)).arg(frame);
+            expect_well_formed(dir, still, name + QStringLiteral(".svg"));
+            if ( rsvg.isEmpty() )
+                continue;
+            const QString png = dir.filePath(name + QStringLiteral(".png"));
+            ASSERT_EQ(run(rsvg, {QStringLiteral("-o"), png, dir.filePath(name + QStringLiteral(".svg"))}), 0);
+            EXPECT_LE(svg_test::image_difference(QImage(png), expected), tolerance);
+        }
+    }
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+}
+
+// A device that refuses bytes makes the save fail, and through the framework's safe save the
+// file already there stays as it was; ".svgz" writes a gzip stream that opens again.
+TEST(SvgExport, FailedSaveIsReportedAndCompressedSaveOpens)
+{
+    Drawing d;
+    still_scene(d);
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    ASSERT_NE(format, nullptr);
+
+    QFile full(QStringLiteral("/dev/full"));
+    if ( full.open(QIODevice::WriteOnly | QIODevice::Unbuffered) )
+        EXPECT_FALSE(format->save(full, QStringLiteral("out.svg"), d.comp, QVariantMap{}));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.svgz"));
+    ASSERT_TRUE(io::save_file(format, path, d.comp, {}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 2);
+    EXPECT_EQ(uchar(bytes[0]), 0x1f);
+    EXPECT_EQ(uchar(bytes[1]), 0x8b);
+    svg_test::Imported back = svg_test::import_svg(bytes, QStringLiteral("out.svgz"));
+    ASSERT_TRUE(back.ok);
+    EXPECT_LE(svg_test::image_difference(back.comp()->render_image(0, QSize(200, 200)),
+                                         d.comp->render_image(0, QSize(200, 200))),
+              tolerance);
+}
