@@ -159,6 +159,7 @@ void SvgRenderer::Private::collect_defs(model::Composition* composition)
         animated = Still;
     at_start = false;
     defs = element(svg, "defs");
+    write_paint_defs(composition->document());
     QDomElement view = element(svg, "sodipodi:namedview");
     view.setAttribute(QStringLiteral("inkscape:pagecheckerboard"), QStringLiteral("true"));
     view.setAttribute(QStringLiteral("borderlayer"), QStringLiteral("true"));

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <functional>
 #include <vector>
 
 #include <QDomElement>
@@ -17,7 +18,10 @@ class MultiBezier;
 namespace kelvane::model {
 class AnimatableBase;
 class Ellipse;
+class Document;
 class Fill;
+class Gradient;
+class GradientColors;
 class Group;
 class KeyframeTransition;
 class Layer;
@@ -70,6 +74,8 @@ public:
     QDomElement svg;
     QDomElement defs;
     CssFontType font_type;
+    /// The id under which each paint definition was written.
+    std::map<model::DocumentNode*, QString> asset_ids;
 
     QDomElement element(QDomNode parent, const char* tag);
     QString id(model::DocumentNode* node) const;
@@ -105,6 +111,11 @@ public:
     void write_stroke(model::Stroke* stroke, QDomElement& parent);
     void write_styler_attrs(QDomElement& element, model::Styler* styler, const QString& attr);
     QDomElement write_styler_shapes(QDomElement& parent, model::Styler* styler, const Style& style);
+    void write_paint_defs(model::Document* document);
+    void write_gradient_colors(model::GradientColors* colors);
+    void write_gradient(model::Gradient* gradient);
+    /// The paint of a styler: a reference to its definition, or its colour.
+    QString styler_to_css(model::Styler* styler) const;
     void write_layer_range(QDomElement& element, model::Layer* layer);
 };
 

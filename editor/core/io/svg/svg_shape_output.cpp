@@ -2,6 +2,7 @@
 #include "editor/core/io/svg/svg_renderer_private.hpp"
 #include "editor/core/math/bezier/bezier.hpp"
 #include "editor/core/model/animation/animatable.hpp"
+#include "editor/core/model/assets/brush_style.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
@@ -251,8 +252,34 @@ void SvgRenderer::Private::write_shape_ellipse(QDomElement& parent, model::Ellip
     });
 }
 
+QString SvgRenderer::Private::styler_to_css(model::Styler* styler) const
+{
+    if ( model::BrushStyle* use = styler->use.get() )
+    {
+        auto found = asset_ids.find(use);
+        // A brush no asset list holds has no definition: its current colour stands in.
+        if ( found != asset_ids.end() )
+            return QStringLiteral("url(#%1)").arg(found->second);
+        return colour_text(use->brush_style(styler->time()).color());
+    }
+    return colour_text(styler->color.get());
+}
+
+/// The colour's alpha, part of the opacity; a referenced brush brings its own.
+static double paint_alpha(model::Styler* styler, model::FrameTime t)
+{
+    return styler->use.get() ? 1.0 : styler->color.get_at(t).alphaF();
+}
+
 void SvgRenderer::Private::write_styler_attrs(QDomElement& element, model::Styler* styler, const QString& attr)
 {
+    if ( styler->use.get() )
+    {
+        element.setAttribute(attr, styler_to_css(styler));
+        write_property(element, &styler->opacity, attr + QStringLiteral("-opacity"),
+                       [](const QVariant& v) { return number(v.toDouble()); });
+        return;
+    }
     write_property(element, &styler->color, attr, [](const QVariant& v) { return colour_text(v.value<QColor>()); });
     // The colour's own alpha travels as opacity, which every reader understands.
     write_properties(element, {&styler->opacity, &styler->color}, {attr + QStringLiteral("-opacity")},
@@ -266,8 +293,8 @@ void SvgRenderer::Private::write_fill(model::Fill* fill, QDomElement& parent)
     Style style;
     if ( !writes_animation() )
     {
-        style[QStringLiteral("fill")] = colour_text(fill->color.get());
-        style[QStringLiteral("fill-opacity")] = number(fill->opacity.get() * fill->color.get().alphaF());
+        style[QStringLiteral("fill")] = styler_to_css(fill);
+        style[QStringLiteral("fill-opacity")] = number(fill->opacity.get() * paint_alpha(fill, fill->time()));
     }
     style[QStringLiteral("stroke")] = QStringLiteral("none");
     if ( fill->fill_rule.get() == model::Fill::EvenOdd )
@@ -284,8 +311,8 @@ void SvgRenderer::Private::write_stroke(model::Stroke* stroke, QDomElement& pare
     style[QStringLiteral("fill")] = QStringLiteral("none");
     if ( !writes_animation() )
     {
-        style[QStringLiteral("stroke")] = colour_text(stroke->color.get());
-        style[QStringLiteral("stroke-opacity")] = number(stroke->opacity.get() * stroke->color.get().alphaF());
+        style[QStringLiteral("stroke")] = styler_to_css(stroke);
+        style[QStringLiteral("stroke-opacity")] = number(stroke->opacity.get() * paint_alpha(stroke, stroke->time()));
         style[QStringLiteral("stroke-width")] = number(stroke->width.get());
     }
     switch ( stroke->cap.get() )

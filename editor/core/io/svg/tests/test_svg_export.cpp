@@ -13,6 +13,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/svg/svg_renderer.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
@@ -71,7 +72,13 @@ Rect* rect(Drawing& d, ObjectListProperty<ShapeElement>& list, QPointF pos, QSiz
 void still_scene(Drawing& d)
 {
     auto back = d.layer();
-    d.add<Fill>(back->shapes)->color.set(QColor(40, 120, 200));
+    auto colors = d.document.assets()->add_gradient_colors();
+    colors->colors.set(QGradientStops{{0, QColor(40, 120, 200)}, {1, QColor(240, 240, 40)}});
+    auto gradient = d.document.assets()->add_gradient();
+    gradient->colors.set(colors);
+    gradient->start_point.set(QPointF(10, 20));
+    gradient->end_point.set(QPointF(190, 180));
+    d.add<Fill>(back->shapes)->use.set(gradient);
     rect(d, back->shapes, {100, 100}, {180, 160});
 
     auto front = d.layer();
