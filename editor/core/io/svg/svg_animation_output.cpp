@@ -48,6 +48,7 @@ SvgRenderer::Private::AnimationData::AnimationData(Private* writer, const QStrin
 void SvgRenderer::Private::AnimationData::add_keyframe(model::FrameTime time, const QStringList& values,
                                                        const model::KeyframeTransition& transition)
 {
+    time = writer->global_time(time);
     // A held value keeps until the next key, which then starts with a jump.
     if ( hold_pending && !keys.empty() )
         keys.push_back({time, keys.back().values, QStringLiteral("0 0 1 1")});
@@ -136,8 +137,17 @@ void SvgRenderer::Private::write_properties(QDomElement& element,
     if ( times.size() < 2 )
         return;
     AnimationData data(this, attributes);
+    // Keyframes of a pre-composition can lie outside the written range: the values at its
+    // ends are keys of their own, so the part inside animates as it should.
+    const model::FrameTime local_ip = local_time(ip);
+    const model::FrameTime local_op = local_time(op);
+    if ( times.front() < local_ip )
+        data.add_keyframe(local_ip, texts(local_ip), transition_at(properties, times.front()));
     for ( model::FrameTime time : times )
-        data.add_keyframe(time, texts(time), transition_at(properties, time));
+        if ( time >= local_ip && time <= local_op )
+            data.add_keyframe(time, texts(time), transition_at(properties, time));
+    if ( times.back() > local_op )
+        data.add_keyframe(local_op, texts(local_op), {});
     data.add_dom(element);
 }
 

@@ -51,8 +51,7 @@ void SvgRenderer::write_composition(model::Composition* composition)
 {
     d->collect_defs(composition);
     QDomElement g = d->start_layer(d->svg, composition);
-    for ( model::ShapeElement* shape : composition->shapes )
-        d->write_shape(g, shape, false);
+    d->write_children(g, composition->shapes);
 }
 
 void SvgRenderer::write_node(model::DocumentNode* node)

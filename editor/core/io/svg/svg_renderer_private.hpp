@@ -10,6 +10,7 @@
 
 #include "editor/core/io/svg/svg_renderer.hpp"
 #include "editor/core/model/frame_time.hpp"
+#include "editor/core/model/shapes/shape_element.hpp"
 
 namespace kelvane::math::bezier {
 class MultiBezier;
@@ -20,6 +21,11 @@ class AnimatableBase;
 class Ellipse;
 class Document;
 class Fill;
+class Image;
+class PolyStar;
+class PreCompLayer;
+class Repeater;
+class StretchableTime;
 class Gradient;
 class GradientColors;
 class Group;
@@ -64,6 +70,8 @@ public:
         bool hold_pending = false;
     };
 
+    /// Timings of the pre-compositions being written, innermost last.
+    std::vector<model::StretchableTime*> timings;
     QDomDocument dom;
     double fps = 60;
     double ip = 0;
@@ -103,6 +111,8 @@ public:
 
     void write_shape(QDomElement& parent, model::ShapeElement* shape, bool force_draw);
     void write_group_shape(QDomElement& parent, model::Group* group);
+    /// The elements of a shape list from first on, in their order.
+    void write_children(QDomElement& parent, model::ShapeListProperty& shapes, int first = 0);
     void write_shape_shape(QDomElement& parent, model::ShapeElement* shape, const Style& style);
     QDomElement write_bezier(QDomElement& parent, model::ShapeElement* shape, const Style& style);
     void write_shape_rect(QDomElement& parent, model::Rect* rect, const Style& style);
@@ -116,6 +126,15 @@ public:
     void write_gradient(model::Gradient* gradient);
     /// The paint of a styler: a reference to its definition, or its colour.
     QString styler_to_css(model::Styler* styler) const;
+    void write_shape_star(QDomElement& parent, model::PolyStar* star, const Style& style);
+    void write_repeater(model::Repeater* repeater, QDomElement& parent, bool force_draw);
+    void write_repeater_vis(QDomElement& element, model::Repeater* repeater, int index, int count);
+    void write_precomp_layer(model::PreCompLayer* layer, QDomElement& parent);
+    void write_image(model::Image* image, QDomElement& parent);
+    /// A keyframe time inside the pre-compositions being written, as a time of the main composition.
+    model::FrameTime global_time(model::FrameTime time) const;
+    /// A time of the main composition inside the pre-compositions being written.
+    model::FrameTime local_time(model::FrameTime time) const;
     void write_layer_range(QDomElement& element, model::Layer* layer);
 };
 

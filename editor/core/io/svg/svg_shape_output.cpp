@@ -4,6 +4,10 @@
 #include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/assets/brush_style.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
@@ -80,6 +84,12 @@ void SvgRenderer::Private::write_shape(QDomElement& parent, model::ShapeElement*
         if ( fill->visible.get() )
             write_fill(fill, parent);
     }
+    else if ( auto image = qobject_cast<model::Image*>(shape) )
+        write_image(image, parent);
+    else if ( auto precomp = qobject_cast<model::PreCompLayer*>(shape) )
+        write_precomp_layer(precomp, parent);
+    else if ( auto repeater = qobject_cast<model::Repeater*>(shape) )
+        write_repeater(repeater, parent, force_draw);
     else if ( force_draw )
     {
         write_shape_shape(parent, shape, {});
@@ -140,8 +150,18 @@ void SvgRenderer::Private::write_group_shape(QDomElement& parent, model::Group* 
     QDomElement content = transform_to_attr(g, group->get_transform(), group->auto_orient.get());
     write_property(g, &group->opacity, QStringLiteral("opacity"), [](const QVariant& v) { return number(v.toDouble()); });
     write_visibility_attributes(g, group);
-    for ( int i = masked ? 1 : 0; i < group->shapes.size(); i++ )
-        write_shape(content, group->shapes[i], false);
+    write_children(content, group->shapes, masked ? 1 : 0);
+}
+
+void SvgRenderer::Private::write_children(QDomElement& parent, model::ShapeListProperty& shapes, int first)
+{
+    for ( int i = first; i < shapes.size(); i++ )
+    {
+        write_shape(parent, shapes[i], false);
+        // The repeater draws everything after it in the list: those are its copies.
+        if ( qobject_cast<model::Repeater*>(shapes[i]) )
+            break;
+    }
 }
 
 void SvgRenderer::Private::write_layer_range(QDomElement& element, model::Layer* layer)
@@ -187,6 +207,8 @@ void SvgRenderer::Private::write_shape_shape(QDomElement& parent, model::ShapeEl
         write_shape_rect(parent, rect, style);
     else if ( auto ellipse = qobject_cast<model::Ellipse*>(shape) )
         write_shape_ellipse(parent, ellipse, style);
+    else if ( auto star = qobject_cast<model::PolyStar*>(shape) )
+        write_shape_star(parent, star, style);
     else if ( !qobject_cast<model::Styler*>(shape) )
         write_bezier(parent, shape, style);
 }

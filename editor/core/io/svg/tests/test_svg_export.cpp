@@ -17,7 +17,10 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
@@ -145,6 +148,41 @@ void animated_scene(Drawing& d)
     dot->size.set(QSizeF(40, 40));
 }
 
+void content_scene(Drawing& d)
+{
+    auto stars = d.layer();
+    d.add<Fill>(stars->shapes)->color.set(QColor(220, 80, 20));
+    auto star = d.add<PolyStar>(stars->shapes);
+    star->position.set(QPointF(60, 60));
+    star->outer_radius.set(50);
+    star->inner_radius.set(20);
+
+    auto copies = d.layer();
+    auto repeater = d.add<Repeater>(copies->shapes);
+    repeater->copies.set(3);
+    repeater->get_transform()->position.set(QPointF(40, 0));
+    repeater->end_opacity.set(0.3f);
+    d.add<Fill>(copies->shapes)->color.set(QColor(120, 60, 200));
+    rect(d, copies->shapes, {30, 150}, {30, 30});
+
+    auto inner = d.document.assets()->add_comp_no_undo();
+    inner->width.set(80);
+    inner->height.set(80);
+    inner->fps.set(30);
+    inner->get_animation()->last_frame.set(60);
+    auto layer = d.add<Layer>(inner->shapes);
+    layer->get_animation()->last_frame.set(60);
+    d.add<Fill>(layer->shapes)->color.set(QColor(20, 160, 80));
+    auto moving = rect(d, layer->shapes, {20, 40}, {30, 30});
+    moving->position.set_keyframe(0, QPointF(20, 40));
+    moving->position.set_keyframe(60, QPointF(70, 40));
+    auto precomp = d.add<PreCompLayer>(d.comp->shapes);
+    precomp->composition.set(inner);
+    precomp->size.set(QSizeF(80, 80));
+    precomp->get_transform()->position.set(QPointF(110, 10));
+    precomp->get_timing()->start_time.set(10);
+}
+
 struct Scene
 {
     const char* name;
@@ -155,6 +193,7 @@ struct Scene
 const Scene scenes[] = {
     {"still", still_scene, {0}},
     {"animated", animated_scene, {0, 15, 30, 45}},
+    {"content", content_scene, {0, 20, 40}},
 };
 
 QByteArray write_svg(Composition* comp, io::svg::AnimationType type)
