@@ -17,6 +17,7 @@ public:
     bool can_save() const override { return true; }
 
     bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
+    std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition* composition) const override;
     bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
                  const QVariantMap& settings) override;
 

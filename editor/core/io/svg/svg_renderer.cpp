@@ -165,6 +165,7 @@ void SvgRenderer::Private::collect_defs(model::Composition* composition)
     view.setAttribute(QStringLiteral("bordercolor"), QStringLiteral("#666666"));
     view.setAttribute(QStringLiteral("pagecolor"), QStringLiteral("#ffffff"));
     view.setAttribute(QStringLiteral("inkscape:document-units"), QStringLiteral("px"));
+    add_fonts(composition->document());
     write_meta(composition);
 }
 

@@ -9,6 +9,7 @@ class QIODevice;
 namespace kelvane::model {
 class Composition;
 class DocumentNode;
+class EmbeddedFont;
 class ShapeElement;
 } // namespace kelvane::model
 
@@ -52,6 +53,9 @@ public:
     /// Writes the whole text; false when the device took less than all of it.
     bool write(QIODevice* device, bool indent) const;
     QDomDocument dom() const;
+
+    /// The richest font mode the font can serve.
+    static CssFontType suggested_type(model::EmbeddedFont* font);
 
     class Private;
 

@@ -122,6 +122,7 @@ public:
     void write_styler_attrs(QDomElement& element, model::Styler* styler, const QString& attr);
     QDomElement write_styler_shapes(QDomElement& parent, model::Styler* styler, const Style& style);
     void write_paint_defs(model::Document* document);
+    void add_fonts(model::Document* document);
     void write_gradient_colors(model::GradientColors* colors);
     void write_gradient(model::Gradient* gradient);
     /// The paint of a styler: a reference to its definition, or its colour.

@@ -13,6 +13,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/svg/svg_renderer.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/embedded_font.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
@@ -377,4 +378,40 @@ TEST(SvgExport, FailedSaveIsReportedAndCompressedSaveOpens)
     EXPECT_LE(svg_test::image_difference(back.comp()->render_image(0, QSize(200, 200)),
                                          d.comp->render_image(0, QSize(200, 200))),
               tolerance);
+}
+
+// A document font in each mode: what the writer puts in the style sheet, and which modes the
+// format's save options offer.
+TEST(SvgExport, FontsFollowTheirMode)
+{
+    QFile ttf(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if ( !ttf.open(QIODevice::ReadOnly) )
+        GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+    Drawing d;
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    EXPECT_EQ(format->save_settings(d.comp), nullptr);
+
+    EmbeddedFont* font = d.document.assets()->add_font(ttf.readAll());
+    ASSERT_NE(font, nullptr);
+    auto text_of = [&](io::svg::CssFontType mode) {
+        io::svg::SvgRenderer renderer(io::svg::Still, mode);
+        renderer.write_main(d.comp);
+        return QString::fromUtf8(renderer.to_bytes(false));
+    };
+    const QString embedded = text_of(io::svg::EmbeddedData);
+    EXPECT_TRUE(embedded.contains(QStringLiteral("font-family: 'DejaVu Sans';")));
+    EXPECT_TRUE(embedded.contains(QStringLiteral("font-style: normal;")));
+    EXPECT_TRUE(embedded.contains(QStringLiteral("font-weight: 400;")));
+    EXPECT_TRUE(embedded.contains(QStringLiteral("src: url(data:application/x-font-ttf;charset=utf-8;base64,")
+                                  + QString::fromLatin1(font->data.get().toBase64().left(40))));
+    EXPECT_FALSE(text_of(io::svg::Ignore).contains(QStringLiteral("<style")));
+    auto settings = format->save_settings(d.comp);
+    ASSERT_NE(settings, nullptr);
+
+    font->source_url.set(QStringLiteral("https://fonts.example/dejavu.ttf"));
+    font->css_url.set(QStringLiteral("https://fonts.example/dejavu.css"));
+    EXPECT_TRUE(text_of(io::svg::FontFaceUrl).contains(QStringLiteral("src: url(https://fonts.example/dejavu.ttf);")));
+    const QString linked = text_of(io::svg::ExternalStylesheet);
+    EXPECT_TRUE(linked.contains(QStringLiteral("href=\"https://fonts.example/dejavu.css\"")));
+    EXPECT_FALSE(linked.contains(QStringLiteral("<style")));
 }
