@@ -415,3 +415,32 @@ TEST(SvgExport, FontsFollowTheirMode)
     EXPECT_TRUE(linked.contains(QStringLiteral("href=\"https://fonts.example/dejavu.css\"")));
     EXPECT_FALSE(linked.contains(QStringLiteral("<style")));
 }
+
+// Readable, unique ids for definitions; the display animation of a layer with a shorter range.
+TEST(SvgExport, DefinitionIdsAndLayerRange)
+{
+    Drawing d;
+    for ( const char* name : {"Brand Blue", "Brand Blue", "3D", "\xc3\x9cn\xc3\xaf" "code", ""} )
+        d.document.assets()->add_color(QColor(10, 20, 30), QString::fromUtf8(name));
+    auto layer = d.layer();
+    layer->get_animation()->first_frame.set(10);
+    layer->get_animation()->last_frame.set(50);
+
+    io::svg::SvgRenderer renderer(io::svg::Smil, io::svg::Ignore);
+    renderer.write_main(d.comp);
+    const QDomNodeList swatches = renderer.dom().elementsByTagName(QStringLiteral("linearGradient"));
+    QStringList ids;
+    for ( int i = 0; i < swatches.size(); i++ )
+        ids.push_back(swatches.at(i).toElement().attribute(QStringLiteral("id")));
+    ASSERT_EQ(ids.size(), 5);
+    EXPECT_EQ(ids.mid(0, 4), QStringList({QStringLiteral("Brand_Blue"), QStringLiteral("Brand_Blue1"),
+                                          QStringLiteral("_3D"), QStringLiteral("_ncode")}));
+    EXPECT_TRUE(ids[4].startsWith(QStringLiteral("NamedColor_")));
+
+    const QDomNodeList animations = renderer.dom().elementsByTagName(QStringLiteral("animate"));
+    ASSERT_EQ(animations.size(), 1);
+    const QDomElement display = animations.at(0).toElement();
+    EXPECT_EQ(display.attribute(QStringLiteral("attributeName")), QStringLiteral("display"));
+    EXPECT_EQ(display.attribute(QStringLiteral("values")), QStringLiteral("none;inline;none"));
+    EXPECT_EQ(display.attribute(QStringLiteral("keyTimes")), QStringLiteral("0;0.166667;0.833333"));
+}
