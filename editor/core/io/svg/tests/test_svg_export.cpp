@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/io_registry.hpp"
@@ -443,4 +444,41 @@ TEST(SvgExport, DefinitionIdsAndLayerRange)
     EXPECT_EQ(display.attribute(QStringLiteral("attributeName")), QStringLiteral("display"));
     EXPECT_EQ(display.attribute(QStringLiteral("values")), QStringLiteral("none;inline;none"));
     EXPECT_EQ(display.attribute(QStringLiteral("keyTimes")), QStringLiteral("0;0.166667;0.833333"));
+}
+
+// A browser plays the SMIL output: paused at each sampled time it shows what we render.
+TEST(SvgExport, ChromiumPlaysTheAnimationAsWeRenderIt)
+{
+    const QString chromium = tool("chromium");
+    if ( chromium.isEmpty() )
+        GTEST_SKIP() << "chromium is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for ( const Scene& scene : scenes )
+    {
+        SCOPED_TRACE(scene.name);
+        Drawing d;
+        scene.build(d);
+        const QByteArray svg = save_svg(d.comp);
+        for ( double frame : scene.frames )
+        {
+            SCOPED_TRACE(frame);
+            const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(scene.name)).arg(frame);
+            QFile page(dir.filePath(name + QStringLiteral(".html")));
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+            page.write("<!DOCTYPE html><html><body style='margin:0;background:transparent'>" + svg
+                       + "<script>const s = document.querySelector('svg'); s.pauseAnimations(); s.setCurrentTime("
+                       + QByteArray::number(frame / d.comp->fps.get()) + ");</script></body></html>");
+            page.close();
+            const QString png = dir.filePath(name + QStringLiteral(".png"));
+            ASSERT_EQ(run(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                                     QStringLiteral("--disable-gpu"), QStringLiteral("--hide-scrollbars"),
+                                     QStringLiteral("--default-background-color=00000000"),
+                                     QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
+                                     QStringLiteral("--window-size=200,200"), QStringLiteral("--screenshot=") + png,
+                                     QUrl::fromLocalFile(page.fileName()).toString()}),
+                      0);
+            EXPECT_LE(svg_test::image_difference(QImage(png), d.comp->render_image(frame, QSize(200, 200))), tolerance);
+        }
+    }
 }
