@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "editor/app/settings/settings_group.hpp"
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/svg/svg_renderer.hpp"
@@ -406,8 +407,19 @@ TEST(SvgExport, FontsFollowTheirMode)
     EXPECT_TRUE(embedded.contains(QStringLiteral("src: url(data:application/x-font-ttf;charset=utf-8;base64,")
                                   + QString::fromLatin1(font->data.get().toBase64().left(40))));
     EXPECT_FALSE(text_of(io::svg::Ignore).contains(QStringLiteral("<style")));
-    auto settings = format->save_settings(d.comp);
-    ASSERT_NE(settings, nullptr);
+    auto offered = [&] {
+        auto settings = format->save_settings(d.comp);
+        EXPECT_NE(settings, nullptr);
+        const app::settings::Setting* font_type = nullptr;
+        if ( settings )
+            for ( const auto& setting : settings->settings() )
+                if ( setting.slug == QStringLiteral("font_type") )
+                    font_type = &setting;
+        EXPECT_NE(font_type, nullptr);
+        return font_type ? std::make_pair(font_type->choices.size(), font_type->default_value.toInt())
+                         : std::make_pair(qsizetype(0), -1);
+    };
+    EXPECT_EQ(offered(), std::make_pair(qsizetype(2), 1));
 
     font->source_url.set(QStringLiteral("https://fonts.example/dejavu.ttf"));
     font->css_url.set(QStringLiteral("https://fonts.example/dejavu.css"));
@@ -415,6 +427,8 @@ TEST(SvgExport, FontsFollowTheirMode)
     const QString linked = text_of(io::svg::ExternalStylesheet);
     EXPECT_TRUE(linked.contains(QStringLiteral("href=\"https://fonts.example/dejavu.css\"")));
     EXPECT_FALSE(linked.contains(QStringLiteral("<style")));
+    // All four modes are offered, the external address preselected.
+    EXPECT_EQ(offered(), std::make_pair(qsizetype(4), 2));
 }
 
 // Readable, unique ids for definitions; the display animation of a layer with a shorter range.
