@@ -1,0 +1,145 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <functional>
+#include <vector>
+
+#include <QDomElement>
+#include <QStringList>
+
+#include "editor/core/io/svg/svg_renderer.hpp"
+#include "editor/core/model/frame_time.hpp"
+#include "editor/core/model/shapes/shape_element.hpp"
+
+namespace kelvane::math::bezier {
+class MultiBezier;
+} // namespace kelvane::math::bezier
+
+namespace kelvane::model {
+class AnimatableBase;
+class Ellipse;
+class Document;
+class Fill;
+class Image;
+class PolyStar;
+class PreCompLayer;
+class Repeater;
+class StretchableTime;
+class Gradient;
+class GradientColors;
+class Group;
+class KeyframeTransition;
+class Layer;
+class Rect;
+class Stroke;
+class Styler;
+class Transform;
+class VisualNode;
+} // namespace kelvane::model
+
+namespace kelvane::io::svg {
+
+using Style = std::map<QString, QString>;
+
+/// Path data ("M x,y C ...") and the node type letters of a multi-bezier.
+std::pair<QString, QString> path_data(const math::bezier::MultiBezier& shape);
+
+class SvgRenderer::Private
+{
+public:
+    /// Keyframes of one SMIL animation element, gathered before the element is written.
+    class AnimationData
+    {
+    public:
+        AnimationData(Private* writer, const QStringList& attributes);
+        void add_keyframe(model::FrameTime time, const QStringList& values, const model::KeyframeTransition& transition);
+        /// Appends the animation to element; nothing when fewer than two keyframes were added.
+        void add_dom(QDomElement& element, const char* tag = "animate", const QString& type = {});
+
+    private:
+        struct Key
+        {
+            double time;
+            QStringList values;
+            QString spline;
+        };
+        Private* writer;
+        QStringList attributes;
+        std::vector<Key> keys;
+        bool hold_pending = false;
+    };
+
+    /// Timings of the pre-compositions being written, innermost last.
+    std::vector<model::StretchableTime*> timings;
+    QDomDocument dom;
+    double fps = 60;
+    double ip = 0;
+    double op = 60;
+    bool at_start = true;
+    std::set<QString> used_ids;
+    AnimationType animated;
+    QDomElement svg;
+    QDomElement defs;
+    CssFontType font_type;
+    /// The id under which each paint definition was written.
+    std::map<model::DocumentNode*, QString> asset_ids;
+
+    QDomElement element(QDomNode parent, const char* tag);
+    QString id(model::DocumentNode* node) const;
+    QString pretty_id(const QString& name, model::DocumentNode* node);
+    QDomElement start_group(QDomNode parent, model::DocumentNode* node);
+    QDomElement start_layer(QDomNode parent, model::DocumentNode* node);
+    QDomElement recurse_parents(const QDomElement& parent, model::Layer* layer, model::Layer* origin);
+    void collect_defs(model::Composition* composition);
+    void write_meta(model::Composition* composition);
+    void write_style(QDomElement& element, const Style& style);
+    void write_visibility_attributes(QDomElement& element, model::VisualNode* node);
+    static void set_attribute(QDomElement& element, const QString& name, double value);
+    static QString number(double value);
+    bool writes_animation() const { return animated != Still; }
+
+    /// Sets attribute to the text of the property's current value, animated when it has keyframes.
+    void write_property(QDomElement& element, model::AnimatableBase* property, const QString& attribute,
+                        const std::function<QString(const QVariant&)>& text);
+    /// Attributes computed from several properties together, animated over all their keyframe times.
+    void write_properties(QDomElement& element, const std::vector<model::AnimatableBase*>& properties,
+                          const QStringList& attributes,
+                          const std::function<QStringList(model::FrameTime)>& texts);
+    /// The transform as attributes of element; returns the element that receives the content.
+    QDomElement transform_to_attr(QDomElement& element, model::Transform* transform, bool auto_orient);
+
+    void write_shape(QDomElement& parent, model::ShapeElement* shape, bool force_draw);
+    void write_group_shape(QDomElement& parent, model::Group* group);
+    /// The elements of a shape list from first on, in their order.
+    void write_children(QDomElement& parent, model::ShapeListProperty& shapes, int first = 0);
+    void write_shape_shape(QDomElement& parent, model::ShapeElement* shape, const Style& style);
+    QDomElement write_bezier(QDomElement& parent, model::ShapeElement* shape, const Style& style);
+    void write_shape_rect(QDomElement& parent, model::Rect* rect, const Style& style);
+    void write_shape_ellipse(QDomElement& parent, model::Ellipse* ellipse, const Style& style);
+    void write_fill(model::Fill* fill, QDomElement& parent);
+    void write_stroke(model::Stroke* stroke, QDomElement& parent);
+    void write_styler_attrs(QDomElement& element, model::Styler* styler, const QString& attr);
+    QDomElement write_styler_shapes(QDomElement& parent, model::Styler* styler, const Style& style);
+    void write_paint_defs(model::Document* document);
+    void add_fonts(model::Document* document);
+    void write_gradient_colors(model::GradientColors* colors);
+    void write_gradient(model::Gradient* gradient);
+    /// The paint of a styler: a reference to its definition, or its colour.
+    QString styler_to_css(model::Styler* styler) const;
+    void write_shape_star(QDomElement& parent, model::PolyStar* star, const Style& style);
+    void write_repeater(model::Repeater* repeater, QDomElement& parent, bool force_draw);
+    void write_repeater_vis(QDomElement& element, model::Repeater* repeater, int index, int count);
+    void write_precomp_layer(model::PreCompLayer* layer, QDomElement& parent);
+    void write_image(model::Image* image, QDomElement& parent);
+    /// A keyframe time inside the pre-compositions being written, as a time of the main composition.
+    model::FrameTime global_time(model::FrameTime time) const;
+    /// A time of the main composition inside the pre-compositions being written.
+    model::FrameTime local_time(model::FrameTime time) const;
+    void write_layer_range(QDomElement& element, model::Layer* layer);
+};
+
+/// The union of the keyframe times of the properties, ascending.
+std::vector<model::FrameTime> keyframe_times(const std::vector<model::AnimatableBase*>& properties);
+
+} // namespace kelvane::io::svg

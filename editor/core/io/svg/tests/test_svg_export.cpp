@@ -1,0 +1,498 @@
+// The SVG writer: exact text for a small drawing, and whole drawings checked through our own
+// reader, librsvg and xmllint.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "editor/app/settings/settings_group.hpp"
+#include "editor/core/io/base.hpp"
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/io/svg/svg_renderer.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/embedded_font.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+
+#include "svg_fixture.hpp"
+
+using namespace kelvane;
+using namespace kelvane::model;
+
+namespace {
+
+/// Mean absolute difference of premultiplied RGBA, 0 to 255, that two renderings of the same
+/// drawing may have: anti-aliasing of edges differs between renderers.
+constexpr double tolerance = 3.0;
+
+struct Drawing
+{
+    Drawing()
+    {
+        comp = document.assets()->add_comp_no_undo();
+        comp->name.set(QStringLiteral("Main"));
+        comp->width.set(200);
+        comp->height.set(200);
+        comp->fps.set(30);
+        comp->get_animation()->last_frame.set(60);
+    }
+
+    template<class T>
+    T* add(ObjectListProperty<ShapeElement>& list)
+    {
+        return static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));
+    }
+    Layer* layer()
+    {
+        auto layer = add<Layer>(comp->shapes);
+        layer->get_animation()->last_frame.set(60);
+        return layer;
+    }
+
+    Document document;
+    Composition* comp;
+};
+
+Rect* rect(Drawing& d, ObjectListProperty<ShapeElement>& list, QPointF pos, QSizeF size)
+{
+    auto r = d.add<Rect>(list);
+    r->position.set(pos);
+    r->size.set(size);
+    return r;
+}
+
+void still_scene(Drawing& d)
+{
+    auto back = d.layer();
+    auto colors = d.document.assets()->add_gradient_colors();
+    colors->colors.set(QGradientStops{{0, QColor(40, 120, 200)}, {1, QColor(240, 240, 40)}});
+    auto gradient = d.document.assets()->add_gradient();
+    gradient->colors.set(colors);
+    gradient->start_point.set(QPointF(10, 20));
+    gradient->end_point.set(QPointF(190, 180));
+    d.add<Fill>(back->shapes)->use.set(gradient);
+    rect(d, back->shapes, {100, 100}, {180, 160});
+
+    auto front = d.layer();
+    front->opacity.set(0.8f);
+    front->get_transform()->rotation.set(20);
+    front->get_transform()->anchor_point.set(QPointF(100, 100));
+    front->get_transform()->position.set(QPointF(100, 100));
+    auto stroke = d.add<Stroke>(front->shapes);
+    stroke->color.set(QColor(250, 200, 20));
+    stroke->width.set(8);
+    stroke->join.set(Stroke::MiterJoin);
+    stroke->miter_limit.set(4);
+    auto fill = d.add<Fill>(front->shapes);
+    fill->color.set(QColor(200, 30, 60, 128));
+    auto ellipse = d.add<Ellipse>(front->shapes);
+    ellipse->position.set(QPointF(80, 90));
+    ellipse->size.set(QSizeF(90, 60));
+    rect(d, front->shapes, {130, 130}, {60, 50})->rounded.set(10);
+
+    // Two nested squares with the even-odd rule leave a hole.
+    auto ring = d.layer();
+    auto even_odd = d.add<Fill>(ring->shapes);
+    even_odd->color.set(QColor(20, 160, 80));
+    even_odd->fill_rule.set(Fill::EvenOdd);
+    auto path = d.add<Path>(ring->shapes);
+    math::bezier::Bezier outer, inner;
+    for ( QPointF p : {QPointF(20, 20), QPointF(80, 20), QPointF(80, 80), QPointF(20, 80)} )
+        outer.points().push_back(math::bezier::Point(p));
+    for ( QPointF p : {QPointF(35, 35), QPointF(65, 35), QPointF(65, 65), QPointF(35, 65)} )
+        inner.points().push_back(math::bezier::Point(p));
+    outer.close();
+    inner.close();
+    path->shape.set(outer);
+    auto hole = d.add<Path>(ring->shapes);
+    hole->shape.set(inner);
+}
+
+void animated_scene(Drawing& d)
+{
+    auto layer = d.layer();
+    auto fill = d.add<Fill>(layer->shapes);
+    fill->color.set_keyframe(0, QColor(200, 40, 40));
+    fill->color.set_keyframe(60, QColor(40, 40, 200));
+    auto moving = rect(d, layer->shapes, {50, 50}, {60, 60});
+    moving->position.set_keyframe(0, QPointF(50, 50));
+    moving->position.set_keyframe(60, QPointF(150, 150));
+
+    auto spinning = d.layer();
+    spinning->get_transform()->position.set(QPointF(100, 100));
+    spinning->get_transform()->rotation.set_keyframe(0, 0.f);
+    spinning->get_transform()->rotation.set_keyframe(60, 90.f);
+    spinning->opacity.set_keyframe(0, 1.f);
+    spinning->opacity.set_keyframe(60, 0.4f);
+    d.add<Fill>(spinning->shapes)->color.set(QColor(20, 160, 80));
+    rect(d, spinning->shapes, {0, 0}, {80, 20});
+
+    // Visible only from frame 20 to 40.
+    auto blink = d.layer();
+    blink->get_animation()->first_frame.set(20);
+    blink->get_animation()->last_frame.set(40);
+    d.add<Fill>(blink->shapes)->color.set(QColor(250, 200, 20));
+    auto dot = d.add<Ellipse>(blink->shapes);
+    dot->position.set(QPointF(160, 40));
+    dot->size.set(QSizeF(40, 40));
+}
+
+void content_scene(Drawing& d)
+{
+    auto stars = d.layer();
+    d.add<Fill>(stars->shapes)->color.set(QColor(220, 80, 20));
+    auto star = d.add<PolyStar>(stars->shapes);
+    star->position.set(QPointF(60, 60));
+    star->outer_radius.set(50);
+    star->inner_radius.set(20);
+
+    auto copies = d.layer();
+    auto repeater = d.add<Repeater>(copies->shapes);
+    repeater->copies.set(3);
+    repeater->get_transform()->position.set(QPointF(40, 0));
+    repeater->end_opacity.set(0.3f);
+    d.add<Fill>(copies->shapes)->color.set(QColor(120, 60, 200));
+    rect(d, copies->shapes, {30, 150}, {30, 30});
+
+    auto inner = d.document.assets()->add_comp_no_undo();
+    inner->width.set(80);
+    inner->height.set(80);
+    inner->fps.set(30);
+    inner->get_animation()->last_frame.set(60);
+    auto layer = d.add<Layer>(inner->shapes);
+    layer->get_animation()->last_frame.set(60);
+    d.add<Fill>(layer->shapes)->color.set(QColor(20, 160, 80));
+    auto moving = rect(d, layer->shapes, {20, 40}, {30, 30});
+    moving->position.set_keyframe(0, QPointF(20, 40));
+    moving->position.set_keyframe(60, QPointF(70, 40));
+    auto precomp = d.add<PreCompLayer>(d.comp->shapes);
+    precomp->composition.set(inner);
+    precomp->size.set(QSizeF(80, 80));
+    precomp->get_transform()->position.set(QPointF(110, 10));
+    precomp->get_timing()->start_time.set(10);
+}
+
+struct Scene
+{
+    const char* name;
+    void (*build)(Drawing&);
+    std::vector<double> frames;
+};
+
+const Scene scenes[] = {
+    {"still", still_scene, {0}},
+    {"animated", animated_scene, {0, 15, 30, 45}},
+    {"content", content_scene, {0, 20, 40}},
+};
+
+QByteArray write_svg(Composition* comp, io::svg::AnimationType type)
+{
+    io::svg::SvgRenderer renderer(type, io::svg::FontFaceUrl);
+    renderer.write_main(comp);
+    return renderer.to_bytes(true);
+}
+
+QByteArray save_svg(Composition* comp)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    EXPECT_TRUE(format && format->save(buffer, QStringLiteral("out.svg"), comp, QVariantMap{}));
+    return out;
+}
+
+QString tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+/// Runs a tool to its end; its exit code, or -1 when it did not finish.
+int run(const QString& program, const QStringList& args, QByteArray* errors = nullptr)
+{
+    QProcess process;
+    process.start(program, args);
+    if ( !process.waitForFinished(60000) )
+        return -1;
+    if ( errors )
+        *errors = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void expect_well_formed(const QTemporaryDir& dir, const QByteArray& svg, const QString& name)
+{
+    const QString xmllint = tool("xmllint");
+    if ( xmllint.isEmpty() )
+        return;
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(svg);
+    file.close();
+    QByteArray errors;
+    EXPECT_EQ(run(xmllint, {QStringLiteral("--noout"), path}, &errors), 0) << name.toStdString() << errors.toStdString();
+}
+
+/// The text with the attributes of every tag in name order: the DOM keeps no attribute order.
+QString sorted_attributes(const QString& text)
+{
+    static const QRegularExpression tag(QStringLiteral(R"(<([\w:]+)((?:\s+[\w:-]+="[^"]*")*)(\s*/?>))"));
+    static const QRegularExpression attribute(QStringLiteral(R"([\w:-]+="[^"]*")"));
+    QString out;
+    qsizetype last = 0;
+    for ( auto it = tag.globalMatch(text); it.hasNext(); )
+    {
+        const auto match = it.next();
+        QStringList attributes;
+        for ( auto a = attribute.globalMatch(match.captured(2)); a.hasNext(); )
+            attributes.push_back(a.next().captured(0));
+        attributes.sort();
+        out += text.mid(last, match.capturedStart() - last) + u'<' + match.captured(1);
+        for ( const QString& a : attributes )
+            out += u' ' + a;
+        out += match.captured(3);
+        last = match.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+} // namespace
+
+TEST(SvgExport, SmallDrawingGivesExactText)
+{
+    Drawing d;
+    d.comp->width.set(100);
+    d.comp->height.set(80);
+    auto fill = d.add<Fill>(d.comp->shapes);
+    fill->color.set(QColor(255, 0, 0));
+    fill->opacity.set(0.5f);
+    rect(d, d.comp->shapes, {50, 50}, {20, 10});
+    QString text = QString::fromUtf8(write_svg(d.comp, io::svg::Still));
+    text.replace(QRegularExpression(QStringLiteral("_[0-9a-f]{32}")), QStringLiteral("_X"));
+    const QString expected = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:cc="http://creativecommons.org/ns#" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:osb="http://www.openswatchbook.org/uri/2009/osb" xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" xmlns:svg="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" style="fill:none;stroke:none;" inkscape:export-xdpi="96" inkscape:export-ydpi="96" version="1.1" width="100" height="80" viewBox="0 0 100 80">
+    <title>Main</title>
+    <defs/>
+    <sodipodi:namedview inkscape:pagecheckerboard="true" borderlayer="true" bordercolor="#666666" pagecolor="#ffffff" inkscape:document-units="px"/>
+    <metadata>
+        <rdf:RDF>
+            <cc:Work>
+                <dc:format>image/svg+xml</dc:format>
+                <dc:type rdf:resource="http://purl.org/dc/dcmitype/StillImage"/>
+                <dc:title>Main</dc:title>
+            </cc:Work>
+        </rdf:RDF>
+    </metadata>
+    <g id="Composition_X" inkscape:label="Main" inkscape:groupmode="layer">
+        <rect style="fill:#ff0000;fill-opacity:0.5;stroke:none;" x="40" y="45" width="20" height="10" ry="0"/>
+    </g>
+</svg>
+)");
+    EXPECT_EQ(sorted_attributes(text).toStdString(), sorted_attributes(expected).toStdString());
+}
+
+// Each scene goes out through the format with SMIL animation and comes back through our reader,
+// which must render every sampled frame as the original does; a still written at each frame
+// must render the same in librsvg; xmllint must accept every output.
+TEST(SvgExport, ScenesRoundTripAndRenderAlikeInLibrsvg)
+{
+    const QString rsvg = tool("rsvg-convert");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for ( const Scene& scene : scenes )
+    {
+        SCOPED_TRACE(scene.name);
+        Drawing d;
+        d.document.info().author = QStringLiteral("Ada");
+        d.document.info().keywords = QStringList({QStringLiteral("one"), QStringLiteral("two")});
+        scene.build(d);
+        const QByteArray animated = save_svg(d.comp);
+        expect_well_formed(dir, animated, QString::fromLatin1(scene.name) + QStringLiteral("_smil.svg"));
+        svg_test::Imported back = svg_test::import_svg(animated);
+        ASSERT_TRUE(back.ok) << back.messages.join(u'\n').toStdString();
+        ASSERT_NE(back.comp(), nullptr);
+        EXPECT_EQ(back.comp()->width.get(), 200);
+        EXPECT_EQ(back.document->info().author, QStringLiteral("Ada"));
+        EXPECT_EQ(back.document->info().keywords, QStringList({QStringLiteral("one"), QStringLiteral("two")}));
+
+        for ( double frame : scene.frames )
+        {
+            SCOPED_TRACE(frame);
+            const QImage expected = d.comp->render_image(frame, QSize(200, 200));
+            // SVG times are seconds: the reader has its own frame rate.
+            const double back_frame = frame / d.comp->fps.get() * back.comp()->fps.get();
+            EXPECT_LE(svg_test::image_difference(back.comp()->render_image(back_frame, QSize(200, 200)), expected),
+                      tolerance);
+
+            d.document.set_current_time(frame);
+            const QByteArray still = write_svg(d.comp, io::svg::Still);
+            const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(scene.name)).arg(frame);
+            expect_well_formed(dir, still, name + QStringLiteral(".svg"));
+            if ( rsvg.isEmpty() )
+                continue;
+            const QString png = dir.filePath(name + QStringLiteral(".png"));
+            ASSERT_EQ(run(rsvg, {QStringLiteral("-o"), png, dir.filePath(name + QStringLiteral(".svg"))}), 0);
+            EXPECT_LE(svg_test::image_difference(QImage(png), expected), tolerance);
+        }
+    }
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+}
+
+// A device that refuses bytes makes the save fail, and through the framework's safe save the
+// file already there stays as it was; ".svgz" writes a gzip stream that opens again.
+TEST(SvgExport, FailedSaveIsReportedAndCompressedSaveOpens)
+{
+    Drawing d;
+    still_scene(d);
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    ASSERT_NE(format, nullptr);
+
+    QFile full(QStringLiteral("/dev/full"));
+    if ( full.open(QIODevice::WriteOnly | QIODevice::Unbuffered) )
+        EXPECT_FALSE(format->save(full, QStringLiteral("out.svg"), d.comp, QVariantMap{}));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.svgz"));
+    ASSERT_TRUE(io::save_file(format, path, d.comp, {}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 2);
+    EXPECT_EQ(uchar(bytes[0]), 0x1f);
+    EXPECT_EQ(uchar(bytes[1]), 0x8b);
+    svg_test::Imported back = svg_test::import_svg(bytes, QStringLiteral("out.svgz"));
+    ASSERT_TRUE(back.ok);
+    EXPECT_LE(svg_test::image_difference(back.comp()->render_image(0, QSize(200, 200)),
+                                         d.comp->render_image(0, QSize(200, 200))),
+              tolerance);
+}
+
+// A document font in each mode: what the writer puts in the style sheet, and which modes the
+// format's save options offer.
+TEST(SvgExport, FontsFollowTheirMode)
+{
+    QFile ttf(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if ( !ttf.open(QIODevice::ReadOnly) )
+        GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+    Drawing d;
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    EXPECT_EQ(format->save_settings(d.comp), nullptr);
+
+    EmbeddedFont* font = d.document.assets()->add_font(ttf.readAll());
+    ASSERT_NE(font, nullptr);
+    auto text_of = [&](io::svg::CssFontType mode) {
+        io::svg::SvgRenderer renderer(io::svg::Still, mode);
+        renderer.write_main(d.comp);
+        return QString::fromUtf8(renderer.to_bytes(false));
+    };
+    const QString embedded = text_of(io::svg::EmbeddedData);
+    EXPECT_TRUE(embedded.contains(QStringLiteral("font-family: 'DejaVu Sans';")));
+    EXPECT_TRUE(embedded.contains(QStringLiteral("font-style: normal;")));
+    EXPECT_TRUE(embedded.contains(QStringLiteral("font-weight: 400;")));
+    EXPECT_TRUE(embedded.contains(QStringLiteral("src: url(data:application/x-font-ttf;charset=utf-8;base64,")
+                                  + QString::fromLatin1(font->data.get().toBase64().left(40))));
+    EXPECT_FALSE(text_of(io::svg::Ignore).contains(QStringLiteral("<style")));
+    auto offered = [&] {
+        auto settings = format->save_settings(d.comp);
+        EXPECT_NE(settings, nullptr);
+        const app::settings::Setting* font_type = nullptr;
+        if ( settings )
+            for ( const auto& setting : settings->settings() )
+                if ( setting.slug == QStringLiteral("font_type") )
+                    font_type = &setting;
+        EXPECT_NE(font_type, nullptr);
+        return font_type ? std::make_pair(font_type->choices.size(), font_type->default_value.toInt())
+                         : std::make_pair(qsizetype(0), -1);
+    };
+    EXPECT_EQ(offered(), std::make_pair(qsizetype(2), 1));
+
+    font->source_url.set(QStringLiteral("https://fonts.example/dejavu.ttf"));
+    font->css_url.set(QStringLiteral("https://fonts.example/dejavu.css"));
+    EXPECT_TRUE(text_of(io::svg::FontFaceUrl).contains(QStringLiteral("src: url(https://fonts.example/dejavu.ttf);")));
+    const QString linked = text_of(io::svg::ExternalStylesheet);
+    EXPECT_TRUE(linked.contains(QStringLiteral("href=\"https://fonts.example/dejavu.css\"")));
+    EXPECT_FALSE(linked.contains(QStringLiteral("<style")));
+    // All four modes are offered, the external address preselected.
+    EXPECT_EQ(offered(), std::make_pair(qsizetype(4), 2));
+}
+
+// Readable, unique ids for definitions; the display animation of a layer with a shorter range.
+TEST(SvgExport, DefinitionIdsAndLayerRange)
+{
+    Drawing d;
+    for ( const char* name : {"Brand Blue", "Brand Blue", "3D", "\xc3\x9cn\xc3\xaf" "code", ""} )
+        d.document.assets()->add_color(QColor(10, 20, 30), QString::fromUtf8(name));
+    auto layer = d.layer();
+    layer->get_animation()->first_frame.set(10);
+    layer->get_animation()->last_frame.set(50);
+
+    io::svg::SvgRenderer renderer(io::svg::Smil, io::svg::Ignore);
+    renderer.write_main(d.comp);
+    const QDomNodeList swatches = renderer.dom().elementsByTagName(QStringLiteral("linearGradient"));
+    QStringList ids;
+    for ( int i = 0; i < swatches.size(); i++ )
+        ids.push_back(swatches.at(i).toElement().attribute(QStringLiteral("id")));
+    ASSERT_EQ(ids.size(), 5);
+    EXPECT_EQ(ids.mid(0, 4), QStringList({QStringLiteral("Brand_Blue"), QStringLiteral("Brand_Blue1"),
+                                          QStringLiteral("_3D"), QStringLiteral("_ncode")}));
+    EXPECT_TRUE(ids[4].startsWith(QStringLiteral("NamedColor_")));
+
+    const QDomNodeList animations = renderer.dom().elementsByTagName(QStringLiteral("animate"));
+    ASSERT_EQ(animations.size(), 1);
+    const QDomElement display = animations.at(0).toElement();
+    EXPECT_EQ(display.attribute(QStringLiteral("attributeName")), QStringLiteral("display"));
+    EXPECT_EQ(display.attribute(QStringLiteral("values")), QStringLiteral("none;inline;none"));
+    EXPECT_EQ(display.attribute(QStringLiteral("keyTimes")), QStringLiteral("0;0.166667;0.833333"));
+}
+
+// A browser plays the SMIL output: paused at each sampled time it shows what we render.
+TEST(SvgExport, ChromiumPlaysTheAnimationAsWeRenderIt)
+{
+    const QString chromium = tool("chromium");
+    if ( chromium.isEmpty() )
+        GTEST_SKIP() << "chromium is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for ( const Scene& scene : scenes )
+    {
+        SCOPED_TRACE(scene.name);
+        Drawing d;
+        scene.build(d);
+        const QByteArray svg = save_svg(d.comp);
+        for ( double frame : scene.frames )
+        {
+            SCOPED_TRACE(frame);
+            const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(scene.name)).arg(frame);
+            QFile page(dir.filePath(name + QStringLiteral(".html")));
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+            page.write("<!DOCTYPE html><html><body style='margin:0;background:transparent'>" + svg
+                       + "<script>const s = document.querySelector('svg'); s.pauseAnimations(); s.setCurrentTime("
+                       + QByteArray::number(frame / d.comp->fps.get()) + ");</script></body></html>");
+            page.close();
+            const QString png = dir.filePath(name + QStringLiteral(".png"));
+            ASSERT_EQ(run(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                                     QStringLiteral("--disable-gpu"), QStringLiteral("--hide-scrollbars"),
+                                     QStringLiteral("--default-background-color=00000000"),
+                                     QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
+                                     QStringLiteral("--window-size=200,200"), QStringLiteral("--screenshot=") + png,
+                                     QUrl::fromLocalFile(page.fileName()).toString()}),
+                      0);
+            EXPECT_LE(svg_test::image_difference(QImage(png), d.comp->render_image(frame, QSize(200, 200))), tolerance);
+        }
+    }
+}
