@@ -1,0 +1,330 @@
+// Builds a document from the records of a Rive file: one composition per artboard, shown
+// by one pre-composition layer each in a main composition.
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <QCoreApplication>
+#include <QVector2D>
+
+#include "editor/core/io/base.hpp"
+#include "editor/core/io/rive/rive_loader.hpp"
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+
+namespace kelvane::io::rive {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("RiveLoader", text);
+}
+
+bool derives(const Object* object, TypeId id)
+{
+    for ( const ObjectDefinition* def : object->type->definitions )
+        if ( def->type_id == id )
+            return true;
+    return false;
+}
+
+struct Artboard
+{
+    Object* object = nullptr;
+    std::size_t first = 0;
+    unsigned long long component_count = 0;
+    unsigned long long duration = 0;
+    unsigned long long max_keyframe = 0;
+    model::Composition* composition = nullptr;
+    double width = -1;
+    double height = -1;
+};
+
+struct LoadContext
+{
+    /// Shape trees deeper than this are cut: a hostile file could otherwise exhaust the stack.
+    static constexpr int max_depth = 256;
+
+    model::Document* document;
+    ImportExport* format;
+    std::vector<Object> objects;
+    std::vector<Artboard> artboards;
+    std::map<const Object*, std::size_t> artboard_of;
+
+    void warning(const QString& text) { if ( format ) format->warning(text); }
+    void error(const QString& text) { if ( format ) format->error(text); }
+
+    void place();
+    void build();
+    void load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth);
+    std::unique_ptr<model::ShapeElement> load_shape(Object* object, int depth);
+    void load_transform(Object* object, model::Transform* transform);
+    QColor paint_color(Object* paint_owner);
+    /// True when artboard index reaches target through nested artboards, itself included.
+    bool reaches(std::size_t index, std::size_t target, std::set<std::size_t>& seen);
+};
+
+void LoadContext::place()
+{
+    Artboard* current = nullptr;
+    std::vector<Object*>* keyframes = nullptr;
+    for ( std::size_t i = 0; i < objects.size(); i++ )
+    {
+        Object* object = &objects[i];
+        const TypeId type = object->type->id;
+        if ( type == TypeId::Artboard )
+        {
+            Artboard board;
+            board.object = object;
+            board.first = i;
+            board.component_count = objects.size() - i;
+            board.composition = document->assets()->add_comp_no_undo();
+            board.width = object->get<float>(QStringLiteral("width"), 0);
+            board.height = object->get<float>(QStringLiteral("height"), 0);
+            artboard_of[object] = artboards.size();
+            artboards.push_back(board);
+            current = &artboards.back();
+            keyframes = nullptr;
+        }
+        else if ( type == TypeId::KeyedObject || type == TypeId::KeyedProperty )
+        {
+            // Keyed data is recognised so its frames do not count as children; values of
+            // keyframes are not converted.
+            keyframes = current ? &current->object->children : nullptr;
+        }
+        else if ( type == TypeId::LinearAnimation )
+        {
+            if ( !current )
+                warning(tr("Unexpected Animation"));
+            else
+                current->duration = std::max(current->duration, object->get<unsigned long long>(QStringLiteral("duration"), 0));
+        }
+        else if ( derives(object, TypeId::Asset) || type == TypeId::FileAssetContents )
+        {
+        }
+        else if ( derives(object, TypeId::KeyFrame) )
+        {
+            if ( !keyframes || !current )
+                warning(tr("Unexpected Keyframe"));
+            else
+                current->max_keyframe = std::max(current->max_keyframe, object->get<unsigned long long>(QStringLiteral("frame"), 0));
+        }
+        else if ( object->has(QStringLiteral("parentId")) )
+        {
+            unsigned long long id = object->get<unsigned long long>(QStringLiteral("parentId"), 0);
+            if ( current && id < current->component_count )
+                objects[current->first + id].children.push_back(object);
+            else
+                warning(tr("Could not find parent with id %1").arg(id));
+        }
+    }
+}
+
+void LoadContext::load_transform(Object* object, model::Transform* transform)
+{
+    transform->position.set(QPointF(object->get<float>(QStringLiteral("x"), 0), object->get<float>(QStringLiteral("y"), 0)));
+    transform->scale.set(QVector2D(object->get<float>(QStringLiteral("scaleX"), 1), object->get<float>(QStringLiteral("scaleY"), 1)));
+    // Rive rotations are radians, the model's degrees.
+    transform->rotation.set(float(object->get<float>(QStringLiteral("rotation"), 0) * 180 / M_PI));
+}
+
+QColor LoadContext::paint_color(Object* owner)
+{
+    for ( Object* child : owner->children )
+        if ( child->type->id == TypeId::SolidColor )
+            return child->get<QColor>(QStringLiteral("colorValue"), QColor(0, 0, 0));
+    return QColor(0, 0, 0);
+}
+
+bool LoadContext::reaches(std::size_t index, std::size_t target, std::set<std::size_t>& seen)
+{
+    if ( index == target )
+        return true;
+    if ( !seen.insert(index).second )
+        return false;
+    for ( std::size_t i = artboards[index].first + 1; i < objects.size() && objects[i].type->id != TypeId::Artboard; i++ )
+    {
+        if ( objects[i].type->id != TypeId::NestedArtboard )
+            continue;
+        auto next = objects[i].get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
+        if ( next < artboards.size() && reaches(std::size_t(next), target, seen) )
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int depth)
+{
+    const QString name = object->get<QString>(QStringLiteral("name"), {});
+    const TypeId type = object->type->id;
+    std::unique_ptr<model::ShapeElement> result;
+
+    if ( type == TypeId::Node || type == TypeId::Shape )
+    {
+        std::unique_ptr<model::Group> group;
+        if ( type == TypeId::Node )
+            group = std::make_unique<model::Layer>(document);
+        else
+            group = std::make_unique<model::Group>(document);
+        load_transform(object, group->transform.get());
+        group->opacity.set(object->get<float>(QStringLiteral("opacity"), 1));
+        load_children(object, group->shapes, depth + 1);
+        result = std::move(group);
+    }
+    else if ( type == TypeId::Ellipse || type == TypeId::Rectangle )
+    {
+        const QPointF pos(object->get<float>(QStringLiteral("x"), 0), object->get<float>(QStringLiteral("y"), 0));
+        const QSizeF size(object->get<float>(QStringLiteral("width"), 0), object->get<float>(QStringLiteral("height"), 0));
+        if ( type == TypeId::Ellipse )
+        {
+            auto ellipse = std::make_unique<model::Ellipse>(document);
+            ellipse->position.set(pos);
+            ellipse->size.set(size);
+            result = std::move(ellipse);
+        }
+        else
+        {
+            auto rect = std::make_unique<model::Rect>(document);
+            rect->position.set(pos);
+            rect->size.set(size);
+            rect->rounded.set(object->get<float>(QStringLiteral("cornerRadiusTL"), 0));
+            result = std::move(rect);
+        }
+    }
+    else if ( type == TypeId::Fill )
+    {
+        auto fill = std::make_unique<model::Fill>(document);
+        fill->color.set(paint_color(object));
+        fill->visible.set(object->get<unsigned long long>(QStringLiteral("isVisible"), 1) != 0);
+        result = std::move(fill);
+    }
+    else if ( type == TypeId::Stroke )
+    {
+        auto stroke = std::make_unique<model::Stroke>(document);
+        stroke->color.set(paint_color(object));
+        stroke->width.set(object->get<float>(QStringLiteral("thickness"), 1));
+        stroke->visible.set(object->get<unsigned long long>(QStringLiteral("isVisible"), 1) != 0);
+        result = std::move(stroke);
+    }
+    else if ( type == TypeId::NestedArtboard )
+    {
+        auto layer = std::make_unique<model::PreCompLayer>(document);
+        load_transform(object, layer->transform.get());
+        layer->opacity.set(object->get<float>(QStringLiteral("opacity"), 1));
+        auto id = object->get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
+        if ( id < artboards.size() )
+        {
+            layer->size.set(QSizeF(artboards[id].width, artboards[id].height));
+            layer->composition.set(artboards[id].composition);
+        }
+        result = std::move(layer);
+    }
+
+    if ( result )
+        result->name.set(name);
+    return result;
+}
+
+void LoadContext::load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth)
+{
+    if ( depth > max_depth )
+    {
+        error(tr("Shapes nested too deeply"));
+        return;
+    }
+    std::vector<std::unique_ptr<model::ShapeElement>> pending;
+    for ( Object* child : parent->children )
+    {
+        if ( child == parent )
+        {
+            error(tr("Parent circular reference detected"));
+            continue;
+        }
+        if ( child->type->id == TypeId::NestedArtboard )
+        {
+            // A nested artboard that shows its own artboard, directly or through others,
+            // would never end; it is refused.
+            auto owner = artboard_of.find(parent);
+            for ( std::size_t i = 0; i < artboards.size() && owner == artboard_of.end(); i++ )
+                if ( child >= artboards[i].object && (i + 1 == artboards.size() || child < artboards[i + 1].object) )
+                    owner = artboard_of.find(artboards[i].object);
+            auto target = child->get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
+            std::set<std::size_t> seen;
+            if ( owner != artboard_of.end() && target < artboards.size() && reaches(std::size_t(target), owner->second, seen) )
+            {
+                error(tr("Nested artboard %1 shows itself").arg(target));
+                continue;
+            }
+        }
+        std::unique_ptr<model::ShapeElement> shape = load_shape(child, depth);
+        if ( !shape )
+            continue;
+        if ( derives(child, TypeId::Node) )
+            pending.push_back(std::move(shape));
+        else
+            shapes.insert(std::move(shape), -1);
+    }
+    for ( auto it = pending.rbegin(); it != pending.rend(); ++it )
+        shapes.insert(std::move(*it), -1);
+}
+
+void LoadContext::build()
+{
+    model::Composition* main = document->assets()->compositions()->values[0];
+    for ( Artboard& board : artboards )
+    {
+        board.composition->name.set(board.object->get<QString>(QStringLiteral("name"), {}));
+        if ( board.width > 0 && board.height > 0 )
+        {
+            board.composition->width.set(int(std::lround(board.width)));
+            board.composition->height.set(int(std::lround(board.height)));
+        }
+        load_children(board.object, board.composition->shapes, 0);
+
+        auto layer = std::make_unique<model::PreCompLayer>(document);
+        layer->name.set(board.composition->name.get());
+        layer->size.set(QSizeF(std::lround(board.width), std::lround(board.height)));
+        layer->opacity.set(board.object->get<float>(QStringLiteral("opacity"), 1));
+        layer->composition.set(board.composition);
+        main->shapes.insert(std::move(layer), -1);
+    }
+    if ( artboards.size() == 1 && artboards[0].width > 0 && artboards[0].height > 0 )
+    {
+        main->width.set(int(std::lround(artboards[0].width)));
+        main->height.set(int(std::lround(artboards[0].height)));
+    }
+}
+
+} // namespace
+
+bool RiveLoader::load_document(model::Document* document)
+{
+    if ( stream.has_error() )
+        return false;
+
+    LoadContext context{document, format, {}, {}, {}};
+    document->assets()->add_comp_no_undo();
+    while ( !stream.has_error() && !stream.eof() )
+    {
+        Object object = read_object();
+        if ( object.type )
+            context.objects.push_back(std::move(object));
+    }
+    context.place();
+    context.build();
+    return true;
+}
+
+} // namespace kelvane::io::rive

@@ -1,0 +1,316 @@
+// Opening, saving and dumping whole files through the registered format.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/io/rive/rive_format.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+
+using namespace kelvane;
+using namespace kelvane::io;
+using namespace kelvane::io::rive;
+
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+struct Opened
+{
+    bool ok = false;
+    QStringList messages;
+};
+
+Opened open_bytes(const QByteArray& data, model::Document& document)
+{
+    RiveFormat format;
+    Opened result;
+    QObject::connect(&format, &ImportExport::message, &format,
+                     [&](const QString& text, app::log::Severity) { result.messages.push_back(text); });
+    QBuffer buffer;
+    buffer.setData(data);
+    result.ok = format.open(buffer, QStringLiteral("test.riv"), &document, {});
+    return result;
+}
+
+QByteArray save(model::Document& document)
+{
+    RiveFormat format;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(format.save(buffer, QStringLiteral("out.riv"), first_composition(&document), {}));
+    return buffer.data();
+}
+
+QJsonArray brief(const QByteArray& data)
+{
+    RiveFormat format;
+    return format.to_json(data).object()["brief"].toArray();
+}
+
+/// The brief dump as "Type:id:parentId" entries, skipping the trailing state machine.
+QStringList outline(const QByteArray& data)
+{
+    QStringList list;
+    for ( const QJsonValue& entry : brief(data) )
+    {
+        QJsonObject obj = entry.toObject();
+        for ( auto it = obj.begin(); it != obj.end(); ++it )
+        {
+            if ( it.key() == "-id" )
+                continue;
+            QString text = it.key();
+            if ( obj.contains("-id") && it.key() != "Artboard" && it->toObject().contains("parentId") )
+                text += QStringLiteral(":%1:%2").arg(obj["-id"].toInt()).arg(it->toObject()["parentId"].toInt());
+            list.push_back(text);
+        }
+    }
+    return list;
+}
+
+model::Composition* add_comp(model::Document& document, int width, int height)
+{
+    model::Composition* comp = document.assets()->add_comp_no_undo();
+    comp->width.set(width);
+    comp->height.set(height);
+    return comp;
+}
+
+template<class T>
+T* add(model::Document& document, model::ObjectListProperty<model::ShapeElement>& list)
+{
+    return static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));
+}
+
+} // namespace
+
+TEST(RiveFormat, Registered)
+{
+    auto* format = IoRegistry::instance().from_slug(QStringLiteral("rive"));
+    ASSERT_TRUE(format);
+    EXPECT_TRUE(format->can_handle_extension(QStringLiteral("riv"), ImportExport::Import));
+    EXPECT_TRUE(format->can_handle_extension(QStringLiteral("riv"), ImportExport::Export));
+}
+
+TEST(RiveFormat, HeaderChecks)
+{
+    struct Case { const char* name; QByteArray data; bool ok; QString message; };
+    const std::vector<Case> cases = {
+        {"wrong magic", QByteArray("RIVF") + hex("070000" "00"), false, "Unsupported format"},
+        {"short header", QByteArray("RIVE") + hex("07"), false, "Could not read header"},
+        {"version 6.3", QByteArray("RIVE") + hex("060300" "00"), false,
+         "Loading unsupported rive file version 6.3, the only supported version is 7"},
+        {"version 7.99", QByteArray("RIVE") + hex("076305" "00"), true, {}},
+        {"no property table", QByteArray("RIVE") + hex("070000"), false, "Could not read property table"},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        model::Document document;
+        Opened opened = open_bytes(c.data, document);
+        EXPECT_EQ(opened.ok, c.ok);
+        if ( c.message.isEmpty() )
+            EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+        else
+            EXPECT_EQ(opened.messages.value(0), c.message);
+    }
+    model::Document empty;
+    ASSERT_TRUE(open_bytes(QByteArray("RIVE") + hex("07000000"), empty).ok);
+    ASSERT_EQ(empty.assets()->compositions()->values.size(), 1);
+    EXPECT_EQ(empty.assets()->compositions()->values[0]->width.get(), 512);
+}
+
+TEST(RiveFormat, JsonDumpNumbersArtboards)
+{
+    // Backboard, Artboard, Node (red solid colour under it), Artboard, Node.
+    QByteArray data = QByteArray("RIVE") + hex("07002a" "00" "1700" "0100" "0200" "12250000ff8000" "0100" "02040000");
+    RiveFormat format;
+    QJsonObject dump = format.to_json(data).object();
+    EXPECT_EQ(dump["header"].toObject()["version"].toArray(), (QJsonArray{7, 0}));
+    EXPECT_EQ(dump["header"].toObject()["file_id"].toInt(), 42);
+    QJsonArray entries = dump["brief"].toArray();
+    ASSERT_EQ(entries.size(), 6);
+    EXPECT_FALSE(entries[0].toObject().contains("-id"));
+    EXPECT_EQ(entries[1].toObject()["-id"].toInt(), 0);
+    EXPECT_EQ(entries[2].toObject()["-id"].toInt(), 1);
+    EXPECT_EQ(entries[3].toObject()["SolidColor"].toObject()["colorValue"].toString(), "#ff0000");
+    EXPECT_EQ(entries[4].toObject()["-id"].toInt(), 0);
+    EXPECT_EQ(entries[5].toObject()["Node"].toObject()["name"].toString(), "");
+    QJsonArray detail = dump["detail"].toArray();
+    EXPECT_EQ(detail[2].toObject()["class"].toArray()[0].toObject()["name"].toString(), "Node");
+    EXPECT_EQ(detail[2].toObject()["properties"].toArray().size(), 8);
+
+    EXPECT_TRUE(format.to_json(QByteArray("RIVE") + hex("060000" "00")).isNull());
+    QByteArray bytes_record = QByteArray("RIVE") + hex("070000" "00" "6a" "d40103616263" "00");
+    EXPECT_EQ(brief(bytes_record)[0].toObject()["FileAssetContents"].toObject()["bytes"].toString(), "YWJj");
+}
+
+TEST(RiveExport, EmptyCompositionRecords)
+{
+    model::Document document;
+    add_comp(document, 400, 300);
+    EXPECT_EQ(outline(save(document)).join(' '),
+              "Backboard Artboard LinearAnimation StateMachine StateMachineLayer AnimationState EntryState "
+              "StateTransition AnyState ExitState");
+    QByteArray data = save(document);
+    EXPECT_TRUE(data.startsWith(QByteArray("RIVE") + hex("070000" "00" "1700")));
+    EXPECT_EQ(save(document), data);
+}
+
+TEST(RiveExport, Numbering)
+{
+    model::Document document;
+    model::Composition* first = add_comp(document, 400, 300);
+    model::Composition* second = add_comp(document, 300, 200);
+    auto group = add<model::Group>(document, first->shapes);
+    add<model::Rect>(document, group->shapes);
+    add<model::Fill>(document, group->shapes);
+    auto layer = add<model::Layer>(document, second->shapes);
+    auto inner = add<model::Group>(document, layer->shapes);
+    add<model::Ellipse>(document, inner->shapes);
+    add<model::PreCompLayer>(document, second->shapes)->composition.set(first);
+
+    QByteArray data = save(document);
+    QStringList items = outline(data);
+    QStringList shapes;
+    for ( const QString& item : items )
+        if ( item.contains(':') || item == "Artboard" )
+            shapes.push_back(item);
+    EXPECT_EQ(shapes.join(' '), "Artboard Shape:1:0 Rectangle:2:1 Fill:3:1 SolidColor:4:3 "
+                                "Artboard Node:1:0 Shape:2:1 Ellipse:3:2 NestedArtboard:4:0");
+    QJsonArray list = brief(data);
+    int artboards = 0;
+    for ( const QJsonValue& entry : list )
+    {
+        QJsonObject board = entry.toObject()["Artboard"].toObject();
+        if ( board.isEmpty() )
+            continue;
+        EXPECT_EQ(board["x"].toDouble(), artboards == 0 ? 0 : 324);
+        ++artboards;
+    }
+    EXPECT_EQ(artboards, 2);
+}
+
+TEST(RiveExport, TransformAndKeyframes)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 200, 200);
+    auto group = add<model::Group>(document, comp->shapes);
+    group->transform->anchor_point.set(QPointF(10, 20));
+    group->transform->position.set(QPointF(110, 220));
+    group->transform->scale.set(QVector2D(2, 0.5));
+    group->transform->rotation.set(30);
+    group->opacity.set_keyframe(0, 1);
+    group->opacity.set_keyframe(10, 0.5);
+    group->opacity.set_keyframe(30, 0);
+
+    QJsonArray list = brief(save(document));
+    QJsonObject shape = list[2].toObject()["Shape"].toObject();
+    EXPECT_EQ(shape["x"].toDouble(), 100);
+    EXPECT_EQ(shape["y"].toDouble(), 200);
+    EXPECT_NEAR(shape["rotation"].toDouble(), M_PI / 6, 1e-6);
+    EXPECT_EQ(shape["scaleX"].toDouble(), 2);
+    EXPECT_EQ(shape["scaleY"].toDouble(), 0.5);
+
+    QStringList keyed;
+    for ( const QJsonValue& entry : list )
+    {
+        QJsonObject obj = entry.toObject();
+        if ( obj.contains("KeyedObject") )
+            keyed.push_back(QStringLiteral("KeyedObject %1").arg(obj["KeyedObject"].toObject()["objectId"].toInt()));
+        else if ( obj.contains("KeyedProperty") )
+            keyed.push_back(QStringLiteral("KeyedProperty %1").arg(obj["KeyedProperty"].toObject()["propertyKey"].toInt()));
+        else if ( obj.contains("KeyFrameDouble") )
+        {
+            QJsonObject kf = obj["KeyFrameDouble"].toObject();
+            keyed.push_back(QStringLiteral("%1@%2/%3").arg(kf["value"].toDouble()).arg(kf["frame"].toInt()).arg(kf["interpolationType"].toInt()));
+        }
+    }
+    EXPECT_EQ(keyed.join(", "), "KeyedObject 1, KeyedProperty 18, 1@0/1, 0.5@10/1, 0@30/1");
+}
+
+TEST(RiveRoundTrip, ShapesAndArtboards)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 320, 240);
+    comp->name.set(QStringLiteral("Scene"));
+    auto group = add<model::Group>(document, comp->shapes);
+    group->name.set(QStringLiteral("Holder"));
+    group->transform->position.set(QPointF(30, 40));
+    group->transform->rotation.set(45);
+    auto fill = add<model::Fill>(document, group->shapes);
+    fill->color.set(QColor(10, 200, 30));
+    auto stroke = add<model::Stroke>(document, group->shapes);
+    stroke->width.set(4);
+    stroke->color.set(QColor(0, 0, 255));
+    auto rect = add<model::Rect>(document, group->shapes);
+    rect->position.set(QPointF(50, 60));
+    rect->size.set(QSizeF(70, 80));
+    rect->rounded.set(5);
+    auto ellipse = add<model::Ellipse>(document, group->shapes);
+    ellipse->size.set(QSizeF(20, 10));
+
+    model::Document read;
+    Opened opened = open_bytes(save(document), read);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    auto& comps = read.assets()->compositions()->values;
+    ASSERT_EQ(comps.size(), 2);
+    ASSERT_EQ(comps[0]->shapes.size(), 1);
+    auto layer = qobject_cast<model::PreCompLayer*>(comps[0]->shapes[0]);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->composition.get(), comps[1]);
+    EXPECT_EQ(layer->size.get(), QSizeF(320, 240));
+    EXPECT_EQ(comps[1]->name.get(), "Scene");
+    EXPECT_EQ(comps[1]->width.get(), 320);
+
+    ASSERT_EQ(comps[1]->shapes.size(), 1);
+    auto holder = qobject_cast<model::Group*>(comps[1]->shapes[0]);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->name.get(), "Holder");
+    EXPECT_EQ(holder->transform->position.get(), QPointF(30, 40));
+    EXPECT_NEAR(holder->transform->rotation.get(), 45, 1e-4);
+    ASSERT_EQ(holder->shapes.size(), 4);
+    // Paints first, then the drawables in their original order.
+    auto read_fill = qobject_cast<model::Fill*>(holder->shapes[0]);
+    auto read_stroke = qobject_cast<model::Stroke*>(holder->shapes[1]);
+    auto read_ellipse = qobject_cast<model::Ellipse*>(holder->shapes[2]);
+    auto read_rect = qobject_cast<model::Rect*>(holder->shapes[3]);
+    ASSERT_TRUE(read_fill && read_stroke && read_rect && read_ellipse);
+    EXPECT_EQ(read_fill->color.get(), QColor(10, 200, 30));
+    EXPECT_EQ(read_stroke->width.get(), 4);
+    EXPECT_EQ(read_stroke->color.get(), QColor(0, 0, 255));
+    EXPECT_EQ(read_rect->position.get(), QPointF(50, 60));
+    EXPECT_EQ(read_rect->size.get(), QSizeF(70, 80));
+    EXPECT_EQ(read_rect->rounded.get(), 5);
+    EXPECT_EQ(read_ellipse->size.get(), QSizeF(20, 10));
+}
+
+TEST(RiveImport, HostileStructure)
+{
+    // Artboard 0 whose nested artboard shows artboard 0; a node whose parent id is past the
+    // end; a node listed under itself, which no artboard reaches.
+    QByteArray data = QByteArray("RIVE") + hex("070000" "00"
+        "0100"            // artboard
+        "5c0500c5010000"  // nested artboard, parent 0, artboardId 0
+        "020563" "00"     // node with parentId 99
+        "020503" "00");   // node that is its own parent (id 3)
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    EXPECT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.contains("Nested artboard 0 shows itself")) << opened.messages.join('\n').toStdString();
+    EXPECT_TRUE(opened.messages.contains("Could not find parent with id 99"));
+    EXPECT_EQ(document.assets()->compositions()->values[1]->shapes.size(), 0);
+}
