@@ -175,12 +175,19 @@ void RiveExporter::write_position(Object& object, const model::AnimatableBase& p
 
 void RiveExporter::write_transform(Object& object, model::Transform* transform, unsigned long long id)
 {
-    // The anchor point is folded into the position: Rive has no separate anchor.
+    // Rive has no anchor point: it places children at position + R·S·p, the model at
+    // position + R·S·(p - anchor), so the anchor moves into the position through the current
+    // rotation and scale (exact while those are not animated).
+    const QVector2D scale = transform->scale.get();
+    const double angle = transform->rotation.get() * M_PI / 180;
     const QPointF anchor = transform->anchor_point.get();
+    const QPointF scaled(anchor.x() * scale.x(), anchor.y() * scale.y());
+    const QPointF shift(scaled.x() * std::cos(angle) - scaled.y() * std::sin(angle),
+                        scaled.x() * std::sin(angle) + scaled.y() * std::cos(angle));
     write_property(object, QStringLiteral("x"), transform->position, id,
-                   [anchor](const QVariant& v, double) { return QVariant(v.toPointF().x() - anchor.x()); });
+                   [shift](const QVariant& v, double) { return QVariant(v.toPointF().x() - shift.x()); });
     write_property(object, QStringLiteral("y"), transform->position, id,
-                   [anchor](const QVariant& v, double) { return QVariant(v.toPointF().y() - anchor.y()); });
+                   [shift](const QVariant& v, double) { return QVariant(v.toPointF().y() - shift.y()); });
     // Rive rotations are radians, the model's degrees.
     write_property(object, QStringLiteral("rotation"), transform->rotation, id,
                    [](const QVariant& v, double) { return QVariant(v.toDouble() * M_PI / 180); });

@@ -85,6 +85,11 @@ bool RiveFormat::on_open(QIODevice& file, const QString&, model::Document* docum
         error(tr("Could not load file: %1").arg(QString::fromUtf8(e.what())));
         return false;
     }
+    catch ( ... )
+    {
+        error(tr("Could not load file"));
+        return false;
+    }
 }
 
 bool RiveFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)

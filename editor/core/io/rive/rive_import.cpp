@@ -83,6 +83,8 @@ void LoadContext::place()
     for ( std::size_t i = 0; i < objects.size(); i++ )
     {
         Object* object = &objects[i];
+        if ( !object->type )
+            continue;
         const TypeId type = object->type->id;
         if ( type == TypeId::Artboard )
         {
@@ -154,9 +156,11 @@ bool LoadContext::reaches(std::size_t index, std::size_t target, std::set<std::s
         return true;
     if ( !seen.insert(index).second )
         return false;
-    for ( std::size_t i = artboards[index].first + 1; i < objects.size() && objects[i].type->id != TypeId::Artboard; i++ )
+    for ( std::size_t i = artboards[index].first + 1; i < objects.size(); i++ )
     {
-        if ( objects[i].type->id != TypeId::NestedArtboard )
+        if ( objects[i].type && objects[i].type->id == TypeId::Artboard )
+            break;
+        if ( !objects[i].type || objects[i].type->id != TypeId::NestedArtboard )
             continue;
         auto next = objects[i].get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
         if ( next < artboards.size() && reaches(std::size_t(next), target, seen) )
@@ -316,12 +320,10 @@ bool RiveLoader::load_document(model::Document* document)
 
     LoadContext context{document, format, {}, {}, {}};
     document->assets()->add_comp_no_undo();
+    // Typeless records stay as placeholders: component ids count every record of an
+    // artboard, so dropping one would shift every id after it.
     while ( !stream.has_error() && !stream.eof() )
-    {
-        Object object = read_object();
-        if ( object.type )
-            context.objects.push_back(std::move(object));
-    }
+        context.objects.push_back(read_object());
     context.place();
     context.build();
     return true;

@@ -218,8 +218,9 @@ TEST(RiveExport, TransformAndKeyframes)
 
     QJsonArray list = brief(save(document));
     QJsonObject shape = list[2].toObject()["Shape"].toObject();
-    EXPECT_EQ(shape["x"].toDouble(), 100);
-    EXPECT_EQ(shape["y"].toDouble(), 200);
+    // The anchor, scaled to (20, 10) and turned by 30°, moves out of the position.
+    EXPECT_NEAR(shape["x"].toDouble(), 110 - (20 * std::cos(M_PI / 6) - 10 * std::sin(M_PI / 6)), 1e-4);
+    EXPECT_NEAR(shape["y"].toDouble(), 220 - (20 * std::sin(M_PI / 6) + 10 * std::cos(M_PI / 6)), 1e-4);
     EXPECT_NEAR(shape["rotation"].toDouble(), M_PI / 6, 1e-6);
     EXPECT_EQ(shape["scaleX"].toDouble(), 2);
     EXPECT_EQ(shape["scaleY"].toDouble(), 0.5);
@@ -296,6 +297,24 @@ TEST(RiveRoundTrip, ShapesAndArtboards)
     EXPECT_EQ(read_rect->size.get(), QSizeF(70, 80));
     EXPECT_EQ(read_rect->rounded.get(), 5);
     EXPECT_EQ(read_ellipse->size.get(), QSizeF(20, 10));
+}
+
+TEST(RiveImport, UnknownRecordKeepsIds)
+{
+    // Artboard 0, an unknown type 9 (id 1) whose value the table of contents sizes, a Shape
+    // (id 2), and an ellipse under id 2.
+    QByteArray data = QByteArray("RIVE") + hex("070000" "d80f00" "00000000"
+        "0100" "09d80f0700" "03050000" "04050200");
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_EQ(opened.messages, QStringList{"Unknown object of type 9"});
+    auto& shapes = document.assets()->compositions()->values[1]->shapes;
+    ASSERT_EQ(shapes.size(), 1);
+    auto group = qobject_cast<model::Group*>(shapes[0]);
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->shapes.size(), 1);
+    EXPECT_TRUE(qobject_cast<model::Ellipse*>(group->shapes[0]));
 }
 
 TEST(RiveImport, HostileStructure)
