@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -332,4 +334,57 @@ TEST(RiveImport, HostileStructure)
     EXPECT_TRUE(opened.messages.contains("Nested artboard 0 shows itself")) << opened.messages.join('\n').toStdString();
     EXPECT_TRUE(opened.messages.contains("Could not find parent with id 99"));
     EXPECT_EQ(document.assets()->compositions()->values[1]->shapes.size(), 0);
+}
+
+// Every file of the data folder (seeds and inputs the fuzzer once tripped on) opens or fails
+// with messages, and dumps without a crash.
+TEST(RiveImport, DataFilesOpen)
+{
+    QDir dir(QStringLiteral(KV_TEST_DATA_DIR));
+    QStringList files;
+    for ( const QString& name : dir.entryList({"*.riv"}, QDir::Files) )
+        files.push_back(dir.filePath(name));
+    QDir fuzz(dir.filePath("fuzz"));
+    for ( const QString& name : fuzz.entryList(QDir::Files) )
+        files.push_back(fuzz.filePath(name));
+    ASSERT_FALSE(files.isEmpty());
+    for ( const QString& path : files )
+    {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        RiveFormat format;
+        format.to_json(data);
+        model::Document document;
+        open_bytes(data, document);
+    }
+}
+
+TEST(RiveImport, SeedFiles)
+{
+    QFile file(QStringLiteral(KV_TEST_DATA_DIR "/shapes.riv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    model::Document document;
+    Opened opened = open_bytes(file.readAll(), document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    auto& comps = document.assets()->compositions()->values;
+    ASSERT_EQ(comps.size(), 2);
+    EXPECT_EQ(comps[1]->width.get(), 200);
+    ASSERT_EQ(comps[1]->shapes.size(), 1);
+    auto group = qobject_cast<model::Group*>(comps[1]->shapes[0]);
+    ASSERT_TRUE(group);
+    EXPECT_NEAR(group->transform->rotation.get(), 180 / M_PI, 1e-3);
+    ASSERT_EQ(group->shapes.size(), 2);
+    EXPECT_EQ(qobject_cast<model::Fill*>(group->shapes[0])->color.get(), QColor(255, 0, 0));
+    EXPECT_EQ(qobject_cast<model::Ellipse*>(group->shapes[1])->size.get(), QSizeF(80, 60));
+
+    QFile unknown(QStringLiteral(KV_TEST_DATA_DIR "/unknown.riv"));
+    ASSERT_TRUE(unknown.open(QIODevice::ReadOnly));
+    model::Document other;
+    opened = open_bytes(unknown.readAll(), other);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_EQ(opened.messages, (QStringList{"Unknown object of type 9", "Skipping unknown property 2008 of 2 (Node)"}));
+    EXPECT_EQ(other.assets()->compositions()->values[1]->shapes.size(), 1);
 }
