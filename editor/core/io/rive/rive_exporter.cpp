@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QVector2D>
 
 #include "editor/core/io/base.hpp"
@@ -10,6 +11,8 @@
 #include "editor/core/model/animation/keyframe.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/brush_style.hpp"
 #include "editor/core/model/assets/named_color.hpp"
@@ -60,6 +63,8 @@ void RiveExporter::write_document(model::Document* doc)
     serializer.write_header(7, 0, 0);
     serializer.write_property_table({});
     write_object(TypeId::Backboard, {});
+    for ( model::Bitmap* bitmap : doc->assets()->images()->values )
+        write_bitmap(bitmap);
     for ( model::Composition* comp : doc->assets()->compositions()->values )
         write_composition(comp, QSizeF(comp->width.get(), comp->height.get()));
 }
@@ -83,6 +88,27 @@ Object RiveExporter::shape_object(TypeId type, model::DocumentNode* node, unsign
     object.set<QString>(QStringLiteral("name"), node->name.get());
     object.set<unsigned long long>(QStringLiteral("parentId"), parent_id);
     return object;
+}
+
+void RiveExporter::write_bitmap(model::Bitmap* bitmap)
+{
+    // A name, never a path: a linked image gives only its file's own name, so no local
+    // folder ends up in the file.
+    QString name = bitmap->name.get();
+    if ( name.isEmpty() )
+        name = QFileInfo(bitmap->filename.get()).fileName();
+    // The asset id comes from the counter, so the same document always writes the same bytes.
+    const unsigned long long index = next_asset++;
+    object_ids[bitmap] = index;
+    write_object(TypeId::ImageAsset, {
+        {QStringLiteral("name"), name},
+        {QStringLiteral("width"), bitmap->width.get()},
+        {QStringLiteral("height"), bitmap->height.get()},
+        {QStringLiteral("assetId"), QVariant::fromValue<unsigned long long>(index)},
+    });
+    const QByteArray data = bitmap->image_data();
+    if ( !data.isEmpty() )
+        write_object(TypeId::FileAssetContents, {{QStringLiteral("bytes"), data}});
 }
 
 void RiveExporter::write_composition(model::Composition* composition, QSizeF size)
@@ -275,6 +301,15 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
         object.set<bool>(QStringLiteral("isVisible"), stroke->visible.get());
         serializer.write_object(object);
         write_styler(stroke, id);
+    }
+    else if ( auto image = qobject_cast<model::Image*>(element) )
+    {
+        Object object = shape_object(TypeId::Image, image, parent_id);
+        write_transform(object, image->transform.get(), id);
+        auto found = object_ids.find(image->image.get());
+        if ( found != object_ids.end() )
+            object.set<unsigned long long>(QStringLiteral("assetId"), found->second);
+        serializer.write_object(object);
     }
     else if ( auto precomp = qobject_cast<model::PreCompLayer*>(element) )
     {

@@ -13,6 +13,7 @@ class AnimatableBase;
 class Composition;
 class Document;
 class DocumentNode;
+class Bitmap;
 class Group;
 class ShapeElement;
 class Styler;
@@ -41,6 +42,7 @@ public:
     void write_document(model::Document* document);
     bool write_object(TypeId type, const QVariantMap& properties);
     Object shape_object(TypeId type, model::DocumentNode* node, unsigned long long parent_id);
+    void write_bitmap(model::Bitmap* bitmap);
     void write_composition(model::Composition* composition, QSizeF size);
     void write_shape(model::ShapeElement* element, unsigned long long parent_id);
     void write_property(Object& object, const QString& name, const model::AnimatableBase& property,
@@ -54,7 +56,10 @@ private:
     void write_transform(Object& object, model::Transform* transform, unsigned long long id);
     void write_position(Object& object, const model::AnimatableBase& position, unsigned long long id);
 
+    unsigned long long next_asset = 0;
     unsigned long long next_artboard = 0;
+    /// Asset index of every image written, for the Image components that show it.
+    std::unordered_map<const model::DocumentNode*, unsigned long long> object_ids;
     unsigned long long next_id = 0;
     ImportExport* format;
     model::Document* document = nullptr;

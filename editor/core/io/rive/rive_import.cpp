@@ -15,6 +15,7 @@
 #include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
@@ -61,6 +62,8 @@ struct LoadContext
     ImportExport* format;
     std::vector<Object> objects;
     std::vector<Artboard> artboards;
+    /// One entry per asset record in file order; null for kinds other than images.
+    std::vector<model::Bitmap*> assets;
     std::map<const Object*, std::size_t> artboard_of;
 
     void warning(const QString& text) { if ( format ) format->warning(text); }
@@ -113,8 +116,24 @@ void LoadContext::place()
             else
                 current->duration = std::max(current->duration, object->get<unsigned long long>(QStringLiteral("duration"), 0));
         }
-        else if ( derives(object, TypeId::Asset) || type == TypeId::FileAssetContents )
+        else if ( type == TypeId::ImageAsset )
         {
+            // The name is only a label: nothing is ever looked up on disk from a file.
+            auto bitmap = std::make_unique<model::Bitmap>(document);
+            bitmap->name.set(object->get<QString>(QStringLiteral("name"), {}));
+            assets.push_back(document->assets()->images()->values.insert(std::move(bitmap), -1));
+        }
+        else if ( type == TypeId::FileAssetContents )
+        {
+            const QByteArray bytes = object->get<QByteArray>(QStringLiteral("bytes"), {});
+            if ( assets.empty() )
+                warning(tr("Unexpected Asset Contents"));
+            else if ( !bytes.isEmpty() && assets.back() && !assets.back()->from_raw_data(bytes) )
+                warning(tr("Invalid Image Data"));
+        }
+        else if ( derives(object, TypeId::Asset) )
+        {
+            assets.push_back(nullptr);
         }
         else if ( derives(object, TypeId::KeyFrame) )
         {
@@ -222,6 +241,15 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         stroke->visible.set(object->get<unsigned long long>(QStringLiteral("isVisible"), 1) != 0);
         result = std::move(stroke);
     }
+    else if ( type == TypeId::Image )
+    {
+        auto image = std::make_unique<model::Image>(document);
+        load_transform(object, image->transform.get());
+        auto index = object->get<unsigned long long>(QStringLiteral("assetId"), assets.size());
+        if ( index < assets.size() && assets[index] )
+            image->image.set(assets[index]);
+        result = std::move(image);
+    }
     else if ( type == TypeId::NestedArtboard )
     {
         auto layer = std::make_unique<model::PreCompLayer>(document);
@@ -318,7 +346,7 @@ bool RiveLoader::load_document(model::Document* document)
     if ( stream.has_error() )
         return false;
 
-    LoadContext context{document, format, {}, {}, {}};
+    LoadContext context{document, format, {}, {}, {}, {}};
     document->assets()->add_comp_no_undo();
     // Typeless records stay as placeholders: component ids count every record of an
     // artboard, so dropping one would shift every id after it.

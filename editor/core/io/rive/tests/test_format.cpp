@@ -13,6 +13,8 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
@@ -387,4 +389,39 @@ TEST(RiveImport, SeedFiles)
     ASSERT_TRUE(opened.ok);
     EXPECT_EQ(opened.messages, (QStringList{"Unknown object of type 9", "Skipping unknown property 2008 of 2 (Node)"}));
     EXPECT_EQ(other.assets()->compositions()->values[1]->shapes.size(), 1);
+}
+
+TEST(RiveRoundTrip, ImageAssets)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 100, 100);
+    QImage picture(8, 4, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 20, 200));
+    auto embedded = document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&document), -1);
+    embedded->name.set(QStringLiteral("Logo"));
+    embedded->set_pixmap(picture, QStringLiteral("png"));
+    auto linked = document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&document), -1);
+    linked->filename.set(QStringLiteral("/home/someone/private/pic.png"));
+    add<model::Image>(document, comp->shapes)->image.set(embedded);
+
+    const QByteArray data = save(document);
+    EXPECT_FALSE(data.contains("/home/someone"));
+    EXPECT_EQ(save(document), data);
+    QStringList names;
+    for ( const QJsonValue& entry : brief(data) )
+        if ( entry.toObject().contains("ImageAsset") )
+            names.push_back(entry.toObject()["ImageAsset"].toObject()["name"].toString());
+    EXPECT_EQ(names, (QStringList{"Logo", "pic.png"}));
+
+    model::Document read;
+    Opened opened = open_bytes(data, read);
+    ASSERT_TRUE(opened.ok);
+    auto& images = read.assets()->images()->values;
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images[0]->name.get(), "Logo");
+    EXPECT_EQ(images[0]->image().pixelColor(3, 2), QColor(10, 20, 200));
+    EXPECT_TRUE(images[1]->filename.get().isEmpty());
+    auto image = qobject_cast<model::Image*>(read.assets()->compositions()->values[1]->shapes[0]);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->image.get(), images[0]);
 }
