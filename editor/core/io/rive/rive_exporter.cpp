@@ -23,6 +23,8 @@
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
@@ -125,8 +127,7 @@ void RiveExporter::write_composition(model::Composition* composition, QSizeF siz
     }) )
         return;
 
-    for ( model::ShapeElement* element : composition->shapes )
-        write_shape(element, 0);
+    write_children(composition->shapes, 0);
 
     write_object(TypeId::LinearAnimation, {{QStringLiteral("loopValue"), 1}});
     for ( const auto& [id, objects] : pending_animations )
@@ -226,8 +227,19 @@ void RiveExporter::write_group_contents(Object& object, model::Group* group, uns
     write_property(object, QStringLiteral("opacity"), group->opacity, id, unchanged);
     write_transform(object, group->transform.get(), id);
     serializer.write_object(object);
-    for ( model::ShapeElement* child : group->shapes )
-        write_shape(child, id);
+    write_children(group->shapes, id);
+}
+
+void RiveExporter::write_children(const model::ObjectListProperty<model::ShapeElement>& shapes, unsigned long long parent_id)
+{
+    // Rive draws the first drawable child on top, the model the last one: drawables go out
+    // in reverse. Paints apply to the whole shape in Rive and keep their order.
+    for ( model::ShapeElement* element : shapes )
+        if ( qobject_cast<model::Styler*>(element) )
+            write_shape(element, parent_id);
+    for ( int i = shapes.size() - 1; i >= 0; i-- )
+        if ( !qobject_cast<model::Styler*>(shapes[i]) )
+            write_shape(shapes[i], parent_id);
 }
 
 void RiveExporter::write_styler(model::Styler* styler, unsigned long long parent_id)
@@ -253,6 +265,144 @@ void RiveExporter::write_styler(model::Styler* styler, unsigned long long parent
         write_property(paint, QStringLiteral("colorValue"), styler->color, id, unchanged);
         serializer.write_object(paint);
     }
+}
+
+namespace {
+
+/// A vertex's tangents as Rive keeps them: angle (radians) and length of each handle.
+struct VertexHandles
+{
+    double in_rotation, in_distance, out_rotation, out_distance;
+
+    explicit VertexHandles(const math::bezier::Point& point)
+    {
+        const QPointF out = point.tan_out - point.pos;
+        const QPointF in = point.tan_in - point.pos;
+        out_rotation = std::atan2(out.y(), out.x());
+        out_distance = std::hypot(out.x(), out.y());
+        in_rotation = std::atan2(in.y(), in.x());
+        in_distance = std::hypot(in.x(), in.y());
+    }
+
+    double value(int index, const QPointF& pos) const
+    {
+        const double values[] = {pos.x(), pos.y(), in_rotation, in_distance, out_rotation, out_distance};
+        return values[index];
+    }
+};
+
+const char* const detached_properties[] = {"x", "y", "inRotation", "inDistance", "outRotation", "outDistance"};
+
+} // namespace
+
+void RiveExporter::write_path(model::Path* path, unsigned long long id, unsigned long long parent_id)
+{
+    Object object = shape_object(TypeId::PointsPath, path, parent_id);
+    object.set<bool>(QStringLiteral("isClosed"), path->closed.get());
+    serializer.write_object(object);
+
+    const bool animated = path->shape.keyframe_count() > 1;
+    const unsigned long long first = next_id;
+    for ( const math::bezier::Point& point : path->shape.get().points() )
+    {
+        const VertexHandles handles(point);
+        const auto zero = [](double v) { return std::abs(v) <= 1e-12; };
+        TypeId kind = TypeId::CubicDetachedVertex;
+        if ( !animated )
+        {
+            if ( point.type == math::bezier::Smooth )
+                kind = TypeId::CubicAsymmetricVertex;
+            else if ( point.type == math::bezier::Symmetrical )
+                kind = TypeId::CubicMirroredVertex;
+            else if ( zero(handles.out_distance) && zero(handles.in_distance) )
+                kind = TypeId::StraightVertex;
+        }
+        Object vertex(types.get_type(kind));
+        vertex.set<unsigned long long>(QStringLiteral("parentId"), id);
+        vertex.set<double>(QStringLiteral("x"), point.pos.x());
+        vertex.set<double>(QStringLiteral("y"), point.pos.y());
+        if ( kind == TypeId::CubicDetachedVertex )
+        {
+            vertex.set<double>(QStringLiteral("inRotation"), handles.in_rotation);
+            vertex.set<double>(QStringLiteral("inDistance"), handles.in_distance);
+            vertex.set<double>(QStringLiteral("outRotation"), handles.out_rotation);
+            vertex.set<double>(QStringLiteral("outDistance"), handles.out_distance);
+        }
+        else if ( kind == TypeId::CubicAsymmetricVertex )
+        {
+            vertex.set<double>(QStringLiteral("rotation"), handles.out_rotation);
+            vertex.set<double>(QStringLiteral("outDistance"), handles.out_distance);
+            vertex.set<double>(QStringLiteral("inDistance"), handles.in_distance);
+        }
+        else if ( kind == TypeId::CubicMirroredVertex )
+        {
+            vertex.set<double>(QStringLiteral("rotation"), handles.out_rotation);
+            vertex.set<double>(QStringLiteral("distance"), handles.out_distance);
+        }
+        serializer.write_object(vertex);
+        ++next_id;
+    }
+
+    if ( !animated )
+        return;
+
+    // One model property fans out into six keyed properties on every vertex.
+    const ObjectType* detached = types.get_type(TypeId::CubicDetachedVertex);
+    const ObjectType* frame_type = types.get_type(TypeId::KeyFrameDouble);
+    const Property* value_prop = frame_type->property(QStringLiteral("value"));
+    for ( unsigned long long i = 0; i < next_id - first; i++ )
+    {
+        std::vector<Object> lists[6];
+        for ( int k = 0; k < path->shape.keyframe_count(); k++ )
+        {
+            const model::KeyframeBase* kf = path->shape.keyframe(k);
+            const math::bezier::Bezier bez = kf->value().value<math::bezier::Bezier>();
+            if ( qsizetype(i) >= bez.points().size() )
+            {
+                if ( format )
+                    format->error(tr("Bezier has mismatching number of points"));
+                continue;
+            }
+            const math::bezier::Point& point = bez.points()[qsizetype(i)];
+            const VertexHandles handles(point);
+            for ( int p = 0; p < 6; p++ )
+            {
+                Object frame(frame_type);
+                frame.set<unsigned long long>(QStringLiteral("interpolationType"), 1);
+                frame.set<unsigned long long>(QStringLiteral("frame"), (unsigned long long)std::max(0.0, std::round(double(kf->time()))));
+                frame.properties[value_prop] = handles.value(p, point.pos);
+                lists[p].push_back(frame);
+            }
+        }
+        std::vector<Object>& pending = pending_animations[first + i];
+        for ( int p = 0; p < 6; p++ )
+        {
+            Object keyed(types.get_type(TypeId::KeyedProperty));
+            keyed.set<unsigned long long>(QStringLiteral("propertyKey"), detached->property(QString::fromLatin1(detached_properties[p]))->id);
+            pending.push_back(keyed);
+            pending.insert(pending.end(), lists[p].begin(), lists[p].end());
+        }
+    }
+}
+
+void RiveExporter::write_polystar(model::PolyStar* star, unsigned long long id, unsigned long long parent_id)
+{
+    const bool is_star = star->type.get() == model::PolyStar::Star;
+    Object object = shape_object(is_star ? TypeId::Star : TypeId::Polygon, star, parent_id);
+    write_position(object, star->position, id);
+    write_property(object, QStringLiteral("points"), star->points, id, unchanged);
+    const auto doubled = [](const QVariant& v, double) { return QVariant(v.toDouble() * 2); };
+    write_property(object, QStringLiteral("width"), star->outer_radius, id, doubled);
+    write_property(object, QStringLiteral("height"), star->outer_radius, id, doubled);
+    if ( is_star )
+    {
+        // Rive keeps the inner radius as a share of the outer one.
+        write_property(object, QStringLiteral("innerRadius"), star->inner_radius, id, [star](const QVariant& v, double time) {
+            const double outer = star->outer_radius.get_at(time);
+            return QVariant(std::abs(outer) <= 0.00001 ? 0.0 : v.toDouble() / outer);
+        });
+    }
+    serializer.write_object(object);
 }
 
 void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long parent_id)
@@ -286,6 +436,14 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
         write_property(object, QStringLiteral("width"), ellipse->size, id, component(size_w));
         write_property(object, QStringLiteral("height"), ellipse->size, id, component(size_h));
         serializer.write_object(object);
+    }
+    else if ( auto star = qobject_cast<model::PolyStar*>(element) )
+    {
+        write_polystar(star, id, parent_id);
+    }
+    else if ( auto path = qobject_cast<model::Path*>(element) )
+    {
+        write_path(path, id, parent_id);
     }
     else if ( auto fill = qobject_cast<model::Fill*>(element) )
     {

@@ -7,6 +7,7 @@
 #include <QSizeF>
 
 #include "editor/core/io/rive/rive_serializer.hpp"
+#include "editor/core/model/object_list_property.hpp"
 
 namespace kelvane::model {
 class AnimatableBase;
@@ -15,6 +16,8 @@ class Document;
 class DocumentNode;
 class Bitmap;
 class Group;
+class Path;
+class PolyStar;
 class ShapeElement;
 class Styler;
 class Transform;
@@ -51,7 +54,10 @@ public:
     RiveSerializer serializer;
 
 private:
+    void write_children(const model::ObjectListProperty<model::ShapeElement>& shapes, unsigned long long parent_id);
     void write_group_contents(Object& object, model::Group* group, unsigned long long id);
+    void write_path(model::Path* path, unsigned long long id, unsigned long long parent_id);
+    void write_polystar(model::PolyStar* star, unsigned long long id, unsigned long long parent_id);
     void write_styler(model::Styler* styler, unsigned long long parent_id);
     void write_transform(Object& object, model::Transform* transform, unsigned long long id);
     void write_position(Object& object, const model::AnimatableBase& position, unsigned long long id);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/rive/rive_format.hpp"
@@ -19,6 +20,8 @@
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
@@ -192,8 +195,8 @@ TEST(RiveExport, Numbering)
     for ( const QString& item : items )
         if ( item.contains(':') || item == "Artboard" )
             shapes.push_back(item);
-    EXPECT_EQ(shapes.join(' '), "Artboard Shape:1:0 Rectangle:2:1 Fill:3:1 SolidColor:4:3 "
-                                "Artboard Node:1:0 Shape:2:1 Ellipse:3:2 NestedArtboard:4:0");
+    EXPECT_EQ(shapes.join(' '), "Artboard Shape:1:0 Fill:2:1 SolidColor:3:2 Rectangle:4:1 "
+                                "Artboard NestedArtboard:1:0 Node:2:0 Shape:3:2 Ellipse:4:3");
     QJsonArray list = brief(data);
     int artboards = 0;
     for ( const QJsonValue& entry : list )
@@ -291,8 +294,8 @@ TEST(RiveRoundTrip, ShapesAndArtboards)
     // Paints first, then the drawables in their original order.
     auto read_fill = qobject_cast<model::Fill*>(holder->shapes[0]);
     auto read_stroke = qobject_cast<model::Stroke*>(holder->shapes[1]);
-    auto read_ellipse = qobject_cast<model::Ellipse*>(holder->shapes[2]);
-    auto read_rect = qobject_cast<model::Rect*>(holder->shapes[3]);
+    auto read_rect = qobject_cast<model::Rect*>(holder->shapes[2]);
+    auto read_ellipse = qobject_cast<model::Ellipse*>(holder->shapes[3]);
     ASSERT_TRUE(read_fill && read_stroke && read_rect && read_ellipse);
     EXPECT_EQ(read_fill->color.get(), QColor(10, 200, 30));
     EXPECT_EQ(read_stroke->width.get(), 4);
@@ -424,4 +427,120 @@ TEST(RiveRoundTrip, ImageAssets)
     auto image = qobject_cast<model::Image*>(read.assets()->compositions()->values[1]->shapes[0]);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->image.get(), images[0]);
+}
+
+namespace {
+
+math::bezier::Point point(QPointF pos, QPointF in, QPointF out, math::bezier::PointType type)
+{
+    math::bezier::Point p(pos);
+    p.tan_in = in;
+    p.tan_out = out;
+    p.type = type;
+    return p;
+}
+
+/// The records after the path of a one-path composition, as "Type key=value..." texts.
+QStringList path_records(model::Document& document, int* errors = nullptr)
+{
+    RiveFormat format;
+    int count = 0;
+    QObject::connect(&format, &ImportExport::message, &format, [&](const QString&, app::log::Severity) { ++count; });
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    format.save(buffer, QStringLiteral("out.riv"), first_composition(&document), {});
+    if ( errors )
+        *errors = count;
+    QStringList out;
+    for ( const QJsonValue& entry : brief(buffer.data()) )
+    {
+        QJsonObject obj = entry.toObject();
+        for ( auto it = obj.begin(); it != obj.end(); ++it )
+        {
+            if ( it.key() == "-id" || it.key() == "Backboard" || it.key() == "Artboard" || it.key().startsWith("State")
+                 || it.key().endsWith("State") || it.key() == "LinearAnimation" )
+                continue;
+            QStringList parts{it.key()};
+            const QJsonObject values = it->toObject();
+            for ( auto v = values.begin(); v != values.end(); ++v )
+                if ( v.key() != "name" )
+                    parts.push_back(QStringLiteral("%1=%2").arg(v.key()).arg(v->toVariant().toString()));
+            out.push_back(parts.join(' '));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RiveExport, PathVertices)
+{
+    using namespace math::bezier;
+    struct Case { const char* name; QList<Point> points; bool closed; QStringList records; };
+    const std::vector<Case> cases = {
+        {"closed corner triangle",
+         {Point(QPointF(0, 0)), Point(QPointF(10, 0)), Point(QPointF(0, 10))}, true,
+         {"PointsPath isClosed=true parentId=0", "StraightVertex parentId=1 x=0 y=0",
+          "StraightVertex parentId=1 x=10 y=0", "StraightVertex parentId=1 x=0 y=10"}},
+        {"corner with one handle", {point({1, 1}, {1, 1}, {4, 5}, Corner)}, false,
+         {"PointsPath isClosed=false parentId=0",
+          QStringLiteral("CubicDetachedVertex inDistance=0 inRotation=0 outDistance=5 outRotation=%1 parentId=1 x=1 y=1")
+              .arg(QVariant(float(std::atan2(4, 3))).toString())}},
+        {"smooth", {point({0, 0}, {-1, 0}, {2, 0}, Smooth)}, false,
+         {"PointsPath isClosed=false parentId=0", "CubicAsymmetricVertex inDistance=1 outDistance=2 parentId=1 rotation=0 x=0 y=0"}},
+        {"symmetrical", {point({0, 0}, {0, -3}, {0, 3}, Symmetrical)}, false,
+         {"PointsPath isClosed=false parentId=0",
+          QStringLiteral("CubicMirroredVertex distance=3 parentId=1 rotation=%1 x=0 y=0").arg(QVariant(float(M_PI / 2)).toString())}},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        model::Document document;
+        model::Composition* comp = add_comp(document, 100, 100);
+        auto path = add<model::Path>(document, comp->shapes);
+        path->shape.set(Bezier(c.points, c.closed));
+        path->closed.set(c.closed);
+        EXPECT_EQ(path_records(document).join('\n'), c.records.join('\n'));
+    }
+}
+
+TEST(RiveExport, AnimatedPath)
+{
+    using namespace math::bezier;
+    for ( int second_size : {4, 3} )
+    {
+        SCOPED_TRACE(second_size);
+        model::Document document;
+        model::Composition* comp = add_comp(document, 100, 100);
+        auto path = add<model::Path>(document, comp->shapes);
+        QList<Point> square{Point(QPointF(0, 0)), Point(QPointF(10, 0)), Point(QPointF(10, 10)), Point(QPointF(0, 10))};
+        path->shape.set_keyframe(0, Bezier(square, true));
+        path->shape.set_keyframe(10, Bezier(square.mid(0, second_size), true));
+        int errors = 0;
+        QStringList records = path_records(document, &errors);
+        EXPECT_EQ(errors, second_size == 4 ? 0 : 1);
+        EXPECT_EQ(records.filter(QRegularExpression("^CubicDetachedVertex")).size(), 4);
+        EXPECT_EQ(records.filter(QRegularExpression("^KeyedObject")).size(), 4);
+        EXPECT_EQ(records.filter(QRegularExpression("^KeyedProperty")).size(), 24);
+        EXPECT_EQ(records.filter(QRegularExpression("^KeyFrameDouble")).size(), 6 * (3 * 2 + (second_size == 4 ? 2 : 1)));
+    }
+}
+
+TEST(RiveExport, Stars)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 100, 100);
+    auto star = add<model::PolyStar>(document, comp->shapes);
+    star->outer_radius.set(50);
+    star->inner_radius.set(25);
+    star->points.set(5);
+    auto flat = add<model::PolyStar>(document, comp->shapes);
+    flat->inner_radius.set(10);
+    auto polygon = add<model::PolyStar>(document, comp->shapes);
+    polygon->type.set(model::PolyStar::Polygon);
+    polygon->outer_radius.set(5);
+    EXPECT_EQ(path_records(document).join('\n'),
+              "Polygon height=10 parentId=0 points=5 width=10 x=0 y=0\n"
+              "Star height=0 innerRadius=0 parentId=0 points=5 width=0 x=0 y=0\n"
+              "Star height=100 innerRadius=0.5 parentId=0 points=5 width=100 x=0 y=0");
 }

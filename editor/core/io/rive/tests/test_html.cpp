@@ -13,6 +13,8 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
@@ -81,6 +83,23 @@ const std::vector<PreviewScene> preview_scenes = {
         ellipse->position.set(QPointF(80, 90));
         ellipse->size.set(QSizeF(140, 90));
     }},
+    {"curved path and star", [](model::Document& d, model::Composition* c) {
+        auto group = add<model::Group>(d, c->shapes);
+        add<model::Fill>(d, group->shapes)->color.set(QColor(200, 120, 20));
+        auto path = add<model::Path>(d, group->shapes);
+        math::bezier::Point a(QPointF(20, 180)), b(QPointF(100, 20)), e(QPointF(180, 180));
+        b.tan_in = QPointF(60, 20);
+        b.tan_out = QPointF(140, 20);
+        b.type = math::bezier::Smooth;
+        path->shape.set(math::bezier::Bezier({a, b, e}, true));
+        path->closed.set(true);
+        auto stars = add<model::Group>(d, c->shapes);
+        add<model::Fill>(d, stars->shapes)->color.set(QColor(20, 20, 120));
+        auto star = add<model::PolyStar>(d, stars->shapes);
+        star->position.set(QPointF(100, 130));
+        star->outer_radius.set(40);
+        star->inner_radius.set(18);
+    }},
 };
 
 } // namespace
@@ -146,6 +165,7 @@ TEST(RiveHtml, PlaysInChromium)
         shot = shot.copy(0, 0, 200, 200);
         QImage ours = comp->render_image(0, QSize(200, 200), Qt::white);
         ImageDifference diff = compare_images(shot, ours);
+        std::printf("%s: mean %.4f far %.4f\n", scene.name, diff.mean, diff.far_pixels);
         // Antialiasing differs along edges only.
         EXPECT_LT(diff.mean, 0.02) << diff.far_pixels;
         EXPECT_LT(diff.far_pixels, 0.02) << diff.mean;
