@@ -20,6 +20,8 @@
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
@@ -74,6 +76,7 @@ struct LoadContext
     void load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth);
     std::unique_ptr<model::ShapeElement> load_shape(Object* object, int depth);
     void load_transform(Object* object, model::Transform* transform);
+    math::bezier::Point load_vertex(Object* vertex);
     QColor paint_color(Object* paint_owner);
     /// True when artboard index reaches target through nested artboards, itself included.
     bool reaches(std::size_t index, std::size_t target, std::set<std::size_t>& seen);
@@ -161,6 +164,36 @@ void LoadContext::load_transform(Object* object, model::Transform* transform)
     transform->rotation.set(float(object->get<float>(QStringLiteral("rotation"), 0) * 180 / M_PI));
 }
 
+math::bezier::Point LoadContext::load_vertex(Object* vertex)
+{
+    const QPointF pos(vertex->get<float>(QStringLiteral("x"), 0), vertex->get<float>(QStringLiteral("y"), 0));
+    math::bezier::Point point(pos);
+    const auto handle = [&pos](double angle, double length) {
+        return pos + QPointF(std::cos(angle) * length, std::sin(angle) * length);
+    };
+    const auto get = [vertex](const char* name) { return double(vertex->get<float>(QString::fromLatin1(name), 0)); };
+    switch ( vertex->type->id )
+    {
+        case TypeId::CubicDetachedVertex:
+            point.tan_in = handle(get("inRotation"), get("inDistance"));
+            point.tan_out = handle(get("outRotation"), get("outDistance"));
+            break;
+        case TypeId::CubicAsymmetricVertex:
+            point.type = math::bezier::Smooth;
+            point.tan_out = handle(get("rotation"), get("outDistance"));
+            point.tan_in = handle(get("rotation") + M_PI, get("inDistance"));
+            break;
+        case TypeId::CubicMirroredVertex:
+            point.type = math::bezier::Symmetrical;
+            point.tan_out = handle(get("rotation"), get("distance"));
+            point.tan_in = handle(get("rotation") + M_PI, get("distance"));
+            break;
+        default:
+            break;
+    }
+    return point;
+}
+
 QColor LoadContext::paint_color(Object* owner)
 {
     for ( Object* child : owner->children )
@@ -240,6 +273,30 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         stroke->width.set(object->get<float>(QStringLiteral("thickness"), 1));
         stroke->visible.set(object->get<unsigned long long>(QStringLiteral("isVisible"), 1) != 0);
         result = std::move(stroke);
+    }
+    else if ( type == TypeId::PointsPath )
+    {
+        auto path = std::make_unique<model::Path>(document);
+        math::bezier::Bezier bezier;
+        for ( Object* vertex : object->children )
+            if ( derives(vertex, TypeId::PathVertex) )
+                bezier.points().push_back(load_vertex(vertex));
+        const bool closed = object->get<unsigned long long>(QStringLiteral("isClosed"), 0) != 0;
+        bezier.set_closed(closed);
+        path->shape.set(bezier);
+        path->closed.set(closed);
+        result = std::move(path);
+    }
+    else if ( type == TypeId::Star || type == TypeId::Polygon )
+    {
+        auto star = std::make_unique<model::PolyStar>(document);
+        star->type.set(type == TypeId::Star ? model::PolyStar::Star : model::PolyStar::Polygon);
+        star->position.set(QPointF(object->get<float>(QStringLiteral("x"), 0), object->get<float>(QStringLiteral("y"), 0)));
+        const float outer = object->get<float>(QStringLiteral("width"), 0) / 2;
+        star->outer_radius.set(outer);
+        star->inner_radius.set(outer * object->get<float>(QStringLiteral("innerRadius"), 0.5f));
+        star->points.set(int(std::min<unsigned long long>(object->get<unsigned long long>(QStringLiteral("points"), 5), model::PolyStar::max_points)));
+        result = std::move(star);
     }
     else if ( type == TypeId::Image )
     {

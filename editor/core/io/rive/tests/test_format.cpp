@@ -544,3 +544,53 @@ TEST(RiveExport, Stars)
               "Star height=0 innerRadius=0 parentId=0 points=5 width=0 x=0 y=0\n"
               "Star height=100 innerRadius=0.5 parentId=0 points=5 width=100 x=0 y=0");
 }
+
+TEST(RiveRoundTrip, PathsAndStars)
+{
+    using namespace math::bezier;
+    model::Document document;
+    model::Composition* comp = add_comp(document, 100, 100);
+    auto group = add<model::Group>(document, comp->shapes);
+    auto path = add<model::Path>(document, group->shapes);
+    const QList<Point> points{
+        Point(QPointF(0, 0)),
+        point({10, 0}, {10, -2}, {10, 3}, Corner),
+        point({10, 10}, {8, 10}, {13, 10}, Smooth),
+        point({0, 10}, {0, 14}, {0, 6}, Symmetrical),
+    };
+    path->shape.set(Bezier(points, true));
+    path->closed.set(true);
+    auto star = add<model::PolyStar>(document, group->shapes);
+    star->position.set(QPointF(5, 6));
+    star->outer_radius.set(40);
+    star->inner_radius.set(10);
+    star->points.set(7);
+
+    model::Document read;
+    Opened opened = open_bytes(save(document), read);
+    ASSERT_TRUE(opened.ok);
+    auto holder = qobject_cast<model::Group*>(read.assets()->compositions()->values[1]->shapes[0]);
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(holder->shapes.size(), 2);
+    auto read_path = qobject_cast<model::Path*>(holder->shapes[0]);
+    auto read_star = qobject_cast<model::PolyStar*>(holder->shapes[1]);
+    ASSERT_TRUE(read_path && read_star);
+    EXPECT_TRUE(read_path->closed.get());
+    const Bezier bez = read_path->shape.get();
+    ASSERT_EQ(bez.size(), 4);
+    for ( int i = 0; i < 4; i++ )
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bez.points()[i].type, points[i].type);
+        for ( auto [a, b] : {std::pair{bez.points()[i].pos, points[i].pos}, std::pair{bez.points()[i].tan_in, points[i].tan_in},
+                             std::pair{bez.points()[i].tan_out, points[i].tan_out}} )
+        {
+            EXPECT_NEAR(a.x(), b.x(), 1e-4);
+            EXPECT_NEAR(a.y(), b.y(), 1e-4);
+        }
+    }
+    EXPECT_EQ(read_star->position.get(), QPointF(5, 6));
+    EXPECT_EQ(read_star->outer_radius.get(), 40);
+    EXPECT_EQ(read_star->inner_radius.get(), 10);
+    EXPECT_EQ(read_star->points.get(), 7);
+}
