@@ -9,6 +9,7 @@
 
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/rive/rive_loader.hpp"
+#include "editor/core/model/animation/animated_property.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
@@ -84,8 +85,14 @@ struct LoadContext
 
 void LoadContext::place()
 {
+    std::size_t boards = 0;
+    for ( const Object& object : objects )
+        if ( object.type && object.type->id == TypeId::Artboard )
+            ++boards;
+    artboards.reserve(boards);
     Artboard* current = nullptr;
-    std::vector<Object*>* keyframes = nullptr;
+    Object* keyed_object = nullptr;
+    PropertyAnimation* keyed_property = nullptr;
     for ( std::size_t i = 0; i < objects.size(); i++ )
     {
         Object* object = &objects[i];
@@ -104,13 +111,39 @@ void LoadContext::place()
             artboard_of[object] = artboards.size();
             artboards.push_back(board);
             current = &artboards.back();
-            keyframes = nullptr;
         }
-        else if ( type == TypeId::KeyedObject || type == TypeId::KeyedProperty )
+        else if ( type == TypeId::KeyedObject )
         {
-            // Keyed data is recognised so its frames do not count as children; values of
-            // keyframes are not converted.
-            keyframes = current ? &current->object->children : nullptr;
+            keyed_property = nullptr;
+            keyed_object = nullptr;
+            if ( !current )
+            {
+                warning(tr("Unexpected Keyed Object"));
+                continue;
+            }
+            auto id = object->get<unsigned long long>(QStringLiteral("objectId"), current->component_count);
+            if ( id < current->component_count && objects[current->first + id].type )
+                keyed_object = &objects[current->first + id];
+            else
+                warning(tr("Invalid Keyed Object id %1").arg(id));
+        }
+        else if ( type == TypeId::KeyedProperty )
+        {
+            keyed_property = nullptr;
+            if ( !keyed_object )
+            {
+                warning(tr("Unexpected Keyed Property"));
+                continue;
+            }
+            auto key = object->get<unsigned long long>(QStringLiteral("propertyKey"), 0);
+            auto found = keyed_object->type->property_from_key.find(key);
+            if ( found == keyed_object->type->property_from_key.end() )
+            {
+                warning(tr("Unknown Keyed Property id %1").arg(key));
+                continue;
+            }
+            keyed_object->animations.push_back({found->second, {}});
+            keyed_property = &keyed_object->animations.back();
         }
         else if ( type == TypeId::LinearAnimation )
         {
@@ -140,10 +173,15 @@ void LoadContext::place()
         }
         else if ( derives(object, TypeId::KeyFrame) )
         {
-            if ( !keyframes || !current )
+            if ( !keyed_property || !current )
+            {
                 warning(tr("Unexpected Keyframe"));
+            }
             else
+            {
                 current->max_keyframe = std::max(current->max_keyframe, object->get<unsigned long long>(QStringLiteral("frame"), 0));
+                keyed_property->keyframes.push_back(object);
+            }
         }
         else if ( object->has(QStringLiteral("parentId")) )
         {
@@ -156,12 +194,81 @@ void LoadContext::place()
     }
 }
 
+/// Keyframes of Rive properties that make one model value: one entry per frame at which
+/// any of them is keyed. A name without keyframes gives its static value at every frame, a
+/// keyed one its value at that frame, held outside its own keyframes and linear between.
+std::vector<std::pair<double, std::vector<double>>> joined(const Object* object, const std::vector<QString>& names,
+                                                           const std::vector<double>& statics)
+{
+    std::vector<const PropertyAnimation*> tracks;
+    std::set<double> frames;
+    for ( const QString& name : names )
+    {
+        const PropertyAnimation* found = nullptr;
+        for ( const PropertyAnimation& anim : object->animations )
+            if ( anim.property->name == name && !anim.keyframes.empty() )
+                found = &anim;
+        tracks.push_back(found);
+        if ( found )
+            for ( const Object* kf : found->keyframes )
+                frames.insert(double(kf->get<unsigned long long>(QStringLiteral("frame"), 0)));
+    }
+
+    const auto value_at = [](const PropertyAnimation* track, double frame) {
+        const Object* before = nullptr;
+        const Object* after = nullptr;
+        for ( const Object* kf : track->keyframes )
+        {
+            const double t = double(kf->get<unsigned long long>(QStringLiteral("frame"), 0));
+            if ( t <= frame && (!before || t >= double(before->get<unsigned long long>(QStringLiteral("frame"), 0))) )
+                before = kf;
+            if ( t >= frame && (!after || t < double(after->get<unsigned long long>(QStringLiteral("frame"), 0))) )
+                after = kf;
+        }
+        if ( !before )
+            before = after;
+        if ( !after )
+            after = before;
+        const double t0 = double(before->get<unsigned long long>(QStringLiteral("frame"), 0));
+        const double t1 = double(after->get<unsigned long long>(QStringLiteral("frame"), 0));
+        const double v0 = before->get<float>(QStringLiteral("value"), 0);
+        const double v1 = after->get<float>(QStringLiteral("value"), 0);
+        return t1 > t0 ? v0 + (v1 - v0) * (frame - t0) / (t1 - t0) : v0;
+    };
+
+    std::vector<std::pair<double, std::vector<double>>> result;
+    for ( double frame : frames )
+    {
+        std::vector<double> values;
+        for ( std::size_t i = 0; i < names.size(); i++ )
+            values.push_back(tracks[i] ? value_at(tracks[i], frame) : statics[i]);
+        result.emplace_back(frame, std::move(values));
+    }
+    return result;
+}
+
+/// Sets the model property from the joined Rive properties: a plain value, or keyframes.
+template<class T, class Build>
+void load_joined(const Object* object, model::AnimatedProperty<T>& property, const std::vector<QString>& names,
+                 const std::vector<double>& defaults, Build build)
+{
+    std::vector<double> statics;
+    for ( std::size_t i = 0; i < names.size(); i++ )
+        statics.push_back(object->get<float>(names[i], float(defaults[i])));
+    property.set(build(statics));
+    for ( const auto& [frame, values] : joined(object, names, statics) )
+        property.set_keyframe(frame, build(values));
+}
+
 void LoadContext::load_transform(Object* object, model::Transform* transform)
 {
-    transform->position.set(QPointF(object->get<float>(QStringLiteral("x"), 0), object->get<float>(QStringLiteral("y"), 0)));
-    transform->scale.set(QVector2D(object->get<float>(QStringLiteral("scaleX"), 1), object->get<float>(QStringLiteral("scaleY"), 1)));
+    load_joined(object, transform->position, {QStringLiteral("x"), QStringLiteral("y")}, {0, 0},
+                [](const std::vector<double>& v) { return QPointF(v[0], v[1]); });
+    load_joined(object, transform->scale, {QStringLiteral("scaleX"), QStringLiteral("scaleY")}, {1, 1},
+                [](const std::vector<double>& v) { return QVector2D(float(v[0]), float(v[1])); });
     // Rive rotations are radians, the model's degrees.
-    transform->rotation.set(float(object->get<float>(QStringLiteral("rotation"), 0) * 180 / M_PI));
+    load_joined(object, transform->rotation, {QStringLiteral("rotation")}, {0},
+                [](const std::vector<double>& v) { return float(v[0] * 180 / M_PI); });
 }
 
 math::bezier::Point LoadContext::load_vertex(Object* vertex)
@@ -235,26 +342,28 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         else
             group = std::make_unique<model::Group>(document);
         load_transform(object, group->transform.get());
-        group->opacity.set(object->get<float>(QStringLiteral("opacity"), 1));
+        load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1}, [](const std::vector<double>& v) { return float(v[0]); });
         load_children(object, group->shapes, depth + 1);
         result = std::move(group);
     }
     else if ( type == TypeId::Ellipse || type == TypeId::Rectangle )
     {
-        const QPointF pos(object->get<float>(QStringLiteral("x"), 0), object->get<float>(QStringLiteral("y"), 0));
-        const QSizeF size(object->get<float>(QStringLiteral("width"), 0), object->get<float>(QStringLiteral("height"), 0));
         if ( type == TypeId::Ellipse )
         {
             auto ellipse = std::make_unique<model::Ellipse>(document);
-            ellipse->position.set(pos);
-            ellipse->size.set(size);
+            load_joined(object, ellipse->position, {QStringLiteral("x"), QStringLiteral("y")}, {0, 0},
+                        [](const std::vector<double>& v) { return QPointF(v[0], v[1]); });
+            load_joined(object, ellipse->size, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0},
+                        [](const std::vector<double>& v) { return QSizeF(v[0], v[1]); });
             result = std::move(ellipse);
         }
         else
         {
             auto rect = std::make_unique<model::Rect>(document);
-            rect->position.set(pos);
-            rect->size.set(size);
+            load_joined(object, rect->position, {QStringLiteral("x"), QStringLiteral("y")}, {0, 0},
+                        [](const std::vector<double>& v) { return QPointF(v[0], v[1]); });
+            load_joined(object, rect->size, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0},
+                        [](const std::vector<double>& v) { return QSizeF(v[0], v[1]); });
             rect->rounded.set(object->get<float>(QStringLiteral("cornerRadiusTL"), 0));
             result = std::move(rect);
         }
@@ -388,6 +497,13 @@ void LoadContext::build()
         layer->opacity.set(board.object->get<float>(QStringLiteral("opacity"), 1));
         layer->composition.set(board.composition);
         main->shapes.insert(std::move(layer), -1);
+
+        // A composition whose last frame stays at -1 shows nothing; an artboard without
+        // animation keeps one second.
+        const unsigned long long frames = board.duration ? board.duration : board.max_keyframe;
+        const float last = frames ? float(frames) : board.composition->fps.get();
+        board.composition->animation->last_frame.set(last);
+        main->animation->last_frame.set(std::max(main->animation->last_frame.get(), last));
     }
     if ( artboards.size() == 1 && artboards[0].width > 0 && artboards[0].height > 0 )
     {

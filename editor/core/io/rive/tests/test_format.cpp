@@ -594,3 +594,47 @@ TEST(RiveRoundTrip, PathsAndStars)
     EXPECT_EQ(read_star->inner_radius.get(), 10);
     EXPECT_EQ(read_star->points.get(), 7);
 }
+
+TEST(RiveImport, Keyframes)
+{
+    // A shape with y 7 whose x alone is keyed: 0 at frame 0, 10 at frame 10.
+    QByteArray data = QByteArray("RIVE") + hex("070000" "00" "0100" "0305000e0000e04000" "1f00"
+        "19330100" "1a350d00" "1e43004600000000" "00" "1e430a4600002041" "00");
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    auto group = qobject_cast<model::Group*>(document.assets()->compositions()->values[1]->shapes[0]);
+    ASSERT_TRUE(group);
+    auto& position = group->transform->position;
+    ASSERT_EQ(position.keyframe_count(), 2);
+    EXPECT_EQ(position.keyframe(0)->time(), 0);
+    EXPECT_EQ(position.keyframe(1)->time(), 10);
+    EXPECT_EQ(position.keyframe(1)->value().toPointF(), QPointF(10, 7));
+    EXPECT_EQ(document.assets()->compositions()->values[0]->animation->last_frame.get(), 10);
+}
+
+TEST(RiveRoundTrip, AnimatedTransform)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 100, 100);
+    auto group = add<model::Group>(document, comp->shapes);
+    group->transform->position.set_keyframe(0, QPointF(10, 20));
+    group->transform->position.set_keyframe(30, QPointF(60, 70));
+    group->transform->rotation.set_keyframe(0, 0);
+    group->transform->rotation.set_keyframe(30, 90);
+    group->opacity.set_keyframe(15, 0.5);
+    group->opacity.set_keyframe(30, 1);
+
+    model::Document read;
+    ASSERT_TRUE(open_bytes(save(document), read).ok);
+    auto holder = qobject_cast<model::Group*>(read.assets()->compositions()->values[1]->shapes[0]);
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(holder->transform->position.keyframe_count(), 2);
+    EXPECT_EQ(holder->transform->position.keyframe(1)->value().toPointF(), QPointF(60, 70));
+    ASSERT_EQ(holder->transform->rotation.keyframe_count(), 2);
+    EXPECT_NEAR(holder->transform->rotation.keyframe(1)->value().toDouble(), 90, 1e-3);
+    ASSERT_EQ(holder->opacity.keyframe_count(), 2);
+    EXPECT_EQ(holder->opacity.keyframe(0)->time(), 15);
+    EXPECT_FLOAT_EQ(holder->opacity.keyframe(0)->value().toFloat(), 0.5f);
+}
