@@ -61,8 +61,8 @@ struct LoadContext
     /// Shape trees deeper than this are cut: a hostile file could otherwise exhaust the stack.
     static constexpr int max_depth = 256;
 
-    model::Document* document;
-    ImportExport* format;
+    model::Document* document = nullptr;
+    ImportExport* format = nullptr;
     std::vector<Object> objects;
     std::vector<Artboard> artboards;
     /// One entry per asset record in file order; null for kinds other than images.
@@ -81,6 +81,17 @@ struct LoadContext
     QColor paint_color(Object* paint_owner);
     /// True when artboard index reaches target through nested artboards, itself included.
     bool reaches(std::size_t index, std::size_t target, std::set<std::size_t>& seen);
+    /// reaches, once per pair: a hostile file may hold many nested artboards.
+    bool reaches_cached(std::size_t index, std::size_t target)
+    {
+        auto key = std::make_pair(index, target);
+        auto found = reach_cache.find(key);
+        if ( found != reach_cache.end() )
+            return found->second;
+        std::set<std::size_t> seen;
+        return reach_cache[key] = reaches(index, target, seen);
+    }
+    std::map<std::pair<std::size_t, std::size_t>, bool> reach_cache;
 };
 
 void LoadContext::place()
@@ -311,19 +322,26 @@ QColor LoadContext::paint_color(Object* owner)
 
 bool LoadContext::reaches(std::size_t index, std::size_t target, std::set<std::size_t>& seen)
 {
-    if ( index == target )
-        return true;
-    if ( !seen.insert(index).second )
-        return false;
-    for ( std::size_t i = artboards[index].first + 1; i < objects.size(); i++ )
+    // Walked with a list of its own rather than recursion: a file can chain many artboards.
+    std::vector<std::size_t> todo{index};
+    while ( !todo.empty() )
     {
-        if ( objects[i].type && objects[i].type->id == TypeId::Artboard )
-            break;
-        if ( !objects[i].type || objects[i].type->id != TypeId::NestedArtboard )
-            continue;
-        auto next = objects[i].get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
-        if ( next < artboards.size() && reaches(std::size_t(next), target, seen) )
+        const std::size_t board = todo.back();
+        todo.pop_back();
+        if ( board == target )
             return true;
+        if ( !seen.insert(board).second )
+            continue;
+        for ( std::size_t i = artboards[board].first + 1; i < objects.size(); i++ )
+        {
+            if ( objects[i].type && objects[i].type->id == TypeId::Artboard )
+                break;
+            if ( !objects[i].type || objects[i].type->id != TypeId::NestedArtboard )
+                continue;
+            auto next = objects[i].get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
+            if ( next < artboards.size() )
+                todo.push_back(std::size_t(next));
+        }
     }
     return false;
 }
@@ -459,8 +477,7 @@ void LoadContext::load_children(Object* parent, model::ObjectListProperty<model:
                 if ( child >= artboards[i].object && (i + 1 == artboards.size() || child < artboards[i + 1].object) )
                     owner = artboard_of.find(artboards[i].object);
             auto target = child->get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
-            std::set<std::size_t> seen;
-            if ( owner != artboard_of.end() && target < artboards.size() && reaches(std::size_t(target), owner->second, seen) )
+            if ( owner != artboard_of.end() && target < artboards.size() && reaches_cached(std::size_t(target), owner->second) )
             {
                 error(tr("Nested artboard %1 shows itself").arg(target));
                 continue;
@@ -519,7 +536,9 @@ bool RiveLoader::load_document(model::Document* document)
     if ( stream.has_error() )
         return false;
 
-    LoadContext context{document, format, {}, {}, {}, {}};
+    LoadContext context;
+    context.document = document;
+    context.format = format;
     document->assets()->add_comp_no_undo();
     // Typeless records stay as placeholders: component ids count every record of an
     // artboard, so dropping one would shift every id after it.

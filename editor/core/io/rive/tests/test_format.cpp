@@ -339,6 +339,13 @@ TEST(RiveImport, HostileStructure)
     EXPECT_TRUE(opened.messages.contains("Nested artboard 0 shows itself")) << opened.messages.join('\n').toStdString();
     EXPECT_TRUE(opened.messages.contains("Could not find parent with id 99"));
     EXPECT_EQ(document.assets()->compositions()->values[1]->shapes.size(), 0);
+
+    // Artboard 0 shows 1, which shows 0 again: the second link closes the loop and is refused.
+    QByteArray loop = QByteArray("RIVE") + hex("070000" "00" "0100" "5c0500c5010100" "0100" "5c0500c5010000");
+    model::Document looped;
+    opened = open_bytes(loop, looped);
+    EXPECT_TRUE(opened.ok);
+    EXPECT_EQ(opened.messages, (QStringList{"Nested artboard 1 shows itself", "Nested artboard 0 shows itself"}));
 }
 
 // Every file of the data folder (seeds and inputs the fuzzer once tripped on) opens or fails
