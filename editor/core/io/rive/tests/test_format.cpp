@@ -369,7 +369,8 @@ TEST(RiveImport, DataFilesOpen)
         RiveFormat format;
         format.to_json(data);
         model::Document document;
-        open_bytes(data, document);
+        if ( open_bytes(data, document).ok )
+            first_composition(&document)->render_image(0, QSize(32, 32));
     }
 }
 
