@@ -375,10 +375,11 @@ void ColorWheel::mouseMoveEvent(QMouseEvent* event)
             break;
         case Private::Drag::Inner:
         {
-            auto [s, v] = d->components_at(d->inner_transform().inverted().map(pos));
+            // Named copies: clang 14 cannot capture structured bindings in a lambda.
+            const auto components = d->components_at(d->inner_transform().inverted().map(pos));
             utils::change_color(this, [&] {
-                d->sat = s;
-                d->val = v;
+                d->sat = components.first;
+                d->val = components.second;
             });
             Q_EMIT colorSelected(color());
             break;

@@ -49,9 +49,11 @@ std::vector<Subpath> split_subpaths(const QPainterPath& path, const QTransform& 
         }
         // The pixels the control points' box meets; antialiasing covers no pixel beyond the
         // area a shape crosses, and the box holds the whole shape.
-        int left = int(std::floor(x0)), top = int(std::floor(y0));
-        QRect pixels(QPoint(left, top), QPoint(std::max(left, int(std::ceil(x1)) - 1),
-                                               std::max(top, int(std::ceil(y1)) - 1)));
+        // Clamped first: a hostile file's coordinates may lie beyond what an int holds.
+        const auto pixel = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+        int left = pixel(std::floor(x0)), top = pixel(std::floor(y0));
+        QRect pixels(QPoint(left, top), QPoint(std::max(left, pixel(std::ceil(x1)) - 1),
+                                               std::max(top, pixel(std::ceil(y1)) - 1)));
         parts.push_back({start, end, pixels});
     };
     for ( int i = 0; i < count; i++ )

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <unordered_map>
+
+#include <QSizeF>
+
+#include "editor/core/io/rive/rive_serializer.hpp"
+#include "editor/core/model/object_list_property.hpp"
+
+namespace kelvane::model {
+class AnimatableBase;
+class Composition;
+class Document;
+class DocumentNode;
+class Bitmap;
+class Group;
+class Path;
+class PolyStar;
+class ShapeElement;
+class Styler;
+class Transform;
+} // namespace kelvane::model
+
+namespace kelvane::io {
+class ImportExport;
+}
+
+namespace kelvane::io::rive {
+
+/**
+ * Turns a document into Rive records. Component ids are the write order within each
+ * artboard; keyed data is collected per component and written after the artboard's
+ * animation. Output depends only on the document.
+ */
+class RiveExporter
+{
+public:
+    using Convert = std::function<QVariant(const QVariant& value, double time)>;
+
+    RiveExporter(QIODevice* device, ImportExport* format);
+
+    /// Header, empty property table, Backboard, then every composition of the document.
+    void write_document(model::Document* document);
+    bool write_object(TypeId type, const QVariantMap& properties);
+    Object shape_object(TypeId type, model::DocumentNode* node, unsigned long long parent_id);
+    void write_bitmap(model::Bitmap* bitmap);
+    void write_composition(model::Composition* composition, QSizeF size);
+    void write_shape(model::ShapeElement* element, unsigned long long parent_id);
+    void write_property(Object& object, const QString& name, const model::AnimatableBase& property,
+                        unsigned long long id, const Convert& convert);
+
+    RiveSerializer serializer;
+
+private:
+    void write_children(const model::ObjectListProperty<model::ShapeElement>& shapes, unsigned long long parent_id);
+    void write_group_contents(Object& object, model::Group* group, unsigned long long id);
+    void write_path(model::Path* path, unsigned long long id, unsigned long long parent_id);
+    void write_polystar(model::PolyStar* star, unsigned long long id, unsigned long long parent_id);
+    void write_styler(model::Styler* styler, unsigned long long parent_id);
+    void write_transform(Object& object, model::Transform* transform, unsigned long long id);
+    void write_position(Object& object, const model::AnimatableBase& position, unsigned long long id);
+
+    unsigned long long next_asset = 0;
+    unsigned long long next_artboard = 0;
+    /// Asset index of every image written, for the Image components that show it.
+    std::unordered_map<const model::DocumentNode*, unsigned long long> object_ids;
+    unsigned long long next_id = 0;
+    ImportExport* format;
+    model::Document* document = nullptr;
+    /// Ordered by component id so the keyed data comes out in a stable order.
+    std::map<unsigned long long, std::vector<Object>> pending_animations;
+    TypeSystem types;
+};
+
+} // namespace kelvane::io::rive

@@ -1,0 +1,552 @@
+// Builds a document from the records of a Rive file: one composition per artboard, shown
+// by one pre-composition layer each in a main composition.
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <QCoreApplication>
+#include <QVector2D>
+
+#include "editor/core/io/base.hpp"
+#include "editor/core/io/rive/rive_loader.hpp"
+#include "editor/core/model/animation/animated_property.hpp"
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+
+namespace kelvane::io::rive {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("RiveLoader", text);
+}
+
+bool derives(const Object* object, TypeId id)
+{
+    for ( const ObjectDefinition* def : object->type->definitions )
+        if ( def->type_id == id )
+            return true;
+    return false;
+}
+
+struct Artboard
+{
+    Object* object = nullptr;
+    std::size_t first = 0;
+    unsigned long long component_count = 0;
+    unsigned long long duration = 0;
+    unsigned long long max_keyframe = 0;
+    model::Composition* composition = nullptr;
+    double width = -1;
+    double height = -1;
+};
+
+struct LoadContext
+{
+    /// Shape trees deeper than this are cut: a hostile file could otherwise exhaust the stack.
+    static constexpr int max_depth = 256;
+
+    model::Document* document = nullptr;
+    ImportExport* format = nullptr;
+    std::vector<Object> objects;
+    std::vector<Artboard> artboards;
+    /// One entry per asset record in file order; null for kinds other than images.
+    std::vector<model::Bitmap*> assets;
+    std::map<const Object*, std::size_t> artboard_of;
+
+    void warning(const QString& text) { if ( format ) format->warning(text); }
+    void error(const QString& text) { if ( format ) format->error(text); }
+
+    void place();
+    void build();
+    void load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth);
+    std::unique_ptr<model::ShapeElement> load_shape(Object* object, int depth);
+    void load_transform(Object* object, model::Transform* transform);
+    math::bezier::Point load_vertex(Object* vertex);
+    QColor paint_color(Object* paint_owner);
+    /// True when artboard index reaches target through nested artboards, itself included.
+    bool reaches(std::size_t index, std::size_t target, std::set<std::size_t>& seen);
+    /// reaches, once per pair: a hostile file may hold many nested artboards.
+    bool reaches_cached(std::size_t index, std::size_t target)
+    {
+        auto key = std::make_pair(index, target);
+        auto found = reach_cache.find(key);
+        if ( found != reach_cache.end() )
+            return found->second;
+        std::set<std::size_t> seen;
+        return reach_cache[key] = reaches(index, target, seen);
+    }
+    std::map<std::pair<std::size_t, std::size_t>, bool> reach_cache;
+};
+
+void LoadContext::place()
+{
+    std::size_t boards = 0;
+    for ( const Object& object : objects )
+        if ( object.type && object.type->id == TypeId::Artboard )
+            ++boards;
+    artboards.reserve(boards);
+    Artboard* current = nullptr;
+    Object* keyed_object = nullptr;
+    PropertyAnimation* keyed_property = nullptr;
+    for ( std::size_t i = 0; i < objects.size(); i++ )
+    {
+        Object* object = &objects[i];
+        if ( !object->type )
+            continue;
+        const TypeId type = object->type->id;
+        if ( type == TypeId::Artboard )
+        {
+            Artboard board;
+            board.object = object;
+            board.first = i;
+            board.component_count = objects.size() - i;
+            board.composition = document->assets()->add_comp_no_undo();
+            board.width = object->get<float>(QStringLiteral("width"), 0);
+            board.height = object->get<float>(QStringLiteral("height"), 0);
+            artboard_of[object] = artboards.size();
+            artboards.push_back(board);
+            current = &artboards.back();
+        }
+        else if ( type == TypeId::KeyedObject )
+        {
+            keyed_property = nullptr;
+            keyed_object = nullptr;
+            if ( !current )
+            {
+                warning(tr("Unexpected Keyed Object"));
+                continue;
+            }
+            auto id = object->get<unsigned long long>(QStringLiteral("objectId"), current->component_count);
+            if ( id < current->component_count && objects[current->first + id].type )
+                keyed_object = &objects[current->first + id];
+            else
+                warning(tr("Invalid Keyed Object id %1").arg(id));
+        }
+        else if ( type == TypeId::KeyedProperty )
+        {
+            keyed_property = nullptr;
+            if ( !keyed_object )
+            {
+                warning(tr("Unexpected Keyed Property"));
+                continue;
+            }
+            auto key = object->get<unsigned long long>(QStringLiteral("propertyKey"), 0);
+            auto found = keyed_object->type->property_from_key.find(key);
+            if ( found == keyed_object->type->property_from_key.end() )
+            {
+                warning(tr("Unknown Keyed Property id %1").arg(key));
+                continue;
+            }
+            keyed_object->animations.push_back({found->second, {}});
+            keyed_property = &keyed_object->animations.back();
+        }
+        else if ( type == TypeId::LinearAnimation )
+        {
+            if ( !current )
+                warning(tr("Unexpected Animation"));
+            else
+                current->duration = std::max(current->duration, object->get<unsigned long long>(QStringLiteral("duration"), 0));
+        }
+        else if ( type == TypeId::ImageAsset )
+        {
+            // The name is only a label: nothing is ever looked up on disk from a file.
+            auto bitmap = std::make_unique<model::Bitmap>(document);
+            bitmap->name.set(object->get<QString>(QStringLiteral("name"), {}));
+            assets.push_back(document->assets()->images()->values.insert(std::move(bitmap), -1));
+        }
+        else if ( type == TypeId::FileAssetContents )
+        {
+            const QByteArray bytes = object->get<QByteArray>(QStringLiteral("bytes"), {});
+            if ( assets.empty() )
+                warning(tr("Unexpected Asset Contents"));
+            else if ( !bytes.isEmpty() && assets.back() && !assets.back()->from_raw_data(bytes) )
+                warning(tr("Invalid Image Data"));
+        }
+        else if ( derives(object, TypeId::Asset) )
+        {
+            assets.push_back(nullptr);
+        }
+        else if ( derives(object, TypeId::KeyFrame) )
+        {
+            if ( !keyed_property || !current )
+            {
+                warning(tr("Unexpected Keyframe"));
+            }
+            else
+            {
+                current->max_keyframe = std::max(current->max_keyframe, object->get<unsigned long long>(QStringLiteral("frame"), 0));
+                keyed_property->keyframes.push_back(object);
+            }
+        }
+        else if ( object->has(QStringLiteral("parentId")) )
+        {
+            unsigned long long id = object->get<unsigned long long>(QStringLiteral("parentId"), 0);
+            if ( current && id < current->component_count )
+                objects[current->first + id].children.push_back(object);
+            else
+                warning(tr("Could not find parent with id %1").arg(id));
+        }
+    }
+}
+
+/// Keyframes of Rive properties that make one model value: one entry per frame at which
+/// any of them is keyed. A name without keyframes gives its static value at every frame, a
+/// keyed one its value at that frame, held outside its own keyframes and linear between.
+std::vector<std::pair<double, std::vector<double>>> joined(const Object* object, const std::vector<QString>& names,
+                                                           const std::vector<double>& statics)
+{
+    std::vector<const PropertyAnimation*> tracks;
+    std::set<double> frames;
+    for ( const QString& name : names )
+    {
+        const PropertyAnimation* found = nullptr;
+        for ( const PropertyAnimation& anim : object->animations )
+            if ( anim.property->name == name && !anim.keyframes.empty() )
+                found = &anim;
+        tracks.push_back(found);
+        if ( found )
+            for ( const Object* kf : found->keyframes )
+                frames.insert(double(kf->get<unsigned long long>(QStringLiteral("frame"), 0)));
+    }
+
+    const auto value_at = [](const PropertyAnimation* track, double frame) {
+        const Object* before = nullptr;
+        const Object* after = nullptr;
+        for ( const Object* kf : track->keyframes )
+        {
+            const double t = double(kf->get<unsigned long long>(QStringLiteral("frame"), 0));
+            if ( t <= frame && (!before || t >= double(before->get<unsigned long long>(QStringLiteral("frame"), 0))) )
+                before = kf;
+            if ( t >= frame && (!after || t < double(after->get<unsigned long long>(QStringLiteral("frame"), 0))) )
+                after = kf;
+        }
+        if ( !before )
+            before = after;
+        if ( !after )
+            after = before;
+        const double t0 = double(before->get<unsigned long long>(QStringLiteral("frame"), 0));
+        const double t1 = double(after->get<unsigned long long>(QStringLiteral("frame"), 0));
+        const double v0 = before->get<float>(QStringLiteral("value"), 0);
+        const double v1 = after->get<float>(QStringLiteral("value"), 0);
+        return t1 > t0 ? v0 + (v1 - v0) * (frame - t0) / (t1 - t0) : v0;
+    };
+
+    std::vector<std::pair<double, std::vector<double>>> result;
+    for ( double frame : frames )
+    {
+        std::vector<double> values;
+        for ( std::size_t i = 0; i < names.size(); i++ )
+            values.push_back(tracks[i] ? value_at(tracks[i], frame) : statics[i]);
+        result.emplace_back(frame, std::move(values));
+    }
+    return result;
+}
+
+/// Sets the model property from the joined Rive properties: a plain value, or keyframes.
+template<class T, class Build>
+void load_joined(const Object* object, model::AnimatedProperty<T>& property, const std::vector<QString>& names,
+                 const std::vector<double>& defaults, Build build)
+{
+    std::vector<double> statics;
+    for ( std::size_t i = 0; i < names.size(); i++ )
+        statics.push_back(object->get<float>(names[i], float(defaults[i])));
+    property.set(build(statics));
+    for ( const auto& [frame, values] : joined(object, names, statics) )
+        property.set_keyframe(frame, build(values));
+}
+
+void LoadContext::load_transform(Object* object, model::Transform* transform)
+{
+    load_joined(object, transform->position, {QStringLiteral("x"), QStringLiteral("y")}, {0, 0},
+                [](const std::vector<double>& v) { return QPointF(v[0], v[1]); });
+    load_joined(object, transform->scale, {QStringLiteral("scaleX"), QStringLiteral("scaleY")}, {1, 1},
+                [](const std::vector<double>& v) { return QVector2D(float(v[0]), float(v[1])); });
+    // Rive rotations are radians, the model's degrees.
+    load_joined(object, transform->rotation, {QStringLiteral("rotation")}, {0},
+                [](const std::vector<double>& v) { return float(v[0] * 180 / M_PI); });
+}
+
+math::bezier::Point LoadContext::load_vertex(Object* vertex)
+{
+    const QPointF pos(vertex->get<float>(QStringLiteral("x"), 0), vertex->get<float>(QStringLiteral("y"), 0));
+    math::bezier::Point point(pos);
+    const auto handle = [&pos](double angle, double length) {
+        return pos + QPointF(std::cos(angle) * length, std::sin(angle) * length);
+    };
+    const auto get = [vertex](const char* name) { return double(vertex->get<float>(QString::fromLatin1(name), 0)); };
+    switch ( vertex->type->id )
+    {
+        case TypeId::CubicDetachedVertex:
+            point.tan_in = handle(get("inRotation"), get("inDistance"));
+            point.tan_out = handle(get("outRotation"), get("outDistance"));
+            break;
+        case TypeId::CubicAsymmetricVertex:
+            point.type = math::bezier::Smooth;
+            point.tan_out = handle(get("rotation"), get("outDistance"));
+            point.tan_in = handle(get("rotation") + M_PI, get("inDistance"));
+            break;
+        case TypeId::CubicMirroredVertex:
+            point.type = math::bezier::Symmetrical;
+            point.tan_out = handle(get("rotation"), get("distance"));
+            point.tan_in = handle(get("rotation") + M_PI, get("distance"));
+            break;
+        default:
+            break;
+    }
+    return point;
+}
+
+QColor LoadContext::paint_color(Object* owner)
+{
+    for ( Object* child : owner->children )
+        if ( child->type->id == TypeId::SolidColor )
+            return child->get<QColor>(QStringLiteral("colorValue"), QColor(0, 0, 0));
+    return QColor(0, 0, 0);
+}
+
+bool LoadContext::reaches(std::size_t index, std::size_t target, std::set<std::size_t>& seen)
+{
+    // Walked with a list of its own rather than recursion: a file can chain many artboards.
+    std::vector<std::size_t> todo{index};
+    while ( !todo.empty() )
+    {
+        const std::size_t board = todo.back();
+        todo.pop_back();
+        if ( board == target )
+            return true;
+        if ( !seen.insert(board).second )
+            continue;
+        for ( std::size_t i = artboards[board].first + 1; i < objects.size(); i++ )
+        {
+            if ( objects[i].type && objects[i].type->id == TypeId::Artboard )
+                break;
+            if ( !objects[i].type || objects[i].type->id != TypeId::NestedArtboard )
+                continue;
+            auto next = objects[i].get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
+            if ( next < artboards.size() )
+                todo.push_back(std::size_t(next));
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int depth)
+{
+    const QString name = object->get<QString>(QStringLiteral("name"), {});
+    const TypeId type = object->type->id;
+    std::unique_ptr<model::ShapeElement> result;
+
+    if ( type == TypeId::Node || type == TypeId::Shape )
+    {
+        std::unique_ptr<model::Group> group;
+        if ( type == TypeId::Node )
+            group = std::make_unique<model::Layer>(document);
+        else
+            group = std::make_unique<model::Group>(document);
+        load_transform(object, group->transform.get());
+        load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1}, [](const std::vector<double>& v) { return float(v[0]); });
+        load_children(object, group->shapes, depth + 1);
+        result = std::move(group);
+    }
+    else if ( type == TypeId::Ellipse || type == TypeId::Rectangle )
+    {
+        if ( type == TypeId::Ellipse )
+        {
+            auto ellipse = std::make_unique<model::Ellipse>(document);
+            load_joined(object, ellipse->position, {QStringLiteral("x"), QStringLiteral("y")}, {0, 0},
+                        [](const std::vector<double>& v) { return QPointF(v[0], v[1]); });
+            load_joined(object, ellipse->size, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0},
+                        [](const std::vector<double>& v) { return QSizeF(v[0], v[1]); });
+            result = std::move(ellipse);
+        }
+        else
+        {
+            auto rect = std::make_unique<model::Rect>(document);
+            load_joined(object, rect->position, {QStringLiteral("x"), QStringLiteral("y")}, {0, 0},
+                        [](const std::vector<double>& v) { return QPointF(v[0], v[1]); });
+            load_joined(object, rect->size, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0},
+                        [](const std::vector<double>& v) { return QSizeF(v[0], v[1]); });
+            rect->rounded.set(object->get<float>(QStringLiteral("cornerRadiusTL"), 0));
+            result = std::move(rect);
+        }
+    }
+    else if ( type == TypeId::Fill )
+    {
+        auto fill = std::make_unique<model::Fill>(document);
+        fill->color.set(paint_color(object));
+        fill->visible.set(object->get<unsigned long long>(QStringLiteral("isVisible"), 1) != 0);
+        result = std::move(fill);
+    }
+    else if ( type == TypeId::Stroke )
+    {
+        auto stroke = std::make_unique<model::Stroke>(document);
+        stroke->color.set(paint_color(object));
+        stroke->width.set(object->get<float>(QStringLiteral("thickness"), 1));
+        stroke->visible.set(object->get<unsigned long long>(QStringLiteral("isVisible"), 1) != 0);
+        result = std::move(stroke);
+    }
+    else if ( type == TypeId::PointsPath )
+    {
+        auto path = std::make_unique<model::Path>(document);
+        math::bezier::Bezier bezier;
+        for ( Object* vertex : object->children )
+            if ( derives(vertex, TypeId::PathVertex) )
+                bezier.points().push_back(load_vertex(vertex));
+        const bool closed = object->get<unsigned long long>(QStringLiteral("isClosed"), 0) != 0;
+        bezier.set_closed(closed);
+        path->shape.set(bezier);
+        path->closed.set(closed);
+        result = std::move(path);
+    }
+    else if ( type == TypeId::Star || type == TypeId::Polygon )
+    {
+        auto star = std::make_unique<model::PolyStar>(document);
+        star->type.set(type == TypeId::Star ? model::PolyStar::Star : model::PolyStar::Polygon);
+        star->position.set(QPointF(object->get<float>(QStringLiteral("x"), 0), object->get<float>(QStringLiteral("y"), 0)));
+        const float outer = object->get<float>(QStringLiteral("width"), 0) / 2;
+        star->outer_radius.set(outer);
+        star->inner_radius.set(outer * object->get<float>(QStringLiteral("innerRadius"), 0.5f));
+        star->points.set(int(std::min<unsigned long long>(object->get<unsigned long long>(QStringLiteral("points"), 5), model::PolyStar::max_points)));
+        result = std::move(star);
+    }
+    else if ( type == TypeId::Image )
+    {
+        auto image = std::make_unique<model::Image>(document);
+        load_transform(object, image->transform.get());
+        auto index = object->get<unsigned long long>(QStringLiteral("assetId"), assets.size());
+        if ( index < assets.size() && assets[index] )
+            image->image.set(assets[index]);
+        result = std::move(image);
+    }
+    else if ( type == TypeId::NestedArtboard )
+    {
+        auto layer = std::make_unique<model::PreCompLayer>(document);
+        load_transform(object, layer->transform.get());
+        layer->opacity.set(object->get<float>(QStringLiteral("opacity"), 1));
+        auto id = object->get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
+        if ( id < artboards.size() )
+        {
+            layer->size.set(QSizeF(artboards[id].width, artboards[id].height));
+            layer->composition.set(artboards[id].composition);
+        }
+        result = std::move(layer);
+    }
+
+    if ( result )
+        result->name.set(name);
+    return result;
+}
+
+void LoadContext::load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth)
+{
+    if ( depth > max_depth )
+    {
+        error(tr("Shapes nested too deeply"));
+        return;
+    }
+    std::vector<std::unique_ptr<model::ShapeElement>> pending;
+    for ( Object* child : parent->children )
+    {
+        if ( child == parent )
+        {
+            error(tr("Parent circular reference detected"));
+            continue;
+        }
+        if ( child->type->id == TypeId::NestedArtboard )
+        {
+            // A nested artboard that shows its own artboard, directly or through others,
+            // would never end; it is refused.
+            auto owner = artboard_of.find(parent);
+            for ( std::size_t i = 0; i < artboards.size() && owner == artboard_of.end(); i++ )
+                if ( child >= artboards[i].object && (i + 1 == artboards.size() || child < artboards[i + 1].object) )
+                    owner = artboard_of.find(artboards[i].object);
+            auto target = child->get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
+            if ( owner != artboard_of.end() && target < artboards.size() && reaches_cached(std::size_t(target), owner->second) )
+            {
+                error(tr("Nested artboard %1 shows itself").arg(target));
+                continue;
+            }
+        }
+        std::unique_ptr<model::ShapeElement> shape = load_shape(child, depth);
+        if ( !shape )
+            continue;
+        if ( derives(child, TypeId::Node) )
+            pending.push_back(std::move(shape));
+        else
+            shapes.insert(std::move(shape), -1);
+    }
+    for ( auto it = pending.rbegin(); it != pending.rend(); ++it )
+        shapes.insert(std::move(*it), -1);
+}
+
+void LoadContext::build()
+{
+    model::Composition* main = document->assets()->compositions()->values[0];
+    for ( Artboard& board : artboards )
+    {
+        board.composition->name.set(board.object->get<QString>(QStringLiteral("name"), {}));
+        if ( board.width > 0 && board.height > 0 )
+        {
+            board.composition->width.set(int(std::lround(board.width)));
+            board.composition->height.set(int(std::lround(board.height)));
+        }
+        load_children(board.object, board.composition->shapes, 0);
+
+        auto layer = std::make_unique<model::PreCompLayer>(document);
+        layer->name.set(board.composition->name.get());
+        layer->size.set(QSizeF(std::lround(board.width), std::lround(board.height)));
+        layer->opacity.set(board.object->get<float>(QStringLiteral("opacity"), 1));
+        layer->composition.set(board.composition);
+        main->shapes.insert(std::move(layer), -1);
+
+        // A composition whose last frame stays at -1 shows nothing; an artboard without
+        // animation keeps one second.
+        const unsigned long long frames = board.duration ? board.duration : board.max_keyframe;
+        const float last = frames ? float(frames) : board.composition->fps.get();
+        board.composition->animation->last_frame.set(last);
+        main->animation->last_frame.set(std::max(main->animation->last_frame.get(), last));
+    }
+    if ( artboards.size() == 1 && artboards[0].width > 0 && artboards[0].height > 0 )
+    {
+        main->width.set(int(std::lround(artboards[0].width)));
+        main->height.set(int(std::lround(artboards[0].height)));
+    }
+}
+
+} // namespace
+
+bool RiveLoader::load_document(model::Document* document)
+{
+    if ( stream.has_error() )
+        return false;
+
+    LoadContext context;
+    context.document = document;
+    context.format = format;
+    document->assets()->add_comp_no_undo();
+    // Typeless records stay as placeholders: component ids count every record of an
+    // artboard, so dropping one would shift every id after it.
+    while ( !stream.has_error() && !stream.eof() )
+        context.objects.push_back(read_object());
+    context.place();
+    context.build();
+    return true;
+}
+
+} // namespace kelvane::io::rive

@@ -1,0 +1,648 @@
+// Opening, saving and dumping whole files through the registered format.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/io/rive/rive_format.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+
+using namespace kelvane;
+using namespace kelvane::io;
+using namespace kelvane::io::rive;
+
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+struct Opened
+{
+    bool ok = false;
+    QStringList messages;
+};
+
+Opened open_bytes(const QByteArray& data, model::Document& document)
+{
+    RiveFormat format;
+    Opened result;
+    QObject::connect(&format, &ImportExport::message, &format,
+                     [&](const QString& text, app::log::Severity) { result.messages.push_back(text); });
+    QBuffer buffer;
+    buffer.setData(data);
+    result.ok = format.open(buffer, QStringLiteral("test.riv"), &document, {});
+    return result;
+}
+
+QByteArray save(model::Document& document)
+{
+    RiveFormat format;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(format.save(buffer, QStringLiteral("out.riv"), first_composition(&document), {}));
+    return buffer.data();
+}
+
+QJsonArray brief(const QByteArray& data)
+{
+    RiveFormat format;
+    return format.to_json(data).object()["brief"].toArray();
+}
+
+/// The brief dump as "Type:id:parentId" entries, skipping the trailing state machine.
+QStringList outline(const QByteArray& data)
+{
+    QStringList list;
+    for ( const QJsonValue& entry : brief(data) )
+    {
+        QJsonObject obj = entry.toObject();
+        for ( auto it = obj.begin(); it != obj.end(); ++it )
+        {
+            if ( it.key() == "-id" )
+                continue;
+            QString text = it.key();
+            if ( obj.contains("-id") && it.key() != "Artboard" && it->toObject().contains("parentId") )
+                text += QStringLiteral(":%1:%2").arg(obj["-id"].toInt()).arg(it->toObject()["parentId"].toInt());
+            list.push_back(text);
+        }
+    }
+    return list;
+}
+
+model::Composition* add_comp(model::Document& document, int width, int height)
+{
+    model::Composition* comp = document.assets()->add_comp_no_undo();
+    comp->width.set(width);
+    comp->height.set(height);
+    return comp;
+}
+
+template<class T>
+T* add(model::Document& document, model::ObjectListProperty<model::ShapeElement>& list)
+{
+    return static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));
+}
+
+} // namespace
+
+TEST(RiveFormat, Registered)
+{
+    auto* format = IoRegistry::instance().from_slug(QStringLiteral("rive"));
+    ASSERT_TRUE(format);
+    EXPECT_TRUE(format->can_handle_extension(QStringLiteral("riv"), ImportExport::Import));
+    EXPECT_TRUE(format->can_handle_extension(QStringLiteral("riv"), ImportExport::Export));
+}
+
+TEST(RiveFormat, HeaderChecks)
+{
+    struct Case { const char* name; QByteArray data; bool ok; QString message; };
+    const std::vector<Case> cases = {
+        {"wrong magic", QByteArray("RIVF") + hex("070000" "00"), false, "Unsupported format"},
+        {"short header", QByteArray("RIVE") + hex("07"), false, "Could not read header"},
+        {"version 6.3", QByteArray("RIVE") + hex("060300" "00"), false,
+         "Loading unsupported rive file version 6.3, the only supported version is 7"},
+        {"version 7.99", QByteArray("RIVE") + hex("076305" "00"), true, {}},
+        {"no property table", QByteArray("RIVE") + hex("070000"), false, "Could not read property table"},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        model::Document document;
+        Opened opened = open_bytes(c.data, document);
+        EXPECT_EQ(opened.ok, c.ok);
+        if ( c.message.isEmpty() )
+            EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+        else
+            EXPECT_EQ(opened.messages.value(0), c.message);
+    }
+    model::Document empty;
+    ASSERT_TRUE(open_bytes(QByteArray("RIVE") + hex("07000000"), empty).ok);
+    ASSERT_EQ(empty.assets()->compositions()->values.size(), 1);
+    EXPECT_EQ(empty.assets()->compositions()->values[0]->width.get(), 512);
+}
+
+TEST(RiveFormat, JsonDumpNumbersArtboards)
+{
+    // Backboard, Artboard, Node (red solid colour under it), Artboard, Node.
+    QByteArray data = QByteArray("RIVE") + hex("07002a" "00" "1700" "0100" "0200" "12250000ff8000" "0100" "02040000");
+    RiveFormat format;
+    QJsonObject dump = format.to_json(data).object();
+    EXPECT_EQ(dump["header"].toObject()["version"].toArray(), (QJsonArray{7, 0}));
+    EXPECT_EQ(dump["header"].toObject()["file_id"].toInt(), 42);
+    QJsonArray entries = dump["brief"].toArray();
+    ASSERT_EQ(entries.size(), 6);
+    EXPECT_FALSE(entries[0].toObject().contains("-id"));
+    EXPECT_EQ(entries[1].toObject()["-id"].toInt(), 0);
+    EXPECT_EQ(entries[2].toObject()["-id"].toInt(), 1);
+    EXPECT_EQ(entries[3].toObject()["SolidColor"].toObject()["colorValue"].toString(), "#ff0000");
+    EXPECT_EQ(entries[4].toObject()["-id"].toInt(), 0);
+    EXPECT_EQ(entries[5].toObject()["Node"].toObject()["name"].toString(), "");
+    QJsonArray detail = dump["detail"].toArray();
+    EXPECT_EQ(detail[2].toObject()["class"].toArray()[0].toObject()["name"].toString(), "Node");
+    EXPECT_EQ(detail[2].toObject()["properties"].toArray().size(), 8);
+
+    EXPECT_TRUE(format.to_json(QByteArray("RIVE") + hex("060000" "00")).isNull());
+    QByteArray bytes_record = QByteArray("RIVE") + hex("070000" "00" "6a" "d40103616263" "00");
+    EXPECT_EQ(brief(bytes_record)[0].toObject()["FileAssetContents"].toObject()["bytes"].toString(), "YWJj");
+}
+
+TEST(RiveExport, EmptyCompositionRecords)
+{
+    model::Document document;
+    add_comp(document, 400, 300);
+    EXPECT_EQ(outline(save(document)).join(' '),
+              "Backboard Artboard LinearAnimation StateMachine StateMachineLayer AnimationState EntryState "
+              "StateTransition AnyState ExitState");
+    QByteArray data = save(document);
+    EXPECT_TRUE(data.startsWith(QByteArray("RIVE") + hex("070000" "00" "1700")));
+    EXPECT_EQ(save(document), data);
+}
+
+TEST(RiveExport, Numbering)
+{
+    model::Document document;
+    model::Composition* first = add_comp(document, 400, 300);
+    model::Composition* second = add_comp(document, 300, 200);
+    auto group = add<model::Group>(document, first->shapes);
+    add<model::Rect>(document, group->shapes);
+    add<model::Fill>(document, group->shapes);
+    auto layer = add<model::Layer>(document, second->shapes);
+    auto inner = add<model::Group>(document, layer->shapes);
+    add<model::Ellipse>(document, inner->shapes);
+    add<model::PreCompLayer>(document, second->shapes)->composition.set(first);
+
+    QByteArray data = save(document);
+    QStringList items = outline(data);
+    QStringList shapes;
+    for ( const QString& item : items )
+        if ( item.contains(':') || item == "Artboard" )
+            shapes.push_back(item);
+    EXPECT_EQ(shapes.join(' '), "Artboard Shape:1:0 Fill:2:1 SolidColor:3:2 Rectangle:4:1 "
+                                "Artboard NestedArtboard:1:0 Node:2:0 Shape:3:2 Ellipse:4:3");
+    QJsonArray list = brief(data);
+    int artboards = 0;
+    for ( const QJsonValue& entry : list )
+    {
+        QJsonObject board = entry.toObject()["Artboard"].toObject();
+        if ( board.isEmpty() )
+            continue;
+        EXPECT_EQ(board["x"].toDouble(), artboards == 0 ? 0 : 324);
+        ++artboards;
+    }
+    EXPECT_EQ(artboards, 2);
+}
+
+TEST(RiveExport, TransformAndKeyframes)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 200, 200);
+    auto group = add<model::Group>(document, comp->shapes);
+    group->transform->anchor_point.set(QPointF(10, 20));
+    group->transform->position.set(QPointF(110, 220));
+    group->transform->scale.set(QVector2D(2, 0.5));
+    group->transform->rotation.set(30);
+    group->opacity.set_keyframe(0, 1);
+    group->opacity.set_keyframe(10, 0.5);
+    group->opacity.set_keyframe(30, 0);
+
+    QJsonArray list = brief(save(document));
+    QJsonObject shape = list[2].toObject()["Shape"].toObject();
+    // The anchor, scaled to (20, 10) and turned by 30°, moves out of the position.
+    EXPECT_NEAR(shape["x"].toDouble(), 110 - (20 * std::cos(M_PI / 6) - 10 * std::sin(M_PI / 6)), 1e-4);
+    EXPECT_NEAR(shape["y"].toDouble(), 220 - (20 * std::sin(M_PI / 6) + 10 * std::cos(M_PI / 6)), 1e-4);
+    EXPECT_NEAR(shape["rotation"].toDouble(), M_PI / 6, 1e-6);
+    EXPECT_EQ(shape["scaleX"].toDouble(), 2);
+    EXPECT_EQ(shape["scaleY"].toDouble(), 0.5);
+
+    QStringList keyed;
+    for ( const QJsonValue& entry : list )
+    {
+        QJsonObject obj = entry.toObject();
+        if ( obj.contains("KeyedObject") )
+            keyed.push_back(QStringLiteral("KeyedObject %1").arg(obj["KeyedObject"].toObject()["objectId"].toInt()));
+        else if ( obj.contains("KeyedProperty") )
+            keyed.push_back(QStringLiteral("KeyedProperty %1").arg(obj["KeyedProperty"].toObject()["propertyKey"].toInt()));
+        else if ( obj.contains("KeyFrameDouble") )
+        {
+            QJsonObject kf = obj["KeyFrameDouble"].toObject();
+            keyed.push_back(QStringLiteral("%1@%2/%3").arg(kf["value"].toDouble()).arg(kf["frame"].toInt()).arg(kf["interpolationType"].toInt()));
+        }
+    }
+    EXPECT_EQ(keyed.join(", "), "KeyedObject 1, KeyedProperty 18, 1@0/1, 0.5@10/1, 0@30/1");
+}
+
+TEST(RiveRoundTrip, ShapesAndArtboards)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 320, 240);
+    comp->name.set(QStringLiteral("Scene"));
+    auto group = add<model::Group>(document, comp->shapes);
+    group->name.set(QStringLiteral("Holder"));
+    group->transform->position.set(QPointF(30, 40));
+    group->transform->rotation.set(45);
+    auto fill = add<model::Fill>(document, group->shapes);
+    fill->color.set(QColor(10, 200, 30));
+    auto stroke = add<model::Stroke>(document, group->shapes);
+    stroke->width.set(4);
+    stroke->color.set(QColor(0, 0, 255));
+    auto rect = add<model::Rect>(document, group->shapes);
+    rect->position.set(QPointF(50, 60));
+    rect->size.set(QSizeF(70, 80));
+    rect->rounded.set(5);
+    auto ellipse = add<model::Ellipse>(document, group->shapes);
+    ellipse->size.set(QSizeF(20, 10));
+
+    model::Document read;
+    Opened opened = open_bytes(save(document), read);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    auto& comps = read.assets()->compositions()->values;
+    ASSERT_EQ(comps.size(), 2);
+    ASSERT_EQ(comps[0]->shapes.size(), 1);
+    auto layer = qobject_cast<model::PreCompLayer*>(comps[0]->shapes[0]);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->composition.get(), comps[1]);
+    EXPECT_EQ(layer->size.get(), QSizeF(320, 240));
+    EXPECT_EQ(comps[1]->name.get(), "Scene");
+    EXPECT_EQ(comps[1]->width.get(), 320);
+
+    ASSERT_EQ(comps[1]->shapes.size(), 1);
+    auto holder = qobject_cast<model::Group*>(comps[1]->shapes[0]);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->name.get(), "Holder");
+    EXPECT_EQ(holder->transform->position.get(), QPointF(30, 40));
+    EXPECT_NEAR(holder->transform->rotation.get(), 45, 1e-4);
+    ASSERT_EQ(holder->shapes.size(), 4);
+    // Paints first, then the drawables in their original order.
+    auto read_fill = qobject_cast<model::Fill*>(holder->shapes[0]);
+    auto read_stroke = qobject_cast<model::Stroke*>(holder->shapes[1]);
+    auto read_rect = qobject_cast<model::Rect*>(holder->shapes[2]);
+    auto read_ellipse = qobject_cast<model::Ellipse*>(holder->shapes[3]);
+    ASSERT_TRUE(read_fill && read_stroke && read_rect && read_ellipse);
+    EXPECT_EQ(read_fill->color.get(), QColor(10, 200, 30));
+    EXPECT_EQ(read_stroke->width.get(), 4);
+    EXPECT_EQ(read_stroke->color.get(), QColor(0, 0, 255));
+    EXPECT_EQ(read_rect->position.get(), QPointF(50, 60));
+    EXPECT_EQ(read_rect->size.get(), QSizeF(70, 80));
+    EXPECT_EQ(read_rect->rounded.get(), 5);
+    EXPECT_EQ(read_ellipse->size.get(), QSizeF(20, 10));
+}
+
+TEST(RiveImport, UnknownRecordKeepsIds)
+{
+    // Artboard 0, an unknown type 9 (id 1) whose value the table of contents sizes, a Shape
+    // (id 2), and an ellipse under id 2.
+    QByteArray data = QByteArray("RIVE") + hex("070000" "d80f00" "00000000"
+        "0100" "09d80f0700" "03050000" "04050200");
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_EQ(opened.messages, QStringList{"Unknown object of type 9"});
+    auto& shapes = document.assets()->compositions()->values[1]->shapes;
+    ASSERT_EQ(shapes.size(), 1);
+    auto group = qobject_cast<model::Group*>(shapes[0]);
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->shapes.size(), 1);
+    EXPECT_TRUE(qobject_cast<model::Ellipse*>(group->shapes[0]));
+}
+
+TEST(RiveImport, HostileStructure)
+{
+    // Artboard 0 whose nested artboard shows artboard 0; a node whose parent id is past the
+    // end; a node listed under itself, which no artboard reaches.
+    QByteArray data = QByteArray("RIVE") + hex("070000" "00"
+        "0100"            // artboard
+        "5c0500c5010000"  // nested artboard, parent 0, artboardId 0
+        "020563" "00"     // node with parentId 99
+        "020503" "00");   // node that is its own parent (id 3)
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    EXPECT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.contains("Nested artboard 0 shows itself")) << opened.messages.join('\n').toStdString();
+    EXPECT_TRUE(opened.messages.contains("Could not find parent with id 99"));
+    EXPECT_EQ(document.assets()->compositions()->values[1]->shapes.size(), 0);
+
+    // Artboard 0 shows 1, which shows 0 again: the second link closes the loop and is refused.
+    QByteArray loop = QByteArray("RIVE") + hex("070000" "00" "0100" "5c0500c5010100" "0100" "5c0500c5010000");
+    model::Document looped;
+    opened = open_bytes(loop, looped);
+    EXPECT_TRUE(opened.ok);
+    EXPECT_EQ(opened.messages, (QStringList{"Nested artboard 1 shows itself", "Nested artboard 0 shows itself"}));
+}
+
+// Every file of the data folder (seeds and inputs the fuzzer once tripped on) opens or fails
+// with messages, and dumps without a crash.
+TEST(RiveImport, DataFilesOpen)
+{
+    QDir dir(QStringLiteral(KV_TEST_DATA_DIR));
+    QStringList files;
+    for ( const QString& name : dir.entryList({"*.riv"}, QDir::Files) )
+        files.push_back(dir.filePath(name));
+    QDir fuzz(dir.filePath("fuzz"));
+    for ( const QString& name : fuzz.entryList(QDir::Files) )
+        files.push_back(fuzz.filePath(name));
+    ASSERT_FALSE(files.isEmpty());
+    for ( const QString& path : files )
+    {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        RiveFormat format;
+        format.to_json(data);
+        model::Document document;
+        if ( open_bytes(data, document).ok )
+            first_composition(&document)->render_image(0, QSize(32, 32));
+    }
+}
+
+TEST(RiveImport, SeedFiles)
+{
+    QFile file(QStringLiteral(KV_TEST_DATA_DIR "/shapes.riv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    model::Document document;
+    Opened opened = open_bytes(file.readAll(), document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    auto& comps = document.assets()->compositions()->values;
+    ASSERT_EQ(comps.size(), 2);
+    EXPECT_EQ(comps[1]->width.get(), 200);
+    ASSERT_EQ(comps[1]->shapes.size(), 1);
+    auto group = qobject_cast<model::Group*>(comps[1]->shapes[0]);
+    ASSERT_TRUE(group);
+    EXPECT_NEAR(group->transform->rotation.get(), 180 / M_PI, 1e-3);
+    ASSERT_EQ(group->shapes.size(), 2);
+    EXPECT_EQ(qobject_cast<model::Fill*>(group->shapes[0])->color.get(), QColor(255, 0, 0));
+    EXPECT_EQ(qobject_cast<model::Ellipse*>(group->shapes[1])->size.get(), QSizeF(80, 60));
+
+    QFile unknown(QStringLiteral(KV_TEST_DATA_DIR "/unknown.riv"));
+    ASSERT_TRUE(unknown.open(QIODevice::ReadOnly));
+    model::Document other;
+    opened = open_bytes(unknown.readAll(), other);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_EQ(opened.messages, (QStringList{"Unknown object of type 9", "Skipping unknown property 2008 of 2 (Node)"}));
+    EXPECT_EQ(other.assets()->compositions()->values[1]->shapes.size(), 1);
+}
+
+TEST(RiveRoundTrip, ImageAssets)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 100, 100);
+    QImage picture(8, 4, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 20, 200));
+    auto embedded = document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&document), -1);
+    embedded->name.set(QStringLiteral("Logo"));
+    embedded->set_pixmap(picture, QStringLiteral("png"));
+    auto linked = document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&document), -1);
+    linked->filename.set(QStringLiteral("/home/someone/private/pic.png"));
+    add<model::Image>(document, comp->shapes)->image.set(embedded);
+
+    const QByteArray data = save(document);
+    EXPECT_FALSE(data.contains("/home/someone"));
+    EXPECT_EQ(save(document), data);
+    QStringList names;
+    for ( const QJsonValue& entry : brief(data) )
+        if ( entry.toObject().contains("ImageAsset") )
+            names.push_back(entry.toObject()["ImageAsset"].toObject()["name"].toString());
+    EXPECT_EQ(names, (QStringList{"Logo", "pic.png"}));
+
+    model::Document read;
+    Opened opened = open_bytes(data, read);
+    ASSERT_TRUE(opened.ok);
+    auto& images = read.assets()->images()->values;
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images[0]->name.get(), "Logo");
+    EXPECT_EQ(images[0]->image().pixelColor(3, 2), QColor(10, 20, 200));
+    EXPECT_TRUE(images[1]->filename.get().isEmpty());
+    auto image = qobject_cast<model::Image*>(read.assets()->compositions()->values[1]->shapes[0]);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->image.get(), images[0]);
+}
+
+namespace {
+
+math::bezier::Point point(QPointF pos, QPointF in, QPointF out, math::bezier::PointType type)
+{
+    math::bezier::Point p(pos);
+    p.tan_in = in;
+    p.tan_out = out;
+    p.type = type;
+    return p;
+}
+
+/// The records after the path of a one-path composition, as "Type key=value..." texts.
+QStringList path_records(model::Document& document, int* errors = nullptr)
+{
+    RiveFormat format;
+    int count = 0;
+    QObject::connect(&format, &ImportExport::message, &format, [&](const QString&, app::log::Severity) { ++count; });
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    format.save(buffer, QStringLiteral("out.riv"), first_composition(&document), {});
+    if ( errors )
+        *errors = count;
+    QStringList out;
+    for ( const QJsonValue& entry : brief(buffer.data()) )
+    {
+        QJsonObject obj = entry.toObject();
+        for ( auto it = obj.begin(); it != obj.end(); ++it )
+        {
+            if ( it.key() == "-id" || it.key() == "Backboard" || it.key() == "Artboard" || it.key().startsWith("State")
+                 || it.key().endsWith("State") || it.key() == "LinearAnimation" )
+                continue;
+            QStringList parts{it.key()};
+            const QJsonObject values = it->toObject();
+            for ( auto v = values.begin(); v != values.end(); ++v )
+                if ( v.key() != "name" )
+                    parts.push_back(QStringLiteral("%1=%2").arg(v.key()).arg(v->toVariant().toString()));
+            out.push_back(parts.join(' '));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RiveExport, PathVertices)
+{
+    using namespace math::bezier;
+    struct Case { const char* name; QList<Point> points; bool closed; QStringList records; };
+    const std::vector<Case> cases = {
+        {"closed corner triangle",
+         {Point(QPointF(0, 0)), Point(QPointF(10, 0)), Point(QPointF(0, 10))}, true,
+         {"PointsPath isClosed=true parentId=0", "StraightVertex parentId=1 x=0 y=0",
+          "StraightVertex parentId=1 x=10 y=0", "StraightVertex parentId=1 x=0 y=10"}},
+        {"corner with one handle", {point({1, 1}, {1, 1}, {4, 5}, Corner)}, false,
+         {"PointsPath isClosed=false parentId=0",
+          QStringLiteral("CubicDetachedVertex inDistance=0 inRotation=0 outDistance=5 outRotation=%1 parentId=1 x=1 y=1")
+              .arg(QVariant(float(std::atan2(4, 3))).toString())}},
+        {"smooth", {point({0, 0}, {-1, 0}, {2, 0}, Smooth)}, false,
+         {"PointsPath isClosed=false parentId=0", "CubicAsymmetricVertex inDistance=1 outDistance=2 parentId=1 rotation=0 x=0 y=0"}},
+        {"symmetrical", {point({0, 0}, {0, -3}, {0, 3}, Symmetrical)}, false,
+         {"PointsPath isClosed=false parentId=0",
+          QStringLiteral("CubicMirroredVertex distance=3 parentId=1 rotation=%1 x=0 y=0").arg(QVariant(float(M_PI / 2)).toString())}},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        model::Document document;
+        model::Composition* comp = add_comp(document, 100, 100);
+        auto path = add<model::Path>(document, comp->shapes);
+        path->shape.set(Bezier(c.points, c.closed));
+        path->closed.set(c.closed);
+        EXPECT_EQ(path_records(document).join('\n'), c.records.join('\n'));
+    }
+}
+
+TEST(RiveExport, AnimatedPath)
+{
+    using namespace math::bezier;
+    for ( int second_size : {4, 3} )
+    {
+        SCOPED_TRACE(second_size);
+        model::Document document;
+        model::Composition* comp = add_comp(document, 100, 100);
+        auto path = add<model::Path>(document, comp->shapes);
+        QList<Point> square{Point(QPointF(0, 0)), Point(QPointF(10, 0)), Point(QPointF(10, 10)), Point(QPointF(0, 10))};
+        path->shape.set_keyframe(0, Bezier(square, true));
+        path->shape.set_keyframe(10, Bezier(square.mid(0, second_size), true));
+        int errors = 0;
+        QStringList records = path_records(document, &errors);
+        EXPECT_EQ(errors, second_size == 4 ? 0 : 1);
+        EXPECT_EQ(records.filter(QRegularExpression("^CubicDetachedVertex")).size(), 4);
+        EXPECT_EQ(records.filter(QRegularExpression("^KeyedObject")).size(), 4);
+        EXPECT_EQ(records.filter(QRegularExpression("^KeyedProperty")).size(), 24);
+        EXPECT_EQ(records.filter(QRegularExpression("^KeyFrameDouble")).size(), 6 * (3 * 2 + (second_size == 4 ? 2 : 1)));
+    }
+}
+
+TEST(RiveExport, Stars)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 100, 100);
+    auto star = add<model::PolyStar>(document, comp->shapes);
+    star->outer_radius.set(50);
+    star->inner_radius.set(25);
+    star->points.set(5);
+    auto flat = add<model::PolyStar>(document, comp->shapes);
+    flat->inner_radius.set(10);
+    auto polygon = add<model::PolyStar>(document, comp->shapes);
+    polygon->type.set(model::PolyStar::Polygon);
+    polygon->outer_radius.set(5);
+    EXPECT_EQ(path_records(document).join('\n'),
+              "Polygon height=10 parentId=0 points=5 width=10 x=0 y=0\n"
+              "Star height=0 innerRadius=0 parentId=0 points=5 width=0 x=0 y=0\n"
+              "Star height=100 innerRadius=0.5 parentId=0 points=5 width=100 x=0 y=0");
+}
+
+TEST(RiveRoundTrip, PathsAndStars)
+{
+    using namespace math::bezier;
+    model::Document document;
+    model::Composition* comp = add_comp(document, 100, 100);
+    auto group = add<model::Group>(document, comp->shapes);
+    auto path = add<model::Path>(document, group->shapes);
+    const QList<Point> points{
+        Point(QPointF(0, 0)),
+        point({10, 0}, {10, -2}, {10, 3}, Corner),
+        point({10, 10}, {8, 10}, {13, 10}, Smooth),
+        point({0, 10}, {0, 14}, {0, 6}, Symmetrical),
+    };
+    path->shape.set(Bezier(points, true));
+    path->closed.set(true);
+    auto star = add<model::PolyStar>(document, group->shapes);
+    star->position.set(QPointF(5, 6));
+    star->outer_radius.set(40);
+    star->inner_radius.set(10);
+    star->points.set(7);
+
+    model::Document read;
+    Opened opened = open_bytes(save(document), read);
+    ASSERT_TRUE(opened.ok);
+    auto holder = qobject_cast<model::Group*>(read.assets()->compositions()->values[1]->shapes[0]);
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(holder->shapes.size(), 2);
+    auto read_path = qobject_cast<model::Path*>(holder->shapes[0]);
+    auto read_star = qobject_cast<model::PolyStar*>(holder->shapes[1]);
+    ASSERT_TRUE(read_path && read_star);
+    EXPECT_TRUE(read_path->closed.get());
+    const Bezier bez = read_path->shape.get();
+    ASSERT_EQ(bez.size(), 4);
+    for ( int i = 0; i < 4; i++ )
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bez.points()[i].type, points[i].type);
+        for ( auto [a, b] : {std::pair{bez.points()[i].pos, points[i].pos}, std::pair{bez.points()[i].tan_in, points[i].tan_in},
+                             std::pair{bez.points()[i].tan_out, points[i].tan_out}} )
+        {
+            EXPECT_NEAR(a.x(), b.x(), 1e-4);
+            EXPECT_NEAR(a.y(), b.y(), 1e-4);
+        }
+    }
+    EXPECT_EQ(read_star->position.get(), QPointF(5, 6));
+    EXPECT_EQ(read_star->outer_radius.get(), 40);
+    EXPECT_EQ(read_star->inner_radius.get(), 10);
+    EXPECT_EQ(read_star->points.get(), 7);
+}
+
+TEST(RiveImport, Keyframes)
+{
+    // A shape with y 7 whose x alone is keyed: 0 at frame 0, 10 at frame 10.
+    QByteArray data = QByteArray("RIVE") + hex("070000" "00" "0100" "0305000e0000e04000" "1f00"
+        "19330100" "1a350d00" "1e43004600000000" "00" "1e430a4600002041" "00");
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    auto group = qobject_cast<model::Group*>(document.assets()->compositions()->values[1]->shapes[0]);
+    ASSERT_TRUE(group);
+    auto& position = group->transform->position;
+    ASSERT_EQ(position.keyframe_count(), 2);
+    EXPECT_EQ(position.keyframe(0)->time(), 0);
+    EXPECT_EQ(position.keyframe(1)->time(), 10);
+    EXPECT_EQ(position.keyframe(1)->value().toPointF(), QPointF(10, 7));
+    EXPECT_EQ(document.assets()->compositions()->values[0]->animation->last_frame.get(), 10);
+}
+
+TEST(RiveRoundTrip, AnimatedTransform)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 100, 100);
+    auto group = add<model::Group>(document, comp->shapes);
+    group->transform->position.set_keyframe(0, QPointF(10, 20));
+    group->transform->position.set_keyframe(30, QPointF(60, 70));
+    group->transform->rotation.set_keyframe(0, 0);
+    group->transform->rotation.set_keyframe(30, 90);
+    group->opacity.set_keyframe(15, 0.5);
+    group->opacity.set_keyframe(30, 1);
+
+    model::Document read;
+    ASSERT_TRUE(open_bytes(save(document), read).ok);
+    auto holder = qobject_cast<model::Group*>(read.assets()->compositions()->values[1]->shapes[0]);
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(holder->transform->position.keyframe_count(), 2);
+    EXPECT_EQ(holder->transform->position.keyframe(1)->value().toPointF(), QPointF(60, 70));
+    ASSERT_EQ(holder->transform->rotation.keyframe_count(), 2);
+    EXPECT_NEAR(holder->transform->rotation.keyframe(1)->value().toDouble(), 90, 1e-3);
+    ASSERT_EQ(holder->opacity.keyframe_count(), 2);
+    EXPECT_EQ(holder->opacity.keyframe(0)->time(), 15);
+    EXPECT_FLOAT_EQ(holder->opacity.keyframe(0)->value().toFloat(), 0.5f);
+}
