@@ -18,7 +18,7 @@ namespace {
     std::abort();
 }
 
-#define CMDUTILS_ASSERT(cond)                                                                      \
+#define CLI_COMMON_ASSERT(cond)                                                                    \
     do                                                                                             \
     {                                                                                              \
         if ( !(cond) )                                                                             \
@@ -133,7 +133,7 @@ int store_value(void* context, const OptionEntry* row, const char* key, const ch
             return 0;
         }
         case OPT_TYPE_FUNC:
-            CMDUTILS_ASSERT(row->u.func_arg);
+            CLI_COMMON_ASSERT(row->u.func_arg);
             r = row->u.func_arg(context, key, arg);
             // A handler that asks the program to end successfully is no failure to report.
             if ( r < 0 && r != AVERROR_EXIT )
@@ -195,11 +195,11 @@ void check_option_table(const OptionEntry* table)
     for ( const OptionEntry* row = table; row->name; row++ )
     {
         if ( row->flags & OPT_PER_FILE )
-            CMDUTILS_ASSERT(row->flags & (OPT_FOR_INPUT | OPT_FOR_OUTPUT | OPT_FOR_DECODER));
+            CLI_COMMON_ASSERT(row->flags & (OPT_FOR_INPUT | OPT_FOR_OUTPUT | OPT_FOR_DECODER));
         if ( row->type == OPT_TYPE_FUNC )
-            CMDUTILS_ASSERT(!(row->flags & (OPT_AT_OFFSET | OPT_SPECIFIER)));
+            CLI_COMMON_ASSERT(!(row->flags & (OPT_AT_OFFSET | OPT_SPECIFIER)));
         if ( row->flags & OPT_TAKES_ARGUMENT )
-            CMDUTILS_ASSERT(row->type == OPT_TYPE_FUNC);
+            CLI_COMMON_ASSERT(row->type == OPT_TYPE_FUNC);
     }
 }
 
