@@ -9,9 +9,9 @@
 #   target NAME, which links the archive whole into every program and test that uses it,
 #   directly or through another library.
 #
-# kv_test(NAME SOURCES ... LIBS ... [GUI])
+# kv_test(NAME SOURCES ... LIBS ... [GUI | WIDGETS])
 #   A GoogleTest executable registered with ctest. GUI: its main brings up a QGuiApplication
-#   on the offscreen platform.
+#   on the offscreen platform; WIDGETS: a QApplication, for tests of widgets.
 #
 # kv_benchmark(NAME SOURCES ... LIBS ...)
 #   A Google Benchmark executable; built with everything else, never run by the test suite.
@@ -45,11 +45,13 @@ function(kv_library name)
 endfunction()
 
 function(kv_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KV_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  if(ARG_GUI)
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} kv_widget_test_main GTest::gtest GTest::gmock)
+  elseif(ARG_GUI)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kv_gui_test_main GTest::gtest GTest::gmock)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
