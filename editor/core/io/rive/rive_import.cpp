@@ -506,14 +506,29 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     }
     else if ( type == TypeId::Star || type == TypeId::Polygon )
     {
+        // A star of radius 100 in a group whose scale gives it the Rive shape's width and
+        // height, so that a star of unequal sides keeps its shape.
+        auto group = std::make_unique<model::Group>(document);
+        load_transform(object, group->transform.get());
+        load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1}, [](const std::vector<double>& v) { return float(v[0]); });
+        load_children(object, group->shapes, depth + 1);
+        load_joined(object, group->transform->scale,
+                    {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("scaleX"), QStringLiteral("scaleY")},
+                    {0, 0, 1, 1}, [](const std::vector<double>& v) {
+                        return QVector2D(float(v[0] / 200 * v[2]), float(v[1] / 200 * v[3]));
+                    });
         auto star = std::make_unique<model::PolyStar>(document);
+        star->name.set(name);
         star->type.set(type == TypeId::Star ? model::PolyStar::Star : model::PolyStar::Polygon);
-        star->position.set(QPointF(object->get<float>(QStringLiteral("x"), 0), object->get<float>(QStringLiteral("y"), 0)));
-        const float outer = object->get<float>(QStringLiteral("width"), 0) / 2;
-        star->outer_radius.set(outer);
-        star->inner_radius.set(outer * object->get<float>(QStringLiteral("innerRadius"), 0.5f));
-        star->points.set(int(std::min<unsigned long long>(object->get<unsigned long long>(QStringLiteral("points"), 5), model::PolyStar::max_points)));
-        result = std::move(star);
+        star->outer_radius.set(100);
+        // A polygon has no inner radius: the default fraction gives 50.
+        load_joined(object, star->inner_radius, {QStringLiteral("innerRadius")}, {0.5},
+                    [](const std::vector<double>& v) { return float(std::max(0.0, v[0] * 100)); });
+        load_joined(object, star->points, {QStringLiteral("points")}, {5}, [](const std::vector<double>& v) {
+            return int(std::clamp(v[0], 0.0, double(model::PolyStar::max_points)));
+        });
+        group->shapes.insert(std::move(star), -1);
+        result = std::move(group);
     }
     else if ( type == TypeId::Image )
     {

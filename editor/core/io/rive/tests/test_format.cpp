@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainterPath>
 #include <QRegularExpression>
 
 #include "editor/core/io/io_registry.hpp"
@@ -611,8 +612,11 @@ TEST(RiveRoundTrip, PathsAndStars)
     ASSERT_TRUE(holder);
     ASSERT_EQ(holder->shapes.size(), 2);
     auto read_path = qobject_cast<model::Path*>(holder->shapes[0]);
-    auto read_star = qobject_cast<model::PolyStar*>(holder->shapes[1]);
-    ASSERT_TRUE(read_path && read_star);
+    auto star_group = qobject_cast<model::Group*>(holder->shapes[1]);
+    ASSERT_TRUE(read_path && star_group);
+    ASSERT_EQ(star_group->shapes.size(), 1);
+    auto read_star = qobject_cast<model::PolyStar*>(star_group->shapes[0]);
+    ASSERT_TRUE(read_star);
     EXPECT_TRUE(read_path->closed.get());
     const Bezier bez = read_path->shape.get();
     ASSERT_EQ(bez.size(), 4);
@@ -627,10 +631,23 @@ TEST(RiveRoundTrip, PathsAndStars)
             EXPECT_NEAR(a.y(), b.y(), 1e-4);
         }
     }
-    EXPECT_EQ(read_star->position.get(), QPointF(5, 6));
-    EXPECT_EQ(read_star->outer_radius.get(), 40);
-    EXPECT_EQ(read_star->inner_radius.get(), 10);
+    // A star of radius 100 scaled to the written size: the same outline where it was.
+    EXPECT_EQ(star_group->transform->position.get(), QPointF(5, 6));
+    EXPECT_EQ(star_group->transform->scale.get(), QVector2D(0.4f, 0.4f));
+    EXPECT_EQ(read_star->outer_radius.get(), 100);
+    EXPECT_FLOAT_EQ(read_star->inner_radius.get(), 25);
     EXPECT_EQ(read_star->points.get(), 7);
+    QPainterPath drawn, original;
+    read_star->to_bezier(0).add_to_painter_path(drawn);
+    star->to_bezier(0).add_to_painter_path(original);
+    const QRectF drawn_box = star_group->local_transform_matrix(0).map(drawn).boundingRect();
+    const QRectF original_box = original.boundingRect();
+    for ( auto [a, b] : {std::pair{drawn_box.topLeft(), original_box.topLeft()},
+                         std::pair{drawn_box.bottomRight(), original_box.bottomRight()}} )
+    {
+        EXPECT_NEAR(a.x(), b.x(), 1e-3);
+        EXPECT_NEAR(a.y(), b.y(), 1e-3);
+    }
 }
 
 TEST(RiveImport, Keyframes)
@@ -793,4 +810,34 @@ TEST(RiveRoundTrip, GradientsKeepPointsAndStops)
     ASSERT_EQ(read_gradient->end_point.keyframe_count(), 2);
     EXPECT_EQ(read_gradient->end_point.keyframe(1)->value().toPointF(), QPointF(90, 50));
     EXPECT_EQ(read_gradient->colors.get()->colors.get(), colors->colors.get());
+}
+
+TEST(RiveImport, StarsScaleToTheirSides)
+{
+    const QByteArray data = rive_file({
+        {TypeId::Artboard, {{"width", 200.0}, {"height", 100.0}}},
+        {TypeId::Shape, {{"parentId", parent(0)}}},
+        {TypeId::Star, {{"parentId", parent(1)}, {"width", 100.0}, {"height", 50.0}, {"innerRadius", 0.4}, {"scaleX", 2.0}}},
+        {TypeId::Polygon, {{"parentId", parent(1)}, {"width", 20.0}, {"height", 20.0}, {"points", QVariant::fromValue(6ull)}}},
+    });
+    model::Document document;
+    ASSERT_TRUE(open_bytes(data, document).ok);
+    auto shape = qobject_cast<model::Group*>(document.assets()->compositions()->values[1]->shapes[0]);
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(shape->shapes.size(), 2);
+    struct Case { int index; QVector2D scale; float inner; int points; model::PolyStar::StarType type; };
+    for ( const Case& c : {Case{1, {1.f, 0.25f}, 40.f, 5, model::PolyStar::Star},
+                           Case{0, {0.1f, 0.1f}, 50.f, 6, model::PolyStar::Polygon}} )
+    {
+        SCOPED_TRACE(c.index);
+        auto group = qobject_cast<model::Group*>(shape->shapes[c.index]);
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->transform->scale.get(), c.scale);
+        auto star = qobject_cast<model::PolyStar*>(group->shapes[0]);
+        ASSERT_TRUE(star);
+        EXPECT_EQ(star->type.get(), c.type);
+        EXPECT_EQ(star->outer_radius.get(), 100);
+        EXPECT_FLOAT_EQ(star->inner_radius.get(), c.inner);
+        EXPECT_EQ(star->points.get(), c.points);
+    }
 }
