@@ -132,6 +132,18 @@ QByteArray rive_file(const std::vector<Record>& records)
 
 QVariant parent(unsigned long long id) { return QVariant::fromValue(id); }
 
+/// Opens a file that must open without a message; the first shape of its first artboard.
+model::Group* first_artboard_group(const QByteArray& data, model::Document& document)
+{
+    Opened opened = open_bytes(data, document);
+    EXPECT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    auto& comps = document.assets()->compositions()->values;
+    if ( comps.size() < 2 || comps[1]->shapes.size() == 0 )
+        return nullptr;
+    return qobject_cast<model::Group*>(comps[1]->shapes[0]);
+}
+
 } // namespace
 
 TEST(RiveFormat, Registered)
@@ -656,10 +668,7 @@ TEST(RiveImport, Keyframes)
     QByteArray data = QByteArray("RIVE") + hex("070000" "00" "0100" "0305000e0000e04000" "1f00"
         "19330100" "1a350d00" "1e43004600000000" "00" "1e430a4600002041" "00");
     model::Document document;
-    Opened opened = open_bytes(data, document);
-    ASSERT_TRUE(opened.ok);
-    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
-    auto group = qobject_cast<model::Group*>(document.assets()->compositions()->values[1]->shapes[0]);
+    auto group = first_artboard_group(data, document);
     ASSERT_TRUE(group);
     auto& position = group->transform->position;
     ASSERT_EQ(position.keyframe_count(), 2);
@@ -714,10 +723,7 @@ TEST(RiveImport, PaintsCornersAndTriangles)
         {TypeId::GradientStop, {{"parentId", parent(8)}, {"position", 0.0}, {"colorValue", QColor(Qt::blue)}}},
     });
     model::Document document;
-    Opened opened = open_bytes(data, document);
-    ASSERT_TRUE(opened.ok);
-    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
-    auto group = qobject_cast<model::Group*>(document.assets()->compositions()->values[1]->shapes[0]);
+    auto group = first_artboard_group(data, document);
     ASSERT_TRUE(group);
     // Paints first, then the drawables with the last one first.
     ASSERT_EQ(group->shapes.size(), 5);
@@ -821,8 +827,7 @@ TEST(RiveImport, StarsScaleToTheirSides)
         {TypeId::Polygon, {{"parentId", parent(1)}, {"width", 20.0}, {"height", 20.0}, {"points", QVariant::fromValue(6ull)}}},
     });
     model::Document document;
-    ASSERT_TRUE(open_bytes(data, document).ok);
-    auto shape = qobject_cast<model::Group*>(document.assets()->compositions()->values[1]->shapes[0]);
+    auto shape = first_artboard_group(data, document);
     ASSERT_TRUE(shape);
     ASSERT_EQ(shape->shapes.size(), 2);
     struct Case { int index; QVector2D scale; float inner; int points; model::PolyStar::StarType type; };
