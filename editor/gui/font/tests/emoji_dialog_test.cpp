@@ -55,21 +55,32 @@ QList<QGraphicsItem*> emoji_items(EmojiDialog& dialog)
     return result;
 }
 
-/// Waits for the grid to fill completely (one subgroup per 20 ms tick).
-bool fill(EmojiDialog& dialog)
+int visible_headings(EmojiDialog& dialog)
 {
-    int visible_headings = 0;
-    for ( int i = 0; i < 2000 && visible_headings < 9; i++ )
+    int count = 0;
+    for ( QGraphicsItem* item : dialog.findChild<QGraphicsView*>()->scene()->items() )
+        if ( item->data(1).isNull() && item->isVisible() )
+            count++;
+    return count;
+}
+
+/// Waits (one subgroup fills per 20 ms tick) until every heading shows and `count` emoji
+/// are in the grid, or, with no count, until the grid stops growing.
+bool fill(EmojiDialog& dialog, int count = -1)
+{
+    int stable_since = 0;
+    int last = -1;
+    for ( int i = 0; i < 3000; i++ )
     {
-        QTest::qWait(20);
-        visible_headings = 0;
-        for ( QGraphicsItem* item : dialog.findChild<QGraphicsView*>()->scene()->items() )
-            if ( item->data(1).isNull() && item->isVisible() )
-                visible_headings++;
+        QTest::qWait(10);
+        int items = emoji_items(dialog).size();
+        if ( visible_headings(dialog) == 9 && (count == -1 ? (items == last && ++stable_since > 50) : items == count) )
+            return true;
+        if ( items != last )
+            stable_since = 0;
+        last = items;
     }
-    // The last group starts when its heading shows; give its last subgroups their ticks.
-    QTest::qWait(200);
-    return visible_headings == 9;
+    return false;
 }
 
 void click_item(EmojiDialog& dialog, QGraphicsItem* item)
@@ -111,7 +122,7 @@ TEST(EmojiDialogTest, ImageModeShowsOnlyExistingFilesAndPicks)
     dialog.set_image_slug_format(format);
     dialog.load_emoji(EmojiDialog::DisplayMode::Image);
     dialog.show();
-    ASSERT_TRUE(fill(dialog));
+    ASSERT_TRUE(fill(dialog, 3));
 
     auto items = emoji_items(dialog);
     QStringList slugs;
@@ -315,7 +326,7 @@ TEST_F(EmojiSetDialogTest, DownloadInstallAndPick)
         auto picker = qobject_cast<EmojiDialog*>(QApplication::activeModalWidget());
         if ( !picker )
             return;
-        fill(*picker);
+        fill(*picker, 1);
         auto items = emoji_items(*picker);
         if ( items.size() != 1 )
             return picker->reject();
