@@ -13,6 +13,7 @@
 
 #include "editor/core/io/svg/css_parser.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/gui/font/network_request.hpp"
 
 namespace kelvane::gui::font {
 
@@ -140,9 +141,7 @@ public:
         }
         else
         {
-            QNetworkRequest request(item.url);
-            request.setMaximumRedirectsAllowed(3);
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+            QNetworkRequest request = download_request(item.url);
             request.setTransferTimeout(transfer_timeout_ms);
             QNetworkReply* reply = network->get(request);
             reply->setProperty("css_url", item.css_url);
@@ -217,8 +216,7 @@ public:
         {
             Q_EMIT parent->error(FontLoader::tr("Reply too large: %1").arg(reply->url().toString()), id);
         }
-        else if ( reply->error() == QNetworkReply::NoError
-                  && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 )
+        else if ( download_succeeded(reply) )
         {
             QByteArray data = reply->readAll();
             reply->close();
@@ -227,7 +225,7 @@ public:
         }
         else
         {
-            Q_EMIT parent->error(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), id);
+            Q_EMIT parent->error(download_reason(reply), id);
         }
         reply->deleteLater();
         complete_item();

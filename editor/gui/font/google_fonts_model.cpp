@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 
 #include "editor/app/settings/settings.hpp"
+#include "editor/gui/font/network_request.hpp"
 
 namespace kelvane::gui::font {
 
@@ -20,25 +21,6 @@ const QString GoogleFontsModel::default_catalogue_url = "https://www.googleapis.
 namespace {
 
 using GoogleFont = GoogleFontsModel::GoogleFont;
-
-QNetworkRequest make_request(const QUrl& url)
-{
-    QNetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(3);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return request;
-}
-
-bool reply_ok(QNetworkReply* reply)
-{
-    return reply->error() == QNetworkReply::NoError
-        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-}
-
-QString reason_phrase(QNetworkReply* reply)
-{
-    return reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-}
 
 GoogleFont::Category category_from_string(const QString& name)
 {
@@ -162,7 +144,7 @@ public:
             return;
         }
 
-        QNetworkReply* reply = downloader.get(make_request(font.styles[index].url));
+        QNetworkReply* reply = downloader.get(download_request(font.styles[index].url));
         int current_generation = generation;
         QObject::connect(reply, &QNetworkReply::downloadProgress, model, [this, index](qint64 received, qint64 total) {
             // Replies of unknown length report their start until they end.
@@ -188,7 +170,7 @@ public:
             Q_EMIT model->max_progress_changed(0);
 
         GoogleFont::Style& style = font.styles[index];
-        if ( reply_ok(reply) )
+        if ( download_succeeded(reply) )
         {
             QByteArray data = reply->readAll();
             reply->close();
@@ -208,7 +190,7 @@ public:
         }
         else
         {
-            Q_EMIT model->error(reason_phrase(reply));
+            Q_EMIT model->error(download_reason(reply));
             font.status = GoogleFont::Broken;
             row_changed(row);
         }
@@ -307,13 +289,13 @@ void GoogleFontsModel::refresh()
     QUrl url(d->url + "?sort=popularity&key=" + QString::fromLatin1(QUrl::toPercentEncoding(d->token)), QUrl::TolerantMode);
     Q_EMIT max_progress_changed(100);
     Q_EMIT progress_changed(0);
-    QNetworkReply* reply = d->downloader.get(make_request(url));
+    QNetworkReply* reply = d->downloader.get(download_request(url));
     connect(reply, &QNetworkReply::downloadProgress, this, &GoogleFontsModel::response_progress);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         Q_EMIT max_progress_changed(0);
-        if ( !reply_ok(reply) )
+        if ( !download_succeeded(reply) )
         {
-            Q_EMIT error(reason_phrase(reply));
+            Q_EMIT error(download_reason(reply));
             return;
         }
         QByteArray data = reply->readAll();

@@ -21,6 +21,7 @@
 #include "editor/core/utils/tar.hpp"
 #include "editor/gui/font/emoji/emoji_dialog.hpp"
 #include "editor/gui/font/emoji/emoji_set.hpp"
+#include "editor/gui/font/network_request.hpp"
 
 namespace kelvane::emoji {
 
@@ -45,14 +46,6 @@ QString writable_data_path(const QString& name)
         return app->writable_data_path(name);
     QString root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return root.isEmpty() ? QString() : QDir::cleanPath(root + "/" + name);
-}
-
-QNetworkRequest make_request(const QUrl& url)
-{
-    QNetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(3);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return request;
 }
 
 enum class Status
@@ -191,7 +184,7 @@ public:
                 continue;
             }
             QUrl url(QString(set.preview).replace("%1", set.slug_format.prefix + set.slug_format.format(slug)));
-            QNetworkReply* reply = network.get(make_request(url));
+            QNetworkReply* reply = network.get(gui::font::download_request(url));
             QObject::connect(reply, &QNetworkReply::finished, emoji_set_view, [this, reply, row, i] {
                 if ( reply->error() == QNetworkReply::NoError && row < emoji_set_view->rowCount() )
                     render_preview(row, i + 2, reply->readAll());
@@ -202,10 +195,10 @@ public:
 
     void install(QNetworkReply* reply, int row, const EmojiSet& set)
     {
-        if ( reply->error() != QNetworkReply::NoError || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 )
+        if ( !gui::font::download_succeeded(reply) )
         {
             progress_bar->hide();
-            set_status(row, Status::Failed, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+            set_status(row, Status::Failed, gui::font::download_reason(reply));
             return;
         }
 
@@ -316,7 +309,7 @@ void EmojiSetDialog::download_selected()
     if ( !d->valid_row(row) )
         return;
     EmojiSet set = d->sets[row];
-    QNetworkReply* reply = d->network.get(make_request(set.download.url));
+    QNetworkReply* reply = d->network.get(gui::font::download_request(set.download.url));
     d->progress_bar->setValue(0);
     d->progress_bar->setMaximum(100);
     d->progress_bar->show();

@@ -1,11 +1,14 @@
 #include "test_http_server.hpp"
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 namespace kelvane::gui::font::test {
 
 TestHttpServer::TestHttpServer()
 {
+    // A proxy from the environment must not stand between the tests and this server.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     listen(QHostAddress::LocalHost, 0);
     connect(this, &QTcpServer::newConnection, this, [this] {
         while ( QTcpSocket* socket = nextPendingConnection() )
