@@ -272,7 +272,11 @@ FontLoader::FontLoader() : d(std::make_unique<Private>(this))
     });
 }
 
-FontLoader::~FontLoader() = default;
+FontLoader::~FontLoader()
+{
+    silence_downloads(*d->network);
+    delete d->network;
+}
 
 void FontLoader::queue(const QString& name_alias, const QUrl& url, int id)
 {

@@ -218,7 +218,10 @@ QUrl GoogleFontsModel::GoogleFont::css_url(const Style& style) const
 
 GoogleFontsModel::GoogleFontsModel() : d(std::make_unique<Private>(this)) {}
 
-GoogleFontsModel::~GoogleFontsModel() = default;
+GoogleFontsModel::~GoogleFontsModel()
+{
+    silence_downloads(d->downloader);
+}
 
 int GoogleFontsModel::rowCount(const QModelIndex&) const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -26,6 +27,15 @@ inline bool download_succeeded(QNetworkReply* reply)
 inline QString download_reason(QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+}
+
+/// Cuts every connection of the manager and its replies, so that replies destroyed with
+/// their owner report nothing to a half-destroyed receiver.
+inline void silence_downloads(QNetworkAccessManager& manager)
+{
+    manager.disconnect();
+    for ( QNetworkReply* reply : manager.findChildren<QNetworkReply*>() )
+        reply->disconnect();
 }
 
 } // namespace kelvane::gui::font

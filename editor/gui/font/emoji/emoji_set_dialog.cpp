@@ -252,7 +252,10 @@ EmojiSetDialog::EmojiSetDialog(QWidget* parent) : QDialog(parent), d(std::make_u
     reload_sets();
 }
 
-EmojiSetDialog::~EmojiSetDialog() = default;
+EmojiSetDialog::~EmojiSetDialog()
+{
+    gui::font::silence_downloads(d->network);
+}
 
 QString EmojiSetDialog::selected_svg() const
 {

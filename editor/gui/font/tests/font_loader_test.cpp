@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "editor/core/model/document/document.hpp"
 #include "editor/gui/font/font_loader.hpp"
@@ -269,4 +270,28 @@ TEST(FontLoaderTest, ClearFromFinishedEndsThePass)
     EXPECT_EQ(loader.queued_total(), 0);
     EXPECT_FALSE(loader.loading());
     EXPECT_EQ(finished, 1);
+}
+
+TEST(FontLoaderTest, DestroyedWithRepliesInFlight)
+{
+    TestHttpServer server;
+    server.set("/stall.ttf", {200, "OK", {}, {}, true, true});
+    auto loader = std::make_unique<FontLoader>();
+    LoaderLog log(*loader);
+    loader->queue("", server.url("/stall.ttf"), 1);
+    loader->load_queue();
+    for ( int i = 0; i < 100 && server.requests.isEmpty(); i++ )
+        QTest::qWait(10);
+    EXPECT_EQ(server.requests, QStringList{"/stall.ttf"});
+    loader.reset();
+    QTest::qWait(20);
+    EXPECT_FALSE(log.events.contains("finished"));
+
+    // Cancelling aborts it and resets the loader.
+    FontLoader second;
+    second.queue("", server.url("/stall.ttf"), 2);
+    second.load_queue();
+    second.cancel();
+    EXPECT_FALSE(second.loading());
+    EXPECT_EQ(second.queued_total(), 0);
 }

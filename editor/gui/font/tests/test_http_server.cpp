@@ -56,6 +56,8 @@ void TestHttpServer::serve(QTcpSocket* socket)
     auto found = responses.find(path);
     if ( found != responses.end() )
         response = found->second;
+    if ( response.stall )
+        return;
 
     QByteArray head = "HTTP/1.0 " + QByteArray::number(response.status) + " " + response.reason + "\r\n";
     if ( !response.location.isEmpty() )

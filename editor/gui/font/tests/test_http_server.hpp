@@ -19,6 +19,8 @@ struct HttpResponse
     QByteArray location;
     /// Without a length the body is sent until the connection closes.
     bool with_length = true;
+    /// Never answered: the request stays in flight.
+    bool stall = false;
 };
 
 /**
