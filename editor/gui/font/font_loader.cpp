@@ -126,7 +126,7 @@ public:
             if ( may_read_file(item) )
             {
                 QFile file(item.url.toLocalFile());
-                if ( file.size() > max_reply_size )
+                if ( file.size() > size_limit )
                     Q_EMIT parent->error(FontLoader::tr("File too large: %1").arg(file.fileName()), item.id);
                 else if ( file.open(QIODevice::ReadOnly) )
                     handle_data(file.readAll(), item.id, item.name_alias, item.url, item.css_url, item.url);
@@ -147,8 +147,8 @@ public:
             reply->setProperty("css_url", item.css_url);
             reply->setProperty("id", item.id);
             reply->setProperty("name_alias", item.name_alias);
-            QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-                if ( received > max_reply_size )
+            QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit = size_limit](qint64 received, qint64 total) {
+                if ( received > limit || total > limit )
                 {
                     reply->setProperty("too_large", true);
                     reply->abort();
@@ -262,6 +262,7 @@ public:
     int generation = 0;
     /// Local files are read only inside this folder, when set (documents' fonts).
     std::optional<QString> file_root;
+    qint64 size_limit = default_size_limit;
 };
 
 FontLoader::FontLoader() : d(std::make_unique<Private>(this))
@@ -357,6 +358,16 @@ void FontLoader::clear()
     d->generation++;
     Q_EMIT fonts_queued(0);
     Q_EMIT fonts_loaded(0);
+}
+
+void FontLoader::set_size_limit(qint64 bytes)
+{
+    d->size_limit = bytes;
+}
+
+qint64 FontLoader::size_limit() const
+{
+    return d->size_limit;
 }
 
 } // namespace kelvane::gui::font

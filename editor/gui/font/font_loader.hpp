@@ -33,8 +33,8 @@ class FontLoader : public QObject
 public:
     /// Most items one loader queues; the rest are refused with an error.
     static constexpr int max_queued_items = 256;
-    /// Largest reply body read for one font file or style sheet.
-    static constexpr qint64 max_reply_size = qint64(64) << 20;
+    /// Default bound on the bytes read for one font file or style sheet.
+    static constexpr qint64 default_size_limit = qint64(64) << 20;
     /// Time-out of a network transfer that stalls, in milliseconds.
     static constexpr int transfer_timeout_ms = 60000;
 
@@ -52,6 +52,10 @@ public:
 
     void cancel();
     void clear();
+
+    /// Bound on the bytes read for one font file or style sheet; larger ones fail.
+    void set_size_limit(qint64 bytes);
+    qint64 size_limit() const;
 
 Q_SIGNALS:
     void finished();

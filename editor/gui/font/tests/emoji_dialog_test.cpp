@@ -265,7 +265,9 @@ TEST_F(EmojiSetDialogTest, DownloadInstallAndPick)
         return QJsonObject{{"name", name}, {"license", "CC0"}, {"url", "file:///etc/passwd"},
                            {"preview", server.url("/preview/").toString() + "%1.svg"}, {"download", download}};
     };
-    write_sets({set("../Test Set", "/set.tar.gz"), set("Missing", "/missing.tar.gz"), set("Junk", "/junk.tar.gz")});
+    QJsonObject missing = set("Missing", "/missing.tar.gz");
+    missing["url"] = "https://example.org/missing";
+    write_sets({set("../Test Set", "/set.tar.gz"), missing, set("Junk", "/junk.tar.gz")});
 
     EmojiSetDialog dialog;
     auto table = dialog.findChild<QTableWidget*>("emoji_set_view");
@@ -300,6 +302,8 @@ TEST_F(EmojiSetDialogTest, DownloadInstallAndPick)
     EXPECT_FALSE(QFile::exists(data_root + "/escape.svg"));
 
     table->setCurrentCell(1, 0);
+    dialog.view_website();
+    EXPECT_EQ(opener.urls, QList<QUrl>{QUrl("https://example.org/missing")});
     dialog.download_selected();
     ASSERT_TRUE(wait_status(dialog, 1, "Could not download: Not Found"));
     EXPECT_FALSE(dialog.findChild<QPushButton*>("button_add_emoji")->isEnabled());

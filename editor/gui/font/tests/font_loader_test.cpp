@@ -295,3 +295,27 @@ TEST(FontLoaderTest, DestroyedWithRepliesInFlight)
     EXPECT_FALSE(second.loading());
     EXPECT_EQ(second.queued_total(), 0);
 }
+
+TEST(FontLoaderTest, LargeRepliesAndFilesFail)
+{
+    TestHttpServer server;
+    server.set_file("/big.ttf", test::dejavu());
+    server.set("/big-no-length.ttf", {200, "OK", test::dejavu("DejaVuSans-Bold.ttf"), {}, false});
+    FontLoader loader;
+    loader.set_size_limit(1000);
+    LoaderLog log(loader);
+    loader.queue("", server.url("/big.ttf"), 1);
+    loader.queue("", server.url("/big-no-length.ttf"), 2);
+    loader.queue("", QUrl::fromLocalFile(test::dejavu_path()), 3);
+    loader.load_queue();
+    ASSERT_TRUE(wait_finished(loader, log));
+    while ( log.events.filter("loaded").last() != "loaded 3" )
+        ASSERT_TRUE(QSignalSpy(&loader, &FontLoader::fonts_loaded).wait(20000));
+    EXPECT_TRUE(loader.fonts().empty());
+    EXPECT_TRUE(log.successes.isEmpty());
+    log.errors.sort();
+    ASSERT_EQ(log.errors.size(), 3);
+    EXPECT_TRUE(log.errors[0].startsWith("1: Reply too large")) << log.errors[0].toStdString();
+    EXPECT_TRUE(log.errors[1].startsWith("2: Reply too large")) << log.errors[1].toStdString();
+    EXPECT_TRUE(log.errors[2].startsWith("3: File too large")) << log.errors[2].toStdString();
+}
