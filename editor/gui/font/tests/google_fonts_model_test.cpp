@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "api_credentials_fixture.hpp"
 #include "editor/gui/font/google_fonts_model.hpp"
@@ -194,4 +195,34 @@ TEST(GoogleFontsModelTest, BrokenStyleStillDownloadsTheRest)
     EXPECT_EQ(errors[0][0].toString(), "Could not add font");
     EXPECT_TRUE(model.font(2)->styles[2].font.is_valid());
     EXPECT_TRUE(finished.isEmpty());
+}
+
+TEST(GoogleFontsModelTest, DownloadFollowsItsFamilyAcrossAReload)
+{
+    TestHttpServer server;
+    test::HttpResponse slow{200, "OK", test::dejavu("DejaVuSansMono-Bold.ttf"), {}, true};
+    slow.delay_ms = 300;
+    server.set("/slow.ttf", slow);
+    QJsonObject first{{"family", "First"}, {"files", QJsonObject{{"regular", server.url("/slow.ttf").toString()}}}};
+    QJsonObject second{{"family", "Second"}, {"files", QJsonObject{{"regular", server.url("/slow.ttf").toString()}}}};
+    server.set_file("/webfonts/v1/webfonts?sort=popularity&key=before", QJsonDocument(QJsonObject{{"items", QJsonArray{first, second}}}).toJson());
+    server.set_file("/webfonts/v1/webfonts?sort=popularity&key=after", QJsonDocument(QJsonObject{{"items", QJsonArray{second}}}).toJson());
+    test::set_google_fonts_credentials(server.url("/webfonts/v1/webfonts").toString(), "before");
+
+    GoogleFontsModel model;
+    ASSERT_TRUE(refresh(model));
+    QSignalSpy finished(&model, &GoogleFontsModel::download_finished);
+    model.download_font(1);
+    test::set_google_fonts_credentials(server.url("/webfonts/v1/webfonts").toString(), "after");
+    ASSERT_TRUE(refresh(model));
+    ASSERT_EQ(model.rowCount(), 1);
+
+    // The reload made every family available again; the download still lands on its family
+    // and reports the end of its last style.
+    QSignalSpy max(&model, &GoogleFontsModel::max_progress_changed);
+    while ( max.isEmpty() || max.last()[0].toInt() != 0 )
+        ASSERT_TRUE(max.wait(20000));
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(model.font(0)->status, GoogleFont::Available);
+    EXPECT_TRUE(model.font(0)->styles[0].font.is_valid());
 }

@@ -2,6 +2,7 @@
 
 #include <QNetworkProxy>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace kelvane::gui::font::test {
 
@@ -65,7 +66,16 @@ void TestHttpServer::serve(QTcpSocket* socket)
     if ( response.with_length )
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
-    socket->write(head + response.body);
+    QByteArray answer = head + response.body;
+    if ( response.delay_ms > 0 )
+    {
+        QTimer::singleShot(response.delay_ms, socket, [socket, answer] {
+            socket->write(answer);
+            socket->disconnectFromHost();
+        });
+        return;
+    }
+    socket->write(answer);
     socket->disconnectFromHost();
 }
 

@@ -21,6 +21,8 @@ struct HttpResponse
     bool with_length = true;
     /// Never answered: the request stays in flight.
     bool stall = false;
+    /// Answered only after this many milliseconds.
+    int delay_ms = 0;
 };
 
 /**
