@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "editor/gui/font/emoji/emoji_dialog.hpp"
@@ -146,6 +147,15 @@ TEST(EmojiDialogTest, ImageModeShowsOnlyExistingFilesAndPicks)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.current_slug().isEmpty());
 
+    // Headings pick nothing.
+    QGraphicsItem* heading = nullptr;
+    for ( QGraphicsItem* item : view->scene()->items() )
+        if ( item->data(1).isNull() )
+            heading = item;
+    ASSERT_TRUE(heading);
+    click_item(dialog, heading);
+    EXPECT_TRUE(dialog.isVisible());
+
     click_item(dialog, flag);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.current_slug(), "1f1ea-1f1fa");
@@ -163,6 +173,15 @@ TEST(EmojiDialogTest, TextModeFillsEveryGroup)
         for ( const EmojiSubGroup* subgroup : group->children )
             emoji += int(subgroup->emoji.size());
     EXPECT_LE(emoji_items(dialog).size(), emoji);
+
+    // A group button scrolls its heading into view.
+    dialog.show();
+    auto bar = dialog.findChild<QGraphicsView*>()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 0);
+    dialog.findChildren<QToolButton*>().last()->click();
+    for ( int i = 0; i < 500 && bar->value() == 0; i++ )
+        QTest::qWait(10);
+    EXPECT_GT(bar->value(), 0);
 }
 
 class EmojiSetDialogTest : public ::testing::Test
