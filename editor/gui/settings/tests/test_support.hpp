@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "editor/app/application.hpp"
@@ -35,6 +37,24 @@ public:
 
 private:
     QMetaObject::Connection connection;
+};
+
+/// Receives the addresses of one scheme handed to the desktop, instead of opening them.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UrlCatcher(const QString& scheme) : scheme(scheme) { QDesktopServices::setUrlHandler(scheme, this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(scheme); }
+
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.push_back(url); }
+
+private:
+    QString scheme;
 };
 
 inline app::Application& application()
