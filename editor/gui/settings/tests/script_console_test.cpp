@@ -32,9 +32,8 @@ PYBIND11_EMBEDDED_MODULE(console_test_host, m)
 {
     m.def("open_dialog", [](const QString& name) {
         last_dialog = current_console->create_dialog(name);
-        return last_dialog != nullptr;
-    });
-    m.def("dialog_text", [] { return last_dialog ? last_dialog->get_value("line_edit", "text").toString() : QString(); });
+        return last_dialog;
+    }, pybind11::return_value_policy::reference);
 }
 
 namespace {
@@ -213,15 +212,18 @@ TEST_F(ScriptConsoleTest, DialogsAreBuiltOnlyWhileAPluginRuns)
     console->set_global("window", QVariant::fromValue<QObject*>(&window));
     auto plugin = make_plugin(
         "import console_test_host\n"
-        "def show(name):\n    return console_test_host.open_dialog(name)\n"
-        "def read():\n    print(console_test_host.dialog_text())\n");
+        "def show(name):\n"
+        "    dialog = console_test_host.open_dialog(name)\n"
+        "    if dialog is not None:\n"
+        "        print(dialog.get_value('line_edit', 'text'))\n"
+        "        print(dialog.set_value('line_edit', 'text', 'from the script'))\n"
+        "        print(dialog.set_value('line_edit', 'no_such_property', 1))\n");
 
     EXPECT_TRUE(console->execute(*plugin, {"tool", "show", {}}, {"form.ui"}));
     ASSERT_NE(last_dialog, nullptr);
     EXPECT_EQ(last_dialog->parent(), console.get());
-    EXPECT_TRUE(last_dialog->set_value("line_edit", "text", "from the script"));
-    EXPECT_TRUE(console->execute(*plugin, {"tool", "read", {}}, {}));
-    EXPECT_EQ(output_lines().back(), "from the script");
+    EXPECT_EQ(output_lines().mid(output_lines().size() - 3), QStringList({"initial", "True", "False"}));
+    EXPECT_EQ(last_dialog->get_value("line_edit", "text").toString(), "from the script");
 
     EXPECT_TRUE(console->execute(*plugin, {"tool", "show", {}}, {"absent.ui"}));
     EXPECT_EQ(last_dialog, nullptr);
