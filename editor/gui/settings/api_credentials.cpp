@@ -37,14 +37,15 @@ QString ApiCredentials::Api::credential(const QString& name) const
     return {};
 }
 
-ApiCredentials::ApiCredentials(std::unique_ptr<CredentialStore> store)
-    : store(std::move(store))
+ApiCredentials::ApiCredentials(std::unique_ptr<CredentialStore> store) : store(std::move(store))
 {
     apis[QStringLiteral("Google Fonts")] = Api{
         QUrl(QStringLiteral("https://console.cloud.google.com/apis/credentials")),
         {
             {QStringLiteral("Token"), {}, {}},
-            {QStringLiteral("URL"), QStringLiteral("https://www.googleapis.com/webfonts/v1/webfonts"), {}},
+            {QStringLiteral("URL"),
+             QStringLiteral("https://www.googleapis.com/webfonts/v1/webfonts"),
+             {}},
         },
     };
 }
@@ -115,7 +116,10 @@ QWidget* ApiCredentials::make_widget(QWidget* parent)
 
     if ( !store )
     {
-        auto notice = new QLabel(QObject::tr("No keyring is available: these credentials are stored in the settings file."), page);
+        auto notice = new QLabel(
+            QObject::tr(
+                "No keyring is available: these credentials are stored in the settings file."),
+            page);
         notice->setObjectName(QStringLiteral("label_storage_notice"));
         notice->setWordWrap(true);
         layout->addWidget(notice);
@@ -129,14 +133,17 @@ QWidget* ApiCredentials::make_widget(QWidget* parent)
         {
             auto edit = new QLineEdit(credential.value, box);
             edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
-            QObject::connect(edit, &QLineEdit::textChanged, edit, [&credential](const QString& text) { credential.value = text; });
+            QObject::connect(edit, &QLineEdit::textChanged, edit,
+                             [&credential](const QString& text) { credential.value = text; });
             form->addRow(credential.name, edit);
         }
         if ( api.help_url.isValid() )
         {
-            auto help = new QPushButton(QIcon::fromTheme(QStringLiteral("internet-web-browser")), QObject::tr("Information"), box);
+            auto help = new QPushButton(QIcon::fromTheme(QStringLiteral("internet-web-browser")),
+                                        QObject::tr("Information"), box);
             const QUrl& url = api.help_url;
-            QObject::connect(help, &QPushButton::clicked, help, [&url] { QDesktopServices::openUrl(url); });
+            QObject::connect(help, &QPushButton::clicked, help,
+                             [&url] { QDesktopServices::openUrl(url); });
             form->addRow(help);
         }
         layout->addWidget(box);

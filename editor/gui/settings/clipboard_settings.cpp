@@ -18,17 +18,22 @@ const QString native_slug = QStringLiteral("kelvane");
 std::vector<ClipboardSettings::MimeSettings> build_table()
 {
     auto& registry = io::IoRegistry::instance();
-    auto row = [&registry](const QString& slug, const QString& name, bool enabled, const QIcon& icon) {
-        return ClipboardSettings::MimeSettings{slug, name, registry.serializer_from_slug(slug), enabled, icon};
+    auto row = [&registry](const QString& slug, const QString& name, bool enabled,
+                           const QIcon& icon) {
+        return ClipboardSettings::MimeSettings{slug, name, registry.serializer_from_slug(slug),
+                                               enabled, icon};
     };
     QIcon logo;
     if ( auto application = qobject_cast<app::Application*>(QCoreApplication::instance()) )
         logo = QIcon(application->data_file(QStringLiteral("images/logo.svg")));
     return {
         row(native_slug, QStringLiteral("Kelvane Animation"), true, logo),
-        row(QStringLiteral("svg"), QStringLiteral("SVG"), true, QIcon::fromTheme(QStringLiteral("image-svg+xml"))),
-        row(QStringLiteral("raster"), QStringLiteral("Raster Image"), true, QIcon::fromTheme(QStringLiteral("image-png"))),
-        row(QStringLiteral("json"), QStringLiteral("JSON"), false, QIcon::fromTheme(QStringLiteral("application-json"))),
+        row(QStringLiteral("svg"), QStringLiteral("SVG"), true,
+            QIcon::fromTheme(QStringLiteral("image-svg+xml"))),
+        row(QStringLiteral("raster"), QStringLiteral("Raster Image"), true,
+            QIcon::fromTheme(QStringLiteral("image-png"))),
+        row(QStringLiteral("json"), QStringLiteral("JSON"), false,
+            QIcon::fromTheme(QStringLiteral("application-json"))),
     };
 }
 
@@ -92,7 +97,8 @@ QWidget* ClipboardSettings::make_widget(QWidget* parent)
         if ( row.slug == native_slug )
             box->setEnabled(false);
         else
-            QObject::connect(box, &QCheckBox::clicked, box, [&row](bool checked) { row.enabled = checked; });
+            QObject::connect(box, &QCheckBox::clicked, box,
+                             [&row](bool checked) { row.enabled = checked; });
     }
     layout->addStretch();
     return page;

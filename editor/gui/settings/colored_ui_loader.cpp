@@ -17,10 +17,11 @@ namespace kelvane::gui {
 
 namespace {
 
-template<class T>
+template <class T>
 void add_ctor(std::map<QString, std::unique_ptr<ColoredUiLoader::CtorBase>>& table)
 {
-    table.emplace(QString::fromLatin1(T::staticMetaObject.className()), std::make_unique<ColoredUiLoader::Ctor<T>>());
+    table.emplace(QString::fromLatin1(T::staticMetaObject.className()),
+                  std::make_unique<ColoredUiLoader::Ctor<T>>());
 }
 
 } // namespace
@@ -47,7 +48,8 @@ const std::map<QString, std::unique_ptr<ColoredUiLoader::CtorBase>>& ColoredUiLo
     return meta;
 }
 
-QWidget* ColoredUiLoader::createWidget(const QString& class_name, QWidget* parent, const QString& name)
+QWidget* ColoredUiLoader::createWidget(const QString& class_name, QWidget* parent,
+                                       const QString& name)
 {
     if ( class_name.startsWith(QLatin1String("color_widgets::")) )
     {

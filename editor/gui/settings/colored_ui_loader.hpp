@@ -18,7 +18,7 @@ public:
         virtual QWidget* create(QWidget* parent) const = 0;
     };
 
-    template<class T>
+    template <class T>
     class Ctor : public CtorBase
     {
     public:
@@ -27,7 +27,8 @@ public:
 
     using QUiLoader::QUiLoader;
 
-    QWidget* createWidget(const QString& class_name, QWidget* parent = nullptr, const QString& name = QString()) override;
+    QWidget* createWidget(const QString& class_name, QWidget* parent = nullptr,
+                          const QString& name = QString()) override;
 
     /// The colour widget classes, keyed by meta-object class name.
     static const std::map<QString, std::unique_ptr<CtorBase>>& ctors();

@@ -6,8 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-HistoryLineEdit::HistoryLineEdit(QWidget* parent)
-    : QLineEdit(parent)
+HistoryLineEdit::HistoryLineEdit(QWidget* parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::returnPressed, this, &HistoryLineEdit::execute);
 }
@@ -34,7 +33,8 @@ void HistoryLineEdit::previous_line()
         return;
 
     QString current = text();
-    if ( !current.isEmpty() && (history_index == history_.size() || current != history_[history_index]) )
+    if ( !current.isEmpty() &&
+         (history_index == history_.size() || current != history_[history_index]) )
         typed_line = current;
 
     if ( history_index > 0 )
@@ -105,8 +105,8 @@ void HistoryLineEdit::show_completions()
     QString word = current_word();
     word_completer->setCompletionPrefix(word);
     int count = word_completer->completionCount();
-    if ( word.size() < word_completer_min_chars || count == 0
-        || (word_completer_max_suggestions > 0 && count > word_completer_max_suggestions) )
+    if ( word.size() < word_completer_min_chars || count == 0 ||
+         (word_completer_max_suggestions > 0 && count > word_completer_max_suggestions) )
     {
         word_completer->popup()->hide();
         return;
@@ -126,8 +126,8 @@ void HistoryLineEdit::show_completions()
         else
             setSelection(selection_start, selection_length);
     }
-    rect.setWidth(word_completer->popup()->sizeHintForColumn(0)
-                  + word_completer->popup()->verticalScrollBar()->sizeHint().width());
+    rect.setWidth(word_completer->popup()->sizeHintForColumn(0) +
+                  word_completer->popup()->verticalScrollBar()->sizeHint().width());
     word_completer->complete(rect);
 }
 
@@ -141,8 +141,10 @@ void HistoryLineEdit::setWordCompleter(QCompleter* completer)
     word_completer = completer;
     if ( word_completer )
     {
-        connect(word_completer, qOverload<const QString&>(&QCompleter::activated), this, &HistoryLineEdit::autocomplete);
-        connect(word_completer, qOverload<const QString&>(&QCompleter::highlighted), this, &HistoryLineEdit::autocomplete);
+        connect(word_completer, qOverload<const QString&>(&QCompleter::activated), this,
+                &HistoryLineEdit::autocomplete);
+        connect(word_completer, qOverload<const QString&>(&QCompleter::highlighted), this,
+                &HistoryLineEdit::autocomplete);
         word_completer->setWidget(this);
     }
 }

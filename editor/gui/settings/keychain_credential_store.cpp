@@ -25,7 +25,7 @@ QString service_name()
  * false when it did not finish in time. The job deletes itself once finished, so one that
  * ends after the limit goes away on its own.
  */
-template<class JobType, class Callback>
+template <class JobType, class Callback>
 bool run_job(JobType* job, Callback on_finished)
 {
     QEventLoop loop;
@@ -84,7 +84,9 @@ bool KeychainCredentialStore::write(const QString& name, const QString& value)
     job->setKey(name);
     job->setTextData(value);
     bool written = false;
-    run_job(job, [&written](QKeychain::WritePasswordJob& done) { written = done.error() == QKeychain::NoError; });
+    run_job(job, [&written](QKeychain::WritePasswordJob& done) {
+        written = done.error() == QKeychain::NoError;
+    });
     return written;
 }
 

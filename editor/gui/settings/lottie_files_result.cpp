@@ -14,8 +14,8 @@ qint32 read_int(const QJsonValue& value)
     if ( !value.isDouble() )
         return 0;
     double number = value.toDouble();
-    if ( number != qint64(number) || number < std::numeric_limits<qint32>::min()
-         || number > std::numeric_limits<qint32>::max() )
+    if ( number != qint64(number) || number < std::numeric_limits<qint32>::min() ||
+         number > std::numeric_limits<qint32>::max() )
         return 0;
     return qint32(number);
 }
@@ -46,7 +46,8 @@ LottieFilesResult LottieFilesResult::from_json(const QJsonValue& value)
     QJsonObject object = value.toObject();
     LottieFilesResult result;
     result.name = object[QLatin1String("name")].toString();
-    result.author = object[QLatin1String("createdBy")].toObject()[QLatin1String("username")].toString();
+    result.author =
+        object[QLatin1String("createdBy")].toObject()[QLatin1String("username")].toString();
     result.url = read_url(object[QLatin1String("url")]);
     result.image_url = read_url(object[QLatin1String("imageUrl")]);
     result.lottie_url = read_url(object[QLatin1String("lottieUrl")]);

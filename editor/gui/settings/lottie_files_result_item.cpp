@@ -44,7 +44,8 @@ LottieFilesResultItem::LottieFilesResultItem(LottieFilesResult result, QWidget* 
     author->setFont(small);
     layout->addWidget(author);
 
-    image_space = new QSpacerItem(image_size.width(), image_size.height(), QSizePolicy::Minimum, QSizePolicy::Minimum);
+    image_space = new QSpacerItem(image_size.width(), image_size.height(), QSizePolicy::Minimum,
+                                  QSizePolicy::Minimum);
     layout->addItem(image_space);
 
     auto counts = new QHBoxLayout();
@@ -55,14 +56,17 @@ LottieFilesResultItem::LottieFilesResultItem(LottieFilesResult result, QWidget* 
     counts->addWidget(new QLabel(QString::number(result_.comments), this));
     layout->addLayout(counts);
 
-    auto view = new QPushButton(QIcon::fromTheme(QStringLiteral("internet-web-browser")), tr("View on LottieFiles..."), this);
+    auto view = new QPushButton(QIcon::fromTheme(QStringLiteral("internet-web-browser")),
+                                tr("View on LottieFiles..."), this);
     connect(view, &QPushButton::clicked, this, [this] {
         if ( result_.url.isValid() )
             QDesktopServices::openUrl(result_.url);
     });
     layout->addWidget(view);
 
-    image_ = QIcon::fromTheme(QStringLiteral("application-x-partial-download")).pixmap(image_size).toImage();
+    image_ = QIcon::fromTheme(QStringLiteral("application-x-partial-download"))
+                 .pixmap(image_size)
+                 .toImage();
     setFocusPolicy(Qt::ClickFocus);
 }
 

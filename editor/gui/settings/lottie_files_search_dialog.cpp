@@ -46,7 +46,8 @@ query Search($withAep: Boolean, $pageSize: Float, $page: Float, $query: String!)
     search(withAep: $withAep, pageSize: $pageSize, page: $page, query: $query)
     {%1    }
 }
-)").arg(result_fields);
+)")
+                                 .arg(result_fields);
 
 const QString featured_query = QStringLiteral(R"(
 query Search($page: Float)
@@ -54,7 +55,8 @@ query Search($page: Float)
     featured(page: $page)
     {%1    }
 }
-)").arg(result_fields);
+)")
+                                   .arg(result_fields);
 
 const QString log_source = QStringLiteral("lottiefiles");
 
@@ -65,8 +67,7 @@ class LottieFilesSearchDialog::Private
 public:
     Private(LottieFilesSearchDialog* dialog, const QUrl& endpoint)
         : dialog(dialog), graphql(endpoint)
-    {
-    }
+    {}
 
     void featured(int page)
     {
@@ -80,11 +81,11 @@ public:
         current_query = query;
         current_page = page;
         send(search_query, {
-            {QStringLiteral("withAep"), false},
-            {QStringLiteral("pageSize"), layout_rows * layout_columns},
-            {QStringLiteral("page"), page},
-            {QStringLiteral("query"), query},
-        });
+                               {QStringLiteral("withAep"), false},
+                               {QStringLiteral("pageSize"), layout_rows * layout_columns},
+                               {QStringLiteral("page"), page},
+                               {QStringLiteral("query"), query},
+                           });
     }
 
     void send(const QString& query, const QJsonObject& variables)
@@ -129,7 +130,8 @@ public:
             for ( const QJsonValue& location : object[QLatin1String("locations")].toArray() )
             {
                 QJsonObject place = location.toObject();
-                stream << " " << place[QLatin1String("line")].toInt() << ":" << place[QLatin1String("column")].toInt();
+                stream << " " << place[QLatin1String("line")].toInt() << ":"
+                       << place[QLatin1String("column")].toInt();
             }
         }
     }
@@ -190,9 +192,10 @@ public:
         }
         else
         {
-            QString text = tr("HTTP Error %1: %2")
-                .arg(status.toInt())
-                .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+            QString text =
+                tr("HTTP Error %1: %2")
+                    .arg(status.toInt())
+                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
             ui.label_error->setText(text);
             app::log::LogStream(log_source, QStringLiteral("http"), app::log::Warning)
                 << reply->url().toString() << text;
@@ -206,12 +209,13 @@ public:
         auto item = new LottieFilesResultItem(result, dialog);
         results.push_back(item);
         ui.result_area_layout->addWidget(item, index / layout_columns, index % layout_columns);
-        QObject::connect(item, &LottieFilesResultItem::selected, dialog, [this](const QString& name, const QUrl& url) {
-            selection_name = name;
-            selection_url = url;
-            ui.button_open->setEnabled(true);
-            ui.button_import->setEnabled(true);
-        });
+        QObject::connect(item, &LottieFilesResultItem::selected, dialog,
+                         [this](const QString& name, const QUrl& url) {
+                             selection_name = name;
+                             selection_url = url;
+                             ui.button_open->setEnabled(true);
+                             ui.button_import->setEnabled(true);
+                         });
 
         if ( !result.image_url.isValid() )
             return;
@@ -227,10 +231,7 @@ public:
         });
     }
 
-    static QString tr(const char* text)
-    {
-        return LottieFilesSearchDialog::tr(text);
-    }
+    static QString tr(const char* text) { return LottieFilesSearchDialog::tr(text); }
 
     LottieFilesSearchDialog* dialog;
     Ui_LottieFilesSearchDialog ui;
@@ -254,8 +255,7 @@ QUrl LottieFilesSearchDialog::default_endpoint()
 
 LottieFilesSearchDialog::LottieFilesSearchDialog(QWidget* parent)
     : LottieFilesSearchDialog(default_endpoint(), parent)
-{
-}
+{}
 
 LottieFilesSearchDialog::LottieFilesSearchDialog(const QUrl& endpoint, QWidget* parent)
     : QDialog(parent), d(std::make_unique<Private>(this, endpoint))
@@ -267,10 +267,10 @@ LottieFilesSearchDialog::LottieFilesSearchDialog(const QUrl& endpoint, QWidget* 
     d->ui.result_area->setMinimumWidth(d->layout_columns * d->preview_size.width() + 128);
 
     connect(&d->graphql, &GraphQl::query_started, this, [this] { d->on_started(); });
-    connect(&d->graphql, &GraphQl::query_progress, this, [this](quint64 received, quint64 total) {
-        d->on_progress(received, total);
-    });
-    connect(&d->graphql, &GraphQl::query_finished, this, [this](QNetworkReply* reply) { d->on_response(reply); });
+    connect(&d->graphql, &GraphQl::query_progress, this,
+            [this](quint64 received, quint64 total) { d->on_progress(received, total); });
+    connect(&d->graphql, &GraphQl::query_finished, this,
+            [this](QNetworkReply* reply) { d->on_response(reply); });
 
     // The query and the token-free replies still say what the user looks for: never in the clear
     // to another machine.
@@ -278,7 +278,8 @@ LottieFilesSearchDialog::LottieFilesSearchDialog(const QUrl& endpoint, QWidget* 
     if ( !d->endpoint_allowed )
     {
         QString text = tr("The search service must be reached over https");
-        app::log::LogStream(log_source, QStringLiteral("http"), app::log::Warning) << endpoint.toString() << text;
+        app::log::LogStream(log_source, QStringLiteral("http"), app::log::Warning)
+            << endpoint.toString() << text;
         d->ui.label_error->setText(text);
         d->ui.label_error->show();
         d->ui.spin_page->setEnabled(false);

@@ -7,8 +7,7 @@ namespace kelvane::gui::settings {
 
 PluginSettingsGroup::PluginSettingsGroup(QStringList default_enabled)
     : enabled_plugins(std::move(default_enabled))
-{
-}
+{}
 
 QString PluginSettingsGroup::label() const
 {

@@ -64,7 +64,8 @@ QVariant PluginUiDialog::get_value(const QString& widget, const QString& propert
     return child->property(property.toUtf8().constData());
 }
 
-bool PluginUiDialog::set_value(const QString& widget, const QString& property, const QVariant& value)
+bool PluginUiDialog::set_value(const QString& widget, const QString& property,
+                               const QVariant& value)
 {
     auto child = findChild<QWidget*>(widget);
     if ( !child )

@@ -23,7 +23,8 @@ public:
     /// Invalid when no descendant widget has that object name.
     Q_INVOKABLE QVariant get_value(const QString& widget, const QString& property);
     /// False when no descendant widget has that name or it refuses the property.
-    Q_INVOKABLE bool set_value(const QString& widget, const QString& property, const QVariant& value);
+    Q_INVOKABLE bool set_value(const QString& widget, const QString& property,
+                               const QVariant& value);
 };
 
 } // namespace kelvane::gui

@@ -28,10 +28,7 @@ public:
     ScriptConsole* parent = nullptr;
     std::map<QString, QVariant> globals;
 
-    QColor text_color() const
-    {
-        return parent->palette().color(QPalette::Text);
-    }
+    QColor text_color() const { return parent->palette().color(QPalette::Text); }
 
     void append(const QString& text, const QColor& color)
     {
@@ -52,10 +49,12 @@ public:
             if ( !context )
                 continue;
 
-            QObject::connect(context.get(), &ScriptExecutionContext::stdout_line, context.get(),
-                             [this](const QString& line) { append(line, text_color()); }, Qt::DirectConnection);
-            QObject::connect(context.get(), &ScriptExecutionContext::stderr_line, context.get(),
-                             [this](const QString& line) { append(line, Qt::red); }, Qt::DirectConnection);
+            QObject::connect(
+                context.get(), &ScriptExecutionContext::stdout_line, context.get(),
+                [this](const QString& line) { append(line, text_color()); }, Qt::DirectConnection);
+            QObject::connect(
+                context.get(), &ScriptExecutionContext::stderr_line, context.get(),
+                [this](const QString& line) { append(line, Qt::red); }, Qt::DirectConnection);
 
             context->app_module(QStringLiteral("kelvane"));
             context->app_module(QStringLiteral("kelvane_gui"));
@@ -118,21 +117,22 @@ public:
         const auto& data = current_plugin->data();
         if ( !data.dir.exists(name) )
         {
-            app::log::Log("Plugins", data.name).log(QStringLiteral("UI file not found: ") + name, app::log::Error);
+            app::log::Log("Plugins", data.name)
+                .log(QStringLiteral("UI file not found: ") + name, app::log::Error);
             return nullptr;
         }
         QFile file(data.dir.absoluteFilePath(name));
         if ( !file.open(QIODevice::ReadOnly) )
         {
-            app::log::Log("Plugins", data.name).log(QStringLiteral("Could not open UI file: ") + name, app::log::Error);
+            app::log::Log("Plugins", data.name)
+                .log(QStringLiteral("Could not open UI file: ") + name, app::log::Error);
             return nullptr;
         }
         return new PluginUiDialog(file, *current_plugin, parent);
     }
 };
 
-ScriptConsole::ScriptConsole(QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Private>())
+ScriptConsole::ScriptConsole(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
 {
     d->setupUi(this);
     d->parent = this;
@@ -179,7 +179,8 @@ void ScriptConsole::run_snippet(const QString& code)
     d->scroll_to_end(cursor);
 }
 
-bool ScriptConsole::execute(const plugin::Plugin& plugin, const plugin::PluginScript& script, const QVariantList& args)
+bool ScriptConsole::execute(const plugin::Plugin& plugin, const plugin::PluginScript& script,
+                            const QVariantList& args)
 {
     if ( !d->ensure_contexts() )
         return false;

@@ -28,7 +28,8 @@ public:
     explicit ScriptConsole(QWidget* parent = nullptr);
     ~ScriptConsole() override;
 
-    bool execute(const plugin::Plugin& plugin, const plugin::PluginScript& script, const QVariantList& args) override;
+    bool execute(const plugin::Plugin& plugin, const plugin::PluginScript& script,
+                 const QVariantList& args) override;
     QVariant get_global(const QString& name) override;
 
     void set_global(const QString& name, const QVariant& value);

@@ -17,7 +17,9 @@ const bool registered = [] {
         return std::make_unique<PluginSettingsGroup>(default_enabled);
     };
     hooks.clipboard_settings = [] { return std::make_unique<ClipboardSettings>(); };
-    hooks.api_credentials = [] { return std::make_unique<ApiCredentials>(make_platform_credential_store()); };
+    hooks.api_credentials = [] {
+        return std::make_unique<ApiCredentials>(make_platform_credential_store());
+    };
     return true;
 }();
 

@@ -65,7 +65,8 @@ void SnippetListWidget::snippet_edit()
 
     plugin::Snippet snippet(name);
     if ( !snippet.ensure_file_exists() )
-        Q_EMIT warning(tr("Could not create snippet: `%1`").arg(snippet.filename()), tr("Snippets"));
+        Q_EMIT warning(tr("Could not create snippet: `%1`").arg(snippet.filename()),
+                       tr("Snippets"));
     QDesktopServices::openUrl(QUrl::fromLocalFile(snippet.filename()));
 }
 

@@ -25,7 +25,8 @@ QIcon ToolbarSettingsGroup::icon() const
 void ToolbarSettingsGroup::load(QSettings& settings)
 {
     icon_size_extent = settings.value(QStringLiteral("icon_size"), icon_size_extent).toInt();
-    tool_icon_size_extent = settings.value(QStringLiteral("tool_icon_size"), tool_icon_size_extent).toInt();
+    tool_icon_size_extent =
+        settings.value(QStringLiteral("tool_icon_size"), tool_icon_size_extent).toInt();
     button_style = settings.value(QStringLiteral("button_style"), button_style).toInt();
 }
 

@@ -43,8 +43,9 @@ void ToolbarSettingsWidget::restyle_preview()
     for ( QToolButton* button : findChildren<QToolButton*>() )
     {
         button->setToolButtonStyle(Qt::ToolButtonStyle(ToolbarSettingsGroup::button_style));
-        int extent = button->objectName().contains(QLatin1String("tool")) ? ToolbarSettingsGroup::tool_icon_size_extent
-                                                                         : ToolbarSettingsGroup::icon_size_extent;
+        int extent = button->objectName().contains(QLatin1String("tool"))
+                         ? ToolbarSettingsGroup::tool_icon_size_extent
+                         : ToolbarSettingsGroup::icon_size_extent;
         button->setIconSize(QSize(extent, extent));
     }
 }

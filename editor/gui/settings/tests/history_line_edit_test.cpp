@@ -45,7 +45,7 @@ TEST(HistoryLineEdit, BrowsingKeepsTheTypedLine)
     edit.setText("x");
     // Each step: the key pressed and the text it shows.
     const std::vector<std::pair<Qt::Key, QString>> steps = {
-        {Qt::Key_Up, "b"}, {Qt::Key_Up, "a"}, {Qt::Key_Up, "a"},
+        {Qt::Key_Up, "b"},   {Qt::Key_Up, "a"},   {Qt::Key_Up, "a"},
         {Qt::Key_Down, "b"}, {Qt::Key_Down, "x"}, {Qt::Key_Down, ""},
     };
     for ( const auto& [key, shown] : steps )

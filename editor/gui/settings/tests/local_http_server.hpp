@@ -77,7 +77,8 @@ private:
         {
             int colon = lines[i].indexOf(':');
             if ( colon > 0 )
-                request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+                request.headers[lines[i].left(colon).trimmed().toLower()] =
+                    lines[i].mid(colon + 1).trimmed();
         }
         int length = request.headers["content-length"].toInt();
         if ( buffer.size() < header_end + 4 + length )
@@ -86,17 +87,18 @@ private:
         buffers.erase(socket);
         requests.push_back(request);
 
-        Response response = handler ? handler(request) : Response{404, "Not Found", "text/plain", {}, false};
+        Response response =
+            handler ? handler(request) : Response{404, "Not Found", "text/plain", {}, false};
         if ( response.drop )
         {
             socket->abort();
             socket->deleteLater();
             return;
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " + response.reason + "\r\n"
-            + "Content-Type: " + response.content_type + "\r\n"
-            + "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n"
-            + "Connection: close\r\n\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " +
+                          response.reason + "\r\n" + "Content-Type: " + response.content_type +
+                          "\r\n" + "Content-Length: " + QByteArray::number(response.body.size()) +
+                          "\r\n" + "Connection: close\r\n\r\n";
         socket->write(head + response.body);
         socket->disconnectFromHost();
     }

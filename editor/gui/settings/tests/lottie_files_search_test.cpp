@@ -25,7 +25,7 @@ using Server = kelvane::test::LocalHttpServer;
 namespace {
 
 /// Processes events until the condition holds; false after a generous time limit.
-template<class Condition>
+template <class Condition>
 bool wait_until(Condition condition)
 {
     QElapsedTimer timer;
@@ -64,7 +64,8 @@ protected:
         if ( request.path == "/preview.png" )
             return {200, "OK", "image/png", png_bytes({20, 10}), false};
         if ( request.path.startsWith("/anim/") )
-            return {200, "OK", "application/json", R"({"v":"5.7.0","fr":30,"ip":0,"op":30,"w":64,"h":64,"layers":[]})", false};
+            return {200, "OK", "application/json",
+                    R"({"v":"5.7.0","fr":30,"ip":0,"op":30,"w":64,"h":64,"layers":[]})", false};
         if ( request.path != "/" || request.method != "POST" )
             return {404, "Not Found", "text/plain", {}, false};
         // A dropped connection is dropped again when the client retries.
@@ -83,7 +84,8 @@ protected:
             {"results", results(result_count)},
         };
         QJsonObject data{{search ? "search" : "featured", set}};
-        return {200, "OK", "application/json", QJsonDocument(QJsonObject{{"data", data}}).toJson(), false};
+        return {200, "OK", "application/json", QJsonDocument(QJsonObject{{"data", data}}).toJson(),
+                false};
     }
 
     QJsonArray results(int count) const
@@ -121,7 +123,8 @@ protected:
 
     bool wait_for_queries(std::size_t count)
     {
-        return wait_until([&] { return queries().size() >= count && !progress()->isVisibleTo(dialog.get()); });
+        return wait_until(
+            [&] { return queries().size() >= count && !progress()->isVisibleTo(dialog.get()); });
     }
 
     std::vector<LottieFilesResultItem*> items() const
@@ -199,7 +202,8 @@ TEST_F(LottieFilesSearchTest, SearchNeedsThreeNewCharacters)
     search("abc");
     ASSERT_TRUE(wait_for_queries(2));
     QJsonObject sent = queries().back();
-    EXPECT_TRUE(sent["query"].toString().contains("search(withAep: $withAep, pageSize: $pageSize, page: $page, query: $query)"));
+    EXPECT_TRUE(sent["query"].toString().contains(
+        "search(withAep: $withAep, pageSize: $pageSize, page: $page, query: $query)"));
     EXPECT_EQ(sent["variables"].toObject(),
               QJsonObject({{"withAep", false}, {"pageSize", 12}, {"page", 1}, {"query", "abc"}}));
 
@@ -295,7 +299,8 @@ TEST_F(LottieFilesSearchTest, FailedRepliesKeepTheGridAndSayWhy)
         if ( failure.response.status == 404 )
         {
             ASSERT_EQ(log.lines.size(), 1u);
-            EXPECT_EQ(log.lines[0].message, server.url("/").toString() + " HTTP Error 404: Not Found");
+            EXPECT_EQ(log.lines[0].message,
+                      server.url("/").toString() + " HTTP Error 404: Not Found");
             EXPECT_EQ(log.lines[0].source, "lottiefiles");
             EXPECT_EQ(log.lines[0].source_detail, "http");
         }
@@ -308,9 +313,11 @@ TEST_F(LottieFilesSearchTest, GraphQlErrorsAreLoggedWithTheirLocations)
     open_dialog();
     ASSERT_TRUE(wait_for_queries(1));
     test::LogCapture log;
-    next_response = Server::Response{200, "OK", "application/json",
+    next_response = Server::Response{
+        200, "OK", "application/json",
         R"({"errors": [{"message": "Bad field", "locations": [{"line": 3, "column": 7}]}],
-            "data": {"search": {"query": "owls", "currentPage": 1, "totalPages": 1, "results": [5]}}})", false};
+            "data": {"search": {"query": "owls", "currentPage": 1, "totalPages": 1, "results": [5]}}})",
+        false};
     search("owls");
     ASSERT_TRUE(wait_for_queries(2));
     ASSERT_EQ(log.lines.size(), 1u);

@@ -19,16 +19,22 @@ namespace {
 
 const QStringList default_enabled = {"AnimatedRaster", "ReplaceColor", "dotLottie", "FrameByFrame"};
 
-QByteArray manifest(const QString& name, const QString& engine, int version, const QString& services)
+QByteArray manifest(const QString& name, const QString& engine, int version,
+                    const QString& services)
 {
     return QStringLiteral(R"({"name": "%1", "engine": "%2", "version": %3, "author": "Ann Author",
         "description": "About %1", "services": [%4]})")
-        .arg(name, engine).arg(version).arg(services).toUtf8();
+        .arg(name, engine)
+        .arg(version)
+        .arg(services)
+        .toUtf8();
 }
 
 QString action(const QString& label)
 {
-    return QStringLiteral(R"({"type": "action", "label": "%1", "script": {"module": "main", "function": "run"}})").arg(label);
+    return QStringLiteral(
+               R"({"type": "action", "label": "%1", "script": {"module": "main", "function": "run"}})")
+        .arg(label);
 }
 
 /// Plugin folders in the user's data folder, loaded by the group as at start-up.
@@ -38,14 +44,17 @@ protected:
     static void SetUpTestSuite()
     {
         QString folder = test::application().writable_data_path("plugins");
-        test::write_file(folder + "/AnimatedRaster/plugin.json", manifest("Animated Raster", "python", 3, action("Trace")));
+        test::write_file(folder + "/AnimatedRaster/plugin.json",
+                         manifest("Animated Raster", "python", 3, action("Trace")));
         test::write_file(folder + "/dotLottie/plugin.json",
                          manifest("dotLottie", "python", 1,
-                                  action("One") + "," + action("Two") + ","
-                                      + R"({"type": "format", "name": "Dot", "extensions": ["dot"],
+                                  action("One") + "," + action("Two") + "," +
+                                      R"({"type": "format", "name": "Dot", "extensions": ["dot"],
                                            "open": {"module": "main", "function": "open"}})"));
-        test::write_file(folder + "/Other/plugin.json", manifest("Other", "python", 1, action("Other")));
-        test::write_file(folder + "/NoEngine/plugin.json", manifest("No Engine", "lua", 1, action("Lua")));
+        test::write_file(folder + "/Other/plugin.json",
+                         manifest("Other", "python", 1, action("Other")));
+        test::write_file(folder + "/NoEngine/plugin.json",
+                         manifest("No Engine", "lua", 1, action("Lua")));
     }
 
     PluginSettingsTest()
@@ -143,7 +152,8 @@ TEST_F(PluginSettingsTest, PageListsPluginsAndShowsTheCurrentOne)
     EXPECT_EQ(stack->currentWidget()->objectName(), "page_plugin");
     EXPECT_EQ(page.findChild<QLineEdit*>("line_version")->text(), "1");
     EXPECT_EQ(page.findChild<QLineEdit*>("line_author")->text(), "Ann Author");
-    EXPECT_EQ(page.findChild<QLineEdit*>("line_plugin_path")->text(), registry().plugin("dotLottie")->data().dir.absolutePath());
+    EXPECT_EQ(page.findChild<QLineEdit*>("line_plugin_path")->text(),
+              registry().plugin("dotLottie")->data().dir.absolutePath());
     auto services = page.findChild<QTableWidget*>("list_services");
     ASSERT_EQ(services->rowCount(), 3);
     EXPECT_EQ(services->item(0, 0)->text(), "Menu Action");

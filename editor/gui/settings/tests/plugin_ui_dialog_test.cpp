@@ -97,7 +97,8 @@ TEST_F(PluginUiDialogTest, DialogFormKeepsItsOwnButtonsAndTitle)
     EXPECT_EQ(dialog->windowTitle(), "Own Title");
     EXPECT_EQ(dialog->findChildren<QDialogButtonBox*>().size(), 1);
     EXPECT_EQ(dialog->get_value("count", "value").toInt(), 4);
-    EXPECT_EQ(QString(dialog->findChild<QWidget*>("hue")->metaObject()->className()), "color_widgets::HueSlider");
+    EXPECT_EQ(QString(dialog->findChild<QWidget*>("hue")->metaObject()->className()),
+              "color_widgets::HueSlider");
 
     QSignalSpy accepted(dialog.get(), &QDialog::accepted);
     QSignalSpy rejected(dialog.get(), &QDialog::rejected);

@@ -30,10 +30,13 @@ PluginUiDialog* last_dialog = nullptr;
 
 PYBIND11_EMBEDDED_MODULE(console_test_host, m)
 {
-    m.def("open_dialog", [](const QString& name) {
-        last_dialog = current_console->create_dialog(name);
-        return last_dialog;
-    }, pybind11::return_value_policy::reference);
+    m.def(
+        "open_dialog",
+        [](const QString& name) {
+            last_dialog = current_console->create_dialog(name);
+            return last_dialog;
+        },
+        pybind11::return_value_policy::reference);
 }
 
 namespace {
@@ -63,7 +66,8 @@ protected:
         QTest::keyClick(input, Qt::Key_Return);
     }
 
-    std::unique_ptr<plugin::Plugin> make_plugin(const QString& module_source, bool with_engine = true)
+    std::unique_ptr<plugin::Plugin> make_plugin(const QString& module_source,
+                                                bool with_engine = true)
     {
         test::write_file(plugin_dir.filePath("tool.py"), module_source.toUtf8());
         plugin::PluginData data;
@@ -172,9 +176,8 @@ TEST_F(ScriptConsoleTest, HistoryIsReadAtStartAndSavedTrimmed)
 TEST_F(ScriptConsoleTest, PluginScriptsRunThroughTheExecutor)
 {
     QSignalSpy errors(console.get(), &ScriptConsole::error);
-    auto plugin = make_plugin(
-        "def twice(value):\n    print(value * 2)\n"
-        "def fail():\n    raise ValueError('broken')\n");
+    auto plugin = make_plugin("def twice(value):\n    print(value * 2)\n"
+                              "def fail():\n    raise ValueError('broken')\n");
 
     EXPECT_TRUE(console->execute(*plugin, {"tool", "twice", {}}, {21}));
     EXPECT_EQ(output_lines().back(), "42");
@@ -208,21 +211,23 @@ TEST_F(ScriptConsoleTest, DialogsAreBuiltOnlyWhileAPluginRuns)
     EXPECT_EQ(console->create_dialog("form.ui"), nullptr);
     EXPECT_TRUE(log.lines.empty());
 
-    test::write_file(plugin_dir.filePath("form.ui"), test::read_file(KV_TEST_DATA_DIR "/line_edit_form.ui"));
+    test::write_file(plugin_dir.filePath("form.ui"),
+                     test::read_file(KV_TEST_DATA_DIR "/line_edit_form.ui"));
     console->set_global("window", QVariant::fromValue<QObject*>(&window));
-    auto plugin = make_plugin(
-        "import console_test_host\n"
-        "def show(name):\n"
-        "    dialog = console_test_host.open_dialog(name)\n"
-        "    if dialog is not None:\n"
-        "        print(dialog.get_value('line_edit', 'text'))\n"
-        "        print(dialog.set_value('line_edit', 'text', 'from the script'))\n"
-        "        print(dialog.set_value('line_edit', 'no_such_property', 1))\n");
+    auto plugin =
+        make_plugin("import console_test_host\n"
+                    "def show(name):\n"
+                    "    dialog = console_test_host.open_dialog(name)\n"
+                    "    if dialog is not None:\n"
+                    "        print(dialog.get_value('line_edit', 'text'))\n"
+                    "        print(dialog.set_value('line_edit', 'text', 'from the script'))\n"
+                    "        print(dialog.set_value('line_edit', 'no_such_property', 1))\n");
 
     EXPECT_TRUE(console->execute(*plugin, {"tool", "show", {}}, {"form.ui"}));
     ASSERT_NE(last_dialog, nullptr);
     EXPECT_EQ(last_dialog->parent(), console.get());
-    EXPECT_EQ(output_lines().mid(output_lines().size() - 3), QStringList({"initial", "True", "False"}));
+    EXPECT_EQ(output_lines().mid(output_lines().size() - 3),
+              QStringList({"initial", "True", "False"}));
     EXPECT_EQ(last_dialog->get_value("line_edit", "text").toString(), "from the script");
 
     EXPECT_TRUE(console->execute(*plugin, {"tool", "show", {}}, {"absent.ui"}));
@@ -232,4 +237,3 @@ TEST_F(ScriptConsoleTest, DialogsAreBuiltOnlyWhileAPluginRuns)
     EXPECT_EQ(log.lines.back().source, "Plugins");
     EXPECT_EQ(log.lines.back().source_detail, "Tool Plugin");
 }
-

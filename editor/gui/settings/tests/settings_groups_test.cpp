@@ -111,18 +111,22 @@ TEST(ClipboardSettings, StoredChoicesAndTheAlwaysOnNativeForm)
     EXPECT_EQ(group.slug(), "clipboard");
     IniFile ini;
     ini.load(group);
-    EXPECT_EQ(clipboard_rows(), Rows({{"kelvane", true}, {"svg", true}, {"raster", true}, {"json", false}}));
+    EXPECT_EQ(clipboard_rows(),
+              Rows({{"kelvane", true}, {"svg", true}, {"raster", true}, {"json", false}}));
     auto& registry = io::IoRegistry::instance();
     for ( const auto& row : ClipboardSettings::mime_types() )
-        EXPECT_EQ(row.serializer, registry.serializer_from_slug(row.slug)) << row.slug.toStdString();
+        EXPECT_EQ(row.serializer, registry.serializer_from_slug(row.slug))
+            << row.slug.toStdString();
     ASSERT_NE(ClipboardSettings::mime_types()[0].serializer, nullptr);
-    EXPECT_EQ(ClipboardSettings::enabled_serializers().front(), ClipboardSettings::mime_types()[0].serializer);
+    EXPECT_EQ(ClipboardSettings::enabled_serializers().front(),
+              ClipboardSettings::mime_types()[0].serializer);
 
     ini.set("clipboard/json", true);
     ini.set("clipboard/raster", false);
     ini.set("clipboard/kelvane", false);
     ini.load(group);
-    EXPECT_EQ(clipboard_rows(), Rows({{"kelvane", true}, {"svg", true}, {"raster", false}, {"json", true}}));
+    EXPECT_EQ(clipboard_rows(),
+              Rows({{"kelvane", true}, {"svg", true}, {"raster", false}, {"json", true}}));
 
     ini.save(group);
     EXPECT_EQ(ini.get("clipboard/raster").toBool(), false);
@@ -146,7 +150,8 @@ TEST(ClipboardSettings, PageChangesTheTableAtOnce)
 
     boxes[1]->click();
     boxes[3]->click();
-    EXPECT_EQ(clipboard_rows(), Rows({{"kelvane", true}, {"svg", false}, {"raster", true}, {"json", true}}));
+    EXPECT_EQ(clipboard_rows(),
+              Rows({{"kelvane", true}, {"svg", false}, {"raster", true}, {"json", true}}));
     reset_clipboard_table();
 }
 
@@ -206,7 +211,8 @@ TEST(ToolbarSettings, PageShowsStoredValuesAndAppliesEditsToOpenWindows)
     EXPECT_EQ(ToolbarSettingsGroup::button_style, 3);
     EXPECT_EQ(window.toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     EXPECT_EQ(plain.toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-    EXPECT_EQ(page->findChild<QToolButton*>("preview_2")->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(page->findChild<QToolButton*>("preview_2")->toolButtonStyle(),
+              Qt::ToolButtonTextUnderIcon);
 
     size->setValue(40);
     EXPECT_EQ(window.iconSize(), QSize(40, 40));
@@ -230,7 +236,8 @@ TEST(ApiCredentials, KeysValuesAndLookups)
     IniFile ini;
     ini.load(group);
 
-    EXPECT_EQ(group.get_variant("Google Fonts/URL").toString(), "https://www.googleapis.com/webfonts/v1/webfonts");
+    EXPECT_EQ(group.get_variant("Google Fonts/URL").toString(),
+              "https://www.googleapis.com/webfonts/v1/webfonts");
     EXPECT_EQ(group.get_variant("Google Fonts/Token").toString(), "");
     EXPECT_EQ(group.get_variant("Google Fonts/URL/extra"), group.get_variant("Google Fonts/URL"));
     EXPECT_TRUE(group.get_variant("Google Fonts/Secret").toString().isNull());
@@ -284,7 +291,8 @@ TEST(ApiCredentials, AProtectedStoreKeepsTheTokenOutOfTheSettingsFile)
         ini.save(group);
     }
     EXPECT_EQ(keyring["api_credentials/google_fonts_token"], "secret");
-    EXPECT_EQ(keyring["api_credentials/google_fonts_url"], "https://www.googleapis.com/webfonts/v1/webfonts");
+    EXPECT_EQ(keyring["api_credentials/google_fonts_url"],
+              "https://www.googleapis.com/webfonts/v1/webfonts");
     EXPECT_FALSE(ini.get("api_credentials/google_fonts_token").isValid());
     EXPECT_FALSE(QString::fromUtf8(test::read_file(ini.path())).contains("secret"));
 

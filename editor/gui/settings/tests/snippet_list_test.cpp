@@ -132,4 +132,3 @@ TEST_F(SnippetListTest, DeleteDropsTheRowButKeepsTheFile)
     click("toolButton_5");
     EXPECT_EQ(names(), QStringList({"a", "b"}));
 }
-

@@ -28,9 +28,11 @@ int main(int argc, char** argv)
     kelvane::AppInfo::instance().init_qapplication();
 
     using kelvane::app::settings::Setting;
-    kelvane::app::settings::Settings::instance().add_group("scripting", "Scripting", "utilities-terminal", {
-        Setting("history", {}, {}, Setting::Internal, QStringList()),
-        Setting("max_history", {}, {}, Setting::Internal, 100),
-    });
+    kelvane::app::settings::Settings::instance().add_group(
+        "scripting", "Scripting", "utilities-terminal",
+        {
+            Setting("history", {}, {}, Setting::Internal, QStringList()),
+            Setting("max_history", {}, {}, Setting::Internal, 100),
+        });
     return RUN_ALL_TESTS();
 }

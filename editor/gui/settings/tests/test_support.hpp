@@ -20,8 +20,9 @@ class LogCapture
 public:
     LogCapture()
     {
-        connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged, &app::log::Logger::instance(),
-                                      [this](const app::log::LogLine& line) { lines.push_back(line); }, Qt::DirectConnection);
+        connection = QObject::connect(
+            &app::log::Logger::instance(), &app::log::Logger::logged, &app::log::Logger::instance(),
+            [this](const app::log::LogLine& line) { lines.push_back(line); }, Qt::DirectConnection);
     }
     ~LogCapture() { QObject::disconnect(connection); }
 
@@ -45,7 +46,10 @@ class UrlCatcher : public QObject
     Q_OBJECT
 
 public:
-    explicit UrlCatcher(const QString& scheme) : scheme(scheme) { QDesktopServices::setUrlHandler(scheme, this, "open"); }
+    explicit UrlCatcher(const QString& scheme) : scheme(scheme)
+    {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
     ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(scheme); }
 
     QList<QUrl> urls;
