@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTest>
@@ -237,3 +238,32 @@ TEST_F(ScriptConsoleTest, DialogsAreBuiltOnlyWhileAPluginRuns)
     EXPECT_EQ(log.lines.back().source, "Plugins");
     EXPECT_EQ(log.lines.back().source_detail, "Tool Plugin");
 }
+
+TEST_F(ScriptConsoleTest, ErrorsAndStandardErrorShowInRed)
+{
+    console->run_snippet("import sys\nprint('fine')\nsys.stderr.write('bad line\\n')\n");
+    type("undefined_name");
+
+    auto colour_of = [this](const QString& start) -> QColor {
+        for ( QTextBlock block = output->document()->begin(); block.isValid(); block = block.next() )
+            if ( block.text().startsWith(start) )
+                return block.begin().fragment().charFormat().foreground().color();
+        return {};
+    };
+    EXPECT_EQ(colour_of("bad line"), QColor(Qt::red));
+    EXPECT_EQ(colour_of("NameError"), QColor(Qt::red));
+    EXPECT_EQ(colour_of("fine"), console->palette().color(QPalette::Text));
+    EXPECT_EQ(colour_of("> undefined_name"), console->palette().color(QPalette::Text));
+}
+
+TEST_F(ScriptConsoleTest, LanguageChangeReappliesTheButtonTexts)
+{
+    auto reload = console->findChild<QToolButton*>("btn_reload");
+    reload->setText("stale");
+    reload->setToolTip("stale");
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(console.get(), &change);
+    EXPECT_EQ(reload->text(), "Reload");
+    EXPECT_EQ(reload->toolTip(), "Reload Script Modules");
+}
+
