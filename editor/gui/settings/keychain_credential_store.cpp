@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -43,10 +44,23 @@ bool run_job(JobType* job, Callback on_finished)
     return finished;
 }
 
+/// Whether this session names a bus at all; without one, asking for the session bus could
+/// make the D-Bus library try to launch a daemon.
+bool session_bus_configured()
+{
+    if ( !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") )
+        return true;
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
+}
+
 } // namespace
 
 KeychainCredentialStore::KeychainCredentialStore()
 {
+    if ( !session_bus_configured() )
+        return;
+
     // Without a session bus the connection fails at once; asking the bus daemon for its
     // names answers quickly too, unlike a call to a keyring that is absent.
     QDBusConnection bus = QDBusConnection::sessionBus();
