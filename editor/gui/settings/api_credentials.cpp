@@ -1,0 +1,155 @@
+#include "editor/gui/settings/api_credentials.hpp"
+
+#include <stdexcept>
+
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include "editor/gui/settings/credential_store.hpp"
+
+namespace kelvane::gui::settings {
+
+namespace {
+
+QString slugify(const QString& text)
+{
+    return text.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QString storage_key(const QString& api, const QString& credential)
+{
+    return slugify(api) + QLatin1Char('_') + slugify(credential);
+}
+
+} // namespace
+
+QString ApiCredentials::Api::credential(const QString& name) const
+{
+    for ( const auto& entry : credentials )
+        if ( entry.name == name )
+            return entry.value.isEmpty() ? entry.default_value : entry.value;
+    return {};
+}
+
+ApiCredentials::ApiCredentials(std::unique_ptr<CredentialStore> store) : store(std::move(store))
+{
+    apis[QStringLiteral("Google Fonts")] = Api{
+        QUrl(QStringLiteral("https://console.cloud.google.com/apis/credentials")),
+        {
+            {QStringLiteral("Token"), {}, {}},
+            {QStringLiteral("URL"),
+             QStringLiteral("https://www.googleapis.com/webfonts/v1/webfonts"),
+             {}},
+        },
+    };
+}
+
+ApiCredentials::~ApiCredentials() = default;
+
+QString ApiCredentials::label() const
+{
+    return QObject::tr("API Credentials");
+}
+
+QIcon ApiCredentials::icon() const
+{
+    return QIcon::fromTheme(QStringLiteral("dialog-password"));
+}
+
+void ApiCredentials::load(QSettings& settings)
+{
+    for ( auto& [api_name, api] : apis )
+    {
+        for ( auto& credential : api.credentials )
+        {
+            QString key = storage_key(api_name, credential.name);
+            if ( store )
+            {
+                if ( auto stored = store->read(slug() + QLatin1Char('/') + key) )
+                {
+                    credential.value = *stored;
+                    continue;
+                }
+            }
+            if ( settings.contains(key) )
+                credential.value = settings.value(key).toString();
+        }
+    }
+}
+
+void ApiCredentials::save(QSettings& settings)
+{
+    for ( const auto& [api_name, api] : apis )
+    {
+        for ( const auto& credential : api.credentials )
+        {
+            if ( credential.value.isEmpty() )
+                continue;
+            QString key = storage_key(api_name, credential.name);
+            // A value the keyring refused stays in the settings file rather than being lost.
+            if ( store && store->write(slug() + QLatin1Char('/') + key, credential.value) )
+                settings.remove(key);
+            else
+                settings.setValue(key, credential.value);
+        }
+    }
+}
+
+QVariant ApiCredentials::get_variant(const QString& key) const
+{
+    QStringList parts = key.split(QLatin1Char('/'));
+    if ( parts.size() < 2 )
+        return QString();
+    return apis.at(parts[0]).credential(parts[1]);
+}
+
+QWidget* ApiCredentials::make_widget(QWidget* parent)
+{
+    auto page = new QWidget(parent);
+    auto layout = new QVBoxLayout(page);
+
+    if ( !store )
+    {
+        auto notice = new QLabel(
+            QObject::tr(
+                "No keyring is available: these credentials are stored in the settings file."),
+            page);
+        notice->setObjectName(QStringLiteral("label_storage_notice"));
+        notice->setWordWrap(true);
+        layout->addWidget(notice);
+    }
+
+    for ( auto& [api_name, api] : apis )
+    {
+        auto box = new QGroupBox(api_name, page);
+        auto form = new QFormLayout(box);
+        for ( auto& credential : api.credentials )
+        {
+            auto edit = new QLineEdit(credential.value, box);
+            edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+            QObject::connect(edit, &QLineEdit::textChanged, edit,
+                             [&credential](const QString& text) { credential.value = text; });
+            form->addRow(credential.name, edit);
+        }
+        if ( api.help_url.isValid() )
+        {
+            auto help = new QPushButton(QIcon::fromTheme(QStringLiteral("internet-web-browser")),
+                                        QObject::tr("Information"), box);
+            const QUrl& url = api.help_url;
+            QObject::connect(help, &QPushButton::clicked, help,
+                             [&url] { QDesktopServices::openUrl(url); });
+            form->addRow(help);
+        }
+        layout->addWidget(box);
+    }
+    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    return page;
+}
+
+} // namespace kelvane::gui::settings

@@ -1,0 +1,107 @@
+#include "editor/gui/settings/clipboard_settings.hpp"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+#include "editor/app/application.hpp"
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/io/mime/mime_serializer.hpp"
+
+namespace kelvane::gui::settings {
+
+namespace {
+
+/// The native form is always written and tried first.
+const QString native_slug = QStringLiteral("kelvane");
+
+std::vector<ClipboardSettings::MimeSettings> build_table()
+{
+    auto& registry = io::IoRegistry::instance();
+    auto row = [&registry](const QString& slug, const QString& name, bool enabled,
+                           const QIcon& icon) {
+        return ClipboardSettings::MimeSettings{slug, name, registry.serializer_from_slug(slug),
+                                               enabled, icon};
+    };
+    QIcon logo;
+    if ( auto application = qobject_cast<app::Application*>(QCoreApplication::instance()) )
+        logo = QIcon(application->data_file(QStringLiteral("images/logo.svg")));
+    return {
+        row(native_slug, QStringLiteral("Kelvane Animation"), true, logo),
+        row(QStringLiteral("svg"), QStringLiteral("SVG"), true,
+            QIcon::fromTheme(QStringLiteral("image-svg+xml"))),
+        row(QStringLiteral("raster"), QStringLiteral("Raster Image"), true,
+            QIcon::fromTheme(QStringLiteral("image-png"))),
+        row(QStringLiteral("json"), QStringLiteral("JSON"), false,
+            QIcon::fromTheme(QStringLiteral("application-json"))),
+    };
+}
+
+} // namespace
+
+QString ClipboardSettings::MimeSettings::name() const
+{
+    return serializer ? serializer->name() : fallback_name;
+}
+
+std::vector<ClipboardSettings::MimeSettings>& ClipboardSettings::mime_types()
+{
+    static std::vector<MimeSettings> table = build_table();
+    return table;
+}
+
+std::vector<io::mime::MimeSerializer*> ClipboardSettings::enabled_serializers()
+{
+    std::vector<io::mime::MimeSerializer*> result;
+    for ( const auto& row : mime_types() )
+        if ( row.enabled && row.serializer )
+            result.push_back(row.serializer);
+    return result;
+}
+
+QString ClipboardSettings::label() const
+{
+    return QObject::tr("Clipboard");
+}
+
+QIcon ClipboardSettings::icon() const
+{
+    return QIcon::fromTheme(QStringLiteral("klipper"));
+}
+
+void ClipboardSettings::load(QSettings& settings)
+{
+    for ( auto& row : mime_types() )
+        if ( row.slug != native_slug )
+            row.enabled = settings.value(row.slug, row.enabled).toBool();
+}
+
+void ClipboardSettings::save(QSettings& settings)
+{
+    for ( const auto& row : mime_types() )
+        if ( row.slug != native_slug )
+            settings.setValue(row.slug, row.enabled);
+}
+
+QWidget* ClipboardSettings::make_widget(QWidget* parent)
+{
+    auto page = new QWidget(parent);
+    auto layout = new QVBoxLayout(page);
+    for ( auto& row : mime_types() )
+    {
+        auto box = new QCheckBox(row.name(), page);
+        box->setCheckable(true);
+        box->setChecked(row.enabled);
+        box->setIcon(row.icon);
+        layout->addWidget(box);
+        if ( row.slug == native_slug )
+            box->setEnabled(false);
+        else
+            QObject::connect(box, &QCheckBox::clicked, box,
+                             [&row](bool checked) { row.enabled = checked; });
+    }
+    layout->addStretch();
+    return page;
+}
+
+} // namespace kelvane::gui::settings

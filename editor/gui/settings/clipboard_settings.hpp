@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+#include <QIcon>
+
+#include "editor/app/settings/custom_settings_group_base.hpp"
+
+namespace kelvane::io::mime {
+class MimeSerializer;
+} // namespace kelvane::io::mime
+
+namespace kelvane::gui::settings {
+
+/// Which clipboard forms copy writes and paste tries, in the order they are used.
+class ClipboardSettings : public app::settings::CustomSettingsGroupBase
+{
+public:
+    struct MimeSettings
+    {
+        QString slug;
+        /// Shown when the build has no serializer of this slug.
+        QString fallback_name;
+        io::mime::MimeSerializer* serializer = nullptr;
+        bool enabled = true;
+        QIcon icon;
+
+        QString name() const;
+    };
+
+    QString slug() const override { return QStringLiteral("clipboard"); }
+    QString label() const override;
+    QIcon icon() const override;
+    void load(QSettings& settings) override;
+    void save(QSettings& settings) override;
+    QWidget* make_widget(QWidget* parent) override;
+
+    static std::vector<MimeSettings>& mime_types();
+    /// The serializers of the enabled rows, in table order.
+    static std::vector<io::mime::MimeSerializer*> enabled_serializers();
+};
+
+} // namespace kelvane::gui::settings

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+namespace kelvane::gui::settings {
+
+/// The platform's protected store of secrets: one text entry per name.
+class CredentialStore
+{
+public:
+    virtual ~CredentialStore();
+
+    /// False when the platform offers no such store in this session.
+    virtual bool available() const = 0;
+    /// The entry's text; nothing when there is no such entry.
+    virtual std::optional<QString> read(const QString& name) = 0;
+    virtual bool write(const QString& name, const QString& value) = 0;
+};
+
+/// The desktop keyring when this session has one, else null.
+std::unique_ptr<CredentialStore> make_platform_credential_store();
+
+} // namespace kelvane::gui::settings

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrl>
+
+class QNetworkReply;
+
+namespace kelvane::gui {
+
+/// Posts GraphQL queries to one endpoint; replies come back through query_finished.
+class GraphQl : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GraphQl(QUrl endpoint);
+
+    void query(const QString& query, const QJsonObject& variables = {});
+
+    const QUrl& endpoint() const { return endpoint_; }
+    QNetworkAccessManager& network() { return network_; }
+
+Q_SIGNALS:
+    void query_started();
+    /// The reply stays owned by the network manager.
+    void query_finished(QNetworkReply* reply);
+    void query_progress(quint64 received, quint64 total);
+
+private:
+    QUrl endpoint_;
+    QNetworkAccessManager network_;
+};
+
+} // namespace kelvane::gui
