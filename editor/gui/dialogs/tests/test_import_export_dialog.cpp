@@ -202,7 +202,9 @@ TEST_F(FileDialogTest, SaveRoadKeepsTypedSuffixAndNamesWithoutExtensions)
         bool result = dialog.export_dialog(&composition);
         EXPECT_TRUE(script.done());
         if ( c.format == format.get() )
+        {
             EXPECT_TRUE(result);
+        }
         if ( result )
         {
             EXPECT_EQ(dialog.io_options().filename, dir.filePath(c.expected));
