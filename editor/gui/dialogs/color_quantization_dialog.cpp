@@ -4,6 +4,7 @@
 
 #include "editor/app/settings/widget_setting.hpp"
 #include "editor/core/utils/quantize.hpp"
+#include "editor/gui/dialogs/retranslate_form.hpp"
 #include "ui_color_quantization_dialog.h"
 
 namespace kelvane::gui {
@@ -66,8 +67,7 @@ void ColorQuantizationDialog::reset_settings()
 void ColorQuantizationDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if ( event->type() == QEvent::LanguageChange )
-        d->ui.retranslateUi(this);
+    retranslate_form(event, d->ui, this);
 }
 
 } // namespace kelvane::gui

@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include "editor/core/model/document/document.hpp"
+#include "editor/gui/dialogs/retranslate_form.hpp"
 #include "ui_document_metadata_dialog.h"
 
 namespace kelvane::gui {
@@ -68,8 +69,7 @@ DocumentMetadataDialog::~DocumentMetadataDialog() = default;
 void DocumentMetadataDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if ( event->type() == QEvent::LanguageChange )
-        d->ui.retranslateUi(this);
+    retranslate_form(event, d->ui, this);
 }
 
 void DocumentMetadataDialog::update_item(QTableWidgetItem* item)

@@ -11,6 +11,7 @@
 
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/gui/dialogs/retranslate_form.hpp"
 #include "ui_export_image_sequence_dialog.h"
 
 namespace kelvane::gui {
@@ -139,8 +140,7 @@ void ExportImageSequenceDialog::render()
 void ExportImageSequenceDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if ( event->type() == QEvent::LanguageChange )
-        d->ui.retranslateUi(this);
+    retranslate_form(event, d->ui, this);
 }
 
 } // namespace kelvane::gui

@@ -10,6 +10,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/gui/dialogs/select_shape_dialog.hpp"
+#include "editor/gui/dialogs/retranslate_form.hpp"
 #include "ui_follow_path_dialog.h"
 
 namespace kelvane::gui {
@@ -168,8 +169,7 @@ void FollowPathDialog::apply()
 void FollowPathDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if ( event->type() == QEvent::LanguageChange )
-        d->ui.retranslateUi(this);
+    retranslate_form(event, d->ui, this);
 }
 
 } // namespace kelvane::gui

@@ -84,13 +84,19 @@ bool ImportExportDialog::show_file_dialog(QFileDialog& dialog, const std::vector
     return options.format != nullptr;
 }
 
+void ImportExportDialog::prepare_file_dialog(QFileDialog& dialog, const QString& title, int accept_mode,
+                                             int file_mode) const
+{
+    dialog.setWindowTitle(title);
+    dialog.setAcceptMode(QFileDialog::AcceptMode(accept_mode));
+    dialog.setFileMode(QFileDialog::FileMode(file_mode));
+    apply_native_option(dialog);
+}
+
 bool ImportExportDialog::import_dialog()
 {
     QFileDialog dialog(parent, QString(), options.path.absolutePath());
-    dialog.setWindowTitle(QObject::tr("Open file"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    apply_native_option(dialog);
+    prepare_file_dialog(dialog, QObject::tr("Open file"), QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     const auto& importers = io::IoRegistry::instance().importers();
     setup_file_dialog(dialog, importers, options.format, true);
 
@@ -116,10 +122,7 @@ bool ImportExportDialog::confirm_overwrite() const
 bool ImportExportDialog::export_dialog(model::Composition* composition)
 {
     QFileDialog dialog(parent, QString(), options.path.absolutePath());
-    dialog.setWindowTitle(QObject::tr("Save file"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    apply_native_option(dialog);
+    prepare_file_dialog(dialog, QObject::tr("Save file"), QFileDialog::AcceptSave, QFileDialog::AnyFile);
     const auto& exporters = io::IoRegistry::instance().exporters();
     setup_file_dialog(dialog, exporters, options.format, false);
 

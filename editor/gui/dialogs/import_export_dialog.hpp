@@ -47,6 +47,8 @@ private:
     bool show_file_dialog(QFileDialog& dialog, const std::vector<io::ImportExport*>& formats,
                           io::ImportExport::Direction direction);
     void apply_native_option(QFileDialog& dialog) const;
+    /// Title, accept mode and file mode (QFileDialog's enums) and the native-dialog option.
+    void prepare_file_dialog(QFileDialog& dialog, const QString& title, int accept_mode, int file_mode) const;
     /// Whether the user accepts writing to the file name the record now holds.
     bool confirm_overwrite() const;
 

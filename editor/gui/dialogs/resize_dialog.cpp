@@ -8,6 +8,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/gui/dialogs/retranslate_form.hpp"
 #include "ui_resize_dialog.h"
 
 namespace kelvane::gui {
@@ -122,8 +123,7 @@ void ResizeDialog::resize_composition(model::Composition* comp)
 void ResizeDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if ( event->type() == QEvent::LanguageChange )
-        d->ui.retranslateUi(this);
+    retranslate_form(event, d->ui, this);
 }
 
 } // namespace kelvane::gui

@@ -8,6 +8,7 @@
 #include "editor/gui/dialogs/node_picker_view.hpp"
 #include "editor/gui/item_models/document_node_model.hpp"
 #include "editor/gui/item_models/node_type_proxy_model.hpp"
+#include "editor/gui/dialogs/retranslate_form.hpp"
 #include "ui_shape_parent_dialog.h"
 
 namespace kelvane::gui {
@@ -70,8 +71,7 @@ void ShapeParentDialog::select_and_accept(const QModelIndex& index)
 void ShapeParentDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if ( event->type() == QEvent::LanguageChange )
-        d->ui.retranslateUi(this);
+    retranslate_form(event, d->ui, this);
 }
 
 } // namespace kelvane::gui

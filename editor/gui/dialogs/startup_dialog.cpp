@@ -10,6 +10,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/gui/dialogs/document_templates.hpp"
+#include "editor/gui/dialogs/retranslate_form.hpp"
 #include "ui_startup_dialog.h"
 
 namespace kelvane::gui {
@@ -235,8 +236,7 @@ std::unique_ptr<model::Document> StartupDialog::create() const
 void StartupDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if ( event->type() == QEvent::LanguageChange )
-        d->ui.retranslateUi(this);
+    retranslate_form(event, d->ui, this);
 }
 
 } // namespace kelvane::gui

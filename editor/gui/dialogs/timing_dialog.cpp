@@ -11,6 +11,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/visitor.hpp"
+#include "editor/gui/dialogs/retranslate_form.hpp"
 #include "ui_timing_dialog.h"
 
 namespace kelvane::gui {
@@ -144,8 +145,7 @@ void TimingDialog::btn_clicked(QAbstractButton* button)
 void TimingDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if ( event->type() == QEvent::LanguageChange )
-        d->ui.retranslateUi(this);
+    retranslate_form(event, d->ui, this);
 }
 
 } // namespace kelvane::gui

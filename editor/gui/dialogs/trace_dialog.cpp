@@ -17,6 +17,7 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/trace/trace_wrapper.hpp"
 #include "editor/gui/dialogs/color_quantization_dialog.hpp"
+#include "editor/gui/dialogs/retranslate_form.hpp"
 #include "ui_trace_dialog.h"
 
 namespace kelvane::gui {
@@ -421,8 +422,7 @@ void TraceDialog::showEvent(QShowEvent* event)
 void TraceDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if ( event->type() == QEvent::LanguageChange )
-        d->ui.retranslateUi(this);
+    retranslate_form(event, d->ui, this);
 }
 
 } // namespace kelvane::gui
