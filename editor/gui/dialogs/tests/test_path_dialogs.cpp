@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "document_fixture.hpp"
+#include "editor/core/math/bezier/length_data.hpp"
 #include "editor/core/model/animation/animated_position.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
@@ -221,6 +222,17 @@ TEST_F(FollowPathTest, ClosedPathReturnsToItsStartAndDegeneratePathsChangeNothin
         EXPECT_EQ(document->undo_stack().count(), steps);
         EXPECT_EQ(position.keyframe_count(), 0);
     }
+
+    // A one-point loop has a length but no second point to end the motion on.
+    math::bezier::Bezier loop;
+    loop.points().push_back(math::bezier::Point({0, 0}, {-20, 20}, {20, 20}));
+    loop.set_closed(true);
+    path->shape.set(loop);
+    ASSERT_GT(math::bezier::LengthData(path->shape.get(), 20).length(), 0);
+    FollowPathDialog looped(&position, comp(), &model);
+    choose_path(looped);
+    looped.apply();
+    EXPECT_EQ(position.keyframe_count(), 0);
 
     // No shape, or equal start and end: nothing happens.
     FollowPathDialog empty(&position, comp(), &model);

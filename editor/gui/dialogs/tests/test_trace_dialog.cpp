@@ -187,6 +187,12 @@ TEST_F(TraceDialogTest, AdvancedModeModesAndColourList)
     dialog.remove_color();
     EXPECT_EQ(colors->count(), 0);
 
+    // The closest-colour tracer tells apart at most 255 colours, so the list stops there.
+    for ( int i = 0; i < 300; i++ )
+        dialog.add_color();
+    EXPECT_EQ(colors->count(), 255);
+    colors->clear();
+
     // Outline only for the colour modes, and only when above 0.
     child<QComboBox>(dialog, "combo_mode")->setCurrentIndex(2);
     dialog.add_color();
