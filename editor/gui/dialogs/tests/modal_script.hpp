@@ -4,6 +4,8 @@
 #include <functional>
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +30,8 @@ public:
     template<class T, class F>
     ModalScript& on(F action)
     {
+        if ( steps.empty() )
+            clock.start();
         steps.push_back([action](QWidget* widget) mutable {
             auto* typed = qobject_cast<T*>(widget);
             if ( !typed || !typed->isVisible() )
@@ -39,7 +43,8 @@ public:
         return *this;
     }
 
-    bool done() const { return steps.empty(); }
+    /// Whether every step ran (a script that gave up on a blocked dialog is not done).
+    bool done() const { return steps.empty() && !gave_up; }
 
 private:
     void poll()
@@ -49,15 +54,28 @@ private:
             timer.stop();
             return;
         }
-        if ( QWidget* widget = QApplication::activeModalWidget() )
+        QWidget* widget = QApplication::activeModalWidget();
+        if ( widget && steps.front()(widget) )
         {
-            if ( steps.front()(widget) )
-                steps.pop_front();
+            steps.pop_front();
+            clock.start();
+            return;
+        }
+        // A dialog the script does not expect would block the test for good: give up on the
+        // remaining steps and close it, so the test fails instead of hanging.
+        if ( clock.elapsed() > 60000 )
+        {
+            steps.clear();
+            gave_up = true;
+            if ( auto* dialog = qobject_cast<QDialog*>(widget) )
+                dialog->reject();
         }
     }
 
     std::deque<Step> steps;
     QTimer timer;
+    QElapsedTimer clock;
+    bool gave_up = false;
 };
 
 } // namespace kelvane::gui::test
