@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "compat/color_widgets/color_selector.hpp"
+#include "editor/app/settings/settings.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/gui/dialogs/import_export_dialog.hpp"
@@ -86,6 +87,9 @@ TEST_F(FileDialogTest, OpenRoadListsImportersAndPicksFormatBySuffix)
             shown_filters = file_dialog->nameFilters();
             preselected = file_dialog->selectedNameFilter();
             EXPECT_EQ(file_dialog->windowTitle(), "Open file");
+            // The platform dialog is used only when the "native_dialog" setting asks for it.
+            EXPECT_EQ(file_dialog->testOption(QFileDialog::DontUseNativeDialog),
+                      !app::settings::get<bool>("open_save", "native_dialog"));
             choose(dir.filePath(c.file))(file_dialog);
         });
         bool result = dialog.import_dialog();

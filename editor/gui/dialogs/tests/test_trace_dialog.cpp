@@ -125,6 +125,19 @@ TEST_F(TraceDialogTest, PresetModeSuggestsFlatAndPreviewsOutlinedColours)
     EXPECT_EQ(qgraphicsitem_cast<QGraphicsPathItem*>(items.front())->brush().color(), first);
 }
 
+TEST_F(TraceDialogTest, DetailedPresetReducesToThePosterizationLevel)
+{
+    TraceDialog dialog(image_node(flat_blocks(200, {Qt::white, Qt::red, Qt::blue, Qt::black, Qt::green, Qt::cyan})));
+    child<QSpinBox>(dialog, "spin_posterize")->setValue(3);
+    child<QListWidget>(dialog, "list_presets")->setCurrentRow(0);
+    EXPECT_EQ(child<QStackedWidget>(dialog, "stacked_preset")->currentIndex(), 0);
+    int colors = child<QListWidget>(dialog, "list_colors")->count();
+    EXPECT_GE(colors, 1);
+    EXPECT_LE(colors, 3);
+    EXPECT_GE(traced_items(dialog).size(), 1);
+    EXPECT_LE(traced_items(dialog).size(), colors);
+}
+
 TEST_F(TraceDialogTest, SmallFewColourImageOpensOnPixelArt)
 {
     TraceDialog dialog(image_node(flat_blocks(64, {Qt::white, Qt::green, Qt::black})));
