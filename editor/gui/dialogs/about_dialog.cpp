@@ -42,7 +42,8 @@ void populate_io(QTableWidget* table, const std::vector<io::ImportExport*>& form
         height += table->rowHeight(row);
     }
     table->setMinimumHeight(height + half_average(height, int(formats.size())) +
-                            table->horizontalHeader()->height() + table->horizontalScrollBar()->height());
+                            table->horizontalHeader()->height() +
+                            table->horizontalScrollBar()->height());
 }
 
 void open_local(const QString& path)
@@ -52,8 +53,7 @@ void open_local(const QString& path)
 
 } // namespace
 
-AboutDialog::AboutDialog(QWidget* parent)
-    : QDialog(parent), d(std::make_unique<Ui::AboutDialog>())
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), d(std::make_unique<Ui::AboutDialog>())
 {
     d->setupUi(this);
     auto* app = app::Application::instance();

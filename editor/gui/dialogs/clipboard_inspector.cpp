@@ -20,8 +20,7 @@ bool shown_as_text(const QString& mime_type)
 
 } // namespace
 
-ClipboardInspector::ClipboardInspector(QWidget* parent)
-    : QDialog(parent)
+ClipboardInspector::ClipboardInspector(QWidget* parent) : QDialog(parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);

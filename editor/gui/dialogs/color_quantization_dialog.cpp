@@ -41,14 +41,16 @@ std::vector<QRgb> ColorQuantizationDialog::quantize(const QImage& image, int cou
     switch ( d->ui.combo_algo->currentIndex() )
     {
         case 0:
-            return quantize::k_means(image, count, d->ui.spin_means_iterations->value(),
-                                     quantize::KMeansMatch(d->ui.combo_means_match->currentIndex()));
+            return quantize::k_means(
+                image, count, d->ui.spin_means_iterations->value(),
+                quantize::KMeansMatch(d->ui.combo_means_match->currentIndex()));
         case 1:
             return quantize::k_modes(image, count);
         case 2:
             return quantize::octree(image, count);
         case 3:
-            return quantize::edge_exclusion_modes(image, count, d->ui.spin_eem_min_frequency->value() / 100);
+            return quantize::edge_exclusion_modes(image, count,
+                                                  d->ui.spin_eem_min_frequency->value() / 100);
         default:
             return {};
     }

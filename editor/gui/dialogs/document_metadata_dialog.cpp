@@ -60,8 +60,10 @@ DocumentMetadataDialog::DocumentMetadataDialog(model::Document* document, QWidge
 
     d->set_blank_row(row);
 
-    connect(d->ui.table_widget, &QTableWidget::itemChanged, this, &DocumentMetadataDialog::update_item);
-    connect(d->ui.button_box, &QDialogButtonBox::clicked, this, &DocumentMetadataDialog::button_clicked);
+    connect(d->ui.table_widget, &QTableWidget::itemChanged, this,
+            &DocumentMetadataDialog::update_item);
+    connect(d->ui.button_box, &QDialogButtonBox::clicked, this,
+            &DocumentMetadataDialog::button_clicked);
 }
 
 DocumentMetadataDialog::~DocumentMetadataDialog() = default;
@@ -100,7 +102,8 @@ void DocumentMetadataDialog::button_clicked(QAbstractButton* button)
     QVariantMap metadata = d->table_metadata();
     auto& info = d->document->info();
     QStringList keywords = d->ui.edit_keywords->toPlainText().split("\n");
-    bool changed = metadata != d->document->metadata() || info.author != d->ui.edit_author->text() ||
+    bool changed = metadata != d->document->metadata() ||
+                   info.author != d->ui.edit_author->text() ||
                    info.description != d->ui.edit_description->text() || info.keywords != keywords;
 
     d->document->set_metadata(metadata);

@@ -80,7 +80,8 @@ void DocumentTemplates::load_templates()
 
 QAction* DocumentTemplates::create_action(const DocumentTemplate& t, QObject* parent)
 {
-    auto* action = new QAction(QIcon::fromTheme("document-new-from-template"), t.long_name(), parent);
+    auto* action =
+        new QAction(QIcon::fromTheme("document-new-from-template"), t.long_name(), parent);
     connect(action, &QAction::triggered, this, [this, &t] { emit create_from(t); });
     return action;
 }

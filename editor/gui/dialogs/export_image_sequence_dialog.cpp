@@ -34,7 +34,8 @@ public:
     model::Composition* comp = nullptr;
 };
 
-ExportImageSequenceDialog::ExportImageSequenceDialog(model::Composition* comp, QDir export_path, QWidget* parent)
+ExportImageSequenceDialog::ExportImageSequenceDialog(model::Composition* comp, QDir export_path,
+                                                     QWidget* parent)
     : QDialog(parent), d(std::make_unique<Private>())
 {
     d->comp = comp;
@@ -63,7 +64,8 @@ ExportImageSequenceDialog::ExportImageSequenceDialog(model::Composition* comp, Q
 
     connect(d->ui.buttonBox, &QDialogButtonBox::accepted, this, &ExportImageSequenceDialog::render);
     connect(d->ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(d->ui.button_select, &QPushButton::clicked, this, &ExportImageSequenceDialog::pick_path);
+    connect(d->ui.button_select, &QPushButton::clicked, this,
+            &ExportImageSequenceDialog::pick_path);
 }
 
 ExportImageSequenceDialog::~ExportImageSequenceDialog() = default;
@@ -83,8 +85,8 @@ int ExportImageSequenceDialog::frame_number_width(int first, int last)
 
 void ExportImageSequenceDialog::pick_path()
 {
-    QString path = QFileDialog::getExistingDirectory(this, tr("Choose directory"), d->ui.input_path->text(),
-                                                     QFileDialog::DontResolveSymlinks);
+    QString path = QFileDialog::getExistingDirectory(
+        this, tr("Choose directory"), d->ui.input_path->text(), QFileDialog::DontResolveSymlinks);
     if ( !path.isEmpty() )
         d->ui.input_path->setText(path);
 }
@@ -98,7 +100,8 @@ void ExportImageSequenceDialog::render()
         parent.cdUp();
         if ( !parent.mkpath(folder.dirName()) )
         {
-            QMessageBox::critical(this, tr("Error"), tr("Could not create directory\n%1").arg(folder.path()));
+            QMessageBox::critical(this, tr("Error"),
+                                  tr("Could not create directory\n%1").arg(folder.path()));
             return;
         }
     }

@@ -17,7 +17,8 @@ class ExportImageSequenceDialog : public QDialog
     Q_OBJECT
 
 public:
-    ExportImageSequenceDialog(model::Composition* comp, QDir export_path, QWidget* parent = nullptr);
+    ExportImageSequenceDialog(model::Composition* comp, QDir export_path,
+                              QWidget* parent = nullptr);
     ~ExportImageSequenceDialog() override;
 
     QDir export_path() const;

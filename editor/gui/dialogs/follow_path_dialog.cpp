@@ -64,8 +64,9 @@ public:
     model::Composition* comp = nullptr;
 };
 
-FollowPathDialog::FollowPathDialog(model::AnimatedProperty<QPointF>* property, model::Composition* comp,
-                                   item_models::DocumentNodeModel* model, QWidget* parent)
+FollowPathDialog::FollowPathDialog(model::AnimatedProperty<QPointF>* property,
+                                   model::Composition* comp, item_models::DocumentNodeModel* model,
+                                   QWidget* parent)
     : QDialog(parent), d(std::make_unique<Private>(model, this))
 {
     d->property = property;
@@ -88,8 +89,10 @@ FollowPathDialog::FollowPathDialog(model::AnimatedProperty<QPointF>* property, m
 
     connect(d->ui.buttonBox, &QDialogButtonBox::accepted, this, &FollowPathDialog::apply);
     connect(d->ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(d->ui.combo_units, &QComboBox::currentIndexChanged, this, &FollowPathDialog::change_units);
-    connect(d->ui.spin_duration, &QDoubleSpinBox::valueChanged, this, &FollowPathDialog::change_duration);
+    connect(d->ui.combo_units, &QComboBox::currentIndexChanged, this,
+            &FollowPathDialog::change_units);
+    connect(d->ui.spin_duration, &QDoubleSpinBox::valueChanged, this,
+            &FollowPathDialog::change_duration);
     connect(d->ui.spin_end, &QDoubleSpinBox::valueChanged, this, &FollowPathDialog::change_end);
     connect(d->ui.pushButton, &QPushButton::clicked, this, &FollowPathDialog::select_path);
 }
@@ -155,11 +158,12 @@ void FollowPathDialog::apply()
     const double total = length_data.length();
     for ( int i = 0; i < points; i++ )
     {
-        double arc = i < points - 1 ? length_data.child_start(i) : length_data.child_end(points - 2);
+        double arc =
+            i < points - 1 ? length_data.child_start(i) : length_data.child_end(points - 2);
         double fraction = arc / total;
         double time = (1 - fraction) * start + fraction * end;
-        object->push_command(new command::SetKeyframe(d->property, time, QVariant::fromValue(path.points()[i].pos),
-                                                      true, true));
+        object->push_command(new command::SetKeyframe(
+            d->property, time, QVariant::fromValue(path.points()[i].pos), true, true));
     }
     object->push_command(new command::SetPositionBezier(d->property, path, true));
 

@@ -7,7 +7,7 @@
 
 namespace kelvane::model {
 class Composition;
-template<class T>
+template <class T>
 class AnimatedProperty;
 } // namespace kelvane::model
 

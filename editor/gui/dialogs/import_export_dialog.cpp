@@ -12,8 +12,7 @@ namespace kelvane::gui {
 
 ImportExportDialog::ImportExportDialog(const io::Options& options, QWidget* parent)
     : parent(parent), options(options)
-{
-}
+{}
 
 const io::Options& ImportExportDialog::io_options() const
 {
@@ -27,10 +26,12 @@ const QStringList& ImportExportDialog::name_filters() const
 
 void ImportExportDialog::apply_native_option(QFileDialog& dialog) const
 {
-    dialog.setOption(QFileDialog::DontUseNativeDialog, !app::settings::get<bool>("open_save", "native_dialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog,
+                     !app::settings::get<bool>("open_save", "native_dialog"));
 }
 
-void ImportExportDialog::setup_file_dialog(QFileDialog& dialog, const std::vector<io::ImportExport*>& formats,
+void ImportExportDialog::setup_file_dialog(QFileDialog& dialog,
+                                           const std::vector<io::ImportExport*>& formats,
                                            io::ImportExport* selected, bool add_all)
 {
     dialog.setDirectory(options.path.absolutePath());
@@ -60,7 +61,8 @@ void ImportExportDialog::setup_file_dialog(QFileDialog& dialog, const std::vecto
     }
 }
 
-bool ImportExportDialog::show_file_dialog(QFileDialog& dialog, const std::vector<io::ImportExport*>& formats,
+bool ImportExportDialog::show_file_dialog(QFileDialog& dialog,
+                                          const std::vector<io::ImportExport*>& formats,
                                           io::ImportExport::Direction direction)
 {
     options.format = nullptr;
@@ -84,8 +86,8 @@ bool ImportExportDialog::show_file_dialog(QFileDialog& dialog, const std::vector
     return options.format != nullptr;
 }
 
-void ImportExportDialog::prepare_file_dialog(QFileDialog& dialog, const QString& title, int accept_mode,
-                                             int file_mode) const
+void ImportExportDialog::prepare_file_dialog(QFileDialog& dialog, const QString& title,
+                                             int accept_mode, int file_mode) const
 {
     dialog.setWindowTitle(title);
     dialog.setAcceptMode(QFileDialog::AcceptMode(accept_mode));
@@ -96,7 +98,8 @@ void ImportExportDialog::prepare_file_dialog(QFileDialog& dialog, const QString&
 bool ImportExportDialog::import_dialog()
 {
     QFileDialog dialog(parent, QString(), options.path.absolutePath());
-    prepare_file_dialog(dialog, QObject::tr("Open file"), QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
+    prepare_file_dialog(dialog, QObject::tr("Open file"), QFileDialog::AcceptOpen,
+                        QFileDialog::ExistingFile);
     const auto& importers = io::IoRegistry::instance().importers();
     setup_file_dialog(dialog, importers, options.format, true);
 
@@ -113,7 +116,8 @@ bool ImportExportDialog::confirm_overwrite() const
         return true;
 
     QMessageBox box(QMessageBox::Question, QObject::tr("Overwrite File?"),
-                    QObject::tr("The file \"%1\" already exists. Do you wish to overwrite it?").arg(file.baseName()),
+                    QObject::tr("The file \"%1\" already exists. Do you wish to overwrite it?")
+                        .arg(file.baseName()),
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
@@ -122,7 +126,8 @@ bool ImportExportDialog::confirm_overwrite() const
 bool ImportExportDialog::export_dialog(model::Composition* composition)
 {
     QFileDialog dialog(parent, QString(), options.path.absolutePath());
-    prepare_file_dialog(dialog, QObject::tr("Save file"), QFileDialog::AcceptSave, QFileDialog::AnyFile);
+    prepare_file_dialog(dialog, QObject::tr("Save file"), QFileDialog::AcceptSave,
+                        QFileDialog::AnyFile);
     const auto& exporters = io::IoRegistry::instance().exporters();
     setup_file_dialog(dialog, exporters, options.format, false);
 
@@ -145,7 +150,8 @@ bool ImportExportDialog::export_dialog(model::Composition* composition)
     }
 
     bool accepted = options_dialog(options.format->save_settings(composition));
-    options.settings["default_time"] = QVariant::fromValue(composition->animation->last_frame.get());
+    options.settings["default_time"] =
+        QVariant::fromValue(composition->animation->last_frame.get());
     return accepted;
 }
 

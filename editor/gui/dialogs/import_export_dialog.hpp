@@ -48,7 +48,8 @@ private:
                           io::ImportExport::Direction direction);
     void apply_native_option(QFileDialog& dialog) const;
     /// Title, accept mode and file mode (QFileDialog's enums) and the native-dialog option.
-    void prepare_file_dialog(QFileDialog& dialog, const QString& title, int accept_mode, int file_mode) const;
+    void prepare_file_dialog(QFileDialog& dialog, const QString& title, int accept_mode,
+                             int file_mode) const;
     /// Whether the user accepts writing to the file name the record now holds.
     bool confirm_overwrite() const;
 
@@ -62,6 +63,7 @@ private:
  * editing its entry of `values`; the initial value of every non-hidden setting is stored in
  * `values` before any editor exists.
  */
-void build_settings_form(QFormLayout* layout, const app::settings::SettingsGroup& group, QVariantMap& values);
+void build_settings_form(QFormLayout* layout, const app::settings::SettingsGroup& group,
+                         QVariantMap& values);
 
 } // namespace kelvane::gui

@@ -10,10 +10,7 @@ namespace kelvane::gui {
 class IoStatusDialog::Private
 {
 public:
-    void show_icon(const QIcon& icon)
-    {
-        ui.icon_label->setPixmap(icon.pixmap(64));
-    }
+    void show_icon(const QIcon& icon) { ui.icon_label->setPixmap(icon.pixmap(64)); }
 
     static QIcon severity_icon(app::log::Severity severity)
     {
@@ -37,7 +34,8 @@ public:
     io::ImportExport* ie = nullptr;
 };
 
-IoStatusDialog::IoStatusDialog(const QIcon& icon, const QString& title, bool delete_on_close, QWidget* parent)
+IoStatusDialog::IoStatusDialog(const QIcon& icon, const QString& title, bool delete_on_close,
+                               QWidget* parent)
     : QDialog(parent), d(std::make_unique<Private>())
 {
     qRegisterMetaType<app::log::Severity>();
@@ -70,7 +68,8 @@ void IoStatusDialog::reset(io::ImportExport* format, const QString& text)
     {
         connect(format, &io::ImportExport::message, this, &IoStatusDialog::_on_error);
         connect(format, &io::ImportExport::progress, this, &IoStatusDialog::_on_progress);
-        connect(format, &io::ImportExport::progress_max_changed, this, &IoStatusDialog::_on_progress_max_changed);
+        connect(format, &io::ImportExport::progress_max_changed, this,
+                &IoStatusDialog::_on_progress_max_changed);
         connect(format, &io::ImportExport::completed, this, &IoStatusDialog::_on_completed);
     }
 }
@@ -126,7 +125,8 @@ void IoStatusDialog::_on_completed(bool success)
         d->ui.button_box->setEnabled(true);
         d->show_icon(QIcon::fromTheme("dialog-error"));
         d->ui.group_box->show();
-        d->ui.list_widget->addItem(new QListWidgetItem(QIcon::fromTheme("data-error"), tr("Operation Failed")));
+        d->ui.list_widget->addItem(
+            new QListWidgetItem(QIcon::fromTheme("data-error"), tr("Operation Failed")));
     }
 
     if ( d->delete_on_close && !isVisible() )
@@ -163,7 +163,8 @@ void IoStatusDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if ( event->type() == QEvent::LanguageChange )
-        d->ui.group_box->setTitle(QCoreApplication::translate("kelvane::gui::IoStatusDialog", "Issues"));
+        d->ui.group_box->setTitle(
+            QCoreApplication::translate("kelvane::gui::IoStatusDialog", "Issues"));
 }
 
 } // namespace kelvane::gui

@@ -23,7 +23,8 @@ class IoStatusDialog : public QDialog
     Q_OBJECT
 
 public:
-    IoStatusDialog(const QIcon& icon, const QString& title, bool delete_on_close, QWidget* parent = nullptr);
+    IoStatusDialog(const QIcon& icon, const QString& title, bool delete_on_close,
+                   QWidget* parent = nullptr);
     ~IoStatusDialog() override;
 
     /// Prepares a new run of format, described by text, and listens to it.

@@ -8,8 +8,10 @@
 
 namespace kelvane::gui {
 
-void setup_node_picker(QTreeView* view, item_models::NodeTypeProxyModel& proxy, item_models::DocumentNodeModel* model,
-                       std::initializer_list<const QMetaObject*> allowed, QAbstractItemDelegate* color_delegate)
+void setup_node_picker(QTreeView* view, item_models::NodeTypeProxyModel& proxy,
+                       item_models::DocumentNodeModel* model,
+                       std::initializer_list<const QMetaObject*> allowed,
+                       QAbstractItemDelegate* color_delegate)
 {
     for ( const QMetaObject* type : allowed )
         proxy.allow_type(type);

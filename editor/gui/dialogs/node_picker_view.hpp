@@ -16,7 +16,9 @@ class NodeTypeProxyModel;
  * Shows a document tree in a picker: the type filter over the model, the colour column
  * painted read-only, the visibility, lock and index columns hidden, every row expanded.
  */
-void setup_node_picker(QTreeView* view, item_models::NodeTypeProxyModel& proxy, item_models::DocumentNodeModel* model,
-                       std::initializer_list<const QMetaObject*> allowed, QAbstractItemDelegate* color_delegate);
+void setup_node_picker(QTreeView* view, item_models::NodeTypeProxyModel& proxy,
+                       item_models::DocumentNodeModel* model,
+                       std::initializer_list<const QMetaObject*> allowed,
+                       QAbstractItemDelegate* color_delegate);
 
 } // namespace kelvane::gui

@@ -19,7 +19,8 @@ QString settings_object_name(const char* role, const QString& slug)
 
 } // namespace
 
-void build_settings_form(QFormLayout* layout, const app::settings::SettingsGroup& group, QVariantMap& values)
+void build_settings_form(QFormLayout* layout, const app::settings::SettingsGroup& group,
+                         QVariantMap& values)
 {
     QWidget* dialog = layout->parentWidget();
     app::settings::WidgetBuilder builder;

@@ -31,14 +31,16 @@ public:
         return double(new_size) / old_size;
     }
 
-    static QString tr(const char* text) { return QCoreApplication::translate("kelvane::gui::ResizeDialog", text); }
+    static QString tr(const char* text)
+    {
+        return QCoreApplication::translate("kelvane::gui::ResizeDialog", text);
+    }
 
     Ui::ResizeDialog ui;
     double ratio = 1;
 };
 
-ResizeDialog::ResizeDialog(QWidget* parent)
-    : QDialog(parent), d(std::make_unique<Private>())
+ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent), d(std::make_unique<Private>())
 {
     d->ui.setupUi(this);
     connect(d->ui.spin_height, &QSpinBox::valueChanged, this, &ResizeDialog::height_changed);
@@ -98,13 +100,13 @@ void ResizeDialog::resize_composition(model::Composition* comp)
     auto new_layer = std::make_unique<model::Layer>(document);
     model::Layer* layer = new_layer.get();
     document->set_best_name(layer, Private::tr("Resize"));
-    comp->push_command(new command::AddObject<model::ShapeElement>(&comp->shapes, std::move(new_layer),
-                                                                   comp->shapes.size()));
+    comp->push_command(new command::AddObject<model::ShapeElement>(
+        &comp->shapes, std::move(new_layer), comp->shapes.size()));
 
     while ( comp->shapes[0] != layer )
     {
-        comp->push_command(new command::MoveObject<model::ShapeElement>(comp->shapes[0], &comp->shapes,
-                                                                        &layer->shapes, layer->shapes.size()));
+        comp->push_command(new command::MoveObject<model::ShapeElement>(
+            comp->shapes[0], &comp->shapes, &layer->shapes, layer->shapes.size()));
     }
 
     double x = Private::factor(d->ui.spin_width->value(), old_width);

@@ -5,7 +5,7 @@
 namespace kelvane::gui {
 
 /// Translates a dialog's form texts again when the event is a language change.
-template<class Form, class Dialog>
+template <class Form, class Dialog>
 void retranslate_form(QEvent* event, Form& form, Dialog* dialog)
 {
     if ( event->type() == QEvent::LanguageChange )

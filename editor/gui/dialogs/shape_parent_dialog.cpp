@@ -29,9 +29,12 @@ ShapeParentDialog::ShapeParentDialog(item_models::DocumentNodeModel* model, QWid
     d->ui.setupUi(this);
     d->model = model;
     setup_node_picker(d->ui.view_document_node, d->proxy, model,
-                      {&model::Group::staticMetaObject, &model::Composition::staticMetaObject}, &d->delegate);
-    connect(d->ui.view_document_node, &QAbstractItemView::clicked, this, &ShapeParentDialog::select);
-    connect(d->ui.view_document_node, &QAbstractItemView::doubleClicked, this, &ShapeParentDialog::select_and_accept);
+                      {&model::Group::staticMetaObject, &model::Composition::staticMetaObject},
+                      &d->delegate);
+    connect(d->ui.view_document_node, &QAbstractItemView::clicked, this,
+            &ShapeParentDialog::select);
+    connect(d->ui.view_document_node, &QAbstractItemView::doubleClicked, this,
+            &ShapeParentDialog::select_and_accept);
 }
 
 ShapeParentDialog::~ShapeParentDialog()

@@ -97,8 +97,7 @@ public:
     Ui::StartupDialog ui;
 };
 
-StartupDialog::StartupDialog(QWidget* parent)
-    : QDialog(parent), d(std::make_unique<Private>())
+StartupDialog::StartupDialog(QWidget* parent) : QDialog(parent), d(std::make_unique<Private>())
 {
     d->ui.setupUi(this);
     connect(d->ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -106,7 +105,8 @@ StartupDialog::StartupDialog(QWidget* parent)
     connect(d->ui.view_recent, &QAbstractItemView::clicked, this, &StartupDialog::click_recent);
     connect(d->ui.button_open_browse, &QPushButton::clicked, this, &QDialog::reject);
     connect(d->ui.combo_time_units, &QComboBox::activated, this, &StartupDialog::update_time_units);
-    connect(d->ui.check_show_at_startup, &QCheckBox::clicked, this, &StartupDialog::update_startup_enabled);
+    connect(d->ui.check_show_at_startup, &QCheckBox::clicked, this,
+            &StartupDialog::update_startup_enabled);
     connect(d->ui.view_presets, &QAbstractItemView::clicked, this, &StartupDialog::select_preset);
     connect(d->ui.view_presets, &QAbstractItemView::activated, this, &StartupDialog::select_preset);
 
@@ -153,13 +153,19 @@ void StartupDialog::reload_presets()
     {
         const auto& templ = templates[row];
         QSize size = templ.size();
-        table->setItem(row, 0, new QTableWidgetItem(QIcon::fromTheme("document-new-from-template"), templ.name()));
-        table->setItem(row, 1, aligned_item(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
-                                            Qt::AlignCenter));
-        table->setItem(row, 2, aligned_item(tr("%1 fps").arg(double(templ.fps()), 0, 'g', -1),
-                                            Qt::AlignRight | Qt::AlignVCenter));
+        table->setItem(
+            row, 0,
+            new QTableWidgetItem(QIcon::fromTheme("document-new-from-template"), templ.name()));
+        table->setItem(row, 1,
+                       aligned_item(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                                    Qt::AlignCenter));
+        table->setItem(row, 2,
+                       aligned_item(tr("%1 fps").arg(double(templ.fps()), 0, 'g', -1),
+                                    Qt::AlignRight | Qt::AlignVCenter));
         table->setItem(row, 3, aligned_item(templ.aspect_ratio(), Qt::AlignCenter));
-        table->setItem(row, 4, aligned_item(duration_text(templ, d->unit()), Qt::AlignRight | Qt::AlignVCenter));
+        table->setItem(
+            row, 4,
+            aligned_item(duration_text(templ, d->unit()), Qt::AlignRight | Qt::AlignVCenter));
     }
 }
 

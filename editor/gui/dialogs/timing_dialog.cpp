@@ -51,8 +51,9 @@ public:
         const float first_frame = animation->first_frame.get();
         const float new_last = float(ui.spin_frames->value()) + first_frame;
 
-        command::UndoMacroGuard guard(
-            QCoreApplication::translate("kelvane::gui::TimingDialog", "Change Animation Properties"), comp->document());
+        command::UndoMacroGuard guard(QCoreApplication::translate("kelvane::gui::TimingDialog",
+                                                                  "Change Animation Properties"),
+                                      comp->document());
 
         if ( ui.check_layer_scale->isChecked() )
         {
@@ -61,8 +62,8 @@ public:
             double old_duration = animation->last_frame.get() - first_frame;
             if ( new_last != 0 && old_duration > 0 )
             {
-                comp->push_command(
-                    new command::StretchTimeCommand<model::Composition>(comp, ui.spin_frames->value() / old_duration));
+                comp->push_command(new command::StretchTimeCommand<model::Composition>(
+                    comp, ui.spin_frames->value() / old_duration));
             }
         }
         else
@@ -102,7 +103,8 @@ TimingDialog::TimingDialog(model::Composition* comp, QWidget* parent)
 
     connect(d->ui.button_box, &QDialogButtonBox::clicked, this, &TimingDialog::btn_clicked);
     connect(d->ui.spin_fps, &QDoubleSpinBox::valueChanged, this, &TimingDialog::changed_fps);
-    connect(d->ui.spin_seconds, &QDoubleSpinBox::valueChanged, this, &TimingDialog::changed_seconds);
+    connect(d->ui.spin_seconds, &QDoubleSpinBox::valueChanged, this,
+            &TimingDialog::changed_seconds);
     connect(d->ui.spin_frames, &QSpinBox::valueChanged, this, &TimingDialog::changed_frames);
 }
 

@@ -54,7 +54,8 @@ public:
     {
         std::vector<QRgb> colors;
         for ( int row = 0; row < ui.list_colors->count(); row++ )
-            colors.push_back(ui.list_colors->item(row)->data(Qt::DisplayRole).value<QColor>().rgb());
+            colors.push_back(
+                ui.list_colors->item(row)->data(Qt::DisplayRole).value<QColor>().rgb());
         return colors;
     }
 
@@ -95,7 +96,8 @@ public:
         else
         {
             std::vector<QRgb> palette;
-            trace_preset(Preset(ui.list_presets->currentRow()), ui.spin_posterize->value(), palette, results);
+            trace_preset(Preset(ui.list_presets->currentRow()), ui.spin_posterize->value(), palette,
+                         results);
             if ( !palette.empty() )
                 set_palette(palette);
         }
@@ -139,10 +141,7 @@ public:
             ui.list_colors->clear();
     }
 
-    void sync_color_count()
-    {
-        ui.spin_color_count->setValue(ui.list_colors->count());
-    }
+    void sync_color_count() { ui.spin_color_count->setValue(ui.list_colors->count()); }
 
     model::Group* created = nullptr;
     Ui::TraceDialog ui;
@@ -173,20 +172,25 @@ TraceDialog::TraceDialog(model::Image* image, QWidget* parent)
     d->image_item = new QGraphicsPixmapItem(QPixmap::fromImage(d->image()), d->source_area);
     d->scene.setSceneRect(0, 0, width, height);
 
-    connect(d.get(), &TraceWrapper::progress_max_changed, d->ui.progress_bar, &QProgressBar::setMaximum);
+    connect(d.get(), &TraceWrapper::progress_max_changed, d->ui.progress_bar,
+            &QProgressBar::setMaximum);
     connect(d.get(), &TraceWrapper::progress_changed, d->ui.progress_bar, &QProgressBar::setValue);
     d->ui.preview->setScene(&d->scene);
 
     connect(d->ui.button_update_preview, &QPushButton::clicked, this, &TraceDialog::update_preview);
-    connect(d->ui.spin_preview_zoom, &QDoubleSpinBox::valueChanged, this, &TraceDialog::zoom_preview);
+    connect(d->ui.spin_preview_zoom, &QDoubleSpinBox::valueChanged, this,
+            &TraceDialog::zoom_preview);
     connect(d->ui.button_help, &QPushButton::clicked, this, &TraceDialog::show_help);
     connect(d->ui.preview_slider, &QSlider::sliderMoved, this, &TraceDialog::preview_slide);
     connect(d->ui.button_defaults, &QPushButton::clicked, this, &TraceDialog::reset_settings);
     connect(d->ui.button_advanced, &QPushButton::toggled, this, &TraceDialog::toggle_advanced);
-    connect(d->ui.list_presets, &QListWidget::currentRowChanged, this, &TraceDialog::update_preview);
+    connect(d->ui.list_presets, &QListWidget::currentRowChanged, this,
+            &TraceDialog::update_preview);
     connect(d->ui.combo_mode, &QComboBox::currentIndexChanged, this, &TraceDialog::change_mode);
-    connect(d->ui.button_detect_colors, &QPushButton::clicked, this, qOverload<>(&TraceDialog::auto_colors));
-    connect(d->ui.button_quantize_options, &QToolButton::clicked, this, &TraceDialog::color_options);
+    connect(d->ui.button_detect_colors, &QPushButton::clicked, this,
+            qOverload<>(&TraceDialog::auto_colors));
+    connect(d->ui.button_quantize_options, &QToolButton::clicked, this,
+            &TraceDialog::color_options);
     connect(d->ui.toolButton, &QToolButton::clicked, this, &TraceDialog::add_color);
     connect(d->ui.toolButton_2, &QToolButton::clicked, this, &TraceDialog::remove_color);
     connect(d->ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -213,7 +217,8 @@ TraceDialog::TraceDialog(model::Image* image, QWidget* parent)
     d->settings.define();
     d->color_options.init_settings();
 
-    const char* icons[] = {"images/trace/complex.jpg", "images/trace/flat.png", "images/trace/pixel.png"};
+    const char* icons[] = {"images/trace/complex.jpg", "images/trace/flat.png",
+                           "images/trace/pixel.png"};
     for ( int row = 0; row < 3; row++ )
     {
         QString file = data_file(icons[row]);

@@ -13,8 +13,9 @@
 namespace kelvane::gui::test {
 
 /// A document with one composition of the given name, size, rate and range.
-inline std::unique_ptr<model::Document> make_document(const QString& name, int width = 512, int height = 512,
-                                                      float fps = 60, float first = 0, float last = 180)
+inline std::unique_ptr<model::Document> make_document(const QString& name, int width = 512,
+                                                      int height = 512, float fps = 60,
+                                                      float first = 0, float last = 180)
 {
     auto document = std::make_unique<model::Document>(QString());
     model::Composition* comp = document->assets()->add_comp_no_undo();

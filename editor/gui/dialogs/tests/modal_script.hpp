@@ -27,7 +27,7 @@ public:
     }
 
     /// Adds a step run once a visible modal widget of type T is active.
-    template<class T, class F>
+    template <class T, class F>
     ModalScript& on(F action)
     {
         if ( steps.empty() )

@@ -65,7 +65,8 @@ TEST(AboutDialog, PathsFormatsAndCredits)
     authors.close();
     AboutDialog with_credits;
     authors.remove();
-    EXPECT_EQ(with_credits.findChild<QLabel*>("credits")->text(), QString::fromUtf8("# Team\n\nAnn \xc3\xa9\n"));
+    EXPECT_EQ(with_credits.findChild<QLabel*>("credits")->text(),
+              QString::fromUtf8("# Team\n\nAnn \xc3\xa9\n"));
     EXPECT_EQ(with_credits.findChild<QLabel*>("credits")->textFormat(), Qt::MarkdownText);
 }
 

@@ -34,11 +34,15 @@ public:
         ASSERT_NE(user_folder(), shared_folder());
         QDir().mkpath(user_folder());
         QDir().mkpath(shared_folder());
-        ASSERT_TRUE(write_native(make_document("Zebra", 800, 600).get(), user_folder() + "/zebra.deru"));
-        ASSERT_TRUE(write_native(make_document("Apple", 1920, 1080).get(), user_folder() + "/apple.anything"));
-        ASSERT_TRUE(write_native(make_document("apple", 512, 512, 30).get(), shared_folder() + "/lower.deru"));
+        ASSERT_TRUE(
+            write_native(make_document("Zebra", 800, 600).get(), user_folder() + "/zebra.deru"));
+        ASSERT_TRUE(write_native(make_document("Apple", 1920, 1080).get(),
+                                 user_folder() + "/apple.anything"));
+        ASSERT_TRUE(write_native(make_document("apple", 512, 512, 30).get(),
+                                 shared_folder() + "/lower.deru"));
         // Same long name as the user's Zebra: the earlier data root wins.
-        ASSERT_TRUE(write_native(make_document("Zebra", 800, 600).get(), shared_folder() + "/zebra2.deru"));
+        ASSERT_TRUE(
+            write_native(make_document("Zebra", 800, 600).get(), shared_folder() + "/zebra2.deru"));
         QFile junk(shared_folder() + "/notes.txt");
         ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
         junk.write("not a document");
@@ -49,9 +53,16 @@ public:
 
 TEST(DocumentTemplate, AspectRatioAndNames)
 {
-    struct Case { QSize size; QString ratio; };
-    for ( const auto& c : std::vector<Case>{{{512, 512}, "1:1"}, {{1920, 1080}, "16:9"}, {{800, 600}, "4:3"},
-                                           {{0, 512}, ""}, {{-1, -1}, ""}} )
+    struct Case
+    {
+        QSize size;
+        QString ratio;
+    };
+    for ( const auto& c : std::vector<Case>{{{512, 512}, "1:1"},
+                                            {{1920, 1080}, "16:9"},
+                                            {{800, 600}, "4:3"},
+                                            {{0, 512}, ""},
+                                            {{-1, -1}, ""}} )
         EXPECT_EQ(DocumentTemplate::aspect_ratio(c.size), c.ratio);
     EXPECT_TRUE(DocumentTemplate::aspect_ratio(QSize(0, 5)).isNull());
 
@@ -169,8 +180,8 @@ TEST(DocumentTemplates, SaveAsTemplateNumbersNamesAndNeverOverwrites)
     ASSERT_TRUE(templates.save_as_template(unnamed.get()));
 
     QDir folder(user_folder());
-    for ( QString file : {"My_Banner_.deru", "My_Banner__1.deru", "My_Banner__2.deru", "My_Banner__3.deru",
-                          "My_Banner__4.deru", "Template.deru"} )
+    for ( QString file : {"My_Banner_.deru", "My_Banner__1.deru", "My_Banner__2.deru",
+                          "My_Banner__3.deru", "My_Banner__4.deru", "Template.deru"} )
         EXPECT_TRUE(folder.exists(file)) << file.toStdString();
     EXPECT_EQ(banner->assets()->compositions()->values[0]->name.get(), "My Banner!");
 

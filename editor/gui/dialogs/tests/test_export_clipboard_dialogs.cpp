@@ -25,9 +25,14 @@ namespace {
 
 TEST(ExportImageSequence, FrameNumberWidth)
 {
-    struct Case { int first, last, width; };
-    for ( const auto& c : std::vector<Case>{{0, 60, 2}, {0, 100, 2}, {0, 101, 3}, {0, 1, 0}, {0, 0, 1}, {-150, 20, 3}} )
-        EXPECT_EQ(ExportImageSequenceDialog::frame_number_width(c.first, c.last), c.width) << c.last;
+    struct Case
+    {
+        int first, last, width;
+    };
+    for ( const auto& c : std::vector<Case>{
+              {0, 60, 2}, {0, 100, 2}, {0, 101, 3}, {0, 1, 0}, {0, 0, 1}, {-150, 20, 3}} )
+        EXPECT_EQ(ExportImageSequenceDialog::frame_number_width(c.first, c.last), c.width)
+            << c.last;
 }
 
 struct ExportImageSequenceTest : ::testing::Test
@@ -67,7 +72,8 @@ TEST_F(ExportImageSequenceTest, WritesNumberedFramesWithStep)
     stepped.findChild<QSpinBox*>("input_frame_step")->setValue(10);
     stepped.findChild<QLineEdit*>("input_name")->setText("f{frame}");
     stepped.render();
-    EXPECT_EQ(written(sub), (QStringList{"f00.png", "f10.png", "f20.png", "f30.png", "f40.png", "f50.png"}));
+    EXPECT_EQ(written(sub),
+              (QStringList{"f00.png", "f10.png", "f20.png", "f30.png", "f40.png", "f50.png"}));
 }
 
 TEST_F(ExportImageSequenceTest, EmptyRangeAndUnwritableFrames)
@@ -107,7 +113,8 @@ TEST(ClipboardInspector, OneTabPerTypeWithHexForBinaryTypes)
     ASSERT_TRUE(tabs);
     QMap<QString, QString> pages;
     for ( int i = 0; i < tabs->count(); i++ )
-        pages[tabs->tabText(i).remove('&')] = qobject_cast<QPlainTextEdit*>(tabs->widget(i))->toPlainText();
+        pages[tabs->tabText(i).remove('&')] =
+            qobject_cast<QPlainTextEdit*>(tabs->widget(i))->toPlainText();
     ASSERT_TRUE(pages.contains("text/plain"));
     EXPECT_EQ(pages["text/plain"], "hello");
     EXPECT_EQ(pages["application/vnd.kelvane.deru+json"], "{}");

@@ -11,10 +11,11 @@ namespace kelvane::gui::test {
 class TestFormat : public io::ImportExport
 {
 public:
-    TestFormat(QString slug, QStringList extensions, int priority = 0, bool opens = true, bool saves = true)
-        : slug_(std::move(slug)), extensions_(std::move(extensions)), priority_(priority), opens(opens), saves(saves)
-    {
-    }
+    TestFormat(QString slug, QStringList extensions, int priority = 0, bool opens = true,
+               bool saves = true)
+        : slug_(std::move(slug)), extensions_(std::move(extensions)), priority_(priority),
+          opens(opens), saves(saves)
+    {}
 
     QString name() const override { return "Test " + slug_; }
     QString slug() const override { return slug_; }
@@ -49,10 +50,12 @@ private:
 class RegisteredFormat
 {
 public:
-    RegisteredFormat(QString slug, QStringList extensions, int priority = 0, bool opens = true, bool saves = true)
+    RegisteredFormat(QString slug, QStringList extensions, int priority = 0, bool opens = true,
+                     bool saves = true)
     {
-        format = static_cast<TestFormat*>(io::IoRegistry::instance().register_object(
-            std::make_unique<TestFormat>(std::move(slug), std::move(extensions), priority, opens, saves)));
+        format = static_cast<TestFormat*>(
+            io::IoRegistry::instance().register_object(std::make_unique<TestFormat>(
+                std::move(slug), std::move(extensions), priority, opens, saves)));
     }
     ~RegisteredFormat() { io::IoRegistry::instance().unregister(format); }
     RegisteredFormat(const RegisteredFormat&) = delete;

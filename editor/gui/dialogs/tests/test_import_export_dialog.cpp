@@ -68,7 +68,11 @@ TEST_F(FileDialogTest, OpenRoadListsImportersAndPicksFormatBySuffix)
     RegisteredFormat preferred("preferred", {"deru"}, 5, true, false);
     RegisteredFormat other("other", {"tst", "tst2"});
 
-    struct Case { QString file; io::ImportExport* expected; };
+    struct Case
+    {
+        QString file;
+        io::ImportExport* expected;
+    };
     const std::vector<Case> cases = {
         {"clip.deru", preferred.get()},
         {"clip.old.deru", nullptr},
@@ -104,7 +108,8 @@ TEST_F(FileDialogTest, OpenRoadListsImportersAndPicksFormatBySuffix)
         EXPECT_EQ(preselected, shown_filters.back());
         EXPECT_TRUE(shown_filters.back().startsWith("All files ("));
         EXPECT_TRUE(shown_filters.back().contains("*.tst *.tst2"));
-        EXPECT_TRUE(shown_filters.back().endsWith("*.tst2)") || !shown_filters.back().endsWith(" )"));
+        EXPECT_TRUE(shown_filters.back().endsWith("*.tst2)") ||
+                    !shown_filters.back().endsWith(" )"));
     }
 }
 
@@ -169,7 +174,8 @@ TEST_F(FileDialogTest, SaveRoadAppendsExtensionAndAsksBeforeOverwriting)
     ASSERT_TRUE(dialog.export_dialog(&composition));
     EXPECT_TRUE(script.done());
     EXPECT_EQ(file_dialogs, 2);
-    EXPECT_EQ(question, "Overwrite File?|The file \"out\" already exists. Do you wish to overwrite it?");
+    EXPECT_EQ(question,
+              "Overwrite File?|The file \"out\" already exists. Do you wish to overwrite it?");
     EXPECT_EQ(dialog.io_options().filename, dir.filePath("out.tst"));
     EXPECT_EQ(dialog.io_options().format, format.get());
     EXPECT_EQ(dialog.io_options().settings.value("default_time"), QVariant(90.f));
@@ -182,7 +188,12 @@ TEST_F(FileDialogTest, SaveRoadKeepsTypedSuffixAndNamesWithoutExtensions)
     model::Document document;
     model::Composition composition(&document);
 
-    struct Case { QString typed; io::ImportExport* format; QString expected; };
+    struct Case
+    {
+        QString typed;
+        io::ImportExport* format;
+        QString expected;
+    };
     const std::vector<Case> cases = {
         {"movie.other", format.get(), "movie.other"},
         // A format without extensions has none to append: the name stays as typed.
@@ -198,8 +209,8 @@ TEST_F(FileDialogTest, SaveRoadKeepsTypedSuffixAndNamesWithoutExtensions)
             if ( c.format == format.get() )
                 file_dialog->selectNameFilter(format->name_filter());
             else
-                file_dialog->selectNameFilter(file_dialog->nameFilters().value(
-                    dialog.name_filters().indexOf(QString())));
+                file_dialog->selectNameFilter(
+                    file_dialog->nameFilters().value(dialog.name_filters().indexOf(QString())));
             file_dialog->selectFile(dir.filePath(c.typed));
             QMetaObject::invokeMethod(file_dialog, "accept");
         });
@@ -245,8 +256,8 @@ protected:
     RegisteredFormat format{"opts", QStringList{"opt"}};
 
     /// Runs the options dialog over settings; inspect sees it before it is accepted or not.
-    bool run(std::vector<Setting> settings, QVariantMap& values, std::function<void(QDialog*)> inspect,
-             bool accept = true)
+    bool run(std::vector<Setting> settings, QVariantMap& values,
+             std::function<void(QDialog*)> inspect, bool accept = true)
     {
         io::Options options;
         options.format = format.get();
@@ -365,10 +376,11 @@ TEST_F(OptionsDialogTest, SideEffectSeesEveryEditFirst)
     QVariantList seen;
     QVariantMap values;
     std::vector<Setting> settings = {
-        Setting("flag", "Flag", "", false, [&](const QVariant& value) {
-            seen.push_back(value);
-            seen.push_back(values.value("flag"));
-        }),
+        Setting("flag", "Flag", "", false,
+                [&](const QVariant& value) {
+                    seen.push_back(value);
+                    seen.push_back(values.value("flag"));
+                }),
     };
     // The side effect runs before the map is written: its second entry is still the old value.
     io::Options options;

@@ -32,7 +32,10 @@ struct StatusDialogTest : ::testing::Test
         return texts;
     }
     bool issues_shown() const { return !dialog.findChild<QGroupBox*>("group_box")->isHidden(); }
-    bool close_enabled() const { return dialog.findChild<QDialogButtonBox*>("button_box")->isEnabled(); }
+    bool close_enabled() const
+    {
+        return dialog.findChild<QDialogButtonBox*>("button_box")->isEnabled();
+    }
     QString label() const { return dialog.findChild<QLabel*>("label")->text(); }
 };
 

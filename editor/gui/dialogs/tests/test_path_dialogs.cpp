@@ -32,11 +32,14 @@ struct PathDialogTest : ::testing::Test
 {
     void SetUp() override
     {
-        layer = static_cast<model::Layer*>(comp()->shapes.insert(std::make_unique<model::Layer>(document.get())));
+        layer = static_cast<model::Layer*>(
+            comp()->shapes.insert(std::make_unique<model::Layer>(document.get())));
         layer->name.set("Layer");
-        rect = static_cast<model::Rect*>(layer->shapes.insert(std::make_unique<model::Rect>(document.get())));
+        rect = static_cast<model::Rect*>(
+            layer->shapes.insert(std::make_unique<model::Rect>(document.get())));
         rect->name.set("Box");
-        path = static_cast<model::Path*>(comp()->shapes.insert(std::make_unique<model::Path>(document.get())));
+        path = static_cast<model::Path*>(
+            comp()->shapes.insert(std::make_unique<model::Path>(document.get())));
         path->name.set("Route");
         model.set_document(document.get());
     }
@@ -49,7 +52,8 @@ struct PathDialogTest : ::testing::Test
         return proxy->mapFromSource(model.node_index(node));
     }
 
-    std::unique_ptr<model::Document> document = gui::test::make_document("Comp", 200, 200, 30, 0, 60);
+    std::unique_ptr<model::Document> document =
+        gui::test::make_document("Comp", 200, 200, 30, 0, 60);
     gui::item_models::DocumentNodeModel model;
     model::Layer* layer = nullptr;
     model::Rect* rect = nullptr;
@@ -77,9 +81,8 @@ TEST_F(PathDialogTest, ShapeParentPicksGroupsLayersAndCompositions)
     });
     EXPECT_EQ(dialog.get_shape_parent(), &layer->shapes);
 
-    script.on<ShapeParentDialog>([&](ShapeParentDialog* shown) {
-        shown->findChild<QPushButton*>("pushButton")->click();
-    });
+    script.on<ShapeParentDialog>(
+        [&](ShapeParentDialog* shown) { shown->findChild<QPushButton*>("pushButton")->click(); });
     EXPECT_EQ(dialog.get_shape_parent(), nullptr);
 }
 
@@ -136,7 +139,8 @@ struct FollowPathTest : PathDialogTest
     {
         std::vector<std::pair<double, QPointF>> result;
         for ( int i = 0; i < property.keyframe_count(); i++ )
-            result.emplace_back(property.keyframe(i)->time(), property.keyframe(i)->value().toPointF());
+            result.emplace_back(property.keyframe(i)->time(),
+                                property.keyframe(i)->value().toPointF());
         return result;
     }
 };
@@ -211,8 +215,13 @@ TEST_F(FollowPathTest, ClosedPathReturnsToItsStartAndDegeneratePathsChangeNothin
     EXPECT_EQ(frames.back().second, QPointF(0, 0));
     document->undo_stack().undo();
 
-    struct Case { std::vector<QPointF> points; bool closed; };
-    for ( const auto& c : std::vector<Case>{{{{10, 10}, {10, 10}}, false}, {{{3, 3}}, true}, {{{3, 3}}, false}} )
+    struct Case
+    {
+        std::vector<QPointF> points;
+        bool closed;
+    };
+    for ( const auto& c :
+          std::vector<Case>{{{{10, 10}, {10, 10}}, false}, {{{3, 3}}, true}, {{{3, 3}}, false}} )
     {
         set_points(c.points, c.closed);
         int steps = document->undo_stack().count();

@@ -20,7 +20,7 @@ using kelvane::gui::test::ModalScript;
 
 namespace {
 
-template<class T>
+template <class T>
 T* child(QWidget* dialog, const char* name)
 {
     T* found = dialog->findChild<T*>(name);
@@ -40,7 +40,8 @@ struct CompositionTest : ::testing::Test
         return static_cast<model::Layer*>(list.insert(std::move(layer)));
     }
 
-    std::unique_ptr<model::Document> document = gui::test::make_document("Comp", 1920, 1080, 60, 0, 180);
+    std::unique_ptr<model::Document> document =
+        gui::test::make_document("Comp", 1920, 1080, 60, 0, 180);
 };
 
 using ResizeDialogTest = CompositionTest;
@@ -79,7 +80,11 @@ TEST_F(ResizeDialogTest, ScaleLayersMovesShapesIntoOneLayerInOneStep)
     auto* first = comp()->shapes.insert(std::make_unique<model::Rect>(document.get()));
     auto* second = comp()->shapes.insert(std::make_unique<model::Rect>(document.get()));
 
-    struct Case { bool keep_ratio; QVector2D scale; };
+    struct Case
+    {
+        bool keep_ratio;
+        QVector2D scale;
+    };
     for ( const auto& c : std::vector<Case>{{true, {2, 2}}, {false, {2, 4}}} )
     {
         ResizeDialog dialog;
@@ -241,7 +246,8 @@ TEST_F(TimingDialogTest, KeepAndScale)
     child<QRadioButton>(&shifted, "check_layer_scale")->setChecked(true);
     child<QSpinBox>(&shifted, "spin_frames")->setValue(85);
     press(shifted, QDialogButtonBox::Ok);
-    EXPECT_FLOAT_EQ(comp()->animation->last_frame.get() - comp()->animation->first_frame.get(), 85.f);
+    EXPECT_FLOAT_EQ(comp()->animation->last_frame.get() - comp()->animation->first_frame.get(),
+                    85.f);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ struct StartupDialogTest : ::testing::Test
 {
     void SetUp() override { gui::test::declare_editor_settings(); }
 
-    template<class T>
+    template <class T>
     static T* child(QDialog& dialog, const char* name)
     {
         return dialog.findChild<T*>(name);
@@ -126,14 +126,16 @@ TEST_F(StartupDialogTest, RecentFilesBrowseAndStartupSetting)
     QFile file(present);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    app::settings::set("open_save", "recent_files", QStringList{dir.filePath("missing.deru"), present});
+    app::settings::set("open_save", "recent_files",
+                       QStringList{dir.filePath("missing.deru"), present});
 
     StartupDialog dialog;
     auto* recent = child<QListWidget>(dialog, "view_recent");
     ASSERT_EQ(recent->count(), 1);
     EXPECT_EQ(recent->item(0)->text(), "present.deru");
     QString opened;
-    QObject::connect(&dialog, &StartupDialog::open_recent, [&](const QString& path) { opened = path; });
+    QObject::connect(&dialog, &StartupDialog::open_recent,
+                     [&](const QString& path) { opened = path; });
     dialog.show();
     dialog.click_recent(recent->model()->index(0, 0));
     EXPECT_EQ(opened, present);

@@ -35,12 +35,14 @@ QImage flat_blocks(int size, const std::vector<QColor>& colors)
     QPainter painter(&image);
     int cell = size / int(colors.size());
     for ( size_t i = 1; i < colors.size(); i++ )
-        painter.fillRect(QRect(int(i - 1) * cell + cell / 4, cell, cell * 3 / 4, cell * 3 / 4), colors[i]);
+        painter.fillRect(QRect(int(i - 1) * cell + cell / 4, cell, cell * 3 / 4, cell * 3 / 4),
+                         colors[i]);
     return image;
 }
 
-const QStringList trace_keys = {"spin_tolerance", "spin_outline", "spin_smoothness", "spin_alpha_threshold",
-                                "spin_min_area", "spin_posterize", "button_advanced"};
+const QStringList trace_keys = {"spin_tolerance",       "spin_outline",  "spin_smoothness",
+                                "spin_alpha_threshold", "spin_min_area", "spin_posterize",
+                                "button_advanced"};
 const QStringList quantize_keys = {"combo_algo", "spin_means_iterations", "combo_means_match",
                                    "spin_eem_min_frequency"};
 
@@ -49,7 +51,8 @@ void restore_dialog_defaults()
 {
     auto& settings = app::settings::Settings::instance();
     for ( const auto& key : trace_keys )
-        settings.set_value("internal", "trace_dialog_" + key, settings.get_default("internal", "trace_dialog_" + key));
+        settings.set_value("internal", "trace_dialog_" + key,
+                           settings.get_default("internal", "trace_dialog_" + key));
     for ( const auto& key : quantize_keys )
         settings.set_value("internal", "color_quantization_dialog_" + key,
                            settings.get_default("internal", "color_quantization_dialog_" + key));
@@ -73,7 +76,7 @@ protected:
 
     model::Composition* comp() { return document->assets()->compositions()->values[0]; }
 
-    template<class T>
+    template <class T>
     static T* child(QDialog& dialog, const char* name)
     {
         T* found = dialog.findChild<T*>(name);
@@ -105,7 +108,8 @@ TEST_F(TraceDialogTest, PresetModeSuggestsFlatAndPreviewsOutlinedColours)
     EXPECT_EQ(child<QStackedWidget>(dialog, "stacked_preset")->currentIndex(), 1);
     // Pixel-exact tracing is offered only up to 128 pixels.
     EXPECT_FALSE(presets->item(2)->flags() & Qt::ItemIsEnabled);
-    auto* modes = qobject_cast<QStandardItemModel*>(child<QComboBox>(dialog, "combo_mode")->model());
+    auto* modes =
+        qobject_cast<QStandardItemModel*>(child<QComboBox>(dialog, "combo_mode")->model());
     EXPECT_FALSE(modes->item(3)->isEnabled());
     EXPECT_FALSE(child<QPushButton>(dialog, "button_defaults")->isVisibleTo(&dialog));
 
@@ -121,13 +125,15 @@ TEST_F(TraceDialogTest, PresetModeSuggestsFlatAndPreviewsOutlinedColours)
         EXPECT_EQ(path->pen().color(), path->brush().color());
     }
     // The first colour of the palette is drawn last, on top.
-    QColor first = child<QListWidget>(dialog, "list_colors")->item(0)->data(Qt::DisplayRole).value<QColor>();
+    QColor first =
+        child<QListWidget>(dialog, "list_colors")->item(0)->data(Qt::DisplayRole).value<QColor>();
     EXPECT_EQ(qgraphicsitem_cast<QGraphicsPathItem*>(items.front())->brush().color(), first);
 }
 
 TEST_F(TraceDialogTest, DetailedPresetReducesToThePosterizationLevel)
 {
-    TraceDialog dialog(image_node(flat_blocks(200, {Qt::white, Qt::red, Qt::blue, Qt::black, Qt::green, Qt::cyan})));
+    TraceDialog dialog(image_node(
+        flat_blocks(200, {Qt::white, Qt::red, Qt::blue, Qt::black, Qt::green, Qt::cyan})));
     child<QSpinBox>(dialog, "spin_posterize")->setValue(3);
     child<QListWidget>(dialog, "list_presets")->setCurrentRow(0);
     EXPECT_EQ(child<QStackedWidget>(dialog, "stacked_preset")->currentIndex(), 0);
@@ -170,9 +176,15 @@ TEST_F(TraceDialogTest, AdvancedModeModesAndColourList)
     EXPECT_EQ(child<QDoubleSpinBox>(dialog, "spin_smoothness")->value(), 75);
     EXPECT_EQ(count->value(), 4);
 
-    struct Case { int mode; int page; bool potrace; bool tolerance; };
-    for ( const auto& c : std::vector<Case>{{0, 0, true, false}, {1, 1, true, false}, {2, 1, true, true},
-                                           {3, 2, false, false}} )
+    struct Case
+    {
+        int mode;
+        int page;
+        bool potrace;
+        bool tolerance;
+    };
+    for ( const auto& c : std::vector<Case>{
+              {0, 0, true, false}, {1, 1, true, false}, {2, 1, true, true}, {3, 2, false, false}} )
     {
         dialog.change_mode(c.mode);
         EXPECT_EQ(child<QStackedWidget>(dialog, "stacked_widget")->currentIndex(), c.page);
@@ -273,7 +285,8 @@ TEST_F(TraceDialogTest, OkAddsOneUndoStepWithASubGroupPerColourAndStoresSettings
         EXPECT_TRUE(qobject_cast<model::Group*>(sub));
 
     for ( const auto& key : trace_keys )
-        EXPECT_TRUE(settings.get_value("internal", "trace_dialog_" + key).isValid()) << key.toStdString();
+        EXPECT_TRUE(settings.get_value("internal", "trace_dialog_" + key).isValid())
+            << key.toStdString();
     for ( const auto& key : quantize_keys )
         EXPECT_TRUE(settings.get_value("internal", "color_quantization_dialog_" + key).isValid())
             << key.toStdString();
@@ -308,7 +321,8 @@ TEST_F(TraceDialogTest, QuantizationDialogChoicesAndSettings)
     EXPECT_EQ(child<QSpinBox>(dialog, "spin_means_iterations")->value(), 100);
     EXPECT_EQ(child<QDoubleSpinBox>(dialog, "spin_eem_min_frequency")->value(), 0.05);
 
-    QImage image = flat_blocks(120, {Qt::white, Qt::red, Qt::blue, Qt::black, Qt::green, Qt::yellow, Qt::cyan});
+    QImage image = flat_blocks(
+        120, {Qt::white, Qt::red, Qt::blue, Qt::black, Qt::green, Qt::yellow, Qt::cyan});
     for ( int index = 0; index < 4; index++ )
     {
         algo->setCurrentIndex(index);
