@@ -1,0 +1,149 @@
+#include "editor/gui/dialogs/export_image_sequence_dialog.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QImageWriter>
+#include <QMessageBox>
+#include <QPainter>
+
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/gui/dialogs/retranslate_form.hpp"
+#include "ui_export_image_sequence_dialog.h"
+
+namespace kelvane::gui {
+
+class ExportImageSequenceDialog::Private
+{
+public:
+    QImage render_frame(int frame) const
+    {
+        QSize size = comp->local_bounding_rect(frame).size().toSize();
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        comp->paint(&painter, frame, model::VisualNode::Render, nullptr);
+        return image;
+    }
+
+    Ui::ExportImageSequenceDialog ui;
+    model::Composition* comp = nullptr;
+};
+
+ExportImageSequenceDialog::ExportImageSequenceDialog(model::Composition* comp, QDir export_path,
+                                                     QWidget* parent)
+    : QDialog(parent), d(std::make_unique<Private>())
+{
+    d->comp = comp;
+    if ( !export_path.exists() && comp->document() )
+        export_path = comp->document()->io_options().path;
+
+    d->ui.setupUi(this);
+    int first = int(comp->animation->first_frame.get());
+    int last = int(comp->animation->last_frame.get());
+    d->ui.input_frame_from->setRange(first, last);
+    d->ui.input_frame_from->setValue(first);
+    d->ui.input_frame_to->setRange(first, last);
+    d->ui.input_frame_to->setValue(last);
+    d->ui.input_path->setText(export_path.path());
+
+    for ( const QByteArray& format : QImageWriter::supportedImageFormats() )
+    {
+        if ( format == "svg" || format == "svgz" )
+            continue;
+        d->ui.input_format->addItem("." + QString::fromLatin1(format), format);
+    }
+    int png = d->ui.input_format->findText(QStringLiteral(".png"));
+    if ( png != -1 )
+        d->ui.input_format->setCurrentIndex(png);
+    d->ui.progress_bar->hide();
+
+    connect(d->ui.buttonBox, &QDialogButtonBox::accepted, this, &ExportImageSequenceDialog::render);
+    connect(d->ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(d->ui.button_select, &QPushButton::clicked, this,
+            &ExportImageSequenceDialog::pick_path);
+}
+
+ExportImageSequenceDialog::~ExportImageSequenceDialog() = default;
+
+QDir ExportImageSequenceDialog::export_path() const
+{
+    return QDir(d->ui.input_path->text());
+}
+
+int ExportImageSequenceDialog::frame_number_width(int first, int last)
+{
+    int max = std::max(std::abs(first), std::abs(last));
+    if ( max == 0 )
+        return 1;
+    return int(std::ceil(std::log10(double(max))));
+}
+
+void ExportImageSequenceDialog::pick_path()
+{
+    QString path = QFileDialog::getExistingDirectory(
+        this, tr("Choose directory"), d->ui.input_path->text(), QFileDialog::DontResolveSymlinks);
+    if ( !path.isEmpty() )
+        d->ui.input_path->setText(path);
+}
+
+void ExportImageSequenceDialog::render()
+{
+    QDir folder(d->ui.input_path->text());
+    if ( !folder.exists() )
+    {
+        QDir parent = folder;
+        parent.cdUp();
+        if ( !parent.mkpath(folder.dirName()) )
+        {
+            QMessageBox::critical(this, tr("Error"),
+                                  tr("Could not create directory\n%1").arg(folder.path()));
+            return;
+        }
+    }
+
+    QString pattern = d->ui.input_name->text();
+    QString extension = d->ui.input_format->currentText();
+    QByteArray format = d->ui.input_format->currentData().toByteArray();
+    int first = d->ui.input_frame_from->value();
+    int last = d->ui.input_frame_to->value();
+    int step = d->ui.input_frame_step->value();
+
+    d->ui.progress_bar->setRange(first, last);
+    d->ui.progress_bar->setValue(first);
+    d->ui.progress_bar->show();
+
+    const int width = frame_number_width(first, last);
+    int frames = 0;
+    int failed = 0;
+    for ( int frame = first; frame < last; frame += step )
+    {
+        QString number = QStringLiteral("%1").arg(frame, width, 10, QLatin1Char('0'));
+        QString name = QString(pattern + extension).replace(QStringLiteral("{frame}"), number);
+        QImageWriter writer(folder.filePath(name), format);
+        frames++;
+        if ( !writer.write(d->render_frame(frame)) )
+            failed++;
+        d->ui.progress_bar->setValue(frame);
+    }
+
+    // A frame that could not be written is skipped, but never silently: the export would
+    // otherwise look complete.
+    if ( failed )
+        QMessageBox::warning(this, tr("Export as Image Sequence"),
+                             tr("Could not write %1 of %2 frames").arg(failed).arg(frames));
+
+    accept();
+}
+
+void ExportImageSequenceDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    retranslate_form(event, d->ui, this);
+}
+
+} // namespace kelvane::gui

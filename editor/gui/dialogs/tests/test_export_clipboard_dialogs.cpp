@@ -1,0 +1,128 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "document_fixture.hpp"
+#include "editor/gui/dialogs/clipboard_inspector.hpp"
+#include "editor/gui/dialogs/export_image_sequence_dialog.hpp"
+#include "modal_script.hpp"
+
+using namespace kelvane;
+using kelvane::gui::ClipboardInspector;
+using kelvane::gui::ExportImageSequenceDialog;
+
+namespace {
+
+TEST(ExportImageSequence, FrameNumberWidth)
+{
+    struct Case
+    {
+        int first, last, width;
+    };
+    for ( const auto& c : std::vector<Case>{
+              {0, 60, 2}, {0, 100, 2}, {0, 101, 3}, {0, 1, 0}, {0, 0, 1}, {-150, 20, 3}} )
+        EXPECT_EQ(ExportImageSequenceDialog::frame_number_width(c.first, c.last), c.width)
+            << c.last;
+}
+
+struct ExportImageSequenceTest : ::testing::Test
+{
+    QTemporaryDir dir;
+    std::unique_ptr<model::Document> document = gui::test::make_document("Seq", 32, 24, 60, 0, 60);
+    model::Composition* comp() { return document->assets()->compositions()->values[0]; }
+
+    QStringList written(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+TEST_F(ExportImageSequenceTest, WritesNumberedFramesWithStep)
+{
+    ExportImageSequenceDialog dialog(comp(), QDir(dir.path()));
+    auto* formats = dialog.findChild<QComboBox*>("input_format");
+    EXPECT_EQ(formats->currentText(), ".png");
+    EXPECT_EQ(formats->findText(".svg"), -1);
+    EXPECT_EQ(formats->findText(".svgz"), -1);
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("input_frame_to")->value(), 60);
+
+    dialog.render();
+    QStringList files = written(dir.path());
+    ASSERT_EQ(files.size(), 60);
+    EXPECT_EQ(files.front(), "Frame 00.png");
+    EXPECT_EQ(files.back(), "Frame 59.png");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    QImage frame(dir.filePath("Frame 10.png"));
+    EXPECT_EQ(frame.size(), QSize(32, 24));
+
+    // A missing folder whose parent exists is made; step 10 renders 0 to 50.
+    QString sub = dir.filePath("sub");
+    ExportImageSequenceDialog stepped(comp(), QDir(dir.path()));
+    stepped.findChild<QLineEdit*>("input_path")->setText(sub);
+    stepped.findChild<QSpinBox*>("input_frame_step")->setValue(10);
+    stepped.findChild<QLineEdit*>("input_name")->setText("f{frame}");
+    stepped.render();
+    EXPECT_EQ(written(sub),
+              (QStringList{"f00.png", "f10.png", "f20.png", "f30.png", "f40.png", "f50.png"}));
+}
+
+TEST_F(ExportImageSequenceTest, EmptyRangeAndUnwritableFrames)
+{
+    ExportImageSequenceDialog empty(comp(), QDir(dir.path()));
+    empty.findChild<QSpinBox*>("input_frame_from")->setValue(60);
+    empty.render();
+    EXPECT_TRUE(written(dir.path()).isEmpty());
+    EXPECT_EQ(empty.result(), QDialog::Accepted);
+
+    // Frames aimed at a subfolder that does not exist are reported, not silently dropped.
+    ExportImageSequenceDialog missing(comp(), QDir(dir.path()));
+    missing.findChild<QLineEdit*>("input_name")->setText("{frame}/x");
+    missing.findChild<QSpinBox*>("input_frame_step")->setValue(30);
+    QString warning;
+    gui::test::ModalScript script;
+    script.on<QMessageBox>([&](QMessageBox* box) {
+        warning = box->text();
+        box->accept();
+    });
+    missing.render();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(warning, "Could not write 2 of 2 frames");
+    EXPECT_EQ(missing.result(), QDialog::Accepted);
+}
+
+TEST(ClipboardInspector, OneTabPerTypeWithHexForBinaryTypes)
+{
+    auto* data = new QMimeData();
+    data->setData("text/plain", "hello");
+    data->setData("application/x.kelvane-node-uuid", QByteArray("\x01\xab", 2));
+    data->setData("application/vnd.kelvane.deru+json", "{}");
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    ClipboardInspector inspector;
+    auto* tabs = inspector.findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    QMap<QString, QString> pages;
+    for ( int i = 0; i < tabs->count(); i++ )
+        pages[tabs->tabText(i).remove('&')] =
+            qobject_cast<QPlainTextEdit*>(tabs->widget(i))->toPlainText();
+    ASSERT_TRUE(pages.contains("text/plain"));
+    EXPECT_EQ(pages["text/plain"], "hello");
+    EXPECT_EQ(pages["application/vnd.kelvane.deru+json"], "{}");
+    EXPECT_TRUE(pages["application/x.kelvane-node-uuid"].endsWith("\n\n\n\n01ab"));
+
+    QGuiApplication::clipboard()->clear();
+    inspector.findChild<QPushButton*>()->click();
+    EXPECT_EQ(tabs->count(), 0);
+}
+
+} // namespace
