@@ -1,24 +1,19 @@
 // main() of the plugin tests: a real application object on the offscreen platform, whose
 // data folders are two private roots that the tests fill with plugin folders.
-#include <cstdlib>
-
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "tests/support/private_environment.hpp"
 
 #include "editor/app/application.hpp"
 #include "editor/app/info/app_info.hpp"
 
 int main(int argc, char** argv)
 {
-    if ( !std::getenv("QT_QPA_PLATFORM") )
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
 
     QTemporaryDir home;
-    setenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8().constData(), 1);
-    setenv("XDG_DATA_DIRS", (home.path() + "/system").toUtf8().constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8().constData(), 1);
-    setenv("XDG_RUNTIME_DIR", home.path().toUtf8().constData(), 1);
+    kelvane::test::use_private_environment(home.path(), QStringLiteral("system"));
 
     kelvane::app::Application app(argc, argv);
     kelvane::AppInfo::instance().init_qapplication();

@@ -1,10 +1,10 @@
 // main() of the settings-page and console tests: a real application object on the offscreen
 // platform whose data and configuration folders are private to the run, with no session bus
 // (so no desktop keyring is touched) and the "scripting" settings the console reads.
-#include <cstdlib>
-
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "tests/support/private_environment.hpp"
 
 #include "editor/app/application.hpp"
 #include "editor/app/info/app_info.hpp"
@@ -12,16 +12,11 @@
 
 int main(int argc, char** argv)
 {
-    if ( !std::getenv("QT_QPA_PLATFORM") )
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
 
     QTemporaryDir home;
     setenv("HOME", home.path().toUtf8().constData(), 1);
-    setenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8().constData(), 1);
-    setenv("XDG_DATA_DIRS", (home.path() + "/system").toUtf8().constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8().constData(), 1);
-    setenv("XDG_RUNTIME_DIR", home.path().toUtf8().constData(), 1);
+    kelvane::test::use_private_environment(home.path(), QStringLiteral("system"));
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
 
     kelvane::app::Application app(argc, argv);
