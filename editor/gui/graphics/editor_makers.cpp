@@ -1,0 +1,75 @@
+#include "editor_makers.hpp"
+
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
+#include "editor/core/model/styles/styler.hpp"
+
+namespace kelvane::gui::graphics::editors {
+
+namespace {
+
+std::unique_ptr<GraphicsEditor> root_for(model::VisualNode* node)
+{
+    return std::make_unique<GraphicsEditor>(node);
+}
+
+} // namespace
+
+std::unique_ptr<GraphicsEditor> make_rect_editor(model::Rect* rect)
+{
+    return root_for(rect);
+}
+
+std::unique_ptr<GraphicsEditor> make_ellipse_editor(model::Ellipse* ellipse)
+{
+    return root_for(ellipse);
+}
+
+std::unique_ptr<GraphicsEditor> make_star_editor(model::PolyStar* star)
+{
+    return root_for(star);
+}
+
+std::unique_ptr<GraphicsEditor> make_path_editor(model::Path* path)
+{
+    return root_for(path);
+}
+
+std::unique_ptr<GraphicsEditor> make_group_editor(model::Group* group)
+{
+    return root_for(group);
+}
+
+std::unique_ptr<GraphicsEditor> make_image_editor(model::Image* image)
+{
+    return root_for(image);
+}
+
+std::unique_ptr<GraphicsEditor> make_styler_editor(model::Styler* styler)
+{
+    return root_for(styler);
+}
+
+std::unique_ptr<GraphicsEditor> make_composition_editor(model::Composition* composition)
+{
+    return root_for(composition);
+}
+
+std::unique_ptr<GraphicsEditor> make_precomp_editor(model::PreCompLayer* layer)
+{
+    return root_for(layer);
+}
+
+std::unique_ptr<GraphicsEditor> make_text_editor(model::TextShape* text)
+{
+    return root_for(text);
+}
+
+} // namespace kelvane::gui::graphics::editors
