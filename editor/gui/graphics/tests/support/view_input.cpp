@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace kelvane::gui::graphics::test {
 
@@ -43,6 +44,15 @@ void mouse_drag(QGraphicsView* view, const std::vector<QPoint>& path, Qt::MouseB
     for ( std::size_t i = 1; i < path.size(); i++ )
         mouse_move(view, path[i], button, modifiers);
     mouse_release(view, path.back(), button, modifiers);
+}
+
+void wheel(QGraphicsView* view, QPoint at, QPoint angle_delta)
+{
+    QWidget* target = view->viewport();
+    const QPointF local(at);
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), angle_delta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
 }
 
 QPoint view_point(const QGraphicsView* view, const QPointF& scene_point)
