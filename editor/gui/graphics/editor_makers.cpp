@@ -10,6 +10,10 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/styler.hpp"
+#include "position_item.hpp"
+#include "rect_rounder.hpp"
+#include "size_pos_item.hpp"
+#include "star_radius_item.hpp"
 
 namespace kelvane::gui::graphics::editors {
 
@@ -24,17 +28,27 @@ std::unique_ptr<GraphicsEditor> root_for(model::VisualNode* node)
 
 std::unique_ptr<GraphicsEditor> make_rect_editor(model::Rect* rect)
 {
-    return root_for(rect);
+    auto root = root_for(rect);
+    new PositionItem(&rect->position, root.get());
+    new RectRounder(rect, root.get());
+    new SizePosItem(&rect->size, &rect->position, root.get());
+    return root;
 }
 
 std::unique_ptr<GraphicsEditor> make_ellipse_editor(model::Ellipse* ellipse)
 {
-    return root_for(ellipse);
+    auto root = root_for(ellipse);
+    new PositionItem(&ellipse->position, root.get());
+    new SizePosItem(&ellipse->size, &ellipse->position, root.get());
+    return root;
 }
 
 std::unique_ptr<GraphicsEditor> make_star_editor(model::PolyStar* star)
 {
-    return root_for(star);
+    auto root = root_for(star);
+    new PositionItem(&star->position, root.get());
+    new StarRadiusItem(star, root.get());
+    return root;
 }
 
 std::unique_ptr<GraphicsEditor> make_path_editor(model::Path* path)
