@@ -10,10 +10,12 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/styler.hpp"
+#include "composition_transform_item.hpp"
 #include "position_item.hpp"
 #include "rect_rounder.hpp"
 #include "size_pos_item.hpp"
 #include "star_radius_item.hpp"
+#include "transform_graphics_item.hpp"
 
 namespace kelvane::gui::graphics::editors {
 
@@ -56,14 +58,23 @@ std::unique_ptr<GraphicsEditor> make_path_editor(model::Path* path)
     return root_for(path);
 }
 
+/// Groups, images and pre-composition layers all edit their transform the same way.
+template<class T>
+std::unique_ptr<GraphicsEditor> make_transform_editor(T* node)
+{
+    auto root = root_for(node);
+    new TransformGraphicsItem(node->transform.get(), node, root.get());
+    return root;
+}
+
 std::unique_ptr<GraphicsEditor> make_group_editor(model::Group* group)
 {
-    return root_for(group);
+    return make_transform_editor(group);
 }
 
 std::unique_ptr<GraphicsEditor> make_image_editor(model::Image* image)
 {
-    return root_for(image);
+    return make_transform_editor(image);
 }
 
 std::unique_ptr<GraphicsEditor> make_styler_editor(model::Styler* styler)
@@ -73,12 +84,14 @@ std::unique_ptr<GraphicsEditor> make_styler_editor(model::Styler* styler)
 
 std::unique_ptr<GraphicsEditor> make_composition_editor(model::Composition* composition)
 {
-    return root_for(composition);
+    auto root = root_for(composition);
+    new CompositionTransformItem(composition, root.get());
+    return root;
 }
 
 std::unique_ptr<GraphicsEditor> make_precomp_editor(model::PreCompLayer* layer)
 {
-    return root_for(layer);
+    return make_transform_editor(layer);
 }
 
 std::unique_ptr<GraphicsEditor> make_text_editor(model::TextShape* text)
