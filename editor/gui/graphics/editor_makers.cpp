@@ -11,6 +11,7 @@
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/styler.hpp"
 #include "composition_transform_item.hpp"
+#include "gradient_editor.hpp"
 #include "position_item.hpp"
 #include "rect_rounder.hpp"
 #include "size_pos_item.hpp"
@@ -79,7 +80,9 @@ std::unique_ptr<GraphicsEditor> make_image_editor(model::Image* image)
 
 std::unique_ptr<GraphicsEditor> make_styler_editor(model::Styler* styler)
 {
-    return root_for(styler);
+    auto root = root_for(styler);
+    new GradientEditor(styler, root.get());
+    return root;
 }
 
 std::unique_ptr<GraphicsEditor> make_composition_editor(model::Composition* composition)
