@@ -107,7 +107,9 @@ DocumentScene::DocumentScene()
     QString file;
     if ( auto app = app::Application::instance() )
         file = app->data_file(QStringLiteral("images/widgets/background.png"));
-    QImage texture(file);
+    QImage texture;
+    if ( !file.isEmpty() )
+        texture.load(file);
     if ( texture.isNull() )
     {
         // Without the data file the transparent parts still read as a checkerboard.
