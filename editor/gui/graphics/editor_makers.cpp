@@ -10,6 +10,7 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/styler.hpp"
+#include "bezier_item.hpp"
 #include "composition_transform_item.hpp"
 #include "gradient_editor.hpp"
 #include "position_item.hpp"
@@ -27,11 +28,19 @@ std::unique_ptr<GraphicsEditor> root_for(model::VisualNode* node)
     return std::make_unique<GraphicsEditor>(node);
 }
 
+/// A position animated along two or more keyframes shows its motion path.
+void add_motion_path(model::AnimatedProperty<QPointF>* position, GraphicsEditor* root)
+{
+    if ( position->keyframe_count() >= 2 )
+        new BezierItem(position, nullptr, root);
+}
+
 } // namespace
 
 std::unique_ptr<GraphicsEditor> make_rect_editor(model::Rect* rect)
 {
     auto root = root_for(rect);
+    add_motion_path(&rect->position, root.get());
     new PositionItem(&rect->position, root.get());
     new RectRounder(rect, root.get());
     new SizePosItem(&rect->size, &rect->position, root.get());
@@ -41,6 +50,7 @@ std::unique_ptr<GraphicsEditor> make_rect_editor(model::Rect* rect)
 std::unique_ptr<GraphicsEditor> make_ellipse_editor(model::Ellipse* ellipse)
 {
     auto root = root_for(ellipse);
+    add_motion_path(&ellipse->position, root.get());
     new PositionItem(&ellipse->position, root.get());
     new SizePosItem(&ellipse->size, &ellipse->position, root.get());
     return root;
@@ -49,6 +59,7 @@ std::unique_ptr<GraphicsEditor> make_ellipse_editor(model::Ellipse* ellipse)
 std::unique_ptr<GraphicsEditor> make_star_editor(model::PolyStar* star)
 {
     auto root = root_for(star);
+    add_motion_path(&star->position, root.get());
     new PositionItem(&star->position, root.get());
     new StarRadiusItem(star, root.get());
     return root;
@@ -56,7 +67,10 @@ std::unique_ptr<GraphicsEditor> make_star_editor(model::PolyStar* star)
 
 std::unique_ptr<GraphicsEditor> make_path_editor(model::Path* path)
 {
-    return root_for(path);
+    auto root = root_for(path);
+    auto bezier = new BezierItem(&path->shape, root.get());
+    QObject::connect(path, &model::Path::shape_changed, bezier, &BezierItem::update_bezier);
+    return root;
 }
 
 /// Groups, images and pre-composition layers all edit their transform the same way.
