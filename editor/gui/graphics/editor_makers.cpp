@@ -17,6 +17,7 @@
 #include "rect_rounder.hpp"
 #include "size_pos_item.hpp"
 #include "star_radius_item.hpp"
+#include "text_attributes_editor.hpp"
 #include "transform_graphics_item.hpp"
 
 namespace kelvane::gui::graphics::editors {
@@ -113,7 +114,9 @@ std::unique_ptr<GraphicsEditor> make_precomp_editor(model::PreCompLayer* layer)
 
 std::unique_ptr<GraphicsEditor> make_text_editor(model::TextShape* text)
 {
-    return root_for(text);
+    auto root = root_for(text);
+    new TextAttributesEditor(text, root.get());
+    return root;
 }
 
 } // namespace kelvane::gui::graphics::editors

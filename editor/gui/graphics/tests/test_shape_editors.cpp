@@ -7,6 +7,8 @@
 #include "editor/gui/graphics/rect_rounder.hpp"
 #include "editor/gui/graphics/size_pos_item.hpp"
 #include "editor/gui/graphics/star_radius_item.hpp"
+#include "editor/gui/graphics/text_attributes_editor.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui::graphics;
@@ -175,6 +177,29 @@ TEST_F(ShapeEditorTest, RecordModeAddsKeyframesInsteadOfValues)
     EXPECT_EQ(doc->undo_stack().count(), 1);
     doc->undo();
     EXPECT_EQ(rect->position.keyframe_count(), 0);
+}
+
+TEST_F(ShapeEditorTest, TextSizeHandleNeverGoesBelowOne)
+{
+    auto shape = std::make_unique<model::TextShape>(doc);
+    shape->name.set("T");
+    shape->text.set("Text");
+    shape->position.set(QPointF(100, 200));
+    model::TextShape* text = add(std::move(shape));
+    TextAttributesEditor* item = editor_of<TextAttributesEditor>(text);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->baseline()->pos(), QPointF(100, 200));
+    EXPECT_EQ(item->size_handle()->pos(), QPointF(100, 200 - text->font->size.get()));
+
+    drag(item->baseline(), QPointF(130, 210));
+    EXPECT_EQ(text->position.get(), QPointF(130, 210));
+    EXPECT_EQ(doc->undo_stack().count(), 1);
+
+    // Dragged onto the baseline the size stays 1.
+    mouse_drag(&canvas, {view_point(&canvas, item->size_handle()->scenePos()), view_point(&canvas, QPointF(130, 210))});
+    EXPECT_EQ(text->font->size.get(), 1);
+    EXPECT_EQ(doc->undo_stack().count(), 2);
+    EXPECT_EQ(item->size_handle()->pos(), QPointF(130, 209));
 }
 
 } // namespace
