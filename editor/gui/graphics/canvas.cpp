@@ -65,6 +65,14 @@ public:
         return result;
     }
 
+    tools::KeyEvent key_event(QKeyEvent* event) const
+    {
+        tools::KeyEvent result;
+        static_cast<tools::Event&>(result) = this->event();
+        result.event = event;
+        return result;
+    }
+
     void expand_scene_rect(double margin)
     {
         QRectF visible = QRectF(view->mapToScene(QPoint(int(-margin), int(-margin))),
@@ -405,23 +413,13 @@ void Canvas::wheelEvent(QWheelEvent* event)
 void Canvas::keyPressEvent(QKeyEvent* event)
 {
     if ( d->tool )
-    {
-        tools::KeyEvent key;
-        static_cast<tools::Event&>(key) = d->event();
-        key.event = event;
-        d->tool->key_press(key);
-    }
+        d->tool->key_press(d->key_event(event));
 }
 
 void Canvas::keyReleaseEvent(QKeyEvent* event)
 {
     if ( d->tool )
-    {
-        tools::KeyEvent key;
-        static_cast<tools::Event&>(key) = d->event();
-        key.event = event;
-        d->tool->key_release(key);
-    }
+        d->tool->key_release(d->key_event(event));
 }
 
 void Canvas::paintEvent(QPaintEvent* event)

@@ -36,6 +36,14 @@ public:
         return (1 - offset) * gradient->start_point.get() + offset * gradient->end_point.get();
     }
 
+    /// The start, finish and highlight handles onto the gradient's three points.
+    void place_ends()
+    {
+        start->setPos(gradient->start_point.get());
+        finish->setPos(gradient->end_point.get());
+        highlight->setPos(gradient->highlight.get());
+    }
+
     bool is_radial() const
     {
         return gradient && gradient->type.get() == model::Gradient::Radial;
@@ -165,9 +173,7 @@ void GradientEditor::on_use_changed(model::BrushStyle* style)
         d->start->setVisible(true);
         d->finish->setVisible(true);
         d->highlight->setVisible(d->is_radial() && gradient->highlight.get() != gradient->start_point.get());
-        d->start->setPos(gradient->start_point.get());
-        d->finish->setPos(gradient->end_point.get());
-        d->highlight->setPos(gradient->highlight.get());
+        d->place_ends();
     }
     else
     {
@@ -187,9 +193,7 @@ void GradientEditor::update_stops()
     if ( !d->gradient )
         return;
 
-    d->start->setPos(d->gradient->start_point.get());
-    d->finish->setPos(d->gradient->end_point.get());
-    d->highlight->setPos(d->gradient->highlight.get());
+    d->place_ends();
 
     const QGradientStops stops = d->current_stops();
     for ( int i = 0; i < stops.size(); i++ )
@@ -213,9 +217,7 @@ void GradientEditor::update_stop_pos()
 {
     if ( !d->gradient )
         return;
-    d->start->setPos(d->gradient->start_point.get());
-    d->finish->setPos(d->gradient->end_point.get());
-    d->highlight->setPos(d->gradient->highlight.get());
+    d->place_ends();
     const QGradientStops stops = d->current_stops();
     for ( int i = 0; i < int(d->stops.size()) && i < stops.size(); i++ )
         d->stops[i]->setPos(d->stop_point(stops[i].first));

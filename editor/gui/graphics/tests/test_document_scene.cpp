@@ -13,6 +13,7 @@
 #include "editor/gui/graphics/document_node_graphics_item.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
 #include "editor/gui/graphics/graphics_item_factory.hpp"
+#include "support/model_builders.hpp"
 #include "support/recording_tool.hpp"
 
 using namespace kelvane;
@@ -20,18 +21,9 @@ using namespace kelvane::gui::graphics;
 using kelvane::gui::graphics::test::RecordingTool;
 using NodeList = std::vector<model::VisualNode*>;
 
-namespace {
+using kelvane::gui::graphics::test::add_named;
 
-template<class T>
-T* add_named(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list, const char* name,
-             int index = -1)
-{
-    auto element = std::make_unique<T>(document);
-    element->name.set(QString::fromLatin1(name));
-    T* raw = element.get();
-    list.insert(std::move(element), index);
-    return raw;
-}
+namespace {
 
 model::Rect* add_rect(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list,
                       const char* name, QRectF rect)

@@ -11,22 +11,15 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "support/model_builders.hpp"
 #include "support/test_selection_manager.hpp"
 
 using namespace kelvane;
 using gui::graphics::test::TestSelectionManager;
 
-namespace {
+using kelvane::gui::graphics::test::add_named;
 
-template<class T>
-T* add_named(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list, const char* name)
-{
-    auto element = std::make_unique<T>(document);
-    element->name.set(QString::fromLatin1(name));
-    T* raw = element.get();
-    list.insert(std::move(element), -1);
-    return raw;
-}
+namespace {
 
 QStringList names(const model::ObjectListProperty<model::ShapeElement>& list)
 {
