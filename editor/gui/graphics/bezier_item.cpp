@@ -1,6 +1,7 @@
 #include "bezier_item.hpp"
 
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionGraphicsItem>
 
 #include "editor/core/command/animation_commands.hpp"
@@ -20,11 +21,11 @@ class BezierItem::Private
 public:
     Bezier bezier;
     std::vector<std::unique_ptr<PointItem>> items;
-    model::AnimatedProperty<Bezier>* shape = nullptr;
-    model::AnimatedProperty<QPointF>* position = nullptr;
+    QPointer<model::AnimatedProperty<Bezier>> shape;
+    QPointer<model::AnimatedProperty<QPointF>> position;
     bool updating = false;
     std::set<int> selected;
-    model::VisualNode* target = nullptr;
+    QPointer<model::VisualNode> target;
 };
 
 BezierItem::BezierItem(model::AnimatedProperty<Bezier>* property, QGraphicsItem* parent)
@@ -75,8 +76,8 @@ model::AnimatedProperty<QPointF>* BezierItem::target_position_property() const
 model::AnimatableBase* BezierItem::target_property() const
 {
     if ( d->shape )
-        return d->shape;
-    return d->position;
+        return d->shape.data();
+    return d->position.data();
 }
 
 const std::set<int>& BezierItem::selected_indices() const
@@ -191,7 +192,7 @@ void BezierItem::do_update(bool commit, const QString& name)
     if ( d->shape )
     {
         d->shape->object()->push_command(new command::SetMultipleAnimated(
-            name, {d->shape}, {}, {QVariant::fromValue(d->bezier)}, commit));
+            name, {d->shape.data()}, {}, {QVariant::fromValue(d->bezier)}, commit));
     }
     else if ( d->position )
     {

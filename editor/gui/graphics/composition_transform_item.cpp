@@ -26,11 +26,15 @@ CompositionTransformItem::CompositionTransformItem(model::Composition* compositi
 
 void CompositionTransformItem::dragged_x(double x)
 {
+    if ( !composition )
+        return;
     update_size(x, composition->height.get(), false);
 }
 
 void CompositionTransformItem::dragged_y(double y)
 {
+    if ( !composition )
+        return;
     update_size(composition->width.get(), y, false);
 }
 
@@ -41,11 +45,15 @@ void CompositionTransformItem::dragged_xy(const QPointF& p)
 
 void CompositionTransformItem::drag_finished()
 {
+    if ( !composition )
+        return;
     update_size(composition->width.get(), composition->height.get(), true);
 }
 
 void CompositionTransformItem::size_changed()
 {
+    if ( !composition )
+        return;
     const double w = composition->width.get();
     const double h = composition->height.get();
     right_->setPos(w, h / 2);
@@ -55,6 +63,8 @@ void CompositionTransformItem::size_changed()
 
 void CompositionTransformItem::update_size(double width, double height, bool commit)
 {
+    if ( !composition )
+        return;
     int w = int(std::lround(width));
     int h = int(std::lround(height));
     if ( w <= 0 )

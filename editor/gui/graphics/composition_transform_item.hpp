@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsObject>
+#include <QPointer>
 
 namespace kelvane::model {
 class Composition;
@@ -34,7 +35,7 @@ public slots:
     void update_size(double width, double height, bool commit);
 
 private:
-    model::Composition* composition;
+    QPointer<model::Composition> composition;
     MoveHandle* right_;
     MoveHandle* bottom_;
     MoveHandle* corner_;

@@ -27,7 +27,7 @@ DocumentNodeGraphicsItem::~DocumentNodeGraphicsItem() = default;
 
 QRectF DocumentNodeGraphicsItem::boundingRect() const
 {
-    if ( dirty )
+    if ( dirty && node_ )
     {
         rect = node_->local_bounding_rect(node_->time());
         dirty = false;
@@ -114,7 +114,8 @@ CompositionItem::CompositionItem(model::Composition* composition, QGraphicsItem*
 
 void CompositionItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    composition->paint(painter, composition->time(), model::VisualNode::Canvas, nullptr);
+    if ( composition )
+        composition->paint(painter, composition->time(), model::VisualNode::Canvas, nullptr);
 }
 
 void CompositionItem::size_changed()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsObject>
+#include <QPointer>
 
 namespace kelvane::model {
 class Composition;
@@ -47,7 +48,7 @@ public slots:
 private:
     void refresh_shown();
 
-    model::VisualNode* node_;
+    QPointer<model::VisualNode> node_;
     bool visible_permitted = true;
     bool visible = true;
     SelectionMode selection_mode_ = Shape;
@@ -78,7 +79,7 @@ public slots:
     void size_changed();
 
 private:
-    model::Composition* composition;
+    QPointer<model::Composition> composition;
 };
 
 } // namespace kelvane::gui::graphics

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include <QPainter>
+#include <QPointer>
 #include <QPalette>
 
 #include "document_node_graphics_item.hpp"
@@ -89,8 +90,8 @@ public:
     }
 
     DocumentScene* scene;
-    model::Document* document = nullptr;
-    model::Composition* composition = nullptr;
+    QPointer<model::Document> document;
+    QPointer<model::Composition> composition;
     std::unordered_map<model::VisualNode*, DocumentNodeGraphicsItem*> node_items;
     std::unordered_map<model::VisualNode*, std::unique_ptr<QGraphicsItem>> editors;
     NodeList selection;

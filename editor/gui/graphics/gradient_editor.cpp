@@ -23,7 +23,7 @@ public:
     std::unique_ptr<MoveHandle> finish;
     std::unique_ptr<MoveHandle> highlight;
     std::vector<std::unique_ptr<MoveHandle>> stops;
-    model::Styler* styler = nullptr;
+    QPointer<model::Styler> styler;
     QPointer<model::Gradient> gradient;
 
     QGradientStops current_stops() const

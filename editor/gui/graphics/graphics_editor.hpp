@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsObject>
+#include <QPointer>
 
 namespace kelvane::model {
 class VisualNode;
@@ -28,7 +29,7 @@ public slots:
     void set_transform_matrix(const QTransform& t);
 
 private:
-    model::VisualNode* node_;
+    QPointer<model::VisualNode> node_;
 };
 
 } // namespace kelvane::gui::graphics

@@ -30,11 +30,15 @@ void PositionItem::on_drag(const QPointF& point)
 
 void PositionItem::on_commit()
 {
+    if ( !position )
+        return;
     push(position->value(), true);
 }
 
 void PositionItem::push(const QVariant& value, bool commit)
 {
+    if ( !position )
+        return;
     position->object()->push_command(new command::SetMultipleAnimated(
         position->name(), {position}, {position->value()}, {value}, commit));
 }

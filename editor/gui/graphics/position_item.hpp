@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsObject>
+#include <QPointer>
 
 #include "editor/core/model/animation/animated_position.hpp"
 
@@ -32,7 +33,7 @@ public slots:
     void push(const QVariant& value, bool commit);
 
 private:
-    model::AnimatedProperty<QPointF>* position;
+    QPointer<model::AnimatedProperty<QPointF>> position;
     MoveHandle* handle_;
 };
 

@@ -28,6 +28,8 @@ double RectRounder::clamped_y(double y) const
 
 void RectRounder::update_handle()
 {
+    if ( !rect )
+        return;
     bounds = rect->local_bounding_rect(rect->time());
     handle_->setPos(bounds.left() + bounds.width(), clamped_y(bounds.top() + rect->rounded.get()));
 }
@@ -51,6 +53,8 @@ void RectRounder::on_commit()
 
 void RectRounder::push(bool commit)
 {
+    if ( !rect )
+        return;
     const float rounding = float(handle_->pos().y() - bounds.top());
     rect->push_command(new command::SetMultipleAnimated(
         rect->rounded.name(), {&rect->rounded}, {rect->rounded.value()}, {QVariant::fromValue(rounding)}, commit));

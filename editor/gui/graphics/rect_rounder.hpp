@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsObject>
+#include <QPointer>
 
 namespace kelvane::model {
 class BaseProperty;
@@ -35,7 +36,7 @@ private:
     /// The handle's height for a wanted y: within half the height, then half the width.
     double clamped_y(double y) const;
 
-    model::Rect* rect;
+    QPointer<model::Rect> rect;
     QRectF bounds;
     MoveHandle* handle_;
 };

@@ -31,7 +31,7 @@ SizePosItem::SizePosItem(model::AnimatedProperty<QSizeF>* size, model::AnimatedP
 
 void SizePosItem::on_prop_changed(const model::BaseProperty* property)
 {
-    if ( property != size && property != position )
+    if ( !size || !position || (property != size && property != position) )
         return;
     prepareGeometryChange();
     const QSizeF s = size->get();
@@ -104,7 +104,7 @@ void SizePosItem::on_commit()
 
 bool SizePosItem::previous_command_is_ours() const
 {
-    model::Document* document = size->object()->document();
+    model::Document* document = size ? size->object()->document() : nullptr;
     if ( !document )
         return false;
     QUndoStack& stack = document->undo_stack();
@@ -113,21 +113,23 @@ bool SizePosItem::previous_command_is_ours() const
         return false;
     auto previous = dynamic_cast<const command::SetMultipleAnimated*>(stack.command(stack.index() - 1));
     return previous && previous->id() == command::SetMultipleAnimatedId && previous->properties()
-        == std::vector<model::AnimatableBase*>{size, position};
+        == std::vector<model::AnimatableBase*>{size.data(), position.data()};
 }
 
 void SizePosItem::push(bool commit)
 {
+    if ( !size || !position )
+        return;
     const QPointF c = rect.topLeft() + QPointF(rect.width() / 2, rect.height() / 2);
     const QPointF current = position->get();
-    std::vector<model::AnimatableBase*> props{size};
+    std::vector<model::AnimatableBase*> props{size.data()};
     QVariantList before{size->value()};
     QVariantList after{QVariant::fromValue(rect.size())};
     // Keep adding the position while a drag that moved the centre goes on, so that the
     // uncommitted steps keep merging into one.
     if ( !qFuzzyCompare(current.x(), c.x()) || !qFuzzyCompare(current.y(), c.y()) || previous_command_is_ours() )
     {
-        props.push_back(position);
+        props.push_back(position.data());
         before.push_back(position->value());
         after.push_back(QVariant::fromValue(c));
     }

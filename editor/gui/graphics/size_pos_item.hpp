@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsObject>
+#include <QPointer>
 
 #include "editor/core/model/animation/animated_position.hpp"
 #include "editor/core/model/animation/animated_property.hpp"
@@ -39,8 +40,8 @@ private:
     QPointF snapped(const QPointF& p, const QPointF& reference) const;
     bool previous_command_is_ours() const;
 
-    model::AnimatedProperty<QSizeF>* size;
-    model::AnimatedProperty<QPointF>* position;
+    QPointer<model::AnimatedProperty<QSizeF>> size;
+    QPointer<model::AnimatedProperty<QPointF>> position;
     QRectF rect;
     QPointF start_tl;
     QPointF start_br;

@@ -47,12 +47,16 @@ StarRadiusItem::StarRadiusItem(model::PolyStar* star, QGraphicsItem* parent)
 
 void StarRadiusItem::place_outer()
 {
+    if ( !star )
+        return;
     const double theta = tip_angle(star);
     outer_->setPos(star->position.get() + star->outer_radius.get() * QPointF(std::cos(theta), std::sin(theta)));
 }
 
 void StarRadiusItem::place_inner()
 {
+    if ( !star )
+        return;
     const double theta = tip_angle(star) + pi / star->points.get();
     inner_->setPos(star->position.get() + star->inner_radius.get() * QPointF(std::cos(theta), std::sin(theta)));
 }
@@ -77,6 +81,8 @@ void StarRadiusItem::on_prop_changed(const model::BaseProperty* property)
 
 void StarRadiusItem::on_drag_outer(const QPointF& point, Qt::KeyboardModifiers modifiers)
 {
+    if ( !star )
+        return;
     const QPointF d = point - star->position.get();
     double angle = star->angle.get();
     if ( !(modifiers & Qt::ControlModifier) )
@@ -86,16 +92,22 @@ void StarRadiusItem::on_drag_outer(const QPointF& point, Qt::KeyboardModifiers m
 
 void StarRadiusItem::on_drag_inner(const QPointF& point)
 {
+    if ( !star )
+        return;
     push_inner(QVariant::fromValue(float(length(point - star->position.get()))), false);
 }
 
 void StarRadiusItem::on_commit_outer()
 {
+    if ( !star )
+        return;
     push_outer(star->outer_radius.value(), star->angle.value(), true);
 }
 
 void StarRadiusItem::on_commit_inner()
 {
+    if ( !star )
+        return;
     push_inner(star->inner_radius.value(), true);
 }
 
@@ -114,11 +126,15 @@ void StarRadiusItem::push_inner(const QVariant& radius, bool commit)
 
 QRectF StarRadiusItem::boundingRect() const
 {
+    if ( !star )
+        return {};
     return star->local_bounding_rect(star->time());
 }
 
 void StarRadiusItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    if ( !star )
+        return;
     painter->save();
     painter->setPen(outline_pen(option->palette));
     painter->setBrush(Qt::NoBrush);

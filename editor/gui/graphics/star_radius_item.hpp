@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsObject>
+#include <QPointer>
 
 namespace kelvane::model {
 class BaseProperty;
@@ -39,7 +40,7 @@ private:
     void place_inner();
     void update_inner_visibility();
 
-    model::PolyStar* star;
+    QPointer<model::PolyStar> star;
     MoveHandle* outer_;
     MoveHandle* inner_;
 };

@@ -41,6 +41,8 @@ TextAttributesEditor::TextAttributesEditor(model::TextShape* text, QGraphicsItem
 
 void TextAttributesEditor::place_handles()
 {
+    if ( !text )
+        return;
     const QPointF p = text->position.get();
     baseline_->setPos(p);
     size_->setPos(p + QPointF(0, -text->font->size.get()));
@@ -55,26 +57,36 @@ void TextAttributesEditor::on_prop_changed(const model::BaseProperty*)
 
 void TextAttributesEditor::on_drag_baseline(QPointF point)
 {
+    if ( !text )
+        return;
     text->position.set_undoable(point, false);
 }
 
 void TextAttributesEditor::on_commit_baseline()
 {
+    if ( !text )
+        return;
     text->position.set_undoable(text->position.value(), true);
 }
 
 void TextAttributesEditor::on_drag_size(QPointF point)
 {
+    if ( !text )
+        return;
     text->font->size.set_undoable(float(std::max(distance(text->position.get(), point), 1.0)), false);
 }
 
 void TextAttributesEditor::on_commit_size()
 {
+    if ( !text )
+        return;
     text->font->size.set_undoable(text->font->size.value(), true);
 }
 
 void TextAttributesEditor::on_drag_line_gap(QPointF point)
 {
+    if ( !text )
+        return;
     const double unscaled = text->font->line_spacing_unscaled();
     if ( unscaled == 0 )
         return;
@@ -83,16 +95,22 @@ void TextAttributesEditor::on_drag_line_gap(QPointF point)
 
 void TextAttributesEditor::on_commit_line_gap()
 {
+    if ( !text )
+        return;
     text->font->line_height.set_undoable(text->font->line_height.value(), true);
 }
 
 QRectF TextAttributesEditor::boundingRect() const
 {
+    if ( !text )
+        return {};
     return text->local_bounding_rect(text->time());
 }
 
 void TextAttributesEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    if ( !text )
+        return;
     painter->save();
     painter->setPen(outline_pen(option->palette));
     const QPointF start = baseline_->pos();

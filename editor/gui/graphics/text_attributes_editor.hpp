@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsObject>
+#include <QPointer>
 
 namespace kelvane::model {
 class BaseProperty;
@@ -38,7 +39,7 @@ public slots:
 private:
     void place_handles();
 
-    model::TextShape* text;
+    QPointer<model::TextShape> text;
     MoveHandle* baseline_;
     MoveHandle* size_;
     MoveHandle* line_gap_;

@@ -141,8 +141,8 @@ public:
         push_command(transform->scale, QVariant::fromValue(value), false);
     }
 
-    model::Transform* transform;
-    model::VisualNode* node;
+    QPointer<model::Transform> transform;
+    QPointer<model::VisualNode> node;
     Handle handles[HandleCount];
     QRectF box;
     QTransform matrix;
@@ -188,6 +188,8 @@ void TransformGraphicsItem::set_transform_matrix(const QTransform& t)
 
 void TransformGraphicsItem::update_transform()
 {
+    if ( !d->transform || !d->node )
+        return;
     d->matrix = d->transform->transform_matrix(d->transform->time(), false);
     d->inverse = d->matrix.inverted();
     update_offshoots();
@@ -195,6 +197,8 @@ void TransformGraphicsItem::update_transform()
 
 void TransformGraphicsItem::update_handles()
 {
+    if ( !d->transform || !d->node )
+        return;
     prepareGeometryChange();
     d->box = d->node->local_bounding_rect(d->node->time());
     for ( const Private::Handle& record : d->handles )
@@ -204,6 +208,8 @@ void TransformGraphicsItem::update_handles()
 
 void TransformGraphicsItem::update_offshoots()
 {
+    if ( !d->transform || !d->node )
+        return;
     prepareGeometryChange();
     d->handles[Anchor].handle->setPos(d->get_a());
 
@@ -219,6 +225,8 @@ void TransformGraphicsItem::update_offshoots()
 
 void TransformGraphicsItem::drag_a(const QPointF& p, Qt::KeyboardModifiers)
 {
+    if ( !d->transform || !d->node )
+        return;
     const QPointF before = d->matrix.map(QPointF(0, 0));
     const QPointF old_anchor = d->transform->anchor_point.get();
     // Try the anchor at p to see where the node's origin would go, then put it back.
@@ -233,6 +241,8 @@ void TransformGraphicsItem::drag_a(const QPointF& p, Qt::KeyboardModifiers)
 
 void TransformGraphicsItem::commit_anchor()
 {
+    if ( !d->transform || !d->node )
+        return;
     d->transform->push_command(new command::SetMultipleAnimated(
         tr("Drag anchor point"), {&d->transform->anchor_point, &d->transform->position}, {},
         {d->transform->anchor_point.value(), d->transform->position.value()}, true));
@@ -240,6 +250,8 @@ void TransformGraphicsItem::commit_anchor()
 
 void TransformGraphicsItem::drag_pos_start(const QPointF& p)
 {
+    if ( !d->transform || !d->node )
+        return;
     model::VisualNode* parent = d->node->docnode_fuzzy_parent();
     const QTransform parent_matrix = parent ? parent->transform_matrix(d->node->time()) : QTransform();
     d->parent_inverse = parent_matrix.inverted();
@@ -249,6 +261,8 @@ void TransformGraphicsItem::drag_pos_start(const QPointF& p)
 
 void TransformGraphicsItem::drag_pos(const QPointF& p, Qt::KeyboardModifiers modifiers)
 {
+    if ( !d->transform || !d->node )
+        return;
     QPointF delta = d->parent_inverse.map(mapToScene(p)) - d->drag_start_point;
     if ( modifiers & Qt::ControlModifier )
     {
@@ -262,11 +276,15 @@ void TransformGraphicsItem::drag_pos(const QPointF& p, Qt::KeyboardModifiers mod
 
 void TransformGraphicsItem::commit_pos()
 {
+    if ( !d->transform || !d->node )
+        return;
     d->push_command(d->transform->position, d->transform->position.value(), true);
 }
 
 void TransformGraphicsItem::drag_rot(const QPointF& p, Qt::KeyboardModifiers modifiers)
 {
+    if ( !d->transform || !d->node )
+        return;
     const QPointF anchor = d->transform->anchor_point.get();
     const QVector2D scale = d->transform->scale.get();
     const double base = std::atan2((d->box.y() - anchor.y()) * scale.y(),
@@ -283,51 +301,71 @@ void TransformGraphicsItem::drag_rot(const QPointF& p, Qt::KeyboardModifiers mod
 
 void TransformGraphicsItem::commit_rot()
 {
+    if ( !d->transform || !d->node )
+        return;
     d->push_command(d->transform->rotation, d->transform->rotation.value(), true);
 }
 
 void TransformGraphicsItem::drag_tl(const QPointF& p, Qt::KeyboardModifiers modifiers)
 {
+    if ( !d->transform || !d->node )
+        return;
     d->drag_corner(d->box.x(), d->box.y(), p, modifiers);
 }
 
 void TransformGraphicsItem::drag_tr(const QPointF& p, Qt::KeyboardModifiers modifiers)
 {
+    if ( !d->transform || !d->node )
+        return;
     d->drag_corner(d->box.x() + d->box.width(), d->box.y(), p, modifiers);
 }
 
 void TransformGraphicsItem::drag_br(const QPointF& p, Qt::KeyboardModifiers modifiers)
 {
+    if ( !d->transform || !d->node )
+        return;
     d->drag_corner(d->box.x() + d->box.width(), d->box.y() + d->box.height(), p, modifiers);
 }
 
 void TransformGraphicsItem::drag_bl(const QPointF& p, Qt::KeyboardModifiers modifiers)
 {
+    if ( !d->transform || !d->node )
+        return;
     d->drag_corner(d->box.x(), d->box.y() + d->box.height(), p, modifiers);
 }
 
 void TransformGraphicsItem::drag_t(const QPointF& p, Qt::KeyboardModifiers)
 {
+    if ( !d->transform || !d->node )
+        return;
     d->drag_side(false, d->box.y(), p);
 }
 
 void TransformGraphicsItem::drag_b(const QPointF& p, Qt::KeyboardModifiers)
 {
+    if ( !d->transform || !d->node )
+        return;
     d->drag_side(false, d->box.y() + d->box.height(), p);
 }
 
 void TransformGraphicsItem::drag_l(const QPointF& p, Qt::KeyboardModifiers)
 {
+    if ( !d->transform || !d->node )
+        return;
     d->drag_side(true, d->box.x(), p);
 }
 
 void TransformGraphicsItem::drag_r(const QPointF& p, Qt::KeyboardModifiers)
 {
+    if ( !d->transform || !d->node )
+        return;
     d->drag_side(true, d->box.x() + d->box.width(), p);
 }
 
 void TransformGraphicsItem::commit_scale()
 {
+    if ( !d->transform || !d->node )
+        return;
     d->push_command(d->transform->scale, d->transform->scale.value(), true);
 }
 

@@ -179,6 +179,29 @@ TEST_F(ShapeEditorTest, RecordModeAddsKeyframesInsteadOfValues)
     EXPECT_EQ(rect->position.keyframe_count(), 0);
 }
 
+TEST_F(ShapeEditorTest, EditorsOutlivingTheirShapeDoNothing)
+{
+    auto rect = std::make_unique<model::Rect>(doc);
+    rect->size.set(QSizeF(10, 10));
+    PositionItem position(&rect->position);
+    RectRounder rounder(rect.get());
+    SizePosItem size(&rect->size, &rect->position);
+    auto star = std::make_unique<model::PolyStar>(doc);
+    StarRadiusItem radius(star.get());
+    rect.reset();
+    star.reset();
+    position.on_drag(QPointF(5, 5));
+    position.on_commit();
+    rounder.on_drag(QPointF(5, 5));
+    rounder.on_commit();
+    size.on_drag_br(QPointF(30, 30), Qt::NoModifier);
+    size.on_commit();
+    radius.on_drag_outer(QPointF(30, 30), Qt::NoModifier);
+    radius.on_commit_inner();
+    EXPECT_EQ(radius.boundingRect(), QRectF());
+    EXPECT_EQ(doc->undo_stack().count(), 0);
+}
+
 TEST_F(ShapeEditorTest, TextSizeHandleNeverGoesBelowOne)
 {
     auto shape = std::make_unique<model::TextShape>(doc);
