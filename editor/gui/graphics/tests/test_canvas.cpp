@@ -125,6 +125,24 @@ TEST_F(CanvasTest, ZoomKeepsTheAnchorInPlace)
     EXPECT_DOUBLE_EQ(canvas.get_zoom_factor(), 4);
 }
 
+TEST_F(CanvasTest, SceneRectGrowsToCoverTheViewAndNeverShrinks)
+{
+    auto visible = [this] { return canvas.mapToScene(canvas.viewport()->rect()).boundingRect(); };
+    QRectF previous = canvas.sceneRect();
+    for ( int i = 0; i < 4; i++ )
+    {
+        canvas.zoom_out();
+        EXPECT_TRUE(canvas.sceneRect().contains(previous));
+        EXPECT_TRUE(canvas.sceneRect().adjusted(-1, -1, 1, 1).contains(visible()));
+        previous = canvas.sceneRect();
+    }
+    canvas.translate_view(QPointF(-200, 120));
+    EXPECT_TRUE(canvas.sceneRect().contains(previous));
+    EXPECT_TRUE(canvas.sceneRect().adjusted(-1, -1, 1, 1).contains(visible()));
+    canvas.set_rotation(1);
+    EXPECT_TRUE(canvas.sceneRect().adjusted(-1, -1, 1, 1).contains(visible()));
+}
+
 TEST_F(CanvasTest, RotationWrapsIntoOneTurn)
 {
     QSignalSpy rotated(&canvas, &Canvas::rotated);
