@@ -276,6 +276,20 @@ TEST_F(CanvasTest, OnlyAssetUuidsMayBeDropped)
     ASSERT_EQ(dropped.count(), 1);
 }
 
+TEST_F(CanvasTest, FrameTurnsRedInRecordMode)
+{
+    canvas.resize(200, 150);
+    auto frame_pixel = [this] {
+        const QImage image = canvas.grab().toImage();
+        return image.pixelColor(image.width() / 2, 0);
+    };
+    const QColor normal = frame_pixel();
+    manager.document()->set_record_to_keyframe(true);
+    const QColor recording = frame_pixel();
+    EXPECT_GT(recording.red(), normal.red());
+    EXPECT_LT(recording.green(), normal.green());
+}
+
 /// The canvas at zoom 1 without rotation shows what rendering the composition gives.
 TEST_F(CanvasTest, GrabMatchesTheRenderedComposition)
 {
