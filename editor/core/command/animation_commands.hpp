@@ -40,6 +40,8 @@ public:
     void push_property(model::AnimatableBase* property, const QVariant& value);
     void push_property_not_animated(model::BaseProperty* property, const QVariant& value);
     bool empty() const;
+    /// The properties the command sets, in the order they were given.
+    const std::vector<model::AnimatableBase*>& properties() const { return props; }
 
     static QString auto_name(model::AnimatableBase* property);
 

@@ -1,0 +1,519 @@
+#include "document_scene.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <QPainter>
+#include <QPointer>
+#include <QPalette>
+
+#include "document_node_graphics_item.hpp"
+#include "editor/app/application.hpp"
+#include "editor/app/log/log.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "graphics_item_factory.hpp"
+#include "tool.hpp"
+
+namespace kelvane::gui::graphics {
+
+using NodeList = std::vector<model::VisualNode*>;
+
+class DocumentScene::Private
+{
+public:
+    explicit Private(DocumentScene* scene) : scene(scene) {}
+
+    void remove_editors(model::VisualNode* node, bool if_not_selected)
+    {
+        editors.erase(node);
+        for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
+        {
+            model::VisualNode* child = node->docnode_visual_child(i);
+            if ( !child || (if_not_selected && is_selected(child)) )
+                continue;
+            remove_editors(child, if_not_selected);
+        }
+    }
+
+    void remove_selection_recursive(model::VisualNode* node)
+    {
+        for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
+        {
+            model::VisualNode* child = node->docnode_visual_child(i);
+            if ( !child )
+                continue;
+            editors.erase(child);
+            erase_selected(child);
+            remove_selection_recursive(child);
+        }
+    }
+
+    bool is_selected(model::VisualNode* node) const
+    {
+        return std::find(selection.begin(), selection.end(), node) != selection.end();
+    }
+
+    void erase_selected(model::VisualNode* node)
+    {
+        selection.erase(std::remove(selection.begin(), selection.end(), node), selection.end());
+    }
+
+    /// Stacks every child item of parent in child order, the last on top.
+    void restack_children(model::VisualNode* parent)
+    {
+        if ( !parent )
+            return;
+        int count = parent->docnode_child_count();
+        for ( int i = count - 2; i >= 0; i-- )
+        {
+            DocumentNodeGraphicsItem* item = item_of(parent->docnode_visual_child(i));
+            DocumentNodeGraphicsItem* above = item_of(parent->docnode_visual_child(i + 1));
+            if ( item && above )
+                item->stackBefore(above);
+        }
+    }
+
+    DocumentNodeGraphicsItem* item_of(model::VisualNode* node) const
+    {
+        auto found = node_items.find(node);
+        return found == node_items.end() ? nullptr : found->second;
+    }
+
+    void reset_contents()
+    {
+        editors.clear();
+        selection.clear();
+        node_items.clear();
+        scene->clear();
+    }
+
+    DocumentScene* scene;
+    QPointer<model::Document> document;
+    QPointer<model::Composition> composition;
+    std::unordered_map<model::VisualNode*, DocumentNodeGraphicsItem*> node_items;
+    std::unordered_map<model::VisualNode*, std::unique_ptr<QGraphicsItem>> editors;
+    NodeList selection;
+    tools::Tool* tool = nullptr;
+    QBrush background;
+    QMetaObject::Connection invalidated;
+    QMetaObject::Connection recording;
+};
+
+DocumentScene::DocumentScene()
+    : d(std::make_unique<Private>(this))
+{
+    setItemIndexMethod(NoIndex);
+    QString file;
+    if ( auto app = app::Application::instance() )
+        file = app->data_file(QStringLiteral("images/widgets/background.png"));
+    QImage texture;
+    if ( !file.isEmpty() )
+        texture.load(file);
+    if ( texture.isNull() )
+    {
+        // Without the data file the transparent parts still read as a checkerboard.
+        texture = QImage(16, 16, QImage::Format_RGB32);
+        texture.fill(QColor(255, 255, 255));
+        QPainter painter(&texture);
+        painter.fillRect(0, 0, 8, 8, QColor(204, 204, 204));
+        painter.fillRect(8, 8, 8, 8, QColor(204, 204, 204));
+    }
+    d->background = QBrush(texture);
+}
+
+DocumentScene::~DocumentScene()
+{
+    d->editors.clear();
+    if ( d->composition )
+        disconnect_node(d->composition);
+}
+
+model::Document* DocumentScene::document() const
+{
+    return d->document;
+}
+
+void DocumentScene::set_document(model::Document* doc)
+{
+    model::Document* previous = d->document;
+    QObject::disconnect(d->invalidated);
+    QObject::disconnect(d->recording);
+    d->document = doc;
+    if ( d->composition )
+        disconnect_node(d->composition);
+    d->reset_contents();
+    d->composition = nullptr;
+    if ( doc )
+    {
+        d->invalidated = connect(doc, &model::Document::graphics_invalidated, this, [this] { update(); });
+        d->recording = connect(doc, &model::Document::record_to_keyframe_changed, this, [this] { update(); });
+    }
+    emit document_changed(doc, previous);
+}
+
+model::Composition* DocumentScene::composition() const
+{
+    return d->composition;
+}
+
+void DocumentScene::set_composition(model::Composition* comp)
+{
+    if ( d->composition )
+        disconnect_node(d->composition);
+    d->reset_contents();
+    d->composition = comp;
+    if ( comp )
+        connect_node(comp);
+}
+
+void DocumentScene::set_active_tool(tools::Tool* tool)
+{
+    d->tool = tool;
+    d->editors.clear();
+    if ( tool )
+        for ( model::VisualNode* node : NodeList(d->selection) )
+            tool->on_selected(this, node);
+}
+
+tools::Tool* DocumentScene::active_tool() const
+{
+    return d->tool;
+}
+
+void DocumentScene::connect_node(model::DocumentNode* doc_node)
+{
+    auto node = qobject_cast<model::VisualNode*>(doc_node);
+    if ( !node || d->node_items.count(node) )
+        return;
+    DocumentNodeGraphicsItem* item = GraphicsItemFactory::instance().make_graphics_item(node);
+    if ( !item )
+        return;
+
+    d->node_items[node] = item;
+    item->setData(0, QVariant::fromValue(node));
+
+    connect(node, &model::DocumentNode::docnode_child_add_end, this, &DocumentScene::connect_node);
+    connect(node, &model::DocumentNode::docnode_child_remove_end, this, &DocumentScene::disconnect_node);
+    connect(node, &model::DocumentNode::docnode_child_move_end, this, &DocumentScene::move_node);
+    connect(node, &model::VisualNode::docnode_locked_changed, this, &DocumentScene::node_locked);
+
+    model::VisualNode* parent = node->docnode_visual_parent();
+    DocumentNodeGraphicsItem* parent_item = d->item_of(parent);
+    if ( parent_item )
+    {
+        item->setParentItem(parent_item);
+        int index = parent->docnode_child_index(node);
+        if ( index >= 0 && index < parent->docnode_child_count() - 1 )
+        {
+            if ( DocumentNodeGraphicsItem* above = d->item_of(parent->docnode_visual_child(index + 1)) )
+                item->stackBefore(above);
+        }
+    }
+    else
+    {
+        addItem(item);
+    }
+
+    for ( int i = node->docnode_child_count() - 1; i >= 0; i-- )
+        connect_node(node->docnode_child(i));
+}
+
+void DocumentScene::disconnect_node(model::DocumentNode* doc_node)
+{
+    auto node = qobject_cast<model::VisualNode*>(doc_node);
+    if ( !node )
+        return;
+
+    disconnect(node, &model::DocumentNode::docnode_child_add_end, this, &DocumentScene::connect_node);
+    disconnect(node, &model::DocumentNode::docnode_child_remove_end, this, &DocumentScene::disconnect_node);
+    disconnect(node, &model::DocumentNode::docnode_child_move_end, this, &DocumentScene::move_node);
+    disconnect(node, &model::VisualNode::docnode_locked_changed, this, &DocumentScene::node_locked);
+
+    for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
+        disconnect_node(node->docnode_child(i));
+
+    d->editors.erase(node);
+    d->erase_selected(node);
+    d->remove_selection_recursive(node);
+
+    auto found = d->node_items.find(node);
+    if ( found != d->node_items.end() )
+    {
+        DocumentNodeGraphicsItem* item = found->second;
+        d->node_items.erase(found);
+        // Children were released first, so the item has no node items left below it.
+        delete item;
+    }
+}
+
+void DocumentScene::move_node(model::DocumentNode* doc_node, int, int)
+{
+    if ( auto node = qobject_cast<model::VisualNode*>(doc_node) )
+        d->restack_children(node->docnode_visual_parent());
+}
+
+void DocumentScene::node_locked(bool locked)
+{
+    if ( !locked )
+        return;
+    auto node = qobject_cast<model::VisualNode*>(sender());
+    if ( !node )
+        return;
+    d->editors.erase(node);
+    d->erase_selected(node);
+    d->remove_selection_recursive(node);
+}
+
+void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
+{
+    if ( nodes.empty() && mode != Replace )
+        return;
+    if ( mode < Replace || mode > Remove )
+        return;
+
+    NodeList old_sorted = d->selection;
+    NodeList new_sorted = nodes;
+    std::sort(old_sorted.begin(), old_sorted.end());
+    std::sort(new_sorted.begin(), new_sorted.end());
+    new_sorted.erase(std::unique(new_sorted.begin(), new_sorted.end()), new_sorted.end());
+
+    NodeList old_only, new_only, both;
+    std::set_difference(old_sorted.begin(), old_sorted.end(), new_sorted.begin(), new_sorted.end(), std::back_inserter(old_only));
+    std::set_difference(new_sorted.begin(), new_sorted.end(), old_sorted.begin(), old_sorted.end(), std::back_inserter(new_only));
+    std::set_intersection(old_sorted.begin(), old_sorted.end(), new_sorted.begin(), new_sorted.end(), std::back_inserter(both));
+
+    NodeList select, deselect;
+    switch ( mode )
+    {
+        case Replace: deselect = old_only; select = new_only; break;
+        case Append: select = new_only; break;
+        case Toggle: deselect = both; select = new_only; break;
+        case Remove: deselect = both; break;
+    }
+
+    d->selection.erase(std::remove_if(d->selection.begin(), d->selection.end(), [&deselect](model::VisualNode* node) {
+        return std::binary_search(deselect.begin(), deselect.end(), node);
+    }), d->selection.end());
+
+    for ( model::VisualNode* node : deselect )
+    {
+        d->editors.erase(node);
+        if ( d->tool )
+            d->tool->on_deselected(this, node);
+    }
+    for ( model::VisualNode* node : select )
+        add_selection(node);
+
+    if ( !select.empty() || !deselect.empty() )
+        emit node_user_selected(select, deselect);
+}
+
+void DocumentScene::add_selection(model::VisualNode* node)
+{
+    if ( !d->item_of(node) || d->is_selected(node) )
+        return;
+    d->selection.push_back(node);
+    if ( d->tool )
+        d->tool->on_selected(this, node);
+}
+
+void DocumentScene::remove_selection(model::VisualNode* node)
+{
+    d->editors.erase(node);
+    d->erase_selected(node);
+    if ( d->tool )
+        d->tool->on_deselected(this, node);
+}
+
+void DocumentScene::toggle_selection(model::VisualNode* node)
+{
+    if ( d->is_selected(node) )
+        remove_selection(node);
+    else
+        add_selection(node);
+}
+
+void DocumentScene::clear_selection()
+{
+    d->editors.clear();
+    d->selection.clear();
+}
+
+const NodeList& DocumentScene::selection() const
+{
+    return d->selection;
+}
+
+bool DocumentScene::is_selected(model::VisualNode* node) const
+{
+    return d->is_selected(node);
+}
+
+bool DocumentScene::is_descendant_of_selection(model::VisualNode* node) const
+{
+    for ( ; node; node = node->docnode_visual_parent() )
+        if ( d->is_selected(node) )
+            return true;
+    return false;
+}
+
+NodeList DocumentScene::cleaned_selection() const
+{
+    NodeList result;
+    if ( !d->composition )
+        return result;
+    std::unordered_set<model::VisualNode*> selected(d->selection.begin(), d->selection.end());
+    if ( selected.count(d->composition) )
+        return {d->composition};
+
+    std::vector<model::VisualNode*> stack;
+    auto push_children = [&stack](model::VisualNode* node) {
+        for ( int i = node->docnode_child_count() - 1; i >= 0; i-- )
+            if ( model::VisualNode* child = node->docnode_visual_child(i) )
+                stack.push_back(child);
+    };
+    push_children(d->composition);
+    while ( !stack.empty() )
+    {
+        model::VisualNode* node = stack.back();
+        stack.pop_back();
+        if ( selected.count(node) )
+            result.push_back(node);
+        else
+            push_children(node);
+    }
+    return result;
+}
+
+void DocumentScene::show_editors(model::VisualNode* node)
+{
+    if ( !node || d->editors.count(node) )
+        return;
+    std::unique_ptr<GraphicsEditor> editor = GraphicsItemFactory::instance().make_graphics_editor(node);
+    if ( !editor )
+        return;
+    editor->setZValue(1000);
+    addItem(editor.get());
+    d->editors[node] = std::move(editor);
+}
+
+void DocumentScene::show_custom_editor(model::VisualNode* node, std::unique_ptr<QGraphicsItem> editor)
+{
+    if ( !node || !editor )
+        return;
+    addItem(editor.get());
+    d->editors[node] = std::move(editor);
+}
+
+void DocumentScene::hide_editors(model::VisualNode* node, bool recursive, bool if_not_selected)
+{
+    if ( !node )
+        return;
+    if ( recursive )
+        d->remove_editors(node, if_not_selected);
+    else
+        d->editors.erase(node);
+}
+
+bool DocumentScene::has_editors(model::VisualNode* node) const
+{
+    return d->editors.count(node);
+}
+
+QGraphicsItem* DocumentScene::get_editor(model::VisualNode* node) const
+{
+    auto found = d->editors.find(node);
+    return found == d->editors.end() ? nullptr : found->second.get();
+}
+
+DocumentNodeGraphicsItem* DocumentScene::item_from_node(model::VisualNode* node) const
+{
+    return d->item_of(node);
+}
+
+model::VisualNode* DocumentScene::item_to_node(const QGraphicsItem* item) const
+{
+    if ( !item )
+        return nullptr;
+    return item->data(0).value<model::VisualNode*>();
+}
+
+namespace {
+
+template<class Items>
+std::vector<DocumentNodeGraphicsItem*> node_items(const DocumentScene* scene, const Items& items)
+{
+    std::vector<DocumentNodeGraphicsItem*> result;
+    std::unordered_set<QGraphicsItem*> seen;
+    for ( QGraphicsItem* item : items )
+    {
+        if ( !scene->item_to_node(item) || !seen.insert(item).second )
+            continue;
+        if ( auto node_item = qobject_cast<DocumentNodeGraphicsItem*>(item->toGraphicsObject()) )
+            result.push_back(node_item);
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPointF& point, const QTransform& device_transform) const
+{
+    return node_items(this, items(point, Qt::IntersectsItemShape, Qt::DescendingOrder, device_transform));
+}
+
+std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPainterPath& path, const QTransform& device_transform,
+                                                            Qt::ItemSelectionMode mode) const
+{
+    return node_items(this, items(path, mode, Qt::DescendingOrder, device_transform));
+}
+
+std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPolygonF& polygon, const QTransform& device_transform,
+                                                            Qt::ItemSelectionMode mode) const
+{
+    return node_items(this, items(polygon, mode, Qt::DescendingOrder, device_transform));
+}
+
+void DocumentScene::debug() const
+{
+    app::log::Log log("DocumentScene");
+    auto line = [&log](const QString& text) { log.log(text, app::log::Info); };
+    auto address = [](const void* pointer) { return QStringLiteral("0x%1").arg(quintptr(pointer), 0, 16); };
+    line("== Scene ==");
+    line("Selection");
+    for ( model::VisualNode* node : d->selection )
+        line(address(node) + " " + node->object_name());
+    line("Node Items");
+    for ( const auto& entry : d->node_items )
+        line(address(entry.first) + " " + entry.first->object_name() + " " + address(entry.second));
+    line("Editors");
+    for ( const auto& entry : d->editors )
+        line(address(entry.first) + " " + entry.first->object_name() + " " + address(entry.second.get()));
+    line("Items");
+    for ( QGraphicsItem* item : items(Qt::DescendingOrder) )
+        line(address(item) + " " + address(item->parentItem()));
+    line("==");
+}
+
+void DocumentScene::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    painter->fillRect(rect, palette().brush(QPalette::Current, QPalette::Base));
+    if ( d->composition )
+        painter->fillRect(rect.intersected(d->composition->rect()), d->background);
+    emit drawing_background(painter, rect);
+}
+
+void DocumentScene::drawForeground(QPainter* painter, const QRectF&)
+{
+    if ( !d->composition )
+        return;
+    QPen pen(palette().color(QPalette::Current, QPalette::Mid), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(d->composition->rect());
+}
+
+} // namespace kelvane::gui::graphics

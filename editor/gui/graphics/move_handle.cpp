@@ -1,0 +1,262 @@
+#include "move_handle.hpp"
+
+#include <QCursor>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include "editor/core/model/animation/animatable.hpp"
+
+namespace kelvane::gui::graphics {
+
+class MoveHandle::Private
+{
+public:
+    Direction direction;
+    Shape shape;
+    double radius;
+    bool dont_move;
+    QColor color_rest;
+    QColor color_highlighted;
+    QColor color_selected;
+    QColor color_border;
+    bool dragging = false;
+    QPointF offset;
+    QPointF drag_reference;
+};
+
+namespace {
+
+Qt::CursorShape cursor_for(MoveHandle::Direction direction)
+{
+    switch ( direction )
+    {
+        case MoveHandle::Horizontal: return Qt::SizeHorCursor;
+        case MoveHandle::Vertical: return Qt::SizeVerCursor;
+        case MoveHandle::DiagonalUp: return Qt::SizeBDiagCursor;
+        case MoveHandle::DiagonalDown: return Qt::SizeFDiagCursor;
+        default: return Qt::SizeAllCursor;
+    }
+}
+
+QPen outline_pen(const QColor& color)
+{
+    return QPen(color, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+} // namespace
+
+MoveHandle::MoveHandle(QGraphicsItem* parent, Direction direction, Shape shape, double radius, bool dont_move,
+                       const QColor& color_rest, const QColor& color_highlighted, const QColor& color_selected,
+                       const QColor& color_border)
+    : QGraphicsObject(parent),
+      d(new Private{direction, shape, radius, dont_move, color_rest, color_highlighted, color_selected, color_border, false, {}, {}})
+{
+    setFlag(ItemIsFocusable);
+    setFlag(ItemIsSelectable);
+    setFlag(ItemIgnoresTransformations);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setData(1, int(Generic));
+    setCursor(cursor_for(direction));
+}
+
+MoveHandle::~MoveHandle() = default;
+
+QRectF MoveHandle::boundingRect() const
+{
+    double extent = d->radius + 1;
+    return QRectF(d->offset.x() - extent, d->offset.y() - extent, 2 * extent, 2 * extent);
+}
+
+void MoveHandle::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    painter->save();
+
+    if ( !d->offset.isNull() )
+    {
+        painter->setPen(outline_pen(option->palette.brush(QPalette::Current, QPalette::Highlight).color()));
+        painter->drawLine(d->offset, QPointF(0, 0));
+        painter->translate(d->offset);
+    }
+
+    const bool focused = hasFocus();
+    const bool hovered = option->state & QStyle::State_MouseOver;
+    const bool selected = isSelected();
+
+    double r = d->radius;
+    if ( focused || (selected && hovered) )
+        r += 1;
+
+    painter->setPen(outline_pen(d->color_border));
+    if ( focused )
+        painter->setBrush(d->color_selected);
+    else if ( hovered )
+        painter->setBrush(d->color_highlighted);
+    else if ( selected )
+        painter->setBrush(d->color_selected);
+    else
+        painter->setBrush(d->color_rest);
+
+    if ( d->shape == Diamond || d->shape == DiagonalCross )
+    {
+        painter->rotate(45);
+        r /= 1.4142135623730951;
+    }
+
+    const QRectF box(-r, -r, 2 * r, 2 * r);
+    switch ( d->shape )
+    {
+        case Square:
+        case Diamond:
+            painter->drawRect(box);
+            break;
+        case Circle:
+            painter->drawEllipse(box);
+            break;
+        case Cross:
+        case DiagonalCross:
+        {
+            const double q = r / 4;
+            const QPointF corners[] = {
+                {-r, -q}, {-q, -q}, {-q, -r}, {q, -r}, {q, -q}, {r, -q},
+                {r, q}, {q, q}, {q, r}, {-q, r}, {-q, q}, {-r, q},
+            };
+            painter->drawPolygon(corners, 12, Qt::OddEvenFill);
+            break;
+        }
+        default:
+            break;
+    }
+
+    painter->restore();
+}
+
+void MoveHandle::set_radius(double radius)
+{
+    if ( radius > 0 && radius != d->radius )
+    {
+        prepareGeometryChange();
+        d->radius = radius;
+    }
+    update();
+}
+
+void MoveHandle::change_shape(Shape shape, double radius)
+{
+    d->shape = shape;
+    set_radius(radius);
+    update();
+}
+
+MoveHandle::HandleRole MoveHandle::role() const
+{
+    return HandleRole(data(1).toInt());
+}
+
+void MoveHandle::set_role(HandleRole role)
+{
+    setData(1, int(role));
+}
+
+void MoveHandle::set_colors(const QColor& rest, const QColor& highlighted, const QColor& selected, const QColor& border)
+{
+    d->color_rest = rest;
+    d->color_highlighted = highlighted;
+    d->color_selected = selected;
+    d->color_border = border;
+}
+
+void MoveHandle::set_offset(const QPointF& offset)
+{
+    prepareGeometryChange();
+    d->offset = offset;
+}
+
+void MoveHandle::set_associated_properties(const std::vector<model::AnimatableBase*>& properties)
+{
+    QVariantList list;
+    for ( model::AnimatableBase* property : properties )
+        list.push_back(QVariant::fromValue(property));
+    setData(3, list);
+}
+
+void MoveHandle::set_associated_property(model::AnimatableBase* property)
+{
+    set_associated_properties({property});
+}
+
+void MoveHandle::clear_associated_properties()
+{
+    setData(3, QVariant());
+}
+
+double MoveHandle::radius() const
+{
+    return d->radius;
+}
+
+MoveHandle::Shape MoveHandle::handle_shape() const
+{
+    return d->shape;
+}
+
+MoveHandle::Direction MoveHandle::direction() const
+{
+    return d->direction;
+}
+
+QPointF MoveHandle::offset() const
+{
+    return d->offset;
+}
+
+void MoveHandle::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+    d->dragging = false;
+    d->drag_reference = event->scenePos();
+}
+
+void MoveHandle::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if ( !d->dragging )
+    {
+        d->dragging = true;
+        emit drag_starting(pos(), event->modifiers());
+    }
+
+    // A handle without a parent works in scene coordinates.
+    const QTransform to_parent = parentItem() ? parentItem()->sceneTransform().inverted() : QTransform();
+    const QPointF delta = to_parent.map(event->scenePos()) - to_parent.map(d->drag_reference);
+    d->drag_reference = event->scenePos();
+
+    QPointF p = to_parent.map(scenePos()) + delta;
+    if ( d->direction == Horizontal )
+        p.setY(pos().y());
+    else if ( d->direction == Vertical )
+        p.setX(pos().x());
+
+    if ( !d->dont_move )
+        setPos(p);
+
+    event->accept();
+    emit dragged(p, event->modifiers());
+    emit dragged_x(p.x(), event->modifiers());
+    emit dragged_y(p.y(), event->modifiers());
+}
+
+void MoveHandle::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    clearFocus();
+    event->accept();
+    if ( !d->dragging )
+    {
+        emit clicked(event->modifiers());
+        return;
+    }
+    emit drag_finished();
+    d->dragging = false;
+}
+
+} // namespace kelvane::gui::graphics

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QColor>
+#include <QGraphicsObject>
+
+namespace kelvane::model {
+class AnimatableBase;
+} // namespace kelvane::model
+
+namespace kelvane::gui::graphics {
+
+/**
+ * The draggable knob of every on-canvas editor: a marker of fixed screen size that turns a
+ * mouse drag into positions in its parent's coordinates and leaves their meaning to its
+ * owner. Item data key 1 holds its role, key 2 is free for the owner and key 3 lists the
+ * animatable properties it drives.
+ */
+class MoveHandle : public QGraphicsObject
+{
+    Q_OBJECT
+
+public:
+    enum Direction
+    {
+        Horizontal,
+        Vertical,
+        DiagonalUp,
+        DiagonalDown,
+        Any,
+        Rotate,
+    };
+
+    enum Shape
+    {
+        Square,
+        Diamond,
+        Circle,
+        Cross,
+        DiagonalCross,
+        Invisible,
+    };
+
+    enum HandleRole
+    {
+        Generic = 1,
+        Vertex = 2,
+        Tangent = 3,
+        GradientStop = 4,
+        GradientHighlight = 5,
+    };
+
+    MoveHandle(QGraphicsItem* parent, Direction direction, Shape shape, double radius, bool dont_move,
+               const QColor& color_rest = QColor(255, 255, 255), const QColor& color_highlighted = QColor(255, 255, 128),
+               const QColor& color_selected = QColor(255, 255, 64), const QColor& color_border = QColor(0, 0, 0));
+    ~MoveHandle() override;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    void set_radius(double radius);
+    void change_shape(Shape shape, double radius = 0);
+    HandleRole role() const;
+    void set_role(HandleRole role);
+    void set_colors(const QColor& rest, const QColor& highlighted, const QColor& selected, const QColor& border);
+    void set_offset(const QPointF& offset);
+    void set_associated_properties(const std::vector<model::AnimatableBase*>& properties);
+    void set_associated_property(model::AnimatableBase* property);
+    void clear_associated_properties();
+
+    double radius() const;
+    Shape handle_shape() const;
+    Direction direction() const;
+    QPointF offset() const;
+
+signals:
+    void drag_starting(const QPointF& p, Qt::KeyboardModifiers modifiers);
+    void dragged(const QPointF& p, Qt::KeyboardModifiers modifiers);
+    void dragged_x(double x, Qt::KeyboardModifiers modifiers);
+    void dragged_y(double y, Qt::KeyboardModifiers modifiers);
+    void drag_finished();
+    void clicked(Qt::KeyboardModifiers modifiers);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+/// The handle colours every editor of the canvas uses.
+namespace handle_colors {
+inline QColor rest() { return QColor(255, 255, 255); }
+inline QColor highlighted() { return QColor(255, 255, 128); }
+inline QColor selected() { return QColor(255, 255, 64); }
+inline QColor border() { return QColor(0, 0, 0); }
+} // namespace handle_colors
+
+} // namespace kelvane::gui::graphics

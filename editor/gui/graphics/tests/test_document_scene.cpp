@@ -1,0 +1,272 @@
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "editor/core/command/object_list_commands.hpp"
+#include "editor/core/model/animation/keyframe.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/shapes/modifiers/trim.hpp"
+#include "editor/gui/graphics/document_node_graphics_item.hpp"
+#include "editor/gui/graphics/document_scene.hpp"
+#include "editor/gui/graphics/graphics_item_factory.hpp"
+#include "support/model_builders.hpp"
+#include "support/recording_tool.hpp"
+
+using namespace kelvane;
+using namespace kelvane::gui::graphics;
+using kelvane::gui::graphics::test::RecordingTool;
+using NodeList = std::vector<model::VisualNode*>;
+
+using kelvane::gui::graphics::test::add_named;
+
+namespace {
+
+model::Rect* add_rect(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list,
+                      const char* name, QRectF rect)
+{
+    auto shape = add_named<model::Rect>(document, list, name);
+    shape->position.set(rect.center());
+    shape->size.set(rect.size());
+    return shape;
+}
+
+/// Layers L1 (holding group G with rectangle A, and rectangle B) and L2 (rectangle C).
+class DocumentSceneTest : public testing::Test
+{
+protected:
+    DocumentSceneTest()
+    {
+        comp = document.assets()->add_comp_no_undo();
+        comp->name.set("Comp");
+        comp->width.set(200);
+        comp->height.set(200);
+        l1 = add_named<model::Layer>(&document, comp->shapes, "L1");
+        group = add_named<model::Group>(&document, l1->shapes, "G");
+        a = add_rect(&document, group->shapes, "A", QRectF(10, 10, 40, 40));
+        b = add_rect(&document, l1->shapes, "B", QRectF(30, 30, 40, 40));
+        l2 = add_named<model::Layer>(&document, comp->shapes, "L2");
+        c = add_rect(&document, l2->shapes, "C", QRectF(100, 100, 50, 50));
+        l1->animation->last_frame.set(60);
+        l2->animation->last_frame.set(60);
+        scene.set_document(&document);
+        scene.set_composition(comp);
+        scene.set_active_tool(&tool);
+        tool.calls.clear();
+    }
+
+    QStringList node_names(const std::vector<DocumentNodeGraphicsItem*>& items) const
+    {
+        QStringList names;
+        for ( auto item : items )
+            names << item->node()->name.get();
+        return names;
+    }
+
+    model::Document document;
+    model::Composition* comp = nullptr;
+    model::Layer* l1 = nullptr;
+    model::Group* group = nullptr;
+    model::Rect* a = nullptr;
+    model::Rect* b = nullptr;
+    model::Layer* l2 = nullptr;
+    model::Rect* c = nullptr;
+    RecordingTool tool;
+    DocumentScene scene;
+};
+
+TEST_F(DocumentSceneTest, ItemsMirrorTheTreeAndStackInChildOrder)
+{
+    for ( model::VisualNode* node : NodeList{comp, l1, group, a, b, l2, c} )
+    {
+        ASSERT_TRUE(scene.item_from_node(node)) << node->name.get().toStdString();
+        EXPECT_EQ(scene.item_to_node(scene.item_from_node(node)), node);
+    }
+    EXPECT_EQ(scene.item_from_node(a)->parentItem(), scene.item_from_node(group));
+    EXPECT_EQ(scene.item_from_node(l2)->parentItem(), scene.item_from_node(comp));
+
+    // Where B covers A, B (the later child) is above A; children stack behind their parent
+    // and hit tests list topmost first. A group without a style has no outline to hit.
+    QStringList hit = node_names(scene.nodes(QPointF(40, 40), QTransform()));
+    EXPECT_EQ(hit, (QStringList{"Comp", "L1", "B", "A"}));
+
+    // Moving L2 below L1 restacks the siblings.
+    comp->shapes.move(1, 0);
+    EXPECT_EQ(node_names(scene.nodes(QPointF(120, 120), QTransform())), (QStringList{"Comp", "L2", "C"}));
+    auto children = scene.item_from_node(comp)->childItems();
+    ASSERT_EQ(children.size(), 2);
+    EXPECT_EQ(scene.item_to_node(children[0]), l2);
+    EXPECT_EQ(scene.item_to_node(children[1]), l1);
+}
+
+TEST_F(DocumentSceneTest, ItemKindsFollowTheFactory)
+{
+    auto fill = add_named<model::Fill>(&document, l2->shapes, "F");
+    auto trim = add_named<model::Trim>(&document, l2->shapes, "T");
+    auto comp_item = scene.item_from_node(comp);
+    EXPECT_FALSE(comp_item->flags() & QGraphicsItem::ItemIsSelectable);
+    EXPECT_FALSE(comp_item->flags() & QGraphicsItem::ItemHasNoContents);
+    EXPECT_EQ(comp_item->selection_mode(), DocumentNodeGraphicsItem::None);
+    EXPECT_EQ(scene.item_from_node(l1)->selection_mode(), DocumentNodeGraphicsItem::None);
+    EXPECT_EQ(scene.item_from_node(group)->selection_mode(), DocumentNodeGraphicsItem::Group);
+    EXPECT_EQ(scene.item_from_node(a)->selection_mode(), DocumentNodeGraphicsItem::Shape);
+    EXPECT_TRUE(scene.item_from_node(a)->flags() & QGraphicsItem::ItemHasNoContents);
+    ASSERT_TRUE(scene.item_from_node(fill));
+    EXPECT_FALSE(scene.item_from_node(fill)->flags() & QGraphicsItem::ItemIsSelectable);
+    EXPECT_TRUE(GraphicsItemFactory::instance().builder_for(fill));
+    EXPECT_FALSE(GraphicsItemFactory::instance().builder_for(trim));
+    EXPECT_FALSE(GraphicsItemFactory::instance().make_graphics_editor(trim));
+}
+
+TEST_F(DocumentSceneTest, VisibilityBoundsAndLayerTimeRange)
+{
+    DocumentNodeGraphicsItem* item = scene.item_from_node(c);
+    EXPECT_EQ(item->boundingRect(), QRectF(100, 100, 50, 50));
+    c->size.set(QSizeF(10, 10));
+    EXPECT_EQ(item->boundingRect(), QRectF(120, 120, 10, 10));
+
+    l2->visible.set(false);
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_TRUE(node_names(scene.nodes(QPointF(125, 125), QTransform())).indexOf("C") == -1);
+    l2->visible.set(true);
+    EXPECT_TRUE(item->isVisible());
+
+    l2->animation->first_frame.set(10);
+    l2->animation->last_frame.set(20);
+    document.set_current_time(0);
+    comp->set_time(0);
+    EXPECT_FALSE(scene.item_from_node(l2)->isVisible());
+    comp->set_time(15);
+    EXPECT_TRUE(scene.item_from_node(l2)->isVisible());
+}
+
+TEST_F(DocumentSceneTest, UserSelectModes)
+{
+    QSignalSpy spy(&scene, &DocumentScene::node_user_selected);
+
+    scene.user_select({}, DocumentScene::Append);
+    EXPECT_EQ(spy.count(), 0);
+
+    scene.user_select({a, b}, DocumentScene::Replace);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(scene.selection().size(), 2u);
+    scene.user_select({a, b}, DocumentScene::Replace);
+    EXPECT_EQ(spy.count(), 1);
+
+    scene.user_select({a, c}, DocumentScene::Toggle);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy[1][0].value<NodeList>(), NodeList{c});
+    EXPECT_EQ(spy[1][1].value<NodeList>(), NodeList{a});
+    EXPECT_EQ(scene.selection(), (NodeList{b, c}));
+
+    scene.user_select({c}, DocumentScene::Remove);
+    EXPECT_EQ(scene.selection(), NodeList{b});
+
+    // A node outside the shown composition is reported but never enters the selection.
+    model::Composition* other = document.assets()->add_comp_no_undo();
+    auto stranger = add_named<model::Rect>(&document, other->shapes, "S");
+    scene.user_select({stranger}, DocumentScene::Append);
+    EXPECT_EQ(spy.last()[0].value<NodeList>(), NodeList{stranger});
+    EXPECT_EQ(scene.selection(), NodeList{b});
+
+    scene.user_select({}, DocumentScene::Replace);
+    EXPECT_TRUE(scene.selection().empty());
+    EXPECT_TRUE(spy.last()[0].value<NodeList>().empty());
+    EXPECT_EQ(spy.last()[1].value<NodeList>(), NodeList{b});
+
+    EXPECT_TRUE(tool.calls.contains("selected A"));
+    EXPECT_TRUE(tool.calls.contains("deselected A"));
+}
+
+TEST_F(DocumentSceneTest, CleanedSelectionAndAncestors)
+{
+    scene.user_select({a, group, c}, DocumentScene::Replace);
+    EXPECT_EQ(scene.selection().size(), 3u);
+    EXPECT_EQ(scene.cleaned_selection(), (NodeList{group, c}));
+    EXPECT_TRUE(scene.is_descendant_of_selection(a));
+    EXPECT_FALSE(scene.is_descendant_of_selection(b));
+    scene.user_select({comp}, DocumentScene::Append);
+    EXPECT_EQ(scene.cleaned_selection(), NodeList{comp});
+}
+
+TEST_F(DocumentSceneTest, LockingAndRemovalDropSelectionAndEditorsSilently)
+{
+    QSignalSpy spy(&scene, &DocumentScene::node_user_selected);
+    scene.user_select({group, a, c}, DocumentScene::Replace);
+    EXPECT_TRUE(scene.has_editors(group));
+    EXPECT_TRUE(scene.has_editors(a));
+    const int signals_before = spy.count();
+
+    group->locked.set(true);
+    EXPECT_EQ(scene.selection(), NodeList{c});
+    EXPECT_FALSE(scene.has_editors(group));
+    EXPECT_FALSE(scene.has_editors(a));
+    EXPECT_TRUE(scene.item_from_node(group));
+    group->locked.set(false);
+    EXPECT_EQ(scene.selection(), NodeList{c});
+
+    document.push_command(new command::RemoveObject<model::ShapeElement>(c, &l2->shapes));
+    EXPECT_TRUE(scene.selection().empty());
+    EXPECT_FALSE(scene.item_from_node(c));
+    EXPECT_FALSE(scene.has_editors(c));
+    EXPECT_EQ(spy.count(), signals_before);
+
+    document.undo();
+    ASSERT_TRUE(scene.item_from_node(c));
+    EXPECT_EQ(scene.item_from_node(c)->parentItem(), scene.item_from_node(l2));
+}
+
+TEST_F(DocumentSceneTest, EditorsAndToolChanges)
+{
+    scene.user_select({b, a}, DocumentScene::Replace);
+    QGraphicsItem* editor = scene.get_editor(a);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->zValue(), 1000);
+    scene.show_editors(a);
+    EXPECT_EQ(scene.get_editor(a), editor);
+
+    auto custom = std::make_unique<QGraphicsRectItem>(0, 0, 5, 5);
+    QGraphicsItem* custom_raw = custom.get();
+    scene.show_custom_editor(a, std::move(custom));
+    EXPECT_EQ(scene.get_editor(a), custom_raw);
+
+    // Hiding a layer's editors recursively spares its selected descendants when asked.
+    scene.show_editors(l1);
+    scene.hide_editors(l1, true, true);
+    EXPECT_FALSE(scene.has_editors(l1));
+    EXPECT_TRUE(scene.has_editors(b));
+    scene.hide_editors(l1, true, false);
+    EXPECT_FALSE(scene.has_editors(b));
+    EXPECT_FALSE(scene.has_editors(a));
+
+    RecordingTool other;
+    other.show_editors = false;
+    scene.set_active_tool(&other);
+    const QStringList expected{"selected " + scene.selection()[0]->name.get(), "selected " + scene.selection()[1]->name.get()};
+    EXPECT_EQ(other.calls, expected);
+    EXPECT_FALSE(scene.has_editors(a));
+    EXPECT_FALSE(scene.has_editors(b));
+}
+
+TEST_F(DocumentSceneTest, CompositionChangesRebuildEverything)
+{
+    scene.user_select({a}, DocumentScene::Replace);
+    model::Composition* other = document.assets()->add_comp_no_undo();
+    add_named<model::Rect>(&document, other->shapes, "S");
+    scene.set_composition(other);
+    EXPECT_TRUE(scene.selection().empty());
+    EXPECT_FALSE(scene.item_from_node(a));
+    EXPECT_EQ(scene.items().size(), 2);
+
+    QSignalSpy changed(&scene, &DocumentScene::document_changed);
+    scene.set_document(nullptr);
+    EXPECT_EQ(scene.items().size(), 0);
+    EXPECT_EQ(scene.composition(), nullptr);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][1].value<model::Document*>(), &document);
+}
+
+} // namespace

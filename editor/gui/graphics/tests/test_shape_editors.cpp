@@ -1,0 +1,228 @@
+#include "canvas_fixture.hpp"
+
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/gui/graphics/position_item.hpp"
+#include "editor/gui/graphics/rect_rounder.hpp"
+#include "editor/gui/graphics/size_pos_item.hpp"
+#include "editor/gui/graphics/star_radius_item.hpp"
+#include "editor/gui/graphics/text_attributes_editor.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
+
+using namespace kelvane;
+using namespace kelvane::gui::graphics;
+using namespace kelvane::gui::graphics::test;
+
+namespace {
+
+class ShapeEditorTest : public CanvasFixture
+{
+protected:
+    model::Rect* add_rect(QRectF rect, float rounded = 0)
+    {
+        auto shape = std::make_unique<model::Rect>(doc);
+        shape->name.set("R");
+        shape->position.set(rect.center());
+        shape->size.set(rect.size());
+        shape->rounded.set(rounded);
+        return add(std::move(shape));
+    }
+
+    model::PolyStar* add_star()
+    {
+        auto star = std::make_unique<model::PolyStar>(doc);
+        star->name.set("S");
+        star->position.set(QPointF(200, 200));
+        star->outer_radius.set(100);
+        star->inner_radius.set(50);
+        star->points.set(5);
+        return add(std::move(star));
+    }
+};
+
+void expect_near_point(const QPointF& actual, const QPointF& expected, double tolerance = 1.01)
+{
+    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
+    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
+}
+
+TEST_F(ShapeEditorTest, FactoryBuildsTheEditorsOfEachShape)
+{
+    model::Rect* rect = add_rect(QRectF(100, 100, 100, 50));
+    ASSERT_TRUE(editor_of<PositionItem>(rect));
+    EXPECT_TRUE(editor_of<RectRounder>(rect));
+    EXPECT_TRUE(editor_of<SizePosItem>(rect));
+    EXPECT_EQ(scene.get_editor(rect)->zValue(), 1000);
+
+    auto ellipse = add(std::make_unique<model::Ellipse>(doc));
+    EXPECT_TRUE(editor_of<SizePosItem>(ellipse));
+    EXPECT_FALSE(editor_of<RectRounder>(ellipse));
+    EXPECT_TRUE(editor_of<StarRadiusItem>(add_star()));
+}
+
+TEST_F(ShapeEditorTest, PositionDragIsOneStepAndFollowsUndo)
+{
+    model::Rect* rect = add_rect(QRectF(100, 100, 100, 50));
+    PositionItem* item = editor_of<PositionItem>(rect);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->handle()->pos(), QPointF(150, 125));
+    EXPECT_EQ(item->handle()->data(3).toList().size(), 1);
+    drag(item->handle(), QPointF(170, 95));
+    expect_near_point(rect->position.get(), QPointF(170, 95));
+    EXPECT_EQ(doc->undo_stack().count(), 1);
+    EXPECT_EQ(last_undo_text(), "position");
+    doc->undo();
+    EXPECT_EQ(rect->position.get(), QPointF(150, 125));
+    EXPECT_EQ(item->handle()->pos(), QPointF(150, 125));
+}
+
+TEST_F(ShapeEditorTest, RounderStaysWithinHalfTheSides)
+{
+    model::Rect* rect = add_rect(QRectF(100, 100, 40, 100), 50);
+    RectRounder* rounder = editor_of<RectRounder>(rect);
+    ASSERT_TRUE(rounder);
+    // Half the width (20) limits the handle before half the height (50) does.
+    EXPECT_EQ(rounder->handle()->pos(), QPointF(140, 120));
+    drag(rounder->handle(), QPointF(140, 190));
+    EXPECT_NEAR(rect->rounded.get(), 20, 1e-4);
+    drag(rounder->handle(), QPointF(140, 110));
+    EXPECT_NEAR(rect->rounded.get(), 10, 1.01);
+    EXPECT_EQ(doc->undo_stack().count(), 2);
+    EXPECT_EQ(last_undo_text(), "rounded");
+}
+
+TEST_F(ShapeEditorTest, CornersClampSnapAndKeepTheCentreWithShift)
+{
+    model::Rect* rect = add_rect(QRectF(100, 100, 100, 50));
+    SizePosItem* item = editor_of<SizePosItem>(rect);
+    ASSERT_TRUE(item);
+
+    // Past the opposite corner: zero size, never negative.
+    drag(item->bottom_right(), QPointF(50, 60));
+    EXPECT_EQ(rect->size.get(), QSizeF(0, 0));
+    EXPECT_EQ(last_undo_text(), "size");
+    EXPECT_EQ(doc->undo_stack().count(), 1);
+    doc->undo();
+    ASSERT_EQ(rect->size.get(), QSizeF(100, 50));
+
+    // Shift: the centre stays, only size changes.
+    const int steps = doc->undo_stack().index();
+    drag(item->bottom_right(), QPointF(210, 160), Qt::ShiftModifier);
+    expect_near_point(QPointF(rect->size.get().width(), rect->size.get().height()), QPointF(120, 70), 2.01);
+    EXPECT_EQ(rect->position.get(), QPointF(150, 125));
+    EXPECT_EQ(doc->undo_stack().index(), steps + 1);
+    doc->undo();
+
+    // Ctrl: a mostly sideways drag keeps the drag-start height.
+    drag(item->bottom_right(), QPointF(260, 128), Qt::ControlModifier);
+    EXPECT_NEAR(rect->size.get().height(), 50, 1e-6);
+    EXPECT_NEAR(rect->size.get().width(), 160, 1.01);
+    doc->undo();
+
+    // The top-left corner moves against a fixed bottom-right one.
+    drag(item->top_left(), QPointF(90, 80));
+    expect_near_point(QPointF(rect->size.get().width(), rect->size.get().height()), QPointF(110, 70));
+    expect_near_point(rect->position.get(), QPointF(145, 115));
+    EXPECT_EQ(doc->undo_stack().index(), steps + 1);
+}
+
+TEST_F(ShapeEditorTest, StarHandlesAndTheirModifiers)
+{
+    model::PolyStar* star = add_star();
+    StarRadiusItem* item = editor_of<StarRadiusItem>(star);
+    ASSERT_TRUE(item);
+    expect_near_point(item->outer()->pos(), QPointF(200, 100), 1e-6);
+    EXPECT_TRUE(item->inner()->isVisible());
+
+    // Ctrl keeps the angle while the radius changes.
+    mouse_drag(&canvas, {view_point(&canvas, QPointF(200, 100)), view_point(&canvas, QPointF(260, 100))},
+               Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_NEAR(star->angle.get(), 0, 1e-6);
+    EXPECT_NEAR(star->outer_radius.get(), std::hypot(60, 100), 1.5);
+    expect_near_point(item->outer()->pos(), QPointF(200, 200 - star->outer_radius.get()), 1e-3);
+    EXPECT_EQ(last_undo_text(), "outer_radius");
+
+    // Without Ctrl the tip follows the mouse round.
+    drag(item->outer(), QPointF(300, 200));
+    EXPECT_NEAR(star->angle.get(), 90, 1);
+    EXPECT_NEAR(star->outer_radius.get(), 100, 1.5);
+
+    const double outer = star->outer_radius.get();
+    // Only the distance counts, not the direction.
+    mouse_drag(&canvas, {view_point(&canvas, item->inner()->scenePos()), view_point(&canvas, QPointF(200, 230))});
+    EXPECT_NEAR(star->inner_radius.get(), 30, 1.5);
+    EXPECT_EQ(star->outer_radius.get(), outer);
+    EXPECT_EQ(last_undo_text(), "inner_radius");
+    EXPECT_EQ(doc->undo_stack().count(), 3);
+
+    star->type.set(model::PolyStar::Polygon);
+    EXPECT_FALSE(item->inner()->isVisible());
+    star->type.set(model::PolyStar::Star);
+    EXPECT_TRUE(item->inner()->isVisible());
+}
+
+TEST_F(ShapeEditorTest, RecordModeAddsKeyframesInsteadOfValues)
+{
+    model::Rect* rect = add_rect(QRectF(100, 100, 100, 50));
+    doc->set_record_to_keyframe(true);
+    doc->set_current_time(10);
+    comp->set_time(10);
+    PositionItem* item = editor_of<PositionItem>(rect);
+    ASSERT_TRUE(item);
+    drag(item->handle(), QPointF(180, 125));
+    ASSERT_EQ(rect->position.keyframe_count(), 2);
+    EXPECT_EQ(rect->position.keyframe(0)->time(), 0);
+    EXPECT_EQ(rect->position.keyframe(1)->time(), 10);
+    EXPECT_EQ(doc->undo_stack().count(), 1);
+    doc->undo();
+    EXPECT_EQ(rect->position.keyframe_count(), 0);
+}
+
+TEST_F(ShapeEditorTest, EditorsOutlivingTheirShapeDoNothing)
+{
+    auto rect = std::make_unique<model::Rect>(doc);
+    rect->size.set(QSizeF(10, 10));
+    PositionItem position(&rect->position);
+    RectRounder rounder(rect.get());
+    SizePosItem size(&rect->size, &rect->position);
+    auto star = std::make_unique<model::PolyStar>(doc);
+    StarRadiusItem radius(star.get());
+    rect.reset();
+    star.reset();
+    position.on_drag(QPointF(5, 5));
+    position.on_commit();
+    rounder.on_drag(QPointF(5, 5));
+    rounder.on_commit();
+    size.on_drag_br(QPointF(30, 30), Qt::NoModifier);
+    size.on_commit();
+    radius.on_drag_outer(QPointF(30, 30), Qt::NoModifier);
+    radius.on_commit_inner();
+    EXPECT_EQ(radius.boundingRect(), QRectF());
+    EXPECT_EQ(doc->undo_stack().count(), 0);
+}
+
+TEST_F(ShapeEditorTest, TextSizeHandleNeverGoesBelowOne)
+{
+    auto shape = std::make_unique<model::TextShape>(doc);
+    shape->name.set("T");
+    shape->text.set("Text");
+    shape->position.set(QPointF(100, 200));
+    model::TextShape* text = add(std::move(shape));
+    TextAttributesEditor* item = editor_of<TextAttributesEditor>(text);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->baseline()->pos(), QPointF(100, 200));
+    EXPECT_EQ(item->size_handle()->pos(), QPointF(100, 200 - text->font->size.get()));
+
+    drag(item->baseline(), QPointF(130, 210));
+    EXPECT_EQ(text->position.get(), QPointF(130, 210));
+    EXPECT_EQ(doc->undo_stack().count(), 1);
+
+    // Dragged onto the baseline the size stays 1.
+    mouse_drag(&canvas, {view_point(&canvas, item->size_handle()->scenePos()), view_point(&canvas, QPointF(130, 210))});
+    EXPECT_EQ(text->font->size.get(), 1);
+    EXPECT_EQ(doc->undo_stack().count(), 2);
+    EXPECT_EQ(item->size_handle()->pos(), QPointF(130, 209));
+}
+
+} // namespace

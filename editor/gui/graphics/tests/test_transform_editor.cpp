@@ -1,0 +1,198 @@
+#include <cmath>
+
+#include <QVector2D>
+
+#include "canvas_fixture.hpp"
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/gui/graphics/composition_transform_item.hpp"
+#include "editor/gui/graphics/transform_graphics_item.hpp"
+
+using namespace kelvane;
+using namespace kelvane::gui::graphics;
+using namespace kelvane::gui::graphics::test;
+using H = TransformGraphicsItem;
+
+namespace {
+
+/// A group around the rectangle (100, 100, 100, 50), its anchor and position on the centre.
+class TransformEditorTest : public CanvasFixture
+{
+protected:
+    TransformEditorTest()
+    {
+        auto g = std::make_unique<model::Group>(doc);
+        g->name.set("G");
+        auto rect = std::make_unique<model::Rect>(doc);
+        rect->position.set(QPointF(150, 125));
+        rect->size.set(QSizeF(100, 50));
+        g->shapes.insert(std::move(rect), -1);
+        group = add(std::move(g));
+        transform = group->transform.get();
+        transform->anchor_point.set(QPointF(150, 125));
+        transform->position.set(QPointF(150, 125));
+    }
+
+    TransformGraphicsItem* editor()
+    {
+        return editor_of<TransformGraphicsItem>(group);
+    }
+
+    /// One move of the mouse by a screen delta from where the handle's marker is drawn.
+    void nudge(MoveHandle* handle, QPoint delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPoint from = view_point(&canvas, handle->scenePos()) + handle->offset().toPoint();
+        mouse_drag(&canvas, {from, from + delta}, Qt::LeftButton, modifiers);
+    }
+
+    QPointF on_canvas(const QPointF& local) const
+    {
+        return group->transform_matrix(group->time()).map(local);
+    }
+
+    model::Group* group = nullptr;
+    model::Transform* transform = nullptr;
+};
+
+TEST_F(TransformEditorTest, HandlesSitOnTheBoxWithOffshoots)
+{
+    TransformGraphicsItem* item = editor();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->handle(H::Anchor)->pos(), QPointF(150, 125));
+    EXPECT_EQ(item->handle(H::Anchor)->handle_shape(), MoveHandle::DiagonalCross);
+    EXPECT_EQ(item->handle(H::TopLeft)->pos(), QPointF(100, 100));
+    EXPECT_EQ(item->handle(H::Right)->pos(), QPointF(200, 125));
+    EXPECT_EQ(item->handle(H::Rot)->pos(), QPointF(150, 100));
+    EXPECT_EQ(item->handle(H::Rot)->direction(), MoveHandle::Rotate);
+    EXPECT_NEAR(item->handle(H::Pos)->offset().x(), -48, 1e-9);
+    EXPECT_NEAR(item->handle(H::Rot)->offset().y(), -48, 1e-9);
+    EXPECT_EQ(item->handle(H::Anchor)->data(3).toList().size(), 2);
+
+    // A quarter turn of the canvas turns the offshoots with it.
+    canvas.grab();
+    canvas.set_rotation(3.141592653589793 / 2);
+    EXPECT_NEAR(item->handle(H::Pos)->offset().x(), 0, 1e-6);
+    EXPECT_NEAR(item->handle(H::Pos)->offset().y(), -48, 1e-6);
+    EXPECT_NEAR(item->handle(H::Rot)->offset().x(), 48, 1e-6);
+}
+
+TEST_F(TransformEditorTest, AnchorDragKeepsTheNodeInPlace)
+{
+    TransformGraphicsItem* item = editor();
+    transform->rotation.set(30);
+    const QPointF turned_corner = on_canvas(QPointF(100, 100));
+    drag(item->handle(H::Anchor), QPointF(120, 110));
+    EXPECT_NE(transform->anchor_point.get(), QPointF(150, 125));
+    const QPointF after = on_canvas(QPointF(100, 100));
+    EXPECT_NEAR(after.x(), turned_corner.x(), 1e-3);
+    EXPECT_NEAR(after.y(), turned_corner.y(), 1e-3);
+    ASSERT_EQ(doc->undo_stack().count(), 1);
+    EXPECT_EQ(last_undo_text(), "Drag anchor point");
+    doc->undo();
+    EXPECT_EQ(transform->anchor_point.get(), QPointF(150, 125));
+    EXPECT_EQ(transform->position.get(), QPointF(150, 125));
+}
+
+TEST_F(TransformEditorTest, PositionDragLocksToAnAxisWithCtrl)
+{
+    TransformGraphicsItem* item = editor();
+    struct Case { QPoint delta; QPointF moved; };
+    const Case cases[] = {{{10, 3}, {10, 0}}, {{3, 10}, {0, 10}}, {{5, 5}, {5, 0}}};
+    for ( const Case& c : cases )
+    {
+        const QPointF start = transform->position.get();
+        nudge(item->handle(H::Pos), c.delta, Qt::ControlModifier);
+        EXPECT_EQ(transform->position.get() - start, c.moved) << c.delta.x() << "," << c.delta.y();
+    }
+    EXPECT_EQ(doc->undo_stack().count(), 3);
+    EXPECT_EQ(last_undo_text(), "position");
+    nudge(item->handle(H::Pos), {7, -4});
+    EXPECT_EQ(transform->position.get(), QPointF(150 + 15 + 7, 125 + 10 - 4));
+}
+
+TEST_F(TransformEditorTest, RotationFollowsTheMouseAndSnapsWithCtrl)
+{
+    TransformGraphicsItem* item = editor();
+    // The rotation handle sits straight above the anchor; these moves turn by about 19.9
+    // and -23.5 degrees.
+    nudge(item->handle(H::Rot), {34, -69});
+    EXPECT_NEAR(transform->rotation.get(), 19.9, 0.2);
+    doc->undo();
+    nudge(item->handle(H::Rot), {34, -69}, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(transform->rotation.get(), 15);
+    doc->undo();
+    nudge(item->handle(H::Rot), {-40, -67}, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(transform->rotation.get(), -30);
+    EXPECT_EQ(last_undo_text(), "rotation");
+    EXPECT_EQ(doc->undo_stack().index(), 1);
+}
+
+TEST_F(TransformEditorTest, EdgeScalesFlipThroughTheAnchorButNeverCollapse)
+{
+    TransformGraphicsItem* item = editor();
+    nudge(item->handle(H::Right), {-50, 0});
+    EXPECT_FLOAT_EQ(transform->scale.get().x(), 0.01f);
+    doc->undo();
+    nudge(item->handle(H::Right), {-100, 0});
+    EXPECT_FLOAT_EQ(transform->scale.get().x(), -1);
+    EXPECT_FLOAT_EQ(transform->scale.get().y(), 1);
+    EXPECT_EQ(last_undo_text(), "scale");
+    doc->undo();
+    nudge(item->handle(H::Bottom), {0, 25});
+    EXPECT_FLOAT_EQ(transform->scale.get().y(), 2);
+    EXPECT_EQ(doc->undo_stack().index(), 1);
+}
+
+TEST_F(TransformEditorTest, CtrlCornerAveragesAndAnEdgeOnTheAnchorDoesNothing)
+{
+    transform->scale.set(QVector2D(1, 2));
+    TransformGraphicsItem* item = editor();
+    // Computed scales (3, 1) average to (2, 2).
+    nudge(item->handle(H::BottomRight), {100, -25}, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(transform->scale.get().x(), 2);
+    EXPECT_FLOAT_EQ(transform->scale.get().y(), 2);
+    doc->undo();
+
+    transform->anchor_point.set(QPointF(100, 125));
+    transform->position.set(QPointF(100, 125));
+    const int steps = doc->undo_stack().index();
+    nudge(item->handle(H::Left), {-30, 0});
+    EXPECT_EQ(transform->scale.get(), QVector2D(1, 2));
+    EXPECT_EQ(doc->undo_stack().index(), steps + 1);
+    EXPECT_EQ(last_undo_text(), "scale");
+}
+
+TEST_F(TransformEditorTest, RecordModeKeysTheDrag)
+{
+    doc->set_record_to_keyframe(true);
+    doc->set_current_time(20);
+    comp->set_time(20);
+    TransformGraphicsItem* item = editor();
+    nudge(item->handle(H::Pos), {10, 0});
+    ASSERT_EQ(transform->position.keyframe_count(), 2);
+    EXPECT_EQ(transform->position.keyframe(1)->time(), 20);
+    EXPECT_EQ(doc->undo_stack().count(), 1);
+}
+
+TEST_F(TransformEditorTest, CompositionCanvasResize)
+{
+    auto item = editor_of<CompositionTransformItem>(comp);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->right()->pos(), QPointF(400, 200));
+    mouse_drag(&canvas, {view_point(&canvas, QPointF(400, 200)), view_point(&canvas, QPointF(300, 180))});
+    EXPECT_EQ(comp->width.get(), 300);
+    EXPECT_EQ(comp->height.get(), 400);
+    mouse_drag(&canvas, {view_point(&canvas, QPointF(300, 200)), view_point(&canvas, QPointF(-80, 200))});
+    EXPECT_EQ(comp->width.get(), 1);
+    EXPECT_EQ(doc->undo_stack().count(), 2);
+    EXPECT_EQ(last_undo_text(), "Resize Canvas");
+    doc->undo();
+    EXPECT_EQ(comp->width.get(), 300);
+    EXPECT_EQ(item->right()->pos(), QPointF(300, 200));
+    item->update_size(250.4, 399.6, true);
+    EXPECT_EQ(comp->width.get(), 250);
+    EXPECT_EQ(comp->height.get(), 400);
+}
+
+} // namespace
