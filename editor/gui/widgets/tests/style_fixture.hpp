@@ -1,7 +1,9 @@
 #pragma once
 
 #include "editor/app/settings/settings.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/layer.hpp"
@@ -41,10 +43,11 @@ struct ToolSettings
     ToolSettings() { register_tool_settings(); }
 };
 
-// A document with a layer holding a fill and a stroke, and a three-stop gradient.
+// A document whose composition has a layer holding a fill and a stroke, and a three-stop gradient.
 struct StyledDocument
 {
     kelvane::model::Document document;
+    kelvane::model::Composition* composition;
     kelvane::model::Layer* layer;
     kelvane::model::Fill* fill;
     kelvane::model::Stroke* stroke;
@@ -54,11 +57,10 @@ struct StyledDocument
     StyledDocument()
     {
         using namespace kelvane::model;
-        auto owned_layer = std::make_unique<Layer>(&document);
-        layer = owned_layer.get();
+        composition = document.assets()->compositions()->values.insert(std::make_unique<Composition>(&document));
+        layer = static_cast<Layer*>(composition->shapes.insert(std::make_unique<Layer>(&document)));
         fill = static_cast<Fill*>(layer->shapes.insert(std::make_unique<Fill>(&document)));
         stroke = static_cast<Stroke*>(layer->shapes.insert(std::make_unique<Stroke>(&document)));
-        layers.push_back(std::move(owned_layer));
         fill->color.set(QColor(10, 20, 30));
         stroke->color.set(QColor(40, 50, 60));
         colors = document.assets()->add_gradient_colors();
@@ -68,6 +70,7 @@ struct StyledDocument
         document.undo_stack().clear();
     }
 
+    /// Layers kept out of the document tree.
     std::vector<std::unique_ptr<kelvane::model::Layer>> layers;
 };
 
