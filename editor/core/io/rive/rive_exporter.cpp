@@ -251,7 +251,24 @@ void RiveExporter::write_styler(model::Styler* styler, unsigned long long parent
         TypeId kind = gradient->type.get() == model::Gradient::Radial ? TypeId::RadialGradient : TypeId::LinearGradient;
         Object paint = shape_object(kind, gradient, parent_id);
         write_property(paint, QStringLiteral("opacity"), styler->opacity, id, unchanged);
+        // The points and stops go too: a gradient without them paints nothing in a player.
+        write_property(paint, QStringLiteral("startX"), gradient->start_point, id, component(point_x));
+        write_property(paint, QStringLiteral("startY"), gradient->start_point, id, component(point_y));
+        write_property(paint, QStringLiteral("endX"), gradient->end_point, id, component(point_x));
+        write_property(paint, QStringLiteral("endY"), gradient->end_point, id, component(point_y));
         serializer.write_object(paint);
+        if ( model::GradientColors* colors = gradient->colors.get() )
+        {
+            for ( const auto& [offset, color] : colors->colors.get() )
+            {
+                Object stop(types.get_type(TypeId::GradientStop));
+                stop.set<unsigned long long>(QStringLiteral("parentId"), id);
+                stop.set<double>(QStringLiteral("position"), offset);
+                stop.set<QColor>(QStringLiteral("colorValue"), color);
+                serializer.write_object(stop);
+                ++next_id;
+            }
+        }
     }
     else if ( auto named = qobject_cast<model::NamedColor*>(use) )
     {

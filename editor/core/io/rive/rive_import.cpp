@@ -1,5 +1,6 @@
 // Builds a document from the records of a Rive file: one composition per artboard, shown
 // by one pre-composition layer each in a main composition.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
@@ -78,7 +80,9 @@ struct LoadContext
     std::unique_ptr<model::ShapeElement> load_shape(Object* object, int depth);
     void load_transform(Object* object, model::Transform* transform);
     math::bezier::Point load_vertex(Object* vertex);
-    QColor paint_color(Object* paint_owner);
+    void load_styler(Object* object, model::Styler* styler);
+    void load_color(Object* paint, model::Styler* styler);
+    model::Gradient* load_gradient(Object* object, model::Gradient::GradientType type);
     /// True when artboard index reaches target through nested artboards, itself included.
     bool reaches(std::size_t index, std::size_t target, std::set<std::size_t>& seen);
     /// reaches, once per pair: a hostile file may hold many nested artboards.
@@ -312,12 +316,73 @@ math::bezier::Point LoadContext::load_vertex(Object* vertex)
     return point;
 }
 
-QColor LoadContext::paint_color(Object* owner)
+/// The keyframes of one Rive property of an object, in file order; null when it has none.
+const PropertyAnimation* track_of(const Object* object, const QString& name)
 {
-    for ( Object* child : owner->children )
+    const PropertyAnimation* found = nullptr;
+    for ( const PropertyAnimation& anim : object->animations )
+        if ( anim.property->name == name && !anim.keyframes.empty() )
+            found = &anim;
+    return found;
+}
+
+void LoadContext::load_color(Object* paint, model::Styler* styler)
+{
+    // A solid colour without a value of its own is Rive's grey.
+    styler->color.set(paint->get<QColor>(QStringLiteral("colorValue"), QColor(0x74, 0x74, 0x74)));
+    const PropertyAnimation* track = track_of(paint, QStringLiteral("colorValue"));
+    if ( !track || track->keyframes.size() < 2 )
+        return;
+    for ( const Object* keyframe : track->keyframes )
+    {
+        const QColor value = keyframe->get<QColor>(QStringLiteral("value"), QColor());
+        if ( value.isValid() )
+            styler->color.set_keyframe(double(keyframe->get<unsigned long long>(QStringLiteral("frame"), 0)), value);
+    }
+}
+
+void LoadContext::load_styler(Object* object, model::Styler* styler)
+{
+    styler->visible.set(object->get<unsigned long long>(QStringLiteral("isVisible"), 1) != 0);
+    load_joined(object, styler->opacity, {QStringLiteral("opacity")}, {1},
+                [](const std::vector<double>& v) { return float(std::clamp(v[0], 0.0, 1.0)); });
+    // A later paint overrides an earlier one; without any the styler keeps its own colour.
+    for ( Object* child : object->children )
+    {
         if ( child->type->id == TypeId::SolidColor )
-            return child->get<QColor>(QStringLiteral("colorValue"), QColor(0, 0, 0));
-    return QColor(0, 0, 0);
+        {
+            load_color(child, styler);
+            styler->use.set(nullptr);
+        }
+        else if ( child->type->id == TypeId::LinearGradient )
+            styler->use.set(load_gradient(child, model::Gradient::Linear));
+        else if ( child->type->id == TypeId::RadialGradient )
+            styler->use.set(load_gradient(child, model::Gradient::Radial));
+    }
+}
+
+model::Gradient* LoadContext::load_gradient(Object* object, model::Gradient::GradientType type)
+{
+    const QString name = object->get<QString>(QStringLiteral("name"), {});
+    auto colors = std::make_unique<model::GradientColors>(document);
+    colors->name.set(name);
+    // Stops keep the file's order; a stop without a colour stays without one.
+    QGradientStops stops;
+    for ( Object* child : object->children )
+        if ( child->type->id == TypeId::GradientStop )
+            stops.push_back({child->get<float>(QStringLiteral("position"), 0),
+                             child->get<QColor>(QStringLiteral("colorValue"), QColor())});
+    colors->colors.set(stops);
+    model::GradientColors* raw_colors = document->assets()->gradient_colors()->values.insert(std::move(colors), -1);
+
+    auto gradient = std::make_unique<model::Gradient>(document);
+    gradient->name.set(name);
+    gradient->colors.set(raw_colors);
+    gradient->type.set(type);
+    const auto point = [](const std::vector<double>& v) { return QPointF(v[0], v[1]); };
+    load_joined(object, gradient->start_point, {QStringLiteral("startX"), QStringLiteral("startY")}, {0, 0}, point);
+    load_joined(object, gradient->end_point, {QStringLiteral("endX"), QStringLiteral("endY")}, {0, 0}, point);
+    return document->assets()->gradients()->values.insert(std::move(gradient), -1);
 }
 
 bool LoadContext::reaches(std::size_t index, std::size_t target, std::set<std::size_t>& seen)
@@ -382,24 +447,49 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
                         [](const std::vector<double>& v) { return QPointF(v[0], v[1]); });
             load_joined(object, rect->size, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0},
                         [](const std::vector<double>& v) { return QSizeF(v[0], v[1]); });
-            rect->rounded.set(object->get<float>(QStringLiteral("cornerRadiusTL"), 0));
+            // One rounding for all four corners: their mean, in single precision.
+            load_joined(object, rect->rounded,
+                        {QStringLiteral("cornerRadiusTL"), QStringLiteral("cornerRadiusBL"),
+                         QStringLiteral("cornerRadiusBR"), QStringLiteral("cornerRadiusTR")}, {0, 0, 0, 0},
+                        [](const std::vector<double>& v) {
+                            return std::max(0.f, (float(v[0]) + float(v[1]) + float(v[2]) + float(v[3])) / 4);
+                        });
             result = std::move(rect);
         }
     }
     else if ( type == TypeId::Fill )
     {
         auto fill = std::make_unique<model::Fill>(document);
-        fill->color.set(paint_color(object));
-        fill->visible.set(object->get<unsigned long long>(QStringLiteral("isVisible"), 1) != 0);
+        load_styler(object, fill.get());
         result = std::move(fill);
     }
     else if ( type == TypeId::Stroke )
     {
         auto stroke = std::make_unique<model::Stroke>(document);
-        stroke->color.set(paint_color(object));
-        stroke->width.set(object->get<float>(QStringLiteral("thickness"), 1));
-        stroke->visible.set(object->get<unsigned long long>(QStringLiteral("isVisible"), 1) != 0);
+        load_styler(object, stroke.get());
+        load_joined(object, stroke->width, {QStringLiteral("thickness")}, {0},
+                    [](const std::vector<double>& v) { return float(std::max(0.0, v[0])); });
         result = std::move(stroke);
+    }
+    else if ( type == TypeId::Triangle )
+    {
+        // The triangle's own origin places it: a group at its position holding the outline,
+        // apex on top.
+        auto group = std::make_unique<model::Group>(document);
+        load_transform(object, group->transform.get());
+        auto path = std::make_unique<model::Path>(document);
+        path->name.set(name);
+        path->closed.set(true);
+        load_joined(object, path->shape, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0},
+                    [](const std::vector<double>& v) {
+                        const double w = v[0] / 2, h = v[1] / 2;
+                        return math::bezier::Bezier(
+                            QList<math::bezier::Point>{math::bezier::Point(QPointF(-w, h)), math::bezier::Point(QPointF(0, -h)),
+                                                       math::bezier::Point(QPointF(w, h))},
+                            true);
+                    });
+        group->shapes.insert(std::move(path), -1);
+        result = std::move(group);
     }
     else if ( type == TypeId::PointsPath )
     {
@@ -416,14 +506,29 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     }
     else if ( type == TypeId::Star || type == TypeId::Polygon )
     {
+        // A star of radius 100 in a group whose scale gives it the Rive shape's width and
+        // height, so that a star of unequal sides keeps its shape.
+        auto group = std::make_unique<model::Group>(document);
+        load_transform(object, group->transform.get());
+        load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1}, [](const std::vector<double>& v) { return float(v[0]); });
+        load_children(object, group->shapes, depth + 1);
+        load_joined(object, group->transform->scale,
+                    {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("scaleX"), QStringLiteral("scaleY")},
+                    {0, 0, 1, 1}, [](const std::vector<double>& v) {
+                        return QVector2D(float(v[0] / 200 * v[2]), float(v[1] / 200 * v[3]));
+                    });
         auto star = std::make_unique<model::PolyStar>(document);
+        star->name.set(name);
         star->type.set(type == TypeId::Star ? model::PolyStar::Star : model::PolyStar::Polygon);
-        star->position.set(QPointF(object->get<float>(QStringLiteral("x"), 0), object->get<float>(QStringLiteral("y"), 0)));
-        const float outer = object->get<float>(QStringLiteral("width"), 0) / 2;
-        star->outer_radius.set(outer);
-        star->inner_radius.set(outer * object->get<float>(QStringLiteral("innerRadius"), 0.5f));
-        star->points.set(int(std::min<unsigned long long>(object->get<unsigned long long>(QStringLiteral("points"), 5), model::PolyStar::max_points)));
-        result = std::move(star);
+        star->outer_radius.set(100);
+        // A polygon has no inner radius: the default fraction gives 50.
+        load_joined(object, star->inner_radius, {QStringLiteral("innerRadius")}, {0.5},
+                    [](const std::vector<double>& v) { return float(std::max(0.0, v[0] * 100)); });
+        load_joined(object, star->points, {QStringLiteral("points")}, {5}, [](const std::vector<double>& v) {
+            return int(std::clamp(v[0], 0.0, double(model::PolyStar::max_points)));
+        });
+        group->shapes.insert(std::move(star), -1);
+        result = std::move(group);
     }
     else if ( type == TypeId::Image )
     {

@@ -97,21 +97,80 @@ void Group::convert_into(Group* target) const
 
     for ( int i = 0; i < shapes.size(); i++ )
     {
-        if ( qobject_cast<Modifier*>(shapes[i]) )
+        if ( auto modifier = qobject_cast<Modifier*>(shapes[i]) )
         {
-            // The stylers after a modifier paint its output: keep them, ahead of the
-            // converted output so that they still act on it.
-            for ( int j = i + 1; j < shapes.size(); j++ )
-                if ( ShapeOperator::is_styler(shapes[j]) )
-                    if ( std::unique_ptr<ShapeElement> styler = shapes[j]->to_path() )
-                        target->shapes.insert(std::move(styler), -1);
-            if ( std::unique_ptr<ShapeElement> converted = shapes[i]->to_path() )
-                target->shapes.insert(std::move(converted), -1);
-            break;
+            convert_modified_into(target, i, modifier);
+            return;
         }
-        if ( std::unique_ptr<ShapeElement> converted = shapes[i]->to_path() )
-            target->shapes.insert(std::move(converted), -1);
     }
+    for ( ShapeElement* element : shapes )
+        if ( std::unique_ptr<ShapeElement> converted = element->to_path() )
+            target->shapes.insert(std::move(converted), -1);
+}
+
+void Group::convert_modified_into(Group* target, int index, const Modifier* modifier) const
+{
+    // The modifier's whole output stands where the modifier was: the elements and stylers
+    // ahead of it paint it, and the enclosing group collects it, as before.
+    std::vector<std::unique_ptr<ShapeElement>> head;
+    bool head_has_stylers = false;
+    for ( int i = 0; i < index; i++ )
+    {
+        head_has_stylers = head_has_stylers || ShapeOperator::is_styler(shapes[i]);
+        if ( std::unique_ptr<ShapeElement> converted = shapes[i]->to_path() )
+            head.push_back(std::move(converted));
+    }
+    std::unique_ptr<ShapeElement> output = modifier->to_path();
+
+    // Each styler after the modifier painted the modifier's processing of its own elements
+    // (a fill) or the whole output (a stroke), with the last one first. Each becomes a group
+    // of its own holding exactly those outlines, in that painting order.
+    std::vector<std::unique_ptr<ShapeElement>> tail;
+    bool bakeable = true;
+    for ( int j = shapes.size() - 1; j > index && bakeable; j-- )
+    {
+        auto styler = qobject_cast<ShapeOperator*>(shapes[j]);
+        if ( !styler || !ShapeOperator::is_styler(styler) )
+            continue;
+        std::unique_ptr<ShapeElement> outlines = styler->paints_own_shapes_through_modifier()
+            ? modifier->to_path_of(styler->affected()) : modifier->to_path();
+        bakeable = outlines != nullptr;
+        if ( bakeable )
+        {
+            auto group = std::make_unique<Group>(document());
+            group->name.set(styler->name.get());
+            group->shapes.insert(styler->to_path(), -1);
+            group->shapes.insert(std::move(outlines), -1);
+            tail.push_back(std::move(group));
+        }
+    }
+
+    if ( !bakeable )
+    {
+        // A modifier that cannot bake part of its input: its stylers go ahead of its whole
+        // output, so that they still act on it.
+        tail.clear();
+        for ( int j = index + 1; j < shapes.size(); j++ )
+            if ( ShapeOperator::is_styler(shapes[j]) )
+                head.push_back(shapes[j]->to_path());
+    }
+    head.push_back(std::move(output));
+
+    // The stylers ahead of the modifier must not reach the tail's groups.
+    if ( head_has_stylers && !tail.empty() )
+    {
+        auto group = std::make_unique<Group>(document());
+        group->name.set(modifier->name.get());
+        for ( auto& element : head )
+            if ( element )
+                group->shapes.insert(std::move(element), -1);
+        head.clear();
+        head.push_back(std::move(group));
+    }
+    for ( auto* part : {&head, &tail} )
+        for ( auto& element : *part )
+            if ( element )
+                target->shapes.insert(std::move(element), -1);
 }
 
 std::unique_ptr<ShapeElement> Group::to_path() const

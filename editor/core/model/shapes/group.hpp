@@ -6,6 +6,8 @@
 
 namespace kelvane::model {
 
+class Modifier;
+
 /**
  * A shape element with a shape list of its own and a transform, opacity and auto-orient
  * switch that apply to everything inside.
@@ -53,6 +55,7 @@ protected:
 
     /// Copies every property but the shapes into target, then the children up to the first modifier as paths.
     void convert_into(Group* target) const;
+    void convert_modified_into(Group* target, int index, const Modifier* modifier) const;
 };
 
 } // namespace kelvane::model

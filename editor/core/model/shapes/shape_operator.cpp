@@ -170,6 +170,11 @@ bool Modifier::skip_stylers() const
     return false;
 }
 
+std::unique_ptr<ShapeElement> Modifier::to_path_of(const std::vector<ShapeElement*>&) const
+{
+    return nullptr;
+}
+
 qint64 Modifier::point_count(const math::bezier::MultiBezier& shapes)
 {
     qint64 points = 0;

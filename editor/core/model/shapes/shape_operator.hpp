@@ -32,6 +32,9 @@ public:
     virtual bool skip_stylers() const;
     /// True for stylers (fills and strokes), which paint the elements after them.
     virtual bool paints_shapes() const { return false; }
+    /// Painted on behalf of a modifier, whether this styler paints the modifier's processing
+    /// of its own affected elements (a fill) rather than the modifier's whole output (a stroke).
+    virtual bool paints_own_shapes_through_modifier() const { return false; }
     /// Whether an element is a styler (fills and strokes), which other stylers pass over.
     static bool is_styler(const ShapeElement* element);
 
@@ -92,6 +95,13 @@ public:
     void do_collect_shapes(const std::vector<ShapeElement*>& shapes, FrameTime time,
                            math::bezier::MultiBezier& out, const QTransform& transform) const override;
     bool skip_stylers() const override;
+
+    /**
+     * The processed outlines of some of the elements this modifier affects, baked into plain
+     * paths; null when this modifier cannot bake part of its input on its own (it paints in
+     * ways plain paths cannot hold).
+     */
+    virtual std::unique_ptr<ShapeElement> to_path_of(const std::vector<ShapeElement*>& shapes) const;
 
     /// The most points one modifier's output may hold. Repeaters (nested ones multiply) and
     /// zig-zags grow their input many times over, and past this a document of a few bytes

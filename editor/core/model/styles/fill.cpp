@@ -34,7 +34,7 @@ void Fill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifie
     painter->setBrush(brush(t));
     painter->setOpacity(opacity.get_at(t) * painter->opacity());
     painter->setPen(Qt::NoPen);
-    QPainterPath path = paint_path(t, modifier, true);
+    QPainterPath path = paint_path(t, modifier);
     path.setFillRule(Qt::FillRule(fill_rule.get()));
     fill_path_in_parts(painter, path);
 }

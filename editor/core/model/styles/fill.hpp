@@ -27,6 +27,7 @@ public:
     QString type_name_human() const override;
     QIcon tree_icon() const override;
     QRectF local_bounding_rect(FrameTime t) const override;
+    bool paints_own_shapes_through_modifier() const override { return true; }
 
 protected:
     void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;

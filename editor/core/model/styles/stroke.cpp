@@ -59,7 +59,7 @@ void Stroke::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modif
     painter->setBrush(Qt::NoBrush);
     painter->setPen(pen);
     painter->setOpacity(opacity.get_at(t) * painter->opacity());
-    painter->drawPath(paint_path(t, modifier, false));
+    painter->drawPath(paint_path(t, modifier));
 }
 
 QPainterPath Stroke::to_painter_path_impl(FrameTime t) const

@@ -82,12 +82,12 @@ QPainterPath Styler::collected_path(FrameTime t) const
     return path;
 }
 
-QPainterPath Styler::paint_path(FrameTime t, Modifier* modifier, bool own_list_to_modifier) const
+QPainterPath Styler::paint_path(FrameTime t, Modifier* modifier) const
 {
     if ( !modifier )
         return collected_path(t);
 
-    const math::bezier::MultiBezier shapes = own_list_to_modifier
+    const math::bezier::MultiBezier shapes = paints_own_shapes_through_modifier()
         ? modifier->collect_shapes_from(affected(), t, QTransform())
         : modifier->collect_shapes(t, QTransform());
     QPainterPath path;

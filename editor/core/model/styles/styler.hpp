@@ -40,7 +40,7 @@ signals:
 protected:
     void on_use_changed(BrushStyle* new_use, BrushStyle* old_use);
     /// The geometry to paint: the affected shapes, or a modifier's processing of them.
-    QPainterPath paint_path(FrameTime t, Modifier* modifier, bool own_list_to_modifier) const;
+    QPainterPath paint_path(FrameTime t, Modifier* modifier) const;
     QPainterPath collected_path(FrameTime t) const;
 };
 

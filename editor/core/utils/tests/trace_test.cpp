@@ -149,6 +149,46 @@ QByteArray flipped_pbm(const QImage& image)
     return pbm;
 }
 
+/// Traces the image ourselves and through potrace's command line; every path must match
+/// point for point (the command line rounds to tenths of a pixel). A negative count
+/// asks only for some paths.
+void expect_same_as_potrace(const QImage& image, int expected_paths)
+{
+    TraceOptions options;
+    Tracer tracer(image, options);
+    MultiBezier out;
+    ASSERT_TRUE(tracer.trace(out));
+
+    auto result = run_program("potrace", {"-b", "svg", "-o", "-"}, flipped_pbm(image));
+    ASSERT_EQ(result.exit_code, 0) << result.err.toStdString();
+    auto expected = parse_potrace_svg(QString::fromUtf8(result.out));
+
+    ASSERT_EQ(out.size(), int(expected.size()));
+    if ( expected_paths >= 0 )
+        ASSERT_EQ(out.size(), expected_paths);
+    else
+        ASSERT_GT(out.size(), 0);
+
+    // The command line may order the paths differently: match them by their first point
+    for ( const Bezier& bezier : out.beziers() )
+    {
+        auto ours = segments(bezier);
+        auto match = std::find_if(expected.begin(), expected.end(), [&](const auto& path) {
+            return QLineF(path[0][0], ours[0][0]).length() < 0.1;
+        });
+        ASSERT_NE(match, expected.end()) << "no path starts at " << ours[0][0].x() << "," << ours[0][0].y()
+            << "; the first starts at " << expected[0][0][0].x() << "," << expected[0][0][0].y();
+        ASSERT_EQ(ours.size(), match->size());
+        for ( std::size_t i = 0; i < ours.size(); i++ )
+            for ( int j = 0; j < 4; j++ )
+            {
+                // The command line rounds to tenths of a pixel
+                EXPECT_NEAR(ours[i][j].x(), (*match)[i][j].x(), 0.051) << i << " " << j;
+                EXPECT_NEAR(ours[i][j].y(), (*match)[i][j].y(), 0.051) << i << " " << j;
+            }
+    }
+}
+
 } // namespace
 
 TEST(TraceOptions, ParametersUnderTheirNames)
@@ -271,34 +311,20 @@ TEST(Tracer, MatchesPotraceCommandLine)
         painter.drawPolygon(QPolygonF({QPointF(70, 50), QPointF(115, 60), QPointF(90, 85), QPointF(80, 65)}));
     }
 
-    TraceOptions options;
-    Tracer tracer(image, options);
-    MultiBezier out;
-    ASSERT_TRUE(tracer.trace(out));
+    expect_same_as_potrace(image, 4);
+}
 
-    auto result = run_program("potrace", {"-b", "svg", "-o", "-"}, flipped_pbm(image));
-    ASSERT_EQ(result.exit_code, 0) << result.err.toStdString();
-    auto expected = parse_potrace_svg(QString::fromUtf8(result.out));
-
-    ASSERT_EQ(out.size(), int(expected.size()));
-    ASSERT_EQ(out.size(), 4);
-
-    // The command line may order the paths differently: match them by their first point
-    for ( const Bezier& bezier : out.beziers() )
+TEST(Tracer, RealIconsMatchPotraceCommandLine)
+{
+    if ( !kelvane::utils::test::have_program("potrace") )
+        GTEST_SKIP() << "potrace is not installed";
+    // Icons shipped by Debian packages (see tools/packages/raster-video.txt), traced on alpha
+    for ( const char* path : {"/usr/share/icons/Adwaita/48x48/legacy/document-open.png",
+                              "/usr/share/tcltk/tk8.6/images/logo64.gif"} )
     {
-        auto ours = segments(bezier);
-        auto match = std::find_if(expected.begin(), expected.end(), [&](const auto& path) {
-            return QLineF(path[0][0], ours[0][0]).length() < 0.1;
-        });
-        ASSERT_NE(match, expected.end()) << "no path starts at " << ours[0][0].x() << "," << ours[0][0].y()
-            << "; the first starts at " << expected[0][0][0].x() << "," << expected[0][0][0].y();
-        ASSERT_EQ(ours.size(), match->size());
-        for ( std::size_t i = 0; i < ours.size(); i++ )
-            for ( int j = 0; j < 4; j++ )
-            {
-                // The command line rounds to tenths of a pixel
-                EXPECT_NEAR(ours[i][j].x(), (*match)[i][j].x(), 0.051) << i << " " << j;
-                EXPECT_NEAR(ours[i][j].y(), (*match)[i][j].y(), 0.051) << i << " " << j;
-            }
+        SCOPED_TRACE(path);
+        QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        expect_same_as_potrace(image.convertToFormat(QImage::Format_ARGB32), -1);
     }
 }

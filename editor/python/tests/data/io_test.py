@@ -4,7 +4,7 @@ import kelvane_test_support as support
 from kelvane import io
 from kelvane.model import Document
 from kelvane.model import shapes
-from kelvane.utils import Point, Size
+from kelvane.utils import Color, Point, Size
 
 
 def test_registry_lookups():
@@ -25,25 +25,55 @@ def test_registry_lookups():
     assert isinstance(io.registry.serializer_from_slug("json"), io.MimeSerializer)
 
 
+def first_drawn_shape(document):
+    """The first shape of the first composition, looking through composition layers (some
+    formats keep each scene in a composition of its own, shown by a layer) and through the
+    layers and groups a format wraps shapes in."""
+    comps = document.assets.compositions.values
+    assert comps
+
+    def first(nodes):
+        for node in nodes:
+            if isinstance(node, shapes.PreCompLayer):
+                found = first(node.composition.shapes)
+            elif isinstance(node, shapes.Group):
+                found = first(node.shapes)
+            elif isinstance(node, (shapes.Fill, shapes.Stroke)):
+                found = None
+            else:
+                return node
+            if found is not None:
+                return found
+        return None
+
+    return first(comps[0].shapes)
+
+
 def test_every_registered_format_round_trips():
     document = Document()
     comp = support.add_composition(document)
+    # Filled, as formats that write only what is seen (SVG) leave a bare outline out
+    comp.add_shape("Fill").color.value = Color(255, 0, 0)
     rect = comp.add_shape("Rect")
     rect.name = "saved"
     rect.position.value = Point(10, 20)
     rect.size.value = Size(30, 40)
+    tested = set()
     for format in io.registry.exporters():
         if not format.can_open:
             continue
+        tested.add(format.slug)
         data = format.save(comp)
         assert isinstance(data, bytes) and data, format.slug
         loaded = Document()
         assert format.load(loaded, data), format.slug
-        comps = loaded.assets.compositions.values
-        assert len(comps) == 1, format.slug
-        read = comps[0].shapes[0]
-        assert type(read) is shapes.Rect and read.name == "saved", format.slug
+        read = first_drawn_shape(loaded)
+        assert type(read) is shapes.Rect, (format.slug, type(read))
+        # Stickers are written without names, to keep them small; SVG names groups only
+        assert read.name == {"tgs": "Rectangle", "svg": ""}.get(format.slug, "saved"), (format.slug, read.name)
         assert read.position.value == Point(10, 20) and read.size.value == Size(30, 40), format.slug
+    # The test program links every format library of the build
+    assert {"kelvane", "lottie", "tgs", "svg", "rive"} <= tested, tested
 
 
 def test_render_frame():

@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainterPath>
 #include <QRegularExpression>
 
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/rive/rive_format.hpp"
+#include "editor/core/io/rive/rive_serializer.hpp"
+#include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -99,6 +102,46 @@ template<class T>
 T* add(model::Document& document, model::ObjectListProperty<model::ShapeElement>& list)
 {
     return static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));
+}
+
+/// One record of a hand-made file: a type and its values.
+struct Record
+{
+    TypeId type;
+    std::vector<std::pair<QString, QVariant>> values;
+};
+
+/// A whole file of the given records after the header and an empty property table.
+QByteArray rive_file(const std::vector<Record>& records)
+{
+    TypeSystem types;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    RiveSerializer serializer(&buffer);
+    serializer.write_header(7, 0, 0);
+    serializer.write_property_table({});
+    for ( const Record& record : records )
+    {
+        Object object(types.get_type(record.type));
+        for ( const auto& [name, value] : record.values )
+            object.properties[object.type->property(name)] = value;
+        serializer.write_object(object);
+    }
+    return buffer.data();
+}
+
+QVariant parent(unsigned long long id) { return QVariant::fromValue(id); }
+
+/// Opens a file that must open without a message; the first shape of its first artboard.
+model::Group* first_artboard_group(const QByteArray& data, model::Document& document)
+{
+    Opened opened = open_bytes(data, document);
+    EXPECT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    auto& comps = document.assets()->compositions()->values;
+    if ( comps.size() < 2 || comps[1]->shapes.size() == 0 )
+        return nullptr;
+    return qobject_cast<model::Group*>(comps[1]->shapes[0]);
 }
 
 } // namespace
@@ -581,8 +624,11 @@ TEST(RiveRoundTrip, PathsAndStars)
     ASSERT_TRUE(holder);
     ASSERT_EQ(holder->shapes.size(), 2);
     auto read_path = qobject_cast<model::Path*>(holder->shapes[0]);
-    auto read_star = qobject_cast<model::PolyStar*>(holder->shapes[1]);
-    ASSERT_TRUE(read_path && read_star);
+    auto star_group = qobject_cast<model::Group*>(holder->shapes[1]);
+    ASSERT_TRUE(read_path && star_group);
+    ASSERT_EQ(star_group->shapes.size(), 1);
+    auto read_star = qobject_cast<model::PolyStar*>(star_group->shapes[0]);
+    ASSERT_TRUE(read_star);
     EXPECT_TRUE(read_path->closed.get());
     const Bezier bez = read_path->shape.get();
     ASSERT_EQ(bez.size(), 4);
@@ -597,10 +643,23 @@ TEST(RiveRoundTrip, PathsAndStars)
             EXPECT_NEAR(a.y(), b.y(), 1e-4);
         }
     }
-    EXPECT_EQ(read_star->position.get(), QPointF(5, 6));
-    EXPECT_EQ(read_star->outer_radius.get(), 40);
-    EXPECT_EQ(read_star->inner_radius.get(), 10);
+    // A star of radius 100 scaled to the written size: the same outline where it was.
+    EXPECT_EQ(star_group->transform->position.get(), QPointF(5, 6));
+    EXPECT_EQ(star_group->transform->scale.get(), QVector2D(0.4f, 0.4f));
+    EXPECT_EQ(read_star->outer_radius.get(), 100);
+    EXPECT_FLOAT_EQ(read_star->inner_radius.get(), 25);
     EXPECT_EQ(read_star->points.get(), 7);
+    QPainterPath drawn, original;
+    read_star->to_bezier(0).add_to_painter_path(drawn);
+    star->to_bezier(0).add_to_painter_path(original);
+    const QRectF drawn_box = star_group->local_transform_matrix(0).map(drawn).boundingRect();
+    const QRectF original_box = original.boundingRect();
+    for ( auto [a, b] : {std::pair{drawn_box.topLeft(), original_box.topLeft()},
+                         std::pair{drawn_box.bottomRight(), original_box.bottomRight()}} )
+    {
+        EXPECT_NEAR(a.x(), b.x(), 1e-3);
+        EXPECT_NEAR(a.y(), b.y(), 1e-3);
+    }
 }
 
 TEST(RiveImport, Keyframes)
@@ -609,10 +668,7 @@ TEST(RiveImport, Keyframes)
     QByteArray data = QByteArray("RIVE") + hex("070000" "00" "0100" "0305000e0000e04000" "1f00"
         "19330100" "1a350d00" "1e43004600000000" "00" "1e430a4600002041" "00");
     model::Document document;
-    Opened opened = open_bytes(data, document);
-    ASSERT_TRUE(opened.ok);
-    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
-    auto group = qobject_cast<model::Group*>(document.assets()->compositions()->values[1]->shapes[0]);
+    auto group = first_artboard_group(data, document);
     ASSERT_TRUE(group);
     auto& position = group->transform->position;
     ASSERT_EQ(position.keyframe_count(), 2);
@@ -645,4 +701,148 @@ TEST(RiveRoundTrip, AnimatedTransform)
     ASSERT_EQ(holder->opacity.keyframe_count(), 2);
     EXPECT_EQ(holder->opacity.keyframe(0)->time(), 15);
     EXPECT_FLOAT_EQ(holder->opacity.keyframe(0)->value().toFloat(), 0.5f);
+}
+
+TEST(RiveImport, PaintsCornersAndTriangles)
+{
+    // Artboard 0; shape 1 holding a rectangle 2 with four corner radii, a fill 3 whose solid
+    // colour 4 has no value, a stroke 5 without thickness or paint, a triangle 6, and a fill 7
+    // with a linear gradient 8 whose stops 9 and 10 come in descending order.
+    const QByteArray data = rive_file({
+        {TypeId::Artboard, {{"width", 200.0}, {"height", 100.0}}},
+        {TypeId::Shape, {{"parentId", parent(0)}}},
+        {TypeId::Rectangle, {{"parentId", parent(1)}, {"width", 40.0}, {"height", 20.0}, {"cornerRadiusTL", 4.0},
+                             {"cornerRadiusTR", 8.0}, {"cornerRadiusBL", 12.0}, {"cornerRadiusBR", 16.0}}},
+        {TypeId::Fill, {{"parentId", parent(1)}}},
+        {TypeId::SolidColor, {{"parentId", parent(3)}}},
+        {TypeId::Stroke, {{"parentId", parent(1)}}},
+        {TypeId::Triangle, {{"parentId", parent(1)}, {"x", 5.0}, {"y", 6.0}, {"width", 100.0}, {"height", 60.0}}},
+        {TypeId::Fill, {{"parentId", parent(1)}}},
+        {TypeId::LinearGradient, {{"parentId", parent(7)}, {"startX", 1.0}, {"startY", 2.0}, {"endX", 30.0}, {"endY", 4.0}}},
+        {TypeId::GradientStop, {{"parentId", parent(8)}, {"position", 1.0}, {"colorValue", QColor(Qt::red)}}},
+        {TypeId::GradientStop, {{"parentId", parent(8)}, {"position", 0.0}, {"colorValue", QColor(Qt::blue)}}},
+    });
+    model::Document document;
+    auto group = first_artboard_group(data, document);
+    ASSERT_TRUE(group);
+    // Paints first, then the drawables with the last one first.
+    ASSERT_EQ(group->shapes.size(), 5);
+    auto grey = qobject_cast<model::Fill*>(group->shapes[0]);
+    auto stroke = qobject_cast<model::Stroke*>(group->shapes[1]);
+    auto gradient_fill = qobject_cast<model::Fill*>(group->shapes[2]);
+    auto triangle = qobject_cast<model::Group*>(group->shapes[3]);
+    auto rect = qobject_cast<model::Rect*>(group->shapes[4]);
+    ASSERT_TRUE(grey && stroke && gradient_fill && triangle && rect);
+
+    EXPECT_EQ(rect->rounded.get(), 10);
+    EXPECT_EQ(grey->color.get(), QColor("#747474"));
+    EXPECT_EQ(stroke->width.get(), 0);
+    EXPECT_EQ(stroke->color.get(), model::Stroke(&document).color.get());
+
+    EXPECT_EQ(triangle->transform->position.get(), QPointF(5, 6));
+    ASSERT_EQ(triangle->shapes.size(), 1);
+    auto outline = qobject_cast<model::Path*>(triangle->shapes[0]);
+    ASSERT_TRUE(outline);
+    const math::bezier::Bezier bezier = outline->shape.get();
+    EXPECT_TRUE(bezier.closed());
+    ASSERT_EQ(bezier.size(), 3);
+    EXPECT_EQ(bezier.points()[0].pos, QPointF(-50, 30));
+    EXPECT_EQ(bezier.points()[1].pos, QPointF(0, -30));
+    EXPECT_EQ(bezier.points()[2].pos, QPointF(50, 30));
+
+    auto gradient = qobject_cast<model::Gradient*>(gradient_fill->use.get());
+    ASSERT_TRUE(gradient);
+    EXPECT_EQ(gradient->type.get(), model::Gradient::Linear);
+    EXPECT_EQ(gradient->start_point.get(), QPointF(1, 2));
+    EXPECT_EQ(gradient->end_point.get(), QPointF(30, 4));
+    ASSERT_TRUE(gradient->colors.get());
+    const QGradientStops stops = gradient->colors.get()->colors.get();
+    ASSERT_EQ(stops.size(), 2);
+    EXPECT_EQ(stops[0], (std::pair<double, QColor>(1, Qt::red)));
+    EXPECT_EQ(stops[1], (std::pair<double, QColor>(0, Qt::blue)));
+}
+
+TEST(RiveRoundTrip, KeyedColours)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 100, 100);
+    auto group = add<model::Group>(document, comp->shapes);
+    auto fill = add<model::Fill>(document, group->shapes);
+    fill->color.set_keyframe(0, QColor(255, 0, 0));
+    fill->color.set_keyframe(20, QColor(0, 0, 255));
+    add<model::Rect>(document, group->shapes)->size.set(QSizeF(10, 10));
+
+    model::Document read;
+    ASSERT_TRUE(open_bytes(save(document), read).ok);
+    auto holder = qobject_cast<model::Group*>(read.assets()->compositions()->values[1]->shapes[0]);
+    ASSERT_TRUE(holder);
+    auto read_fill = qobject_cast<model::Fill*>(holder->shapes[0]);
+    ASSERT_TRUE(read_fill);
+    ASSERT_EQ(read_fill->color.keyframe_count(), 2);
+    EXPECT_EQ(read_fill->color.keyframe(0)->value().value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(read_fill->color.keyframe(1)->time(), 20);
+    EXPECT_EQ(read_fill->color.keyframe(1)->value().value<QColor>(), QColor(0, 0, 255));
+}
+
+TEST(RiveRoundTrip, GradientsKeepPointsAndStops)
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, 100, 100);
+    auto* colors = document.assets()->gradient_colors()->values.insert(std::make_unique<model::GradientColors>(&document), -1);
+    colors->colors.set(QGradientStops{{0, QColor(255, 0, 0)}, {0.25, QColor(0, 255, 0)}, {1, QColor(0, 0, 255)}});
+    auto* gradient = document.assets()->gradients()->values.insert(std::make_unique<model::Gradient>(&document), -1);
+    gradient->colors.set(colors);
+    gradient->type.set(model::Gradient::Radial);
+    gradient->start_point.set(QPointF(50, 50));
+    gradient->end_point.set_keyframe(0, QPointF(60, 50));
+    gradient->end_point.set_keyframe(10, QPointF(90, 50));
+    auto group = add<model::Group>(document, comp->shapes);
+    auto fill = add<model::Fill>(document, group->shapes);
+    fill->use.set(gradient);
+    add<model::Rect>(document, group->shapes)->size.set(QSizeF(10, 10));
+
+    model::Document read;
+    Opened opened = open_bytes(save(document), read);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    auto holder = qobject_cast<model::Group*>(read.assets()->compositions()->values[1]->shapes[0]);
+    ASSERT_TRUE(holder);
+    auto read_fill = qobject_cast<model::Fill*>(holder->shapes[0]);
+    ASSERT_TRUE(read_fill);
+    auto read_gradient = qobject_cast<model::Gradient*>(read_fill->use.get());
+    ASSERT_TRUE(read_gradient && read_gradient->colors.get());
+    EXPECT_EQ(read_gradient->type.get(), model::Gradient::Radial);
+    EXPECT_EQ(read_gradient->start_point.get(), QPointF(50, 50));
+    ASSERT_EQ(read_gradient->end_point.keyframe_count(), 2);
+    EXPECT_EQ(read_gradient->end_point.keyframe(1)->value().toPointF(), QPointF(90, 50));
+    EXPECT_EQ(read_gradient->colors.get()->colors.get(), colors->colors.get());
+}
+
+TEST(RiveImport, StarsScaleToTheirSides)
+{
+    const QByteArray data = rive_file({
+        {TypeId::Artboard, {{"width", 200.0}, {"height", 100.0}}},
+        {TypeId::Shape, {{"parentId", parent(0)}}},
+        {TypeId::Star, {{"parentId", parent(1)}, {"width", 100.0}, {"height", 50.0}, {"innerRadius", 0.4}, {"scaleX", 2.0}}},
+        {TypeId::Polygon, {{"parentId", parent(1)}, {"width", 20.0}, {"height", 20.0}, {"points", QVariant::fromValue(6ull)}}},
+    });
+    model::Document document;
+    auto shape = first_artboard_group(data, document);
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(shape->shapes.size(), 2);
+    struct Case { int index; QVector2D scale; float inner; int points; model::PolyStar::StarType type; };
+    for ( const Case& c : {Case{1, {1.f, 0.25f}, 40.f, 5, model::PolyStar::Star},
+                           Case{0, {0.1f, 0.1f}, 50.f, 6, model::PolyStar::Polygon}} )
+    {
+        SCOPED_TRACE(c.index);
+        auto group = qobject_cast<model::Group*>(shape->shapes[c.index]);
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->transform->scale.get(), c.scale);
+        auto star = qobject_cast<model::PolyStar*>(group->shapes[0]);
+        ASSERT_TRUE(star);
+        EXPECT_EQ(star->type.get(), c.type);
+        EXPECT_EQ(star->outer_radius.get(), 100);
+        EXPECT_FLOAT_EQ(star->inner_radius.get(), c.inner);
+        EXPECT_EQ(star->points.get(), c.points);
+    }
 }

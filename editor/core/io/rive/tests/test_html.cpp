@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 
 #include "editor/core/io/rive/rive_html_format.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
@@ -99,6 +101,19 @@ const std::vector<PreviewScene> preview_scenes = {
         star->position.set(QPointF(100, 130));
         star->outer_radius.set(40);
         star->inner_radius.set(18);
+    }},
+    {"linear gradient", [](model::Document& d, model::Composition* c) {
+        auto* colors = d.assets()->gradient_colors()->values.insert(std::make_unique<model::GradientColors>(&d), -1);
+        colors->colors.set(QGradientStops{{0, QColor(230, 40, 40)}, {1, QColor(40, 40, 230)}});
+        auto* gradient = d.assets()->gradients()->values.insert(std::make_unique<model::Gradient>(&d), -1);
+        gradient->colors.set(colors);
+        gradient->start_point.set(QPointF(20, 100));
+        gradient->end_point.set(QPointF(180, 100));
+        auto group = add<model::Group>(d, c->shapes);
+        add<model::Fill>(d, group->shapes)->use.set(gradient);
+        auto rect = add<model::Rect>(d, group->shapes);
+        rect->position.set(QPointF(100, 100));
+        rect->size.set(QSizeF(160, 120));
     }},
 };
 

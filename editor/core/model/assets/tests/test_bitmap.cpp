@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -79,6 +80,35 @@ TEST(Bitmap, DecodesEmbeddedPngJpegAndGif)
     gif.from_raw_data(gif_bytes());
     EXPECT_EQ(gif.image().pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(gif.image().pixelColor(1, 0), QColor(Qt::blue));
+}
+
+TEST(Bitmap, EmbedsRealFilesFromOtherPackages)
+{
+    // Files nobody here wrote (see tools/packages/raster-video.txt)
+    struct Case { const char* path; QString format; QSize size; };
+    const Case cases[] = {
+        {"/usr/share/icons/Adwaita/48x48/legacy/document-open.png", "png", {48, 48}},
+        {"/usr/share/desktop-base/softwaves-theme/login/sddm-preview.jpg", "jpeg", {900, 506}},
+        {"/usr/share/tcltk/tk8.6/images/logo64.gif", "gif", {43, 64}},
+    };
+    Document document;
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.path);
+        QFile file(c.path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        Bitmap bitmap(&document);
+        ASSERT_TRUE(bitmap.from_raw_data(bytes));
+        EXPECT_EQ(bitmap.format.get(), c.format);
+        EXPECT_EQ(bitmap.size(), c.size);
+        EXPECT_EQ(bitmap.image().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  QImage(c.path).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+        Bitmap copy(&document);
+        ASSERT_TRUE(copy.from_url(bitmap.to_url()));
+        EXPECT_EQ(copy.data.get(), bytes);
+    }
 }
 
 TEST(Bitmap, RefusesMalformedDataUrlsAndBytes)

@@ -57,6 +57,16 @@ void set_static_curve(Path* path, const math::bezier::Bezier& curve)
 
 std::unique_ptr<ShapeElement> PathModifier::to_path() const
 {
+    return baked([this](FrameTime t) { return collect_shapes(t, QTransform()); });
+}
+
+std::unique_ptr<ShapeElement> PathModifier::to_path_of(const std::vector<ShapeElement*>& shapes) const
+{
+    return baked([this, &shapes](FrameTime t) { return collect_shapes_from(shapes, t, QTransform()); });
+}
+
+std::unique_ptr<Group> PathModifier::baked(const std::function<math::bezier::MultiBezier(FrameTime)>& geometry_at) const
+{
     auto group = std::make_unique<Group>(document());
     group->name.set(name.get());
     group->group_color.set(group_color.get());
@@ -75,7 +85,7 @@ std::unique_ptr<ShapeElement> PathModifier::to_path() const
 
     if ( keyframes.size() <= 1 )
     {
-        math::bezier::MultiBezier geometry = collect_shapes(time(), QTransform());
+        math::bezier::MultiBezier geometry = geometry_at(time());
         for ( const math::bezier::Bezier& curve : geometry )
             set_static_curve(append_path(group.get(), document()), curve);
     }
@@ -84,7 +94,7 @@ std::unique_ptr<ShapeElement> PathModifier::to_path() const
         std::vector<Path*> paths;
         for ( const JoinAnimatables::Keyframe& keyframe : keyframes )
         {
-            math::bezier::MultiBezier geometry = collect_shapes(keyframe.time, QTransform());
+            math::bezier::MultiBezier geometry = geometry_at(keyframe.time);
             KeyframeTransition transition = JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions);
             for ( int i = 0; i < geometry.size(); i++ )
             {

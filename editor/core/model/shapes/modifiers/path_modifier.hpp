@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QIcon>
 
 #include "editor/core/model/shapes/group.hpp"
@@ -34,9 +36,14 @@ public:
 
     /// A group of paths holding the processed geometry, keyframed where the modifier is.
     std::unique_ptr<ShapeElement> to_path() const override;
+    /// As to_path, for the output of some affected elements only.
+    std::unique_ptr<ShapeElement> to_path_of(const std::vector<ShapeElement*>& shapes) const override;
 
 protected:
     void on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
+
+private:
+    std::unique_ptr<Group> baked(const std::function<math::bezier::MultiBezier(FrameTime)>& geometry_at) const;
 };
 
 namespace detail {

@@ -8,8 +8,10 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/modifiers/round_corners.hpp"
 #include "editor/core/model/shapes/modifiers/trim.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 
 using namespace kelvane::model;
 using namespace kelvane::model::test;
@@ -41,7 +43,8 @@ TEST(ModifierWithFill, FillAfterTheModifierFillsTheTrimmedOutline)
     EXPECT_EQ(qAlpha(image.pixel(30, 30)), 255);
     EXPECT_EQ(qAlpha(image.pixel(8, 8)), 0);
 
-    // Converting the group keeps the fill that sits after the modifier.
+    // Converting the group keeps the fill that sits after the modifier, in a group of its
+    // own with the trimmed outline it filled, after the trimmed output itself.
     auto group = std::make_unique<Group>(&document);
     Group* raw = group.get();
     for ( int i = 0; i < 3; i++ )
@@ -51,10 +54,13 @@ TEST(ModifierWithFill, FillAfterTheModifierFillsTheTrimmedOutline)
     auto* as_group = qobject_cast<Group*>(converted.get());
     ASSERT_TRUE(as_group);
     ASSERT_EQ(as_group->shapes.size(), 2);
-    EXPECT_TRUE(qobject_cast<Fill*>(as_group->shapes[0]));
-    auto* trimmed = qobject_cast<Group*>(as_group->shapes[1]);
+    auto* trimmed = qobject_cast<Group*>(as_group->shapes[0]);
     ASSERT_TRUE(trimmed);
     EXPECT_EQ(trimmed->shapes.size(), 1);
+    auto* filled = qobject_cast<Group*>(as_group->shapes[1]);
+    ASSERT_TRUE(filled);
+    ASSERT_EQ(filled->shapes.size(), 2);
+    EXPECT_TRUE(qobject_cast<Fill*>(filled->shapes[0]));
 
     // The converted group paints as the original did.
     comp.shapes.insert(std::move(converted));
@@ -134,6 +140,94 @@ TEST(ModifierWithFill, MaskedLayerPaintsTheTrimmedFillOnceAsUnmasked)
     for ( int y = 0; y < 100; y++ )
         for ( int x = 0; x < 48; x++ )
             ASSERT_LE(masked.pixelColor(x, y).alpha(), 129) << x << ", " << y;
+}
+
+/**
+ * A group built from a layout string, one letter an element: R red fill, B blue fill,
+ * S green stroke, M rounded corners (radius keyframed 0 to 9 over frames 0 to 10), and
+ * r a rectangle, each rectangle in its own place.
+ */
+Group* add_layout(Composition& comp, const QString& layout)
+{
+    Document* document = comp.document();
+    auto owned = std::make_unique<Group>(document);
+    Group* group = owned.get();
+    comp.shapes.insert(std::move(owned));
+    int rects = 0;
+    for ( QChar letter : layout )
+    {
+        if ( letter == 'R' || letter == 'B' )
+        {
+            auto fill = std::make_unique<Fill>(document);
+            fill->color.set(letter == 'R' ? QColor(255, 0, 0) : QColor(0, 0, 255));
+            group->shapes.insert(std::move(fill));
+        }
+        else if ( letter == 'S' )
+        {
+            auto stroke = std::make_unique<Stroke>(document);
+            stroke->color.set(QColor(0, 160, 0));
+            stroke->width.set(3);
+            group->shapes.insert(std::move(stroke));
+        }
+        else if ( letter == 'M' )
+        {
+            auto round = std::make_unique<RoundCorners>(document);
+            round->radius.set_keyframe(0, 0.f);
+            round->radius.set_keyframe(10, 9.f);
+            group->shapes.insert(std::move(round));
+        }
+        else
+        {
+            auto rect = std::make_unique<Rect>(document);
+            rect->position.set(QPointF(20 + 30 * (rects % 3), 20 + 30 * (rects / 3)));
+            rect->size.set(QSizeF(24, 24));
+            group->shapes.insert(std::move(rect));
+            rects++;
+        }
+    }
+    return group;
+}
+
+TEST(ModifierWithFill, ConvertingToPathsKeepsWhatEachStylerPainted)
+{
+    // Layouts written as the files have them: stylers after the modifier that paint only
+    // some of its input, or all of it, next to stylers ahead of it.
+    for ( const QString layout : {"RrMrBr", "RrMrrBrr", "MSBrr", "RMBrSr", "BMrRr"} )
+    {
+        SCOPED_TRACE(layout.toStdString());
+        Document document;
+        Composition comp(&document);
+        comp.width.set(100);
+        comp.height.set(100);
+        Group* original = add_layout(comp, layout);
+
+        std::vector<QImage> before;
+        for ( float frame : {0.f, 5.f, 10.f} )
+            before.push_back(comp.render_image(frame, QSize(100, 100)));
+
+        std::unique_ptr<ShapeElement> converted = original->to_path();
+        ASSERT_TRUE(qobject_cast<Group*>(converted.get()));
+        comp.shapes.remove(0);
+        comp.shapes.insert(std::move(converted));
+        int index = 0;
+        for ( float frame : {0.f, 5.f, 10.f} )
+        {
+            QImage after = comp.render_image(frame, QSize(100, 100));
+            int differing = 0;
+            for ( int y = 0; y < 100; y++ )
+                for ( int x = 0; x < 100; x++ )
+                {
+                    QRgb a = before[index].pixel(x, y), b = after.pixel(x, y);
+                    int diff = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                    // Baked keyframes interpolate the rounded outline, so edges may move a little
+                    if ( diff > 8 )
+                        differing++;
+                }
+            EXPECT_LE(differing, 60) << "frame " << frame;
+            index++;
+        }
+    }
 }
 
 } // namespace
