@@ -1,4 +1,4 @@
-#include "editor/gui/widgets/fill_style_widget.hpp"
+#include "editor/gui/widgets/style/fill_style_widget.hpp"
 
 #include "editor/core/model/styles/fill.hpp"
 

@@ -1,4 +1,4 @@
-#include "editor/gui/widgets/stroke_style_widget.hpp"
+#include "editor/gui/widgets/style/stroke_style_widget.hpp"
 #include "ui_stroke_style_widget.h"
 
 #include <cmath>

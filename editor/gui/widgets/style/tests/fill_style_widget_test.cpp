@@ -1,4 +1,4 @@
-#include "editor/gui/widgets/fill_style_widget.hpp"
+#include "editor/gui/widgets/style/fill_style_widget.hpp"
 #include "style_fixture.hpp"
 
 #include "editor/core/model/assets/named_color.hpp"

@@ -1,4 +1,4 @@
-#include "editor/gui/widgets/document_swatch_widget.hpp"
+#include "editor/gui/widgets/style/document_swatch_widget.hpp"
 #include "style_fixture.hpp"
 
 #include "compat/color_widgets/color_dialog.hpp"

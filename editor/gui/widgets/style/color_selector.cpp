@@ -1,4 +1,4 @@
-#include "editor/gui/widgets/color_selector.hpp"
+#include "editor/gui/widgets/style/color_selector.hpp"
 #include "ui_color_selector.h"
 
 #include <QEvent>

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "editor/gui/widgets/color_selector.hpp"
+#include "editor/gui/widgets/style/color_selector.hpp"
 
 namespace kelvane::model {
 class BaseProperty;

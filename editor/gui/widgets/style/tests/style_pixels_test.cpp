@@ -1,8 +1,8 @@
 // What the style widgets paint, read back from grab() on a real X display.
 #include "editor/gui/widgets/scalable_button.hpp"
-#include "editor/gui/widgets/shape_style_preview_widget.hpp"
-#include "editor/gui/widgets/stroke_style_widget.hpp"
-#include "red_pixels.hpp"
+#include "editor/gui/widgets/style/shape_style_preview_widget.hpp"
+#include "editor/gui/widgets/style/stroke_style_widget.hpp"
+#include "editor/gui/widgets/tests/red_pixels.hpp"
 #include "style_fixture.hpp"
 #include "xvfb_display.hpp"
 

@@ -1,4 +1,4 @@
-#include "editor/gui/widgets/shape_style_preview_widget.hpp"
+#include "editor/gui/widgets/style/shape_style_preview_widget.hpp"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "editor/gui/widgets/color_selector.hpp"
+#include "editor/gui/widgets/style/color_selector.hpp"
 #include "style_fixture.hpp"
 
 #include "compat/color_widgets/color_line_edit.hpp"

@@ -1,5 +1,5 @@
-#include "editor/gui/widgets/stroke_style_widget.hpp"
-#include "editor/gui/widgets/color_selector.hpp"
+#include "editor/gui/widgets/style/stroke_style_widget.hpp"
+#include "editor/gui/widgets/style/color_selector.hpp"
 #include "style_fixture.hpp"
 
 #include <QDoubleSpinBox>
