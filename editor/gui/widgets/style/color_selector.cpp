@@ -333,12 +333,15 @@ void ColorSelector::from_styler(model::Styler* styler, int gradient_stop)
     d->update_color(color, true, nullptr);
 }
 
-void ColorSelector::apply_to_targets(const QString& undo_text,
-                                     const std::vector<model::Styler*>& targets,
-                                     int gradient_stop, bool commit)
+namespace {
+
+// One command over the targets that are not locked, pushed on the document of the first of
+// them; nothing when no target took a property.
+template<class PushProperties>
+void push_over_unlocked(const QString& undo_text, bool commit,
+                        const std::vector<model::Styler*>& targets, PushProperties push_properties)
 {
     auto command = std::make_unique<command::SetMultipleAnimated>(undo_text, commit);
-    QColor color = current_color();
     model::Document* document = nullptr;
     for ( model::Styler* styler : targets )
     {
@@ -346,18 +349,32 @@ void ColorSelector::apply_to_targets(const QString& undo_text,
             continue;
         if ( !document )
             document = styler->document();
+        push_properties(*command, styler);
+    }
+    if ( document && !command->empty() )
+        document->push_command(command.release());
+}
 
-        command->push_property_not_animated(&styler->visible, true);
+} // namespace
+
+void ColorSelector::apply_to_targets(const QString& undo_text,
+                                     const std::vector<model::Styler*>& targets,
+                                     int gradient_stop, bool commit)
+{
+    QColor color = current_color();
+    push_over_unlocked(undo_text, commit, targets, [&](command::SetMultipleAnimated& command, model::Styler* styler) {
+        // A styler hidden by clearing shows again.
+        command.push_property_not_animated(&styler->visible, true);
         model::BrushStyle* brush = styler->use.get();
         if ( auto named = qobject_cast<model::NamedColor*>(brush) )
         {
-            command->push_property(&named->color, color);
+            command.push_property(&named->color, color);
         }
         else if ( qobject_cast<model::Gradient*>(brush) )
         {
             if ( gradient_stop < 0 )
             {
-                command->push_property_not_animated(&styler->use, QVariant::fromValue<model::BrushStyle*>(nullptr));
+                command.push_property_not_animated(&styler->use, QVariant::fromValue<model::BrushStyle*>(nullptr));
             }
             else if ( auto colors = gradient_colors_of(brush) )
             {
@@ -365,31 +382,19 @@ void ColorSelector::apply_to_targets(const QString& undo_text,
                 if ( !stops.empty() )
                 {
                     stops[clamp_stop(gradient_stop, stops.size())].second = color;
-                    command->push_property(&colors->colors, QVariant::fromValue(stops));
+                    command.push_property(&colors->colors, QVariant::fromValue(stops));
                 }
             }
         }
-        command->push_property(&styler->color, color);
-    }
-
-    if ( document && !command->empty() )
-        document->push_command(command.release());
+        command.push_property(&styler->color, color);
+    });
 }
 
 void ColorSelector::clear_targets(const QString& undo_text, const std::vector<model::Styler*>& targets)
 {
-    auto command = std::make_unique<command::SetMultipleAnimated>(undo_text, true);
-    model::Document* document = nullptr;
-    for ( model::Styler* styler : targets )
-    {
-        if ( !styler || styler->docnode_locked_recursive() )
-            continue;
-        if ( !document )
-            document = styler->document();
-        command->push_property_not_animated(&styler->visible, false);
-    }
-    if ( document && !command->empty() )
-        document->push_command(command.release());
+    push_over_unlocked(undo_text, true, targets, [](command::SetMultipleAnimated& command, model::Styler* styler) {
+        command.push_property_not_animated(&styler->visible, false);
+    });
 }
 
 } // namespace kelvane::gui

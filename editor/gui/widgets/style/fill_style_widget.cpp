@@ -1,6 +1,7 @@
 #include "editor/gui/widgets/style/fill_style_widget.hpp"
 
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/gui/widgets/style/styler_targets.hpp"
 
 namespace kelvane::gui {
 
@@ -23,11 +24,7 @@ model::Fill* FillStyleWidget::current() const
 
 std::vector<model::Styler*> FillStyleWidget::live_targets() const
 {
-    std::vector<model::Styler*> live;
-    for ( const auto& target : targets )
-        if ( target )
-            live.push_back(target.data());
-    return live;
+    return live_stylers(targets);
 }
 
 void FillStyleWidget::update_from_target()

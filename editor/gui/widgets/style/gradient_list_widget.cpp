@@ -27,6 +27,7 @@
 #include "editor/core/model/styles/stroke.hpp"
 #include "editor/gui/graphics/selection_manager.hpp"
 #include "editor/gui/item_models/gradient_list_model.hpp"
+#include "editor/gui/widgets/style/styler_targets.hpp"
 
 namespace kelvane::gui {
 
@@ -40,16 +41,6 @@ model::Gradient* gradient_of(model::Styler* styler)
 model::GradientColors* colors_of(model::Gradient* gradient)
 {
     return gradient ? gradient->colors.get() : nullptr;
-}
-
-template<class T>
-std::vector<model::Styler*> live(const std::vector<QPointer<T>>& targets)
-{
-    std::vector<model::Styler*> stylers;
-    for ( const auto& target : targets )
-        if ( target )
-            stylers.push_back(target.data());
-    return stylers;
 }
 
 // The box a new gradient spans when the current shape gives none: the nearest group holding
@@ -243,7 +234,7 @@ public:
 
     std::vector<model::Styler*> targets(bool secondary) const
     {
-        return secondary ? live(strokes) : live(fills);
+        return secondary ? live_stylers(strokes) : live_stylers(fills);
     }
 
     void remove_gradient(bool secondary)

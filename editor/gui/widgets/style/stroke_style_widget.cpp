@@ -12,6 +12,7 @@
 #include "editor/app/settings/settings.hpp"
 #include "editor/core/command/animation_commands.hpp"
 #include "editor/core/model/styles/stroke.hpp"
+#include "editor/gui/widgets/style/styler_targets.hpp"
 
 namespace kelvane::gui {
 
@@ -29,14 +30,7 @@ public:
     QPointer<model::Stroke> current;
     std::vector<QPointer<model::Stroke>> targets;
 
-    std::vector<model::Styler*> live_targets() const
-    {
-        std::vector<model::Styler*> live;
-        for ( const auto& target : targets )
-            if ( target )
-                live.push_back(target.data());
-        return live;
-    }
+    std::vector<model::Styler*> live_targets() const { return live_stylers(targets); }
 
     bool has_unlocked_target() const
     {

@@ -30,24 +30,6 @@ using gui::DocumentSwatchWidget;
 
 namespace {
 
-// Runs `act` on the next modal dialog or pop-up menu, from inside its event loop.
-void on_next_popup(std::function<void(QWidget*)> act)
-{
-    auto timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* popup = QApplication::activePopupWidget();
-        if ( !popup )
-            popup = QApplication::activeModalWidget();
-        if ( !popup )
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(popup);
-    });
-    timer->start();
-}
-
 QStringList menu_texts(QWidget* popup)
 {
     QStringList texts;
@@ -205,7 +187,7 @@ TEST_F(DocumentSwatchWidgetTest, GenerateGathersPlainColours)
 TEST_F(DocumentSwatchWidgetTest, ClearCellMenuOnlyUnlinks)
 {
     QStringList texts;
-    on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
+    style_test::on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
     widget.swatch_menu(-1);
     EXPECT_EQ(texts, (QStringList{"Unlink Color", "Unlink fill", "Unlink stroke"}));
 }
@@ -213,15 +195,15 @@ TEST_F(DocumentSwatchWidgetTest, ClearCellMenuOnlyUnlinks)
 TEST_F(DocumentSwatchWidgetTest, ColourMenuRenameDuplicateAndLink)
 {
     QStringList texts;
-    on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
+    style_test::on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
     widget.swatch_menu(0);
     EXPECT_EQ(texts, (QStringList{"Red", "Rename...", "Edit Color...", "-", "Remove", "Duplicate", "-",
                                   "Set as fill", "Set as stroke", "Link shapes with matching colors"}));
 
     // Renaming proposes the type name; an empty name is accepted.
     QString proposed;
-    on_next_popup([&](QWidget* menu) {
-        on_next_popup([&](QWidget* dialog) {
+    style_test::on_next_popup([&](QWidget* menu) {
+        style_test::on_next_popup([&](QWidget* dialog) {
             auto input = static_cast<QInputDialog*>(dialog);
             proposed = input->textValue();
             input->setTextValue("");
@@ -232,11 +214,11 @@ TEST_F(DocumentSwatchWidgetTest, ColourMenuRenameDuplicateAndLink)
     widget.swatch_menu(0);
     EXPECT_EQ(proposed, "Unnamed Color");
     EXPECT_EQ(red->name.get(), "");
-    on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
+    style_test::on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
     widget.swatch_menu(0);
     EXPECT_EQ(texts.value(0), "Unnamed Color");
 
-    on_next_popup([&](QWidget* menu) { trigger(menu, "Duplicate"); });
+    style_test::on_next_popup([&](QWidget* menu) { trigger(menu, "Duplicate"); });
     widget.swatch_menu(0);
     ASSERT_EQ(colors().size(), 3);
     EXPECT_EQ(colors()[1]->color.get(), QColor(Qt::red));
@@ -245,22 +227,22 @@ TEST_F(DocumentSwatchWidgetTest, ColourMenuRenameDuplicateAndLink)
 
     // Link matching: the plain green fill joins the swatch colour.
     doc.fill->color.set(Qt::green);
-    on_next_popup([&](QWidget* menu) { trigger(menu, "Link shapes with matching colors"); });
+    style_test::on_next_popup([&](QWidget* menu) { trigger(menu, "Link shapes with matching colors"); });
     widget.swatch_menu(2);
     EXPECT_EQ(doc.fill->use.get(), green);
     EXPECT_EQ(undo().text(undo().count() - 1), "Link Shapes to Swatch");
 
     // A keyframed colour offers no link entry.
     green->color.set_keyframe(0, QColor(Qt::green));
-    on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
+    style_test::on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
     widget.swatch_menu(2);
     EXPECT_FALSE(texts.contains("Link shapes with matching colors"));
 }
 
 TEST_F(DocumentSwatchWidgetTest, CancelledColourEditChangesNothing)
 {
-    on_next_popup([&](QWidget* menu) {
-        on_next_popup([&](QWidget* dialog) {
+    style_test::on_next_popup([&](QWidget* menu) {
+        style_test::on_next_popup([&](QWidget* dialog) {
             static_cast<color_widgets::ColorDialog*>(dialog)->setColor(Qt::blue);
             static_cast<QDialog*>(dialog)->reject();
         });
@@ -270,8 +252,8 @@ TEST_F(DocumentSwatchWidgetTest, CancelledColourEditChangesNothing)
     EXPECT_EQ(red->color.get(), QColor(Qt::red));
     EXPECT_EQ(undo().count(), 0);
 
-    on_next_popup([&](QWidget* menu) {
-        on_next_popup([&](QWidget* dialog) {
+    style_test::on_next_popup([&](QWidget* menu) {
+        style_test::on_next_popup([&](QWidget* dialog) {
             static_cast<color_widgets::ColorDialog*>(dialog)->setColor(Qt::blue);
             static_cast<QDialog*>(dialog)->accept();
         });
@@ -307,7 +289,7 @@ struct SwatchPaletteTest : DocumentSwatchWidgetTest
     // Loads a palette through the dialog, choosing by name and setting the check boxes.
     void load(const QString& name, bool overwrite, bool link, bool remove)
     {
-        on_next_popup([=](QWidget* dialog) {
+        style_test::on_next_popup([=](QWidget* dialog) {
             auto combo = dialog->findChild<QComboBox*>();
             combo->setCurrentIndex(combo->findText(name));
             for ( auto box : dialog->findChildren<QCheckBox*>() )
@@ -365,7 +347,7 @@ TEST_F(SwatchPaletteTest, SaveProposesACompositionNameAndOverwrites)
     compositions[1]->name.set("Second");
 
     QString proposed;
-    on_next_popup([&](QWidget* dialog) {
+    style_test::on_next_popup([&](QWidget* dialog) {
         auto input = static_cast<QInputDialog*>(dialog);
         proposed = input->textValue();
         input->accept();
@@ -394,7 +376,7 @@ TEST_F(SwatchPaletteTest, SaveProposesACompositionNameAndOverwrites)
 TEST_F(SwatchPaletteTest, SaveWithoutNamesProposesPalette)
 {
     QString proposed;
-    on_next_popup([&](QWidget* dialog) {
+    style_test::on_next_popup([&](QWidget* dialog) {
         auto input = static_cast<QInputDialog*>(dialog);
         proposed = input->textValue();
         input->reject();
@@ -412,7 +394,7 @@ TEST(DocumentSwatchNoPalettes, OpenSaysSo)
     widget.set_document(&doc.document);
     widget.set_palette_model(&empty);
     QString text;
-    on_next_popup([&](QWidget* dialog) {
+    style_test::on_next_popup([&](QWidget* dialog) {
         text = dialog->findChild<QLabel*>("qt_msgbox_label")->text();
         static_cast<QDialog*>(dialog)->accept();
     });

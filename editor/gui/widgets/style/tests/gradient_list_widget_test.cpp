@@ -24,21 +24,6 @@ using gui::GradientListWidget;
 
 namespace {
 
-void on_next_modal(std::function<void(QWidget*)> act)
-{
-    auto timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if ( QWidget* modal = QApplication::activeModalWidget() )
-        {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start();
-}
-
 struct GradientListWidgetTest : ::testing::Test
 {
     style_test::StyledDocument doc;
@@ -77,7 +62,7 @@ TEST(GradientPresetsTest, OneNamedEntryPerPreset)
     ASSERT_TRUE(presets);
     QString warm;
     int count = 0;
-    on_next_modal([&](QWidget* dialog) {
+    style_test::on_next_popup([&](QWidget* dialog) {
         auto combo = dialog->findChild<QComboBox*>();
         count = combo->count();
         warm = combo->itemText(combo->findText("Warm Flame"));
@@ -230,12 +215,12 @@ TEST_F(GradientListWidgetTest, RemoveColours)
 
     // Colours a gradient uses are removed only when the user confirms, and the gradient lets go.
     select_row(0);
-    on_next_modal([](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
+    style_test::on_next_popup([](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
     button("btn_remove")->click();
     EXPECT_EQ(colour_lists().size(), 1);
     EXPECT_EQ(undo().count(), 1);
 
-    on_next_modal([](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+    style_test::on_next_popup([](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
     button("btn_remove")->click();
     EXPECT_EQ(colour_lists().size(), 0);
     EXPECT_EQ(doc.gradient->colors.get(), nullptr);

@@ -10,6 +10,10 @@
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 
+#include <QApplication>
+#include <QTimer>
+
+#include <functional>
 #include <memory>
 
 namespace style_test {
@@ -35,6 +39,24 @@ inline void register_tool_settings()
             hidden("stroke_join", int(Qt::RoundJoin)),
             hidden("stroke_miter", 4.0),
         });
+}
+
+// Runs `act` on the next pop-up menu or modal dialog, from inside its own event loop.
+inline void on_next_popup(std::function<void(QWidget*)> act)
+{
+    auto timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if ( !popup )
+            popup = QApplication::activeModalWidget();
+        if ( !popup )
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(popup);
+    });
+    timer->start();
 }
 
 // A member that registers the settings before the widgets beside it are built.
