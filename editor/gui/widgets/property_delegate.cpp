@@ -40,14 +40,14 @@ QString tr_delegate(const char* text)
 }
 
 // Whether the handle holds a property of this kind (possibly a null one).
-template<class T>
+template <class T>
 bool handle_is(const QVariant& handle)
 {
     return handle.isValid() &&
            (handle.metaType() == QMetaType::fromType<T*>() || handle.canConvert<T*>());
 }
 
-template<class T>
+template <class T>
 T* handle_as(const QVariant& handle)
 {
     return handle_is<T>(handle) ? handle.value<T*>() : nullptr;
@@ -112,8 +112,7 @@ void fill_reference_combo(QComboBox* combo, model::ReferencePropertyBase* proper
     for ( model::DocumentNode* node : property->valid_options() )
     {
         if ( node )
-            combo->addItem(node->instance_icon(), node->object_name(),
-                           QVariant::fromValue(node));
+            combo->addItem(node->instance_icon(), node->object_name(), QVariant::fromValue(node));
         else
             combo->addItem(QString(), QVariant::fromValue<model::DocumentNode*>(nullptr));
         if ( node == current )
@@ -453,9 +452,9 @@ void PropertyDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const
 {
     int status = 0;
-    QVariant result = get_editor_data(editor, index.data(Qt::EditRole),
-                                      index.data(Qt::UserRole + 3).toInt(),
-                                      index.data(Qt::UserRole), status);
+    QVariant result =
+        get_editor_data(editor, index.data(Qt::EditRole), index.data(Qt::UserRole + 3).toInt(),
+                        index.data(Qt::UserRole), status);
     if ( status == 1 )
         model->setData(index, result, Qt::EditRole);
     else if ( status == 0 )
@@ -469,8 +468,7 @@ void PropertyDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
     initStyleOption(&opt, index);
 
     // Combos of enums and references show their own icons over the place of the cell's one.
-    if ( is_enum(index.data(Qt::EditRole)) ||
-         is_reference(index.data(Qt::UserRole)) )
+    if ( is_enum(index.data(Qt::EditRole)) || is_reference(index.data(Qt::UserRole)) )
     {
         opt.icon = QIcon();
         opt.features &= ~QStyleOptionViewItem::HasDecoration;
@@ -515,8 +513,8 @@ void PropertyDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         case QMetaType::QSizeF:
         {
             QSizeF size = display.toSizeF();
-            paint_plaintext(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()),
-                            painter, option, index);
+            paint_plaintext(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()), painter,
+                            option, index);
             return;
         }
         default:
@@ -569,7 +567,8 @@ QWidget* PropertyDelegate::editor_from_property(model::BaseProperty* property,
     }
 
     QVariant minimum, maximum;
-    if ( traits.type == model::PropertyTraits::Float && traits.has(model::PropertyTraits::Animated) )
+    if ( traits.type == model::PropertyTraits::Float &&
+         traits.has(model::PropertyTraits::Animated) )
     {
         if ( auto animated = dynamic_cast<model::AnimatedProperty<float>*>(property) )
         {

@@ -45,8 +45,8 @@ public:
     QVariant get_editor_data(QWidget* editor, const QVariant& value, int flags,
                              const QVariant& handle, int& status) const;
     QVariant refprop(model::BaseProperty* property, const model::PropertyTraits& traits) const;
-    void paint_plaintext(const QString& text, QPainter* painter,
-                         const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paint_plaintext(const QString& text, QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const;
 
     QWidget* editor_from_property(model::BaseProperty* property, QWidget* parent) const;
     void set_editor_data(QWidget* editor, model::BaseProperty* property) const;
@@ -56,8 +56,8 @@ public:
     int forced_height = 0;
 
 private:
-    QVariant read_editor(QWidget* editor, const QVariant& value, int flags,
-                         const QVariant& handle, int& status) const;
+    QVariant read_editor(QWidget* editor, const QVariant& value, int flags, const QVariant& handle,
+                         int& status) const;
 };
 
 } // namespace kelvane::gui::style

@@ -17,20 +17,62 @@ namespace {
 
 using ComponentFunction = void (*)(QColor&, int);
 
-void color_a(QColor& c, int v) { c.setAlpha(v); }
-void color_hsv_h(QColor& c, int v) { c.setHsv(v, c.hsvSaturation(), c.value(), c.alpha()); }
-void color_hsv_s(QColor& c, int v) { c.setHsv(c.hsvHue(), v, c.value(), c.alpha()); }
-void color_hsv_v(QColor& c, int v) { c.setHsv(c.hsvHue(), c.hsvSaturation(), v, c.alpha()); }
-void color_hsl_h(QColor& c, int v) { c.setHsl(v, c.hslSaturation(), c.lightness(), c.alpha()); }
-void color_hsl_s(QColor& c, int v) { c.setHsl(c.hslHue(), v, c.lightness(), c.alpha()); }
-void color_hsl_l(QColor& c, int v) { c.setHsl(c.hslHue(), c.hslSaturation(), v, c.alpha()); }
-void color_r(QColor& c, int v) { c.setRed(v); }
-void color_g(QColor& c, int v) { c.setGreen(v); }
-void color_b(QColor& c, int v) { c.setBlue(v); }
-void color_c(QColor& c, int v) { c.setCmyk(v, c.magenta(), c.yellow(), c.black(), c.alpha()); }
-void color_m(QColor& c, int v) { c.setCmyk(c.cyan(), v, c.yellow(), c.black(), c.alpha()); }
-void color_y(QColor& c, int v) { c.setCmyk(c.cyan(), c.magenta(), v, c.black(), c.alpha()); }
-void color_k(QColor& c, int v) { c.setCmyk(c.cyan(), c.magenta(), c.yellow(), v, c.alpha()); }
+void color_a(QColor& c, int v)
+{
+    c.setAlpha(v);
+}
+void color_hsv_h(QColor& c, int v)
+{
+    c.setHsv(v, c.hsvSaturation(), c.value(), c.alpha());
+}
+void color_hsv_s(QColor& c, int v)
+{
+    c.setHsv(c.hsvHue(), v, c.value(), c.alpha());
+}
+void color_hsv_v(QColor& c, int v)
+{
+    c.setHsv(c.hsvHue(), c.hsvSaturation(), v, c.alpha());
+}
+void color_hsl_h(QColor& c, int v)
+{
+    c.setHsl(v, c.hslSaturation(), c.lightness(), c.alpha());
+}
+void color_hsl_s(QColor& c, int v)
+{
+    c.setHsl(c.hslHue(), v, c.lightness(), c.alpha());
+}
+void color_hsl_l(QColor& c, int v)
+{
+    c.setHsl(c.hslHue(), c.hslSaturation(), v, c.alpha());
+}
+void color_r(QColor& c, int v)
+{
+    c.setRed(v);
+}
+void color_g(QColor& c, int v)
+{
+    c.setGreen(v);
+}
+void color_b(QColor& c, int v)
+{
+    c.setBlue(v);
+}
+void color_c(QColor& c, int v)
+{
+    c.setCmyk(v, c.magenta(), c.yellow(), c.black(), c.alpha());
+}
+void color_m(QColor& c, int v)
+{
+    c.setCmyk(c.cyan(), v, c.yellow(), c.black(), c.alpha());
+}
+void color_y(QColor& c, int v)
+{
+    c.setCmyk(c.cyan(), c.magenta(), v, c.black(), c.alpha());
+}
+void color_k(QColor& c, int v)
+{
+    c.setCmyk(c.cyan(), c.magenta(), c.yellow(), v, c.alpha());
+}
 
 struct Component
 {
@@ -39,20 +81,13 @@ struct Component
 };
 
 const Component components[] = {
-    {"slider_alpha", color_a},
-    {"slider_hsv_hue", color_hsv_h},
-    {"slider_hsv_sat", color_hsv_s},
-    {"slider_hsv_value", color_hsv_v},
-    {"slider_hsl_hue", color_hsl_h},
-    {"slider_hsl_sat", color_hsl_s},
-    {"slider_hsl_light", color_hsl_l},
-    {"slider_rgb_r", color_r},
-    {"slider_rgb_g", color_g},
-    {"slider_rgb_b", color_b},
-    {"slider_cmyk_c", color_c},
-    {"slider_cmyk_m", color_m},
-    {"slider_cmyk_y", color_y},
-    {"slider_cmyk_k", color_k},
+    {"slider_alpha", color_a},         {"slider_hsv_hue", color_hsv_h},
+    {"slider_hsv_sat", color_hsv_s},   {"slider_hsv_value", color_hsv_v},
+    {"slider_hsl_hue", color_hsl_h},   {"slider_hsl_sat", color_hsl_s},
+    {"slider_hsl_light", color_hsl_l}, {"slider_rgb_r", color_r},
+    {"slider_rgb_g", color_g},         {"slider_rgb_b", color_b},
+    {"slider_cmyk_c", color_c},        {"slider_cmyk_m", color_m},
+    {"slider_cmyk_y", color_y},        {"slider_cmyk_k", color_k},
 };
 
 // Index of the stop a colour edit reaches: negative indices read the first stop.
@@ -85,7 +120,10 @@ public:
     QColor current_color() const { return ui.color_preview->color(); }
     QColor current_color_secondary() const { return ui.color_preview_secondary->color(); }
     void set_current_color(const QColor& color) { update_color(color, true, nullptr); }
-    void set_current_color_secondary(const QColor& color) { ui.color_preview_secondary->setColor(color); }
+    void set_current_color_secondary(const QColor& color)
+    {
+        ui.color_preview_secondary->setColor(color);
+    }
     void color_swap();
 };
 
@@ -95,11 +133,16 @@ void ColorSelector::Private::setup_ui(ColorSelector* owner)
     ui.setupUi(owner);
     ui.tab_6->setCurrentIndex(0);
 
-    connect(ui.color_hsv, &color_widgets::ColorWheel::colorSelected, owner, &ColorSelector::color_update_noalpha);
-    connect(ui.color_hsl, &color_widgets::ColorWheel::colorSelected, owner, &ColorSelector::color_update_noalpha);
-    connect(ui.color_line_edit, &color_widgets::ColorLineEdit::colorEdited, owner, &ColorSelector::color_update_alpha);
-    connect(ui.palette_widget, &color_widgets::ColorPaletteWidget::currentColorChanged, owner, &ColorSelector::color_update_alpha);
-    connect(ui.color_preview, &color_widgets::ColorSelector::colorSelected, owner, &ColorSelector::color_update_alpha);
+    connect(ui.color_hsv, &color_widgets::ColorWheel::colorSelected, owner,
+            &ColorSelector::color_update_noalpha);
+    connect(ui.color_hsl, &color_widgets::ColorWheel::colorSelected, owner,
+            &ColorSelector::color_update_noalpha);
+    connect(ui.color_line_edit, &color_widgets::ColorLineEdit::colorEdited, owner,
+            &ColorSelector::color_update_alpha);
+    connect(ui.palette_widget, &color_widgets::ColorPaletteWidget::currentColorChanged, owner,
+            &ColorSelector::color_update_alpha);
+    connect(ui.color_preview, &color_widgets::ColorSelector::colorSelected, owner,
+            &ColorSelector::color_update_alpha);
     connect(ui.color_swap, &QToolButton::clicked, owner, &ColorSelector::color_swap);
     for ( const Component& component : components )
     {
@@ -107,8 +150,10 @@ void ColorSelector::Private::setup_ui(ColorSelector* owner)
         connect(slider, &QSlider::valueChanged, owner, &ColorSelector::color_update_component);
     }
 
-    update_color(QColor::fromString(app::settings::get<QString>("tools", "color_main")), true, nullptr);
-    set_current_color_secondary(QColor::fromString(app::settings::get<QString>("tools", "color_secondary")));
+    update_color(QColor::fromString(app::settings::get<QString>("tools", "color_main")), true,
+                 nullptr);
+    set_current_color_secondary(
+        QColor::fromString(app::settings::get<QString>("tools", "color_secondary")));
 
     connect(ui.color_preview_secondary, &color_widgets::ColorSelector::colorSelected, owner,
             &ColorSelector::secondary_color_changed);
@@ -117,7 +162,8 @@ void ColorSelector::Private::setup_ui(ColorSelector* owner)
     for ( QSpinBox* box : owner->findChildren<QSpinBox*>() )
         connect(box, &QSpinBox::editingFinished, owner, &ColorSelector::commit_current_color);
     for ( auto wheel : owner->findChildren<color_widgets::ColorWheel*>() )
-        connect(wheel, &color_widgets::ColorWheel::editingFinished, owner, &ColorSelector::commit_current_color);
+        connect(wheel, &color_widgets::ColorWheel::editingFinished, owner,
+                &ColorSelector::commit_current_color);
     connect(ui.combo_box, &QComboBox::activated, owner, [this](int index) {
         if ( index + 1 == ui.combo_box->count() )
             emit parent->current_color_cleared();
@@ -267,7 +313,8 @@ void ColorSelector::set_palette_model(color_widgets::ColorPaletteModel* model)
 void ColorSelector::save_settings()
 {
     app::settings::Settings::instance().set_value("tools", "color_main", current_color().name());
-    app::settings::Settings::instance().set_value("tools", "color_secondary", secondary_color().name());
+    app::settings::Settings::instance().set_value("tools", "color_secondary",
+                                                  secondary_color().name());
 }
 
 void ColorSelector::set_current_color(const QColor& color)
@@ -337,7 +384,7 @@ namespace {
 
 // One command over the targets that are not locked, pushed on the document of the first of
 // them; nothing when no target took a property.
-template<class PushProperties>
+template <class PushProperties>
 void push_over_unlocked(const QString& undo_text, bool commit,
                         const std::vector<model::Styler*>& targets, PushProperties push_properties)
 {
@@ -358,43 +405,48 @@ void push_over_unlocked(const QString& undo_text, bool commit,
 } // namespace
 
 void ColorSelector::apply_to_targets(const QString& undo_text,
-                                     const std::vector<model::Styler*>& targets,
-                                     int gradient_stop, bool commit)
+                                     const std::vector<model::Styler*>& targets, int gradient_stop,
+                                     bool commit)
 {
     QColor color = current_color();
-    push_over_unlocked(undo_text, commit, targets, [&](command::SetMultipleAnimated& command, model::Styler* styler) {
-        // A styler hidden by clearing shows again.
-        command.push_property_not_animated(&styler->visible, true);
-        model::BrushStyle* brush = styler->use.get();
-        if ( auto named = qobject_cast<model::NamedColor*>(brush) )
-        {
-            command.push_property(&named->color, color);
-        }
-        else if ( qobject_cast<model::Gradient*>(brush) )
-        {
-            if ( gradient_stop < 0 )
+    push_over_unlocked(
+        undo_text, commit, targets,
+        [&](command::SetMultipleAnimated& command, model::Styler* styler) {
+            // A styler hidden by clearing shows again.
+            command.push_property_not_animated(&styler->visible, true);
+            model::BrushStyle* brush = styler->use.get();
+            if ( auto named = qobject_cast<model::NamedColor*>(brush) )
             {
-                command.push_property_not_animated(&styler->use, QVariant::fromValue<model::BrushStyle*>(nullptr));
+                command.push_property(&named->color, color);
             }
-            else if ( auto colors = gradient_colors_of(brush) )
+            else if ( qobject_cast<model::Gradient*>(brush) )
             {
-                QGradientStops stops = colors->colors.get();
-                if ( !stops.empty() )
+                if ( gradient_stop < 0 )
                 {
-                    stops[clamp_stop(gradient_stop, stops.size())].second = color;
-                    command.push_property(&colors->colors, QVariant::fromValue(stops));
+                    command.push_property_not_animated(
+                        &styler->use, QVariant::fromValue<model::BrushStyle*>(nullptr));
+                }
+                else if ( auto colors = gradient_colors_of(brush) )
+                {
+                    QGradientStops stops = colors->colors.get();
+                    if ( !stops.empty() )
+                    {
+                        stops[clamp_stop(gradient_stop, stops.size())].second = color;
+                        command.push_property(&colors->colors, QVariant::fromValue(stops));
+                    }
                 }
             }
-        }
-        command.push_property(&styler->color, color);
-    });
+            command.push_property(&styler->color, color);
+        });
 }
 
-void ColorSelector::clear_targets(const QString& undo_text, const std::vector<model::Styler*>& targets)
+void ColorSelector::clear_targets(const QString& undo_text,
+                                  const std::vector<model::Styler*>& targets)
 {
-    push_over_unlocked(undo_text, true, targets, [](command::SetMultipleAnimated& command, model::Styler* styler) {
-        command.push_property_not_animated(&styler->visible, false);
-    });
+    push_over_unlocked(undo_text, true, targets,
+                       [](command::SetMultipleAnimated& command, model::Styler* styler) {
+                           command.push_property_not_animated(&styler->visible, false);
+                       });
 }
 
 } // namespace kelvane::gui

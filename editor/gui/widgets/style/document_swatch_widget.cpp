@@ -52,7 +52,8 @@ ColorMap plain_named_colors(model::Document* document)
 model::Styler* matchable_styler(model::DocumentNode* node)
 {
     auto styler = qobject_cast<model::Styler*>(node);
-    if ( !styler || styler->use.get() || styler->color.animated() || styler->docnode_locked_recursive() )
+    if ( !styler || styler->use.get() || styler->color.animated() ||
+         styler->docnode_locked_recursive() )
         return nullptr;
     return styler;
 }
@@ -173,10 +174,11 @@ void DocumentSwatchWidget::Private::edit_color(QWidget* parent, model::NamedColo
     color_widgets::ColorDialog dialog(parent);
     dialog.setColor(before);
     // Linked shapes preview the colour while the dialog is open; only the result is undoable.
-    QObject::connect(&dialog, &color_widgets::ColorDialog::colorChanged, parent, [guard](const QColor& c) {
-        if ( guard )
-            guard->color.set(c);
-    });
+    QObject::connect(&dialog, &color_widgets::ColorDialog::colorChanged, parent,
+                     [guard](const QColor& c) {
+                         if ( guard )
+                             guard->color.set(c);
+                     });
     int result = dialog.exec();
     if ( !guard )
         return;
@@ -188,7 +190,8 @@ void DocumentSwatchWidget::Private::edit_color(QWidget* parent, model::NamedColo
 void DocumentSwatchWidget::Private::duplicate(model::NamedColor* color, int index)
 {
     std::unique_ptr<model::NamedColor> clone = color->clone_covariant();
-    color->push_command(new command::AddObject<model::NamedColor>(&colors()->values, std::move(clone), index + 1));
+    color->push_command(
+        new command::AddObject<model::NamedColor>(&colors()->values, std::move(clone), index + 1));
 }
 
 DocumentSwatchWidget::DocumentSwatchWidget(QWidget* parent)
@@ -201,12 +204,17 @@ DocumentSwatchWidget::DocumentSwatchWidget(QWidget* parent)
     d->ui.swatch->setShowClearColor(true);
 
     connect(d->ui.toolButton, &QToolButton::clicked, this, &DocumentSwatchWidget::swatch_add);
-    connect(d->ui.swatch, &color_widgets::Swatch::clicked, this, &DocumentSwatchWidget::swatch_link);
-    connect(d->ui.swatch, &color_widgets::Swatch::rightClicked, this, [this](int index) { swatch_menu(index); });
+    connect(d->ui.swatch, &color_widgets::Swatch::clicked, this,
+            &DocumentSwatchWidget::swatch_link);
+    connect(d->ui.swatch, &color_widgets::Swatch::rightClicked, this,
+            [this](int index) { swatch_menu(index); });
     color_widgets::ColorPalette* palette = &d->palette();
-    connect(palette, &color_widgets::ColorPalette::colorAdded, this, &DocumentSwatchWidget::swatch_palette_color_added);
-    connect(palette, &color_widgets::ColorPalette::colorRemoved, this, &DocumentSwatchWidget::swatch_palette_color_removed);
-    connect(palette, &color_widgets::ColorPalette::colorChanged, this, &DocumentSwatchWidget::swatch_palette_color_changed);
+    connect(palette, &color_widgets::ColorPalette::colorAdded, this,
+            &DocumentSwatchWidget::swatch_palette_color_added);
+    connect(palette, &color_widgets::ColorPalette::colorRemoved, this,
+            &DocumentSwatchWidget::swatch_palette_color_removed);
+    connect(palette, &color_widgets::ColorPalette::colorChanged, this,
+            &DocumentSwatchWidget::swatch_palette_color_changed);
     connect(d->ui.action_generate, &QAction::triggered, this, &DocumentSwatchWidget::generate);
     connect(d->ui.action_open, &QAction::triggered, this, &DocumentSwatchWidget::open);
     connect(d->ui.action_save, &QAction::triggered, this, &DocumentSwatchWidget::save);
@@ -238,10 +246,12 @@ void DocumentSwatchWidget::set_document(model::Document* document)
     }
 
     model::NamedColorList* colors = d->colors();
-    connect(colors, &model::NamedColorList::color_added, this, &DocumentSwatchWidget::swatch_doc_color_added);
+    connect(colors, &model::NamedColorList::color_added, this,
+            &DocumentSwatchWidget::swatch_doc_color_added);
     connect(colors, &model::NamedColorList::color_removed, this,
             [this](int position) { swatch_doc_color_removed(position); });
-    connect(colors, &model::NamedColorList::color_changed, this, &DocumentSwatchWidget::swatch_doc_color_changed);
+    connect(colors, &model::NamedColorList::color_changed, this,
+            &DocumentSwatchWidget::swatch_doc_color_changed);
 }
 
 void DocumentSwatchWidget::set_palette_model(color_widgets::ColorPaletteModel* model)
@@ -289,7 +299,8 @@ void DocumentSwatchWidget::swatch_palette_color_added(int index)
     color->color.set(d->palette().colorAt(index));
     color->name.set(d->palette().nameAt(index));
     int position = std::min(std::max(index, 0), int(d->colors()->values.size()));
-    d->document->push_command(new command::AddObject<model::NamedColor>(&d->colors()->values, std::move(color), position));
+    d->document->push_command(new command::AddObject<model::NamedColor>(
+        &d->colors()->values, std::move(color), position));
 }
 
 void DocumentSwatchWidget::swatch_palette_color_removed(int index)
@@ -298,7 +309,8 @@ void DocumentSwatchWidget::swatch_palette_color_removed(int index)
         return;
     Private::Updating updating(d->updating);
     if ( model::NamedColor* color = d->color_at(index) )
-        d->document->assets()->push_command(new command::RemoveObject<model::NamedColor>(color, &d->colors()->values));
+        d->document->assets()->push_command(
+            new command::RemoveObject<model::NamedColor>(color, &d->colors()->values));
 }
 
 void DocumentSwatchWidget::swatch_palette_color_changed(int index)
@@ -364,10 +376,11 @@ void DocumentSwatchWidget::swatch_menu(int index)
             if ( guard )
                 d->rename(this, guard);
         });
-        menu.addAction(QIcon::fromTheme("color-management"), tr("Edit Color..."), this, [this, guard] {
-            if ( guard )
-                d->edit_color(this, guard);
-        });
+        menu.addAction(QIcon::fromTheme("color-management"), tr("Edit Color..."), this,
+                       [this, guard] {
+                           if ( guard )
+                               d->edit_color(this, guard);
+                       });
         menu.addSeparator();
         menu.addAction(QIcon::fromTheme("list-remove"), tr("Remove"), this, [this, guard] {
             int at = guard && d->document ? d->colors()->values.find_index(guard) : -1;
@@ -386,8 +399,8 @@ void DocumentSwatchWidget::swatch_menu(int index)
                        [this, guard] { emit secondary_color_def(guard); });
         if ( !color->color.animated() )
         {
-            menu.addAction(QIcon::fromTheme("insert-link"), tr("Link shapes with matching colors"), this,
-                           [this, guard] {
+            menu.addAction(QIcon::fromTheme("insert-link"), tr("Link shapes with matching colors"),
+                           this, [this, guard] {
                                if ( guard && d->document && !guard->color.animated() )
                                    d->link_matching({{color_key(guard->color.get()), guard}});
                            });
@@ -439,8 +452,9 @@ void DocumentSwatchWidget::open()
     if ( row < 0 || row >= d->palette_model->count() )
         return;
 
-    d->palette_index = overwrite->isChecked() ? QPersistentModelIndex(d->palette_model->index(row, 0))
-                                              : QPersistentModelIndex();
+    d->palette_index = overwrite->isChecked()
+                           ? QPersistentModelIndex(d->palette_model->index(row, 0))
+                           : QPersistentModelIndex();
 
     command::UndoMacroGuard macro(tr("Load Palette"), d->document);
     if ( remove->isChecked() )
@@ -475,7 +489,8 @@ void DocumentSwatchWidget::save()
                 }
             }
         }
-        QString name = QInputDialog::getText(this, tr("Save Palette"), tr("Name"), QLineEdit::Normal, proposed);
+        QString name = QInputDialog::getText(this, tr("Save Palette"), tr("Name"),
+                                             QLineEdit::Normal, proposed);
         if ( name.isEmpty() )
             return;
         d->palette().setName(name);
@@ -488,7 +503,8 @@ void DocumentSwatchWidget::save()
     else
     {
         d->palette_model->addPalette(d->palette(), true);
-        d->palette_index = QPersistentModelIndex(d->palette_model->index(d->palette_model->count() - 1, 0));
+        d->palette_index =
+            QPersistentModelIndex(d->palette_model->index(d->palette_model->count() - 1, 0));
     }
 }
 

@@ -8,8 +8,10 @@ namespace kelvane::gui {
 FillStyleWidget::FillStyleWidget(QWidget* parent) : ColorSelector(parent)
 {
     connect(this, &ColorSelector::current_color_changed, this, &FillStyleWidget::set_target_color);
-    connect(this, &ColorSelector::current_color_committed, this, &FillStyleWidget::commit_target_color);
-    connect(this, &ColorSelector::current_color_cleared, this, &FillStyleWidget::clear_target_color);
+    connect(this, &ColorSelector::current_color_committed, this,
+            &FillStyleWidget::commit_target_color);
+    connect(this, &ColorSelector::current_color_cleared, this,
+            &FillStyleWidget::clear_target_color);
 }
 
 void FillStyleWidget::set_targets(const std::vector<model::Fill*>& new_targets)

@@ -105,7 +105,7 @@ public:
 
     std::vector<QToolButton*> type_buttons() const
     {
-        return {ui.btn_fill_linear, ui.btn_fill_radial, ui.btn_fill_conical,
+        return {ui.btn_fill_linear,   ui.btn_fill_radial,   ui.btn_fill_conical,
                 ui.btn_stroke_linear, ui.btn_stroke_radial, ui.btn_stroke_conical};
     }
 
@@ -121,9 +121,15 @@ public:
             return;
         switch ( gradient->type.get() )
         {
-            case model::Gradient::Linear: (secondary ? ui.btn_stroke_linear : ui.btn_fill_linear)->setChecked(true); break;
-            case model::Gradient::Radial: (secondary ? ui.btn_stroke_radial : ui.btn_fill_radial)->setChecked(true); break;
-            case model::Gradient::Conical: (secondary ? ui.btn_stroke_conical : ui.btn_fill_conical)->setChecked(true); break;
+            case model::Gradient::Linear:
+                (secondary ? ui.btn_stroke_linear : ui.btn_fill_linear)->setChecked(true);
+                break;
+            case model::Gradient::Radial:
+                (secondary ? ui.btn_stroke_radial : ui.btn_fill_radial)->setChecked(true);
+                break;
+            case model::Gradient::Conical:
+                (secondary ? ui.btn_stroke_conical : ui.btn_fill_conical)->setChecked(true);
+                break;
         }
     }
 
@@ -146,7 +152,8 @@ public:
     void build_presets()
     {
         static const QRegularExpression nocamel("(\\w)([A-Z])");
-        QMetaEnum meta = QGradient::staticMetaObject.enumerator(QGradient::staticMetaObject.indexOfEnumerator("Preset"));
+        QMetaEnum meta = QGradient::staticMetaObject.enumerator(
+            QGradient::staticMetaObject.indexOfEnumerator("Preset"));
         for ( int i = 0; i < meta.keyCount(); i++ )
         {
             int value = meta.value(i);
@@ -190,12 +197,14 @@ public:
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         layout->addWidget(combo);
-        auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        auto buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
         layout->addWidget(buttons);
         if ( dialog.exec() == QDialog::Accepted && combo->currentIndex() != -1 )
-            add_gradient(presets.gradientStops(combo->currentIndex()), presets.nameFromIndex(combo->currentIndex()));
+            add_gradient(presets.gradientStops(combo->currentIndex()),
+                         presets.nameFromIndex(combo->currentIndex()));
     }
 
     void remove_colors()
@@ -213,20 +222,23 @@ public:
 
         // Gradients would keep pointing at colours that are no longer in the document: the user
         // confirms, and the gradients let go of them in the same step.
-        std::vector<model::ReferencePropertyBase*> users(colors->users().begin(), colors->users().end());
+        std::vector<model::ReferencePropertyBase*> users(colors->users().begin(),
+                                                         colors->users().end());
         if ( !users.empty() )
         {
             QPointer<model::GradientColors> guard(colors);
             auto answer = QMessageBox::question(
                 parent, GradientListWidget::tr("Remove Gradient"),
-                GradientListWidget::tr("%1 is used by %n gradient(s). Remove it anyway?", nullptr, int(users.size()))
+                GradientListWidget::tr("%1 is used by %n gradient(s). Remove it anyway?", nullptr,
+                                       int(users.size()))
                     .arg(colors->object_name()));
             if ( answer != QMessageBox::Yes || !guard || !document )
                 return;
             users.assign(guard->users().begin(), guard->users().end());
         }
 
-        command::UndoMacroGuard macro(QObject::tr("Remove %1").arg(colors->object_name()), document, !users.empty());
+        command::UndoMacroGuard macro(QObject::tr("Remove %1").arg(colors->object_name()), document,
+                                      !users.empty());
         for ( model::ReferencePropertyBase* user : users )
             user->set_undoable(QVariant::fromValue<model::GradientColors*>(nullptr));
         document->push_command(new command::RemoveObject<model::GradientColors>(colors, &values));
@@ -269,7 +281,8 @@ public:
         if ( !shape || empty_box(box) )
         {
             model::Composition* composition = window ? window->current_composition() : nullptr;
-            box = composition ? QRectF(0, 0, composition->width.get(), composition->height.get()) : QRectF();
+            box = composition ? QRectF(0, 0, composition->width.get(), composition->height.get())
+                              : QRectF();
         }
         return box;
     }
@@ -290,15 +303,17 @@ public:
         }
         model::GradientColors* colors = current();
 
-        command::UndoMacroGuard macro(
-            GradientListWidget::tr("Set %1 Gradient").arg(model::Gradient::gradient_type_name(type)), document);
+        command::UndoMacroGuard macro(GradientListWidget::tr("Set %1 Gradient")
+                                          .arg(model::Gradient::gradient_type_name(type)),
+                                      document);
 
         QRectF box = gradient_box();
         double cy = box.y() + box.height() / 2;
         auto gradient = std::make_unique<model::Gradient>(document);
         gradient->colors.set(colors);
         gradient->type.set(type);
-        QPointF start = type == model::Gradient::Linear ? QPointF(box.x(), cy) : QPointF(box.x() + box.width() / 2, cy);
+        QPointF start = type == model::Gradient::Linear ? QPointF(box.x(), cy)
+                                                        : QPointF(box.x() + box.width() / 2, cy);
         gradient->start_point.set(start);
         gradient->highlight.set(start);
         gradient->end_point.set(QPointF(box.x() + box.width(), cy));
@@ -314,8 +329,9 @@ public:
             {
                 document->push_command(new command::SetPropertyValue(
                     &existing->type, existing->type.value(), QVariant::fromValue(type), true));
-                document->push_command(new command::SetPropertyValue(
-                    &existing->colors, existing->colors.value(), QVariant::fromValue(colors), true));
+                document->push_command(
+                    new command::SetPropertyValue(&existing->colors, existing->colors.value(),
+                                                  QVariant::fromValue(colors), true));
                 emit parent->selected(existing, secondary);
             }
             else
@@ -353,11 +369,14 @@ GradientListWidget::GradientListWidget(QWidget* parent)
     qRegisterMetaType<model::Gradient*>();
     d->ui.setupUi(this);
     d->ui.list_view->setModel(&d->model);
-    d->ui.list_view->horizontalHeader()->setSectionResizeMode(item_models::GradientListModel::ColumnUsers,
-                                                              QHeaderView::ResizeToContents);
-    d->ui.list_view->setItemDelegateForColumn(item_models::GradientListModel::ColumnGradient, &d->delegate);
-    connect(d->ui.list_view, &QTableView::clicked, this, &GradientListWidget::change_current_gradient);
-    connect(d->ui.list_view, &QTableView::entered, this, &GradientListWidget::change_current_gradient);
+    d->ui.list_view->horizontalHeader()->setSectionResizeMode(
+        item_models::GradientListModel::ColumnUsers, QHeaderView::ResizeToContents);
+    d->ui.list_view->setItemDelegateForColumn(item_models::GradientListModel::ColumnGradient,
+                                              &d->delegate);
+    connect(d->ui.list_view, &QTableView::clicked, this,
+            &GradientListWidget::change_current_gradient);
+    connect(d->ui.list_view, &QTableView::entered, this,
+            &GradientListWidget::change_current_gradient);
 
     d->build_presets();
     d->presets.setEditMode(color_widgets::GradientListModel::ItemEditMode(1));
@@ -367,9 +386,12 @@ GradientListWidget::GradientListWidget(QWidget* parent)
 
     using Type = model::Gradient::GradientType;
     auto row = [this](QToolButton* a, QToolButton* b, QToolButton* c, bool secondary) {
-        connect(a, &QToolButton::clicked, this, Private::TypeButtonSlot{b, c, this, int(Type::Linear), secondary});
-        connect(b, &QToolButton::clicked, this, Private::TypeButtonSlot{a, c, this, int(Type::Radial), secondary});
-        connect(c, &QToolButton::clicked, this, Private::TypeButtonSlot{a, b, this, int(Type::Conical), secondary});
+        connect(a, &QToolButton::clicked, this,
+                Private::TypeButtonSlot{b, c, this, int(Type::Linear), secondary});
+        connect(b, &QToolButton::clicked, this,
+                Private::TypeButtonSlot{a, c, this, int(Type::Radial), secondary});
+        connect(c, &QToolButton::clicked, this,
+                Private::TypeButtonSlot{a, b, this, int(Type::Conical), secondary});
     };
     row(d->ui.btn_fill_linear, d->ui.btn_fill_radial, d->ui.btn_fill_conical, false);
     row(d->ui.btn_stroke_linear, d->ui.btn_stroke_radial, d->ui.btn_stroke_conical, true);
@@ -400,7 +422,8 @@ void GradientListWidget::set_targets(const std::vector<model::Fill*>& fills,
     d->strokes.assign(strokes.begin(), strokes.end());
     for ( auto button : {d->ui.btn_fill_linear, d->ui.btn_fill_radial, d->ui.btn_fill_conical} )
         button->setEnabled(!fills.empty());
-    for ( auto button : {d->ui.btn_stroke_linear, d->ui.btn_stroke_radial, d->ui.btn_stroke_conical} )
+    for ( auto button :
+          {d->ui.btn_stroke_linear, d->ui.btn_stroke_radial, d->ui.btn_stroke_conical} )
         button->setEnabled(!strokes.empty());
 }
 

@@ -31,7 +31,8 @@ public:
 
     void set_document(model::Document* document);
     void set_window(SelectionManager* window);
-    void set_targets(const std::vector<model::Fill*>& fills, const std::vector<model::Stroke*>& strokes);
+    void set_targets(const std::vector<model::Fill*>& fills,
+                     const std::vector<model::Stroke*>& strokes);
     void set_current(model::Fill* fill, model::Stroke* stroke);
 
 signals:

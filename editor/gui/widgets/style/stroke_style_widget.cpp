@@ -44,9 +44,15 @@ public:
     {
         switch ( cap )
         {
-            case model::Stroke::SquareCap: ui.button_cap_square->setChecked(true); break;
-            case model::Stroke::RoundCap: ui.button_cap_round->setChecked(true); break;
-            case model::Stroke::ButtCap: ui.button_cap_butt->setChecked(true); break;
+            case model::Stroke::SquareCap:
+                ui.button_cap_square->setChecked(true);
+                break;
+            case model::Stroke::RoundCap:
+                ui.button_cap_round->setChecked(true);
+                break;
+            case model::Stroke::ButtCap:
+                ui.button_cap_butt->setChecked(true);
+                break;
         }
     }
 
@@ -54,9 +60,15 @@ public:
     {
         switch ( join )
         {
-            case model::Stroke::BevelJoin: ui.button_join_bevel->setChecked(true); break;
-            case model::Stroke::RoundJoin: ui.button_join_round->setChecked(true); break;
-            case model::Stroke::MiterJoin: ui.button_join_miter->setChecked(true); break;
+            case model::Stroke::BevelJoin:
+                ui.button_join_bevel->setChecked(true);
+                break;
+            case model::Stroke::RoundJoin:
+                ui.button_join_round->setChecked(true);
+                break;
+            case model::Stroke::MiterJoin:
+                ui.button_join_miter->setChecked(true);
+                break;
         }
     }
 
@@ -76,7 +88,7 @@ public:
     }
 
     // One command over the unlocked targets, never keyed, pushed on the current stroke's document.
-    template<class PropertyOf>
+    template <class PropertyOf>
     void push_line_property(const QString& text, bool commit, const QVariant& value,
                             PropertyOf property_of)
     {
@@ -107,17 +119,23 @@ StrokeStyleWidget::StrokeStyleWidget(QWidget* parent)
         d->cap_group.addButton(button);
         connect(button, &QToolButton::clicked, this, &StrokeStyleWidget::check_cap);
     }
-    for ( auto button : {d->ui.button_join_bevel, d->ui.button_join_round, d->ui.button_join_miter} )
+    for ( auto button :
+          {d->ui.button_join_bevel, d->ui.button_join_round, d->ui.button_join_miter} )
     {
         d->join_group.addButton(button);
         connect(button, &QToolButton::clicked, this, &StrokeStyleWidget::check_join);
     }
-    connect(d->ui.spin_stroke_width, &QDoubleSpinBox::valueChanged, this, &StrokeStyleWidget::check_width);
-    connect(d->ui.spin_stroke_width, &QDoubleSpinBox::editingFinished, this, &StrokeStyleWidget::commit_width);
+    connect(d->ui.spin_stroke_width, &QDoubleSpinBox::valueChanged, this,
+            &StrokeStyleWidget::check_width);
+    connect(d->ui.spin_stroke_width, &QDoubleSpinBox::editingFinished, this,
+            &StrokeStyleWidget::commit_width);
     connect(d->ui.spin_miter, &QDoubleSpinBox::valueChanged, this, &StrokeStyleWidget::check_miter);
-    connect(d->ui.color_selector, &ColorSelector::current_color_changed, this, &StrokeStyleWidget::check_color);
-    connect(d->ui.color_selector, &ColorSelector::current_color_committed, this, &StrokeStyleWidget::color_committed);
-    connect(d->ui.color_selector, &ColorSelector::current_color_cleared, this, &StrokeStyleWidget::clear_color);
+    connect(d->ui.color_selector, &ColorSelector::current_color_changed, this,
+            &StrokeStyleWidget::check_color);
+    connect(d->ui.color_selector, &ColorSelector::current_color_committed, this,
+            &StrokeStyleWidget::color_committed);
+    connect(d->ui.color_selector, &ColorSelector::current_color_cleared, this,
+            &StrokeStyleWidget::clear_color);
 
     d->ui.spin_stroke_width->setValue(app::settings::get<double>("tools", "stroke_width"));
     d->ui.spin_miter->setValue(app::settings::get<double>("tools", "stroke_miter"));

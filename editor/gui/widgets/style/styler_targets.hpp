@@ -9,7 +9,7 @@
 namespace kelvane::gui {
 
 /// The docks hold their targets guarded; this is what is left of them, as stylers.
-template<class T>
+template <class T>
 std::vector<model::Styler*> live_stylers(const std::vector<QPointer<T>>& targets)
 {
     std::vector<model::Styler*> stylers;

@@ -132,18 +132,29 @@ TEST_F(PropertyDelegateTest, EditorChoiceByTypeAndTraits)
     };
     const Case cases[] = {
         {"reference", QVariant(), 0, reference, &QComboBox::staticMetaObject},
-        {"reference wins over flags", QVariant(3), Traits::OptionList, reference, &QComboBox::staticMetaObject},
-        {"font families", QString("Sans"), Traits::OptionList, families, &QFontComboBox::staticMetaObject},
+        {"reference wins over flags", QVariant(3), Traits::OptionList, reference,
+         &QComboBox::staticMetaObject},
+        {"font families", QString("Sans"), Traits::OptionList, families,
+         &QFontComboBox::staticMetaObject},
         {"option list", QVariant(12.f), Traits::OptionList, sizes, &QComboBox::staticMetaObject},
-        {"option list, null handle", QVariant(12.f), Traits::OptionList, null_options, &QComboBox::staticMetaObject},
-        {"enum", QVariant::fromValue(model::Stroke::BevelJoin), 0, {}, &gui::EnumCombo::staticMetaObject},
+        {"option list, null handle", QVariant(12.f), Traits::OptionList, null_options,
+         &QComboBox::staticMetaObject},
+        {"enum",
+         QVariant::fromValue(model::Stroke::BevelJoin),
+         0,
+         {},
+         &gui::EnumCombo::staticMetaObject},
         {"int", QVariant(4), 0, {}, &gui::SmallerSpinBoxInt::staticMetaObject},
         {"double", QVariant(4.5), 0, {}, &gui::SmallerSpinBox::staticMetaObject},
         {"float", QVariant(4.5f), Traits::Percent, {}, &gui::SmallerSpinBox::staticMetaObject},
         {"size", QSizeF(1, 2), 0, {}, &gui::Spin2D::staticMetaObject},
         {"scale", QVector2D(1, 2), 0, {}, &gui::Spin2D::staticMetaObject},
         {"point", QPointF(1, 2), 0, {}, &gui::Spin2D::staticMetaObject},
-        {"stops", QVariant::fromValue(QGradientStops{{0, Qt::red}}), 0, {}, &color_widgets::GradientEditor::staticMetaObject},
+        {"stops",
+         QVariant::fromValue(QGradientStops{{0, Qt::red}}),
+         0,
+         {},
+         &color_widgets::GradientEditor::staticMetaObject},
         {"bool", QVariant(true), 0, {}, nullptr},
         {"colour", QColor(Qt::red), 0, {}, nullptr},
         {"string", QString("x"), 0, {}, nullptr},
@@ -151,8 +162,8 @@ TEST_F(PropertyDelegateTest, EditorChoiceByTypeAndTraits)
     };
     for ( const Case& c : cases )
     {
-        std::unique_ptr<QWidget> editor(
-            delegate.create_editor_from_variant(c.value, c.flags, &parent, c.handle, no_range, no_range));
+        std::unique_ptr<QWidget> editor(delegate.create_editor_from_variant(
+            c.value, c.flags, &parent, c.handle, no_range, no_range));
         EXPECT_EQ(editor ? editor->metaObject() : nullptr, c.editor) << c.what;
     }
 
@@ -245,8 +256,8 @@ TEST_F(PropertyDelegateTest, UnchangedEditorsWriteNothingAndNeverRound)
 
 TEST_F(PropertyDelegateTest, ValueEditorsWriteBack)
 {
-    PropertyRows rows({&rect.position, &rect.size, &transform.scale, &stroke.cap,
-                       &gradient_colors.colors});
+    PropertyRows rows(
+        {&rect.position, &rect.size, &transform.scale, &stroke.cap, &gradient_colors.colors});
     rect.position.set(QPointF(3, 4.5));
     rect.size.set(QSizeF(512, 256));
     transform.scale.set(QVector2D(0.5f, 2));
@@ -372,9 +383,11 @@ TEST_F(PropertyDelegateTest, OptionListsAndFontFamilies)
     QVariant null_handle = QVariant::fromValue<model::OptionListPropertyBase*>(nullptr);
     std::unique_ptr<QWidget> editor(delegate.create_editor_from_variant(
         QVariant(3.f), model::PropertyTraits::OptionList, &parent, null_handle, {}, {}));
-    EXPECT_TRUE(delegate.set_editor_data(editor.get(), QVariant(3.f), model::PropertyTraits::OptionList, null_handle));
+    EXPECT_TRUE(delegate.set_editor_data(editor.get(), QVariant(3.f),
+                                         model::PropertyTraits::OptionList, null_handle));
     int status = 0;
-    delegate.get_editor_data(editor.get(), QVariant(3.f), model::PropertyTraits::OptionList, null_handle, status);
+    delegate.get_editor_data(editor.get(), QVariant(3.f), model::PropertyTraits::OptionList,
+                             null_handle, status);
     EXPECT_EQ(status, -1);
 }
 

@@ -23,7 +23,7 @@ struct ColorSelectorTest : ::testing::Test
 {
     style_test::ToolSettings settings;
 
-    template<class T = QSlider>
+    template <class T = QSlider>
     T* child(const char* name)
     {
         auto widget = selector.findChild<T*>(QString::fromLatin1(name));
@@ -146,8 +146,10 @@ TEST_F(ColorSelectorTest, SwapColours)
     selector.set_current_color(Qt::white);
     selector.set_secondary_color(Qt::black);
     QStringList order;
-    QObject::connect(&selector, &ColorSelector::current_color_changed, [&](const QColor& c) { order << "changed " + c.name(); });
-    QObject::connect(&selector, &ColorSelector::secondary_color_changed, [&](const QColor& c) { order << "secondary " + c.name(); });
+    QObject::connect(&selector, &ColorSelector::current_color_changed,
+                     [&](const QColor& c) { order << "changed " + c.name(); });
+    QObject::connect(&selector, &ColorSelector::secondary_color_changed,
+                     [&](const QColor& c) { order << "secondary " + c.name(); });
     child<QToolButton>("color_swap")->click();
     EXPECT_EQ(selector.current_color(), QColor(Qt::black));
     EXPECT_EQ(selector.secondary_color(), QColor(Qt::white));
@@ -165,7 +167,11 @@ TEST_F(ColorSelectorTest, ReadsStylers)
     EXPECT_EQ(selector.current_color(), QColor(10, 20, 30));
 
     doc.fill->use.set(doc.gradient);
-    struct Case { int stop; QColor color; };
+    struct Case
+    {
+        int stop;
+        QColor color;
+    };
     for ( Case c : {Case{7, Qt::blue}, Case{-1, Qt::red}, Case{1, Qt::green}} )
     {
         selector.from_styler(doc.fill, c.stop);
@@ -195,7 +201,8 @@ TEST_F(ColorSelectorTest, WritesStylersAsOneStep)
     // Stop 1 of the gradient and the styler's own colour change; nothing else.
     selector.apply_to_targets("Update Fill", {doc.fill}, 1, true);
     EXPECT_EQ(undo.count(), 1);
-    EXPECT_EQ(doc.colors->colors.get(), (QGradientStops{{0, Qt::red}, {0.5, QColor(1, 2, 3)}, {1, Qt::blue}}));
+    EXPECT_EQ(doc.colors->colors.get(),
+              (QGradientStops{{0, Qt::red}, {0.5, QColor(1, 2, 3)}, {1, Qt::blue}}));
     EXPECT_EQ(doc.fill->color.get(), QColor(1, 2, 3));
     EXPECT_EQ(doc.fill->use.get(), doc.gradient);
 

@@ -67,7 +67,10 @@ struct DocumentSwatchWidgetTest : ::testing::Test
     }
 
     QUndoStack& undo() { return doc.document.undo_stack(); }
-    color_widgets::ColorPalette& palette() { return widget.findChild<color_widgets::Swatch*>("swatch")->palette(); }
+    color_widgets::ColorPalette& palette()
+    {
+        return widget.findChild<color_widgets::Swatch*>("swatch")->palette();
+    }
     auto& colors() { return doc.document.assets()->colors()->values; }
 
     // The swatch and the document list agree cell by cell.
@@ -149,7 +152,8 @@ TEST_F(DocumentSwatchWidgetTest, GenerateGathersPlainColours)
     doc.fill->color.set(QColor::fromRgbF(1, 0, 0.0001f));
     doc.stroke->color.set(QColor(0, 0, 255));
     auto add = [&](QColor color) {
-        auto fill = static_cast<model::Fill*>(doc.layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
+        auto fill = static_cast<model::Fill*>(
+            doc.layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
         fill->color.set(color);
         return fill;
     };
@@ -160,7 +164,8 @@ TEST_F(DocumentSwatchWidgetTest, GenerateGathersPlainColours)
     model::Fill* linked = add(QColor(8, 8, 8));
     linked->use.set(doc.gradient);
     auto locked_layer = std::make_unique<model::Layer>(&doc.document);
-    auto locked = static_cast<model::Fill*>(locked_layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
+    auto locked = static_cast<model::Fill*>(
+        locked_layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
     locked->color.set(QColor(6, 6, 6));
     locked_layer->locked.set(true);
     doc.composition->shapes.insert(std::move(locked_layer));
@@ -187,7 +192,10 @@ TEST_F(DocumentSwatchWidgetTest, GenerateGathersPlainColours)
 TEST_F(DocumentSwatchWidgetTest, ClearCellMenuOnlyUnlinks)
 {
     QStringList texts;
-    style_test::on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
+    style_test::on_next_popup([&](QWidget* popup) {
+        texts = menu_texts(popup);
+        popup->close();
+    });
     widget.swatch_menu(-1);
     EXPECT_EQ(texts, (QStringList{"Unlink Color", "Unlink fill", "Unlink stroke"}));
 }
@@ -195,10 +203,14 @@ TEST_F(DocumentSwatchWidgetTest, ClearCellMenuOnlyUnlinks)
 TEST_F(DocumentSwatchWidgetTest, ColourMenuRenameDuplicateAndLink)
 {
     QStringList texts;
-    style_test::on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
+    style_test::on_next_popup([&](QWidget* popup) {
+        texts = menu_texts(popup);
+        popup->close();
+    });
     widget.swatch_menu(0);
-    EXPECT_EQ(texts, (QStringList{"Red", "Rename...", "Edit Color...", "-", "Remove", "Duplicate", "-",
-                                  "Set as fill", "Set as stroke", "Link shapes with matching colors"}));
+    EXPECT_EQ(texts,
+              (QStringList{"Red", "Rename...", "Edit Color...", "-", "Remove", "Duplicate", "-",
+                           "Set as fill", "Set as stroke", "Link shapes with matching colors"}));
 
     // Renaming proposes the type name; an empty name is accepted.
     QString proposed;
@@ -214,7 +226,10 @@ TEST_F(DocumentSwatchWidgetTest, ColourMenuRenameDuplicateAndLink)
     widget.swatch_menu(0);
     EXPECT_EQ(proposed, "Unnamed Color");
     EXPECT_EQ(red->name.get(), "");
-    style_test::on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
+    style_test::on_next_popup([&](QWidget* popup) {
+        texts = menu_texts(popup);
+        popup->close();
+    });
     widget.swatch_menu(0);
     EXPECT_EQ(texts.value(0), "Unnamed Color");
 
@@ -227,14 +242,18 @@ TEST_F(DocumentSwatchWidgetTest, ColourMenuRenameDuplicateAndLink)
 
     // Link matching: the plain green fill joins the swatch colour.
     doc.fill->color.set(Qt::green);
-    style_test::on_next_popup([&](QWidget* menu) { trigger(menu, "Link shapes with matching colors"); });
+    style_test::on_next_popup(
+        [&](QWidget* menu) { trigger(menu, "Link shapes with matching colors"); });
     widget.swatch_menu(2);
     EXPECT_EQ(doc.fill->use.get(), green);
     EXPECT_EQ(undo().text(undo().count() - 1), "Link Shapes to Swatch");
 
     // A keyframed colour offers no link entry.
     green->color.set_keyframe(0, QColor(Qt::green));
-    style_test::on_next_popup([&](QWidget* popup) { texts = menu_texts(popup); popup->close(); });
+    style_test::on_next_popup([&](QWidget* popup) {
+        texts = menu_texts(popup);
+        popup->close();
+    });
     widget.swatch_menu(2);
     EXPECT_FALSE(texts.contains("Link shapes with matching colors"));
 }

@@ -35,7 +35,8 @@ public:
     std::vector<kelvane::model::VisualNode*> cleaned_selection() const override { return {}; }
     void set_selection(const std::vector<kelvane::model::VisualNode*>&) override {}
     void update_selection(const std::vector<kelvane::model::VisualNode*>&,
-                          const std::vector<kelvane::model::VisualNode*>&) override {}
+                          const std::vector<kelvane::model::VisualNode*>&) override
+    {}
     kelvane::gui::item_models::DocumentNodeModel* model() const override { return nullptr; }
     std::vector<kelvane::io::mime::MimeSerializer*> supported_mimes() const override { return {}; }
 };

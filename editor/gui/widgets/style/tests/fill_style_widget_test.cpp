@@ -22,12 +22,16 @@ struct FillStyleWidgetTest : ::testing::Test
 
     void SetUp() override
     {
-        second = static_cast<model::Fill*>(doc.layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
+        second = static_cast<model::Fill*>(
+            doc.layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
         doc.document.undo_stack().clear();
     }
 
     QUndoStack& undo() { return doc.document.undo_stack(); }
-    QSlider* slider(const char* name) { return widget.findChild<QSlider*>(QString::fromLatin1(name)); }
+    QSlider* slider(const char* name)
+    {
+        return widget.findChild<QSlider*>(QString::fromLatin1(name));
+    }
 };
 
 } // namespace
@@ -95,7 +99,8 @@ TEST_F(FillStyleWidgetTest, CommitNeedsACurrentFill)
 TEST_F(FillStyleWidgetTest, ClearSkipsLockedFills)
 {
     auto layer = std::make_unique<model::Layer>(&doc.document);
-    auto locked = static_cast<model::Fill*>(layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
+    auto locked = static_cast<model::Fill*>(
+        layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
     layer->locked.set(true);
     doc.layers.push_back(std::move(layer));
     undo().clear();
@@ -120,6 +125,7 @@ TEST_F(FillStyleWidgetTest, GradientStopKeepsTheSelectedFills)
     EXPECT_EQ(widget.current_color(), QColor(Qt::red));
     widget.set_current_color(QColor(8, 8, 8));
     widget.commit_target_color();
-    EXPECT_EQ(doc.colors->colors.get(), (QGradientStops{{0, QColor(8, 8, 8)}, {0.5, Qt::green}, {1, Qt::blue}}));
+    EXPECT_EQ(doc.colors->colors.get(),
+              (QGradientStops{{0, QColor(8, 8, 8)}, {0.5, Qt::green}, {1, Qt::blue}}));
     EXPECT_EQ(second->color.get(), QColor(8, 8, 8));
 }

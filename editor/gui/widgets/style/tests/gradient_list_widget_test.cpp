@@ -33,7 +33,8 @@ struct GradientListWidgetTest : ::testing::Test
 
     void SetUp() override
     {
-        second = static_cast<model::Fill*>(doc.layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
+        second = static_cast<model::Fill*>(
+            doc.layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
         doc.composition->width.set(400);
         doc.composition->height.set(300);
         window.doc = &doc.document;
@@ -69,7 +70,8 @@ TEST(GradientPresetsTest, OneNamedEntryPerPreset)
         static_cast<QDialog*>(dialog)->reject();
     });
     presets->click();
-    QMetaEnum presets_enum = QGradient::staticMetaObject.enumerator(QGradient::staticMetaObject.indexOfEnumerator("Preset"));
+    QMetaEnum presets_enum = QGradient::staticMetaObject.enumerator(
+        QGradient::staticMetaObject.indexOfEnumerator("Preset"));
     EXPECT_EQ(count, presets_enum.keyCount() - 1);
     EXPECT_EQ(warm, "Warm Flame");
 }
@@ -121,7 +123,8 @@ TEST_F(GradientListWidgetTest, NoColoursYetMakesThemFromTheWindow)
 {
     // An empty list: first the colours (their own step), then the macro.
     while ( colour_lists().size() > 0 )
-        doc.document.push_command(new command::RemoveObject<model::GradientColors>(colour_lists()[0], &colour_lists()));
+        doc.document.push_command(
+            new command::RemoveObject<model::GradientColors>(colour_lists()[0], &colour_lists()));
     undo().clear();
     widget.set_targets({doc.fill}, {});
     button("btn_fill_radial")->click();
@@ -165,7 +168,8 @@ TEST_F(GradientListWidgetTest, RetypingKeepsTheGradientAndNeverLinksARemovedOne)
 TEST_F(GradientListWidgetTest, LockedTargetsAreSkipped)
 {
     auto layer = std::make_unique<model::Layer>(&doc.document);
-    auto locked = static_cast<model::Fill*>(layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
+    auto locked = static_cast<model::Fill*>(
+        layer->shapes.insert(std::make_unique<model::Fill>(&doc.document)));
     layer->locked.set(true);
     doc.composition->shapes.insert(std::move(layer));
     undo().clear();
@@ -177,7 +181,8 @@ TEST_F(GradientListWidgetTest, LockedTargetsAreSkipped)
 
 TEST_F(GradientListWidgetTest, CurrentShapeBoxAndRowButtons)
 {
-    auto rect = static_cast<model::Rect*>(doc.layer->shapes.insert(std::make_unique<model::Rect>(&doc.document), 0));
+    auto rect = static_cast<model::Rect*>(
+        doc.layer->shapes.insert(std::make_unique<model::Rect>(&doc.document), 0));
     rect->position.set(QPointF(50, 60));
     rect->size.set(QSizeF(20, 40));
     window.node = rect;
@@ -215,12 +220,14 @@ TEST_F(GradientListWidgetTest, RemoveColours)
 
     // Colours a gradient uses are removed only when the user confirms, and the gradient lets go.
     select_row(0);
-    style_test::on_next_popup([](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
+    style_test::on_next_popup(
+        [](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
     button("btn_remove")->click();
     EXPECT_EQ(colour_lists().size(), 1);
     EXPECT_EQ(undo().count(), 1);
 
-    style_test::on_next_popup([](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+    style_test::on_next_popup(
+        [](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
     button("btn_remove")->click();
     EXPECT_EQ(colour_lists().size(), 0);
     EXPECT_EQ(doc.gradient->colors.get(), nullptr);

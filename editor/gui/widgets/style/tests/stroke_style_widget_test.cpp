@@ -26,16 +26,18 @@ struct StrokeStyleWidgetTest : ::testing::Test
 
     void SetUp() override
     {
-        second = static_cast<model::Stroke*>(doc.layer->shapes.insert(std::make_unique<model::Stroke>(&doc.document)));
+        second = static_cast<model::Stroke*>(
+            doc.layer->shapes.insert(std::make_unique<model::Stroke>(&doc.document)));
         auto layer = std::make_unique<model::Layer>(&doc.document);
         locked_layer = layer.get();
-        locked = static_cast<model::Stroke*>(layer->shapes.insert(std::make_unique<model::Stroke>(&doc.document)));
+        locked = static_cast<model::Stroke*>(
+            layer->shapes.insert(std::make_unique<model::Stroke>(&doc.document)));
         layer->locked.set(true);
         doc.layers.push_back(std::move(layer));
         doc.document.undo_stack().clear();
     }
 
-    template<class T>
+    template <class T>
     T* child(const char* name)
     {
         auto widget_child = widget.findChild<T*>(QString::fromLatin1(name));
@@ -128,7 +130,9 @@ TEST_F(StrokeStyleWidgetTest, WithoutCurrentOnlyColourApplies)
     EXPECT_EQ(undo().text(0), "Update Stroke Color");
     EXPECT_GE(colour.count(), 1);
 
-    widget.findChild<gui::ColorSelector*>("color_selector")->findChild<QToolButton*>("btn_clear")->click();
+    widget.findChild<gui::ColorSelector*>("color_selector")
+        ->findChild<QToolButton*>("btn_clear")
+        ->click();
     EXPECT_FALSE(doc.stroke->visible.get());
     EXPECT_EQ(undo().text(1), "Clear Line Color");
 }
@@ -145,7 +149,8 @@ TEST_F(StrokeStyleWidgetTest, GradientStopEditsOnlyThatStop)
     EXPECT_EQ(widget.current(), doc.stroke);
     EXPECT_EQ(widget.current_color(), QColor(Qt::blue));
     widget.set_color(QColor(7, 7, 7));
-    EXPECT_EQ(doc.colors->colors.get(), (QGradientStops{{0, Qt::red}, {0.5, Qt::green}, {1, QColor(7, 7, 7)}}));
+    EXPECT_EQ(doc.colors->colors.get(),
+              (QGradientStops{{0, Qt::red}, {0.5, Qt::green}, {1, QColor(7, 7, 7)}}));
     EXPECT_EQ(doc.stroke->color.get(), QColor(7, 7, 7));
     EXPECT_EQ(doc.stroke->use.get(), doc.gradient);
 }

@@ -79,7 +79,8 @@ struct StyledDocument
     StyledDocument()
     {
         using namespace kelvane::model;
-        composition = document.assets()->compositions()->values.insert(std::make_unique<Composition>(&document));
+        composition = document.assets()->compositions()->values.insert(
+            std::make_unique<Composition>(&document));
         layer = static_cast<Layer*>(composition->shapes.insert(std::make_unique<Layer>(&document)));
         fill = static_cast<Fill*>(layer->shapes.insert(std::make_unique<Fill>(&document)));
         stroke = static_cast<Stroke*>(layer->shapes.insert(std::make_unique<Stroke>(&document)));

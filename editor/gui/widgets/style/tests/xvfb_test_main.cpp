@@ -27,8 +27,8 @@ bool start_xvfb()
     if ( pipe(fds) != 0 )
         return false;
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-                          "-nolisten", "tcp", nullptr};
+    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
+                          "800x600x24", "-nolisten",  "tcp",      nullptr};
     xvfb_pid = fork();
     if ( xvfb_pid == 0 )
     {
