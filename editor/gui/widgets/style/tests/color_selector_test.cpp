@@ -2,6 +2,7 @@
 #include "style_fixture.hpp"
 
 #include "compat/color_widgets/color_line_edit.hpp"
+#include "compat/color_widgets/color_palette_widget.hpp"
 #include "compat/color_widgets/color_selector.hpp"
 #include "compat/color_widgets/color_wheel.hpp"
 #include "compat/color_widgets/hue_slider.hpp"
@@ -110,12 +111,18 @@ TEST_F(ColorSelectorTest, AlphaOfPicksAndCommitPoints)
     EXPECT_EQ(selector.current_color(), QColor(1, 2, 3, 40));
     ASSERT_EQ(committed.count(), 1);
 
+    // A palette pick brings its alpha and commits too.
+    emit child<color_widgets::ColorPaletteWidget>("palette_widget")
+        ->currentColorChanged(QColor(1, 2, 3, 40));
+    EXPECT_EQ(selector.current_color(), QColor(1, 2, 3, 40));
+    ASSERT_EQ(committed.count(), 2);
+
     // Releasing a slider, leaving a spin box and releasing a wheel each commit.
     emit child("slider_cmyk_m")->sliderReleased();
     emit child<QSpinBox>("spinBox_4")->editingFinished();
     emit wheel->editingFinished();
-    ASSERT_EQ(committed.count(), 4);
-    for ( int i = 0; i < 4; i++ )
+    ASSERT_EQ(committed.count(), 5);
+    for ( int i = 1; i < 5; i++ )
         EXPECT_EQ(color_at(committed, i), QColor(1, 2, 3, 40));
 }
 

@@ -196,8 +196,7 @@ TEST_F(GradientListWidgetTest, CurrentShapeBoxAndRowButtons)
     EXPECT_EQ(made->end_point.get(), QPointF(60, 60));
 
     // The buttons show whether the pointed row is the one the current stroke uses.
-    auto other = doc.document.assets()->add_gradient_colors();
-    (void)other;
+    doc.document.assets()->add_gradient_colors();
     widget.set_current(nullptr, doc.stroke);
     EXPECT_TRUE(button("btn_stroke_linear")->isChecked());
     select_row(1);
