@@ -16,19 +16,34 @@ bool enable_debug = false;
 LineItem::LineItem(quint64 id, model::Object* object, int time_start, int time_end, int row_height)
     : id_(id), object_(object), time_start_(time_start), time_end_(time_end), row_height_(row_height)
 {
-    setFlags(QGraphicsItem::ItemIsSelectable);
+    // Rows cover their visible subtree and clip it, so that painting skips the subtrees
+    // outside the exposed area instead of walking every row of the document.
+    setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemClipsChildrenToShape);
 }
 
 QRectF LineItem::boundingRect() const
 {
+    return QRectF(time_start_, 0, time_end_ - time_start_, visible_height());
+}
+
+QRectF LineItem::row_rect() const
+{
     return QRectF(time_start_, 0, time_end_ - time_start_, row_height_);
+}
+
+void LineItem::set_visible_rows(int rows)
+{
+    if ( rows == visible_rows_ )
+        return;
+    prepareGeometryChange();
+    visible_rows_ = rows;
 }
 
 void LineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     const QPalette& palette = widget ? widget->palette() : QApplication::palette();
     if ( isSelected() )
-        painter->fillRect(option->rect, palette.brush(QPalette::Current, QPalette::Highlight));
+        painter->fillRect(row_rect(), palette.brush(QPalette::Current, QPalette::Highlight));
 
     if ( !enable_debug )
         return;
@@ -76,7 +91,7 @@ void LineItem::add_row(LineItem* row, int index)
     row->setPos(0, (index + 1) * row_height_);
     rows_.insert(rows_.begin() + index, row);
     if ( expanded )
-        visible_rows_ += row->visible_rows();
+        set_visible_rows(visible_rows_ + row->visible_rows());
     else
         row->setVisible(false);
     relayout(index);
@@ -116,7 +131,7 @@ void LineItem::remove_rows(int first, int last)
     }
     rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
     if ( expanded )
-        visible_rows_ += delta;
+        set_visible_rows(visible_rows_ + delta);
     relayout(first);
 
     if ( isVisible() && parent_line() && expanded && delta != 0 )
@@ -128,7 +143,7 @@ void LineItem::raw_clear()
     for ( LineItem* row : rows_ )
         delete row;
     rows_.clear();
-    visible_rows_ = 1;
+    set_visible_rows(1);
 }
 
 void LineItem::emit_removed()
@@ -144,11 +159,11 @@ void LineItem::expand()
         return;
     expanded = true;
     int old = visible_rows_;
-    visible_rows_ = 1;
+    set_visible_rows(1);
     for ( LineItem* row : rows_ )
     {
         row->setVisible(true);
-        visible_rows_ += row->visible_rows_;
+        set_visible_rows(visible_rows_ + row->visible_rows_);
     }
     if ( isVisible() && parent_line() && visible_rows_ != old )
         parent_line()->adjust_row_vis(visible_rows_ - old, true);
@@ -161,7 +176,7 @@ void LineItem::collapse()
     for ( LineItem* row : rows_ )
         row->setVisible(false);
     int old = visible_rows_;
-    visible_rows_ = 1;
+    set_visible_rows(1);
     if ( isVisible() && parent_line() && old != 1 )
         parent_line()->adjust_row_vis(1 - old, true);
     expanded = false;
@@ -178,7 +193,7 @@ void LineItem::set_expanded(bool expand_row)
 void LineItem::adjust_row_vis(int delta, bool propagate)
 {
     if ( expanded )
-        visible_rows_ += delta;
+        set_visible_rows(visible_rows_ + delta);
     relayout();
     if ( propagate )
         propagate_row_vis(delta);

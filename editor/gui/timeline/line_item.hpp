@@ -29,6 +29,8 @@ public:
     LineItem(quint64 id, model::Object* object, int time_start, int time_end, int row_height);
 
     QRectF boundingRect() const override;
+    /// The row's own line, without the rows below it.
+    QRectF row_rect() const;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     int type() const override { return Type; }
     /// The object and property this row shows; the property is null on object rows.
@@ -76,6 +78,7 @@ private:
     void propagate_row_vis(int delta);
     /// Places the children from index onwards; those before it are already in place.
     void relayout(int from = 0);
+    void set_visible_rows(int rows);
     void set_time_recursive(int time, bool start);
 
     quint64 id_;

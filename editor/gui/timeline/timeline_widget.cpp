@@ -68,6 +68,23 @@ public:
         min_scale = span == 0 ? 1 : view->viewport()->width() / span;
     }
 
+    void create_root()
+    {
+        root = new LineItem(0, nullptr, start_time, end_time, row_height);
+        root->setPos(0, -row_height);
+        root->expand();
+        scene.addItem(root);
+    }
+
+    /// Drops every line without signals. The scene empties its index before deleting, which
+    /// deleting the rows one by one would not do (each removal searching the whole index).
+    void clear_lines()
+    {
+        lines.clear();
+        scene.clear();
+        create_root();
+    }
+
     void set_scene_rect(const QRectF& rect)
     {
         view->setSceneRect(rect);
@@ -199,10 +216,7 @@ public:
 TimelineWidget::TimelineWidget(QWidget* parent)
     : QGraphicsView(parent), d(std::make_unique<Private>(this))
 {
-    d->root = new LineItem(0, nullptr, 0, 0, d->row_height);
-    d->root->setPos(0, -d->row_height);
-    d->root->expand();
-    d->scene.addItem(d->root);
+    d->create_root();
 
     setAttribute(Qt::WA_MouseTracking);
     setMouseTracking(true);
@@ -219,7 +233,7 @@ TimelineWidget::~TimelineWidget()
 {
     // The lines hold raw model pointers; drop them before anything else goes.
     d->lines.clear();
-    d->root->raw_clear();
+    d->scene.clear();
 }
 
 void TimelineWidget::set_model(item_models::CompFilterModel* filter, item_models::PropertyModelFull* raw,
@@ -242,8 +256,7 @@ void TimelineWidget::set_document(model::Document* document)
         disconnect(this, nullptr, d->document, nullptr);
         disconnect(d->document, nullptr, viewport(), nullptr);
     }
-    d->lines.clear();
-    d->root->raw_clear();
+    d->clear_lines();
     d->document = document;
     if ( d->composition )
         disconnect(d->composition->animation.get(), nullptr, this, nullptr);
@@ -445,8 +458,7 @@ void TimelineWidget::model_rows_moved(const QModelIndex& parent, int start, int,
 
 void TimelineWidget::model_reset()
 {
-    d->lines.clear();
-    d->root->raw_clear();
+    d->clear_lines();
     if ( !d->filter || !d->raw_model )
         return;
     int count = d->filter->rowCount();
