@@ -121,22 +121,15 @@ private:
     model::BaseProperty* property;
 };
 
-/// A row of a list of objects or references.
-class ObjectListLineItem : public LineItem
+/// A row of a list of objects or references: a property row of its own item type.
+class ObjectListLineItem : public PropertyLineItem
 {
     Q_OBJECT
 
 public:
     enum { Type = QGraphicsItem::UserType + 5 };
-    ObjectListLineItem(quint64 id, model::Object* object, model::BaseProperty* property, int time_start,
-                       int time_end, int row_height)
-        : LineItem(id, object, time_start, time_end, row_height), property(property)
-    {}
+    using PropertyLineItem::PropertyLineItem;
     int type() const override { return Type; }
-    std::pair<model::Object*, model::BaseProperty*> property_item() const override { return {object(), property}; }
-
-private:
-    model::BaseProperty* property;
 };
 
 } // namespace kelvane::gui::timeline
