@@ -252,6 +252,10 @@ void PropertyModelBase::Private::disconnect_recursive(Subtree* row)
     {
         QObject::disconnect(row->object, nullptr, model, nullptr);
         objects.erase(row->object);
+        // The object may be deleted later (kept by an undo command): forget it now.
+        auto list = list_rows.find(row->object);
+        if ( list != list_rows.end() && list->second == row->id )
+            list_rows.erase(list);
     }
     if ( row->prop )
     {

@@ -149,6 +149,17 @@ TEST_F(TimelineModel, DestroyedSubtreeIsDroppedWithItsIndexEntries)
     EXPECT_EQ(changed.size(), 0);
 }
 
+TEST_F(TimelineModel, DeletedLayerIsForgottenBeforeTheNextReset)
+{
+    auto inner = add_named<model::Layer>(document, layer->shapes, "inner");
+    add_named<model::Rect>(document, inner->shapes, "r");
+    std::unique_ptr<model::ShapeElement> owned = layer->shapes.remove(layer->shapes.find_index(inner));
+    owned.reset();
+    model.set_document(&document);
+    model.clear_document();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
 TEST_F(TimelineModel, LayerShowsTransformButNotItsRangeOrMask)
 {
     QModelIndex layer_index = model.object_index(layer);
