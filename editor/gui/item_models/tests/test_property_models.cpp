@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPalette>
 #include <QSet>
 #include <QSignalSpy>
@@ -245,6 +246,20 @@ TEST_F(TimelineModel, DropPositionCountsFromTheListOffset)
     EXPECT_EQ(model.drop_position(layer_index, n + 2, 0), std::make_pair<model::VisualNode*>(layer, 2));
     EXPECT_EQ(model.drop_position(layer_index, n - 1, 0).first, nullptr);
     EXPECT_EQ(model.drop_position(QModelIndex(), 0, 0).first, nullptr);
+}
+
+TEST_F(TimelineModel, DraggedShapesDropAsOneUndoStep)
+{
+    // s1 (bottom of the list) dropped on the layer's first child row goes to the top.
+    QModelIndex layer_index = model.object_index(layer);
+    std::unique_ptr<QMimeData> data(model.mimeData({model.object_index(s1)}));
+    ASSERT_TRUE(data);
+    EXPECT_FALSE(model.canDropMimeData(data.get(), Qt::MoveAction, 0, 0, layer_index));
+    ASSERT_TRUE(model.dropMimeData(data.get(), Qt::MoveAction, offset(layer), 0, layer_index));
+    EXPECT_EQ(layer->shapes.find_index(s1), 2);
+    ASSERT_EQ(document.undo_stack().count(), 1);
+    EXPECT_EQ(document.undo_stack().text(0), "Move Layers");
+    EXPECT_EQ(names_under(model, layer_index).mid(offset(layer)), (QStringList{"s1", "s3", "s2"}));
 }
 
 TEST_F(TimelineModel, AssetListsShowTheirItems)
