@@ -190,6 +190,35 @@ TEST_F(Dock, EyeAndLockClicksAreNotUndoable)
     EXPECT_EQ(document.undo_stack().count(), 0);
 }
 
+TEST_F(Dock, TreeAndTimelineStayInStep)
+{
+    QModelIndex raw = widget.raw_model()->object_index(first);
+    QModelIndex index = widget.filtered_model()->mapFromSource(raw);
+    timeline::LineItem* line = widget.timeline()->line(raw.internalId());
+    ASSERT_TRUE(line && line->is_expanded());
+    int rows = widget.timeline()->root_line()->visible_rows();
+    int below = line->visible_rows() - 1;
+    ASSERT_GT(below, 0);
+    widget.tree()->collapse(index);
+    EXPECT_FALSE(line->is_expanded());
+    EXPECT_EQ(widget.timeline()->root_line()->visible_rows(), rows - below);
+    widget.tree()->expand(index);
+    EXPECT_EQ(widget.timeline()->root_line()->visible_rows(), rows);
+
+    // Selection from outside reaches both panes.
+    widget.select({second}, {});
+    QModelIndex second_index = widget.filtered_model()->mapFromSource(widget.raw_model()->object_index(second));
+    EXPECT_TRUE(widget.tree()->selectionModel()->isRowSelected(second_index.row(), second_index.parent()));
+    EXPECT_TRUE(widget.timeline()->line(second_index.internalId())->isSelected());
+
+    // A clicked line makes its node current.
+    QSignalSpy current(&widget, &CompoundTimelineWidget::current_node_changed);
+    widget.timeline()->line(widget.raw_model()->property_index(&fill->opacity).internalId())->click_selected(true, true);
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(current.last()[0].value<model::VisualNode*>(), fill);
+    EXPECT_EQ(widget.current_node(), fill);
+}
+
 TEST_F(Dock, LayerParentDrag)
 {
     QWidget* viewport = widget.tree()->viewport();
