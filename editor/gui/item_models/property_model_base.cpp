@@ -61,7 +61,8 @@ QVariant keyframe_status(const model::AnimatableBase* anim, int role)
     }
     else
     {
-        const model::KeyframeBase* kf = anim->keyframe(std::max(0, anim->keyframe_index(anim->time())));
+        const model::KeyframeBase* kf =
+            anim->keyframe(std::max(0, anim->keyframe_index(anim->time())));
         if ( kf->time() == anim->time() )
         {
             icon = "key";
@@ -144,7 +145,8 @@ Subtree* PropertyModelBase::Private::add_property(model::BaseProperty* property,
     return added;
 }
 
-Subtree* PropertyModelBase::Private::add_object(model::Object* object, Subtree* parent, bool insert_rows, int row)
+Subtree* PropertyModelBase::Private::add_object(model::Object* object, Subtree* parent,
+                                                bool insert_rows, int row)
 {
     auto& list = siblings(parent);
     for ( Subtree* sibling : list )
@@ -172,22 +174,25 @@ void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_row
     if ( !row->object )
         return;
     objects[row->object] = row->id;
-    QObject::connect(row->object, &QObject::destroyed, model, &PropertyModelBase::on_delete_object, Qt::UniqueConnection);
-    QObject::connect(row->object, &model::Object::removed, model, &PropertyModelBase::on_delete_object, Qt::UniqueConnection);
-    QObject::connect(row->object, &model::Object::property_changed, model, &PropertyModelBase::property_changed,
+    QObject::connect(row->object, &QObject::destroyed, model, &PropertyModelBase::on_delete_object,
                      Qt::UniqueConnection);
+    QObject::connect(row->object, &model::Object::removed, model,
+                     &PropertyModelBase::on_delete_object, Qt::UniqueConnection);
+    QObject::connect(row->object, &model::Object::property_changed, model,
+                     &PropertyModelBase::property_changed, Qt::UniqueConnection);
     on_connect(row->object, row, insert_rows, nullptr);
 }
 
-void PropertyModelBase::Private::connect_subobject(model::Object* object, Subtree* row, bool insert_rows)
+void PropertyModelBase::Private::connect_subobject(model::Object* object, Subtree* row,
+                                                   bool insert_rows)
 {
     row->expands_value = true;
     if ( !object )
         return;
-    QObject::connect(object, &model::Object::property_changed, model, &PropertyModelBase::property_changed,
-                     Qt::UniqueConnection);
-    QObject::connect(object, &QObject::destroyed, model, &PropertyModelBase::on_held_object_destroyed,
-                     Qt::UniqueConnection);
+    QObject::connect(object, &model::Object::property_changed, model,
+                     &PropertyModelBase::property_changed, Qt::UniqueConnection);
+    QObject::connect(object, &QObject::destroyed, model,
+                     &PropertyModelBase::on_held_object_destroyed, Qt::UniqueConnection);
     expanded_by[object].push_back(row->id);
 
     ReferenceRegistry* registry = nullptr;
@@ -338,7 +343,8 @@ void PropertyModelBase::Private::move_child_row(Subtree* row, int source, int de
     model->endMoveRows();
 }
 
-void PropertyModelBase::Private::on_property_changed(quint64 id, const model::BaseProperty* prop, const QVariant& value)
+void PropertyModelBase::Private::on_property_changed(quint64 id, const model::BaseProperty* prop,
+                                                     const QVariant& value)
 {
     Subtree* row = node(id);
     if ( !row || !node(row->parent) )
@@ -394,7 +400,8 @@ QVariant PropertyModelBase::Private::data_value(const Subtree* row, int role) co
     return data_value(row->prop, row->object, role);
 }
 
-QVariant PropertyModelBase::Private::data_value(model::BaseProperty* property, model::Object* object, int role) const
+QVariant PropertyModelBase::Private::data_value(model::BaseProperty* property,
+                                                model::Object* object, int role) const
 {
     if ( !property )
         return {};
@@ -419,7 +426,8 @@ QVariant PropertyModelBase::Private::data_value(model::BaseProperty* property, m
         auto anim = dynamic_cast<model::AnimatableBase*>(property);
         if ( anim && (role == Qt::DecorationRole || role == Qt::BackgroundRole) )
             return keyframe_status(anim, role);
-        if ( traits.type == PropertyTraits::Float && (role == MinValueRole || role == MaxValueRole) )
+        if ( traits.type == PropertyTraits::Float &&
+             (role == MinValueRole || role == MaxValueRole) )
             return float_bound(property, role == MaxValueRole);
     }
 
@@ -456,7 +464,8 @@ QVariant PropertyModelBase::Private::data_value(model::BaseProperty* property, m
             if ( role == Qt::EditRole )
                 return property->value();
             if ( role == Qt::DecorationRole )
-                return QIcon::fromTheme(QString::fromLatin1(EnumCombo::data_for(property->value()).second));
+                return QIcon::fromTheme(
+                    QString::fromLatin1(EnumCombo::data_for(property->value()).second));
             return {};
         default:
             if ( role == Qt::DisplayRole )
@@ -476,7 +485,8 @@ bool PropertyModelBase::Private::set_prop_data(const Subtree* row, const QVarian
     return set_prop_data(row->prop, value, role);
 }
 
-bool PropertyModelBase::Private::set_prop_data(model::BaseProperty* property, const QVariant& value, int role)
+bool PropertyModelBase::Private::set_prop_data(model::BaseProperty* property, const QVariant& value,
+                                               int role)
 {
     if ( !property )
         return false;

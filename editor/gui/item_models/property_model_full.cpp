@@ -58,15 +58,17 @@ public:
     {
         if ( auto visual = qobject_cast<model::VisualNode*>(object) )
         {
-            QObject::connect(visual, &model::VisualNode::docnode_visible_changed, model, [this, visual] {
-                refresh_cell(visual, ColumnVisible, {Qt::DecorationRole});
-            });
-            QObject::connect(visual, &model::VisualNode::docnode_locked_changed, model, [this, visual] {
-                refresh_cell(visual, ColumnLocked, {Qt::DecorationRole});
-            });
-            QObject::connect(visual, &model::VisualNode::docnode_group_color_changed, model, [this, visual] {
-                refresh_cell(visual, ColumnColor, {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
-            });
+            QObject::connect(
+                visual, &model::VisualNode::docnode_visible_changed, model,
+                [this, visual] { refresh_cell(visual, ColumnVisible, {Qt::DecorationRole}); });
+            QObject::connect(
+                visual, &model::VisualNode::docnode_locked_changed, model,
+                [this, visual] { refresh_cell(visual, ColumnLocked, {Qt::DecorationRole}); });
+            QObject::connect(visual, &model::VisualNode::docnode_group_color_changed, model,
+                             [this, visual] {
+                                 refresh_cell(visual, ColumnColor,
+                                              {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
+                             });
         }
         if ( auto node = qobject_cast<model::DocumentNode*>(object) )
         {
@@ -76,7 +78,8 @@ public:
         }
     }
 
-    void on_connect(model::Object* object, Subtree* row, bool insert_rows, ReferenceRegistry* registry) override
+    void on_connect(model::Object* object, Subtree* row, bool insert_rows,
+                    ReferenceRegistry* registry) override
     {
         connect_node_cells(object);
 
@@ -102,7 +105,8 @@ public:
                     continue;
                 Subtree* prop_row = add_property(prop, row->id, insert_rows, registry);
                 model::Object* held = held_object(prop);
-                if ( prop->name() != QLatin1String("composition") && held && held->inherits("kelvane::model::Asset") )
+                if ( prop->name() != QLatin1String("composition") && held &&
+                     held->inherits("kelvane::model::Asset") )
                     connect_subobject(held, prop_row, insert_rows);
             }
             else if ( traits.has(PropertyTraits::Visual) && !traits.has(PropertyTraits::Hidden) )
@@ -151,7 +155,8 @@ public:
         return it == list_rows.end() ? nullptr : node(it->second);
     }
 
-    void on_connect_object_list(Subtree* row, model::DocumentNode* holder, model::BaseProperty* list)
+    void on_connect_object_list(Subtree* row, model::DocumentNode* holder,
+                                model::BaseProperty* list)
     {
         row->list_offset = int(row->children.size());
         const QVariantList items = list->value().toList();
@@ -168,19 +173,22 @@ public:
         }
 
         list_rows[holder] = row->id;
-        QObject::connect(holder, &QObject::destroyed, model, [this, holder] { list_rows.erase(holder); });
+        QObject::connect(holder, &QObject::destroyed, model,
+                         [this, holder] { list_rows.erase(holder); });
         QObject::connect(holder, &model::DocumentNode::docnode_child_add_end, model,
                          [this, holder](model::DocumentNode* child, int index) {
-            if ( Subtree* row = list_row(holder) )
-                add_object(child, row, true, holder->docnode_child_count() + row->list_offset - index - 1);
-        });
+                             if ( Subtree* row = list_row(holder) )
+                                 add_object(child, row, true,
+                                            holder->docnode_child_count() + row->list_offset -
+                                                index - 1);
+                         });
         QObject::connect(holder, &model::DocumentNode::docnode_child_remove_end, model,
                          [this](model::DocumentNode* child, int) {
-            auto it = objects.find(child);
-            if ( it != objects.end() )
-                if ( Subtree* child_row = node(it->second) )
-                    remove_row(child_row);
-        });
+                             auto it = objects.find(child);
+                             if ( it != objects.end() )
+                                 if ( Subtree* child_row = node(it->second) )
+                                     remove_row(child_row);
+                         });
         QObject::connect(holder, &model::DocumentNode::docnode_child_move_begin, model,
                          [this, holder](int from, int to) { move_child(holder, from, to); });
     }
@@ -250,7 +258,8 @@ Qt::ItemFlags PropertyModelFull::flags(const QModelIndex& index) const
                 PropertyTraits traits = row->prop->traits();
                 if ( !traits.has(PropertyTraits::List) && !traits.has(PropertyTraits::ReadOnly) &&
                      traits.type >= PropertyTraits::Reference )
-                    return traits.type == PropertyTraits::Bool ? base | Qt::ItemIsUserCheckable : editable;
+                    return traits.type == PropertyTraits::Bool ? base | Qt::ItemIsUserCheckable
+                                                               : editable;
             }
             return base;
         default:
@@ -289,13 +298,15 @@ QVariant PropertyModelFull::data(const QModelIndex& index, int role) const
             return {};
         case ColumnVisible:
             if ( row->visual_node && role == Qt::DecorationRole )
-                return QIcon::fromTheme(row->visual_node->visible.get() ? QStringLiteral("view-visible")
-                                                                        : QStringLiteral("view-hidden"));
+                return QIcon::fromTheme(row->visual_node->visible.get()
+                                            ? QStringLiteral("view-visible")
+                                            : QStringLiteral("view-hidden"));
             return {};
         case ColumnLocked:
             if ( row->visual_node && role == Qt::DecorationRole )
-                return QIcon::fromTheme(row->visual_node->locked.get() ? QStringLiteral("object-locked")
-                                                                       : QStringLiteral("object-unlocked"));
+                return QIcon::fromTheme(row->visual_node->locked.get()
+                                            ? QStringLiteral("object-locked")
+                                            : QStringLiteral("object-unlocked"));
             return {};
         default:
             return {};
@@ -350,7 +361,8 @@ QVariant PropertyModelFull::headerData(int section, Qt::Orientation orientation,
     return {};
 }
 
-std::pair<model::VisualNode*, int> PropertyModelFull::drop_position(const QModelIndex& parent, int row, int) const
+std::pair<model::VisualNode*, int> PropertyModelFull::drop_position(const QModelIndex& parent,
+                                                                    int row, int) const
 {
     auto parent_row = d->node_from_index(parent);
     if ( !parent_row || !parent_row->visual_node )

@@ -30,8 +30,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    std::pair<model::VisualNode*, int> drop_position(const QModelIndex& parent, int row, int column) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    std::pair<model::VisualNode*, int> drop_position(const QModelIndex& parent, int row,
+                                                     int column) const override;
 
     PropertyModelBase::Private* dd() const;
 

@@ -51,7 +51,8 @@ public:
     std::unordered_map<const QObject*, quint64> list_rows;
     PropertyModelBase* model = nullptr;
 
-    virtual void on_connect(model::Object* object, Subtree* row, bool insert_rows, ReferenceRegistry* registry) = 0;
+    virtual void on_connect(model::Object* object, Subtree* row, bool insert_rows,
+                            ReferenceRegistry* registry) = 0;
 
     Subtree* add_object(model::Object* object, Subtree* parent, bool insert_rows, int row = -1);
     Subtree* add_property(model::BaseProperty* property, quint64 parent_id, bool insert_rows,

@@ -10,7 +10,8 @@ using model::PropertyTraits;
 class PropertyModelSingle::Private : public PropertyModelBase::Private
 {
 public:
-    void on_connect(model::Object* object, Subtree* row, bool insert_rows, ReferenceRegistry* registry) override
+    void on_connect(model::Object* object, Subtree* row, bool insert_rows,
+                    ReferenceRegistry* registry) override
     {
         for ( model::BaseProperty* prop : object->properties() )
         {
@@ -19,8 +20,10 @@ public:
                 continue;
 
             Subtree* prop_row = add_property(prop, row->id, insert_rows, registry);
-            if ( (traits.type == PropertyTraits::Object || traits.type == PropertyTraits::Reference) &&
-                 prop->name() != QLatin1String("parent") && prop->name() != QLatin1String("composition") )
+            if ( (traits.type == PropertyTraits::Object ||
+                  traits.type == PropertyTraits::Reference) &&
+                 prop->name() != QLatin1String("parent") &&
+                 prop->name() != QLatin1String("composition") )
             {
                 QVariant value = prop->value();
                 model::Object* held = nullptr;
@@ -105,7 +108,8 @@ QVariant PropertyModelSingle::headerData(int section, Qt::Orientation orientatio
     return {};
 }
 
-std::pair<model::VisualNode*, int> PropertyModelSingle::drop_position(const QModelIndex&, int, int) const
+std::pair<model::VisualNode*, int> PropertyModelSingle::drop_position(const QModelIndex&, int,
+                                                                      int) const
 {
     return {nullptr, 0};
 }

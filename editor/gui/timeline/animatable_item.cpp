@@ -28,7 +28,8 @@ QIcon keyframe_icon(const char* side, Descriptive kind)
     auto app = app::Application::instance();
     if ( !app )
         return {};
-    return QIcon(app->data_file(QStringLiteral("images/keyframe%1/%2.svg").arg(QLatin1String(side), QLatin1String(name))));
+    return QIcon(app->data_file(
+        QStringLiteral("images/keyframe%1/%2.svg").arg(QLatin1String(side), QLatin1String(name))));
 }
 
 KeyframeSplitItem* as_mark(QGraphicsItem* item)
@@ -58,8 +59,9 @@ void KeyframeSplitItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     if ( isSelected() )
     {
         const QPalette& palette = widget ? widget->palette() : QApplication::palette();
-        QColor color = palette.color(QPalette::Current,
-                                     line()->isSelected() ? QPalette::HighlightedText : QPalette::Highlight);
+        QColor color =
+            palette.color(QPalette::Current,
+                          line()->isSelected() ? QPalette::HighlightedText : QPalette::Highlight);
         painter->setPen(QPen(color, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         QColor fill = color;
         fill.setAlpha(128);
@@ -195,9 +197,12 @@ AnimatableItem::AnimatableItem(quint64 id, model::Object* object, model::Animata
 {
     for ( int i = 0; i < animatable->keyframe_count(); i++ )
         add_keyframe(i);
-    connect(animatable, &model::AnimatableBase::keyframe_added, this, &AnimatableItem::add_keyframe);
-    connect(animatable, &model::AnimatableBase::keyframe_removed, this, &AnimatableItem::remove_keyframe);
-    connect(animatable, &model::AnimatableBase::keyframe_updated, this, &AnimatableItem::update_keyframe);
+    connect(animatable, &model::AnimatableBase::keyframe_added, this,
+            &AnimatableItem::add_keyframe);
+    connect(animatable, &model::AnimatableBase::keyframe_removed, this,
+            &AnimatableItem::remove_keyframe);
+    connect(animatable, &model::AnimatableBase::keyframe_updated, this,
+            &AnimatableItem::update_keyframe);
 }
 
 std::pair<model::Object*, model::BaseProperty*> AnimatableItem::property_item() const
@@ -205,7 +210,8 @@ std::pair<model::Object*, model::BaseProperty*> AnimatableItem::property_item() 
     return {object(), animatable_};
 }
 
-std::pair<model::KeyframeBase*, model::KeyframeBase*> AnimatableItem::keyframes(KeyframeSplitItem* item) const
+std::pair<model::KeyframeBase*, model::KeyframeBase*>
+AnimatableItem::keyframes(KeyframeSplitItem* item) const
 {
     for ( int i = 0; i < int(items.size()); i++ )
     {
@@ -233,8 +239,8 @@ void AnimatableItem::add_keyframe(int index)
     items.insert(items.begin() + index, mark);
     if ( index + 1 < int(items.size()) )
         items[index + 1]->set_enter(keyframe->transition().after_descriptive());
-    connect(keyframe, &model::KeyframeBase::transition_changed, this, &AnimatableItem::transition_changed,
-            Qt::UniqueConnection);
+    connect(keyframe, &model::KeyframeBase::transition_changed, this,
+            &AnimatableItem::transition_changed, Qt::UniqueConnection);
 }
 
 void AnimatableItem::remove_keyframe(int index)
@@ -246,7 +252,8 @@ void AnimatableItem::remove_keyframe(int index)
     if ( index < int(items.size()) )
     {
         if ( index > 0 && index - 1 < animatable_->keyframe_count() )
-            items[index]->set_enter(animatable_->keyframe(index - 1)->transition().after_descriptive());
+            items[index]->set_enter(
+                animatable_->keyframe(index - 1)->transition().after_descriptive());
         else
             items[index]->set_enter(model::KeyframeTransition::Hold);
     }
@@ -276,8 +283,8 @@ void AnimatableItem::update_keyframe(int index, model::KeyframeBase* keyframe)
     if ( index + 1 < int(items.size()) )
         items[index + 1]->set_enter(keyframe->transition().after_descriptive());
     // A keyframe object may change places (a move past another keyframe): follow its easing.
-    connect(keyframe, &model::KeyframeBase::transition_changed, this, &AnimatableItem::transition_changed,
-            Qt::UniqueConnection);
+    connect(keyframe, &model::KeyframeBase::transition_changed, this,
+            &AnimatableItem::transition_changed, Qt::UniqueConnection);
 }
 
 void AnimatableItem::keyframes_dragged(const std::vector<DragData>& moved)

@@ -58,7 +58,10 @@ class AnimatableItem : public LineItem
     Q_OBJECT
 
 public:
-    enum { Type = QGraphicsItem::UserType + 3 };
+    enum
+    {
+        Type = QGraphicsItem::UserType + 3
+    };
 
     struct DragData
     {
@@ -67,8 +70,8 @@ public:
         double time_after;
     };
 
-    AnimatableItem(quint64 id, model::Object* object, model::AnimatableBase* animatable, int time_start,
-                   int time_end, int row_height);
+    AnimatableItem(quint64 id, model::Object* object, model::AnimatableBase* animatable,
+                   int time_start, int time_end, int row_height);
 
     int type() const override { return Type; }
     std::pair<model::Object*, model::BaseProperty*> property_item() const override;

@@ -60,7 +60,8 @@ QByteArray keyframe_clipboard_data(int value_type, const QVariant& value)
 void copy_keyframe_to_clipboard(int value_type, const QVariant& value)
 {
     auto data = new QMimeData();
-    data->setData(QString::fromLatin1(keyframe_mime_type), keyframe_clipboard_data(value_type, value));
+    data->setData(QString::fromLatin1(keyframe_mime_type),
+                  keyframe_clipboard_data(value_type, value));
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
@@ -68,7 +69,10 @@ class AnimatedPropertyMenu::Private
 {
 public:
     // The property belongs to the document, which may drop it while the menu is kept.
-    model::AnimatableBase* property() const { return property_object.data() ? raw_property : nullptr; }
+    model::AnimatableBase* property() const
+    {
+        return property_object.data() ? raw_property : nullptr;
+    }
 
     QPointer<model::AnimatableBase> property_object;
     model::AnimatableBase* raw_property = nullptr;
@@ -188,12 +192,30 @@ bool AnimatedPropertyMenu::can_paste() const
     return property && clipboard_value_type() == int(property->traits().type);
 }
 
-QAction* AnimatedPropertyMenu::action_paste() const { return &d->paste; }
-QAction* AnimatedPropertyMenu::action_add() const { return &d->add; }
-QAction* AnimatedPropertyMenu::action_remove() const { return &d->remove; }
-QAction* AnimatedPropertyMenu::action_clear() const { return &d->clear; }
-QAction* AnimatedPropertyMenu::action_loop() const { return &d->loop; }
-QAction* AnimatedPropertyMenu::action_follow_path() const { return &d->follow; }
+QAction* AnimatedPropertyMenu::action_paste() const
+{
+    return &d->paste;
+}
+QAction* AnimatedPropertyMenu::action_add() const
+{
+    return &d->add;
+}
+QAction* AnimatedPropertyMenu::action_remove() const
+{
+    return &d->remove;
+}
+QAction* AnimatedPropertyMenu::action_clear() const
+{
+    return &d->clear;
+}
+QAction* AnimatedPropertyMenu::action_loop() const
+{
+    return &d->loop;
+}
+QAction* AnimatedPropertyMenu::action_follow_path() const
+{
+    return &d->follow;
+}
 
 void AnimatedPropertyMenu::paste_keyframe()
 {
@@ -203,7 +225,8 @@ void AnimatedPropertyMenu::paste_keyframe()
     QVariant value;
     if ( clipboard_value_type(&value) != int(property->traits().type) )
         return;
-    property->object()->push_command(new command::SetKeyframe(property, property->time(), value, true));
+    property->object()->push_command(
+        new command::SetKeyframe(property, property->time(), value, true));
 }
 
 void AnimatedPropertyMenu::loop_keyframes()
@@ -222,7 +245,8 @@ void AnimatedPropertyMenu::loop_keyframes()
 void AnimatedPropertyMenu::follow_path()
 {
     model::AnimatableBase* property = d->property();
-    if ( !property || property->traits().type != model::PropertyTraits::Point || !follow_path_opener() )
+    if ( !property || property->traits().type != model::PropertyTraits::Point ||
+         !follow_path_opener() )
         return;
     follow_path_opener()(property, d->composition(), d->controller, parentWidget());
 }
@@ -242,7 +266,8 @@ void AnimatedPropertyMenu::add_keyframe()
 void AnimatedPropertyMenu::remove_keyframe()
 {
     if ( model::AnimatableBase* property = d->property() )
-        property->object()->push_command(new command::RemoveKeyframeTime(property, property->time()));
+        property->object()->push_command(
+            new command::RemoveKeyframeTime(property, property->time()));
 }
 
 void AnimatedPropertyMenu::changeEvent(QEvent* event)

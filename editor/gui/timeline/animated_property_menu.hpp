@@ -33,8 +33,9 @@ class AnimatedPropertyMenu : public QMenu
 
 public:
     /// Opens the follow-path dialog for a position property; installed by the dialogs layer.
-    using FollowPathOpener = std::function<void(model::AnimatableBase* position, model::Composition* composition,
-                                                SelectionManager* controller, QWidget* parent)>;
+    using FollowPathOpener =
+        std::function<void(model::AnimatableBase* position, model::Composition* composition,
+                           SelectionManager* controller, QWidget* parent)>;
     static void set_follow_path_opener(FollowPathOpener opener);
 
     explicit AnimatedPropertyMenu(QWidget* parent = nullptr);

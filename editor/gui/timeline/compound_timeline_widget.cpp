@@ -158,15 +158,19 @@ public:
 
         retranslate_form();
 
-        QObject::connect(properties, &QTreeView::expanded, widget, &CompoundTimelineWidget::expand_index);
-        QObject::connect(properties, &QTreeView::collapsed, widget, &CompoundTimelineWidget::collapse_index);
-        QObject::connect(properties, &QTreeView::clicked, widget, &CompoundTimelineWidget::click_index);
+        QObject::connect(properties, &QTreeView::expanded, widget,
+                         &CompoundTimelineWidget::expand_index);
+        QObject::connect(properties, &QTreeView::collapsed, widget,
+                         &CompoundTimelineWidget::collapse_index);
+        QObject::connect(properties, &QTreeView::clicked, widget,
+                         &CompoundTimelineWidget::click_index);
         QObject::connect(timeline, &TimelineWidget::scrolled, scrollbar, &QScrollBar::setValue);
 
         filter.setSourceModel(&raw_model);
 
         QPalette palette = properties->palette();
-        palette.setBrush(QPalette::Inactive, QPalette::Highlight, palette.brush(QPalette::Active, QPalette::Highlight));
+        palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                         palette.brush(QPalette::Active, QPalette::Highlight));
         palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
                          palette.brush(QPalette::Active, QPalette::HighlightedText));
         properties->setPalette(palette);
@@ -177,8 +181,10 @@ public:
                          qOverload<>(&QWidget::update));
 
         properties->setItemDelegate(&fixed_height_delegate);
-        properties->setItemDelegateForColumn(item_models::PropertyModelFull::ColumnValue, &property_delegate);
-        properties->setItemDelegateForColumn(item_models::PropertyModelFull::ColumnColor, &color_delegate);
+        properties->setItemDelegateForColumn(item_models::PropertyModelFull::ColumnValue,
+                                             &property_delegate);
+        properties->setItemDelegateForColumn(item_models::PropertyModelFull::ColumnColor,
+                                             &color_delegate);
 
         QHeaderView* header = properties->header();
         header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -202,17 +208,21 @@ public:
         QObject::connect(tree_bar, &QScrollBar::valueChanged, scrollbar, &QScrollBar::setValue);
         QObject::connect(scrollbar, &QScrollBar::valueChanged, tree_bar, &QScrollBar::setValue);
         QObject::connect(tree_bar, &QScrollBar::rangeChanged, scrollbar, &QScrollBar::setRange);
-        QObject::connect(scrollbar, &QScrollBar::valueChanged, widget, &CompoundTimelineWidget::on_scroll);
+        QObject::connect(scrollbar, &QScrollBar::valueChanged, widget,
+                         &CompoundTimelineWidget::on_scroll);
 
-        QObject::connect(timeline, &TimelineWidget::line_clicked, widget, &CompoundTimelineWidget::select_line);
+        QObject::connect(timeline, &TimelineWidget::line_clicked, widget,
+                         &CompoundTimelineWidget::select_line);
         QObject::connect(properties->selectionModel(), &QItemSelectionModel::currentChanged, widget,
                          &CompoundTimelineWidget::select_index);
-        QObject::connect(properties->selectionModel(), &QItemSelectionModel::selectionChanged, widget,
-                         &CompoundTimelineWidget::_on_selection_changed);
+        QObject::connect(properties->selectionModel(), &QItemSelectionModel::selectionChanged,
+                         widget, &CompoundTimelineWidget::_on_selection_changed);
 
         action_add_keyframe->setIcon(data_icon(QStringLiteral("images/icons/keyframe-add.svg")));
-        QObject::connect(action_add_keyframe, &QAction::triggered, widget, &CompoundTimelineWidget::add_keyframe);
-        QObject::connect(widget, &QWidget::customContextMenuRequested, widget, &CompoundTimelineWidget::custom_context_menu);
+        QObject::connect(action_add_keyframe, &QAction::triggered, widget,
+                         &CompoundTimelineWidget::add_keyframe);
+        QObject::connect(widget, &QWidget::customContextMenuRequested, widget,
+                         &CompoundTimelineWidget::custom_context_menu);
         setup_menu(widget);
     }
 
@@ -231,31 +241,40 @@ public:
 
         remove.setIcon(QIcon::fromTheme(QStringLiteral("keyframe-remove")));
         keyframe_menu.addAction(&remove);
-        QObject::connect(&remove, &QAction::triggered, widget, &CompoundTimelineWidget::remove_keyframe);
+        QObject::connect(&remove, &QAction::triggered, widget,
+                         &CompoundTimelineWidget::remove_keyframe);
         copy.setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
         keyframe_menu.addAction(&copy);
-        QObject::connect(&copy, &QAction::triggered, widget, &CompoundTimelineWidget::copy_keyframe);
+        QObject::connect(&copy, &QAction::triggered, widget,
+                         &CompoundTimelineWidget::copy_keyframe);
         keyframe_menu.addAction(&paste);
-        QObject::connect(&paste, &QAction::triggered, &property_menu, &AnimatedPropertyMenu::paste_keyframe);
+        QObject::connect(&paste, &QAction::triggered, &property_menu,
+                         &AnimatedPropertyMenu::paste_keyframe);
         keyframe_menu.addSeparator();
         clear.setIcon(QIcon::fromTheme(QStringLiteral("edit-clear-all")));
         keyframe_menu.addAction(&clear);
-        QObject::connect(&clear, &QAction::triggered, &property_menu, &AnimatedPropertyMenu::remove_all_keyframes);
+        QObject::connect(&clear, &QAction::triggered, &property_menu,
+                         &AnimatedPropertyMenu::remove_all_keyframes);
 
-        static const char* const icons[] = {"hold", "linear", "ease", "fast", "overshoot", "custom"};
+        static const char* const icons[] = {"hold", "linear",    "ease",
+                                            "fast", "overshoot", "custom"};
         section_enter = keyframe_menu.addSection(QString());
         for ( int i = 0; i < 6; i++ )
-            enter_actions[i] = preset_action(widget, enter_group, i, icons[i], &CompoundTimelineWidget::keyframe_action_enter);
+            enter_actions[i] = preset_action(widget, enter_group, i, icons[i],
+                                             &CompoundTimelineWidget::keyframe_action_enter);
         section_exit = keyframe_menu.addSection(QString());
         for ( int i = 0; i < 6; i++ )
-            exit_actions[i] = preset_action(widget, exit_group, i, icons[i], &CompoundTimelineWidget::keyframe_action_exit);
+            exit_actions[i] = preset_action(widget, exit_group, i, icons[i],
+                                            &CompoundTimelineWidget::keyframe_action_exit);
         retranslate_menu();
     }
 
-    QAction* preset_action(CompoundTimelineWidget* widget, QActionGroup* group, int value, const char* icon,
-                           void (CompoundTimelineWidget::*slot)())
+    QAction* preset_action(CompoundTimelineWidget* widget, QActionGroup* group, int value,
+                           const char* icon, void (CompoundTimelineWidget::*slot)())
     {
-        QAction* action = keyframe_menu.addAction(data_icon(QStringLiteral("images/keyframe/%1.svg").arg(QLatin1String(icon))), QString());
+        QAction* action = keyframe_menu.addAction(
+            data_icon(QStringLiteral("images/keyframe/%1.svg").arg(QLatin1String(icon))),
+            QString());
         action->setData(QVariant::fromValue(Descriptive(value)));
         action->setCheckable(true);
         action->setActionGroup(group);
@@ -271,7 +290,8 @@ public:
         clear.setText(CompoundTimelineWidget::tr("Clear Animations"));
         section_enter->setText(CompoundTimelineWidget::tr("Transition From Previous"));
         section_exit->setText(CompoundTimelineWidget::tr("Transition To Next"));
-        const char* enter_texts[] = {"Hold", "Linear", "Ease Out", "Fast", "Overshoot", "Custom..."};
+        const char* enter_texts[] = {"Hold", "Linear",    "Ease Out",
+                                     "Fast", "Overshoot", "Custom..."};
         const char* exit_texts[] = {"Hold", "Linear", "Ease In", "Fast", "Anticipate", "Custom..."};
         for ( int i = 0; i < 6; i++ )
         {
@@ -287,7 +307,8 @@ public:
         keyframe_after = nullptr;
     }
 
-    void keyframe_action(CompoundTimelineWidget* widget, model::KeyframeBase* keyframe, bool to_next, QAction* action)
+    void keyframe_action(CompoundTimelineWidget* widget, model::KeyframeBase* keyframe,
+                         bool to_next, QAction* action)
     {
         model::AnimatableBase* property = property_menu.property();
         if ( !keyframe || !property || !action )
@@ -305,19 +326,18 @@ public:
             KeyframeEditorDialog dialog(keyframe->transition(), widget);
             dialog.setWindowModality(Qt::ApplicationModal);
             if ( dialog.exec() == QDialog::Accepted )
-                property->object()->push_command(new command::SetKeyframeTransition(property, index, dialog.transition()));
+                property->object()->push_command(
+                    new command::SetKeyframeTransition(property, index, dialog.transition()));
             return;
         }
         auto kind = Descriptive(data.toInt());
         const model::KeyframeTransition& transition = keyframe->transition();
         QPointF point = to_next ? transition.before() : transition.after();
-        property->object()->push_command(new command::SetKeyframeTransition(property, index, kind, point, to_next));
+        property->object()->push_command(
+            new command::SetKeyframeTransition(property, index, kind, point, to_next));
     }
 
-    QModelIndex raw(const QModelIndex& filtered) const
-    {
-        return filter.mapToSource(filtered);
-    }
+    QModelIndex raw(const QModelIndex& filtered) const { return filter.mapToSource(filtered); }
 
     /// The node of the nearest row at or above a filtered index that shows a visual node.
     model::VisualNode* filtered_walk(QModelIndex index) const
@@ -334,7 +354,9 @@ public:
         for ( ; index.isValid(); index = index.parent() )
         {
             auto item = raw_model.item(index);
-            model::Object* object = item.object ? item.object : item.property ? item.property->object() : nullptr;
+            model::Object* object = item.object     ? item.object
+                                    : item.property ? item.property->object()
+                                                    : nullptr;
             if ( auto visual = qobject_cast<model::VisualNode*>(object) )
                 return visual;
             if ( object && object->inherits("kelvane::model::Asset") )
@@ -345,7 +367,8 @@ public:
 
     void scroll_timeline()
     {
-        timeline->verticalScrollBar()->setValue(scrollbar->value() * timeline->row_height() - timeline->header_height());
+        timeline->verticalScrollBar()->setValue(scrollbar->value() * timeline->row_height() -
+                                                timeline->header_height());
     }
 };
 
@@ -353,7 +376,8 @@ CompoundTimelineWidget::CompoundTimelineWidget(QWidget* parent)
     : QWidget(parent), d(std::make_unique<Private>())
 {
     d->setupUi(this);
-    connect(&d->raw_model, &QAbstractItemModel::rowsRemoved, this, &CompoundTimelineWidget::rows_removed);
+    connect(&d->raw_model, &QAbstractItemModel::rowsRemoved, this,
+            &CompoundTimelineWidget::rows_removed);
 }
 
 CompoundTimelineWidget::~CompoundTimelineWidget()
@@ -412,8 +436,10 @@ void CompoundTimelineWidget::select(const std::vector<model::VisualNode*>& selec
     QItemSelection select_ranges = to_selection(selected);
     QItemSelection deselect_ranges = to_selection(deselected);
     d->timeline->select(select_ranges, deselect_ranges);
-    d->properties->selectionModel()->select(select_ranges, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    d->properties->selectionModel()->select(deselect_ranges, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    d->properties->selectionModel()->select(select_ranges, QItemSelectionModel::Select |
+                                                               QItemSelectionModel::Rows);
+    d->properties->selectionModel()->select(deselect_ranges, QItemSelectionModel::Deselect |
+                                                                 QItemSelectionModel::Rows);
 }
 
 model::VisualNode* CompoundTimelineWidget::current_node() const
@@ -431,12 +457,30 @@ QModelIndex CompoundTimelineWidget::current_index_filtered() const
     return d->properties->currentIndex();
 }
 
-item_models::PropertyModelFull* CompoundTimelineWidget::raw_model() const { return &d->raw_model; }
-item_models::CompFilterModel* CompoundTimelineWidget::filtered_model() const { return &d->filter; }
-TimelineWidget* CompoundTimelineWidget::timeline() const { return d->timeline; }
-TimelineTreeview* CompoundTimelineWidget::tree() const { return d->properties; }
-AnimatedPropertyMenu* CompoundTimelineWidget::property_menu() const { return &d->property_menu; }
-QMenu* CompoundTimelineWidget::keyframe_menu() const { return &d->keyframe_menu; }
+item_models::PropertyModelFull* CompoundTimelineWidget::raw_model() const
+{
+    return &d->raw_model;
+}
+item_models::CompFilterModel* CompoundTimelineWidget::filtered_model() const
+{
+    return &d->filter;
+}
+TimelineWidget* CompoundTimelineWidget::timeline() const
+{
+    return d->timeline;
+}
+TimelineTreeview* CompoundTimelineWidget::tree() const
+{
+    return d->properties;
+}
+AnimatedPropertyMenu* CompoundTimelineWidget::property_menu() const
+{
+    return &d->property_menu;
+}
+QMenu* CompoundTimelineWidget::keyframe_menu() const
+{
+    return &d->keyframe_menu;
+}
 
 void CompoundTimelineWidget::reset_view()
 {
@@ -482,7 +526,8 @@ QMenu* CompoundTimelineWidget::prepare_context_menu(const QPoint& pos)
     {
         d->enter_group->setEnabled(bool(d->keyframe_before));
         if ( d->keyframe_before )
-            d->enter_actions[d->keyframe_before->transition().after_descriptive()]->setChecked(true);
+            d->enter_actions[d->keyframe_before->transition().after_descriptive()]->setChecked(
+                true);
         d->exit_actions[d->keyframe_after->transition().before_descriptive()]->setChecked(true);
         d->paste.setEnabled(d->property_menu.can_paste());
         return &d->keyframe_menu;
@@ -530,7 +575,8 @@ void CompoundTimelineWidget::remove_keyframe()
     model::AnimatableBase* property = d->property_menu.property();
     if ( !d->keyframe_after || !property )
         return;
-    property->object()->push_command(new command::RemoveKeyframeTime(property, d->keyframe_after->time()));
+    property->object()->push_command(
+        new command::RemoveKeyframeTime(property, d->keyframe_after->time()));
 }
 
 void CompoundTimelineWidget::copy_keyframe()
@@ -562,13 +608,15 @@ void CompoundTimelineWidget::select_index(const QModelIndex& index)
         emit current_node_changed(node);
 }
 
-void CompoundTimelineWidget::_on_selection_changed(const QItemSelection& selected, const QItemSelection& deselected)
+void CompoundTimelineWidget::_on_selection_changed(const QItemSelection& selected,
+                                                   const QItemSelection& deselected)
 {
     auto nodes_of = [this](const QItemSelection& selection) {
         std::vector<model::VisualNode*> nodes;
         for ( const QItemSelectionRange& range : selection )
             for ( int row = range.top(); row <= range.bottom(); row++ )
-                if ( model::VisualNode* node = d->raw_walk(d->raw(d->filter.index(row, 0, range.parent()))) )
+                if ( model::VisualNode* node =
+                         d->raw_walk(d->raw(d->filter.index(row, 0, range.parent()))) )
                     nodes.push_back(node);
         return nodes;
     };

@@ -44,7 +44,8 @@ public:
     void clear_document();
     void set_composition(model::Composition* composition);
     void set_current_node(model::DocumentNode* node);
-    void select(const std::vector<model::VisualNode*>& selected, const std::vector<model::VisualNode*>& deselected);
+    void select(const std::vector<model::VisualNode*>& selected,
+                const std::vector<model::VisualNode*>& deselected);
     model::VisualNode* current_node() const;
     QModelIndex current_index_raw() const;
     QModelIndex current_index_filtered() const;

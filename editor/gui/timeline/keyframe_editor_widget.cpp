@@ -21,7 +21,8 @@ QIcon keyframe_icon(const QString& side, const char* name)
     auto app = app::Application::instance();
     if ( !app )
         return {};
-    return QIcon(app->data_file(QStringLiteral("images/keyframe%1/%2.svg").arg(side, QLatin1String(name))));
+    return QIcon(
+        app->data_file(QStringLiteral("images/keyframe%1/%2.svg").arg(side, QLatin1String(name))));
 }
 
 } // namespace
@@ -64,8 +65,10 @@ public:
         layout->addWidget(group_box);
 
         retranslate();
-        QObject::connect(combo_before, &QComboBox::activated, widget, &KeyframeEditorWidget::preset_before);
-        QObject::connect(combo_after, &QComboBox::activated, widget, &KeyframeEditorWidget::preset_after);
+        QObject::connect(combo_before, &QComboBox::activated, widget,
+                         &KeyframeEditorWidget::preset_before);
+        QObject::connect(combo_after, &QComboBox::activated, widget,
+                         &KeyframeEditorWidget::preset_after);
     }
 
     void retranslate()
@@ -104,12 +107,16 @@ KeyframeEditorWidget::KeyframeEditorWidget(QWidget* parent)
     };
     for ( const Preset& preset : presets )
     {
-        form->combo_before->addItem(keyframe_icon(QStringLiteral("/start"), preset.icon), tr(preset.before));
-        form->combo_after->addItem(keyframe_icon(QStringLiteral("/finish"), preset.icon), tr(preset.after));
+        form->combo_before->addItem(keyframe_icon(QStringLiteral("/start"), preset.icon),
+                                    tr(preset.before));
+        form->combo_after->addItem(keyframe_icon(QStringLiteral("/finish"), preset.icon),
+                                   tr(preset.after));
     }
 
-    connect(form->bezier_editor, &KeyframeTransitionWidget::before_changed, this, &KeyframeEditorWidget::update_before);
-    connect(form->bezier_editor, &KeyframeTransitionWidget::after_changed, this, &KeyframeEditorWidget::update_after);
+    connect(form->bezier_editor, &KeyframeTransitionWidget::before_changed, this,
+            &KeyframeEditorWidget::update_before);
+    connect(form->bezier_editor, &KeyframeTransitionWidget::after_changed, this,
+            &KeyframeEditorWidget::update_after);
 }
 
 KeyframeEditorWidget::~KeyframeEditorWidget() = default;
@@ -169,7 +176,8 @@ void KeyframeEditorWidget::changeEvent(QEvent* event)
         form->retranslate();
 }
 
-KeyframeEditorDialog::KeyframeEditorDialog(const model::KeyframeTransition& transition, QWidget* parent)
+KeyframeEditorDialog::KeyframeEditorDialog(const model::KeyframeTransition& transition,
+                                           QWidget* parent)
     : QDialog(parent), copy(transition)
 {
     auto layout = new QVBoxLayout(this);

@@ -27,13 +27,11 @@ public:
     QPointF map_from_value(const QPointF& value) const
     {
         double r = handle_radius;
-        return {r + value.x() * (widget->width() - 2 * r), top() + (1 - value.y()) * inner_height()};
+        return {r + value.x() * (widget->width() - 2 * r),
+                top() + (1 - value.y()) * inner_height()};
     }
 
-    QPointF handle(int index) const
-    {
-        return index == 1 ? target->before() : target->after();
-    }
+    QPointF handle(int index) const { return index == 1 ? target->before() : target->after(); }
 
     bool interactive() const { return target && !target->hold(); }
     bool active() const { return widget->isEnabled() && interactive(); }
@@ -113,7 +111,8 @@ QSize KeyframeTransitionWidget::sizeHint() const
 void KeyframeTransitionWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QPalette::ColorGroup group = !isEnabled() || !d->interactive() ? QPalette::Disabled : QPalette::Active;
+    QPalette::ColorGroup group =
+        !isEnabled() || !d->interactive() ? QPalette::Disabled : QPalette::Active;
     const QPalette& pal = palette();
     int r = d->handle_radius;
     int w = width();
@@ -124,7 +123,8 @@ void KeyframeTransitionWidget::paintEvent(QPaintEvent*)
 
     if ( d->y_margin > 0 )
     {
-        painter.setPen(QPen(pal.brush(group, QPalette::Window), 2, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setPen(QPen(pal.brush(group, QPalette::Window), 2, Qt::DashLine, Qt::SquareCap,
+                            Qt::BevelJoin));
         int one = int(h * d->y_margin + r);
         int zero = int((h - 1) - h * d->y_margin - r);
         painter.drawLine(0, one, w, one);
@@ -146,7 +146,8 @@ void KeyframeTransitionWidget::paintEvent(QPaintEvent*)
     curve.moveTo(p0);
     curve.cubicTo(p1, p2, p3);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(pal.brush(group, QPalette::Mid), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setPen(
+        QPen(pal.brush(group, QPalette::Mid), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawPath(curve);
     painter.setPen(QPen(pal.brush(group, QPalette::Text), 1));
     painter.drawPath(curve);

@@ -14,7 +14,8 @@ namespace kelvane::gui::timeline {
 bool enable_debug = false;
 
 LineItem::LineItem(quint64 id, model::Object* object, int time_start, int time_end, int row_height)
-    : id_(id), object_(object), time_start_(time_start), time_end_(time_end), row_height_(row_height)
+    : id_(id), object_(object), time_start_(time_start), time_end_(time_end),
+      row_height_(row_height)
 {
     // Rows cover their visible subtree and clip it, so that painting skips the subtrees
     // outside the exposed area instead of walking every row of the document.
@@ -58,7 +59,9 @@ void LineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     painter->drawText(0, row_height_, class_name);
     painter->drawText(time_end_ * 3 / 4, row_height_, QString::number(id_));
     auto [owner, property] = property_item();
-    QString label = property ? property->name() : object_ ? object_->object_name() : QStringLiteral("NULL");
+    QString label = property  ? property->name()
+                    : object_ ? object_->object_name()
+                              : QStringLiteral("NULL");
     painter->drawText(time_end_, row_height_, label);
     painter->restore();
 }

@@ -24,7 +24,10 @@ class LineItem : public QGraphicsObject
     Q_OBJECT
 
 public:
-    enum { Type = QGraphicsItem::UserType + 1 };
+    enum
+    {
+        Type = QGraphicsItem::UserType + 1
+    };
 
     LineItem(quint64 id, model::Object* object, int time_start, int time_end, int row_height);
 
@@ -34,7 +37,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     int type() const override { return Type; }
     /// The object and property this row shows; the property is null on object rows.
-    virtual std::pair<model::Object*, model::BaseProperty*> property_item() const { return {nullptr, nullptr}; }
+    virtual std::pair<model::Object*, model::BaseProperty*> property_item() const
+    {
+        return {nullptr, nullptr};
+    }
 
     quint64 id() const { return id_; }
     model::Object* object() const { return object_; }
@@ -97,10 +103,16 @@ class ObjectLineItem : public LineItem
     Q_OBJECT
 
 public:
-    enum { Type = QGraphicsItem::UserType + 2 };
+    enum
+    {
+        Type = QGraphicsItem::UserType + 2
+    };
     using LineItem::LineItem;
     int type() const override { return Type; }
-    std::pair<model::Object*, model::BaseProperty*> property_item() const override { return {object(), nullptr}; }
+    std::pair<model::Object*, model::BaseProperty*> property_item() const override
+    {
+        return {object(), nullptr};
+    }
 };
 
 /// A row of a property that is neither animated nor a list.
@@ -109,13 +121,19 @@ class PropertyLineItem : public LineItem
     Q_OBJECT
 
 public:
-    enum { Type = QGraphicsItem::UserType + 4 };
-    PropertyLineItem(quint64 id, model::Object* object, model::BaseProperty* property, int time_start,
-                     int time_end, int row_height)
+    enum
+    {
+        Type = QGraphicsItem::UserType + 4
+    };
+    PropertyLineItem(quint64 id, model::Object* object, model::BaseProperty* property,
+                     int time_start, int time_end, int row_height)
         : LineItem(id, object, time_start, time_end, row_height), property(property)
     {}
     int type() const override { return Type; }
-    std::pair<model::Object*, model::BaseProperty*> property_item() const override { return {object(), property}; }
+    std::pair<model::Object*, model::BaseProperty*> property_item() const override
+    {
+        return {object(), property};
+    }
 
 private:
     model::BaseProperty* property;
@@ -127,7 +145,10 @@ class ObjectListLineItem : public PropertyLineItem
     Q_OBJECT
 
 public:
-    enum { Type = QGraphicsItem::UserType + 5 };
+    enum
+    {
+        Type = QGraphicsItem::UserType + 5
+    };
     using PropertyLineItem::PropertyLineItem;
     int type() const override { return Type; }
 };

@@ -7,7 +7,8 @@ class Bitmap;
 class Image;
 class PreCompLayer;
 class ShapeElement;
-template<class T> class ObjectListProperty;
+template <class T>
+class ObjectListProperty;
 } // namespace kelvane::model
 
 namespace kelvane::gui {
@@ -26,7 +27,8 @@ public:
     /// The editor state: document-node model and current-node setter.
     virtual SelectionManager* selection_manager() = 0;
     /// Asks for the shape list a shape should move to; null when the user cancels.
-    virtual model::ObjectListProperty<model::ShapeElement>* choose_shape_parent(model::ShapeElement* shape) = 0;
+    virtual model::ObjectListProperty<model::ShapeElement>*
+    choose_shape_parent(model::ShapeElement* shape) = 0;
     virtual void shape_to_composition(model::ShapeElement* shape) = 0;
     virtual void convert_to_path(model::ShapeElement* shape) = 0;
     virtual void trace_dialog(model::Image* image) = 0;

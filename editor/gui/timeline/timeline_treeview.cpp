@@ -15,10 +15,7 @@ class TimelineTreeview::Private
 public:
     explicit Private(QTreeView* view) : view(view) {}
 
-    QPoint origin() const
-    {
-        return view->visualRect(view->model()->index(0, 0)).topLeft();
-    }
+    QPoint origin() const { return view->visualRect(view->model()->index(0, 0)).topLeft(); }
 
     QModelIndex raw_index(const QModelIndex& index) const
     {
@@ -93,7 +90,8 @@ void TimelineTreeview::mousePressEvent(QMouseEvent* event)
     {
         QModelIndex index = indexAt(pos);
         model::Layer* layer = d->layer_at(index);
-        if ( index.isValid() && d->raw_index(index).column() == 1 && layer && !layer->docnode_locked_recursive() )
+        if ( index.isValid() && d->raw_index(index).column() == 1 && layer &&
+             !layer->docnode_locked_recursive() )
         {
             d->dragged = layer;
             d->start = d->current = pos - d->origin();
@@ -136,8 +134,8 @@ void TimelineTreeview::mouseReleaseEvent(QMouseEvent* event)
     {
         // A click, not a drag: replay it as a press (a release given to the press handling
         // would select nothing) followed by this release.
-        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->globalPosition(), Qt::LeftButton,
-                          Qt::LeftButton, event->modifiers());
+        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->globalPosition(),
+                          Qt::LeftButton, Qt::LeftButton, event->modifiers());
         QTreeView::mousePressEvent(&press);
         QTreeView::mouseReleaseEvent(event);
     }
@@ -161,11 +159,13 @@ void TimelineTreeview::paintEvent(QPaintEvent* event)
         QRect rect = visualRect(d->target_index);
         rect.setLeft(0);
         rect.setRight(width() - 1);
-        painter.setPen(QPen(palette().brush(QPalette::Text), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setPen(
+            QPen(palette().brush(QPalette::Text), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter.drawRect(rect);
     }
     QPoint o = d->origin();
-    painter.setPen(QPen(palette().brush(QPalette::Highlight), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setPen(
+        QPen(palette().brush(QPalette::Highlight), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawLine(d->start + o, d->current + o);
 }
 

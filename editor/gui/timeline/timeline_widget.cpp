@@ -85,10 +85,7 @@ public:
         create_root();
     }
 
-    void set_scene_rect(const QRectF& rect)
-    {
-        view->setSceneRect(rect);
-    }
+    void set_scene_rect(const QRectF& rect) { view->setSceneRect(rect); }
 
     LineItem* line_of(const QModelIndex& index) const
     {
@@ -124,11 +121,15 @@ public:
             model::Object* owner = item.property->object();
             if ( traits.has(model::PropertyTraits::Animated) )
                 if ( auto animatable = dynamic_cast<model::AnimatableBase*>(item.property) )
-                    return new timeline::AnimatableItem(id, owner, animatable, start_time, end_time, row_height);
+                    return new timeline::AnimatableItem(id, owner, animatable, start_time, end_time,
+                                                        row_height);
             if ( traits.has(model::PropertyTraits::List) &&
-                 (traits.type == model::PropertyTraits::Object || traits.type == model::PropertyTraits::Reference) )
-                return new timeline::ObjectListLineItem(id, owner, item.property, start_time, end_time, row_height);
-            return new timeline::PropertyLineItem(id, owner, item.property, start_time, end_time, row_height);
+                 (traits.type == model::PropertyTraits::Object ||
+                  traits.type == model::PropertyTraits::Reference) )
+                return new timeline::ObjectListLineItem(id, owner, item.property, start_time,
+                                                        end_time, row_height);
+            return new timeline::PropertyLineItem(id, owner, item.property, start_time, end_time,
+                                                  row_height);
         }
         if ( item.object )
             return new timeline::ObjectLineItem(id, item.object, start_time, end_time, row_height);
@@ -170,18 +171,13 @@ public:
     {
         int frame = std::lround(view->mapToScene(pos.toPoint()).x());
         int last = end_time - 1;
-        highlighted_time = last < start_time ? start_time : std::max(start_time, std::min(last, frame));
+        highlighted_time =
+            last < start_time ? start_time : std::max(start_time, std::min(last, frame));
     }
 
-    bool below_header(const QPointF& pos) const
-    {
-        return std::lround(pos.y()) > header_height;
-    }
+    bool below_header(const QPointF& pos) const { return std::lround(pos.y()) > header_height; }
 
-    double frame_x(double frame) const
-    {
-        return view->mapFromScene(QPointF(frame, 0)).x();
-    }
+    double frame_x(double frame) const { return view->mapFromScene(QPointF(frame, 0)).x(); }
 
     void debug_line(LineItem* line, const QString& indent, int index) const
     {
@@ -206,8 +202,9 @@ public:
         if ( colons >= 0 )
             class_name = class_name.mid(colons + 2);
         qDebug().noquote() << indent << index << int(line->y() / line->row_height())
-                           << line->visible_height() / line->row_height() << line->id() << class_name << text
-                           << (line->is_expanded() ? "true" : "false") << (line->isVisible() ? "true" : "false");
+                           << line->visible_height() / line->row_height() << line->id()
+                           << class_name << text << (line->is_expanded() ? "true" : "false")
+                           << (line->isVisible() ? "true" : "false");
         for ( int i = 0; i < line->row_count(); i++ )
             debug_line(line->row(i), indent + QStringLiteral("    "), i);
     }
@@ -236,8 +233,8 @@ TimelineWidget::~TimelineWidget()
     d->scene.clear();
 }
 
-void TimelineWidget::set_model(item_models::CompFilterModel* filter, item_models::PropertyModelFull* raw,
-                               QTreeView* tree)
+void TimelineWidget::set_model(item_models::CompFilterModel* filter,
+                               item_models::PropertyModelFull* raw, QTreeView* tree)
 {
     d->filter = filter;
     d->raw_model = raw;
@@ -246,7 +243,8 @@ void TimelineWidget::set_model(item_models::CompFilterModel* filter, item_models
     connect(filter, &QAbstractItemModel::rowsRemoved, this, &TimelineWidget::model_rows_removed);
     connect(filter, &QAbstractItemModel::rowsMoved, this, &TimelineWidget::model_rows_moved);
     connect(filter, &QAbstractItemModel::modelReset, this, &TimelineWidget::model_reset);
-    connect(filter, &item_models::CompFilterModel::composition_changed, this, &TimelineWidget::update_comp);
+    connect(filter, &item_models::CompFilterModel::composition_changed, this,
+            &TimelineWidget::update_comp);
 }
 
 void TimelineWidget::set_document(model::Document* document)
@@ -264,7 +262,8 @@ void TimelineWidget::set_document(model::Document* document)
     if ( document )
     {
         connect(this, &TimelineWidget::frame_clicked, document, &model::Document::set_current_time);
-        connect(document, &model::Document::current_time_changed, viewport(), qOverload<>(&QWidget::update));
+        connect(document, &model::Document::current_time_changed, viewport(),
+                qOverload<>(&QWidget::update));
     }
 }
 
@@ -276,8 +275,10 @@ void TimelineWidget::update_comp(model::Composition* composition)
     if ( !composition )
         return;
     model::AnimationContainer* animation = composition->animation.get();
-    connect(animation, &model::AnimationContainer::first_frame_changed, this, &TimelineWidget::update_timeline_start);
-    connect(animation, &model::AnimationContainer::last_frame_changed, this, &TimelineWidget::update_timeline_end);
+    connect(animation, &model::AnimationContainer::first_frame_changed, this,
+            &TimelineWidget::update_timeline_start);
+    connect(animation, &model::AnimationContainer::last_frame_changed, this,
+            &TimelineWidget::update_timeline_end);
     // The composition may be deleted while shown; forget it then.
     connect(composition, &QObject::destroyed, this, [this, composition] {
         if ( d->composition == composition )
@@ -314,15 +315,42 @@ void TimelineWidget::reset_view()
     setTransform(QTransform::fromScale(d->min_scale, 1));
 }
 
-int TimelineWidget::row_height() const { return d->row_height; }
-void TimelineWidget::set_row_height(int height) { d->row_height = height; }
-int TimelineWidget::header_height() const { return d->header_height; }
-int TimelineWidget::start_frame() const { return d->start_time; }
-int TimelineWidget::end_frame() const { return d->end_time; }
-int TimelineWidget::label_step() const { return d->frame_skip; }
-double TimelineWidget::min_scale() const { return d->min_scale; }
-QRectF TimelineWidget::expected_scene_rect() const { return d->scene_rect(); }
-timeline::LineItem* TimelineWidget::root_line() const { return d->root; }
+int TimelineWidget::row_height() const
+{
+    return d->row_height;
+}
+void TimelineWidget::set_row_height(int height)
+{
+    d->row_height = height;
+}
+int TimelineWidget::header_height() const
+{
+    return d->header_height;
+}
+int TimelineWidget::start_frame() const
+{
+    return d->start_time;
+}
+int TimelineWidget::end_frame() const
+{
+    return d->end_time;
+}
+int TimelineWidget::label_step() const
+{
+    return d->frame_skip;
+}
+double TimelineWidget::min_scale() const
+{
+    return d->min_scale;
+}
+QRectF TimelineWidget::expected_scene_rect() const
+{
+    return d->scene_rect();
+}
+timeline::LineItem* TimelineWidget::root_line() const
+{
+    return d->root;
+}
 
 timeline::LineItem* TimelineWidget::line(quint64 id) const
 {
@@ -369,14 +397,16 @@ TimelineWidget::Item TimelineWidget::item_at(const QPoint& viewport_pos) const
     {
         if ( item->type() >= LineItem::Type && item->type() <= timeline::ObjectListLineItem::Type )
         {
-            auto [object, property] = static_cast<LineItem*>(item->toGraphicsObject())->property_item();
+            auto [object, property] =
+                static_cast<LineItem*>(item->toGraphicsObject())->property_item();
             return {object, property};
         }
     }
     return {};
 }
 
-std::pair<model::KeyframeBase*, model::KeyframeBase*> TimelineWidget::keyframe_at(const QPoint& viewport_pos) const
+std::pair<model::KeyframeBase*, model::KeyframeBase*>
+TimelineWidget::keyframe_at(const QPoint& viewport_pos) const
 {
     for ( QGraphicsItem* item : items(viewport_pos) )
     {
@@ -416,8 +446,14 @@ void TimelineWidget::toggle_debug(bool enabled)
 
 void TimelineWidget::debug_lines() const
 {
-    qDebug() << "index" << "effective_index" << "visible_rows" << "id" << "item_class" << "object->property"
-             << "expanded" << "visible";
+    qDebug() << "index"
+             << "effective_index"
+             << "visible_rows"
+             << "id"
+             << "item_class"
+             << "object->property"
+             << "expanded"
+             << "visible";
     d->debug_line(d->root, QString(), 0);
     qDebug() << sceneRect() << d->scene_rect() << d->frame_skip * (d->end_time / d->frame_skip + 1);
 }
@@ -445,7 +481,8 @@ void TimelineWidget::model_rows_removed(const QModelIndex& parent, int first, in
     d->emit_clicked();
 }
 
-void TimelineWidget::model_rows_moved(const QModelIndex& parent, int start, int, const QModelIndex&, int row)
+void TimelineWidget::model_rows_moved(const QModelIndex& parent, int start, int, const QModelIndex&,
+                                      int row)
 {
     if ( LineItem* line = d->line_of(parent) )
     {
@@ -513,11 +550,13 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
         double x = d->frame_x(d->document->current_time());
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     }
-    painter.fillRect(QRect(area.left(), 0, area.width(), h - 1), pal.brush(QPalette::Disabled, QPalette::Base));
+    painter.fillRect(QRect(area.left(), 0, area.width(), h - 1),
+                     pal.brush(QPalette::Disabled, QPalette::Base));
     painter.fillRect(QRectF(x_start, 0, x_end - x_start, q), pal.brush(QPalette::Base));
     int s0 = d->start_time - d->start_time % s;
     int e0 = s * ((d->end_time - 1) / s + 1);
-    painter.fillRect(QRectF(QPointF(d->frame_x(s0), q), QPointF(d->frame_x(e0), h)), pal.brush(QPalette::Base));
+    painter.fillRect(QRectF(QPointF(d->frame_x(s0), q), QPointF(d->frame_x(e0), h)),
+                     pal.brush(QPalette::Base));
     painter.setPen(pen_text);
     painter.drawLine(area.left(), h, area.right(), h);
 
@@ -549,11 +588,13 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
 
     painter.fillRect(label_cell(s0), pal.brush(QPalette::Base));
     painter.setPen(pen_text);
-    painter.drawText(label_cell(s0), Qt::AlignLeft | Qt::AlignBottom, QString::number(d->start_time));
+    painter.drawText(label_cell(s0), Qt::AlignLeft | Qt::AlignBottom,
+                     QString::number(d->start_time));
 
     auto mark_frame = [&](int t, QPalette::ColorRole fill, QPalette::ColorRole text) {
         double x = d->frame_x(t);
-        painter.fillRect(QRect(int(x + 1), 0, int(d->frame_x(t + 1) - x - 0.5), int(h - 0.5)), pal.brush(fill));
+        painter.fillRect(QRect(int(x + 1), 0, int(d->frame_x(t + 1) - x - 0.5), int(h - 0.5)),
+                         pal.brush(fill));
         QRectF cell = label_cell(t - t % s);
         painter.fillRect(cell, pal.brush(fill));
         painter.setPen(QPen(pal.brush(text), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -599,7 +640,8 @@ void TimelineWidget::wheelEvent(QWheelEvent* event)
     }
 
     bool horizontal = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier);
-    bool setting = app::settings::get<bool>(QStringLiteral("ui"), QStringLiteral("timeline_scroll_horizontal"), false);
+    bool setting = app::settings::get<bool>(QStringLiteral("ui"),
+                                            QStringLiteral("timeline_scroll_horizontal"), false);
     if ( horizontal != setting )
     {
         QApplication::sendEvent(horizontalScrollBar(), event);

@@ -46,7 +46,8 @@ public:
     explicit TimelineWidget(QWidget* parent = nullptr);
     ~TimelineWidget() override;
 
-    void set_model(item_models::CompFilterModel* filter, item_models::PropertyModelFull* raw, QTreeView* tree);
+    void set_model(item_models::CompFilterModel* filter, item_models::PropertyModelFull* raw,
+                   QTreeView* tree);
     void set_document(model::Document* document);
 
     int row_height() const;
@@ -65,7 +66,8 @@ public:
     void collapse(const QModelIndex& index);
     void expand(const QModelIndex& index);
     Item item_at(const QPoint& viewport_pos) const;
-    std::pair<model::KeyframeBase*, model::KeyframeBase*> keyframe_at(const QPoint& viewport_pos) const;
+    std::pair<model::KeyframeBase*, model::KeyframeBase*>
+    keyframe_at(const QPoint& viewport_pos) const;
     void select(const QItemSelection& selected, const QItemSelection& deselected);
     void toggle_debug(bool enabled);
     void debug_lines() const;
@@ -87,7 +89,8 @@ public slots:
 private slots:
     void model_rows_added(const QModelIndex& parent, int first, int last);
     void model_rows_removed(const QModelIndex& parent, int first, int last);
-    void model_rows_moved(const QModelIndex& parent, int start, int end, const QModelIndex& destination, int row);
+    void model_rows_moved(const QModelIndex& parent, int start, int end,
+                          const QModelIndex& destination, int row);
     void model_reset();
     void on_item_removed(quint64 id);
 

@@ -29,9 +29,9 @@ namespace {
 
 using Tester = QAbstractItemModelTester;
 
-template<class T>
-T* add_named(model::Document& document, model::ObjectListProperty<model::ShapeElement>& list, const char* name,
-             int index = -1)
+template <class T>
+T* add_named(model::Document& document, model::ObjectListProperty<model::ShapeElement>& list,
+             const char* name, int index = -1)
 {
     auto element = std::make_unique<T>(&document);
     element->name.set(QString::fromLatin1(name));
@@ -143,7 +143,8 @@ TEST_F(TimelineModel, DestroyedSubtreeIsDroppedWithItsIndexEntries)
     ASSERT_TRUE(model.property_index(&fill->opacity).isValid());
     ASSERT_TRUE(fill_index.isValid());
 
-    std::unique_ptr<model::ShapeElement> owned = layer->shapes.remove(layer->shapes.find_index(fill));
+    std::unique_ptr<model::ShapeElement> owned =
+        layer->shapes.remove(layer->shapes.find_index(fill));
     EXPECT_FALSE(model.property_index(&fill->opacity).isValid());
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     fill->opacity.set(0.25f);
@@ -154,7 +155,8 @@ TEST_F(TimelineModel, DeletedLayerIsForgottenBeforeTheNextReset)
 {
     auto inner = add_named<model::Layer>(document, layer->shapes, "inner");
     add_named<model::Rect>(document, inner->shapes, "r");
-    std::unique_ptr<model::ShapeElement> owned = layer->shapes.remove(layer->shapes.find_index(inner));
+    std::unique_ptr<model::ShapeElement> owned =
+        layer->shapes.remove(layer->shapes.find_index(inner));
     owned.reset();
     model.set_document(&document);
     model.clear_document();
@@ -242,8 +244,10 @@ TEST_F(TimelineModel, DropPositionCountsFromTheListOffset)
 {
     QModelIndex layer_index = model.object_index(layer);
     int n = offset(layer);
-    EXPECT_EQ(model.drop_position(layer_index, -1, 0), std::make_pair<model::VisualNode*>(layer, n));
-    EXPECT_EQ(model.drop_position(layer_index, n + 2, 0), std::make_pair<model::VisualNode*>(layer, 2));
+    EXPECT_EQ(model.drop_position(layer_index, -1, 0),
+              std::make_pair<model::VisualNode*>(layer, n));
+    EXPECT_EQ(model.drop_position(layer_index, n + 2, 0),
+              std::make_pair<model::VisualNode*>(layer, 2));
     EXPECT_EQ(model.drop_position(layer_index, n - 1, 0).first, nullptr);
     EXPECT_EQ(model.drop_position(QModelIndex(), 0, 0).first, nullptr);
 }
@@ -396,7 +400,8 @@ TEST_F(DockModel, EditingRules)
     EXPECT_TRUE(model.setData(opacity, 0.5f));
     EXPECT_EQ(opacity.data().toString(), "50%");
     EXPECT_EQ(opacity.data(PropertyModelBase::MaxValueRole).toFloat(), 1.f);
-    EXPECT_EQ(opacity.data(PropertyModelBase::FlagsRole).toInt(), int(layer->opacity.traits().flags));
+    EXPECT_EQ(opacity.data(PropertyModelBase::FlagsRole).toInt(),
+              int(layer->opacity.traits().flags));
     EXPECT_EQ(document.undo_stack().count(), 2);
 }
 

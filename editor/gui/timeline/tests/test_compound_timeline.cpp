@@ -48,7 +48,8 @@ protected:
         auto owned_fill = std::make_unique<model::Fill>(&document);
         fill = owned_fill.get();
         first->shapes.insert(std::move(owned_fill));
-        first->opacity.set_keyframe(10, 0.f)->set_transition(model::KeyframeTransition(Descriptive::Fast, Descriptive::Ease));
+        first->opacity.set_keyframe(10, 0.f)->set_transition(
+            model::KeyframeTransition(Descriptive::Fast, Descriptive::Ease));
         first->opacity.set_keyframe(30, 1.f);
         fill->opacity.set_keyframe(20, 0.5f);
 
@@ -82,7 +83,8 @@ protected:
 
     timeline::KeyframeSplitItem* mark(model::AnimatableBase* property, int index)
     {
-        auto line = widget.timeline()->line(widget.raw_model()->property_index(property).internalId());
+        auto line =
+            widget.timeline()->line(widget.raw_model()->property_index(property).internalId());
         return static_cast<timeline::AnimatableItem*>(line)->keyframe_items()[index];
     }
 
@@ -100,7 +102,10 @@ protected:
         return widget.tree()->visualRect(widget.filtered_model()->mapFromSource(raw)).center();
     }
 
-    QPoint tree_to_dock(QPoint pos) { return widget.mapFromGlobal(widget.tree()->viewport()->mapToGlobal(pos)); }
+    QPoint tree_to_dock(QPoint pos)
+    {
+        return widget.mapFromGlobal(widget.tree()->viewport()->mapToGlobal(pos));
+    }
 
     model::Document document;
     model::Composition* comp = nullptr;
@@ -165,16 +170,21 @@ TEST_F(Dock, CopyAndPasteThroughTheClipboard)
 TEST_F(Dock, MenusByWhatIsUnderThePointer)
 {
     // An animated property's line away from its marks: the property menu.
-    auto line = widget.timeline()->line(widget.raw_model()->property_index(&first->opacity).internalId());
-    QPoint away = widget.timeline()->mapFromScene(line->mapToScene(QPointF(50, line->row_height() / 2.)));
+    auto line =
+        widget.timeline()->line(widget.raw_model()->property_index(&first->opacity).internalId());
+    QPoint away =
+        widget.timeline()->mapFromScene(line->mapToScene(QPointF(50, line->row_height() / 2.)));
     QPoint dock_away = widget.mapFromGlobal(widget.timeline()->viewport()->mapToGlobal(away));
     EXPECT_EQ(widget.prepare_context_menu(dock_away), widget.property_menu());
     EXPECT_EQ(widget.property_menu()->property(), &first->opacity);
 
     // A plain property's tree row: nothing.
-    QModelIndex render = widget.filtered_model()->mapFromSource(widget.raw_model()->property_index(&first->render));
+    QModelIndex render =
+        widget.filtered_model()->mapFromSource(widget.raw_model()->property_index(&first->render));
     if ( render.isValid() )
-        EXPECT_EQ(widget.prepare_context_menu(tree_to_dock(widget.tree()->visualRect(render).center())), nullptr);
+        EXPECT_EQ(
+            widget.prepare_context_menu(tree_to_dock(widget.tree()->visualRect(render).center())),
+            nullptr);
     // A node's row: no keyframe or property menu (the node menu is the caller's).
     EXPECT_EQ(widget.prepare_context_menu(tree_to_dock(cell(first, 0))), nullptr);
 }
@@ -207,13 +217,17 @@ TEST_F(Dock, TreeAndTimelineStayInStep)
 
     // Selection from outside reaches both panes.
     widget.select({second}, {});
-    QModelIndex second_index = widget.filtered_model()->mapFromSource(widget.raw_model()->object_index(second));
-    EXPECT_TRUE(widget.tree()->selectionModel()->isRowSelected(second_index.row(), second_index.parent()));
+    QModelIndex second_index =
+        widget.filtered_model()->mapFromSource(widget.raw_model()->object_index(second));
+    EXPECT_TRUE(
+        widget.tree()->selectionModel()->isRowSelected(second_index.row(), second_index.parent()));
     EXPECT_TRUE(widget.timeline()->line(second_index.internalId())->isSelected());
 
     // A clicked line makes its node current.
     QSignalSpy current(&widget, &CompoundTimelineWidget::current_node_changed);
-    widget.timeline()->line(widget.raw_model()->property_index(&fill->opacity).internalId())->click_selected(true, true);
+    widget.timeline()
+        ->line(widget.raw_model()->property_index(&fill->opacity).internalId())
+        ->click_selected(true, true);
     ASSERT_FALSE(current.empty());
     EXPECT_EQ(current.last()[0].value<model::VisualNode*>(), fill);
     EXPECT_EQ(widget.current_node(), fill);

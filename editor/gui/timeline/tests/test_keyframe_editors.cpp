@@ -14,10 +14,12 @@ using Transition = model::KeyframeTransition;
 
 namespace {
 
-void send_mouse(QWidget* widget, QEvent::Type type, QPointF pos, Qt::MouseButton button = Qt::NoButton,
+void send_mouse(QWidget* widget, QEvent::Type type, QPointF pos,
+                Qt::MouseButton button = Qt::NoButton,
                 Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, modifiers);
     QApplication::sendEvent(widget, &event);
 }

@@ -110,7 +110,8 @@ TEST(KeyframeMarks, EntryIconsFollowTheNeighbours)
     model::Document document;
     model::Rect rect(&document);
     auto& opacity = rect.rounded;
-    opacity.set_keyframe(10, 0.f)->set_transition(model::KeyframeTransition(Descriptive::Ease, Descriptive::Fast));
+    opacity.set_keyframe(10, 0.f)->set_transition(
+        model::KeyframeTransition(Descriptive::Ease, Descriptive::Fast));
     opacity.set_keyframe(20, 1.f);
     AnimatableItem row(1, &rect, &opacity, 0, 60, rh);
     ASSERT_EQ(row.keyframe_items().size(), 2u);
@@ -120,7 +121,8 @@ TEST(KeyframeMarks, EntryIconsFollowTheNeighbours)
     EXPECT_EQ(row.keyframe_items()[0]->pos(), QPointF(10, rh / 2.));
 
     // A keyframe before the first one: the former first mark now enters with its easing.
-    opacity.set_keyframe(0, 0.5f)->set_transition(model::KeyframeTransition(Descriptive::Linear, Descriptive::Overshoot));
+    opacity.set_keyframe(0, 0.5f)->set_transition(
+        model::KeyframeTransition(Descriptive::Linear, Descriptive::Overshoot));
     ASSERT_EQ(row.keyframe_items().size(), 3u);
     EXPECT_EQ(row.keyframe_items()[1]->enter(), Descriptive::Overshoot);
 

@@ -25,13 +25,19 @@ public:
     explicit WindowDouble(model::Document* document) : controller(document) {}
 
     SelectionManager* selection_manager() override { return &controller; }
-    model::ShapeListProperty* choose_shape_parent(model::ShapeElement*) override { return chosen_parent; }
+    model::ShapeListProperty* choose_shape_parent(model::ShapeElement*) override
+    {
+        return chosen_parent;
+    }
     void shape_to_composition(model::ShapeElement*) override { calls << "precompose"; }
     void convert_to_path(model::ShapeElement*) override { calls << "convert_to_path"; }
     void trace_dialog(model::Image*) override { calls << "trace"; }
     void rename_from_composition(model::PreCompLayer*) override { calls << "rename"; }
     void decompose(model::PreCompLayer*) override { calls << "decompose"; }
-    void add_bitmap_actions(QMenu* menu, model::Bitmap*, model::Image*) override { menu->addAction("Bitmap action"); }
+    void add_bitmap_actions(QMenu* menu, model::Bitmap*, model::Image*) override
+    {
+        menu->addAction("Bitmap action");
+    }
     QMenu* create_layer_menu() override { return nullptr; }
 
     test::SelectionManagerDouble controller;
@@ -67,7 +73,7 @@ protected:
             children.push_back(add<model::Rect>(group->shapes, name));
     }
 
-    template<class T>
+    template <class T>
     T* add(model::ShapeListProperty& list, const char* name)
     {
         auto node = std::make_unique<T>(&document);
@@ -107,7 +113,8 @@ protected:
 TEST_F(NodeMenuTest, EveryMenuEndsWithChangeSpeed)
 {
     auto bitmap = std::make_unique<model::Bitmap>(&document);
-    for ( model::DocumentNode* node : std::initializer_list<model::DocumentNode*>{layer, children[0], comp, bitmap.get()} )
+    for ( model::DocumentNode* node :
+          std::initializer_list<model::DocumentNode*>{layer, children[0], comp, bitmap.get()} )
     {
         NodeMenu menu(node, &window, nullptr);
         QList<QAction*> actions = menu.actions();

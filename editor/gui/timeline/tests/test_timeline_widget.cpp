@@ -62,10 +62,7 @@ protected:
         return dynamic_cast<timeline::AnimatableItem*>(line);
     }
 
-    QPoint viewport_pos(QGraphicsItem* item)
-    {
-        return widget.mapFromScene(item->scenePos());
-    }
+    QPoint viewport_pos(QGraphicsItem* item) { return widget.mapFromScene(item->scenePos()); }
 
     model::Document document;
     model::Composition* comp = nullptr;
@@ -202,8 +199,8 @@ TEST_F(Timeline, ZoomStopsAtTheMinimumAndWheelScrollsRows)
 
     auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
         QPointF pos(100, 100);
-        QWheelEvent event(pos, widget.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent event(pos, widget.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(widget.viewport(), &event);
     };
     wheel(120, Qt::ControlModifier);
