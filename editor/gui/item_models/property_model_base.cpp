@@ -1,0 +1,676 @@
+#include "property_model_base.hpp"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPalette>
+
+#include "editor/app/application.hpp"
+#include "editor/core/model/animation/animatable.hpp"
+#include "editor/core/model/animation/animated_property.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/property.hpp"
+#include "editor/core/model/reference_property.hpp"
+#include "editor/core/model/visual_node.hpp"
+#include "editor/gui/widgets/enum_combo.hpp"
+#include "property_model_private.hpp"
+
+namespace kelvane::gui::item_models {
+
+using Subtree = PropertyModelBase::Private::Subtree;
+using model::PropertyTraits;
+
+namespace {
+
+QIcon data_icon(const QString& name)
+{
+    if ( auto app = app::Application::instance() )
+        return QIcon(app->data_file(name));
+    return {};
+}
+
+QColor disabled_text_color()
+{
+    return QApplication::palette().brush(QPalette::Disabled, QPalette::Text).color();
+}
+
+QObject* variant_object(const QVariant& value)
+{
+    if ( !value.isValid() || !value.metaType().flags().testFlag(QMetaType::PointerToQObject) )
+        return nullptr;
+    return value.value<QObject*>();
+}
+
+/// The keyframe status icon and colour of an animated property at its current time.
+QVariant keyframe_status(const model::AnimatableBase* anim, int role)
+{
+    const char* icon;
+    QColor color;
+    if ( anim->keyframe_count() == 0 )
+    {
+        icon = "not-animated";
+        color = QColor::fromHsv(0, 0, 120);
+    }
+    else if ( anim->value_mismatch() )
+    {
+        icon = "mismatch";
+        color = QColor::fromHsv(29, 180, 149);
+    }
+    else
+    {
+        const model::KeyframeBase* kf =
+            anim->keyframe(std::max(0, anim->keyframe_index(anim->time())));
+        if ( kf->time() == anim->time() )
+        {
+            icon = "key";
+            color = QColor::fromHsv(51, 171, 133);
+        }
+        else
+        {
+            icon = "tween";
+            color = QColor::fromHsv(100, 167, 127);
+        }
+    }
+    if ( role == Qt::DecorationRole )
+        return data_icon(QStringLiteral("images/keyframe/status/%1.svg").arg(QLatin1String(icon)));
+    return color;
+}
+
+QVariant float_bound(const model::BaseProperty* property, bool maximum)
+{
+    auto animated = dynamic_cast<const model::AnimatedProperty<float>*>(property);
+    if ( !animated )
+        return {};
+    return maximum ? animated->max() : animated->min();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Row table
+
+PropertyModelBase::Private::~Private() = default;
+
+std::vector<Subtree*>& PropertyModelBase::Private::siblings(const Subtree* parent)
+{
+    return parent ? const_cast<Subtree*>(parent)->children : roots;
+}
+
+Subtree* PropertyModelBase::Private::do_add_node(Subtree&& record, Subtree* parent, int row)
+{
+    quint64 id = id_counter++;
+    Subtree* stored = &nodes.emplace(id, std::move(record)).first->second;
+    stored->id = id;
+    auto& list = siblings(parent);
+    if ( row < 0 || row >= int(list.size()) )
+        list.push_back(stored);
+    else
+        list.insert(list.begin() + row, stored);
+    return stored;
+}
+
+Subtree* PropertyModelBase::Private::add_node(Subtree&& record)
+{
+    Subtree* parent = node(record.parent);
+    if ( !parent )
+        record.parent = 0;
+    return do_add_node(std::move(record), parent, -1);
+}
+
+Subtree* PropertyModelBase::Private::add_property(model::BaseProperty* property, quint64 parent_id,
+                                                  bool insert_rows, ReferenceRegistry* registry)
+{
+    Subtree* parent = node(parent_id);
+    if ( insert_rows )
+    {
+        int n = parent ? int(parent->children.size()) : int(roots.size());
+        model->beginInsertRows(subtree_index(parent), n, n);
+    }
+
+    Subtree record;
+    record.prop = property;
+    record.parent = parent ? parent_id : 0;
+    Subtree* added = do_add_node(std::move(record), parent, -1);
+
+    if ( registry )
+        (*registry)[property].push_back(added->id);
+    else
+        properties[property] = added->id;
+
+    if ( insert_rows )
+        model->endInsertRows();
+    return added;
+}
+
+Subtree* PropertyModelBase::Private::add_object(model::Object* object, Subtree* parent,
+                                                bool insert_rows, int row)
+{
+    auto& list = siblings(parent);
+    for ( Subtree* sibling : list )
+        if ( sibling->object == object )
+            return nullptr;
+
+    int position = row < 0 || row > int(list.size()) ? int(list.size()) : row;
+    if ( insert_rows )
+        model->beginInsertRows(subtree_index(parent), position, position);
+
+    Subtree record;
+    record.object = object;
+    record.parent = parent ? parent->id : 0;
+    record.visual_node = qobject_cast<model::VisualNode*>(object);
+    Subtree* added = do_add_node(std::move(record), parent, position);
+    connect_recursive(added, false);
+
+    if ( insert_rows )
+        model->endInsertRows();
+    return added;
+}
+
+void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_rows)
+{
+    if ( !row->object )
+        return;
+    objects[row->object] = row->id;
+    QObject::connect(row->object, &QObject::destroyed, model, &PropertyModelBase::on_delete_object,
+                     Qt::UniqueConnection);
+    QObject::connect(row->object, &model::Object::removed, model,
+                     &PropertyModelBase::on_delete_object, Qt::UniqueConnection);
+    QObject::connect(row->object, &model::Object::property_changed, model,
+                     &PropertyModelBase::property_changed, Qt::UniqueConnection);
+    on_connect(row->object, row, insert_rows, nullptr);
+}
+
+void PropertyModelBase::Private::connect_subobject(model::Object* object, Subtree* row,
+                                                   bool insert_rows)
+{
+    row->expands_value = true;
+    if ( !object )
+        return;
+    QObject::connect(object, &model::Object::property_changed, model,
+                     &PropertyModelBase::property_changed, Qt::UniqueConnection);
+    QObject::connect(object, &QObject::destroyed, model,
+                     &PropertyModelBase::on_held_object_destroyed, Qt::UniqueConnection);
+    expanded_by[object].push_back(row->id);
+
+    ReferenceRegistry* registry = nullptr;
+    if ( row->prop && row->prop->traits().type == PropertyTraits::Reference )
+        registry = &references[object];
+    on_connect(object, row, insert_rows, registry);
+}
+
+Subtree* PropertyModelBase::Private::node(quint64 id) const
+{
+    auto it = nodes.find(id);
+    if ( it == nodes.end() )
+        return nullptr;
+    return const_cast<Subtree*>(&it->second);
+}
+
+Subtree* PropertyModelBase::Private::node_from_index(const QModelIndex& index) const
+{
+    if ( !index.isValid() || index.model() != model )
+        return nullptr;
+    return node(index.internalId());
+}
+
+int PropertyModelBase::Private::row_position(const Subtree* row) const
+{
+    const Subtree* parent = node(row->parent);
+    const auto& list = parent ? parent->children : roots;
+    auto it = std::find(list.begin(), list.end(), row);
+    return it == list.end() ? -1 : int(it - list.begin());
+}
+
+QModelIndex PropertyModelBase::Private::subtree_index(const Subtree* row, int column) const
+{
+    if ( !row )
+        return {};
+    int position = row_position(row);
+    if ( position < 0 )
+        return {};
+    return model->createIndex(position, column, quintptr(row->id));
+}
+
+void PropertyModelBase::Private::clear()
+{
+    for ( Subtree* root : roots )
+        disconnect_recursive(root);
+    roots.clear();
+    id_counter = 1;
+    nodes.clear();
+    objects.clear();
+    properties.clear();
+    // Ids restart at 1, so ids recorded for the old tree must not survive into the new one.
+    references.clear();
+    expanded_by.clear();
+    for ( auto& [holder, id] : list_rows )
+        QObject::disconnect(holder, nullptr, model, nullptr);
+    list_rows.clear();
+}
+
+void PropertyModelBase::Private::disconnect_recursive(Subtree* row)
+{
+    if ( row->object )
+    {
+        QObject::disconnect(row->object, nullptr, model, nullptr);
+        objects.erase(row->object);
+        // The object may be deleted later (kept by an undo command): forget it now.
+        auto list = list_rows.find(row->object);
+        if ( list != list_rows.end() && list->second == row->id )
+            list_rows.erase(list);
+    }
+    if ( row->prop )
+    {
+        auto it = properties.find(row->prop);
+        if ( it != properties.end() && it->second == row->id )
+            properties.erase(it);
+    }
+    for ( Subtree* child : row->children )
+    {
+        quint64 id = child->id;
+        disconnect_recursive(child);
+        nodes.erase(id);
+    }
+    row->children.clear();
+}
+
+void PropertyModelBase::Private::clean_subtree(Subtree* row)
+{
+    for ( Subtree* child : row->children )
+    {
+        quint64 id = child->id;
+        clean_subtree(child);
+        // The rows are gone: a property shown again later must not resolve to them.
+        auto it = child->prop ? properties.find(child->prop) : properties.end();
+        if ( it != properties.end() && it->second == id )
+            properties.erase(it);
+        nodes.erase(id);
+    }
+    row->children.clear();
+}
+
+void PropertyModelBase::Private::remove_children(Subtree* row)
+{
+    if ( row->children.empty() )
+        return;
+    model->beginRemoveRows(subtree_index(row), 0, int(row->children.size()) - 1);
+    clean_subtree(row);
+    model->endRemoveRows();
+}
+
+void PropertyModelBase::Private::remove_row(Subtree* row)
+{
+    QModelIndex index = subtree_index(row);
+    if ( !index.isValid() )
+        return;
+    model->beginRemoveRows(model->parent(index), index.row(), index.row());
+    disconnect_recursive(row);
+    if ( Subtree* parent = node(row->parent) )
+        parent->children.erase(std::remove(parent->children.begin(), parent->children.end(), row),
+                               parent->children.end());
+    roots.erase(std::remove(roots.begin(), roots.end(), row), roots.end());
+    nodes.erase(row->id);
+    model->endRemoveRows();
+}
+
+void PropertyModelBase::Private::held_object_destroyed(const QObject* object)
+{
+    auto it = expanded_by.find(object);
+    if ( it == expanded_by.end() )
+        return;
+    std::vector<quint64> ids = std::move(it->second);
+    expanded_by.erase(it);
+    references.erase(static_cast<const model::Object*>(object));
+    for ( quint64 id : ids )
+        if ( Subtree* row = node(id) )
+            remove_children(row);
+}
+
+void PropertyModelBase::Private::move_child_row(Subtree* row, int source, int dest)
+{
+    int count = int(row->children.size());
+    if ( source == dest || source < 0 || dest < 0 || source >= count || dest >= count )
+        return;
+    QModelIndex parent = subtree_index(row);
+    if ( !model->beginMoveRows(parent, source, source, parent, dest > source ? dest + 1 : dest) )
+        return;
+    Subtree* moved = row->children[source];
+    row->children.erase(row->children.begin() + source);
+    row->children.insert(row->children.begin() + dest, moved);
+    model->endMoveRows();
+}
+
+void PropertyModelBase::Private::on_property_changed(quint64 id, const model::BaseProperty* prop,
+                                                     const QVariant& value)
+{
+    Subtree* row = node(id);
+    if ( !row || !node(row->parent) )
+        return;
+    QModelIndex index = subtree_index(row, 1);
+    if ( !index.isValid() || prop->traits().has(PropertyTraits::List) )
+        return;
+
+    if ( prop->traits().type == PropertyTraits::Reference )
+    {
+        auto target = qobject_cast<model::Object*>(variant_object(value));
+        remove_children(row);
+        if ( row->expands_value && target )
+            connect_subobject(target, row, true);
+    }
+    emit model->dataChanged(index, index, {});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display and editing
+
+QVariant PropertyModelBase::Private::data_name(const Subtree* row, int role) const
+{
+    switch ( role )
+    {
+        case Qt::DisplayRole:
+            if ( row->object )
+                return row->object->object_name();
+            if ( row->prop )
+                return row->prop->name();
+            return {};
+        case Qt::DecorationRole:
+            if ( row->visual_node )
+                return row->visual_node->tree_icon();
+            return {};
+        case Qt::EditRole:
+            if ( row->visual_node )
+                return row->visual_node->object_name();
+            return {};
+        case Qt::FontRole:
+        {
+            QFont font;
+            font.setWeight(QFont::Bold);
+            return font;
+        }
+        default:
+            return {};
+    }
+}
+
+QVariant PropertyModelBase::Private::data_value(const Subtree* row, int role) const
+{
+    return data_value(row->prop, row->object, role);
+}
+
+QVariant PropertyModelBase::Private::data_value(model::BaseProperty* property,
+                                                model::Object* object, int role) const
+{
+    if ( !property )
+        return {};
+
+    PropertyTraits traits = property->traits();
+    if ( role == Qt::ForegroundRole )
+    {
+        if ( traits.has(PropertyTraits::List) || traits.has(PropertyTraits::ReadOnly) ||
+             traits.type == PropertyTraits::Untyped || traits.type == PropertyTraits::Object )
+            return disabled_text_color();
+        if ( traits.has(PropertyTraits::Animated) )
+            return QColor(Qt::white);
+        return {};
+    }
+    if ( role == FlagsRole )
+        return int(traits.flags);
+    if ( role == PropertyObjectRole && traits.has(PropertyTraits::OptionList) )
+        return QVariant::fromValue(dynamic_cast<model::OptionListPropertyBase*>(property));
+
+    if ( traits.has(PropertyTraits::Animated) )
+    {
+        auto anim = dynamic_cast<model::AnimatableBase*>(property);
+        if ( anim && (role == Qt::DecorationRole || role == Qt::BackgroundRole) )
+            return keyframe_status(anim, role);
+        if ( traits.type == PropertyTraits::Float &&
+             (role == MinValueRole || role == MaxValueRole) )
+            return float_bound(property, role == MaxValueRole);
+    }
+
+    if ( traits.has(PropertyTraits::List) )
+        return {};
+
+    switch ( traits.type )
+    {
+        case PropertyTraits::Untyped:
+            return {};
+        case PropertyTraits::Object:
+            if ( role == Qt::DisplayRole && object )
+                return object->object_name();
+            return {};
+        case PropertyTraits::Reference:
+        {
+            auto ref = static_cast<model::ReferencePropertyBase*>(property);
+            model::DocumentNode* target = ref->get_ref();
+            if ( role == Qt::DisplayRole )
+                return target ? target->object_name() : QString();
+            if ( role == Qt::DecorationRole )
+                return target ? QVariant(target->instance_icon()) : QVariant();
+            if ( role == PropertyObjectRole )
+                return QVariant::fromValue(ref);
+            return {};
+        }
+        case PropertyTraits::Bool:
+            if ( role == Qt::CheckStateRole )
+                return property->value().toBool() ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case PropertyTraits::Enum:
+            if ( role == Qt::DisplayRole )
+                return EnumCombo::data_for(property->value()).first;
+            if ( role == Qt::EditRole )
+                return property->value();
+            if ( role == Qt::DecorationRole )
+                return QIcon::fromTheme(
+                    QString::fromLatin1(EnumCombo::data_for(property->value()).second));
+            return {};
+        default:
+            if ( role == Qt::DisplayRole )
+            {
+                if ( traits.has(PropertyTraits::Percent) )
+                    return PropertyModelBase::tr("%1%").arg(property->value().toDouble() * 100);
+                return property->value();
+            }
+            if ( role == Qt::EditRole )
+                return property->value();
+            return {};
+    }
+}
+
+bool PropertyModelBase::Private::set_prop_data(const Subtree* row, const QVariant& value, int role)
+{
+    return set_prop_data(row->prop, value, role);
+}
+
+bool PropertyModelBase::Private::set_prop_data(model::BaseProperty* property, const QVariant& value,
+                                               int role)
+{
+    if ( !property )
+        return false;
+    PropertyTraits traits = property->traits();
+    if ( traits.has(PropertyTraits::List) || traits.has(PropertyTraits::ReadOnly) ||
+         traits.type == PropertyTraits::Untyped || traits.type == PropertyTraits::Object )
+        return false;
+
+    if ( traits.type == PropertyTraits::Bool )
+    {
+        if ( role != Qt::CheckStateRole )
+            return false;
+        return property->set_undoable(value.value<Qt::CheckState>() == Qt::Checked, true);
+    }
+    if ( role != Qt::EditRole )
+        return false;
+    return property->set_undoable(value, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Model
+
+PropertyModelBase::PropertyModelBase(std::unique_ptr<Private> d, QObject* parent)
+    : DocumentModelBase(parent), d(std::move(d))
+{
+    this->d->model = this;
+}
+
+PropertyModelBase::~PropertyModelBase()
+{
+    // Objects may outlive the model; their signals must not reach a half-destroyed one.
+    for ( auto& [object, id] : d->objects )
+        QObject::disconnect(object, nullptr, this, nullptr);
+    for ( auto& [object, ids] : d->expanded_by )
+        QObject::disconnect(object, nullptr, this, nullptr);
+    for ( auto& [holder, id] : d->list_rows )
+        QObject::disconnect(holder, nullptr, this, nullptr);
+}
+
+void PropertyModelBase::set_document(model::Document* document)
+{
+    beginResetModel();
+    d->document = document;
+    d->clear();
+    on_document_reset();
+    endResetModel();
+}
+
+void PropertyModelBase::clear_document()
+{
+    set_document(nullptr);
+}
+
+model::Document* PropertyModelBase::document() const
+{
+    return d->document;
+}
+
+void PropertyModelBase::on_document_reset() {}
+
+QModelIndex PropertyModelBase::index(int row, int column, const QModelIndex& parent) const
+{
+    if ( row < 0 || column < 0 )
+        return {};
+    const std::vector<Subtree*>* list = &d->roots;
+    if ( parent.isValid() )
+    {
+        // Only the first column has children, as the views and the model tester expect.
+        if ( parent.column() != 0 )
+            return {};
+        if ( Subtree* parent_row = d->node_from_index(parent) )
+            list = &parent_row->children;
+    }
+    if ( row >= int(list->size()) )
+        return {};
+    return createIndex(row, column, quintptr((*list)[row]->id));
+}
+
+QModelIndex PropertyModelBase::parent(const QModelIndex& child) const
+{
+    Subtree* row = d->node_from_index(child);
+    if ( !row )
+        return {};
+    Subtree* parent_row = d->node(row->parent);
+    if ( !parent_row )
+        return {};
+    return d->subtree_index(parent_row);
+}
+
+int PropertyModelBase::rowCount(const QModelIndex& parent) const
+{
+    if ( d->roots.empty() )
+        return 0;
+    if ( parent.isValid() )
+    {
+        if ( parent.column() != 0 )
+            return 0;
+        if ( Subtree* row = d->node_from_index(parent) )
+            return int(row->children.size());
+        return 0;
+    }
+    return int(d->roots.size());
+}
+
+PropertyModelBase::Item PropertyModelBase::item(const QModelIndex& index) const
+{
+    Subtree* row = d->node_from_index(index);
+    if ( !row )
+        return {};
+    return {row->object, row->prop};
+}
+
+QModelIndex PropertyModelBase::index_by_id(quint64 id, int column) const
+{
+    return d->subtree_index(d->node(id), column);
+}
+
+QModelIndex PropertyModelBase::object_index(model::Object* object) const
+{
+    auto it = d->objects.find(object);
+    if ( it == d->objects.end() )
+        return {};
+    return index_by_id(it->second, 0);
+}
+
+QModelIndex PropertyModelBase::property_index(model::BaseProperty* property) const
+{
+    auto it = d->properties.find(property);
+    if ( it == d->properties.end() )
+        return {};
+    return index_by_id(it->second, 1);
+}
+
+QModelIndex PropertyModelBase::node_index(model::DocumentNode* node) const
+{
+    return object_index(node);
+}
+
+model::DocumentNode* PropertyModelBase::node(const QModelIndex& index) const
+{
+    Subtree* row = d->node_from_index(index);
+    if ( !row )
+        return nullptr;
+    if ( row->visual_node )
+        return row->visual_node;
+    return qobject_cast<model::DocumentNode*>(row->object);
+}
+
+model::VisualNode* PropertyModelBase::visual_node(const QModelIndex& index) const
+{
+    Subtree* row = d->node_from_index(index);
+    return row ? row->visual_node : nullptr;
+}
+
+void PropertyModelBase::property_changed(const model::BaseProperty* prop, const QVariant& value)
+{
+    auto it = d->properties.find(prop);
+    if ( it != d->properties.end() )
+        d->on_property_changed(it->second, prop, value);
+
+    auto owner = d->references.find(prop->object());
+    if ( owner == d->references.end() )
+        return;
+    auto rows = owner->second.find(prop);
+    if ( rows == owner->second.end() )
+        return;
+    // Refreshing may re-expand rows and so change the registry: walk a copy.
+    std::vector<quint64> ids = rows->second;
+    for ( quint64 id : ids )
+        d->on_property_changed(id, prop, value);
+}
+
+void PropertyModelBase::on_delete_object()
+{
+    auto it = d->objects.find(static_cast<model::Object*>(sender()));
+    if ( it == d->objects.end() )
+        return;
+    if ( Subtree* row = d->node(it->second) )
+        d->remove_row(row);
+}
+
+void PropertyModelBase::on_held_object_destroyed()
+{
+    d->held_object_destroyed(sender());
+}
+
+} // namespace kelvane::gui::item_models

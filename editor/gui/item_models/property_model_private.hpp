@@ -1,0 +1,92 @@
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include <QVariant>
+
+#include "property_model_base.hpp"
+
+namespace kelvane::model {
+class VisualNode;
+} // namespace kelvane::model
+
+namespace kelvane::gui::item_models {
+
+/**
+ * The row table of a property model. Rows live in `nodes` (a node-based table, so their
+ * addresses stay put); `roots` and each row's `children` point into it.
+ */
+class PropertyModelBase::Private
+{
+public:
+    struct Subtree
+    {
+        model::Object* object = nullptr;
+        model::BaseProperty* prop = nullptr;
+        quint64 parent = 0;
+        std::vector<Subtree*> children;
+        quint64 id = 0;
+        model::VisualNode* visual_node = nullptr;
+        bool expands_value = false;
+        int list_offset = 0;
+    };
+
+    /// Rows of properties reached through one reference target, by property.
+    using ReferenceRegistry = std::unordered_map<const model::BaseProperty*, std::vector<quint64>>;
+
+    virtual ~Private();
+
+    model::Document* document = nullptr;
+    std::vector<Subtree*> roots;
+    quint64 id_counter = 1;
+    std::unordered_map<quint64, Subtree> nodes;
+    std::unordered_map<model::Object*, quint64> objects;
+    std::unordered_map<const model::BaseProperty*, quint64> properties;
+    std::unordered_map<const model::Object*, ReferenceRegistry> references;
+    /// Rows whose children show the properties of a held object, so that they can be dropped
+    /// when that object goes away (a reference does not announce its target's destruction).
+    std::unordered_map<const QObject*, std::vector<quint64>> expanded_by;
+    /// The row that shows the children of each followed list holder.
+    std::unordered_map<const QObject*, quint64> list_rows;
+    PropertyModelBase* model = nullptr;
+
+    virtual void on_connect(model::Object* object, Subtree* row, bool insert_rows,
+                            ReferenceRegistry* registry) = 0;
+
+    Subtree* add_object(model::Object* object, Subtree* parent, bool insert_rows, int row = -1);
+    Subtree* add_property(model::BaseProperty* property, quint64 parent_id, bool insert_rows,
+                          ReferenceRegistry* registry = nullptr);
+    Subtree* add_node(Subtree&& record);
+    void connect_recursive(Subtree* row, bool insert_rows);
+    void connect_subobject(model::Object* object, Subtree* row, bool insert_rows);
+
+    Subtree* node_from_index(const QModelIndex& index) const;
+    Subtree* node(quint64 id) const;
+    QModelIndex subtree_index(const Subtree* row, int column = 0) const;
+    int row_position(const Subtree* row) const;
+
+    QVariant data_name(const Subtree* row, int role) const;
+    QVariant data_value(const Subtree* row, int role) const;
+    QVariant data_value(model::BaseProperty* property, model::Object* object, int role) const;
+    bool set_prop_data(const Subtree* row, const QVariant& value, int role);
+    bool set_prop_data(model::BaseProperty* property, const QVariant& value, int role);
+
+    void clear();
+    void on_property_changed(quint64 id, const model::BaseProperty* prop, const QVariant& value);
+    /// Drops a row and its subtree, announcing the removal of that one row.
+    void remove_row(Subtree* row);
+    void disconnect_recursive(Subtree* row);
+    void clean_subtree(Subtree* row);
+    /// Drops the children of a row, announcing their removal.
+    void remove_children(Subtree* row);
+    void held_object_destroyed(const QObject* object);
+    /// Moves one child row of a row from position source to dest, announcing the move.
+    void move_child_row(Subtree* row, int source, int dest);
+
+private:
+    Subtree* do_add_node(Subtree&& record, Subtree* parent, int row);
+    std::vector<Subtree*>& siblings(const Subtree* parent);
+};
+
+} // namespace kelvane::gui::item_models

@@ -1,0 +1,426 @@
+// The property models over real documents: row layout, ids, the exact signals while the
+// document changes, display data and undoable edits, with the model tester watching.
+#include <memory>
+
+#include <QAbstractItemModelTester>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPalette>
+#include <QSet>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/named_color.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/gui/item_models/property_model_full.hpp"
+#include "editor/gui/item_models/property_model_private.hpp"
+#include "editor/gui/item_models/property_model_single.hpp"
+
+using namespace kelvane;
+using namespace kelvane::gui::item_models;
+
+namespace {
+
+using Tester = QAbstractItemModelTester;
+
+template <class T>
+T* add_named(model::Document& document, model::ObjectListProperty<model::ShapeElement>& list,
+             const char* name, int index = -1)
+{
+    auto element = std::make_unique<T>(&document);
+    element->name.set(QString::fromLatin1(name));
+    T* raw = element.get();
+    list.insert(std::move(element), index);
+    return raw;
+}
+
+QStringList names_under(const QAbstractItemModel& model, const QModelIndex& parent)
+{
+    QStringList names;
+    for ( int row = 0; row < model.rowCount(parent); row++ )
+        names << model.index(row, 0, parent).data().toString();
+    return names;
+}
+
+class TimelineModel : public testing::Test
+{
+protected:
+    TimelineModel()
+    {
+        comp = document.assets()->add_comp_no_undo();
+        comp->name.set(QStringLiteral("Comp"));
+        layer = add_named<model::Layer>(document, comp->shapes, "L");
+        s1 = add_named<model::Rect>(document, layer->shapes, "s1");
+        s2 = add_named<model::Rect>(document, layer->shapes, "s2");
+        s3 = add_named<model::Rect>(document, layer->shapes, "s3");
+        model.set_document(&document);
+        tester = std::make_unique<Tester>(&model, Tester::FailureReportingMode::Fatal);
+    }
+
+    int offset(model::Object* object) const
+    {
+        return model.dd()->node(model.object_index(object).internalId())->list_offset;
+    }
+
+    model::Document document;
+    model::Composition* comp = nullptr;
+    model::Layer* layer = nullptr;
+    model::Rect* s1 = nullptr;
+    model::Rect* s2 = nullptr;
+    model::Rect* s3 = nullptr;
+    PropertyModelFull model;
+    std::unique_ptr<Tester> tester;
+};
+
+TEST_F(TimelineModel, RootIsTheAssetsRowWithIdOne)
+{
+    ASSERT_EQ(model.rowCount(), 1);
+    QModelIndex root = model.index_by_id(1, 0);
+    EXPECT_EQ(root, model.index(0, 0));
+    EXPECT_EQ(model.node(root), document.assets());
+
+    QModelIndex layer_index = model.object_index(layer);
+    ASSERT_TRUE(layer_index.isValid());
+    QModelIndex comp_index = model.parent(layer_index);
+    EXPECT_EQ(model.node(comp_index), comp);
+    EXPECT_EQ(comp_index.column(), 0);
+    EXPECT_EQ(comp_index.row(), model.object_index(comp).row());
+
+    model.clear_document();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.object_index(layer).isValid());
+    model.set_document(&document);
+    EXPECT_EQ(model.index_by_id(1, 0), model.index(0, 0));
+}
+
+TEST_F(TimelineModel, ChildrenFollowThePropertyRowsLastFirst)
+{
+    QModelIndex layer_index = model.object_index(layer);
+    int n = offset(layer);
+    ASSERT_GT(n, 0);
+    QStringList names = names_under(model, layer_index);
+    EXPECT_EQ(names.mid(n), (QStringList{"s3", "s2", "s1"}));
+    for ( int row = 0; row < n; row++ )
+        EXPECT_NE(model.item(model.index(row, 0, layer_index)).property, nullptr);
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    auto s4 = add_named<model::Rect>(document, layer->shapes, "s4");
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][0].toModelIndex(), layer_index);
+    EXPECT_EQ(inserted[0][1].toInt(), n);
+    EXPECT_EQ(inserted[0][2].toInt(), n);
+    EXPECT_EQ(model.object_index(s4).row(), n);
+
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    layer->shapes.move(0, 3);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(names_under(model, layer_index).mid(n), (QStringList{"s1", "s4", "s3", "s2"}));
+    layer->shapes.move(3, 1);
+    EXPECT_EQ(names_under(model, layer_index).mid(n), (QStringList{"s4", "s3", "s1", "s2"}));
+
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    std::unique_ptr<model::ShapeElement> taken = layer->shapes.remove(layer->shapes.find_index(s3));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), n + 1);
+    EXPECT_FALSE(model.object_index(s3).isValid());
+    // The removed shape is no longer followed.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    s3->name.set(QStringLiteral("gone"));
+    taken.reset();
+    EXPECT_EQ(changed.size(), 0);
+}
+
+TEST_F(TimelineModel, DestroyedSubtreeIsDroppedWithItsIndexEntries)
+{
+    model::Fill* fill = add_named<model::Fill>(document, layer->shapes, "f");
+    QModelIndex fill_index = model.object_index(fill);
+    ASSERT_TRUE(model.property_index(&fill->opacity).isValid());
+    ASSERT_TRUE(fill_index.isValid());
+
+    std::unique_ptr<model::ShapeElement> owned =
+        layer->shapes.remove(layer->shapes.find_index(fill));
+    EXPECT_FALSE(model.property_index(&fill->opacity).isValid());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    fill->opacity.set(0.25f);
+    EXPECT_EQ(changed.size(), 0);
+}
+
+TEST_F(TimelineModel, DeletedLayerIsForgottenBeforeTheNextReset)
+{
+    auto inner = add_named<model::Layer>(document, layer->shapes, "inner");
+    add_named<model::Rect>(document, inner->shapes, "r");
+    std::unique_ptr<model::ShapeElement> owned =
+        layer->shapes.remove(layer->shapes.find_index(inner));
+    owned.reset();
+    model.set_document(&document);
+    model.clear_document();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(TimelineModel, LayerShowsTransformButNotItsRangeOrMask)
+{
+    QModelIndex layer_index = model.object_index(layer);
+    QStringList names = names_under(model, layer_index);
+    EXPECT_TRUE(names.contains("transform"));
+    EXPECT_TRUE(names.contains("opacity"));
+    EXPECT_FALSE(names.contains("animation"));
+    EXPECT_FALSE(names.contains("mask"));
+    EXPECT_FALSE(names.contains("parent"));
+    EXPECT_FALSE(names.contains("visible"));
+    EXPECT_FALSE(names.contains("first_frame"));
+
+    QModelIndex transform = model.index(names.indexOf("transform"), 0, layer_index);
+    EXPECT_TRUE(names_under(model, transform).contains("position"));
+    EXPECT_EQ(model.property_index(&layer->transform->position).parent(), transform);
+}
+
+TEST_F(TimelineModel, TopLevelLayerValueIsItsParent)
+{
+    QModelIndex value = model.object_index(layer).siblingAtColumn(PropertyModelFull::ColumnValue);
+    EXPECT_EQ(value.data().toString(), "(No Parent)");
+    EXPECT_EQ(value.data(Qt::ToolTipRole).toString(), "Parent Layer");
+    EXPECT_EQ(value.data(Qt::ForegroundRole).value<QBrush>().color(),
+              QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text).color());
+    EXPECT_TRUE(model.flags(value) & Qt::ItemIsEditable);
+
+    auto other = add_named<model::Layer>(document, comp->shapes, "P");
+    ASSERT_TRUE(model.setData(value, QVariant::fromValue(other), Qt::EditRole));
+    EXPECT_EQ(layer->parent.get(), other);
+    EXPECT_EQ(value.data().toString(), "P");
+    EXPECT_EQ(document.undo_stack().count(), 1);
+}
+
+TEST_F(TimelineModel, HeadersAndFlags)
+{
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Value");
+    for ( int section : {2, 3, 4} )
+        EXPECT_FALSE(model.headerData(section, Qt::Horizontal).isValid());
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), "Group Color");
+    EXPECT_EQ(model.headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString(), "Visible");
+    EXPECT_EQ(model.headerData(4, Qt::Horizontal, Qt::ToolTipRole).toString(), "Locked");
+
+    QModelIndex layer_index = model.object_index(layer);
+    EXPECT_TRUE(model.flags(layer_index) & Qt::ItemIsDropEnabled);
+    EXPECT_TRUE(model.flags(layer_index) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.object_index(s1)) & Qt::ItemIsDropEnabled);
+    layer->locked.set(true);
+    EXPECT_FALSE(model.flags(model.object_index(s1)) & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(model.flags(layer_index.siblingAtColumn(4)) & Qt::ItemIsEditable);
+}
+
+TEST_F(TimelineModel, VisibilityRefreshesOnlyItsCell)
+{
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    layer->visible.set(false);
+    ASSERT_EQ(changed.size(), 1);
+    QModelIndex cell = changed[0][0].toModelIndex();
+    EXPECT_EQ(cell, changed[0][1].toModelIndex());
+    EXPECT_EQ(cell, model.object_index(layer).siblingAtColumn(PropertyModelFull::ColumnVisible));
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{Qt::DecorationRole});
+}
+
+TEST_F(TimelineModel, NameAndColourEditsAreUndoable)
+{
+    QModelIndex name = model.object_index(s1);
+    ASSERT_TRUE(model.setData(name, QStringLiteral("renamed")));
+    EXPECT_EQ(s1->name.get(), "renamed");
+    EXPECT_EQ(name.data().toString(), "renamed");
+    ASSERT_TRUE(model.setData(name.siblingAtColumn(2), QColor(Qt::red)));
+    EXPECT_EQ(s1->group_color.get(), QColor(Qt::red));
+    EXPECT_EQ(document.undo_stack().count(), 2);
+    document.undo_stack().undo();
+    document.undo_stack().undo();
+    EXPECT_EQ(s1->name.get(), "s1");
+}
+
+TEST_F(TimelineModel, DropPositionCountsFromTheListOffset)
+{
+    QModelIndex layer_index = model.object_index(layer);
+    int n = offset(layer);
+    EXPECT_EQ(model.drop_position(layer_index, -1, 0),
+              std::make_pair<model::VisualNode*>(layer, n));
+    EXPECT_EQ(model.drop_position(layer_index, n + 2, 0),
+              std::make_pair<model::VisualNode*>(layer, 2));
+    EXPECT_EQ(model.drop_position(layer_index, n - 1, 0).first, nullptr);
+    EXPECT_EQ(model.drop_position(QModelIndex(), 0, 0).first, nullptr);
+}
+
+TEST_F(TimelineModel, DraggedShapesDropAsOneUndoStep)
+{
+    // s1 (bottom of the list) dropped on the layer's first child row goes to the top.
+    QModelIndex layer_index = model.object_index(layer);
+    std::unique_ptr<QMimeData> data(model.mimeData({model.object_index(s1)}));
+    ASSERT_TRUE(data);
+    EXPECT_FALSE(model.canDropMimeData(data.get(), Qt::MoveAction, 0, 0, layer_index));
+    ASSERT_TRUE(model.dropMimeData(data.get(), Qt::MoveAction, offset(layer), 0, layer_index));
+    EXPECT_EQ(layer->shapes.find_index(s1), 2);
+    ASSERT_EQ(document.undo_stack().count(), 1);
+    EXPECT_EQ(document.undo_stack().text(0), "Move Layers");
+    EXPECT_EQ(names_under(model, layer_index).mid(offset(layer)), (QStringList{"s1", "s3", "s2"}));
+}
+
+TEST_F(TimelineModel, AssetListsShowTheirItems)
+{
+    QModelIndex root = model.index(0, 0);
+    QStringList lists = names_under(model, root);
+    int row = lists.indexOf("compositions");
+    ASSERT_GE(row, 0);
+    QModelIndex comps = model.index(row, 0, root);
+    EXPECT_EQ(names_under(model, comps), QStringList{"Comp"});
+    EXPECT_EQ(model.object_index(comp).parent(), comps);
+
+    int colors_row = lists.indexOf("colors");
+    ASSERT_GE(colors_row, 0);
+    QModelIndex colors = model.index(colors_row, 0, root);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model::NamedColor* color = document.assets()->add_color(Qt::blue, QStringLiteral("blue"));
+    ASSERT_NE(color, nullptr);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][0].toModelIndex(), colors);
+    EXPECT_EQ(model.node(model.index(0, 0, colors)), color);
+}
+
+class DockModel : public testing::Test
+{
+protected:
+    DockModel()
+    {
+        comp = document.assets()->add_comp_no_undo();
+        layer = add_named<model::Layer>(document, comp->shapes, "L");
+        fill = add_named<model::Fill>(document, layer->shapes, "F");
+        red = document.assets()->add_color(Qt::red, QStringLiteral("red"));
+        green = document.assets()->add_color(Qt::green, QStringLiteral("green"));
+        document.undo_stack().clear();
+        model.set_document(&document);
+        tester = std::make_unique<Tester>(&model, Tester::FailureReportingMode::Fatal);
+    }
+
+    QModelIndex value_of(model::BaseProperty* property) { return model.property_index(property); }
+
+    model::Document document;
+    model::Composition* comp = nullptr;
+    model::Layer* layer = nullptr;
+    model::Fill* fill = nullptr;
+    model::NamedColor* red = nullptr;
+    model::NamedColor* green = nullptr;
+    PropertyModelSingle model;
+    std::unique_ptr<Tester> tester;
+};
+
+TEST_F(DockModel, EmptyWithoutObject)
+{
+    EXPECT_EQ(model.rowCount(), 0);
+    model.set_object(layer);
+    EXPECT_EQ(model.rowCount(), 1);
+    model.set_object(nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.flags(model.index(0, 0)), Qt::ItemFlags());
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Value");
+    EXPECT_EQ(model.drop_position(model.index(0, 0), 0, 0).first, nullptr);
+}
+
+TEST_F(DockModel, ReferencedAssetIsExpandedAndReplaced)
+{
+    model.set_object(fill);
+    QModelIndex use = value_of(&fill->use).siblingAtColumn(0);
+    ASSERT_TRUE(use.isValid());
+    EXPECT_EQ(model.rowCount(use), 0);
+
+    ASSERT_TRUE(fill->use.set(red));
+    int n = model.rowCount(use);
+    ASSERT_GT(n, 0);
+    EXPECT_TRUE(names_under(model, use).contains("color"));
+    EXPECT_EQ(use.siblingAtColumn(1).data().toString(), "red");
+
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    ASSERT_TRUE(fill->use.set(green));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 0);
+    EXPECT_EQ(removed[0][2].toInt(), n - 1);
+    EXPECT_EQ(model.rowCount(use), n);
+
+    // A change in the asset reaches its rows; the old asset's changes do not.
+    QSet<quintptr> asset_rows;
+    for ( int row = 0; row < model.rowCount(use); row++ )
+        asset_rows.insert(model.index(row, 0, use).internalId());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    red->color.set(Qt::black);
+    EXPECT_EQ(changed.size(), 0);
+    green->color.set(Qt::black);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_TRUE(asset_rows.contains(changed[0][0].toModelIndex().internalId()));
+
+    ASSERT_TRUE(fill->use.set(nullptr));
+    EXPECT_EQ(model.rowCount(use), 0);
+}
+
+TEST_F(DockModel, DestroyedAssetRowsAreDropped)
+{
+    model.set_object(fill);
+    ASSERT_TRUE(fill->use.set(red));
+    QModelIndex use = value_of(&fill->use).siblingAtColumn(0);
+    ASSERT_GT(model.rowCount(use), 0);
+
+    auto& values = document.assets()->colors()->values;
+    std::unique_ptr<model::NamedColor> owned = values.remove(values.find_index(red));
+    owned.reset();
+    EXPECT_EQ(model.rowCount(use), 0);
+    EXPECT_EQ(fill->use.get(), nullptr);
+}
+
+TEST_F(DockModel, EditingRules)
+{
+    model.set_object(layer);
+    // A read-only uuid is shown but cannot be edited.
+    QModelIndex uuid = value_of(&layer->uuid);
+    ASSERT_TRUE(uuid.isValid());
+    EXPECT_FALSE(model.flags(uuid) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(uuid, QUuid::createUuid()));
+    EXPECT_EQ(uuid.data(Qt::ForegroundRole).value<QColor>(),
+              QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text).color());
+
+    // Bools only through the check state.
+    QModelIndex render = value_of(&layer->render);
+    EXPECT_TRUE(model.flags(render) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model.setData(render, false, Qt::EditRole));
+    EXPECT_TRUE(model.setData(render, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(layer->render.get());
+    EXPECT_EQ(render.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+    EXPECT_EQ(document.undo_stack().count(), 1);
+
+    // Percentages.
+    QModelIndex opacity = value_of(&layer->opacity);
+    EXPECT_TRUE(model.setData(opacity, 0.5f));
+    EXPECT_EQ(opacity.data().toString(), "50%");
+    EXPECT_EQ(opacity.data(PropertyModelBase::MaxValueRole).toFloat(), 1.f);
+    EXPECT_EQ(opacity.data(PropertyModelBase::FlagsRole).toInt(),
+              int(layer->opacity.traits().flags));
+    EXPECT_EQ(document.undo_stack().count(), 2);
+}
+
+TEST_F(DockModel, KeyframeStatusColours)
+{
+    model.set_object(layer);
+    QModelIndex opacity = value_of(&layer->opacity);
+    auto colour = [&] { return opacity.data(Qt::BackgroundRole).value<QColor>(); };
+    EXPECT_EQ(colour(), QColor::fromHsv(0, 0, 120));
+    EXPECT_EQ(opacity.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+
+    layer->opacity.set_keyframe(0, 0.f);
+    layer->opacity.set_keyframe(10, 1.f);
+    document.set_current_time(0);
+    EXPECT_EQ(colour(), QColor::fromHsv(51, 171, 133));
+    document.set_current_time(5);
+    EXPECT_EQ(colour(), QColor::fromHsv(100, 167, 127));
+    layer->opacity.set(0.9f);
+    EXPECT_EQ(colour(), QColor::fromHsv(29, 180, 149));
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+#include "line_item.hpp"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include "editor/core/model/base_property.hpp"
+#include "editor/core/model/object.hpp"
+
+namespace kelvane::gui::timeline {
+
+bool enable_debug = false;
+
+LineItem::LineItem(quint64 id, model::Object* object, int time_start, int time_end, int row_height)
+    : id_(id), object_(object), time_start_(time_start), time_end_(time_end),
+      row_height_(row_height)
+{
+    // Rows cover their visible subtree and clip it, so that painting skips the subtrees
+    // outside the exposed area instead of walking every row of the document.
+    setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemClipsChildrenToShape);
+}
+
+QRectF LineItem::boundingRect() const
+{
+    return QRectF(time_start_, 0, time_end_ - time_start_, visible_height());
+}
+
+QRectF LineItem::row_rect() const
+{
+    return QRectF(time_start_, 0, time_end_ - time_start_, row_height_);
+}
+
+void LineItem::set_visible_rows(int rows)
+{
+    if ( rows == visible_rows_ )
+        return;
+    prepareGeometryChange();
+    visible_rows_ = rows;
+}
+
+void LineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    const QPalette& palette = widget ? widget->palette() : QApplication::palette();
+    if ( isSelected() )
+        painter->fillRect(row_rect(), palette.brush(QPalette::Current, QPalette::Highlight));
+
+    if ( !enable_debug )
+        return;
+    painter->save();
+    painter->setBrush(Qt::black);
+    painter->scale(0.5, 1);
+    painter->setFont(QFont());
+    QString class_name = QString::fromLatin1(metaObject()->className());
+    int colons = class_name.indexOf(QLatin1String("::"));
+    if ( colons >= 0 )
+        class_name = class_name.mid(colons + 2);
+    painter->drawText(0, row_height_, class_name);
+    painter->drawText(time_end_ * 3 / 4, row_height_, QString::number(id_));
+    auto [owner, property] = property_item();
+    QString label = property  ? property->name()
+                    : object_ ? object_->object_name()
+                              : QStringLiteral("NULL");
+    painter->drawText(time_end_, row_height_, label);
+    painter->restore();
+}
+
+LineItem* LineItem::parent_line() const
+{
+    auto parent = parentItem();
+    return parent ? static_cast<LineItem*>(parent->toGraphicsObject()) : nullptr;
+}
+
+void LineItem::relayout(int from)
+{
+    int y = row_height_;
+    if ( from > 0 && from <= int(rows_.size()) )
+        y = int(rows_[from - 1]->y()) + rows_[from - 1]->visible_height();
+    else
+        from = 0;
+    for ( int i = from; i < int(rows_.size()); i++ )
+    {
+        rows_[i]->setPos(0, y);
+        y += rows_[i]->visible_height();
+    }
+}
+
+void LineItem::add_row(LineItem* row, int index)
+{
+    if ( index < 0 || index > int(rows_.size()) )
+        index = int(rows_.size());
+    row->setParentItem(this);
+    row->setPos(0, (index + 1) * row_height_);
+    rows_.insert(rows_.begin() + index, row);
+    if ( expanded )
+        set_visible_rows(visible_rows_ + row->visible_rows());
+    else
+        row->setVisible(false);
+    relayout(index);
+
+    if ( isVisible() && parent_line() && expanded && row->visible_rows() != 0 )
+        parent_line()->adjust_row_vis(row->visible_rows(), true);
+}
+
+void LineItem::move_row(int from, int to)
+{
+    if ( from < 0 || from >= int(rows_.size()) )
+        return;
+    LineItem* moved = rows_[from];
+    rows_.erase(rows_.begin() + from);
+    to = std::clamp(to, 0, int(rows_.size()));
+    rows_.insert(rows_.begin() + to, moved);
+    relayout(std::min(from, to));
+}
+
+void LineItem::remove_rows(int first, int last)
+{
+    if ( first < 0 || first >= row_count() )
+        return;
+    last = std::min(last, row_count() - 1);
+    if ( last < first )
+        return;
+
+    int delta = 0;
+    for ( int i = first; i <= last; i++ )
+    {
+        LineItem* row = rows_[i];
+        for ( LineItem* child : row->rows_ )
+            child->emit_removed();
+        emit row->removed(row->id_, QPrivateSignal());
+        delta -= row->visible_rows_;
+        delete row;
+    }
+    rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+    if ( expanded )
+        set_visible_rows(visible_rows_ + delta);
+    relayout(first);
+
+    if ( isVisible() && parent_line() && expanded && delta != 0 )
+        parent_line()->adjust_row_vis(delta, true);
+}
+
+void LineItem::raw_clear()
+{
+    for ( LineItem* row : rows_ )
+        delete row;
+    rows_.clear();
+    set_visible_rows(1);
+}
+
+void LineItem::emit_removed()
+{
+    for ( LineItem* child : rows_ )
+        child->emit_removed();
+    emit removed(id_, QPrivateSignal());
+}
+
+void LineItem::expand()
+{
+    if ( expanded )
+        return;
+    expanded = true;
+    int old = visible_rows_;
+    set_visible_rows(1);
+    for ( LineItem* row : rows_ )
+    {
+        row->setVisible(true);
+        set_visible_rows(visible_rows_ + row->visible_rows_);
+    }
+    if ( isVisible() && parent_line() && visible_rows_ != old )
+        parent_line()->adjust_row_vis(visible_rows_ - old, true);
+}
+
+void LineItem::collapse()
+{
+    if ( !expanded )
+        return;
+    for ( LineItem* row : rows_ )
+        row->setVisible(false);
+    int old = visible_rows_;
+    set_visible_rows(1);
+    if ( isVisible() && parent_line() && old != 1 )
+        parent_line()->adjust_row_vis(1 - old, true);
+    expanded = false;
+}
+
+void LineItem::set_expanded(bool expand_row)
+{
+    if ( expand_row )
+        expand();
+    else
+        collapse();
+}
+
+void LineItem::adjust_row_vis(int delta, bool propagate)
+{
+    if ( expanded )
+        set_visible_rows(visible_rows_ + delta);
+    relayout();
+    if ( propagate )
+        propagate_row_vis(delta);
+}
+
+void LineItem::propagate_row_vis(int delta)
+{
+    if ( isVisible() && parent_line() && delta != 0 && expanded )
+        parent_line()->adjust_row_vis(delta, true);
+}
+
+void LineItem::set_time_recursive(int time, bool start)
+{
+    for ( LineItem* row : rows_ )
+        row->set_time_recursive(time, start);
+    prepareGeometryChange();
+    if ( start )
+    {
+        time_start_ = time;
+        on_set_time_start(time);
+    }
+    else
+    {
+        time_end_ = time;
+        on_set_time_end(time);
+    }
+}
+
+void LineItem::set_time_start(int time)
+{
+    set_time_recursive(time, true);
+}
+
+void LineItem::set_time_end(int time)
+{
+    set_time_recursive(time, false);
+}
+
+void LineItem::click_selected(bool selected, bool replace_selection)
+{
+    emit clicked(id_, selected, replace_selection);
+}
+
+void LineItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if ( event->button() != Qt::LeftButton )
+        return;
+    bool toggle = event->modifiers() & Qt::ControlModifier;
+    if ( toggle )
+    {
+        setSelected(!isSelected());
+    }
+    else
+    {
+        if ( scene() )
+            scene()->clearSelection();
+        setSelected(true);
+    }
+    emit clicked(id_, isSelected(), !toggle);
+    event->accept();
+}
+
+void LineItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->accept();
+}
+
+} // namespace kelvane::gui::timeline

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <QGraphicsObject>
+
+namespace kelvane::model {
+class Object;
+class BaseProperty;
+} // namespace kelvane::model
+
+namespace kelvane::gui::timeline {
+
+/// Shows debug text in every row; switched by the timeline widget.
+extern bool enable_debug;
+
+/**
+ * One row of the timeline: the tree of rows below it, their expansion and the vertical
+ * layout (a row's children stack below its own line), and the selection highlight.
+ */
+class LineItem : public QGraphicsObject
+{
+    Q_OBJECT
+
+public:
+    enum
+    {
+        Type = QGraphicsItem::UserType + 1
+    };
+
+    LineItem(quint64 id, model::Object* object, int time_start, int time_end, int row_height);
+
+    QRectF boundingRect() const override;
+    /// The row's own line, without the rows below it.
+    QRectF row_rect() const;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    int type() const override { return Type; }
+    /// The object and property this row shows; the property is null on object rows.
+    virtual std::pair<model::Object*, model::BaseProperty*> property_item() const
+    {
+        return {nullptr, nullptr};
+    }
+
+    quint64 id() const { return id_; }
+    model::Object* object() const { return object_; }
+    int row_height() const { return row_height_; }
+    int row_count() const { return int(rows_.size()); }
+    int visible_rows() const { return visible_rows_; }
+    int visible_height() const { return visible_rows_ * row_height_; }
+    bool is_expanded() const { return expanded; }
+    LineItem* parent_line() const;
+    LineItem* row(int index) const { return rows_[index]; }
+    int time_start() const { return time_start_; }
+    int time_end() const { return time_end_; }
+
+    void add_row(LineItem* row, int index);
+    void move_row(int from, int to);
+    void remove_rows(int first, int last);
+    void raw_clear();
+    void emit_removed();
+
+    void expand();
+    void collapse();
+    void set_expanded(bool expanded);
+
+    void set_time_start(int time);
+    void set_time_end(int time);
+
+    void click_selected(bool selected, bool replace_selection);
+
+signals:
+    void clicked(quint64 id, bool selected, bool replace_selection);
+    void removed(quint64 id, QPrivateSignal);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    virtual void on_set_time_start(int) {}
+    virtual void on_set_time_end(int) {}
+
+private:
+    void adjust_row_vis(int delta, bool propagate);
+    void propagate_row_vis(int delta);
+    /// Places the children from index onwards; those before it are already in place.
+    void relayout(int from = 0);
+    void set_visible_rows(int rows);
+    void set_time_recursive(int time, bool start);
+
+    quint64 id_;
+    model::Object* object_;
+    int time_start_;
+    int time_end_;
+    int row_height_;
+    std::vector<LineItem*> rows_;
+    int visible_rows_ = 1;
+    bool expanded = false;
+};
+
+/// A row of an object (a document node).
+class ObjectLineItem : public LineItem
+{
+    Q_OBJECT
+
+public:
+    enum
+    {
+        Type = QGraphicsItem::UserType + 2
+    };
+    using LineItem::LineItem;
+    int type() const override { return Type; }
+    std::pair<model::Object*, model::BaseProperty*> property_item() const override
+    {
+        return {object(), nullptr};
+    }
+};
+
+/// A row of a property that is neither animated nor a list.
+class PropertyLineItem : public LineItem
+{
+    Q_OBJECT
+
+public:
+    enum
+    {
+        Type = QGraphicsItem::UserType + 4
+    };
+    PropertyLineItem(quint64 id, model::Object* object, model::BaseProperty* property,
+                     int time_start, int time_end, int row_height)
+        : LineItem(id, object, time_start, time_end, row_height), property(property)
+    {}
+    int type() const override { return Type; }
+    std::pair<model::Object*, model::BaseProperty*> property_item() const override
+    {
+        return {object(), property};
+    }
+
+private:
+    model::BaseProperty* property;
+};
+
+/// A row of a list of objects or references: a property row of its own item type.
+class ObjectListLineItem : public PropertyLineItem
+{
+    Q_OBJECT
+
+public:
+    enum
+    {
+        Type = QGraphicsItem::UserType + 5
+    };
+    using PropertyLineItem::PropertyLineItem;
+    int type() const override { return Type; }
+};
+
+} // namespace kelvane::gui::timeline

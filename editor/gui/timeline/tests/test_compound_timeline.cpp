@@ -1,0 +1,266 @@
+// The timeline dock over a real document: context menus over real marks and rows, the
+// keyframe menu's presets and clipboard, eye and lock clicks, and the layer-parent drag.
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/gui/item_models/comp_filter_model.hpp"
+#include "editor/gui/item_models/property_model_full.hpp"
+#include "editor/gui/timeline/animatable_item.hpp"
+#include "editor/gui/timeline/animated_property_menu.hpp"
+#include "editor/gui/timeline/compound_timeline_widget.hpp"
+#include "editor/gui/timeline/timeline_treeview.hpp"
+#include "editor/gui/timeline/timeline_widget.hpp"
+
+using namespace kelvane;
+using namespace kelvane::gui;
+using Descriptive = model::KeyframeTransition::Descriptive;
+
+namespace {
+
+QAction* find_action(QMenu* menu, const QString& text, int occurrence = 0)
+{
+    for ( QAction* action : menu->actions() )
+        if ( action->text() == text && occurrence-- == 0 )
+            return action;
+    return nullptr;
+}
+
+class Dock : public testing::Test
+{
+protected:
+    Dock()
+    {
+        comp = document.assets()->add_comp_no_undo();
+        comp->animation->last_frame.set(60);
+        first = add_layer("first");
+        second = add_layer("second");
+        auto owned_fill = std::make_unique<model::Fill>(&document);
+        fill = owned_fill.get();
+        first->shapes.insert(std::move(owned_fill));
+        first->opacity.set_keyframe(10, 0.f)->set_transition(
+            model::KeyframeTransition(Descriptive::Fast, Descriptive::Ease));
+        first->opacity.set_keyframe(30, 1.f);
+        fill->opacity.set_keyframe(20, 0.5f);
+
+        widget.resize(1100, 700);
+        widget.set_document(&document);
+        widget.set_composition(comp);
+        widget.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        expand_all(QModelIndex());
+        widget.reset_view();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    model::Layer* add_layer(const char* name)
+    {
+        auto layer = std::make_unique<model::Layer>(&document);
+        layer->name.set(QString::fromLatin1(name));
+        return static_cast<model::Layer*>(comp->shapes.insert(std::move(layer)));
+    }
+
+    void expand_all(const QModelIndex& parent)
+    {
+        auto filter = widget.filtered_model();
+        for ( int row = 0; row < filter->rowCount(parent); row++ )
+        {
+            QModelIndex index = filter->index(row, 0, parent);
+            widget.tree()->expand(index);
+            expand_all(index);
+        }
+    }
+
+    timeline::KeyframeSplitItem* mark(model::AnimatableBase* property, int index)
+    {
+        auto line =
+            widget.timeline()->line(widget.raw_model()->property_index(property).internalId());
+        return static_cast<timeline::AnimatableItem*>(line)->keyframe_items()[index];
+    }
+
+    /// A point of the dock over a keyframe mark.
+    QPoint over(timeline::KeyframeSplitItem* item)
+    {
+        QPoint in_view = widget.timeline()->mapFromScene(item->scenePos());
+        return widget.mapFromGlobal(widget.timeline()->viewport()->mapToGlobal(in_view));
+    }
+
+    /// The centre of a cell of the tree, in the tree viewport's coordinates.
+    QPoint cell(model::Object* object, int column)
+    {
+        QModelIndex raw = widget.raw_model()->object_index(object).siblingAtColumn(column);
+        return widget.tree()->visualRect(widget.filtered_model()->mapFromSource(raw)).center();
+    }
+
+    QPoint tree_to_dock(QPoint pos)
+    {
+        return widget.mapFromGlobal(widget.tree()->viewport()->mapToGlobal(pos));
+    }
+
+    model::Document document;
+    model::Composition* comp = nullptr;
+    model::Layer* first = nullptr;
+    model::Layer* second = nullptr;
+    model::Fill* fill = nullptr;
+    CompoundTimelineWidget widget;
+};
+
+TEST_F(Dock, KeyframeMenuPresetsFollowTheClickedKeyframe)
+{
+    QMenu* menu = widget.prepare_context_menu(over(mark(&first->opacity, 0)));
+    ASSERT_EQ(menu, widget.keyframe_menu());
+    QAction* enter_hold = find_action(menu, "Hold", 0);
+    QAction* exit_fast = find_action(menu, "Fast", 1);
+    ASSERT_TRUE(enter_hold && exit_fast);
+    EXPECT_FALSE(enter_hold->isEnabled());
+    EXPECT_TRUE(exit_fast->isChecked());
+
+    menu = widget.prepare_context_menu(over(mark(&first->opacity, 1)));
+    ASSERT_EQ(menu, widget.keyframe_menu());
+    EXPECT_TRUE(find_action(menu, "Hold", 0)->isEnabled());
+    EXPECT_TRUE(find_action(menu, "Ease Out")->isChecked());
+
+    // "Ease In" leaving the second keyframe changes only its leaving side.
+    model::KeyframeTransition before = first->opacity.keyframe(1)->transition();
+    find_action(menu, "Ease In")->trigger();
+    model::KeyframeTransition after = first->opacity.keyframe(1)->transition();
+    EXPECT_EQ(after.before_descriptive(), Descriptive::Ease);
+    EXPECT_EQ(after.after(), before.after());
+    ASSERT_EQ(document.undo_stack().count(), 1);
+    EXPECT_EQ(document.undo_stack().text(0), "Update keyframe transition");
+
+    // "Linear" arriving from the first keyframe changes only the first one's arriving side.
+    find_action(menu, "Linear", 0)->trigger();
+    EXPECT_EQ(first->opacity.keyframe(0)->transition().after_descriptive(), Descriptive::Linear);
+    EXPECT_EQ(first->opacity.keyframe(0)->transition().before_descriptive(), Descriptive::Fast);
+}
+
+TEST_F(Dock, CopyAndPasteThroughTheClipboard)
+{
+    QMenu* menu = widget.prepare_context_menu(over(mark(&first->opacity, 1)));
+    ASSERT_EQ(menu, widget.keyframe_menu());
+    find_action(menu, "Copy Keyframe")->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(keyframe_mime_type));
+
+    document.set_current_time(40);
+    menu = widget.prepare_context_menu(over(mark(&fill->opacity, 0)));
+    ASSERT_EQ(menu, widget.keyframe_menu());
+    QAction* paste = find_action(menu, "Paste Keyframe");
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    ASSERT_EQ(fill->opacity.keyframe_count(), 2);
+    EXPECT_EQ(fill->opacity.keyframe(1)->time(), 40);
+    EXPECT_FLOAT_EQ(fill->opacity.keyframe(1)->value().toFloat(), 1.f);
+
+    find_action(menu, "Remove Keyframe")->trigger();
+    EXPECT_EQ(fill->opacity.keyframe_count(), 1);
+    EXPECT_EQ(document.undo_stack().count(), 2);
+}
+
+TEST_F(Dock, MenusByWhatIsUnderThePointer)
+{
+    // An animated property's line away from its marks: the property menu.
+    auto line =
+        widget.timeline()->line(widget.raw_model()->property_index(&first->opacity).internalId());
+    QPoint away =
+        widget.timeline()->mapFromScene(line->mapToScene(QPointF(50, line->row_height() / 2.)));
+    QPoint dock_away = widget.mapFromGlobal(widget.timeline()->viewport()->mapToGlobal(away));
+    EXPECT_EQ(widget.prepare_context_menu(dock_away), widget.property_menu());
+    EXPECT_EQ(widget.property_menu()->property(), &first->opacity);
+
+    // A plain property's tree row: nothing.
+    QModelIndex render =
+        widget.filtered_model()->mapFromSource(widget.raw_model()->property_index(&first->render));
+    if ( render.isValid() )
+        EXPECT_EQ(
+            widget.prepare_context_menu(tree_to_dock(widget.tree()->visualRect(render).center())),
+            nullptr);
+    // A node's row: no keyframe or property menu (the node menu is the caller's).
+    EXPECT_EQ(widget.prepare_context_menu(tree_to_dock(cell(first, 0))), nullptr);
+}
+
+TEST_F(Dock, EyeAndLockClicksAreNotUndoable)
+{
+    QTest::mouseClick(widget.tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cell(second, item_models::PropertyModelFull::ColumnVisible));
+    EXPECT_FALSE(second->visible.get());
+    QTest::mouseClick(widget.tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cell(second, item_models::PropertyModelFull::ColumnLocked));
+    EXPECT_TRUE(second->locked.get());
+    EXPECT_EQ(document.undo_stack().count(), 0);
+}
+
+TEST_F(Dock, TreeAndTimelineStayInStep)
+{
+    QModelIndex raw = widget.raw_model()->object_index(first);
+    QModelIndex index = widget.filtered_model()->mapFromSource(raw);
+    timeline::LineItem* line = widget.timeline()->line(raw.internalId());
+    ASSERT_TRUE(line && line->is_expanded());
+    int rows = widget.timeline()->root_line()->visible_rows();
+    int below = line->visible_rows() - 1;
+    ASSERT_GT(below, 0);
+    widget.tree()->collapse(index);
+    EXPECT_FALSE(line->is_expanded());
+    EXPECT_EQ(widget.timeline()->root_line()->visible_rows(), rows - below);
+    widget.tree()->expand(index);
+    EXPECT_EQ(widget.timeline()->root_line()->visible_rows(), rows);
+
+    // Selection from outside reaches both panes.
+    widget.select({second}, {});
+    QModelIndex second_index =
+        widget.filtered_model()->mapFromSource(widget.raw_model()->object_index(second));
+    EXPECT_TRUE(
+        widget.tree()->selectionModel()->isRowSelected(second_index.row(), second_index.parent()));
+    EXPECT_TRUE(widget.timeline()->line(second_index.internalId())->isSelected());
+
+    // A clicked line makes its node current.
+    QSignalSpy current(&widget, &CompoundTimelineWidget::current_node_changed);
+    widget.timeline()
+        ->line(widget.raw_model()->property_index(&fill->opacity).internalId())
+        ->click_selected(true, true);
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(current.last()[0].value<model::VisualNode*>(), fill);
+    EXPECT_EQ(widget.current_node(), fill);
+}
+
+TEST_F(Dock, LayerParentDrag)
+{
+    QWidget* viewport = widget.tree()->viewport();
+    QPoint from = cell(first, item_models::PropertyModelFull::ColumnValue);
+    QPoint to = cell(second, item_models::PropertyModelFull::ColumnName);
+
+    // A short press and release is a click.
+    QSignalSpy selection(&widget, &CompoundTimelineWidget::selection_changed);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from + QPoint(1, 0));
+    EXPECT_EQ(first->parent.get(), nullptr);
+    ASSERT_FALSE(selection.empty());
+    auto selected = selection.last()[0].value<std::vector<model::VisualNode*>>();
+    ASSERT_FALSE(selected.empty());
+    EXPECT_EQ(selected[0], first);
+
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(first->parent.get(), second);
+    EXPECT_EQ(document.undo_stack().count(), 1);
+
+    // Released where no layer can be the parent: the parent goes.
+    QPoint nowhere = cell(fill, item_models::PropertyModelFull::ColumnName);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, nowhere);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, nowhere);
+    EXPECT_EQ(first->parent.get(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The row tree of the timeline and the keyframe marks of animated rows.
+#include <QGraphicsScene>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/gui/timeline/animatable_item.hpp"
+#include "editor/gui/timeline/line_item.hpp"
+
+using namespace kelvane;
+using namespace kelvane::gui::timeline;
+using Descriptive = model::KeyframeTransition::Descriptive;
+
+namespace {
+
+constexpr int rh = 10;
+
+LineItem* line(quint64 id)
+{
+    return new LineItem(id, nullptr, 0, 60, rh);
+}
+
+class LineTree : public testing::Test
+{
+protected:
+    LineTree()
+    {
+        root = line(0);
+        scene.addItem(root);
+        root->expand();
+        a = line(1);
+        b = line(2);
+        root->add_row(a, 0);
+        root->add_row(b, 1);
+    }
+
+    QGraphicsScene scene;
+    LineItem* root;
+    LineItem* a;
+    LineItem* b;
+};
+
+TEST_F(LineTree, CollapsedRowsHideNewChildrenUntilExpanded)
+{
+    EXPECT_EQ(root->visible_rows(), 3);
+    LineItem* a1 = line(3);
+    a->add_row(a1, 0);
+    a->add_row(line(4), 1);
+    EXPECT_FALSE(a1->isVisible());
+    EXPECT_EQ(a->visible_rows(), 1);
+    EXPECT_EQ(root->visible_rows(), 3);
+
+    a->expand();
+    EXPECT_TRUE(a1->isVisible());
+    EXPECT_EQ(a->visible_rows(), 3);
+    EXPECT_EQ(root->visible_rows(), 5);
+    EXPECT_EQ(b->y(), 4 * rh);
+}
+
+TEST_F(LineTree, CollapseShrinksAncestorsAndMovesLaterRowsUp)
+{
+    a->expand();
+    for ( int i = 0; i < 3; i++ )
+        a->add_row(line(10 + i), i);
+    EXPECT_EQ(root->visible_rows(), 6);
+    EXPECT_EQ(b->y(), 5 * rh);
+    a->collapse();
+    EXPECT_EQ(root->visible_rows(), 3);
+    EXPECT_EQ(b->y(), 2 * rh);
+}
+
+TEST_F(LineTree, MoveKeepsCounts)
+{
+    a->expand();
+    a->add_row(line(10), 0);
+    root->move_row(0, 1);
+    EXPECT_EQ(root->row(0), b);
+    EXPECT_EQ(root->row(1), a);
+    EXPECT_EQ(a->y(), 2 * rh);
+    EXPECT_EQ(root->visible_rows(), 4);
+}
+
+TEST_F(LineTree, RemovalAnnouncesDeepestFirst)
+{
+    LineItem* a1 = line(3);
+    a->add_row(a1, 0);
+    LineItem* a11 = line(4);
+    a1->add_row(a11, 0);
+    std::vector<quint64> order;
+    for ( LineItem* item : {a, a1, a11, b} )
+        QObject::connect(item, &LineItem::removed, [&order](quint64 id) { order.push_back(id); });
+    root->remove_rows(0, 5);
+    EXPECT_EQ(order, (std::vector<quint64>{4, 3, 1, 2}));
+    EXPECT_EQ(root->row_count(), 0);
+    EXPECT_EQ(root->visible_rows(), 1);
+    root->remove_rows(0, 0);
+}
+
+TEST_F(LineTree, SpanFollowsTheWholeTree)
+{
+    root->set_time_start(10);
+    root->set_time_end(60);
+    EXPECT_EQ(a->boundingRect(), QRectF(10, 0, 50, rh));
+    EXPECT_EQ(b->time_start(), 10);
+}
+
+TEST(KeyframeMarks, EntryIconsFollowTheNeighbours)
+{
+    model::Document document;
+    model::Rect rect(&document);
+    auto& opacity = rect.rounded;
+    opacity.set_keyframe(10, 0.f)->set_transition(
+        model::KeyframeTransition(Descriptive::Ease, Descriptive::Fast));
+    opacity.set_keyframe(20, 1.f);
+    AnimatableItem row(1, &rect, &opacity, 0, 60, rh);
+    ASSERT_EQ(row.keyframe_items().size(), 2u);
+    EXPECT_EQ(row.keyframe_items()[0]->enter(), Descriptive::Hold);
+    EXPECT_EQ(row.keyframe_items()[0]->exit(), Descriptive::Ease);
+    EXPECT_EQ(row.keyframe_items()[1]->enter(), Descriptive::Fast);
+    EXPECT_EQ(row.keyframe_items()[0]->pos(), QPointF(10, rh / 2.));
+
+    // A keyframe before the first one: the former first mark now enters with its easing.
+    opacity.set_keyframe(0, 0.5f)->set_transition(
+        model::KeyframeTransition(Descriptive::Linear, Descriptive::Overshoot));
+    ASSERT_EQ(row.keyframe_items().size(), 3u);
+    EXPECT_EQ(row.keyframe_items()[1]->enter(), Descriptive::Overshoot);
+
+    opacity.remove_keyframe(0);
+    ASSERT_EQ(row.keyframe_items().size(), 2u);
+    EXPECT_EQ(row.keyframe_items()[0]->enter(), Descriptive::Hold);
+
+    auto [before, current] = row.keyframes(row.keyframe_items()[1]);
+    EXPECT_EQ(before, opacity.keyframe(0));
+    EXPECT_EQ(current, opacity.keyframe(1));
+    KeyframeSplitItem stranger(&row);
+    EXPECT_EQ(row.keyframes(&stranger).second, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include <QTreeView>
+
+namespace kelvane::gui {
+
+/**
+ * The tree half of the timeline dock. Besides the ordinary tree behaviour, dragging from a
+ * layer's value cell onto another layer's row makes that layer its parent.
+ */
+class TimelineTreeview : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit TimelineTreeview(QWidget* parent = nullptr);
+    ~TimelineTreeview() override;
+
+    bool parent_dragging() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kelvane::gui

@@ -1,0 +1,749 @@
+#include "timeline_widget.hpp"
+
+#include <cmath>
+#include <unordered_map>
+
+#include <QApplication>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QWheelEvent>
+
+#include "animatable_item.hpp"
+#include "editor/app/settings/settings.hpp"
+#include "editor/core/model/animation/animatable.hpp"
+#include "editor/core/model/animation/timing.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/gui/item_models/comp_filter_model.hpp"
+#include "editor/gui/item_models/property_model_full.hpp"
+#include "line_item.hpp"
+
+namespace kelvane::gui {
+
+using timeline::LineItem;
+
+class TimelineWidget::Private
+{
+public:
+    explicit Private(TimelineWidget* view) : view(view) {}
+
+    TimelineWidget* view;
+    QGraphicsScene scene;
+    int start_time = 0;
+    int end_time = 0;
+    int row_height = 24;
+    int header_height = 24;
+    double min_scale = 1;
+    int frame_skip = 1;
+    int min_gap = 32;
+    int highlighted_time = -1;
+    model::Document* document = nullptr;
+    bool dragging = false;
+    bool keep_highlight = false;
+    LineItem* root = nullptr;
+    std::unordered_map<quint64, LineItem*> lines;
+    item_models::PropertyModelFull* raw_model = nullptr;
+    item_models::CompFilterModel* filter = nullptr;
+    QTreeView* tree = nullptr;
+    model::Composition* composition = nullptr;
+
+    QRectF scene_rect() const
+    {
+        double width = frame_skip * (end_time / frame_skip + 1) - start_time;
+        double height = std::max(row_height * root->visible_rows(), view->height()) + header_height;
+        return QRectF(start_time, -header_height, width, height);
+    }
+
+    void update_min_scale()
+    {
+        if ( min_scale == 0 )
+        {
+            min_scale = 1;
+            return;
+        }
+        double span = frame_skip * (end_time / frame_skip + 1) - start_time;
+        min_scale = span == 0 ? 1 : view->viewport()->width() / span;
+    }
+
+    void create_root()
+    {
+        root = new LineItem(0, nullptr, start_time, end_time, row_height);
+        root->setPos(0, -row_height);
+        root->expand();
+        scene.addItem(root);
+    }
+
+    /// Drops every line without signals. The scene empties its index before deleting, which
+    /// deleting the rows one by one would not do (each removal searching the whole index).
+    void clear_lines()
+    {
+        lines.clear();
+        scene.clear();
+        create_root();
+    }
+
+    void set_scene_rect(const QRectF& rect) { view->setSceneRect(rect); }
+
+    LineItem* line_of(const QModelIndex& index) const
+    {
+        if ( !index.isValid() )
+            return nullptr;
+        auto it = lines.find(index.internalId());
+        return it == lines.end() ? nullptr : it->second;
+    }
+
+    void insert_index(const QModelIndex& index, LineItem* parent, int position)
+    {
+        LineItem* line = make_line(index);
+        if ( !line )
+            return;
+        QObject::connect(line, &LineItem::clicked, view, &TimelineWidget::line_clicked);
+        lines[line->id()] = line;
+        parent->add_row(line, position);
+        QObject::connect(line, &LineItem::removed, view, &TimelineWidget::on_item_removed);
+
+        int count = filter->rowCount(index);
+        for ( int i = 0; i < count; i++ )
+            insert_index(filter->index(i, 0, index), line, i);
+    }
+
+    LineItem* make_line(const QModelIndex& index) const
+    {
+        QModelIndex source = filter->mapToSource(index);
+        auto item = raw_model->item(source);
+        quint64 id = index.internalId();
+        if ( item.property )
+        {
+            model::PropertyTraits traits = item.property->traits();
+            model::Object* owner = item.property->object();
+            if ( traits.has(model::PropertyTraits::Animated) )
+                if ( auto animatable = dynamic_cast<model::AnimatableBase*>(item.property) )
+                    return new timeline::AnimatableItem(id, owner, animatable, start_time, end_time,
+                                                        row_height);
+            if ( traits.has(model::PropertyTraits::List) &&
+                 (traits.type == model::PropertyTraits::Object ||
+                  traits.type == model::PropertyTraits::Reference) )
+                return new timeline::ObjectListLineItem(id, owner, item.property, start_time,
+                                                        end_time, row_height);
+            return new timeline::PropertyLineItem(id, owner, item.property, start_time, end_time,
+                                                  row_height);
+        }
+        if ( item.object )
+            return new timeline::ObjectLineItem(id, item.object, start_time, end_time, row_height);
+        return nullptr;
+    }
+
+    void adjust_expand(const QModelIndex& index, LineItem* line, bool recursive)
+    {
+        int count = std::min(filter->rowCount(index), line->row_count());
+        for ( int i = 0; i < count; i++ )
+        {
+            QModelIndex child = filter->index(i, 0, index);
+            bool expanded = tree && tree->isExpanded(child);
+            line->row(i)->set_expanded(expanded);
+            if ( expanded && recursive )
+                adjust_expand(child, line->row(i), true);
+        }
+    }
+
+    void resync_children(const QModelIndex& parent, LineItem* line)
+    {
+        adjust_expand(parent, line, false);
+    }
+
+    void emit_clicked()
+    {
+        for ( QGraphicsItem* item : scene.selectedItems() )
+        {
+            if ( item->type() > QGraphicsItem::UserType )
+            {
+                auto line = static_cast<LineItem*>(item->toGraphicsObject());
+                emit view->line_clicked(line->id(), true, true);
+                return;
+            }
+        }
+    }
+
+    void update_highlight(const QPointF& pos)
+    {
+        int frame = std::lround(view->mapToScene(pos.toPoint()).x());
+        int last = end_time - 1;
+        highlighted_time =
+            last < start_time ? start_time : std::max(start_time, std::min(last, frame));
+    }
+
+    bool below_header(const QPointF& pos) const { return std::lround(pos.y()) > header_height; }
+
+    double frame_x(double frame) const { return view->mapFromScene(QPointF(frame, 0)).x(); }
+
+    void debug_line(LineItem* line, const QString& indent, int index) const
+    {
+        auto [object, property] = line->property_item();
+        QString text;
+        if ( object && !object->object_name().isEmpty() )
+        {
+            text = object->object_name();
+            if ( text.contains(' ') )
+                text = '"' + text + '"';
+            if ( property && !property->name().isEmpty() )
+                text += "->" + property->name();
+        }
+        else if ( property )
+        {
+            text = property->name();
+        }
+        if ( text.isEmpty() )
+            text = QStringLiteral("NULL");
+        QString class_name = QString::fromLatin1(line->metaObject()->className());
+        int colons = class_name.indexOf(QLatin1String("::"));
+        if ( colons >= 0 )
+            class_name = class_name.mid(colons + 2);
+        qDebug().noquote() << indent << index << int(line->y() / line->row_height())
+                           << line->visible_height() / line->row_height() << line->id()
+                           << class_name << text << (line->is_expanded() ? "true" : "false")
+                           << (line->isVisible() ? "true" : "false");
+        for ( int i = 0; i < line->row_count(); i++ )
+            debug_line(line->row(i), indent + QStringLiteral("    "), i);
+    }
+};
+
+TimelineWidget::TimelineWidget(QWidget* parent)
+    : QGraphicsView(parent), d(std::make_unique<Private>(this))
+{
+    d->create_root();
+
+    setAttribute(Qt::WA_MouseTracking);
+    setMouseTracking(true);
+    setInteractive(true);
+    setRenderHint(QPainter::Antialiasing);
+    setScene(&d->scene);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+    setCursor(Qt::ArrowCursor);
+}
+
+TimelineWidget::~TimelineWidget()
+{
+    // The lines hold raw model pointers; drop them before anything else goes.
+    d->lines.clear();
+    d->scene.clear();
+}
+
+void TimelineWidget::set_model(item_models::CompFilterModel* filter,
+                               item_models::PropertyModelFull* raw, QTreeView* tree)
+{
+    d->filter = filter;
+    d->raw_model = raw;
+    d->tree = tree;
+    connect(filter, &QAbstractItemModel::rowsInserted, this, &TimelineWidget::model_rows_added);
+    connect(filter, &QAbstractItemModel::rowsRemoved, this, &TimelineWidget::model_rows_removed);
+    connect(filter, &QAbstractItemModel::rowsMoved, this, &TimelineWidget::model_rows_moved);
+    connect(filter, &QAbstractItemModel::modelReset, this, &TimelineWidget::model_reset);
+    connect(filter, &item_models::CompFilterModel::composition_changed, this,
+            &TimelineWidget::update_comp);
+}
+
+void TimelineWidget::set_document(model::Document* document)
+{
+    if ( d->document )
+    {
+        disconnect(this, nullptr, d->document, nullptr);
+        disconnect(d->document, nullptr, viewport(), nullptr);
+    }
+    d->clear_lines();
+    d->document = document;
+    if ( d->composition )
+        disconnect(d->composition->animation.get(), nullptr, this, nullptr);
+    d->composition = nullptr;
+    if ( document )
+    {
+        connect(this, &TimelineWidget::frame_clicked, document, &model::Document::set_current_time);
+        connect(document, &model::Document::current_time_changed, viewport(),
+                qOverload<>(&QWidget::update));
+    }
+}
+
+void TimelineWidget::update_comp(model::Composition* composition)
+{
+    if ( d->composition )
+        disconnect(d->composition->animation.get(), nullptr, this, nullptr);
+    d->composition = composition;
+    if ( !composition )
+        return;
+    model::AnimationContainer* animation = composition->animation.get();
+    connect(animation, &model::AnimationContainer::first_frame_changed, this,
+            &TimelineWidget::update_timeline_start);
+    connect(animation, &model::AnimationContainer::last_frame_changed, this,
+            &TimelineWidget::update_timeline_end);
+    // The composition may be deleted while shown; forget it then.
+    connect(composition, &QObject::destroyed, this, [this, composition] {
+        if ( d->composition == composition )
+            d->composition = nullptr;
+    });
+    update_timeline_end(animation->last_frame.get());
+    update_timeline_start(animation->first_frame.get());
+}
+
+void TimelineWidget::update_timeline_start(double frame)
+{
+    d->start_time = int(frame);
+    d->set_scene_rect(sceneRect().united(d->scene_rect()));
+    d->update_min_scale();
+    d->root->set_time_start(int(std::floor(frame)));
+}
+
+void TimelineWidget::update_timeline_end(double frame)
+{
+    d->end_time = int(frame);
+    d->set_scene_rect(sceneRect().united(d->scene_rect()));
+    d->update_min_scale();
+    d->root->set_time_end(d->end_time);
+}
+
+void TimelineWidget::reset_view()
+{
+    d->set_scene_rect(d->scene_rect());
+    d->update_min_scale();
+    d->frame_skip = std::ceil(d->min_gap / d->min_scale);
+    d->root->set_time_end(d->end_time);
+    d->set_scene_rect(d->scene_rect());
+    d->update_min_scale();
+    setTransform(QTransform::fromScale(d->min_scale, 1));
+}
+
+int TimelineWidget::row_height() const
+{
+    return d->row_height;
+}
+void TimelineWidget::set_row_height(int height)
+{
+    d->row_height = height;
+}
+int TimelineWidget::header_height() const
+{
+    return d->header_height;
+}
+int TimelineWidget::start_frame() const
+{
+    return d->start_time;
+}
+int TimelineWidget::end_frame() const
+{
+    return d->end_time;
+}
+int TimelineWidget::label_step() const
+{
+    return d->frame_skip;
+}
+double TimelineWidget::min_scale() const
+{
+    return d->min_scale;
+}
+QRectF TimelineWidget::expected_scene_rect() const
+{
+    return d->scene_rect();
+}
+timeline::LineItem* TimelineWidget::root_line() const
+{
+    return d->root;
+}
+
+timeline::LineItem* TimelineWidget::line(quint64 id) const
+{
+    auto it = d->lines.find(id);
+    return it == d->lines.end() ? nullptr : it->second;
+}
+
+int TimelineWidget::highlighted_time() const
+{
+    if ( d->highlighted_time == -1 && d->document )
+        return d->document->current_time();
+    return d->highlighted_time;
+}
+
+void TimelineWidget::set_highlighted_time(int frame)
+{
+    d->highlighted_time = frame;
+}
+
+void TimelineWidget::keep_highlight()
+{
+    d->keep_highlight = true;
+}
+
+void TimelineWidget::collapse(const QModelIndex& index)
+{
+    if ( LineItem* line = d->line_of(index) )
+        line->collapse();
+    d->set_scene_rect(d->scene_rect());
+    viewport()->update();
+}
+
+void TimelineWidget::expand(const QModelIndex& index)
+{
+    if ( LineItem* line = d->line_of(index) )
+        line->expand();
+    d->set_scene_rect(d->scene_rect());
+    viewport()->update();
+}
+
+TimelineWidget::Item TimelineWidget::item_at(const QPoint& viewport_pos) const
+{
+    for ( QGraphicsItem* item : items(viewport_pos) )
+    {
+        if ( item->type() >= LineItem::Type && item->type() <= timeline::ObjectListLineItem::Type )
+        {
+            auto [object, property] =
+                static_cast<LineItem*>(item->toGraphicsObject())->property_item();
+            return {object, property};
+        }
+    }
+    return {};
+}
+
+std::pair<model::KeyframeBase*, model::KeyframeBase*>
+TimelineWidget::keyframe_at(const QPoint& viewport_pos) const
+{
+    for ( QGraphicsItem* item : items(viewport_pos) )
+    {
+        QGraphicsObject* object = item->toGraphicsObject();
+        if ( auto mark = object ? qobject_cast<timeline::KeyframeSplitItem*>(object) : nullptr )
+            return mark->line()->keyframes(mark);
+    }
+    return {nullptr, nullptr};
+}
+
+void TimelineWidget::select(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    for ( const QModelIndex& index : selected.indexes() )
+    {
+        if ( LineItem* line = d->line_of(index) )
+        {
+            line->setVisible(true);
+            line->setSelected(true);
+        }
+    }
+    for ( const QModelIndex& index : deselected.indexes() )
+        if ( LineItem* line = d->line_of(index) )
+            line->setSelected(false);
+
+    if ( !d->filter )
+        return;
+    QModelIndex top = d->filter->index(0, 0);
+    if ( LineItem* line = d->line_of(top) )
+        d->adjust_expand(top, line, true);
+}
+
+void TimelineWidget::toggle_debug(bool enabled)
+{
+    timeline::enable_debug = enabled;
+    viewport()->update();
+}
+
+void TimelineWidget::debug_lines() const
+{
+    qDebug() << "index"
+             << "effective_index"
+             << "visible_rows"
+             << "id"
+             << "item_class"
+             << "object->property"
+             << "expanded"
+             << "visible";
+    d->debug_line(d->root, QString(), 0);
+    qDebug() << sceneRect() << d->scene_rect() << d->frame_skip * (d->end_time / d->frame_skip + 1);
+}
+
+void TimelineWidget::model_rows_added(const QModelIndex& parent, int first, int last)
+{
+    LineItem* line = d->line_of(parent);
+    if ( !line )
+        return;
+    for ( int i = first; i <= last; i++ )
+        d->insert_index(d->filter->index(i, 0, parent), line, i);
+    d->resync_children(parent, line);
+    d->set_scene_rect(d->scene_rect());
+    d->emit_clicked();
+}
+
+void TimelineWidget::model_rows_removed(const QModelIndex& parent, int first, int last)
+{
+    LineItem* line = d->line_of(parent);
+    if ( !line )
+        return;
+    line->remove_rows(first, last);
+    d->resync_children(parent, line);
+    d->set_scene_rect(d->scene_rect());
+    d->emit_clicked();
+}
+
+void TimelineWidget::model_rows_moved(const QModelIndex& parent, int start, int, const QModelIndex&,
+                                      int row)
+{
+    if ( LineItem* line = d->line_of(parent) )
+    {
+        line->move_row(start, start < row ? row - 1 : row);
+        d->resync_children(parent, line);
+    }
+    d->set_scene_rect(d->scene_rect());
+    d->emit_clicked();
+}
+
+void TimelineWidget::model_reset()
+{
+    d->clear_lines();
+    if ( !d->filter || !d->raw_model )
+        return;
+    int count = d->filter->rowCount();
+    for ( int i = 0; i < count; i++ )
+        d->insert_index(d->filter->index(i, 0), d->root, i);
+}
+
+void TimelineWidget::on_item_removed(quint64 id)
+{
+    d->lines.erase(id);
+}
+
+void TimelineWidget::paintEvent(QPaintEvent* event)
+{
+    QRect area = event->rect();
+    double left_frame = mapToScene(area.topLeft()).x();
+    double right_frame = mapToScene(area.bottomRight()).x();
+    const QPalette& pal = palette();
+    int h = d->header_height;
+    int q = h / 4;
+    int s = d->frame_skip;
+    QPen pen_text(pal.brush(QPalette::Text), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    double x_start = d->frame_x(d->start_time);
+    double x_end = d->frame_x(d->end_time);
+
+    {
+        QPainter painter(viewport());
+        // Only the bands inside the painted area: a document may have thousands of rows.
+        int n = d->root->visible_rows();
+        if ( n > 1 )
+        {
+            double y0 = mapFromScene(QPointF(0, 0)).y();
+            int rh = d->row_height;
+            int first = std::max(0, int(std::floor((area.top() - y0) / rh)));
+            int last = std::min(n - 2, int(std::ceil((area.bottom() - y0) / rh)));
+            for ( int i = first; i <= last; i++ )
+                painter.fillRect(QRectF(x_start, y0 + i * rh, x_end - x_start, rh),
+                                 pal.brush(i % 2 ? QPalette::AlternateBase : QPalette::Base));
+        }
+        const QBrush& disabled_base = pal.brush(QPalette::Disabled, QPalette::Base);
+        if ( x_start > 0 )
+            painter.fillRect(QRectF(0, area.top(), x_start, area.height()), disabled_base);
+        painter.fillRect(QRectF(x_end, area.top(), width() - x_end, area.height()), disabled_base);
+    }
+
+    QGraphicsView::paintEvent(event);
+
+    QPainter painter(viewport());
+    if ( d->document )
+    {
+        painter.setPen(pen_text);
+        double x = d->frame_x(d->document->current_time());
+        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    }
+    painter.fillRect(QRect(area.left(), 0, area.width(), h - 1),
+                     pal.brush(QPalette::Disabled, QPalette::Base));
+    painter.fillRect(QRectF(x_start, 0, x_end - x_start, q), pal.brush(QPalette::Base));
+    int s0 = d->start_time - d->start_time % s;
+    int e0 = s * ((d->end_time - 1) / s + 1);
+    painter.fillRect(QRectF(QPointF(d->frame_x(s0), q), QPointF(d->frame_x(e0), h)),
+                     pal.brush(QPalette::Base));
+    painter.setPen(pen_text);
+    painter.drawLine(area.left(), h, area.right(), h);
+
+    if ( h <= area.top() )
+        return;
+
+    auto label_cell = [&](int f) {
+        return QRectF(QPointF(d->frame_x(f) + 1, q), QPointF(d->frame_x(f + s) - 0.5, h - 0.5));
+    };
+    QColor tick_color = pal.color(QPalette::Text);
+    tick_color.setAlphaF(0.5);
+    QPen pen_tick(QBrush(tick_color), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    for ( int i = int(std::ceil(left_frame)); i <= int(std::floor(right_frame)); i++ )
+    {
+        double x = d->frame_x(i);
+        if ( i % s != 0 )
+        {
+            painter.setPen(pen_tick);
+            painter.drawLine(QPointF(x, 0), QPointF(x, q));
+        }
+        else
+        {
+            painter.setPen(pen_text);
+            painter.drawText(label_cell(i), Qt::AlignLeft | Qt::AlignBottom, QString::number(i));
+            painter.setPen(pen_tick);
+            painter.drawLine(QPointF(x, 0), QPointF(x, h));
+        }
+    }
+
+    painter.fillRect(label_cell(s0), pal.brush(QPalette::Base));
+    painter.setPen(pen_text);
+    painter.drawText(label_cell(s0), Qt::AlignLeft | Qt::AlignBottom,
+                     QString::number(d->start_time));
+
+    auto mark_frame = [&](int t, QPalette::ColorRole fill, QPalette::ColorRole text) {
+        double x = d->frame_x(t);
+        painter.fillRect(QRect(int(x + 1), 0, int(d->frame_x(t + 1) - x - 0.5), int(h - 0.5)),
+                         pal.brush(fill));
+        QRectF cell = label_cell(t - t % s);
+        painter.fillRect(cell, pal.brush(fill));
+        painter.setPen(QPen(pal.brush(text), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawText(cell, Qt::AlignLeft | Qt::AlignBottom, QString::number(t));
+    };
+    if ( d->document )
+        mark_frame(int(d->document->current_time()), QPalette::Text, QPalette::Base);
+    if ( d->highlighted_time >= 0 )
+        mark_frame(d->highlighted_time, QPalette::Highlight, QPalette::HighlightedText);
+}
+
+void TimelineWidget::resizeEvent(QResizeEvent* event)
+{
+    d->set_scene_rect(d->scene_rect());
+    QGraphicsView::resizeEvent(event);
+    d->update_min_scale();
+    if ( d->min_scale > transform().m11() )
+        reset_view();
+}
+
+void TimelineWidget::scrollContentsBy(int dx, int dy)
+{
+    QGraphicsView::scrollContentsBy(dx, dy);
+    // The ruler is drawn over the scene in viewport space: it must be redrawn entirely.
+    viewport()->update();
+}
+
+void TimelineWidget::wheelEvent(QWheelEvent* event)
+{
+    if ( event->modifiers() & Qt::ControlModifier )
+    {
+        double current = transform().m11();
+        if ( event->angleDelta().y() >= 0 )
+            scale(1.25, 1);
+        else if ( d->min_scale > 0.8 * current )
+            scale(d->min_scale / current, 1);
+        else
+            scale(0.8, 1);
+        d->frame_skip = std::ceil(d->min_gap / transform().m11());
+        d->root->set_time_end(d->end_time);
+        event->accept();
+        return;
+    }
+
+    bool horizontal = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier);
+    bool setting = app::settings::get<bool>(QStringLiteral("ui"),
+                                            QStringLiteral("timeline_scroll_horizontal"), false);
+    if ( horizontal != setting )
+    {
+        QApplication::sendEvent(horizontalScrollBar(), event);
+        return;
+    }
+
+    int row = (verticalScrollBar()->value() + d->header_height) / d->row_height;
+    if ( event->angleDelta().y() > 0 && !event->inverted() )
+        emit scrolled(row - 1);
+    else
+        emit scrolled(row + 1);
+    event->accept();
+}
+
+void TimelineWidget::mousePressEvent(QMouseEvent* event)
+{
+    d->update_highlight(event->position());
+    if ( d->below_header(event->position()) )
+    {
+        QList<QGraphicsItem*> selected = d->scene.selectedItems();
+        QGraphicsView::mousePressEvent(event);
+        // A click on empty space keeps the selection.
+        if ( d->scene.selectedItems().isEmpty() )
+            for ( QGraphicsItem* item : selected )
+                item->setSelected(true);
+    }
+    else if ( event->button() == Qt::LeftButton )
+    {
+        d->dragging = true;
+        emit frame_clicked(d->highlighted_time);
+    }
+}
+
+void TimelineWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    d->update_highlight(event->position());
+    if ( d->dragging && (event->buttons() & Qt::LeftButton) )
+        emit frame_clicked(d->highlighted_time);
+    else if ( d->below_header(event->position()) )
+        QGraphicsView::mouseMoveEvent(event);
+    viewport()->update();
+}
+
+void TimelineWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if ( d->below_header(event->position()) && !d->dragging )
+    {
+        QGraphicsView::mouseReleaseEvent(event);
+        return;
+    }
+    d->dragging = false;
+    emit frame_clicked(d->highlighted_time);
+}
+
+void TimelineWidget::leaveEvent(QEvent* event)
+{
+    QGraphicsView::leaveEvent(event);
+    if ( d->keep_highlight )
+    {
+        d->keep_highlight = false;
+        return;
+    }
+    d->highlighted_time = -1;
+    viewport()->update();
+    d->keep_highlight = false;
+}
+
+void TimelineWidget::enterEvent(QEnterEvent* event)
+{
+    QGraphicsView::enterEvent(event);
+    d->keep_highlight = false;
+}
+
+void TimelineWidget::keyPressEvent(QKeyEvent* event)
+{
+    if ( !d->document )
+        return;
+    double time = d->document->current_time();
+    switch ( event->key() )
+    {
+        case Qt::Key_Home:
+            emit frame_clicked(d->start_time);
+            break;
+        case Qt::Key_End:
+            emit frame_clicked(d->end_time);
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_PageDown:
+            if ( time - 1 >= d->start_time )
+                emit frame_clicked(int(time - 1));
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+            if ( d->end_time >= time + 1 )
+                emit frame_clicked(int(time + 1));
+            break;
+        default:
+            QGraphicsView::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+    QGraphicsView::keyPressEvent(event);
+}
+
+} // namespace kelvane::gui
