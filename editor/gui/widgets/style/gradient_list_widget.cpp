@@ -43,20 +43,6 @@ model::GradientColors* colors_of(model::Gradient* gradient)
     return gradient ? gradient->colors.get() : nullptr;
 }
 
-// The box a new gradient spans when the current shape gives none: the nearest group holding
-// the shape, which is the list new shapes would go to.
-QRectF container_box(model::ShapeElement* shape)
-{
-    for ( model::DocumentNode* node = shape->docnode_parent(); node; node = node->docnode_parent() )
-    {
-        if ( auto group = qobject_cast<model::Group*>(node) )
-            return group->local_bounding_rect(group->time());
-        if ( qobject_cast<model::Composition*>(node) )
-            break;
-    }
-    return {};
-}
-
 bool empty_box(const QRectF& box)
 {
     return box.width() == 0 && box.height() == 0;
@@ -270,13 +256,14 @@ public:
     QRectF gradient_box() const
     {
         QRectF box;
-        model::ShapeElement* shape =
-            window ? qobject_cast<model::ShapeElement*>(window->current_document_node()) : nullptr;
+        model::ShapeElement* shape = window ? window->current_shape() : nullptr;
         if ( shape )
         {
             box = shape->local_bounding_rect(shape->time());
+            // A shape without area of its own: the list new shapes would go to.
             if ( empty_box(box) )
-                box = container_box(shape);
+                if ( auto container = window->current_shape_container() )
+                    box = container->bounding_rect(shape->time());
         }
         if ( !shape || empty_box(box) )
         {
