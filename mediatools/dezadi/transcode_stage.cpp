@@ -1,8 +1,10 @@
-// The conversion stage of one output stream: a thread ("dec%d:%s") that decodes the packets
-// of the input stream, runs the frames through the stream's filtergraph (the user's -vf/-af
-// chain, then the frame-rate, size and format conversions the encoder needs), encodes them
-// and hands the packets to the muxer. The encoder opens on the first filtered frame (audio:
-// once the graph is configured, so that a fixed encoder frame size shapes the graph output).
+// The conversion stage of one output stream, on three threads joined by frame queues: the
+// decoder ("dec%d:%d:%s") decodes the packets of the input stream; the filtergraph ("%cf#%d:%d")
+// runs the frames through the stream's graph (the user's -vf/-af chain, then the frame-rate,
+// size and format conversions the encoder needs); the encoder ("enc%d:%d:%s") encodes them and
+// hands the packets to the muxer. The filtergraph thread opens the encoder on the first
+// filtered frame (audio: once the graph is configured, so that a fixed encoder frame size
+// shapes the graph output), before the encoder thread receives anything.
 #include "mediatools/dezadi/transcode_stage.h"
 
 #include "mediatools/cli_common/platform.h"
@@ -11,6 +13,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dezadi {
@@ -424,7 +427,8 @@ int encode_frame(TranscodeStage* s, AVFrame* frame)
 {
     if ( frame )
     {
-        AVRational tb = av_buffersink_get_time_base(s->sink);
+        // The graph may be replaced meanwhile: the frame carries the time base of its sink.
+        AVRational tb = frame->time_base;
         if ( frame->pts != AV_NOPTS_VALUE )
             frame->pts = av_rescale_q(frame->pts, tb, s->enc->time_base);
         if ( s->type == AVMEDIA_TYPE_VIDEO )
@@ -486,7 +490,8 @@ int drain_graph(TranscodeStage* s)
             return r;
         if ( !s->enc_opened && (r = open_encoder(s, s->filtered)) < 0 )
             return r;
-        r = encode_frame(s, s->filtered);
+        s->filtered->time_base = av_buffersink_get_time_base(s->sink);
+        r = thread_queue_send(s->filtered_queue, 0, s->filtered);
         av_frame_unref(s->filtered);
         if ( r < 0 )
             return r;
@@ -520,6 +525,8 @@ int filter_frame(TranscodeStage* s, AVFrame* frame)
         if ( s->type == AVMEDIA_TYPE_AUDIO && !s->enc_opened && (r = open_encoder(s, nullptr)) < 0 )
             return r;
     }
+    if ( frame->pts != AV_NOPTS_VALUE )
+        s->in_end_pts = frame->pts + FFMAX(frame->pkt_duration, 0);
     r = av_buffersrc_add_frame_flags(s->src, frame, AV_BUFFERSRC_FLAG_PUSH);
     if ( r < 0 )
     {
@@ -602,19 +609,17 @@ int decode_packet(TranscodeStage* s, AVPacket* pkt)
                 return AVERROR_EOF;
             continue;
         }
-        if ( s->frame->pts != AV_NOPTS_VALUE )
-            s->in_end_pts = s->frame->pts + FFMAX(s->frame->pkt_duration, 0);
-        r = filter_frame(s, s->frame);
+        r = thread_queue_send(s->decoded_queue, 0, s->frame);
         av_frame_unref(s->frame);
         if ( r < 0 )
             return r;
     }
 }
 
-int finish(TranscodeStage* s)
+// The end of the input: the decoder gives what it holds, and a share of failed packets and
+// frames above the maximum fails the stream.
+int decoder_finish(TranscodeStage* s)
 {
-    if ( s->type == AVMEDIA_TYPE_SUBTITLE )
-        return 0;
     int r = decode_packet(s, nullptr);
     if ( r < 0 )
         return r;
@@ -626,15 +631,20 @@ int finish(TranscodeStage* s)
                settings.max_error_rate);
         return ERROR_RATE_EXCEEDED;
     }
+    return 0;
+}
+
+int filter_finish(TranscodeStage* s)
+{
     if ( !s->graph )
     {
         av_log(s, AV_LOG_ERROR, "No frames were decoded for this stream; nothing to encode.\n");
         return AVERROR_INVALIDDATA;
     }
     // The end of the last frame ends the stream, so that a rate conversion keeps its length.
-    r = s->in_end_pts != AV_NOPTS_VALUE
-            ? av_buffersrc_close(s->src, s->in_end_pts, AV_BUFFERSRC_FLAG_PUSH)
-            : av_buffersrc_add_frame(s->src, nullptr);
+    int r = s->in_end_pts != AV_NOPTS_VALUE
+                ? av_buffersrc_close(s->src, s->in_end_pts, AV_BUFFERSRC_FLAG_PUSH)
+                : av_buffersrc_add_frame(s->src, nullptr);
     if ( r >= 0 )
         r = drain_graph(s);
     if ( r < 0 && r != AVERROR_EOF )
@@ -645,49 +655,116 @@ int finish(TranscodeStage* s)
                "The filtergraph gave no frames for this stream; nothing to encode.\n");
         return AVERROR_INVALIDDATA;
     }
-    return encode_frame(s, nullptr);
+    return 0;
 }
 
-int stage_thread_main(void* arg)
+// Each thread closes its input and its output whatever ends it, so that an end or a failure
+// anywhere travels both ways: downstream as the end of the stream, upstream as a refused send.
+int filter_thread_main(TranscodeStage* s)
 {
-    auto* s = static_cast<TranscodeStage*>(arg);
-    char stream[16];
-    snprintf(stream, sizeof(stream), "%d", s->ist->index);
-    name_current_thread("dec", s->ist->file->index, stream);
-    int r = 0;
-    for ( ;; )
+    char name[32];
+    const char* type = av_get_media_type_string(s->type);
+    snprintf(name, sizeof(name), "%cf#%d:%d", type ? type[0] : '?', s->of->index, s->ost->index);
+    name_current_thread(name);
+    AVFrame* frame = av_frame_alloc();
+    int r = frame ? 0 : AVERROR(ENOMEM);
+    while ( r >= 0 )
     {
-        r = scheduler_dec_receive(s->sch, s->sch_idx, s->in_pkt);
+        int stream = -1;
+        r = thread_queue_receive(s->decoded_queue, &stream, frame);
         if ( r == AVERROR_EOF )
         {
-            r = finish(s);
+            r = filter_finish(s);
             break;
         }
+        if ( r >= 0 )
+            r = filter_frame(s, frame);
+        av_frame_unref(frame);
+    }
+    av_frame_free(&frame);
+    thread_queue_receive_finish(s->decoded_queue, 0);
+    thread_queue_send_finish(s->filtered_queue, 0);
+    return r == AVERROR_EOF ? 0 : r;
+}
+
+int encoder_thread_main(TranscodeStage* s)
+{
+    int r = 0;
+    for ( bool first = true;; first = false )
+    {
+        int stream = -1;
+        r = thread_queue_receive(s->filtered_queue, &stream, s->encoder_frame);
+        if ( first )
+            name_current_thread("enc", s->of->index,
+                                (std::to_string(s->ost->index) + ":" + s->codec->name).c_str());
         if ( r < 0 )
             break;
+        r = encode_frame(s, s->encoder_frame);
+        av_frame_unref(s->encoder_frame);
+        if ( r < 0 )
+            break;
+    }
+    // The end of the stream or a frame or time limit: drain what the encoder holds.
+    if ( r == AVERROR_EOF && s->enc_opened )
+        r = encode_frame(s, nullptr);
+    thread_queue_receive_finish(s->filtered_queue, 0);
+    scheduler_dec_send(s->sch, s->sch_idx, nullptr);
+    return r == AVERROR_EOF ? 0 : r;
+}
+
+int decode_packets(TranscodeStage* s)
+{
+    for ( ;; )
+    {
+        int r = scheduler_dec_receive(s->sch, s->sch_idx, s->in_pkt);
+        if ( r == AVERROR_EOF )
+            return s->type == AVMEDIA_TYPE_SUBTITLE ? 0 : decoder_finish(s);
+        if ( r < 0 )
+            return r;
         if ( s->in_pkt->time_base.num > 0 && av_cmp_q(s->in_pkt->time_base, s->in_tb) )
             av_packet_rescale_ts(s->in_pkt, s->in_pkt->time_base, s->in_tb);
         r = s->type == AVMEDIA_TYPE_SUBTITLE ? subtitle_decode_packet(s, s->in_pkt)
                                              : decode_packet(s, s->in_pkt);
         av_packet_unref(s->in_pkt);
-        if ( r == AVERROR_EOF && s->type == AVMEDIA_TYPE_SUBTITLE )
-        {
-            r = 0;
-            break;
-        }
-        if ( r == AVERROR_EOF )
-        {
-            // A frame or time limit ended the stream: drain what the encoder holds.
-            r = s->enc_opened ? encode_frame(s, nullptr) : 0;
-            break;
-        }
+        // AVERROR_EOF: a time limit ended the input, or everything after the decoder is done.
         if ( r < 0 )
-            break;
+            return r;
     }
+}
+
+// The scheduler's task of the stage: the decoder, which runs the filtergraph and encoder
+// threads of audio and video beside it (subtitles are encoded on this thread).
+int stage_thread_main(void* arg)
+{
+    auto* s = static_cast<TranscodeStage*>(arg);
+    char name[32];
+    snprintf(name, sizeof(name), "%d:%s", s->ist->index, s->dec->codec->name);
+    name_current_thread("dec", s->ist->file->index, name);
+    if ( s->type == AVMEDIA_TYPE_SUBTITLE )
+    {
+        int r = decode_packets(s);
+        scheduler_dec_send(s->sch, s->sch_idx, nullptr);
+        return r == AVERROR_EOF ? 0 : r;
+    }
+    int filter_result = 0, encoder_result = 0;
+    std::thread filter([&] { filter_result = filter_thread_main(s); });
+    std::thread encoder([&] { encoder_result = encoder_thread_main(s); });
+    int r = decode_packets(s);
+    thread_queue_send_finish(s->decoded_queue, 0);
+    filter.join();
+    encoder.join();
     if ( r == AVERROR_EOF )
         r = 0;
-    scheduler_dec_send(s->sch, s->sch_idx, nullptr);
-    return r;
+    return r < 0 ? r : filter_result < 0 ? filter_result : encoder_result;
+}
+
+ThreadQueue* frame_queue_alloc()
+{
+    ObjectPool* pool = object_pool_alloc_frames();
+    ThreadQueue* q = pool ? thread_queue_alloc(1, 8, pool, frame_move) : nullptr;
+    if ( !q )
+        object_pool_free(&pool);
+    return q;
 }
 
 int parse_forced_key_frames(TranscodeStage* s, const char* text)
@@ -776,10 +853,19 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
     s->enc = avcodec_alloc_context3(codec);
     s->frame = av_frame_alloc();
     s->filtered = av_frame_alloc();
+    s->encoder_frame = av_frame_alloc();
     s->pkt = av_packet_alloc();
     s->in_pkt = av_packet_alloc();
-    if ( !s->dec || !s->enc || !s->frame || !s->filtered || !s->pkt || !s->in_pkt )
+    if ( !s->dec || !s->enc || !s->frame || !s->filtered || !s->encoder_frame || !s->pkt ||
+         !s->in_pkt )
         return AVERROR(ENOMEM);
+    if ( s->type != AVMEDIA_TYPE_SUBTITLE )
+    {
+        s->decoded_queue = frame_queue_alloc();
+        s->filtered_queue = frame_queue_alloc();
+        if ( !s->decoded_queue || !s->filtered_queue )
+            return AVERROR(ENOMEM);
+    }
     int r = avcodec_parameters_to_context(s->dec, ist->par);
     if ( r < 0 )
         return r;
@@ -932,6 +1018,9 @@ void transcode_stage_free(TranscodeStage** ps)
     avfilter_graph_free(&s->graph);
     av_frame_free(&s->frame);
     av_frame_free(&s->filtered);
+    av_frame_free(&s->encoder_frame);
+    thread_queue_free(&s->decoded_queue);
+    thread_queue_free(&s->filtered_queue);
     av_packet_free(&s->pkt);
     av_packet_free(&s->in_pkt);
     av_dict_free(&s->enc_opts);

@@ -1,8 +1,9 @@
-// The conversion stage of one output stream (decoder, simple filtergraph, encoder) and its
-// set-up from the output stream's options.
+// The conversion stage of one output stream (decoder, simple filtergraph, encoder, each on
+// its own thread) and its set-up from the output stream's options.
 #pragma once
 
 #include "mediatools/dezadi/stats_line.h"
+#include "mediatools/dezadi/thread_queue.h"
 #include "mediatools/dezadi/transcoder.h"
 
 #include <cstdio>
@@ -44,7 +45,10 @@ struct TranscodeStage
     int filter_threads;
     AVRational in_tb;
     AVRational in_rate;
-    int64_t in_end_pts = AV_NOPTS_VALUE; // end of the last decoded frame, in in_tb
+    int64_t in_end_pts = AV_NOPTS_VALUE; // end of the last frame the graph took, in in_tb
+    // Decoded frames to the filtergraph thread, filtered frames to the encoder thread.
+    ThreadQueue* decoded_queue;
+    ThreadQueue* filtered_queue;
     // Video: the requested rate, size, format and frame-rate mode; forced key frames.
     AVRational frame_rate;
     int width, height;
@@ -62,6 +66,7 @@ struct TranscodeStage
     AVSampleFormat sample_fmt = AV_SAMPLE_FMT_NONE;
     AVFrame* frame;
     AVFrame* filtered;
+    AVFrame* encoder_frame; // the encoder thread's own
     AVPacket* pkt;
     AVPacket* in_pkt;
     int64_t frames_decoded;

@@ -146,6 +146,23 @@ TEST(DezadiConsoleKeys, QuitKeyEndsWithStatusZeroAndAPlayableFile)
     EXPECT_TRUE(discoverer_accepts(folder + "/q.mkv"));
 }
 
+TEST(DezadiConsoleKeys, TranscodeRunsDecoderFiltergraphAndEncoderThreads)
+{
+    std::string folder = fresh_folder("threads");
+    Child c = start_on_terminal({"-re", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-vf",
+                                 "hflip", "-c:v", "libx264", "-preset", "ultrafast", "tr.mkv"},
+                                folder);
+    ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
+    std::set<std::string> names = thread_names(c.pid);
+    for ( const char* name : {"dmx0:lavfi", "dec0:0:rawvideo", "vf#0:0", "enc0:0:libx264",
+                              "mux0:matroska"} )
+        EXPECT_TRUE(names.count(name)) << name << c.output;
+    ASSERT_EQ(write(c.terminal, "q", 1), 1);
+    EXPECT_EQ(wait_status(c, 60), 0) << c.output;
+    close(c.terminal);
+    EXPECT_EQ(sondar_codecs(folder + "/tr.mkv"), "h264");
+}
+
 TEST(DezadiConsoleKeys, TerminalModeIsRestoredAfterTheRun)
 {
     std::string folder = fresh_folder("tty");
