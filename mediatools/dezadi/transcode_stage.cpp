@@ -244,11 +244,45 @@ void transcode_stage_tag_encoder(TranscodeStage* s)
 
 namespace {
 
+// Interlaced frames, a -top order or interlaced coding flags give the encoder a field order.
+void set_field_order(TranscodeStage* s, const AVFrame* frame)
+{
+    AVCodecContext* enc = s->enc;
+    if ( !(enc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)) &&
+         !frame->interlaced_frame && s->top_field_first < 0 )
+    {
+        enc->field_order = AV_FIELD_PROGRESSIVE;
+        return;
+    }
+    bool top = s->top_field_first >= 0 ? s->top_field_first > 0 : frame->top_field_first;
+    if ( enc->codec_id == AV_CODEC_ID_MJPEG )
+        enc->field_order = top ? AV_FIELD_TT : AV_FIELD_BB;
+    else
+        enc->field_order = top ? AV_FIELD_TB : AV_FIELD_BT;
+}
+
 int open_encoder(TranscodeStage* s, const AVFrame* frame)
 {
     transcode_stage_tag_encoder(s);
     AVCodecContext* enc = s->enc;
     AVFilterContext* sink = s->sink;
+    // -enc_time_base: a given value, the demuxed stream's ("demux") or the filtered frames'
+    // ("filter"); none leaves the choice to the frame or sample rate.
+    AVRational tb = s->enc_time_base;
+    if ( tb.num == -1 )
+    {
+        if ( s->in_tb.num < 1 || s->in_tb.den < 1 )
+        {
+            av_log(s, AV_LOG_ERROR, "Demuxing timebase not available - cannot use it for encoding\n");
+            av_log(s, AV_LOG_ERROR, "Could not choose an output time base\n");
+            return AVERROR(EINVAL);
+        }
+        tb = s->in_tb;
+    }
+    else if ( tb.num == -2 )
+    {
+        tb = av_buffersink_get_time_base(sink);
+    }
     if ( s->type == AVMEDIA_TYPE_VIDEO )
     {
         enc->width = av_buffersink_get_w(sink);
@@ -263,11 +297,13 @@ int open_encoder(TranscodeStage* s, const AVFrame* frame)
         if ( rate.num <= 0 || rate.den <= 0 )
             rate = s->in_rate.num > 0 ? s->in_rate : AVRational{25, 1};
         enc->framerate = rate;
-        enc->time_base = s->fps_mode == FPS_MODE_PASSTHROUGH && s->frame_rate.num <= 0
+        enc->time_base = tb.num > 0 && tb.den > 0 ? tb
+                         : s->fps_mode == FPS_MODE_PASSTHROUGH && s->frame_rate.num <= 0
                              ? av_buffersink_get_time_base(sink)
                              : av_inv_q(rate);
         if ( frame )
         {
+            set_field_order(s, frame);
             enc->colorspace = frame->colorspace;
             enc->color_range = frame->color_range;
             enc->color_primaries = frame->color_primaries;
@@ -282,7 +318,7 @@ int open_encoder(TranscodeStage* s, const AVFrame* frame)
         int r = av_buffersink_get_ch_layout(sink, &enc->ch_layout);
         if ( r < 0 )
             return r;
-        enc->time_base = AVRational{1, enc->sample_rate};
+        enc->time_base = tb.num > 0 && tb.den > 0 ? tb : AVRational{1, enc->sample_rate};
     }
     if ( s->of->fc->oformat->flags & AVFMT_GLOBALHEADER )
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -448,6 +484,8 @@ int encode_frame(TranscodeStage* s, AVFrame* frame)
             // Fixed-quality encoders read the quality of each frame.
             frame->quality = s->enc->global_quality;
             frame->key_frame = key;
+            if ( s->top_field_first >= 0 )
+                frame->top_field_first = s->top_field_first > 0;
         }
         if ( s->type == AVMEDIA_TYPE_AUDIO &&
              !(s->codec->capabilities & AV_CODEC_CAP_PARAM_CHANGE) &&
@@ -598,6 +636,13 @@ int decode_packet(TranscodeStage* s, AVPacket* pkt)
             int channels = s->frame->ch_layout.nb_channels;
             av_channel_layout_uninit(&s->frame->ch_layout);
             av_channel_layout_default(&s->frame->ch_layout, channels);
+        }
+        if ( s->ist->top_field_first >= 0 && s->type == AVMEDIA_TYPE_VIDEO )
+        {
+            if ( !s->top_warned++ )
+                av_log(s, AV_LOG_WARNING, "-top is deprecated, use the setfield filter instead\n");
+            // 0 asks for the bottom field first, any other value for the top field.
+            s->frame->top_field_first = s->ist->top_field_first != 0;
         }
         s->frame->pts = s->frame->best_effort_timestamp;
         s->frame->time_base = s->in_tb;
@@ -767,6 +812,63 @@ ThreadQueue* frame_queue_alloc()
     return q;
 }
 
+int parse_encoder_time_base(TranscodeStage* s, FileOptions* o)
+{
+    const char* text = nullptr;
+    stream_option_get_string(s->ost, &o->enc_time_bases, s->of->fc, s->ost->st, &text);
+    if ( !text )
+        return 0;
+    if ( s->type == AVMEDIA_TYPE_SUBTITLE )
+    {
+        av_log(s, AV_LOG_WARNING, "-enc_time_base not supported for subtitles, ignoring\n");
+        return 0;
+    }
+    if ( !std::strcmp(text, "demux") )
+    {
+        s->enc_time_base = AVRational{-1, 0};
+        return 0;
+    }
+    if ( !std::strcmp(text, "filter") )
+    {
+        s->enc_time_base = AVRational{-2, 0};
+        return 0;
+    }
+    AVRational q;
+    int r = av_parse_ratio(&q, text, INT_MAX, 0, nullptr);
+    if ( r < 0 || q.den < 1 )
+    {
+        av_log(s, AV_LOG_FATAL, "Invalid time base: %s\n", text);
+        return r < 0 ? r : AVERROR(EINVAL);
+    }
+    if ( q.num < 0 )
+    {
+        av_log(s, AV_LOG_WARNING, "-enc_time_base -1 is deprecated, use -enc_time_base demux\n");
+        q = AVRational{-1, 0};
+    }
+    s->enc_time_base = q;
+    return 0;
+}
+
+// A list item "chapters[offset]": the start of every output chapter, moved by the offset.
+int add_chapter_times(TranscodeStage* s, const std::string& item)
+{
+    int64_t offset = 0;
+    const std::string rest = item.substr(std::strlen("chapters"));
+    if ( !rest.empty() && av_parse_time(&offset, rest.c_str(), 1) < 0 )
+    {
+        av_log(s, AV_LOG_ERROR, "Invalid chapter time offset: %s\n", rest.c_str());
+        return AVERROR(EINVAL);
+    }
+    const AVFormatContext* oc = s->of->fc;
+    for ( unsigned i = 0; i < oc->nb_chapters; i++ )
+    {
+        const AVChapter* c = oc->chapters[i];
+        s->forced_key_times.push_back(av_rescale_q(c->start, c->time_base, AV_TIME_BASE_Q) +
+                                      offset);
+    }
+    return 0;
+}
+
 int parse_forced_key_frames(TranscodeStage* s, const char* text)
 {
     if ( !text )
@@ -803,12 +905,21 @@ int parse_forced_key_frames(TranscodeStage* s, const char* text)
         std::string item =
             all.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         int64_t t;
-        if ( av_parse_time(&t, item.c_str(), 1) < 0 )
+        if ( !item.compare(0, 8, "chapters") )
+        {
+            int r = add_chapter_times(s, item);
+            if ( r < 0 )
+                return r;
+        }
+        else if ( av_parse_time(&t, item.c_str(), 1) < 0 )
         {
             av_log(s, AV_LOG_ERROR, "Invalid keyframe time: %s\n", item.c_str());
             return AVERROR(EINVAL);
         }
-        s->forced_key_times.push_back(t);
+        else
+        {
+            s->forced_key_times.push_back(t);
+        }
         if ( comma == std::string::npos )
             break;
         pos = comma + 1;
@@ -955,8 +1066,11 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
                          : FPS_MODE_VFR;
         s->fps_mode = method;
         stream_option_get_string(ost, &o->forced_key_frames, oc, st, &keys);
-        if ( (r = parse_forced_key_frames(s, keys)) < 0 )
-            return r;
+        if ( keys )
+            s->forced_keys_text = keys;
+        stream_option_get_int(ost, &o->top_field_first, oc, st, &s->top_field_first);
+        if ( s->top_field_first >= 0 )
+            av_log(s, AV_LOG_WARNING, "-top is deprecated, use the setfield filter instead\n");
     }
     else if ( s->type == AVMEDIA_TYPE_AUDIO )
     {
@@ -970,6 +1084,8 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
             return AVERROR(EINVAL);
         }
     }
+    if ( (r = parse_encoder_time_base(s, o)) < 0 )
+        return r;
     double qscale = -1;
     stream_option_get_double(ost, &o->qscale, oc, st, &qscale);
     if ( qscale >= 0 )
@@ -1006,6 +1122,11 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
         r = scheduler_connect(s->sch, sch_dec_node(s->sch_idx),
                               sch_mux_node(of->sch_idx, ost->sch_idx));
     return r;
+}
+
+int transcode_stage_parse_key_frames(TranscodeStage* s)
+{
+    return s->forced_keys_text.empty() ? 0 : parse_forced_key_frames(s, s->forced_keys_text.c_str());
 }
 
 void transcode_stage_free(TranscodeStage** ps)

@@ -55,9 +55,13 @@ struct TranscodeStage
     AVPixelFormat pix_fmt = AV_PIX_FMT_NONE;
     int fps_mode;
     int64_t last_pts = AV_NOPTS_VALUE;
+    std::string forced_keys_text; // parsed once the output's chapters are known
     std::vector<int64_t> forced_key_times;
     size_t key_frame_next;
     int key_frames_from_source;
+    int top_field_first = -1; // -top on the output: the field order the encoder is given
+    AVRational enc_time_base; // 0/0 none; -1/0 the demuxed stream's; -2/0 the filtered frames'
+    int top_warned;
     AVExpr* key_expr;   // the "expr:" form, or null
     double key_vars[5]; // n, n_forced, prev_forced_n, prev_forced_t, t
     int64_t key_reference_pts = AV_NOPTS_VALUE;
@@ -89,6 +93,8 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
                            const AVCodec* codec, FileOptions* o, AVDictionary** enc_opts,
                            const char* complex_graph);
 int transcode_stage_setup_passes(TranscodeStage* s, FileOptions* o);
+// The -force_key_frames list, once the output file has its chapters. 0 or an error.
+int transcode_stage_parse_key_frames(TranscodeStage* s);
 // The stream's "encoder" tag (unless the user set one): the codec library version and the
 // encoder's name, without the version for bit-exact output.
 void transcode_stage_tag_encoder(TranscodeStage* s);

@@ -151,6 +151,7 @@ struct InputStream
     int user_discard;
     AVCodecParameters* par;
     AVRational framerate;
+    int top_field_first = -1; // -top on the input: the field order the decoded frames get
     double ts_scale;
     int awaiting_use;
     int finished;

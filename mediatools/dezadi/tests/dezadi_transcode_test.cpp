@@ -243,6 +243,66 @@ TEST(DezadiTranscodeKeys, ForcedKeyFramesAreTheOnlyKeyFrames)
     }
 }
 
+TEST(DezadiTranscodeKeys, ChapterStartsMovedByTheirOffsetAreKeyFrames)
+{
+    // The mkvmerge-made input has chapters at 0 and 0.5 s; the encoder's first frame is a key
+    // frame anyway.
+    std::string folder = fresh_folder("chapterkeys");
+    Result r = dezadi({"-i", media("multi.mkv"), "-map", "0:v", "-force_key_frames",
+                       "chapters+0.2", "-g", "1000", "-c:v", "libx264", "-preset", "ultrafast",
+                       "out.mkv"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Result keys = run_shell(quote(sondar_binary()) +
+                                " -v error -select_streams v:0 -show_entries packet=pts_time,flags"
+                                " -of csv=p=0 out.mkv | grep K",
+                            folder);
+    EXPECT_EQ(keys.out, "0.000000,K__\n0.200000,K__\n0.720000,K__\n");
+}
+
+TEST(DezadiTranscodeTimeBase, EncoderTimeBaseIsTheGivenTheDemuxedOrTheFrameRate)
+{
+    struct Case
+    {
+        std::vector<std::string> options;
+        const char* expected; // the encoder time base and the third frame's pts in it
+    };
+    // The MP4 input stores one second of video in 1/2500; its frame rate is 25.
+    const Case cases[] = {
+        {{}, "1/25 2"},
+        {{"-enc_time_base", "1:1000"}, "1/1000 80"},
+        {{"-enc_time_base", "demux"}, "1/2500 200"},
+        {{"-enc_time_base", "-1"}, "1/2500 200"},
+    };
+    for ( const Case& c : cases )
+    {
+        std::string folder = fresh_folder("enctb");
+        std::vector<std::string> args = {"-i", media("av.mp4"), "-an"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-c:v", "ffv1", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt",
+                                 "{tb} {pts}", "out.mkv"});
+        Result r = dezadi(args, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Result lines = run_shell("sed -n 3p s.txt", folder);
+        EXPECT_EQ(lines.out, std::string(c.expected) + "\n") << c.options.size();
+        EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mkv"), "25");
+    }
+}
+
+TEST(DezadiTranscodeFields, TopGivesTheEncoderItsFieldOrder)
+{
+    for ( const auto& [top, order] : {std::pair{"1", "Interlaced TFF"}, {"0", "Interlaced BFF"}} )
+    {
+        std::string folder = fresh_folder("top");
+        Result r = dezadi({"-f", "lavfi", "-i", "testsrc2=size=64x48:duration=1", "-top", top,
+                           "-c:v", "ffv1", "out.mkv"},
+                          folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.err, "-top is deprecated, use the setfield filter instead")) << r.err;
+        EXPECT_EQ(mediainfo("Video;%ScanType% %ScanOrder%", folder + "/out.mkv"), order);
+    }
+}
+
 TEST(DezadiTranscodeQuality, FixedQualityReachesTheEncoderAndTheProgressBlock)
 {
     std::string folder = fresh_folder("quality");
@@ -398,6 +458,14 @@ const FailureCase failure_cases[] = {
      {"-ss", "100", "-i", "av.mkv", "-c:v", "ffv1", "o.mkv"},
      183,
      "No frames were decoded for this stream; nothing to encode."},
+    {"bad_chapter_offset",
+     {"-i", "av.mkv", "-force_key_frames", "0.5,chapters_x", "-c:v", "ffv1", "o.mkv"},
+     234,
+     "Invalid chapter time offset: _x"},
+    {"bad_encoder_time_base",
+     {"-i", "av.mkv", "-enc_time_base", "1:0", "-c:v", "ffv1", "o.mkv"},
+     234,
+     "Invalid time base: 1:0"},
     {"missing_brace",
      {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{n", "o.mkv"},
      234,
