@@ -574,7 +574,8 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
         return r;
     // Forced key frames may name the chapters just copied.
     for ( int i = 0; i < of->nb_streams; i++ )
-        if ( of->streams[i]->stage && (r = transcode_stage_parse_key_frames(of->streams[i]->stage)) < 0 )
+        if ( of->streams[i]->stage &&
+             (r = transcode_stage_parse_key_frames(of->streams[i]->stage)) < 0 )
             return r;
     if ( o->stream_groups.nb_opt )
     {

@@ -79,13 +79,15 @@ struct SchMux
     int queue_size;
 };
 
-// A conversion stage: its packets come from one demuxed stream, its packets go to one
-// muxer stream.
+// A conversion stage: its packets come from one demuxed stream (none for a stage whose graph
+// makes its own frames), its packets go to one muxer stream. A further input of a stage
+// (stage >= 0) takes packets from its demuxed stream and sends nothing on.
 struct SchDec
 {
     const AVClass* klass;
     SchedulerNode src;
     SchedulerNode dst;
+    int stage;
     SchedulerTask task;
     ThreadQueue* queue;
     std::atomic<int> dst_finished;
@@ -185,6 +187,27 @@ int waiter_wait(Scheduler* sch, ChokeWaiter* w)
 }
 
 // With choke_lock held.
+void unchoke_demuxer(Scheduler* sch, SchedulerNode src)
+{
+    if ( src.type == SCH_NODE_TYPE_DEMUX )
+        sch->demux[src.idx].waiter.choked_new = 0;
+}
+
+// A lagging muxer stream lets every demuxer that feeds it read on: its own, or those of
+// all the inputs of the stage that feeds it.
+void unchoke_sources(Scheduler* sch, const SchMuxStream* ms)
+{
+    if ( ms->src.type != SCH_NODE_TYPE_DEC )
+    {
+        unchoke_demuxer(sch, ms->src_sched);
+        return;
+    }
+    unchoke_demuxer(sch, sch->dec[ms->src.idx].src);
+    for ( unsigned i = 0; i < sch->nb_dec; i++ )
+        if ( sch->dec[i].stage == static_cast<int>(ms->src.idx) )
+            unchoke_demuxer(sch, sch->dec[i].src);
+}
+
 void update_chokes(Scheduler* sch)
 {
     int64_t trailing = INT64_MAX;
@@ -225,9 +248,7 @@ trailing_known:
                                                    : ms->last_dts - trailing < kChokeTolerance;
             if ( !lags )
                 continue;
-            SchedulerNode src = ms->src_sched;
-            DZ_ASSERT(src.type == SCH_NODE_TYPE_DEMUX);
-            sch->demux[src.idx].waiter.choked_new = 0;
+            unchoke_sources(sch, ms);
             unchoked_any = true;
         }
     if ( !unchoked_any )
@@ -356,7 +377,7 @@ void demux_stream_finish(Scheduler* sch, SchDemuxStream* ds, int dst_idx)
 // Ends the stage's output once; the muxer stream then sees its end.
 void dec_finish_output(Scheduler* sch, SchDec* dec)
 {
-    if ( dec->dst_finished.exchange(1) )
+    if ( dec->dst_finished.exchange(1) || dec->dst.type != SCH_NODE_TYPE_MUX )
         return;
     send_to_mux(sch, dec->dst.idx, dec->dst.idx_stream, nullptr);
 }
@@ -630,8 +651,24 @@ int scheduler_add_decoder(Scheduler* sch, SchedulerTaskFunction task, void* arg)
     SchDec* dec = &sch->dec[idx];
     new (&dec->dst_finished) std::atomic<int>(0);
     dec->klass = &dec_class;
+    dec->stage = -1;
     task_init(sch, &dec->task, SCH_NODE_TYPE_DEC, idx, task, arg);
     return static_cast<int>(idx);
+}
+
+int scheduler_add_stage_input(Scheduler* sch, unsigned stage_idx, SchedulerTaskFunction task,
+                              void* arg)
+{
+    DZ_ASSERT(stage_idx < sch->nb_dec);
+    int r = scheduler_add_decoder(sch, task, arg);
+    if ( r >= 0 )
+        sch->dec[r].stage = static_cast<int>(stage_idx);
+    return r;
+}
+
+int scheduler_terminating(Scheduler* sch)
+{
+    return sch->terminating.load();
 }
 
 int scheduler_add_demux_stream(Scheduler* sch, unsigned demux_idx)
@@ -797,11 +834,15 @@ int scheduler_start(Scheduler* sch)
     for ( unsigned i = 0; i < sch->nb_dec; i++ )
     {
         SchDec* dec = &sch->dec[i];
-        if ( dec->src.type != SCH_NODE_TYPE_DEMUX || dec->dst.type != SCH_NODE_TYPE_MUX )
+        bool connected = dec->stage >= 0 ? dec->src.type == SCH_NODE_TYPE_DEMUX
+                                         : dec->dst.type == SCH_NODE_TYPE_MUX;
+        if ( !connected )
         {
             av_log(dec, AV_LOG_ERROR, "Decoder %u not connected to a source and a sink\n", i);
             return AVERROR(EINVAL);
         }
+        if ( dec->src.type != SCH_NODE_TYPE_DEMUX )
+            continue;
         ObjectPool* pool = object_pool_alloc_packets();
         if ( !pool )
             return AVERROR(ENOMEM);
@@ -1009,6 +1050,8 @@ namespace dezadi {
 int scheduler_dec_receive(Scheduler* sch, unsigned dec_idx, AVPacket* pkt)
 {
     DZ_ASSERT(dec_idx < sch->nb_dec);
+    if ( !sch->dec[dec_idx].queue )
+        return AVERROR_EOF;
     int stream_idx = -1;
     int r = thread_queue_receive(sch->dec[dec_idx].queue, &stream_idx, pkt);
     return stream_idx < 0 ? AVERROR_EOF : r;
@@ -1028,7 +1071,8 @@ int scheduler_dec_send(Scheduler* sch, unsigned dec_idx, AVPacket* pkt)
     int r = send_to_mux(sch, dec->dst.idx, dec->dst.idx_stream, pkt);
     if ( r == AVERROR_EOF )
     {
-        thread_queue_receive_finish(dec->queue, 0);
+        if ( dec->queue )
+            thread_queue_receive_finish(dec->queue, 0);
         dec_finish_output(sch, dec);
     }
     return r;

@@ -67,9 +67,16 @@ void scheduler_set_mux_buffering(Scheduler* sch, unsigned mux_idx, unsigned stre
                                  size_t byte_threshold, int packet_limit);
 int scheduler_mux_stream_ready(Scheduler* sch, unsigned mux_idx, unsigned stream_idx);
 // A conversion stage: one thread that decodes the packets of one demuxed stream, filters
-// the frames and encodes them for one muxer stream. Connect demuxer -> stage -> muxer.
+// the frames and encodes them for one muxer stream. Connect demuxer -> stage -> muxer, or
+// only stage -> muxer when its filtergraph makes its own frames.
 int scheduler_add_decoder(Scheduler* sch, SchedulerTaskFunction task, void* arg);
+// A further input of the stage stage_idx: a thread that decodes the packets of one more
+// demuxed stream for the stage's filtergraph. Connect demuxer -> input; it has no muxer.
+int scheduler_add_stage_input(Scheduler* sch, unsigned stage_idx, SchedulerTaskFunction task,
+                              void* arg);
 int scheduler_connect(Scheduler* sch, SchedulerNode src, SchedulerNode dst);
+// Nonzero once the run is being stopped; for stages whose graph makes its own frames.
+int scheduler_terminating(Scheduler* sch);
 
 int scheduler_start(Scheduler* sch);
 // Nonzero once every muxer has finished or a task failed; *trailing_dts gets the output

@@ -27,205 +27,6 @@ const char* stage_item_name(void* obj)
 const AVClass stage_class =
     make_log_class("TranscodeStage", stage_item_name, 0, AV_CLASS_CATEGORY_ENCODER);
 
-std::string error_text(int r)
-{
-    char err[AV_ERROR_MAX_STRING_SIZE];
-    return av_make_error_string(err, sizeof(err), r);
-}
-
-template <typename T, typename F>
-std::string join_list(const T* list, T end, F name)
-{
-    std::string text;
-    for ( ; list && *list != end; list++ )
-    {
-        const char* n = name(*list);
-        if ( !n )
-            continue;
-        if ( !text.empty() )
-            text += '|';
-        text += n;
-    }
-    return text;
-}
-
-// The conversions appended to the user's chain so that the encoder gets what it takes.
-std::string conversion_chain(TranscodeStage* s)
-{
-    const AVCodec* c = s->codec;
-    std::string chain;
-    auto add = [&](const std::string& f) {
-        if ( !chain.empty() )
-            chain += ',';
-        chain += f;
-    };
-    if ( s->type == AVMEDIA_TYPE_VIDEO )
-    {
-        if ( s->width > 0 && s->height > 0 )
-            add("scale=" + std::to_string(s->width) + ":" + std::to_string(s->height));
-        if ( s->fps_mode == FPS_MODE_CFR && s->frame_rate.num > 0 )
-            add("fps=" + std::to_string(s->frame_rate.num) + "/" +
-                std::to_string(s->frame_rate.den));
-        std::string formats = s->pix_fmt != AV_PIX_FMT_NONE
-                                  ? av_get_pix_fmt_name(s->pix_fmt)
-                                  : join_list(c->pix_fmts, AV_PIX_FMT_NONE, av_get_pix_fmt_name);
-        if ( !formats.empty() )
-            add("format=pix_fmts=" + formats);
-        return chain;
-    }
-    std::string opts;
-    auto opt = [&](const std::string& o) {
-        if ( !opts.empty() )
-            opts += ':';
-        opts += o;
-    };
-    auto append = [](std::string& list, const std::string& item) {
-        if ( !list.empty() )
-            list += '|';
-        list += item;
-    };
-    std::string fmts = s->sample_fmt != AV_SAMPLE_FMT_NONE
-                           ? av_get_sample_fmt_name(s->sample_fmt)
-                           : join_list(c->sample_fmts, AV_SAMPLE_FMT_NONE, av_get_sample_fmt_name);
-    if ( !fmts.empty() )
-        opt("sample_fmts=" + fmts);
-    if ( s->sample_rate > 0 )
-    {
-        opt("sample_rates=" + std::to_string(s->sample_rate));
-    }
-    else if ( c->supported_samplerates )
-    {
-        std::string rates;
-        for ( const int* r = c->supported_samplerates; *r; r++ )
-            append(rates, std::to_string(*r));
-        opt("sample_rates=" + rates);
-    }
-    if ( s->channels > 0 )
-    {
-        AVChannelLayout l;
-        av_channel_layout_default(&l, s->channels);
-        char desc[128];
-        av_channel_layout_describe(&l, desc, sizeof(desc));
-        opt(std::string("channel_layouts=") + desc);
-    }
-    else if ( c->ch_layouts )
-    {
-        std::string layouts;
-        for ( const AVChannelLayout* l = c->ch_layouts; l->nb_channels; l++ )
-        {
-            char desc[128];
-            if ( av_channel_layout_describe(l, desc, sizeof(desc)) > 0 )
-                append(layouts, desc);
-        }
-        if ( !layouts.empty() )
-            opt("channel_layouts=" + layouts);
-    }
-    if ( !opts.empty() )
-        add("aformat=" + opts);
-    return chain;
-}
-
-// Parses a chain of filters into the graph and links its one input after (from, pad 0);
-// *tail and *tail_pad get its one output.
-int link_chain(TranscodeStage* s, const std::string& desc, AVFilterContext* from,
-               AVFilterContext** tail, int* tail_pad)
-{
-    AVFilterInOut *inputs = nullptr, *outputs = nullptr;
-    int r = avfilter_graph_parse2(s->graph, desc.c_str(), &inputs, &outputs);
-    if ( r >= 0 && (!inputs || inputs->next || !outputs || outputs->next) )
-    {
-        av_log(s, AV_LOG_ERROR,
-               "Simple filtergraph '%s' was expected to have exactly 1 input and 1 output. "
-               "However, it had %s input(s) and %s output(s). Please adjust, or use a complex "
-               "filtergraph (-filter_complex) instead.\n",
-               desc.c_str(),
-               inputs && !inputs->next ? "1"
-               : inputs                ? ">1"
-                                       : "0",
-               outputs && !outputs->next ? "1"
-               : outputs                 ? ">1"
-                                         : "0");
-        r = AVERROR(EINVAL);
-    }
-    if ( r >= 0 )
-        r = avfilter_link(from, from == s->src ? 0 : static_cast<unsigned>(*tail_pad),
-                          inputs->filter_ctx, static_cast<unsigned>(inputs->pad_idx));
-    if ( r >= 0 )
-    {
-        *tail = outputs->filter_ctx;
-        *tail_pad = outputs->pad_idx;
-    }
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
-    return r;
-}
-
-int configure_graph(TranscodeStage* s, const AVFrame* frame)
-{
-    avfilter_graph_free(&s->graph);
-    s->graph = avfilter_graph_alloc();
-    if ( !s->graph )
-        return AVERROR(ENOMEM);
-    s->graph->nb_threads = s->filter_threads;
-    char args[512];
-    const bool video = s->type == AVMEDIA_TYPE_VIDEO;
-    if ( video )
-    {
-        AVRational sar =
-            frame->sample_aspect_ratio.num ? frame->sample_aspect_ratio : AVRational{0, 1};
-        // The buffer source of these libraries takes no colour space or range; those are
-        // read back from the filtered frames.
-        snprintf(args, sizeof(args),
-                 "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", frame->width,
-                 frame->height, frame->format, s->in_tb.num, s->in_tb.den, sar.num, sar.den);
-        if ( s->in_rate.num > 0 )
-            av_strlcatf(args, sizeof(args), ":frame_rate=%d/%d", s->in_rate.num, s->in_rate.den);
-    }
-    else
-    {
-        char layout[128];
-        av_channel_layout_describe(&frame->ch_layout, layout, sizeof(layout));
-        snprintf(args, sizeof(args),
-                 "time_base=%d/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s", s->in_tb.num,
-                 s->in_tb.den, frame->sample_rate,
-                 av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame->format)), layout);
-    }
-    int r = avfilter_graph_create_filter(
-        &s->src, avfilter_get_by_name(video ? "buffer" : "abuffer"), "in", args, nullptr, s->graph);
-    if ( r < 0 )
-        return r;
-    r = avfilter_graph_create_filter(&s->sink,
-                                     avfilter_get_by_name(video ? "buffersink" : "abuffersink"),
-                                     "out", nullptr, nullptr, s->graph);
-    if ( r < 0 )
-        return r;
-    std::string desc = s->filters.empty() ? (video ? "null" : "anull") : s->filters;
-    AVFilterContext* tail = nullptr;
-    int tail_pad = 0;
-    r = link_chain(s, desc, s->src, &tail, &tail_pad);
-    std::string conv = s->auto_conversion ? conversion_chain(s) : std::string();
-    if ( r >= 0 && !conv.empty() )
-    {
-        desc += "," + conv;
-        r = link_chain(s, conv, tail, &tail, &tail_pad);
-    }
-    if ( r >= 0 )
-        r = avfilter_link(tail, static_cast<unsigned>(tail_pad), s->sink, 0);
-    if ( r >= 0 )
-        r = avfilter_graph_config(s->graph, nullptr);
-    if ( r < 0 )
-    {
-        av_log(s, AV_LOG_ERROR, "Error configuring the filter graph '%s': %s\n", desc.c_str(),
-               error_text(r).c_str());
-        return r;
-    }
-    s->graph_width = frame->width;
-    s->graph_height = frame->height;
-    s->graph_format = frame->format;
-    s->graph_rate = frame->sample_rate;
-    return 0;
-}
-
 } // namespace
 
 void transcode_stage_tag_encoder(TranscodeStage* s)
@@ -261,7 +62,9 @@ void set_field_order(TranscodeStage* s, const AVFrame* frame)
         enc->field_order = top ? AV_FIELD_TB : AV_FIELD_BT;
 }
 
-int open_encoder(TranscodeStage* s, const AVFrame* frame)
+} // namespace
+
+int stage_encoder_open(TranscodeStage* s, const AVFrame* frame)
 {
     transcode_stage_tag_encoder(s);
     AVCodecContext* enc = s->enc;
@@ -269,15 +72,18 @@ int open_encoder(TranscodeStage* s, const AVFrame* frame)
     // -enc_time_base: a given value, the demuxed stream's ("demux") or the filtered frames'
     // ("filter"); none leaves the choice to the frame or sample rate.
     AVRational tb = s->enc_time_base;
+    const AVRational in_tb = s->inputs.empty() ? AVRational{0, 0} : s->inputs[0]->tb;
+    const AVRational in_rate = s->inputs.empty() ? AVRational{0, 0} : s->inputs[0]->rate;
     if ( tb.num == -1 )
     {
-        if ( s->in_tb.num < 1 || s->in_tb.den < 1 )
+        if ( in_tb.num < 1 || in_tb.den < 1 )
         {
-            av_log(s, AV_LOG_ERROR, "Demuxing timebase not available - cannot use it for encoding\n");
+            av_log(s, AV_LOG_ERROR,
+                   "Demuxing timebase not available - cannot use it for encoding\n");
             av_log(s, AV_LOG_ERROR, "Could not choose an output time base\n");
             return AVERROR(EINVAL);
         }
-        tb = s->in_tb;
+        tb = in_tb;
     }
     else if ( tb.num == -2 )
     {
@@ -295,7 +101,7 @@ int open_encoder(TranscodeStage* s, const AVFrame* frame)
         AVRational rate =
             s->frame_rate.num > 0 ? s->frame_rate : av_buffersink_get_frame_rate(sink);
         if ( rate.num <= 0 || rate.den <= 0 )
-            rate = s->in_rate.num > 0 ? s->in_rate : AVRational{25, 1};
+            rate = in_rate.num > 0 ? in_rate : AVRational{25, 1};
         enc->framerate = rate;
         enc->time_base = tb.num > 0 && tb.den > 0 ? tb
                          : s->fps_mode == FPS_MODE_PASSTHROUGH && s->frame_rate.num <= 0
@@ -359,6 +165,8 @@ int open_encoder(TranscodeStage* s, const AVFrame* frame)
     s->enc_opened = 1;
     return init_stream_bitstream_filter(s->of, ost);
 }
+
+namespace {
 
 int send_packets(TranscodeStage* s)
 {
@@ -515,223 +323,6 @@ int encode_frame(TranscodeStage* s, AVFrame* frame)
     return send_packets(s);
 }
 
-int drain_graph(TranscodeStage* s)
-{
-    for ( ;; )
-    {
-        int r = av_buffersink_get_frame(s->sink, s->filtered);
-        if ( r == AVERROR(EAGAIN) )
-            return 0;
-        if ( r == AVERROR_EOF )
-            return AVERROR_EOF;
-        if ( r < 0 )
-            return r;
-        if ( !s->enc_opened && (r = open_encoder(s, s->filtered)) < 0 )
-            return r;
-        s->filtered->time_base = av_buffersink_get_time_base(s->sink);
-        r = thread_queue_send(s->filtered_queue, 0, s->filtered);
-        av_frame_unref(s->filtered);
-        if ( r < 0 )
-            return r;
-    }
-}
-
-bool graph_params_changed(const TranscodeStage* s, const AVFrame* f)
-{
-    if ( s->type == AVMEDIA_TYPE_VIDEO )
-        return f->width != s->graph_width || f->height != s->graph_height ||
-               f->format != s->graph_format;
-    return f->sample_rate != s->graph_rate || f->format != s->graph_format;
-}
-
-int filter_frame(TranscodeStage* s, AVFrame* frame)
-{
-    int r;
-    if ( !s->graph || (s->reinit_filters && graph_params_changed(s, frame)) )
-    {
-        if ( s->graph )
-        {
-            // Flush what the old graph holds before its replacement takes over.
-            r = av_buffersrc_add_frame(s->src, nullptr);
-            if ( r >= 0 )
-                r = drain_graph(s);
-            if ( r < 0 && r != AVERROR_EOF )
-                return r;
-        }
-        if ( (r = configure_graph(s, frame)) < 0 )
-            return r;
-        if ( s->type == AVMEDIA_TYPE_AUDIO && !s->enc_opened && (r = open_encoder(s, nullptr)) < 0 )
-            return r;
-    }
-    if ( frame->pts != AV_NOPTS_VALUE )
-        s->in_end_pts = frame->pts + FFMAX(frame->pkt_duration, 0);
-    r = av_buffersrc_add_frame_flags(s->src, frame, AV_BUFFERSRC_FLAG_PUSH);
-    if ( r < 0 )
-    {
-        av_log(s, AV_LOG_ERROR, "Error while filtering: %s\n", error_text(r).c_str());
-        return r;
-    }
-    return drain_graph(s);
-}
-
-// Input -ss (with accurate seeking) and -t: decoded frames before the seek point are
-// dropped, and the input ends at its recording time. -1 before the window, 1 past it, 0 in.
-// With -copyts the timestamps keep their source values and no window applies.
-int outside_input_window(const TranscodeStage* s, const AVFrame* frame)
-{
-    const InputFile* f = s->ist->file;
-    if ( settings.copy_ts || frame->pts == AV_NOPTS_VALUE )
-        return 0;
-    int64_t start = f->input_ts_offset;
-    if ( f->recording_time != INT64_MAX &&
-         av_compare_ts(frame->pts, s->in_tb, start + f->recording_time, AV_TIME_BASE_Q) >= 0 )
-        return 1;
-    if ( f->start_time == AV_NOPTS_VALUE || !f->accurate_seek )
-        return 0;
-    int64_t end = frame->pts + FFMAX(frame->pkt_duration, s->type == AVMEDIA_TYPE_VIDEO ? 0 : 1);
-    bool before = s->type == AVMEDIA_TYPE_VIDEO
-                      ? av_compare_ts(frame->pts, s->in_tb, start, AV_TIME_BASE_Q) < 0
-                      : av_compare_ts(end, s->in_tb, start, AV_TIME_BASE_Q) <= 0;
-    return before ? -1 : 0;
-}
-
-int decode_packet(TranscodeStage* s, AVPacket* pkt)
-{
-    int r = avcodec_send_packet(s->dec, pkt);
-    if ( r < 0 && r != AVERROR_EOF )
-    {
-        s->decode_errors++;
-        av_log(s, AV_LOG_ERROR, "Error submitting packet to decoder: %s\n", error_text(r).c_str());
-        if ( settings.exit_on_error )
-            return r;
-        return 0;
-    }
-    for ( ;; )
-    {
-        r = avcodec_receive_frame(s->dec, s->frame);
-        if ( r == AVERROR(EAGAIN) || r == AVERROR_EOF )
-            return 0;
-        if ( r < 0 )
-        {
-            s->decode_errors++;
-            av_log(s, AV_LOG_ERROR, "Decoding error: %s\n", error_text(r).c_str());
-            if ( settings.exit_on_error )
-                return r;
-            continue;
-        }
-        if ( s->frame->decode_error_flags || (s->frame->flags & AV_FRAME_FLAG_CORRUPT) )
-        {
-            s->decode_errors++;
-            if ( settings.exit_on_error )
-            {
-                av_log(s, AV_LOG_FATAL, "Corrupt decoded frame\n");
-                return AVERROR_INVALIDDATA;
-            }
-        }
-        s->frames_decoded++;
-        if ( s->type == AVMEDIA_TYPE_AUDIO && s->frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC )
-        {
-            // A file that gives only a channel count (a plain WAV, say) gets the usual layout
-            // for that count, so that the format conversion can name it.
-            int channels = s->frame->ch_layout.nb_channels;
-            av_channel_layout_uninit(&s->frame->ch_layout);
-            av_channel_layout_default(&s->frame->ch_layout, channels);
-        }
-        if ( s->ist->top_field_first >= 0 && s->type == AVMEDIA_TYPE_VIDEO )
-        {
-            if ( !s->top_warned++ )
-                av_log(s, AV_LOG_WARNING, "-top is deprecated, use the setfield filter instead\n");
-            // 0 asks for the bottom field first, any other value for the top field.
-            s->frame->top_field_first = s->ist->top_field_first != 0;
-        }
-        s->frame->pts = s->frame->best_effort_timestamp;
-        s->frame->time_base = s->in_tb;
-        int window = outside_input_window(s, s->frame);
-        if ( window )
-        {
-            av_frame_unref(s->frame);
-            if ( window > 0 )
-                return AVERROR_EOF;
-            continue;
-        }
-        r = thread_queue_send(s->decoded_queue, 0, s->frame);
-        av_frame_unref(s->frame);
-        if ( r < 0 )
-            return r;
-    }
-}
-
-// The end of the input: the decoder gives what it holds, and a share of failed packets and
-// frames above the maximum fails the stream.
-int decoder_finish(TranscodeStage* s)
-{
-    int r = decode_packet(s, nullptr);
-    if ( r < 0 )
-        return r;
-    int64_t total = s->frames_decoded + s->decode_errors;
-    double rate = total ? static_cast<double>(s->decode_errors) / static_cast<double>(total) : 0;
-    if ( rate > settings.max_error_rate )
-    {
-        av_log(s, AV_LOG_FATAL, "Decode error rate %g exceeds maximum %g\n", rate,
-               settings.max_error_rate);
-        return ERROR_RATE_EXCEEDED;
-    }
-    return 0;
-}
-
-int filter_finish(TranscodeStage* s)
-{
-    if ( !s->graph )
-    {
-        av_log(s, AV_LOG_ERROR, "No frames were decoded for this stream; nothing to encode.\n");
-        return AVERROR_INVALIDDATA;
-    }
-    // The end of the last frame ends the stream, so that a rate conversion keeps its length.
-    int r = s->in_end_pts != AV_NOPTS_VALUE
-                ? av_buffersrc_close(s->src, s->in_end_pts, AV_BUFFERSRC_FLAG_PUSH)
-                : av_buffersrc_add_frame(s->src, nullptr);
-    if ( r >= 0 )
-        r = drain_graph(s);
-    if ( r < 0 && r != AVERROR_EOF )
-        return r;
-    if ( !s->enc_opened )
-    {
-        av_log(s, AV_LOG_ERROR,
-               "The filtergraph gave no frames for this stream; nothing to encode.\n");
-        return AVERROR_INVALIDDATA;
-    }
-    return 0;
-}
-
-// Each thread closes its input and its output whatever ends it, so that an end or a failure
-// anywhere travels both ways: downstream as the end of the stream, upstream as a refused send.
-int filter_thread_main(TranscodeStage* s)
-{
-    char name[32];
-    const char* type = av_get_media_type_string(s->type);
-    snprintf(name, sizeof(name), "%cf#%d:%d", type ? type[0] : '?', s->of->index, s->ost->index);
-    name_current_thread(name);
-    AVFrame* frame = av_frame_alloc();
-    int r = frame ? 0 : AVERROR(ENOMEM);
-    while ( r >= 0 )
-    {
-        int stream = -1;
-        r = thread_queue_receive(s->decoded_queue, &stream, frame);
-        if ( r == AVERROR_EOF )
-        {
-            r = filter_finish(s);
-            break;
-        }
-        if ( r >= 0 )
-            r = filter_frame(s, frame);
-        av_frame_unref(frame);
-    }
-    av_frame_free(&frame);
-    thread_queue_receive_finish(s->decoded_queue, 0);
-    thread_queue_send_finish(s->filtered_queue, 0);
-    return r == AVERROR_EOF ? 0 : r;
-}
-
 int encoder_thread_main(TranscodeStage* s)
 {
     int r = 0;
@@ -757,56 +348,31 @@ int encoder_thread_main(TranscodeStage* s)
     return r == AVERROR_EOF ? 0 : r;
 }
 
-int decode_packets(TranscodeStage* s)
-{
-    for ( ;; )
-    {
-        int r = scheduler_dec_receive(s->sch, s->sch_idx, s->in_pkt);
-        if ( r == AVERROR_EOF )
-            return s->type == AVMEDIA_TYPE_SUBTITLE ? 0 : decoder_finish(s);
-        if ( r < 0 )
-            return r;
-        if ( s->in_pkt->time_base.num > 0 && av_cmp_q(s->in_pkt->time_base, s->in_tb) )
-            av_packet_rescale_ts(s->in_pkt, s->in_pkt->time_base, s->in_tb);
-        r = s->type == AVMEDIA_TYPE_SUBTITLE ? subtitle_decode_packet(s, s->in_pkt)
-                                             : decode_packet(s, s->in_pkt);
-        av_packet_unref(s->in_pkt);
-        // AVERROR_EOF: a time limit ended the input, or everything after the decoder is done.
-        if ( r < 0 )
-            return r;
-    }
-}
-
-// The scheduler's task of the stage: the decoder, which runs the filtergraph and encoder
-// threads of audio and video beside it (subtitles are encoded on this thread).
+// The scheduler's task of the stage: the decoder of its first input (if any), which runs the
+// filtergraph and encoder threads of audio and video beside it (subtitles are encoded on
+// this thread).
 int stage_thread_main(void* arg)
 {
     auto* s = static_cast<TranscodeStage*>(arg);
-    char name[32];
-    snprintf(name, sizeof(name), "%d:%s", s->ist->index, s->dec->codec->name);
-    name_current_thread("dec", s->ist->file->index, name);
     if ( s->type == AVMEDIA_TYPE_SUBTITLE )
     {
-        int r = decode_packets(s);
+        int r = stage_input_decode(s->inputs[0]);
         scheduler_dec_send(s->sch, s->sch_idx, nullptr);
-        return r == AVERROR_EOF ? 0 : r;
+        return r;
     }
     int filter_result = 0, encoder_result = 0;
-    std::thread filter([&] { filter_result = filter_thread_main(s); });
+    std::thread filter([&] { filter_result = stage_filter_thread_main(s); });
     std::thread encoder([&] { encoder_result = encoder_thread_main(s); });
-    int r = decode_packets(s);
-    thread_queue_send_finish(s->decoded_queue, 0);
+    int r = s->inputs.empty() ? 0 : stage_input_thread_main(s->inputs[0]);
     filter.join();
     encoder.join();
-    if ( r == AVERROR_EOF )
-        r = 0;
     return r < 0 ? r : filter_result < 0 ? filter_result : encoder_result;
 }
 
-ThreadQueue* frame_queue_alloc()
+ThreadQueue* frame_queue_alloc(unsigned streams)
 {
     ObjectPool* pool = object_pool_alloc_frames();
-    ThreadQueue* q = pool ? thread_queue_alloc(1, 8, pool, frame_move) : nullptr;
+    ThreadQueue* q = pool ? thread_queue_alloc(streams, 8, pool, frame_move) : nullptr;
     if ( !q )
         object_pool_free(&pool);
     return q;
@@ -928,11 +494,38 @@ int parse_forced_key_frames(TranscodeStage* s, const char* text)
     return 0;
 }
 
+// The scheduler nodes: the stage's own node (the first input's, or one without a demuxer
+// when the graph has no inputs) feeds the muxer stream; further inputs get nodes of their own.
+int connect_stage(TranscodeStage* s)
+{
+    int r = scheduler_add_decoder(s->sch, stage_thread_main, s);
+    if ( r < 0 )
+        return r;
+    s->sch_idx = r;
+    for ( StageInput* in : s->inputs )
+    {
+        if ( in->index == 0 )
+            in->sch_idx = s->sch_idx;
+        else if ( (r = scheduler_add_stage_input(s->sch, static_cast<unsigned>(s->sch_idx),
+                                                 stage_input_thread_main, in)) < 0 )
+            return r;
+        else
+            in->sch_idx = r;
+        r = scheduler_connect(s->sch,
+                              sch_demux_node(in->ist->file->index, in->ist->demux_node_stream),
+                              sch_dec_node(in->sch_idx));
+        if ( r < 0 )
+            return r;
+    }
+    return scheduler_connect(s->sch, sch_dec_node(s->sch_idx),
+                             sch_mux_node(s->of->sch_idx, s->ost->sch_idx));
+}
+
 } // namespace
 
-int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
-                           const AVCodec* codec, FileOptions* o, AVDictionary** enc_opts,
-                           const char* complex_graph)
+int transcode_stage_create(OutputFile* of, OutputStream* ost,
+                           const std::vector<InputStream*>& inputs, const AVCodec* codec,
+                           FileOptions* o, AVDictionary** enc_opts, const GraphFeed* graph)
 {
     auto* s = new TranscodeStage();
     ost->stage = s;
@@ -940,64 +533,51 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
     snprintf(s->log_name, sizeof(s->log_name), "%s", ost->log_name);
     s->of = of;
     s->ost = ost;
-    s->ist = ist;
     s->sch = of->sch;
     s->type = ost->type;
     s->codec = codec;
     s->enc_opts = *enc_opts;
     *enc_opts = nullptr;
-    s->in_tb = ist->st->time_base;
-    s->in_rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
     s->auto_conversion = settings.auto_conversion_filters;
     s->filter_threads = settings.filter_nbthreads ? std::atoi(settings.filter_nbthreads) : 0;
     AVFormatContext* oc = of->fc;
     AVStream* st = ost->st;
 
-    const AVCodec* dcodec = avcodec_find_decoder(ist->par->codec_id);
-    if ( !dcodec )
-    {
-        av_log(s, AV_LOG_ERROR, "Decoding requested, but no decoder found for: %s\n",
-               avcodec_get_name(ist->par->codec_id));
-        return AVERROR(EINVAL);
-    }
-    s->dec = avcodec_alloc_context3(dcodec);
     s->enc = avcodec_alloc_context3(codec);
-    s->frame = av_frame_alloc();
     s->filtered = av_frame_alloc();
     s->encoder_frame = av_frame_alloc();
     s->pkt = av_packet_alloc();
-    s->in_pkt = av_packet_alloc();
-    if ( !s->dec || !s->enc || !s->frame || !s->filtered || !s->encoder_frame || !s->pkt ||
-         !s->in_pkt )
+    if ( !s->enc || !s->filtered || !s->encoder_frame || !s->pkt )
         return AVERROR(ENOMEM);
+    int r = 0;
+    for ( InputStream* ist : inputs )
+    {
+        if ( !ist )
+        {
+            s->pad_inputs.push_back(nullptr);
+            continue;
+        }
+        auto* in = new StageInput();
+        in->stage = s;
+        in->index = static_cast<int>(s->inputs.size());
+        in->ist = ist;
+        s->inputs.push_back(in);
+        s->pad_inputs.push_back(in);
+        if ( (r = stage_input_open(in)) < 0 )
+            return r;
+    }
     if ( s->type != AVMEDIA_TYPE_SUBTITLE )
     {
-        s->decoded_queue = frame_queue_alloc();
-        s->filtered_queue = frame_queue_alloc();
+        s->decoded_queue = frame_queue_alloc(static_cast<unsigned>(FFMAX(s->inputs.size(), 1)));
+        s->filtered_queue = frame_queue_alloc(1);
         if ( !s->decoded_queue || !s->filtered_queue )
             return AVERROR(ENOMEM);
-    }
-    int r = avcodec_parameters_to_context(s->dec, ist->par);
-    if ( r < 0 )
-        return r;
-    s->dec->pkt_timebase = s->in_tb;
-    AVDictionary* dec_opts = nullptr;
-    av_dict_copy(&dec_opts, ist->decoder_opts, 0);
-    if ( !av_dict_get(dec_opts, "threads", nullptr, 0) )
-        av_dict_set(&dec_opts, "threads", "auto", 0);
-    r = avcodec_open2(s->dec, dcodec, &dec_opts);
-    av_dict_free(&dec_opts);
-    if ( r < 0 )
-    {
-        av_log(s, AV_LOG_ERROR, "Error while opening decoder for input stream #%d:%d : %s\n",
-               ist->file->index, ist->index, error_text(r).c_str());
-        return r;
     }
 
     const char *filters = nullptr, *script = nullptr;
     stream_option_get_string(ost, &o->filters, oc, st, &filters);
     stream_option_get_string(ost, &o->filter_scripts, oc, st, &script);
-    if ( complex_graph && (filters || script) )
+    if ( graph && (filters || script) )
     {
         av_log(s, AV_LOG_ERROR,
                "%s '%s' was specified for a stream fed from a complex filtergraph. Simple and "
@@ -1005,9 +585,11 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
                filters ? "Filtergraph" : "Filtergraph script", filters ? filters : script);
         return AVERROR(EINVAL);
     }
-    if ( complex_graph )
+    if ( graph )
     {
-        s->filters = complex_graph;
+        s->filters = graph->description;
+        s->graph_output = graph->output;
+        s->filter_threads = settings.filter_complex_nbthreads;
     }
     else if ( script )
     {
@@ -1022,7 +604,9 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
         s->filters = filters;
     }
     s->reinit_filters = -1;
-    stream_option_get_int(ost, &o->reinit_filters, nullptr, ist->st, &s->reinit_filters);
+    if ( !s->inputs.empty() )
+        stream_option_get_int(ost, &o->reinit_filters, nullptr, s->inputs[0]->ist->st,
+                              &s->reinit_filters);
 
     if ( s->type == AVMEDIA_TYPE_VIDEO )
     {
@@ -1112,21 +696,13 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
 
     if ( s->type == AVMEDIA_TYPE_SUBTITLE && (r = subtitle_encoder_open(s)) < 0 )
         return r;
-    r = scheduler_add_decoder(s->sch, stage_thread_main, s);
-    if ( r < 0 )
-        return r;
-    s->sch_idx = r;
-    r = scheduler_connect(s->sch, sch_demux_node(ist->file->index, ist->demux_node_stream),
-                          sch_dec_node(s->sch_idx));
-    if ( r >= 0 )
-        r = scheduler_connect(s->sch, sch_dec_node(s->sch_idx),
-                              sch_mux_node(of->sch_idx, ost->sch_idx));
-    return r;
+    return connect_stage(s);
 }
 
 int transcode_stage_parse_key_frames(TranscodeStage* s)
 {
-    return s->forced_keys_text.empty() ? 0 : parse_forced_key_frames(s, s->forced_keys_text.c_str());
+    return s->forced_keys_text.empty() ? 0
+                                       : parse_forced_key_frames(s, s->forced_keys_text.c_str());
 }
 
 void transcode_stage_free(TranscodeStage** ps)
@@ -1134,16 +710,15 @@ void transcode_stage_free(TranscodeStage** ps)
     TranscodeStage* s = *ps;
     if ( !s )
         return;
-    avcodec_free_context(&s->dec);
+    for ( StageInput*& in : s->inputs )
+        stage_input_free(&in);
     avcodec_free_context(&s->enc);
     avfilter_graph_free(&s->graph);
-    av_frame_free(&s->frame);
     av_frame_free(&s->filtered);
     av_frame_free(&s->encoder_frame);
     thread_queue_free(&s->decoded_queue);
     thread_queue_free(&s->filtered_queue);
     av_packet_free(&s->pkt);
-    av_packet_free(&s->in_pkt);
     av_dict_free(&s->enc_opts);
     av_expr_free(s->key_expr);
     if ( s->passlog )

@@ -7,6 +7,7 @@
 #include "mediatools/dezadi/transcoder.h"
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,32 +21,58 @@ enum
     FPS_MODE_DROP = 3
 };
 
+struct TranscodeStage;
+
+// One decoded input stream of a stage: its decoder (on its own thread) and, on the
+// filtergraph thread, the buffer source it feeds.
+struct StageInput
+{
+    TranscodeStage* stage;
+    int index; // its stream in the stage's decoded-frame queue
+    InputStream* ist;
+    int sch_idx;
+    AVMediaType type;
+    AVCodecContext* dec;
+    AVFrame* frame;
+    AVPacket* pkt;
+    AVRational tb;
+    AVRational rate;
+    int64_t frames_decoded;
+    int64_t decode_errors;
+    int top_warned;
+    // The filtergraph thread's: the source, what it was configured with, the end of the last
+    // frame it took (in tb), the frames held until every input has given one.
+    AVFilterContext* src;
+    int width, height, format, sample_rate;
+    int64_t end_pts = AV_NOPTS_VALUE;
+    std::deque<AVFrame*> held;
+    int ended;
+};
+
 struct TranscodeStage
 {
     const AVClass* klass;
     char log_name[32];
     OutputFile* of;
     OutputStream* ost;
-    InputStream* ist;
+    std::vector<StageInput*> inputs; // none when the graph makes its own frames
+    // The description's inputs in order: their stage inputs, or null for those the mapped
+    // output does not depend on.
+    std::vector<StageInput*> pad_inputs;
     Scheduler* sch;
     int sch_idx;
     AVMediaType type;
     const AVCodec* codec;
     AVDictionary* enc_opts;
-    AVCodecContext* dec;
     AVCodecContext* enc;
     int enc_opened;
     AVFilterGraph* graph;
-    AVFilterContext* src;
     AVFilterContext* sink;
-    int graph_width, graph_height, graph_format, graph_rate;
     std::string filters;
+    int graph_output = -1; // the output of the -filter_complex description it takes, or -1
     int reinit_filters;
     int auto_conversion;
     int filter_threads;
-    AVRational in_tb;
-    AVRational in_rate;
-    int64_t in_end_pts = AV_NOPTS_VALUE; // end of the last frame the graph took, in in_tb
     // Decoded frames to the filtergraph thread, filtered frames to the encoder thread.
     ThreadQueue* decoded_queue;
     ThreadQueue* filtered_queue;
@@ -61,9 +88,8 @@ struct TranscodeStage
     int key_frames_from_source;
     int top_field_first = -1; // -top on the output: the field order the encoder is given
     AVRational enc_time_base; // 0/0 none; -1/0 the demuxed stream's; -2/0 the filtered frames'
-    int top_warned;
-    AVExpr* key_expr;   // the "expr:" form, or null
-    double key_vars[5]; // n, n_forced, prev_forced_n, prev_forced_t, t
+    AVExpr* key_expr;         // the "expr:" form, or null
+    double key_vars[5];       // n, n_forced, prev_forced_n, prev_forced_t, t
     int64_t key_reference_pts = AV_NOPTS_VALUE;
     // Audio: the requested rate, channel count and sample format.
     int sample_rate, channels;
@@ -72,26 +98,23 @@ struct TranscodeStage
     AVFrame* filtered;
     AVFrame* encoder_frame; // the encoder thread's own
     AVPacket* pkt;
-    AVPacket* in_pkt;
-    int64_t frames_decoded;
     int64_t frames_encoded;
     uint64_t packets_encoded;
     uint64_t samples_encoded;
     uint64_t bytes_encoded;
     StatsLineFormat stats_pre;
     StatsLineFormat stats_post;
-    int64_t decode_errors;
     // Two-pass encoding: the log written in the first pass, the text read for the second.
     FILE* passlog;
     char* passlog_in;
 };
 
-// Sets up decoding, filtering and encoding of ist into ost with the encoder codec; takes
-// *enc_opts. complex_graph (or null) replaces the stream's -vf/-af chain. The stage is freed
-// with the output stream.
-int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
-                           const AVCodec* codec, FileOptions* o, AVDictionary** enc_opts,
-                           const char* complex_graph);
+// Sets up decoding, filtering and encoding of the inputs into ost with the encoder codec;
+// takes *enc_opts. Without a graph feed the one input goes through the stream's -vf/-af
+// chain. The stage is freed with the output stream.
+int transcode_stage_create(OutputFile* of, OutputStream* ost,
+                           const std::vector<InputStream*>& inputs, const AVCodec* codec,
+                           FileOptions* o, AVDictionary** enc_opts, const GraphFeed* graph);
 int transcode_stage_setup_passes(TranscodeStage* s, FileOptions* o);
 // The -force_key_frames list, once the output file has its chapters. 0 or an error.
 int transcode_stage_parse_key_frames(TranscodeStage* s);
@@ -105,6 +128,17 @@ void vstats_close();
 // Subtitles: the encoder opens with the stage; each packet (null: the end) is decoded and
 // encoded on. 0, AVERROR_EOF at the recording time, or an error.
 int subtitle_encoder_open(TranscodeStage* s);
-int subtitle_decode_packet(TranscodeStage* s, AVPacket* pkt);
+int subtitle_decode_packet(StageInput* in, AVPacket* pkt);
+
+// Decoding (stage_decoder.cpp): opens the input's decoder; the thread of a further input;
+// the packets of one input decoded until its end (0) or an error.
+int stage_input_open(StageInput* in);
+void stage_input_free(StageInput** in);
+int stage_input_thread_main(void* arg);
+int stage_input_decode(StageInput* in);
+// The filtergraph thread (stage_filter.cpp), and the encoder opening it calls with the first
+// filtered frame (null: audio, once the graph is configured).
+int stage_filter_thread_main(TranscodeStage* s);
+int stage_encoder_open(TranscodeStage* s, const AVFrame* frame);
 
 } // namespace dezadi

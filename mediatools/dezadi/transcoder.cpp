@@ -89,7 +89,7 @@ void print_stream_mapping()
             const TranscodeStage* s = ost->stage;
             av_log(nullptr, AV_LOG_INFO, "  Stream #%d:%d -> #%d:%d (%s (%s) -> %s (%s))\n",
                    ost->ist->file->index, ost->ist->index, ost->file->index, ost->index,
-                   avcodec_get_name(s->dec->codec_id), s->dec->codec->name,
+                   avcodec_get_name(s->inputs[0]->dec->codec_id), s->inputs[0]->dec->codec->name,
                    avcodec_get_name(s->codec->id), s->codec->name);
             continue;
         }

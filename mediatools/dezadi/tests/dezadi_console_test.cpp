@@ -154,8 +154,8 @@ TEST(DezadiConsoleKeys, TranscodeRunsDecoderFiltergraphAndEncoderThreads)
                                 folder);
     ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
     std::set<std::string> names = thread_names(c.pid);
-    for ( const char* name : {"dmx0:lavfi", "dec0:0:rawvideo", "vf#0:0", "enc0:0:libx264",
-                              "mux0:matroska"} )
+    for ( const char* name :
+          {"dmx0:lavfi", "dec0:0:rawvideo", "vf#0:0", "enc0:0:libx264", "mux0:matroska"} )
         EXPECT_TRUE(names.count(name)) << name << c.output;
     ASSERT_EQ(write(c.terminal, "q", 1), 1);
     EXPECT_EQ(wait_status(c, 60), 0) << c.output;

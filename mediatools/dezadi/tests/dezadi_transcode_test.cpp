@@ -194,6 +194,51 @@ const TranscodeCase transcode_cases[] = {
      -1,
      "Audio;%SamplingRate%",
      "16000"},
+    {"graph_with_two_inputs",
+     {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+      "testsrc=size=80x60:rate=25:duration=2", "-filter_complex",
+      "[0:v][1:v]overlay=10:10:shortest=1[o]", "-map", "[o]", "-c:v", "ffv1", "out.mkv"},
+     "ffv1",
+     25,
+     "Video;%Width%x%Height%",
+     "160x120"},
+    {"audio_graph_with_two_inputs",
+     {"-f", "lavfi", "-i", "sine=duration=1", "-f", "lavfi", "-i", "sine=frequency=300:duration=2",
+      "-filter_complex", "[0:a][1:a]amix=inputs=2:duration=longest[m]", "-map", "[m]", "-c:a",
+      "flac", "out.mkv"},
+     "flac",
+     -1,
+     "Audio;%Duration%",
+     "2000.000000"},
+    // Each output takes its own branch; the split's other branch ends unused in each copy.
+    {"graph_with_two_outputs",
+     {"-i", "av.mkv", "-filter_complex", "[0:v]split[a][b];[a]scale=64:48[s];[b]hflip[h]", "-map",
+      "[s]", "-map", "[h]", "-c:v", "ffv1", "out.mkv"},
+     "ffv1,ffv1",
+     -1,
+     "Video;%Width% %FrameCount% ",
+     "64 50 160 50"},
+    {"graph_of_source_filters",
+     {"-filter_complex", "testsrc2=size=96x64:rate=25:duration=1.6[v];sine=duration=1.6[a]", "-map",
+      "[v]", "-map", "[a]", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "out.mp4"},
+     "h264,aac",
+     40,
+     "Video;%Width%",
+     "96"},
+    {"endless_source_ends_at_the_frame_limit",
+     {"-filter_complex", "testsrc2=size=96x64", "-frames:v", "30", "-c:v", "ffv1", "out.mkv"},
+     "ffv1",
+     30,
+     nullptr,
+     nullptr},
+    // The unlabelled output takes the place of the automatic video choice.
+    {"unlabelled_graph_output",
+     {"-i", "av.mkv", "-filter_complex", "[0:v]scale=64:48", "-c:v", "ffv1", "-c:a", "flac",
+      "out.mkv"},
+     "ffv1,flac",
+     50,
+     "Video;%Width%",
+     "64"},
     // Frames at 0.52 s to 0.88 s: the seek drops what the decoder gives before 0.5 s.
     {"input_seek_and_duration",
      {"-ss", "0.5", "-t", "0.4", "-i", "av.mkv", "-an", "-c:v", "ffv1", "out.mkv"},
@@ -248,9 +293,8 @@ TEST(DezadiTranscodeKeys, ChapterStartsMovedByTheirOffsetAreKeyFrames)
     // The mkvmerge-made input has chapters at 0 and 0.5 s; the encoder's first frame is a key
     // frame anyway.
     std::string folder = fresh_folder("chapterkeys");
-    Result r = dezadi({"-i", media("multi.mkv"), "-map", "0:v", "-force_key_frames",
-                       "chapters+0.2", "-g", "1000", "-c:v", "libx264", "-preset", "ultrafast",
-                       "out.mkv"},
+    Result r = dezadi({"-i", media("multi.mkv"), "-map", "0:v", "-force_key_frames", "chapters+0.2",
+                       "-g", "1000", "-c:v", "libx264", "-preset", "ultrafast", "out.mkv"},
                       folder);
     ASSERT_EQ(r.status, 0) << r.err;
     Result keys = run_shell(quote(sondar_binary()) +
@@ -298,7 +342,8 @@ TEST(DezadiTranscodeFields, TopGivesTheEncoderItsFieldOrder)
                            "-c:v", "ffv1", "out.mkv"},
                           folder);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(contains(r.err, "-top is deprecated, use the setfield filter instead")) << r.err;
+        EXPECT_TRUE(contains(r.err, "-top is deprecated, use the setfield filter instead"))
+            << r.err;
         EXPECT_EQ(mediainfo("Video;%ScanType% %ScanOrder%", folder + "/out.mkv"), order);
     }
 }
@@ -438,10 +483,15 @@ const FailureCase failure_cases[] = {
      {"-i", "av.mp4", "-vf", "hflip", "-c", "copy", "o.mkv"},
      218,
      "Filtering and streamcopy cannot be used together."},
-    {"complex_graph_with_two_outputs",
-     {"-i", "av.mp4", "-filter_complex", "[0:v]split[a][b]", "-map", "[a]", "o.mkv"},
-     218,
-     "The filter graphs have 1 input(s) and 2 output(s)"},
+    {"graph_label_mapped_twice",
+     {"-i", "av.mp4", "-filter_complex", "[0:v]split[a][b]", "-map", "[a]", "-map", "[a]", "o.mkv"},
+     234,
+     "Output with label 'a' does not exist in any defined filter graph, or was already used "
+     "elsewhere."},
+    {"graph_input_of_a_missing_file",
+     {"-i", "av.mp4", "-filter_complex", "[0:v][5:v]overlay[o]", "-map", "[o]", "o.mkv"},
+     234,
+     "Invalid file index 5 in filtergraph description 5:v."},
     {"unknown_graph_label",
      {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[zz]", "o.mkv"},
      234,
@@ -717,23 +767,26 @@ TEST(DezadiTranscodeKaraoke, TranscriberScriptRendersAPlayableVideo)
 
 namespace {
 
-// The whole program built with ThreadSanitizer: two streams through their own graphs, with the
-// statistics writers, ends clean. The libraries' own threads are not instrumented, so the
-// decoders and the encoder run on one thread each.
+// The whole program built with ThreadSanitizer ends clean: a graph of two inputs, a graph of
+// a source filter and a graph of an audio stream (each output with its own decoders,
+// filtergraph and encoder threads), with the statistics writers. The libraries' own threads
+// are not instrumented, so codecs and graphs run with one thread each.
 TEST(DezadiTranscodeThreads, FiltergraphTranscodeIsCleanUnderThreadSanitizer)
 {
     std::string folder = fresh_folder("tsan");
     std::string command =
         "TSAN_OPTIONS=halt_on_error=1:exitcode=66 " +
-        quote(std::string(KV_BINARY_DIR) + "/bin/dezadi_tsan") + " -hide_banner -threads 1 -i " +
-        quote(media("av.mkv")) +
-        " -filter_complex '[0:v]scale=80:60[a]' -map '[a]' -map 0:a -af volume=2 -c:a aac -c:v "
-        "libx264"
-        " -threads 1 -preset ultrafast -stats_enc_post s.txt -vstats_file v.txt out.mp4 </dev/null";
+        quote(std::string(KV_BINARY_DIR) + "/bin/dezadi_tsan") +
+        " -hide_banner -threads 1 -filter_complex_threads 1 -i " + quote(media("av.mkv")) +
+        " -f lavfi -i color=red:size=40x30:duration=3 -filter_complex "
+        "'[0:v][1:v]overlay=eof_action=pass[o];sine=duration=1[t];[0:a]volume=2[l]'"
+        " -map '[o]' -map '[l]' -map '[t]' -c:a aac -c:v libx264 -threads 1 -preset ultrafast"
+        " -stats_enc_post s.txt -vstats_file v.txt out.mp4 </dev/null";
     Result r = run_shell(command, folder);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << r.err;
     EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mp4"), "50");
+    EXPECT_EQ(sondar_codecs(folder + "/out.mp4"), "h264,aac,aac");
 }
 
 } // namespace

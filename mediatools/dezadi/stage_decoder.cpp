@@ -1,0 +1,213 @@
+// The decoders of a conversion stage: each input stream of the stage is decoded on a thread
+// of its own ("dec%d:%d:%s"), which drops frames outside the input's -ss/-t window and sends
+// the rest to the stage's filtergraph thread on the input's stream of the decoded-frame queue.
+#include "mediatools/dezadi/transcode_stage.h"
+
+namespace dezadi {
+
+namespace {
+
+std::string error_text(int r)
+{
+    char err[AV_ERROR_MAX_STRING_SIZE];
+    return av_make_error_string(err, sizeof(err), r);
+}
+
+// Input -ss (with accurate seeking) and -t: decoded frames before the seek point are
+// dropped, and the input ends at its recording time. -1 before the window, 1 past it, 0 in.
+// With -copyts the timestamps keep their source values and no window applies.
+int outside_input_window(const StageInput* in, const AVFrame* frame)
+{
+    const InputFile* f = in->ist->file;
+    if ( settings.copy_ts || frame->pts == AV_NOPTS_VALUE )
+        return 0;
+    int64_t start = f->input_ts_offset;
+    if ( f->recording_time != INT64_MAX &&
+         av_compare_ts(frame->pts, in->tb, start + f->recording_time, AV_TIME_BASE_Q) >= 0 )
+        return 1;
+    if ( f->start_time == AV_NOPTS_VALUE || !f->accurate_seek )
+        return 0;
+    int64_t end = frame->pts + FFMAX(frame->pkt_duration, in->type == AVMEDIA_TYPE_VIDEO ? 0 : 1);
+    bool before = in->type == AVMEDIA_TYPE_VIDEO
+                      ? av_compare_ts(frame->pts, in->tb, start, AV_TIME_BASE_Q) < 0
+                      : av_compare_ts(end, in->tb, start, AV_TIME_BASE_Q) <= 0;
+    return before ? -1 : 0;
+}
+
+// Frame fields the stage relies on, set before the frame leaves the decoder.
+void prepare_frame(StageInput* in, AVFrame* frame)
+{
+    TranscodeStage* s = in->stage;
+    if ( in->type == AVMEDIA_TYPE_AUDIO && frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC )
+    {
+        // A file that gives only a channel count (a plain WAV, say) gets the usual layout
+        // for that count, so that the format conversion can name it.
+        int channels = frame->ch_layout.nb_channels;
+        av_channel_layout_uninit(&frame->ch_layout);
+        av_channel_layout_default(&frame->ch_layout, channels);
+    }
+    if ( in->ist->top_field_first >= 0 && in->type == AVMEDIA_TYPE_VIDEO )
+    {
+        if ( !in->top_warned++ )
+            av_log(s, AV_LOG_WARNING, "-top is deprecated, use the setfield filter instead\n");
+        // 0 asks for the bottom field first, any other value for the top field.
+        frame->top_field_first = in->ist->top_field_first != 0;
+    }
+    frame->pts = frame->best_effort_timestamp;
+    frame->time_base = in->tb;
+}
+
+// 0, AVERROR_EOF when the input window ended or the graph takes no more, or an error.
+int decode_packet(StageInput* in, AVPacket* pkt)
+{
+    TranscodeStage* s = in->stage;
+    int r = avcodec_send_packet(in->dec, pkt);
+    if ( r < 0 && r != AVERROR_EOF )
+    {
+        in->decode_errors++;
+        av_log(s, AV_LOG_ERROR, "Error submitting packet to decoder: %s\n", error_text(r).c_str());
+        return settings.exit_on_error ? r : 0;
+    }
+    for ( ;; )
+    {
+        r = avcodec_receive_frame(in->dec, in->frame);
+        if ( r == AVERROR(EAGAIN) || r == AVERROR_EOF )
+            return 0;
+        if ( r < 0 )
+        {
+            in->decode_errors++;
+            av_log(s, AV_LOG_ERROR, "Decoding error: %s\n", error_text(r).c_str());
+            if ( settings.exit_on_error )
+                return r;
+            continue;
+        }
+        if ( in->frame->decode_error_flags || (in->frame->flags & AV_FRAME_FLAG_CORRUPT) )
+        {
+            in->decode_errors++;
+            if ( settings.exit_on_error )
+            {
+                av_log(s, AV_LOG_FATAL, "Corrupt decoded frame\n");
+                return AVERROR_INVALIDDATA;
+            }
+        }
+        in->frames_decoded++;
+        prepare_frame(in, in->frame);
+        int window = outside_input_window(in, in->frame);
+        if ( window )
+        {
+            av_frame_unref(in->frame);
+            if ( window > 0 )
+                return AVERROR_EOF;
+            continue;
+        }
+        r = thread_queue_send(s->decoded_queue, static_cast<unsigned>(in->index), in->frame);
+        av_frame_unref(in->frame);
+        if ( r < 0 )
+            return r;
+    }
+}
+
+// The end of the input: the decoder gives what it holds, and a share of failed packets and
+// frames above the maximum fails the stream.
+int decoder_finish(StageInput* in)
+{
+    int r = decode_packet(in, nullptr);
+    if ( r < 0 )
+        return r;
+    int64_t total = in->frames_decoded + in->decode_errors;
+    double rate = total ? static_cast<double>(in->decode_errors) / static_cast<double>(total) : 0;
+    if ( rate > settings.max_error_rate )
+    {
+        av_log(in->stage, AV_LOG_FATAL, "Decode error rate %g exceeds maximum %g\n", rate,
+               settings.max_error_rate);
+        return ERROR_RATE_EXCEEDED;
+    }
+    return 0;
+}
+
+} // namespace
+
+int stage_input_open(StageInput* in)
+{
+    TranscodeStage* s = in->stage;
+    InputStream* ist = in->ist;
+    in->type = ist->par->codec_type;
+    in->tb = ist->st->time_base;
+    in->rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
+    const AVCodec* codec = avcodec_find_decoder(ist->par->codec_id);
+    if ( !codec )
+    {
+        av_log(s, AV_LOG_ERROR, "Decoding requested, but no decoder found for: %s\n",
+               avcodec_get_name(ist->par->codec_id));
+        return AVERROR(EINVAL);
+    }
+    in->dec = avcodec_alloc_context3(codec);
+    in->frame = av_frame_alloc();
+    in->pkt = av_packet_alloc();
+    if ( !in->dec || !in->frame || !in->pkt )
+        return AVERROR(ENOMEM);
+    int r = avcodec_parameters_to_context(in->dec, ist->par);
+    if ( r < 0 )
+        return r;
+    in->dec->pkt_timebase = in->tb;
+    AVDictionary* opts = nullptr;
+    av_dict_copy(&opts, ist->decoder_opts, 0);
+    if ( !av_dict_get(opts, "threads", nullptr, 0) )
+        av_dict_set(&opts, "threads", "auto", 0);
+    r = avcodec_open2(in->dec, codec, &opts);
+    av_dict_free(&opts);
+    if ( r < 0 )
+        av_log(s, AV_LOG_ERROR, "Error while opening decoder for input stream #%d:%d : %s\n",
+               ist->file->index, ist->index, error_text(r).c_str());
+    return r;
+}
+
+void stage_input_free(StageInput** pin)
+{
+    StageInput* in = *pin;
+    if ( !in )
+        return;
+    avcodec_free_context(&in->dec);
+    av_frame_free(&in->frame);
+    av_packet_free(&in->pkt);
+    for ( AVFrame* f : in->held )
+        av_frame_free(&f);
+    delete in;
+    *pin = nullptr;
+}
+
+int stage_input_decode(StageInput* in)
+{
+    TranscodeStage* s = in->stage;
+    char name[32];
+    snprintf(name, sizeof(name), "%d:%s", in->ist->index, in->dec->codec->name);
+    name_current_thread("dec", in->ist->file->index, name);
+    for ( ;; )
+    {
+        int r = scheduler_dec_receive(s->sch, in->sch_idx, in->pkt);
+        if ( r == AVERROR_EOF )
+            return s->type == AVMEDIA_TYPE_SUBTITLE ? 0 : decoder_finish(in);
+        if ( r < 0 )
+            return r;
+        if ( in->pkt->time_base.num > 0 && av_cmp_q(in->pkt->time_base, in->tb) )
+            av_packet_rescale_ts(in->pkt, in->pkt->time_base, in->tb);
+        r = s->type == AVMEDIA_TYPE_SUBTITLE ? subtitle_decode_packet(in, in->pkt)
+                                             : decode_packet(in, in->pkt);
+        av_packet_unref(in->pkt);
+        // AVERROR_EOF: a time limit ended the input, or everything after the decoder is done.
+        if ( r == AVERROR_EOF )
+            return 0;
+        if ( r < 0 )
+            return r;
+    }
+}
+
+int stage_input_thread_main(void* arg)
+{
+    auto* in = static_cast<StageInput*>(arg);
+    int r = stage_input_decode(in);
+    thread_queue_send_finish(in->stage->decoded_queue, static_cast<unsigned>(in->index));
+    return r;
+}
+
+} // namespace dezadi

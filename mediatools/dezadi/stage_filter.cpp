@@ -1,0 +1,504 @@
+// The filtergraph of a conversion stage, on its own thread ("%cf#%d:%d" for a stream's own
+// -vf/-af chain, "fc0" for a -filter_complex description): one buffer source per decoded
+// input, the chain or the description, then the frame-rate, size and format conversions the
+// encoder takes. The graph is configured once every input has given a frame (or ended), and
+// again when the one input of a graph changes its frame size or format. The encoder opens on
+// the first filtered frame (audio: once the graph is configured, so that a fixed encoder frame
+// size shapes the graph output), before any frame goes to the encoder thread.
+#include "mediatools/dezadi/transcode_stage.h"
+
+#include <string>
+
+namespace dezadi {
+
+namespace {
+
+std::string error_text(int r)
+{
+    char err[AV_ERROR_MAX_STRING_SIZE];
+    return av_make_error_string(err, sizeof(err), r);
+}
+
+template <typename T, typename F>
+std::string join_list(const T* list, T end, F name)
+{
+    std::string text;
+    for ( ; list && *list != end; list++ )
+    {
+        const char* n = name(*list);
+        if ( !n )
+            continue;
+        if ( !text.empty() )
+            text += '|';
+        text += n;
+    }
+    return text;
+}
+
+// The conversions appended to the user's chain so that the encoder gets what it takes.
+std::string conversion_chain(TranscodeStage* s)
+{
+    const AVCodec* c = s->codec;
+    std::string chain;
+    auto add = [&](const std::string& f) {
+        if ( !chain.empty() )
+            chain += ',';
+        chain += f;
+    };
+    if ( s->type == AVMEDIA_TYPE_VIDEO )
+    {
+        if ( s->width > 0 && s->height > 0 )
+            add("scale=" + std::to_string(s->width) + ":" + std::to_string(s->height));
+        if ( s->fps_mode == FPS_MODE_CFR && s->frame_rate.num > 0 )
+            add("fps=" + std::to_string(s->frame_rate.num) + "/" +
+                std::to_string(s->frame_rate.den));
+        std::string formats = s->pix_fmt != AV_PIX_FMT_NONE
+                                  ? av_get_pix_fmt_name(s->pix_fmt)
+                                  : join_list(c->pix_fmts, AV_PIX_FMT_NONE, av_get_pix_fmt_name);
+        if ( !formats.empty() )
+            add("format=pix_fmts=" + formats);
+        return chain;
+    }
+    std::string opts;
+    auto opt = [&](const std::string& o) {
+        if ( !opts.empty() )
+            opts += ':';
+        opts += o;
+    };
+    auto append = [](std::string& list, const std::string& item) {
+        if ( !list.empty() )
+            list += '|';
+        list += item;
+    };
+    std::string fmts = s->sample_fmt != AV_SAMPLE_FMT_NONE
+                           ? av_get_sample_fmt_name(s->sample_fmt)
+                           : join_list(c->sample_fmts, AV_SAMPLE_FMT_NONE, av_get_sample_fmt_name);
+    if ( !fmts.empty() )
+        opt("sample_fmts=" + fmts);
+    if ( s->sample_rate > 0 )
+    {
+        opt("sample_rates=" + std::to_string(s->sample_rate));
+    }
+    else if ( c->supported_samplerates )
+    {
+        std::string rates;
+        for ( const int* r = c->supported_samplerates; *r; r++ )
+            append(rates, std::to_string(*r));
+        opt("sample_rates=" + rates);
+    }
+    if ( s->channels > 0 )
+    {
+        AVChannelLayout l;
+        av_channel_layout_default(&l, s->channels);
+        char desc[128];
+        av_channel_layout_describe(&l, desc, sizeof(desc));
+        opt(std::string("channel_layouts=") + desc);
+    }
+    else if ( c->ch_layouts )
+    {
+        std::string layouts;
+        for ( const AVChannelLayout* l = c->ch_layouts; l->nb_channels; l++ )
+        {
+            char desc[128];
+            if ( av_channel_layout_describe(l, desc, sizeof(desc)) > 0 )
+                append(layouts, desc);
+        }
+        if ( !layouts.empty() )
+            opt("channel_layouts=" + layouts);
+    }
+    if ( !opts.empty() )
+        add("aformat=" + opts);
+    return chain;
+}
+
+// Parses a chain of filters into the graph and links its one input after (from, from_pad);
+// *tail and *tail_pad get its one output.
+int link_chain(TranscodeStage* s, const std::string& desc, AVFilterContext* from, int from_pad,
+               AVFilterContext** tail, int* tail_pad)
+{
+    AVFilterInOut *inputs = nullptr, *outputs = nullptr;
+    int r = avfilter_graph_parse2(s->graph, desc.c_str(), &inputs, &outputs);
+    if ( r >= 0 && (!inputs || inputs->next || !outputs || outputs->next) )
+    {
+        av_log(s, AV_LOG_ERROR,
+               "Simple filtergraph '%s' was expected to have exactly 1 input and 1 output. "
+               "However, it had %s input(s) and %s output(s). Please adjust, or use a complex "
+               "filtergraph (-filter_complex) instead.\n",
+               desc.c_str(),
+               inputs && !inputs->next ? "1"
+               : inputs                ? ">1"
+                                       : "0",
+               outputs && !outputs->next ? "1"
+               : outputs                 ? ">1"
+                                         : "0");
+        r = AVERROR(EINVAL);
+    }
+    if ( r >= 0 )
+        r = avfilter_link(from, static_cast<unsigned>(from_pad), inputs->filter_ctx,
+                          static_cast<unsigned>(inputs->pad_idx));
+    if ( r >= 0 )
+    {
+        *tail = outputs->filter_ctx;
+        *tail_pad = outputs->pad_idx;
+    }
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    return r;
+}
+
+// An input the mapped output does not depend on gets a source that ends at once, so that
+// its stream is not decoded for this copy of the description.
+int create_empty_source(TranscodeStage* s, const AVFilterInOut* in, AVFilterContext** src)
+{
+    bool video =
+        avfilter_pad_get_type(in->filter_ctx->input_pads, in->pad_idx) == AVMEDIA_TYPE_VIDEO;
+    return avfilter_graph_create_filter(src, avfilter_get_by_name(video ? "nullsrc" : "anullsrc"),
+                                        nullptr, video ? "size=16x16:duration=0" : "duration=0",
+                                        nullptr, s->graph);
+}
+
+// Parses the -filter_complex description into the graph: its inputs, in order, take the
+// stage's buffer sources; the mapped output becomes *tail; the other outputs, which copies
+// of the description for other streams serve, end in null sinks.
+int link_description(TranscodeStage* s, AVFilterContext** tail, int* tail_pad)
+{
+    AVFilterInOut *inputs = nullptr, *outputs = nullptr;
+    int r = avfilter_graph_parse2(s->graph, s->filters.c_str(), &inputs, &outputs);
+    size_t i = 0;
+    for ( AVFilterInOut* p = inputs; r >= 0 && p; p = p->next, i++ )
+    {
+        AVFilterContext* src = nullptr;
+        if ( i >= s->pad_inputs.size() )
+            r = AVERROR_BUG;
+        else if ( s->pad_inputs[i] )
+            src = s->pad_inputs[i]->src;
+        else
+            r = create_empty_source(s, p, &src);
+        if ( r >= 0 )
+            r = avfilter_link(src, 0, p->filter_ctx, static_cast<unsigned>(p->pad_idx));
+    }
+    if ( r >= 0 && i != s->pad_inputs.size() )
+        r = AVERROR_BUG;
+    *tail = nullptr;
+    int index = 0;
+    for ( AVFilterInOut* p = outputs; r >= 0 && p; p = p->next, index++ )
+    {
+        if ( index == s->graph_output )
+        {
+            *tail = p->filter_ctx;
+            *tail_pad = p->pad_idx;
+            continue;
+        }
+        bool video =
+            avfilter_pad_get_type(p->filter_ctx->output_pads, p->pad_idx) == AVMEDIA_TYPE_VIDEO;
+        AVFilterContext* sink = nullptr;
+        r = avfilter_graph_create_filter(&sink,
+                                         avfilter_get_by_name(video ? "nullsink" : "anullsink"),
+                                         nullptr, nullptr, nullptr, s->graph);
+        if ( r >= 0 )
+            r = avfilter_link(p->filter_ctx, static_cast<unsigned>(p->pad_idx), sink, 0);
+    }
+    if ( r >= 0 && !*tail )
+        r = AVERROR_BUG;
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    return r;
+}
+
+// What an input's buffer source is configured with: its first frame, or for an input that
+// ended without frames what its decoder reports.
+int create_source(TranscodeStage* s, StageInput* in)
+{
+    AVFrame* first = in->held.empty() ? nullptr : in->held.front();
+    AVCodecContext* dec = in->dec;
+    char args[512];
+    const bool video = in->type == AVMEDIA_TYPE_VIDEO;
+    if ( video )
+    {
+        int w = first ? first->width : dec->width, h = first ? first->height : dec->height;
+        int format = first ? first->format : dec->pix_fmt;
+        AVRational sar = first ? first->sample_aspect_ratio : dec->sample_aspect_ratio;
+        if ( w <= 0 || h <= 0 || format < 0 )
+            return AVERROR_INVALIDDATA;
+        if ( !sar.num )
+            sar = AVRational{0, 1};
+        // The buffer source of these libraries takes no colour space or range; those are
+        // read back from the filtered frames.
+        snprintf(args, sizeof(args),
+                 "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", w, h, format,
+                 in->tb.num, in->tb.den, sar.num, sar.den);
+        if ( in->rate.num > 0 )
+            av_strlcatf(args, sizeof(args), ":frame_rate=%d/%d", in->rate.num, in->rate.den);
+        in->width = w;
+        in->height = h;
+        in->format = format;
+    }
+    else
+    {
+        const AVChannelLayout* layout = first ? &first->ch_layout : &dec->ch_layout;
+        int rate = first ? first->sample_rate : dec->sample_rate;
+        int format = first ? first->format : dec->sample_fmt;
+        char desc[128];
+        if ( rate <= 0 || format < 0 || av_channel_layout_describe(layout, desc, sizeof(desc)) < 0 )
+            return AVERROR_INVALIDDATA;
+        snprintf(args, sizeof(args),
+                 "time_base=%d/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s", in->tb.num,
+                 in->tb.den, rate, av_get_sample_fmt_name(static_cast<AVSampleFormat>(format)),
+                 desc);
+        in->sample_rate = rate;
+        in->format = format;
+    }
+    char name[16];
+    snprintf(name, sizeof(name), "in%d", in->index);
+    return avfilter_graph_create_filter(&in->src,
+                                        avfilter_get_by_name(video ? "buffer" : "abuffer"), name,
+                                        args, nullptr, s->graph);
+}
+
+int configure_graph(TranscodeStage* s)
+{
+    avfilter_graph_free(&s->graph);
+    s->graph = avfilter_graph_alloc();
+    if ( !s->graph )
+        return AVERROR(ENOMEM);
+    s->graph->nb_threads = s->filter_threads;
+    const bool video = s->type == AVMEDIA_TYPE_VIDEO;
+    int r = 0;
+    for ( StageInput* in : s->inputs )
+        if ( (r = create_source(s, in)) < 0 )
+        {
+            av_log(s, AV_LOG_ERROR,
+                   "Cannot configure the filter graph: input #%d:%d gave no frames\n",
+                   in->ist->file->index, in->ist->index);
+            return r;
+        }
+    r = avfilter_graph_create_filter(&s->sink,
+                                     avfilter_get_by_name(video ? "buffersink" : "abuffersink"),
+                                     "out", nullptr, nullptr, s->graph);
+    if ( r < 0 )
+        return r;
+    std::string desc = s->filters.empty() ? (video ? "null" : "anull") : s->filters;
+    AVFilterContext* tail = nullptr;
+    int tail_pad = 0;
+    r = s->graph_output < 0 ? link_chain(s, desc, s->inputs[0]->src, 0, &tail, &tail_pad)
+                            : link_description(s, &tail, &tail_pad);
+    std::string conv = s->auto_conversion ? conversion_chain(s) : std::string();
+    if ( r >= 0 && !conv.empty() )
+    {
+        desc += "," + conv;
+        r = link_chain(s, conv, tail, tail_pad, &tail, &tail_pad);
+    }
+    if ( r >= 0 )
+        r = avfilter_link(tail, static_cast<unsigned>(tail_pad), s->sink, 0);
+    if ( r >= 0 )
+        r = avfilter_graph_config(s->graph, nullptr);
+    if ( r < 0 )
+    {
+        av_log(s, AV_LOG_ERROR, "Error configuring the filter graph '%s': %s\n", desc.c_str(),
+               error_text(r).c_str());
+        return r;
+    }
+    if ( s->type == AVMEDIA_TYPE_AUDIO && !s->enc_opened )
+        return stage_encoder_open(s, nullptr);
+    return 0;
+}
+
+// Sends what the graph gives to the encoder thread: 0 when it needs more input, AVERROR_EOF
+// when it has ended or the encoder takes no more, or an error.
+int drain_graph(TranscodeStage* s)
+{
+    for ( ;; )
+    {
+        int r = av_buffersink_get_frame(s->sink, s->filtered);
+        if ( r == AVERROR(EAGAIN) )
+            return 0;
+        if ( r < 0 )
+            return r;
+        if ( !s->enc_opened && (r = stage_encoder_open(s, s->filtered)) < 0 )
+            return r;
+        s->filtered->time_base = av_buffersink_get_time_base(s->sink);
+        r = thread_queue_send(s->filtered_queue, 0, s->filtered);
+        av_frame_unref(s->filtered);
+        if ( r < 0 )
+            return r;
+    }
+}
+
+int push_frame(TranscodeStage* s, StageInput* in, AVFrame* frame)
+{
+    if ( frame->pts != AV_NOPTS_VALUE )
+        in->end_pts = frame->pts + FFMAX(frame->pkt_duration, 0);
+    int r = av_buffersrc_add_frame_flags(in->src, frame, AV_BUFFERSRC_FLAG_PUSH);
+    if ( r < 0 )
+        av_log(s, AV_LOG_ERROR, "Error while filtering: %s\n", error_text(r).c_str());
+    return r;
+}
+
+// The end of an input: the end of its last frame ends it, so that a rate conversion keeps
+// its length.
+int close_input(StageInput* in)
+{
+    return in->end_pts != AV_NOPTS_VALUE
+               ? av_buffersrc_close(in->src, in->end_pts, AV_BUFFERSRC_FLAG_PUSH)
+               : av_buffersrc_add_frame(in->src, nullptr);
+}
+
+bool ready_to_configure(const TranscodeStage* s)
+{
+    bool any = false;
+    for ( const StageInput* in : s->inputs )
+    {
+        if ( in->held.empty() && !in->ended )
+            return false;
+        any = any || !in->held.empty();
+    }
+    return any;
+}
+
+// Configures the graph and gives it the frames held so far and the ends seen so far.
+int start_graph(TranscodeStage* s)
+{
+    int r = configure_graph(s);
+    for ( StageInput* in : s->inputs )
+    {
+        while ( r >= 0 && !in->held.empty() )
+        {
+            AVFrame* f = in->held.front();
+            in->held.pop_front();
+            r = push_frame(s, in, f);
+            av_frame_free(&f);
+        }
+        if ( r >= 0 && in->ended )
+            r = close_input(in);
+    }
+    return r >= 0 ? drain_graph(s) : r;
+}
+
+bool params_changed(const StageInput* in, const AVFrame* f)
+{
+    if ( in->type == AVMEDIA_TYPE_VIDEO )
+        return f->width != in->width || f->height != in->height || f->format != in->format;
+    return f->sample_rate != in->sample_rate || f->format != in->format;
+}
+
+int filter_frame(TranscodeStage* s, StageInput* in, AVFrame* frame)
+{
+    if ( !s->graph )
+    {
+        AVFrame* held = av_frame_alloc();
+        if ( !held )
+            return AVERROR(ENOMEM);
+        av_frame_move_ref(held, frame);
+        in->held.push_back(held);
+        return ready_to_configure(s) ? start_graph(s) : 0;
+    }
+    int r;
+    if ( s->inputs.size() == 1 && s->reinit_filters && params_changed(in, frame) )
+    {
+        // Flush what the old graph holds before its replacement takes over.
+        r = av_buffersrc_add_frame(in->src, nullptr);
+        if ( r >= 0 )
+            r = drain_graph(s);
+        if ( r < 0 && r != AVERROR_EOF )
+            return r;
+        if ( (r = configure_graph(s)) < 0 )
+            return r;
+    }
+    if ( (r = push_frame(s, in, frame)) < 0 )
+        return r;
+    return drain_graph(s);
+}
+
+int end_input(TranscodeStage* s, StageInput* in)
+{
+    in->ended = 1;
+    if ( !s->graph )
+        return ready_to_configure(s) ? start_graph(s) : 0;
+    int r = close_input(in);
+    return r < 0 ? r : drain_graph(s);
+}
+
+int filter_finish(TranscodeStage* s)
+{
+    if ( !s->graph )
+    {
+        av_log(s, AV_LOG_ERROR, "No frames were decoded for this stream; nothing to encode.\n");
+        return AVERROR_INVALIDDATA;
+    }
+    if ( !s->enc_opened )
+    {
+        av_log(s, AV_LOG_ERROR,
+               "The filtergraph gave no frames for this stream; nothing to encode.\n");
+        return AVERROR_INVALIDDATA;
+    }
+    return 0;
+}
+
+int filter_decoded_frames(TranscodeStage* s)
+{
+    AVFrame* frame = av_frame_alloc();
+    int r = frame ? 0 : AVERROR(ENOMEM);
+    while ( r >= 0 )
+    {
+        int stream = -1;
+        r = thread_queue_receive(s->decoded_queue, &stream, frame);
+        if ( r == AVERROR_EOF && stream < 0 )
+            r = filter_finish(s);
+        else if ( r == AVERROR_EOF )
+            r = end_input(s, s->inputs[static_cast<size_t>(stream)]);
+        else if ( r >= 0 )
+            r = filter_frame(s, s->inputs[static_cast<size_t>(stream)], frame);
+        av_frame_unref(frame);
+        if ( r >= 0 && stream < 0 )
+            break;
+    }
+    av_frame_free(&frame);
+    return r;
+}
+
+// A graph without inputs makes its frames until it ends, the encoder takes no more or the
+// run stops.
+int run_source_graph(TranscodeStage* s)
+{
+    int r = configure_graph(s);
+    while ( r >= 0 && !scheduler_terminating(s->sch) )
+    {
+        r = av_buffersink_get_frame(s->sink, s->filtered);
+        if ( r == AVERROR(EAGAIN) )
+        {
+            av_log(s, AV_LOG_ERROR, "The filtergraph has no input and gave no frame.\n");
+            return AVERROR(EINVAL);
+        }
+        if ( r < 0 )
+            break;
+        if ( !s->enc_opened && (r = stage_encoder_open(s, s->filtered)) < 0 )
+            return r;
+        s->filtered->time_base = av_buffersink_get_time_base(s->sink);
+        r = thread_queue_send(s->filtered_queue, 0, s->filtered);
+        av_frame_unref(s->filtered);
+    }
+    return r == AVERROR_EOF ? filter_finish(s) : r;
+}
+
+} // namespace
+
+// Each thread closes its input and its output whatever ends it, so that an end or a failure
+// anywhere travels both ways: downstream as the end of the stream, upstream as a refused send.
+int stage_filter_thread_main(TranscodeStage* s)
+{
+    char name[32];
+    const char* type = av_get_media_type_string(s->type);
+    if ( s->graph_output < 0 )
+        snprintf(name, sizeof(name), "%cf#%d:%d", type ? type[0] : '?', s->of->index,
+                 s->ost->index);
+    else
+        snprintf(name, sizeof(name), "fc0");
+    name_current_thread(name);
+    int r = s->inputs.empty() ? run_source_graph(s) : filter_decoded_frames(s);
+    for ( size_t i = 0; i < s->inputs.size(); i++ )
+        thread_queue_receive_finish(s->decoded_queue, static_cast<unsigned>(i));
+    thread_queue_send_finish(s->filtered_queue, 0);
+    return r == AVERROR_EOF ? 0 : r;
+}
+
+} // namespace dezadi
