@@ -3,6 +3,8 @@
 // the rest to the stage's filtergraph thread on the input's stream of the decoded-frame queue.
 #include "mediatools/dezadi/transcode_stage.h"
 
+#include "mediatools/dezadi/side_record.h"
+
 namespace dezadi {
 
 namespace {
@@ -34,8 +36,9 @@ int outside_input_window(const StageInput* in, const AVFrame* frame)
     return before ? -1 : 0;
 }
 
-// Frame fields the stage relies on, set before the frame leaves the decoder.
-void prepare_frame(StageInput* in, AVFrame* frame)
+// Frame fields the stage relies on, and the record of the decoder's numbering and timing
+// that travels with the frame, set before the frame leaves the decoder.
+int prepare_frame(StageInput* in, AVFrame* frame)
 {
     TranscodeStage* s = in->stage;
     if ( in->type == AVMEDIA_TYPE_AUDIO && frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC )
@@ -55,6 +58,15 @@ void prepare_frame(StageInput* in, AVFrame* frame)
     }
     frame->pts = frame->best_effort_timestamp;
     frame->time_base = in->tb;
+    TranscodeSideRecord* rec = frame_side_record_writable(frame);
+    if ( !rec )
+        return AVERROR(ENOMEM);
+    rec->dec_frame_number = in->frames_decoded - 1;
+    rec->dec_pts = frame->pts;
+    rec->dec_time_base = in->tb;
+    rec->bits_per_raw_sample = in->dec->bits_per_raw_sample;
+    rec->wallclock_us[2] = av_gettime_relative();
+    return 0;
 }
 
 // 0, AVERROR_EOF when the input window ended or the graph takes no more, or an error.
@@ -91,7 +103,8 @@ int decode_packet(StageInput* in, AVPacket* pkt)
             }
         }
         in->frames_decoded++;
-        prepare_frame(in, in->frame);
+        if ( (r = prepare_frame(in, in->frame)) < 0 )
+            return r;
         int window = outside_input_window(in, in->frame);
         if ( window )
         {

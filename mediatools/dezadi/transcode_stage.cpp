@@ -8,6 +8,7 @@
 #include "mediatools/dezadi/transcode_stage.h"
 
 #include "mediatools/cli_common/platform.h"
+#include "mediatools/dezadi/side_record.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -168,6 +169,49 @@ int stage_encoder_open(TranscodeStage* s, const AVFrame* frame)
 
 namespace {
 
+// Without a way to have the codec carry the frames' records, they wait here: an encoder
+// that hands back each frame's reordered_opaque value is given the record's number, any
+// other one (no reordering) gives its packets in frame order.
+bool encoder_returns_opaque(const TranscodeStage* s)
+{
+    return s->codec->capabilities & AV_CODEC_CAP_ENCODER_REORDERED_OPAQUE;
+}
+
+int hold_record(TranscodeStage* s, AVFrame* frame)
+{
+    if ( !frame->opaque_ref )
+        return 0;
+    AVBufferRef* ref = av_buffer_ref(frame->opaque_ref);
+    if ( !ref )
+        return AVERROR(ENOMEM);
+    int64_t seq = s->record_seq++;
+    frame->reordered_opaque = seq;
+    s->pending_records.emplace_back(seq, ref);
+    // Frames that gave no packet of their own must not pile up.
+    while ( s->pending_records.size() > 256 )
+    {
+        av_buffer_unref(&s->pending_records.front().second);
+        s->pending_records.pop_front();
+    }
+    return 0;
+}
+
+void attach_record(TranscodeStage* s, AVPacket* pkt)
+{
+    auto& held = s->pending_records;
+    auto it = held.begin();
+    if ( encoder_returns_opaque(s) )
+        while ( it != held.end() && it->first != s->enc->reordered_opaque )
+            ++it;
+    if ( it == held.end() )
+        return;
+    av_buffer_unref(&pkt->opaque_ref);
+    pkt->opaque_ref = it->second;
+    held.erase(it);
+    if ( TranscodeSideRecord* rec = packet_side_record_writable(pkt) )
+        rec->wallclock_us[6] = av_gettime_relative();
+}
+
 int send_packets(TranscodeStage* s)
 {
     for ( ;; )
@@ -182,6 +226,7 @@ int send_packets(TranscodeStage* s)
         }
         s->pkt->time_base = s->enc->time_base;
         s->pkt->stream_index = 0;
+        attach_record(s, s->pkt);
         if ( s->type == AVMEDIA_TYPE_VIDEO )
         {
             size_t sd_size = 0;
@@ -313,7 +358,10 @@ int encode_frame(TranscodeStage* s, AVFrame* frame)
         s->samples_encoded += static_cast<uint64_t>(FFMAX(frame->nb_samples, 0));
         s->frames_encoded++;
     }
-    int r = avcodec_send_frame(s->enc, frame);
+    int r = frame ? hold_record(s, frame) : 0;
+    if ( r < 0 )
+        return r;
+    r = avcodec_send_frame(s->enc, frame);
     if ( r < 0 && r != AVERROR_EOF )
     {
         av_log(s, AV_LOG_ERROR, "Error submitting %s frame to the encoder\n",
@@ -721,6 +769,8 @@ void transcode_stage_free(TranscodeStage** ps)
     av_packet_free(&s->pkt);
     av_dict_free(&s->enc_opts);
     av_expr_free(s->key_expr);
+    for ( auto& held : s->pending_records )
+        av_buffer_unref(&held.second);
     if ( s->passlog )
         fclose(s->passlog);
     av_freep(&s->passlog_in);

@@ -107,6 +107,9 @@ struct TranscodeStage
     // Two-pass encoding: the log written in the first pass, the text read for the second.
     FILE* passlog;
     char* passlog_in;
+    // The records of the frames the encoder holds, numbered, until their packets come out.
+    std::deque<std::pair<int64_t, AVBufferRef*>> pending_records;
+    int64_t record_seq;
 };
 
 // Sets up decoding, filtering and encoding of the inputs into ost with the encoder codec;

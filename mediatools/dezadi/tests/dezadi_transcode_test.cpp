@@ -7,6 +7,7 @@
 #include <libavcodec/version.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -642,6 +643,55 @@ TEST(DezadiTranscodeStats, VstatsAndStatisticsLinesCoverEveryFrameAndPacket)
     std::vector<std::string> mux = lines_of(folder + "/mux.txt");
     ASSERT_EQ(mux.size(), 50u);
     EXPECT_EQ(mux[3].rfind("{3} 1/", 0), 0u) << mux[3];
+}
+
+// The decoder's frame number and timestamp reach the encoder's lines of each frame, also
+// when B-frames reorder the packets (the fast preset uses them), and without a decoder the
+// "no record" values are printed.
+TEST(DezadiTranscodeStats, DecodedFrameRecordsReachTheEncoderLines)
+{
+    std::string folder = fresh_folder("records");
+    const std::string fmt = "{pts} {ni} {tbi} {ptsi} {ti}";
+    Result r = dezadi({"-i",
+                       media("av.mkv"),
+                       "-map",
+                       "0:v",
+                       "-map",
+                       "0:a",
+                       "-c:v",
+                       "libx264",
+                       "-preset",
+                       "fast",
+                       "-c:a",
+                       "copy",
+                       "-stats_enc_pre",
+                       "pre.txt",
+                       "-stats_enc_pre_fmt",
+                       fmt,
+                       "-stats_enc_post",
+                       "post.txt",
+                       "-stats_enc_post_fmt",
+                       fmt,
+                       "-stats_mux_pre:a",
+                       "mux.txt",
+                       "-stats_mux_pre_fmt",
+                       "{ni} {tbi} {ptsi} {ti}",
+                       "out.mkv"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> pre = lines_of(folder + "/pre.txt");
+    std::vector<std::string> post = lines_of(folder + "/post.txt");
+    ASSERT_EQ(pre.size(), 50u);
+    EXPECT_EQ(pre[0], "0 0 1/1000 0 0");
+    EXPECT_EQ(pre[10], "10 10 1/1000 400 0.4");
+    EXPECT_NE(post, pre); // reordered
+    std::sort(post.begin(), post.end());
+    std::sort(pre.begin(), pre.end());
+    EXPECT_EQ(post, pre);
+    std::vector<std::string> mux = lines_of(folder + "/mux.txt");
+    ASSERT_FALSE(mux.empty());
+    // A copied packet's record is a fresh one: no decoder number, time base or timestamp.
+    EXPECT_EQ(mux[0].rfind("18446744073709551615 0/0 -9223372036854775808 ", 0), 0u) << mux[0];
 }
 
 TEST(DezadiTranscodeStats, RecordingTimeEndsEncodedStreams)
