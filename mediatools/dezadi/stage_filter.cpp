@@ -324,8 +324,45 @@ int drain_graph(TranscodeStage* s)
     }
 }
 
+// The console's filter commands, on this thread since the graph is this thread's.
+void apply_commands(TranscodeStage* s)
+{
+    if ( !s->graph )
+        return;
+    std::vector<TranscodeStage::Command> commands;
+    {
+        std::lock_guard<std::mutex> lock(s->command_lock);
+        commands.swap(s->commands);
+    }
+    for ( const TranscodeStage::Command& c : commands )
+    {
+        if ( c.time < 0 )
+        {
+            char reply[4096] = "";
+            int r = avfilter_graph_send_command(s->graph, c.target.c_str(), c.command.c_str(),
+                                                c.arg.c_str(), reply, sizeof(reply),
+                                                c.all_filters ? 0 : AVFILTER_CMD_FLAG_ONE);
+            fprintf(stderr, "Command reply for stream %d: ret:%d res:\n%s", s->ost->index, r,
+                    reply);
+        }
+        else if ( !c.all_filters )
+        {
+            fprintf(stderr, "Queuing commands only on filters supporting the specific command is "
+                            "unsupported\n");
+        }
+        else
+        {
+            int r = avfilter_graph_queue_command(s->graph, c.target.c_str(), c.command.c_str(),
+                                                 c.arg.c_str(), 0, c.time);
+            if ( r < 0 )
+                fprintf(stderr, "Queuing command failed with error %s\n", error_text(r).c_str());
+        }
+    }
+}
+
 int push_frame(TranscodeStage* s, StageInput* in, AVFrame* frame)
 {
+    apply_commands(s);
     if ( frame->pts != AV_NOPTS_VALUE )
         in->end_pts = frame->pts + FFMAX(frame->pkt_duration, 0);
     int r = av_buffersrc_add_frame_flags(in->src, frame, AV_BUFFERSRC_FLAG_PUSH);
@@ -463,6 +500,7 @@ int run_source_graph(TranscodeStage* s)
     int r = configure_graph(s);
     while ( r >= 0 && !scheduler_terminating(s->sch) )
     {
+        apply_commands(s);
         r = av_buffersink_get_frame(s->sink, s->filtered);
         if ( r == AVERROR(EAGAIN) )
         {

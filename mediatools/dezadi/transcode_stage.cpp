@@ -753,6 +753,15 @@ int transcode_stage_parse_key_frames(TranscodeStage* s)
                                        : parse_forced_key_frames(s, s->forced_keys_text.c_str());
 }
 
+void transcode_stage_queue_command(TranscodeStage* s, double time, const char* target,
+                                   const char* command, const char* arg, bool all_filters)
+{
+    if ( s->type != AVMEDIA_TYPE_VIDEO && s->type != AVMEDIA_TYPE_AUDIO )
+        return;
+    std::lock_guard<std::mutex> lock(s->command_lock);
+    s->commands.push_back({target, command, arg, time, all_filters});
+}
+
 void transcode_stage_free(TranscodeStage** ps)
 {
     TranscodeStage* s = *ps;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,15 @@ struct TranscodeStage
     // Two-pass encoding: the log written in the first pass, the text read for the second.
     FILE* passlog;
     char* passlog_in;
+    // Filter commands from the console, taken by the filtergraph thread before its next frame.
+    struct Command
+    {
+        std::string target, command, arg;
+        double time;
+        bool all_filters;
+    };
+    std::mutex command_lock;
+    std::vector<Command> commands;
     // The records of the frames the encoder holds, numbered, until their packets come out.
     std::deque<std::pair<int64_t, AVBufferRef*>> pending_records;
     int64_t record_seq;
@@ -121,6 +131,10 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost,
 int transcode_stage_setup_passes(TranscodeStage* s, FileOptions* o);
 // The -force_key_frames list, once the output file has its chapters. 0 or an error.
 int transcode_stage_parse_key_frames(TranscodeStage* s);
+// Hands a console filter command to the stage's filtergraph thread (a negative time: at once;
+// else queued in the graph for that time, which needs all_filters).
+void transcode_stage_queue_command(TranscodeStage* s, double time, const char* target,
+                                   const char* command, const char* arg, bool all_filters);
 // The stream's "encoder" tag (unless the user set one): the codec library version and the
 // encoder's name, without the version for bit-exact output.
 void transcode_stage_tag_encoder(TranscodeStage* s);

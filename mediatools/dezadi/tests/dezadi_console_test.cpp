@@ -163,6 +163,31 @@ TEST(DezadiConsoleKeys, TranscodeRunsDecoderFiltergraphAndEncoderThreads)
     EXPECT_EQ(sondar_codecs(folder + "/tr.mkv"), "h264");
 }
 
+TEST(DezadiConsoleKeys, FilterCommandsReachTheRunningGraph)
+{
+    std::string folder = fresh_folder("command");
+    Child c = start_on_terminal({"-re", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-vf",
+                                 "hue", "-c:v", "ffv1", "cmd.mkv"},
+                                folder);
+    ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
+    const char send[] = "chue -1 s 0\n";
+    ASSERT_EQ(write(c.terminal, send, sizeof(send) - 1), static_cast<ssize_t>(sizeof(send) - 1));
+    EXPECT_TRUE(read_until(c, "Command reply for stream 0: ret:0 res:", 30)) << c.output;
+    const char timed[] = "chue 100 s 0\n"; // a time needs C, which queues on every filter
+    ASSERT_EQ(write(c.terminal, timed, sizeof(timed) - 1), static_cast<ssize_t>(sizeof(timed) - 1));
+    EXPECT_TRUE(read_until(
+        c, "Queuing commands only on filters supporting the specific command is unsupported", 30))
+        << c.output;
+    const char bad[] = "chue -1\n";
+    ASSERT_EQ(write(c.terminal, bad, sizeof(bad) - 1), static_cast<ssize_t>(sizeof(bad) - 1));
+    EXPECT_TRUE(read_until(
+        c, "Parse error, at least 3 arguments were expected, only 2 given in string 'hue -1'", 30))
+        << c.output;
+    ASSERT_EQ(write(c.terminal, "q", 1), 1);
+    EXPECT_EQ(wait_status(c, 60), 0) << c.output;
+    close(c.terminal);
+}
+
 TEST(DezadiConsoleKeys, TerminalModeIsRestoredAfterTheRun)
 {
     std::string folder = fresh_folder("tty");
