@@ -819,6 +819,30 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
     return 0;
 }
 
+namespace {
+
+// -apad with -shortest: encoded audio streams of a file that has video are padded in their
+// graph, so that the video decides where the file ends.
+int forward_apad(OutputFile* of, FileOptions* o)
+{
+    bool video = false;
+    for ( int i = 0; i < of->nb_streams; i++ )
+        video = video || of->streams[i]->type == AVMEDIA_TYPE_VIDEO;
+    if ( !o->shortest || !video )
+        return 0;
+    for ( int i = 0; i < of->nb_streams; i++ )
+    {
+        OutputStream* ost = of->streams[i];
+        const char* apad = nullptr;
+        stream_option_get_string(ost, &o->apad, of->fc, ost->st, &apad);
+        if ( apad && ost->type == AVMEDIA_TYPE_AUDIO && ost->stage )
+            ost->stage->apad = apad;
+    }
+    return 0;
+}
+
+} // namespace
+
 int create_output_streams(OutputFile* of, FileOptions* o)
 {
     int r;
@@ -855,6 +879,8 @@ int create_output_streams(OutputFile* of, FileOptions* o)
     for ( int i = 0; i < o->nb_attachments; i++ )
         if ( (r = add_attachment(of, o, o->attachments[i])) < 0 )
             return r;
+    if ( (r = forward_apad(of, o)) < 0 )
+        return r;
     if ( !of->nb_streams && !(of->fc->oformat->flags & AVFMT_NOSTREAMS) )
     {
         av_dump_format(of->fc, of->index, of->fc->url, 1);

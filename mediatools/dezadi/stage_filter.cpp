@@ -255,6 +255,20 @@ int create_source(TranscodeStage* s, StageInput* in)
                                         args, nullptr, s->graph);
 }
 
+int append_apad(TranscodeStage* s, AVFilterContext** tail, int* tail_pad)
+{
+    av_log(s, AV_LOG_INFO, "-apad is forwarded to lavfi similarly to -af apad=%s.\n",
+           s->apad.c_str());
+    AVFilterContext* pad = nullptr;
+    int r = avfilter_graph_create_filter(&pad, avfilter_get_by_name("apad"), "apad",
+                                         s->apad.c_str(), nullptr, s->graph);
+    if ( r >= 0 )
+        r = avfilter_link(*tail, static_cast<unsigned>(*tail_pad), pad, 0);
+    *tail = pad;
+    *tail_pad = 0;
+    return r;
+}
+
 int configure_graph(TranscodeStage* s)
 {
     avfilter_graph_free(&s->graph);
@@ -288,6 +302,8 @@ int configure_graph(TranscodeStage* s)
         desc += "," + conv;
         r = link_chain(s, conv, tail, tail_pad, &tail, &tail_pad);
     }
+    if ( r >= 0 && !s->apad.empty() )
+        r = append_apad(s, &tail, &tail_pad);
     if ( r >= 0 )
         r = avfilter_link(tail, static_cast<unsigned>(tail_pad), s->sink, 0);
     if ( r >= 0 )

@@ -70,6 +70,7 @@ struct TranscodeStage
     AVFilterGraph* graph;
     AVFilterContext* sink;
     std::string filters;
+    std::string apad;      // the pad filter's arguments for audio under -shortest, or empty
     int graph_output = -1; // the output of the -filter_complex description it takes, or -1
     int reinit_filters;
     int auto_conversion;

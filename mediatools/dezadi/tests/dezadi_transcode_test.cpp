@@ -694,6 +694,39 @@ TEST(DezadiTranscodeStats, DecodedFrameRecordsReachTheEncoderLines)
     EXPECT_EQ(mux[0].rfind("18446744073709551615 0/0 -9223372036854775808 ", 0), 0u) << mux[0];
 }
 
+// With -shortest the one-second audio would end the file; padded, the two seconds of video do.
+TEST(DezadiTranscodeShortest, PaddedAudioLetsTheVideoEndTheFile)
+{
+    for ( bool pad : {false, true} )
+    {
+        std::string folder = fresh_folder("apad");
+        std::vector<std::string> args = lavfi_av;
+        args[3] = "testsrc2=size=64x48:rate=25:duration=2";
+        args.insert(args.end(), {"-shortest", "-c:v", "ffv1", "-c:a", "flac"});
+        if ( pad )
+            args.insert(args.end(), {"-apad", "packet_size=4096"});
+        args.push_back("out.mkv");
+        Result r = dezadi(args, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(
+            contains(r.err, "-apad is forwarded to lavfi similarly to -af apad=packet_size=4096."),
+            pad)
+            << r.err;
+        int frames = std::atoi(mediainfo("Video;%FrameCount%", folder + "/out.mkv").c_str());
+        double audio = std::atof(mediainfo("Audio;%Duration%", folder + "/out.mkv").c_str());
+        if ( pad )
+        {
+            EXPECT_EQ(frames, 50);
+            EXPECT_GT(audio, 1500);
+        }
+        else
+        {
+            EXPECT_LT(frames, 30);
+            EXPECT_LT(audio, 1100);
+        }
+    }
+}
+
 TEST(DezadiTranscodeStats, RecordingTimeEndsEncodedStreams)
 {
     std::string folder = fresh_folder("time");
