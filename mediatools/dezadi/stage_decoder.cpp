@@ -9,6 +9,13 @@ namespace dezadi {
 
 namespace {
 
+const char* input_item_name(void* obj)
+{
+    return static_cast<StageInput*>(obj)->stage->log_name;
+}
+const AVClass input_class =
+    make_log_class("StageInput", input_item_name, 0, AV_CLASS_CATEGORY_DECODER);
+
 std::string error_text(int r)
 {
     char err[AV_ERROR_MAX_STRING_SIZE];
@@ -144,6 +151,7 @@ int stage_input_open(StageInput* in)
 {
     TranscodeStage* s = in->stage;
     InputStream* ist = in->ist;
+    in->klass = &input_class;
     in->type = ist->par->codec_type;
     in->tb = ist->st->time_base;
     in->rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;

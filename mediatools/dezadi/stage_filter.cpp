@@ -408,25 +408,6 @@ bool ready_to_configure(const TranscodeStage* s)
     return any;
 }
 
-// Configures the graph and gives it the frames held so far and the ends seen so far.
-int start_graph(TranscodeStage* s)
-{
-    int r = configure_graph(s);
-    for ( StageInput* in : s->inputs )
-    {
-        while ( r >= 0 && !in->held.empty() )
-        {
-            AVFrame* f = in->held.front();
-            in->held.pop_front();
-            r = push_frame(s, in, f);
-            av_frame_free(&f);
-        }
-        if ( r >= 0 && in->ended )
-            r = close_input(in);
-    }
-    return r >= 0 ? drain_graph(s) : r;
-}
-
 bool params_changed(const StageInput* in, const AVFrame* f)
 {
     if ( in->type == AVMEDIA_TYPE_VIDEO )
@@ -434,41 +415,97 @@ bool params_changed(const StageInput* in, const AVFrame* f)
     return f->sample_rate != in->sample_rate || f->format != in->format;
 }
 
-int filter_frame(TranscodeStage* s, StageInput* in, AVFrame* frame)
+// The input the graph wants next: of the open ones, the one whose source was asked for a
+// frame most often in vain (the first on a tie). Feeding inputs in the order the graph asks
+// keeps them in step, as filters such as amix need.
+StageInput* wanted_input(TranscodeStage* s)
 {
-    if ( !s->graph )
+    StageInput* best = nullptr;
+    unsigned most = 0;
+    for ( StageInput* in : s->inputs )
     {
-        AVFrame* held = av_frame_alloc();
-        if ( !held )
-            return AVERROR(ENOMEM);
-        av_frame_move_ref(held, frame);
-        in->held.push_back(held);
-        return ready_to_configure(s) ? start_graph(s) : 0;
+        if ( in->closed )
+            continue;
+        unsigned failed = av_buffersrc_get_nb_failed_requests(in->src);
+        if ( !best || failed > most )
+        {
+            best = in;
+            most = failed;
+        }
     }
-    int r;
+    return best;
+}
+
+int push_held_frame(TranscodeStage* s, StageInput* in)
+{
+    AVFrame* frame = in->held.front();
+    in->held.pop_front();
+    int r = 0;
     if ( s->inputs.size() == 1 && s->reinit_filters && params_changed(in, frame) )
     {
         // Flush what the old graph holds before its replacement takes over.
         r = av_buffersrc_add_frame(in->src, nullptr);
         if ( r >= 0 )
             r = drain_graph(s);
-        if ( r < 0 && r != AVERROR_EOF )
-            return r;
-        if ( (r = configure_graph(s)) < 0 )
-            return r;
+        if ( r >= 0 || r == AVERROR_EOF )
+        {
+            in->held.push_front(frame); // the new graph is configured from it
+            r = configure_graph(s);
+            in->held.pop_front();
+        }
     }
-    if ( (r = push_frame(s, in, frame)) < 0 )
-        return r;
-    return drain_graph(s);
+    if ( r >= 0 )
+        r = push_frame(s, in, frame);
+    av_frame_free(&frame);
+    return r;
 }
 
-int end_input(TranscodeStage* s, StageInput* in)
+// Gives the graph what it wants of the frames and ends received so far; the graph is
+// configured once every input has given a frame or ended.
+int feed_graph(TranscodeStage* s)
 {
-    in->ended = 1;
     if ( !s->graph )
-        return ready_to_configure(s) ? start_graph(s) : 0;
-    int r = close_input(in);
-    return r < 0 ? r : drain_graph(s);
+    {
+        if ( !ready_to_configure(s) )
+            return 0;
+        int r = configure_graph(s);
+        if ( r < 0 )
+            return r;
+    }
+    for ( ;; )
+    {
+        StageInput* in = wanted_input(s);
+        if ( !in )
+            return 0;
+        int r;
+        if ( !in->held.empty() )
+        {
+            r = push_held_frame(s, in);
+        }
+        else if ( in->ended )
+        {
+            in->closed = 1;
+            r = close_input(in);
+        }
+        else
+        {
+            return 0; // wait for that input
+        }
+        if ( r >= 0 )
+            r = drain_graph(s);
+        if ( r < 0 )
+            return r;
+    }
+}
+
+int hold_frame(StageInput* in, AVFrame* frame)
+{
+    AVFrame* held = av_frame_alloc();
+    if ( !held )
+        return AVERROR(ENOMEM);
+    av_frame_move_ref(held, frame);
+    in->held.push_back(held);
+    return 0;
 }
 
 int filter_finish(TranscodeStage* s)
@@ -496,11 +533,24 @@ int filter_decoded_frames(TranscodeStage* s)
         int stream = -1;
         r = thread_queue_receive(s->decoded_queue, &stream, frame);
         if ( r == AVERROR_EOF && stream < 0 )
-            r = filter_finish(s);
+        {
+            for ( StageInput* in : s->inputs )
+                in->ended = 1;
+            r = feed_graph(s);
+            if ( r >= 0 )
+                r = filter_finish(s);
+        }
         else if ( r == AVERROR_EOF )
-            r = end_input(s, s->inputs[static_cast<size_t>(stream)]);
+        {
+            s->inputs[static_cast<size_t>(stream)]->ended = 1;
+            r = feed_graph(s);
+        }
         else if ( r >= 0 )
-            r = filter_frame(s, s->inputs[static_cast<size_t>(stream)], frame);
+        {
+            r = hold_frame(s->inputs[static_cast<size_t>(stream)], frame);
+            if ( r >= 0 )
+                r = feed_graph(s);
+        }
         av_frame_unref(frame);
         if ( r >= 0 && stream < 0 )
             break;

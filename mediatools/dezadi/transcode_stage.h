@@ -28,6 +28,7 @@ struct TranscodeStage;
 // filtergraph thread, the buffer source it feeds.
 struct StageInput
 {
+    const AVClass* klass; // logs as its stage: the scheduler logs through its node's argument
     TranscodeStage* stage;
     int index; // its stream in the stage's decoded-frame queue
     InputStream* ist;
@@ -42,12 +43,13 @@ struct StageInput
     int64_t decode_errors;
     int top_warned;
     // The filtergraph thread's: the source, what it was configured with, the end of the last
-    // frame it took (in tb), the frames held until every input has given one.
+    // frame it took (in tb), the frames received and not yet given to the graph.
     AVFilterContext* src;
     int width, height, format, sample_rate;
     int64_t end_pts = AV_NOPTS_VALUE;
     std::deque<AVFrame*> held;
-    int ended;
+    int ended;  // the decoder has sent everything
+    int closed; // and the graph has been given the end
 };
 
 struct TranscodeStage

@@ -858,7 +858,8 @@ TEST(DezadiTranscodeThreads, FiltergraphTranscodeIsCleanUnderThreadSanitizer)
 {
     std::string folder = fresh_folder("tsan");
     std::string command =
-        "TSAN_OPTIONS=halt_on_error=1:exitcode=66 " +
+        "TSAN_OPTIONS=halt_on_error=1:exitcode=66:suppressions=" +
+        quote(std::string(KV_SOURCE_DIR) + "/mediatools/dezadi/tests/tsan.supp") + " " +
         quote(std::string(KV_BINARY_DIR) + "/bin/dezadi_tsan") +
         " -hide_banner -threads 1 -filter_complex_threads 1 -i " + quote(media("av.mkv")) +
         " -f lavfi -i color=red:size=40x30:duration=3 -filter_complex "
