@@ -79,15 +79,15 @@ struct SchMux
     int queue_size;
 };
 
-// A conversion stage: its packets come from one demuxed stream (none for a stage whose graph
-// makes its own frames), its packets go to one muxer stream. A further input of a stage
-// (stage >= 0) takes packets from its demuxed stream and sends nothing on.
+// A conversion stage: its packets come from one demuxed stream (none when its decoders are
+// nodes of their own), its packets go to one muxer stream. A decoder of stages (input_only)
+// takes packets from its demuxed stream and sends nothing on through the scheduler.
 struct SchDec
 {
     const AVClass* klass;
     SchedulerNode src;
     SchedulerNode dst;
-    int stage;
+    int input_only;
     SchedulerTask task;
     ThreadQueue* queue;
     std::atomic<int> dst_finished;
@@ -119,6 +119,12 @@ struct Scheduler
     unsigned nb_mux;
     SchDec* dec;
     unsigned nb_dec;
+    // Which decoder node feeds which stage node, for the chokes.
+    struct StageLink
+    {
+        unsigned input, stage;
+    } * stage_links;
+    int nb_stage_links;
     unsigned nb_mux_initialised;
     pthread_mutex_t mux_init_lock;
     unsigned nb_mux_done;
@@ -203,9 +209,9 @@ void unchoke_sources(Scheduler* sch, const SchMuxStream* ms)
         return;
     }
     unchoke_demuxer(sch, sch->dec[ms->src.idx].src);
-    for ( unsigned i = 0; i < sch->nb_dec; i++ )
-        if ( sch->dec[i].stage == static_cast<int>(ms->src.idx) )
-            unchoke_demuxer(sch, sch->dec[i].src);
+    for ( int i = 0; i < sch->nb_stage_links; i++ )
+        if ( sch->stage_links[i].stage == ms->src.idx )
+            unchoke_demuxer(sch, sch->dec[sch->stage_links[i].input].src);
 }
 
 void update_chokes(Scheduler* sch)
@@ -598,6 +604,7 @@ void scheduler_free(Scheduler** psch)
         thread_queue_free(&mux->queue);
     }
     av_freep(&sch->mux);
+    av_freep(&sch->stage_links);
     for ( unsigned i = 0; i < sch->nb_dec; i++ )
         thread_queue_free(&sch->dec[i].queue);
     av_freep(&sch->dec);
@@ -651,19 +658,27 @@ int scheduler_add_decoder(Scheduler* sch, SchedulerTaskFunction task, void* arg)
     SchDec* dec = &sch->dec[idx];
     new (&dec->dst_finished) std::atomic<int>(0);
     dec->klass = &dec_class;
-    dec->stage = -1;
     task_init(sch, &dec->task, SCH_NODE_TYPE_DEC, idx, task, arg);
     return static_cast<int>(idx);
 }
 
-int scheduler_add_stage_input(Scheduler* sch, unsigned stage_idx, SchedulerTaskFunction task,
-                              void* arg)
+int scheduler_add_stage_input(Scheduler* sch, SchedulerTaskFunction task, void* arg)
 {
-    DZ_ASSERT(stage_idx < sch->nb_dec);
     int r = scheduler_add_decoder(sch, task, arg);
     if ( r >= 0 )
-        sch->dec[r].stage = static_cast<int>(stage_idx);
+        sch->dec[r].input_only = 1;
     return r;
+}
+
+int scheduler_link_stage_input(Scheduler* sch, unsigned input_idx, unsigned stage_idx)
+{
+    DZ_ASSERT(input_idx < sch->nb_dec && stage_idx < sch->nb_dec);
+    int count = sch->nb_stage_links;
+    int r = cli_common::array_grow(&sch->stage_links, &count, count + 1);
+    if ( r < 0 )
+        return r;
+    sch->stage_links[sch->nb_stage_links++] = {input_idx, stage_idx};
+    return 0;
 }
 
 int scheduler_terminating(Scheduler* sch)
@@ -834,7 +849,7 @@ int scheduler_start(Scheduler* sch)
     for ( unsigned i = 0; i < sch->nb_dec; i++ )
     {
         SchDec* dec = &sch->dec[i];
-        bool connected = dec->stage >= 0 ? dec->src.type == SCH_NODE_TYPE_DEMUX
+        bool connected = dec->input_only ? dec->src.type == SCH_NODE_TYPE_DEMUX
                                          : dec->dst.type == SCH_NODE_TYPE_MUX;
         if ( !connected )
         {

@@ -68,12 +68,14 @@ void scheduler_set_mux_buffering(Scheduler* sch, unsigned mux_idx, unsigned stre
 int scheduler_mux_stream_ready(Scheduler* sch, unsigned mux_idx, unsigned stream_idx);
 // A conversion stage: one thread that decodes the packets of one demuxed stream, filters
 // the frames and encodes them for one muxer stream. Connect demuxer -> stage -> muxer, or
-// only stage -> muxer when its filtergraph makes its own frames.
+// only stage -> muxer when its decoders are nodes of their own or its filtergraph makes its
+// own frames.
 int scheduler_add_decoder(Scheduler* sch, SchedulerTaskFunction task, void* arg);
-// A further input of the stage stage_idx: a thread that decodes the packets of one more
-// demuxed stream for the stage's filtergraph. Connect demuxer -> input; it has no muxer.
-int scheduler_add_stage_input(Scheduler* sch, unsigned stage_idx, SchedulerTaskFunction task,
-                              void* arg);
+// A decoder of stages: a thread that decodes the packets of one demuxed stream for the
+// filtergraphs of one or more stages. Connect demuxer -> decoder; it has no muxer. Each stage
+// it feeds is linked to it, so that a lagging output of the stage lets its demuxer read on.
+int scheduler_add_stage_input(Scheduler* sch, SchedulerTaskFunction task, void* arg);
+int scheduler_link_stage_input(Scheduler* sch, unsigned input_idx, unsigned stage_idx);
 int scheduler_connect(Scheduler* sch, SchedulerNode src, SchedulerNode dst);
 // Nonzero once the run is being stopped; for stages whose graph makes its own frames.
 int scheduler_terminating(Scheduler* sch);

@@ -1,6 +1,6 @@
-// The decoders of a conversion stage: each input stream of the stage is decoded on a thread
-// of its own ("dec%d:%d:%s"), which drops frames outside the input's -ss/-t window and sends
-// the rest to the stage's filtergraph thread on the input's stream of the decoded-frame queue.
+// The decoders of the conversion stages: each decoded input stream has one decoder, on a
+// thread of its own ("dec%d:%d:%s"), which drops frames outside the input's -ss/-t window and
+// sends the rest to every stage that takes the stream, on that stage's decoded-frame queue.
 #include "mediatools/dezadi/transcode_stage.h"
 
 #include "mediatools/dezadi/side_record.h"
@@ -9,12 +9,15 @@ namespace dezadi {
 
 namespace {
 
-const char* input_item_name(void* obj)
+const char* decoder_item_name(void* obj)
 {
-    return static_cast<StageInput*>(obj)->stage->log_name;
+    return static_cast<StageDecoder*>(obj)->ist->log_name;
 }
-const AVClass input_class =
-    make_log_class("StageInput", input_item_name, 0, AV_CLASS_CATEGORY_DECODER);
+const AVClass decoder_class =
+    make_log_class("StageDecoder", decoder_item_name, 0, AV_CLASS_CATEGORY_DECODER);
+
+// The shared decoders, one per decoded input stream.
+std::vector<StageDecoder*> shared_decoders;
 
 std::string error_text(int r)
 {
@@ -25,7 +28,7 @@ std::string error_text(int r)
 // Input -ss (with accurate seeking) and -t: decoded frames before the seek point are
 // dropped, and the input ends at its recording time. -1 before the window, 1 past it, 0 in.
 // With -copyts the timestamps keep their source values and no window applies.
-int outside_input_window(const StageInput* in, const AVFrame* frame)
+int outside_input_window(const StageDecoder* in, const AVFrame* frame)
 {
     const InputFile* f = in->ist->file;
     if ( settings.copy_ts || frame->pts == AV_NOPTS_VALUE )
@@ -45,9 +48,8 @@ int outside_input_window(const StageInput* in, const AVFrame* frame)
 
 // Frame fields the stage relies on, and the record of the decoder's numbering and timing
 // that travels with the frame, set before the frame leaves the decoder.
-int prepare_frame(StageInput* in, AVFrame* frame)
+int prepare_frame(StageDecoder* in, AVFrame* frame)
 {
-    TranscodeStage* s = in->stage;
     if ( in->type == AVMEDIA_TYPE_AUDIO && frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC )
     {
         // A file that gives only a channel count (a plain WAV, say) gets the usual layout
@@ -59,7 +61,7 @@ int prepare_frame(StageInput* in, AVFrame* frame)
     if ( in->ist->top_field_first >= 0 && in->type == AVMEDIA_TYPE_VIDEO )
     {
         if ( !in->top_warned++ )
-            av_log(s, AV_LOG_WARNING, "-top is deprecated, use the setfield filter instead\n");
+            av_log(in, AV_LOG_WARNING, "-top is deprecated, use the setfield filter instead\n");
         // 0 asks for the bottom field first, any other value for the top field.
         frame->top_field_first = in->ist->top_field_first != 0;
     }
@@ -76,15 +78,50 @@ int prepare_frame(StageInput* in, AVFrame* frame)
     return 0;
 }
 
-// 0, AVERROR_EOF when the input window ended or the graph takes no more, or an error.
-int decode_packet(StageInput* in, AVPacket* pkt)
+// Sends the frame to every stage that still takes frames: 0, AVERROR_EOF when none does, or
+// an error. The frame is left empty.
+int send_frame(StageDecoder* d, AVFrame* frame)
 {
-    TranscodeStage* s = in->stage;
+    size_t last = d->consumers.size();
+    for ( size_t i = 0; i < d->consumers.size(); i++ )
+        if ( !d->consumers[i].done )
+            last = i;
+    if ( last == d->consumers.size() )
+        return AVERROR_EOF;
+    for ( size_t i = 0; i <= last; i++ )
+    {
+        StageDecoder::Consumer& c = d->consumers[i];
+        if ( c.done )
+            continue;
+        AVFrame* sent = frame;
+        if ( i < last )
+        {
+            int r = av_frame_ref(d->copy, frame);
+            if ( r < 0 )
+                return r;
+            sent = d->copy;
+        }
+        int r = thread_queue_send(c.queue, c.stream, sent);
+        av_frame_unref(sent);
+        if ( r == AVERROR_EOF )
+            c.done = 1;
+        else if ( r < 0 )
+            return r;
+    }
+    for ( const StageDecoder::Consumer& c : d->consumers )
+        if ( !c.done )
+            return 0;
+    return AVERROR_EOF;
+}
+
+// 0, AVERROR_EOF when the input window ended or the graphs take no more, or an error.
+int decode_packet(StageDecoder* in, AVPacket* pkt)
+{
     int r = avcodec_send_packet(in->dec, pkt);
     if ( r < 0 && r != AVERROR_EOF )
     {
         in->decode_errors++;
-        av_log(s, AV_LOG_ERROR, "Error submitting packet to decoder: %s\n", error_text(r).c_str());
+        av_log(in, AV_LOG_ERROR, "Error submitting packet to decoder: %s\n", error_text(r).c_str());
         return settings.exit_on_error ? r : 0;
     }
     for ( ;; )
@@ -95,7 +132,7 @@ int decode_packet(StageInput* in, AVPacket* pkt)
         if ( r < 0 )
         {
             in->decode_errors++;
-            av_log(s, AV_LOG_ERROR, "Decoding error: %s\n", error_text(r).c_str());
+            av_log(in, AV_LOG_ERROR, "Decoding error: %s\n", error_text(r).c_str());
             if ( settings.exit_on_error )
                 return r;
             continue;
@@ -105,7 +142,7 @@ int decode_packet(StageInput* in, AVPacket* pkt)
             in->decode_errors++;
             if ( settings.exit_on_error )
             {
-                av_log(s, AV_LOG_FATAL, "Corrupt decoded frame\n");
+                av_log(in, AV_LOG_FATAL, "Corrupt decoded frame\n");
                 return AVERROR_INVALIDDATA;
             }
         }
@@ -120,8 +157,7 @@ int decode_packet(StageInput* in, AVPacket* pkt)
                 return AVERROR_EOF;
             continue;
         }
-        r = thread_queue_send(s->decoded_queue, static_cast<unsigned>(in->index), in->frame);
-        av_frame_unref(in->frame);
+        r = send_frame(in, in->frame);
         if ( r < 0 )
             return r;
     }
@@ -129,7 +165,7 @@ int decode_packet(StageInput* in, AVPacket* pkt)
 
 // The end of the input: the decoder gives what it holds, and a share of failed packets and
 // frames above the maximum fails the stream.
-int decoder_finish(StageInput* in)
+int decoder_finish(StageDecoder* in)
 {
     int r = decode_packet(in, nullptr);
     if ( r < 0 )
@@ -138,7 +174,7 @@ int decoder_finish(StageInput* in)
     double rate = total ? static_cast<double>(in->decode_errors) / static_cast<double>(total) : 0;
     if ( rate > settings.max_error_rate )
     {
-        av_log(in->stage, AV_LOG_FATAL, "Decode error rate %g exceeds maximum %g\n", rate,
+        av_log(in, AV_LOG_FATAL, "Decode error rate %g exceeds maximum %g\n", rate,
                settings.max_error_rate);
         return ERROR_RATE_EXCEEDED;
     }
@@ -147,25 +183,25 @@ int decoder_finish(StageInput* in)
 
 } // namespace
 
-int stage_input_open(StageInput* in)
+int stage_decoder_open(StageDecoder* in, InputStream* ist)
 {
-    TranscodeStage* s = in->stage;
-    InputStream* ist = in->ist;
-    in->klass = &input_class;
+    in->klass = &decoder_class;
+    in->ist = ist;
     in->type = ist->par->codec_type;
     in->tb = ist->st->time_base;
     in->rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
     const AVCodec* codec = avcodec_find_decoder(ist->par->codec_id);
     if ( !codec )
     {
-        av_log(s, AV_LOG_ERROR, "Decoding requested, but no decoder found for: %s\n",
+        av_log(in, AV_LOG_ERROR, "Decoding requested, but no decoder found for: %s\n",
                avcodec_get_name(ist->par->codec_id));
         return AVERROR(EINVAL);
     }
     in->dec = avcodec_alloc_context3(codec);
     in->frame = av_frame_alloc();
+    in->copy = av_frame_alloc();
     in->pkt = av_packet_alloc();
-    if ( !in->dec || !in->frame || !in->pkt )
+    if ( !in->dec || !in->frame || !in->copy || !in->pkt )
         return AVERROR(ENOMEM);
     int r = avcodec_parameters_to_context(in->dec, ist->par);
     if ( r < 0 )
@@ -178,42 +214,75 @@ int stage_input_open(StageInput* in)
     r = avcodec_open2(in->dec, codec, &opts);
     av_dict_free(&opts);
     if ( r < 0 )
-        av_log(s, AV_LOG_ERROR, "Error while opening decoder for input stream #%d:%d : %s\n",
+        av_log(in, AV_LOG_ERROR, "Error while opening decoder for input stream #%d:%d : %s\n",
                ist->file->index, ist->index, error_text(r).c_str());
     return r;
 }
 
-void stage_input_free(StageInput** pin)
+void stage_decoder_free(StageDecoder** pd)
 {
-    StageInput* in = *pin;
-    if ( !in )
+    StageDecoder* d = *pd;
+    if ( !d )
         return;
-    avcodec_free_context(&in->dec);
-    av_frame_free(&in->frame);
-    av_packet_free(&in->pkt);
-    for ( AVFrame* f : in->held )
-        av_frame_free(&f);
-    delete in;
-    *pin = nullptr;
+    avcodec_free_context(&d->dec);
+    av_frame_free(&d->frame);
+    av_frame_free(&d->copy);
+    av_packet_free(&d->pkt);
+    delete d;
+    *pd = nullptr;
 }
 
-int stage_input_decode(StageInput* in)
+int stage_decoder_attach(InputStream* ist, Scheduler* sch, ThreadQueue* queue, unsigned stream,
+                         StageDecoder** out)
 {
-    TranscodeStage* s = in->stage;
+    StageDecoder* d = nullptr;
+    for ( StageDecoder* known : shared_decoders )
+        if ( known->ist == ist )
+            d = known;
+    if ( !d )
+    {
+        d = new StageDecoder();
+        shared_decoders.push_back(d);
+        int r = stage_decoder_open(d, ist);
+        if ( r < 0 )
+            return r;
+        if ( (r = scheduler_add_stage_input(sch, stage_decoder_thread_main, d)) < 0 )
+            return r;
+        d->sch_idx = r;
+        r = scheduler_connect(sch, sch_demux_node(ist->file->index, ist->demux_node_stream),
+                              sch_dec_node(static_cast<unsigned>(d->sch_idx)));
+        if ( r < 0 )
+            return r;
+    }
+    d->consumers.push_back({queue, stream, 0});
+    *out = d;
+    return 0;
+}
+
+void stage_decoders_free()
+{
+    for ( StageDecoder*& d : shared_decoders )
+        stage_decoder_free(&d);
+    shared_decoders.clear();
+}
+
+int stage_decoder_run(StageDecoder* in)
+{
     char name[32];
     snprintf(name, sizeof(name), "%d:%s", in->ist->index, in->dec->codec->name);
     name_current_thread("dec", in->ist->file->index, name);
+    TranscodeStage* subtitles = in->subtitle_stage;
     for ( ;; )
     {
-        int r = scheduler_dec_receive(s->sch, in->sch_idx, in->pkt);
+        int r =
+            scheduler_dec_receive(in->ist->file->sch, static_cast<unsigned>(in->sch_idx), in->pkt);
         if ( r == AVERROR_EOF )
-            return s->type == AVMEDIA_TYPE_SUBTITLE ? 0 : decoder_finish(in);
+            return subtitles ? 0 : decoder_finish(in);
         if ( r < 0 )
             return r;
         if ( in->pkt->time_base.num > 0 && av_cmp_q(in->pkt->time_base, in->tb) )
             av_packet_rescale_ts(in->pkt, in->pkt->time_base, in->tb);
-        r = s->type == AVMEDIA_TYPE_SUBTITLE ? subtitle_decode_packet(in, in->pkt)
-                                             : decode_packet(in, in->pkt);
+        r = subtitles ? subtitle_decode_packet(in, in->pkt) : decode_packet(in, in->pkt);
         av_packet_unref(in->pkt);
         // AVERROR_EOF: a time limit ended the input, or everything after the decoder is done.
         if ( r == AVERROR_EOF )
@@ -223,11 +292,12 @@ int stage_input_decode(StageInput* in)
     }
 }
 
-int stage_input_thread_main(void* arg)
+int stage_decoder_thread_main(void* arg)
 {
-    auto* in = static_cast<StageInput*>(arg);
-    int r = stage_input_decode(in);
-    thread_queue_send_finish(in->stage->decoded_queue, static_cast<unsigned>(in->index));
+    auto* d = static_cast<StageDecoder*>(arg);
+    int r = stage_decoder_run(d);
+    for ( const StageDecoder::Consumer& c : d->consumers )
+        thread_queue_send_finish(c.queue, c.stream);
     return r;
 }
 

@@ -210,7 +210,7 @@ int link_description(TranscodeStage* s, AVFilterContext** tail, int* tail_pad)
 int create_source(TranscodeStage* s, StageInput* in)
 {
     AVFrame* first = in->held.empty() ? nullptr : in->held.front();
-    AVCodecContext* dec = in->dec;
+    AVCodecContext* dec = in->decoder->dec; // its thread has ended when this is needed
     char args[512];
     const bool video = in->type == AVMEDIA_TYPE_VIDEO;
     if ( video )

@@ -10,7 +10,7 @@ namespace dezadi {
 int subtitle_encoder_open(TranscodeStage* s)
 {
     transcode_stage_tag_encoder(s);
-    AVCodecContext *dec = s->inputs[0]->dec, *enc = s->enc;
+    AVCodecContext *dec = s->inputs[0]->decoder->dec, *enc = s->enc;
     enc->time_base = AV_TIME_BASE_Q;
     enc->width = dec->width;
     enc->height = dec->height;
@@ -41,9 +41,9 @@ int subtitle_encoder_open(TranscodeStage* s)
     return init_stream_bitstream_filter(s->of, s->ost);
 }
 
-int subtitle_decode_packet(StageInput* in, AVPacket* pkt)
+int subtitle_decode_packet(StageDecoder* in, AVPacket* pkt)
 {
-    TranscodeStage* s = in->stage;
+    TranscodeStage* s = in->subtitle_stage;
     if ( !pkt )
         return 0;
     AVSubtitle sub = {};

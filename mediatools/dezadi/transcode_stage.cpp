@@ -396,25 +396,22 @@ int encoder_thread_main(TranscodeStage* s)
     return r == AVERROR_EOF ? 0 : r;
 }
 
-// The scheduler's task of the stage: the decoder of its first input (if any), which runs the
-// filtergraph and encoder threads of audio and video beside it (subtitles are encoded on
-// this thread).
+// The scheduler's task of the stage: the filtergraph, with the encoder on a thread beside it
+// (subtitles are decoded and encoded on this thread).
 int stage_thread_main(void* arg)
 {
     auto* s = static_cast<TranscodeStage*>(arg);
     if ( s->type == AVMEDIA_TYPE_SUBTITLE )
     {
-        int r = stage_input_decode(s->inputs[0]);
+        int r = stage_decoder_run(s->own_decoder);
         scheduler_dec_send(s->sch, s->sch_idx, nullptr);
         return r;
     }
-    int filter_result = 0, encoder_result = 0;
-    std::thread filter([&] { filter_result = stage_filter_thread_main(s); });
+    int encoder_result = 0;
     std::thread encoder([&] { encoder_result = encoder_thread_main(s); });
-    int r = s->inputs.empty() ? 0 : stage_input_thread_main(s->inputs[0]);
-    filter.join();
+    int r = stage_filter_thread_main(s);
     encoder.join();
-    return r < 0 ? r : filter_result < 0 ? filter_result : encoder_result;
+    return r < 0 ? r : encoder_result;
 }
 
 ThreadQueue* frame_queue_alloc(unsigned streams)
@@ -542,31 +539,36 @@ int parse_forced_key_frames(TranscodeStage* s, const char* text)
     return 0;
 }
 
-// The scheduler nodes: the stage's own node (the first input's, or one without a demuxer
-// when the graph has no inputs) feeds the muxer stream; further inputs get nodes of their own.
+// The scheduler nodes: the stage's own node feeds the muxer stream; each input is fed by the
+// shared decoder of its stream, a node of its own. A subtitle stage's node decodes itself.
 int connect_stage(TranscodeStage* s)
 {
     int r = scheduler_add_decoder(s->sch, stage_thread_main, s);
     if ( r < 0 )
         return r;
     s->sch_idx = r;
+    const auto stage_node = static_cast<unsigned>(s->sch_idx);
+    if ( s->own_decoder )
+    {
+        InputStream* ist = s->own_decoder->ist;
+        s->own_decoder->sch_idx = s->sch_idx;
+        r = scheduler_connect(s->sch, sch_demux_node(ist->file->index, ist->demux_node_stream),
+                              sch_dec_node(stage_node));
+    }
     for ( StageInput* in : s->inputs )
     {
-        if ( in->index == 0 )
-            in->sch_idx = s->sch_idx;
-        else if ( (r = scheduler_add_stage_input(s->sch, static_cast<unsigned>(s->sch_idx),
-                                                 stage_input_thread_main, in)) < 0 )
-            return r;
-        else
-            in->sch_idx = r;
-        r = scheduler_connect(s->sch,
-                              sch_demux_node(in->ist->file->index, in->ist->demux_node_stream),
-                              sch_dec_node(in->sch_idx));
-        if ( r < 0 )
-            return r;
+        if ( s->own_decoder || r < 0 )
+            break;
+        r = stage_decoder_attach(in->ist, s->sch, s->decoded_queue,
+                                 static_cast<unsigned>(in->index), &in->decoder);
+        if ( r >= 0 )
+            r = scheduler_link_stage_input(s->sch, static_cast<unsigned>(in->decoder->sch_idx),
+                                           stage_node);
     }
-    return scheduler_connect(s->sch, sch_dec_node(s->sch_idx),
-                             sch_mux_node(s->of->sch_idx, s->ost->sch_idx));
+    if ( r >= 0 )
+        r = scheduler_connect(s->sch, sch_dec_node(stage_node),
+                              sch_mux_node(s->of->sch_idx, s->ost->sch_idx));
+    return r;
 }
 
 } // namespace
@@ -609,10 +611,18 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost,
         in->stage = s;
         in->index = static_cast<int>(s->inputs.size());
         in->ist = ist;
+        in->type = ist->par->codec_type;
+        in->tb = ist->st->time_base;
+        in->rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
         s->inputs.push_back(in);
         s->pad_inputs.push_back(in);
-        if ( (r = stage_input_open(in)) < 0 )
-            return r;
+        if ( s->type == AVMEDIA_TYPE_SUBTITLE )
+        {
+            s->own_decoder = in->decoder = new StageDecoder();
+            s->own_decoder->subtitle_stage = s;
+            if ( (r = stage_decoder_open(s->own_decoder, ist)) < 0 )
+                return r;
+        }
     }
     if ( s->type != AVMEDIA_TYPE_SUBTITLE )
     {
@@ -768,7 +778,12 @@ void transcode_stage_free(TranscodeStage** ps)
     if ( !s )
         return;
     for ( StageInput*& in : s->inputs )
-        stage_input_free(&in);
+    {
+        for ( AVFrame* f : in->held )
+            av_frame_free(&f);
+        delete in;
+    }
+    stage_decoder_free(&s->own_decoder);
     avcodec_free_context(&s->enc);
     avfilter_graph_free(&s->graph);
     av_frame_free(&s->filtered);

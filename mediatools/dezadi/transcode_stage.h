@@ -24,24 +24,43 @@ enum
 
 struct TranscodeStage;
 
-// One decoded input stream of a stage: its decoder (on its own thread) and, on the
-// filtergraph thread, the buffer source it feeds.
-struct StageInput
+// The decoder of one input stream, on its own thread ("dec%d:%d:%s"), shared by every stage
+// that takes the stream: each decoded frame goes to each stage's decoded-frame queue.
+struct StageDecoder
 {
-    const AVClass* klass; // logs as its stage: the scheduler logs through its node's argument
-    TranscodeStage* stage;
-    int index; // its stream in the stage's decoded-frame queue
+    const AVClass* klass; // logs as its input stream
     InputStream* ist;
     int sch_idx;
     AVMediaType type;
     AVCodecContext* dec;
     AVFrame* frame;
+    AVFrame* copy;
     AVPacket* pkt;
     AVRational tb;
     AVRational rate;
     int64_t frames_decoded;
     int64_t decode_errors;
     int top_warned;
+    struct Consumer
+    {
+        ThreadQueue* queue;
+        unsigned stream;
+        int done;
+    };
+    std::vector<Consumer> consumers;
+    TranscodeStage* subtitle_stage; // a subtitle stage decodes and encodes on this thread
+};
+
+// One decoded input of a stage and, on the filtergraph thread, the buffer source it feeds.
+struct StageInput
+{
+    TranscodeStage* stage;
+    int index; // its stream in the stage's decoded-frame queue
+    InputStream* ist;
+    StageDecoder* decoder;
+    AVMediaType type;
+    AVRational tb;
+    AVRational rate;
     // The filtergraph thread's: the source, what it was configured with, the end of the last
     // frame it took (in tb), the frames received and not yet given to the graph.
     AVFilterContext* src;
@@ -62,6 +81,7 @@ struct TranscodeStage
     // The description's inputs in order: their stage inputs, or null for those the mapped
     // output does not depend on.
     std::vector<StageInput*> pad_inputs;
+    StageDecoder* own_decoder; // subtitles: decoded on the stage's thread
     Scheduler* sch;
     int sch_idx;
     AVMediaType type;
@@ -148,14 +168,19 @@ void vstats_close();
 // Subtitles: the encoder opens with the stage; each packet (null: the end) is decoded and
 // encoded on. 0, AVERROR_EOF at the recording time, or an error.
 int subtitle_encoder_open(TranscodeStage* s);
-int subtitle_decode_packet(StageInput* in, AVPacket* pkt);
+int subtitle_decode_packet(StageDecoder* d, AVPacket* pkt);
 
-// Decoding (stage_decoder.cpp): opens the input's decoder; the thread of a further input;
-// the packets of one input decoded until its end (0) or an error.
-int stage_input_open(StageInput* in);
-void stage_input_free(StageInput** in);
-int stage_input_thread_main(void* arg);
-int stage_input_decode(StageInput* in);
+// Decoding (stage_decoder.cpp). The shared decoder of an input stream (opened and given a
+// scheduler node on first use), which then sends its frames to (queue, stream) as well; the
+// node's task; freeing every shared decoder once the run is over.
+int stage_decoder_attach(InputStream* ist, Scheduler* sch, ThreadQueue* queue, unsigned stream,
+                         StageDecoder** out);
+int stage_decoder_thread_main(void* arg);
+void stage_decoders_free();
+// A decoder of the stage's own (subtitles), decoded on the stage's thread until the end.
+int stage_decoder_open(StageDecoder* d, InputStream* ist);
+void stage_decoder_free(StageDecoder** d);
+int stage_decoder_run(StageDecoder* d);
 // The filtergraph thread (stage_filter.cpp), and the encoder opening it calls with the first
 // filtered frame (null: audio, once the graph is configured).
 int stage_filter_thread_main(TranscodeStage* s);

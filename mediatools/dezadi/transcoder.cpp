@@ -89,8 +89,9 @@ void print_stream_mapping()
             const TranscodeStage* s = ost->stage;
             av_log(nullptr, AV_LOG_INFO, "  Stream #%d:%d -> #%d:%d (%s (%s) -> %s (%s))\n",
                    ost->ist->file->index, ost->ist->index, ost->file->index, ost->index,
-                   avcodec_get_name(s->inputs[0]->dec->codec_id), s->inputs[0]->dec->codec->name,
-                   avcodec_get_name(s->codec->id), s->codec->name);
+                   avcodec_get_name(s->inputs[0]->decoder->dec->codec_id),
+                   s->inputs[0]->decoder->dec->codec->name, avcodec_get_name(s->codec->id),
+                   s->codec->name);
             continue;
         }
         av_log(nullptr, AV_LOG_INFO, "  Stream #%d:%d -> #%d:%d (copy)\n", ost->ist->file->index,
@@ -228,6 +229,7 @@ finish:
                static_cast<long long>(winapi::peak_working_set_bytes() / 1024));
     for ( int i = 0; i < nb_output_files; i++ )
         output_file_free(&output_files[i]);
+    stage_decoders_free();
     for ( int i = 0; i < nb_input_files; i++ )
         demux_print_final_stats(&input_files[i]);
     vstats_close();

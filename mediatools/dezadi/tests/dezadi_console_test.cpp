@@ -105,10 +105,10 @@ int wait_status(Child& c, int seconds)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The names of the process's threads.
-std::set<std::string> thread_names(pid_t pid)
+// The names of the process's threads, each as often as a thread has it.
+std::multiset<std::string> thread_names(pid_t pid)
 {
-    std::set<std::string> names;
+    std::multiset<std::string> names;
     for ( const auto& task :
           std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task") )
     {
@@ -133,7 +133,7 @@ TEST(DezadiConsoleKeys, QuitKeyEndsWithStatusZeroAndAPlayableFile)
     ASSERT_TRUE(read_until(c, "Press [q] to stop, [?] for help", 30)) << c.output;
     ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
     // One thread per demuxer and per muxer, named after the file and its format (15 characters).
-    std::set<std::string> names = thread_names(c.pid);
+    std::multiset<std::string> names = thread_names(c.pid);
     EXPECT_TRUE(names.count("dmx0:mov,mp4,m4")) << c.output;
     EXPECT_TRUE(names.count("mux0:matroska")) << c.output;
     ASSERT_EQ(write(c.terminal, "?", 1), 1);
@@ -149,18 +149,22 @@ TEST(DezadiConsoleKeys, QuitKeyEndsWithStatusZeroAndAPlayableFile)
 TEST(DezadiConsoleKeys, TranscodeRunsDecoderFiltergraphAndEncoderThreads)
 {
     std::string folder = fresh_folder("threads");
-    Child c = start_on_terminal({"-re", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-vf",
-                                 "hflip", "-c:v", "libx264", "-preset", "ultrafast", "tr.mkv"},
+    // Two outputs of one stream share its decoder.
+    Child c = start_on_terminal({"-re", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25",
+                                 "-map", "0:v", "-map", "0:v", "-vf", "hflip", "-c:v:0", "libx264",
+                                 "-preset", "ultrafast", "-c:v:1", "ffv1", "tr.mkv"},
                                 folder);
     ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
-    std::set<std::string> names = thread_names(c.pid);
+    std::multiset<std::string> names = thread_names(c.pid);
+    // The graphs' and codecs' own threads take the name of the thread that made them.
     for ( const char* name :
-          {"dmx0:lavfi", "dec0:0:rawvideo", "vf#0:0", "enc0:0:libx264", "mux0:matroska"} )
-        EXPECT_TRUE(names.count(name)) << name << c.output;
+          {"dmx0:lavfi", "vf#0:0", "vf#0:1", "enc0:0:libx264", "enc0:1:ffv1", "mux0:matroska"} )
+        EXPECT_GE(names.count(name), 1u) << name << c.output;
+    EXPECT_EQ(names.count("dec0:0:rawvideo"), 1u) << c.output;
     ASSERT_EQ(write(c.terminal, "q", 1), 1);
     EXPECT_EQ(wait_status(c, 60), 0) << c.output;
     close(c.terminal);
-    EXPECT_EQ(sondar_codecs(folder + "/tr.mkv"), "h264");
+    EXPECT_EQ(sondar_codecs(folder + "/tr.mkv"), "h264,ffv1");
 }
 
 TEST(DezadiConsoleKeys, FilterCommandsReachTheRunningGraph)

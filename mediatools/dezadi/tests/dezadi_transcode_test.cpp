@@ -851,8 +851,9 @@ TEST(DezadiTranscodeKaraoke, TranscriberScriptRendersAPlayableVideo)
 namespace {
 
 // The whole program built with ThreadSanitizer ends clean: a graph of two inputs, a graph of
-// a source filter and a graph of an audio stream (each output with its own decoders,
-// filtergraph and encoder threads), with the statistics writers. The libraries' own threads
+// a source filter, a graph of an audio stream and a plain transcode of the video that the
+// first graph decodes too (one decoder feeding two stages, each with its filtergraph and
+// encoder threads), with the statistics writers. The libraries' own threads
 // are not instrumented, so codecs and graphs run with one thread each.
 TEST(DezadiTranscodeThreads, FiltergraphTranscodeIsCleanUnderThreadSanitizer)
 {
@@ -864,13 +865,14 @@ TEST(DezadiTranscodeThreads, FiltergraphTranscodeIsCleanUnderThreadSanitizer)
         " -hide_banner -threads 1 -filter_complex_threads 1 -i " + quote(media("av.mkv")) +
         " -f lavfi -i color=red:size=40x30:duration=3 -filter_complex "
         "'[0:v][1:v]overlay=eof_action=pass[o];sine=duration=1[t];[0:a]volume=2[l]'"
-        " -map '[o]' -map '[l]' -map '[t]' -c:a aac -c:v libx264 -threads 1 -preset ultrafast"
+        " -map '[o]' -map '[l]' -map '[t]' -map 0:v -c:a aac -c:v libx264 -threads 1 -preset "
+        "ultrafast"
         " -stats_enc_post s.txt -vstats_file v.txt out.mp4 </dev/null";
     Result r = run_shell(command, folder);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << r.err;
-    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mp4"), "50");
-    EXPECT_EQ(sondar_codecs(folder + "/out.mp4"), "h264,aac,aac");
+    EXPECT_EQ(mediainfo("Video;%FrameCount% ", folder + "/out.mp4"), "50 50");
+    EXPECT_EQ(sondar_codecs(folder + "/out.mp4"), "h264,aac,aac,h264");
 }
 
 } // namespace
