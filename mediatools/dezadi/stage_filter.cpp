@@ -319,6 +319,19 @@ int configure_graph(TranscodeStage* s)
     return 0;
 }
 
+// The filtered frame to the encoder thread, which the first one opens.
+int send_filtered(TranscodeStage* s)
+{
+    int r = s->enc_opened ? 0 : stage_encoder_open(s, s->filtered);
+    if ( r >= 0 )
+    {
+        s->filtered->time_base = av_buffersink_get_time_base(s->sink);
+        r = thread_queue_send(s->filtered_queue, 0, s->filtered);
+    }
+    av_frame_unref(s->filtered);
+    return r;
+}
+
 // Sends what the graph gives to the encoder thread: 0 when it needs more input, AVERROR_EOF
 // when it has ended or the encoder takes no more, or an error.
 int drain_graph(TranscodeStage* s)
@@ -330,12 +343,7 @@ int drain_graph(TranscodeStage* s)
             return 0;
         if ( r < 0 )
             return r;
-        if ( !s->enc_opened && (r = stage_encoder_open(s, s->filtered)) < 0 )
-            return r;
-        s->filtered->time_base = av_buffersink_get_time_base(s->sink);
-        r = thread_queue_send(s->filtered_queue, 0, s->filtered);
-        av_frame_unref(s->filtered);
-        if ( r < 0 )
+        if ( (r = send_filtered(s)) < 0 )
             return r;
     }
 }
@@ -575,11 +583,7 @@ int run_source_graph(TranscodeStage* s)
         }
         if ( r < 0 )
             break;
-        if ( !s->enc_opened && (r = stage_encoder_open(s, s->filtered)) < 0 )
-            return r;
-        s->filtered->time_base = av_buffersink_get_time_base(s->sink);
-        r = thread_queue_send(s->filtered_queue, 0, s->filtered);
-        av_frame_unref(s->filtered);
+        r = send_filtered(s);
     }
     return r == AVERROR_EOF ? filter_finish(s) : r;
 }
