@@ -695,6 +695,11 @@ int transcoder_parse_options(int argc, char** argv, Scheduler* sch)
         step = "creating loopback decoders";
         r = open_option_groups(&split.lists[2], "decoder", sch, create_loopback_decoder);
     }
+    if ( r >= 0 && nb_output_files )
+    {
+        step = "binding filtergraph inputs/outputs";
+        r = check_graph_outputs_bound();
+    }
     if ( r >= 0 )
     {
         correct_input_start_times();

@@ -843,6 +843,22 @@ int forward_apad(OutputFile* of, FileOptions* o)
 
 } // namespace
 
+int check_graph_outputs_bound()
+{
+    ParsedGraph p;
+    int r = parse_graph(&p, nullptr);
+    int index = 0;
+    for ( const AVFilterInOut* out = p.outputs; r >= 0 && out; out = out->next, index++ )
+    {
+        if ( out->name ? bound_graph_labels.count(out->name) > 0 : unlabeled_graph_outputs_bound )
+            continue;
+        av_log(nullptr, AV_LOG_FATAL, "Filter '%s' has output %d (%s) unconnected\n",
+               out->filter_ctx->name, out->pad_idx, out->name ? out->name : "unlabeled");
+        r = AVERROR(EINVAL);
+    }
+    return r;
+}
+
 int create_output_streams(OutputFile* of, FileOptions* o)
 {
     int r;

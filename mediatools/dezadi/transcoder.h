@@ -360,6 +360,8 @@ void demux_print_final_stats(InputFile** file);
 // Outputs (output_file.cpp, output_streams.cpp, muxer.cpp).
 int output_file_open(FileOptions* o, const char* filename, Scheduler* sch);
 int create_output_streams(OutputFile* of, FileOptions* o);
+// Every output of the -filter_complex description must feed a stream. 0 or AVERROR(EINVAL).
+int check_graph_outputs_bound();
 // What feeds an output stream from the -filter_complex description: the description, the
 // position of the output among its outputs and the input streams of its inputs, in order
 // (null for an input the output does not depend on, which is then not decoded).

@@ -489,6 +489,10 @@ const FailureCase failure_cases[] = {
      234,
      "Output with label 'a' does not exist in any defined filter graph, or was already used "
      "elsewhere."},
+    {"graph_output_not_mapped",
+     {"-i", "av.mp4", "-filter_complex", "[0:v]split[a][b]", "-map", "[a]", "o.mkv"},
+     234,
+     "Filter 'Parsed_split_0' has output 1 (b) unconnected"},
     {"graph_input_of_a_missing_file",
      {"-i", "av.mp4", "-filter_complex", "[0:v][5:v]overlay[o]", "-map", "[o]", "o.mkv"},
      234,
