@@ -88,6 +88,10 @@ struct SchDec
     SchedulerNode src;
     SchedulerNode dst;
     int input_only;
+    // A stage that is fed by nothing (its graph makes its own frames) is held back like a
+    // demuxer.
+    int choked_like_a_source;
+    ChokeWaiter waiter;
     SchedulerTask task;
     ThreadQueue* queue;
     std::atomic<int> dst_finished;
@@ -125,6 +129,8 @@ struct Scheduler
         unsigned input, stage;
     } * stage_links;
     int nb_stage_links;
+    ChokeWaiter** source_waiters;
+    int nb_source_waiters;
     unsigned nb_mux_initialised;
     pthread_mutex_t mux_init_lock;
     unsigned nb_mux_done;
@@ -192,6 +198,38 @@ int waiter_wait(Scheduler* sch, ChokeWaiter* w)
     return terminating;
 }
 
+// The waiters of everything the chokes hold back: demuxers and stages fed by nothing (the
+// list is made when the scheduler starts).
+struct SourceWaiters
+{
+    Scheduler* sch;
+    ChokeWaiter** begin() const { return sch->source_waiters; }
+    ChokeWaiter** end() const { return sch->source_waiters + sch->nb_source_waiters; }
+};
+SourceWaiters source_waiters(Scheduler* sch)
+{
+    return {sch};
+}
+
+int list_source_waiters(Scheduler* sch)
+{
+    for ( unsigned i = 0; i < sch->nb_demux + sch->nb_dec; i++ )
+    {
+        ChokeWaiter* w = i < sch->nb_demux ? &sch->demux[i].waiter
+                         : sch->dec[i - sch->nb_demux].choked_like_a_source
+                             ? &sch->dec[i - sch->nb_demux].waiter
+                             : nullptr;
+        if ( !w )
+            continue;
+        int count = sch->nb_source_waiters;
+        int r = cli_common::array_grow(&sch->source_waiters, &count, count + 1);
+        if ( r < 0 )
+            return r;
+        sch->source_waiters[sch->nb_source_waiters++] = w;
+    }
+    return 0;
+}
+
 // With choke_lock held.
 void unchoke_demuxer(Scheduler* sch, SchedulerNode src)
 {
@@ -209,6 +247,8 @@ void unchoke_sources(Scheduler* sch, const SchMuxStream* ms)
         return;
     }
     unchoke_demuxer(sch, sch->dec[ms->src.idx].src);
+    if ( sch->dec[ms->src.idx].choked_like_a_source )
+        sch->dec[ms->src.idx].waiter.choked_new = 0;
     for ( int i = 0; i < sch->nb_stage_links; i++ )
         if ( sch->stage_links[i].stage == ms->src.idx )
             unchoke_demuxer(sch, sch->dec[sch->stage_links[i].input].src);
@@ -237,9 +277,8 @@ trailing_known:
         trailing = AV_NOPTS_VALUE;
     sch->trailing_dts.store(trailing);
 
-    for ( unsigned i = 0; i < sch->nb_demux; i++ )
+    for ( ChokeWaiter* w : source_waiters(sch) )
     {
-        ChokeWaiter* w = &sch->demux[i].waiter;
         w->choked_old = w->choked.load();
         w->choked_new = 1;
     }
@@ -264,12 +303,9 @@ trailing_known:
                 sch->demux[i].waiter.choked_new = 0;
                 break;
             }
-    for ( unsigned i = 0; i < sch->nb_demux; i++ )
-    {
-        ChokeWaiter* w = &sch->demux[i].waiter;
+    for ( ChokeWaiter* w : source_waiters(sch) )
         if ( w->choked_new != w->choked_old )
             waiter_set(w, w->choked_new);
-    }
 }
 
 void update_chokes_locked(Scheduler* sch)
@@ -606,8 +642,13 @@ void scheduler_free(Scheduler** psch)
     av_freep(&sch->mux);
     av_freep(&sch->stage_links);
     for ( unsigned i = 0; i < sch->nb_dec; i++ )
+    {
         thread_queue_free(&sch->dec[i].queue);
+        if ( sch->dec[i].choked_like_a_source )
+            waiter_uninit(&sch->dec[i].waiter);
+    }
     av_freep(&sch->dec);
+    av_freep(&sch->source_waiters);
     av_freep(&sch->sdp_path);
     pthread_mutex_destroy(&sch->choke_lock);
     pthread_mutex_destroy(&sch->mux_init_lock);
@@ -681,9 +722,10 @@ int scheduler_link_stage_input(Scheduler* sch, unsigned input_idx, unsigned stag
     return 0;
 }
 
-int scheduler_terminating(Scheduler* sch)
+int scheduler_stage_wait(Scheduler* sch, unsigned stage_idx)
 {
-    return sch->terminating.load();
+    DZ_ASSERT(stage_idx < sch->nb_dec && sch->dec[stage_idx].choked_like_a_source);
+    return waiter_wait(sch, &sch->dec[stage_idx].waiter);
 }
 
 int scheduler_add_demux_stream(Scheduler* sch, unsigned demux_idx)
@@ -856,6 +898,15 @@ int scheduler_start(Scheduler* sch)
             av_log(dec, AV_LOG_ERROR, "Decoder %u not connected to a source and a sink\n", i);
             return AVERROR(EINVAL);
         }
+        bool fed = dec->src.type == SCH_NODE_TYPE_DEMUX;
+        for ( int j = 0; j < sch->nb_stage_links && !fed; j++ )
+            fed = sch->stage_links[j].stage == i;
+        if ( !fed && !dec->input_only )
+        {
+            if ( waiter_init(&dec->waiter) < 0 )
+                return AVERROR(ENOMEM);
+            dec->choked_like_a_source = 1;
+        }
         if ( dec->src.type != SCH_NODE_TYPE_DEMUX )
             continue;
         ObjectPool* pool = object_pool_alloc_packets();
@@ -868,6 +919,8 @@ int scheduler_start(Scheduler* sch)
             return AVERROR(ENOMEM);
         }
     }
+    if ( list_source_waiters(sch) < 0 )
+        return AVERROR(ENOMEM);
     DZ_ASSERT(sch->state == SCH_STATE_UNINIT);
     sch->state = SCH_STATE_STARTED;
     int r = 0;
@@ -934,8 +987,8 @@ int scheduler_stop(Scheduler* sch, int64_t* finish_ts)
     pthread_mutex_lock(&sch->choke_lock);
     sch->terminating.store(1);
     pthread_mutex_unlock(&sch->choke_lock);
-    for ( unsigned i = 0; i < sch->nb_demux; i++ )
-        waiter_set(&sch->demux[i].waiter, 1);
+    for ( ChokeWaiter* w : source_waiters(sch) )
+        waiter_set(w, 1);
     int ret = 0;
     for ( unsigned i = 0; i < sch->nb_demux; i++ )
         take_result(&ret, join_task(sch, &sch->demux[i].task));

@@ -77,8 +77,9 @@ int scheduler_add_decoder(Scheduler* sch, SchedulerTaskFunction task, void* arg)
 int scheduler_add_stage_input(Scheduler* sch, SchedulerTaskFunction task, void* arg);
 int scheduler_link_stage_input(Scheduler* sch, unsigned input_idx, unsigned stage_idx);
 int scheduler_connect(Scheduler* sch, SchedulerNode src, SchedulerNode dst);
-// Nonzero once the run is being stopped; for stages whose graph makes its own frames.
-int scheduler_terminating(Scheduler* sch);
+// For a stage fed by nothing (its graph makes its own frames): waits while the chokes hold it
+// back; nonzero once the run is being stopped.
+int scheduler_stage_wait(Scheduler* sch, unsigned stage_idx);
 
 int scheduler_start(Scheduler* sch);
 // Nonzero once every muxer has finished or a task failed; *trailing_dts gets the output

@@ -572,7 +572,7 @@ int filter_decoded_frames(TranscodeStage* s)
 int run_source_graph(TranscodeStage* s)
 {
     int r = configure_graph(s);
-    while ( r >= 0 && !scheduler_terminating(s->sch) )
+    while ( r >= 0 && !scheduler_stage_wait(s->sch, static_cast<unsigned>(s->sch_idx)) )
     {
         apply_commands(s);
         r = av_buffersink_get_frame(s->sink, s->filtered);

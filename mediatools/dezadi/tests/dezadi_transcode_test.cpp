@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -729,6 +730,36 @@ TEST(DezadiTranscodeShortest, PaddedAudioLetsTheVideoEndTheFile)
             EXPECT_LT(audio, 1100);
         }
     }
+}
+
+// Graphs that make their own frames are held back like demuxers: the fast audio source does
+// not run seconds ahead of the video while the packets reach the muxer.
+TEST(DezadiTranscodeChokes, SourceGraphsStayInStep)
+{
+    std::string folder = fresh_folder("chokes");
+    Result r = dezadi({"-filter_complex", "testsrc2=size=320x240[v];sine[a]", "-map", "[v]", "-map",
+                       "[a]", "-t", "4", "-c:v", "ffv1", "-c:a", "flac", "-stats_mux_pre", "m.txt",
+                       "-stats_mux_pre_fmt", "{sidx} {t}", "out.mkv"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    double audio = 0;
+    bool seen = false;
+    for ( const std::string& line : lines_of(folder + "/m.txt") )
+    {
+        int stream = 0;
+        double t = 0;
+        if ( std::sscanf(line.c_str(), "%d %lf", &stream, &t) != 2 )
+            continue;
+        if ( stream == 1 )
+            audio = t;
+        if ( stream == 0 && t >= 1.0 )
+        {
+            seen = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_LT(audio, 3.0);
 }
 
 TEST(DezadiTranscodeStats, RecordingTimeEndsEncodedStreams)
