@@ -249,15 +249,24 @@ int create_graph_stream(OutputFile* of, FileOptions* o, const ParsedGraph& p, in
         out = out->next;
     std::set<const AVFilterContext*> upstream;
     collect_upstream(out->filter_ctx, &upstream);
-    GraphFeed feed = {complex_graph_description(), index, {}};
+    GraphFeed feed = {complex_graph_description(), index, {}, {}};
     InputStream* first = nullptr;
     for ( const AVFilterInOut* in = p.inputs; in; in = in->next )
     {
+        bool needed = upstream.count(in->filter_ctx) > 0;
+        // "dec:N" names a loopback decoder, which exists once the outputs are open.
+        if ( in->name && !std::strncmp(in->name, "dec:", 4) )
+        {
+            feed.inputs.push_back(nullptr);
+            feed.loopbacks.push_back(
+                needed ? static_cast<int>(std::strtol(in->name + 4, nullptr, 0)) : -1);
+            continue;
+        }
         InputStream* ist = graph_input_stream(in, of);
         if ( !ist )
             return AVERROR(EINVAL);
-        bool needed = upstream.count(in->filter_ctx) > 0;
         feed.inputs.push_back(needed ? ist : nullptr);
+        feed.loopbacks.push_back(-1);
         if ( needed && !first )
             first = ist;
     }

@@ -891,8 +891,8 @@ int scheduler_start(Scheduler* sch)
     for ( unsigned i = 0; i < sch->nb_dec; i++ )
     {
         SchDec* dec = &sch->dec[i];
-        bool connected = dec->input_only ? dec->src.type == SCH_NODE_TYPE_DEMUX
-                                         : dec->dst.type == SCH_NODE_TYPE_MUX;
+        // A decoder of stages reads a demuxer, or (loopback) an encoder of its own.
+        bool connected = dec->input_only || dec->dst.type == SCH_NODE_TYPE_MUX;
         if ( !connected )
         {
             av_log(dec, AV_LOG_ERROR, "Decoder %u not connected to a source and a sink\n", i);

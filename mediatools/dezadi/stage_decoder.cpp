@@ -5,13 +5,15 @@
 
 #include "mediatools/dezadi/side_record.h"
 
+#include <cstdlib>
+
 namespace dezadi {
 
 namespace {
 
 const char* decoder_item_name(void* obj)
 {
-    return static_cast<StageDecoder*>(obj)->ist->log_name;
+    return static_cast<StageDecoder*>(obj)->log_name;
 }
 const AVClass decoder_class =
     make_log_class("StageDecoder", decoder_item_name, 0, AV_CLASS_CATEGORY_DECODER);
@@ -30,9 +32,9 @@ std::string error_text(int r)
 // With -copyts the timestamps keep their source values and no window applies.
 int outside_input_window(const StageDecoder* in, const AVFrame* frame)
 {
-    const InputFile* f = in->ist->file;
-    if ( settings.copy_ts || frame->pts == AV_NOPTS_VALUE )
+    if ( !in->ist || settings.copy_ts || frame->pts == AV_NOPTS_VALUE )
         return 0;
+    const InputFile* f = in->ist->file;
     int64_t start = f->input_ts_offset;
     if ( f->recording_time != INT64_MAX &&
          av_compare_ts(frame->pts, in->tb, start + f->recording_time, AV_TIME_BASE_Q) >= 0 )
@@ -58,7 +60,7 @@ int prepare_frame(StageDecoder* in, AVFrame* frame)
         av_channel_layout_uninit(&frame->ch_layout);
         av_channel_layout_default(&frame->ch_layout, channels);
     }
-    if ( in->ist->top_field_first >= 0 && in->type == AVMEDIA_TYPE_VIDEO )
+    if ( in->ist && in->ist->top_field_first >= 0 && in->type == AVMEDIA_TYPE_VIDEO )
     {
         if ( !in->top_warned++ )
             av_log(in, AV_LOG_WARNING, "-top is deprecated, use the setfield filter instead\n");
@@ -181,12 +183,58 @@ int decoder_finish(StageDecoder* in)
     return 0;
 }
 
+// A loopback decoder's next packet from its encoder; the first opens the decoder with the
+// encoder's parameters, which that packet carries.
+int receive_encoded_packet(StageDecoder* d)
+{
+    int stream = -1;
+    int r = thread_queue_receive(d->loopback_queue, &stream, d->pkt);
+    if ( r < 0 )
+        return AVERROR_EOF;
+    if ( d->dec )
+        return 0;
+    const TranscodeSideRecord* rec = packet_side_record(d->pkt);
+    if ( !rec || !rec->encoder_params )
+        return AVERROR_BUG;
+    const AVCodecParameters* par = rec->encoder_params;
+    const AVCodec* codec =
+        d->loopback_codec ? d->loopback_codec : avcodec_find_decoder(par->codec_id);
+    if ( !codec )
+    {
+        const AVCodecDescriptor* desc = avcodec_descriptor_get(par->codec_id);
+        av_log(d, AV_LOG_ERROR, "Cannot find a decoder for codec ID '%s'\n",
+               desc ? desc->name : "?");
+        return AVERROR_DECODER_NOT_FOUND;
+    }
+    char name[32];
+    snprintf(name, sizeof(name), "dec%d:%s", d->loopback_index, codec->name);
+    name_current_thread(name);
+    d->tb = d->pkt->time_base;
+    d->type = par->codec_type;
+    d->dec = avcodec_alloc_context3(codec);
+    if ( !d->dec )
+        return AVERROR(ENOMEM);
+    r = avcodec_parameters_to_context(d->dec, par);
+    if ( r < 0 )
+        return r;
+    d->dec->pkt_timebase = d->tb;
+    AVDictionary* opts = nullptr;
+    av_dict_copy(&opts, d->loopback_opts, 0);
+    r = avcodec_open2(d->dec, codec, &opts);
+    av_dict_free(&opts);
+    if ( r < 0 )
+        av_log(d, AV_LOG_ERROR, "Error while opening decoder: %s\n", error_text(r).c_str());
+    return r;
+}
+
 } // namespace
 
 int stage_decoder_open(StageDecoder* in, InputStream* ist)
 {
     in->klass = &decoder_class;
     in->ist = ist;
+    in->sch = ist->file->sch;
+    snprintf(in->log_name, sizeof(in->log_name), "%s", ist->log_name);
     in->type = ist->par->codec_type;
     in->tb = ist->st->time_base;
     in->rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
@@ -225,6 +273,8 @@ void stage_decoder_free(StageDecoder** pd)
     if ( !d )
         return;
     avcodec_free_context(&d->dec);
+    thread_queue_free(&d->loopback_queue);
+    av_dict_free(&d->loopback_opts);
     av_frame_free(&d->frame);
     av_frame_free(&d->copy);
     av_packet_free(&d->pkt);
@@ -259,6 +309,74 @@ int stage_decoder_attach(InputStream* ist, Scheduler* sch, ThreadQueue* queue, u
     return 0;
 }
 
+int loopback_decoder_create(FileOptions* o, const char* arg, Scheduler* sch)
+{
+    char* end;
+    long file = std::strtol(arg, &end, 0);
+    if ( file < 0 || file >= nb_output_files )
+    {
+        av_log(nullptr, AV_LOG_ERROR, "Invalid output file index '%ld' in %s\n", file, arg);
+        return AVERROR(EINVAL);
+    }
+    OutputFile* of = output_files[file];
+    long stream = *end ? std::strtol(end + 1, nullptr, 0) : -1;
+    if ( stream < 0 || stream >= of->nb_streams )
+    {
+        av_log(nullptr, AV_LOG_ERROR, "Invalid output stream index '%ld' in %s\n", stream, arg);
+        return AVERROR(EINVAL);
+    }
+    OutputStream* ost = of->streams[stream];
+    if ( !ost->stage || ost->type == AVMEDIA_TYPE_SUBTITLE )
+    {
+        av_log(nullptr, AV_LOG_ERROR, "Output stream %s has no encoder\n", arg);
+        return AVERROR(EINVAL);
+    }
+    auto* d = new StageDecoder();
+    shared_decoders.push_back(d);
+    int index = 0;
+    for ( const StageDecoder* known : shared_decoders )
+        index += known->loopback_index >= 0;
+    d->klass = &decoder_class;
+    d->loopback_index = index;
+    d->sch = sch;
+    d->type = ost->type;
+    snprintf(d->log_name, sizeof(d->log_name), "dec%d", index);
+    d->frame = av_frame_alloc();
+    d->copy = av_frame_alloc();
+    d->pkt = av_packet_alloc();
+    ObjectPool* pool = object_pool_alloc_packets();
+    d->loopback_queue = pool ? thread_queue_alloc(1, 8, pool, packet_move) : nullptr;
+    if ( !d->loopback_queue )
+        object_pool_free(&pool);
+    if ( !d->frame || !d->copy || !d->pkt || !d->loopback_queue ||
+         av_dict_copy(&d->loopback_opts, o->g->codec_options, 0) < 0 )
+        return AVERROR(ENOMEM);
+    if ( o->codec_names.nb_opt )
+    {
+        const char* name = o->codec_names.entries[o->codec_names.nb_opt - 1].value.str;
+        if ( !(d->loopback_codec = avcodec_find_decoder_by_name(name)) )
+        {
+            av_log(nullptr, AV_LOG_ERROR, "No such decoder: %s\n", name);
+            return AVERROR_DECODER_NOT_FOUND;
+        }
+    }
+    int r = scheduler_add_stage_input(sch, stage_decoder_thread_main, d);
+    if ( r < 0 )
+        return r;
+    d->sch_idx = r;
+    ost->stage->loopback_queues.push_back(d->loopback_queue);
+    d->loopback_source = ost->stage;
+    return 0;
+}
+
+StageDecoder* loopback_decoder(int index)
+{
+    for ( StageDecoder* d : shared_decoders )
+        if ( d->loopback_index == index )
+            return d;
+    return nullptr;
+}
+
 void stage_decoders_free()
 {
     for ( StageDecoder*& d : shared_decoders )
@@ -269,13 +387,22 @@ void stage_decoders_free()
 int stage_decoder_run(StageDecoder* in)
 {
     char name[32];
-    snprintf(name, sizeof(name), "%d:%s", in->ist->index, in->dec->codec->name);
-    name_current_thread("dec", in->ist->file->index, name);
+    if ( in->ist )
+    {
+        snprintf(name, sizeof(name), "%d:%s", in->ist->index, in->dec->codec->name);
+        name_current_thread("dec", in->ist->file->index, name);
+    }
     TranscodeStage* subtitles = in->subtitle_stage;
     for ( ;; )
     {
-        int r =
-            scheduler_dec_receive(in->ist->file->sch, static_cast<unsigned>(in->sch_idx), in->pkt);
+        int r = in->loopback_queue
+                    ? receive_encoded_packet(in)
+                    : scheduler_dec_receive(in->sch, static_cast<unsigned>(in->sch_idx), in->pkt);
+        if ( r == AVERROR_EOF && !in->dec )
+        {
+            av_log(in, AV_LOG_ERROR, "Cannot initialize a standalone decoder\n");
+            return r;
+        }
         if ( r == AVERROR_EOF )
             return subtitles ? 0 : decoder_finish(in);
         if ( r < 0 )
@@ -296,6 +423,8 @@ int stage_decoder_thread_main(void* arg)
 {
     auto* d = static_cast<StageDecoder*>(arg);
     int r = stage_decoder_run(d);
+    if ( d->loopback_queue )
+        thread_queue_receive_finish(d->loopback_queue, 0);
     for ( const StageDecoder::Consumer& c : d->consumers )
         thread_queue_send_finish(c.queue, c.stream);
     return r;

@@ -210,6 +210,8 @@ int link_description(TranscodeStage* s, AVFilterContext** tail, int* tail_pad)
 int create_source(TranscodeStage* s, StageInput* in)
 {
     AVFrame* first = in->held.empty() ? nullptr : in->held.front();
+    // A loopback input learns its time base from its frames.
+    const AVRational tb = in->tb.num > 0 ? in->tb : first ? first->time_base : AVRational{1, 25};
     AVCodecContext* dec = in->decoder->dec; // its thread has ended when this is needed
     char args[512];
     const bool video = in->type == AVMEDIA_TYPE_VIDEO;
@@ -226,7 +228,7 @@ int create_source(TranscodeStage* s, StageInput* in)
         // read back from the filtered frames.
         snprintf(args, sizeof(args),
                  "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", w, h, format,
-                 in->tb.num, in->tb.den, sar.num, sar.den);
+                 tb.num, tb.den, sar.num, sar.den);
         if ( in->rate.num > 0 )
             av_strlcatf(args, sizeof(args), ":frame_rate=%d/%d", in->rate.num, in->rate.den);
         in->width = w;
@@ -242,9 +244,8 @@ int create_source(TranscodeStage* s, StageInput* in)
         if ( rate <= 0 || format < 0 || av_channel_layout_describe(layout, desc, sizeof(desc)) < 0 )
             return AVERROR_INVALIDDATA;
         snprintf(args, sizeof(args),
-                 "time_base=%d/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s", in->tb.num,
-                 in->tb.den, rate, av_get_sample_fmt_name(static_cast<AVSampleFormat>(format)),
-                 desc);
+                 "time_base=%d/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s", tb.num, tb.den,
+                 rate, av_get_sample_fmt_name(static_cast<AVSampleFormat>(format)), desc);
         in->sample_rate = rate;
         in->format = format;
     }
@@ -281,9 +282,8 @@ int configure_graph(TranscodeStage* s)
     for ( StageInput* in : s->inputs )
         if ( (r = create_source(s, in)) < 0 )
         {
-            av_log(s, AV_LOG_ERROR,
-                   "Cannot configure the filter graph: input #%d:%d gave no frames\n",
-                   in->ist->file->index, in->ist->index);
+            av_log(s, AV_LOG_ERROR, "Cannot configure the filter graph: input %d gave no frames\n",
+                   in->index);
             return r;
         }
     r = avfilter_graph_create_filter(&s->sink,

@@ -212,6 +212,34 @@ void attach_record(TranscodeStage* s, AVPacket* pkt)
         rec->wallclock_us[6] = av_gettime_relative();
 }
 
+// A copy of each packet for the loopback decoders of this stream; the first carries the
+// encoder's parameters, which open them.
+int send_to_loopbacks(TranscodeStage* s, AVPacket* pkt)
+{
+    if ( s->loopback_queues.empty() )
+        return 0;
+    if ( !s->loopback_pkt )
+    {
+        TranscodeSideRecord* rec = packet_side_record_writable(pkt);
+        s->loopback_pkt = av_packet_alloc();
+        if ( !rec || !s->loopback_pkt || !(rec->encoder_params = avcodec_parameters_alloc()) )
+            return AVERROR(ENOMEM);
+        int r = avcodec_parameters_from_context(rec->encoder_params, s->enc);
+        if ( r < 0 )
+            return r;
+    }
+    for ( ThreadQueue* q : s->loopback_queues )
+    {
+        int r = av_packet_ref(s->loopback_pkt, pkt);
+        if ( r >= 0 )
+            r = thread_queue_send(q, 0, s->loopback_pkt);
+        av_packet_unref(s->loopback_pkt);
+        if ( r < 0 && r != AVERROR_EOF )
+            return r;
+    }
+    return 0;
+}
+
 int send_packets(TranscodeStage* s)
 {
     for ( ;; )
@@ -242,6 +270,8 @@ int send_packets(TranscodeStage* s)
         s->bytes_encoded += static_cast<uint64_t>(s->pkt->size);
         if ( s->passlog && s->enc->stats_out )
             fputs(s->enc->stats_out, s->passlog);
+        if ( (r = send_to_loopbacks(s, s->pkt)) < 0 )
+            return r;
         r = scheduler_dec_send(s->sch, s->sch_idx, s->pkt);
         av_packet_unref(s->pkt);
         if ( r < 0 )
@@ -392,6 +422,8 @@ int encoder_thread_main(TranscodeStage* s)
     if ( r == AVERROR_EOF && s->enc_opened )
         r = encode_frame(s, nullptr);
     thread_queue_receive_finish(s->filtered_queue, 0);
+    for ( ThreadQueue* q : s->loopback_queues )
+        thread_queue_send_finish(q, 0);
     scheduler_dec_send(s->sch, s->sch_idx, nullptr);
     return r == AVERROR_EOF ? 0 : r;
 }
@@ -559,6 +591,8 @@ int connect_stage(TranscodeStage* s)
     {
         if ( s->own_decoder || r < 0 )
             break;
+        if ( in->loopback >= 0 )
+            continue;
         r = stage_decoder_attach(in->ist, s->sch, s->decoded_queue,
                                  static_cast<unsigned>(in->index), &in->decoder);
         if ( r >= 0 )
@@ -600,9 +634,11 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost,
     if ( !s->enc || !s->filtered || !s->encoder_frame || !s->pkt )
         return AVERROR(ENOMEM);
     int r = 0;
-    for ( InputStream* ist : inputs )
+    for ( size_t i = 0; i < inputs.size(); i++ )
     {
-        if ( !ist )
+        InputStream* ist = inputs[i];
+        int loopback = graph ? graph->loopbacks[i] : -1;
+        if ( !ist && loopback < 0 )
         {
             s->pad_inputs.push_back(nullptr);
             continue;
@@ -611,11 +647,14 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost,
         in->stage = s;
         in->index = static_cast<int>(s->inputs.size());
         in->ist = ist;
+        in->loopback = loopback;
+        s->inputs.push_back(in);
+        s->pad_inputs.push_back(in);
+        if ( !ist )
+            continue; // its type and time base come from the loopback decoder
         in->type = ist->par->codec_type;
         in->tb = ist->st->time_base;
         in->rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
-        s->inputs.push_back(in);
-        s->pad_inputs.push_back(in);
         if ( s->type == AVMEDIA_TYPE_SUBTITLE )
         {
             s->own_decoder = in->decoder = new StageDecoder();
@@ -662,9 +701,8 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost,
         s->filters = filters;
     }
     s->reinit_filters = -1;
-    if ( !s->inputs.empty() )
-        stream_option_get_int(ost, &o->reinit_filters, nullptr, s->inputs[0]->ist->st,
-                              &s->reinit_filters);
+    if ( ost->ist )
+        stream_option_get_int(ost, &o->reinit_filters, nullptr, ost->ist->st, &s->reinit_filters);
 
     if ( s->type == AVMEDIA_TYPE_VIDEO )
     {
@@ -763,6 +801,41 @@ int transcode_stage_parse_key_frames(TranscodeStage* s)
                                        : parse_forced_key_frames(s, s->forced_keys_text.c_str());
 }
 
+int transcode_stages_bind_loopbacks()
+{
+    for ( OutputStream* ost = output_stream_next(nullptr); ost; ost = output_stream_next(ost) )
+    {
+        TranscodeStage* s = ost->stage;
+        for ( StageInput* in : s ? s->inputs : std::vector<StageInput*>() )
+        {
+            if ( in->loopback < 0 )
+                continue;
+            StageDecoder* d = loopback_decoder(in->loopback);
+            if ( !d )
+            {
+                av_log(s, AV_LOG_ERROR,
+                       "Invalid decoder index %d in filtergraph description dec:%d\n", in->loopback,
+                       in->loopback);
+                return AVERROR(EINVAL);
+            }
+            in->decoder = d;
+            in->type = d->type;
+            d->consumers.push_back({s->decoded_queue, static_cast<unsigned>(in->index), 0});
+            const auto stage_node = static_cast<unsigned>(s->sch_idx);
+            int r =
+                scheduler_link_stage_input(s->sch, static_cast<unsigned>(d->sch_idx), stage_node);
+            // The demuxers behind the encoder that feeds the decoder read on for this stage too.
+            for ( const StageInput* source : d->loopback_source->inputs )
+                if ( r >= 0 && source->decoder )
+                    r = scheduler_link_stage_input(
+                        s->sch, static_cast<unsigned>(source->decoder->sch_idx), stage_node);
+            if ( r < 0 )
+                return r;
+        }
+    }
+    return 0;
+}
+
 void transcode_stage_queue_command(TranscodeStage* s, double time, const char* target,
                                    const char* command, const char* arg, bool all_filters)
 {
@@ -791,6 +864,7 @@ void transcode_stage_free(TranscodeStage** ps)
     thread_queue_free(&s->decoded_queue);
     thread_queue_free(&s->filtered_queue);
     av_packet_free(&s->pkt);
+    av_packet_free(&s->loopback_pkt);
     av_dict_free(&s->enc_opts);
     av_expr_free(s->key_expr);
     for ( auto& held : s->pending_records )

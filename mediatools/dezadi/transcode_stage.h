@@ -28,8 +28,17 @@ struct TranscodeStage;
 // that takes the stream: each decoded frame goes to each stage's decoded-frame queue.
 struct StageDecoder
 {
-    const AVClass* klass; // logs as its input stream
-    InputStream* ist;
+    const AVClass* klass;
+    char log_name[32]; // its input stream's, or "dec%d" for a loopback decoder
+    Scheduler* sch;
+    InputStream* ist; // null for a loopback decoder
+    // A loopback decoder (-dec) decodes the packets of an encoder, which it opens with the
+    // parameters the first packet carries.
+    int loopback_index = -1;
+    ThreadQueue* loopback_queue;
+    const AVCodec* loopback_codec;
+    AVDictionary* loopback_opts;
+    TranscodeStage* loopback_source; // the stage whose encoder feeds it
     int sch_idx;
     AVMediaType type;
     AVCodecContext* dec;
@@ -58,6 +67,7 @@ struct StageInput
     int index; // its stream in the stage's decoded-frame queue
     InputStream* ist;
     StageDecoder* decoder;
+    int loopback = -1; // the loopback decoder ("dec:N") it waits for, bound after the outputs
     AVMediaType type;
     AVRational tb;
     AVRational rate;
@@ -81,7 +91,9 @@ struct TranscodeStage
     // The description's inputs in order: their stage inputs, or null for those the mapped
     // output does not depend on.
     std::vector<StageInput*> pad_inputs;
-    StageDecoder* own_decoder; // subtitles: decoded on the stage's thread
+    StageDecoder* own_decoder;                 // subtitles: decoded on the stage's thread
+    std::vector<ThreadQueue*> loopback_queues; // the encoder's packets go there as well
+    AVPacket* loopback_pkt;
     Scheduler* sch;
     int sch_idx;
     AVMediaType type;
@@ -177,6 +189,11 @@ int stage_decoder_attach(InputStream* ist, Scheduler* sch, ThreadQueue* queue, u
                          StageDecoder** out);
 int stage_decoder_thread_main(void* arg);
 void stage_decoders_free();
+// -dec FILE:STREAM: a loopback decoder of that output stream's encoder. 0 or an error.
+int loopback_decoder_create(FileOptions* o, const char* arg, Scheduler* sch);
+// Binds every graph input labelled "dec:N" once the loopback decoders exist.
+int transcode_stages_bind_loopbacks();
+StageDecoder* loopback_decoder(int index);
 // A decoder of the stage's own (subtitles), decoded on the stage's thread until the end.
 int stage_decoder_open(StageDecoder* d, InputStream* ist);
 void stage_decoder_free(StageDecoder** d);

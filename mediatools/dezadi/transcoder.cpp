@@ -87,11 +87,14 @@ void print_stream_mapping()
         if ( ost->stage )
         {
             const TranscodeStage* s = ost->stage;
+            const char* decoder = "?";
+            for ( const StageInput* in : s->inputs )
+                if ( in->ist == ost->ist && in->decoder && in->decoder->dec )
+                    decoder = in->decoder->dec->codec->name;
             av_log(nullptr, AV_LOG_INFO, "  Stream #%d:%d -> #%d:%d (%s (%s) -> %s (%s))\n",
                    ost->ist->file->index, ost->ist->index, ost->file->index, ost->index,
-                   avcodec_get_name(s->inputs[0]->decoder->dec->codec_id),
-                   s->inputs[0]->decoder->dec->codec->name, avcodec_get_name(s->codec->id),
-                   s->codec->name);
+                   avcodec_get_name(ost->ist->par->codec_id), decoder,
+                   avcodec_get_name(s->codec->id), s->codec->name);
             continue;
         }
         av_log(nullptr, AV_LOG_INFO, "  Stream #%d:%d -> #%d:%d (copy)\n", ost->ist->file->index,

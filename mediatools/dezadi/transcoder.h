@@ -152,7 +152,7 @@ struct InputStream
     int user_discard;
     AVCodecParameters* par;
     AVRational framerate;
-    int top_field_first = -1; // -top on the input: the field order the decoded frames get
+    int top_field_first; // -top on the input: the field order the decoded frames get, or -1
     double ts_scale;
     int awaiting_use;
     int finished;
@@ -370,6 +370,7 @@ struct GraphFeed
     const char* description;
     int output;
     std::vector<InputStream*> inputs;
+    std::vector<int> loopbacks; // per input: the loopback decoder ("dec:N") or -1
 };
 // graph: the complex filtergraph feeding the stream, or null.
 int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, InputStream* ist,

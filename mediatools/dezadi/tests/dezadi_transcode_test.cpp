@@ -233,6 +233,33 @@ const TranscodeCase transcode_cases[] = {
      30,
      nullptr,
      nullptr},
+    // The second output file takes the first one's encoded video back through a loopback
+    // decoder.
+    {"loopback_decoder",
+     {"-f",
+      "lavfi",
+      "-i",
+      "testsrc2=size=64x48:rate=25:duration=1",
+      "-map",
+      "0:v",
+      "-c:v",
+      "libx264",
+      "-preset",
+      "ultrafast",
+      "first.mkv",
+      "-dec",
+      "0:0",
+      "-filter_complex",
+      "[dec:0]hflip[h]",
+      "-map",
+      "[h]",
+      "-c:v",
+      "ffv1",
+      "out.mkv"},
+     "ffv1",
+     25,
+     nullptr,
+     nullptr},
     // The unlabelled output takes the place of the automatic video choice.
     {"unlabelled_graph_output",
      {"-i", "av.mkv", "-filter_complex", "[0:v]scale=64:48", "-c:v", "ffv1", "-c:a", "flac",
@@ -348,6 +375,13 @@ TEST(DezadiTranscodeFields, TopGivesTheEncoderItsFieldOrder)
             << r.err;
         EXPECT_EQ(mediainfo("Video;%ScanType% %ScanOrder%", folder + "/out.mkv"), order);
     }
+    // Without -top the frames keep their own field order, and nothing is said.
+    std::string folder = fresh_folder("notop");
+    Result r = dezadi(
+        {"-f", "lavfi", "-i", "testsrc2=size=64x48:duration=1", "-c:v", "ffv1", "out.mkv"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(contains(r.err, "-top is deprecated")) << r.err;
+    EXPECT_EQ(mediainfo("Video;%ScanOrder%", folder + "/out.mkv"), "");
 }
 
 TEST(DezadiTranscodeQuality, FixedQualityReachesTheEncoderAndTheProgressBlock)
@@ -494,6 +528,19 @@ const FailureCase failure_cases[] = {
      {"-i", "av.mp4", "-filter_complex", "[0:v]split[a][b]", "-map", "[a]", "o.mkv"},
      234,
      "Filter 'Parsed_split_0' has output 1 (b) unconnected"},
+    {"loopback_decoder_of_a_missing_file",
+     {"-i", "av.mp4", "-map", "0:v", "-c:v", "ffv1", "o.mkv", "-dec", "4:0"},
+     234,
+     "Invalid output file index '4' in 4:0"},
+    {"loopback_decoder_of_a_copy",
+     {"-i", "av.mp4", "-map", "0:v", "-c:v", "copy", "o.mkv", "-dec", "0:0"},
+     234,
+     "Output stream 0:0 has no encoder"},
+    {"missing_loopback_decoder",
+     {"-i", "av.mp4", "-map", "0:v", "-c:v", "ffv1", "o.mkv", "-filter_complex", "[dec:3]hflip[h]",
+      "-map", "[h]", "-c:v", "ffv1", "p.mkv", "-dec", "0:0"},
+     234,
+     "Invalid decoder index 3 in filtergraph description dec:3"},
     {"graph_input_of_a_missing_file",
      {"-i", "av.mp4", "-filter_complex", "[0:v][5:v]overlay[o]", "-map", "[o]", "o.mkv"},
      234,
