@@ -45,15 +45,20 @@ std::string conversion_chain(TranscodeStage* s)
             chain += ',';
         chain += f;
     };
+    // A graph configured again after the encoder opened gives what the encoder was opened
+    // with, whatever the new input frames are like.
+    const AVCodecContext* enc = s->enc_opened ? s->enc : nullptr;
     if ( s->type == AVMEDIA_TYPE_VIDEO )
     {
-        if ( s->width > 0 && s->height > 0 )
-            add("scale=" + std::to_string(s->width) + ":" + std::to_string(s->height));
+        int width = enc ? enc->width : s->width, height = enc ? enc->height : s->height;
+        if ( width > 0 && height > 0 )
+            add("scale=" + std::to_string(width) + ":" + std::to_string(height));
         if ( s->fps_mode == FPS_MODE_CFR && s->frame_rate.num > 0 )
             add("fps=" + std::to_string(s->frame_rate.num) + "/" +
                 std::to_string(s->frame_rate.den));
-        std::string formats = s->pix_fmt != AV_PIX_FMT_NONE
-                                  ? av_get_pix_fmt_name(s->pix_fmt)
+        AVPixelFormat pix_fmt = enc ? enc->pix_fmt : s->pix_fmt;
+        std::string formats = pix_fmt != AV_PIX_FMT_NONE
+                                  ? av_get_pix_fmt_name(pix_fmt)
                                   : join_list(c->pix_fmts, AV_PIX_FMT_NONE, av_get_pix_fmt_name);
         if ( !formats.empty() )
             add("format=pix_fmts=" + formats);
@@ -70,6 +75,15 @@ std::string conversion_chain(TranscodeStage* s)
             list += '|';
         list += item;
     };
+    if ( enc )
+    {
+        char layout[128];
+        if ( av_channel_layout_describe(&enc->ch_layout, layout, sizeof(layout)) < 0 )
+            return chain;
+        add(std::string("aformat=sample_fmts=") + av_get_sample_fmt_name(enc->sample_fmt) +
+            ":sample_rates=" + std::to_string(enc->sample_rate) + ":channel_layouts=" + layout);
+        return chain;
+    }
     std::string fmts = s->sample_fmt != AV_SAMPLE_FMT_NONE
                            ? av_get_sample_fmt_name(s->sample_fmt)
                            : join_list(c->sample_fmts, AV_SAMPLE_FMT_NONE, av_get_sample_fmt_name);

@@ -350,6 +350,15 @@ int encode_frame(TranscodeStage* s, AVFrame* frame)
         AVRational tb = frame->time_base;
         if ( frame->pts != AV_NOPTS_VALUE )
             frame->pts = av_rescale_q(frame->pts, tb, s->enc->time_base);
+        if ( s->type == AVMEDIA_TYPE_VIDEO &&
+             (frame->width != s->enc->width || frame->height != s->enc->height ||
+              frame->format != s->enc->pix_fmt) )
+        {
+            // The encoder reads frames of the size and format it was opened with.
+            av_log(s, AV_LOG_ERROR,
+                   "Video frame size or format changed and the encoder cannot take it\n");
+            return 0;
+        }
         if ( s->type == AVMEDIA_TYPE_VIDEO )
         {
             if ( frame->pts != AV_NOPTS_VALUE && s->last_pts != AV_NOPTS_VALUE &&

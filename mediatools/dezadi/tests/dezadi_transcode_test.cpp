@@ -362,6 +362,36 @@ TEST(DezadiTranscodeTimeBase, EncoderTimeBaseIsTheGivenTheDemuxedOrTheFrameRate)
     }
 }
 
+// A stream whose frame size shrinks half way: the graph configured again still gives the
+// encoder the size it was opened with; without conversion filters the frames it cannot take
+// are dropped.
+TEST(DezadiTranscodeGraphs, NewFrameSizeKeepsTheEncodersSize)
+{
+    std::string folder = fresh_folder("resize");
+    for ( const char* part :
+          {"testsrc2=size=80x60:rate=25:duration=1", "testsrc2=size=64x48:rate=25:duration=1"} )
+    {
+        bool second = std::string(part).find("64x48") != std::string::npos;
+        Result r = dezadi({"-f", "lavfi", "-i", part, "-c:v", "libx264", "-preset", "ultrafast",
+                           "-output_ts_offset", second ? "1" : "0", second ? "b.ts" : "a.ts"},
+                          folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    ASSERT_EQ(run_shell("cat a.ts b.ts > ab.ts", folder).status, 0);
+    Result r = dezadi({"-i", "ab.ts", "-c:v", "ffv1", "out.mkv"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Result widths =
+        run_shell(quote(sondar_binary()) +
+                      " -v error -show_entries frame=width -of csv=p=0 out.mkv | sort | uniq -c",
+                  folder);
+    EXPECT_EQ(widths.out, "     50 80\n");
+    r = dezadi({"-i", "ab.ts", "-noauto_conversion_filters", "-c:v", "ffv1", "raw.mkv"}, folder);
+    EXPECT_TRUE(
+        contains(r.err, "Video frame size or format changed and the encoder cannot take it"))
+        << r.err;
+    EXPECT_EQ(mediainfo("Video;%FrameCount% %Width%", folder + "/raw.mkv"), "25 80");
+}
+
 TEST(DezadiTranscodeFields, TopGivesTheEncoderItsFieldOrder)
 {
     for ( const auto& [top, order] : {std::pair{"1", "Interlaced TFF"}, {"0", "Interlaced BFF"}} )
