@@ -1,10 +1,9 @@
-// The conversion stage of one output stream, on three threads joined by frame queues: the
-// decoder ("dec%d:%d:%s") decodes the packets of the input stream; the filtergraph ("%cf#%d:%d")
-// runs the frames through the stream's graph (the user's -vf/-af chain, then the frame-rate,
-// size and format conversions the encoder needs); the encoder ("enc%d:%d:%s") encodes them and
-// hands the packets to the muxer. The filtergraph thread opens the encoder on the first
-// filtered frame (audio: once the graph is configured, so that a fixed encoder frame size
-// shapes the graph output), before the encoder thread receives anything.
+// The conversion stage of one output stream: its set-up from the stream's options, its
+// scheduler nodes and the encoder thread ("enc%d:%d:%s"), which encodes what the stage's
+// filtergraph thread (stage_filter.cpp) sends, hands the packets to the muxer and to any
+// loopback decoders, and writes the pass log and the statistics lines. The decoders that
+// feed the stage are shared between stages (stage_decoder.cpp). The filtergraph thread opens
+// the encoder before the encoder thread receives anything.
 #include "mediatools/dezadi/transcode_stage.h"
 
 #include "mediatools/cli_common/platform.h"

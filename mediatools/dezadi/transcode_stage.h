@@ -1,5 +1,6 @@
-// The conversion stage of one output stream (decoder, simple filtergraph, encoder, each on
-// its own thread) and its set-up from the output stream's options.
+// The conversion stage of one output stream (the filtergraph and the encoder, each on its own
+// thread, fed by the shared decoders of its input streams) and its set-up from the output
+// stream's options.
 #pragma once
 
 #include "mediatools/dezadi/stats_line.h"
