@@ -180,6 +180,8 @@ int input_stream_add(FileOptions* o, InputFile* f, AVStream* st)
             av_display_rotation_set(matrix, rotation == DBL_MAX ? 0 : -rotation);
             av_display_matrix_flip(matrix, hflip > 0, vflip > 0);
         }
+        ist->top_field_first = -1; // the record is zero-filled; -1 leaves the frames alone
+        stream_option_get_int(ist, &o->top_field_first, ic, st, &ist->top_field_first);
         const char* framerate = nullptr;
         stream_option_get_string(ist, &o->frame_rates, ic, st, &framerate);
         if ( framerate && av_parse_video_rate(&ist->framerate, framerate) < 0 )

@@ -4,6 +4,7 @@
 #include "mediatools/dezadi/option_handlers.h"
 #include "mediatools/dezadi/thread_queue.h"
 #include "mediatools/dezadi/transcoder.h"
+#include "mediatools/dezadi/transcode_stage.h"
 
 #include "mediatools/common_options/common_options.h"
 
@@ -556,10 +557,9 @@ int open_option_groups(ArgumentGroupList* l, const char* kind, Scheduler* sch, O
     return 0;
 }
 
-int create_loopback_decoder(FileOptions*, const char*, Scheduler*)
+int create_loopback_decoder(FileOptions* o, const char* arg, Scheduler* sch)
 {
-    av_log(nullptr, AV_LOG_FATAL, "Loopback decoders are not available in this build.\n");
-    return AVERROR(ENOSYS);
+    return loopback_decoder_create(o, arg, sch);
 }
 
 void correct_input_start_times()
@@ -694,6 +694,13 @@ int transcoder_parse_options(int argc, char** argv, Scheduler* sch)
     {
         step = "creating loopback decoders";
         r = open_option_groups(&split.lists[2], "decoder", sch, create_loopback_decoder);
+    }
+    if ( r >= 0 && nb_output_files )
+    {
+        step = "binding filtergraph inputs/outputs";
+        r = transcode_stages_bind_loopbacks();
+        if ( r >= 0 )
+            r = check_graph_outputs_bound();
     }
     if ( r >= 0 )
     {

@@ -5,6 +5,7 @@
 #include "mediatools/dezadi/flag_text.h"
 #include "mediatools/dezadi/side_record.h"
 #include "mediatools/dezadi/transcoder.h"
+#include "mediatools/dezadi/transcode_stage.h"
 
 #include "mediatools/cli_common/platform.h"
 #include "mediatools/cli_common/stream_specifier.h"
@@ -571,6 +572,11 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     oc->max_delay = static_cast<int>(o->mux_max_delay * AV_TIME_BASE);
     if ( (r = metadata_and_chapters(of, o)) < 0 )
         return r;
+    // Forced key frames may name the chapters just copied.
+    for ( int i = 0; i < of->nb_streams; i++ )
+        if ( of->streams[i]->stage &&
+             (r = transcode_stage_parse_key_frames(of->streams[i]->stage)) < 0 )
+            return r;
     if ( o->stream_groups.nb_opt )
     {
         av_log(of, AV_LOG_FATAL, "Stream groups are not supported by these libraries.\n");

@@ -9,6 +9,7 @@
 #include "mediatools/cli_common/platform.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace dezadi {
@@ -191,66 +192,137 @@ InputStream* graph_input_stream(const AVFilterInOut* in, void* logctx)
     return nullptr;
 }
 
-// -map "[label]": an output stream fed by the labelled output of the -filter_complex graphs.
-// Each mapped output runs its own copy of the graph, so a graph may take one input stream
-// and give the one mapped output.
-int map_graph_output(OutputFile* of, FileOptions* o, const char* label)
+// The parsed -filter_complex description, for finding its outputs and the input streams of
+// its inputs.
+struct ParsedGraph
+{
+    AVFilterGraph* graph = nullptr;
+    AVFilterInOut* inputs = nullptr;
+    AVFilterInOut* outputs = nullptr;
+    ~ParsedGraph()
+    {
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+        avfilter_graph_free(&graph);
+    }
+};
+
+int parse_graph(ParsedGraph* p, void* logctx)
 {
     const char* desc = complex_graph_description();
-    AVFilterGraph* graph = desc ? avfilter_graph_alloc() : nullptr;
-    AVFilterInOut *inputs = nullptr, *outputs = nullptr;
-    int r = graph ? avfilter_graph_parse2(graph, desc, &inputs, &outputs) : AVERROR(EINVAL);
-    if ( graph && r < 0 )
+    if ( !desc )
+        return 0;
+    p->graph = avfilter_graph_alloc();
+    if ( !p->graph )
+        return AVERROR(ENOMEM);
+    int r = avfilter_graph_parse2(p->graph, desc, &p->inputs, &p->outputs);
+    if ( r < 0 )
     {
         char err[AV_ERROR_MAX_STRING_SIZE];
-        av_log(of, AV_LOG_FATAL, "Error parsing the filter graph '%s': %s\n", desc,
+        av_log(logctx, AV_LOG_FATAL, "Error parsing the filter graph '%s': %s\n", desc,
                av_make_error_string(err, sizeof(err), r));
     }
-    const AVFilterInOut* out = nullptr;
-    int nb_outputs = 0, nb_inputs = 0;
-    for ( const AVFilterInOut* p = outputs; p; p = p->next, nb_outputs++ )
-        if ( p->name && !std::strcmp(p->name, label) )
-            out = p;
-    for ( const AVFilterInOut* p = inputs; p; p = p->next )
-        nb_inputs++;
-    InputStream* ist = nullptr;
-    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
-    if ( graph && r >= 0 && !out )
+    return r;
+}
+
+// The filters whose output reaches f, f included.
+void collect_upstream(const AVFilterContext* f, std::set<const AVFilterContext*>* seen)
+{
+    if ( !seen->insert(f).second )
+        return;
+    for ( unsigned i = 0; i < f->nb_inputs; i++ )
+        if ( f->inputs[i] && f->inputs[i]->src )
+            collect_upstream(f->inputs[i]->src, seen);
+}
+
+// Labels of graph outputs already given to a stream: an output feeds one stream only.
+std::set<std::string> bound_graph_labels;
+bool unlabeled_graph_outputs_bound = false;
+
+// A stream fed by output number index of the description. Each such stream runs its own copy
+// of the description, with its own decoders; the outputs that other streams take end in null
+// sinks in this copy.
+int create_graph_stream(OutputFile* of, FileOptions* o, const ParsedGraph& p, int index)
+{
+    const AVFilterInOut* out = p.outputs;
+    for ( int i = 0; i < index; i++ )
+        out = out->next;
+    std::set<const AVFilterContext*> upstream;
+    collect_upstream(out->filter_ctx, &upstream);
+    GraphFeed feed = {complex_graph_description(), index, {}, {}};
+    InputStream* first = nullptr;
+    for ( const AVFilterInOut* in = p.inputs; in; in = in->next )
     {
-        av_log(of, AV_LOG_FATAL,
-               "Output with label '%s' does not exist in any defined filter graph, or was already "
-               "used elsewhere.\n",
-               label);
-        r = AVERROR(EINVAL);
-    }
-    else if ( r >= 0 && (nb_outputs != 1 || nb_inputs != 1) )
-    {
-        av_log(of, AV_LOG_FATAL,
-               "The filter graphs have %d input(s) and %d output(s); this build runs graphs with "
-               "one input stream and one output stream.\n",
-               nb_inputs, nb_outputs);
-        r = AVERROR(ENOSYS);
-    }
-    else if ( r >= 0 )
-    {
-        type = avfilter_pad_get_type(out->filter_ctx->output_pads, out->pad_idx);
-        ist = graph_input_stream(inputs, of);
+        bool needed = upstream.count(in->filter_ctx) > 0;
+        // "dec:N" names a loopback decoder, which exists once the outputs are open.
+        if ( in->name && !std::strncmp(in->name, "dec:", 4) )
+        {
+            feed.inputs.push_back(nullptr);
+            feed.loopbacks.push_back(
+                needed ? static_cast<int>(std::strtol(in->name + 4, nullptr, 0)) : -1);
+            continue;
+        }
+        InputStream* ist = graph_input_stream(in, of);
         if ( !ist )
-            r = AVERROR(EINVAL);
+            return AVERROR(EINVAL);
+        feed.inputs.push_back(needed ? ist : nullptr);
+        feed.loopbacks.push_back(-1);
+        if ( needed && !first )
+            first = ist;
     }
-    else if ( !graph )
-    {
-        av_log(of, AV_LOG_FATAL,
-               "Output with label '%s' does not exist in any defined filter graph, or was already "
-               "used elsewhere.\n",
-               label);
-    }
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
-    avfilter_graph_free(&graph);
+    AVMediaType type = avfilter_pad_get_type(out->filter_ctx->output_pads, out->pad_idx);
+    return output_stream_create(of, o, type, first, nullptr, &feed);
+}
+
+// -map "[label]": an output stream fed by the labelled output of the -filter_complex graphs.
+int map_graph_output(OutputFile* of, FileOptions* o, const char* label)
+{
+    ParsedGraph p;
+    int r = parse_graph(&p, of);
     if ( r < 0 )
         return r;
-    return output_stream_create(of, o, type, ist, nullptr, desc);
+    int index = 0;
+    const AVFilterInOut* out = p.outputs;
+    for ( ; out && !(out->name && !std::strcmp(out->name, label)); out = out->next )
+        index++;
+    if ( !out || !bound_graph_labels.insert(label).second )
+    {
+        av_log(of, AV_LOG_FATAL,
+               "Output with label '%s' does not exist in any defined filter graph, or was already "
+               "used elsewhere.\n",
+               label);
+        return AVERROR(EINVAL);
+    }
+    av_log(of, AV_LOG_VERBOSE,
+           "Creating output stream from an explicitly mapped complex filtergraph %d, output [%s]\n",
+           0, label);
+    return create_graph_stream(of, o, p, index);
+}
+
+// The graph outputs without a label go to the first output file, in place of the automatic
+// choice of their media types there; *types gets a bit per media type served.
+int add_unlabeled_graph_outputs(OutputFile* of, FileOptions* o, unsigned* types)
+{
+    if ( unlabeled_graph_outputs_bound )
+        return 0;
+    unlabeled_graph_outputs_bound = true;
+    ParsedGraph p;
+    int r = parse_graph(&p, of);
+    int index = 0;
+    for ( const AVFilterInOut* out = p.outputs; r >= 0 && out; out = out->next, index++ )
+    {
+        if ( out->name )
+            continue;
+        AVMediaType type = avfilter_pad_get_type(out->filter_ctx->output_pads, out->pad_idx);
+        *types |= 1u << type;
+        av_log(of, AV_LOG_VERBOSE,
+               "Creating output stream from unlabeled output of complex filtergraph %d.%s%s%s\n", 0,
+               o->nb_stream_maps ? "" : " This overrides automatic ",
+               o->nb_stream_maps ? "" : av_get_media_type_string(type),
+               o->nb_stream_maps ? "" : " mapping.");
+        r = create_graph_stream(of, o, p, index);
+    }
+    return r;
 }
 
 int map_manual(OutputFile* of, FileOptions* o, const StreamMap* map)
@@ -463,7 +535,7 @@ int streamcopy_init(OutputFile* of, OutputStream* ost, AVDictionary** encoder_op
 } // namespace
 
 int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, InputStream* ist,
-                         OutputStream** out, const char* graph)
+                         OutputStream** out, const GraphFeed* graph)
 {
     AVFormatContext* oc = of->fc;
     AVStream* st = avformat_new_stream(oc, nullptr);
@@ -492,7 +564,7 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
     snprintf(ost->log_name, sizeof(ost->log_name), "%cost#%d:%d", type_name ? type_name[0] : '?',
              of->index, ost->index);
 
-    if ( ist )
+    if ( ist || graph )
     {
         int n = of->nb_sch_stream_map;
         r = array_grow(&of->sch_stream_map, &n, n + 1);
@@ -550,8 +622,8 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
     {
         if ( (r = choose_encoder(ost, oc, type, codec_name, &enc_codec)) < 0 )
             return r;
-        if ( !ist || (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO &&
-                      type != AVMEDIA_TYPE_SUBTITLE) )
+        if ( (!ist && !graph) || (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO &&
+                                  type != AVMEDIA_TYPE_SUBTITLE) )
         {
             av_log(ost, AV_LOG_FATAL,
                    "Encoding %s streams is not available in this build; use -c copy.\n", type_name);
@@ -561,7 +633,10 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
         st->codecpar->codec_id = enc_codec->id;
     }
     av_strlcatf(ost->log_name, sizeof(ost->log_name), "/%s", enc_codec ? enc_codec->name : "copy");
-    if ( ist )
+    if ( graph )
+        av_log(ost, AV_LOG_VERBOSE, "Created %s stream from output %d of the filtergraph\n",
+               type_name, graph->output);
+    else if ( ist )
         av_log(ost, AV_LOG_VERBOSE, "Created %s stream from input stream %d:%d\n", type_name,
                ist->file->index, ist->index);
     else
@@ -694,7 +769,28 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
             return AVERROR(ENOSYS);
         }
     }
-    if ( ist )
+    if ( graph )
+    {
+        for ( InputStream* in : graph->inputs )
+        {
+            if ( !in )
+                continue;
+            if ( (r = input_stream_bind_to_output(in, ost)) < 0 )
+            {
+                av_log(ost, AV_LOG_ERROR, "Error binding an input stream\n");
+                av_dict_free(&encoder_opts);
+                return r;
+            }
+            in->decoding_needed = 1;
+        }
+        r = transcode_stage_create(of, ost, graph->inputs, enc_codec, o, &encoder_opts, graph);
+        if ( r < 0 )
+        {
+            av_dict_free(&encoder_opts);
+            return r;
+        }
+    }
+    else if ( ist )
     {
         r = input_stream_bind_to_output(ist, ost);
         if ( r < 0 )
@@ -706,7 +802,7 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
         if ( enc_codec )
         {
             ist->decoding_needed = 1;
-            r = transcode_stage_create(of, ost, ist, enc_codec, o, &encoder_opts, graph);
+            r = transcode_stage_create(of, ost, {ist}, enc_codec, o, &encoder_opts, nullptr);
         }
         else
         {
@@ -732,19 +828,66 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
     return 0;
 }
 
+namespace {
+
+// -apad with -shortest: encoded audio streams of a file that has video are padded in their
+// graph, so that the video decides where the file ends.
+int forward_apad(OutputFile* of, FileOptions* o)
+{
+    bool video = false;
+    for ( int i = 0; i < of->nb_streams; i++ )
+        video = video || of->streams[i]->type == AVMEDIA_TYPE_VIDEO;
+    if ( !o->shortest || !video )
+        return 0;
+    for ( int i = 0; i < of->nb_streams; i++ )
+    {
+        OutputStream* ost = of->streams[i];
+        const char* apad = nullptr;
+        stream_option_get_string(ost, &o->apad, of->fc, ost->st, &apad);
+        if ( apad && ost->type == AVMEDIA_TYPE_AUDIO && ost->stage )
+            ost->stage->apad = apad;
+    }
+    return 0;
+}
+
+} // namespace
+
+int check_graph_outputs_bound()
+{
+    ParsedGraph p;
+    int r = parse_graph(&p, nullptr);
+    int index = 0;
+    for ( const AVFilterInOut* out = p.outputs; r >= 0 && out; out = out->next, index++ )
+    {
+        if ( out->name ? bound_graph_labels.count(out->name) > 0 : unlabeled_graph_outputs_bound )
+            continue;
+        av_log(nullptr, AV_LOG_FATAL, "Filter '%s' has output %d (%s) unconnected\n",
+               out->filter_ctx->name, out->pad_idx, out->name ? out->name : "unlabeled");
+        r = AVERROR(EINVAL);
+    }
+    return r;
+}
+
 int create_output_streams(OutputFile* of, FileOptions* o)
 {
     int r;
+    unsigned graph_types = 0;
+    if ( (r = add_unlabeled_graph_outputs(of, o, &graph_types)) < 0 )
+        return r;
     if ( !o->nb_stream_maps )
     {
         av_log(of, AV_LOG_VERBOSE, "No explicit maps, mapping streams automatically...\n");
-        if ( !o->video_disable && (r = select_auto_video(of, o)) < 0 )
+        auto wanted = [&](int disabled, AVMediaType type) {
+            return !disabled && !(graph_types & (1u << type));
+        };
+        if ( wanted(o->video_disable, AVMEDIA_TYPE_VIDEO) && (r = select_auto_video(of, o)) < 0 )
             return r;
-        if ( !o->audio_disable && (r = select_auto_audio(of, o)) < 0 )
+        if ( wanted(o->audio_disable, AVMEDIA_TYPE_AUDIO) && (r = select_auto_audio(of, o)) < 0 )
             return r;
-        if ( !o->data_disable && (r = select_auto_data(of, o)) < 0 )
+        if ( wanted(o->data_disable, AVMEDIA_TYPE_DATA) && (r = select_auto_data(of, o)) < 0 )
             return r;
-        if ( !o->subtitle_disable && (r = select_auto_subtitle(of, o)) < 0 )
+        if ( wanted(o->subtitle_disable, AVMEDIA_TYPE_SUBTITLE) &&
+             (r = select_auto_subtitle(of, o)) < 0 )
             return r;
     }
     else
@@ -761,6 +904,8 @@ int create_output_streams(OutputFile* of, FileOptions* o)
     for ( int i = 0; i < o->nb_attachments; i++ )
         if ( (r = add_attachment(of, o, o->attachments[i])) < 0 )
             return r;
+    if ( (r = forward_apad(of, o)) < 0 )
+        return r;
     if ( !of->nb_streams && !(of->fc->oformat->flags & AVFMT_NOSTREAMS) )
     {
         av_dump_format(of->fc, of->index, of->fc->url, 1);

@@ -2,6 +2,8 @@
 // and the console keys it reads between reports.
 #include "mediatools/dezadi/transcoder.h"
 
+#include "mediatools/dezadi/transcode_stage.h"
+
 #include "compat/winapi/console.h"
 
 #include <cinttypes>
@@ -230,7 +232,10 @@ int poll_console_keys(int64_t cur_time)
             }
             av_log(nullptr, AV_LOG_DEBUG, "Processing command target:%s time:%f command:%s arg:%s",
                    target, time, command, arg);
-            // No filtergraph runs in a stream copy, so no filter can take the command.
+            for ( int i = 0; i < nb_output_files; i++ )
+                for ( int j = 0; j < output_files[i]->nb_streams; j++ )
+                    if ( TranscodeStage* s = output_files[i]->streams[j]->stage )
+                        transcode_stage_queue_command(s, time, target, command, arg, key == 'C');
             return 0;
         }
         case '?':

@@ -79,13 +79,19 @@ struct SchMux
     int queue_size;
 };
 
-// A conversion stage: its packets come from one demuxed stream, its packets go to one
-// muxer stream.
+// A conversion stage: its packets come from one demuxed stream (none when its decoders are
+// nodes of their own), its packets go to one muxer stream. A decoder of stages (input_only)
+// takes packets from its demuxed stream and sends nothing on through the scheduler.
 struct SchDec
 {
     const AVClass* klass;
     SchedulerNode src;
     SchedulerNode dst;
+    int input_only;
+    // A stage that is fed by nothing (its graph makes its own frames) is held back like a
+    // demuxer.
+    int choked_like_a_source;
+    ChokeWaiter waiter;
     SchedulerTask task;
     ThreadQueue* queue;
     std::atomic<int> dst_finished;
@@ -117,6 +123,14 @@ struct Scheduler
     unsigned nb_mux;
     SchDec* dec;
     unsigned nb_dec;
+    // Which decoder node feeds which stage node, for the chokes.
+    struct StageLink
+    {
+        unsigned input, stage;
+    } * stage_links;
+    int nb_stage_links;
+    ChokeWaiter** source_waiters;
+    int nb_source_waiters;
     unsigned nb_mux_initialised;
     pthread_mutex_t mux_init_lock;
     unsigned nb_mux_done;
@@ -184,7 +198,62 @@ int waiter_wait(Scheduler* sch, ChokeWaiter* w)
     return terminating;
 }
 
+// The waiters of everything the chokes hold back: demuxers and stages fed by nothing (the
+// list is made when the scheduler starts).
+struct SourceWaiters
+{
+    Scheduler* sch;
+    ChokeWaiter** begin() const { return sch->source_waiters; }
+    ChokeWaiter** end() const { return sch->source_waiters + sch->nb_source_waiters; }
+};
+SourceWaiters source_waiters(Scheduler* sch)
+{
+    return {sch};
+}
+
+int list_source_waiters(Scheduler* sch)
+{
+    for ( unsigned i = 0; i < sch->nb_demux + sch->nb_dec; i++ )
+    {
+        ChokeWaiter* w = i < sch->nb_demux ? &sch->demux[i].waiter
+                         : sch->dec[i - sch->nb_demux].choked_like_a_source
+                             ? &sch->dec[i - sch->nb_demux].waiter
+                             : nullptr;
+        if ( !w )
+            continue;
+        int count = sch->nb_source_waiters;
+        int r = cli_common::array_grow(&sch->source_waiters, &count, count + 1);
+        if ( r < 0 )
+            return r;
+        sch->source_waiters[sch->nb_source_waiters++] = w;
+    }
+    return 0;
+}
+
 // With choke_lock held.
+void unchoke_demuxer(Scheduler* sch, SchedulerNode src)
+{
+    if ( src.type == SCH_NODE_TYPE_DEMUX )
+        sch->demux[src.idx].waiter.choked_new = 0;
+}
+
+// A lagging muxer stream lets every demuxer that feeds it read on: its own, or those of
+// all the inputs of the stage that feeds it.
+void unchoke_sources(Scheduler* sch, const SchMuxStream* ms)
+{
+    if ( ms->src.type != SCH_NODE_TYPE_DEC )
+    {
+        unchoke_demuxer(sch, ms->src_sched);
+        return;
+    }
+    unchoke_demuxer(sch, sch->dec[ms->src.idx].src);
+    if ( sch->dec[ms->src.idx].choked_like_a_source )
+        sch->dec[ms->src.idx].waiter.choked_new = 0;
+    for ( int i = 0; i < sch->nb_stage_links; i++ )
+        if ( sch->stage_links[i].stage == ms->src.idx )
+            unchoke_demuxer(sch, sch->dec[sch->stage_links[i].input].src);
+}
+
 void update_chokes(Scheduler* sch)
 {
     int64_t trailing = INT64_MAX;
@@ -208,9 +277,8 @@ trailing_known:
         trailing = AV_NOPTS_VALUE;
     sch->trailing_dts.store(trailing);
 
-    for ( unsigned i = 0; i < sch->nb_demux; i++ )
+    for ( ChokeWaiter* w : source_waiters(sch) )
     {
-        ChokeWaiter* w = &sch->demux[i].waiter;
         w->choked_old = w->choked.load();
         w->choked_new = 1;
     }
@@ -225,9 +293,7 @@ trailing_known:
                                                    : ms->last_dts - trailing < kChokeTolerance;
             if ( !lags )
                 continue;
-            SchedulerNode src = ms->src_sched;
-            DZ_ASSERT(src.type == SCH_NODE_TYPE_DEMUX);
-            sch->demux[src.idx].waiter.choked_new = 0;
+            unchoke_sources(sch, ms);
             unchoked_any = true;
         }
     if ( !unchoked_any )
@@ -237,12 +303,9 @@ trailing_known:
                 sch->demux[i].waiter.choked_new = 0;
                 break;
             }
-    for ( unsigned i = 0; i < sch->nb_demux; i++ )
-    {
-        ChokeWaiter* w = &sch->demux[i].waiter;
+    for ( ChokeWaiter* w : source_waiters(sch) )
         if ( w->choked_new != w->choked_old )
             waiter_set(w, w->choked_new);
-    }
 }
 
 void update_chokes_locked(Scheduler* sch)
@@ -356,7 +419,7 @@ void demux_stream_finish(Scheduler* sch, SchDemuxStream* ds, int dst_idx)
 // Ends the stage's output once; the muxer stream then sees its end.
 void dec_finish_output(Scheduler* sch, SchDec* dec)
 {
-    if ( dec->dst_finished.exchange(1) )
+    if ( dec->dst_finished.exchange(1) || dec->dst.type != SCH_NODE_TYPE_MUX )
         return;
     send_to_mux(sch, dec->dst.idx, dec->dst.idx_stream, nullptr);
 }
@@ -577,9 +640,15 @@ void scheduler_free(Scheduler** psch)
         thread_queue_free(&mux->queue);
     }
     av_freep(&sch->mux);
+    av_freep(&sch->stage_links);
     for ( unsigned i = 0; i < sch->nb_dec; i++ )
+    {
         thread_queue_free(&sch->dec[i].queue);
+        if ( sch->dec[i].choked_like_a_source )
+            waiter_uninit(&sch->dec[i].waiter);
+    }
     av_freep(&sch->dec);
+    av_freep(&sch->source_waiters);
     av_freep(&sch->sdp_path);
     pthread_mutex_destroy(&sch->choke_lock);
     pthread_mutex_destroy(&sch->mux_init_lock);
@@ -632,6 +701,31 @@ int scheduler_add_decoder(Scheduler* sch, SchedulerTaskFunction task, void* arg)
     dec->klass = &dec_class;
     task_init(sch, &dec->task, SCH_NODE_TYPE_DEC, idx, task, arg);
     return static_cast<int>(idx);
+}
+
+int scheduler_add_stage_input(Scheduler* sch, SchedulerTaskFunction task, void* arg)
+{
+    int r = scheduler_add_decoder(sch, task, arg);
+    if ( r >= 0 )
+        sch->dec[r].input_only = 1;
+    return r;
+}
+
+int scheduler_link_stage_input(Scheduler* sch, unsigned input_idx, unsigned stage_idx)
+{
+    DZ_ASSERT(input_idx < sch->nb_dec && stage_idx < sch->nb_dec);
+    int count = sch->nb_stage_links;
+    int r = cli_common::array_grow(&sch->stage_links, &count, count + 1);
+    if ( r < 0 )
+        return r;
+    sch->stage_links[sch->nb_stage_links++] = {input_idx, stage_idx};
+    return 0;
+}
+
+int scheduler_stage_wait(Scheduler* sch, unsigned stage_idx)
+{
+    DZ_ASSERT(stage_idx < sch->nb_dec && sch->dec[stage_idx].choked_like_a_source);
+    return waiter_wait(sch, &sch->dec[stage_idx].waiter);
 }
 
 int scheduler_add_demux_stream(Scheduler* sch, unsigned demux_idx)
@@ -797,11 +891,24 @@ int scheduler_start(Scheduler* sch)
     for ( unsigned i = 0; i < sch->nb_dec; i++ )
     {
         SchDec* dec = &sch->dec[i];
-        if ( dec->src.type != SCH_NODE_TYPE_DEMUX || dec->dst.type != SCH_NODE_TYPE_MUX )
+        // A decoder of stages reads a demuxer, or (loopback) an encoder of its own.
+        bool connected = dec->input_only || dec->dst.type == SCH_NODE_TYPE_MUX;
+        if ( !connected )
         {
             av_log(dec, AV_LOG_ERROR, "Decoder %u not connected to a source and a sink\n", i);
             return AVERROR(EINVAL);
         }
+        bool fed = dec->src.type == SCH_NODE_TYPE_DEMUX;
+        for ( int j = 0; j < sch->nb_stage_links && !fed; j++ )
+            fed = sch->stage_links[j].stage == i;
+        if ( !fed && !dec->input_only )
+        {
+            if ( waiter_init(&dec->waiter) < 0 )
+                return AVERROR(ENOMEM);
+            dec->choked_like_a_source = 1;
+        }
+        if ( dec->src.type != SCH_NODE_TYPE_DEMUX )
+            continue;
         ObjectPool* pool = object_pool_alloc_packets();
         if ( !pool )
             return AVERROR(ENOMEM);
@@ -812,6 +919,8 @@ int scheduler_start(Scheduler* sch)
             return AVERROR(ENOMEM);
         }
     }
+    if ( list_source_waiters(sch) < 0 )
+        return AVERROR(ENOMEM);
     DZ_ASSERT(sch->state == SCH_STATE_UNINIT);
     sch->state = SCH_STATE_STARTED;
     int r = 0;
@@ -878,8 +987,8 @@ int scheduler_stop(Scheduler* sch, int64_t* finish_ts)
     pthread_mutex_lock(&sch->choke_lock);
     sch->terminating.store(1);
     pthread_mutex_unlock(&sch->choke_lock);
-    for ( unsigned i = 0; i < sch->nb_demux; i++ )
-        waiter_set(&sch->demux[i].waiter, 1);
+    for ( ChokeWaiter* w : source_waiters(sch) )
+        waiter_set(w, 1);
     int ret = 0;
     for ( unsigned i = 0; i < sch->nb_demux; i++ )
         take_result(&ret, join_task(sch, &sch->demux[i].task));
@@ -1009,6 +1118,8 @@ namespace dezadi {
 int scheduler_dec_receive(Scheduler* sch, unsigned dec_idx, AVPacket* pkt)
 {
     DZ_ASSERT(dec_idx < sch->nb_dec);
+    if ( !sch->dec[dec_idx].queue )
+        return AVERROR_EOF;
     int stream_idx = -1;
     int r = thread_queue_receive(sch->dec[dec_idx].queue, &stream_idx, pkt);
     return stream_idx < 0 ? AVERROR_EOF : r;
@@ -1028,7 +1139,8 @@ int scheduler_dec_send(Scheduler* sch, unsigned dec_idx, AVPacket* pkt)
     int r = send_to_mux(sch, dec->dst.idx, dec->dst.idx_stream, pkt);
     if ( r == AVERROR_EOF )
     {
-        thread_queue_receive_finish(dec->queue, 0);
+        if ( dec->queue )
+            thread_queue_receive_finish(dec->queue, 0);
         dec_finish_output(sch, dec);
     }
     return r;

@@ -67,9 +67,19 @@ void scheduler_set_mux_buffering(Scheduler* sch, unsigned mux_idx, unsigned stre
                                  size_t byte_threshold, int packet_limit);
 int scheduler_mux_stream_ready(Scheduler* sch, unsigned mux_idx, unsigned stream_idx);
 // A conversion stage: one thread that decodes the packets of one demuxed stream, filters
-// the frames and encodes them for one muxer stream. Connect demuxer -> stage -> muxer.
+// the frames and encodes them for one muxer stream. Connect demuxer -> stage -> muxer, or
+// only stage -> muxer when its decoders are nodes of their own or its filtergraph makes its
+// own frames.
 int scheduler_add_decoder(Scheduler* sch, SchedulerTaskFunction task, void* arg);
+// A decoder of stages: a thread that decodes the packets of one demuxed stream for the
+// filtergraphs of one or more stages. Connect demuxer -> decoder; it has no muxer. Each stage
+// it feeds is linked to it, so that a lagging output of the stage lets its demuxer read on.
+int scheduler_add_stage_input(Scheduler* sch, SchedulerTaskFunction task, void* arg);
+int scheduler_link_stage_input(Scheduler* sch, unsigned input_idx, unsigned stage_idx);
 int scheduler_connect(Scheduler* sch, SchedulerNode src, SchedulerNode dst);
+// For a stage fed by nothing (its graph makes its own frames): waits while the chokes hold it
+// back; nonzero once the run is being stopped.
+int scheduler_stage_wait(Scheduler* sch, unsigned stage_idx);
 
 int scheduler_start(Scheduler* sch);
 // Nonzero once every muxer has finished or a task failed; *trailing_dts gets the output

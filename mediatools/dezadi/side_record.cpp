@@ -30,18 +30,20 @@ AVBufferRef* new_record_buffer()
 
 } // namespace
 
-TranscodeSideRecord* packet_side_record_writable(AVPacket* pkt)
+namespace {
+
+// The record held by *ref, created or unshared as needed.
+TranscodeSideRecord* record_writable(AVBufferRef** ref)
 {
-    if ( pkt->opaque_ref && av_buffer_is_writable(pkt->opaque_ref) &&
-         pkt->opaque_ref->size == sizeof(TranscodeSideRecord) )
-        return reinterpret_cast<TranscodeSideRecord*>(pkt->opaque_ref->data);
+    if ( *ref && av_buffer_is_writable(*ref) && (*ref)->size == sizeof(TranscodeSideRecord) )
+        return reinterpret_cast<TranscodeSideRecord*>((*ref)->data);
     AVBufferRef* buf = new_record_buffer();
     if ( !buf )
         return nullptr;
     auto* rec = reinterpret_cast<TranscodeSideRecord*>(buf->data);
-    if ( pkt->opaque_ref && pkt->opaque_ref->size == sizeof(TranscodeSideRecord) )
+    if ( *ref && (*ref)->size == sizeof(TranscodeSideRecord) )
     {
-        const auto* old = reinterpret_cast<const TranscodeSideRecord*>(pkt->opaque_ref->data);
+        const auto* old = reinterpret_cast<const TranscodeSideRecord*>((*ref)->data);
         std::memcpy(rec, old, sizeof(*rec));
         rec->encoder_params = nullptr;
         if ( old->encoder_params )
@@ -51,7 +53,7 @@ TranscodeSideRecord* packet_side_record_writable(AVPacket* pkt)
                  avcodec_parameters_copy(rec->encoder_params, old->encoder_params) < 0 )
             {
                 av_buffer_unref(&buf);
-                av_buffer_unref(&pkt->opaque_ref);
+                av_buffer_unref(ref);
                 return nullptr;
             }
         }
@@ -63,16 +65,38 @@ TranscodeSideRecord* packet_side_record_writable(AVPacket* pkt)
         for ( int64_t& w : rec->wallclock_us )
             w = AV_NOPTS_VALUE;
     }
-    av_buffer_unref(&pkt->opaque_ref);
-    pkt->opaque_ref = buf;
+    av_buffer_unref(ref);
+    *ref = buf;
     return rec;
+}
+
+const TranscodeSideRecord* record_of(const AVBufferRef* ref)
+{
+    if ( !ref || ref->size != sizeof(TranscodeSideRecord) )
+        return nullptr;
+    return reinterpret_cast<const TranscodeSideRecord*>(ref->data);
+}
+
+} // namespace
+
+TranscodeSideRecord* packet_side_record_writable(AVPacket* pkt)
+{
+    return record_writable(&pkt->opaque_ref);
 }
 
 const TranscodeSideRecord* packet_side_record(const AVPacket* pkt)
 {
-    if ( !pkt->opaque_ref || pkt->opaque_ref->size != sizeof(TranscodeSideRecord) )
-        return nullptr;
-    return reinterpret_cast<const TranscodeSideRecord*>(pkt->opaque_ref->data);
+    return record_of(pkt->opaque_ref);
+}
+
+TranscodeSideRecord* frame_side_record_writable(AVFrame* frame)
+{
+    return record_writable(&frame->opaque_ref);
+}
+
+const TranscodeSideRecord* frame_side_record(const AVFrame* frame)
+{
+    return record_of(frame->opaque_ref);
 }
 
 BenchmarkStamps get_benchmark_stamps()

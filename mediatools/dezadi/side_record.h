@@ -22,6 +22,8 @@ struct TranscodeSideRecord
 TranscodeSideRecord* packet_side_record_writable(AVPacket* pkt);
 // The attached record for reading, or nullptr when the packet has none.
 const TranscodeSideRecord* packet_side_record(const AVPacket* pkt);
+TranscodeSideRecord* frame_side_record_writable(AVFrame* frame);
+const TranscodeSideRecord* frame_side_record(const AVFrame* frame);
 
 struct BenchmarkStamps
 {

@@ -1,5 +1,7 @@
 #include "mediatools/dezadi/stats_line.h"
 
+#include "mediatools/dezadi/side_record.h"
+
 #include <pthread.h>
 
 #include <cinttypes>
@@ -161,6 +163,13 @@ void stats_line_write(StatsLineFormat* f, const StatsSubject& s)
     AVIOContext* io = f->file->io;
     AVRational tb = s.frame ? s.frame->time_base : s.pkt->time_base;
     int64_t pts = s.frame ? s.frame->pts : s.pkt->pts;
+    // The decoder's numbering and timestamps travel in the record; without one the fresh
+    // record's values are printed.
+    const TranscodeSideRecord* rec =
+        s.frame ? frame_side_record(s.frame) : packet_side_record(s.pkt);
+    const uint64_t dec_n = rec ? static_cast<uint64_t>(rec->dec_frame_number) : UINT64_MAX;
+    const AVRational dec_tb = rec ? rec->dec_time_base : AVRational{0, 1};
+    const int64_t dec_pts = rec ? rec->dec_pts : INT64_MAX;
     pthread_mutex_lock(&f->file->lock);
     for ( const StatsLineFormat::Component& c : f->components )
     {
@@ -179,15 +188,14 @@ void stats_line_write(StatsLineFormat* f, const StatsSubject& s)
             case N:
                 avio_printf(io, "%" PRIu64, s.n);
                 break;
-            // The decoder's numbering does not travel with frames and packets in this build.
             case NI:
-                avio_printf(io, "%" PRIu64, UINT64_MAX);
+                avio_printf(io, "%" PRIu64, dec_n);
                 break;
             case TB:
                 avio_printf(io, "%d/%d", tb.num, tb.den);
                 break;
             case TBI:
-                avio_printf(io, "0/1");
+                avio_printf(io, "%d/%d", dec_tb.num, dec_tb.den);
                 break;
             case PTS:
                 avio_printf(io, "%" PRId64, pts);
@@ -196,10 +204,13 @@ void stats_line_write(StatsLineFormat* f, const StatsSubject& s)
                 avio_printf(io, "%g", pts == AV_NOPTS_VALUE ? NAN : pts * av_q2d(tb));
                 break;
             case PTSI:
-                avio_printf(io, "%" PRId64, INT64_MAX);
+                avio_printf(io, "%" PRId64, dec_pts);
                 break;
             case TI:
-                avio_printf(io, "inf");
+                if ( dec_pts == INT64_MAX )
+                    avio_printf(io, "inf");
+                else
+                    avio_printf(io, "%g", dec_pts * av_q2d(dec_tb));
                 break;
             case DTS:
                 avio_printf(io, "%" PRId64, s.pkt->dts);

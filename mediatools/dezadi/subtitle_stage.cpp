@@ -10,7 +10,7 @@ namespace dezadi {
 int subtitle_encoder_open(TranscodeStage* s)
 {
     transcode_stage_tag_encoder(s);
-    AVCodecContext *dec = s->dec, *enc = s->enc;
+    AVCodecContext *dec = s->inputs[0]->decoder->dec, *enc = s->enc;
     enc->time_base = AV_TIME_BASE_Q;
     enc->width = dec->width;
     enc->height = dec->height;
@@ -41,16 +41,17 @@ int subtitle_encoder_open(TranscodeStage* s)
     return init_stream_bitstream_filter(s->of, s->ost);
 }
 
-int subtitle_decode_packet(TranscodeStage* s, AVPacket* pkt)
+int subtitle_decode_packet(StageDecoder* in, AVPacket* pkt)
 {
+    TranscodeStage* s = in->subtitle_stage;
     if ( !pkt )
         return 0;
     AVSubtitle sub = {};
     int got = 0;
-    int r = avcodec_decode_subtitle2(s->dec, &sub, &got, pkt);
+    int r = avcodec_decode_subtitle2(in->dec, &sub, &got, pkt);
     if ( r < 0 )
     {
-        s->decode_errors++;
+        in->decode_errors++;
         char err[AV_ERROR_MAX_STRING_SIZE];
         av_log(s, AV_LOG_ERROR, "Error decoding subtitles: %s\n",
                av_make_error_string(err, sizeof(err), r));
@@ -58,9 +59,9 @@ int subtitle_decode_packet(TranscodeStage* s, AVPacket* pkt)
     }
     if ( !got )
         return 0;
-    s->frames_decoded++;
+    in->frames_decoded++;
     // Times in microseconds; the display window becomes the packet's span.
-    int64_t start = av_rescale_q(pkt->pts, s->in_tb, AV_TIME_BASE_Q);
+    int64_t start = av_rescale_q(pkt->pts, in->tb, AV_TIME_BASE_Q);
     if ( s->of->recording_time != INT64_MAX && start >= s->of->recording_time )
     {
         avsubtitle_free(&sub);

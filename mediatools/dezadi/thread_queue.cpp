@@ -28,7 +28,13 @@ void name_current_thread(const char* prefix, int index, const char* name)
 {
     char buf[64];
     snprintf(buf, sizeof(buf), "%s%d:%s", prefix, index, name);
-    buf[15] = '\0';
+    name_current_thread(buf);
+}
+
+void name_current_thread(const char* name)
+{
+    char buf[16];
+    snprintf(buf, sizeof(buf), "%s", name);
     pthread_setname_np(pthread_self(), buf);
 }
 

@@ -51,6 +51,7 @@ AVClass make_log_class(const char* name, const char* (*item_name)(void*), int pa
 // Names the calling thread "<prefix><index>:<name>", cut to the 15 characters a thread
 // name may hold.
 void name_current_thread(const char* prefix, int index, const char* name);
+void name_current_thread(const char* name);
 
 // Aborts with the failed condition; for internal-consistency failures.
 [[noreturn]] void internal_failure(const char* condition, const char* file, int line);

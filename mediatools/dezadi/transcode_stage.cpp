@@ -1,16 +1,19 @@
-// The conversion stage of one output stream: a thread ("dec%d:%s") that decodes the packets
-// of the input stream, runs the frames through the stream's filtergraph (the user's -vf/-af
-// chain, then the frame-rate, size and format conversions the encoder needs), encodes them
-// and hands the packets to the muxer. The encoder opens on the first filtered frame (audio:
-// once the graph is configured, so that a fixed encoder frame size shapes the graph output).
+// The conversion stage of one output stream: its set-up from the stream's options, its
+// scheduler nodes and the encoder thread ("enc%d:%d:%s"), which encodes what the stage's
+// filtergraph thread (stage_filter.cpp) sends, hands the packets to the muxer and to any
+// loopback decoders, and writes the pass log and the statistics lines. The decoders that
+// feed the stage are shared between stages (stage_decoder.cpp). The filtergraph thread opens
+// the encoder before the encoder thread receives anything.
 #include "mediatools/dezadi/transcode_stage.h"
 
 #include "mediatools/cli_common/platform.h"
+#include "mediatools/dezadi/side_record.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dezadi {
@@ -23,205 +26,6 @@ const char* stage_item_name(void* obj)
 }
 const AVClass stage_class =
     make_log_class("TranscodeStage", stage_item_name, 0, AV_CLASS_CATEGORY_ENCODER);
-
-std::string error_text(int r)
-{
-    char err[AV_ERROR_MAX_STRING_SIZE];
-    return av_make_error_string(err, sizeof(err), r);
-}
-
-template <typename T, typename F>
-std::string join_list(const T* list, T end, F name)
-{
-    std::string text;
-    for ( ; list && *list != end; list++ )
-    {
-        const char* n = name(*list);
-        if ( !n )
-            continue;
-        if ( !text.empty() )
-            text += '|';
-        text += n;
-    }
-    return text;
-}
-
-// The conversions appended to the user's chain so that the encoder gets what it takes.
-std::string conversion_chain(TranscodeStage* s)
-{
-    const AVCodec* c = s->codec;
-    std::string chain;
-    auto add = [&](const std::string& f) {
-        if ( !chain.empty() )
-            chain += ',';
-        chain += f;
-    };
-    if ( s->type == AVMEDIA_TYPE_VIDEO )
-    {
-        if ( s->width > 0 && s->height > 0 )
-            add("scale=" + std::to_string(s->width) + ":" + std::to_string(s->height));
-        if ( s->fps_mode == FPS_MODE_CFR && s->frame_rate.num > 0 )
-            add("fps=" + std::to_string(s->frame_rate.num) + "/" +
-                std::to_string(s->frame_rate.den));
-        std::string formats = s->pix_fmt != AV_PIX_FMT_NONE
-                                  ? av_get_pix_fmt_name(s->pix_fmt)
-                                  : join_list(c->pix_fmts, AV_PIX_FMT_NONE, av_get_pix_fmt_name);
-        if ( !formats.empty() )
-            add("format=pix_fmts=" + formats);
-        return chain;
-    }
-    std::string opts;
-    auto opt = [&](const std::string& o) {
-        if ( !opts.empty() )
-            opts += ':';
-        opts += o;
-    };
-    auto append = [](std::string& list, const std::string& item) {
-        if ( !list.empty() )
-            list += '|';
-        list += item;
-    };
-    std::string fmts = s->sample_fmt != AV_SAMPLE_FMT_NONE
-                           ? av_get_sample_fmt_name(s->sample_fmt)
-                           : join_list(c->sample_fmts, AV_SAMPLE_FMT_NONE, av_get_sample_fmt_name);
-    if ( !fmts.empty() )
-        opt("sample_fmts=" + fmts);
-    if ( s->sample_rate > 0 )
-    {
-        opt("sample_rates=" + std::to_string(s->sample_rate));
-    }
-    else if ( c->supported_samplerates )
-    {
-        std::string rates;
-        for ( const int* r = c->supported_samplerates; *r; r++ )
-            append(rates, std::to_string(*r));
-        opt("sample_rates=" + rates);
-    }
-    if ( s->channels > 0 )
-    {
-        AVChannelLayout l;
-        av_channel_layout_default(&l, s->channels);
-        char desc[128];
-        av_channel_layout_describe(&l, desc, sizeof(desc));
-        opt(std::string("channel_layouts=") + desc);
-    }
-    else if ( c->ch_layouts )
-    {
-        std::string layouts;
-        for ( const AVChannelLayout* l = c->ch_layouts; l->nb_channels; l++ )
-        {
-            char desc[128];
-            if ( av_channel_layout_describe(l, desc, sizeof(desc)) > 0 )
-                append(layouts, desc);
-        }
-        if ( !layouts.empty() )
-            opt("channel_layouts=" + layouts);
-    }
-    if ( !opts.empty() )
-        add("aformat=" + opts);
-    return chain;
-}
-
-// Parses a chain of filters into the graph and links its one input after (from, pad 0);
-// *tail and *tail_pad get its one output.
-int link_chain(TranscodeStage* s, const std::string& desc, AVFilterContext* from,
-               AVFilterContext** tail, int* tail_pad)
-{
-    AVFilterInOut *inputs = nullptr, *outputs = nullptr;
-    int r = avfilter_graph_parse2(s->graph, desc.c_str(), &inputs, &outputs);
-    if ( r >= 0 && (!inputs || inputs->next || !outputs || outputs->next) )
-    {
-        av_log(s, AV_LOG_ERROR,
-               "Simple filtergraph '%s' was expected to have exactly 1 input and 1 output. "
-               "However, it had %s input(s) and %s output(s). Please adjust, or use a complex "
-               "filtergraph (-filter_complex) instead.\n",
-               desc.c_str(),
-               inputs && !inputs->next ? "1"
-               : inputs                ? ">1"
-                                       : "0",
-               outputs && !outputs->next ? "1"
-               : outputs                 ? ">1"
-                                         : "0");
-        r = AVERROR(EINVAL);
-    }
-    if ( r >= 0 )
-        r = avfilter_link(from, from == s->src ? 0 : static_cast<unsigned>(*tail_pad),
-                          inputs->filter_ctx, static_cast<unsigned>(inputs->pad_idx));
-    if ( r >= 0 )
-    {
-        *tail = outputs->filter_ctx;
-        *tail_pad = outputs->pad_idx;
-    }
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
-    return r;
-}
-
-int configure_graph(TranscodeStage* s, const AVFrame* frame)
-{
-    avfilter_graph_free(&s->graph);
-    s->graph = avfilter_graph_alloc();
-    if ( !s->graph )
-        return AVERROR(ENOMEM);
-    s->graph->nb_threads = s->filter_threads;
-    char args[512];
-    const bool video = s->type == AVMEDIA_TYPE_VIDEO;
-    if ( video )
-    {
-        AVRational sar =
-            frame->sample_aspect_ratio.num ? frame->sample_aspect_ratio : AVRational{0, 1};
-        // The buffer source of these libraries takes no colour space or range; those are
-        // read back from the filtered frames.
-        snprintf(args, sizeof(args),
-                 "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", frame->width,
-                 frame->height, frame->format, s->in_tb.num, s->in_tb.den, sar.num, sar.den);
-        if ( s->in_rate.num > 0 )
-            av_strlcatf(args, sizeof(args), ":frame_rate=%d/%d", s->in_rate.num, s->in_rate.den);
-    }
-    else
-    {
-        char layout[128];
-        av_channel_layout_describe(&frame->ch_layout, layout, sizeof(layout));
-        snprintf(args, sizeof(args),
-                 "time_base=%d/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s", s->in_tb.num,
-                 s->in_tb.den, frame->sample_rate,
-                 av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame->format)), layout);
-    }
-    int r = avfilter_graph_create_filter(
-        &s->src, avfilter_get_by_name(video ? "buffer" : "abuffer"), "in", args, nullptr, s->graph);
-    if ( r < 0 )
-        return r;
-    r = avfilter_graph_create_filter(&s->sink,
-                                     avfilter_get_by_name(video ? "buffersink" : "abuffersink"),
-                                     "out", nullptr, nullptr, s->graph);
-    if ( r < 0 )
-        return r;
-    std::string desc = s->filters.empty() ? (video ? "null" : "anull") : s->filters;
-    AVFilterContext* tail = nullptr;
-    int tail_pad = 0;
-    r = link_chain(s, desc, s->src, &tail, &tail_pad);
-    std::string conv = s->auto_conversion ? conversion_chain(s) : std::string();
-    if ( r >= 0 && !conv.empty() )
-    {
-        desc += "," + conv;
-        r = link_chain(s, conv, tail, &tail, &tail_pad);
-    }
-    if ( r >= 0 )
-        r = avfilter_link(tail, static_cast<unsigned>(tail_pad), s->sink, 0);
-    if ( r >= 0 )
-        r = avfilter_graph_config(s->graph, nullptr);
-    if ( r < 0 )
-    {
-        av_log(s, AV_LOG_ERROR, "Error configuring the filter graph '%s': %s\n", desc.c_str(),
-               error_text(r).c_str());
-        return r;
-    }
-    s->graph_width = frame->width;
-    s->graph_height = frame->height;
-    s->graph_format = frame->format;
-    s->graph_rate = frame->sample_rate;
-    return 0;
-}
 
 } // namespace
 
@@ -241,11 +45,50 @@ void transcode_stage_tag_encoder(TranscodeStage* s)
 
 namespace {
 
-int open_encoder(TranscodeStage* s, const AVFrame* frame)
+// Interlaced frames, a -top order or interlaced coding flags give the encoder a field order.
+void set_field_order(TranscodeStage* s, const AVFrame* frame)
+{
+    AVCodecContext* enc = s->enc;
+    if ( !(enc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)) &&
+         !frame->interlaced_frame && s->top_field_first < 0 )
+    {
+        enc->field_order = AV_FIELD_PROGRESSIVE;
+        return;
+    }
+    bool top = s->top_field_first >= 0 ? s->top_field_first > 0 : frame->top_field_first;
+    if ( enc->codec_id == AV_CODEC_ID_MJPEG )
+        enc->field_order = top ? AV_FIELD_TT : AV_FIELD_BB;
+    else
+        enc->field_order = top ? AV_FIELD_TB : AV_FIELD_BT;
+}
+
+} // namespace
+
+int stage_encoder_open(TranscodeStage* s, const AVFrame* frame)
 {
     transcode_stage_tag_encoder(s);
     AVCodecContext* enc = s->enc;
     AVFilterContext* sink = s->sink;
+    // -enc_time_base: a given value, the demuxed stream's ("demux") or the filtered frames'
+    // ("filter"); none leaves the choice to the frame or sample rate.
+    AVRational tb = s->enc_time_base;
+    const AVRational in_tb = s->inputs.empty() ? AVRational{0, 0} : s->inputs[0]->tb;
+    const AVRational in_rate = s->inputs.empty() ? AVRational{0, 0} : s->inputs[0]->rate;
+    if ( tb.num == -1 )
+    {
+        if ( in_tb.num < 1 || in_tb.den < 1 )
+        {
+            av_log(s, AV_LOG_ERROR,
+                   "Demuxing timebase not available - cannot use it for encoding\n");
+            av_log(s, AV_LOG_ERROR, "Could not choose an output time base\n");
+            return AVERROR(EINVAL);
+        }
+        tb = in_tb;
+    }
+    else if ( tb.num == -2 )
+    {
+        tb = av_buffersink_get_time_base(sink);
+    }
     if ( s->type == AVMEDIA_TYPE_VIDEO )
     {
         enc->width = av_buffersink_get_w(sink);
@@ -258,13 +101,15 @@ int open_encoder(TranscodeStage* s, const AVFrame* frame)
         AVRational rate =
             s->frame_rate.num > 0 ? s->frame_rate : av_buffersink_get_frame_rate(sink);
         if ( rate.num <= 0 || rate.den <= 0 )
-            rate = s->in_rate.num > 0 ? s->in_rate : AVRational{25, 1};
+            rate = in_rate.num > 0 ? in_rate : AVRational{25, 1};
         enc->framerate = rate;
-        enc->time_base = s->fps_mode == FPS_MODE_PASSTHROUGH && s->frame_rate.num <= 0
+        enc->time_base = tb.num > 0 && tb.den > 0 ? tb
+                         : s->fps_mode == FPS_MODE_PASSTHROUGH && s->frame_rate.num <= 0
                              ? av_buffersink_get_time_base(sink)
                              : av_inv_q(rate);
         if ( frame )
         {
+            set_field_order(s, frame);
             enc->colorspace = frame->colorspace;
             enc->color_range = frame->color_range;
             enc->color_primaries = frame->color_primaries;
@@ -279,7 +124,7 @@ int open_encoder(TranscodeStage* s, const AVFrame* frame)
         int r = av_buffersink_get_ch_layout(sink, &enc->ch_layout);
         if ( r < 0 )
             return r;
-        enc->time_base = AVRational{1, enc->sample_rate};
+        enc->time_base = tb.num > 0 && tb.den > 0 ? tb : AVRational{1, enc->sample_rate};
     }
     if ( s->of->fc->oformat->flags & AVFMT_GLOBALHEADER )
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -321,6 +166,79 @@ int open_encoder(TranscodeStage* s, const AVFrame* frame)
     return init_stream_bitstream_filter(s->of, ost);
 }
 
+namespace {
+
+// Without a way to have the codec carry the frames' records, they wait here: an encoder
+// that hands back each frame's reordered_opaque value is given the record's number, any
+// other one (no reordering) gives its packets in frame order.
+bool encoder_returns_opaque(const TranscodeStage* s)
+{
+    return s->codec->capabilities & AV_CODEC_CAP_ENCODER_REORDERED_OPAQUE;
+}
+
+int hold_record(TranscodeStage* s, AVFrame* frame)
+{
+    if ( !frame->opaque_ref )
+        return 0;
+    AVBufferRef* ref = av_buffer_ref(frame->opaque_ref);
+    if ( !ref )
+        return AVERROR(ENOMEM);
+    int64_t seq = s->record_seq++;
+    frame->reordered_opaque = seq;
+    s->pending_records.emplace_back(seq, ref);
+    // Frames that gave no packet of their own must not pile up.
+    while ( s->pending_records.size() > 256 )
+    {
+        av_buffer_unref(&s->pending_records.front().second);
+        s->pending_records.pop_front();
+    }
+    return 0;
+}
+
+void attach_record(TranscodeStage* s, AVPacket* pkt)
+{
+    auto& held = s->pending_records;
+    auto it = held.begin();
+    if ( encoder_returns_opaque(s) )
+        while ( it != held.end() && it->first != s->enc->reordered_opaque )
+            ++it;
+    if ( it == held.end() )
+        return;
+    av_buffer_unref(&pkt->opaque_ref);
+    pkt->opaque_ref = it->second;
+    held.erase(it);
+    if ( TranscodeSideRecord* rec = packet_side_record_writable(pkt) )
+        rec->wallclock_us[6] = av_gettime_relative();
+}
+
+// A copy of each packet for the loopback decoders of this stream; the first carries the
+// encoder's parameters, which open them.
+int send_to_loopbacks(TranscodeStage* s, AVPacket* pkt)
+{
+    if ( s->loopback_queues.empty() )
+        return 0;
+    if ( !s->loopback_pkt )
+    {
+        TranscodeSideRecord* rec = packet_side_record_writable(pkt);
+        s->loopback_pkt = av_packet_alloc();
+        if ( !rec || !s->loopback_pkt || !(rec->encoder_params = avcodec_parameters_alloc()) )
+            return AVERROR(ENOMEM);
+        int r = avcodec_parameters_from_context(rec->encoder_params, s->enc);
+        if ( r < 0 )
+            return r;
+    }
+    for ( ThreadQueue* q : s->loopback_queues )
+    {
+        int r = av_packet_ref(s->loopback_pkt, pkt);
+        if ( r >= 0 )
+            r = thread_queue_send(q, 0, s->loopback_pkt);
+        av_packet_unref(s->loopback_pkt);
+        if ( r < 0 && r != AVERROR_EOF )
+            return r;
+    }
+    return 0;
+}
+
 int send_packets(TranscodeStage* s)
 {
     for ( ;; )
@@ -335,6 +253,7 @@ int send_packets(TranscodeStage* s)
         }
         s->pkt->time_base = s->enc->time_base;
         s->pkt->stream_index = 0;
+        attach_record(s, s->pkt);
         if ( s->type == AVMEDIA_TYPE_VIDEO )
         {
             size_t sd_size = 0;
@@ -350,6 +269,8 @@ int send_packets(TranscodeStage* s)
         s->bytes_encoded += static_cast<uint64_t>(s->pkt->size);
         if ( s->passlog && s->enc->stats_out )
             fputs(s->enc->stats_out, s->passlog);
+        if ( (r = send_to_loopbacks(s, s->pkt)) < 0 )
+            return r;
         r = scheduler_dec_send(s->sch, s->sch_idx, s->pkt);
         av_packet_unref(s->pkt);
         if ( r < 0 )
@@ -424,9 +345,19 @@ int encode_frame(TranscodeStage* s, AVFrame* frame)
 {
     if ( frame )
     {
-        AVRational tb = av_buffersink_get_time_base(s->sink);
+        // The graph may be replaced meanwhile: the frame carries the time base of its sink.
+        AVRational tb = frame->time_base;
         if ( frame->pts != AV_NOPTS_VALUE )
             frame->pts = av_rescale_q(frame->pts, tb, s->enc->time_base);
+        if ( s->type == AVMEDIA_TYPE_VIDEO &&
+             (frame->width != s->enc->width || frame->height != s->enc->height ||
+              frame->format != s->enc->pix_fmt) )
+        {
+            // The encoder reads frames of the size and format it was opened with.
+            av_log(s, AV_LOG_ERROR,
+                   "Video frame size or format changed and the encoder cannot take it\n");
+            return 0;
+        }
         if ( s->type == AVMEDIA_TYPE_VIDEO )
         {
             if ( frame->pts != AV_NOPTS_VALUE && s->last_pts != AV_NOPTS_VALUE &&
@@ -444,6 +375,8 @@ int encode_frame(TranscodeStage* s, AVFrame* frame)
             // Fixed-quality encoders read the quality of each frame.
             frame->quality = s->enc->global_quality;
             frame->key_frame = key;
+            if ( s->top_field_first >= 0 )
+                frame->top_field_first = s->top_field_first > 0;
         }
         if ( s->type == AVMEDIA_TYPE_AUDIO &&
              !(s->codec->capabilities & AV_CODEC_CAP_PARAM_CHANGE) &&
@@ -463,7 +396,10 @@ int encode_frame(TranscodeStage* s, AVFrame* frame)
         s->samples_encoded += static_cast<uint64_t>(FFMAX(frame->nb_samples, 0));
         s->frames_encoded++;
     }
-    int r = avcodec_send_frame(s->enc, frame);
+    int r = frame ? hold_record(s, frame) : 0;
+    if ( r < 0 )
+        return r;
+    r = avcodec_send_frame(s->enc, frame);
     if ( r < 0 && r != AVERROR_EOF )
     {
         av_log(s, AV_LOG_ERROR, "Error submitting %s frame to the encoder\n",
@@ -473,221 +409,115 @@ int encode_frame(TranscodeStage* s, AVFrame* frame)
     return send_packets(s);
 }
 
-int drain_graph(TranscodeStage* s)
+int encoder_thread_main(TranscodeStage* s)
 {
-    for ( ;; )
+    int r = 0;
+    for ( bool first = true;; first = false )
     {
-        int r = av_buffersink_get_frame(s->sink, s->filtered);
-        if ( r == AVERROR(EAGAIN) )
-            return 0;
-        if ( r == AVERROR_EOF )
-            return AVERROR_EOF;
+        int stream = -1;
+        r = thread_queue_receive(s->filtered_queue, &stream, s->encoder_frame);
+        if ( first )
+            name_current_thread("enc", s->of->index,
+                                (std::to_string(s->ost->index) + ":" + s->codec->name).c_str());
         if ( r < 0 )
-            return r;
-        if ( !s->enc_opened && (r = open_encoder(s, s->filtered)) < 0 )
-            return r;
-        r = encode_frame(s, s->filtered);
-        av_frame_unref(s->filtered);
+            break;
+        r = encode_frame(s, s->encoder_frame);
+        av_frame_unref(s->encoder_frame);
         if ( r < 0 )
-            return r;
+            break;
     }
+    // The end of the stream or a frame or time limit: drain what the encoder holds.
+    if ( r == AVERROR_EOF && s->enc_opened )
+        r = encode_frame(s, nullptr);
+    thread_queue_receive_finish(s->filtered_queue, 0);
+    for ( ThreadQueue* q : s->loopback_queues )
+        thread_queue_send_finish(q, 0);
+    scheduler_dec_send(s->sch, s->sch_idx, nullptr);
+    return r == AVERROR_EOF ? 0 : r;
 }
 
-bool graph_params_changed(const TranscodeStage* s, const AVFrame* f)
-{
-    if ( s->type == AVMEDIA_TYPE_VIDEO )
-        return f->width != s->graph_width || f->height != s->graph_height ||
-               f->format != s->graph_format;
-    return f->sample_rate != s->graph_rate || f->format != s->graph_format;
-}
-
-int filter_frame(TranscodeStage* s, AVFrame* frame)
-{
-    int r;
-    if ( !s->graph || (s->reinit_filters && graph_params_changed(s, frame)) )
-    {
-        if ( s->graph )
-        {
-            // Flush what the old graph holds before its replacement takes over.
-            r = av_buffersrc_add_frame(s->src, nullptr);
-            if ( r >= 0 )
-                r = drain_graph(s);
-            if ( r < 0 && r != AVERROR_EOF )
-                return r;
-        }
-        if ( (r = configure_graph(s, frame)) < 0 )
-            return r;
-        if ( s->type == AVMEDIA_TYPE_AUDIO && !s->enc_opened && (r = open_encoder(s, nullptr)) < 0 )
-            return r;
-    }
-    r = av_buffersrc_add_frame_flags(s->src, frame, AV_BUFFERSRC_FLAG_PUSH);
-    if ( r < 0 )
-    {
-        av_log(s, AV_LOG_ERROR, "Error while filtering: %s\n", error_text(r).c_str());
-        return r;
-    }
-    return drain_graph(s);
-}
-
-// Input -ss (with accurate seeking) and -t: decoded frames before the seek point are
-// dropped, and the input ends at its recording time. -1 before the window, 1 past it, 0 in.
-// With -copyts the timestamps keep their source values and no window applies.
-int outside_input_window(const TranscodeStage* s, const AVFrame* frame)
-{
-    const InputFile* f = s->ist->file;
-    if ( settings.copy_ts || frame->pts == AV_NOPTS_VALUE )
-        return 0;
-    int64_t start = f->input_ts_offset;
-    if ( f->recording_time != INT64_MAX &&
-         av_compare_ts(frame->pts, s->in_tb, start + f->recording_time, AV_TIME_BASE_Q) >= 0 )
-        return 1;
-    if ( f->start_time == AV_NOPTS_VALUE || !f->accurate_seek )
-        return 0;
-    int64_t end = frame->pts + FFMAX(frame->pkt_duration, s->type == AVMEDIA_TYPE_VIDEO ? 0 : 1);
-    bool before = s->type == AVMEDIA_TYPE_VIDEO
-                      ? av_compare_ts(frame->pts, s->in_tb, start, AV_TIME_BASE_Q) < 0
-                      : av_compare_ts(end, s->in_tb, start, AV_TIME_BASE_Q) <= 0;
-    return before ? -1 : 0;
-}
-
-int decode_packet(TranscodeStage* s, AVPacket* pkt)
-{
-    int r = avcodec_send_packet(s->dec, pkt);
-    if ( r < 0 && r != AVERROR_EOF )
-    {
-        s->decode_errors++;
-        av_log(s, AV_LOG_ERROR, "Error submitting packet to decoder: %s\n", error_text(r).c_str());
-        if ( settings.exit_on_error )
-            return r;
-        return 0;
-    }
-    for ( ;; )
-    {
-        r = avcodec_receive_frame(s->dec, s->frame);
-        if ( r == AVERROR(EAGAIN) || r == AVERROR_EOF )
-            return 0;
-        if ( r < 0 )
-        {
-            s->decode_errors++;
-            av_log(s, AV_LOG_ERROR, "Decoding error: %s\n", error_text(r).c_str());
-            if ( settings.exit_on_error )
-                return r;
-            continue;
-        }
-        if ( s->frame->decode_error_flags || (s->frame->flags & AV_FRAME_FLAG_CORRUPT) )
-        {
-            s->decode_errors++;
-            if ( settings.exit_on_error )
-            {
-                av_log(s, AV_LOG_FATAL, "Corrupt decoded frame\n");
-                return AVERROR_INVALIDDATA;
-            }
-        }
-        s->frames_decoded++;
-        if ( s->type == AVMEDIA_TYPE_AUDIO && s->frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC )
-        {
-            // A file that gives only a channel count (a plain WAV, say) gets the usual layout
-            // for that count, so that the format conversion can name it.
-            int channels = s->frame->ch_layout.nb_channels;
-            av_channel_layout_uninit(&s->frame->ch_layout);
-            av_channel_layout_default(&s->frame->ch_layout, channels);
-        }
-        s->frame->pts = s->frame->best_effort_timestamp;
-        s->frame->time_base = s->in_tb;
-        int window = outside_input_window(s, s->frame);
-        if ( window )
-        {
-            av_frame_unref(s->frame);
-            if ( window > 0 )
-                return AVERROR_EOF;
-            continue;
-        }
-        if ( s->frame->pts != AV_NOPTS_VALUE )
-            s->in_end_pts = s->frame->pts + FFMAX(s->frame->pkt_duration, 0);
-        r = filter_frame(s, s->frame);
-        av_frame_unref(s->frame);
-        if ( r < 0 )
-            return r;
-    }
-}
-
-int finish(TranscodeStage* s)
-{
-    if ( s->type == AVMEDIA_TYPE_SUBTITLE )
-        return 0;
-    int r = decode_packet(s, nullptr);
-    if ( r < 0 )
-        return r;
-    int64_t total = s->frames_decoded + s->decode_errors;
-    double rate = total ? static_cast<double>(s->decode_errors) / static_cast<double>(total) : 0;
-    if ( rate > settings.max_error_rate )
-    {
-        av_log(s, AV_LOG_FATAL, "Decode error rate %g exceeds maximum %g\n", rate,
-               settings.max_error_rate);
-        return ERROR_RATE_EXCEEDED;
-    }
-    if ( !s->graph )
-    {
-        av_log(s, AV_LOG_ERROR, "No frames were decoded for this stream; nothing to encode.\n");
-        return AVERROR_INVALIDDATA;
-    }
-    // The end of the last frame ends the stream, so that a rate conversion keeps its length.
-    r = s->in_end_pts != AV_NOPTS_VALUE
-            ? av_buffersrc_close(s->src, s->in_end_pts, AV_BUFFERSRC_FLAG_PUSH)
-            : av_buffersrc_add_frame(s->src, nullptr);
-    if ( r >= 0 )
-        r = drain_graph(s);
-    if ( r < 0 && r != AVERROR_EOF )
-        return r;
-    if ( !s->enc_opened )
-    {
-        av_log(s, AV_LOG_ERROR,
-               "The filtergraph gave no frames for this stream; nothing to encode.\n");
-        return AVERROR_INVALIDDATA;
-    }
-    return encode_frame(s, nullptr);
-}
-
+// The scheduler's task of the stage: the filtergraph, with the encoder on a thread beside it
+// (subtitles are decoded and encoded on this thread).
 int stage_thread_main(void* arg)
 {
     auto* s = static_cast<TranscodeStage*>(arg);
-    char stream[16];
-    snprintf(stream, sizeof(stream), "%d", s->ist->index);
-    name_current_thread("dec", s->ist->file->index, stream);
-    int r = 0;
-    for ( ;; )
+    if ( s->type == AVMEDIA_TYPE_SUBTITLE )
     {
-        r = scheduler_dec_receive(s->sch, s->sch_idx, s->in_pkt);
-        if ( r == AVERROR_EOF )
-        {
-            r = finish(s);
-            break;
-        }
-        if ( r < 0 )
-            break;
-        if ( s->in_pkt->time_base.num > 0 && av_cmp_q(s->in_pkt->time_base, s->in_tb) )
-            av_packet_rescale_ts(s->in_pkt, s->in_pkt->time_base, s->in_tb);
-        r = s->type == AVMEDIA_TYPE_SUBTITLE ? subtitle_decode_packet(s, s->in_pkt)
-                                             : decode_packet(s, s->in_pkt);
-        av_packet_unref(s->in_pkt);
-        if ( r == AVERROR_EOF && s->type == AVMEDIA_TYPE_SUBTITLE )
-        {
-            r = 0;
-            break;
-        }
-        if ( r == AVERROR_EOF )
-        {
-            // A frame or time limit ended the stream: drain what the encoder holds.
-            r = s->enc_opened ? encode_frame(s, nullptr) : 0;
-            break;
-        }
-        if ( r < 0 )
-            break;
+        int r = stage_decoder_run(s->own_decoder);
+        scheduler_dec_send(s->sch, s->sch_idx, nullptr);
+        return r;
     }
-    if ( r == AVERROR_EOF )
-        r = 0;
-    scheduler_dec_send(s->sch, s->sch_idx, nullptr);
-    return r;
+    int encoder_result = 0;
+    std::thread encoder([&] { encoder_result = encoder_thread_main(s); });
+    int r = stage_filter_thread_main(s);
+    encoder.join();
+    return r < 0 ? r : encoder_result;
+}
+
+ThreadQueue* frame_queue_alloc(unsigned streams)
+{
+    ObjectPool* pool = object_pool_alloc_frames();
+    ThreadQueue* q = pool ? thread_queue_alloc(streams, 8, pool, frame_move) : nullptr;
+    if ( !q )
+        object_pool_free(&pool);
+    return q;
+}
+
+int parse_encoder_time_base(TranscodeStage* s, FileOptions* o)
+{
+    const char* text = nullptr;
+    stream_option_get_string(s->ost, &o->enc_time_bases, s->of->fc, s->ost->st, &text);
+    if ( !text )
+        return 0;
+    if ( s->type == AVMEDIA_TYPE_SUBTITLE )
+    {
+        av_log(s, AV_LOG_WARNING, "-enc_time_base not supported for subtitles, ignoring\n");
+        return 0;
+    }
+    if ( !std::strcmp(text, "demux") )
+    {
+        s->enc_time_base = AVRational{-1, 0};
+        return 0;
+    }
+    if ( !std::strcmp(text, "filter") )
+    {
+        s->enc_time_base = AVRational{-2, 0};
+        return 0;
+    }
+    AVRational q;
+    int r = av_parse_ratio(&q, text, INT_MAX, 0, nullptr);
+    if ( r < 0 || q.den < 1 )
+    {
+        av_log(s, AV_LOG_FATAL, "Invalid time base: %s\n", text);
+        return r < 0 ? r : AVERROR(EINVAL);
+    }
+    if ( q.num < 0 )
+    {
+        av_log(s, AV_LOG_WARNING, "-enc_time_base -1 is deprecated, use -enc_time_base demux\n");
+        q = AVRational{-1, 0};
+    }
+    s->enc_time_base = q;
+    return 0;
+}
+
+// A list item "chapters[offset]": the start of every output chapter, moved by the offset.
+int add_chapter_times(TranscodeStage* s, const std::string& item)
+{
+    int64_t offset = 0;
+    const std::string rest = item.substr(std::strlen("chapters"));
+    if ( !rest.empty() && av_parse_time(&offset, rest.c_str(), 1) < 0 )
+    {
+        av_log(s, AV_LOG_ERROR, "Invalid chapter time offset: %s\n", rest.c_str());
+        return AVERROR(EINVAL);
+    }
+    const AVFormatContext* oc = s->of->fc;
+    for ( unsigned i = 0; i < oc->nb_chapters; i++ )
+    {
+        const AVChapter* c = oc->chapters[i];
+        s->forced_key_times.push_back(av_rescale_q(c->start, c->time_base, AV_TIME_BASE_Q) +
+                                      offset);
+    }
+    return 0;
 }
 
 int parse_forced_key_frames(TranscodeStage* s, const char* text)
@@ -726,12 +556,21 @@ int parse_forced_key_frames(TranscodeStage* s, const char* text)
         std::string item =
             all.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         int64_t t;
-        if ( av_parse_time(&t, item.c_str(), 1) < 0 )
+        if ( !item.compare(0, 8, "chapters") )
+        {
+            int r = add_chapter_times(s, item);
+            if ( r < 0 )
+                return r;
+        }
+        else if ( av_parse_time(&t, item.c_str(), 1) < 0 )
         {
             av_log(s, AV_LOG_ERROR, "Invalid keyframe time: %s\n", item.c_str());
             return AVERROR(EINVAL);
         }
-        s->forced_key_times.push_back(t);
+        else
+        {
+            s->forced_key_times.push_back(t);
+        }
         if ( comma == std::string::npos )
             break;
         pos = comma + 1;
@@ -740,11 +579,45 @@ int parse_forced_key_frames(TranscodeStage* s, const char* text)
     return 0;
 }
 
+// The scheduler nodes: the stage's own node feeds the muxer stream; each input is fed by the
+// shared decoder of its stream, a node of its own. A subtitle stage's node decodes itself.
+int connect_stage(TranscodeStage* s)
+{
+    int r = scheduler_add_decoder(s->sch, stage_thread_main, s);
+    if ( r < 0 )
+        return r;
+    s->sch_idx = r;
+    const auto stage_node = static_cast<unsigned>(s->sch_idx);
+    if ( s->own_decoder )
+    {
+        InputStream* ist = s->own_decoder->ist;
+        s->own_decoder->sch_idx = s->sch_idx;
+        r = scheduler_connect(s->sch, sch_demux_node(ist->file->index, ist->demux_node_stream),
+                              sch_dec_node(stage_node));
+    }
+    for ( StageInput* in : s->inputs )
+    {
+        if ( s->own_decoder || r < 0 )
+            break;
+        if ( in->loopback >= 0 )
+            continue;
+        r = stage_decoder_attach(in->ist, s->sch, s->decoded_queue,
+                                 static_cast<unsigned>(in->index), &in->decoder);
+        if ( r >= 0 )
+            r = scheduler_link_stage_input(s->sch, static_cast<unsigned>(in->decoder->sch_idx),
+                                           stage_node);
+    }
+    if ( r >= 0 )
+        r = scheduler_connect(s->sch, sch_dec_node(stage_node),
+                              sch_mux_node(s->of->sch_idx, s->ost->sch_idx));
+    return r;
+}
+
 } // namespace
 
-int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
-                           const AVCodec* codec, FileOptions* o, AVDictionary** enc_opts,
-                           const char* complex_graph)
+int transcode_stage_create(OutputFile* of, OutputStream* ost,
+                           const std::vector<InputStream*>& inputs, const AVCodec* codec,
+                           FileOptions* o, AVDictionary** enc_opts, const GraphFeed* graph)
 {
     auto* s = new TranscodeStage();
     ost->stage = s;
@@ -752,55 +625,64 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
     snprintf(s->log_name, sizeof(s->log_name), "%s", ost->log_name);
     s->of = of;
     s->ost = ost;
-    s->ist = ist;
     s->sch = of->sch;
     s->type = ost->type;
     s->codec = codec;
     s->enc_opts = *enc_opts;
     *enc_opts = nullptr;
-    s->in_tb = ist->st->time_base;
-    s->in_rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
     s->auto_conversion = settings.auto_conversion_filters;
     s->filter_threads = settings.filter_nbthreads ? std::atoi(settings.filter_nbthreads) : 0;
     AVFormatContext* oc = of->fc;
     AVStream* st = ost->st;
 
-    const AVCodec* dcodec = avcodec_find_decoder(ist->par->codec_id);
-    if ( !dcodec )
-    {
-        av_log(s, AV_LOG_ERROR, "Decoding requested, but no decoder found for: %s\n",
-               avcodec_get_name(ist->par->codec_id));
-        return AVERROR(EINVAL);
-    }
-    s->dec = avcodec_alloc_context3(dcodec);
     s->enc = avcodec_alloc_context3(codec);
-    s->frame = av_frame_alloc();
     s->filtered = av_frame_alloc();
+    s->encoder_frame = av_frame_alloc();
     s->pkt = av_packet_alloc();
-    s->in_pkt = av_packet_alloc();
-    if ( !s->dec || !s->enc || !s->frame || !s->filtered || !s->pkt || !s->in_pkt )
+    if ( !s->enc || !s->filtered || !s->encoder_frame || !s->pkt )
         return AVERROR(ENOMEM);
-    int r = avcodec_parameters_to_context(s->dec, ist->par);
-    if ( r < 0 )
-        return r;
-    s->dec->pkt_timebase = s->in_tb;
-    AVDictionary* dec_opts = nullptr;
-    av_dict_copy(&dec_opts, ist->decoder_opts, 0);
-    if ( !av_dict_get(dec_opts, "threads", nullptr, 0) )
-        av_dict_set(&dec_opts, "threads", "auto", 0);
-    r = avcodec_open2(s->dec, dcodec, &dec_opts);
-    av_dict_free(&dec_opts);
-    if ( r < 0 )
+    int r = 0;
+    for ( size_t i = 0; i < inputs.size(); i++ )
     {
-        av_log(s, AV_LOG_ERROR, "Error while opening decoder for input stream #%d:%d : %s\n",
-               ist->file->index, ist->index, error_text(r).c_str());
-        return r;
+        InputStream* ist = inputs[i];
+        int loopback = graph ? graph->loopbacks[i] : -1;
+        if ( !ist && loopback < 0 )
+        {
+            s->pad_inputs.push_back(nullptr);
+            continue;
+        }
+        auto* in = new StageInput();
+        in->stage = s;
+        in->index = static_cast<int>(s->inputs.size());
+        in->ist = ist;
+        in->loopback = loopback;
+        s->inputs.push_back(in);
+        s->pad_inputs.push_back(in);
+        if ( !ist )
+            continue; // its type and time base come from the loopback decoder
+        in->type = ist->par->codec_type;
+        in->tb = ist->st->time_base;
+        in->rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
+        if ( s->type == AVMEDIA_TYPE_SUBTITLE )
+        {
+            s->own_decoder = in->decoder = new StageDecoder();
+            s->own_decoder->subtitle_stage = s;
+            if ( (r = stage_decoder_open(s->own_decoder, ist)) < 0 )
+                return r;
+        }
+    }
+    if ( s->type != AVMEDIA_TYPE_SUBTITLE )
+    {
+        s->decoded_queue = frame_queue_alloc(static_cast<unsigned>(FFMAX(s->inputs.size(), 1)));
+        s->filtered_queue = frame_queue_alloc(1);
+        if ( !s->decoded_queue || !s->filtered_queue )
+            return AVERROR(ENOMEM);
     }
 
     const char *filters = nullptr, *script = nullptr;
     stream_option_get_string(ost, &o->filters, oc, st, &filters);
     stream_option_get_string(ost, &o->filter_scripts, oc, st, &script);
-    if ( complex_graph && (filters || script) )
+    if ( graph && (filters || script) )
     {
         av_log(s, AV_LOG_ERROR,
                "%s '%s' was specified for a stream fed from a complex filtergraph. Simple and "
@@ -808,9 +690,11 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
                filters ? "Filtergraph" : "Filtergraph script", filters ? filters : script);
         return AVERROR(EINVAL);
     }
-    if ( complex_graph )
+    if ( graph )
     {
-        s->filters = complex_graph;
+        s->filters = graph->description;
+        s->graph_output = graph->output;
+        s->filter_threads = settings.filter_complex_nbthreads;
     }
     else if ( script )
     {
@@ -825,7 +709,8 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
         s->filters = filters;
     }
     s->reinit_filters = -1;
-    stream_option_get_int(ost, &o->reinit_filters, nullptr, ist->st, &s->reinit_filters);
+    if ( ost->ist )
+        stream_option_get_int(ost, &o->reinit_filters, nullptr, ost->ist->st, &s->reinit_filters);
 
     if ( s->type == AVMEDIA_TYPE_VIDEO )
     {
@@ -869,8 +754,11 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
                          : FPS_MODE_VFR;
         s->fps_mode = method;
         stream_option_get_string(ost, &o->forced_key_frames, oc, st, &keys);
-        if ( (r = parse_forced_key_frames(s, keys)) < 0 )
-            return r;
+        if ( keys )
+            s->forced_keys_text = keys;
+        stream_option_get_int(ost, &o->top_field_first, oc, st, &s->top_field_first);
+        if ( s->top_field_first >= 0 )
+            av_log(s, AV_LOG_WARNING, "-top is deprecated, use the setfield filter instead\n");
     }
     else if ( s->type == AVMEDIA_TYPE_AUDIO )
     {
@@ -884,6 +772,8 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
             return AVERROR(EINVAL);
         }
     }
+    if ( (r = parse_encoder_time_base(s, o)) < 0 )
+        return r;
     double qscale = -1;
     stream_option_get_double(ost, &o->qscale, oc, st, &qscale);
     if ( qscale >= 0 )
@@ -910,16 +800,57 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost, InputStream* ist,
 
     if ( s->type == AVMEDIA_TYPE_SUBTITLE && (r = subtitle_encoder_open(s)) < 0 )
         return r;
-    r = scheduler_add_decoder(s->sch, stage_thread_main, s);
-    if ( r < 0 )
-        return r;
-    s->sch_idx = r;
-    r = scheduler_connect(s->sch, sch_demux_node(ist->file->index, ist->demux_node_stream),
-                          sch_dec_node(s->sch_idx));
-    if ( r >= 0 )
-        r = scheduler_connect(s->sch, sch_dec_node(s->sch_idx),
-                              sch_mux_node(of->sch_idx, ost->sch_idx));
-    return r;
+    return connect_stage(s);
+}
+
+int transcode_stage_parse_key_frames(TranscodeStage* s)
+{
+    return s->forced_keys_text.empty() ? 0
+                                       : parse_forced_key_frames(s, s->forced_keys_text.c_str());
+}
+
+int transcode_stages_bind_loopbacks()
+{
+    for ( OutputStream* ost = output_stream_next(nullptr); ost; ost = output_stream_next(ost) )
+    {
+        TranscodeStage* s = ost->stage;
+        for ( StageInput* in : s ? s->inputs : std::vector<StageInput*>() )
+        {
+            if ( in->loopback < 0 )
+                continue;
+            StageDecoder* d = loopback_decoder(in->loopback);
+            if ( !d )
+            {
+                av_log(s, AV_LOG_ERROR,
+                       "Invalid decoder index %d in filtergraph description dec:%d\n", in->loopback,
+                       in->loopback);
+                return AVERROR(EINVAL);
+            }
+            in->decoder = d;
+            in->type = d->type;
+            d->consumers.push_back({s->decoded_queue, static_cast<unsigned>(in->index), 0});
+            const auto stage_node = static_cast<unsigned>(s->sch_idx);
+            int r =
+                scheduler_link_stage_input(s->sch, static_cast<unsigned>(d->sch_idx), stage_node);
+            // The demuxers behind the encoder that feeds the decoder read on for this stage too.
+            for ( const StageInput* source : d->loopback_source->inputs )
+                if ( r >= 0 && source->decoder )
+                    r = scheduler_link_stage_input(
+                        s->sch, static_cast<unsigned>(source->decoder->sch_idx), stage_node);
+            if ( r < 0 )
+                return r;
+        }
+    }
+    return 0;
+}
+
+void transcode_stage_queue_command(TranscodeStage* s, double time, const char* target,
+                                   const char* command, const char* arg, bool all_filters)
+{
+    if ( s->type != AVMEDIA_TYPE_VIDEO && s->type != AVMEDIA_TYPE_AUDIO )
+        return;
+    std::lock_guard<std::mutex> lock(s->command_lock);
+    s->commands.push_back({target, command, arg, time, all_filters});
 }
 
 void transcode_stage_free(TranscodeStage** ps)
@@ -927,15 +858,25 @@ void transcode_stage_free(TranscodeStage** ps)
     TranscodeStage* s = *ps;
     if ( !s )
         return;
-    avcodec_free_context(&s->dec);
+    for ( StageInput*& in : s->inputs )
+    {
+        for ( AVFrame* f : in->held )
+            av_frame_free(&f);
+        delete in;
+    }
+    stage_decoder_free(&s->own_decoder);
     avcodec_free_context(&s->enc);
     avfilter_graph_free(&s->graph);
-    av_frame_free(&s->frame);
     av_frame_free(&s->filtered);
+    av_frame_free(&s->encoder_frame);
+    thread_queue_free(&s->decoded_queue);
+    thread_queue_free(&s->filtered_queue);
     av_packet_free(&s->pkt);
-    av_packet_free(&s->in_pkt);
+    av_packet_free(&s->loopback_pkt);
     av_dict_free(&s->enc_opts);
     av_expr_free(s->key_expr);
+    for ( auto& held : s->pending_records )
+        av_buffer_unref(&held.second);
     if ( s->passlog )
         fclose(s->passlog);
     av_freep(&s->passlog_in);

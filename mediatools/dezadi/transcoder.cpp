@@ -87,9 +87,13 @@ void print_stream_mapping()
         if ( ost->stage )
         {
             const TranscodeStage* s = ost->stage;
+            const char* decoder = "?";
+            for ( const StageInput* in : s->inputs )
+                if ( in->ist == ost->ist && in->decoder && in->decoder->dec )
+                    decoder = in->decoder->dec->codec->name;
             av_log(nullptr, AV_LOG_INFO, "  Stream #%d:%d -> #%d:%d (%s (%s) -> %s (%s))\n",
                    ost->ist->file->index, ost->ist->index, ost->file->index, ost->index,
-                   avcodec_get_name(s->dec->codec_id), s->dec->codec->name,
+                   avcodec_get_name(ost->ist->par->codec_id), decoder,
                    avcodec_get_name(s->codec->id), s->codec->name);
             continue;
         }
@@ -228,6 +232,7 @@ finish:
                static_cast<long long>(winapi::peak_working_set_bytes() / 1024));
     for ( int i = 0; i < nb_output_files; i++ )
         output_file_free(&output_files[i]);
+    stage_decoders_free();
     for ( int i = 0; i < nb_input_files; i++ )
         demux_print_final_stats(&input_files[i]);
     vstats_close();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace dezadi {
 
@@ -151,6 +152,7 @@ struct InputStream
     int user_discard;
     AVCodecParameters* par;
     AVRational framerate;
+    int top_field_first; // -top on the input: the field order the decoded frames get, or -1
     double ts_scale;
     int awaiting_use;
     int finished;
@@ -358,9 +360,21 @@ void demux_print_final_stats(InputFile** file);
 // Outputs (output_file.cpp, output_streams.cpp, muxer.cpp).
 int output_file_open(FileOptions* o, const char* filename, Scheduler* sch);
 int create_output_streams(OutputFile* of, FileOptions* o);
-// graph: the complex filtergraph description feeding the stream, or null.
+// Every output of the -filter_complex description must feed a stream. 0 or AVERROR(EINVAL).
+int check_graph_outputs_bound();
+// What feeds an output stream from the -filter_complex description: the description, the
+// position of the output among its outputs and the input streams of its inputs, in order
+// (null for an input the output does not depend on, which is then not decoded).
+struct GraphFeed
+{
+    const char* description;
+    int output;
+    std::vector<InputStream*> inputs;
+    std::vector<int> loopbacks; // per input: the loopback decoder ("dec:N") or -1
+};
+// graph: the complex filtergraph feeding the stream, or null.
 int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, InputStream* ist,
-                         OutputStream** out, const char* graph = nullptr);
+                         OutputStream** out, const GraphFeed* graph = nullptr);
 int muxer_thread_main(void* output_file);
 int mux_write_header(void* output_file);
 int init_stream_bitstream_filter(OutputFile* of, OutputStream* ost);

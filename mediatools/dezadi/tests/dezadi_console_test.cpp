@@ -105,10 +105,10 @@ int wait_status(Child& c, int seconds)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The names of the process's threads.
-std::set<std::string> thread_names(pid_t pid)
+// The names of the process's threads, each as often as a thread has it.
+std::multiset<std::string> thread_names(pid_t pid)
 {
-    std::set<std::string> names;
+    std::multiset<std::string> names;
     for ( const auto& task :
           std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task") )
     {
@@ -133,7 +133,7 @@ TEST(DezadiConsoleKeys, QuitKeyEndsWithStatusZeroAndAPlayableFile)
     ASSERT_TRUE(read_until(c, "Press [q] to stop, [?] for help", 30)) << c.output;
     ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
     // One thread per demuxer and per muxer, named after the file and its format (15 characters).
-    std::set<std::string> names = thread_names(c.pid);
+    std::multiset<std::string> names = thread_names(c.pid);
     EXPECT_TRUE(names.count("dmx0:mov,mp4,m4")) << c.output;
     EXPECT_TRUE(names.count("mux0:matroska")) << c.output;
     ASSERT_EQ(write(c.terminal, "?", 1), 1);
@@ -144,6 +144,52 @@ TEST(DezadiConsoleKeys, QuitKeyEndsWithStatusZeroAndAPlayableFile)
     close(c.terminal);
     EXPECT_EQ(sondar_codecs(folder + "/q.mkv"), "h264,aac");
     EXPECT_TRUE(discoverer_accepts(folder + "/q.mkv"));
+}
+
+TEST(DezadiConsoleKeys, TranscodeRunsDecoderFiltergraphAndEncoderThreads)
+{
+    std::string folder = fresh_folder("threads");
+    // Two outputs of one stream share its decoder.
+    Child c = start_on_terminal({"-re", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25",
+                                 "-map", "0:v", "-map", "0:v", "-vf", "hflip", "-c:v:0", "libx264",
+                                 "-preset", "ultrafast", "-c:v:1", "ffv1", "tr.mkv"},
+                                folder);
+    ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
+    std::multiset<std::string> names = thread_names(c.pid);
+    // The graphs' and codecs' own threads take the name of the thread that made them.
+    for ( const char* name :
+          {"dmx0:lavfi", "vf#0:0", "vf#0:1", "enc0:0:libx264", "enc0:1:ffv1", "mux0:matroska"} )
+        EXPECT_GE(names.count(name), 1u) << name << c.output;
+    EXPECT_EQ(names.count("dec0:0:rawvideo"), 1u) << c.output;
+    ASSERT_EQ(write(c.terminal, "q", 1), 1);
+    EXPECT_EQ(wait_status(c, 60), 0) << c.output;
+    close(c.terminal);
+    EXPECT_EQ(sondar_codecs(folder + "/tr.mkv"), "h264,ffv1");
+}
+
+TEST(DezadiConsoleKeys, FilterCommandsReachTheRunningGraph)
+{
+    std::string folder = fresh_folder("command");
+    Child c = start_on_terminal({"-re", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-vf",
+                                 "hue", "-c:v", "ffv1", "cmd.mkv"},
+                                folder);
+    ASSERT_TRUE(read_until(c, "time=00:00:0", 30)) << c.output;
+    const char send[] = "chue -1 s 0\n";
+    ASSERT_EQ(write(c.terminal, send, sizeof(send) - 1), static_cast<ssize_t>(sizeof(send) - 1));
+    EXPECT_TRUE(read_until(c, "Command reply for stream 0: ret:0 res:", 30)) << c.output;
+    const char timed[] = "chue 100 s 0\n"; // a time needs C, which queues on every filter
+    ASSERT_EQ(write(c.terminal, timed, sizeof(timed) - 1), static_cast<ssize_t>(sizeof(timed) - 1));
+    EXPECT_TRUE(read_until(
+        c, "Queuing commands only on filters supporting the specific command is unsupported", 30))
+        << c.output;
+    const char bad[] = "chue -1\n";
+    ASSERT_EQ(write(c.terminal, bad, sizeof(bad) - 1), static_cast<ssize_t>(sizeof(bad) - 1));
+    EXPECT_TRUE(read_until(
+        c, "Parse error, at least 3 arguments were expected, only 2 given in string 'hue -1'", 30))
+        << c.output;
+    ASSERT_EQ(write(c.terminal, "q", 1), 1);
+    EXPECT_EQ(wait_status(c, 60), 0) << c.output;
+    close(c.terminal);
 }
 
 TEST(DezadiConsoleKeys, TerminalModeIsRestoredAfterTheRun)

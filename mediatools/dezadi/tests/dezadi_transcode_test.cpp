@@ -7,6 +7,8 @@
 #include <libavcodec/version.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -194,6 +196,78 @@ const TranscodeCase transcode_cases[] = {
      -1,
      "Audio;%SamplingRate%",
      "16000"},
+    {"graph_with_two_inputs",
+     {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+      "testsrc=size=80x60:rate=25:duration=2", "-filter_complex",
+      "[0:v][1:v]overlay=10:10:shortest=1[o]", "-map", "[o]", "-c:v", "ffv1", "out.mkv"},
+     "ffv1",
+     25,
+     "Video;%Width%x%Height%",
+     "160x120"},
+    {"audio_graph_with_two_inputs",
+     {"-f", "lavfi", "-i", "sine=duration=1", "-f", "lavfi", "-i", "sine=frequency=300:duration=2",
+      "-filter_complex", "[0:a][1:a]amix=inputs=2:duration=longest[m]", "-map", "[m]", "-c:a",
+      "flac", "out.mkv"},
+     "flac",
+     -1,
+     "Audio;%Duration%",
+     "2000.000000"},
+    // Each output takes its own branch; the split's other branch ends unused in each copy.
+    {"graph_with_two_outputs",
+     {"-i", "av.mkv", "-filter_complex", "[0:v]split[a][b];[a]scale=64:48[s];[b]hflip[h]", "-map",
+      "[s]", "-map", "[h]", "-c:v", "ffv1", "out.mkv"},
+     "ffv1,ffv1",
+     -1,
+     "Video;%Width% %FrameCount% ",
+     "64 50 160 50"},
+    {"graph_of_source_filters",
+     {"-filter_complex", "testsrc2=size=96x64:rate=25:duration=1.6[v];sine=duration=1.6[a]", "-map",
+      "[v]", "-map", "[a]", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "out.mp4"},
+     "h264,aac",
+     40,
+     "Video;%Width%",
+     "96"},
+    {"endless_source_ends_at_the_frame_limit",
+     {"-filter_complex", "testsrc2=size=96x64", "-frames:v", "30", "-c:v", "ffv1", "out.mkv"},
+     "ffv1",
+     30,
+     nullptr,
+     nullptr},
+    // The second output file takes the first one's encoded video back through a loopback
+    // decoder.
+    {"loopback_decoder",
+     {"-f",
+      "lavfi",
+      "-i",
+      "testsrc2=size=64x48:rate=25:duration=1",
+      "-map",
+      "0:v",
+      "-c:v",
+      "libx264",
+      "-preset",
+      "ultrafast",
+      "first.mkv",
+      "-dec",
+      "0:0",
+      "-filter_complex",
+      "[dec:0]hflip[h]",
+      "-map",
+      "[h]",
+      "-c:v",
+      "ffv1",
+      "out.mkv"},
+     "ffv1",
+     25,
+     nullptr,
+     nullptr},
+    // The unlabelled output takes the place of the automatic video choice.
+    {"unlabelled_graph_output",
+     {"-i", "av.mkv", "-filter_complex", "[0:v]scale=64:48", "-c:v", "ffv1", "-c:a", "flac",
+      "out.mkv"},
+     "ffv1,flac",
+     50,
+     "Video;%Width%",
+     "64"},
     // Frames at 0.52 s to 0.88 s: the seek drops what the decoder gives before 0.5 s.
     {"input_seek_and_duration",
      {"-ss", "0.5", "-t", "0.4", "-i", "av.mkv", "-an", "-c:v", "ffv1", "out.mkv"},
@@ -241,6 +315,103 @@ TEST(DezadiTranscodeKeys, ForcedKeyFramesAreTheOnlyKeyFrames)
         EXPECT_EQ(video_packets(folder + "/out.mp4", true), c.keys) << c.spec;
         EXPECT_EQ(video_packets(folder + "/out.mp4", false), 50) << c.spec;
     }
+}
+
+TEST(DezadiTranscodeKeys, ChapterStartsMovedByTheirOffsetAreKeyFrames)
+{
+    // The mkvmerge-made input has chapters at 0 and 0.5 s; the encoder's first frame is a key
+    // frame anyway.
+    std::string folder = fresh_folder("chapterkeys");
+    Result r = dezadi({"-i", media("multi.mkv"), "-map", "0:v", "-force_key_frames", "chapters+0.2",
+                       "-g", "1000", "-c:v", "libx264", "-preset", "ultrafast", "out.mkv"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Result keys = run_shell(quote(sondar_binary()) +
+                                " -v error -select_streams v:0 -show_entries packet=pts_time,flags"
+                                " -of csv=p=0 out.mkv | grep K",
+                            folder);
+    EXPECT_EQ(keys.out, "0.000000,K__\n0.200000,K__\n0.720000,K__\n");
+}
+
+TEST(DezadiTranscodeTimeBase, EncoderTimeBaseIsTheGivenTheDemuxedOrTheFrameRate)
+{
+    struct Case
+    {
+        std::vector<std::string> options;
+        const char* expected; // the encoder time base and the third frame's pts in it
+    };
+    // The MP4 input stores one second of video in 1/2500; its frame rate is 25.
+    const Case cases[] = {
+        {{}, "1/25 2"},
+        {{"-enc_time_base", "1:1000"}, "1/1000 80"},
+        {{"-enc_time_base", "demux"}, "1/2500 200"},
+        {{"-enc_time_base", "-1"}, "1/2500 200"},
+    };
+    for ( const Case& c : cases )
+    {
+        std::string folder = fresh_folder("enctb");
+        std::vector<std::string> args = {"-i", media("av.mp4"), "-an"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-c:v", "ffv1", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt",
+                                 "{tb} {pts}", "out.mkv"});
+        Result r = dezadi(args, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Result lines = run_shell("sed -n 3p s.txt", folder);
+        EXPECT_EQ(lines.out, std::string(c.expected) + "\n") << c.options.size();
+        EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mkv"), "25");
+    }
+}
+
+// A stream whose frame size shrinks half way: the graph configured again still gives the
+// encoder the size it was opened with; without conversion filters the frames it cannot take
+// are dropped.
+TEST(DezadiTranscodeGraphs, NewFrameSizeKeepsTheEncodersSize)
+{
+    std::string folder = fresh_folder("resize");
+    for ( const char* part :
+          {"testsrc2=size=80x60:rate=25:duration=1", "testsrc2=size=64x48:rate=25:duration=1"} )
+    {
+        bool second = std::string(part).find("64x48") != std::string::npos;
+        Result r = dezadi({"-f", "lavfi", "-i", part, "-c:v", "libx264", "-preset", "ultrafast",
+                           "-output_ts_offset", second ? "1" : "0", second ? "b.ts" : "a.ts"},
+                          folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    ASSERT_EQ(run_shell("cat a.ts b.ts > ab.ts", folder).status, 0);
+    Result r = dezadi({"-i", "ab.ts", "-c:v", "ffv1", "out.mkv"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Result widths =
+        run_shell(quote(sondar_binary()) +
+                      " -v error -show_entries frame=width -of csv=p=0 out.mkv | sort | uniq -c",
+                  folder);
+    EXPECT_EQ(widths.out, "     50 80\n");
+    r = dezadi({"-i", "ab.ts", "-noauto_conversion_filters", "-c:v", "ffv1", "raw.mkv"}, folder);
+    EXPECT_TRUE(
+        contains(r.err, "Video frame size or format changed and the encoder cannot take it"))
+        << r.err;
+    EXPECT_EQ(mediainfo("Video;%FrameCount% %Width%", folder + "/raw.mkv"), "25 80");
+}
+
+TEST(DezadiTranscodeFields, TopGivesTheEncoderItsFieldOrder)
+{
+    for ( const auto& [top, order] : {std::pair{"1", "Interlaced TFF"}, {"0", "Interlaced BFF"}} )
+    {
+        std::string folder = fresh_folder("top");
+        Result r = dezadi({"-f", "lavfi", "-i", "testsrc2=size=64x48:duration=1", "-top", top,
+                           "-c:v", "ffv1", "out.mkv"},
+                          folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.err, "-top is deprecated, use the setfield filter instead"))
+            << r.err;
+        EXPECT_EQ(mediainfo("Video;%ScanType% %ScanOrder%", folder + "/out.mkv"), order);
+    }
+    // Without -top the frames keep their own field order, and nothing is said.
+    std::string folder = fresh_folder("notop");
+    Result r = dezadi(
+        {"-f", "lavfi", "-i", "testsrc2=size=64x48:duration=1", "-c:v", "ffv1", "out.mkv"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(contains(r.err, "-top is deprecated")) << r.err;
+    EXPECT_EQ(mediainfo("Video;%ScanOrder%", folder + "/out.mkv"), "");
 }
 
 TEST(DezadiTranscodeQuality, FixedQualityReachesTheEncoderAndTheProgressBlock)
@@ -378,10 +549,32 @@ const FailureCase failure_cases[] = {
      {"-i", "av.mp4", "-vf", "hflip", "-c", "copy", "o.mkv"},
      218,
      "Filtering and streamcopy cannot be used together."},
-    {"complex_graph_with_two_outputs",
+    {"graph_label_mapped_twice",
+     {"-i", "av.mp4", "-filter_complex", "[0:v]split[a][b]", "-map", "[a]", "-map", "[a]", "o.mkv"},
+     234,
+     "Output with label 'a' does not exist in any defined filter graph, or was already used "
+     "elsewhere."},
+    {"graph_output_not_mapped",
      {"-i", "av.mp4", "-filter_complex", "[0:v]split[a][b]", "-map", "[a]", "o.mkv"},
-     218,
-     "The filter graphs have 1 input(s) and 2 output(s)"},
+     234,
+     "Filter 'Parsed_split_0' has output 1 (b) unconnected"},
+    {"loopback_decoder_of_a_missing_file",
+     {"-i", "av.mp4", "-map", "0:v", "-c:v", "ffv1", "o.mkv", "-dec", "4:0"},
+     234,
+     "Invalid output file index '4' in 4:0"},
+    {"loopback_decoder_of_a_copy",
+     {"-i", "av.mp4", "-map", "0:v", "-c:v", "copy", "o.mkv", "-dec", "0:0"},
+     234,
+     "Output stream 0:0 has no encoder"},
+    {"missing_loopback_decoder",
+     {"-i", "av.mp4", "-map", "0:v", "-c:v", "ffv1", "o.mkv", "-filter_complex", "[dec:3]hflip[h]",
+      "-map", "[h]", "-c:v", "ffv1", "p.mkv", "-dec", "0:0"},
+     234,
+     "Invalid decoder index 3 in filtergraph description dec:3"},
+    {"graph_input_of_a_missing_file",
+     {"-i", "av.mp4", "-filter_complex", "[0:v][5:v]overlay[o]", "-map", "[o]", "o.mkv"},
+     234,
+     "Invalid file index 5 in filtergraph description 5:v."},
     {"unknown_graph_label",
      {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[zz]", "o.mkv"},
      234,
@@ -398,6 +591,14 @@ const FailureCase failure_cases[] = {
      {"-ss", "100", "-i", "av.mkv", "-c:v", "ffv1", "o.mkv"},
      183,
      "No frames were decoded for this stream; nothing to encode."},
+    {"bad_chapter_offset",
+     {"-i", "av.mkv", "-force_key_frames", "0.5,chapters_x", "-c:v", "ffv1", "o.mkv"},
+     234,
+     "Invalid chapter time offset: _x"},
+    {"bad_encoder_time_base",
+     {"-i", "av.mkv", "-enc_time_base", "1:0", "-c:v", "ffv1", "o.mkv"},
+     234,
+     "Invalid time base: 1:0"},
     {"missing_brace",
      {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{n", "o.mkv"},
      234,
@@ -526,6 +727,118 @@ TEST(DezadiTranscodeStats, VstatsAndStatisticsLinesCoverEveryFrameAndPacket)
     EXPECT_EQ(mux[3].rfind("{3} 1/", 0), 0u) << mux[3];
 }
 
+// The decoder's frame number and timestamp reach the encoder's lines of each frame, also
+// when B-frames reorder the packets (the fast preset uses them), and without a decoder the
+// "no record" values are printed.
+TEST(DezadiTranscodeStats, DecodedFrameRecordsReachTheEncoderLines)
+{
+    std::string folder = fresh_folder("records");
+    const std::string fmt = "{pts} {ni} {tbi} {ptsi} {ti}";
+    Result r = dezadi({"-i",
+                       media("av.mkv"),
+                       "-map",
+                       "0:v",
+                       "-map",
+                       "0:a",
+                       "-c:v",
+                       "libx264",
+                       "-preset",
+                       "fast",
+                       "-c:a",
+                       "copy",
+                       "-stats_enc_pre",
+                       "pre.txt",
+                       "-stats_enc_pre_fmt",
+                       fmt,
+                       "-stats_enc_post",
+                       "post.txt",
+                       "-stats_enc_post_fmt",
+                       fmt,
+                       "-stats_mux_pre:a",
+                       "mux.txt",
+                       "-stats_mux_pre_fmt",
+                       "{ni} {tbi} {ptsi} {ti}",
+                       "out.mkv"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> pre = lines_of(folder + "/pre.txt");
+    std::vector<std::string> post = lines_of(folder + "/post.txt");
+    ASSERT_EQ(pre.size(), 50u);
+    EXPECT_EQ(pre[0], "0 0 1/1000 0 0");
+    EXPECT_EQ(pre[10], "10 10 1/1000 400 0.4");
+    EXPECT_NE(post, pre); // reordered
+    std::sort(post.begin(), post.end());
+    std::sort(pre.begin(), pre.end());
+    EXPECT_EQ(post, pre);
+    std::vector<std::string> mux = lines_of(folder + "/mux.txt");
+    ASSERT_FALSE(mux.empty());
+    // A copied packet's record is a fresh one: no decoder number, time base or timestamp.
+    EXPECT_EQ(mux[0].rfind("18446744073709551615 0/0 -9223372036854775808 ", 0), 0u) << mux[0];
+}
+
+// With -shortest the one-second audio would end the file; padded, the two seconds of video do.
+TEST(DezadiTranscodeShortest, PaddedAudioLetsTheVideoEndTheFile)
+{
+    for ( bool pad : {false, true} )
+    {
+        std::string folder = fresh_folder("apad");
+        std::vector<std::string> args = lavfi_av;
+        args[3] = "testsrc2=size=64x48:rate=25:duration=2";
+        args.insert(args.end(), {"-shortest", "-c:v", "ffv1", "-c:a", "flac"});
+        if ( pad )
+            args.insert(args.end(), {"-apad", "packet_size=4096"});
+        args.push_back("out.mkv");
+        Result r = dezadi(args, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(
+            contains(r.err, "-apad is forwarded to lavfi similarly to -af apad=packet_size=4096."),
+            pad)
+            << r.err;
+        int frames = std::atoi(mediainfo("Video;%FrameCount%", folder + "/out.mkv").c_str());
+        double audio = std::atof(mediainfo("Audio;%Duration%", folder + "/out.mkv").c_str());
+        if ( pad )
+        {
+            EXPECT_EQ(frames, 50);
+            EXPECT_GT(audio, 1500);
+        }
+        else
+        {
+            EXPECT_LT(frames, 30);
+            EXPECT_LT(audio, 1100);
+        }
+    }
+}
+
+// Graphs that make their own frames are held back like demuxers: the fast audio source does
+// not run seconds ahead of the video while the packets reach the muxer.
+TEST(DezadiTranscodeChokes, SourceGraphsStayInStep)
+{
+    std::string folder = fresh_folder("chokes");
+    Result r = dezadi({"-filter_complex", "testsrc2=size=320x240[v];sine[a]", "-map", "[v]", "-map",
+                       "[a]", "-t", "4", "-c:v", "ffv1", "-c:a", "flac", "-stats_mux_pre", "m.txt",
+                       "-stats_mux_pre_fmt", "{sidx} {t}", "out.mkv"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    double audio = 0;
+    bool seen = false;
+    for ( const std::string& line : lines_of(folder + "/m.txt") )
+    {
+        int stream = 0;
+        double t = 0;
+        if ( std::sscanf(line.c_str(), "%d %lf", &stream, &t) != 2 )
+            continue;
+        if ( stream == 1 )
+            audio = t;
+        if ( stream == 0 && t >= 1.0 )
+        {
+            seen = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_LT(audio, 3.0);
+}
+
 TEST(DezadiTranscodeStats, RecordingTimeEndsEncodedStreams)
 {
     std::string folder = fresh_folder("time");
@@ -649,23 +962,29 @@ TEST(DezadiTranscodeKaraoke, TranscriberScriptRendersAPlayableVideo)
 
 namespace {
 
-// The whole program built with ThreadSanitizer: two streams through their own graphs, with the
-// statistics writers, ends clean. The libraries' own threads are not instrumented, so the
-// decoders and the encoder run on one thread each.
+// The whole program built with ThreadSanitizer ends clean: a graph of two inputs, a graph of
+// a source filter, a graph of an audio stream and a plain transcode of the video that the
+// first graph decodes too (one decoder feeding two stages, each with its filtergraph and
+// encoder threads), with the statistics writers. The libraries' own threads
+// are not instrumented, so codecs and graphs run with one thread each.
 TEST(DezadiTranscodeThreads, FiltergraphTranscodeIsCleanUnderThreadSanitizer)
 {
     std::string folder = fresh_folder("tsan");
     std::string command =
-        "TSAN_OPTIONS=halt_on_error=1:exitcode=66 " +
-        quote(std::string(KV_BINARY_DIR) + "/bin/dezadi_tsan") + " -hide_banner -threads 1 -i " +
-        quote(media("av.mkv")) +
-        " -filter_complex '[0:v]scale=80:60[a]' -map '[a]' -map 0:a -af volume=2 -c:a aac -c:v "
-        "libx264"
-        " -threads 1 -preset ultrafast -stats_enc_post s.txt -vstats_file v.txt out.mp4 </dev/null";
+        "TSAN_OPTIONS=halt_on_error=1:exitcode=66:suppressions=" +
+        quote(std::string(KV_SOURCE_DIR) + "/mediatools/dezadi/tests/tsan.supp") + " " +
+        quote(std::string(KV_BINARY_DIR) + "/bin/dezadi_tsan") +
+        " -hide_banner -threads 1 -filter_complex_threads 1 -i " + quote(media("av.mkv")) +
+        " -f lavfi -i color=red:size=40x30:duration=3 -filter_complex "
+        "'[0:v][1:v]overlay=eof_action=pass[o];sine=duration=1[t];[0:a]volume=2[l]'"
+        " -map '[o]' -map '[l]' -map '[t]' -map 0:v -c:a aac -c:v libx264 -threads 1 -preset "
+        "ultrafast"
+        " -stats_enc_post s.txt -vstats_file v.txt out.mp4 </dev/null";
     Result r = run_shell(command, folder);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << r.err;
-    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mp4"), "50");
+    EXPECT_EQ(mediainfo("Video;%FrameCount% ", folder + "/out.mp4"), "50 50");
+    EXPECT_EQ(sondar_codecs(folder + "/out.mp4"), "h264,aac,aac,h264");
 }
 
 } // namespace
