@@ -30,4 +30,7 @@ Imported import_svg(const QByteArray& data, const QString& filename = QStringLit
 /// Mean absolute difference of premultiplied RGBA over all pixels, from 0 to 255.
 double image_difference(const QImage& a, const QImage& b);
 
+/// The text with the attributes of every tag in name order: the DOM keeps no attribute order.
+QString sorted_attributes(const QString& text);
+
 } // namespace kelvane::svg_test

@@ -247,28 +247,6 @@ void expect_well_formed(const QTemporaryDir& dir, const QByteArray& svg, const Q
     EXPECT_EQ(run(xmllint, {QStringLiteral("--noout"), path}, &errors), 0) << name.toStdString() << errors.toStdString();
 }
 
-/// The text with the attributes of every tag in name order: the DOM keeps no attribute order.
-QString sorted_attributes(const QString& text)
-{
-    static const QRegularExpression tag(QStringLiteral(R"(<([\w:]+)((?:\s+[\w:-]+="[^"]*")*)(\s*/?>))"));
-    static const QRegularExpression attribute(QStringLiteral(R"([\w:-]+="[^"]*")"));
-    QString out;
-    qsizetype last = 0;
-    for ( auto it = tag.globalMatch(text); it.hasNext(); )
-    {
-        const auto match = it.next();
-        QStringList attributes;
-        for ( auto a = attribute.globalMatch(match.captured(2)); a.hasNext(); )
-            attributes.push_back(a.next().captured(0));
-        attributes.sort();
-        out += text.mid(last, match.capturedStart() - last) + u'<' + match.captured(1);
-        for ( const QString& a : attributes )
-            out += u' ' + a;
-        out += match.captured(3);
-        last = match.capturedEnd();
-    }
-    return out + text.mid(last);
-}
 
 } // namespace
 
@@ -301,7 +279,7 @@ TEST(SvgExport, SmallDrawingGivesExactText)
     </g>
 </svg>
 )");
-    EXPECT_EQ(sorted_attributes(text).toStdString(), sorted_attributes(expected).toStdString());
+    EXPECT_EQ(svg_test::sorted_attributes(text).toStdString(), svg_test::sorted_attributes(expected).toStdString());
 }
 
 // Each scene goes out through the format with SMIL animation and comes back through our reader,
