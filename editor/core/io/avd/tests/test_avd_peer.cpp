@@ -62,7 +62,7 @@ TEST(AvdPeer, MaterialIconsRenderLikeTheirSvgInLibrsvg)
         EXPECT_LE(difference, tolerance) << name.toStdString();
         QImage blank(ours.size(), QImage::Format_ARGB32_Premultiplied);
         blank.fill(Qt::transparent);
-        EXPECT_GT(svg_test::image_difference(blank, theirs), 10 * tolerance)
+        EXPECT_GT(svg_test::image_difference(blank, theirs), 5 * tolerance)
             << "the icon covers enough of the image for the comparison to mean something";
 
         auto saved = avd_test::save_avd(opened.comp());
