@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -22,15 +21,6 @@ namespace {
 /// image differs from these icons by 9 to 28.
 constexpr double tolerance = 1.0;
 constexpr int image_side = 96;
-
-QImage render_with_rsvg(const QString& rsvg, const QString& file, const QString& output)
-{
-    QProcess process;
-    process.start(rsvg, {QStringLiteral("-w"), QString::number(image_side), QStringLiteral("-h"),
-                         QString::number(image_side), QStringLiteral("-o"), output, file});
-    process.waitForFinished(60000);
-    return QImage(output);
-}
 
 } // namespace
 
@@ -53,7 +43,7 @@ TEST(AvdPeer, MaterialIconsRenderLikeTheirSvgInLibrsvg)
         EXPECT_TRUE(opened.messages.isEmpty()) << name.toStdString() << opened.messages.join(u'\n').toStdString();
         EXPECT_EQ(opened.comp()->width.get(), 24);
 
-        const QImage theirs = render_with_rsvg(rsvg, icons.filePath(base + QStringLiteral(".svg")),
+        const QImage theirs = svg_test::render_with_rsvg(rsvg, image_side, icons.filePath(base + QStringLiteral(".svg")),
                                                dir.filePath(base + QStringLiteral(".png")));
         ASSERT_FALSE(theirs.isNull()) << name.toStdString();
         const QImage ours = opened.comp()->render_image(0, QSize(image_side, image_side), Qt::transparent);

@@ -1,6 +1,7 @@
 #include "svg_fixture.hpp"
 
 #include <QBuffer>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include "editor/core/io/base.hpp"
@@ -70,6 +71,15 @@ QString sorted_attributes(const QString& text)
         last = match.capturedEnd();
     }
     return out + text.mid(last);
+}
+
+QImage render_with_rsvg(const QString& rsvg, int side, const QString& file, const QString& output)
+{
+    QProcess process;
+    process.start(rsvg, {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"), QString::number(side),
+                         QStringLiteral("-o"), output, file});
+    process.waitForFinished(60000);
+    return QImage(output);
 }
 
 } // namespace kelvane::svg_test

@@ -545,11 +545,7 @@ TEST(SvgExport, TextIsWrittenAsLines)
     ASSERT_TRUE(still.open(QIODevice::WriteOnly));
     still.write(write_svg(d.comp, io::svg::Still));
     still.close();
-    QProcess process;
-    process.start(rsvg, {QStringLiteral("-w"), QStringLiteral("200"), QStringLiteral("-h"), QStringLiteral("200"),
-                         QStringLiteral("-o"), dir.filePath(QStringLiteral("text.png")), still.fileName()});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QImage theirs(dir.filePath(QStringLiteral("text.png")));
+    const QImage theirs = svg_test::render_with_rsvg(rsvg, 200, still.fileName(), dir.filePath(QStringLiteral("text.png")));
     // 0.05 here; the empty image is 3.0 away.
     EXPECT_LT(svg_test::image_difference(ours, theirs), 1.0);
 }

@@ -4,7 +4,7 @@
 #include <QBuffer>
 #include <QMimeData>
 
-#include "editor/app/log/logger.hpp"
+#include "editor/core/io/tests/log_capture.hpp"
 #include "editor/core/io/html/html_head.hpp"
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/svg/svg_html_format.hpp"
@@ -21,23 +21,6 @@ using namespace kelvane;
 using namespace kelvane::model;
 
 namespace {
-
-/// Log lines written while it lives, as "source: message".
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
-            [this](const app::log::LogLine& line) { lines.push_back(line.source + ": " + line.message); });
-    }
-    ~LogCapture() { QObject::disconnect(connection); }
-
-    QStringList lines;
-
-private:
-    QMetaObject::Connection connection;
-};
 
 struct Drawing
 {
@@ -166,7 +149,7 @@ TEST(SvgClipboard, PastedSvgBecomesObjectsAndBrokenTextOneWarning)
         EXPECT_EQ(rects[0]->size.get(), QSizeF(80, 60));
     }
     {
-        LogCapture log;
+        io::test::LogCapture log;
         io::mime::DeserializedData pasted = mime.deserialize("<svg");
         EXPECT_TRUE(pasted.empty());
         ASSERT_EQ(log.lines.size(), 1);
