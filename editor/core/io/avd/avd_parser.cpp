@@ -2,6 +2,8 @@
 // dispatch of its children.
 #include "editor/core/io/avd/avd_parser_private.hpp"
 
+#include <QCoreApplication>
+
 #include "editor/core/io/base.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -103,7 +105,7 @@ QSizeF AvdParser::Private::get_size(const QDomElement& root)
 void AvdParser::Private::on_parse_prepare(const QDomElement& root)
 {
     for ( const auto& entry : shape_parsers )
-        to_process += int(descendants(root, entry.first).size()) + (local_tag(root) == entry.first ? 1 : 0);
+        to_process += int(descendants(root, entry.first).size());
 
     for ( const QDomElement& target : descendants(root, QStringLiteral("target")) )
     {
@@ -194,10 +196,20 @@ void AvdParser::Private::parse_shape(const ParseFuncArgs& args)
     auto it = shape_parsers.find(local_tag(args.element));
     if ( it == shape_parsers.end() )
         return;
+    // Hostile nesting must not exhaust the stack.
+    if ( depth >= max_depth )
+    {
+        if ( !depth_warned )
+            warning(QCoreApplication::translate("AvdParser", "Elements nested deeper than %1 levels were left out").arg(max_depth));
+        depth_warned = true;
+        return;
+    }
     processed++;
     if ( io && processed % 10 == 0 )
         emit io->progress(processed);
+    depth++;
     (this->*it->second)(args);
+    depth--;
 }
 
 void AvdParser::Private::set_name(model::DocumentNode* node, const QDomElement& element)

@@ -36,6 +36,9 @@ public:
     Private(const QDir& resource_path, model::Document* document, const std::function<void(const QString&)>& on_warning,
             ImportExport* io, QSize forced_size, double default_time);
 
+    /// Deepest group nesting the walk follows.
+    static constexpr int max_depth = 256;
+
     static const std::map<QString, Handler> shape_parsers;
     static const std::set<QString> style_atrrs;
     static const std::map<QString, QString> theme_colors;
@@ -45,6 +48,8 @@ public:
     int internal_resource_count = 0;
     std::map<QString, model::NamedColor*> theme_swatches;
     std::map<QString, AnimatedProperties> animations;
+    int depth = 0;
+    bool depth_warned = false;
 
     // Attributes and tags by their local name, whatever prefix the file gives them
     static QString local_tag(const QDomElement& element);

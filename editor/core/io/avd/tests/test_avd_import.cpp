@@ -132,6 +132,7 @@ TEST(AvdImport, ColoursInAndroidOrderAndThemes)
         "<path android:fillColor='?attr/colorAccent' android:strokeColor='?colorAccent' android:pathData='M0,0h5v5z'/>"
         "<path android:fillColor='?attr/myBrandColor' android:pathData='M0,0h5v5z'/>")));
     EXPECT_TRUE(themed.warnings().isEmpty()) << themed.warnings().join(u'\n').toStdString();
+    EXPECT_EQ(themed.document->undo_stack().count(), 0) << "the swatches made come with no undo step";
     auto& shapes = first_layer(themed)->shapes;
     auto accent = qobject_cast<NamedColor*>(at<Fill>(at<Group>(shapes, 0)->shapes, 0)->use.get());
     ASSERT_TRUE(accent);
@@ -376,4 +377,13 @@ TEST(AvdImport, AnimatorsTimingValuesAndInterpolators)
     EXPECT_EQ(color.keyframe(1)->value().value<QColor>(), QColor(0, 0, 255, 128));
     EXPECT_EQ(opened.comp()->animation->first_frame.get(), 0);
     EXPECT_EQ(opened.comp()->animation->last_frame.get(), 90) << "a target without a name is not read";
+}
+
+TEST(AvdImport, DeepNestingIsCutWithOneWarning)
+{
+    const QString body = QStringLiteral("<group>").repeated(5000) + QStringLiteral("<path android:pathData='M0,0h5v5z'/>")
+                         + QStringLiteral("</group>").repeated(5000);
+    auto opened = open_avd(vector(body));
+    ASSERT_TRUE(opened.ok);
+    EXPECT_EQ(opened.warnings(), QStringList{QStringLiteral("Elements nested deeper than 256 levels were left out")});
 }
