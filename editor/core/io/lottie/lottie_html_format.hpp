@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/core/io/base.hpp"
+#include "editor/core/io/html/html_head.hpp"
 
 namespace kelvane::io::lottie {
 
@@ -25,7 +26,10 @@ public:
     bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings) override;
 
     /// The page from its document type to the end of its head, extra closing the head.
-    static QByteArray html_head(ImportExport* format, model::Composition* composition, const QString& extra);
+    static QByteArray html_head(ImportExport* format, model::Composition* composition, const QString& extra)
+    {
+        return io::html_head(format, composition, extra);
+    }
 };
 
 } // namespace kelvane::io::lottie

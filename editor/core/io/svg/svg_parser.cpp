@@ -69,6 +69,14 @@ void SvgParser::parse_to_document()
     d->parse();
 }
 
+mime::DeserializedData SvgParser::parse_to_objects()
+{
+    mime::DeserializedData data;
+    data.initialize_data();
+    d->parse(data.document.get());
+    return data;
+}
+
 QSizeF SvgParser::Private::get_size(const QDomElement& root)
 {
     return QSizeF(root.hasAttribute(QStringLiteral("width")) ? parse_unit(root.attribute(QStringLiteral("width"))) : size.width(),

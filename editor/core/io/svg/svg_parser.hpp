@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include "editor/core/io/mime/mime_serializer.hpp"
+
 namespace kelvane::model {
 class Document;
 } // namespace kelvane::model
@@ -54,6 +56,8 @@ public:
     ~SvgParser();
 
     void parse_to_document();
+    /// Reads into a fresh document of its own, for pasting.
+    mime::DeserializedData parse_to_objects();
 
 private:
     class Private;

@@ -26,6 +26,7 @@ class PolyStar;
 class PreCompLayer;
 class Repeater;
 class StretchableTime;
+class TextShape;
 class Gradient;
 class GradientColors;
 class Group;
@@ -117,6 +118,8 @@ public:
     QDomElement write_bezier(QDomElement& parent, model::ShapeElement* shape, const Style& style);
     void write_shape_rect(QDomElement& parent, model::Rect* rect, const Style& style);
     void write_shape_ellipse(QDomElement& parent, model::Ellipse* ellipse, const Style& style);
+    /// The style is a copy: the font properties are added to it.
+    void write_shape_text(QDomElement& parent, model::TextShape* text, Style style);
     void write_fill(model::Fill* fill, QDomElement& parent);
     void write_stroke(model::Stroke* stroke, QDomElement& parent);
     void write_styler_attrs(QDomElement& element, model::Styler* styler, const QString& attr);

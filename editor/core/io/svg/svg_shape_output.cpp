@@ -1,5 +1,10 @@
 // Shapes, groups, layers, fills and strokes as SVG elements.
 #include "editor/core/io/svg/svg_renderer_private.hpp"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+
+#include "editor/core/io/svg/font_weight.hpp"
 #include "editor/core/math/bezier/bezier.hpp"
 #include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/assets/brush_style.hpp"
@@ -11,6 +16,8 @@
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/font.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 
@@ -209,6 +216,8 @@ void SvgRenderer::Private::write_shape_shape(QDomElement& parent, model::ShapeEl
         write_shape_ellipse(parent, ellipse, style);
     else if ( auto star = qobject_cast<model::PolyStar*>(shape) )
         write_shape_star(parent, star, style);
+    else if ( auto text = qobject_cast<model::TextShape*>(shape) )
+        write_shape_text(parent, text, style);
     else if ( !qobject_cast<model::Styler*>(shape) )
         write_bezier(parent, shape, style);
 }
@@ -257,6 +266,37 @@ void SvgRenderer::Private::write_shape_rect(QDomElement& parent, model::Rect* re
         return QStringList{number(s.width()), number(s.height())};
     });
     write_property(e, &rect->rounded, QStringLiteral("ry"), [](const QVariant& v) { return number(v.toDouble()); });
+}
+
+void SvgRenderer::Private::write_shape_text(QDomElement& parent, model::TextShape* text, Style style)
+{
+    const QFontInfo info(text->font->query());
+    const int weight = QFontDatabase::weight(info.family(), info.styleName());
+    const bool italic = QFontDatabase::italic(info.family(), info.styleName());
+    style[QStringLiteral("font-family")] = info.family();
+    style[QStringLiteral("font-size")] = QStringLiteral("%1pt").arg(info.pointSizeF());
+    style[QStringLiteral("line-height")] = QStringLiteral("%1px").arg(text->font->line_spacing());
+    style[QStringLiteral("font-weight")] = QString::number(weight <= 0 ? 100 : WeightConverter::qt_to_css(weight));
+    style[QStringLiteral("font-style")] = italic ? QStringLiteral("italic") : QStringLiteral("normal");
+
+    QDomElement e = element(parent, "text");
+    write_style(e, style);
+    auto position_at = [text](const QPointF& offset) {
+        return [text, offset](model::FrameTime t) {
+            const QPointF p = text->position.get_at(t) + offset;
+            return QStringList{number(p.x()), number(p.y())};
+        };
+    };
+    const QStringList xy{QStringLiteral("x"), QStringLiteral("y")};
+    write_properties(e, {&text->position}, xy, position_at({}));
+    for ( const model::Font::LineData& line : text->font->layout(text->text.get()) )
+    {
+        QDomElement span = element(e, "tspan");
+        span.appendChild(dom.createTextNode(line.text));
+        span.setAttribute(QStringLiteral("sodipodi:role"), QStringLiteral("line"));
+        write_properties(span, {&text->position}, xy, position_at(line.baseline));
+        span.setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+    }
 }
 
 void SvgRenderer::Private::write_shape_ellipse(QDomElement& parent, model::Ellipse* ellipse, const Style& style)

@@ -2,7 +2,7 @@
 
 #include <QMimeData>
 
-#include "editor/app/log/logger.hpp"
+#include "editor/core/io/tests/log_capture.hpp"
 #include "editor/core/io/mime/json_mime.hpp"
 #include "editor/core/io/native/kelvane_mime.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
@@ -17,23 +17,6 @@ using namespace kelvane::io::test;
 using io::kelvane::KelvaneMime;
 
 namespace {
-
-/// Log lines written while it lives, as "source: message".
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
-            [this](const app::log::LogLine& line) { lines.push_back(line.source + ": " + line.message); });
-    }
-    ~LogCapture() { QObject::disconnect(connection); }
-
-    QStringList lines;
-
-private:
-    QMetaObject::Connection connection;
-};
 
 class Clipboard : public NativeFixture
 {

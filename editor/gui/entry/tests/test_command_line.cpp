@@ -119,6 +119,8 @@ Check export_list = [](const Sandbox&, const RunResult& result) {
         EXPECT_EQ(match.capturedStart(2), colon) << line.toStdString();
     }
     EXPECT_TRUE(lines.contains(QString("kelvane").leftJustified(colon, ' ') + " : Kelvane Animation"));
+    EXPECT_TRUE(lines.contains(QString("svg").leftJustified(colon, ' ') + " : SVG"));
+    EXPECT_TRUE(lines.contains(QString("avd").leftJustified(colon, ' ') + " : Android Vector Drawable"));
     QStringList slugs;
     for ( const QString& line : lines )
         slugs.push_back(line.left(colon).trimmed());
@@ -181,6 +183,10 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"export by suffix", {"anim.deru", "-o", "out.deru"}, 0, {}, {}, {"out.deru"}, {}, native_file("out.deru")},
         {"export by slug", {"anim.deru", "-o", "out.bin", "-f", "kelvane"}, 0, {}, {}, {"out.bin"}, {},
          native_file("out.bin")},
+        {"export drawable", {"anim.deru", "-o", "out.xml"}, 0, {}, {}, {"out.xml"}, {},
+         [](const Sandbox& box, const RunResult&) {
+             EXPECT_TRUE(read(box.path("out.xml")).startsWith("<animated-vector"));
+         }},
         {"export without input", {"-o", "out.deru"}, 1, {}, "You need to specify a file to export", {}, {"out.deru"}, {}},
         {"unknown exporter suffix", {"anim.deru", "-o", "out.xyz"}, 1, {}, unknown_exporter, {}, {"out.xyz"}, {}},
         {"unknown exporter slug", {"anim.deru", "-o", "out.deru", "-f", "nosuch"}, 1, {}, unknown_exporter, {},

@@ -1,9 +1,11 @@
-// Writing a drawing of 10,000 shapes as SVG: a still and the animated form the format saves.
+// Writing a drawing of 10,000 shapes as SVG (a still and the animated form the format saves)
+// and, for comparison, as an Android animated-vector drawable.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
 
+#include "editor/core/io/avd/avd_renderer.hpp"
 #include "editor/core/io/svg/svg_renderer.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -78,6 +80,19 @@ void export_svg(benchmark::State& state, io::svg::AnimationType type)
     }
 }
 
+void BM_ExportDrawable(benchmark::State& state)
+{
+    LargeDrawing drawing;
+    for ( auto _ : state )
+    {
+        io::avd::AvdRenderer renderer;
+        renderer.render(drawing.comp);
+        const QByteArray out = renderer.single_file().toByteArray(4);
+        benchmark::DoNotOptimize(out.data());
+        state.counters["bytes"] = double(out.size());
+    }
+}
+
 void BM_ExportStill(benchmark::State& state) { export_svg(state, io::svg::Still); }
 void BM_ExportSmil(benchmark::State& state) { export_svg(state, io::svg::Smil); }
 
@@ -85,6 +100,7 @@ void BM_ExportSmil(benchmark::State& state) { export_svg(state, io::svg::Smil); 
 
 BENCHMARK(BM_ExportStill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportSmil)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportDrawable)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

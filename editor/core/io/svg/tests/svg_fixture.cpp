@@ -1,6 +1,8 @@
 #include "svg_fixture.hpp"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/io_registry.hpp"
@@ -47,6 +49,37 @@ double image_difference(const QImage& a, const QImage& b)
             total += std::abs(int(p[i]) - int(q[i]));
     }
     return total / (double(x.width()) * x.height() * 4);
+}
+
+QString sorted_attributes(const QString& text)
+{
+    static const QRegularExpression tag(QStringLiteral(R"(<([\w:-]+)((?:\s+[\w:-]+="[^"]*")*)(\s*/?>))"));
+    static const QRegularExpression attribute(QStringLiteral(R"([\w:-]+="[^"]*")"));
+    QString out;
+    qsizetype last = 0;
+    for ( auto it = tag.globalMatch(text); it.hasNext(); )
+    {
+        const auto match = it.next();
+        QStringList attributes;
+        for ( auto a = attribute.globalMatch(match.captured(2)); a.hasNext(); )
+            attributes.push_back(a.next().captured(0));
+        attributes.sort();
+        out += text.mid(last, match.capturedStart() - last) + u'<' + match.captured(1);
+        for ( const QString& a : attributes )
+            out += u' ' + a;
+        out += match.captured(3);
+        last = match.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+QImage render_with_rsvg(const QString& rsvg, int side, const QString& file, const QString& output)
+{
+    QProcess process;
+    process.start(rsvg, {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"), QString::number(side),
+                         QStringLiteral("-o"), output, file});
+    process.waitForFinished(60000);
+    return QImage(output);
 }
 
 } // namespace kelvane::svg_test

@@ -30,4 +30,10 @@ Imported import_svg(const QByteArray& data, const QString& filename = QStringLit
 /// Mean absolute difference of premultiplied RGBA over all pixels, from 0 to 255.
 double image_difference(const QImage& a, const QImage& b);
 
+/// librsvg's rendering of a file, side pixels square, through a PNG at output.
+QImage render_with_rsvg(const QString& rsvg, int side, const QString& file, const QString& output);
+
+/// The text with the attributes of every tag in name order: the DOM keeps no attribute order.
+QString sorted_attributes(const QString& text);
+
 } // namespace kelvane::svg_test

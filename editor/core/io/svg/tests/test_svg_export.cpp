@@ -25,6 +25,8 @@
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/font.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 
@@ -247,28 +249,6 @@ void expect_well_formed(const QTemporaryDir& dir, const QByteArray& svg, const Q
     EXPECT_EQ(run(xmllint, {QStringLiteral("--noout"), path}, &errors), 0) << name.toStdString() << errors.toStdString();
 }
 
-/// The text with the attributes of every tag in name order: the DOM keeps no attribute order.
-QString sorted_attributes(const QString& text)
-{
-    static const QRegularExpression tag(QStringLiteral(R"(<([\w:]+)((?:\s+[\w:-]+="[^"]*")*)(\s*/?>))"));
-    static const QRegularExpression attribute(QStringLiteral(R"([\w:-]+="[^"]*")"));
-    QString out;
-    qsizetype last = 0;
-    for ( auto it = tag.globalMatch(text); it.hasNext(); )
-    {
-        const auto match = it.next();
-        QStringList attributes;
-        for ( auto a = attribute.globalMatch(match.captured(2)); a.hasNext(); )
-            attributes.push_back(a.next().captured(0));
-        attributes.sort();
-        out += text.mid(last, match.capturedStart() - last) + u'<' + match.captured(1);
-        for ( const QString& a : attributes )
-            out += u' ' + a;
-        out += match.captured(3);
-        last = match.capturedEnd();
-    }
-    return out + text.mid(last);
-}
 
 } // namespace
 
@@ -301,7 +281,7 @@ TEST(SvgExport, SmallDrawingGivesExactText)
     </g>
 </svg>
 )");
-    EXPECT_EQ(sorted_attributes(text).toStdString(), sorted_attributes(expected).toStdString());
+    EXPECT_EQ(svg_test::sorted_attributes(text).toStdString(), svg_test::sorted_attributes(expected).toStdString());
 }
 
 // Each scene goes out through the format with SMIL animation and comes back through our reader,
@@ -495,4 +475,77 @@ TEST(SvgExport, ChromiumPlaysTheAnimationAsWeRenderIt)
             EXPECT_LE(svg_test::image_difference(QImage(png), d.comp->render_image(frame, QSize(200, 200))), tolerance);
         }
     }
+}
+
+// Text goes out as a text element with the font in its style and one line per tspan, and
+// comes back through our reader as the same lines in the same places.
+TEST(SvgExport, TextIsWrittenAsLines)
+{
+    Drawing d;
+    auto layer = d.layer();
+    d.add<Fill>(layer->shapes)->color.set(QColor(20, 20, 160));
+    auto text = d.add<TextShape>(layer->shapes);
+    text->text.set(QStringLiteral("One\nTwo\nThree"));
+    text->font->family.set(QStringLiteral("DejaVu Sans"));
+    text->font->size.set(20);
+    text->font->style.set(QStringLiteral("Book"));
+    text->position.set_keyframe(0, QPointF(20, 40));
+    text->position.set_keyframe(60, QPointF(60, 40));
+
+    const QString svg = QString::fromUtf8(write_svg(d.comp, io::svg::Smil));
+    QDomDocument dom;
+    ASSERT_TRUE(dom.setContent(svg));
+    const QDomElement element = dom.elementsByTagName(QStringLiteral("text")).at(0).toElement();
+    ASSERT_FALSE(element.isNull()) << svg.toStdString();
+    const QString style = element.attribute(QStringLiteral("style"));
+    EXPECT_TRUE(style.contains(QLatin1String("font-family:DejaVu Sans;"))) << style.toStdString();
+    EXPECT_TRUE(style.contains(QLatin1String("font-weight:400;"))) << style.toStdString();
+    EXPECT_TRUE(style.contains(QLatin1String("font-style:normal;"))) << style.toStdString();
+    EXPECT_TRUE(style.contains(QLatin1String("font-size:"))) << style.toStdString();
+    EXPECT_EQ(element.attribute(QStringLiteral("x")), QStringLiteral("20"));
+    EXPECT_FALSE(element.firstChildElement(QStringLiteral("animate")).isNull()) << "the position moves";
+    const QDomNodeList spans = element.elementsByTagName(QStringLiteral("tspan"));
+    ASSERT_EQ(spans.size(), 3);
+    const double spacing = text->font->line_spacing();
+    for ( int i = 0; i < 3; i++ )
+    {
+        const QDomElement span = spans.at(i).toElement();
+        EXPECT_EQ(span.attribute(QStringLiteral("sodipodi:role")), QStringLiteral("line"));
+        EXPECT_EQ(span.text(), (QStringList{"One", "Two", "Three"})[i]);
+        EXPECT_NEAR(span.attribute(QStringLiteral("y")).toDouble(), 40 + i * spacing, 0.01);
+    }
+
+    auto imported = svg_test::import_svg(save_svg(d.comp));
+    ASSERT_TRUE(imported.ok) << imported.messages.join(u'\n').toStdString();
+    QStringList lines;
+    std::function<void(ObjectListProperty<ShapeElement>&)> walk = [&](ObjectListProperty<ShapeElement>& list) {
+        for ( ShapeElement* shape : list )
+        {
+            if ( auto read = qobject_cast<TextShape*>(shape) )
+                lines.push_back(read->text.get());
+            else if ( auto group = qobject_cast<Group*>(shape) )
+                walk(group->shapes);
+        }
+    };
+    walk(imported.comp()->shapes);
+    EXPECT_EQ(lines, (QStringList{"One", "Two", "Three"}));
+    const QImage ours = d.comp->render_image(0, QSize(200, 200), Qt::transparent);
+    const QImage back = imported.comp()->render_image(0, QSize(200, 200), Qt::transparent);
+    EXPECT_LT(svg_test::image_difference(ours, back), 2.0);
+    QImage blank(ours.size(), QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+    EXPECT_GT(svg_test::image_difference(ours, blank), 1.0) << "the text is drawn";
+
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        return;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile still(dir.filePath(QStringLiteral("text.svg")));
+    ASSERT_TRUE(still.open(QIODevice::WriteOnly));
+    still.write(write_svg(d.comp, io::svg::Still));
+    still.close();
+    const QImage theirs = svg_test::render_with_rsvg(rsvg, 200, still.fileName(), dir.filePath(QStringLiteral("text.png")));
+    // 0.05 here; the empty image is 3.0 away.
+    EXPECT_LT(svg_test::image_difference(ours, theirs), 1.0);
 }

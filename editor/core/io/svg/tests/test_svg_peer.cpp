@@ -115,15 +115,6 @@ TEST(SvgPeer, IconThemesRenderCloseToLibrsvg)
     EXPECT_GE(double(passed) / compared, 0.85);
 }
 
-QImage render_with_rsvg(const QString& rsvg, const QString& file, const QString& output)
-{
-    QProcess process;
-    process.start(rsvg, {QStringLiteral("-w"), QString::number(image_side), QStringLiteral("-h"),
-                         QString::number(image_side), QStringLiteral("-o"), output, file});
-    process.waitForFinished(60000);
-    return QImage(output);
-}
-
 // Animated spinners from an npm package: every one loads its SMIL animation. librsvg's still
 // rendering shows the values without animation, which is our first frame only for spinners
 // whose animations start later or start from those values.
@@ -147,7 +138,7 @@ TEST(SvgPeer, AnimatedSpinners)
         model::Composition* comp = imported.comp();
         EXPECT_NE(comp->animation->last_frame.get(), 180.f) << name.toStdString() << " has no animation";
         const QImage ours = comp->render_image(0, QSize(image_side, image_side), Qt::transparent);
-        const QImage theirs = render_with_rsvg(rsvg, file.fileName(), dir.filePath(name + QStringLiteral(".png")));
+        const QImage theirs = svg_test::render_with_rsvg(rsvg, image_side, file.fileName(), dir.filePath(name + QStringLiteral(".png")));
         if ( svg_test::image_difference(ours, theirs) <= tolerance )
             still_matches++;
     }

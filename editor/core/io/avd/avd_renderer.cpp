@@ -1,0 +1,288 @@
+// The drawable writer's walk: the vector element, layers with their parent chains and clips,
+// groups and their shapes merged into one path, and document-unique names.
+#include "editor/core/io/avd/avd_renderer_private.hpp"
+
+#include <cmath>
+
+#include <QCoreApplication>
+
+#include "editor/core/io/svg/parser_base.hpp"
+#include "editor/core/io/svg/svg_renderer_private.hpp"
+#include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/model/animation/timing.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/modifiers/trim.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
+
+namespace kelvane::io::avd {
+
+AvdRenderer::AvdRenderer(const std::function<void(const QString&)>& on_warning)
+    : d(std::make_unique<Private>(on_warning))
+{
+}
+
+AvdRenderer::~AvdRenderer() = default;
+
+void AvdRenderer::render(model::Composition* composition)
+{
+    d->render(composition);
+}
+
+QDomElement AvdRenderer::graphics()
+{
+    return d->vector_element;
+}
+
+QDomDocument AvdRenderer::single_file()
+{
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("animated-vector"));
+    document.appendChild(root);
+    const auto& xmlns = svg::detail::xmlns;
+    root.setAttribute(QStringLiteral("xmlns"), xmlns.at(QStringLiteral("android")));
+    for ( const auto& [prefix, uri] : xmlns )
+        if ( uri.contains(QLatin1String("android")) )
+            root.setAttribute(QStringLiteral("xmlns:") + prefix, uri);
+    QDomElement attr = document.createElement(QStringLiteral("aapt:attr"));
+    root.appendChild(attr);
+    attr.setAttribute(QStringLiteral("name"), QStringLiteral("android:drawable"));
+    attr.appendChild(d->vector_element);
+    for ( const auto& [name, helper] : d->animators )
+        if ( !helper.properties.empty() )
+            root.appendChild(helper.render_object_animators());
+    return document;
+}
+
+void AvdRenderer::Private::warning(const char* text, const QString& subject) const
+{
+    if ( on_warning )
+        on_warning(QCoreApplication::translate("QObject", text).replace(QLatin1String("%s"), subject));
+}
+
+double AvdRenderer::Private::to_milliseconds(double frame) const
+{
+    return frame * 1000.0 / fps;
+}
+
+void AvdRenderer::Private::render(model::Composition* composition)
+{
+    // The frame rate stays fractional (29.97 is not 29); a rate that cannot time anything
+    // falls back to the editor's default instead of dividing by zero.
+    const double rate = composition->fps.get();
+    fps = std::isfinite(rate) && rate > 0 ? rate : 60;
+    vector_element = dom.createElement(QStringLiteral("vector"));
+    vector_element.setAttribute(QStringLiteral("android:width"), QStringLiteral("%1dp").arg(composition->width.get()));
+    vector_element.setAttribute(QStringLiteral("android:height"), QStringLiteral("%1dp").arg(composition->height.get()));
+    vector_element.setAttribute(QStringLiteral("android:viewportWidth"), QString::number(composition->width.get()));
+    vector_element.setAttribute(QStringLiteral("android:viewportHeight"), QString::number(composition->height.get()));
+    vector_element.setAttribute(QStringLiteral("android:name"), unique_name(composition, false));
+    for ( model::ShapeElement* element : composition->shapes )
+        render_element(element, vector_element);
+}
+
+namespace {
+
+/// Hidden elements and guide layers stay out of the drawing, as they do in every other output.
+bool is_drawn(model::ShapeElement* element)
+{
+    if ( !element->visible.get() )
+        return false;
+    if ( auto layer = qobject_cast<model::Layer*>(element) )
+        return layer->render.get();
+    return true;
+}
+
+/// The layer's mask child: it only clips, it is not drawing of its own.
+model::ShapeElement* mask_child(model::Group* group)
+{
+    auto layer = qobject_cast<model::Layer*>(group);
+    if ( !layer || layer->mask->mask.get() == model::MaskSettings::NoMask || layer->shapes.empty() )
+        return nullptr;
+    return layer->shapes[0];
+}
+
+void collect_shapes(model::ShapeElement* element, std::vector<model::Shape*>& out)
+{
+    if ( auto shape = qobject_cast<model::Shape*>(element) )
+        out.push_back(shape);
+    else if ( auto group = qobject_cast<model::Group*>(element) )
+        for ( model::ShapeElement* child : group->shapes )
+            collect_shapes(child, out);
+}
+
+} // namespace
+
+void AvdRenderer::Private::render_element(model::ShapeElement* element, QDomElement& parent)
+{
+    if ( !is_drawn(element) )
+        return;
+    if ( auto layer = qobject_cast<model::Layer*>(element) )
+    {
+        QDomElement target = render_layer_parents(layer, parent);
+        QDomElement group = render_group(layer, target);
+        if ( model::ShapeElement* mask = mask_child(layer) )
+        {
+            QDomElement clip = render_clip_path(mask);
+            if ( !clip.isNull() )
+                group.insertBefore(clip, group.firstChild());
+        }
+    }
+    else if ( auto group = qobject_cast<model::Group*>(element) )
+    {
+        render_group(group, parent);
+    }
+    else if ( qobject_cast<model::Shape*>(element) )
+    {
+        warning(QT_TRANSLATE_NOOP("QObject", "%s should be in a group"), element->object_name());
+    }
+    else if ( !qobject_cast<model::Styler*>(element) && !qobject_cast<model::Trim*>(element) )
+    {
+        warning(QT_TRANSLATE_NOOP("QObject", "%s is not supported"), element->type_name_human());
+    }
+}
+
+QDomElement AvdRenderer::Private::render_layer_parents(model::Layer* layer, QDomElement& parent)
+{
+    model::Layer* parent_layer = layer->parent.get();
+    if ( !parent_layer )
+        return parent;
+    QDomElement outer = render_layer_parents(parent_layer, parent);
+    QDomElement group = dom.createElement(QStringLiteral("group"));
+    outer.appendChild(group);
+    const QString name = unique_name(parent_layer, true);
+    group.setAttribute(QStringLiteral("android:name"), name);
+    render_transform(parent_layer->transform.get(), group, name);
+    return group;
+}
+
+QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement& parent)
+{
+    QDomElement element = dom.createElement(QStringLiteral("group"));
+    parent.appendChild(element);
+    const QString name = unique_name(group, false);
+    element.setAttribute(QStringLiteral("android:name"), name);
+    render_transform(group->transform.get(), element, name);
+
+    model::Fill* fill = nullptr;
+    model::Stroke* stroke = nullptr;
+    model::Trim* trim = nullptr;
+    std::vector<model::Group*> groups;
+    std::vector<model::Shape*> shapes;
+    model::ShapeElement* clip_only = mask_child(group);
+    for ( model::ShapeElement* child : group->shapes )
+    {
+        if ( child == clip_only || !is_drawn(child) )
+            continue;
+        if ( auto as_fill = qobject_cast<model::Fill*>(child) )
+            fill = as_fill;
+        else if ( auto as_stroke = qobject_cast<model::Stroke*>(child) )
+            stroke = as_stroke;
+        else if ( auto as_trim = qobject_cast<model::Trim*>(child) )
+            trim = as_trim;
+        else if ( auto as_group = qobject_cast<model::Group*>(child) )
+            groups.push_back(as_group);
+        else if ( auto as_shape = qobject_cast<model::Shape*>(child) )
+            shapes.push_back(as_shape);
+        else
+            warning(QT_TRANSLATE_NOOP("QObject", "%s are not supported"), child->type_name_human());
+    }
+
+    for ( model::Group* child : groups )
+        render_group(child, element);
+    if ( !shapes.empty() )
+    {
+        const QString path_name = shapes.size() == 1 ? unique_name(shapes[0], false) : unique_name(group, true);
+        render_shapes(shapes, path_name, element, fill, stroke, trim);
+    }
+    return element;
+}
+
+QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element)
+{
+    std::vector<model::Shape*> shapes;
+    if ( qobject_cast<model::Group*>(element) || qobject_cast<model::Shape*>(element) )
+    {
+        collect_shapes(element, shapes);
+    }
+    else
+    {
+        warning(QT_TRANSLATE_NOOP("QObject", "%s cannot be a clip path"), element->object_name());
+        return {};
+    }
+    QDomElement clip = dom.createElement(QStringLiteral("clip-path"));
+    const QString name = unique_name(element, false);
+    clip.setAttribute(QStringLiteral("android:name"), name);
+    render_shapes_to_path_data(shapes, name, clip);
+    return clip;
+}
+
+void AvdRenderer::Private::render_shapes(const std::vector<model::Shape*>& shapes, const QString& name,
+                                         QDomElement& parent, model::Fill* fill, model::Stroke* stroke,
+                                         model::Trim* trim)
+{
+    if ( shapes.empty() )
+        return;
+    QDomElement path = dom.createElement(QStringLiteral("path"));
+    parent.appendChild(path);
+    path.setAttribute(QStringLiteral("android:name"), name);
+    render_shapes_to_path_data(shapes, name, path);
+    render_fill(fill, name, path);
+    render_stroke(stroke, name, path);
+    render_trim(trim, name, path);
+}
+
+void AvdRenderer::Private::render_shapes_to_path_data(const std::vector<model::Shape*>& shapes, const QString& name,
+                                                      QDomElement& element)
+{
+    std::vector<const model::AnimatableBase*> properties;
+    std::vector<std::unique_ptr<model::ShapeElement>> converted;
+    for ( model::Shape* shape : shapes )
+    {
+        if ( auto path = qobject_cast<model::Path*>(shape) )
+        {
+            properties.push_back(&path->shape);
+            continue;
+        }
+        converted.push_back(shape->to_path());
+        collect_paths(converted.back().get(), properties);
+    }
+    animator(name).render_properties(element, properties, [](const std::vector<QVariant>& values) {
+        return Attributes{{QStringLiteral("pathData"), paths_to_path_data(values)}};
+    });
+}
+
+QString AvdRenderer::Private::paths_to_path_data(const std::vector<QVariant>& beziers)
+{
+    math::bezier::MultiBezier shape;
+    for ( const QVariant& value : beziers )
+        shape.beziers().push_back(value.value<math::bezier::Bezier>());
+    return svg::path_data(shape).first;
+}
+
+void AvdRenderer::Private::collect_paths(model::ShapeElement* element, std::vector<const model::AnimatableBase*>& out)
+{
+    if ( auto path = qobject_cast<model::Path*>(element) )
+        out.push_back(&path->shape);
+    else if ( auto group = qobject_cast<model::Group*>(element) )
+        for ( model::ShapeElement* child : group->shapes )
+            collect_paths(child, out);
+}
+
+QString AvdRenderer::Private::unique_name(model::DocumentNode* node, bool force_suffix)
+{
+    QString base = node->name.get();
+    if ( base.isEmpty() )
+        base = QStringLiteral("item_") + node->uuid.get().toString(QUuid::Id128);
+    QString candidate = base;
+    if ( force_suffix )
+        candidate = base + u'_' + QString::number(name_counter++);
+    while ( names.count(candidate) )
+        candidate = base + u'_' + QString::number(name_counter++);
+    names.insert(candidate);
+    return candidate;
+}
+
+} // namespace kelvane::io::avd

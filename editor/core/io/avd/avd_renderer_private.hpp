@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <QDomElement>
+#include <QVariant>
+
+#include "editor/core/io/avd/avd_renderer.hpp"
+
+namespace kelvane::model {
+class AnimatableBase;
+class DocumentNode;
+class Fill;
+class Gradient;
+class Group;
+class Layer;
+class Shape;
+class ShapeElement;
+class Stroke;
+class Styler;
+class Transform;
+class Trim;
+} // namespace kelvane::model
+
+namespace kelvane::io::avd {
+
+class AvdRenderer::Private
+{
+public:
+    using Attributes = std::vector<std::pair<QString, QString>>;
+    using ValueFunction = std::function<Attributes(const std::vector<QVariant>&)>;
+
+    /// One recorded attribute text.
+    struct Keyframe
+    {
+        QString value;
+    };
+
+    /// The attribute values of one named element at every keyframe time, in milliseconds.
+    class AnimationHelper
+    {
+    public:
+        AnimationHelper(Private* parent, const QString& name) : parent(parent), name(name) {}
+
+        /// Writes the current values on element and records them at every keyframe time.
+        void render_properties(QDomElement& element, std::vector<const model::AnimatableBase*> properties,
+                               const ValueFunction& callback);
+        QDomElement render_object_animators() const;
+
+        Private* parent;
+        QString name;
+        std::map<QString, std::map<double, Keyframe>> properties;
+    };
+
+    explicit Private(const std::function<void(const QString&)>& on_warning) : on_warning(on_warning) {}
+
+    void render(model::Composition* composition);
+    void render_element(model::ShapeElement* element, QDomElement& parent);
+    QDomElement render_layer_parents(model::Layer* layer, QDomElement& parent);
+    QDomElement render_group(model::Group* group, QDomElement& parent);
+    QDomElement render_clip_path(model::ShapeElement* element);
+    void render_shapes(const std::vector<model::Shape*>& shapes, const QString& name, QDomElement& parent,
+                       model::Fill* fill, model::Stroke* stroke, model::Trim* trim);
+    void render_shapes_to_path_data(const std::vector<model::Shape*>& shapes, const QString& name, QDomElement& element);
+    static QString paths_to_path_data(const std::vector<QVariant>& beziers);
+    static void collect_paths(model::ShapeElement* element, std::vector<const model::AnimatableBase*>& out);
+    QString unique_name(model::DocumentNode* node, bool force_suffix);
+
+    AnimationHelper& animator(const QString& name);
+    void render_transform(model::Transform* transform, QDomElement& element, const QString& name);
+
+    void render_fill(model::Fill* fill, const QString& name, QDomElement& element);
+    void render_stroke(model::Stroke* stroke, const QString& name, QDomElement& element);
+    void render_trim(model::Trim* trim, const QString& name, QDomElement& element);
+    void render_styler_color(model::Styler* styler, const QString& name, const QString& attr, QDomElement& element);
+    void render_gradient(const QString& attr, model::Gradient* gradient, QDomElement& element);
+    static QString render_color(const QColor& color);
+
+    void warning(const char* text, const QString& subject) const;
+    /// Milliseconds from frame 0 to a frame.
+    double to_milliseconds(double frame) const;
+
+    double fps = 60;
+    int name_counter = 0;
+    QDomDocument dom;
+    QDomElement vector_element;
+    std::map<QString, AnimationHelper> animators;
+    std::function<void(const QString&)> on_warning;
+    std::unordered_set<QString> names;
+};
+
+} // namespace kelvane::io::avd

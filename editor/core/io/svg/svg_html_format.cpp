@@ -1,0 +1,28 @@
+#include "editor/core/io/svg/svg_html_format.hpp"
+
+#include "editor/core/io/html/html_head.hpp"
+#include "editor/core/io/svg/svg_renderer.hpp"
+
+namespace kelvane::io::svg {
+
+namespace {
+
+bool write_all(QIODevice& file, const QByteArray& bytes)
+{
+    return file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+bool SvgHtmlFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)
+{
+    SvgRenderer renderer(Smil, FontFaceUrl);
+    renderer.write_main(composition);
+    // A page the device did not take whole is a failed save: the caller keeps the old file.
+    return write_all(file, html_head(this, composition, {})) &&
+           write_all(file, "<body><div id='animation'>") &&
+           renderer.write(&file, true) &&
+           write_all(file, "</div></body></html>");
+}
+
+} // namespace kelvane::io::svg
