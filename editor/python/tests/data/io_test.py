@@ -52,9 +52,11 @@ def first_drawn_shape(document):
 def test_every_registered_format_round_trips():
     document = Document()
     comp = support.add_composition(document)
-    # Filled, as formats that write only what is seen (SVG) leave a bare outline out
-    comp.add_shape("Fill").color.value = Color(255, 0, 0)
-    rect = comp.add_shape("Rect")
+    # A filled rectangle in a group: formats that write only what is seen (SVG) leave a bare
+    # outline out, and drawables hold shapes only inside groups
+    group = comp.add_shape("Group")
+    group.add_shape("Fill").color.value = Color(255, 0, 0)
+    rect = group.add_shape("Rect")
     rect.name = "saved"
     rect.position.value = Point(10, 20)
     rect.size.value = Size(30, 40)
@@ -68,12 +70,18 @@ def test_every_registered_format_round_trips():
         loaded = Document()
         assert format.load(loaded, data), format.slug
         read = first_drawn_shape(loaded)
+        if format.slug == "avd":
+            # Drawables keep outlines only: the same box, as a path
+            assert type(read) is shapes.Path, (format.slug, type(read))
+            box = read.shape.value.bounding_box()
+            assert (box.left, box.top, box.right, box.bottom) == (-5, 0, 25, 40), (format.slug, box)
+            continue
         assert type(read) is shapes.Rect, (format.slug, type(read))
         # Stickers are written without names, to keep them small; SVG names groups only
         assert read.name == {"tgs": "Rectangle", "svg": ""}.get(format.slug, "saved"), (format.slug, read.name)
         assert read.position.value == Point(10, 20) and read.size.value == Size(30, 40), format.slug
     # The test program links every format library of the build
-    assert {"kelvane", "lottie", "tgs", "svg", "rive"} <= tested, tested
+    assert {"kelvane", "lottie", "tgs", "svg", "rive", "avd"} <= tested, tested
 
 
 def test_render_frame():
