@@ -12,11 +12,15 @@
 #include <QWheelEvent>
 
 #include "animatable_item.hpp"
+#include "animation_container_item.hpp"
+#include "stretchable_time_item.hpp"
 #include "editor/app/settings/settings.hpp"
 #include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/animation/timing.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/layer.hpp"
 #include "editor/gui/item_models/comp_filter_model.hpp"
 #include "editor/gui/item_models/property_model_full.hpp"
 #include "line_item.hpp"
@@ -126,15 +130,32 @@ public:
             if ( traits.has(model::PropertyTraits::List) &&
                  (traits.type == model::PropertyTraits::Object ||
                   traits.type == model::PropertyTraits::Reference) )
-                return new timeline::ObjectListLineItem(id, owner, item.property, start_time,
-                                                        end_time, row_height);
+            {
+                auto line = new timeline::ObjectListLineItem(id, owner, item.property, start_time,
+                                                             end_time, row_height);
+                if ( auto layer = qobject_cast<model::Layer*>(owner) )
+                    place_bar(new timeline::AnimationContainerItem(layer, layer->animation.get(),
+                                                                   row_height - 8, line));
+                else if ( auto comp = qobject_cast<model::Composition*>(owner) )
+                    place_bar(new timeline::AnimationContainerItem(comp, comp->animation.get(),
+                                                                   row_height - 8, line));
+                return line;
+            }
             return new timeline::PropertyLineItem(id, owner, item.property, start_time, end_time,
                                                   row_height);
         }
         if ( item.object )
-            return new timeline::ObjectLineItem(id, item.object, start_time, end_time, row_height);
+        {
+            auto line = new timeline::ObjectLineItem(id, item.object, start_time, end_time, row_height);
+            if ( auto precomp = qobject_cast<model::PreCompLayer*>(item.object) )
+                place_bar(new timeline::StretchableTimeItem(precomp, row_height - 8, line));
+            return line;
+        }
         return nullptr;
     }
+
+    /// Centres a range bar in its row.
+    void place_bar(QGraphicsItem* bar) const { bar->setPos(0, row_height * 0.5); }
 
     void adjust_expand(const QModelIndex& index, LineItem* line, bool recursive)
     {

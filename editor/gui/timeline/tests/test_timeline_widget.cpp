@@ -1,6 +1,9 @@
 // The timeline widget over a real document, its property model and composition filter,
 // driven through real mouse, key and wheel events.
+#include <QGraphicsScene>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -10,11 +13,14 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/gui/item_models/comp_filter_model.hpp"
 #include "editor/gui/item_models/property_model_full.hpp"
 #include "editor/gui/timeline/animatable_item.hpp"
+#include "editor/gui/timeline/animation_container_item.hpp"
+#include "editor/gui/timeline/stretchable_time_item.hpp"
 #include "editor/gui/timeline/timeline_widget.hpp"
 
 using namespace kelvane;
@@ -227,6 +233,130 @@ TEST(TimelineEmpty, RangeIsOneLabelStepWithoutComposition)
     EXPECT_EQ(widget.expected_scene_rect().width(), widget.label_step());
     EXPECT_EQ(widget.expected_scene_rect().left(), 0);
     EXPECT_EQ(widget.highlighted_time(), -1);
+}
+
+template <class Bar>
+Bar* bar_of(timeline::LineItem* line)
+{
+    if ( !line )
+        return nullptr;
+    for ( QGraphicsItem* child : line->childItems() )
+        if ( auto bar = dynamic_cast<Bar*>(child) )
+            return bar;
+    return nullptr;
+}
+
+class RangeBars : public Timeline
+{
+protected:
+    RangeBars()
+    {
+        layer->animation->last_frame.set(50);
+        auto owned = std::make_unique<model::PreCompLayer>(&document);
+        precomp = owned.get();
+        comp->shapes.insert(std::move(owned));
+        expand_all(widget.root_line());
+        widget.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    }
+
+    /// Drags the handle by the mouse to the given frame, on the handle's own row.
+    void drag(const graphics::MoveHandle& handle, double frame)
+    {
+        QPoint press = viewport_pos(const_cast<graphics::MoveHandle*>(&handle));
+        QPoint target = widget.mapFromScene(QPointF(frame, handle.scenePos().y()));
+        QTest::mousePress(widget.viewport(), Qt::LeftButton, Qt::NoModifier, press);
+        QTest::mouseMove(widget.viewport(), (press + target) / 2);
+        QTest::mouseMove(widget.viewport(), target);
+        QTest::mouseRelease(widget.viewport(), Qt::LeftButton, Qt::NoModifier, target);
+    }
+
+    model::PreCompLayer* precomp = nullptr;
+};
+
+TEST_F(RangeBars, LayerRangeDragsAreOneStepEachAndNeverEmpty)
+{
+    // A layer's row is the row of its list of shapes.
+    auto bar = bar_of<timeline::AnimationContainerItem>(widget.line(raw.object_index(layer).internalId()));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->pos(), QPointF(0, widget.row_height() * 0.5));
+    EXPECT_EQ(bar->boundingRect().left(), 0);
+    EXPECT_EQ(bar->boundingRect().right(), 50);
+    QUndoStack& stack = document.undo_stack();
+
+    drag(bar->out_handle(), 40);
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), "Update last_frame");
+    EXPECT_EQ(layer->animation->last_frame.get(), 40);
+    EXPECT_EQ(bar->out_handle().x(), 40);
+
+    drag(bar->in_handle(), 45);
+    ASSERT_EQ(stack.count(), 2);
+    EXPECT_EQ(stack.text(1), "Update first_frame");
+    EXPECT_EQ(layer->animation->first_frame.get(), 39);
+
+    drag(bar->out_handle(), 20);
+    EXPECT_EQ(stack.count(), 3);
+    EXPECT_EQ(layer->animation->last_frame.get(), 40);
+
+    stack.undo();
+    stack.undo();
+    EXPECT_EQ(layer->animation->first_frame.get(), 0);
+    // Below frame 0 the model refuses the first frame: nothing changes and no step is left.
+    stack.setIndex(0);
+    drag(bar->in_handle(), -5);
+    EXPECT_EQ(layer->animation->first_frame.get(), 0);
+    EXPECT_EQ(stack.index(), 0);
+    EXPECT_EQ(stack.count(), 3);
+}
+
+TEST_F(RangeBars, PrecompStartAndStretchDrags)
+{
+    auto bar = bar_of<timeline::StretchableTimeItem>(widget.line(raw.object_index(precomp).internalId()));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->out_handle().x(), 60);
+    QUndoStack& stack = document.undo_stack();
+
+    drag(bar->out_handle(), 30);
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), "Update stretch");
+    EXPECT_FLOAT_EQ(precomp->timing->stretch.get(), 0.5f);
+
+    drag(bar->in_handle(), 5);
+    ASSERT_EQ(stack.count(), 2);
+    EXPECT_EQ(stack.text(1), "Update start_time");
+    EXPECT_EQ(precomp->timing->start_time.get(), 5);
+    EXPECT_EQ(bar->out_handle().x(), 35);
+
+    // The end dragged before the start still leaves one frame.
+    drag(bar->out_handle(), 1);
+    EXPECT_FLOAT_EQ(precomp->timing->stretch.get(), 1.f / 60);
+
+    // The bar follows the length of the composition that holds the layer.
+    comp->animation->last_frame.set(120);
+    EXPECT_FLOAT_EQ(bar->out_handle().x(), 5 + 120.f / 60);
+}
+
+TEST(RangeBarPaint, TransparentGroupColourShowsTheBaseWithAContrastingOutline)
+{
+    model::Document document;
+    model::Composition* comp = document.assets()->add_comp_no_undo();
+    comp->animation->last_frame.set(20);
+    timeline::AnimationContainerItem bar(comp, comp->animation.get(), 10, nullptr);
+    EXPECT_EQ(bar.color().alpha(), 0);
+    for ( QColor base : {QColor(Qt::white), QColor(20, 20, 40)} )
+    {
+        QStyleOptionGraphicsItem option;
+        option.palette.setColor(QPalette::Base, base);
+        QImage image(40, 20, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QPainter painter(&image);
+        painter.translate(10, 10);
+        bar.paint(&painter, &option, nullptr);
+        painter.end();
+        EXPECT_EQ(image.pixelColor(20, 10), base);
+        EXPECT_EQ(image.pixelColor(10, 10), base.lightnessF() < 0.4 ? QColor(Qt::white) : QColor(Qt::black));
+    }
 }
 
 } // namespace
