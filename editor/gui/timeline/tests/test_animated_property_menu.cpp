@@ -9,7 +9,7 @@
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/gui/timeline/animated_property_menu.hpp"
-#include "selection_manager_double.hpp"
+#include "support/selection_manager_double.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;

@@ -25,7 +25,7 @@
 #include "editor/gui/timeline/menu_dialogs.hpp"
 #include "editor/gui/timeline/node_menu.hpp"
 #include "editor/gui/timeline/node_menu_window.hpp"
-#include "selection_manager_double.hpp"
+#include "support/selection_manager_double.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;

@@ -12,7 +12,7 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/gui/timeline/node_menu.hpp"
 #include "editor/gui/timeline/node_menu_window.hpp"
-#include "selection_manager_double.hpp"
+#include "support/selection_manager_double.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;

@@ -1,5 +1,5 @@
 #include "editor/gui/widgets/style/gradient_list_widget.hpp"
-#include "fake_selection_manager.hpp"
+#include "support/selection_manager_double.hpp"
 #include "style_fixture.hpp"
 
 #include "compat/color_widgets/gradient_list_model.hpp"
@@ -27,7 +27,7 @@ namespace {
 struct GradientListWidgetTest : ::testing::Test
 {
     style_test::StyledDocument doc;
-    style_test::FakeSelectionManager window;
+    kelvane::gui::test::SelectionManagerDouble window;
     model::Fill* second = nullptr;
     GradientListWidget widget;
 
@@ -38,7 +38,7 @@ struct GradientListWidgetTest : ::testing::Test
         doc.composition->width.set(400);
         doc.composition->height.set(300);
         window.doc = &doc.document;
-        window.composition = doc.composition;
+        window.comp = doc.composition;
         window.primary = Qt::yellow;
         window.secondary = Qt::cyan;
         undo().clear();
@@ -185,7 +185,7 @@ TEST_F(GradientListWidgetTest, CurrentShapeBoxAndRowButtons)
         doc.layer->shapes.insert(std::make_unique<model::Rect>(&doc.document), 0));
     rect->position.set(QPointF(50, 60));
     rect->size.set(QSizeF(20, 40));
-    window.node = rect;
+    window.current = rect;
     undo().clear();
     widget.set_targets({}, {doc.stroke});
     select_row(0);
