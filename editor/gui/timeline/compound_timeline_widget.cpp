@@ -17,6 +17,7 @@
 #include "editor/app/application.hpp"
 #include "editor/core/command/keyframe_commands.hpp"
 #include "editor/core/model/animation/animatable.hpp"
+#include "editor/gui/widgets/composition_tab_bar.hpp"
 #include "editor/core/model/assets/asset.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -51,6 +52,7 @@ public:
     // Form
     QAction* action_add_keyframe = nullptr;
     QAction* action_remove_all_keyframes = nullptr;
+    CompositionTabBar* tab_bar = nullptr;
     QFrame* frame = nullptr;
     QSplitter* splitter = nullptr;
     TimelineTreeview* properties = nullptr;
@@ -96,6 +98,11 @@ public:
         vertical->setObjectName(QStringLiteral("verticalLayout"));
         vertical->setSpacing(0);
         vertical->setContentsMargins(0, 0, 0, 0);
+
+        tab_bar = new CompositionTabBar(widget);
+        tab_bar->setObjectName(QStringLiteral("tab_bar"));
+        tab_bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        vertical->addWidget(tab_bar);
 
         frame = new QFrame(widget);
         frame->setObjectName(QStringLiteral("frame"));
@@ -165,6 +172,8 @@ public:
         QObject::connect(properties, &QTreeView::clicked, widget,
                          &CompoundTimelineWidget::click_index);
         QObject::connect(timeline, &TimelineWidget::scrolled, scrollbar, &QScrollBar::setValue);
+        QObject::connect(tab_bar, &CompositionTabBar::switch_composition, widget,
+                         &CompoundTimelineWidget::switch_composition);
 
         filter.setSourceModel(&raw_model);
 
@@ -398,6 +407,7 @@ void CompoundTimelineWidget::set_document(model::Document* document)
     d->timeline->set_document(document);
     d->raw_model.set_document(document);
     d->clear_keyframes();
+    d->tab_bar->set_document(document);
     d->filter.set_composition(nullptr);
 }
 
@@ -408,6 +418,9 @@ void CompoundTimelineWidget::clear_document()
 
 void CompoundTimelineWidget::set_composition(model::Composition* composition)
 {
+    const bool blocked = d->tab_bar->blockSignals(true);
+    d->tab_bar->set_current_composition(composition);
+    d->tab_bar->blockSignals(blocked);
     d->filter.set_composition(composition);
     d->scroll_timeline();
 }

@@ -66,6 +66,8 @@ public:
 
 signals:
     void current_node_changed(kelvane::model::VisualNode* node);
+    /// The user picked a composition tab.
+    void switch_composition(kelvane::model::Composition* composition, int index);
     void selection_changed(const std::vector<kelvane::model::VisualNode*>& selected,
                            const std::vector<kelvane::model::VisualNode*>& deselected);
 

@@ -21,6 +21,7 @@
 #include "editor/gui/timeline/compound_timeline_widget.hpp"
 #include "editor/gui/timeline/timeline_treeview.hpp"
 #include "editor/gui/timeline/timeline_widget.hpp"
+#include "editor/gui/widgets/composition_tab_bar.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;
@@ -264,3 +265,25 @@ TEST_F(Dock, LayerParentDrag)
 }
 
 } // namespace
+
+TEST_F(Dock, CompositionTabsSwitchAndFollow)
+{
+    auto tab_bar = widget.findChild<CompositionTabBar*>(QStringLiteral("tab_bar"));
+    ASSERT_TRUE(tab_bar);
+    EXPECT_EQ(tab_bar->count(), 1);
+    model::Composition* other = document.assets()->add_comp_no_undo();
+    other->name.set(QStringLiteral("Other"));
+    ASSERT_EQ(tab_bar->count(), 2);
+
+    std::vector<model::Composition*> switched;
+    QObject::connect(&widget, &CompoundTimelineWidget::switch_composition, &widget,
+                     [&switched](model::Composition* composition, int) { switched.push_back(composition); });
+    // The window telling the dock which composition is shown selects its tab quietly.
+    widget.set_composition(other);
+    EXPECT_EQ(tab_bar->currentIndex(), 1);
+    EXPECT_TRUE(switched.empty());
+    // The user picking a tab is passed on.
+    QTest::mouseClick(tab_bar, Qt::LeftButton, {}, tab_bar->tabRect(0).center());
+    ASSERT_EQ(switched.size(), 1u);
+    EXPECT_EQ(switched[0], comp);
+}
