@@ -1,4 +1,8 @@
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QKeySequence>
 #include <QPainter>
 
@@ -318,6 +322,60 @@ TEST_F(SelectToolTest, SelectedShapesWithoutEditorsAreOutlinedUntilTheyGo)
     undo().clear();
     paint();
     EXPECT_EQ(image.pixelColor(apex.x(), apex.y() + 1), QColor(Qt::white));
+}
+
+} // namespace
+
+namespace {
+
+/// Reads the texts of the next pop-up menu from inside its own event loop, then closes it.
+QStringList texts_of_next_menu(std::function<void()> open)
+{
+    QStringList texts;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if ( !menu )
+            return;
+        timer.stop();
+        for ( QAction* action : menu->actions() )
+        {
+            if ( action->isSeparator() && action->text().isEmpty() )
+                texts << "-";
+            else
+                texts << action->text() + (action->isEnabled() ? "" : " (off)");
+        }
+        menu->close();
+    });
+    timer.start();
+    open();
+    return texts;
+}
+
+TEST_F(SelectToolTest, TheContextMenuListsTheEditActionsWithTheUndoTexts)
+{
+    // The window's undo group acts on the open document's stack.
+    manager.undo_group->addStack(&undo());
+    manager.undo_group->setActiveStack(&undo());
+    drag({{40, 60}, {50, 70}});
+    const QStringList texts = texts_of_next_menu([&] {
+        drag({{40, 60}}, Qt::NoModifier, Qt::RightButton);
+    });
+    EXPECT_EQ(texts, (QStringList{"Undo Drag", "Redo  (off)", "-", "Cut", "Copy", "Paste", "-",
+                                  "Delete", "-", "Group Shapes (off)", "Ungroup Shapes (off)", "-",
+                                  "Move to... (off)", "-"}));
+    // A right click neither selects nor moves.
+    EXPECT_EQ(selection(), Nodes{a});
+    EXPECT_EQ(undo().count(), 1);
+}
+
+TEST_F(SelectToolTest, ADoubleClickHandsTheNodeToTheEditingTool)
+{
+    QTest::mouseDClick(canvas.viewport(), Qt::LeftButton, Qt::NoModifier, at({40, 60}));
+    EXPECT_EQ(selection(), Nodes{a});
+    EXPECT_EQ(manager.active_tool(), tools::Registry::instance().tool("edit"));
+    EXPECT_EQ(undo().count(), 0);
 }
 
 } // namespace
