@@ -118,15 +118,6 @@ protected:
         tool = use_tool("select");
     }
 
-    model::Rect* rect(model::ObjectListProperty<model::ShapeElement>& list, const char* name,
-                      const QRectF& box)
-    {
-        auto shape = add_named<model::Rect>(doc, list, name);
-        shape->position.set(box.center());
-        shape->size.set(box.size());
-        return shape;
-    }
-
     void click(const QPointF& point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         drag({point}, modifiers);
@@ -272,19 +263,8 @@ TEST_F(SelectToolTest, APressOnAHandleHandsTheGestureToTheHandle)
     click({40, 60});
     QGraphicsItem* editor = scene.get_editor(a);
     ASSERT_NE(editor, nullptr);
-    graphics::MoveHandle* handle = nullptr;
-    std::vector<QGraphicsItem*> pending{editor};
-    while ( !pending.empty() && !handle )
-    {
-        QGraphicsItem* item = pending.back();
-        pending.pop_back();
-        auto candidate = dynamic_cast<graphics::MoveHandle*>(item);
-        if ( candidate && candidate->isVisible() && candidate->role() != 0 &&
-             candidate->scenePos() != QPointF(50, 50) )
-            handle = candidate;
-        for ( QGraphicsItem* child : item->childItems() )
-            pending.push_back(child);
-    }
+    // Any handle but the one at the centre, which moves the whole shape.
+    graphics::MoveHandle* handle = find_handle(editor, QPointF(50, 50));
     ASSERT_NE(handle, nullptr);
     const QPointF from = handle->scenePos();
     const QSizeF size = a->size.get();
