@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QImage>
+#include <QPainter>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
@@ -283,6 +285,52 @@ TEST_F(DragToolsTest, StarDragsPointTheFirstCornerAlongTheDragAndCtrlSnapsTo15De
     key(QEvent::KeyPress, Qt::Key_Escape);
     graphics::test::mouse_release(&canvas, at({260, 260}));
     EXPECT_EQ(undo().count(), count);
+}
+
+} // namespace
+
+namespace {
+
+/// What the active tool paints over a white view of the canvas's size.
+QImage paint_overlay(tools::test::ToolCanvasFixture& fixture, tools::Tool* tool, Canvas& canvas,
+                     graphics::DocumentScene& scene, SelectionManager& manager)
+{
+    (void)fixture;
+    QImage image(canvas.viewport()->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    tools::PaintEvent event;
+    static_cast<tools::Event&>(event) = tools::Event{&canvas, &scene, &manager};
+    event.painter = &painter;
+    event.palette = canvas.palette();
+    tool->paint(event);
+    return image;
+}
+
+TEST_F(DragToolsTest, ThePreviewUsesTheCurrentColourOrADashedOutline)
+{
+    tools::Tool* tool = use_tool("draw-rect");
+    manager.set_current_color(QColor(0, 200, 0));
+    graphics::test::mouse_press(&canvas, at({100, 100}));
+    graphics::test::mouse_move(&canvas, at({200, 160}));
+    QImage filled = paint_overlay(*this, tool, canvas, scene, manager);
+    EXPECT_EQ(filled.pixelColor(at({150, 130})), QColor(0, 200, 0));
+    EXPECT_EQ(filled.pixelColor(at({250, 130})), QColor(Qt::white));
+
+    // Neither fill nor stroke: only a black and white outline, the inside untouched.
+    choose(tool, "check_raw_shape");
+    QImage outline = paint_overlay(*this, tool, canvas, scene, manager);
+    EXPECT_EQ(outline.pixelColor(at({150, 130})), QColor(Qt::white));
+    bool black = false;
+    for ( int x = 100; x <= 200; x++ )
+        black = black || outline.pixelColor(at({double(x), 100})).value() < 64;
+    EXPECT_TRUE(black);
+    graphics::test::mouse_release(&canvas, at({200, 160}));
+
+    // Nothing is painted once the drag is over.
+    QImage after = paint_overlay(*this, tool, canvas, scene, manager);
+    EXPECT_EQ(after.pixelColor(at({150, 100})), QColor(Qt::white));
+    EXPECT_EQ(undo().count(), 1);
 }
 
 } // namespace

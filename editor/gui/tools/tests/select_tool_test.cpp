@@ -359,3 +359,20 @@ TEST_F(SelectToolTest, ADoubleClickHandsTheNodeToTheEditingTool)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SelectToolTest, InRecordModeADragKeysThePositionAtTheCurrentTime)
+{
+    doc->set_record_to_keyframe(true);
+    doc->set_current_time(10);
+    drag({{40, 60}, {50, 65}, {60, 70}});
+    EXPECT_TRUE(a->position.animated());
+    EXPECT_EQ(a->position.get(), QPointF(70, 60));
+    EXPECT_EQ(undo().count(), 1);
+    undo().undo();
+    EXPECT_EQ(a->position.keyframe_count(), 0);
+    EXPECT_EQ(a->position.get(), QPointF(50, 50));
+}
+
+} // namespace
