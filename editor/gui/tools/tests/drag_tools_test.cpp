@@ -292,10 +292,9 @@ TEST_F(DragToolsTest, StarDragsPointTheFirstCornerAlongTheDragAndCtrlSnapsTo15De
 namespace {
 
 /// What the active tool paints over a white view of the canvas's size.
-QImage paint_overlay(tools::test::ToolCanvasFixture& fixture, tools::Tool* tool, Canvas& canvas,
-                     graphics::DocumentScene& scene, SelectionManager& manager)
+QImage paint_overlay(tools::Tool* tool, Canvas& canvas, graphics::DocumentScene& scene,
+                     SelectionManager& manager)
 {
-    (void)fixture;
     QImage image(canvas.viewport()->size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -313,13 +312,13 @@ TEST_F(DragToolsTest, ThePreviewUsesTheCurrentColourOrADashedOutline)
     manager.set_current_color(QColor(0, 200, 0));
     graphics::test::mouse_press(&canvas, at({100, 100}));
     graphics::test::mouse_move(&canvas, at({200, 160}));
-    QImage filled = paint_overlay(*this, tool, canvas, scene, manager);
+    QImage filled = paint_overlay(tool, canvas, scene, manager);
     EXPECT_EQ(filled.pixelColor(at({150, 130})), QColor(0, 200, 0));
     EXPECT_EQ(filled.pixelColor(at({250, 130})), QColor(Qt::white));
 
     // Neither fill nor stroke: only a black and white outline, the inside untouched.
     choose(tool, "check_raw_shape");
-    QImage outline = paint_overlay(*this, tool, canvas, scene, manager);
+    QImage outline = paint_overlay(tool, canvas, scene, manager);
     EXPECT_EQ(outline.pixelColor(at({150, 130})), QColor(Qt::white));
     bool black = false;
     for ( int x = 100; x <= 200; x++ )
@@ -328,7 +327,7 @@ TEST_F(DragToolsTest, ThePreviewUsesTheCurrentColourOrADashedOutline)
     graphics::test::mouse_release(&canvas, at({200, 160}));
 
     // Nothing is painted once the drag is over.
-    QImage after = paint_overlay(*this, tool, canvas, scene, manager);
+    QImage after = paint_overlay(tool, canvas, scene, manager);
     EXPECT_EQ(after.pixelColor(at({150, 100})), QColor(Qt::white));
     EXPECT_EQ(undo().count(), 1);
 }
