@@ -20,6 +20,7 @@
 #include "editor/gui/graphics/tests/support/test_selection_manager.hpp"
 #include "editor/gui/graphics/tests/support/view_input.hpp"
 #include "editor/gui/tools/edit_tool.hpp"
+#include "editor/gui/tools/registry.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;
@@ -532,6 +533,89 @@ TEST_F(EditToolTest, NodeMenuOffersTypesAndMakeFirstOnClosedPathsOnly)
     model::Path* open = add_path(polyline({{100, 300}, {200, 300}}));
     scene.user_select({open}, DocumentScene::Replace);
     EXPECT_FALSE(run_context_menu(&canvas, node_point(editor(open), 1)).contains("Make First Node"));
+}
+
+} // namespace
+
+namespace {
+
+/// A layer whose position runs from (100, 300) to (300, 300) over ten frames.
+model::Layer* moving_layer(model::Document* doc, model::Composition* comp)
+{
+    auto layer = add_named<model::Layer>(doc, comp->shapes, "L");
+    layer->transform->position.set_keyframe(0, QPointF(100, 300));
+    layer->transform->position.set_keyframe(10, QPointF(300, 300));
+    add_named<model::Path>(doc, layer->shapes, "P")->shape.set(polyline({{0, 0}, {20, 0}}));
+    return layer;
+}
+
+TEST_F(EditToolTest, MotionPathKeyframesAreDraggedAndDeletedLikeNodes)
+{
+    model::Layer* layer = moving_layer(doc, comp);
+    scene.user_select({layer}, DocumentScene::Replace);
+    auto motion = dynamic_cast<BezierItem*>(scene.get_editor(layer));
+    ASSERT_TRUE(motion);
+    ASSERT_EQ(motion->bezier().size(), 2);
+
+    const int steps = doc->undo_stack().index();
+    const QPoint from = node_point(motion, 1);
+    mouse_drag(&canvas, {from, from + QPoint(0, 10), from + QPoint(0, 20)});
+    EXPECT_EQ(doc->undo_stack().index(), steps + 1);
+    EXPECT_EQ(last_undo_text(), "Drag nodes");
+    expect_near_point(layer->transform->position.keyframe(1)->get(), QPointF(300, 320));
+    expect_near_point(layer->transform->position.keyframe(0)->get(), QPointF(100, 300));
+
+    // Deleting all but one keyframe removes the animation, keeping the remaining value.
+    tool.selection_delete();
+    EXPECT_EQ(last_undo_text(), "Delete Nodes");
+    EXPECT_EQ(layer->transform->position.keyframe_count(), 0);
+    expect_near_point(layer->transform->position.get(), QPointF(100, 300));
+    doc->undo_stack().undo();
+    EXPECT_EQ(layer->transform->position.keyframe_count(), 2);
+}
+
+TEST_F(EditToolTest, MovingALayerKeepsHoverAlignedWithItsPaths)
+{
+    auto layer = add_named<model::Layer>(doc, comp->shapes, "L");
+    model::Path* path = add_path(points({curved({100, 200}, {100, 200}, {100 + 200. / 3, 200}),
+                                         curved({300, 200}, {300 - 200. / 3, 200}, {300, 200})}),
+                                 &layer->shapes);
+    scene.user_select({path}, DocumentScene::Replace);
+    layer->transform->position.set(QPointF(0, 50));
+
+    // The segment now lies at y = 250 on the canvas.
+    const int steps = doc->undo_stack().index();
+    hover(at(200, 251));
+    EXPECT_EQ(tool.cursor().shape(), Qt::OpenHandCursor);
+    mouse_drag(&canvas, {at(200, 251), at(200, 280)});
+    EXPECT_EQ(doc->undo_stack().index(), steps + 1);
+    EXPECT_EQ(last_undo_text(), "Update path");
+}
+
+TEST_F(EditToolTest, TangentDragsGoToTheSceneAndTheToolIsRegistered)
+{
+    const Bezier before = points({curved({100, 200}, {80, 200}, {120, 200}), Point({300, 200})});
+    model::Path* path = add_path(before);
+    scene.user_select({path}, DocumentScene::Replace);
+    BezierItem* item = editor(path);
+    ASSERT_TRUE(item);
+    item->points()[0]->show_tan_out(true);
+    MoveHandle* tangent = item->points()[0]->tan_out_handle();
+    ASSERT_TRUE(tangent && tangent->isVisible());
+
+    const int steps = doc->undo_stack().index();
+    const QPoint from = view_point(&canvas, tangent->scenePos());
+    mouse_drag(&canvas, {from, from + QPoint(0, 10), from + QPoint(0, 20)});
+    expect_near_point(path->shape.get()[0].tan_out, QPointF(120, 220));
+    EXPECT_EQ(doc->undo_stack().index(), steps + 1);
+    doc->undo_stack().undo();
+    EXPECT_EQ(path->shape.get(), before);
+
+    tools::Tool* registered = tools::Registry::instance().tool("edit");
+    ASSERT_TRUE(registered);
+    EXPECT_TRUE(qobject_cast<EditTool*>(registered));
+    EXPECT_EQ(registered->group(), 0);
+    EXPECT_EQ(registered->key_sequence(), QKeySequence("F2"));
 }
 
 } // namespace
