@@ -171,7 +171,8 @@ bool EditTool::Private::segment_test(const MouseEvent& event) const
         return false;
     const double radius = mold_radius / zoom_factor(event.view);
     // The projection keeps the squared distance.
-    return projection.distance <= radius * radius && projection.factor > 0.1 && projection.factor < 0.9;
+    return projection.distance <= radius * radius && projection.factor > 0.1 &&
+           projection.factor < 0.9;
 }
 
 void EditTool::mouse_press(const MouseEvent& event)
@@ -198,8 +199,10 @@ void EditTool::Private::press(const MouseEvent& event)
                 selection.pressed_point = dynamic_cast<PointItem*>(under.handle->parentItem());
                 return;
             case MoveHandle::GradientStop:
-                if ( auto editor = dynamic_cast<graphics::GradientEditor*>(under.handle->parentItem()) )
-                    emit tool->gradient_stop_changed(editor->styler(), under.handle->data(2).toInt());
+                if ( auto editor =
+                         dynamic_cast<graphics::GradientEditor*>(under.handle->parentItem()) )
+                    emit tool->gradient_stop_changed(editor->styler(),
+                                                     under.handle->data(2).toInt());
                 [[fallthrough]];
             default:
                 mode = ForwardToScene;
@@ -254,7 +257,8 @@ void EditTool::Private::move_with_left(const MouseEvent& event)
             {
                 model::VisualNode* target = editor->target_object();
                 model::VisualNode* parent = target ? target->docnode_fuzzy_parent() : nullptr;
-                entry.to_local = parent ? parent->transform_matrix(target->time()).inverted() : QTransform();
+                entry.to_local =
+                    parent ? parent->transform_matrix(target->time()).inverted() : QTransform();
                 entry.last_local = entry.to_local.map(selection.drag_start);
             }
             selection.drag(event, false);
@@ -288,13 +292,15 @@ void EditTool::Private::hover(const MouseEvent& event)
 
     if ( highlighted_bezier && mode == AddPoint && !highlighted_bezier->bezier().empty() )
     {
-        insert_preview = highlighted_bezier->bezier().split_segment_point(projection.index, projection.factor);
+        insert_preview =
+            highlighted_bezier->bezier().split_segment_point(projection.index, projection.factor);
         insert_preview.transform(cache_entry(highlighted_bezier.data()).transform);
     }
 
     UnderMouse under = tool->under_mouse(event, true, graphics::DocumentNodeGraphicsItem::Shape);
     if ( mode == Idle )
-        tool->set_cursor(!under.handle && segment_test(event) ? Qt::OpenHandCursor : Qt::ArrowCursor);
+        tool->set_cursor(!under.handle && segment_test(event) ? Qt::OpenHandCursor
+                                                              : Qt::ArrowCursor);
     else if ( mode != AddPoint )
         tool->set_cursor(Qt::ArrowCursor);
 
@@ -324,12 +330,15 @@ void EditTool::Private::release_left(const MouseEvent& event)
     {
         case PendingClick:
         {
-            UnderMouse under = tool->under_mouse(event, true, graphics::DocumentNodeGraphicsItem::Group);
+            UnderMouse under =
+                tool->under_mouse(event, true, graphics::DocumentNodeGraphicsItem::Group);
             std::vector<model::VisualNode*> nodes;
             if ( !under.nodes.empty() )
                 nodes.push_back(under.nodes.front()->node());
-            const bool toggle = event.event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-            event.scene->user_select(nodes, toggle ? graphics::DocumentScene::Toggle : graphics::DocumentScene::Replace);
+            const bool toggle =
+                event.event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+            event.scene->user_select(nodes, toggle ? graphics::DocumentScene::Toggle
+                                                   : graphics::DocumentScene::Replace);
             mode = Idle;
             break;
         }
@@ -392,8 +401,9 @@ void EditTool::Private::release_node_click(const MouseEvent& event)
     if ( event.event->modifiers() & Qt::ControlModifier )
     {
         if ( PointItem* point = selection.pressed_point.data() )
-            point->set_point_type(point->point().type == math::bezier::Corner ? math::bezier::Smooth
-                                                                                : math::bezier::Corner);
+            point->set_point_type(point->point().type == math::bezier::Corner
+                                      ? math::bezier::Smooth
+                                      : math::bezier::Corner);
     }
     else
     {
@@ -435,8 +445,9 @@ void EditTool::Private::mold_bezier(const QPointF& scene_pos, bool commit)
     const double distance = QLineF(projection.point, p).length();
     // A straight segment has no idealised struts (their circle has no centre): the
     // projection alone then shapes it.
-    const bool ideal_finite = std::isfinite(ideal.factor) && std::isfinite(ideal.e1.x()) && std::isfinite(ideal.e1.y()) &&
-                              std::isfinite(ideal.e2.x()) && std::isfinite(ideal.e2.y());
+    const bool ideal_finite = std::isfinite(ideal.factor) && std::isfinite(ideal.e1.x()) &&
+                              std::isfinite(ideal.e1.y()) && std::isfinite(ideal.e2.x()) &&
+                              std::isfinite(ideal.e2.y());
     const double w = ideal_finite ? std::min(distance, 512.) / 512. : 0;
 
     math::bezier::BezierStruts struts;
@@ -451,7 +462,8 @@ void EditTool::Private::mold_bezier(const QPointF& scene_pos, bool commit)
     math::bezier::Bezier copy = editor->bezier();
     if ( projection.index < 0 || projection.index >= copy.size() )
         return;
-    const math::bezier::BezierSegment segment = math::bezier::cubic_segment_from_struts(mold_segment, struts);
+    const math::bezier::BezierSegment segment =
+        math::bezier::cubic_segment_from_struts(mold_segment, struts);
     for ( const QPointF& point : segment )
         if ( !std::isfinite(point.x()) || !std::isfinite(point.y()) )
             return;
@@ -475,7 +487,7 @@ void EditTool::paint(const PaintEvent& event)
         painter->setPen(pen);
         painter->setBrush(fill);
         painter->drawRect(QRectF(d->rubber_start, QSizeF(d->rubber_end.x() - d->rubber_start.x(),
-                                                          d->rubber_end.y() - d->rubber_start.y())));
+                                                         d->rubber_end.y() - d->rubber_start.y())));
     }
     else if ( d->mode == Private::AddPoint )
     {
@@ -486,7 +498,8 @@ void EditTool::paint(const PaintEvent& event)
                               event.view->mapFromScene(d->insert_preview.tan_out));
             painter->setBrush(fill);
             const QPoint center = event.view->mapFromScene(d->insert_preview.pos);
-            painter->drawEllipse(QRect(QPoint(center.x() - 6, center.y() - 6), QPoint(center.x() + 5, center.y() + 5)));
+            painter->drawEllipse(QRect(QPoint(center.x() - 6, center.y() - 6),
+                                       QPoint(center.x() + 5, center.y() + 5)));
         }
     }
     else if ( model::Shape* shape = d->hover_shape.data() )
@@ -494,7 +507,8 @@ void EditTool::paint(const PaintEvent& event)
         const auto time = shape->time();
         QPainterPath path;
         shape->to_bezier(time).add_to_painter_path(path);
-        const QTransform transform = shape->transform_matrix(time) * event.view->viewportTransform();
+        const QTransform transform =
+            shape->transform_matrix(time) * event.view->viewportTransform();
         painter->setPen(QPen(highlight, 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(transform.map(path));

@@ -34,14 +34,16 @@ void EditTool::on_selected(graphics::DocumentScene* scene, model::VisualNode* no
     d->impl_extract_selection_recursive_item(scene, node);
 }
 
-void EditTool::Private::impl_extract_selection_recursive_item(graphics::DocumentScene* scene, model::VisualNode* node)
+void EditTool::Private::impl_extract_selection_recursive_item(graphics::DocumentScene* scene,
+                                                              model::VisualNode* node)
 {
     if ( qobject_cast<model::Shape*>(node) || qobject_cast<model::ShapeOperator*>(node) ||
          qobject_cast<model::TextShape*>(node) )
     {
         scene->show_editors(node);
-        const bool has_paths = qobject_cast<model::Path*>(node) || qobject_cast<model::Rect*>(node) ||
-                               qobject_cast<model::Ellipse*>(node) || qobject_cast<model::PolyStar*>(node);
+        const bool has_paths =
+            qobject_cast<model::Path*>(node) || qobject_cast<model::Rect*>(node) ||
+            qobject_cast<model::Ellipse*>(node) || qobject_cast<model::PolyStar*>(node);
         if ( !has_paths )
             return;
         if ( QGraphicsItem* root = scene->get_editor(node) )
@@ -65,8 +67,8 @@ void EditTool::Private::impl_extract_selection_recursive_item(graphics::Document
     }
 }
 
-void EditTool::Private::show_position_editor(graphics::DocumentScene* scene, model::VisualNode* node,
-                                             model::Transform* transform)
+void EditTool::Private::show_position_editor(graphics::DocumentScene* scene,
+                                             model::VisualNode* node, model::Transform* transform)
 {
     if ( !transform || transform->position.keyframe_count() < 2 )
         return;

@@ -28,7 +28,8 @@ void EditTool::Private::context_menu(const MouseEvent& event)
 
 bool EditTool::Private::fill_context_menu(QMenu& menu, const MouseEvent& event)
 {
-    MoveHandle* handle = tool->under_mouse(event, true, graphics::DocumentNodeGraphicsItem::Shape).handle;
+    MoveHandle* handle =
+        tool->under_mouse(event, true, graphics::DocumentNodeGraphicsItem::Shape).handle;
     if ( !handle )
         return false;
 
@@ -76,32 +77,36 @@ void EditTool::Private::vertex_menu(QMenu& menu, PointItem* point, int role, Mov
     {
         QPointer<graphics::BezierItem> editor(point->parent_editor());
         const int index = point->index();
-        menu.addAction(QIcon::fromTheme("format-remove-node"), QObject::tr("Remove Node"), [editor, index] {
-            if ( editor )
-                editor->remove_point(index);
-        });
-        menu.addAction(QIcon::fromTheme("show-node-handles"), QObject::tr("Show Tangents"), [guard] {
-            if ( guard )
-            {
-                guard->show_tan_in(true);
-                guard->show_tan_out(true);
-            }
-        });
+        menu.addAction(QIcon::fromTheme("format-remove-node"), QObject::tr("Remove Node"),
+                       [editor, index] {
+                           if ( editor )
+                               editor->remove_point(index);
+                       });
+        menu.addAction(QIcon::fromTheme("show-node-handles"), QObject::tr("Show Tangents"),
+                       [guard] {
+                           if ( guard )
+                           {
+                               guard->show_tan_in(true);
+                               guard->show_tan_out(true);
+                           }
+                       });
         if ( index > 0 && editor && editor->bezier().closed() )
         {
-            menu.addAction(QIcon::fromTheme("edit-node"), QObject::tr("Make First Node"), [editor, index] {
-                if ( editor )
-                    editor->make_first(index);
-            });
+            menu.addAction(QIcon::fromTheme("edit-node"), QObject::tr("Make First Node"),
+                           [editor, index] {
+                               if ( editor )
+                                   editor->make_first(index);
+                           });
         }
     }
     else
     {
         QPointer<MoveHandle> handle_guard(handle);
-        menu.addAction(QIcon::fromTheme("show-node-handles"), QObject::tr("Remove Tangent"), [guard, handle_guard] {
-            if ( guard && handle_guard )
-                guard->remove_tangent(handle_guard.data());
-        });
+        menu.addAction(QIcon::fromTheme("show-node-handles"), QObject::tr("Remove Tangent"),
+                       [guard, handle_guard] {
+                           if ( guard && handle_guard )
+                               guard->remove_tangent(handle_guard.data());
+                       });
     }
 }
 
@@ -149,7 +154,8 @@ void EditTool::Private::gradient_menu(QMenu& menu, MoveHandle* handle, QWidget* 
     QPointer<model::Gradient> gradient(editor->gradient());
     const int index = handle->data(2).toInt();
 
-    QMenu* colors_menu = menu.addMenu(QIcon::fromTheme("color-gradient"), QObject::tr("Gradient Colors"));
+    QMenu* colors_menu =
+        menu.addMenu(QIcon::fromTheme("color-gradient"), QObject::tr("Gradient Colors"));
     if ( gradient->document() )
     {
         for ( const auto& colors : gradient->document()->assets()->gradient_colors()->values )
@@ -164,23 +170,25 @@ void EditTool::Private::gradient_menu(QMenu& menu, MoveHandle* handle, QWidget* 
         }
     }
 
-    menu.addAction(QIcon::fromTheme("color-management"), QObject::tr("Stop Color..."), [gradient, index, parent] {
-        if ( !gradient || !gradient->colors.get() )
-            return;
-        QGradientStops stops = gradient->colors.get()->colors.get();
-        if ( index < 0 || index >= stops.size() )
-            return;
-        color_widgets::ColorDialog dialog(parent);
-        dialog.setColor(stops[index].second);
-        // The dialog runs its own loop: the gradient may be gone when it returns.
-        if ( dialog.exec() != QDialog::Accepted || !gradient || !gradient->colors.get() )
-            return;
-        stops = gradient->colors.get()->colors.get();
-        if ( index >= stops.size() )
-            return;
-        stops[index].second = dialog.color();
-        gradient->colors.get()->colors.set_undoable(QVariant::fromValue(stops), true);
-    });
+    menu.addAction(
+        QIcon::fromTheme("color-management"), QObject::tr("Stop Color..."),
+        [gradient, index, parent] {
+            if ( !gradient || !gradient->colors.get() )
+                return;
+            QGradientStops stops = gradient->colors.get()->colors.get();
+            if ( index < 0 || index >= stops.size() )
+                return;
+            color_widgets::ColorDialog dialog(parent);
+            dialog.setColor(stops[index].second);
+            // The dialog runs its own loop: the gradient may be gone when it returns.
+            if ( dialog.exec() != QDialog::Accepted || !gradient || !gradient->colors.get() )
+                return;
+            stops = gradient->colors.get()->colors.get();
+            if ( index >= stops.size() )
+                return;
+            stops[index].second = dialog.color();
+            gradient->colors.get()->colors.set_undoable(QVariant::fromValue(stops), true);
+        });
     menu.addAction(QIcon::fromTheme("list-add"), QObject::tr("Add Stop"), [gradient, index] {
         if ( gradient && gradient->colors.get() )
             gradient->colors.get()->split_segment(index, 0.5, QColor());

@@ -43,9 +43,9 @@ bool absent(const QPointF& tangent, const QPointF& pos)
  * Applies an edit to a copy of every selected path and hands back the changed ones, all
  * inside one macro that opens with the first change; nothing changed leaves no step.
  */
-template<class Items, class Edit>
-void edit_changed_paths(const Items& items,
-                        model::Document* document, const QString& name, Edit edit)
+template <class Items, class Edit>
+void edit_changed_paths(const Items& items, model::Document* document, const QString& name,
+                        Edit edit)
 {
     command::UndoMacroGuard macro(name, document, false);
     for ( const auto& entry : items )
@@ -79,30 +79,31 @@ void EditTool::selection_curve()
     model::Document* document = d->selection_document();
     if ( !document )
         return;
-    edit_changed_paths(d->selection.items, document, tr("Curve segments"),
-                       [](Bezier& bezier, int index, const std::set<int>& selected) {
-        const int prev = previous_index(bezier, index);
-        const int next = next_index(bezier, index);
-        math::bezier::Point& point = bezier[index];
-        bool made_in = false;
-        bool changed = false;
-        if ( absent(point.tan_in, point.pos) && prev != -1 && selected.count(prev) )
-        {
-            point.tan_in = point.pos * (2. / 3.) + bezier[prev].pos * (1. / 3.);
-            made_in = changed = true;
-        }
-        if ( absent(point.tan_out, point.pos) && next < bezier.size() && selected.count(next) )
-        {
-            point.tan_out = point.pos * (2. / 3.) + bezier[next].pos * (1. / 3.);
-            changed = true;
-            if ( made_in )
+    edit_changed_paths(
+        d->selection.items, document, tr("Curve segments"),
+        [](Bezier& bezier, int index, const std::set<int>& selected) {
+            const int prev = previous_index(bezier, index);
+            const int next = next_index(bezier, index);
+            math::bezier::Point& point = bezier[index];
+            bool made_in = false;
+            bool changed = false;
+            if ( absent(point.tan_in, point.pos) && prev != -1 && selected.count(prev) )
             {
-                point.type = math::bezier::Smooth;
-                point.adjust_handles_from_type();
+                point.tan_in = point.pos * (2. / 3.) + bezier[prev].pos * (1. / 3.);
+                made_in = changed = true;
             }
-        }
-        return changed;
-    });
+            if ( absent(point.tan_out, point.pos) && next < bezier.size() && selected.count(next) )
+            {
+                point.tan_out = point.pos * (2. / 3.) + bezier[next].pos * (1. / 3.);
+                changed = true;
+                if ( made_in )
+                {
+                    point.type = math::bezier::Smooth;
+                    point.adjust_handles_from_type();
+                }
+            }
+            return changed;
+        });
 }
 
 void EditTool::selection_straighten()
@@ -112,22 +113,22 @@ void EditTool::selection_straighten()
         return;
     edit_changed_paths(d->selection.items, document, tr("Straighten segments"),
                        [](Bezier& bezier, int index, const std::set<int>& selected) {
-        const int prev = previous_index(bezier, index);
-        const int next = next_index(bezier, index);
-        const math::bezier::Point before = bezier[index];
-        math::bezier::Point& point = bezier[index];
-        if ( prev != -1 && selected.count(prev) )
-        {
-            point.type = math::bezier::Corner;
-            point.tan_in = point.pos;
-        }
-        if ( next < bezier.size() && selected.count(next) )
-        {
-            point.type = math::bezier::Corner;
-            point.tan_out = point.pos;
-        }
-        return !(point == before);
-    });
+                           const int prev = previous_index(bezier, index);
+                           const int next = next_index(bezier, index);
+                           const math::bezier::Point before = bezier[index];
+                           math::bezier::Point& point = bezier[index];
+                           if ( prev != -1 && selected.count(prev) )
+                           {
+                               point.type = math::bezier::Corner;
+                               point.tan_in = point.pos;
+                           }
+                           if ( next < bezier.size() && selected.count(next) )
+                           {
+                               point.type = math::bezier::Corner;
+                               point.tan_out = point.pos;
+                           }
+                           return !(point == before);
+                       });
 }
 
 void EditTool::selection_set_vertex_type(math::bezier::PointType type)
@@ -166,7 +167,8 @@ void EditTool::Private::delete_selection(bool dissolve)
     model::Document* document = selection_document();
     if ( !document )
         return;
-    command::UndoMacroGuard macro(dissolve ? QObject::tr("Dissolve Nodes") : QObject::tr("Delete Nodes"), document);
+    command::UndoMacroGuard macro(
+        dissolve ? QObject::tr("Dissolve Nodes") : QObject::tr("Delete Nodes"), document);
     // Removing a whole path destroys its editors, so each is reached through a guard.
     std::vector<QPointer<BezierItem>> editors;
     for ( const auto& entry : selection.items )
@@ -212,7 +214,8 @@ void reshape_joined_segment(Bezier& joined, const Bezier& before, int dissolved)
     struts.factor = t;
     struts.e1 = node.tan_in;
     struts.e2 = node.tan_out;
-    const math::bezier::BezierSegment reshaped = math::bezier::cubic_segment_from_struts(segment, struts);
+    const math::bezier::BezierSegment reshaped =
+        math::bezier::cubic_segment_from_struts(segment, struts);
     for ( const QPointF& p : reshaped )
         if ( !std::isfinite(p.x()) || !std::isfinite(p.y()) )
             return;
@@ -237,7 +240,8 @@ void EditTool::Private::delete_nodes_bezier(BezierItem* editor, bool dissolve)
         {
             // A path not in any list cannot be taken out of one.
             if ( path->owner() && path->owner()->find_index(path) != -1 )
-                path->push_command(new command::RemoveObject<model::ShapeElement>(path, path->owner()));
+                path->push_command(
+                    new command::RemoveObject<model::ShapeElement>(path, path->owner()));
             return;
         }
         shape->remove_points(selected);

@@ -95,13 +95,17 @@ public:
     void context_menu(const MouseEvent& event);
     /// Fills the context menu for the handle under the mouse; false when there is none.
     bool fill_context_menu(QMenu& menu, const MouseEvent& event);
-    void vertex_menu(QMenu& menu, graphics::PointItem* point, int role, graphics::MoveHandle* handle);
-    void node_type_action(QMenu* menu, QActionGroup* group, graphics::PointItem* point, math::bezier::PointType type);
+    void vertex_menu(QMenu& menu, graphics::PointItem* point, int role,
+                     graphics::MoveHandle* handle);
+    void node_type_action(QMenu* menu, QActionGroup* group, graphics::PointItem* point,
+                          math::bezier::PointType type);
     void gradient_menu(QMenu& menu, graphics::MoveHandle* handle, QWidget* parent);
 
     // Editors for the selection
-    void impl_extract_selection_recursive_item(graphics::DocumentScene* scene, model::VisualNode* node);
-    void show_position_editor(graphics::DocumentScene* scene, model::VisualNode* node, model::Transform* transform);
+    void impl_extract_selection_recursive_item(graphics::DocumentScene* scene,
+                                               model::VisualNode* node);
+    void show_position_editor(graphics::DocumentScene* scene, model::VisualNode* node,
+                              model::Transform* transform);
     void add_bezier_editor(graphics::BezierItem* editor);
     void refresh_cache_entry(graphics::BezierItem* editor);
 

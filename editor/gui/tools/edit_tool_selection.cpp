@@ -59,8 +59,8 @@ void EditTool::Private::Selection::drag(const MouseEvent& event, bool commit)
     }
     if ( properties.empty() || !event.window || !event.window->document() )
         return;
-    event.window->document()->push_command(
-        new command::SetMultipleAnimated(QObject::tr("Drag nodes"), properties, before, after, commit));
+    event.window->document()->push_command(new command::SetMultipleAnimated(
+        QObject::tr("Drag nodes"), properties, before, after, commit));
 }
 
 } // namespace kelvane::gui::tools

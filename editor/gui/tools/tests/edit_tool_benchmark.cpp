@@ -30,7 +30,8 @@ math::bezier::Bezier traced_outline(int nodes)
         const double radius = 150 + 10 * std::sin(angle * 40);
         const QPointF pos(200 + radius * std::cos(angle), 200 + radius * std::sin(angle));
         const QPointF tangent(-std::sin(angle) * 0.1, std::cos(angle) * 0.1);
-        bezier.points().push_back(math::bezier::Point(pos, pos - tangent, pos + tangent, math::bezier::Smooth));
+        bezier.points().push_back(
+            math::bezier::Point(pos, pos - tangent, pos + tangent, math::bezier::Smooth));
     }
     bezier.set_closed(true);
     return bezier;
@@ -45,7 +46,8 @@ void BM_EditToolHoverOverTracedLayer(benchmark::State& state)
     scene.set_document(manager.document());
     scene.set_composition(manager.composition);
     auto layer = add_named<model::Layer>(manager.document(), manager.composition->shapes, "Traced");
-    add_named<model::Path>(manager.document(), layer->shapes, "Outline")->shape.set(traced_outline(int(state.range(0))));
+    add_named<model::Path>(manager.document(), layer->shapes, "Outline")
+        ->shape.set(traced_outline(int(state.range(0))));
     scene.set_active_tool(&tool);
     canvas.setScene(&scene);
     canvas.set_tool_target(&manager);

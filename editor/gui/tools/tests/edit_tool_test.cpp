@@ -16,6 +16,7 @@
 #include "editor/gui/graphics/document_scene.hpp"
 #include "editor/gui/graphics/move_handle.hpp"
 #include "editor/gui/graphics/point_item.hpp"
+#include "editor/gui/graphics/tests/canvas_fixture.hpp"
 #include "editor/gui/graphics/tests/support/model_builders.hpp"
 #include "editor/gui/graphics/tests/support/test_selection_manager.hpp"
 #include "editor/gui/graphics/tests/support/view_input.hpp"
@@ -47,7 +48,8 @@ void expect_near_point(const QPointF& actual, const QPointF& expected, double to
     EXPECT_NEAR(actual.y(), expected.y(), tolerance);
 }
 
-Point curved(QPointF pos, QPointF in, QPointF out, math::bezier::PointType type = math::bezier::Corner)
+Point curved(QPointF pos, QPointF in, QPointF out,
+             math::bezier::PointType type = math::bezier::Corner)
 {
     return Point(pos, in, out, type);
 }
@@ -67,30 +69,24 @@ Bezier points(std::vector<Point> points, bool closed = false)
     return bezier;
 }
 
-/// A real canvas at zoom 1 with the edit tool active over the test document.
-class EditToolTest : public testing::Test
+/// Keeps the edit tool alive until the canvas and the scene that point to it are gone.
+struct EditToolHolder
+{
+    EditTool edit;
+};
+
+/// The canvas fixture with the edit tool active instead of the recording tool.
+class EditToolTest : public EditToolHolder, public CanvasFixture
 {
 protected:
     EditToolTest()
     {
-        doc = manager.document();
-        comp = manager.composition;
-        comp->width.set(400);
-        comp->height.set(400);
-        scene.set_document(doc);
-        scene.set_composition(comp);
-        scene.set_active_tool(&tool);
-        canvas.setScene(&scene);
-        canvas.set_tool_target(&manager);
-        canvas.set_active_tool(&tool);
-        canvas.resize(600, 600);
-        canvas.show();
-        canvas.set_zoom_anchor(1, QPointF(0, 0));
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(&scene, &activate);
+        scene.set_active_tool(&edit);
+        canvas.set_active_tool(&edit);
     }
 
-    model::Path* add_path(const Bezier& bezier, model::ObjectListProperty<model::ShapeElement>* list = nullptr)
+    model::Path* add_path(const Bezier& bezier,
+                          model::ObjectListProperty<model::ShapeElement>* list = nullptr)
     {
         auto path = add_named<model::Path>(doc, list ? *list : comp->shapes, "P");
         path->shape.set(bezier);
@@ -110,10 +106,7 @@ protected:
     }
 
     /// Viewport position of a scene point.
-    QPoint at(double x, double y)
-    {
-        return view_point(&canvas, QPointF(x, y));
-    }
+    QPoint at(double x, double y) { return view_point(&canvas, QPointF(x, y)); }
 
     QPoint node_point(BezierItem* item, int index)
     {
@@ -127,32 +120,17 @@ protected:
     }
 
     /// A move with no button held, as the canvas gets it between gestures.
-    void hover(QPoint at)
-    {
-        mouse_move(&canvas, at, Qt::NoButton);
-    }
-
-    QString last_undo_text() const
-    {
-        QUndoStack& stack = doc->undo_stack();
-        return stack.index() > 0 ? stack.text(stack.index() - 1) : QString();
-    }
+    void hover(QPoint at) { mouse_move(&canvas, at, Qt::NoButton); }
 
     /// Each gesture makes one undo step with its title, and undoing it restores the path.
-    void expect_one_step(int steps_before, const QString& title, model::Path* path, const Bezier& before)
+    void expect_one_step(int steps_before, const QString& title, model::Path* path,
+                         const Bezier& before)
     {
         EXPECT_EQ(doc->undo_stack().index(), steps_before + 1);
         EXPECT_EQ(last_undo_text(), title);
         doc->undo_stack().undo();
         EXPECT_EQ(path->shape.get(), before);
     }
-
-    TestSelectionManager manager;
-    model::Document* doc = nullptr;
-    model::Composition* comp = nullptr;
-    DocumentScene scene;
-    EditTool tool;
-    Canvas canvas;
 };
 
 TEST_F(EditToolTest, NodeClicksSelectToggleAndCtrlChangesTheType)
@@ -286,13 +264,13 @@ TEST_F(EditToolTest, AddPointModeInsertsOneNodeAndEscapeLeavesIt)
     scene.user_select({path}, DocumentScene::Replace);
     ASSERT_TRUE(editor(path));
 
-    tool.add_point_mode();
-    EXPECT_EQ(tool.cursor().shape(), Qt::DragCopyCursor);
+    edit.add_point_mode();
+    EXPECT_EQ(edit.cursor().shape(), Qt::DragCopyCursor);
     QTest::keyClick(canvas.viewport(), Qt::Key_Escape);
-    EXPECT_EQ(tool.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(edit.cursor().shape(), Qt::ArrowCursor);
 
     const int steps = doc->undo_stack().index();
-    tool.add_point_mode();
+    edit.add_point_mode();
     // However far from the path, the release inserts on the nearest segment.
     hover(at(150, 350));
     click(at(150, 350));
@@ -308,7 +286,7 @@ TEST_F(EditToolTest, AddPointModeInsertsOneNodeAndEscapeLeavesIt)
 
     // Once the path is deselected its editor is gone and nothing is cached to insert into.
     scene.user_select({}, DocumentScene::Replace);
-    tool.add_point_mode();
+    edit.add_point_mode();
     hover(at(150, 350));
     click(at(150, 350));
     EXPECT_EQ(path->shape.get().size(), 2);
@@ -340,7 +318,7 @@ struct NodeOperationCase
     Bezier path;
     std::set<int> selected;
     void (EditTool::*operation)();
-    const char* title;    ///< undo step, or null when the operation must leave none
+    const char* title; ///< undo step, or null when the operation must leave none
     Bezier expected;
 };
 
@@ -349,7 +327,8 @@ void PrintTo(const NodeOperationCase& param, std::ostream* out)
     *out << param.name;
 }
 
-class EditToolOperationTest : public EditToolTest, public testing::WithParamInterface<NodeOperationCase>
+class EditToolOperationTest : public EditToolTest,
+                              public testing::WithParamInterface<NodeOperationCase>
 {};
 
 TEST_P(EditToolOperationTest, ChangesTheSelectedNodesInOneStep)
@@ -364,7 +343,7 @@ TEST_P(EditToolOperationTest, ChangesTheSelectedNodesInOneStep)
     ASSERT_EQ(item->selected_indices(), param.selected);
 
     const int steps = doc->undo_stack().index();
-    (tool.*param.operation)();
+    (edit.*param.operation)();
     if ( !param.title )
     {
         EXPECT_EQ(doc->undo_stack().index(), steps);
@@ -388,42 +367,73 @@ const Bezier line3 = polyline({{100, 100}, {190, 100}, {400, 100}});
 INSTANTIATE_TEST_SUITE_P(
     Operations, EditToolOperationTest,
     testing::Values(
-        NodeOperationCase{"CurveTwo", line3, {0, 1}, &EditTool::selection_curve, "Curve segments",
-                          points({curved({100, 100}, {100, 100}, {130, 100}), curved({190, 100}, {160, 100}, {190, 100}),
-                                  Point({400, 100})})},
-        NodeOperationCase{"CurveThreeMakesTheMiddleSmooth", polyline({{100, 100}, {190, 190}, {280, 100}}), {0, 1, 2},
-                          &EditTool::selection_curve, "Curve segments",
-                          points({curved({100, 100}, {100, 100}, {130, 130}),
-                                  smoothed(curved({190, 190}, {160, 160}, {220, 160}, math::bezier::Smooth)),
-                                  curved({280, 100}, {250, 130}, {280, 100})})},
+        NodeOperationCase{"CurveTwo",
+                          line3,
+                          {0, 1},
+                          &EditTool::selection_curve,
+                          "Curve segments",
+                          points({curved({100, 100}, {100, 100}, {130, 100}),
+                                  curved({190, 100}, {160, 100}, {190, 100}), Point({400, 100})})},
+        NodeOperationCase{
+            "CurveThreeMakesTheMiddleSmooth",
+            polyline({{100, 100}, {190, 190}, {280, 100}}),
+            {0, 1, 2},
+            &EditTool::selection_curve,
+            "Curve segments",
+            points({curved({100, 100}, {100, 100}, {130, 130}),
+                    smoothed(curved({190, 190}, {160, 160}, {220, 160}, math::bezier::Smooth)),
+                    curved({280, 100}, {250, 130}, {280, 100})})},
         NodeOperationCase{"CurveKeepsPresentTangents",
-                          points({curved({100, 100}, {100, 100}, {120, 130}), Point({190, 100})}), {0, 1},
-                          &EditTool::selection_curve, "Curve segments",
-                          points({curved({100, 100}, {100, 100}, {120, 130}), curved({190, 100}, {160, 100}, {190, 100})})},
-        NodeOperationCase{"CurveLoneNodeLeavesNoStep", line3, {1}, &EditTool::selection_curve, nullptr, {}},
+                          points({curved({100, 100}, {100, 100}, {120, 130}), Point({190, 100})}),
+                          {0, 1},
+                          &EditTool::selection_curve,
+                          "Curve segments",
+                          points({curved({100, 100}, {100, 100}, {120, 130}),
+                                  curved({190, 100}, {160, 100}, {190, 100})})},
+        NodeOperationCase{
+            "CurveLoneNodeLeavesNoStep", line3, {1}, &EditTool::selection_curve, nullptr, {}},
         NodeOperationCase{"StraightenLoneNodeLeavesNoStep",
-                          points({Point({100, 100}), curved({190, 100}, {160, 80}, {220, 120}, math::bezier::Smooth),
+                          points({Point({100, 100}),
+                                  curved({190, 100}, {160, 80}, {220, 120}, math::bezier::Smooth),
                                   Point({400, 100})}),
-                          {1}, &EditTool::selection_straighten, nullptr, {}},
+                          {1},
+                          &EditTool::selection_straighten,
+                          nullptr,
+                          {}},
         NodeOperationCase{"StraightenAll",
-                          points({Point({100, 100}), curved({190, 100}, {160, 80}, {220, 120}, math::bezier::Smooth),
+                          points({Point({100, 100}),
+                                  curved({190, 100}, {160, 80}, {220, 120}, math::bezier::Smooth),
                                   Point({400, 100})}),
-                          {0, 1, 2}, &EditTool::selection_straighten, "Straighten segments", line3},
-        NodeOperationCase{"DeleteOneOfThree", line3, {1}, &EditTool::selection_delete, "Delete Nodes",
+                          {0, 1, 2},
+                          &EditTool::selection_straighten,
+                          "Straighten segments",
+                          line3},
+        NodeOperationCase{"DeleteOneOfThree",
+                          line3,
+                          {1},
+                          &EditTool::selection_delete,
+                          "Delete Nodes",
                           polyline({{100, 100}, {400, 100}})},
-        NodeOperationCase{"DissolveAnEndOnlyRemovesIt", line3, {0}, &EditTool::selection_dissolve, "Dissolve Nodes",
+        NodeOperationCase{"DissolveAnEndOnlyRemovesIt",
+                          line3,
+                          {0},
+                          &EditTool::selection_dissolve,
+                          "Dissolve Nodes",
                           polyline({{190, 100}, {400, 100}})}),
-    [](const testing::TestParamInfo<NodeOperationCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NodeOperationCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(EditToolTest, SetVertexTypeAppliesToEverySelectedNode)
 {
-    const Bezier before = points({Point({100, 100}), curved({200, 100}, {180, 90}, {240, 100}), Point({300, 100})});
+    const Bezier before =
+        points({Point({100, 100}), curved({200, 100}, {180, 90}, {240, 100}), Point({300, 100})});
     model::Path* path = add_path(before);
     scene.user_select({path}, DocumentScene::Replace);
     BezierItem* item = editor(path);
     click(node_point(item, 1));
     const int steps = doc->undo_stack().index();
-    tool.selection_set_vertex_type(math::bezier::Symmetrical);
+    edit.selection_set_vertex_type(math::bezier::Symmetrical);
     const Point middle = path->shape.get()[1];
     EXPECT_EQ(middle.type, math::bezier::Symmetrical);
     expect_near_point(middle.pos - middle.tan_in, middle.tan_out - middle.pos);
@@ -436,15 +446,15 @@ TEST_F(EditToolTest, DissolvingTheMiddleNodeKeepsTheCurveThroughIt)
     scene.user_select({path}, DocumentScene::Replace);
     BezierItem* item = editor(path);
     click(node_point(item, 1));
-    tool.selection_dissolve();
+    edit.selection_dissolve();
     const Bezier after = path->shape.get();
     ASSERT_EQ(after.size(), 2);
     // At the chord-length parameter the joined segment meets the old middle position.
     const auto segment = after.segment(0);
     const double t = std::hypot(100, 60) / (std::hypot(100, 60) + std::hypot(200, 60));
     const double u = 1 - t;
-    const QPointF on_curve = u * u * u * segment[0] + 3 * u * u * t * segment[1] + 3 * u * t * t * segment[2] +
-                             t * t * t * segment[3];
+    const QPointF on_curve = u * u * u * segment[0] + 3 * u * u * t * segment[1] +
+                             3 * u * t * t * segment[2] + t * t * t * segment[3];
     expect_near_point(on_curve, QPointF(200, 160), 1e-6);
     EXPECT_EQ(last_undo_text(), "Dissolve Nodes");
 
@@ -452,7 +462,7 @@ TEST_F(EditToolTest, DissolvingTheMiddleNodeKeepsTheCurveThroughIt)
     model::Path* stacked = add_path(polyline({{50, 50}, {50, 50}, {50, 50}, {60, 80}}));
     scene.user_select({stacked}, DocumentScene::Replace);
     click(node_point(editor(stacked), 1));
-    tool.selection_dissolve();
+    edit.selection_dissolve();
     for ( const Point& p : stacked->shape.get().points() )
         EXPECT_TRUE(std::isfinite(p.tan_in.x()) && std::isfinite(p.tan_out.y()));
 }
@@ -463,7 +473,7 @@ TEST_F(EditToolTest, DeletingAllButOneNodeRemovesThePath)
     scene.user_select({path}, DocumentScene::Replace);
     click(node_point(editor(path), 0));
     const int steps = doc->undo_stack().index();
-    tool.selection_delete();
+    edit.selection_delete();
     EXPECT_EQ(comp->shapes.size(), 0);
     EXPECT_EQ(doc->undo_stack().index(), steps + 1);
     EXPECT_EQ(last_undo_text(), "Delete Nodes");
@@ -472,8 +482,8 @@ TEST_F(EditToolTest, DeletingAllButOneNodeRemovesThePath)
     EXPECT_EQ(comp->shapes[0], path);
 
     // Operations on an empty node selection do nothing.
-    tool.selection_delete();
-    tool.selection_set_vertex_type(math::bezier::Smooth);
+    edit.selection_delete();
+    edit.selection_set_vertex_type(math::bezier::Smooth);
     EXPECT_EQ(doc->undo_stack().index(), steps);
 }
 
@@ -519,7 +529,8 @@ TEST_F(EditToolTest, NodeMenuOffersTypesAndMakeFirstOnClosedPathsOnly)
     ASSERT_TRUE(item);
 
     const QStringList first = run_context_menu(&canvas, node_point(item, 0));
-    EXPECT_TRUE(first.contains("Cusp") && first.contains("Smooth") && first.contains("Symmetrical"));
+    EXPECT_TRUE(first.contains("Cusp") && first.contains("Smooth") &&
+                first.contains("Symmetrical"));
     EXPECT_TRUE(first.contains("Remove Node"));
     EXPECT_FALSE(first.contains("Make First Node"));
 
@@ -532,7 +543,8 @@ TEST_F(EditToolTest, NodeMenuOffersTypesAndMakeFirstOnClosedPathsOnly)
 
     model::Path* open = add_path(polyline({{100, 300}, {200, 300}}));
     scene.user_select({open}, DocumentScene::Replace);
-    EXPECT_FALSE(run_context_menu(&canvas, node_point(editor(open), 1)).contains("Make First Node"));
+    EXPECT_FALSE(
+        run_context_menu(&canvas, node_point(editor(open), 1)).contains("Make First Node"));
 }
 
 } // namespace
@@ -566,7 +578,7 @@ TEST_F(EditToolTest, MotionPathKeyframesAreDraggedAndDeletedLikeNodes)
     expect_near_point(layer->transform->position.keyframe(0)->get(), QPointF(100, 300));
 
     // Deleting all but one keyframe removes the animation, keeping the remaining value.
-    tool.selection_delete();
+    edit.selection_delete();
     EXPECT_EQ(last_undo_text(), "Delete Nodes");
     EXPECT_EQ(layer->transform->position.keyframe_count(), 0);
     expect_near_point(layer->transform->position.get(), QPointF(100, 300));
@@ -586,7 +598,7 @@ TEST_F(EditToolTest, MovingALayerKeepsHoverAlignedWithItsPaths)
     // The segment now lies at y = 250 on the canvas.
     const int steps = doc->undo_stack().index();
     hover(at(200, 251));
-    EXPECT_EQ(tool.cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(edit.cursor().shape(), Qt::OpenHandCursor);
     mouse_drag(&canvas, {at(200, 251), at(200, 280)});
     EXPECT_EQ(doc->undo_stack().index(), steps + 1);
     EXPECT_EQ(last_undo_text(), "Update path");
