@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "editor/core/math/bezier/operations.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/gui/graphics/gradient_editor.hpp"
 #include "editor/gui/graphics/bezier_item.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
@@ -503,7 +507,8 @@ QStringList run_context_menu(QGraphicsView* view, QPoint at, const QString& trig
             QAction* chosen = nullptr;
             for ( QAction* action : menu->actions() )
             {
-                if ( action->isSeparator() )
+                // Sections are separators with a title.
+                if ( action->isSeparator() && action->text().isEmpty() )
                     continue;
                 texts.push_back(action->text());
                 if ( action->text() == trigger )
@@ -514,6 +519,15 @@ QStringList run_context_menu(QGraphicsView* view, QPoint at, const QString& trig
                 chosen->trigger();
         }
     });
+    // Should the menu ever miss the first look, it is closed rather than left waiting.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] {
+        for ( QWidget* widget : QApplication::topLevelWidgets() )
+            if ( auto menu = qobject_cast<QMenu*>(widget) )
+                menu->close();
+    });
+    safety.start(10000);
     mouse_press(view, at, Qt::RightButton);
     mouse_release(view, at, Qt::RightButton);
     QApplication::processEvents();
@@ -531,7 +545,8 @@ TEST_F(EditToolTest, NodeMenuOffersTypesAndMakeFirstOnClosedPathsOnly)
     const QStringList first = run_context_menu(&canvas, node_point(item, 0));
     EXPECT_TRUE(first.contains("Cusp") && first.contains("Smooth") &&
                 first.contains("Symmetrical"));
-    EXPECT_TRUE(first.contains("Remove Node"));
+    EXPECT_TRUE(first.contains("Node") && first.contains("Remove Node") &&
+                first.contains("Show Tangents"));
     EXPECT_FALSE(first.contains("Make First Node"));
 
     const int steps = doc->undo_stack().index();
@@ -628,6 +643,49 @@ TEST_F(EditToolTest, TangentDragsGoToTheSceneAndTheToolIsRegistered)
     EXPECT_TRUE(qobject_cast<EditTool*>(registered));
     EXPECT_EQ(registered->group(), 0);
     EXPECT_EQ(registered->key_sequence(), QKeySequence("F2"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditToolTest, GradientStopPressAnnouncesTheStopAndItsMenuEditsTheStops)
+{
+    auto colors = doc->assets()->add_gradient_colors();
+    colors->colors.set(
+        QGradientStops{{0, QColor(255, 0, 0)}, {0.5, QColor(0, 255, 0)}, {1, QColor(0, 0, 255)}});
+    auto gradient = doc->assets()->add_gradient();
+    gradient->colors.set(colors);
+    gradient->start_point.set(QPointF(100, 100));
+    gradient->end_point.set(QPointF(300, 100));
+    auto fill = add_named<model::Fill>(doc, comp->shapes, "F");
+    fill->use.set(gradient);
+    scene.user_select({fill}, DocumentScene::Replace);
+    GradientEditor* item = nullptr;
+    if ( QGraphicsItem* root = scene.get_editor(fill) )
+        for ( QGraphicsItem* child : root->childItems() )
+            if ( (item = dynamic_cast<GradientEditor*>(child)) )
+                break;
+    ASSERT_TRUE(item);
+
+    std::vector<std::pair<model::Styler*, int>> announced;
+    QObject::connect(
+        &edit, &EditTool::gradient_stop_changed,
+        [&](model::Styler* styler, int index) { announced.emplace_back(styler, index); });
+    // The press also reaches the scene, which drags the stop itself.
+    const QPoint middle = view_point(&canvas, item->stop_handles()[1]->scenePos());
+    mouse_drag(&canvas, {middle, middle + QPoint(20, 0)});
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].first, fill);
+    EXPECT_EQ(announced[0].second, 1);
+    EXPECT_NEAR(colors->colors.get()[1].first, 0.6, 1e-6);
+
+    const QStringList texts = run_context_menu(
+        &canvas, view_point(&canvas, item->stop_handles()[1]->scenePos()), "Add Stop");
+    EXPECT_TRUE(texts.contains("Gradient Colors") && texts.contains("Stop Color...") &&
+                texts.contains("Remove Stop"));
+    EXPECT_TRUE(texts.contains("Properties"));
+    EXPECT_EQ(colors->colors.get().size(), 4);
 }
 
 } // namespace
