@@ -13,6 +13,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/gui/graphics/gradient_editor.hpp"
 #include "editor/gui/graphics/bezier_item.hpp"
@@ -686,6 +687,33 @@ TEST_F(EditToolTest, GradientStopPressAnnouncesTheStopAndItsMenuEditsTheStops)
                 texts.contains("Remove Stop"));
     EXPECT_TRUE(texts.contains("Properties"));
     EXPECT_EQ(colors->colors.get().size(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditToolTest, HoverOutlinesUneditedShapesAndClicksSelectThem)
+{
+    auto rect = add_named<model::Rect>(doc, comp->shapes, "R");
+    rect->position.set(QPointF(200, 200));
+    rect->size.set(QSizeF(100, 80));
+    hover(at(10, 10));
+    const QImage plain = canvas.viewport()->grab().toImage();
+    hover(at(200, 200));
+    const QImage outlined = canvas.viewport()->grab().toImage();
+    EXPECT_NE(plain, outlined);
+
+    click(at(200, 200));
+    EXPECT_EQ(scene.selection(), (std::vector<model::VisualNode*>{rect}));
+    // A shape showing its editors is not outlined.
+    hover(at(10, 10));
+    const QImage selected_plain = canvas.viewport()->grab().toImage();
+    hover(at(205, 205));
+    EXPECT_EQ(selected_plain, canvas.viewport()->grab().toImage());
+
+    click(at(230, 220), Qt::ShiftModifier);
+    EXPECT_TRUE(scene.selection().empty());
 }
 
 } // namespace
