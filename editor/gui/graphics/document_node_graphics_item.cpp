@@ -3,6 +3,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
 
 namespace kelvane::gui::graphics {
 
@@ -95,6 +96,9 @@ void DocumentNodeGraphicsItem::set_opacity(double op)
 
 QPainterPath ShapeGraphicsItem::shape() const
 {
+    // A text keeps its outline out of the painter path its group fills, so it is hit by its glyphs.
+    if ( auto text = qobject_cast<model::TextShape*>(node()) )
+        return text->shape_data(text->time());
     if ( auto element = qobject_cast<model::ShapeElement*>(node()) )
         return element->to_painter_path(element->time());
     return DocumentNodeGraphicsItem::shape();

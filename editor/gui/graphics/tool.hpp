@@ -1,15 +1,25 @@
 #pragma once
 
+#include <vector>
+
 #include <QCursor>
+#include <QIcon>
+#include <QKeySequence>
 #include <QObject>
 #include <QPalette>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
+#include <QString>
 
+#include "editor/gui/graphics/document_node_graphics_item.hpp"
+
+class QAction;
 class QGraphicsView;
 class QKeyEvent;
 class QMouseEvent;
 class QPainter;
+class QWidget;
 
 namespace kelvane::model {
 class VisualNode;
@@ -18,9 +28,11 @@ class VisualNode;
 namespace kelvane::gui {
 
 class SelectionManager;
+class ScalableButton;
 
 namespace graphics {
 class DocumentScene;
+class MoveHandle;
 } // namespace graphics
 
 namespace tools {
@@ -44,7 +56,8 @@ struct MouseEvent : Event
     QPoint last_screen_pos;
 
     /// Hands the mouse event to the scene as if the scene had received it directly, so that
-    /// its handles and editors react.
+    /// its handles and editors react. Events other than press, move, release and double
+    /// click are left alone.
     void forward_to_scene() const;
 };
 
@@ -59,17 +72,34 @@ struct PaintEvent : Event
     QPalette palette;
 };
 
+/// What lies under the mouse: the topmost editor handle, and the node items, topmost first.
+struct UnderMouse
+{
+    graphics::MoveHandle* handle = nullptr;
+    std::vector<graphics::DocumentNodeGraphicsItem*> nodes;
+};
+
 /**
- * The part of a drawing tool that the canvas and the document scene talk to: input,
- * painting over the scene, activation and the nodes entering and leaving the selection.
- * The tools themselves build on it.
+ * A way of editing the document on the canvas. The canvas hands it input and a painting pass
+ * over the scene, the document scene tells it about nodes entering and leaving the selection,
+ * and the main window shows its action, its tool button and its option panel.
+ *
+ * Tools are built during static initialisation, before any application object exists, so a
+ * constructor must not need one; the action, the button and the panel are made on first use.
  */
 class Tool : public QObject
 {
     Q_OBJECT
 
 public:
-    ~Tool() override = default;
+    Tool();
+    ~Tool() override;
+
+    virtual QString id() const = 0;
+    virtual QIcon icon() const = 0;
+    virtual QString name() const = 0;
+    virtual QString tooltip() const;
+    virtual QKeySequence key_sequence() const = 0;
 
     virtual void mouse_press(const MouseEvent& event) = 0;
     virtual void mouse_move(const MouseEvent& event) = 0;
@@ -81,13 +111,60 @@ public:
     virtual QCursor cursor() = 0;
     virtual void enable_event(const Event& event) = 0;
     virtual void disable_event(const Event& event) = 0;
+    /// The open document is about to close.
+    virtual void close_document_event(const Event& event);
+    /// The current colours, pen or linked brush changed.
+    virtual void shape_style_change_event(const Event& event);
     virtual void on_selected(graphics::DocumentScene* scene, model::VisualNode* node);
     /// Hides the node's editors and those of its descendants that are not selected.
     virtual void on_deselected(graphics::DocumentScene* scene, model::VisualNode* node);
+    /// Called once when the main window sets the tools up.
+    virtual void initialize(const Event& event);
+    virtual int group() const = 0;
+
+    /// The checkable action of the tool, made on first use without a parent; its data holds
+    /// the tool, so the window finds the tool of a triggered action.
+    QAction* get_action();
+    /// The tool-bar button, made on first use without a parent and kept in step with the action.
+    QWidget* get_button();
+    /// The option panel, made by on_create_widget on first use.
+    QWidget* get_settings_widget();
+    /// Refreshes the texts, tooltips and shortcut of the action and the button.
+    void retranslate();
+
+    /// A registered tool by id, or null; the tool registry answers for the whole editor.
+    static Tool* find_tool(const QString& id);
+    /// How find_tool reaches the registry, which lives in a library above this one.
+    static void set_tool_lookup(Tool* (*lookup)(const QString& id));
+
+    virtual QWidget* on_create_widget() = 0;
+    /// Run at the end of retranslate, for texts of the tool's own.
+    virtual void on_translate();
+
+    /**
+     * Items at the mouse, topmost first. With only_selectable, node items are kept only when
+     * their node can be selected and their selection mode is at least mode.
+     */
+    UnderMouse under_mouse(const MouseEvent& event, bool only_selectable,
+                           graphics::DocumentNodeGraphicsItem::SelectionMode mode) const;
+    graphics::MoveHandle* handle_under_mouse(const MouseEvent& event) const;
+    /**
+     * Selects the node under the mouse and hands it to the tool that edits it (the text tool
+     * for texts, the edit tool for anything else); a pre-composition layer opens its
+     * composition instead.
+     */
+    void edit_clicked(const MouseEvent& event);
 
 signals:
     void cursor_changed(const QCursor& cursor);
+
+private:
+    QPointer<QAction> action;
+    QPointer<ScalableButton> button;
+    QPointer<QWidget> settings_widget;
 };
 
 } // namespace tools
 } // namespace kelvane::gui
+
+Q_DECLARE_METATYPE(kelvane::gui::tools::Tool*)

@@ -16,6 +16,12 @@ class RecordingTool : public tools::Tool
     Q_OBJECT
 
 public:
+    QString id() const override { return QStringLiteral("recording"); }
+    QIcon icon() const override { return {}; }
+    QString name() const override { return QStringLiteral("Recording"); }
+    QKeySequence key_sequence() const override { return {}; }
+    int group() const override { return 0; }
+    QWidget* on_create_widget() override { return nullptr; }
     void mouse_press(const tools::MouseEvent& event) override;
     void mouse_move(const tools::MouseEvent& event) override;
     void mouse_release(const tools::MouseEvent& event) override;
