@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QUndoStack>
 #include <gtest/gtest.h>
@@ -66,9 +67,13 @@ void expect_positions(const Bezier& bezier, const std::vector<QPointF>& expected
 
 TEST_F(DrawToolTest, ClicksAndADragMakeCornerAndSmoothPointsInOneStep)
 {
+    const QImage idle = canvas.grab().toImage();
     click({100, 100});
     // The first point is placed without a command; the second press opens the private stack.
     click({200, 100});
+    // The growing path is previewed on the canvas.
+    graphics::test::mouse_move(&canvas, at({150, 200}), Qt::NoButton);
+    EXPECT_NE(canvas.grab().toImage(), idle);
     EXPECT_NE(active_stack(), &undo());
     EXPECT_EQ(active_stack()->text(active_stack()->index() - 1), "Add curve point");
 
@@ -94,7 +99,7 @@ TEST_F(DrawToolTest, ClicksAndADragMakeCornerAndSmoothPointsInOneStep)
     EXPECT_EQ(undo().count(), 1);
     EXPECT_EQ(last_undo_text(), "Draw Shape");
     undo().undo();
-    EXPECT_TRUE(all_paths().empty());
+    EXPECT_EQ(comp->shapes.size(), 0);
 }
 
 TEST_F(DrawToolTest, CtrlAndShiftChooseTheTypeOfTheDraggedPoint)
