@@ -296,7 +296,8 @@ TEST_F(DrawToolTest, ExtendingAPathUnderAMovedGroupKeepsItsCoordinates)
     model::Group* raw_group = group.get();
     comp->shapes.insert(std::move(group), -1);
     model::Path* path = open_path({{100, 100}, {200, 100}}, &raw_group->shapes);
-    select(path);
+    // Selecting the group offers the ends of the open paths inside it.
+    select(raw_group);
 
     // The path's last point shows at (250, 100) on the canvas.
     click({250, 100});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_tool_fixture.hpp"
+#include "editor/core/model/shapes/rect.hpp"
 #include "editor/gui/tools/freehand_tool.hpp"
 
 namespace kelvane::gui::tools::test {
@@ -56,16 +57,23 @@ TEST_F(FreehandToolTest, TwoRecordedPointsMakeATwoPointPath)
 
 TEST_F(FreehandToolTest, AClickOrEscapeAddsNothing)
 {
+    // A click is a click for editing: it selects the shape under it.
+    auto rect = std::make_unique<model::Rect>(doc);
+    rect->position.set(QPointF(100, 100));
+    rect->size.set(QSizeF(40, 40));
+    model::Rect* clicked = rect.get();
+    comp->shapes.insert(std::move(rect), -1);
     graphics::test::mouse_press(&canvas, at({100, 100}));
     graphics::test::mouse_release(&canvas, at({100, 100}));
     EXPECT_TRUE(all_paths().empty());
+    EXPECT_EQ(manager.selection(), std::vector<model::VisualNode*>{clicked});
 
     graphics::test::mouse_press(&canvas, at({100, 100}));
     graphics::test::mouse_move(&canvas, at({150, 150}));
     graphics::test::mouse_move(&canvas, at({200, 120}));
     QTest::keyClick(&canvas, Qt::Key_Escape);
     graphics::test::mouse_release(&canvas, at({200, 120}));
-    EXPECT_TRUE(all_paths().empty());
+    EXPECT_EQ(all_paths().size(), 0u);
     EXPECT_EQ(undo().count(), 0);
 }
 
