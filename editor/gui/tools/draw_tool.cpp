@@ -94,9 +94,9 @@ public:
 
     /// The first offered end within reach of a view position, or null.
     const ExtendPathData* extension_at(const QGraphicsView* view, const QPointF& view_pos,
-                                       const model::Document* document)
+                                       const model::Composition* composition)
     {
-        extension_points.prune(document);
+        extension_points.prune(composition);
         for ( const ExtendPathData& entry : extension_points.points() )
             if ( within_join_distance(view, view_pos, entry.scene_point()) )
                 return &entry;
@@ -105,7 +105,7 @@ public:
 
     void prepare_draw(const MouseEvent& event)
     {
-        if ( const ExtendPathData* hit = extension_at(event.view, view_position(event), event.window->document()) )
+        if ( const ExtendPathData* hit = extension_at(event.view, view_position(event), event.window->current_composition()) )
         {
             // The copy is taken into scene coordinates, where new points come in; create
             // maps the result back into the path's own.
@@ -264,7 +264,7 @@ public:
             Bezier points = finished_points();
             if ( extending )
             {
-                if ( extend.usable(event.window->document()) )
+                if ( extend.usable(event.window->current_composition()) )
                     extend_path(std::move(points), event.window);
             }
             else if ( points.size() >= 2 )
@@ -304,7 +304,7 @@ public:
         event.painter->setPen(pen);
         event.painter->setBrush(event.palette.brush(QPalette::Active, QPalette::HighlightedText));
         const QPointF cursor = event.view->mapFromGlobal(QCursor::pos());
-        const ExtendPathData* hit = extension_at(event.view, cursor, event.window->document());
+        const ExtendPathData* hit = extension_at(event.view, cursor, event.window->current_composition());
         for ( const ExtendPathData& entry : extension_points.points() )
         {
             const double radius = &entry == hit ? join_radius * 1.5 : join_radius;

@@ -6,11 +6,12 @@
 
 namespace kelvane::gui::tools {
 
-bool ExtendPathData::usable(const model::Document* document) const
+bool ExtendPathData::usable(const model::Composition* composition) const
 {
     // Removed shapes stay alive inside their undo command, so a live pointer is not enough:
-    // the path must still hang in a composition of this document.
-    return owner && owner->document() == document && owner->owner() && owner->owner_composition() &&
+    // the path must still hang in the composition shown, or its end would be drawn over
+    // another one (or another document) and continued unseen.
+    return owner && composition && owner->owner() && owner->owner_composition() == composition &&
            !owner->closed.get() && !owner->shape.get().empty();
 }
 
@@ -69,9 +70,9 @@ void PathExtensions::remove_recursive(model::VisualNode* node)
             remove_recursive(child);
 }
 
-void PathExtensions::prune(const model::Document* document)
+void PathExtensions::prune(const model::Composition* composition)
 {
-    std::erase_if(entries, [document](const ExtendPathData& entry) { return !entry.usable(document); });
+    std::erase_if(entries, [composition](const ExtendPathData& entry) { return !entry.usable(composition); });
 }
 
 } // namespace kelvane::gui::tools

@@ -9,7 +9,7 @@
 #include "editor/core/model/shapes/path.hpp"
 
 namespace kelvane::model {
-class Document;
+class Composition;
 class VisualNode;
 } // namespace kelvane::model
 
@@ -26,8 +26,9 @@ struct ExtendPathData
     bool at_end = true;
 
     model::detail::AnimatedPropertyBezier* property() const { return owner ? &owner->shape : nullptr; }
-    /// The path is alive, still in the given document's tree and has a point to continue.
-    bool usable(const model::Document* document) const;
+    /// The path is alive, still in the tree of the composition on the canvas, open and has
+    /// a point to continue.
+    bool usable(const model::Composition* composition) const;
     /// Path to scene coordinates at the path's current time.
     QTransform transform() const;
     /// The end's position in scene coordinates.
@@ -47,8 +48,8 @@ public:
     /// Paths and groups, recursing into the shapes of groups.
     void add_recursive(model::VisualNode* node);
     void remove_recursive(model::VisualNode* node);
-    /// Forgets ends of paths that are gone, closed or outside the document.
-    void prune(const model::Document* document);
+    /// Forgets ends of paths that are gone, closed or outside the composition on the canvas.
+    void prune(const model::Composition* composition);
     void clear() { entries.clear(); }
 
     const std::vector<ExtendPathData>& points() const { return entries; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_tool_fixture.hpp"
+#include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/gui/tools/draw_tool.hpp"
@@ -340,6 +341,20 @@ TEST_F(DrawToolTest, EndsOfRemovedPathsAreNotOffered)
     EXPECT_NE(paths[0], removed);
     expect_positions(paths[0]->shape.get(), {{200, 100}, {200, 200}});
     EXPECT_EQ(last_undo_text(), "Draw Shape");
+
+    // An end in a composition that the canvas no longer shows is not offered either.
+    model::Composition* other_comp = doc->assets()->add_comp_no_undo();
+    manager.set_current_composition(other_comp);
+    manager.set_current_document_node(other_comp);
+    scene.set_composition(other_comp);
+    click({200, 200});
+    click({300, 200});
+    QTest::keyClick(&canvas, Qt::Key_Return);
+    EXPECT_EQ(paths[0]->shape.get().size(), 2);
+    EXPECT_EQ(other_comp->shapes.size(), 1);
+    manager.set_current_composition(comp);
+    manager.set_current_document_node(comp);
+    scene.set_composition(comp);
 
     // A closing document takes the offered ends along.
     tool.close_document_event(event());
