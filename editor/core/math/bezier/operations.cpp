@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "editor/core/math/bezier/solver.hpp"
@@ -65,16 +67,6 @@ ProjectResult project_segment(const BezierSegment& segment, const QPointF& p, in
     return found;
 }
 
-double triangle_weight(const Bezier& bezier, int index)
-{
-    QPointF a = bezier[index - 1].pos;
-    QPointF b = bezier[index].pos;
-    QPointF c = bezier[index + 1].pos;
-    QPointF ab = b - a;
-    QPointF ac = c - a;
-    return std::abs(ab.x() * ac.y() - ab.y() * ac.x());
-}
-
 } // namespace
 
 ProjectResult project(const BezierSegment& segment, const QPointF& p)
@@ -106,34 +98,64 @@ ProjectResult project(const Bezier& bezier, const QPointF& p)
 
 void simplify(Bezier& bezier, double threshold)
 {
-    if ( bezier.size() <= 2 || threshold <= 0 )
+    const int count = bezier.size();
+    if ( count <= 2 || threshold <= 0 )
         return;
 
-    // weights[k] belongs to point k; the first entry is the threshold itself and the last
-    // point has none, so neither end can be removed.
-    std::vector<double> weights;
-    weights.push_back(threshold);
-    for ( int k = 1; k < bezier.size() - 1; k++ )
-        weights.push_back(triangle_weight(bezier, k));
-
-    while ( true )
+    // Points stay in place while removals unlink them from a doubly linked list; a heap of
+    // (weight, index) finds the next removal in O(log n), so long freehand strokes do not
+    // take quadratic time. Equal weights go to the lower index, as a left-to-right scan
+    // would pick them. Heap entries made stale by a neighbour's removal are skipped.
+    std::vector<int> prev(count), next(count);
+    std::vector<double> weight(count, threshold);
+    std::vector<bool> removed(count, false);
+    for ( int k = 0; k < count; k++ )
     {
-        int index = -1;
-        for ( int k = 0; k < int(weights.size()); k++ )
-        {
-            if ( weights[k] < threshold && (index == -1 || weights[k] < weights[index]) )
-                index = k;
-        }
-        if ( index == -1 )
+        prev[k] = k - 1;
+        next[k] = k + 1;
+    }
+
+    const auto& points = bezier.points();
+    auto weigh = [&points, &prev, &next](int k) {
+        QPointF a = points[prev[k]].pos;
+        QPointF ab = points[k].pos - a;
+        QPointF ac = points[next[k]].pos - a;
+        return std::abs(ab.x() * ac.y() - ab.y() * ac.x());
+    };
+
+    using Entry = std::pair<double, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+    for ( int k = 1; k < count - 1; k++ )
+    {
+        weight[k] = weigh(k);
+        heap.emplace(weight[k], k);
+    }
+
+    while ( !heap.empty() )
+    {
+        auto [value, k] = heap.top();
+        heap.pop();
+        if ( removed[k] || value != weight[k] )
+            continue;
+        if ( value >= threshold )
             break;
 
-        weights.erase(weights.begin() + index);
-        bezier.points().removeAt(index);
-        if ( index < int(weights.size()) )
-            weights[index] = triangle_weight(bezier, index);
-        if ( index >= 2 )
-            weights[index - 1] = triangle_weight(bezier, index - 1);
+        removed[k] = true;
+        next[prev[k]] = next[k];
+        prev[next[k]] = prev[k];
+        for ( int neighbour : {prev[k], next[k]} )
+        {
+            if ( neighbour == 0 || neighbour == count - 1 )
+                continue;
+            weight[neighbour] = weigh(neighbour);
+            heap.emplace(weight[neighbour], neighbour);
+        }
     }
+
+    QList<Point> kept;
+    for ( int k = 0; k < count; k = next[k] )
+        kept.push_back(points[k]);
+    bezier.points() = std::move(kept);
 
     auto_smooth(bezier, 0, bezier.size());
 }

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,54 @@ TEST(Simplify, KeepsTheEndsAndTheCorners)
     EXPECT_POINT_EQ(stroke[0].pos, QPointF(0, 0));
     EXPECT_POINT_EQ(stroke[1].pos, QPointF(4, 0));
     EXPECT_POINT_EQ(stroke[2].pos, QPointF(4, 3));
+}
+
+namespace {
+
+// The removal rule spelled out directly: scan for the smallest weight, lowest index first.
+Bezier simplify_by_scanning(Bezier bezier, double threshold)
+{
+    auto weight = [&bezier](int k) {
+        QPointF ab = bezier[k].pos - bezier[k - 1].pos;
+        QPointF ac = bezier[k + 1].pos - bezier[k - 1].pos;
+        return std::abs(ab.x() * ac.y() - ab.y() * ac.x());
+    };
+    while ( bezier.size() > 2 )
+    {
+        int best = -1;
+        for ( int k = 1; k < bezier.size() - 1; k++ )
+            if ( weight(k) < threshold && (best == -1 || weight(k) < weight(best)) )
+                best = k;
+        if ( best == -1 )
+            break;
+        bezier.points().removeAt(best);
+    }
+    auto_smooth(bezier, 0, bezier.size());
+    return bezier;
+}
+
+} // namespace
+
+TEST(Simplify, RemovesThePointsAScanWouldRemove)
+{
+    // Integer grids give many equal weights, so the order of ties matters too.
+    std::mt19937 random(7);
+    for ( int round = 0; round < 40; round++ )
+    {
+        SCOPED_TRACE(round);
+        std::uniform_int_distribution<int> step(-3, 3);
+        Bezier stroke;
+        QPointF at(0, 0);
+        for ( int k = 0; k < 60; k++ )
+        {
+            at += QPointF(step(random) + 2, step(random));
+            stroke.add_point(at);
+        }
+        const double threshold = 1 + round % 10 * 4;
+        Bezier fast = stroke;
+        simplify(fast, threshold);
+        EXPECT_EQ(fast, simplify_by_scanning(stroke, threshold));
+    }
 }
 
 TEST(AutoSmooth, TridiagonalSolve)
