@@ -129,6 +129,16 @@ TEST_F(FillToolTest, FillAndStrokeAddStrokeThenFillBeforeTheShapeInOneStep)
     EXPECT_EQ(group->shapes[0], rect);
 }
 
+TEST_F(FillToolTest, HoverPreviewsTheShapeInTheCurrentColour)
+{
+    const QPoint centre = at(QPointF(100, 100));
+    EXPECT_NE(canvas.viewport()->grab().toImage().pixelColor(centre), QColor(10, 200, 30));
+    hover(QPointF(100, 100));
+    EXPECT_EQ(canvas.viewport()->grab().toImage().pixelColor(centre), QColor(10, 200, 30));
+    hover(QPointF(300, 300));
+    EXPECT_NE(canvas.viewport()->grab().toImage().pixelColor(centre), QColor(10, 200, 30));
+}
+
 TEST_F(FillToolTest, FillOnlyReusesASiblingFillAfterTheShapeAndDropsItsLink)
 {
     auto stroke = add_named<model::Stroke>(doc, group->shapes, "Outline", 0);
