@@ -10,6 +10,10 @@
 #include <QTest>
 
 #include "editor/app/settings/settings.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/custom_font_database.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/gui/tools/registry.hpp"
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
@@ -279,6 +283,57 @@ TEST_F(TextToolTest, AShapeRemovedOrDeletedWhileEditedIsLeftAlone)
         EXPECT_EQ(steps(), before + (undoable ? 1 : 0)) << undoable;
         EXPECT_TRUE(texts().empty()) << undoable;
     }
+}
+
+TEST_F(TextToolTest, AClickInsideTheEditorGoesToTheEditor)
+{
+    click(QPointF(50, 120));
+    QTest::keyClicks(&canvas, "abcdef");
+    QGraphicsTextItem* editor = tool.active_editor();
+    const QPointF start = editor->mapToScene(editor->boundingRect().center());
+    click(start);
+    EXPECT_EQ(tool.active_editor(), editor);
+    EXPECT_TRUE(texts().empty());
+    EXPECT_GT(editor->textCursor().position(), 0);
+    EXPECT_LT(editor->textCursor().position(), 6);
+
+    graphics::test::mouse_press(&canvas, at(start));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at(start)), QPointF(at(start)),
+                      canvas.viewport()->mapToGlobal(QPointF(at(start))), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas.viewport(), &twice);
+    graphics::test::mouse_release(&canvas, at(start));
+    EXPECT_EQ(tool.active_editor(), editor);
+    EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(TextToolTest, ACustomFontChosenInThePanelJoinsTheDocument)
+{
+    QFile file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    model::CustomFont font = model::CustomFontDatabase::instance().add_font({}, file.readAll());
+    ASSERT_TRUE(font.is_valid());
+    const int before = doc->assets()->fonts()->values.size();
+    emit panel->custom_font_selected(font.database_index());
+    EXPECT_EQ(doc->assets()->fonts()->values.size(), before + 1);
+}
+
+TEST(ToolKeysTest, EveryRegisteredToolHasAKeyOfItsOwn)
+{
+    std::map<QString, QString> owners;
+    for ( const auto& [group, tools] : Registry::instance() )
+    {
+        for ( const auto& [priority, tool] : tools )
+        {
+            const QString key = tool->key_sequence().toString(QKeySequence::PortableText);
+            EXPECT_FALSE(key.isEmpty()) << tool->id().toStdString();
+            auto [at, fresh] = owners.emplace(key, tool->id());
+            EXPECT_TRUE(fresh) << key.toStdString() << " " << at->second.toStdString() << " "
+                               << tool->id().toStdString();
+        }
+    }
+    for ( const char* id : {"fill", "color-picker", "text"} )
+        EXPECT_TRUE(Tool::find_tool(id)) << id;
 }
 
 TEST(TextToolLifetimeTest, ASceneDestroyedWhileWritingTakesTheEditorWithIt)
