@@ -1,38 +1,19 @@
 #pragma once
 
-#include <QApplication>
-#include <QUndoStack>
-#include <gtest/gtest.h>
-
-#include "editor/core/model/shapes/composition.hpp"
-#include "editor/gui/graphics/canvas.hpp"
-#include "editor/gui/graphics/document_scene.hpp"
-#include "editor/gui/graphics/tests/support/test_selection_manager.hpp"
-#include "editor/gui/graphics/tests/support/view_input.hpp"
-#include "editor/gui/graphics/tool.hpp"
+#include "tool_canvas_fixture.hpp"
 
 namespace kelvane::gui::tools::test {
 
-using graphics::test::view_point;
-
-/// A real canvas at zoom 1 over the scene of a test document, with one tool of class T active.
+/**
+ * The tool canvas with a tool of class T of its own (not the registry's, so no state is
+ * carried from one test to the next) active, and the scene active so its items take focus.
+ */
 template <class T>
-class ToolFixture : public testing::Test
+class ToolFixture : public ToolCanvasFixture
 {
 protected:
     ToolFixture()
     {
-        doc = manager.document();
-        comp = manager.composition;
-        comp->width.set(400);
-        comp->height.set(400);
-        scene.set_document(doc);
-        scene.set_composition(comp);
-        canvas.setScene(&scene);
-        canvas.set_tool_target(&manager);
-        canvas.resize(600, 600);
-        canvas.show();
-        canvas.set_zoom_anchor(1, QPointF(0, 0));
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(&scene, &activate);
         tool.initialize(event());
@@ -48,8 +29,6 @@ protected:
 
     Event event() { return {&canvas, &scene, &manager}; }
 
-    QPoint at(const QPointF& scene_point) const { return view_point(&canvas, scene_point); }
-
     void click(const QPointF& scene_point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         graphics::test::mouse_press(&canvas, at(scene_point), Qt::LeftButton, modifiers);
@@ -63,17 +42,6 @@ protected:
 
     int steps() const { return doc->undo_stack().count(); }
 
-    QString last_undo_text() const
-    {
-        QUndoStack& stack = doc->undo_stack();
-        return stack.index() > 0 ? stack.text(stack.index() - 1) : QString();
-    }
-
-    graphics::test::TestSelectionManager manager;
-    model::Document* doc = nullptr;
-    model::Composition* comp = nullptr;
-    graphics::DocumentScene scene;
-    Canvas canvas;
     T tool;
 };
 

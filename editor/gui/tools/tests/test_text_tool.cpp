@@ -29,22 +29,13 @@ namespace {
 using graphics::test::add_named;
 namespace settings = app::settings;
 
-/// The "tools" settings group, declared once a run when no schema has declared it.
-void declare_tools_group()
-{
-    for ( const auto& group : settings::Settings::instance() )
-        if ( group->slug() == "tools" )
-            return;
-    settings::Settings::instance().add_group("tools", "Tools", "tools", {});
-}
-
 /// A settings.ini of the test's own, loaded into the settings store.
 class SettingsFile
 {
 public:
     explicit SettingsFile(const QByteArray& contents = {})
     {
-        declare_tools_group();
+        register_tool_settings();
         path = dir.filePath("settings.ini");
         QFile file(path);
         file.open(QIODevice::WriteOnly);
