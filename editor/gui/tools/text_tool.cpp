@@ -104,6 +104,8 @@ QGraphicsTextItem* TextTool::editor_item()
     if ( !editor )
     {
         editor = new QGraphicsTextItem();
+        // The registry's tools outlive the application object; the editor must not.
+        editor->QObject::setParent(QCoreApplication::instance());
         editor->setTextInteractionFlags(Qt::TextEditorInteraction);
         editor->setZValue(9001);
         connect(editor->document(), &QTextDocument::contentsChanged, this,
