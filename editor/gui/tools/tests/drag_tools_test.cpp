@@ -266,7 +266,7 @@ TEST_F(DragToolsTest, StarDragsPointTheFirstCornerAlongTheDragAndCtrlSnapsTo15De
     panel->findChild<QDoubleSpinBox*>()->setValue(0.25);
     graphics::test::mouse_press(&canvas, at(centre));
     graphics::test::mouse_move(&canvas, at(towards(50, 120)));
-    key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    key(QEvent::KeyPress, Qt::Key_Control);
     graphics::test::mouse_release(&canvas, at(towards(50, 120)));
     auto star = qobject_cast<model::PolyStar*>(comp->shapes[comp->shapes.size() - 1]);
     ASSERT_NE(star, nullptr);

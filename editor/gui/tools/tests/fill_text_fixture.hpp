@@ -14,11 +14,10 @@ class ToolFixture : public ToolCanvasFixture
 protected:
     ToolFixture()
     {
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(&scene, &activate);
+        QEvent window_active(QEvent::WindowActivate);
+        QApplication::sendEvent(&scene, &window_active);
         tool.initialize(event());
-        scene.set_active_tool(&tool);
-        canvas.set_active_tool(&tool);
+        activate(&tool);
     }
 
     ~ToolFixture() override

@@ -8,8 +8,10 @@
 #include "editor/app/settings/setting.hpp"
 #include "editor/app/settings/settings.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/rect.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
+#include "editor/gui/graphics/move_handle.hpp"
 #include "editor/gui/graphics/tests/support/model_builders.hpp"
 #include "editor/gui/graphics/tests/support/test_selection_manager.hpp"
 #include "editor/gui/graphics/tests/support/view_input.hpp"
@@ -73,11 +75,45 @@ protected:
         Tool* tool = Registry::instance().tool(id);
         EXPECT_NE(tool, nullptr) << id.toStdString();
         if ( tool )
-        {
-            scene.set_active_tool(tool);
-            canvas.set_active_tool(tool);
-        }
+            activate(tool);
         return tool;
+    }
+
+    void activate(Tool* tool)
+    {
+        scene.set_active_tool(tool);
+        canvas.set_active_tool(tool);
+    }
+
+    /// A visible handle with a role somewhere below an editor item, away from a given point.
+    static graphics::MoveHandle* find_handle(QGraphicsItem* editor,
+                                             const QPointF& not_at = QPointF(-1e9, -1e9))
+    {
+        std::vector<QGraphicsItem*> pending{editor};
+        while ( !pending.empty() )
+        {
+            QGraphicsItem* item = pending.back();
+            pending.pop_back();
+            if ( !item )
+                continue;
+            auto handle = dynamic_cast<graphics::MoveHandle*>(item);
+            if ( handle && handle->isVisible() && handle->role() != 0 &&
+                 handle->scenePos() != not_at )
+                return handle;
+            for ( QGraphicsItem* child : item->childItems() )
+                pending.push_back(child);
+        }
+        return nullptr;
+    }
+
+    /// A rectangle put into a shape list directly, spanning box.
+    model::Rect* rect(model::ObjectListProperty<model::ShapeElement>& list, const char* name,
+                      const QRectF& box)
+    {
+        auto shape = graphics::test::add_named<model::Rect>(doc, list, name);
+        shape->position.set(box.center());
+        shape->size.set(box.size());
+        return shape;
     }
 
     QPoint at(const QPointF& scene_point) const

@@ -21,11 +21,7 @@
 #include "editor/gui/graphics/tests/support/test_selection_manager.hpp"
 #include "editor/gui/graphics/tests/support/view_input.hpp"
 #include "editor/gui/tools/registry.hpp"
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include "tool_canvas_fixture.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;
@@ -188,15 +184,11 @@ Tool* lookup_edit_and_text(const QString& id);
  * "back" (0,0)-(200,200) at the bottom, a group holding "inner" (50,50)-(150,150) above it, a
  * locked "locked" and a hidden "hidden" rectangle, and "top" (100,100)-(180,180) on top.
  */
-class ToolHitTest : public testing::Test
+class ToolHitTest : public test::ToolCanvasFixture
 {
 protected:
     ToolHitTest()
     {
-        doc = manager.document();
-        comp = manager.composition;
-        comp->width.set(400);
-        comp->height.set(400);
         back = rect(comp->shapes, "back", QRectF(0, 0, 200, 200));
         group = add_named<model::Group>(doc, comp->shapes, "group");
         add_named<model::Fill>(doc, group->shapes, "group fill");
@@ -206,36 +198,13 @@ protected:
         hidden = rect(comp->shapes, "hidden", QRectF(320, 320, 50, 50));
         hidden->visible.set(false);
         top = rect(comp->shapes, "top", QRectF(100, 100, 80, 80));
-
-        scene.set_document(doc);
-        scene.set_composition(comp);
-        scene.set_active_tool(&tool);
-        // The window keeps its selection in step with the scene's.
-        QObject::connect(&scene, &graphics::DocumentScene::node_user_selected, &scene,
-                         [this](const auto& selected, const auto& deselected) {
-                             manager.update_selection(selected, deselected);
-                         });
-        canvas.setScene(&scene);
-        canvas.set_tool_target(&manager);
-        canvas.set_active_tool(&tool);
-        canvas.resize(600, 600);
-        canvas.show();
-        canvas.set_zoom_anchor(1, QPointF(0, 0));
+        activate(&tool);
         Tool::set_tool_lookup(&lookup_edit_and_text);
     }
 
     ~ToolHitTest() override
     {
         Tool::set_tool_lookup([](const QString& id) { return Registry::instance().tool(id); });
-    }
-
-    model::Rect* rect(model::ObjectListProperty<model::ShapeElement>& list, const char* name,
-                      const QRectF& box)
-    {
-        auto shape = add_named<model::Rect>(doc, list, name);
-        shape->position.set(box.center());
-        shape->size.set(box.size());
-        return shape;
     }
 
     /// What the helpers see for one press at a scene point with the given modifiers.
@@ -250,9 +219,7 @@ protected:
                 callback(event);
             }
         };
-        const QPoint at = graphics::test::view_point(&canvas, scene_point);
-        graphics::test::mouse_press(&canvas, at, Qt::LeftButton, modifiers);
-        graphics::test::mouse_release(&canvas, at, Qt::LeftButton, modifiers);
+        drag({scene_point}, modifiers);
         tool.on_mouse = [](const MouseEvent&) {};
         EXPECT_TRUE(called);
     }
@@ -265,18 +232,13 @@ protected:
         return result;
     }
 
-    graphics::test::TestSelectionManager manager;
-    model::Document* doc = nullptr;
-    model::Composition* comp = nullptr;
     model::Rect* back = nullptr;
     model::Group* group = nullptr;
     model::Rect* inner = nullptr;
     model::Rect* locked = nullptr;
     model::Rect* hidden = nullptr;
     model::Rect* top = nullptr;
-    graphics::DocumentScene scene;
     FakeTool tool{"fake"};
-    Canvas canvas;
 };
 
 FakeTool edit_tool("edit");
@@ -316,18 +278,7 @@ TEST_F(ToolHitTest, HandlesUnderTheMouseAreFoundAboveTheNodes)
     scene.user_select({top}, graphics::DocumentScene::Replace);
     QGraphicsItem* editor = scene.get_editor(top);
     ASSERT_NE(editor, nullptr);
-    graphics::MoveHandle* handle = nullptr;
-    std::vector<QGraphicsItem*> pending{editor};
-    while ( !pending.empty() && !handle )
-    {
-        QGraphicsItem* item = pending.back();
-        pending.pop_back();
-        auto candidate = dynamic_cast<graphics::MoveHandle*>(item);
-        if ( candidate && candidate->isVisible() && candidate->role() != 0 )
-            handle = candidate;
-        for ( QGraphicsItem* child : item->childItems() )
-            pending.push_back(child);
-    }
+    graphics::MoveHandle* handle = find_handle(editor);
     ASSERT_NE(handle, nullptr);
 
     press_at(handle->scenePos(), Qt::NoModifier, [&](const MouseEvent& event) {
