@@ -7,12 +7,15 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "editor/app/settings/settings.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/custom_font_database.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/gui/font/font_style_dialog.hpp"
 #include "editor/gui/tools/registry.hpp"
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/shapes/group.hpp"
@@ -427,6 +430,44 @@ TEST(TextToolWidgetTest, ChoosingAFamilyRefillsItsStylesAndAnnouncesOnce)
     EXPECT_EQ(style->count(), QFontDatabase::styles(mono).size());
     EXPECT_EQ(style->currentText(), QFontInfo(panel.font()).styleName());
     EXPECT_EQ(ini.saved("text_family").toString(), mono);
+}
+
+TEST(TextToolWidgetTest, TheDialogStoresFavouritesEitherWayAndOnlyAcceptingChangesTheFont)
+{
+    const QString serif = QFontInfo(QFont("serif")).family();
+    for ( bool accept : {false, true} )
+    {
+        SettingsFile ini;
+        TextToolWidget panel;
+        auto dialog = panel.findChild<font::FontStyleDialog*>();
+        ASSERT_TRUE(dialog);
+        const QFont before = panel.font();
+        QStringList order;
+        QObject::connect(&panel, &TextToolWidget::font_changed, [&order] { order << "font"; });
+        QObject::connect(&panel, &TextToolWidget::custom_font_selected,
+                         [&order] { order << "custom"; });
+        QFont chosen;
+        QTimer::singleShot(0, dialog, [dialog, accept, serif, &chosen] {
+            dialog->set_favourites({serif});
+            chosen = dialog->selected_font();
+            accept ? dialog->accept() : dialog->reject();
+        });
+        panel.findChild<QPushButton*>("button_advanced")->click();
+
+        EXPECT_EQ(ini.saved("favourite_font_families").toStringList(), QStringList{serif})
+            << accept;
+        if ( accept )
+        {
+            EXPECT_EQ(order, QStringList{"font"});
+            EXPECT_EQ(QFontInfo(panel.font()).family(), QFontInfo(chosen).family());
+            EXPECT_DOUBLE_EQ(panel.font().pointSizeF(), chosen.pointSizeF());
+        }
+        else
+        {
+            EXPECT_TRUE(order.isEmpty());
+            EXPECT_EQ(panel.font(), before);
+        }
+    }
 }
 
 } // namespace
