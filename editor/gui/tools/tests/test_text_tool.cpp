@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontInfo>
@@ -150,6 +151,20 @@ TEST_F(TextToolTest, TypingOnEmptyCanvasMakesOneTextShapeAtTheClick)
     doc->undo_stack().undo();
     EXPECT_TRUE(texts().empty());
     EXPECT_EQ(comp->shapes.size(), 0);
+}
+
+TEST_F(TextToolTest, ChangingTheChecksRestylesTheTextBeingWritten)
+{
+    manager.set_current_color(QColor(200, 10, 10));
+    click(QPointF(50, 120));
+    QTest::keyClicks(&canvas, "ab");
+    panel->findChild<QCheckBox*>("check_fill")->click();
+    QTextCursor cursor(tool.active_editor()->document());
+    cursor.setPosition(1);
+    EXPECT_EQ(cursor.charFormat().textOutline().color(), manager.current_pen_style().color());
+    panel->findChild<QCheckBox*>("check_fill")->click();
+    cursor.setPosition(1);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(200, 10, 10));
 }
 
 TEST_F(TextToolTest, ClickingTwiceWithoutTypingOrOnlyBlanksBehavesAsText)
