@@ -1,5 +1,6 @@
 #include "editor/core/model/visual_node.hpp"
 
+#include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 
 namespace kelvane::model {
@@ -224,7 +225,9 @@ void VisualNode::paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier*
     for ( int i = 0, count = docnode_child_count(); i < count; i++ )
     {
         VisualNode* child = docnode_visual_child(i);
-        if ( !child )
+        // A shape paints nothing itself (the stylers before it draw its outline) and has no
+        // children: passing it by spares a painter state saved and restored for nothing.
+        if ( !child || qobject_cast<const Shape*>(child) )
             continue;
         child->paint(painter, t, mode, modifier);
         if ( is_modifier(child) )

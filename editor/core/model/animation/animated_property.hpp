@@ -6,6 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include <QColor>
+#include <QPointF>
+#include <QSizeF>
+#include <QVector2D>
+
 #include "editor/core/math/bezier/bezier.hpp"
 #include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/property_callback.hpp"
@@ -14,6 +19,17 @@
 namespace kelvane::model {
 
 namespace detail {
+
+/// Exact equality (Qt's point and size comparisons are fuzzy); false for the
+/// types that have no cheap exact comparison, which are then always taken as changed.
+template<class T>
+bool exactly_equal(const T&, const T&) { return false; }
+inline bool exactly_equal(float a, float b) { return a == b; }
+inline bool exactly_equal(int a, int b) { return a == b; }
+inline bool exactly_equal(const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); }
+inline bool exactly_equal(const QSizeF& a, const QSizeF& b) { return a.width() == b.width() && a.height() == b.height(); }
+inline bool exactly_equal(const QVector2D& a, const QVector2D& b) { return a.x() == b.x() && a.y() == b.y(); }
+inline bool exactly_equal(const QColor& a, const QColor& b) { return a == b; }
 
 /**
  * A keyframed property of value type T: the current value, the keyframes sorted by time
@@ -292,11 +308,29 @@ public:
     }
 
 protected:
-    void on_set_time(FrameTime time) override
+    void on_set_time(FrameTime time) override { refresh_value(time, false); }
+
+public:
+    /// Moving in time: a value that stays as it was has nothing to tell, so the spans that
+    /// hold still cost no notification.
+    void set_time(FrameTime time) override
+    {
+        current_time = time;
+        refresh_value(time, true);
+    }
+
+protected:
+    /// The current value evaluated at time, told to the owner unless quiet_if_same and
+    /// nothing changed.
+    void refresh_value(FrameTime time, bool quiet_if_same)
     {
         if ( !keyframes_.empty() )
         {
-            value_ = get_at_impl(time).second;
+            T value = get_at_impl(time).second;
+            // A mismatch that ends is news even when the value stays.
+            if ( quiet_if_same && !mismatched_ && exactly_equal(value, value_) )
+                return;
+            value_ = std::move(value);
             value_changed();
             emitter_(object(), value_);
         }

@@ -41,11 +41,20 @@ double rescale(double value, double offset, double span, double fallback)
 KeyframeTransition::KeyframeTransition()
     : bezier_(start_point, start_point, end_point, end_point)
 {
+    rebuild();
 }
 
 KeyframeTransition::KeyframeTransition(const QPointF& before, const QPointF& after, bool hold)
     : bezier_(start_point, before, after, end_point), hold_(hold)
 {
+    rebuild();
+}
+
+void KeyframeTransition::rebuild()
+{
+    bezier_.rebuild_coeff();
+    const auto& p = bezier_.points();
+    linear_ = p[1].x() == p[1].y() && p[2].x() == p[2].y();
 }
 
 KeyframeTransition::KeyframeTransition(Descriptive d)
@@ -60,7 +69,7 @@ KeyframeTransition::KeyframeTransition(Descriptive d)
     {
         bezier_.points()[1] = before;
         bezier_.points()[2] = after;
-        bezier_.rebuild_coeff();
+        rebuild();
     }
 }
 
@@ -104,20 +113,20 @@ void KeyframeTransition::set_handle(int index, const QPointF& p)
 void KeyframeTransition::set_before(const QPointF& before)
 {
     set_handle(1, before);
-    bezier_.rebuild_coeff();
+    rebuild();
 }
 
 void KeyframeTransition::set_after(const QPointF& after)
 {
     set_handle(2, after);
-    bezier_.rebuild_coeff();
+    rebuild();
 }
 
 void KeyframeTransition::set_handles(const QPointF& before, const QPointF& after)
 {
     set_handle(1, before);
     set_handle(2, after);
-    bezier_.rebuild_coeff();
+    rebuild();
 }
 
 void KeyframeTransition::set_descriptive(int index, Descriptive d)
@@ -130,7 +139,7 @@ void KeyframeTransition::set_descriptive(int index, Descriptive d)
     else if ( preset_handles(d, before, after) )
     {
         bezier_.points()[index] = index == 1 ? before : after;
-        bezier_.rebuild_coeff();
+        rebuild();
         hold_ = false;
     }
     else if ( d == Custom )
@@ -237,6 +246,11 @@ double KeyframeTransition::lerp_factor(double ratio) const
         return 0;
     if ( ratio >= 1 )
         return 1;
+
+    // Handles on the diagonal make y equal x all along the curve: the factor is the ratio
+    // itself, with no cubic to solve.
+    if ( linear_ )
+        return ratio;
 
     double t = root_parameter(ratio);
     const auto& a = bezier_.a();

@@ -71,6 +71,8 @@ public:
 private:
     /// The parameter t with x(t) = ratio chosen among the cubic's real roots.
     double root_parameter(double ratio) const;
+    /// Refreshes the curve's coefficients and the linear flag after a handle moved.
+    void rebuild();
     void set_handle(int index, const QPointF& p);
     /// Hold sets the hold flag; a preset puts its handle at index (1 before, 2 after) and
     /// clears the flag; Custom only clears it.
@@ -78,6 +80,8 @@ private:
 
     math::bezier::CubicBezierSolver<QPointF> bezier_;
     bool hold_ = false;
+    /// Both handles lie on the diagonal.
+    bool linear_ = false;
 };
 
 } // namespace kelvane::model

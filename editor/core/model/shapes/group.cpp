@@ -1,6 +1,7 @@
 #include "editor/core/model/shapes/group.hpp"
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 
 namespace kelvane::model {
@@ -69,6 +70,9 @@ QPainterPath Group::to_painter_path_impl(FrameTime time) const
     for ( int i = 0, end = shapes.past_first_modifier(); i < end; i++ )
     {
         ShapeElement* child = shapes[i];
+        // Plain shapes, most children by far, are told apart first and at the least cost.
+        if ( qobject_cast<const Shape*>(child) )
+            continue;
         if ( ShapeOperator::is_styler(child) || qobject_cast<Group*>(child) )
             path.addPath(child->to_clip(time));
     }

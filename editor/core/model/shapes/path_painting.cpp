@@ -21,11 +21,22 @@ struct Subpath
     QRect pixels;       // device pixels it may touch
 };
 
+using Elements = std::vector<QPainterPath::Element>;
+
+/// A path's elements read once, for the walks that follow.
+Elements elements_of(const QPainterPath& path)
+{
+    Elements elements(std::size_t(path.elementCount()));
+    for ( std::size_t i = 0; i < elements.size(); i++ )
+        elements[i] = path.elementAt(int(i));
+    return elements;
+}
+
 /// Subpaths by their elements, with the device pixels their control points may reach.
-std::vector<Subpath> split_subpaths(const QPainterPath& path, const QTransform& device)
+std::vector<Subpath> split_subpaths(const Elements& path, const QTransform& device)
 {
     std::vector<Subpath> parts;
-    const int count = path.elementCount();
+    const int count = int(path.size());
     int start = 0;
     auto close_part = [&](int end) {
         if ( end <= start )
@@ -33,7 +44,7 @@ std::vector<Subpath> split_subpaths(const QPainterPath& path, const QTransform& 
         qreal x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         for ( int i = start; i < end; i++ )
         {
-            QPointF p = device.map(QPointF(path.elementAt(i)));
+            QPointF p = device.map(QPointF(path[i]));
             if ( i == start )
             {
                 x0 = x1 = p.x();
@@ -58,7 +69,7 @@ std::vector<Subpath> split_subpaths(const QPainterPath& path, const QTransform& 
     };
     for ( int i = 0; i < count; i++ )
     {
-        if ( path.elementAt(i).isMoveTo() && i > start )
+        if ( path[i].isMoveTo() && i > start )
         {
             close_part(i);
             start = i;
@@ -78,11 +89,77 @@ int find_root(std::vector<int>& parent, int i)
     return i;
 }
 
-/// Groups of subpaths joined by overlapping pixels: a sweep over the left edges.
+/// Joins the groups of every two parts whose pixels overlap, meeting each part only with
+/// the parts filed in the same cells of a grid; false (nothing joined) when the parts are
+/// too large or too crowded for the grid to pay, or spread too far for one.
+bool join_on_grid(const std::vector<Subpath>& parts, std::vector<int>& parent)
+{
+    const qint64 count = qint64(parts.size());
+    QRect all;
+    for ( const Subpath& part : parts )
+        all |= part.pixels;
+    // Cells about the size of an average part's share of the area, so that a part meets few.
+    const double share = std::sqrt(double(all.width()) * double(all.height()) / double(count));
+    const int cell = int(std::clamp(share, 8.0, 1e6));
+    const qint64 columns = all.width() / cell + 1, rows = all.height() / cell + 1;
+    if ( columns * rows > 4 * count + 64 )
+        return false;
+
+    struct Span { int x0, y0, x1, y1; };
+    std::vector<Span> spans(parts.size());
+    std::vector<int> start(std::size_t(columns * rows) + 1, 0);
+    qint64 filed = 0;
+    for ( std::size_t i = 0; i < parts.size(); i++ )
+    {
+        const QRect& r = parts[i].pixels;
+        Span span{(r.left() - all.left()) / cell, (r.top() - all.top()) / cell,
+                  (r.right() - all.left()) / cell, (r.bottom() - all.top()) / cell};
+        spans[i] = span;
+        filed += qint64(span.x1 - span.x0 + 1) * (span.y1 - span.y0 + 1);
+        if ( filed > 8 * count )
+            return false;
+        for ( int y = span.y0; y <= span.y1; y++ )
+            for ( int x = span.x0; x <= span.x1; x++ )
+                start[std::size_t(y * columns + x) + 1]++;
+    }
+    for ( std::size_t c = 1; c < start.size(); c++ )
+    {
+        if ( start[c] > 64 )
+            return false;
+        start[c] += start[c - 1];
+    }
+
+    std::vector<int> members(std::size_t(start.back()));
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for ( std::size_t i = 0; i < parts.size(); i++ )
+    {
+        const Span& span = spans[i];
+        for ( int y = span.y0; y <= span.y1; y++ )
+            for ( int x = span.x0; x <= span.x1; x++ )
+            {
+                const std::size_t c = std::size_t(y * columns + x);
+                for ( int k = start[c]; k < next[c]; k++ )
+                    if ( parts[members[k]].pixels.intersects(parts[i].pixels) )
+                        parent[find_root(parent, members[k])] = find_root(parent, int(i));
+                members[next[c]++] = int(i);
+            }
+    }
+    return true;
+}
+
+/// Groups of subpaths joined by overlapping pixels: on a grid where the parts are spread
+/// out, else by a sweep over the left edges.
 std::vector<int> group_overlapping(const std::vector<Subpath>& parts)
 {
     std::vector<int> parent(parts.size());
     std::iota(parent.begin(), parent.end(), 0);
+    if ( join_on_grid(parts, parent) )
+    {
+        for ( std::size_t i = 0; i < parent.size(); i++ )
+            parent[i] = find_root(parent, int(i));
+        return parent;
+    }
+
     std::vector<int> order(parts.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return parts[a].pixels.left() < parts[b].pixels.left(); });
@@ -119,7 +196,8 @@ void fill_path_in_parts(QPainter* painter, const QPainterPath& path)
         return;
     }
 
-    std::vector<Subpath> parts = split_subpaths(path, painter->combinedTransform());
+    const Elements elements = elements_of(path);
+    std::vector<Subpath> parts = split_subpaths(elements, painter->combinedTransform());
     if ( int(parts.size()) < min_parts )
     {
         painter->drawPath(path);
@@ -143,7 +221,7 @@ void fill_path_in_parts(QPainter* painter, const QPainterPath& path)
             const Subpath& part = parts[index];
             for ( int i = part.first; i < part.end; i++ )
             {
-                QPainterPath::Element element = path.elementAt(i);
+                const QPainterPath::Element& element = elements[i];
                 if ( element.isMoveTo() )
                 {
                     piece.moveTo(element);
@@ -154,7 +232,7 @@ void fill_path_in_parts(QPainter* painter, const QPainterPath& path)
                 }
                 else if ( element.isCurveTo() && i + 2 < part.end )
                 {
-                    piece.cubicTo(element, path.elementAt(i + 1), path.elementAt(i + 2));
+                    piece.cubicTo(element, elements[i + 1], elements[i + 2]);
                     i += 2;
                 }
             }

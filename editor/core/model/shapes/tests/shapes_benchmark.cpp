@@ -7,46 +7,15 @@
 
 #include <rlottie.h>
 
-#include "editor/core/model/document/document.hpp"
-#include "editor/core/model/shapes/composition.hpp"
-#include "editor/core/model/shapes/group.hpp"
-#include "editor/core/model/shapes/rect.hpp"
-#include "shape_test_nodes.hpp"
+#include "moving_rects_scene.hpp"
 
 using namespace kelvane::model;
 
 namespace {
 
-constexpr int shape_count = 10000;
-constexpr int frame_count = 100;
-
-/// A composition holding one group: a fill, then shape_count rectangles moving over the frames.
-struct Scene
-{
-    Document document;
-    Composition comp{&document};
-    Group* group = nullptr;
-    test::TestFill* fill = nullptr;
-
-    Scene()
-    {
-        auto owned = std::make_unique<Group>(&document);
-        group = owned.get();
-        comp.shapes.insert(std::move(owned), -1);
-        auto owned_fill = std::make_unique<test::TestFill>(&document);
-        fill = owned_fill.get();
-        group->shapes.insert(std::move(owned_fill), -1);
-        for ( int i = 0; i < shape_count; i++ )
-        {
-            auto rect = std::make_unique<Rect>(&document);
-            QPointF start(i % 100 * 5, i / 100 * 5);
-            rect->size.set(QSizeF(4, 4));
-            rect->position.set_keyframe(0, start);
-            rect->position.set_keyframe(frame_count, start + QPointF(10, 10));
-            group->shapes.insert(std::move(rect), -1);
-        }
-    }
-};
+using Scene = test::MovingRectsScene;
+constexpr int shape_count = Scene::shape_count;
+constexpr int frame_count = Scene::frame_count;
 
 void BM_BuildGroupBehindFill(benchmark::State& state)
 {
