@@ -36,7 +36,7 @@ public:
     Private(TransformGraphicsItem* item, model::Transform* transform, model::VisualNode* node)
         : transform(transform), node(node), item(item)
     {
-        struct Spec
+        struct HandlePlace
         {
             MoveHandle::Direction direction;
             MoveHandle::Shape shape;
@@ -44,7 +44,7 @@ public:
             Getter get;
             DragSlot drag;
         };
-        const Spec specs[HandleCount] = {
+        const HandlePlace places[HandleCount] = {
             {MoveHandle::Any, MoveHandle::DiagonalCross, 16, &Private::get_a, &TransformGraphicsItem::drag_a},
             {MoveHandle::Rotate, MoveHandle::Circle, 6, &Private::get_rot, &TransformGraphicsItem::drag_rot},
             {MoveHandle::Any, MoveHandle::Cross, 6, &Private::get_pos, &TransformGraphicsItem::drag_pos},
@@ -59,8 +59,8 @@ public:
         };
         for ( int i = 0; i < HandleCount; i++ )
         {
-            auto handle = new MoveHandle(item, specs[i].direction, specs[i].shape, specs[i].radius, true);
-            handles[i] = Handle{handle, specs[i].get, specs[i].drag};
+            auto handle = new MoveHandle(item, places[i].direction, places[i].shape, places[i].radius, true);
+            handles[i] = Handle{handle, places[i].get, places[i].drag};
             if ( i == Anchor )
                 handle->set_associated_properties({&transform->anchor_point, &transform->position});
             else if ( i == Rot )
