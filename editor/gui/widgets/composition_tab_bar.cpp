@@ -131,8 +131,8 @@ void CompositionTabBar::on_menu(int index)
     QMenu menu(this);
     menu.addSection(composition->object_name());
     menu.addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), tr("Delete"), this, [this, guarded] {
-        if ( guarded )
-            on_close(compositions_of(document)->values.find_index(guarded));
+        if ( model::CompositionList* list = guarded ? compositions_of(document) : nullptr )
+            on_close(list->values.find_index(guarded));
     });
     menu.addAction(QIcon::fromTheme(QStringLiteral("edit-duplicate")), tr("Duplicate"), this, [this, guarded] {
         if ( guarded )
