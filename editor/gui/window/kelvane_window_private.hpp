@@ -1,0 +1,271 @@
+#pragma once
+
+// The main window's private state. Every source file of the window reaches the widgets, the
+// document and the views through it.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QDataStream>
+#include <QLabel>
+#include <QLocalSocket>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSharedMemory>
+#include <QStringList>
+
+#include "compat/color_widgets/color_palette_model.hpp"
+#include "editor/app/log/log_line.hpp"
+#include "editor/app/log_model.hpp"
+#include "editor/core/command/structure_commands.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/document/io_options.hpp"
+#include "editor/gui/graphics/document_scene.hpp"
+#include "editor/gui/item_models/asset_proxy_model.hpp"
+#include "editor/gui/item_models/document_node_model.hpp"
+#include "editor/gui/item_models/property_model_single.hpp"
+#include "editor/gui/widgets/dock_widget_style.hpp"
+#include "editor/gui/widgets/property_delegate.hpp"
+#include "editor/gui/window/kelvane_window.hpp"
+#include "editor/gui/window/ui_kelvane_window.hpp"
+
+class QComboBox;
+class QDropEvent;
+class QMimeData;
+
+namespace kelvane::io {
+class ImportExport;
+} // namespace kelvane::io
+
+namespace kelvane::model {
+class BrushStyle;
+class Group;
+class Image;
+class ShapeElement;
+class TextShape;
+} // namespace kelvane::model
+
+namespace kelvane::gui {
+
+class AboutDialog;
+class FlowLayout;
+class IoStatusDialog;
+class ScalableButton;
+class ShapeStylePreviewWidget;
+class ViewTransformWidget;
+
+/// The selection and current node kept for a composition while another one is shown.
+struct CompState
+{
+    std::vector<model::VisualNode*> selection;
+    model::VisualNode* current = nullptr;
+};
+
+enum class AlignDirection
+{
+    Horizontal,
+    Vertical,
+};
+
+enum class AlignPosition
+{
+    Begin,
+    Center,
+    End,
+};
+
+/// A square button of the align dock that runs `action`.
+ScalableButton* action_button(QAction* action, QWidget* parent);
+/// Adds `action` to `box` and keeps the two in step.
+void action_combo(QComboBox* box, QAction* action);
+
+class KelvaneWindow::Private : public Ui_KelvaneWindow
+{
+public:
+    std::unique_ptr<model::Document> current_document;
+    item_models::PropertyModelSingle property_model;
+    item_models::DocumentNodeModel document_node_model;
+    item_models::AssetProxyModel asset_model;
+    graphics::DocumentScene scene;
+    model::Composition* comp = nullptr;
+    KelvaneWindow* parent = nullptr;
+    QStringList recent_files;
+    io::Options export_options;
+    bool current_document_has_file = false;
+    QPointer<model::BrushStyle> main_brush;
+    QPointer<model::BrushStyle> secondary_brush;
+    tools::Tool* active_tool = nullptr;
+    std::map<QString, std::vector<QWidget*>> tool_widgets;
+    std::map<QString, std::vector<QAction*>> tool_actions;
+    std::vector<CompState> comp_selections;
+    QLabel* label_mouse_pos = nullptr;
+    QLabel* label_recording = nullptr;
+    QWidget* widget_recording = nullptr;
+    ShapeStylePreviewWidget* widget_current_style = nullptr;
+    bool updating_selection = false;
+    model::DocumentNode* current_node = nullptr;
+    QNetworkAccessManager net_access;
+    int autosave_timer = 0;
+    int autosave_timer_mins = 0;
+    bool autosave_load = false;
+    QString undo_text;
+    QString redo_text;
+    style::PropertyDelegate property_delegate;
+    style::DockWidgetStyle dock_style;
+    ViewTransformWidget* view_trans_widget = nullptr;
+    bool started = false;
+    IoStatusDialog* dialog_import_status = nullptr;
+    IoStatusDialog* dialog_export_status = nullptr;
+    AboutDialog* about_dialog = nullptr;
+    FlowLayout* tool_layout = nullptr;
+    app::log::LogModel log_model;
+    color_widgets::ColorPaletteModel palette_model;
+    QLocalSocket* ipc_socket = nullptr;
+    std::unique_ptr<QDataStream> ipc_stream;
+    std::unique_ptr<QSharedMemory> ipc_memory;
+
+    // ---- Main window core and selection hub (kelvane_window.cpp, window_selection.cpp,
+    // window_compositions.cpp)
+    void set_current_object(model::DocumentNode* node);
+    void selection_changed(const std::vector<model::VisualNode*>& selected,
+                           const std::vector<model::VisualNode*>& deselected);
+    void scene_selection_changed(const std::vector<model::VisualNode*>& selected,
+                                 const std::vector<model::VisualNode*>& deselected);
+    void timeline_current_node_changed(model::VisualNode* node);
+    void set_current_document_node(model::VisualNode* node);
+    model::Composition* current_composition() const;
+    model::VisualNode* current_document_node() const;
+    std::vector<model::VisualNode*> cleaned_selection() const;
+    void set_brush_reference(model::BrushStyle* brush, bool secondary);
+    void set_color_def(model::BrushStyle* brush, bool secondary);
+    void style_change_event();
+    void setup_composition(model::Composition* composition, int index);
+    void switch_composition(model::Composition* composition, int index);
+    void on_remove_precomp(int index);
+    void refresh_title();
+    void status_message(const QString& message, int timeout);
+    void show_warning(const QString& title, const QString& message, app::log::Severity severity) const;
+    void view_fit();
+    void help_about();
+    // ---- end of core
+
+    // ---- Document life cycle, backups and autosave (window_document.cpp, window_backup.cpp)
+    bool close_document();
+    void setup_document_new(const QString& filename);
+    void setup_document_ptr(std::unique_ptr<model::Document> document);
+    bool setup_document_open(QIODevice* device, const io::Options& options, bool is_file);
+    void do_setup_document();
+    void document_open_from_filename(const QString& filename, const QVariantMap& settings);
+    void document_open();
+    void document_reload();
+    void load_remote_document(const QUrl& url, io::Options options, bool open);
+    void load_pending();
+    void cleanup_document();
+    QString backup_name();
+    void load_backup(model::Document* document);
+    void autosave_timer_start(int minutes = -1);
+    void autosave_timer_load_settings();
+    void autosave_timer_tick();
+    void shutdown();
+    void show_startup_dialog();
+    // ---- end of document life cycle
+
+    // ---- Host-application link (window_ipc.cpp)
+    void ipc_connect(const QString& name);
+    // ---- end of host-application link
+
+    // ---- Saving, export and previews (window_save.cpp, window_preview.cpp)
+    bool save_document(bool force_dialog, bool export_);
+    void validate_discord();
+    void preview_lottie(const QString& renderer);
+    void preview_svg();
+    void preview_rive();
+    void preview(io::ImportExport& format, const QVariantMap& setting_values);
+    io::Options options_from_filename(const QString& filename, const QVariantMap& settings);
+    // ---- end of saving
+
+    // ---- Import and drop (window_import.cpp)
+    QString drop_event_data(QDropEvent* event);
+    void drop_file(const QString& path);
+    void drop_document(const QString& path, bool as_composition);
+    void dropped(const QMimeData* data);
+    void import_file();
+    void import_file(QIODevice* device, const io::Options& options);
+    void import_file(const QString& filename, const QVariantMap& settings);
+    QString get_open_image_file(const QString& title, const QString& dir, QString* out_dir = nullptr);
+    void import_image();
+    void insert_emoji();
+    void import_from_lottiefiles();
+    void trace_dialog(model::DocumentNode* object);
+    // ---- end of import
+
+    // ---- Actions and menus (window_actions.cpp, window_menus.cpp)
+    void init_actions();
+    void init_menus();
+    void init_template_menu();
+    void init_plugins();
+    void reload_recent_menu();
+    void most_recent_file(const QString& path);
+    void retranslateUi(QMainWindow* window);
+    // ---- end of actions and menus
+
+    // ---- Docks, layouts, tool panel and status bar (window_setup.cpp, window_layouts.cpp,
+    // window_tools.cpp)
+    void setupUi(bool restore_state, bool debug, KelvaneWindow* parent);
+    tools::Tool* init_tools_ui();
+    void init_item_views();
+    void init_status_bar();
+    void init_docks();
+    void init_tools(tools::Tool* first);
+    void init_restore_state();
+    void layout_wide();
+    void layout_medium();
+    void layout_compact();
+    void layout_auto();
+    void layout_custom();
+    void switch_tool(tools::Tool* tool);
+    void switch_tool_action(QAction* action);
+    void mouse_moved(const QPointF& pos);
+    // ---- end of docks
+
+    // ---- Modifier and node context-menu actions (window_modifier_actions.cpp)
+    template<class T>
+    void add_modifier_menu_action(QMenu* menu);
+    // ---- end of modifier actions
+
+    // ---- Layer and shape editing commands (window_layer_commands.cpp)
+    void layer_new_layer();
+    void layer_new_group();
+    void layer_new_fill();
+    void layer_new_stroke();
+    void layer_new_comp_action(QAction* action);
+    void layer_duplicate();
+    void layer_delete();
+    void move_current(command::ReorderCommand::SpecialPosition position);
+    void group_shapes();
+    void ungroup_shapes();
+    void move_to();
+    void duplicate_selection();
+    // ---- end of layer commands
+
+    // ---- Debug menu (window_debug.cpp)
+    void init_debug();
+    // ---- end of debug menu
+
+    // ---- Alignment, path conversion, compositions and text on paths (window_align.cpp,
+    // window_paths.cpp)
+    void align(AlignDirection direction, AlignPosition position, bool outside);
+    QPointF align_point(const QRectF& rect, AlignDirection direction, AlignPosition position);
+    void convert_to_path(const std::vector<model::ShapeElement*>& shapes, std::vector<model::ShapeElement*>* out);
+    void to_path();
+    void add_composition();
+    void objects_to_new_composition(model::Composition* comp, const std::vector<model::VisualNode*>& objects,
+                                    model::ObjectListProperty<model::ShapeElement>* layer_parent, int layer_index);
+    void shape_to_composition(model::ShapeElement* shape);
+    void text_put_on_path();
+    void text_remove_from_path();
+    // ---- end of alignment
+};
+
+} // namespace kelvane::gui

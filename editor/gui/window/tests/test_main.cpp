@@ -1,0 +1,24 @@
+// main() of the main-window tests: the program's own application object with its settings
+// schema, on the offscreen platform, with data and configuration folders private to the run.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "tests/support/private_environment.hpp"
+
+#include "editor/app/info/app_info.hpp"
+#include "editor/gui/entry/kelvane_app.hpp"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    QTemporaryDir home;
+    setenv("HOME", home.path().toUtf8().constData(), 1);
+    kelvane::test::use_private_environment(home.path());
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+
+    kelvane::gui::KelvaneApp app(argc, argv);
+    kelvane::AppInfo::instance().init_qapplication();
+    app.initialize();
+    return RUN_ALL_TESTS();
+}
