@@ -51,6 +51,7 @@ namespace kelvane::gui {
 class AboutDialog;
 class FlowLayout;
 class IoStatusDialog;
+class NodeMenuWindow;
 class ScalableButton;
 class ShapeStylePreviewWidget;
 class ViewTransformWidget;
@@ -232,6 +233,8 @@ public:
     // ---- Modifier and node context-menu actions (window_modifier_actions.cpp)
     template<class T>
     void add_modifier_menu_action(QMenu* menu);
+    /// What the node context menus of the layers view and the timeline ask of the window.
+    NodeMenuWindow* node_menu_window();
     // ---- end of modifier actions
 
     // ---- Layer and shape editing commands (window_layer_commands.cpp)
