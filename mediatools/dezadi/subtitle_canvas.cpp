@@ -48,6 +48,8 @@ void draw_rectangle(TranscodeStage* s, AVFrame* canvas, const AVSubtitleRect* re
                rect->y, rect->w, rect->h, canvas->width, canvas->height);
         return;
     }
+    if ( !rect->data[0] || !rect->data[1] )
+        return; // a picture without indices or palette draws nothing
     const auto* palette = reinterpret_cast<const uint32_t*>(rect->data[1]);
     for ( int y = 0; y < rect->h; y++ )
     {
