@@ -270,9 +270,34 @@ int send_packet(InputFile* f, InputStream* ist, AVPacket* pkt, unsigned flags, c
     return r < 0 ? r : 0;
 }
 
+// Every subtitle stream of the file that draws a canvas learns how far the file has been
+// read, so that its canvas moves on (and a shown subtitle ends) between subtitle packets.
+int send_heartbeats(InputFile* f, const AVPacket* pkt)
+{
+    AVPacket* hb = f->heartbeat_packet;
+    if ( !hb || !pkt || pkt->pts == AV_NOPTS_VALUE )
+        return 0;
+    for ( int i = 0; i < f->nb_streams; i++ )
+    {
+        InputStream* ist = f->streams[i];
+        if ( ist->finished || !ist->has_canvas_consumer )
+            continue;
+        av_packet_unref(hb);
+        hb->pts = pkt->pts;
+        hb->time_base = pkt->time_base;
+        hb->opaque = reinterpret_cast<void*>(PACKET_OPAQUE_SUBTITLE_HEARTBEAT);
+        int r = send_packet(f, ist, hb, 0, "heartbeat");
+        if ( r )
+            return r;
+    }
+    return 0;
+}
+
 int send_filtered(InputFile* f, InputStream* ist, AVPacket* pkt, AVPacket* filtered, unsigned flags)
 {
     DZ_ASSERT(ist->bsf || pkt);
+    if ( int r = send_heartbeats(f, pkt) )
+        return r;
     if ( !ist->bsf )
         return send_packet(f, ist, pkt, flags, "demuxed");
     char err[AV_ERROR_MAX_STRING_SIZE];
@@ -576,6 +601,7 @@ void demux_print_final_stats(InputFile** pf)
         av_freep(&f->streams[j]);
     }
     av_freep(&f->streams);
+    av_packet_free(&f->heartbeat_packet);
     avformat_close_input(&f->ctx);
     av_freep(pf);
 }

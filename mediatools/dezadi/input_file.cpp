@@ -224,6 +224,14 @@ int input_stream_add(FileOptions* o, InputFile* f, AVStream* st)
     const char* type_name = av_get_media_type_string(type);
     snprintf(ist->log_name, sizeof(ist->log_name), "%cist#%d:%d/%s", type_name ? type_name[0] : '?',
              f->index, st->index, avcodec_get_name(st->codecpar->codec_id));
+    const char* canvas = nullptr;
+    if ( type == AVMEDIA_TYPE_SUBTITLE )
+        stream_option_get_string(ist, &o->canvas_sizes, ic, st, &canvas);
+    if ( canvas && av_parse_video_size(&ist->par->width, &ist->par->height, canvas) < 0 )
+    {
+        av_log(ist, AV_LOG_FATAL, "Invalid canvas size: %s.\n", canvas);
+        return AVERROR(EINVAL);
+    }
     return 0;
 }
 
@@ -528,6 +536,33 @@ int input_stream_bind_to_output(InputStream* ist, OutputStream*)
     ist->st->discard = static_cast<AVDiscard>(ist->user_discard);
     ist->streamcopy_needed |= 1;
     return ist->demux_node_stream;
+}
+
+int input_stream_bind_to_canvas(InputStream* ist, int* width, int* height)
+{
+    InputFile* f = ist->file;
+    *width = ist->par->width;
+    *height = ist->par->height;
+    if ( !*width || !*height )
+    {
+        for ( int i = 0; i < f->nb_streams; i++ )
+        {
+            const AVCodecParameters* par = f->streams[i]->par;
+            if ( par->codec_type != AVMEDIA_TYPE_VIDEO )
+                continue;
+            *width = FFMAX(*width, par->width);
+            *height = FFMAX(*height, par->height);
+        }
+    }
+    if ( !*width || !*height )
+    {
+        *width = FFMAX(*width, 720);
+        *height = FFMAX(*height, 576);
+    }
+    if ( !f->heartbeat_packet && !(f->heartbeat_packet = av_packet_alloc()) )
+        return AVERROR(ENOMEM);
+    ist->has_canvas_consumer = 1;
+    return 0;
 }
 
 } // namespace dezadi

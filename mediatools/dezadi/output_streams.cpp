@@ -182,7 +182,11 @@ InputStream* graph_input_stream(const AVFilterInOut* in, void* logctx)
     for ( int i = 0; i < f->nb_streams; i++ )
     {
         InputStream* ist = f->streams[i];
-        if ( ist->st->codecpar->codec_type == type && ist->user_discard != AVDISCARD_ALL &&
+        // A subtitle stream feeds a video input as pictures on a canvas.
+        AVMediaType st_type = ist->st->codecpar->codec_type;
+        if ( (st_type == type ||
+              (st_type == AVMEDIA_TYPE_SUBTITLE && type == AVMEDIA_TYPE_VIDEO)) &&
+             ist->user_discard != AVDISCARD_ALL &&
              avformat_match_stream_specifier(f->ctx, ist->st, spec) > 0 )
             return ist;
     }

@@ -1047,6 +1047,8 @@ int scheduler_demux_send(Scheduler* sch, unsigned demux_idx, AVPacket* pkt, unsi
     SchDemuxStream* ds = &d->streams[pkt->stream_index];
     if ( !ds->nb_dst )
         return AVERROR_EOF;
+    const bool heartbeat =
+        !pkt->size && reinterpret_cast<intptr_t>(pkt->opaque) == PACKET_OPAQUE_SUBTITLE_HEARTBEAT;
     int nb_done = 0;
     for ( int i = 0; i < ds->nb_dst; i++ )
     {
@@ -1057,6 +1059,8 @@ int scheduler_demux_send(Scheduler* sch, unsigned demux_idx, AVPacket* pkt, unsi
             nb_done++;
             continue;
         }
+        if ( heartbeat && ds->dst[i].type != SCH_NODE_TYPE_DEC )
+            continue;
         if ( !last )
         {
             int r = av_packet_ref(d->fanout_packet, pkt);

@@ -41,6 +41,15 @@ inline SchedulerNode sch_dec_node(unsigned idx)
     return {SCH_NODE_TYPE_DEC, idx, 0};
 }
 
+// Markers in the opaque value of a packet or frame without data, passed on unchanged: a
+// demuxer's heartbeat to a subtitle decoder whose frames feed a filtergraph canvas, which
+// the decoder passes on to the graph as a tick. Heartbeats go to decoders only.
+enum : intptr_t
+{
+    PACKET_OPAQUE_SUBTITLE_HEARTBEAT = 1,
+    FRAME_OPAQUE_SUBTITLE_TICK = 1
+};
+
 enum DemuxSendFlags : unsigned
 {
     DEMUX_FLAG_COPY_EOF = 1u << 0

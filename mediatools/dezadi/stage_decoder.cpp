@@ -6,6 +6,7 @@
 #include "mediatools/dezadi/side_record.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace dezadi {
 
@@ -36,8 +37,7 @@ int outside_input_window(const StageDecoder* in, const AVFrame* frame)
         return 0;
     const InputFile* f = in->ist->file;
     int64_t start = f->input_ts_offset;
-    if ( f->recording_time != INT64_MAX &&
-         av_compare_ts(frame->pts, in->tb, start + f->recording_time, AV_TIME_BASE_Q) >= 0 )
+    if ( past_input_end(in->ist, frame->pts, in->tb) )
         return 1;
     if ( f->start_time == AV_NOPTS_VALUE || !f->accurate_seek )
         return 0;
@@ -80,6 +80,17 @@ int prepare_frame(StageDecoder* in, AVFrame* frame)
     return 0;
 }
 
+// A subtitle tick has no data to share, only its time and marker.
+int share_frame(AVFrame* dst, const AVFrame* src)
+{
+    if ( src->buf[0] )
+        return av_frame_ref(dst, src);
+    dst->pts = src->pts;
+    dst->time_base = src->time_base;
+    dst->opaque = src->opaque;
+    return 0;
+}
+
 // Sends the frame to every stage that still takes frames: 0, AVERROR_EOF when none does, or
 // an error. The frame is left empty.
 int send_frame(StageDecoder* d, AVFrame* frame)
@@ -98,7 +109,7 @@ int send_frame(StageDecoder* d, AVFrame* frame)
         AVFrame* sent = frame;
         if ( i < last )
         {
-            int r = av_frame_ref(d->copy, frame);
+            int r = share_frame(d->copy, frame);
             if ( r < 0 )
                 return r;
             sent = d->copy;
@@ -165,11 +176,61 @@ int decode_packet(StageDecoder* in, AVPacket* pkt)
     }
 }
 
+// Subtitles for the canvases of graphs: a heartbeat from the demuxer goes on as a tick, a
+// decoded subtitle in a frame of the decoder's size. pkt null: the decoder gives what it holds.
+int decode_subtitle_packet(StageDecoder* in, AVPacket* pkt)
+{
+    // The canvas ends with the input's recording time, as its video does.
+    if ( pkt && past_input_end(in->ist, pkt->pts, in->tb) )
+        return AVERROR_EOF;
+    if ( pkt && !pkt->size &&
+         reinterpret_cast<intptr_t>(pkt->opaque) == PACKET_OPAQUE_SUBTITLE_HEARTBEAT )
+    {
+        in->frame->pts = pkt->pts;
+        in->frame->time_base = pkt->time_base;
+        in->frame->opaque = reinterpret_cast<void*>(FRAME_OPAQUE_SUBTITLE_TICK);
+        return send_frame(in, in->frame);
+    }
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> flush(pkt ? nullptr : av_packet_alloc(),
+                                                         [](AVPacket* p) { av_packet_free(&p); });
+    if ( !pkt && !flush )
+        return AVERROR(ENOMEM);
+    for ( ;; )
+    {
+        AVSubtitle sub = {};
+        int got = 0;
+        int r = avcodec_decode_subtitle2(in->dec, &sub, &got, pkt ? pkt : flush.get());
+        if ( r < 0 )
+        {
+            in->decode_errors++;
+            av_log(in, AV_LOG_ERROR, "Error decoding subtitles: %s\n", error_text(r).c_str());
+            return settings.exit_on_error ? r : 0;
+        }
+        if ( !got )
+            return 0;
+        in->frames_decoded++;
+        if ( (r = subtitle_frame_wrap(in->frame, &sub)) < 0 )
+            return r;
+        in->frame->width = in->dec->width;
+        in->frame->height = in->dec->height;
+        in->frame->pts = pkt ? pkt->pts : AV_NOPTS_VALUE;
+        in->frame->time_base = in->tb;
+        if ( (r = send_frame(in, in->frame)) < 0 || pkt )
+            return r;
+    }
+}
+
+int decode_for_graphs(StageDecoder* in, AVPacket* pkt)
+{
+    return in->type == AVMEDIA_TYPE_SUBTITLE ? decode_subtitle_packet(in, pkt)
+                                             : decode_packet(in, pkt);
+}
+
 // The end of the input: the decoder gives what it holds, and a share of failed packets and
 // frames above the maximum fails the stream.
 int decoder_finish(StageDecoder* in)
 {
-    int r = decode_packet(in, nullptr);
+    int r = decode_for_graphs(in, nullptr);
     if ( r < 0 )
         return r;
     int64_t total = in->frames_decoded + in->decode_errors;
@@ -228,6 +289,13 @@ int receive_encoded_packet(StageDecoder* d)
 }
 
 } // namespace
+
+bool past_input_end(const InputStream* ist, int64_t pts, AVRational tb)
+{
+    const InputFile* f = ist->file;
+    return !settings.copy_ts && pts != AV_NOPTS_VALUE && f->recording_time != INT64_MAX &&
+           av_compare_ts(pts, tb, f->input_ts_offset + f->recording_time, AV_TIME_BASE_Q) >= 0;
+}
 
 int stage_decoder_open(StageDecoder* in, InputStream* ist)
 {
@@ -409,7 +477,7 @@ int stage_decoder_run(StageDecoder* in)
             return r;
         if ( in->pkt->time_base.num > 0 && av_cmp_q(in->pkt->time_base, in->tb) )
             av_packet_rescale_ts(in->pkt, in->pkt->time_base, in->tb);
-        r = subtitles ? subtitle_decode_packet(in, in->pkt) : decode_packet(in, in->pkt);
+        r = subtitles ? subtitle_decode_packet(in, in->pkt) : decode_for_graphs(in, in->pkt);
         av_packet_unref(in->pkt);
         // AVERROR_EOF: a time limit ended the input, or everything after the decoder is done.
         if ( r == AVERROR_EOF )

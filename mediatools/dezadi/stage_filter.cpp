@@ -234,6 +234,16 @@ int create_source(TranscodeStage* s, StageInput* in)
         int w = first ? first->width : dec->width, h = first ? first->height : dec->height;
         int format = first ? first->format : dec->pix_fmt;
         AVRational sar = first ? first->sample_aspect_ratio : dec->sample_aspect_ratio;
+        if ( in->source_type == AVMEDIA_TYPE_SUBTITLE )
+        {
+            // Nothing is drawn yet on the canvas of the new graph.
+            in->canvas_initialize = true;
+            in->canvas_last_pts = in->canvas_end_pts = AV_NOPTS_VALUE;
+            w = in->canvas_width;
+            h = in->canvas_height;
+            format = AV_PIX_FMT_BGRA;
+            sar = AVRational{0, 1};
+        }
         if ( w <= 0 || h <= 0 || format < 0 )
             return AVERROR_INVALIDDATA;
         if ( !sar.num )
@@ -411,23 +421,46 @@ int push_frame(TranscodeStage* s, StageInput* in, AVFrame* frame)
 
 // The end of an input: the end of its last frame ends it, so that a rate conversion keeps
 // its length.
-int close_input(StageInput* in)
+int close_input(TranscodeStage* s, StageInput* in)
 {
+    if ( in->source_type == AVMEDIA_TYPE_SUBTITLE )
+        return subtitle_canvas_input(s, in, nullptr);
     return in->end_pts != AV_NOPTS_VALUE
                ? av_buffersrc_close(in->src, in->end_pts, AV_BUFFERSRC_FLAG_PUSH)
                : av_buffersrc_add_frame(in->src, nullptr);
 }
 
+// A canvas is known from the start: only the other inputs wait for a frame.
 bool ready_to_configure(const TranscodeStage* s)
 {
-    bool any = false;
+    bool any = false, only_canvases = true;
     for ( const StageInput* in : s->inputs )
     {
+        if ( in->source_type == AVMEDIA_TYPE_SUBTITLE )
+            continue;
+        only_canvases = false;
         if ( in->held.empty() && !in->ended )
             return false;
         any = any || !in->held.empty();
     }
-    return any;
+    return any || only_canvases;
+}
+
+// What a canvas received before the graph existed, drawn in order now that it does.
+int push_held_canvas_frames(TranscodeStage* s)
+{
+    for ( StageInput* in : s->inputs )
+    {
+        for ( ; in->source_type == AVMEDIA_TYPE_SUBTITLE && !in->held.empty();
+              in->held.pop_front() )
+        {
+            int r = subtitle_canvas_input(s, in, in->held.front());
+            av_frame_free(&in->held.front());
+            if ( r < 0 )
+                return r;
+        }
+    }
+    return 0;
 }
 
 bool params_changed(const StageInput* in, const AVFrame* f)
@@ -491,6 +524,8 @@ int feed_graph(TranscodeStage* s)
         if ( !ready_to_configure(s) )
             return 0;
         int r = configure_graph(s);
+        if ( r >= 0 )
+            r = push_held_canvas_frames(s);
         if ( r < 0 )
             return r;
     }
@@ -507,7 +542,7 @@ int feed_graph(TranscodeStage* s)
         else if ( in->ended )
         {
             in->closed = 1;
-            r = close_input(in);
+            r = close_input(s, in);
         }
         else
         {
@@ -569,7 +604,18 @@ int filter_decoded_frames(TranscodeStage* s)
         }
         else if ( r >= 0 )
         {
-            r = hold_frame(s->inputs[static_cast<size_t>(stream)], frame);
+            // A configured graph draws a canvas at once, as the subtitles and ticks come.
+            StageInput* in = s->inputs[static_cast<size_t>(stream)];
+            if ( in->source_type == AVMEDIA_TYPE_SUBTITLE && s->graph )
+            {
+                r = subtitle_canvas_input(s, in, frame);
+                if ( r >= 0 )
+                    r = drain_graph(s);
+            }
+            else
+            {
+                r = hold_frame(in, frame);
+            }
             if ( r >= 0 )
                 r = feed_graph(s);
         }

@@ -579,6 +579,22 @@ int parse_forced_key_frames(TranscodeStage* s, const char* text)
     return 0;
 }
 
+// A subtitle stream feeding a video input of the graph is drawn on a canvas, a BGRA picture
+// in microseconds.
+int bind_canvas(TranscodeStage* s, StageInput* in)
+{
+    in->type = AVMEDIA_TYPE_VIDEO;
+    in->tb = AV_TIME_BASE_Q;
+    in->rate = AVRational{0, 1};
+    if ( !(in->canvas = av_frame_alloc()) )
+        return AVERROR(ENOMEM);
+    int r = input_stream_bind_to_canvas(in->ist, &in->canvas_width, &in->canvas_height);
+    if ( r >= 0 )
+        av_log(s, AV_LOG_VERBOSE, "sub2video: using %dx%d canvas\n", in->canvas_width,
+               in->canvas_height);
+    return r;
+}
+
 // The scheduler nodes: the stage's own node feeds the muxer stream; each input is fed by the
 // shared decoder of its stream, a node of its own. A subtitle stage's node decodes itself.
 int connect_stage(TranscodeStage* s)
@@ -660,9 +676,12 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost,
         s->pad_inputs.push_back(in);
         if ( !ist )
             continue; // its type and time base come from the loopback decoder
-        in->type = ist->par->codec_type;
+        in->type = in->source_type = ist->par->codec_type;
         in->tb = ist->st->time_base;
         in->rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
+        if ( in->source_type == AVMEDIA_TYPE_SUBTITLE && s->type != AVMEDIA_TYPE_SUBTITLE &&
+             (r = bind_canvas(s, in)) < 0 )
+            return r;
         if ( s->type == AVMEDIA_TYPE_SUBTITLE )
         {
             s->own_decoder = in->decoder = new StageDecoder();
@@ -827,7 +846,7 @@ int transcode_stages_bind_loopbacks()
                 return AVERROR(EINVAL);
             }
             in->decoder = d;
-            in->type = d->type;
+            in->type = in->source_type = d->type;
             d->consumers.push_back({s->decoded_queue, static_cast<unsigned>(in->index), 0});
             const auto stage_node = static_cast<unsigned>(s->sch_idx);
             int r =
@@ -862,6 +881,7 @@ void transcode_stage_free(TranscodeStage** ps)
     {
         for ( AVFrame* f : in->held )
             av_frame_free(&f);
+        av_frame_free(&in->canvas);
         delete in;
     }
     stage_decoder_free(&s->own_decoder);

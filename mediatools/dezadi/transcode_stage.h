@@ -68,10 +68,19 @@ struct StageInput
     int index; // its stream in the stage's decoded-frame queue
     InputStream* ist;
     StageDecoder* decoder;
-    int loopback = -1; // the loopback decoder ("dec:N") it waits for, bound after the outputs
-    AVMediaType type;
+    int loopback = -1;       // the loopback decoder ("dec:N") it waits for, bound after the outputs
+    AVMediaType type;        // of the graph's input pad
+    AVMediaType source_type; // of what feeds it: subtitle for a canvas, else type
     AVRational tb;
     AVRational rate;
+    // A subtitle stream drawn on a BGRA video canvas: its size, the canvas the graph was last
+    // given (pushed again on heartbeats), where that one starts and where it ends, and whether
+    // nothing has been drawn since the graph was configured.
+    int canvas_width, canvas_height;
+    AVFrame* canvas;
+    int64_t canvas_last_pts = AV_NOPTS_VALUE;
+    int64_t canvas_end_pts = AV_NOPTS_VALUE;
+    bool canvas_initialize = true;
     // The filtergraph thread's: the source, what it was configured with, the end of the last
     // frame it took (in tb), the frames received and not yet given to the graph.
     AVFilterContext* src;
@@ -189,6 +198,8 @@ int subtitle_decode_packet(StageDecoder* d, AVPacket* pkt);
 int stage_decoder_attach(InputStream* ist, Scheduler* sch, ThreadQueue* queue, unsigned stream,
                          StageDecoder** out);
 int stage_decoder_thread_main(void* arg);
+// Whether a time of the input stream lies at or past its file's -t (never with -copyts).
+bool past_input_end(const InputStream* ist, int64_t pts, AVRational tb);
 void stage_decoders_free();
 // -dec FILE:STREAM: a loopback decoder of that output stream's encoder. 0 or an error.
 int loopback_decoder_create(FileOptions* o, const char* arg, Scheduler* sch);
@@ -199,6 +210,11 @@ StageDecoder* loopback_decoder(int index);
 int stage_decoder_open(StageDecoder* d, InputStream* ist);
 void stage_decoder_free(StageDecoder** d);
 int stage_decoder_run(StageDecoder* d);
+// Subtitles drawn on a video canvas (subtitle_canvas.cpp), on the filtergraph thread: a
+// subtitle frame, a heartbeat tick or, with frame null, the end of the input, for a graph
+// that exists. A decoded subtitle travels in a frame whose first buffer holds the AVSubtitle.
+int subtitle_canvas_input(TranscodeStage* s, StageInput* in, const AVFrame* frame);
+int subtitle_frame_wrap(AVFrame* frame, AVSubtitle* sub);
 // The filtergraph thread (stage_filter.cpp), and the encoder opening it calls with the first
 // filtered frame (null: audio, once the graph is configured).
 int stage_filter_thread_main(TranscodeStage* s);

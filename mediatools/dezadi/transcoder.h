@@ -168,6 +168,9 @@ struct InputStream
     AVDictionary* decoder_opts; // the codec options given for this stream's decoder
     uint64_t packets_read;
     uint64_t bytes_read;
+    // A subtitle stream drawn on a filtergraph's video canvas gets a heartbeat with every
+    // packet of its file, so that the canvas moves on between subtitles.
+    int has_canvas_consumer;
     char log_name[32];
 };
 
@@ -203,6 +206,7 @@ struct InputFile
     int read_started;
     int streams_used;
     int streams_finished;
+    AVPacket* heartbeat_packet; // once a stream of the file feeds a canvas
     char log_name[32];
 };
 
@@ -354,6 +358,9 @@ int handle_option_map(void* context, const char* key, const char* arg);
 // Inputs (input_file.cpp, demuxer.cpp).
 int input_file_open(FileOptions* o, const char* filename, Scheduler* sch);
 int input_stream_bind_to_output(InputStream* ist, OutputStream* ost);
+// A subtitle stream that feeds a filtergraph's video canvas: the canvas size (the stream's,
+// else the largest video of its file, at least 720x576 when still unknown) and heartbeats.
+int input_stream_bind_to_canvas(InputStream* ist, int* width, int* height);
 int demuxer_thread_main(void* input_file);
 void demux_print_final_stats(InputFile** file);
 

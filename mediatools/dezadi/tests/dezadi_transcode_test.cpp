@@ -554,6 +554,10 @@ const FailureCase failure_cases[] = {
      234,
      "Output with label 'a' does not exist in any defined filter graph, or was already used "
      "elsewhere."},
+    {"bad_canvas_size",
+     {"-canvas_size", "wide", "-i", "multi.mkv", "-f", "null", "-"},
+     234,
+     "Invalid canvas size: wide."},
     {"graph_output_not_mapped",
      {"-i", "av.mp4", "-filter_complex", "[0:v]split[a][b]", "-map", "[a]", "o.mkv"},
      234,
