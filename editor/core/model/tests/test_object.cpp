@@ -129,9 +129,13 @@ TEST(Object, ChangeReportOrder)
 TEST(Object, ChangesReachReceiversConnectedAtAnyTime)
 {
     test::Settings settings(nullptr);
+    {
+        QSignalSpy first(&settings, &Object::property_changed);
+        settings.level.set(2);
+        EXPECT_EQ(first.count(), 1);
+    }
     int heard = 0;
     auto count = [&heard] { heard++; };
-    settings.level.set(2);
 
     QObject context;
     auto connection = QObject::connect(&settings, &Object::property_changed, &context, count);
