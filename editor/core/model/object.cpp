@@ -1,7 +1,9 @@
 #include "editor/core/model/object.hpp"
 
+#include <atomic>
 #include <unordered_map>
 
+#include <QMetaMethod>
 #include <QThread>
 #include <QUndoCommand>
 
@@ -34,6 +36,9 @@ public:
     bool timed_known = false;
     Document* document = nullptr;
     FrameTime current_time = 0;
+    quint64 time_moves = 0;
+    /// Connections made to this object's signals, less the disconnections reported one by one.
+    std::atomic<int> connections = 0;
 };
 
 Object::Object(Document* document)
@@ -64,6 +69,7 @@ QString Object::type_name_human() const
 void Object::set_time(FrameTime t)
 {
     d->current_time = t;
+    d->time_moves++;
     if ( !d->timed_known )
     {
         d->timed_properties.clear();
@@ -91,6 +97,16 @@ Document* Object::document() const
 FrameTime Object::time() const
 {
     return d->current_time;
+}
+
+quint64 Object::time_moves() const
+{
+    return d->time_moves;
+}
+
+void Object::timed_properties_changed()
+{
+    d->timed_known = false;
 }
 
 QString Object::type_name() const
@@ -147,13 +163,33 @@ bool Object::set_undoable(const QString& name, const QVariant& value)
 void Object::property_value_changed(const BaseProperty* prop, const QVariant& value)
 {
     on_property_changed(prop, value);
-    emit property_changed(prop, value);
+    if ( has_receivers() )
+        emit property_changed(prop, value);
     if ( prop->traits().has(PropertyTraits::Visual) )
     {
         if ( d->document )
             emit d->document->graphics_invalidated();
-        emit visual_property_changed(prop, value);
+        if ( has_receivers() )
+            emit visual_property_changed(prop, value);
     }
+}
+
+bool Object::has_receivers() const
+{
+    return d->connections.load(std::memory_order_relaxed) > 0;
+}
+
+void Object::connectNotify(const QMetaMethod&)
+{
+    d->connections.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Object::disconnectNotify(const QMetaMethod& signal)
+{
+    // Disconnecting every signal at once comes with an invalid method and no count: the
+    // figure then stays as high as it was, which only keeps emitting to nobody.
+    if ( signal.isValid() && d->connections.load(std::memory_order_relaxed) > 0 )
+        d->connections.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void Object::on_property_changed(const BaseProperty*, const QVariant&)

@@ -45,6 +45,11 @@ public:
 
     Document* document() const;
     FrameTime time() const;
+    /// How many times the object moved in time: properties passed by at a move tell by it
+    /// that their own time is behind.
+    quint64 time_moves() const;
+    /// A property started or stopped following time (its first keyframe came or its last went).
+    void timed_properties_changed();
     QString type_name() const;
 
     void add_property(BaseProperty* prop);
@@ -56,6 +61,12 @@ public:
     bool set_undoable(const QString& name, const QVariant& value);
 
     void property_value_changed(const BaseProperty* prop, const QVariant& value);
+
+    /// False when no signal of this object has a receiver, so that emitting can be passed by.
+    /// Kept by connectNotify and disconnectNotify, and never false while one is connected
+    /// (a disconnection Qt does not report leaves it true). Reading it costs less than Qt's
+    /// own check, which reaches into the object's private data at every emission.
+    bool has_receivers() const;
 
     /// Hands the command to the document's undo stack; without a document it is dropped.
     void push_command(QUndoCommand* command);
@@ -76,6 +87,9 @@ signals:
 protected:
     virtual void on_property_changed(const BaseProperty* prop, const QVariant& value);
     virtual void on_transfer(Document* document);
+
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     class Private;

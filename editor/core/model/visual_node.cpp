@@ -1,9 +1,40 @@
 #include "editor/core/model/visual_node.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <QPointer>
+
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 
 namespace kelvane::model {
+
+namespace {
+
+/**
+ * The ancestors told of changed bounds while a tree moves in time. Each change inside
+ * would walk up to the composition, telling every ancestor once per changed value; the
+ * ancestors are told once instead, deepest first, when the outermost move ends.
+ */
+struct TimeMove
+{
+    int depth = 0;
+    std::vector<QPointer<VisualNode>> pending;
+};
+
+thread_local TimeMove time_move;
+
+int tree_depth(const VisualNode* node)
+{
+    int depth = 0;
+    for ( const VisualNode* parent = node->docnode_visual_parent(); parent; parent = parent->docnode_visual_parent() )
+        depth++;
+    return depth;
+}
+
+} // namespace
 
 VisualNode::VisualNode(Document* document)
     : VisualNode(document, std::make_unique<Private>())
@@ -140,10 +171,51 @@ void VisualNode::propagate_transform_matrix_changed(const QTransform& t, const Q
 
 void VisualNode::propagate_bounding_rect_changed()
 {
-    for ( VisualNode* node = this; node; node = node->docnode_visual_parent() )
+    on_graphics_changed();
+    if ( has_receivers() )
+        emit bounding_rect_changed();
+    for ( VisualNode* node = docnode_visual_parent(); node; node = node->docnode_visual_parent() )
     {
+        if ( time_move.depth > 0 )
+        {
+            // An ancestor already waiting has its own ancestors waiting as well.
+            if ( node->dd()->bounds_pending )
+                break;
+            node->dd()->bounds_pending = true;
+            time_move.pending.emplace_back(node);
+            continue;
+        }
         node->on_graphics_changed();
-        emit node->bounding_rect_changed();
+        if ( node->has_receivers() )
+            emit node->bounding_rect_changed();
+    }
+}
+
+void VisualNode::set_time(FrameTime t)
+{
+    time_move.depth++;
+    DocumentNode::set_time(t);
+    if ( --time_move.depth > 0 )
+        return;
+
+    // Deepest first, as the walk up would have told them; guarded, since a receiver may
+    // remove nodes that are still to be told.
+    std::vector<std::pair<int, QPointer<VisualNode>>> told;
+    for ( const QPointer<VisualNode>& node : std::exchange(time_move.pending, {}) )
+    {
+        if ( !node )
+            continue;
+        node->dd()->bounds_pending = false;
+        told.emplace_back(tree_depth(node), node);
+    }
+    std::stable_sort(told.begin(), told.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for ( const auto& [depth, node] : told )
+    {
+        if ( !node )
+            continue;
+        node->on_graphics_changed();
+        if ( node->has_receivers() )
+            emit node->bounding_rect_changed();
     }
 }
 

@@ -72,6 +72,10 @@ public:
 
     QIcon instance_icon() const override;
 
+    /// Moves the node and everything in it in time; the ancestors whose bounds the move
+    /// changes hear of it once, when the outermost move is over.
+    void set_time(FrameTime t) override;
+
 signals:
     void docnode_visible_changed(bool visible);
     void docnode_locked_changed(bool locked);
@@ -104,6 +108,8 @@ class VisualNode::Private : public DocumentNode::Private
 public:
     /// The pixmap of the instance icon, made on first use.
     mutable QPixmap group_icon;
+    /// Waiting for the end of a move in time to hear that its bounds changed.
+    bool bounds_pending = false;
 };
 
 } // namespace kelvane::model

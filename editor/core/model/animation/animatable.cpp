@@ -50,8 +50,42 @@ int AnimatableBase::keyframe_index(double time) const
 
 void AnimatableBase::set_time(FrameTime time)
 {
-    current_time = time;
+    record_time(time);
     on_set_time(time);
+}
+
+void AnimatableBase::record_time(FrameTime time)
+{
+    current_time = time;
+    if ( object() )
+        owner_moves = object()->time_moves();
+}
+
+bool AnimatableBase::passed_by() const
+{
+    return object() && object()->time_moves() != owner_moves;
+}
+
+FrameTime AnimatableBase::time() const
+{
+    if ( keyframe_count() == 0 && passed_by() )
+        return object()->time();
+    return current_time;
+}
+
+void AnimatableBase::keyframes_starting()
+{
+    if ( !object() )
+        return;
+    if ( passed_by() )
+        record_time(object()->time());
+    object()->timed_properties_changed();
+}
+
+void AnimatableBase::keyframes_ended()
+{
+    if ( object() )
+        object()->timed_properties_changed();
 }
 
 bool AnimatableBase::assign_from(const BaseProperty* other)

@@ -74,8 +74,12 @@ public:
     Q_INVOKABLE int keyframe_index(double time) const;
     MidTransition mid_transition(FrameTime time) const;
 
-    FrameTime time() const { return current_time; }
+    /// The time of the last move; a property without keyframes is passed by when its owner
+    /// moves, and then reports the owner's time.
+    FrameTime time() const;
     bool animated() const { return keyframe_count() != 0; }
+    /// Only a property with keyframes changes when time moves.
+    bool follows_time() const override { return keyframe_count() > 0; }
 
 signals:
     void keyframe_added(int index, kelvane::model::KeyframeBase* keyframe);
@@ -90,10 +94,23 @@ protected:
     /// Pushes a command through the owner; false (and the command deleted) without a document.
     bool push_through_owner(QUndoCommand* command);
 
+    /// Stores the time of a move, made by the owner or on the property alone.
+    void record_time(FrameTime time);
+    /// Whether the owner moved in time since this property last did (it had no keyframes).
+    bool passed_by() const;
+    /// Before the first keyframe goes in: the time catches up with the owner's moves, and
+    /// the owner is told to move this property from now on.
+    void keyframes_starting();
+    /// After the last keyframe went: the owner may pass this property by.
+    void keyframes_ended();
+
     FrameTime current_time = 0;
 
 private:
     void write_value_property(const QVariant& value) { set_undoable(value, true); }
+
+    /// The owner's count of moves in time when this property last moved.
+    quint64 owner_moves = 0;
 };
 
 } // namespace kelvane::model

@@ -105,7 +105,8 @@ public:
         return keyframes_[index].get();
     }
 
-    bool value_mismatch() const override { return mismatched_; }
+    /// A mismatch ends when time moves, also when the owner passed this property by.
+    bool value_mismatch() const override { return mismatched_ && !(keyframes_.empty() && this->passed_by()); }
 
     bool valid_value(const QVariant& value) const override
     {
@@ -136,6 +137,9 @@ public:
     {
         if ( keyframes_.empty() )
         {
+            if ( this->passed_by() )
+                mismatched_ = false;
+            this->keyframes_starting();
             value_ = value;
             value_changed();
             emitter_(object(), value_);
@@ -189,6 +193,8 @@ public:
         if ( index < 0 || index >= int(keyframes_.size()) )
             return;
         keyframes_.erase(keyframes_.begin() + index);
+        if ( keyframes_.empty() )
+            this->keyframes_ended();
         emit keyframe_removed(index);
         value_changed();
     }
@@ -200,6 +206,8 @@ public:
             if ( keyframes_[i]->time() == time )
             {
                 keyframes_.erase(keyframes_.begin() + i);
+                if ( keyframes_.empty() )
+                    this->keyframes_ended();
                 emit keyframe_removed(i);
                 on_keyframe_updated(time, i - 1, i);
                 return true;
@@ -212,6 +220,8 @@ public:
     {
         int count = int(keyframes_.size());
         keyframes_.clear();
+        if ( count > 0 )
+            this->keyframes_ended();
         for ( int i = count - 1; i >= 0; i-- )
             emit keyframe_removed(i);
     }
@@ -315,7 +325,7 @@ public:
     /// hold still cost no notification.
     void set_time(FrameTime time) override
     {
-        current_time = time;
+        this->record_time(time);
         refresh_value(time, true);
     }
 

@@ -179,6 +179,19 @@ std::vector<int> group_overlapping(const std::vector<Subpath>& parts)
     return parent;
 }
 
+/**
+ * Whether a cubic from `from` is a straight run along an axis: its handles sit on its ends.
+ * Qt turns curves into lines before filling, and any points it adds on such a run lie
+ * exactly on it and change no coverage, so a line in its place fills the same pixels at
+ * less cost; off the axes the added points may round off the line.
+ */
+bool straight_along_axis(const QPainterPath::Element& from, const QPainterPath::Element& handle_out,
+                         const QPainterPath::Element& handle_in, const QPainterPath::Element& to)
+{
+    return handle_out.x == from.x && handle_out.y == from.y && handle_in.x == to.x && handle_in.y == to.y &&
+           (from.x == to.x || from.y == to.y);
+}
+
 bool brush_follows_each_path(const QBrush& brush)
 {
     const QGradient* gradient = brush.gradient();
@@ -205,20 +218,29 @@ void fill_path_in_parts(QPainter* painter, const QPainterPath& path)
     }
     std::vector<int> group = group_overlapping(parts);
 
-    // Each group's subpaths in their order within the path.
-    std::vector<std::vector<int>> members(parts.size());
+    // Each group's subpaths in their order within the path, the groups one after another:
+    // group g holds members[first[g]] up to members[first[g + 1]].
+    std::vector<int> first(parts.size() + 1, 0);
+    for ( int root : group )
+        first[std::size_t(root) + 1]++;
+    for ( std::size_t g = 1; g < first.size(); g++ )
+        first[g] += first[g - 1];
+    std::vector<int> members(parts.size());
+    std::vector<int> filled(first.begin(), first.end() - 1);
     for ( std::size_t i = 0; i < parts.size(); i++ )
-        members[group[i]].push_back(int(i));
+        members[std::size_t(filled[std::size_t(group[i])]++)] = int(i);
 
-    for ( const std::vector<int>& indices : members )
+    // Moving and scaling keep runs along the axes; rotating and shearing do not.
+    const bool axes_kept = painter->combinedTransform().type() <= QTransform::TxScale;
+    for ( std::size_t g = 0; g + 1 < first.size(); g++ )
     {
-        if ( indices.empty() )
+        if ( first[g] == first[g + 1] )
             continue;
         QPainterPath piece;
         piece.setFillRule(path.fillRule());
-        for ( int index : indices )
+        for ( int m = first[g]; m < first[g + 1]; m++ )
         {
-            const Subpath& part = parts[index];
+            const Subpath& part = parts[std::size_t(members[std::size_t(m)])];
             for ( int i = part.first; i < part.end; i++ )
             {
                 const QPainterPath::Element& element = elements[i];
@@ -232,7 +254,12 @@ void fill_path_in_parts(QPainter* painter, const QPainterPath& path)
                 }
                 else if ( element.isCurveTo() && i + 2 < part.end )
                 {
-                    piece.cubicTo(element, elements[i + 1], elements[i + 2]);
+                    // A curve starts where the element before it ends, inside its subpath.
+                    if ( axes_kept && i > part.first &&
+                         straight_along_axis(elements[i - 1], element, elements[i + 1], elements[i + 2]) )
+                        piece.lineTo(elements[i + 2]);
+                    else
+                        piece.cubicTo(element, elements[i + 1], elements[i + 2]);
                     i += 2;
                 }
             }

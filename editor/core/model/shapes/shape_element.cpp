@@ -138,13 +138,10 @@ void ShapeElement::on_property_changed(const BaseProperty* prop, const QVariant&
         propagate_bounding_rect_changed();
 }
 
-void ShapeElement::on_parent_changed(DocumentNode* old_parent, DocumentNode* new_parent)
+void ShapeElement::on_parent_changed(DocumentNode*, DocumentNode* new_parent)
 {
-    if ( auto old_visual = qobject_cast<VisualNode*>(old_parent) )
-        disconnect(this, &VisualNode::bounding_rect_changed, old_visual, &VisualNode::bounding_rect_changed);
-    if ( auto new_visual = qobject_cast<VisualNode*>(new_parent) )
-        connect(this, &VisualNode::bounding_rect_changed, new_visual, &VisualNode::bounding_rect_changed);
-
+    // Changed bounds reach the parent through propagate_bounding_rect_changed, which walks
+    // up the tree; a signal relay as well would tell every ancestor once more per level.
     if ( !new_parent && sd()->owner_composition )
     {
         Composition* old_comp = sd()->owner_composition;
@@ -155,6 +152,7 @@ void ShapeElement::on_parent_changed(DocumentNode* old_parent, DocumentNode* new
 
 void ShapeElement::connectNotify(const QMetaMethod& signal)
 {
+    VisualNode::connectNotify(signal);
     if ( signal != QMetaMethod::fromSignal(&ShapeElement::siblings_changed) )
         return;
     if ( ++sd()->sibling_listeners == 1 && sd()->in_list && owner() )
@@ -165,6 +163,7 @@ void ShapeElement::disconnectNotify(const QMetaMethod& signal)
 {
     // A disconnection of every signal at once comes with an invalid method; the count then
     // stays as it is, which at worst tells an element that nobody listens to any more.
+    VisualNode::disconnectNotify(signal);
     if ( signal != QMetaMethod::fromSignal(&ShapeElement::siblings_changed) )
         return;
     if ( sd()->sibling_listeners > 0 && --sd()->sibling_listeners == 0 && sd()->in_list && owner() )

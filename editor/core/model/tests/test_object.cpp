@@ -124,6 +124,39 @@ TEST(Object, ChangeReportOrder)
                                         "visual_property_changed ratio", "emitter ratio 0.25"}));
 }
 
+// Emissions are passed by while nobody listens: receivers connected later, again after a
+// disconnection, or after every signal was disconnected at once, are still reached.
+TEST(Object, ChangesReachReceiversConnectedAtAnyTime)
+{
+    test::Settings settings(nullptr);
+    {
+        QSignalSpy first(&settings, &Object::property_changed);
+        settings.level.set(2);
+        EXPECT_EQ(first.count(), 1);
+    }
+    int heard = 0;
+    auto count = [&heard] { heard++; };
+
+    QObject context;
+    auto connection = QObject::connect(&settings, &Object::property_changed, &context, count);
+    settings.level.set(3);
+    EXPECT_EQ(heard, 1);
+
+    QObject::disconnect(connection);
+    settings.level.set(4);
+    EXPECT_EQ(heard, 1);
+
+    QObject::connect(&settings, &Object::property_changed, &context, count);
+    QObject::disconnect(&settings, nullptr, nullptr, nullptr);
+    settings.level.set(5);
+    EXPECT_EQ(heard, 1);
+
+    QSignalSpy spy(&settings, &Object::property_changed);
+    settings.level.set(6);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(heard, 1);
+}
+
 TEST(Object, VisualChangeWithoutDocument)
 {
     test::Node node(nullptr);

@@ -33,6 +33,42 @@ TEST_F(AnimationTest, StaticPropertyIgnoresTime)
     EXPECT_FALSE(holder.number.value_mismatch());
 }
 
+// A property without keyframes is passed by when its owner moves in time; it still tells
+// the owner's time, and keyframes added later behave as if it had moved along.
+TEST_F(AnimationTest, PropertyWithoutKeyframesKeepsUpWithItsOwner)
+{
+    holder.set_time(20);
+    EXPECT_EQ(holder.number.time(), 20);
+
+    // Set at the current time, the second keyframe gives the current value.
+    holder.number.set_keyframe(0, 0.f);
+    holder.number.set_keyframe(20, 10.f);
+    EXPECT_FLOAT_EQ(holder.number.get(), 10);
+    holder.set_time(10);
+    EXPECT_FLOAT_EQ(holder.number.get(), 5);
+    EXPECT_EQ(holder.number.time(), 10);
+
+    // A value written between keyframes is a mismatch until time moves, also once the
+    // keyframes are gone.
+    holder.number.set(7);
+    EXPECT_TRUE(holder.number.value_mismatch());
+    holder.number.clear_keyframes();
+    EXPECT_TRUE(holder.number.value_mismatch());
+    holder.set_time(30);
+    EXPECT_FALSE(holder.number.value_mismatch());
+    EXPECT_EQ(holder.number.time(), 30);
+    EXPECT_FLOAT_EQ(holder.number.get(), 7);
+    holder.number.set_keyframe(0, 1.f);
+    EXPECT_FALSE(holder.number.value_mismatch());
+
+    // Moved on its own after its owner, a property keeps its own time.
+    holder.other_number.set_time(7);
+    EXPECT_EQ(holder.other_number.time(), 7);
+    holder.other_number.set_keyframe(0, 0.f);
+    holder.other_number.set_keyframe(7, 3.f);
+    EXPECT_FLOAT_EQ(holder.other_number.get(), 3);
+}
+
 TEST_F(AnimationTest, FirstKeyframeSetsValueAndNotifiesOnce)
 {
     SignalLog log(holder.number);

@@ -142,4 +142,38 @@ TEST_F(GroupTest, ChildBoundsChangeAnnouncedByParent)
     EXPECT_EQ(announced, 0);
 }
 
+// A move in time tells each ancestor once, when every moving child is where it ends up,
+// and still tells each child itself; an edit outside a move tells each ancestor once.
+TEST_F(GroupTest, TimeMoveTellsAncestorsOnceAtTheEnd)
+{
+    Group* group = add<Group>(comp.shapes);
+    std::vector<Rect*> rects;
+    for ( int i = 0; i < 3; i++ )
+    {
+        Rect* rect = add_rect(group->shapes, {0, 0, 10, 10});
+        rect->position.set_keyframe(0, QPointF(5, 5));
+        rect->position.set_keyframe(10, QPointF(5 + 10 * i, 5));
+        rects.push_back(rect);
+    }
+    int group_told = 0, comp_told = 0, child_told = 0;
+    QRectF bounds_when_told;
+    QObject::connect(group, &VisualNode::bounding_rect_changed, [&] {
+        group_told++;
+        bounds_when_told = group->local_bounding_rect(group->time());
+    });
+    QObject::connect(&comp, &VisualNode::bounding_rect_changed, [&] { comp_told++; });
+    QObject::connect(rects[2], &VisualNode::bounding_rect_changed, [&] { child_told++; });
+
+    comp.set_time(10);
+    EXPECT_EQ(group_told, 1);
+    EXPECT_EQ(comp_told, 1);
+    EXPECT_EQ(child_told, 1);
+    EXPECT_EQ(bounds_when_told, QRectF(0, 0, 30, 10));
+
+    group_told = comp_told = 0;
+    rects[0]->size.set(QSizeF(4, 4));
+    EXPECT_EQ(group_told, 1);
+    EXPECT_EQ(comp_told, 1);
+}
+
 } // namespace

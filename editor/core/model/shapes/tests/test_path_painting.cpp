@@ -78,6 +78,68 @@ TEST(PathPainting, PartsPaintExactlyTheWholePath)
     }
 }
 
+/// Rectangles and slanted quadrilaterals drawn the way shapes hand in their outlines: as
+/// cubics whose handles sit on their ends.
+QPainterPath straight_cubics(quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QPainterPath path;
+    auto edge = [&](QPointF from, QPointF to) { path.cubicTo(from, to, to); };
+    for ( int i = 0; i < 400; i++ )
+    {
+        const double x = rng.bounded(480.0), y = rng.bounded(480.0);
+        const double w = 0.2 + rng.bounded(12.0), h = 0.2 + rng.bounded(12.0);
+        const double slant = i % 4 == 3 ? 1 + rng.bounded(3.0) : 0;
+        QPointF corners[4] = {{x + w + slant, y}, {x + w, y + h}, {x, y + h}, {x + slant, y}};
+        path.moveTo(corners[0]);
+        for ( int k = 1; k <= 4; k++ )
+            edge(corners[k - 1], corners[k % 4]);
+        path.closeSubpath();
+    }
+    return path;
+}
+
+// The same outlines filled in parts and as one path, over a background that is not blank,
+// on both image formats the program renders to, moved, scaled and rotated.
+TEST(PathPainting, StraightCubicsPaintExactlyTheWholePath)
+{
+    for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888} )
+    {
+        for ( int transform = 0; transform < 3; transform++ )
+        {
+            QPainterPath path = straight_cubics(7 + transform);
+            QImage images[2];
+            for ( bool in_parts : {false, true} )
+            {
+                QImage& image = images[in_parts];
+                image = QImage(512, 512, format);
+                image.fill(QColor(20, 120, 200, 90));
+                QPainter painter(&image);
+                painter.fillRect(QRectF(100.5, 0, 150, 512), QColor(250, 200, 0, 200));
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(200, 30, 40, 170));
+                if ( transform == 1 )
+                {
+                    painter.translate(3.25, 7.6);
+                    painter.scale(1.07, 0.93);
+                }
+                else if ( transform == 2 )
+                {
+                    painter.translate(256, 256);
+                    painter.rotate(11);
+                    painter.translate(-256, -256);
+                }
+                if ( in_parts )
+                    fill_path_in_parts(&painter, path);
+                else
+                    painter.drawPath(path);
+            }
+            EXPECT_EQ(images[1], images[0]) << format << " " << transform;
+        }
+    }
+}
+
 TEST(PathPainting, ManySmallShapesFillFasterInParts)
 {
     QPainterPath grid;
