@@ -3,6 +3,7 @@
 // The main window's private state. Every source file of the window reaches the widgets, the
 // document and the views through it.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -59,6 +60,10 @@ class TextShape;
 } // namespace kelvane::model
 
 namespace kelvane::gui {
+
+namespace font {
+class FontLoader;
+} // namespace font
 
 class AboutDialog;
 class FlowLayout;
@@ -161,6 +166,14 @@ public:
     void show_warning(const QString& title, const QString& message, app::log::Severity severity) const;
     void view_fit();
     void help_about();
+    /// Name, size, frame rate and length of a new composition from the defaults; its last frame.
+    int configure_new_composition(model::Composition* composition);
+    /// Shows no composition (the current one is going away).
+    void let_go_of_composition();
+    /// Makes a composition current when none is, adding one to a document that has none.
+    void ensure_current_composition();
+    /// Opens the node context menu of `node` at `pos` of `view`; nothing without a node.
+    void open_node_menu(model::DocumentNode* node, QWidget* view, const QPoint& pos);
     // ---- end of core
 
     // ---- Document life cycle, backups and autosave (window_document.cpp, window_backup.cpp)
@@ -182,6 +195,17 @@ public:
     void autosave_timer_tick();
     void shutdown();
     void show_startup_dialog();
+    /// Every view lets go of the current document (the document itself stays).
+    void release_document_views();
+    /// The document's options get the folder of "open_save"/"path".
+    void apply_open_save_path(model::Document* document);
+    /// Queues the notice that the opened file has a backup, when it has one.
+    void offer_backup();
+    /// Adds the fonts `loader` downloaded for `document` without dirtying a fresh document.
+    void add_downloaded_fonts(font::FontLoader* loader, model::Document* document);
+    /// Set by the save road while a worker thread writes the current document: the document
+    /// is then neither replaced, closed nor changed by the window's own roads.
+    bool worker_save_running = false;
     // ---- end of document life cycle
 
     // ---- Host-application link (window_ipc.cpp)
@@ -196,6 +220,24 @@ public:
     void preview_rive();
     void preview(io::ImportExport& format, const QVariantMap& setting_values);
     io::Options options_from_filename(const QString& filename, const QVariantMap& settings);
+    /// The window's save status dialog, built on first use.
+    IoStatusDialog* export_status();
+    /// Runs job on the global thread pool; meanwhile stops playback and processes every
+    /// event but user input, so nothing edits the document the job reads.
+    void run_on_worker(const std::function<void()>& job);
+    /// Writes comp to the record's file: plugin formats here, the others on a worker.
+    bool write_file(const io::Options& options);
+    /// True while a worker writes the document: nothing may change or replace it.
+    bool save_in_progress() const;
+    /// The importer of highest priority whose extensions hold suffix, or null.
+    static io::ImportExport* importer_for_suffix(const QString& suffix);
+    void validate_sticker(io::ImportExport& format, const QString& icon, const QString& text,
+                          const std::function<void(model::Document*, model::Composition*)>& check);
+    /// The frame render's file dialog; the chosen file, or empty when cancelled.
+    QString ask_frame_file(const QString& suffix, const QString& filter);
+    /// The status-bar report of a save or an export.
+    void show_save_result(bool saved, bool exported);
+    bool save_running = false;
     // ---- end of saving
 
     // ---- Import and drop (window_import.cpp)
@@ -211,6 +253,15 @@ public:
     void insert_emoji();
     void import_from_lottiefiles();
     void trace_dialog(model::DocumentNode* object);
+    /// Reads the device into a document of its own and merges that into the open one as one
+    /// undo step; warns and returns false when the format cannot read it.
+    bool read_and_paste(QIODevice& device, const io::Options& options, const QVariantMap& settings,
+                        bool as_composition);
+    /// An image asset for the picture file and an image layer showing it, as one undo step.
+    void add_image_layer(const QString& filename);
+    /// While a worker writes the document, runs retry a little later and returns true, so
+    /// an import arriving from a timer or a network reply never changes it under the writer.
+    bool deferred_while_saving(std::function<void()> retry);
     // ---- end of import
 
     // ---- Actions and menus (window_actions.cpp, window_menus.cpp)
@@ -270,6 +321,8 @@ public:
     void add_modifier_menu_action(QMenu* menu);
     /// What the node context menus of the layers view and the timeline ask of the window.
     NodeMenuWindow* node_menu_window();
+    /// The object behind node_menu_window(), made on first use.
+    std::shared_ptr<NodeMenuWindow> node_menu_adapter;
     // ---- end of modifier actions
 
     // ---- Layer and shape editing commands (window_layer_commands.cpp)
