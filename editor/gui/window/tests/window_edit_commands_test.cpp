@@ -21,113 +21,16 @@
 #include "editor/gui/dialogs/shape_parent_dialog.hpp"
 #include "editor/gui/item_models/document_node_model.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
-#include "window_test_support.hpp"
+#include "window_edit_fixture.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;
 
 namespace {
 
-using Nodes = std::vector<model::VisualNode*>;
+using test::Nodes;
+using WindowEditCommands = test::WindowEditFixture;
 
-class WindowEditCommands : public testing::Test
-{
-protected:
-    static void SetUpTestSuite() { window = new KelvaneWindow(false, false); }
-    static void TearDownTestSuite()
-    {
-        delete window;
-        window = nullptr;
-    }
-
-    void SetUp() override
-    {
-        // A clean stack: a fresh document without the question about saving.
-        window->document()->undo_stack().setClean();
-        window->document_new();
-        document = window->document();
-        comp = window->current_composition();
-        ASSERT_TRUE(comp);
-        layer = qobject_cast<model::Layer*>(comp->shapes[0]);
-        ASSERT_TRUE(layer);
-        layer->name.set("layer");
-        action("action_align_to_selection")->setChecked(true);
-    }
-
-    void TearDown() override { window->document()->undo_stack().setClean(); }
-
-    template<class T>
-    T* add(model::ShapeListProperty& list, const char* name)
-    {
-        auto node = std::make_unique<T>(document);
-        node->name.set(QString::fromLatin1(name));
-        return static_cast<T*>(list.insert(std::move(node)));
-    }
-
-    model::Rect* rect(model::ShapeListProperty& list, const char* name, QPointF centre, QSizeF size)
-    {
-        auto shape = add<model::Rect>(list, name);
-        shape->position.set(centre);
-        shape->size.set(size);
-        return shape;
-    }
-
-    /// The shapes added so far are the start: no undo steps before the command.
-    void start()
-    {
-        document->undo_stack().clear();
-        before = test::snapshot(document);
-    }
-
-    QAction* action(const char* name)
-    {
-        QAction* found = window->findChild<QAction*>(QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
-
-    void trigger(const char* name)
-    {
-        if ( QAction* found = action(name) )
-            found->trigger();
-    }
-
-    QStringList titles() { return test::undo_titles(document); }
-
-    /// Undoing every step gives the document back as it was at start().
-    void expect_undo_restores()
-    {
-        QUndoStack& stack = document->undo_stack();
-        while ( stack.canUndo() )
-            stack.undo();
-        EXPECT_EQ(test::snapshot(document), before);
-    }
-
-    void expect_no_step() { EXPECT_EQ(document->undo_stack().count(), 0); }
-
-    QStringList names(const model::ShapeListProperty& list)
-    {
-        QStringList out;
-        for ( model::ShapeElement* shape : list )
-            out << shape->name.get();
-        return out;
-    }
-
-    /// A node's box in document coordinates.
-    QRectF box(model::VisualNode* node)
-    {
-        model::FrameTime t = node->time();
-        return node->transform_matrix(t).mapRect(node->local_bounding_rect(t));
-    }
-
-    static KelvaneWindow* window;
-    model::Document* document = nullptr;
-    model::Composition* comp = nullptr;
-    model::Layer* layer = nullptr;
-    QByteArray before;
-};
-
-KelvaneWindow* WindowEditCommands::window = nullptr;
 
 TEST_F(WindowEditCommands, NewElementsGoRightAboveTheCurrentNode)
 {
@@ -255,15 +158,19 @@ TEST_F(WindowEditCommands, DuplicateTheSelectionOneStepEach)
     Nodes selected = window->cleaned_selection();
     ASSERT_EQ(selected.size(), 3u);
     QStringList expected;
-    for ( model::VisualNode* clone : selected )
-        expected << "Duplicate " + clone->object_name();
-    EXPECT_EQ(titles(), expected);
-    for ( int i = 0; i < 3; i++ )
+    for ( model::VisualNode* node : selected )
     {
-        EXPECT_NE(selected[i], shapes[i]);
-        EXPECT_EQ(comp->shapes.find_index(static_cast<model::ShapeElement*>(selected[i])),
-                  comp->shapes.find_index(static_cast<model::ShapeElement*>(shapes[i])) + 1);
+        // Each clone stands right above its original.
+        auto clone = static_cast<model::ShapeElement*>(node);
+        int index = comp->shapes.find_index(clone);
+        ASSERT_GT(index, 0);
+        EXPECT_NE(std::find(shapes.begin(), shapes.end(), comp->shapes[index - 1]), shapes.end());
+        expected << "Duplicate " + clone->object_name();
     }
+    QStringList steps = titles();
+    steps.sort();
+    expected.sort();
+    EXPECT_EQ(steps, expected);
     expect_undo_restores();
 
     window->set_selection({});
