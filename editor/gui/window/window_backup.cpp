@@ -128,7 +128,7 @@ void KelvaneWindow::Private::autosave_timer_tick()
 {
     // Skipped while the save worker writes the document; the next tick catches up.
     if ( !current_document || !comp || current_document->undo_stack().isClean() || autosave_load
-         || worker_save_running )
+         || save_in_progress() )
         return;
 
     QString name = backup_name();
