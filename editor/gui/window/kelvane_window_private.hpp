@@ -262,6 +262,13 @@ public:
 
     // ---- Debug menu (window_debug.cpp)
     void init_debug();
+    /// The folder of one kind of screenshot ("menus", "toolbars", "docks") with a trailing
+    /// "/", inside a folder private to this run; empty when it cannot be made.
+    QString debug_screenshot_folder(const QString& kind);
+    void debug_screenshots(const QString& kind, const QList<QWidget*>& widgets);
+    void debug_screenshot_docks();
+    /// The private folder screenshots go into, made at the first screenshot.
+    QString debug_screenshot_base;
     // ---- end of debug menu
 
     // ---- Alignment, path conversion, compositions and text on paths (window_align.cpp,
