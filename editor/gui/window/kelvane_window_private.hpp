@@ -38,6 +38,18 @@ namespace kelvane::io {
 class ImportExport;
 } // namespace kelvane::io
 
+namespace kelvane::plugin {
+class ActionService;
+} // namespace kelvane::plugin
+
+namespace kelvane::gui::settings {
+class DocumentTemplate;
+} // namespace kelvane::gui::settings
+
+namespace kelvane::gui::tools {
+class EditTool;
+} // namespace kelvane::gui::tools
+
 namespace kelvane::model {
 class BrushStyle;
 class Group;
@@ -217,10 +229,23 @@ public:
     void reload_recent_menu();
     void most_recent_file(const QString& path);
     void retranslateUi(QMainWindow* window);
+    /// The playback actions and the compact timeline, mirrored from `play_controls`.
+    void init_playback_actions();
+    /// Undo and redo through the window's undo group.
+    void init_undo_actions();
+    /// Reads the stored recent files and fills their menu.
+    void read_recent_files();
+    /// A new document from a template, once the current one may close.
+    void create_from_template(const settings::DocumentTemplate& source);
+    /// Asks for a name and saves the current document as a template under it.
+    void save_as_template();
+    /// Places the menu action of a plugin service in front of the one of `before` (at the end
+    /// when null or not in the menu).
+    QAction* add_plugin_action(plugin::ActionService* service, plugin::ActionService* before);
     // ---- end of actions and menus
 
-    // ---- Docks, layouts, tool panel and status bar (window_setup.cpp, window_layouts.cpp,
-    // window_tools.cpp)
+    // ---- Docks, layouts, tool panel and status bar (window_setup.cpp, window_docks.cpp,
+    // window_layouts.cpp, window_tools.cpp)
     void setupUi(bool restore_state, bool debug, KelvaneWindow* parent);
     tools::Tool* init_tools_ui();
     void init_item_views();
@@ -236,6 +261,16 @@ public:
     void switch_tool(tools::Tool* tool);
     void switch_tool_action(QAction* action);
     void mouse_moved(const QPointF& pos);
+    /// Tool-button style and icon sizes from the toolbar settings.
+    void apply_toolbar_looks();
+    void connect_edit_tool(tools::EditTool* edit);
+    void init_align_dock();
+    void init_layout_menu();
+    /// Runs the layout of the checked entry of the layout menu.
+    void layout_menu_chosen();
+    /// Applies the layout recorded in "ui"/"layout" at start-up.
+    void apply_stored_layout();
+    void layout_wide_or_medium(bool medium);
     // ---- end of docks
 
     // ---- Modifier and node context-menu actions (window_modifier_actions.cpp)
