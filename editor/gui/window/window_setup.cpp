@@ -43,16 +43,4 @@ void KelvaneWindow::Private::setupUi(bool restore_state, bool debug, KelvaneWind
     apply_toolbar_looks();
 }
 
-void KelvaneWindow::Private::init_item_views()
-{
-}
-
-void KelvaneWindow::Private::init_status_bar()
-{
-}
-
-void KelvaneWindow::Private::mouse_moved(const QPointF& pos)
-{
-}
-
 } // namespace kelvane::gui
