@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDataStream>
@@ -212,6 +213,10 @@ public:
     void ipc_connect(const QString& name);
     /// Runs one command the host sent.
     void ipc_run_command(const QString& command);
+    /// Writes the time to the host when the link is open and no command waits.
+    void ipc_send_time(model::FrameTime t);
+    /// The last time written to the host.
+    std::optional<model::FrameTime> ipc_time_sent;
     /// A copy of the host's frame, null when there is none or its header is refused.
     QImage ipc_frame();
     /// Set while commands are being read, so that nested event loops do not read again.
