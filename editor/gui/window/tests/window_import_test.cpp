@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/assets/named_color.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
@@ -230,4 +231,88 @@ TEST_F(WindowImport, TracingNeedsOneImageWithData)
     model::Image empty(document());
     window->trace_dialog(&empty);
     EXPECT_TRUE(logged("Trace Bitmap", "You selected an image with no data"));
+}
+
+TEST_F(WindowImport, DropAsObjectPutsTheContentInTheCurrentLayerAndOpenReplaces)
+{
+    auto container = window->current_shape_container();
+    ASSERT_NE(container, nullptr);
+    int shapes = container->size();
+    int comps = composition_count();
+    {
+        ModalScript script;
+        script.on<QDialog>(press("Add as Object"));
+        drop(window.get(), real_lottie);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_GT(container->size(), shapes);
+    EXPECT_EQ(composition_count(), comps);
+    EXPECT_EQ(document()->undo_stack().text(undo_count() - 1), "Import File");
+
+    document()->undo_stack().setClean();
+    model::Document* before = document();
+    {
+        ModalScript script;
+        script.on<QDialog>(press("Open"));
+        drop(window.get(), real_lottie);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_NE(document(), before);
+    EXPECT_EQ(document()->undo_stack().count(), 0);
+}
+
+TEST_F(WindowImport, AssetDropMakesOneLayerPerPictureOrComposition)
+{
+    model::Assets* assets = document()->assets();
+    auto add_bitmap = [&](const QString& name) {
+        auto bitmap = std::make_unique<model::Bitmap>(document());
+        bitmap->name.set(name);
+        return assets->images()->values.insert(std::move(bitmap));
+    };
+    model::Bitmap* first = add_bitmap("first");
+    model::Bitmap* second = add_bitmap("second");
+    model::Composition* inner = assets->add_comp_no_undo();
+    inner->name.set("inner");
+    inner->width.set(300);
+    inner->height.set(200);
+    auto colour = std::make_unique<model::NamedColor>(document());
+    model::NamedColor* named = assets->colors()->values.insert(std::move(colour));
+
+    auto mime = [](const std::vector<QUuid>& uuids) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        for ( const QUuid& uuid : uuids )
+            stream << uuid;
+        auto data = std::make_unique<QMimeData>();
+        data->setData("application/x.kelvane-asset-uuid", bytes);
+        return data;
+    };
+
+    auto container = window->current_shape_container();
+    ASSERT_NE(container, nullptr);
+    int shapes = container->size();
+    int steps = undo_count();
+
+    d->dropped(mime({named->uuid.get(), QUuid::createUuid()}).get());
+    EXPECT_EQ(undo_count(), steps);
+    EXPECT_EQ(container->size(), shapes);
+
+    d->dropped(mime({first->uuid.get(), named->uuid.get(), second->uuid.get(), inner->uuid.get()}).get());
+    ASSERT_EQ(undo_count(), steps + 1);
+    EXPECT_EQ(document()->undo_stack().text(steps), "Drop");
+    ASSERT_EQ(container->size(), shapes + 3);
+
+    // Every layer went in at the same place, so the last one dropped comes first.
+    auto precomp = qobject_cast<model::PreCompLayer*>((*container)[shapes]);
+    ASSERT_NE(precomp, nullptr);
+    EXPECT_EQ(precomp->composition.get(), inner);
+    EXPECT_EQ(precomp->size.get(), QSizeF(300, 200));
+    EXPECT_EQ(precomp->name.get(), "inner");
+    auto image = qobject_cast<model::Image*>((*container)[shapes + 2]);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->image.get(), first);
+    EXPECT_EQ(d->scene.selection().size(), 3u);
+
+    document()->undo_stack().undo();
+    EXPECT_EQ(container->size(), shapes);
 }

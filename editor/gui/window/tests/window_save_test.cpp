@@ -15,6 +15,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/gui/dialogs/io_status_dialog.hpp"
+#include "editor/gui/item_models/frame_controls_widget.hpp"
 #include "window_io_fixture.hpp"
 
 using namespace kelvane;
@@ -206,6 +207,22 @@ TEST_F(WindowSave, ExportsLottieAndSvgThatReadBack)
     }
     // An export leaves the document's own record and its dirty state alone.
     EXPECT_FALSE(document()->undo_stack().isClean());
+}
+
+TEST_F(WindowSave, ExportThroughTheActionStopsPlaybackAndNamesTheTarget)
+{
+    d->current_document_has_file = true;
+    d->export_options.format = format("lottie");
+    d->export_options.path = QDir(dir.path());
+    d->export_options.filename = path("played.json");
+
+    int stops = 0;
+    QObject::connect(d->play_controls, &gui::FrameControlsWidget::play_stopped, [&stops] { stops++; });
+    d->play_controls->play();
+    d->action_export->trigger();
+    EXPECT_GE(stops, 1);
+    EXPECT_TRUE(QFileInfo(path("played.json")).isFile());
+    EXPECT_EQ(d->action_export->text(), "Export to played.json");
 }
 
 TEST_F(WindowSave, PreviewsGoToAPrivateFolder)
