@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "editor/app/settings/settings.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/assets/named_color.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -315,4 +316,28 @@ TEST_F(WindowImport, AssetDropMakesOneLayerPerPictureOrComposition)
 
     document()->undo_stack().undo();
     EXPECT_EQ(container->size(), shapes);
+}
+
+TEST_F(WindowImport, ImportDialogStartsInTheRememberedFolder)
+{
+    QDir remembered(path("remembered"));
+    QDir saved_in(path("saved"));
+    ASSERT_TRUE(remembered.mkpath(".") && saved_in.mkpath("."));
+    io::Options options = document()->io_options();
+    options.path = saved_in;
+    document()->set_io_options(options);
+
+    for ( const QString& import_path : {remembered.absolutePath(), QString()} )
+    {
+        app::settings::set("open_save", "import_path", import_path);
+        QString started;
+        ModalScript script;
+        script.on<QFileDialog>([&started](QFileDialog* dialog) {
+            started = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        d->import_file();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(started, import_path.isEmpty() ? saved_in.absolutePath() : import_path);
+    }
 }

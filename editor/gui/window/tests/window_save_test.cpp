@@ -161,8 +161,7 @@ TEST_F(WindowSave, FailedWriteKeepsTheOldFileAndTheState)
     window->document_export();
     EXPECT_EQ(status_text(), "Could not export file");
 
-    EXPECT_FALSE(d->save_document(false, false));
-    d->show_save_result(false, false);
+    d->action_save->trigger();
     EXPECT_EQ(status_text(), "Could not save file");
     EXPECT_EQ(read(target), "old contents");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.broken"});
@@ -279,25 +278,28 @@ TEST_F(WindowSave, FrameRendersWriteTheCurrentFrame)
     EXPECT_EQ(svg.documentElement().tagName(), "svg");
 }
 
-TEST_F(WindowSave, TelegramCheckListsBrokenRules)
+TEST_F(WindowSave, StickerChecksListBrokenRules)
 {
     struct Case
     {
+        bool discord;
         int width;
         float fps;
         float last;
         QString text;
     };
     const std::vector<Case> cases = {
-        {512, 60, 180, "No issues found"},
-        {512, 60, 181, "Some issues detected"},
-        {512, 50, 180, "Some issues detected"},
-        {511, 60, 180, "Some issues detected"},
+        {false, 512, 60, 180, "No issues found"},
+        {false, 512, 60, 181, "Some issues detected"},
+        {false, 512, 50, 180, "Some issues detected"},
+        {false, 511, 60, 180, "Some issues detected"},
+        {true, 320, 60, 60, "No issues found"},
+        {true, 512, 60, 60, "Some issues detected"},
     };
     for ( const Case& c : cases )
     {
         comp()->width.set(c.width);
-        comp()->height.set(512);
+        comp()->height.set(c.width == 320 ? 320 : 512);
         comp()->fps.set(c.fps);
         comp()->animation->first_frame.set(0);
         comp()->animation->last_frame.set(c.last);
@@ -308,8 +310,11 @@ TEST_F(WindowSave, TelegramCheckListsBrokenRules)
             shown = status_label(dialog);
             dialog->reject();
         });
-        window->validate_tgs();
-        EXPECT_EQ(shown, c.text) << c.width << " " << c.fps << " " << c.last;
+        if ( c.discord )
+            d->validate_discord();
+        else
+            window->validate_tgs();
+        EXPECT_EQ(shown, c.text) << c.discord << " " << c.width << " " << c.fps << " " << c.last;
     }
 }
 
