@@ -22,7 +22,12 @@ namespace {
 class WindowScriptModuleTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { window = new KelvaneWindow(false, false); }
+    static void SetUpTestSuite()
+    {
+        window = new KelvaneWindow(false, false);
+        // The modules are imported, and whatever they log is logged, before any test listens.
+        window->findChild<gui::ScriptConsole*>()->run_snippet("pass\n");
+    }
     static void TearDownTestSuite()
     {
         delete window;
@@ -149,7 +154,10 @@ TEST_F(WindowScriptModuleTest, CreateDialogOutsideAPluginIsNone)
 {
     std::vector<app::log::LogLine> lines;
     auto connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
-                                       [&lines](const app::log::LogLine& line) { lines.push_back(line); });
+                                       [&lines](const app::log::LogLine& line) {
+                                           if ( line.source == "Plugins" )
+                                               lines.push_back(line);
+                                       });
     EXPECT_EQ(run("print(window.create_dialog('form.ui'))\n"), QStringList({"None"}));
     QObject::disconnect(connection);
     EXPECT_TRUE(lines.empty());
