@@ -175,6 +175,8 @@ public:
     void ensure_current_composition();
     /// Opens the node context menu of `node` at `pos` of `view`; nothing without a node.
     void open_node_menu(model::DocumentNode* node, QWidget* view, const QPoint& pos);
+    /// Moves the layers view's current row to `node` (none for null), leaving its selection.
+    void set_layers_view_current(model::DocumentNode* node);
     // ---- end of core
 
     // ---- Document life cycle, backups and autosave (window_document.cpp, window_backup.cpp)
@@ -204,9 +206,6 @@ public:
     void offer_backup();
     /// Adds the fonts `loader` downloaded for `document` without dirtying a fresh document.
     void add_downloaded_fonts(font::FontLoader* loader, model::Document* document);
-    /// Set by the save road while a worker thread writes the current document: the document
-    /// is then neither replaced, closed nor changed by the window's own roads.
-    bool worker_save_running = false;
     // ---- end of document life cycle
 
     // ---- Host-application link (window_ipc.cpp)

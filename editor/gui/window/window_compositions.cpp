@@ -150,7 +150,7 @@ void KelvaneWindow::Private::switch_composition(model::Composition* composition,
     CompState& record = comp_selections[index];
     scene.user_select(still_inside(comp, record.selection), graphics::DocumentScene::Replace);
     std::vector<model::VisualNode*> current = still_inside(comp, {record.current});
-    view_document_node->set_current_node(current.empty() ? comp : current.front());
+    set_layers_view_current(current.empty() ? nullptr : current.front());
     canvas->viewport()->update();
 }
 

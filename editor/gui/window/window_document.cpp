@@ -89,7 +89,7 @@ void KelvaneWindow::show_startup_dialog() { d->show_startup_dialog(); }
 bool KelvaneWindow::Private::close_document()
 {
     // The worker is still writing this document: it may be neither replaced nor dropped.
-    if ( worker_save_running )
+    if ( save_in_progress() )
         return false;
 
     if ( current_document )
@@ -117,7 +117,7 @@ bool KelvaneWindow::Private::close_document()
                 return false;
             }
             // The prompt ran an event loop; a save may have started meanwhile.
-            if ( worker_save_running )
+            if ( save_in_progress() )
                 return false;
             current_document->undo_stack().clear();
         }
@@ -422,7 +422,7 @@ void KelvaneWindow::Private::load_pending()
 void KelvaneWindow::Private::add_downloaded_fonts(font::FontLoader* loader, model::Document* document)
 {
     // The document is being written by the save worker: the fonts wait until it is done.
-    if ( worker_save_running )
+    if ( save_in_progress() )
     {
         QTimer::singleShot(50, loader, [this, loader, document] { add_downloaded_fonts(loader, document); });
         return;
