@@ -21,6 +21,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
+#include "small_lottie_file.hpp"
 
 using namespace kelvane;
 using kelvane::gui::KelvaneWindow;
@@ -272,10 +273,7 @@ TEST_F(WindowIpcTest, OpenTakesTheRestOfTheCommandAsThePath)
     QTemporaryDir dir;
     // The blank after "open " belongs to the file name.
     QString path = dir.filePath(" host file.json");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"v":"5.7.0","fr":30,"ip":0,"op":90,"w":300,"h":200,"layers":[]})");
-    file.close();
+    ASSERT_TRUE(kelvane::test::write_small_lottie(path));
 
     host.send("open " + path);
     EXPECT_EQ(host.read_time(), 0);
@@ -307,10 +305,7 @@ TEST_F(WindowIpcTest, ACommandSentDuringTheSavePromptRunsAfterTheOpen)
 {
     QTemporaryDir dir;
     QString path = dir.filePath("second.json");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"v":"5.7.0","fr":30,"ip":0,"op":90,"w":300,"h":200,"layers":[]})");
-    file.close();
+    ASSERT_TRUE(kelvane::test::write_small_lottie(path));
 
     window->current_composition()->width.set_undoable(600);
     bool prompted = false;

@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include "small_lottie_file.hpp"
+
 namespace {
 
 /// A private X display for the run; Xvfb picks a free number and writes it on its output.
@@ -159,10 +161,7 @@ TEST_F(WindowStartupTest, TheIdSizeAndFileOfTheCommandLineReachTheWindow)
 {
     QTemporaryDir files;
     QString path = files.filePath("from the command line.json");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"v":"5.7.0","fr":30,"ip":0,"op":90,"w":300,"h":200,"layers":[]})");
-    file.close();
+    ASSERT_TRUE(kelvane::test::write_small_lottie(path));
 
     Editor editor("xcb", xvfb->display);
     editor.start({"--window-id", "--window-size", "1700x1000", path});
