@@ -14,6 +14,7 @@
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/plugin/io_service.hpp"
 #include "editor/gui/dialogs/io_status_dialog.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
 #include "window_io_fixture.hpp"
@@ -39,6 +40,24 @@ public:
         thread = QThread::currentThread();
         file.write("partial");
         return false;
+    }
+
+    QThread* thread = nullptr;
+};
+
+/// A plugin format whose script is stood in for: it writes on whatever thread it runs on,
+/// opening the device itself when the format says so.
+class PluginWriter : public plugin::IoFormat
+{
+public:
+    using plugin::IoFormat::IoFormat;
+
+    bool on_save(QIODevice& file, const QString&, model::Composition*, const QVariantMap&) override
+    {
+        thread = QThread::currentThread();
+        if ( !file.isOpen() && !file.open(QIODevice::WriteOnly) )
+            return false;
+        return file.write("plugin data") > 0;
     }
 
     QThread* thread = nullptr;
@@ -173,6 +192,36 @@ TEST_F(WindowSave, FailedWriteKeepsTheOldFileAndTheState)
     EXPECT_FALSE(d->save_in_progress());
 
     io::IoRegistry::instance().unregister(broken);
+}
+
+TEST_F(WindowSave, PluginFormatsSaveOnTheGuiThreadLikeBuiltInOnes)
+{
+    for ( bool self_opening : {false, true} )
+    {
+        SCOPED_TRACE(self_opening);
+        plugin::IoService service;
+        service.slug = "plugin_writer";
+        service.format_name = "Plugin Writer";
+        service.extensions = {"plugw"};
+        service.auto_open = !self_opening;
+        service.save.module = "writer";
+        service.save.function = "save";
+        PluginWriter writer(&service);
+
+        add_rect(document(), comp(), "Box");
+        io::Options options;
+        options.format = &writer;
+        options.path = QDir(dir.path());
+        options.filename = path("plugin.plugw");
+        document()->set_io_options(options);
+        d->current_document_has_file = true;
+
+        ASSERT_TRUE(d->save_document(false, false));
+        EXPECT_EQ(writer.thread, QThread::currentThread());
+        EXPECT_EQ(read(path("plugin.plugw")), "plugin data");
+        EXPECT_TRUE(document()->undo_stack().isClean());
+        document()->set_io_options({});
+    }
 }
 
 TEST_F(WindowSave, ExportsLottieAndSvgThatReadBack)
