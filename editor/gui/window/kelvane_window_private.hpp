@@ -3,8 +3,10 @@
 // The main window's private state. Every source file of the window reaches the widgets, the
 // document and the views through it.
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDataStream>
@@ -38,6 +40,18 @@ namespace kelvane::io {
 class ImportExport;
 } // namespace kelvane::io
 
+namespace kelvane::plugin {
+class ActionService;
+} // namespace kelvane::plugin
+
+namespace kelvane::gui::settings {
+class DocumentTemplate;
+} // namespace kelvane::gui::settings
+
+namespace kelvane::gui::tools {
+class EditTool;
+} // namespace kelvane::gui::tools
+
 namespace kelvane::model {
 class BrushStyle;
 class Group;
@@ -47,6 +61,10 @@ class TextShape;
 } // namespace kelvane::model
 
 namespace kelvane::gui {
+
+namespace font {
+class FontLoader;
+} // namespace font
 
 class AboutDialog;
 class FlowLayout;
@@ -149,6 +167,19 @@ public:
     void show_warning(const QString& title, const QString& message, app::log::Severity severity) const;
     void view_fit();
     void help_about();
+    /// Name, size, frame rate and length of a new composition from the defaults; its last frame.
+    int configure_new_composition(model::Composition* composition);
+    /// Shows no composition (the current one is going away).
+    void let_go_of_composition();
+    /// Makes a composition current when none is, adding one to a document that has none.
+    void ensure_current_composition();
+    /// Opens the node context menu of `node` at `pos` of `view`; nothing without a node.
+    void open_node_menu(model::DocumentNode* node, QWidget* view, const QPoint& pos);
+    /// Moves the layers view's current row to `node` (none for null), leaving its selection.
+    void set_layers_view_current(model::DocumentNode* node);
+    /// The composition leaving the list right now: views that still list it may not switch
+    /// to it (the tab bar moves its tabs during the removal).
+    model::Composition* composition_being_removed = nullptr;
     // ---- end of core
 
     // ---- Document life cycle, backups and autosave (window_document.cpp, window_backup.cpp)
@@ -170,10 +201,30 @@ public:
     void autosave_timer_tick();
     void shutdown();
     void show_startup_dialog();
+    /// Every view lets go of the current document (the document itself stays).
+    void release_document_views();
+    /// The document's options get the folder of "open_save"/"path".
+    void apply_open_save_path(model::Document* document);
+    /// Queues the notice that the opened file has a backup, when it has one.
+    void offer_backup();
+    /// Adds the fonts `loader` downloaded for `document` without dirtying a fresh document.
+    void add_downloaded_fonts(font::FontLoader* loader, model::Document* document);
     // ---- end of document life cycle
 
     // ---- Host-application link (window_ipc.cpp)
     void ipc_connect(const QString& name);
+    /// Runs one command the host sent.
+    void ipc_run_command(const QString& command);
+    /// Writes the time to the host when the link is open and no command waits.
+    void ipc_send_time(model::FrameTime t);
+    /// The last time written to the host.
+    std::optional<model::FrameTime> ipc_time_sent;
+    /// A copy of the host's frame, null when there is none or its header is refused.
+    QImage ipc_frame();
+    /// Set while commands are being read, so that nested event loops do not read again.
+    bool ipc_reading = false;
+    /// The last header refused, so that a bad frame is reported once and not at every paint.
+    QByteArray ipc_refused_header;
     // ---- end of host-application link
 
     // ---- Saving, export and previews (window_save.cpp, window_preview.cpp)
@@ -184,6 +235,24 @@ public:
     void preview_rive();
     void preview(io::ImportExport& format, const QVariantMap& setting_values);
     io::Options options_from_filename(const QString& filename, const QVariantMap& settings);
+    /// The window's save status dialog, built on first use.
+    IoStatusDialog* export_status();
+    /// Runs job on the global thread pool; meanwhile stops playback and processes every
+    /// event but user input, so nothing edits the document the job reads.
+    void run_on_worker(const std::function<void()>& job);
+    /// Writes comp to the record's file: plugin formats here, the others on a worker.
+    bool write_file(const io::Options& options);
+    /// True while a worker writes the document: nothing may change or replace it.
+    bool save_in_progress() const;
+    /// The importer of highest priority whose extensions hold suffix, or null.
+    static io::ImportExport* importer_for_suffix(const QString& suffix);
+    void validate_sticker(io::ImportExport& format, const QString& icon, const QString& text,
+                          const std::function<void(model::Document*, model::Composition*)>& check);
+    /// The frame render's file dialog; the chosen file, or empty when cancelled.
+    QString ask_frame_file(const QString& suffix, const QString& filter);
+    /// The status-bar report of a save or an export.
+    void show_save_result(bool saved, bool exported);
+    bool save_running = false;
     // ---- end of saving
 
     // ---- Import and drop (window_import.cpp)
@@ -199,6 +268,15 @@ public:
     void insert_emoji();
     void import_from_lottiefiles();
     void trace_dialog(model::DocumentNode* object);
+    /// Reads the device into a document of its own and merges that into the open one as one
+    /// undo step; warns and returns false when the format cannot read it.
+    bool read_and_paste(QIODevice& device, const io::Options& options, const QVariantMap& settings,
+                        bool as_composition);
+    /// An image asset for the picture file and an image layer showing it, as one undo step.
+    void add_image_layer(const QString& filename);
+    /// While a worker writes the document, runs retry a little later and returns true, so
+    /// an import arriving from a timer or a network reply never changes it under the writer.
+    bool deferred_while_saving(std::function<void()> retry);
     // ---- end of import
 
     // ---- Actions and menus (window_actions.cpp, window_menus.cpp)
@@ -209,10 +287,25 @@ public:
     void reload_recent_menu();
     void most_recent_file(const QString& path);
     void retranslateUi(QMainWindow* window);
+    /// The playback actions and the compact timeline, mirrored from `play_controls`.
+    void init_playback_actions();
+    /// Undo and redo through the window's undo group.
+    void init_undo_actions();
+    /// Reads the stored recent files and fills their menu.
+    void read_recent_files();
+    /// A new document from a template, once the current one may close.
+    void create_from_template(const settings::DocumentTemplate& source);
+    /// Asks for a name and saves the current document as a template under it.
+    void save_as_template();
+    /// Places the menu action of a plugin service in front of the one of `before` (at the end
+    /// when null or not in the menu).
+    QAction* add_plugin_action(plugin::ActionService* service, plugin::ActionService* before);
+    /// The form's docks in the order it made them, then any other dock of the window.
+    std::vector<QDockWidget*> docks_in_creation_order() const;
     // ---- end of actions and menus
 
-    // ---- Docks, layouts, tool panel and status bar (window_setup.cpp, window_layouts.cpp,
-    // window_tools.cpp)
+    // ---- Docks, layouts, tool panel and status bar (window_setup.cpp, window_docks.cpp,
+    // window_layouts.cpp, window_tools.cpp)
     void setupUi(bool restore_state, bool debug, KelvaneWindow* parent);
     tools::Tool* init_tools_ui();
     void init_item_views();
@@ -228,6 +321,16 @@ public:
     void switch_tool(tools::Tool* tool);
     void switch_tool_action(QAction* action);
     void mouse_moved(const QPointF& pos);
+    /// Tool-button style and icon sizes from the toolbar settings.
+    void apply_toolbar_looks();
+    void connect_edit_tool(tools::EditTool* edit);
+    void init_align_dock();
+    void init_layout_menu();
+    /// Runs the layout of the checked entry of the layout menu.
+    void layout_menu_chosen();
+    /// Applies the layout recorded in "ui"/"layout" at start-up.
+    void apply_stored_layout();
+    void layout_wide_or_medium(bool medium);
     // ---- end of docks
 
     // ---- Modifier and node context-menu actions (window_modifier_actions.cpp)
@@ -235,6 +338,8 @@ public:
     void add_modifier_menu_action(QMenu* menu);
     /// What the node context menus of the layers view and the timeline ask of the window.
     NodeMenuWindow* node_menu_window();
+    /// The object behind node_menu_window(), made on first use.
+    std::shared_ptr<NodeMenuWindow> node_menu_adapter;
     // ---- end of modifier actions
 
     // ---- Layer and shape editing commands (window_layer_commands.cpp)
@@ -254,6 +359,13 @@ public:
 
     // ---- Debug menu (window_debug.cpp)
     void init_debug();
+    /// The folder of one kind of screenshot ("menus", "toolbars", "docks") with a trailing
+    /// "/", inside a folder private to this run; empty when it cannot be made.
+    QString debug_screenshot_folder(const QString& kind);
+    void debug_screenshots(const QString& kind, const QList<QWidget*>& widgets);
+    void debug_screenshot_docks();
+    /// The private folder screenshots go into, made at the first screenshot.
+    QString debug_screenshot_base;
     // ---- end of debug menu
 
     // ---- Alignment, path conversion, compositions and text on paths (window_align.cpp,
