@@ -177,6 +177,9 @@ public:
     void open_node_menu(model::DocumentNode* node, QWidget* view, const QPoint& pos);
     /// Moves the layers view's current row to `node` (none for null), leaving its selection.
     void set_layers_view_current(model::DocumentNode* node);
+    /// The composition leaving the list right now: views that still list it may not switch
+    /// to it (the tab bar moves its tabs during the removal).
+    model::Composition* composition_being_removed = nullptr;
     // ---- end of core
 
     // ---- Document life cycle, backups and autosave (window_document.cpp, window_backup.cpp)

@@ -278,6 +278,8 @@ void KelvaneWindow::Private::do_setup_document()
     model::CompositionList* list = document->assets()->compositions();
     QObject::connect(list, &model::DocumentNode::docnode_child_remove_begin, parent,
                      [this](int index) { on_remove_precomp(index); });
+    QObject::connect(list, &model::DocumentNode::docnode_child_remove_end, parent,
+                     [this] { composition_being_removed = nullptr; });
     QObject::connect(list, &model::CompositionList::precomp_added, parent,
                      [this](model::Composition* composition, int index) { setup_composition(composition, index); });
 
