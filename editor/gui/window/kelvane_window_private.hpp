@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDataStream>
@@ -174,6 +175,11 @@ public:
     void ensure_current_composition();
     /// Opens the node context menu of `node` at `pos` of `view`; nothing without a node.
     void open_node_menu(model::DocumentNode* node, QWidget* view, const QPoint& pos);
+    /// Moves the layers view's current row to `node` (none for null), leaving its selection.
+    void set_layers_view_current(model::DocumentNode* node);
+    /// The composition leaving the list right now: views that still list it may not switch
+    /// to it (the tab bar moves its tabs during the removal).
+    model::Composition* composition_being_removed = nullptr;
     // ---- end of core
 
     // ---- Document life cycle, backups and autosave (window_document.cpp, window_backup.cpp)
@@ -203,13 +209,22 @@ public:
     void offer_backup();
     /// Adds the fonts `loader` downloaded for `document` without dirtying a fresh document.
     void add_downloaded_fonts(font::FontLoader* loader, model::Document* document);
-    /// Set by the save road while a worker thread writes the current document: the document
-    /// is then neither replaced, closed nor changed by the window's own roads.
-    bool worker_save_running = false;
     // ---- end of document life cycle
 
     // ---- Host-application link (window_ipc.cpp)
     void ipc_connect(const QString& name);
+    /// Runs one command the host sent.
+    void ipc_run_command(const QString& command);
+    /// Writes the time to the host when the link is open and no command waits.
+    void ipc_send_time(model::FrameTime t);
+    /// The last time written to the host.
+    std::optional<model::FrameTime> ipc_time_sent;
+    /// A copy of the host's frame, null when there is none or its header is refused.
+    QImage ipc_frame();
+    /// Set while commands are being read, so that nested event loops do not read again.
+    bool ipc_reading = false;
+    /// The last header refused, so that a bad frame is reported once and not at every paint.
+    QByteArray ipc_refused_header;
     // ---- end of host-application link
 
     // ---- Saving, export and previews (window_save.cpp, window_preview.cpp)
@@ -344,6 +359,13 @@ public:
 
     // ---- Debug menu (window_debug.cpp)
     void init_debug();
+    /// The folder of one kind of screenshot ("menus", "toolbars", "docks") with a trailing
+    /// "/", inside a folder private to this run; empty when it cannot be made.
+    QString debug_screenshot_folder(const QString& kind);
+    void debug_screenshots(const QString& kind, const QList<QWidget*>& widgets);
+    void debug_screenshot_docks();
+    /// The private folder screenshots go into, made at the first screenshot.
+    QString debug_screenshot_base;
     // ---- end of debug menu
 
     // ---- Alignment, path conversion, compositions and text on paths (window_align.cpp,

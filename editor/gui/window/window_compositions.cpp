@@ -96,7 +96,8 @@ void KelvaneWindow::Private::setup_composition(model::Composition* composition, 
 
 void KelvaneWindow::Private::switch_composition(model::Composition* composition, int index)
 {
-    if ( !composition || index < 0 || index >= int(comp_selections.size()) )
+    if ( !composition || composition == composition_being_removed || index < 0
+         || index >= int(comp_selections.size()) )
         return;
 
     if ( tab_bar->currentIndex() != index )
@@ -150,7 +151,7 @@ void KelvaneWindow::Private::switch_composition(model::Composition* composition,
     CompState& record = comp_selections[index];
     scene.user_select(still_inside(comp, record.selection), graphics::DocumentScene::Replace);
     std::vector<model::VisualNode*> current = still_inside(comp, {record.current});
-    view_document_node->set_current_node(current.empty() ? comp : current.front());
+    set_layers_view_current(current.empty() ? nullptr : current.front());
     canvas->viewport()->update();
 }
 
@@ -160,6 +161,7 @@ void KelvaneWindow::Private::on_remove_precomp(int index)
     if ( !list || index < 0 || index >= list->values.size() )
         return;
 
+    composition_being_removed = list->values[index];
     if ( list->values[index] == comp )
     {
         int size = list->values.size();

@@ -89,7 +89,7 @@ void KelvaneWindow::show_startup_dialog() { d->show_startup_dialog(); }
 bool KelvaneWindow::Private::close_document()
 {
     // The worker is still writing this document: it may be neither replaced nor dropped.
-    if ( worker_save_running )
+    if ( save_in_progress() )
         return false;
 
     if ( current_document )
@@ -117,7 +117,7 @@ bool KelvaneWindow::Private::close_document()
                 return false;
             }
             // The prompt ran an event loop; a save may have started meanwhile.
-            if ( worker_save_running )
+            if ( save_in_progress() )
                 return false;
             current_document->undo_stack().clear();
         }
@@ -278,6 +278,8 @@ void KelvaneWindow::Private::do_setup_document()
     model::CompositionList* list = document->assets()->compositions();
     QObject::connect(list, &model::DocumentNode::docnode_child_remove_begin, parent,
                      [this](int index) { on_remove_precomp(index); });
+    QObject::connect(list, &model::DocumentNode::docnode_child_remove_end, parent,
+                     [this] { composition_being_removed = nullptr; });
     QObject::connect(list, &model::CompositionList::precomp_added, parent,
                      [this](model::Composition* composition, int index) { setup_composition(composition, index); });
 
@@ -422,7 +424,7 @@ void KelvaneWindow::Private::load_pending()
 void KelvaneWindow::Private::add_downloaded_fonts(font::FontLoader* loader, model::Document* document)
 {
     // The document is being written by the save worker: the fonts wait until it is done.
-    if ( worker_save_running )
+    if ( save_in_progress() )
     {
         QTimer::singleShot(50, loader, [this, loader, document] { add_downloaded_fonts(loader, document); });
         return;

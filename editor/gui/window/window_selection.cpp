@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <QAbstractProxyModel>
+
 #include "editor/app/log/logger.hpp"
 #include "editor/core/command/undo_macro_guard.hpp"
 #include "editor/core/model/assets/gradient.hpp"
@@ -98,7 +100,7 @@ void KelvaneWindow::Private::set_current_object(model::DocumentNode* node)
         timeline_widget->set_current_node(node);
     if ( origin != view_document_node )
     {
-        view_document_node->set_current_node(visual);
+        set_layers_view_current(visual);
         view_document_node->viewport()->update();
     }
 
@@ -207,6 +209,25 @@ void KelvaneWindow::Private::set_current_document_node(model::VisualNode* node)
 {
     view_document_node->replace_selection(node);
     view_document_node->set_current_node(node);
+}
+
+void KelvaneWindow::Private::set_layers_view_current(model::DocumentNode* node)
+{
+    // Only the current row moves: the view's selection follows the scene through the hub,
+    // and making a row current the ordinary way would also select it alone.
+    // Nothing to do when it is current already: this also runs while the view's models are
+    // in the middle of removing rows, when the view must not be touched.
+    if ( view_document_node->currentIndex().isValid() && view_document_node->current_node() == node )
+        return;
+    auto proxy = qobject_cast<QAbstractProxyModel*>(view_document_node->model());
+    QModelIndex index;
+    // The composition is the view's root, never one of its rows.
+    if ( proxy && node && !qobject_cast<model::Composition*>(node) )
+        index = proxy->mapFromSource(document_node_model.node_index(node));
+    if ( index.isValid() )
+        view_document_node->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    else
+        view_document_node->selectionModel()->clearCurrentIndex();
 }
 
 model::Composition* KelvaneWindow::Private::current_composition() const
