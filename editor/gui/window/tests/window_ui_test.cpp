@@ -29,6 +29,7 @@
 #include "editor/gui/dialogs/document_templates.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
+#include "editor/gui/settings/toolbar_settings_group.hpp"
 #include "editor/gui/tools/registry.hpp"
 #include "editor/gui/widgets/scalable_button.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
@@ -724,6 +725,30 @@ TEST(WindowTemplates, SaveAsTemplateAndNewFromIt)
     ASSERT_NE(window.document(), old_document);
     EXPECT_NE(window.current_composition(), nullptr);
     EXPECT_EQ(window.document()->undo_stack().count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WindowStartup, ToolbarLooksFromTheToolbarSettings)
+{
+    using settings::ToolbarSettingsGroup;
+    const int old_icon = ToolbarSettingsGroup::icon_size_extent;
+    const int old_tool_icon = ToolbarSettingsGroup::tool_icon_size_extent;
+    const int old_style = ToolbarSettingsGroup::button_style;
+    ToolbarSettingsGroup::icon_size_extent = 20;
+    ToolbarSettingsGroup::tool_icon_size_extent = 36;
+    ToolbarSettingsGroup::button_style = Qt::ToolButtonTextUnderIcon;
+    {
+        KelvaneWindow window(false, false);
+        EXPECT_EQ(window.iconSize(), QSize(20, 20));
+        EXPECT_EQ(child<QToolBar>(&window, "toolbar_tools")->iconSize(), QSize(36, 36));
+        EXPECT_EQ(window.toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+    ToolbarSettingsGroup::icon_size_extent = old_icon;
+    ToolbarSettingsGroup::tool_icon_size_extent = old_tool_icon;
+    ToolbarSettingsGroup::button_style = old_style;
 }
 
 } // namespace
