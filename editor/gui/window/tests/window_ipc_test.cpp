@@ -351,23 +351,37 @@ TEST_F(WindowIpcTest, TheHostFrameIsPaintedBehindTheCompositionUntilClear)
     EXPECT_EQ(canvas_pixel(cleared, {128, 256}), canvas_pixel(before, {128, 256}));
 }
 
-TEST_F(WindowIpcTest, AWideFrameCoversTheCompositionCentred)
+TEST_F(WindowIpcTest, FramesOfOtherAspectsCoverTheCompositionCentred)
 {
-    // 100 x 50 over 512 x 512: drawn 1024 x 512 from x = -256, so the composition shows the
-    // middle half of the frame: its second quarter on the left, its third on the right.
-    QImage frame(100, 50, QImage::Format_RGB32);
     const QColor quarters[4] = {Qt::green, Qt::red, Qt::blue, Qt::yellow};
-    for ( int y = 0; y < 50; y++ )
-        for ( int x = 0; x < 100; x++ )
-            frame.setPixelColor(x, y, quarters[x / 25]);
-    host.share_frame(frame);
     greet();
 
+    // 100 x 50 over 512 x 512: drawn 1024 x 512 from x = -256, so the composition shows the
+    // middle half of the frame: its second quarter on the left, its third on the right.
+    QImage wide(100, 50, QImage::Format_RGB32);
+    for ( int y = 0; y < 50; y++ )
+        for ( int x = 0; x < 100; x++ )
+            wide.setPixelColor(x, y, quarters[x / 25]);
+    host.share_frame(wide);
     QImage shown = canvas_picture();
     EXPECT_EQ(canvas_pixel(shown, {60, 150}), QColor(Qt::red));
     EXPECT_EQ(canvas_pixel(shown, {200, 60}), QColor(Qt::red));
     EXPECT_EQ(canvas_pixel(shown, {300, 450}), QColor(Qt::blue));
     EXPECT_EQ(canvas_pixel(shown, {450, 380}), QColor(Qt::blue));
+
+    // 50 x 100: drawn 512 x 1024 from y = -256, the second quarter on top, the third below.
+    QImage tall(50, 100, QImage::Format_RGB32);
+    for ( int y = 0; y < 100; y++ )
+        for ( int x = 0; x < 50; x++ )
+            tall.setPixelColor(x, y, quarters[y / 25]);
+    host.share_frame(tall);
+    host.send("redraw");
+    settle();
+    shown = canvas_picture();
+    EXPECT_EQ(canvas_pixel(shown, {150, 60}), QColor(Qt::red));
+    EXPECT_EQ(canvas_pixel(shown, {60, 200}), QColor(Qt::red));
+    EXPECT_EQ(canvas_pixel(shown, {450, 300}), QColor(Qt::blue));
+    EXPECT_EQ(canvas_pixel(shown, {380, 450}), QColor(Qt::blue));
 }
 
 TEST_F(WindowIpcTest, BadFrameHeadersAreRefusedWithOneLogLine)
