@@ -2,6 +2,8 @@
 // memory segment under a name of this run, in this process.
 #include <cstring>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -9,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSharedMemory>
 #include <QTemporaryDir>
@@ -466,6 +469,46 @@ TEST_F(WindowIpcTest, ConnectingAgainReplacesTheLink)
     EXPECT_EQ(second.read_time(), 3);
     settle();
     EXPECT_TRUE(log.lines.empty()) << log.messages().join("; ").toStdString();
+}
+
+TEST(WindowIpcErrors, AServerOfAnotherUserIsRefused)
+{
+    if ( ::getuid() != 0 )
+        GTEST_SKIP() << "a server of another user can only be set up by root";
+    // The other user's server, greeting at once and telling whether anything came back.
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::Permissions(0x7777));
+    QString path = dir.filePath("squatted");
+    QProcess server;
+    server.start("python3", {"-c", R"(
+import os, socket, struct, sys
+os.setgid(65534)
+os.setuid(65534)
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(1)
+print("listening", flush=True)
+c, _ = s.accept()
+hello = bytes([0, 104, 0, 101, 0, 108, 0, 108, 0, 111])
+try:
+    c.sendall(struct.pack(">I", len(hello)) + hello)
+    c.settimeout(3)
+    print("reply" if c.recv(100) else "closed", flush=True)
+except ConnectionError:
+    print("closed", flush=True)
+except socket.timeout:
+    print("silent", flush=True)
+)", path});
+    ASSERT_TRUE(wait_for([&] { return server.canReadLine(); }));
+    ASSERT_EQ(server.readLine().trimmed(), "listening");
+
+    IpcLog log;
+    KelvaneWindow window(false, false);
+    window.ipc_connect(path);
+    ASSERT_TRUE(wait_for([&] { return server.canReadLine(); })) << server.readAllStandardError().toStdString();
+    EXPECT_EQ(server.readLine().trimmed(), "closed");
+    EXPECT_EQ(log.messages(), QStringList({"IPC server refused, it does not run as this user: " + path}));
+    server.waitForFinished(10000);
 }
 
 TEST(WindowIpcErrors, AMissingServerIsLoggedAsAWarning)
