@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/log/logger.hpp"
+#include "editor/app/settings/settings.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -277,4 +279,50 @@ TEST_F(WindowDocument, CleanupRemovesUnusedAssetsInListOrder)
     EXPECT_EQ(assets->gradients()->values.size(), 1);
     EXPECT_EQ(assets->gradient_colors()->values.size(), 1);
     EXPECT_EQ(assets->colors()->values.size(), 1);
+}
+
+TEST_F(WindowDocument, StartupDialogBuildsTheDocument)
+{
+    const QString ui = QStringLiteral("ui");
+    QVariant saved = app::settings::Settings::instance().get_value(ui, "startup_dialog");
+
+    // Turned off: nothing is shown, the first document stays.
+    app::settings::set(ui, "startup_dialog", false);
+    model::Document* first = window.document();
+    window.show_startup_dialog();
+    EXPECT_EQ(window.document(), first);
+
+    app::settings::set(ui, "startup_dialog", true);
+    QString shown_class;
+    QTimer accept;
+    QObject::connect(&accept, &QTimer::timeout, [&] {
+        if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
+        {
+            shown_class = dialog->metaObject()->className();
+            accept.stop();
+            dialog->accept();
+        }
+    });
+    accept.start(10);
+    window.show_startup_dialog();
+    accept.stop();
+    app::settings::Settings::instance().set_value(ui, "startup_dialog", saved);
+
+    EXPECT_EQ(shown_class, "kelvane::gui::StartupDialog");
+    ASSERT_NE(window.document(), nullptr);
+    EXPECT_NE(window.document(), first);
+    ASSERT_NE(window.current_composition(), nullptr);
+    EXPECT_EQ(window.document()->assets()->compositions()->values[0], window.current_composition());
+    EXPECT_TRUE(window.document()->undo_stack().isClean());
+}
+
+TEST_F(WindowDocument, ClosingStoresTheWindowState)
+{
+    const QString ui = QStringLiteral("ui");
+    app::settings::set(ui, "window_state", QByteArray());
+    window.document_open(path);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(app::settings::get<QByteArray>(ui, "window_state").isEmpty());
+    EXPECT_FALSE(app::settings::get<QByteArray>(ui, "window_geometry").isEmpty());
+    EXPECT_TRUE(app::settings::get<QStringList>("open_save", "recent_files").contains(path));
 }
