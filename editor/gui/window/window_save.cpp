@@ -70,6 +70,8 @@ void KelvaneWindow::Private::validate_sticker(io::ImportExport& format, const QS
     dialog.reset(&format, text);
     check(current_document.get(), comp);
     dialog.show_errors(tr("No issues found"), tr("Some issues detected"));
+    // The first problem already showed the dialog; shown again it runs window-modal.
+    dialog.hide();
     dialog.exec();
 }
 
