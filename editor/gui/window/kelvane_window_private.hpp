@@ -3,6 +3,7 @@
 // The main window's private state. Every source file of the window reaches the widgets, the
 // document and the views through it.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -192,6 +193,24 @@ public:
     void preview_rive();
     void preview(io::ImportExport& format, const QVariantMap& setting_values);
     io::Options options_from_filename(const QString& filename, const QVariantMap& settings);
+    /// The window's save status dialog, built on first use.
+    IoStatusDialog* export_status();
+    /// Runs job on the global thread pool; meanwhile stops playback and processes every
+    /// event but user input, so nothing edits the document the job reads.
+    void run_on_worker(const std::function<void()>& job);
+    /// Writes comp to the record's file: plugin formats here, the others on a worker.
+    bool write_file(const io::Options& options);
+    /// True while a worker writes the document: nothing may change or replace it.
+    bool save_in_progress() const;
+    /// The importer of highest priority whose extensions hold suffix, or null.
+    static io::ImportExport* importer_for_suffix(const QString& suffix);
+    void validate_sticker(io::ImportExport& format, const QString& icon, const QString& text,
+                          const std::function<void(model::Document*, model::Composition*)>& check);
+    /// The frame render's file dialog; the chosen file, or empty when cancelled.
+    QString ask_frame_file(const QString& suffix, const QString& filter);
+    /// The status-bar report of a save or an export.
+    void show_save_result(bool saved, bool exported);
+    bool save_running = false;
     // ---- end of saving
 
     // ---- Import and drop (window_import.cpp)
@@ -207,6 +226,15 @@ public:
     void insert_emoji();
     void import_from_lottiefiles();
     void trace_dialog(model::DocumentNode* object);
+    /// Reads the device into a document of its own and merges that into the open one as one
+    /// undo step; warns and returns false when the format cannot read it.
+    bool read_and_paste(QIODevice& device, const io::Options& options, const QVariantMap& settings,
+                        bool as_composition);
+    /// An image asset for the picture file and an image layer showing it, as one undo step.
+    void add_image_layer(const QString& filename);
+    /// While a worker writes the document, runs retry a little later and returns true, so
+    /// an import arriving from a timer or a network reply never changes it under the writer.
+    bool deferred_while_saving(std::function<void()> retry);
     // ---- end of import
 
     // ---- Actions and menus (window_actions.cpp, window_menus.cpp)

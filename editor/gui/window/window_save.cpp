@@ -1,43 +1,236 @@
+#include <atomic>
+#include <memory>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QThread>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include "editor/app/settings/settings.hpp"
+#include "editor/core/io/base.hpp"
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/io/lottie/lottie_format.hpp"
+#include "editor/core/io/lottie/tgs_format.hpp"
+#include "editor/core/plugin/io_service.hpp"
+#include "editor/gui/dialogs/export_image_sequence_dialog.hpp"
+#include "editor/gui/dialogs/import_export_dialog.hpp"
+#include "editor/gui/dialogs/io_status_dialog.hpp"
+#include "editor/gui/item_models/frame_controls_widget.hpp"
 #include "editor/gui/window/kelvane_window_private.hpp"
 
 namespace kelvane::gui {
 
-void KelvaneWindow::document_export() {}
-void KelvaneWindow::document_export_as() {}
-void KelvaneWindow::document_export_sequence() {}
-void KelvaneWindow::save_frame_bmp() {}
-void KelvaneWindow::save_frame_svg() {}
-void KelvaneWindow::validate_tgs() {}
-QVariant KelvaneWindow::choose_option(const QString&, const QVariantMap&, const QString&) const { return {}; }
-
-bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
+void KelvaneWindow::Private::show_save_result(bool saved, bool exported)
 {
-    return false;
+    if ( saved )
+        status_message(exported ? tr("File exported") : tr("File saved"), 5000);
+    else
+        status_message(exported ? tr("Could not export file") : tr("Could not save file"), 0);
+}
+
+void KelvaneWindow::document_export() { d->show_save_result(d->save_document(false, true), true); }
+void KelvaneWindow::document_export_as() { d->show_save_result(d->save_document(true, true), true); }
+
+void KelvaneWindow::document_export_sequence()
+{
+    if ( !d->comp )
+        return;
+    ExportImageSequenceDialog dialog(d->comp, d->export_options.path, this);
+    dialog.exec();
+}
+
+void KelvaneWindow::validate_tgs()
+{
+    io::lottie::TgsFormat format;
+    d->validate_sticker(format, QStringLiteral("telegram"), tr("Validate Telegram Sticker"),
+                        [&format](model::Document* document, model::Composition* comp) {
+                            format.validate(document, comp);
+                        });
 }
 
 void KelvaneWindow::Private::validate_discord()
 {
+    io::lottie::LottieFormat format;
+    validate_sticker(format, QStringLiteral("discord"), tr("Validate Discord Sticker"),
+                     [&format](model::Document* document, model::Composition* composition) {
+                         io::lottie::validate_discord(document, composition, &format);
+                     });
 }
 
-void KelvaneWindow::Private::preview_lottie(const QString& renderer)
+void KelvaneWindow::Private::validate_sticker(io::ImportExport& format, const QString& icon, const QString& text,
+                                              const std::function<void(model::Document*, model::Composition*)>& check)
 {
+    if ( !current_document || !comp )
+        return;
+    IoStatusDialog dialog(QIcon::fromTheme(icon), QString(), false, parent);
+    dialog.reset(&format, text);
+    check(current_document.get(), comp);
+    dialog.show_errors(tr("No issues found"), tr("Some issues detected"));
+    dialog.exec();
 }
 
-void KelvaneWindow::Private::preview_svg()
+QVariant KelvaneWindow::choose_option(const QString& label, const QVariantMap& options, const QString& title) const
 {
+    QDialog dialog(const_cast<KelvaneWindow*>(this));
+    if ( !title.isEmpty() )
+        dialog.setWindowTitle(title);
+
+    auto layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(label, &dialog));
+    auto combo = new QComboBox(&dialog);
+    for ( auto it = options.begin(); it != options.end(); ++it )
+        combo->addItem(it.key(), it.value());
+    layout->addWidget(combo);
+    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    if ( dialog.exec() != QDialog::Accepted )
+        return {};
+    return combo->currentData(Qt::UserRole);
 }
 
-void KelvaneWindow::Private::preview_rive()
+IoStatusDialog* KelvaneWindow::Private::export_status()
 {
+    if ( !dialog_export_status )
+        dialog_export_status = new IoStatusDialog(QIcon::fromTheme("document-save"), tr("Save File"), false, parent);
+    return dialog_export_status;
 }
 
-void KelvaneWindow::Private::preview(io::ImportExport& format, const QVariantMap& setting_values)
+void KelvaneWindow::Private::run_on_worker(const std::function<void()>& job)
 {
+    // Playback would change the current time, and so the document, under the worker.
+    for ( FrameControlsWidget* controls : {play_controls, play_controls_2} )
+        if ( controls )
+            controls->pause();
+
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    save_running = true;
+    QThreadPool::globalInstance()->start([job, finished] {
+        job();
+        finished->store(true);
+    });
+
+    // Input stays queued until the write is over, so the user cannot edit the document the
+    // worker reads; timers, paints and the format's queued reports keep running.
+    while ( !finished->load() )
+    {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
+        if ( !finished->load() )
+            QThread::msleep(1);
+    }
+    save_running = false;
+}
+
+bool KelvaneWindow::Private::write_file(const io::Options& options)
+{
+    model::Composition* composition = comp;
+    // The target is replaced only once the whole file was written (a temporary file renamed
+    // over it), so a failed save keeps the previous file.
+    if ( qobject_cast<plugin::IoFormat*>(options.format) )
+        return io::save_file(options.format, options.filename, composition, options.settings);
+
+    bool result = false;
+    run_on_worker([&result, options, composition] {
+        result = io::save_file(options.format, options.filename, composition, options.settings);
+    });
+    return result;
+}
+
+bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
+{
+    if ( !current_document || !comp || save_running )
+        return false;
+
+    io::Options options = export_ ? export_options : current_document->io_options();
+
+    bool silent = options.format && options.format->can_save() && current_document_has_file &&
+                  !options.filename.isEmpty() && !force_dialog;
+    if ( !silent )
+    {
+        ImportExportDialog dialog(options, parent);
+        if ( !dialog.export_dialog(comp) )
+            return false;
+        options = dialog.io_options();
+    }
+
+    if ( !options.format )
+        return false;
+
+    export_status()->reset(options.format, options.filename);
+    if ( !write_file(options) )
+        return false;
+
+    if ( export_ )
+    {
+        export_options = options;
+        if ( action_export )
+            action_export->setText(tr("Export to %1").arg(QFileInfo(options.filename).fileName()));
+        return true;
+    }
+
+    if ( options.format->can_open() )
+        most_recent_file(options.filename);
+    current_document->undo_stack().setClean();
+    current_document_has_file = true;
+    app::settings::set("open_save", "path", options.path.absolutePath());
+    current_document->set_io_options(options);
+    if ( !export_options.format )
+        export_options.path = options.path;
+    return true;
+}
+
+bool KelvaneWindow::Private::save_in_progress() const
+{
+    return save_running;
+}
+
+io::ImportExport* KelvaneWindow::Private::importer_for_suffix(const QString& suffix)
+{
+    io::ImportExport* best = nullptr;
+    for ( io::ImportExport* format : io::IoRegistry::instance().formats() )
+    {
+        if ( !format->can_open() || !format->extensions().contains(suffix, Qt::CaseSensitive) )
+            continue;
+        if ( !best || format->priority() > best->priority() )
+            best = format;
+    }
+    return best;
 }
 
 io::Options KelvaneWindow::Private::options_from_filename(const QString& filename, const QVariantMap& settings)
 {
-    return {};
+    QFileInfo info(filename);
+    if ( !info.isFile() )
+    {
+        show_warning(tr("Open File"), tr("The file might have been moved or deleted\n%1").arg(filename),
+                     app::log::Warning);
+        return {};
+    }
+
+    io::ImportExport* format = importer_for_suffix(info.completeSuffix());
+    if ( !format )
+    {
+        show_warning(tr("Open File"), tr("No importer found for %1").arg(filename), app::log::Warning);
+        return {};
+    }
+
+    io::Options options;
+    options.format = format;
+    options.path = info.dir();
+    options.filename = filename;
+    options.settings = settings;
+
+    ImportExportDialog dialog(options, parent);
+    if ( !dialog.options_dialog(format->open_settings()) )
+        return {};
+    return dialog.io_options();
 }
 
 } // namespace kelvane::gui
