@@ -286,6 +286,8 @@ public:
     void add_modifier_menu_action(QMenu* menu);
     /// What the node context menus of the layers view and the timeline ask of the window.
     NodeMenuWindow* node_menu_window();
+    /// The object behind node_menu_window(), made on first use.
+    std::shared_ptr<NodeMenuWindow> node_menu_adapter;
     // ---- end of modifier actions
 
     // ---- Layer and shape editing commands (window_layer_commands.cpp)
