@@ -183,6 +183,14 @@ public:
 
     // ---- Host-application link (window_ipc.cpp)
     void ipc_connect(const QString& name);
+    /// Runs one command the host sent.
+    void ipc_run_command(const QString& command);
+    /// A copy of the host's frame, null when there is none or its header is refused.
+    QImage ipc_frame();
+    /// Set while commands are being read, so that nested event loops do not read again.
+    bool ipc_reading = false;
+    /// The last header refused, so that a bad frame is reported once and not at every paint.
+    QByteArray ipc_refused_header;
     // ---- end of host-application link
 
     // ---- Saving, export and previews (window_save.cpp, window_preview.cpp)
