@@ -57,6 +57,10 @@ class TextShape;
 
 namespace kelvane::gui {
 
+namespace font {
+class FontLoader;
+} // namespace font
+
 class AboutDialog;
 class FlowLayout;
 class IoStatusDialog;
@@ -158,6 +162,16 @@ public:
     void show_warning(const QString& title, const QString& message, app::log::Severity severity) const;
     void view_fit();
     void help_about();
+    /// Name, size, frame rate and length of a new composition from the defaults; its last frame.
+    int configure_new_composition(model::Composition* composition);
+    /// Shows no composition (the current one is going away).
+    void let_go_of_composition();
+    /// Makes a composition current when none is, adding one to a document that has none.
+    void ensure_current_composition();
+    /// Opens the node context menu of `node` at `pos` of `view`; nothing without a node.
+    void open_node_menu(model::DocumentNode* node, QWidget* view, const QPoint& pos);
+    /// Moves the layers view's current row to `node` (none for null), leaving its selection.
+    void set_layers_view_current(model::DocumentNode* node);
     // ---- end of core
 
     // ---- Document life cycle, backups and autosave (window_document.cpp, window_backup.cpp)
@@ -179,6 +193,14 @@ public:
     void autosave_timer_tick();
     void shutdown();
     void show_startup_dialog();
+    /// Every view lets go of the current document (the document itself stays).
+    void release_document_views();
+    /// The document's options get the folder of "open_save"/"path".
+    void apply_open_save_path(model::Document* document);
+    /// Queues the notice that the opened file has a backup, when it has one.
+    void offer_backup();
+    /// Adds the fonts `loader` downloaded for `document` without dirtying a fresh document.
+    void add_downloaded_fonts(font::FontLoader* loader, model::Document* document);
     // ---- end of document life cycle
 
     // ---- Host-application link (window_ipc.cpp)

@@ -1,6 +1,63 @@
+// The open document's life cycle: closing with a prompt to save, the set-up of a new, built,
+// opened or downloaded document in every view, web fonts after opening, cleanup, shutdown and
+// the start-up dialog. Backups and autosave are in window_backup.cpp.
 #include "editor/gui/window/kelvane_window_private.hpp"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include "editor/app/log/log.hpp"
+#include "editor/app/settings/settings.hpp"
+#include "editor/core/command/undo_macro_guard.hpp"
+#include "editor/core/io/base.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/assets/named_color.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/gui/dialogs/import_export_dialog.hpp"
+#include "editor/gui/dialogs/io_status_dialog.hpp"
+#include "editor/gui/dialogs/startup_dialog.hpp"
+#include "editor/gui/font/font_loader.hpp"
+#include "editor/gui/graphics/canvas.hpp"
+#include "editor/gui/graphics/tool.hpp"
+#include "editor/gui/item_models/frame_controls_widget.hpp"
+#include "editor/gui/item_models/layer_view.hpp"
+#include "editor/gui/settings/script_console.hpp"
+#include "editor/gui/timeline/compound_timeline_widget.hpp"
+#include "editor/gui/widgets/composition_tab_bar.hpp"
+#include "editor/gui/widgets/style/document_swatch_widget.hpp"
+#include "editor/gui/widgets/style/fill_style_widget.hpp"
+#include "editor/gui/widgets/style/gradient_list_widget.hpp"
+#include "editor/gui/widgets/style/stroke_style_widget.hpp"
+
 namespace kelvane::gui {
+
+namespace {
+
+const QString open_save = QStringLiteral("open_save");
+
+/// Removes every asset of `list` that nothing uses; the count of those removed.
+template<class List>
+int remove_unused(List* list)
+{
+    int removed = 0;
+    for ( int i = 0; i < list->values.size(); )
+    {
+        if ( list->values[i]->remove_if_unused(true) )
+            removed++;
+        else
+            i++;
+    }
+    return removed;
+}
+
+} // namespace
 
 void KelvaneWindow::document_new() { d->setup_document_new(tr("New Animation")); }
 void KelvaneWindow::document_open_dialog() { d->document_open(); }
@@ -10,84 +67,419 @@ void KelvaneWindow::document_open_settings(const QString& filename, const QVaria
     d->document_open_from_filename(filename, settings);
 }
 void KelvaneWindow::document_reload() { d->document_reload(); }
-void KelvaneWindow::document_save() {}
-void KelvaneWindow::document_save_as() {}
+
+void KelvaneWindow::document_save()
+{
+    if ( d->save_document(false, false) )
+        d->status_message(tr("File saved"), 5000);
+    else
+        d->status_message(tr("Could not save file"), 0);
+}
+
+void KelvaneWindow::document_save_as()
+{
+    if ( d->save_document(true, false) )
+        d->status_message(tr("File saved"), 5000);
+    else
+        d->status_message(tr("Could not save file"), 0);
+}
+
 void KelvaneWindow::show_startup_dialog() { d->show_startup_dialog(); }
-void KelvaneWindow::preferences() {}
 
 bool KelvaneWindow::Private::close_document()
 {
-    return false;
+    // The worker is still writing this document: it may be neither replaced nor dropped.
+    if ( save_in_progress() )
+        return false;
+
+    if ( current_document )
+    {
+        if ( !autosave_load )
+            QFile::remove(backup_name());
+
+        if ( !current_document->undo_stack().isClean() )
+        {
+            QMessageBox box(parent);
+            box.setWindowTitle(KelvaneWindow::tr("Closing Animation"));
+            box.setText(KelvaneWindow::tr("The animation has unsaved changes.\nDo you want to save your changes?"));
+            box.setInformativeText(current_document->filename());
+            box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Save);
+            box.setIcon(QMessageBox::Warning);
+            int answer = box.exec();
+            if ( answer == QMessageBox::Save )
+            {
+                if ( !save_document(false, false) )
+                    return false;
+            }
+            else if ( answer != QMessageBox::Discard )
+            {
+                return false;
+            }
+            // The prompt ran an event loop; a save may have started meanwhile.
+            if ( save_in_progress() )
+                return false;
+            current_document->undo_stack().clear();
+        }
+    }
+
+    if ( active_tool )
+    {
+        tools::Event event{canvas, &scene, parent};
+        active_tool->close_document_event(event);
+    }
+
+    release_document_views();
+    comp_selections.clear();
+    menu_new_comp_layer->clear();
+    return true;
+}
+
+void KelvaneWindow::Private::release_document_views()
+{
+    if ( comp )
+    {
+        QObject::disconnect(comp->animation.get(), nullptr, play_controls, nullptr);
+        QObject::disconnect(comp, nullptr, play_controls, nullptr);
+    }
+    comp = nullptr;
+    current_node = nullptr;
+    stroke_style_widget->set_targets({});
+    stroke_style_widget->set_current(nullptr);
+    fill_style_widget->set_targets({});
+    fill_style_widget->set_current(nullptr);
+    widget_gradients->set_targets({}, {});
+    widget_gradients->set_current(nullptr, nullptr);
+    property_model.set_object(nullptr);
+    document_node_model.clear_document();
+    property_model.clear_document();
+    scene.clear_selection();
+    scene.set_document(nullptr);
+    timeline_widget->clear_document();
+    document_swatch_widget->set_document(nullptr);
+    widget_gradients->set_document(nullptr);
+    view_document_node->set_composition(nullptr);
+    tab_bar->set_document(nullptr);
+    for ( QUndoStack* stack : parent->undo_group->stacks() )
+        parent->undo_group->removeStack(stack);
+    console->clear_contexts();
+    console->clear_output();
+    console->set_global(QStringLiteral("document"), QVariant());
+
+    if ( current_document )
+    {
+        model::Document* document = current_document.get();
+        QObject::disconnect(document, nullptr, parent, nullptr);
+        QObject::disconnect(&document->undo_stack(), nullptr, parent, nullptr);
+        for ( QObject* controls : {static_cast<QObject*>(play_controls), static_cast<QObject*>(play_controls_2)} )
+        {
+            QObject::disconnect(document, nullptr, controls, nullptr);
+            QObject::disconnect(controls, nullptr, document, nullptr);
+        }
+        QObject::disconnect(document, nullptr, widget_recording, nullptr);
+        if ( auto list = document->assets()->compositions() )
+            QObject::disconnect(list, nullptr, parent, nullptr);
+    }
+}
+
+void KelvaneWindow::Private::apply_open_save_path(model::Document* document)
+{
+    io::Options options = document->io_options();
+    options.path = QDir(app::settings::get<QString>(open_save, QStringLiteral("path")));
+    document->set_io_options(options);
 }
 
 void KelvaneWindow::Private::setup_document_new(const QString& filename)
 {
+    if ( !close_document() )
+        return;
+
+    current_document = std::make_unique<model::Document>(filename);
+    model::Composition* composition = current_document->assets()->add_comp_no_undo();
+    do_setup_document();
+
+    int last_frame = configure_new_composition(composition);
+    auto layer = std::make_unique<model::Layer>(current_document.get());
+    layer->animation->last_frame.set(last_frame);
+    layer->name.set(layer->type_name_human());
+    QPointF center(composition->width.get() / 2.0, composition->height.get() / 2.0);
+    layer->transform->anchor_point.set(center);
+    layer->transform->position.set(center);
+    model::ShapeElement* shown = composition->shapes.insert(std::move(layer), 0);
+
+    apply_open_save_path(current_document.get());
+
+    view_document_node->set_current_node(shown);
+    play_controls->set_range(0, last_frame);
+    view_fit();
+    timeline_widget->reset_view();
 }
 
 void KelvaneWindow::Private::setup_document_ptr(std::unique_ptr<model::Document> document)
 {
+    if ( !document || !close_document() )
+        return;
+
+    current_document = std::move(document);
+    do_setup_document();
+    apply_open_save_path(current_document.get());
+
+    view_fit();
+    if ( comp && comp->shapes.size() > 0 )
+        view_document_node->set_current_node(comp->shapes[0]);
+    timeline_widget->reset_view();
 }
 
-bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Options& options, bool is_file)
+bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Options& options_in, bool is_file)
 {
-    return false;
+    // The caller may pass the options of the document about to be replaced.
+    io::Options options = options_in;
+
+    if ( !close_document() )
+        return false;
+
+    current_document = std::make_unique<model::Document>(options.filename);
+    if ( dialog_import_status )
+        dialog_import_status->reset(options.format, QFileInfo(options.filename).fileName());
+
+    current_document->set_io_options(options);
+    bool ok = options.format && device
+              && options.format->open(*device, options.filename, current_document.get(), options.settings);
+
+    do_setup_document();
+
+    if ( is_file )
+    {
+        current_document_has_file = true;
+        app::settings::set(open_save, QStringLiteral("path"), options.path.absolutePath());
+        if ( ok && !autosave_load )
+            most_recent_file(options.filename);
+    }
+
+    view_fit();
+
+    if ( !autosave_load )
+        offer_backup();
+
+    export_options = options;
+    export_options.filename.clear();
+
+    timeline_widget->reset_view();
+    load_pending();
+    return ok;
 }
 
 void KelvaneWindow::Private::do_setup_document()
 {
+    model::Document* document = current_document.get();
+    current_document_has_file = false;
+    comp = nullptr;
+
+    model::CompositionList* list = document->assets()->compositions();
+    QObject::connect(list, &model::DocumentNode::docnode_child_remove_begin, parent,
+                     [this](int index) { on_remove_precomp(index); });
+    QObject::connect(list, &model::CompositionList::precomp_added, parent,
+                     [this](model::Composition* composition, int index) { setup_composition(composition, index); });
+
+    menu_new_comp_layer->setEnabled(false);
+    for ( model::Composition* composition : list->values )
+        setup_composition(composition, -1);
+
+    parent->undo_group->addStack(&document->undo_stack());
+    parent->undo_group->setActiveStack(&document->undo_stack());
+
+    document_node_model.set_document(document);
+    view_document_node->set_composition(nullptr);
+    timeline_widget->set_document(document);
+    timeline_widget->set_composition(nullptr);
+    view_assets->setRootIndex(asset_model.mapFromSource(document_node_model.node_index(document->assets())));
+
+    property_model.set_document(document);
+    property_model.set_object(nullptr);
+    tab_bar->set_document(document);
+    scene.set_document(document);
+
+    if ( list->values.size() > 0 )
+        switch_composition(list->values[0], 0);
+    else
+        // A document without compositions (a failed open, say) still gets one to show, so
+        // that everything working on the current composition has one.
+        ensure_current_composition();
+
+    document_swatch_widget->set_document(document);
+    widget_gradients->set_document(document);
+
+    console->clear_contexts();
+    console->set_global(QStringLiteral("document"), QVariant::fromValue(document));
+
+    QObject::connect(document, &model::Document::filename_changed, parent, &KelvaneWindow::refresh_title);
+    QObject::connect(&document->undo_stack(), &QUndoStack::cleanChanged, parent, &KelvaneWindow::refresh_title);
+    refresh_title();
+
+    play_controls->set_record_enabled(false);
+    play_controls_2->set_record_enabled(false);
+    QObject::connect(play_controls, &FrameControlsWidget::frame_selected, document,
+                     [document](int frame) { document->set_current_time(frame); });
+    QObject::connect(document, &model::Document::current_time_changed, play_controls,
+                     [controls = play_controls](double time) { controls->set_frame(int(time)); });
+    for ( FrameControlsWidget* controls : {play_controls, play_controls_2} )
+    {
+        QObject::connect(document, &model::Document::record_to_keyframe_changed, controls,
+                         &FrameControlsWidget::set_record_enabled);
+        QObject::connect(controls, &FrameControlsWidget::record_toggled, document,
+                         &model::Document::set_record_to_keyframe);
+    }
+
+    if ( widget_recording )
+    {
+        widget_recording->hide();
+        QObject::connect(document, &model::Document::record_to_keyframe_changed, widget_recording,
+                         &QWidget::setVisible);
+    }
+
+    export_options = {};
+    action_export->setText(KelvaneWindow::tr("Export..."));
 }
 
 void KelvaneWindow::Private::document_open_from_filename(const QString& filename, const QVariantMap& settings)
 {
+    io::Options options = options_from_filename(filename, settings);
+    if ( !options.format )
+        return;
+    QFile file(options.filename);
+    setup_document_open(&file, options, true);
+    most_recent_file(filename);
 }
 
 void KelvaneWindow::Private::document_open()
 {
+    ImportExportDialog dialog(current_document->io_options(), parent);
+    if ( dialog.import_dialog() )
+    {
+        io::Options options = dialog.io_options();
+        QFile file(options.filename);
+        setup_document_open(&file, options, true);
+    }
 }
 
 void KelvaneWindow::Private::document_reload()
 {
+    if ( !current_document_has_file )
+    {
+        status_message(KelvaneWindow::tr("No file to reload from"), 5000);
+        return;
+    }
+    io::Options options = current_document->io_options();
+    QFile file(options.filename);
+    setup_document_open(&file, options, true);
 }
 
 void KelvaneWindow::Private::load_remote_document(const QUrl& url, io::Options options, bool open)
 {
+    QNetworkReply* reply = net_access.get(QNetworkRequest(url));
+    QObject::connect(reply, &QNetworkReply::finished, parent, [this, reply, options, open] {
+        reply->deleteLater();
+        if ( reply->error() == QNetworkReply::NoError )
+        {
+            if ( open )
+                setup_document_open(reply, options, false);
+            else
+                import_file(reply, options);
+            return;
+        }
+
+        QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        QString reason;
+        if ( status.isValid() )
+            reason = KelvaneWindow::tr("HTTP Error %1 %2")
+                         .arg(status.toInt())
+                         .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        else
+            reason = KelvaneWindow::tr("Network Error");
+        show_warning(KelvaneWindow::tr("Load URL"),
+                     KelvaneWindow::tr("Could not load %1: %2").arg(reply->url().toString()).arg(reason),
+                     app::log::Warning);
+    });
 }
 
 void KelvaneWindow::Private::load_pending()
 {
+    model::Document* document = current_document.get();
+    auto loader = new font::FontLoader();
+    loader->setParent(document);
+
+    QObject::connect(loader, &font::FontLoader::error, loader, [](const QString& message) {
+        app::log::Log(QStringLiteral("Font Loader")).log(message, app::log::Warning);
+    });
+    QObject::connect(loader, &font::FontLoader::finished, loader, [this, loader, document] {
+        add_downloaded_fonts(loader, document);
+    });
+
+    loader->queue_pending(document, false);
+    loader->load_queue();
+}
+
+void KelvaneWindow::Private::add_downloaded_fonts(font::FontLoader* loader, model::Document* document)
+{
+    // The document is being written by the save worker: the fonts wait until it is done.
+    if ( save_in_progress() )
+    {
+        QTimer::singleShot(50, loader, [this, loader, document] { add_downloaded_fonts(loader, document); });
+        return;
+    }
+
+    if ( !loader->fonts().empty() )
+    {
+        int commands_before = document->undo_stack().count();
+        {
+            command::UndoMacroGuard macro(KelvaneWindow::tr("Download fonts"), document);
+            for ( const model::CustomFont& font : loader->fonts() )
+                document->assets()->add_font(font);
+        }
+        if ( commands_before == 0 )
+            document->undo_stack().clear();
+    }
+    loader->deleteLater();
 }
 
 void KelvaneWindow::Private::cleanup_document()
 {
-}
-
-QString KelvaneWindow::Private::backup_name()
-{
-    return {};
-}
-
-void KelvaneWindow::Private::load_backup(model::Document* document)
-{
-}
-
-void KelvaneWindow::Private::autosave_timer_start(int minutes)
-{
-}
-
-void KelvaneWindow::Private::autosave_timer_load_settings()
-{
-}
-
-void KelvaneWindow::Private::autosave_timer_tick()
-{
+    model::Document* document = current_document.get();
+    model::Assets* assets = document->assets();
+    int removed = 0;
+    {
+        command::UndoMacroGuard macro(KelvaneWindow::tr("Cleanup Document"), document);
+        removed += remove_unused(assets->gradients());
+        removed += remove_unused(assets->gradient_colors());
+        removed += remove_unused(assets->colors());
+        removed += remove_unused(assets->images());
+    }
+    status_message(KelvaneWindow::tr("Removed %1 assets").arg(removed), 0);
 }
 
 void KelvaneWindow::Private::shutdown()
 {
+    const QString ui = QStringLiteral("ui");
+    app::settings::set(ui, QStringLiteral("window_geometry"), parent->saveGeometry());
+    app::settings::set(ui, QStringLiteral("window_state"), parent->saveState(0));
+    app::settings::set(ui, QStringLiteral("timeline_splitter"), timeline_widget->save_state());
+    app::settings::set(open_save, QStringLiteral("recent_files"), recent_files);
+    fill_style_widget->save_settings();
+    stroke_style_widget->save_settings();
+    console->save_settings();
+    console->clear_contexts();
 }
 
 void KelvaneWindow::Private::show_startup_dialog()
 {
+    if ( !app::settings::get<bool>(QStringLiteral("ui"), QStringLiteral("startup_dialog")) )
+        return;
+
+    StartupDialog dialog(parent);
+    QObject::connect(&dialog, &StartupDialog::open_recent, parent, &KelvaneWindow::document_open);
+    QObject::connect(&dialog, &StartupDialog::open_browse, parent, &KelvaneWindow::document_open_dialog);
+    if ( dialog.exec() == QDialog::Accepted )
+        setup_document_ptr(dialog.create());
 }
 
 } // namespace kelvane::gui

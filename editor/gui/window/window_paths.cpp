@@ -116,10 +116,20 @@ void KelvaneWindow::shape_to_composition(model::ShapeElement* shape) { d->shape_
 void KelvaneWindow::Private::convert_to_path(const std::vector<model::ShapeElement*>& shapes,
                                              std::vector<model::ShapeElement*>* out)
 {
-    if ( shapes.empty() || !current_document )
+    if ( shapes.empty() )
         return;
 
-    model::Document* document = current_document.get();
+    // The shapes' own document: the node menus also reach shapes of documents not shown.
+    model::Document* document = nullptr;
+    for ( model::ShapeElement* shape : shapes )
+        if ( shape && !document )
+            document = shape->document();
+    if ( !document )
+    {
+        if ( out )
+            out->assign(shapes.size(), nullptr);
+        return;
+    }
     QString title = shapes.size() == 1 && shapes[0]
         ? KelvaneWindow::tr("Convert %1 to path").arg(shapes[0]->name.get())
         : KelvaneWindow::tr("Convert to path");

@@ -54,14 +54,6 @@ tools::Tool* KelvaneWindow::Private::init_tools_ui()
     return nullptr;
 }
 
-void KelvaneWindow::Private::init_item_views()
-{
-}
-
-void KelvaneWindow::Private::init_status_bar()
-{
-}
-
 void KelvaneWindow::Private::init_docks()
 {
 }
@@ -99,10 +91,6 @@ void KelvaneWindow::Private::switch_tool(tools::Tool* tool)
 }
 
 void KelvaneWindow::Private::switch_tool_action(QAction* action)
-{
-}
-
-void KelvaneWindow::Private::mouse_moved(const QPointF& pos)
 {
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+// What the main-window editing tests share: a document snapshot for exact undo checks and
+// a search through a menu by entry text.
+
+#include <QJsonDocument>
+#include <QMenu>
+#include <QUndoStack>
+
+#include "editor/core/io/native/kelvane_format.hpp"
+#include "editor/core/model/document/document.hpp"
+
+namespace kelvane::test {
+
+/// The whole document as the native format writes it: equal snapshots, equal documents.
+inline QByteArray snapshot(model::Document* document)
+{
+    return io::kelvane::KelvaneFormat::to_json(document).toJson(QJsonDocument::Compact);
+}
+
+inline QAction* find_action(QMenu* menu, const QString& text)
+{
+    for ( QAction* action : menu->actions() )
+    {
+        if ( action->text() == text )
+            return action;
+        if ( QMenu* sub = action->menu() )
+            if ( QAction* found = find_action(sub, text) )
+                return found;
+    }
+    return nullptr;
+}
+
+/// The titles of the undo steps from index first on.
+inline QStringList undo_titles(model::Document* document, int first = 0)
+{
+    QStringList titles;
+    QUndoStack& stack = document->undo_stack();
+    for ( int i = first; i < stack.count(); i++ )
+        titles << stack.text(i);
+    return titles;
+}
+
+} // namespace kelvane::test
