@@ -47,6 +47,10 @@ namespace kelvane::gui::settings {
 class DocumentTemplate;
 } // namespace kelvane::gui::settings
 
+namespace kelvane::gui::tools {
+class EditTool;
+} // namespace kelvane::gui::tools
+
 namespace kelvane::model {
 class BrushStyle;
 class Group;
@@ -290,8 +294,8 @@ public:
     QAction* add_plugin_action(plugin::ActionService* service, plugin::ActionService* before);
     // ---- end of actions and menus
 
-    // ---- Docks, layouts, tool panel and status bar (window_setup.cpp, window_layouts.cpp,
-    // window_tools.cpp)
+    // ---- Docks, layouts, tool panel and status bar (window_setup.cpp, window_docks.cpp,
+    // window_layouts.cpp, window_tools.cpp)
     void setupUi(bool restore_state, bool debug, KelvaneWindow* parent);
     tools::Tool* init_tools_ui();
     void init_item_views();
@@ -309,6 +313,14 @@ public:
     void mouse_moved(const QPointF& pos);
     /// Tool-button style and icon sizes from the toolbar settings.
     void apply_toolbar_looks();
+    void connect_edit_tool(tools::EditTool* edit);
+    void init_align_dock();
+    void init_layout_menu();
+    /// Runs the layout of the checked entry of the layout menu.
+    void layout_menu_chosen();
+    /// Applies the layout recorded in "ui"/"layout" at start-up.
+    void apply_stored_layout();
+    void layout_wide_or_medium(bool medium);
     // ---- end of docks
 
     // ---- Modifier and node context-menu actions (window_modifier_actions.cpp)

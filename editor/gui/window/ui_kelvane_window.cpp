@@ -631,9 +631,6 @@ void Ui_KelvaneWindow::setupUi(QMainWindow* window)
     menu_align->addAction(action_align_vert_center);
     menu_align->addAction(action_align_vert_bottom);
     menu_align->addAction(action_align_vert_bottom_out);
-    menu_align->addAction(separator_align_relative_to);
-    menu_align->addAction(separator_align_horizontal);
-    menu_align->addAction(separator_align_vertical);
     menu_text->addAction(action_text_put_on_path);
     menu_text->addAction(action_text_remove_from_path);
     toolbar_main->addAction(action_new);

@@ -9,6 +9,12 @@
 #include "editor/app/application.hpp"
 #include "editor/app/settings/settings.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/modifiers/inflate_deflate.hpp"
+#include "editor/core/model/shapes/modifiers/offset_path.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/modifiers/round_corners.hpp"
+#include "editor/core/model/shapes/modifiers/trim.hpp"
+#include "editor/core/model/shapes/modifiers/zig_zag.hpp"
 #include "editor/gui/dialogs/document_metadata_dialog.hpp"
 #include "editor/gui/dialogs/resize_dialog.hpp"
 #include "editor/gui/dialogs/timing_dialog.hpp"
@@ -143,6 +149,12 @@ void KelvaneWindow::Private::init_actions()
         if ( !recent_files.isEmpty() )
             document_open_from_filename(recent_files.front(), {});
     });
+    add_modifier_menu_action<model::Repeater>(menu_new_layer);
+    add_modifier_menu_action<model::Trim>(menu_new_layer);
+    add_modifier_menu_action<model::InflateDeflate>(menu_new_layer);
+    add_modifier_menu_action<model::RoundCorners>(menu_new_layer);
+    add_modifier_menu_action<model::OffsetPath>(menu_new_layer);
+    add_modifier_menu_action<model::ZigZag>(menu_new_layer);
 
     static const AlignWiring align_wiring[] = {
         {&Ui_KelvaneWindow::action_align_hor_left_out, AlignDirection::Horizontal, AlignPosition::Begin, true},
