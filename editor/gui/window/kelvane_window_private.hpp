@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDataStream>
@@ -211,6 +212,10 @@ public:
     void ipc_connect(const QString& name);
     /// Runs one command the host sent.
     void ipc_run_command(const QString& command);
+    /// Writes the time to the host when the link is open and no command waits.
+    void ipc_send_time(model::FrameTime t);
+    /// The last time written to the host.
+    std::optional<model::FrameTime> ipc_time_sent;
     /// A copy of the host's frame, null when there is none or its header is refused.
     QImage ipc_frame();
     /// Set while commands are being read, so that nested event loops do not read again.
@@ -349,6 +354,13 @@ public:
 
     // ---- Debug menu (window_debug.cpp)
     void init_debug();
+    /// The folder of one kind of screenshot ("menus", "toolbars", "docks") with a trailing
+    /// "/", inside a folder private to this run; empty when it cannot be made.
+    QString debug_screenshot_folder(const QString& kind);
+    void debug_screenshots(const QString& kind, const QList<QWidget*>& widgets);
+    void debug_screenshot_docks();
+    /// The private folder screenshots go into, made at the first screenshot.
+    QString debug_screenshot_base;
     // ---- end of debug menu
 
     // ---- Alignment, path conversion, compositions and text on paths (window_align.cpp,

@@ -98,12 +98,10 @@ void KelvaneWindow::ipc_signal_connections(bool enable)
 
 void KelvaneWindow::ipc_write_time(model::FrameTime t)
 {
-    if ( !d->ipc_stream || !d->ipc_socket || !d->ipc_socket->isOpen() || !d->ipc_stream->atEnd() )
+    // Views that follow the time may set it again to the same value while it changes.
+    if ( d->ipc_time_sent && *d->ipc_time_sent == t )
         return;
-    if ( d->ipc_stream->status() != QDataStream::Ok )
-        d->ipc_stream->resetStatus();
-    *d->ipc_stream << t;
-    d->ipc_socket->flush();
+    d->ipc_send_time(t);
 }
 
 void KelvaneWindow::ipc_read()
@@ -193,6 +191,17 @@ void KelvaneWindow::Private::ipc_connect(const QString& name)
     ipc_refused_header.clear();
 }
 
+void KelvaneWindow::Private::ipc_send_time(model::FrameTime t)
+{
+    if ( !ipc_stream || !ipc_socket || !ipc_socket->isOpen() || !ipc_stream->atEnd() )
+        return;
+    if ( ipc_stream->status() != QDataStream::Ok )
+        ipc_stream->resetStatus();
+    *ipc_stream << t;
+    ipc_socket->flush();
+    ipc_time_sent = t;
+}
+
 void KelvaneWindow::Private::ipc_run_command(const QString& command)
 {
     if ( command == QLatin1String("hello") )
@@ -201,7 +210,7 @@ void KelvaneWindow::Private::ipc_run_command(const QString& command)
         ipc_socket->flush();
         parent->ipc_signal_connections(true);
         if ( current_document )
-            parent->ipc_write_time(current_document->current_time());
+            ipc_send_time(current_document->current_time());
     }
     else if ( command == QLatin1String("redraw") )
     {
@@ -217,7 +226,7 @@ void KelvaneWindow::Private::ipc_run_command(const QString& command)
         parent->document_open(command.mid(5));
         parent->ipc_signal_connections(true);
         if ( current_document )
-            parent->ipc_write_time(current_document->current_time());
+            ipc_send_time(current_document->current_time());
     }
     else if ( command == QLatin1String("bye") )
     {
