@@ -30,6 +30,8 @@ using namespace kelvane::gui;
 
 namespace {
 
+using test::names;
+
 using test::Nodes;
 using WindowEditCommands = test::WindowEditFixture;
 
@@ -141,7 +143,13 @@ TEST_F(WindowEditCommands, DeleteAndDuplicateTheCurrentShape)
     EXPECT_EQ(window->current_document_node(), comp->shapes[2]);
     EXPECT_EQ(titles(), QStringList{"Duplicate " + comp->shapes[2]->object_name()});
 
+    // A locked shape is not deleted, and leaves no step.
+    a->locked.set(true);
     window->set_current_document_node(a);
+    window->layer_delete();
+    EXPECT_EQ(document->undo_stack().count(), 1);
+    a->locked.set(false);
+
     window->layer_delete();
     EXPECT_EQ(comp->shapes.find_index(a), -1);
     EXPECT_EQ(titles().back(), "Delete a");
@@ -282,6 +290,11 @@ TEST_F(WindowEditCommands, MoveToAnotherList)
 
     window->set_selection({a, b});
     answer_shape_parent(window, nullptr);
+    trigger("action_move_to");
+    expect_no_step();
+
+    // Every shape already in the chosen list: no step.
+    answer_shape_parent(window, comp);
     trigger("action_move_to");
     expect_no_step();
 

@@ -26,6 +26,8 @@ using namespace kelvane::gui;
 
 namespace {
 
+using test::names;
+
 /// Receives the addresses handed to the desktop.
 class UrlCatcher : public QObject
 {
@@ -80,14 +82,6 @@ protected:
             return false;
         action->trigger();
         return true;
-    }
-
-    QStringList names(const model::ShapeListProperty& list)
-    {
-        QStringList out;
-        for ( model::ShapeElement* shape : list )
-            out << shape->name.get();
-        return out;
     }
 
     int comp_count() { return document.assets()->compositions()->values.size(); }

@@ -19,6 +19,8 @@ using namespace kelvane::gui;
 
 namespace {
 
+using test::names;
+
 using test::Nodes;
 
 class WindowAlign : public test::WindowEditFixture
@@ -91,6 +93,9 @@ TEST_F(WindowAlign, PathsMoveTheirPointsAndLinesDoNotCount)
          math::bezier::Point({420, 30}), math::bezier::Point({400, 30})},
         true));
     start();
+
+    align("action_align_to_selection", "action_align_vert_top", {line});
+    expect_no_step();
 
     align("action_align_to_selection", "action_align_hor_left", {a, line, square});
     EXPECT_EQ(box(a).left(), 90);
