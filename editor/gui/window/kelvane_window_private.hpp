@@ -31,8 +31,10 @@
 #include "editor/gui/widgets/property_delegate.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/ui_kelvane_window.hpp"
+#include "editor/gui/window/window_layout_choice.hpp"
 
 class QComboBox;
+class QNetworkReply;
 class QDropEvent;
 class QMimeData;
 
@@ -209,18 +211,26 @@ public:
     void offer_backup();
     /// Adds the fonts `loader` downloaded for `document` without dirtying a fresh document.
     void add_downloaded_fonts(font::FontLoader* loader, model::Document* document);
+    /// Opens or imports a finished download of `load_remote_document`, or warns.
+    void remote_document_finished(QNetworkReply* reply, const io::Options& options, bool open);
     // ---- end of document life cycle
 
     // ---- Host-application link (window_ipc.cpp)
     void ipc_connect(const QString& name);
     /// Runs one command the host sent.
     void ipc_run_command(const QString& command);
+    /// Drops the link when the server runs as another user.
+    void ipc_check_peer();
+    /// Lets go of the socket, its stream and the shared memory.
+    void ipc_drop();
     /// Writes the time to the host when the link is open and no command waits.
     void ipc_send_time(model::FrameTime t);
     /// The last time written to the host.
     std::optional<model::FrameTime> ipc_time_sent;
     /// A copy of the host's frame, null when there is none or its header is refused.
     QImage ipc_frame();
+    /// Whether the server was found to run as this user; nothing is read before.
+    bool ipc_peer_checked = false;
     /// Set while commands are being read, so that nested event loops do not read again.
     bool ipc_reading = false;
     /// The last header refused, so that a bad frame is reported once and not at every paint.
@@ -331,6 +341,8 @@ public:
     /// Applies the layout recorded in "ui"/"layout" at start-up.
     void apply_stored_layout();
     void layout_wide_or_medium(bool medium);
+    /// Runs the layout of that value of "ui"/"layout"; nothing for the unset or unknown ones.
+    void apply_layout(WindowLayout layout);
     // ---- end of docks
 
     // ---- Modifier and node context-menu actions (window_modifier_actions.cpp)

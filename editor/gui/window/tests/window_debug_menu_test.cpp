@@ -1,6 +1,7 @@
 // The debug menu of a window built with its debug flag: its entries, the timeline's debug
 // drawing kept in the settings, screenshots in a folder private to the run, and the source
 // views handed to the desktop.
+#include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -17,6 +18,7 @@
 
 #include "editor/app/settings/settings.hpp"
 #include "editor/core/utils/gzip.hpp"
+#include "editor/gui/dialogs/clipboard_inspector.hpp"
 #include "editor/gui/timeline/line_item.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "window_test_support.hpp"
@@ -266,6 +268,47 @@ TEST_F(WindowDebugMenuTest, PrettyShowsACompressedSvgUncompressed)
     EXPECT_TRUE(pretty.contains("<svg")) << pretty.left(200).toStdString();
     EXPECT_TRUE(pretty.contains("\n    <rect")) << pretty.toStdString();
     EXPECT_TRUE(opener.files[1].startsWith(temp->filePath("kelvane") + "/"));
+}
+
+TEST_F(WindowDebugMenuTest, EachClipboardInspectorGoesWhenClosed)
+{
+    auto inspectors = [] {
+        QList<gui::ClipboardInspector*> found;
+        for ( QWidget* widget : QApplication::topLevelWidgets() )
+            if ( auto* inspector = qobject_cast<gui::ClipboardInspector*>(widget) )
+                found.push_back(inspector);
+        return found;
+    };
+    entry("", "Inspect Clipboard")->trigger();
+    entry("", "Inspect Clipboard")->trigger();
+    auto open = inspectors();
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_TRUE(open[0]->isVisible());
+    EXPECT_EQ(open[0]->parent(), nullptr);
+
+    for ( auto* inspector : open )
+        inspector->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(inspectors().empty());
+}
+
+TEST_F(WindowDebugMenuTest, PrettyShowsAStickerAsItsJson)
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath("sticker.tgs");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    utils::gzip::compress(R"({"tgs":1,"v":"5.7.0","fr":60,"ip":0,"op":180,"w":512,"h":512,"layers":[]})", file,
+                          [](const QString&) {});
+    file.close();
+    window->document_open(path);
+
+    DesktopOpener opener;
+    entry("View Source", "Pretty")->trigger();
+    ASSERT_EQ(opener.files.size(), 1);
+    QJsonObject json = QJsonDocument::fromJson(read_file(opener.files[0])).object();
+    EXPECT_EQ(json["op"].toInt(), 180);
+    EXPECT_EQ(json["tgs"].toInt(), 1);
 }
 
 } // namespace
