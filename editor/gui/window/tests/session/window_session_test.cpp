@@ -255,32 +255,42 @@ protected:
         return found;
     }
 
-    /// Waits until no dialog is left, accepting with Return the option dialogs that follow
-    /// a file dialog; false when one stays.
-    bool accept_dialogs()
+    /// Runs open (a click or a key that opens a menu or a pop-up list) and waits until the
+    /// pop-up is shown, so that the keys that follow reach it; the number of windows before.
+    size_t with_popup(const std::function<void()>& open)
     {
+        size_t before = display->shown_windows({}).size();
+        open();
+        EXPECT_TRUE(wait_until([&] { return display->shown_windows({}).size() > before; }, kWait))
+            << "no menu or list opened";
+        return before;
+    }
+
+    /// Accepts with Return the option dialogs that follow a file dialog until done() holds
+    /// and no dialog has been left for a while; false when that does not come.
+    bool accept_dialogs(const std::function<bool()>& done)
+    {
+        int quiet = 0;
         return wait_until([&] {
             auto left = dialogs();
             if ( left.empty() )
-                return true;
+                return done() && ++quiet >= 5;
+            quiet = 0;
             QThread::msleep(500);
-            if ( !dialogs().empty() )
+            if ( dialogs() == left )
                 keys({"Return"}, left.front());
             return false;
         }, kWait);
     }
 
-    /// A screenshot of the main window once two in a row agree: it has painted everything
-    /// the last input asked for.
-    QImage settled()
+    /// A screenshot of the main window once ready(shot) holds, or the last one after a
+    /// minute; the checks that follow say what was wrong.
+    QImage shot_when(const std::function<bool(const QImage&)>& ready)
     {
-        QImage last = display->screenshot(main);
         QImage shot;
         wait_until([&] {
             shot = display->screenshot(main);
-            bool same = !shot.isNull() && shot == last;
-            last = shot;
-            return same;
+            return !shot.isNull() && ready(shot);
         }, kWait);
         // For a look at what the test saw: KV_SESSION_SHOTS names a folder for them.
         QString keep = qEnvironmentVariable("KV_SESSION_SHOTS");
@@ -290,10 +300,23 @@ protected:
     }
     int shots = 0;
 
+    /// A screenshot of the main window once two in a row agree: it has painted everything
+    /// the inputs so far asked for.
+    QImage settled()
+    {
+        QImage last;
+        return shot_when([&last](const QImage& shot) {
+            bool same = shot == last;
+            last = shot;
+            return same;
+        });
+    }
+
     /// Goes through the file dialog titled title: picks the file type whose name starts
     /// with filter (none: the dialog's own choice), types the full path and accepts; then
-    /// accepts the option dialogs that follow.
-    void file_dialog(const QString& title, const QString& filter, const QString& path)
+    /// accepts the option dialogs that follow until done() holds.
+    void file_dialog(const QString& title, const QString& filter, const QString& path,
+                     const std::function<bool()>& done)
     {
         quint64 dialog = wait_for_window(title);
         ASSERT_NE(dialog, 0u) << "no dialog " << title.toStdString();
@@ -303,21 +326,16 @@ protected:
         // The two bottom rows of the file dialog: the file name, then the file type.
         if ( !filter.isEmpty() )
         {
-            click(dialog, QPoint(geometry.width() / 2, geometry.height() - 24));
-            QThread::msleep(500);
+            size_t before = with_popup([&] { click(dialog, QPoint(geometry.width() / 2, geometry.height() - 24)); });
             type(filter);
-            keys({"Return"}, dialog);
+            keys({"Return"}, 0, true);
+            ASSERT_TRUE(wait_until([&] { return display->shown_windows({}).size() <= before; }, kWait));
         }
         click(dialog, QPoint(geometry.width() / 2, geometry.height() - 54));
         keys({"ctrl+a"}, dialog);
         type(path);
         keys({"Return"}, dialog);
-        ASSERT_TRUE(accept_dialogs()) << "a dialog stayed open after " << title.toStdString();
-    }
-
-    bool wait_for_file(const QString& path)
-    {
-        return wait_until([&] { return QFileInfo(path).size() > 0; }, kWait);
+        ASSERT_TRUE(accept_dialogs(done)) << "a dialog stayed open after " << title.toStdString();
     }
 
     /// The command line program, without a display.
@@ -411,6 +429,7 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     ASSERT_TRUE(wait_until([&] { return dialogs().empty(); }, kWait));
 
     const QRgb white = qRgb(255, 255, 255);
+    shot_when([](const QImage& shot) { return document_area(shot).width() > 200; });
     QImage empty = settled();
     QRect doc = document_area(empty);
     ASSERT_GT(doc.width(), 200) << "no document on the canvas";
@@ -427,7 +446,7 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     keys({"F4"});
     drag(at(0.1, 0.1), at(0.45, 0.35));
     QRect rect_inside(at(0.15, 0.15), at(0.4, 0.3));
-    QImage drawn = settled();
+    QImage drawn = shot_when([&](const QImage& shot) { return share_near(shot, rect_inside, white) > 0.97; });
     EXPECT_LT(share_near(empty, rect_inside, white), 0.8) << "the checkerboard shows before";
     EXPECT_GT(share_near(drawn, rect_inside, white), 0.97) << "the rectangle is filled white";
 
@@ -440,7 +459,7 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     const QPoint centre = at(0.65, 0.7);
     drag(centre, centre + QPoint(radius, radius) * 0.7);
     QRect star_core(centre - QPoint(radius, radius) / 5, QSize(radius, radius) * 2 / 5);
-    QImage starred = settled();
+    QImage starred = shot_when([&](const QImage& shot) { return share_red(shot, star_core) > 0.6; });
     EXPECT_GT(share_red(starred, star_core), 0.6) << "the star is filled red";
     EXPECT_GT(share_near(starred, rect_inside, white), 0.97) << "the rectangle stays white";
 
@@ -461,37 +480,41 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     const QPoint grab = centre + QPoint(-radius * 3 / 10, radius / 5);
     const QPoint shift(-int(doc.width() * 0.2), -int(doc.height() * 0.15));
     drag(grab, grab + shift);
-    QImage moved = settled();
+    QImage moved = shot_when([&](const QImage& shot) { return share_red(shot, star_core.translated(shift)) > 0.6; });
     EXPECT_GT(share_red(moved, star_core.translated(shift)), 0.6) << "the star moved at frame 10";
     EXPECT_LT(share_red(moved, star_core), 0.1);
     click(main, record);
     keys(ten_left);
-    QImage first_frame = settled();
+    QImage first_frame = shot_when([&](const QImage& shot) { return share_red(shot, star_core) > 0.6; });
     EXPECT_GT(share_red(first_frame, star_core), 0.6) << "at frame 0 the star is where it was drawn";
     EXPECT_LT(share_red(first_frame, star_core.translated(shift)), 0.1);
 
     // Imports of files nobody here wrote: each adds to the canvas.
     keys({"ctrl+shift+i"});
-    ASSERT_NO_FATAL_FAILURE(file_dialog("Open file", {}, icon_theme_svg()));
+    ASSERT_NO_FATAL_FAILURE(file_dialog("Open file", {}, icon_theme_svg(), [&] {
+        return share_changed(first_frame, display->screenshot(main), doc) > 0.002;
+    }));
     QImage with_svg = settled();
     EXPECT_GT(share_changed(first_frame, with_svg, doc), 0.002) << "the icon shows on the canvas";
     keys({"ctrl+shift+i"});
-    ASSERT_NO_FATAL_FAILURE(file_dialog("Open file", {}, foreign_lottie()));
+    ASSERT_NO_FATAL_FAILURE(file_dialog("Open file", {}, foreign_lottie(), [&] {
+        return share_changed(with_svg, display->screenshot(main), doc) > 0.002;
+    }));
     QImage with_lottie = settled();
     EXPECT_GT(share_changed(with_svg, with_lottie, doc), 0.002) << "the animation shows on the canvas";
 
     // Save in the native format, then three exports.
     const QString saved = file("session.deru");
     keys({"ctrl+s"});
-    ASSERT_NO_FATAL_FAILURE(file_dialog("Save file", "Kelvane", saved));
-    ASSERT_TRUE(wait_for_file(saved));
+    ASSERT_NO_FATAL_FAILURE(file_dialog("Save file", "Kelvane", saved, [&] { return QFileInfo(saved).size() > 0; }));
     const QStringList exports{file("export.json"), file("export.svg"), file("export.mp4")};
     const QStringList filters{"Lottie", "SVG", "Video"};
     for ( int i = 0; i < exports.size(); i++ )
     {
         keys({"ctrl+shift+e"});
-        ASSERT_NO_FATAL_FAILURE(file_dialog("Save file", filters[i], exports[i]));
-        EXPECT_TRUE(wait_for_file(exports[i])) << exports[i].toStdString();
+        const QString& target = exports[i];
+        ASSERT_NO_FATAL_FAILURE(file_dialog("Save file", filters[i], target, [&] { return QFileInfo(target).size() > 0; }))
+            << target.toStdString();
     }
 
     // Every step undone: the canvas shows the empty document again; saved under a new name.
@@ -499,15 +522,13 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     for ( int i = 0; i < 40; i++ )
         undo_all << "ctrl+z";
     keys(undo_all);
-    QImage undone = settled();
+    QImage undone = shot_when([&](const QImage& shot) { return share_changed(empty, shot, doc) < 0.03; });
     EXPECT_LT(share_changed(empty, undone, doc), 0.03) << "the canvas is back to the empty document";
     const QString emptied = file("undone.deru");
     // Save As has no standard key outside a desktop session: through the File menu.
-    keys({"alt+f"});
-    QThread::msleep(700);
+    with_popup([&] { keys({"alt+f"}); });
     keys({"a"}, 0, true);
-    ASSERT_NO_FATAL_FAILURE(file_dialog("Save file", "Kelvane", emptied));
-    ASSERT_TRUE(wait_for_file(emptied));
+    ASSERT_NO_FATAL_FAILURE(file_dialog("Save file", "Kelvane", emptied, [&] { return QFileInfo(emptied).size() > 0; }));
 
     keys({"ctrl+q"});
     EXPECT_EQ(editor->wait_for_exit(kWait), 0) << editor->output().toStdString();
@@ -559,7 +580,7 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     // The saved file opened again shows both shapes at their pixels.
     auto reopened = start_editor({saved});
     ASSERT_TRUE(reopened);
-    ASSERT_TRUE(wait_until([&] { return !document_area(display->screenshot(main)).isEmpty(); }, kWait));
+    shot_when([](const QImage& shot) { return document_area(shot).width() > 200; });
     QImage again = settled();
     // The canvas fits the view to the window as it is now: the same document, maybe at
     // another zoom.

@@ -201,7 +201,8 @@ std::vector<quint64> XDisplay::shown_windows(const QString& pattern) const
     if ( !tree.ok() )
         return shown;
     // Lines like: 0x200042 "Save file — Kelvane": ("kelvane" "kelvane")  624x412+410+254  +410+254
-    static const QRegularExpression line(R"re(^\s*0x([0-9a-f]+) "(.*)": )re");
+    // or, for menus and pop-ups: 0x20004a (has no name): ()  80x120+10+30  +10+30
+    static const QRegularExpression line(R"re(^\s*0x([0-9a-f]+) (?:"(.*)"|\(has no name\)): )re");
     QRegularExpression title(pattern);
     for ( const QString& text : QString::fromUtf8(tree.out).split('\n') )
     {
