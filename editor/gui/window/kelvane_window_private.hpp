@@ -33,6 +33,7 @@
 #include "editor/gui/window/ui_kelvane_window.hpp"
 
 class QComboBox;
+class QNetworkReply;
 class QDropEvent;
 class QMimeData;
 
@@ -177,6 +178,9 @@ public:
     void open_node_menu(model::DocumentNode* node, QWidget* view, const QPoint& pos);
     /// Moves the layers view's current row to `node` (none for null), leaving its selection.
     void set_layers_view_current(model::DocumentNode* node);
+    /// The composition leaving the list right now: views that still list it may not switch
+    /// to it (the tab bar moves its tabs during the removal).
+    model::Composition* composition_being_removed = nullptr;
     // ---- end of core
 
     // ---- Document life cycle, backups and autosave (window_document.cpp, window_backup.cpp)
@@ -206,6 +210,8 @@ public:
     void offer_backup();
     /// Adds the fonts `loader` downloaded for `document` without dirtying a fresh document.
     void add_downloaded_fonts(font::FontLoader* loader, model::Document* document);
+    /// Opens or imports a finished download of `load_remote_document`, or warns.
+    void remote_document_finished(QNetworkReply* reply, const io::Options& options, bool open);
     // ---- end of document life cycle
 
     // ---- Host-application link (window_ipc.cpp)

@@ -42,13 +42,15 @@ QString KelvaneWindow::Private::backup_name()
     const io::Options& options = current_document->io_options();
     if ( !options.filename.isEmpty() && options.path.exists(options.filename) )
     {
-        // Beside the file, when its folder takes new files. Only looked at, never created here:
-        // a probe that made an empty file would announce a backup that is not there.
-        QString candidate = options.path.filePath(QStringLiteral(".") + options.filename + backup_suffix);
-        QFileInfo info(candidate);
-        QFileInfo folder(info.absolutePath());
+        // A hidden file beside the document's file, named after it, so that a later run opening
+        // that file finds it again (the document's uuid is new in every run). Only looked at,
+        // never created here: a probe that made an empty file would announce a backup that is
+        // not there.
+        QFileInfo file(options.path.filePath(options.filename));
+        QFileInfo info(file.dir().filePath(QStringLiteral(".") + file.fileName() + backup_suffix));
+        QFileInfo folder(file.absolutePath());
         if ( info.exists() ? info.isWritable() : folder.isDir() && folder.isWritable() )
-            return candidate;
+            return info.filePath();
     }
 
     return QDir(backup_folder()).filePath(current_document->uuid().toString(QUuid::Id128) + backup_suffix);

@@ -96,7 +96,8 @@ void KelvaneWindow::Private::setup_composition(model::Composition* composition, 
 
 void KelvaneWindow::Private::switch_composition(model::Composition* composition, int index)
 {
-    if ( !composition || index < 0 || index >= int(comp_selections.size()) )
+    if ( !composition || composition == composition_being_removed || index < 0
+         || index >= int(comp_selections.size()) )
         return;
 
     if ( tab_bar->currentIndex() != index )
@@ -160,6 +161,7 @@ void KelvaneWindow::Private::on_remove_precomp(int index)
     if ( !list || index < 0 || index >= list->values.size() )
         return;
 
+    composition_being_removed = list->values[index];
     if ( list->values[index] == comp )
     {
         int size = list->values.size();

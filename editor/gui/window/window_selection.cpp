@@ -215,9 +215,14 @@ void KelvaneWindow::Private::set_layers_view_current(model::DocumentNode* node)
 {
     // Only the current row moves: the view's selection follows the scene through the hub,
     // and making a row current the ordinary way would also select it alone.
+    // Nothing to do when it is current already: this also runs while the view's models are
+    // in the middle of removing rows, when the view must not be touched.
+    if ( view_document_node->currentIndex().isValid() && view_document_node->current_node() == node )
+        return;
     auto proxy = qobject_cast<QAbstractProxyModel*>(view_document_node->model());
     QModelIndex index;
-    if ( proxy && node )
+    // The composition is the view's root, never one of its rows.
+    if ( proxy && node && !qobject_cast<model::Composition*>(node) )
         index = proxy->mapFromSource(document_node_model.node_index(node));
     if ( index.isValid() )
         view_document_node->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);

@@ -1,0 +1,398 @@
+// The document life cycle through real windows and real files: the save prompt, reloading,
+// a broken file, backups written by the autosave tick and offered when the file is opened.
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "editor/app/log/logger.hpp"
+#include "editor/app/settings/settings.hpp"
+#include "editor/core/io/native/kelvane_format.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/gui/entry/kelvane_app.hpp"
+#include "editor/gui/window/kelvane_window.hpp"
+#include "editor/gui/window/window_message_widget.hpp"
+
+using namespace kelvane;
+using kelvane::gui::KelvaneWindow;
+
+namespace {
+
+/// Answers the next modal message box with `button`, polling until one is up; stops when
+/// it goes out of scope, so no test can be left waiting on a box nobody answers.
+class BoxAnswer
+{
+public:
+    explicit BoxAnswer(QMessageBox::StandardButton button)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, button] {
+            auto box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if ( !box )
+                return;
+            title = box->windowTitle();
+            text = box->text();
+            timer.stop();
+            box->button(button)->click();
+        });
+        timer.start(10);
+    }
+
+    QTimer timer;
+    QString title;
+    QString text;
+};
+
+model::Layer* first_layer(KelvaneWindow& window)
+{
+    model::Composition* comp = window.current_composition();
+    if ( !comp || comp->shapes.size() == 0 )
+        return nullptr;
+    return qobject_cast<model::Layer*>(comp->shapes[0]);
+}
+
+void autosave_tick(KelvaneWindow& window)
+{
+    QTimerEvent event(1);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+QPushButton* bar_button(KelvaneWindow& window, const QString& text)
+{
+    // Buttons of messages already gone are deleted later: let that happen first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for ( auto button : window.findChild<gui::WindowMessageWidget*>("message_widget")->findChildren<QPushButton*>() )
+        if ( button->text() == text && !button->isHidden() )
+            return button;
+    return nullptr;
+}
+
+class WindowDocument : public testing::Test
+{
+protected:
+    WindowDocument() : window(false, false)
+    {
+        path = dir.filePath("anim.deru");
+        // A file of our own: the first document with its layer renamed.
+        first_layer(window)->name.set(QStringLiteral("Original"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        io::kelvane::KelvaneFormat format;
+        EXPECT_TRUE(format.save(file, path, window.current_composition(), {}));
+    }
+
+    /// Where the backup of a document that has a file goes: hidden, beside the file.
+    QString backup_of_file() const { return dir.filePath(".anim.deru.bak.deru"); }
+
+    QTemporaryDir dir;
+    QString path;
+    KelvaneWindow window;
+};
+
+} // namespace
+
+TEST_F(WindowDocument, ClosePromptCancelKeepsTheDocumentDiscardDropsIt)
+{
+    first_layer(window)->name.set_undoable(QStringLiteral("Changed"), true);
+    model::Document* document = window.document();
+
+    {
+        BoxAnswer answer(QMessageBox::Cancel);
+        EXPECT_FALSE(window.close());
+        EXPECT_EQ(answer.title, "Closing Animation");
+        EXPECT_EQ(answer.text, "The animation has unsaved changes.\nDo you want to save your changes?");
+    }
+    EXPECT_EQ(window.document(), document);
+    EXPECT_FALSE(document->undo_stack().isClean());
+    EXPECT_EQ(first_layer(window)->name.get(), "Changed");
+
+    {
+        BoxAnswer answer(QMessageBox::Discard);
+        window.document_new();
+    }
+    ASSERT_NE(window.document(), nullptr);
+    EXPECT_TRUE(window.document()->undo_stack().isClean());
+    EXPECT_EQ(first_layer(window)->name.get(), "Layer");
+    EXPECT_EQ(window.windowTitle(), "New Animation");
+}
+
+TEST_F(WindowDocument, OpenAndReload)
+{
+    window.document_open(path);
+    ASSERT_EQ(window.document()->filename(), path);
+    EXPECT_EQ(window.windowTitle(), path);
+    ASSERT_NE(first_layer(window), nullptr);
+    EXPECT_EQ(first_layer(window)->name.get(), "Original");
+    EXPECT_TRUE(window.document()->undo_stack().isClean());
+
+    // Reloading asks about the unsaved change first, then reads the file again.
+    first_layer(window)->name.set_undoable(QStringLiteral("Changed"), true);
+    EXPECT_EQ(window.windowTitle(), path + " *");
+    {
+        BoxAnswer answer(QMessageBox::Discard);
+        window.document_reload();
+    }
+    EXPECT_EQ(first_layer(window)->name.get(), "Original");
+    EXPECT_EQ(window.windowTitle(), path);
+
+    // A new document has no file to reload from.
+    window.document_new();
+    window.document_reload();
+    EXPECT_EQ(window.findChild<QStatusBar*>("status_bar")->currentMessage(), "No file to reload from");
+    EXPECT_EQ(first_layer(window)->name.get(), "Layer");
+}
+
+TEST_F(WindowDocument, BrokenFileLeavesAWorkingDocument)
+{
+    QString broken = dir.filePath("broken.deru");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ this is not an animation");
+    file.close();
+
+    window.document_open(broken);
+    ASSERT_NE(window.document(), nullptr);
+    model::Composition* comp = window.current_composition();
+    ASSERT_NE(comp, nullptr);
+    EXPECT_EQ(window.document()->assets()->compositions()->values.size(), 1);
+    EXPECT_EQ(window.document()->assets()->compositions()->values[0], comp);
+
+    // Everything that works on the current composition still works.
+    QAction* new_layer = window.findChild<QAction*>("action_new_layer");
+    ASSERT_NE(new_layer, nullptr);
+    new_layer->trigger();
+    EXPECT_EQ(comp->shapes.size(), 1);
+    window.document()->undo_stack().undo();
+    EXPECT_EQ(comp->shapes.size(), 0);
+
+    // A missing file leaves the document as it is.
+    model::Document* document = window.document();
+    window.document_open(dir.filePath("missing.deru"));
+    EXPECT_EQ(window.document(), document);
+}
+
+TEST_F(WindowDocument, BackupsAreWrittenOfferedAndLoaded)
+{
+    window.document_open(path);
+    QString backup = backup_of_file();
+
+    // A clean document writes no backup; an edited one does, at the next tick.
+    autosave_tick(window);
+    EXPECT_FALSE(QFile::exists(backup));
+    first_layer(window)->name.set_undoable(QStringLiteral("Edited"), true);
+    autosave_tick(window);
+    ASSERT_TRUE(QFile::exists(backup));
+    EXPECT_GT(QFileInfo(backup).size(), 0);
+
+    // Another window opening the same file is told, with two buttons in this order.
+    KelvaneWindow other(false, false);
+    other.document_open(path);
+    auto bar = other.findChild<gui::WindowMessageWidget*>("message_widget");
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->findChild<QLabel*>("label_message")->text(),
+              "Looks like this file is being edited by another Kelvane instance or it was being edited when Kelvane crashed.");
+    QPushButton* close_button = bar_button(other, "Close Document");
+    QPushButton* load_button = bar_button(other, "Load Backup");
+    ASSERT_NE(close_button, nullptr);
+    ASSERT_NE(load_button, nullptr);
+    auto buttons = bar->findChild<QLayout*>("lay_buttons");
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_EQ(buttons->count(), 2);
+    EXPECT_EQ(buttons->itemAt(0)->widget(), close_button);
+    EXPECT_EQ(buttons->itemAt(1)->widget(), load_button);
+
+    // Once the document is replaced, the offer is stale.
+    other.document_new();
+    std::vector<app::log::LogLine> lines;
+    auto connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
+                                       [&lines](const app::log::LogLine& line) { lines.push_back(line); });
+    load_button->click();
+    QObject::disconnect(connection);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].source, "Backup");
+    EXPECT_EQ(lines[0].message, "Cannot load backup of a closed file");
+    EXPECT_EQ(first_layer(other)->name.get(), "Layer");
+    bar->next_message();
+
+    // Replacing the document removed the backup of that file; the next tick writes it again.
+    EXPECT_FALSE(QFile::exists(backup));
+    autosave_tick(window);
+    ASSERT_TRUE(QFile::exists(backup));
+
+    other.document_open(path);
+    load_button = bar_button(other, "Load Backup");
+    ASSERT_NE(load_button, nullptr);
+    load_button->click();
+    ASSERT_NE(first_layer(other), nullptr);
+    EXPECT_EQ(first_layer(other)->name.get(), "Edited");
+    // Saving goes to the file it was opened from, under that name.
+    EXPECT_EQ(other.document()->io_options().filename, path);
+    EXPECT_EQ(other.document()->io_options().format->slug(), "kelvane");
+    EXPECT_EQ(other.windowTitle(), path);
+
+    // An empty file at the backup's place is no backup and is not offered.
+    other.document_new();
+    window.document()->undo_stack().clear();
+    QFile empty(backup);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    other.document_open(path);
+    EXPECT_EQ(bar_button(other, "Load Backup"), nullptr);
+}
+
+TEST_F(WindowDocument, CleanupRemovesUnusedAssetsInListOrder)
+{
+    model::Assets* assets = window.document()->assets();
+    model::GradientColors* colors = assets->add_gradient_colors();
+    model::Gradient* gradient = assets->add_gradient();
+    gradient->colors.set(colors);
+    assets->add_color(Qt::red);
+    int commands = window.document()->undo_stack().count();
+
+    QAction* cleanup = window.findChild<QAction*>("action_document_cleanup");
+    ASSERT_NE(cleanup, nullptr);
+    cleanup->trigger();
+
+    // The gradient goes first, which frees its colours for the next list.
+    EXPECT_EQ(assets->gradients()->values.size(), 0);
+    EXPECT_EQ(assets->gradient_colors()->values.size(), 0);
+    EXPECT_EQ(assets->colors()->values.size(), 0);
+    EXPECT_EQ(window.findChild<QStatusBar*>("status_bar")->currentMessage(), "Removed 3 assets");
+    EXPECT_EQ(window.document()->undo_stack().count(), commands + 1);
+    window.document()->undo_stack().undo();
+    EXPECT_EQ(assets->gradients()->values.size(), 1);
+    EXPECT_EQ(assets->gradient_colors()->values.size(), 1);
+    EXPECT_EQ(assets->colors()->values.size(), 1);
+}
+
+TEST_F(WindowDocument, StartupDialogBuildsTheDocument)
+{
+    const QString ui = QStringLiteral("ui");
+    QVariant saved = app::settings::Settings::instance().get_value(ui, "startup_dialog");
+
+    // Turned off: nothing is shown, the first document stays.
+    app::settings::set(ui, "startup_dialog", false);
+    model::Document* first = window.document();
+    window.show_startup_dialog();
+    EXPECT_EQ(window.document(), first);
+
+    app::settings::set(ui, "startup_dialog", true);
+    QString shown_class;
+    QTimer accept;
+    QObject::connect(&accept, &QTimer::timeout, [&] {
+        if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
+        {
+            shown_class = dialog->metaObject()->className();
+            accept.stop();
+            dialog->accept();
+        }
+    });
+    accept.start(10);
+    window.show_startup_dialog();
+    accept.stop();
+    app::settings::Settings::instance().set_value(ui, "startup_dialog", saved);
+
+    EXPECT_EQ(shown_class, "kelvane::gui::StartupDialog");
+    ASSERT_NE(window.document(), nullptr);
+    EXPECT_NE(window.document(), first);
+    ASSERT_NE(window.current_composition(), nullptr);
+    EXPECT_EQ(window.document()->assets()->compositions()->values[0], window.current_composition());
+    EXPECT_TRUE(window.document()->undo_stack().isClean());
+}
+
+TEST_F(WindowDocument, ClosingStoresTheWindowState)
+{
+    const QString ui = QStringLiteral("ui");
+    app::settings::set(ui, "window_state", QByteArray());
+    window.document_open(path);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(app::settings::get<QByteArray>(ui, "window_state").isEmpty());
+    EXPECT_FALSE(app::settings::get<QByteArray>(ui, "window_geometry").isEmpty());
+    EXPECT_TRUE(app::settings::get<QStringList>("open_save", "recent_files").contains(path));
+}
+
+namespace {
+
+/// The intervals of the timers running on `object`, in milliseconds.
+std::vector<int> timer_intervals(QObject* object)
+{
+    std::vector<int> intervals;
+    for ( const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(object) )
+        intervals.push_back(timer.interval);
+    return intervals;
+}
+
+bool runs_timer(QObject* object, int interval)
+{
+    auto intervals = timer_intervals(object);
+    return std::find(intervals.begin(), intervals.end(), interval) != intervals.end();
+}
+
+/// Runs the settings dialog of `window` and closes it at once.
+void preferences_closed(KelvaneWindow& window)
+{
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, [&close] {
+        if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
+        {
+            close.stop();
+            dialog->reject();
+        }
+    });
+    close.start(10);
+    window.preferences();
+}
+
+} // namespace
+
+TEST_F(WindowDocument, AutosaveTimerFollowsTheBackupFrequency)
+{
+    const QString group = QStringLiteral("open_save");
+    QVariant saved = app::settings::Settings::instance().get_value(group, "backup_frequency");
+
+    // The window of the fixture started with the default, five minutes.
+    EXPECT_TRUE(runs_timer(&window, 5 * 60000));
+
+    app::settings::set(group, "backup_frequency", 0);
+    {
+        KelvaneWindow off(false, false);
+        EXPECT_FALSE(runs_timer(&off, 0));
+        EXPECT_FALSE(runs_timer(&off, 5 * 60000));
+
+        app::settings::set(group, "backup_frequency", 3);
+        preferences_closed(off);
+        EXPECT_TRUE(runs_timer(&off, 3 * 60000));
+        auto before = QAbstractEventDispatcher::instance()->registeredTimers(&off);
+
+        // Unchanged: the same timer runs on.
+        preferences_closed(off);
+        auto after = QAbstractEventDispatcher::instance()->registeredTimers(&off);
+        ASSERT_EQ(before.size(), after.size());
+        for ( std::size_t i = 0; i < std::size_t(before.size()); i++ )
+            EXPECT_EQ(before[i].timerId, after[i].timerId);
+
+        app::settings::set(group, "backup_frequency", 0);
+        preferences_closed(off);
+        EXPECT_FALSE(runs_timer(&off, 3 * 60000));
+    }
+    app::settings::Settings::instance().set_value(group, "backup_frequency", saved);
+}
