@@ -31,6 +31,7 @@
 #include "editor/gui/widgets/property_delegate.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/ui_kelvane_window.hpp"
+#include "editor/gui/window/window_layout_choice.hpp"
 
 class QComboBox;
 class QNetworkReply;
@@ -303,6 +304,8 @@ public:
     /// Places the menu action of a plugin service in front of the one of `before` (at the end
     /// when null or not in the menu).
     QAction* add_plugin_action(plugin::ActionService* service, plugin::ActionService* before);
+    /// The form's docks in the order it made them, then any other dock of the window.
+    std::vector<QDockWidget*> docks_in_creation_order() const;
     // ---- end of actions and menus
 
     // ---- Docks, layouts, tool panel and status bar (window_setup.cpp, window_docks.cpp,
@@ -332,6 +335,8 @@ public:
     /// Applies the layout recorded in "ui"/"layout" at start-up.
     void apply_stored_layout();
     void layout_wide_or_medium(bool medium);
+    /// Runs the layout of that value of "ui"/"layout"; nothing for the unset or unknown ones.
+    void apply_layout(WindowLayout layout);
     // ---- end of docks
 
     // ---- Modifier and node context-menu actions (window_modifier_actions.cpp)

@@ -106,8 +106,9 @@ void KelvaneWindow::ipc_write_time(model::FrameTime t)
 
 void KelvaneWindow::ipc_read()
 {
-    // Opening a file may run nested event loops (save prompts, option dialogs) in which the
-    // socket signals again: the outer loop reads what arrives meanwhile.
+    // Opening a file may run nested event loops (save prompts, option dialogs). The socket
+    // does not signal readyRead again inside its own slot, and the flag keeps any other
+    // caller from reading in the middle of a command: the outer loop reads what arrives.
     if ( d->ipc_reading )
         return;
     d->ipc_reading = true;
@@ -175,7 +176,11 @@ void KelvaneWindow::ipc_draw_background(QPainter* painter)
 void KelvaneWindow::Private::ipc_connect(const QString& name)
 {
     if ( ipc_socket )
+    {
+        // The old link says nothing more: its errors would be taken for the new one's.
+        QObject::disconnect(ipc_socket, nullptr, parent, nullptr);
         ipc_socket->deleteLater();
+    }
     // A child of the window, so the window deletes it with itself.
     ipc_socket = new QLocalSocket(parent);
 
@@ -189,6 +194,7 @@ void KelvaneWindow::Private::ipc_connect(const QString& name)
 
     ipc_memory = std::make_unique<QSharedMemory>(name);
     ipc_refused_header.clear();
+    ipc_time_sent.reset();
 }
 
 void KelvaneWindow::Private::ipc_send_time(model::FrameTime t)
