@@ -2,6 +2,7 @@
 // the group entries, each one undo step that undo takes back exactly.
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -209,9 +210,11 @@ public:
                   dialog->reject();
                   return;
               }
-              // Straight to the answer: the dialog's own checks wait on its folder listing.
-              dialog->selectFile(path);
-              static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+              // Typed as a user types it: the dialog takes a full path from its name field
+              // without waiting on its folder listing.
+              if ( auto name = dialog->findChild<QLineEdit*>("fileNameEdit") )
+                  name->setText(path);
+              QMetaObject::invokeMethod(dialog, "accept");
           })
     {}
 };
