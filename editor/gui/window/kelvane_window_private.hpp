@@ -34,6 +34,7 @@
 #include "editor/gui/window/window_layout_choice.hpp"
 
 class QComboBox;
+class QNetworkReply;
 class QDropEvent;
 class QMimeData;
 
@@ -210,6 +211,8 @@ public:
     void offer_backup();
     /// Adds the fonts `loader` downloaded for `document` without dirtying a fresh document.
     void add_downloaded_fonts(font::FontLoader* loader, model::Document* document);
+    /// Opens or imports a finished download of `load_remote_document`, or warns.
+    void remote_document_finished(QNetworkReply* reply, const io::Options& options, bool open);
     // ---- end of document life cycle
 
     // ---- Host-application link (window_ipc.cpp)

@@ -379,29 +379,37 @@ void KelvaneWindow::Private::document_reload()
 void KelvaneWindow::Private::load_remote_document(const QUrl& url, io::Options options, bool open)
 {
     QNetworkReply* reply = net_access.get(QNetworkRequest(url));
-    QObject::connect(reply, &QNetworkReply::finished, parent, [this, reply, options, open] {
-        reply->deleteLater();
-        if ( reply->error() == QNetworkReply::NoError )
-        {
-            if ( open )
-                setup_document_open(reply, options, false);
-            else
-                import_file(reply, options);
-            return;
-        }
+    QObject::connect(reply, &QNetworkReply::finished, parent,
+                     [this, reply, options, open] { remote_document_finished(reply, options, open); });
+}
 
-        QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        QString reason;
-        if ( status.isValid() )
-            reason = KelvaneWindow::tr("HTTP Error %1 %2")
-                         .arg(status.toInt())
-                         .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+void KelvaneWindow::Private::remote_document_finished(QNetworkReply* reply, const io::Options& options, bool open)
+{
+    // The document is being written by the save worker: the download waits until it is done.
+    if ( deferred_while_saving([this, reply, options, open] { remote_document_finished(reply, options, open); }) )
+        return;
+
+    reply->deleteLater();
+    if ( reply->error() == QNetworkReply::NoError )
+    {
+        if ( open )
+            setup_document_open(reply, options, false);
         else
-            reason = KelvaneWindow::tr("Network Error");
-        show_warning(KelvaneWindow::tr("Load URL"),
-                     KelvaneWindow::tr("Could not load %1: %2").arg(reply->url().toString()).arg(reason),
-                     app::log::Warning);
-    });
+            import_file(reply, options);
+        return;
+    }
+
+    QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QString reason;
+    if ( status.isValid() )
+        reason = KelvaneWindow::tr("HTTP Error %1 %2")
+                     .arg(status.toInt())
+                     .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    else
+        reason = KelvaneWindow::tr("Network Error");
+    show_warning(KelvaneWindow::tr("Load URL"),
+                 KelvaneWindow::tr("Could not load %1: %2").arg(reply->url().toString()).arg(reason),
+                 app::log::Warning);
 }
 
 void KelvaneWindow::Private::load_pending()

@@ -12,6 +12,8 @@
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/gradient.hpp"
+#include "editor/core/model/assets/named_color.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/layer.hpp"
@@ -22,7 +24,10 @@
 #include "editor/gui/item_models/document_node_model.hpp"
 #include "editor/gui/item_models/layer_view.hpp"
 #include "editor/gui/timeline/compound_timeline_widget.hpp"
+#include "editor/gui/widgets/style/document_swatch_widget.hpp"
 #include "editor/gui/widgets/style/fill_style_widget.hpp"
+#include "editor/gui/widgets/style/gradient_list_widget.hpp"
+#include "editor/gui/widgets/style/shape_style_preview_widget.hpp"
 #include "editor/gui/widgets/style/stroke_style_widget.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/window_message_widget.hpp"
@@ -197,6 +202,63 @@ TEST_F(WindowCore, StyleDocksEditTheStylersOfTheCurrentObject)
     // A child of a group with one fill finds that fill through its parent.
     window.set_current_document_node(fill);
     EXPECT_EQ(fills->current(), fill);
+}
+
+TEST_F(WindowCore, SwatchesAndGradientsLinkTheCurrentFill)
+{
+    model::Document* document = window.document();
+    auto layer = static_cast<model::Layer*>(comp()->shapes[0]);
+    auto fill = add_shape<model::Fill>(layer);
+    fill->color.set(QColor(Qt::blue));
+    model::NamedColor* named = document->assets()->add_color(QColor(Qt::red));
+    model::Gradient* gradient = document->assets()->add_gradient();
+    window.set_current_document_node(fill);
+    document->undo_stack().clear();
+
+    auto swatches = window.findChild<gui::DocumentSwatchWidget*>("document_swatch_widget");
+    auto gradients = window.findChild<gui::GradientListWidget*>("widget_gradients");
+    // The preview has no meta-object of its own: found by its C++ type.
+    gui::ShapeStylePreviewWidget* preview = nullptr;
+    for ( QWidget* widget : window.findChild<QStatusBar*>("status_bar")->findChildren<QWidget*>() )
+        if ( auto found = dynamic_cast<gui::ShapeStylePreviewWidget*>(widget) )
+            preview = found;
+    ASSERT_NE(preview, nullptr);
+
+    // A gradient is shown but never linked; a swatch colour is.
+    emit gradients->selected(gradient, false);
+    EXPECT_EQ(window.linked_brush_style(false), nullptr);
+    EXPECT_EQ(preview->fill_style.data(), gradient);
+
+    // Linking a swatch while the fill uses a gradient nobody else uses drops the gradient,
+    // all in one undo step.
+    fill->use.set(gradient);
+    emit swatches->current_color_def(named);
+    EXPECT_EQ(fill->use.get(), named);
+    EXPECT_TRUE(fill->visible.get());
+    EXPECT_EQ(window.linked_brush_style(false), named);
+    EXPECT_EQ(document->assets()->gradients()->values.size(), 0);
+    ASSERT_EQ(document->undo_stack().count(), 1);
+    EXPECT_EQ(document->undo_stack().text(0), "Link Fill Color");
+    document->undo_stack().undo();
+    EXPECT_EQ(fill->use.get(), gradient);
+    EXPECT_EQ(document->assets()->gradients()->values.size(), 1);
+    document->undo_stack().redo();
+
+    // No swatch: the colour is copied into the fill, which is hidden; the colour stays.
+    emit swatches->current_color_def(nullptr);
+    EXPECT_EQ(fill->use.get(), nullptr);
+    EXPECT_EQ(fill->color.get(), QColor(Qt::red));
+    EXPECT_FALSE(fill->visible.get());
+    EXPECT_EQ(document->assets()->colors()->values.size(), 1);
+    EXPECT_EQ(document->undo_stack().text(1), "Unlink Fill Color");
+    document->undo_stack().undo();
+    EXPECT_EQ(fill->use.get(), named);
+    EXPECT_TRUE(fill->visible.get());
+
+    // A link to a colour that is deleted reads as none.
+    document->undo_stack().setClean();
+    window.document_new();
+    EXPECT_EQ(window.linked_brush_style(false), nullptr);
 }
 
 TEST_F(WindowCore, SwitchingCompositionsRestoresTheirSelection)

@@ -1,8 +1,10 @@
 // The document life cycle through real windows and real files: the save prompt, reloading,
 // a broken file, backups written by the autosave tick and offered when the file is opened.
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,7 +18,10 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/app/log/logger.hpp"
+#include "editor/app/settings/settings.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -277,4 +282,117 @@ TEST_F(WindowDocument, CleanupRemovesUnusedAssetsInListOrder)
     EXPECT_EQ(assets->gradients()->values.size(), 1);
     EXPECT_EQ(assets->gradient_colors()->values.size(), 1);
     EXPECT_EQ(assets->colors()->values.size(), 1);
+}
+
+TEST_F(WindowDocument, StartupDialogBuildsTheDocument)
+{
+    const QString ui = QStringLiteral("ui");
+    QVariant saved = app::settings::Settings::instance().get_value(ui, "startup_dialog");
+
+    // Turned off: nothing is shown, the first document stays.
+    app::settings::set(ui, "startup_dialog", false);
+    model::Document* first = window.document();
+    window.show_startup_dialog();
+    EXPECT_EQ(window.document(), first);
+
+    app::settings::set(ui, "startup_dialog", true);
+    QString shown_class;
+    QTimer accept;
+    QObject::connect(&accept, &QTimer::timeout, [&] {
+        if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
+        {
+            shown_class = dialog->metaObject()->className();
+            accept.stop();
+            dialog->accept();
+        }
+    });
+    accept.start(10);
+    window.show_startup_dialog();
+    accept.stop();
+    app::settings::Settings::instance().set_value(ui, "startup_dialog", saved);
+
+    EXPECT_EQ(shown_class, "kelvane::gui::StartupDialog");
+    ASSERT_NE(window.document(), nullptr);
+    EXPECT_NE(window.document(), first);
+    ASSERT_NE(window.current_composition(), nullptr);
+    EXPECT_EQ(window.document()->assets()->compositions()->values[0], window.current_composition());
+    EXPECT_TRUE(window.document()->undo_stack().isClean());
+}
+
+TEST_F(WindowDocument, ClosingStoresTheWindowState)
+{
+    const QString ui = QStringLiteral("ui");
+    app::settings::set(ui, "window_state", QByteArray());
+    window.document_open(path);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(app::settings::get<QByteArray>(ui, "window_state").isEmpty());
+    EXPECT_FALSE(app::settings::get<QByteArray>(ui, "window_geometry").isEmpty());
+    EXPECT_TRUE(app::settings::get<QStringList>("open_save", "recent_files").contains(path));
+}
+
+namespace {
+
+/// The intervals of the timers running on `object`, in milliseconds.
+std::vector<int> timer_intervals(QObject* object)
+{
+    std::vector<int> intervals;
+    for ( const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(object) )
+        intervals.push_back(timer.interval);
+    return intervals;
+}
+
+bool runs_timer(QObject* object, int interval)
+{
+    auto intervals = timer_intervals(object);
+    return std::find(intervals.begin(), intervals.end(), interval) != intervals.end();
+}
+
+/// Runs the settings dialog of `window` and closes it at once.
+void preferences_closed(KelvaneWindow& window)
+{
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, [&close] {
+        if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
+        {
+            close.stop();
+            dialog->reject();
+        }
+    });
+    close.start(10);
+    window.preferences();
+}
+
+} // namespace
+
+TEST_F(WindowDocument, AutosaveTimerFollowsTheBackupFrequency)
+{
+    const QString group = QStringLiteral("open_save");
+    QVariant saved = app::settings::Settings::instance().get_value(group, "backup_frequency");
+
+    // The window of the fixture started with the default, five minutes.
+    EXPECT_TRUE(runs_timer(&window, 5 * 60000));
+
+    app::settings::set(group, "backup_frequency", 0);
+    {
+        KelvaneWindow off(false, false);
+        EXPECT_FALSE(runs_timer(&off, 0));
+        EXPECT_FALSE(runs_timer(&off, 5 * 60000));
+
+        app::settings::set(group, "backup_frequency", 3);
+        preferences_closed(off);
+        EXPECT_TRUE(runs_timer(&off, 3 * 60000));
+        auto before = QAbstractEventDispatcher::instance()->registeredTimers(&off);
+
+        // Unchanged: the same timer runs on.
+        preferences_closed(off);
+        auto after = QAbstractEventDispatcher::instance()->registeredTimers(&off);
+        ASSERT_EQ(before.size(), after.size());
+        for ( std::size_t i = 0; i < std::size_t(before.size()); i++ )
+            EXPECT_EQ(before[i].timerId, after[i].timerId);
+
+        app::settings::set(group, "backup_frequency", 0);
+        preferences_closed(off);
+        EXPECT_FALSE(runs_timer(&off, 3 * 60000));
+    }
+    app::settings::Settings::instance().set_value(group, "backup_frequency", saved);
 }
