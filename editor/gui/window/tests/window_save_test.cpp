@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include "editor/core/command/object_list_commands.hpp"
@@ -14,6 +16,7 @@
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/plugin/io_service.hpp"
 #include "editor/gui/dialogs/io_status_dialog.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
 #include "window_io_fixture.hpp"
@@ -42,6 +45,41 @@ public:
     }
 
     QThread* thread = nullptr;
+};
+
+/// A plugin format whose script is stood in for: it writes on whatever thread it runs on,
+/// opening the device itself when the format says so.
+class PluginWriter : public plugin::IoFormat
+{
+public:
+    using plugin::IoFormat::IoFormat;
+
+    bool on_save(QIODevice& file, const QString&, model::Composition*, const QVariantMap&) override
+    {
+        thread = QThread::currentThread();
+        if ( !file.isOpen() && !file.open(QIODevice::WriteOnly) )
+            return false;
+        return file.write("plugin data") > 0;
+    }
+
+    QThread* thread = nullptr;
+};
+
+/// A format that takes its time to write, while the GUI thread keeps serving events.
+class SlowFormat : public io::ImportExport
+{
+public:
+    QString name() const override { return "Slow"; }
+    QString slug() const override { return "slow"; }
+    QStringList extensions() const override { return {"slow"}; }
+    bool can_open() const override { return false; }
+    bool can_save() const override { return true; }
+
+    bool on_save(QIODevice& file, const QString&, model::Composition*, const QVariantMap&) override
+    {
+        QThread::msleep(400);
+        return file.write("slow") > 0;
+    }
 };
 
 /// Catches the URLs the window hands to the desktop.
@@ -173,6 +211,69 @@ TEST_F(WindowSave, FailedWriteKeepsTheOldFileAndTheState)
     EXPECT_FALSE(d->save_in_progress());
 
     io::IoRegistry::instance().unregister(broken);
+}
+
+TEST_F(WindowSave, PluginFormatsSaveOnTheGuiThreadLikeBuiltInOnes)
+{
+    for ( bool self_opening : {false, true} )
+    {
+        SCOPED_TRACE(self_opening);
+        plugin::IoService service;
+        service.slug = "plugin_writer";
+        service.format_name = "Plugin Writer";
+        service.extensions = {"plugw"};
+        service.auto_open = !self_opening;
+        service.save.module = "writer";
+        service.save.function = "save";
+        PluginWriter writer(&service);
+
+        add_rect(document(), comp(), "Box");
+        io::Options options;
+        options.format = &writer;
+        options.path = QDir(dir.path());
+        options.filename = path("plugin.plugw");
+        document()->set_io_options(options);
+        d->current_document_has_file = true;
+
+        ASSERT_TRUE(d->save_document(false, false));
+        EXPECT_EQ(writer.thread, QThread::currentThread());
+        EXPECT_EQ(read(path("plugin.plugw")), "plugin data");
+        EXPECT_TRUE(document()->undo_stack().isClean());
+        document()->set_io_options({});
+    }
+}
+
+TEST_F(WindowSave, NothingReplacesOrEditsTheDocumentDuringAWorkerSave)
+{
+    auto* slow = io::IoRegistry::instance().register_object(std::make_unique<SlowFormat>());
+    saved_as(path("doc.slow"), "slow");
+    add_rect(document(), comp(), "Box");
+    model::Document* saving = document();
+    int comps = composition_count();
+
+    bool tried = false;
+    bool blocked = false;
+    QTimer::singleShot(50, window.get(), [&] {
+        tried = true;
+        blocked = d->save_in_progress();
+        // What a host command or a finished download would do meanwhile.
+        window->document_new();
+        d->import_file(QStringLiteral("/usr/share/icons/breeze/apps/48/kde.svg"), {});
+    });
+    ASSERT_TRUE(d->save_document(false, false));
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(blocked);
+    EXPECT_EQ(document(), saving);
+    EXPECT_TRUE(document()->undo_stack().isClean());
+    EXPECT_EQ(composition_count(), comps);
+
+    // The import was only put off: it arrives once the write is over.
+    QElapsedTimer clock;
+    clock.start();
+    while ( composition_count() == comps && clock.elapsed() < 20000 )
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(composition_count(), comps + 1);
+    io::IoRegistry::instance().unregister(slow);
 }
 
 TEST_F(WindowSave, ExportsLottieAndSvgThatReadBack)
