@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -139,10 +140,16 @@ TEST_F(WindowImport, UnreadableFilesChangeNothing)
 
     d->import_file(path("broken.json"), {});
     d->import_file(path("notes.unknown"), {});
+    // A download for which no format was found.
+    QBuffer reply;
+    io::Options no_format;
+    no_format.filename = "remote.json";
+    d->import_file(&reply, no_format);
     EXPECT_EQ(composition_count(), comps);
     EXPECT_EQ(undo_count(), steps);
     EXPECT_TRUE(logged("Import File", "Could not import " + path("broken.json")));
     EXPECT_TRUE(logged("Import File", "Could not import " + path("notes.unknown")));
+    EXPECT_TRUE(logged("Import File", "Could not import remote.json"));
 }
 
 TEST_F(WindowImport, DragsOfferTheFirstImportableLocalFile)
