@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QTest>
+#include <QUrl>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -395,4 +397,39 @@ TEST_F(WindowDocument, AutosaveTimerFollowsTheBackupFrequency)
         EXPECT_FALSE(runs_timer(&off, 3 * 60000));
     }
     app::settings::Settings::instance().set_value(group, "backup_frequency", saved);
+}
+
+TEST_F(WindowDocument, FontsDownloadedAfterOpeningLeaveTheDocumentClean)
+{
+    const QString font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(QFile::exists(font)) << "fonts-dejavu-core is a listed package";
+    ASSERT_TRUE(QFile::copy(font, dir.filePath("face.ttf")));
+    QString svg = dir.filePath("text.svg");
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
+<style>@font-face { font-family: "Face"; src: url()" + QUrl::fromLocalFile(dir.filePath("face.ttf")).toString() + R"(); }</style>
+<rect x="10" y="10" width="50" height="50" fill="red"/>
+</svg>)").toUtf8());
+    file.close();
+
+    // The format's open options are asked for first: accepted as they come.
+    QTimer accept;
+    QObject::connect(&accept, &QTimer::timeout, [&accept] {
+        if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
+        {
+            accept.stop();
+            dialog->accept();
+        }
+    });
+    accept.start(10);
+    window.document_open(svg);
+    accept.stop();
+    model::Document* document = window.document();
+    ASSERT_EQ(document->filename(), svg);
+    ASSERT_FALSE(document->pending_assets().empty());
+    QTRY_COMPARE_WITH_TIMEOUT(document->assets()->fonts()->values.size(), 1, 5000);
+    EXPECT_EQ(document->undo_stack().count(), 0);
+    EXPECT_TRUE(document->undo_stack().isClean());
+    EXPECT_EQ(window.windowTitle(), svg);
 }
