@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "editor/app/log/logger.hpp"
 #include "editor/app/settings/settings.hpp"
@@ -40,28 +41,44 @@ using kelvane::gui::KelvaneWindow;
 
 namespace {
 
-/// Answers the next modal message box with `button`, polling until one is up; stops when
-/// it goes out of scope, so no test can be left waiting on a box nobody answers.
-class BoxAnswer
+/// Runs `answer` on the next modal dialog, polling until one is up; stops when it goes out
+/// of scope, so no test can be left waiting on a dialog nobody answers.
+class ModalAnswer
 {
 public:
-    explicit BoxAnswer(QMessageBox::StandardButton button)
+    explicit ModalAnswer(std::function<void(QDialog*)> answer)
     {
-        QObject::connect(&timer, &QTimer::timeout, [this, button] {
-            auto box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if ( !box )
-                return;
-            title = box->windowTitle();
-            text = box->text();
-            timer.stop();
-            box->button(button)->click();
+        QObject::connect(&timer, &QTimer::timeout, [this, answer] {
+            if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
+            {
+                timer.stop();
+                answer(dialog);
+            }
         });
         timer.start(10);
     }
 
     QTimer timer;
+};
+
+/// Answers the next modal message box with `button`, noting its title and text.
+class BoxAnswer
+{
+public:
+    explicit BoxAnswer(QMessageBox::StandardButton button)
+        : modal([this, button](QDialog* dialog) {
+              auto box = qobject_cast<QMessageBox*>(dialog);
+              if ( !box )
+                  return dialog->reject();
+              title = box->windowTitle();
+              text = box->text();
+              box->button(button)->click();
+          })
+    {}
+
     QString title;
     QString text;
+    ModalAnswer modal;
 };
 
 model::Layer* first_layer(KelvaneWindow& window)
@@ -299,18 +316,11 @@ TEST_F(WindowDocument, StartupDialogBuildsTheDocument)
 
     app::settings::set(ui, "startup_dialog", true);
     QString shown_class;
-    QTimer accept;
-    QObject::connect(&accept, &QTimer::timeout, [&] {
-        if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
-        {
-            shown_class = dialog->metaObject()->className();
-            accept.stop();
-            dialog->accept();
-        }
+    ModalAnswer accept([&shown_class](QDialog* dialog) {
+        shown_class = dialog->metaObject()->className();
+        dialog->accept();
     });
-    accept.start(10);
     window.show_startup_dialog();
-    accept.stop();
     app::settings::Settings::instance().set_value(ui, "startup_dialog", saved);
 
     EXPECT_EQ(shown_class, "kelvane::gui::StartupDialog");
@@ -352,15 +362,7 @@ bool runs_timer(QObject* object, int interval)
 /// Runs the settings dialog of `window` and closes it at once.
 void preferences_closed(KelvaneWindow& window)
 {
-    QTimer close;
-    QObject::connect(&close, &QTimer::timeout, [&close] {
-        if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
-        {
-            close.stop();
-            dialog->reject();
-        }
-    });
-    close.start(10);
+    ModalAnswer close([](QDialog* dialog) { dialog->reject(); });
     window.preferences();
 }
 
@@ -414,17 +416,8 @@ TEST_F(WindowDocument, FontsDownloadedAfterOpeningLeaveTheDocumentClean)
     file.close();
 
     // The format's open options are asked for first: accepted as they come.
-    QTimer accept;
-    QObject::connect(&accept, &QTimer::timeout, [&accept] {
-        if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
-        {
-            accept.stop();
-            dialog->accept();
-        }
-    });
-    accept.start(10);
+    ModalAnswer accept([](QDialog* dialog) { dialog->accept(); });
     window.document_open(svg);
-    accept.stop();
     model::Document* document = window.document();
     ASSERT_EQ(document->filename(), svg);
     ASSERT_FALSE(document->pending_assets().empty());
