@@ -303,6 +303,8 @@ public:
     /// Places the menu action of a plugin service in front of the one of `before` (at the end
     /// when null or not in the menu).
     QAction* add_plugin_action(plugin::ActionService* service, plugin::ActionService* before);
+    /// The form's docks in the order it made them, then any other dock of the window.
+    std::vector<QDockWidget*> docks_in_creation_order() const;
     // ---- end of actions and menus
 
     // ---- Docks, layouts, tool panel and status bar (window_setup.cpp, window_docks.cpp,

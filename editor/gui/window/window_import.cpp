@@ -232,8 +232,13 @@ void KelvaneWindow::Private::import_file()
 
 void KelvaneWindow::Private::import_file(QIODevice* device, const io::Options& options)
 {
-    if ( !device || !options.format || !comp )
+    if ( !device || !comp )
         return;
+    if ( !options.format )
+    {
+        show_warning(tr("Import File"), tr("Could not import %1").arg(options.filename), app::log::Warning);
+        return;
+    }
 
     if ( save_running )
     {

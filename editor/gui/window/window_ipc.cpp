@@ -106,8 +106,9 @@ void KelvaneWindow::ipc_write_time(model::FrameTime t)
 
 void KelvaneWindow::ipc_read()
 {
-    // Opening a file may run nested event loops (save prompts, option dialogs) in which the
-    // socket signals again: the outer loop reads what arrives meanwhile.
+    // Opening a file may run nested event loops (save prompts, option dialogs). The socket
+    // does not signal readyRead again inside its own slot, and the flag keeps any other
+    // caller from reading in the middle of a command: the outer loop reads what arrives.
     if ( d->ipc_reading )
         return;
     d->ipc_reading = true;

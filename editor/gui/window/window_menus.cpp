@@ -27,7 +27,7 @@ app::settings::ShortcutSettings* shortcut_settings()
 
 void KelvaneWindow::Private::init_menus()
 {
-    for ( QDockWidget* dock : parent->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly) )
+    for ( QDockWidget* dock : docks_in_creation_order() )
     {
         QAction* toggle = dock->toggleViewAction();
         toggle->setIcon(dock->windowIcon());
@@ -54,6 +54,21 @@ void KelvaneWindow::Private::init_menus()
     QObject::connect(&templates, &settings::DocumentTemplates::create_from, parent,
                      [this](const settings::DocumentTemplate& source) { create_from_template(source); });
     QObject::connect(action_save_as_template, &QAction::triggered, parent, [this] { save_as_template(); });
+}
+
+std::vector<QDockWidget*> KelvaneWindow::Private::docks_in_creation_order() const
+{
+    // Placing a dock re-parents it, which moves it to the end of the window's children; the
+    // toggles follow the form's order instead, then any dock added later.
+    std::vector<QDockWidget*> docks = {
+        dock_colors, dock_tools, dock_tool_options, dock_layers, dock_properties, dock_timeline,
+        dock_script_console, dock_logs, dock_stroke, dock_undo, dock_swatches, dock_gradients,
+        dock_align, dock_assets, dock_snippets, dock_time_slider,
+    };
+    for ( QDockWidget* dock : parent->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly) )
+        if ( std::find(docks.begin(), docks.end(), dock) == docks.end() )
+            docks.push_back(dock);
+    return docks;
 }
 
 void KelvaneWindow::Private::init_template_menu()

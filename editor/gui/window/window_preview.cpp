@@ -108,12 +108,14 @@ QString KelvaneWindow::Private::ask_frame_file(const QString& suffix, const QStr
 {
     QFileDialog dialog(parent, tr("Save Frame Image"), app::settings::get<QString>("open_save", "render_path"));
     dialog.setDefaultSuffix(suffix);
-    int frame = current_document ? int(current_document->current_time()) : 0;
-    dialog.selectFile(tr("Frame%1.%2").arg(frame).arg(suffix));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, !app::settings::get<bool>("open_save", "native_dialog"));
+    // The filter goes first: setting it later would swap the proposed name's suffix for the
+    // filter's first pattern.
     dialog.setNameFilter(filter);
+    int frame = current_document ? int(current_document->current_time()) : 0;
+    dialog.selectFile(tr("Frame%1.%2").arg(frame).arg(suffix));
 
     if ( dialog.exec() == QDialog::Rejected || dialog.selectedFiles().isEmpty() )
         return {};

@@ -21,6 +21,19 @@ void fill_window_class(py::module_& module)
     using Nodes = std::vector<model::VisualNode*>;
 
     auto window = register_from_meta<KelvaneWindow, QObject>(module);
+    // Scripts may leave out the title and the folder of the asking methods. The meta-object's
+    // forms accept any arguments, so they are replaced rather than overloaded; so is `select`,
+    // whose list of nodes the meta-object cannot carry.
+    py::delattr(window, "choose_option");
+    window.def("choose_option", &KelvaneWindow::choose_option);
+    window.def("choose_option", [](const KelvaneWindow* self, const QString& label, const QVariantMap& options) {
+        return self->choose_option(label, options, {});
+    });
+    py::delattr(window, "get_open_image_file");
+    window.def("get_open_image_file", &KelvaneWindow::get_open_image_file);
+    window.def("get_open_image_file",
+               [](const KelvaneWindow* self, const QString& title) { return self->get_open_image_file(title, {}); });
+    py::delattr(window, "select");
     // The script object owns the dialog; should its Qt parent go first, the bridge's watch
     // lets the script object go without a second delete.
     window.def("create_dialog", &KelvaneWindow::create_dialog, py::return_value_policy::take_ownership);

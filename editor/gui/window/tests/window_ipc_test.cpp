@@ -2,13 +2,17 @@
 // memory segment under a name of this run, in this process.
 #include <cstring>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSharedMemory>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -17,6 +21,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
+#include "small_lottie_file.hpp"
 
 using namespace kelvane;
 using kelvane::gui::KelvaneWindow;
@@ -268,10 +273,7 @@ TEST_F(WindowIpcTest, OpenTakesTheRestOfTheCommandAsThePath)
     QTemporaryDir dir;
     // The blank after "open " belongs to the file name.
     QString path = dir.filePath(" host file.json");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"v":"5.7.0","fr":30,"ip":0,"op":90,"w":300,"h":200,"layers":[]})");
-    file.close();
+    ASSERT_TRUE(kelvane::test::write_small_lottie(path));
 
     host.send("open " + path);
     EXPECT_EQ(host.read_time(), 0);
@@ -282,6 +284,41 @@ TEST_F(WindowIpcTest, OpenTakesTheRestOfTheCommandAsThePath)
     // The new document is the one connected.
     window->document()->set_current_time(7);
     EXPECT_EQ(host.read_time(), 7);
+}
+
+/// Answers the save prompt with Discard once the host has sent `command` while it shows.
+void discard_when_prompted(Host& host, const QString& command, bool* prompted)
+{
+    QTimer::singleShot(10, [&host, command, prompted] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if ( !box )
+            return discard_when_prompted(host, command, prompted);
+        *prompted = true;
+        host.send(command);
+        // The socket signals inside the prompt's event loop.
+        settle();
+        box->button(QMessageBox::Discard)->click();
+    });
+}
+
+TEST_F(WindowIpcTest, ACommandSentDuringTheSavePromptRunsAfterTheOpen)
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath("second.json");
+    ASSERT_TRUE(kelvane::test::write_small_lottie(path));
+
+    window->current_composition()->width.set_undoable(600);
+    bool prompted = false;
+    discard_when_prompted(host, "hello", &prompted);
+    host.send("open " + path);
+
+    // "hello" waited for the open: the time after the open is not sent while it waits,
+    // and the greeting is answered for the new document.
+    EXPECT_EQ(host.read_string(), "version 1");
+    EXPECT_EQ(host.read_time(), 0);
+    EXPECT_TRUE(host.nothing_sent());
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(window->current_composition()->width.get(), 300);
 }
 
 TEST_F(WindowIpcTest, TheHostFrameIsPaintedBehindTheCompositionUntilClear)

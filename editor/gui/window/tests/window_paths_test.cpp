@@ -294,3 +294,4 @@ TEST_F(WindowPaths, TextOnAndOffAPath)
 }
 
 } // namespace
+

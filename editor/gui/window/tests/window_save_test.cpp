@@ -1,0 +1,469 @@
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDomDocument>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include "editor/core/command/object_list_commands.hpp"
+#include "editor/core/io/base.hpp"
+#include "editor/core/io/native/kelvane_format.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/plugin/io_service.hpp"
+#include "editor/gui/dialogs/io_status_dialog.hpp"
+#include "editor/gui/item_models/frame_controls_widget.hpp"
+#include "window_io_fixture.hpp"
+
+using namespace kelvane;
+using kelvane::gui::test::ModalScript;
+using kelvane::gui::test::WindowIoTest;
+
+namespace {
+
+/// A format whose writer puts out part of a file and then fails, noting where it ran.
+class BrokenFormat : public io::ImportExport
+{
+public:
+    QString name() const override { return "Broken"; }
+    QString slug() const override { return "broken"; }
+    QStringList extensions() const override { return {"broken"}; }
+    bool can_open() const override { return false; }
+    bool can_save() const override { return true; }
+
+    bool on_save(QIODevice& file, const QString&, model::Composition*, const QVariantMap&) override
+    {
+        thread = QThread::currentThread();
+        file.write("partial");
+        return false;
+    }
+
+    QThread* thread = nullptr;
+};
+
+/// A plugin format whose script is stood in for: it writes on whatever thread it runs on,
+/// opening the device itself when the format says so.
+class PluginWriter : public plugin::IoFormat
+{
+public:
+    using plugin::IoFormat::IoFormat;
+
+    bool on_save(QIODevice& file, const QString&, model::Composition*, const QVariantMap&) override
+    {
+        thread = QThread::currentThread();
+        if ( !file.isOpen() && !file.open(QIODevice::WriteOnly) )
+            return false;
+        return file.write("plugin data") > 0;
+    }
+
+    QThread* thread = nullptr;
+};
+
+/// A format that takes its time to write, while the GUI thread keeps serving events.
+class SlowFormat : public io::ImportExport
+{
+public:
+    QString name() const override { return "Slow"; }
+    QString slug() const override { return "slow"; }
+    QStringList extensions() const override { return {"slow"}; }
+    bool can_open() const override { return false; }
+    bool can_save() const override { return true; }
+
+    bool on_save(QIODevice& file, const QString&, model::Composition*, const QVariantMap&) override
+    {
+        QThread::msleep(400);
+        return file.write("slow") > 0;
+    }
+};
+
+/// Catches the URLs the window hands to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+/// A step that picks a file, and the filter of the format when given, and accepts.
+auto choose(const QString& path, io::ImportExport* format = nullptr)
+{
+    return [path, format](QFileDialog* dialog) {
+        if ( format )
+            dialog->selectNameFilter(format->name_filter());
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+}
+
+void add_rect(model::Document* document, model::Composition* comp, const QString& name)
+{
+    auto rect = std::make_unique<model::Rect>(document);
+    rect->name.set(name);
+    rect->size.set(QSizeF(40, 30));
+    document->push_command(new command::AddObject<model::ShapeElement>(&comp->shapes, std::move(rect)));
+}
+
+QString status_label(QDialog* dialog)
+{
+    auto label = dialog->findChild<QLabel*>("label");
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+class WindowSave : public WindowIoTest
+{
+protected:
+    /// The record of a document that was already saved to file_name in the format slug.
+    void saved_as(const QString& file_name, const QString& slug)
+    {
+        io::Options options;
+        options.format = format(slug);
+        options.path = QDir(dir.path());
+        options.filename = file_name;
+        document()->set_io_options(options);
+        d->current_document_has_file = true;
+    }
+};
+
+TEST_F(WindowSave, NativeSaveReopensEqualAndMarksClean)
+{
+    add_rect(document(), comp(), "Box");
+    ASSERT_FALSE(document()->undo_stack().isClean());
+    QString target = path("saved.deru");
+    saved_as(target, "kelvane");
+
+    ASSERT_TRUE(d->save_document(false, false));
+    EXPECT_TRUE(document()->undo_stack().isClean());
+    EXPECT_EQ(d->export_options.path.absolutePath(), QDir(dir.path()).absolutePath());
+
+    model::Document reopened(target);
+    QFile file(target);
+    ASSERT_TRUE(format("kelvane")->open(file, target, &reopened, {}));
+    EXPECT_EQ(io::kelvane::KelvaneFormat::to_json(&reopened), io::kelvane::KelvaneFormat::to_json(document()));
+}
+
+TEST_F(WindowSave, NewDocumentAsksForTheFileThenSavesSilently)
+{
+    QString target = path("first.deru");
+    ModalScript script;
+    script.on<QFileDialog>(choose(target, format("kelvane")));
+    ASSERT_TRUE(d->save_document(false, false));
+    EXPECT_TRUE(QFileInfo(target).isFile());
+    EXPECT_TRUE(d->current_document_has_file);
+    EXPECT_EQ(document()->io_options().filename, target);
+
+    add_rect(document(), comp(), "Later");
+    QByteArray before = read(target);
+    ASSERT_TRUE(d->save_document(false, false)); // no dialog: the script has nothing left
+    EXPECT_NE(read(target), before);
+    EXPECT_TRUE(script.done());
+}
+
+TEST_F(WindowSave, CancelledSaveAsChangesNothing)
+{
+    add_rect(document(), comp(), "Box");
+    saved_as(path("kept.deru"), "kelvane");
+    ModalScript script;
+    script.on<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    script.on<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+
+    window->document_export_as();
+    EXPECT_EQ(status_text(), "Could not export file");
+    EXPECT_FALSE(d->save_document(true, false));
+    EXPECT_FALSE(document()->undo_stack().isClean());
+    EXPECT_FALSE(QFileInfo::exists(path("kept.deru")));
+}
+
+TEST_F(WindowSave, FailedWriteKeepsTheOldFileAndTheState)
+{
+    auto* broken = static_cast<BrokenFormat*>(
+        io::IoRegistry::instance().register_object(std::make_unique<BrokenFormat>()));
+    QString target = path("old.broken");
+    write(target, "old contents");
+    add_rect(document(), comp(), "Box");
+    saved_as(target, "broken");
+    io::Options before = document()->io_options();
+
+    // Nothing was exported yet, so Export asks; the script cancels.
+    ModalScript script;
+    script.on<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    window->document_export();
+    EXPECT_EQ(status_text(), "Could not export file");
+
+    d->action_save->trigger();
+    EXPECT_EQ(status_text(), "Could not save file");
+    EXPECT_EQ(read(target), "old contents");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.broken"});
+    EXPECT_FALSE(document()->undo_stack().isClean());
+    EXPECT_EQ(document()->io_options().filename, before.filename);
+    // The write ran off the GUI thread, and the GUI came back afterwards.
+    EXPECT_NE(broken->thread, nullptr);
+    EXPECT_NE(broken->thread, QThread::currentThread());
+    EXPECT_FALSE(d->save_in_progress());
+
+    io::IoRegistry::instance().unregister(broken);
+}
+
+TEST_F(WindowSave, PluginFormatsSaveOnTheGuiThreadLikeBuiltInOnes)
+{
+    for ( bool self_opening : {false, true} )
+    {
+        SCOPED_TRACE(self_opening);
+        plugin::IoService service;
+        service.slug = "plugin_writer";
+        service.format_name = "Plugin Writer";
+        service.extensions = {"plugw"};
+        service.auto_open = !self_opening;
+        service.save.module = "writer";
+        service.save.function = "save";
+        PluginWriter writer(&service);
+
+        add_rect(document(), comp(), "Box");
+        io::Options options;
+        options.format = &writer;
+        options.path = QDir(dir.path());
+        options.filename = path("plugin.plugw");
+        document()->set_io_options(options);
+        d->current_document_has_file = true;
+
+        ASSERT_TRUE(d->save_document(false, false));
+        EXPECT_EQ(writer.thread, QThread::currentThread());
+        EXPECT_EQ(read(path("plugin.plugw")), "plugin data");
+        EXPECT_TRUE(document()->undo_stack().isClean());
+        document()->set_io_options({});
+    }
+}
+
+TEST_F(WindowSave, NothingReplacesOrEditsTheDocumentDuringAWorkerSave)
+{
+    auto* slow = io::IoRegistry::instance().register_object(std::make_unique<SlowFormat>());
+    saved_as(path("doc.slow"), "slow");
+    add_rect(document(), comp(), "Box");
+    model::Document* saving = document();
+    int comps = composition_count();
+
+    bool tried = false;
+    bool blocked = false;
+    QTimer::singleShot(50, window.get(), [&] {
+        tried = true;
+        blocked = d->save_in_progress();
+        // What a host command or a finished download would do meanwhile.
+        window->document_new();
+        d->import_file(QStringLiteral("/usr/share/icons/breeze/apps/48/kde.svg"), {});
+    });
+    ASSERT_TRUE(d->save_document(false, false));
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(blocked);
+    EXPECT_EQ(document(), saving);
+    EXPECT_TRUE(document()->undo_stack().isClean());
+    EXPECT_EQ(composition_count(), comps);
+
+    // The import was only put off: it arrives once the write is over.
+    QElapsedTimer clock;
+    clock.start();
+    while ( composition_count() == comps && clock.elapsed() < 20000 )
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(composition_count(), comps + 1);
+    io::IoRegistry::instance().unregister(slow);
+}
+
+TEST_F(WindowSave, ExportsLottieAndSvgThatReadBack)
+{
+    add_rect(document(), comp(), "Box");
+    d->current_document_has_file = true;
+
+    struct Case
+    {
+        QString slug;
+        QString file;
+    };
+    for ( const Case& c : {Case{"lottie", "out.json"}, Case{"svg", "out.svg"}} )
+    {
+        SCOPED_TRACE(c.slug.toStdString());
+        d->export_options.format = format(c.slug);
+        d->export_options.path = QDir(dir.path());
+        d->export_options.filename = path(c.file);
+
+        window->document_export();
+        EXPECT_EQ(status_text(), "File exported");
+        EXPECT_EQ(d->action_export->text(), "Export to " + c.file);
+
+        model::Document back(path(c.file));
+        QFile file(path(c.file));
+        ASSERT_TRUE(format(c.slug)->open(file, path(c.file), &back, {}));
+        model::Composition* read_comp = io::first_composition(&back);
+        ASSERT_NE(read_comp, nullptr);
+        EXPECT_EQ(read_comp->width.get(), comp()->width.get());
+        EXPECT_FALSE(read_comp->shapes.empty());
+    }
+    // An export leaves the document's own record and its dirty state alone.
+    EXPECT_FALSE(document()->undo_stack().isClean());
+}
+
+TEST_F(WindowSave, ExportThroughTheActionStopsPlaybackAndNamesTheTarget)
+{
+    d->current_document_has_file = true;
+    d->export_options.format = format("lottie");
+    d->export_options.path = QDir(dir.path());
+    d->export_options.filename = path("played.json");
+
+    int stops = 0;
+    QObject::connect(d->play_controls, &gui::FrameControlsWidget::play_stopped, [&stops] { stops++; });
+    d->play_controls->play();
+    d->action_export->trigger();
+    EXPECT_GE(stops, 1);
+    EXPECT_TRUE(QFileInfo(path("played.json")).isFile());
+    EXPECT_EQ(d->action_export->text(), "Export to played.json");
+}
+
+TEST_F(WindowSave, PreviewsGoToAPrivateFolder)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    d->preview_lottie("canvas");
+    d->preview_svg();
+    d->preview_rive();
+    QDesktopServices::unsetUrlHandler("file");
+
+    ASSERT_EQ(catcher.urls.size(), 3u);
+    for ( const QUrl& url : catcher.urls )
+    {
+        QFileInfo file(url.toLocalFile());
+        EXPECT_TRUE(file.isFile());
+        EXPECT_EQ(file.suffix(), "html");
+        EXPECT_TRUE(read(file.filePath()).contains("<html"));
+        QFileInfo folder(file.absolutePath());
+        EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                          QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+                  QFile::Permissions());
+        QFile::remove(file.filePath());
+    }
+}
+
+TEST_F(WindowSave, FrameRendersWriteTheCurrentFrame)
+{
+    add_rect(document(), comp(), "Box");
+    document()->set_current_time(12.7);
+
+    QString proposed;
+    ModalScript script;
+    script.on<QFileDialog>([&](QFileDialog* dialog) {
+        proposed = dialog->selectedFiles().value(0);
+        EXPECT_TRUE(dialog->nameFilters().value(0).startsWith("Image files (*."));
+        EXPECT_TRUE(dialog->nameFilters().value(0).endsWith(" )"));
+        choose(path("frame.png"))(dialog);
+    });
+    script.on<QFileDialog>(choose(path("frame.svg")));
+    window->save_frame_bmp();
+    window->save_frame_svg();
+    ASSERT_TRUE(script.done());
+
+    EXPECT_EQ(QFileInfo(proposed).fileName(), "Frame12.png");
+    QImage image(path("frame.png"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(comp()->width.get(), comp()->height.get()));
+
+    QDomDocument svg;
+    QFile file(path("frame.svg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(svg.setContent(&file));
+    EXPECT_EQ(svg.documentElement().tagName(), "svg");
+}
+
+TEST_F(WindowSave, StickerChecksListBrokenRules)
+{
+    struct Case
+    {
+        bool discord;
+        int width;
+        float fps;
+        float last;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {false, 512, 60, 180, "No issues found"},
+        {false, 512, 60, 181, "Some issues detected"},
+        {false, 512, 50, 180, "Some issues detected"},
+        {false, 511, 60, 180, "Some issues detected"},
+        {true, 320, 60, 60, "No issues found"},
+        {true, 512, 60, 60, "Some issues detected"},
+    };
+    for ( const Case& c : cases )
+    {
+        comp()->width.set(c.width);
+        comp()->height.set(c.width == 320 ? 320 : 512);
+        comp()->fps.set(c.fps);
+        comp()->animation->first_frame.set(0);
+        comp()->animation->last_frame.set(c.last);
+
+        QString shown;
+        ModalScript script;
+        script.on<gui::IoStatusDialog>([&shown](gui::IoStatusDialog* dialog) {
+            shown = status_label(dialog);
+            dialog->reject();
+        });
+        if ( c.discord )
+            d->validate_discord();
+        else
+            window->validate_tgs();
+        EXPECT_EQ(shown, c.text) << c.discord << " " << c.width << " " << c.fps << " " << c.last;
+    }
+}
+
+TEST_F(WindowSave, ChooseOptionReturnsTheChosenValue)
+{
+    struct Case
+    {
+        QVariantMap options;
+        int pick;
+        bool accept;
+        QVariant expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, -1, true, QVariant()},
+        {{{"a", 1}, {"b", 2}}, 1, true, QVariant(2)},
+        {{{"a", 1}, {"b", 2}}, 1, false, QVariant()},
+    };
+    for ( const Case& c : cases )
+    {
+        int items = -1;
+        ModalScript script;
+        script.on<QDialog>([&](QDialog* dialog) {
+            auto combo = dialog->findChild<QComboBox*>();
+            items = combo->count();
+            if ( c.pick >= 0 )
+                combo->setCurrentIndex(c.pick);
+            EXPECT_EQ(dialog->windowTitle(), "Pick");
+            c.accept ? dialog->accept() : dialog->reject();
+        });
+        QVariant result = window->choose_option("Which?", c.options, "Pick");
+        EXPECT_EQ(items, int(c.options.size()));
+        EXPECT_EQ(result.isValid(), c.expected.isValid());
+        if ( c.expected.isValid() )
+            EXPECT_EQ(result, c.expected);
+    }
+}
+
+TEST_F(WindowSave, FormatForAFileName)
+{
+    write(path("anim.json"), "{}");
+    write(path("doc.bak.deru"), "{}");
+
+    EXPECT_EQ(d->options_from_filename(path("anim.json"), {{"trace", true}}).format, format("lottie"));
+    EXPECT_EQ(d->options_from_filename(path("anim.json"), {{"trace", true}}).settings.value("trace"), true);
+    EXPECT_EQ(d->options_from_filename(path("doc.bak.deru"), {}).format, nullptr);
+    EXPECT_TRUE(logged("Open File", "No importer found for " + path("doc.bak.deru")));
+    EXPECT_EQ(d->options_from_filename(path("gone.json"), {}).format, nullptr);
+    EXPECT_TRUE(logged("Open File", "The file might have been moved or deleted\n" + path("gone.json")));
+}
+
+#include "window_save_test.moc"
