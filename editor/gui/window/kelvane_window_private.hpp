@@ -31,6 +31,7 @@
 #include "editor/gui/widgets/property_delegate.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/ui_kelvane_window.hpp"
+#include "editor/gui/window/window_layout_choice.hpp"
 
 class QComboBox;
 class QNetworkReply;
@@ -334,6 +335,8 @@ public:
     /// Applies the layout recorded in "ui"/"layout" at start-up.
     void apply_stored_layout();
     void layout_wide_or_medium(bool medium);
+    /// Runs the layout of that value of "ui"/"layout"; nothing for the unset or unknown ones.
+    void apply_layout(WindowLayout layout);
     // ---- end of docks
 
     // ---- Modifier and node context-menu actions (window_modifier_actions.cpp)

@@ -116,6 +116,10 @@ void KelvaneWindow::Private::align(AlignDirection direction, AlignPosition posit
         selection_box = has_area(selection_box) ? selection_box.united(box) : box;
     }
 
+    // Nothing with an area: nothing moves and no step is left.
+    if ( records.empty() )
+        return;
+
     QPointF target;
     bool to_canvas = (action_align_to_canvas && action_align_to_canvas->isChecked()) ||
                      (action_align_to_canvas_group && action_align_to_canvas_group->isChecked());

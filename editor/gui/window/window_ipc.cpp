@@ -176,7 +176,11 @@ void KelvaneWindow::ipc_draw_background(QPainter* painter)
 void KelvaneWindow::Private::ipc_connect(const QString& name)
 {
     if ( ipc_socket )
+    {
+        // The old link says nothing more: its errors would be taken for the new one's.
+        QObject::disconnect(ipc_socket, nullptr, parent, nullptr);
         ipc_socket->deleteLater();
+    }
     // A child of the window, so the window deletes it with itself.
     ipc_socket = new QLocalSocket(parent);
 
@@ -190,6 +194,7 @@ void KelvaneWindow::Private::ipc_connect(const QString& name)
 
     ipc_memory = std::make_unique<QSharedMemory>(name);
     ipc_refused_header.clear();
+    ipc_time_sent.reset();
 }
 
 void KelvaneWindow::Private::ipc_send_time(model::FrameTime t)

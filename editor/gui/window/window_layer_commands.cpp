@@ -112,8 +112,9 @@ void KelvaneWindow::Private::layer_duplicate()
 
 void KelvaneWindow::Private::layer_delete()
 {
+    // A locked shape would be skipped by the deletion, leaving an empty step.
     model::ShapeElement* shape = parent->current_shape();
-    if ( !shape )
+    if ( !shape || shape->docnode_locked_recursive() )
         return;
     parent->delete_shapes_impl(KelvaneWindow::tr("Delete %1").arg(shape->object_name()), {shape});
 }
@@ -176,12 +177,14 @@ void KelvaneWindow::Private::move_to()
     if ( !target )
         return;
 
-    command::UndoMacroGuard macro(KelvaneWindow::tr("Move Shapes"), current_document.get());
+    // Opened by the first shape that moves: moving nothing leaves no empty step.
+    command::UndoMacroGuard macro(KelvaneWindow::tr("Move Shapes"), current_document.get(), false);
     for ( model::ShapeElement* shape : shapes )
     {
         // A shape already there stays; one cannot go into itself or its own descendants.
         if ( shape->owner() == target || list_inside(target, shape) )
             continue;
+        macro.start();
         shape->push_command(
             new command::MoveObject<model::ShapeElement>(shape, shape->owner(), target, target->size()));
     }

@@ -168,11 +168,9 @@ void KelvaneWindow::Private::layout_compact()
     action_layout_compact->setChecked(true);
 }
 
-void KelvaneWindow::Private::layout_auto()
+void KelvaneWindow::Private::apply_layout(WindowLayout layout)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QSize available = screen ? screen->availableSize() : QSize();
-    switch ( automatic_layout(available) )
+    switch ( layout )
     {
         case WindowLayout::Wide:
             layout_wide();
@@ -180,10 +178,24 @@ void KelvaneWindow::Private::layout_auto()
         case WindowLayout::Medium:
             layout_medium();
             break;
-        default:
+        case WindowLayout::Compact:
             layout_compact();
             break;
+        case WindowLayout::Automatic:
+            layout_auto();
+            break;
+        case WindowLayout::Custom:
+            layout_custom();
+            break;
+        default:
+            break;
     }
+}
+
+void KelvaneWindow::Private::layout_auto()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    apply_layout(automatic_layout(screen ? screen->availableSize() : QSize()));
     store_layout(WindowLayout::Automatic);
     action_layout_automatic->setChecked(true);
 }
@@ -231,28 +243,23 @@ void KelvaneWindow::Private::layout_menu_chosen()
 
 void KelvaneWindow::Private::apply_stored_layout()
 {
-    switch ( WindowLayout(app::settings::get<int>("ui", "layout")) )
+    auto stored = WindowLayout(app::settings::get<int>("ui", "layout"));
+    if ( stored == WindowLayout::Unset )
     {
-        case WindowLayout::Unset:
-        case WindowLayout::Automatic:
-            layout_auto();
-            break;
-        case WindowLayout::Custom:
-            // The saved state itself is restored at the end of the set-up, unless the
-            // default arrangement was asked for; the choice stays custom either way.
-            layout_auto();
-            store_layout(WindowLayout::Custom);
-            action_layout_custom->setChecked(true);
-            break;
-        case WindowLayout::Wide:
-            layout_wide();
-            break;
-        case WindowLayout::Medium:
-            layout_medium();
-            break;
-        case WindowLayout::Compact:
-            layout_compact();
-            break;
+        layout_auto();
+    }
+    else if ( stored == WindowLayout::Custom )
+    {
+        // The saved state itself is restored at the end of the set-up, unless the default
+        // arrangement was asked for; the choice stays custom either way.
+        layout_auto();
+        store_layout(WindowLayout::Custom);
+        action_layout_custom->setChecked(true);
+    }
+    else
+    {
+        // A value outside the known ones applies no layout.
+        apply_layout(stored);
     }
 }
 

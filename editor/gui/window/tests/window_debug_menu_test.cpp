@@ -1,6 +1,7 @@
 // The debug menu of a window built with its debug flag: its entries, the timeline's debug
 // drawing kept in the settings, screenshots in a folder private to the run, and the source
 // views handed to the desktop.
+#include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -17,6 +18,7 @@
 
 #include "editor/app/settings/settings.hpp"
 #include "editor/core/utils/gzip.hpp"
+#include "editor/gui/dialogs/clipboard_inspector.hpp"
 #include "editor/gui/timeline/line_item.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "window_test_support.hpp"
@@ -266,6 +268,28 @@ TEST_F(WindowDebugMenuTest, PrettyShowsACompressedSvgUncompressed)
     EXPECT_TRUE(pretty.contains("<svg")) << pretty.left(200).toStdString();
     EXPECT_TRUE(pretty.contains("\n    <rect")) << pretty.toStdString();
     EXPECT_TRUE(opener.files[1].startsWith(temp->filePath("kelvane") + "/"));
+}
+
+TEST_F(WindowDebugMenuTest, EachClipboardInspectorGoesWhenClosed)
+{
+    auto inspectors = [] {
+        QList<gui::ClipboardInspector*> found;
+        for ( QWidget* widget : QApplication::topLevelWidgets() )
+            if ( auto* inspector = qobject_cast<gui::ClipboardInspector*>(widget) )
+                found.push_back(inspector);
+        return found;
+    };
+    entry("", "Inspect Clipboard")->trigger();
+    entry("", "Inspect Clipboard")->trigger();
+    auto open = inspectors();
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_TRUE(open[0]->isVisible());
+    EXPECT_EQ(open[0]->parent(), nullptr);
+
+    for ( auto* inspector : open )
+        inspector->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(inspectors().empty());
 }
 
 } // namespace

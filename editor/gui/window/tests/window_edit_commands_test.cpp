@@ -13,6 +13,8 @@
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/modifiers/trim.hpp"
+#include "editor/core/model/shapes/modifiers/zig_zag.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
@@ -27,6 +29,8 @@ using namespace kelvane;
 using namespace kelvane::gui;
 
 namespace {
+
+using test::names;
 
 using test::Nodes;
 using WindowEditCommands = test::WindowEditFixture;
@@ -139,7 +143,13 @@ TEST_F(WindowEditCommands, DeleteAndDuplicateTheCurrentShape)
     EXPECT_EQ(window->current_document_node(), comp->shapes[2]);
     EXPECT_EQ(titles(), QStringList{"Duplicate " + comp->shapes[2]->object_name()});
 
+    // A locked shape is not deleted, and leaves no step.
+    a->locked.set(true);
     window->set_current_document_node(a);
+    window->layer_delete();
+    EXPECT_EQ(document->undo_stack().count(), 1);
+    a->locked.set(false);
+
     window->layer_delete();
     EXPECT_EQ(comp->shapes.find_index(a), -1);
     EXPECT_EQ(titles().back(), "Delete a");
@@ -283,6 +293,11 @@ TEST_F(WindowEditCommands, MoveToAnotherList)
     trigger("action_move_to");
     expect_no_step();
 
+    // Every shape already in the chosen list: no step.
+    answer_shape_parent(window, comp);
+    trigger("action_move_to");
+    expect_no_step();
+
     // Already there: nothing moves, and a group cannot go into itself.
     window->set_selection({a, group});
     answer_shape_parent(window, group);
@@ -319,6 +334,76 @@ TEST_F(WindowEditCommands, CutPasteAndDelete)
     trigger("action_delete");
     EXPECT_EQ(titles().back(), "Delete");
     EXPECT_EQ(names(comp->shapes), QStringList{"layer"});
+    expect_undo_restores();
+}
+
+TEST_F(WindowEditCommands, ModifierEntriesOfTheNewLayerMenu)
+{
+    QMenu* menu = window->create_layer_menu();
+    ASSERT_TRUE(menu);
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } entries[] = {
+        {"action_new_repeater", "Repeater"},
+        {"action_new_trim", "Trim Path"},
+        {"action_new_inflatedeflate", "Inflate and Deflate"},
+        {"action_new_roundcorners", "Round Corners"},
+        {"action_new_offsetpath", "Offset Path"},
+        {"action_new_zigzag", "Zig Zag"},
+    };
+    auto entry_named = [menu](const char* name) -> QAction* {
+        for ( QAction* candidate : menu->actions() )
+            if ( candidate->objectName() == name )
+                return candidate;
+        return nullptr;
+    };
+    auto trigger_entry = [&](const char* name) {
+        if ( QAction* found = entry_named(name) )
+            found->trigger();
+    };
+
+    // The six entries close the menu, in this order.
+    QList<QAction*> actions = menu->actions();
+    ASSERT_GE(actions.size(), 6);
+    for ( int i = 0; i < 6; i++ )
+    {
+        QAction* found = actions[actions.size() - 6 + i];
+        EXPECT_EQ(found->objectName(), entries[i].name);
+        EXPECT_EQ(found->text(), entries[i].text);
+        EXPECT_EQ(found, entry_named(entries[i].name));
+    }
+
+    auto group = add<model::Group>(comp->shapes, "group");
+    auto a = add<model::Rect>(group->shapes, "a");
+    add<model::Rect>(group->shapes, "b");
+    start();
+
+    // Right after the current shape, in its own group.
+    window->set_current_document_node(a);
+    trigger_entry("action_new_trim");
+    auto trim = qobject_cast<model::Trim*>(window->current_document_node());
+    ASSERT_TRUE(trim);
+    EXPECT_EQ(group->shapes.find_index(trim), 1);
+    ASSERT_EQ(titles().size(), 1);
+    EXPECT_EQ(titles()[0], "Create " + trim->object_name());
+    document->undo_stack().undo();
+    EXPECT_EQ(group->shapes.size(), 2);
+    document->undo_stack().clear();
+
+    // No current node: the composition's top; a layer: inside it; a plain group: beside it.
+    window->set_current_document_node(nullptr);
+    trigger_entry("action_new_zigzag");
+    EXPECT_TRUE(qobject_cast<model::ZigZag*>(comp->shapes[comp->shapes.size() - 1]));
+    window->set_current_document_node(layer);
+    trigger_entry("action_new_zigzag");
+    ASSERT_EQ(layer->shapes.size(), 1);
+    EXPECT_TRUE(qobject_cast<model::ZigZag*>(layer->shapes[0]));
+    window->set_current_document_node(group);
+    trigger_entry("action_new_zigzag");
+    EXPECT_TRUE(qobject_cast<model::ZigZag*>(comp->shapes[comp->shapes.find_index(group) + 1]));
+    EXPECT_EQ(document->undo_stack().count(), 3);
     expect_undo_restores();
 }
 

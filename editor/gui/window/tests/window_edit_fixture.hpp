@@ -92,14 +92,6 @@ protected:
 
     void expect_no_step() { EXPECT_EQ(document->undo_stack().count(), 0); }
 
-    QStringList names(const model::ShapeListProperty& list)
-    {
-        QStringList out;
-        for ( model::ShapeElement* shape : list )
-            out << shape->name.get();
-        return out;
-    }
-
     /// A node's box in document coordinates.
     QRectF box(model::VisualNode* node)
     {

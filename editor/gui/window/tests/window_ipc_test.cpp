@@ -38,6 +38,8 @@ bool wait_for(Pred pred, int ms = 10000)
         if ( timer.elapsed() > ms )
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // What the window hands to deferred deletion goes as it would in the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
@@ -432,6 +434,24 @@ TEST_F(WindowIpcTest, ByeDisconnects)
     greet();
     host.send("bye");
     EXPECT_TRUE(wait_for([&] { return host.socket->state() == QLocalSocket::UnconnectedState; }));
+}
+
+TEST_F(WindowIpcTest, ConnectingAgainReplacesTheLink)
+{
+    greet();
+    Host second;
+    window->ipc_connect(second.name);
+    ASSERT_TRUE(second.accept());
+    // The first host sees its connection go, and the editor says nothing of it.
+    EXPECT_TRUE(wait_for([&] { return host.socket->state() == QLocalSocket::UnconnectedState; }));
+
+    second.send("hello");
+    EXPECT_EQ(second.read_string(), "version 1");
+    EXPECT_EQ(second.read_time(), 0);
+    window->document()->set_current_time(3);
+    EXPECT_EQ(second.read_time(), 3);
+    settle();
+    EXPECT_TRUE(log.lines.empty()) << log.messages().join("; ").toStdString();
 }
 
 TEST(WindowIpcErrors, AMissingServerIsLoggedAsAWarning)

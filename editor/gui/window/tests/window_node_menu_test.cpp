@@ -1,6 +1,9 @@
 // The node context menu over the window's side of it: precomposition layers, bitmaps and
 // the group entries, each one undo step that undo takes back exactly.
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,6 +25,8 @@ using namespace kelvane;
 using namespace kelvane::gui;
 
 namespace {
+
+using test::names;
 
 /// Receives the addresses handed to the desktop.
 class UrlCatcher : public QObject
@@ -77,14 +82,6 @@ protected:
             return false;
         action->trigger();
         return true;
-    }
-
-    QStringList names(const model::ShapeListProperty& list)
-    {
-        QStringList out;
-        for ( model::ShapeElement* shape : list )
-            out << shape->name.get();
-        return out;
     }
 
     int comp_count() { return document.assets()->compositions()->values.size(); }
@@ -201,6 +198,99 @@ TEST_F(WindowNodeMenu, BitmapEntriesFollowTheBitmap)
     EXPECT_FALSE(trigger(bitmap, "Embed")) << "an embedded bitmap offers no embedding";
     document.undo_stack().undo();
     EXPECT_EQ(test::snapshot(&document), before);
+}
+
+/// Answers the next file dialog with path, or cancels it when path is empty.
+void answer_file_dialog(const QString& path)
+{
+    auto timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path] {
+        auto dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if ( !dialog )
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if ( path.isEmpty() )
+        {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    timer->start();
+}
+
+TEST_F(WindowNodeMenu, FromFileLoadsAnotherImage)
+{
+    QTemporaryDir dir;
+    QString first = dir.filePath("first.png");
+    QString second = dir.filePath("second.png");
+    QImage pixels(4, 3, QImage::Format_ARGB32);
+    pixels.fill(Qt::blue);
+    ASSERT_TRUE(pixels.save(first));
+    ASSERT_TRUE(pixels.scaled(6, 5).save(second));
+
+    auto image = add<model::Image>(main->shapes, "image");
+    QByteArray before = test::snapshot(&document);
+
+    answer_file_dialog({});
+    ASSERT_TRUE(trigger(image, "From File..."));
+    EXPECT_EQ(document.undo_stack().count(), 0) << "cancelled: nothing pushed";
+
+    // An image without a bitmap gets a new linked bitmap asset.
+    answer_file_dialog(first);
+    ASSERT_TRUE(trigger(image, "From File..."));
+    ASSERT_TRUE(image->image.get());
+    EXPECT_EQ(image->image.get()->filename.get(), first);
+    EXPECT_EQ(test::undo_titles(&document), QStringList{"Update Image"});
+
+    // A bitmap forgets its embedded data and loads the new file.
+    model::Bitmap* bitmap = image->image.get();
+    bitmap->embed(true);
+    ASSERT_TRUE(bitmap->embedded());
+    answer_file_dialog(second);
+    ASSERT_TRUE(trigger(bitmap, "From File..."));
+    EXPECT_FALSE(bitmap->embedded());
+    EXPECT_EQ(bitmap->filename.get(), second);
+    EXPECT_EQ(bitmap->size(), QSize(6, 5));
+    EXPECT_EQ(test::undo_titles(&document).back(), "Update Image");
+
+    while ( document.undo_stack().canUndo() )
+        document.undo_stack().undo();
+    EXPECT_EQ(test::snapshot(&document), before);
+}
+
+TEST_F(WindowNodeMenu, GroupEntries)
+{
+    auto layer = add<model::Layer>(main->shapes, "layer");
+    main->animation->first_frame.set(0);
+    main->animation->last_frame.set(120);
+    layer->animation->first_frame.set(10);
+    layer->animation->last_frame.set(20);
+    layer->auto_orient.set(true);
+
+    {
+        NodeMenu menu(layer, adapter.get(), nullptr);
+        QAction* orient = entry(menu, "Auto Orient");
+        ASSERT_TRUE(orient);
+        EXPECT_TRUE(orient->isCheckable() && orient->isChecked());
+        orient->setChecked(false);
+    }
+    EXPECT_FALSE(layer->auto_orient.get());
+    EXPECT_EQ(document.undo_stack().count(), 1);
+
+    ASSERT_TRUE(trigger(layer, "Span All Frames"));
+    EXPECT_EQ(layer->animation->first_frame.get(), 0);
+    EXPECT_EQ(layer->animation->last_frame.get(), 120);
+    EXPECT_EQ(test::undo_titles(&document).back(), "Span All Frames");
+
+    ASSERT_TRUE(trigger(layer, "Convert to Mask"));
+    EXPECT_NE(layer->mask->mask.get(), model::MaskSettings::NoMask);
+    ASSERT_TRUE(trigger(layer, "Remove Mask"));
+    EXPECT_EQ(layer->mask->mask.get(), model::MaskSettings::NoMask);
+    EXPECT_EQ(document.undo_stack().count(), 4);
 }
 
 TEST_F(WindowNodeMenu, CompositionMenuHoldsTheWindowsNewLayerMenu)

@@ -9,12 +9,17 @@
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/gui/timeline/node_menu.hpp"
+#include "editor/gui/timeline/node_menu_window.hpp"
+#include "editor/gui/window/window_node_menu.hpp"
 #include "window_edit_fixture.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;
 
 namespace {
+
+using test::names;
 
 using test::Nodes;
 
@@ -88,6 +93,9 @@ TEST_F(WindowAlign, PathsMoveTheirPointsAndLinesDoNotCount)
          math::bezier::Point({420, 30}), math::bezier::Point({400, 30})},
         true));
     start();
+
+    align("action_align_to_selection", "action_align_vert_top", {line});
+    expect_no_step();
 
     align("action_align_to_selection", "action_align_hor_left", {a, line, square});
     EXPECT_EQ(box(a).left(), 90);
@@ -290,6 +298,35 @@ TEST_F(WindowPaths, TextOnAndOffAPath)
     window->set_selection({box_shape});
     trigger("action_text_remove_from_path");
     EXPECT_EQ(document->undo_stack().count(), 3);
+    expect_undo_restores();
+}
+
+TEST_F(WindowPaths, NodeMenuPrecomposesAndConvertsThroughTheWindow)
+{
+    auto shown = add<model::Layer>(comp->shapes, "shown");
+    rect(shown->shapes, "r", {0, 0}, {4, 4});
+    auto group = add<model::Group>(comp->shapes, "group");
+    rect(group->shapes, "g", {0, 0}, {4, 4});
+    start();
+    std::unique_ptr<NodeMenuWindow> adapter = make_node_menu_window(window);
+    auto trigger_entry = [&](model::DocumentNode* node, const char* text) {
+        NodeMenu menu(node, adapter.get(), nullptr);
+        QAction* found = test::find_action(&menu, text);
+        ASSERT_TRUE(found) << text;
+        found->trigger();
+    };
+
+    trigger_entry(group, "Convert to Path");
+    EXPECT_EQ(titles(), QStringList{"Convert group to path"});
+    EXPECT_EQ(comp->shapes.find_index(group), -1);
+    EXPECT_EQ(comp->shapes[2]->name.get(), "group");
+
+    trigger_entry(shown, "Precompose");
+    EXPECT_EQ(titles().back(), "New Composition from Selection");
+    auto precomp = qobject_cast<model::PreCompLayer*>(comp->shapes[1]);
+    ASSERT_TRUE(precomp);
+    EXPECT_EQ(names(precomp->composition.get()->shapes), QStringList{"shown"});
+    window->set_current_composition(comp);
     expect_undo_restores();
 }
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include "editor/app/log/logger.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/app/scripting/script_engine_factory.hpp"
+#include "editor/core/plugin/plugin.hpp"
+#include "editor/gui/settings/plugin_ui_dialog.hpp"
 #include "editor/gui/settings/script_console.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 
@@ -171,6 +175,58 @@ TEST_F(WindowScriptModuleTest, TheWindowCannotBeMadeFromAScript)
                              "except TypeError:\n"
                              "    print('TypeError')\n");
     EXPECT_EQ(output, QStringList({"TypeError"}));
+}
+
+TEST_F(WindowScriptModuleTest, APluginBuildsADialogFromItsFolderAndOwnsIt)
+{
+    QTemporaryDir plugin_dir;
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile file(plugin_dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("form.ui", R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Form</class>
+ <widget class="QWidget" name="Form">
+  <layout class="QVBoxLayout" name="layout">
+   <item><widget class="QLineEdit" name="line_edit"><property name="text"><string>initial</string></property></widget></item>
+  </layout>
+ </widget>
+</ui>
+)");
+    write("tool.py", "def show(window, name):\n"
+                     "    dialog = window.create_dialog(name)\n"
+                     "    if dialog is None:\n"
+                     "        print('no dialog')\n"
+                     "        return\n"
+                     "    print(type(dialog).__name__, dialog.get_value('line_edit', 'text'))\n"
+                     "    print(dialog.set_value('line_edit', 'text', 'from the plugin'))\n"
+                     "    print(dialog.get_value('line_edit', 'text'))\n");
+    plugin::PluginData data;
+    data.dir = QDir(plugin_dir.path());
+    data.id = "tool";
+    data.name = "Tool Plugin";
+    data.engine = app::scripting::ScriptEngineFactory::instance().engine("python");
+    plugin::Plugin tool(std::move(data), false);
+
+    std::vector<app::log::LogLine> lines;
+    auto connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
+                                       [&lines](const app::log::LogLine& line) {
+                                           if ( line.source == "Plugins" )
+                                               lines.push_back(line);
+                                       });
+    QVariant window_arg = QVariant::fromValue<QObject*>(window);
+    EXPECT_TRUE(console->execute(tool, {"tool", "show", {}}, {window_arg, "form.ui"}));
+    EXPECT_TRUE(console->execute(tool, {"tool", "show", {}}, {window_arg, "absent.ui"}));
+    QObject::disconnect(connection);
+
+    QString text = console->findChild<QTextEdit*>("console_output")->toPlainText();
+    EXPECT_TRUE(text.contains("PluginUiDialog initial\nTrue\nfrom the plugin\nno dialog")) << text.toStdString();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].message, "UI file not found: absent.ui");
+    // The script dropped its dialog, which went with it.
+    EXPECT_TRUE(window->findChildren<gui::PluginUiDialog*>().empty());
 }
 
 } // namespace

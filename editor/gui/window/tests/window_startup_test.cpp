@@ -157,6 +157,22 @@ protected:
 
 XvfbDisplay* WindowStartupTest::xvfb = nullptr;
 
+/// The titles of the top-level windows on the display.
+QStringList top_level_titles(const QString& display)
+{
+    QProcess tree;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    tree.setProcessEnvironment(env);
+    tree.start("xwininfo", {"-root", "-children"});
+    tree.waitForFinished(10000);
+    QStringList titles;
+    auto matches = QRegularExpression(R"re(0x[0-9a-f]+ "([^"]*)")re").globalMatch(QString::fromUtf8(tree.readAllStandardOutput()));
+    while ( matches.hasNext() )
+        titles.push_back(matches.next().captured(1));
+    return titles;
+}
+
 TEST_F(WindowStartupTest, TheIdSizeAndFileOfTheCommandLineReachTheWindow)
 {
     QTemporaryDir files;
@@ -172,6 +188,26 @@ TEST_F(WindowStartupTest, TheIdSizeAndFileOfTheCommandLineReachTheWindow)
     EXPECT_TRUE(info.title.contains(path)) << info.title.toStdString();
     EXPECT_EQ(info.width, 1700);
     EXPECT_EQ(info.height, 1000);
+    // With a file there is no start-up dialog.
+    for ( const auto& title : top_level_titles(xvfb->display) )
+        EXPECT_FALSE(title.startsWith("Startup")) << title.toStdString();
+}
+
+TEST_F(WindowStartupTest, WithoutAFileTheStartupDialogShows)
+{
+    Editor editor("xcb", xvfb->display);
+    editor.start({"--window-id"});
+    ASSERT_TRUE(hex_id.match(editor.first_line()).hasMatch());
+
+    bool shown = false;
+    for ( int i = 0; i < 100 && !shown; i++ )
+    {
+        for ( const auto& title : top_level_titles(xvfb->display) )
+            shown = shown || title.startsWith("Startup");
+        if ( !shown )
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(shown) << top_level_titles(xvfb->display).join(", ").toStdString();
 }
 
 TEST(WindowStartupOffscreen, TheWindowIdIsPrintedAloneAndTheHostIsGreeted)

@@ -9,6 +9,7 @@
 
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/shape_element.hpp"
 
 namespace kelvane::test {
 
@@ -29,6 +30,15 @@ inline QAction* find_action(QMenu* menu, const QString& text)
                 return found;
     }
     return nullptr;
+}
+
+/// The names of a shape list's elements, bottom first.
+inline QStringList names(const model::ShapeListProperty& list)
+{
+    QStringList out;
+    for ( model::ShapeElement* shape : list )
+        out << shape->name.get();
+    return out;
 }
 
 /// The titles of the undo steps from index first on.

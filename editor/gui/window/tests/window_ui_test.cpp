@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QSlider>
@@ -22,9 +23,13 @@
 #include "editor/app/shortcut_settings.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/plugin/action_service.hpp"
+#include "editor/gui/dialogs/document_template.hpp"
+#include "editor/gui/dialogs/document_templates.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
+#include "editor/gui/settings/toolbar_settings_group.hpp"
 #include "editor/gui/tools/registry.hpp"
 #include "editor/gui/widgets/scalable_button.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
@@ -656,6 +661,94 @@ TEST(WindowPlugins, PluginActionsKeepTheirOrderAndShortcuts)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(menu->actions().isEmpty());
     EXPECT_FALSE(shortcuts->get_actions().count("action_plugin__first"));
+}
+
+} // namespace
+
+namespace {
+
+/// Answers the next text input dialog: with `text`, or cancels it when `text` is null.
+void answer_input_dialog(QObject* context, const char* text)
+{
+    auto timer = new QTimer(context);
+    timer->setSingleShot(false);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, text] {
+        auto dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if ( !dialog )
+            return;
+        if ( text )
+        {
+            dialog->setTextValue(QString::fromUtf8(text));
+            dialog->accept();
+        }
+        else
+        {
+            dialog->reject();
+        }
+        timer->deleteLater();
+    });
+    timer->start(20);
+}
+
+TEST(WindowTemplates, SaveAsTemplateAndNewFromIt)
+{
+    KelvaneWindow window(false, false);
+    auto menu = child<QMenu>(&window, "menu_new_from_template");
+    auto& templates = settings::DocumentTemplates::instance();
+    EXPECT_EQ(menu->actions().size(), int(templates.templates().size()));
+    model::Composition* comp = window.current_composition();
+    ASSERT_NE(comp, nullptr);
+    QString name = comp->name.get();
+    int templates_before = int(templates.templates().size());
+
+    // Cancelled: nothing saved, nothing renamed.
+    answer_input_dialog(&window, nullptr);
+    child(&window, "action_save_as_template")->trigger();
+    EXPECT_EQ(int(templates.templates().size()), templates_before);
+    EXPECT_EQ(comp->name.get(), name);
+
+    // Saved: the template has the entered name, the composition keeps its own, no undo step.
+    answer_input_dialog(&window, "Window Test Template");
+    child(&window, "action_save_as_template")->trigger();
+    ASSERT_EQ(int(templates.templates().size()), templates_before + 1);
+    EXPECT_EQ(comp->name.get(), name);
+    EXPECT_EQ(window.document()->undo_stack().count(), 0);
+    ASSERT_EQ(menu->actions().size(), templates_before + 1);
+
+    QAction* entry = nullptr;
+    for ( std::size_t i = 0; i < templates.templates().size(); i++ )
+        if ( templates.templates()[i].name() == "Window Test Template" )
+            entry = menu->actions()[int(i)];
+    ASSERT_NE(entry, nullptr);
+    model::Document* old_document = window.document();
+    entry->trigger();
+    ASSERT_NE(window.document(), old_document);
+    EXPECT_NE(window.current_composition(), nullptr);
+    EXPECT_EQ(window.document()->undo_stack().count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WindowStartup, ToolbarLooksFromTheToolbarSettings)
+{
+    using settings::ToolbarSettingsGroup;
+    const int old_icon = ToolbarSettingsGroup::icon_size_extent;
+    const int old_tool_icon = ToolbarSettingsGroup::tool_icon_size_extent;
+    const int old_style = ToolbarSettingsGroup::button_style;
+    ToolbarSettingsGroup::icon_size_extent = 20;
+    ToolbarSettingsGroup::tool_icon_size_extent = 36;
+    ToolbarSettingsGroup::button_style = Qt::ToolButtonTextUnderIcon;
+    {
+        KelvaneWindow window(false, false);
+        EXPECT_EQ(window.iconSize(), QSize(20, 20));
+        EXPECT_EQ(child<QToolBar>(&window, "toolbar_tools")->iconSize(), QSize(36, 36));
+        EXPECT_EQ(window.toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+    ToolbarSettingsGroup::icon_size_extent = old_icon;
+    ToolbarSettingsGroup::tool_icon_size_extent = old_tool_icon;
+    ToolbarSettingsGroup::button_style = old_style;
 }
 
 } // namespace
