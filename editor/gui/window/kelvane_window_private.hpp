@@ -219,12 +219,18 @@ public:
     void ipc_connect(const QString& name);
     /// Runs one command the host sent.
     void ipc_run_command(const QString& command);
+    /// Drops the link when the server runs as another user.
+    void ipc_check_peer();
+    /// Lets go of the socket, its stream and the shared memory.
+    void ipc_drop();
     /// Writes the time to the host when the link is open and no command waits.
     void ipc_send_time(model::FrameTime t);
     /// The last time written to the host.
     std::optional<model::FrameTime> ipc_time_sent;
     /// A copy of the host's frame, null when there is none or its header is refused.
     QImage ipc_frame();
+    /// Whether the server was found to run as this user; nothing is read before.
+    bool ipc_peer_checked = false;
     /// Set while commands are being read, so that nested event loops do not read again.
     bool ipc_reading = false;
     /// The last header refused, so that a bad frame is reported once and not at every paint.

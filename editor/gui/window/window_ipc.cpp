@@ -2,6 +2,9 @@
 // back, and a picture from shared memory painted behind the current composition.
 #include <cstring>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QPainter>
 
 #include "editor/app/log/log.hpp"
@@ -63,6 +66,16 @@ QString frame_header_problem(const FrameHeader& header, qint64 size)
     return {};
 }
 
+/// The user the process at the other end of a connected local socket runs as, -1 when unknown.
+qint64 peer_user(const QLocalSocket* socket)
+{
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if ( getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 )
+        return -1;
+    return credentials.uid;
+}
+
 /// Where a picture of `aspect` goes so that it covers the composition, centred.
 QRectF cover_rect(double aspect, const QSizeF& comp)
 {
@@ -109,7 +122,7 @@ void KelvaneWindow::ipc_read()
     // Opening a file may run nested event loops (save prompts, option dialogs). The socket
     // does not signal readyRead again inside its own slot, and the flag keeps any other
     // caller from reading in the middle of a command: the outer loop reads what arrives.
-    if ( d->ipc_reading )
+    if ( d->ipc_reading || !d->ipc_peer_checked )
         return;
     d->ipc_reading = true;
     while ( d->ipc_stream && !d->ipc_stream->atEnd() )
@@ -144,12 +157,7 @@ void KelvaneWindow::ipc_error(QLocalSocket::LocalSocketError socketError)
             break;
         case QLocalSocket::PeerClosedError:
             ipc_log(QStringLiteral("IPC server closed the connection: ") + name, app::log::Info);
-            // The stream goes with its socket, so nothing reads from a deleted device.
-            d->ipc_stream.reset();
-            if ( d->ipc_socket )
-                d->ipc_socket->deleteLater();
-            d->ipc_socket = nullptr;
-            d->ipc_memory.reset();
+            d->ipc_drop();
             break;
         default:
             ipc_log(QStringLiteral("IPC error: ")
@@ -187,14 +195,51 @@ void KelvaneWindow::Private::ipc_connect(const QString& name)
     ipc_stream = std::make_unique<QDataStream>(ipc_socket);
     ipc_stream->setVersion(QDataStream::Qt_5_13); // version 19, what hosts speak
 
+    // Before connecting: a local connection may be made, and reported, at once, from inside
+    // the socket's own connecting; the check runs after that, and nothing is read before it.
+    ipc_peer_checked = false;
+    QObject::connect(ipc_socket, &QLocalSocket::connected, parent, [this] { ipc_check_peer(); },
+                     Qt::QueuedConnection);
     QObject::connect(ipc_socket, &QLocalSocket::errorOccurred, parent, &KelvaneWindow::ipc_error);
     QObject::connect(ipc_socket, &QLocalSocket::readyRead, parent, &KelvaneWindow::ipc_read);
-
-    ipc_socket->connectToServer(name, QIODevice::ReadWrite);
 
     ipc_memory = std::make_unique<QSharedMemory>(name);
     ipc_refused_header.clear();
     ipc_time_sent.reset();
+
+    ipc_socket->connectToServer(name, QIODevice::ReadWrite);
+}
+
+void KelvaneWindow::Private::ipc_check_peer()
+{
+    // The server's name lives in a folder every user can write to: a server that another
+    // user set up there could open files and raise prompts in this editor.
+    if ( !ipc_socket )
+        return;
+    qint64 user = peer_user(ipc_socket);
+    if ( user == qint64(::getuid()) )
+    {
+        ipc_peer_checked = true;
+        parent->ipc_read();
+        return;
+    }
+    ipc_log(QStringLiteral("IPC server refused, it does not run as this user: ") + ipc_socket->serverName(),
+            app::log::Warning);
+    ipc_drop();
+}
+
+void KelvaneWindow::Private::ipc_drop()
+{
+    // The stream goes with its socket, so nothing reads from a deleted device.
+    ipc_stream.reset();
+    if ( ipc_socket )
+    {
+        QObject::disconnect(ipc_socket, nullptr, parent, nullptr);
+        ipc_socket->abort();
+        ipc_socket->deleteLater();
+    }
+    ipc_socket = nullptr;
+    ipc_memory.reset();
 }
 
 void KelvaneWindow::Private::ipc_send_time(model::FrameTime t)

@@ -130,7 +130,7 @@ void BM_WindowSelectAll(benchmark::State& state)
     }
     state.counters["shapes"] = double(count);
 }
-BENCHMARK(BM_WindowSelectAll)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WindowSelectAll)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -292,6 +292,25 @@ TEST_F(WindowDebugMenuTest, EachClipboardInspectorGoesWhenClosed)
     EXPECT_TRUE(inspectors().empty());
 }
 
+TEST_F(WindowDebugMenuTest, PrettyShowsAStickerAsItsJson)
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath("sticker.tgs");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    utils::gzip::compress(R"({"tgs":1,"v":"5.7.0","fr":60,"ip":0,"op":180,"w":512,"h":512,"layers":[]})", file,
+                          [](const QString&) {});
+    file.close();
+    window->document_open(path);
+
+    DesktopOpener opener;
+    entry("View Source", "Pretty")->trigger();
+    ASSERT_EQ(opener.files.size(), 1);
+    QJsonObject json = QJsonDocument::fromJson(read_file(opener.files[0])).object();
+    EXPECT_EQ(json["op"].toInt(), 180);
+    EXPECT_EQ(json["tgs"].toInt(), 1);
+}
+
 } // namespace
 
 #include "window_debug_menu_test.moc"

@@ -2,6 +2,8 @@
 // memory segment under a name of this run, in this process.
 #include <cstring>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -9,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSharedMemory>
 #include <QTemporaryDir>
@@ -351,23 +354,37 @@ TEST_F(WindowIpcTest, TheHostFrameIsPaintedBehindTheCompositionUntilClear)
     EXPECT_EQ(canvas_pixel(cleared, {128, 256}), canvas_pixel(before, {128, 256}));
 }
 
-TEST_F(WindowIpcTest, AWideFrameCoversTheCompositionCentred)
+TEST_F(WindowIpcTest, FramesOfOtherAspectsCoverTheCompositionCentred)
 {
-    // 100 x 50 over 512 x 512: drawn 1024 x 512 from x = -256, so the composition shows the
-    // middle half of the frame: its second quarter on the left, its third on the right.
-    QImage frame(100, 50, QImage::Format_RGB32);
     const QColor quarters[4] = {Qt::green, Qt::red, Qt::blue, Qt::yellow};
-    for ( int y = 0; y < 50; y++ )
-        for ( int x = 0; x < 100; x++ )
-            frame.setPixelColor(x, y, quarters[x / 25]);
-    host.share_frame(frame);
     greet();
 
+    // 100 x 50 over 512 x 512: drawn 1024 x 512 from x = -256, so the composition shows the
+    // middle half of the frame: its second quarter on the left, its third on the right.
+    QImage wide(100, 50, QImage::Format_RGB32);
+    for ( int y = 0; y < 50; y++ )
+        for ( int x = 0; x < 100; x++ )
+            wide.setPixelColor(x, y, quarters[x / 25]);
+    host.share_frame(wide);
     QImage shown = canvas_picture();
     EXPECT_EQ(canvas_pixel(shown, {60, 150}), QColor(Qt::red));
     EXPECT_EQ(canvas_pixel(shown, {200, 60}), QColor(Qt::red));
     EXPECT_EQ(canvas_pixel(shown, {300, 450}), QColor(Qt::blue));
     EXPECT_EQ(canvas_pixel(shown, {450, 380}), QColor(Qt::blue));
+
+    // 50 x 100: drawn 512 x 1024 from y = -256, the second quarter on top, the third below.
+    QImage tall(50, 100, QImage::Format_RGB32);
+    for ( int y = 0; y < 100; y++ )
+        for ( int x = 0; x < 50; x++ )
+            tall.setPixelColor(x, y, quarters[y / 25]);
+    host.share_frame(tall);
+    host.send("redraw");
+    settle();
+    shown = canvas_picture();
+    EXPECT_EQ(canvas_pixel(shown, {150, 60}), QColor(Qt::red));
+    EXPECT_EQ(canvas_pixel(shown, {60, 200}), QColor(Qt::red));
+    EXPECT_EQ(canvas_pixel(shown, {450, 300}), QColor(Qt::blue));
+    EXPECT_EQ(canvas_pixel(shown, {380, 450}), QColor(Qt::blue));
 }
 
 TEST_F(WindowIpcTest, BadFrameHeadersAreRefusedWithOneLogLine)
@@ -452,6 +469,46 @@ TEST_F(WindowIpcTest, ConnectingAgainReplacesTheLink)
     EXPECT_EQ(second.read_time(), 3);
     settle();
     EXPECT_TRUE(log.lines.empty()) << log.messages().join("; ").toStdString();
+}
+
+TEST(WindowIpcErrors, AServerOfAnotherUserIsRefused)
+{
+    if ( ::getuid() != 0 )
+        GTEST_SKIP() << "a server of another user can only be set up by root";
+    // The other user's server, greeting at once and telling whether anything came back.
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::Permissions(0x7777));
+    QString path = dir.filePath("squatted");
+    QProcess server;
+    server.start("python3", {"-c", R"(
+import os, socket, struct, sys
+os.setgid(65534)
+os.setuid(65534)
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(1)
+print("listening", flush=True)
+c, _ = s.accept()
+hello = bytes([0, 104, 0, 101, 0, 108, 0, 108, 0, 111])
+try:
+    c.sendall(struct.pack(">I", len(hello)) + hello)
+    c.settimeout(3)
+    print("reply" if c.recv(100) else "closed", flush=True)
+except ConnectionError:
+    print("closed", flush=True)
+except socket.timeout:
+    print("silent", flush=True)
+)", path});
+    ASSERT_TRUE(wait_for([&] { return server.canReadLine(); }));
+    ASSERT_EQ(server.readLine().trimmed(), "listening");
+
+    IpcLog log;
+    KelvaneWindow window(false, false);
+    window.ipc_connect(path);
+    ASSERT_TRUE(wait_for([&] { return server.canReadLine(); })) << server.readAllStandardError().toStdString();
+    EXPECT_EQ(server.readLine().trimmed(), "closed");
+    EXPECT_EQ(log.messages(), QStringList({"IPC server refused, it does not run as this user: " + path}));
+    server.waitForFinished(10000);
 }
 
 TEST(WindowIpcErrors, AMissingServerIsLoggedAsAWarning)
