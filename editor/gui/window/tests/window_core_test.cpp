@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -325,6 +326,16 @@ TEST_F(WindowCore, RemovingTheShownCompositionLeavesOneShown)
     document->undo_stack().undo();
     EXPECT_EQ(list->values.size(), 2);
 
+    // Removing one before the shown one keeps the shown one, whatever the tabs do.
+    auto third = document->assets()->add_comp_no_undo();
+    window.switch_composition(third, 2);
+    document->push_command(new command::RemoveObject<model::Composition>(first_comp, &list->values));
+    EXPECT_EQ(comp(), third);
+    EXPECT_EQ(window.findChild<QTabBar*>("tab_bar")->currentIndex(), 1);
+    document->undo_stack().undo();
+    document->push_command(new command::RemoveObject<model::Composition>(third, &list->values));
+    EXPECT_EQ(comp(), other);
+
     // The last one: a new composition is shown once the removing command is over, and the
     // removal stays the one undo step.
     window.switch_composition(other, 1);
@@ -334,9 +345,10 @@ TEST_F(WindowCore, RemovingTheShownCompositionLeavesOneShown)
     EXPECT_EQ(list->values.size(), 1);
     EXPECT_EQ(comp(), list->values[0]);
     EXPECT_EQ(scene_of(window)->composition(), comp());
-    // The undone removal was dropped by the next push: two removals, nothing else.
-    EXPECT_EQ(document->undo_stack().count(), 2);
-    EXPECT_TRUE(document->undo_stack().text(1).startsWith("Remove"));
+    // The removals of the third, the other and the first composition, nothing else.
+    EXPECT_EQ(document->undo_stack().count(), 3);
+    for ( int i = 0; i < 3; i++ )
+        EXPECT_TRUE(document->undo_stack().text(i).startsWith("Remove"));
 }
 
 TEST_F(WindowCore, WarningsReachTheMessageBarAndTheLog)
