@@ -96,8 +96,9 @@ void KelvaneWindow::Private::setup_composition(model::Composition* composition, 
 
 void KelvaneWindow::Private::switch_composition(model::Composition* composition, int index)
 {
-    if ( !composition || composition == composition_being_removed || index < 0
-         || index >= int(comp_selections.size()) )
+    // While a composition leaves the list, views that still count it in their indices ask to
+    // switch to what stood at those indices: the removal itself has already chosen.
+    if ( !composition || composition_being_removed || index < 0 || index >= int(comp_selections.size()) )
         return;
 
     if ( tab_bar->currentIndex() != index )
@@ -161,8 +162,8 @@ void KelvaneWindow::Private::on_remove_precomp(int index)
     if ( !list || index < 0 || index >= list->values.size() )
         return;
 
-    composition_being_removed = list->values[index];
-    if ( list->values[index] == comp )
+    model::Composition* removed = list->values[index];
+    if ( removed == comp )
     {
         int size = list->values.size();
         if ( size > 1 )
@@ -183,6 +184,7 @@ void KelvaneWindow::Private::on_remove_precomp(int index)
         }
     }
 
+    composition_being_removed = removed;
     QList<QAction*> actions = menu_new_comp_layer->actions();
     if ( index < actions.size() )
         delete actions[index];

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QAbstractProxyModel>
+#include <QScopedValueRollback>
 
 #include "editor/app/log/logger.hpp"
 #include "editor/core/command/undo_macro_guard.hpp"
@@ -30,19 +31,6 @@ namespace kelvane::gui {
 
 namespace {
 
-/// Sets a flag for the life of the scope, clearing it on every way out.
-class FlagGuard
-{
-public:
-    explicit FlagGuard(bool& flag) : flag(flag) { flag = true; }
-    ~FlagGuard() { flag = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& flag;
-};
-
 /// The only child of type T among the direct shapes of `group`, null when none or several.
 template<class T>
 T* only_styler(model::Group* group)
@@ -66,7 +54,7 @@ void KelvaneWindow::Private::set_current_object(model::DocumentNode* node)
 {
     if ( updating_selection )
         return;
-    FlagGuard guard(updating_selection);
+    QScopedValueRollback<bool> guard(updating_selection, true);
     current_node = node;
 
     model::Stroke* stroke = nullptr;
@@ -135,7 +123,7 @@ void KelvaneWindow::Private::selection_changed(const std::vector<model::VisualNo
         return;
 
     {
-        FlagGuard guard(updating_selection);
+        QScopedValueRollback<bool> guard(updating_selection, true);
         QObject* origin = parent->sender();
         if ( origin != view_document_node && origin != view_document_node->selectionModel() )
             view_document_node->update_selection(selected, deselected);
@@ -156,7 +144,7 @@ void KelvaneWindow::Private::selection_changed(const std::vector<model::VisualNo
         set_current_object(now.empty() ? nullptr : now.front());
     }
 
-    FlagGuard guard(updating_selection);
+    QScopedValueRollback<bool> guard(updating_selection, true);
     std::vector<model::Styler*> stylers;
     for ( model::VisualNode* node : selected )
     {

@@ -1,11 +1,17 @@
 // The window's core through a real window: the first document, the selection hub between the
 // layers view, the scene and the timeline, the style docks, compositions, title and warnings.
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
+#include <QTreeView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "editor/app/log/logger.hpp"
 #include "editor/app/settings/settings.hpp"
@@ -320,6 +326,16 @@ TEST_F(WindowCore, RemovingTheShownCompositionLeavesOneShown)
     document->undo_stack().undo();
     EXPECT_EQ(list->values.size(), 2);
 
+    // Removing one before the shown one keeps the shown one, whatever the tabs do.
+    auto third = document->assets()->add_comp_no_undo();
+    window.switch_composition(third, 2);
+    document->push_command(new command::RemoveObject<model::Composition>(first_comp, &list->values));
+    EXPECT_EQ(comp(), third);
+    EXPECT_EQ(window.findChild<QTabBar*>("tab_bar")->currentIndex(), 1);
+    document->undo_stack().undo();
+    document->push_command(new command::RemoveObject<model::Composition>(third, &list->values));
+    EXPECT_EQ(comp(), other);
+
     // The last one: a new composition is shown once the removing command is over, and the
     // removal stays the one undo step.
     window.switch_composition(other, 1);
@@ -329,9 +345,10 @@ TEST_F(WindowCore, RemovingTheShownCompositionLeavesOneShown)
     EXPECT_EQ(list->values.size(), 1);
     EXPECT_EQ(comp(), list->values[0]);
     EXPECT_EQ(scene_of(window)->composition(), comp());
-    // The undone removal was dropped by the next push: two removals, nothing else.
-    EXPECT_EQ(document->undo_stack().count(), 2);
-    EXPECT_TRUE(document->undo_stack().text(1).startsWith("Remove"));
+    // The removals of the third, the other and the first composition, nothing else.
+    EXPECT_EQ(document->undo_stack().count(), 3);
+    for ( int i = 0; i < 3; i++ )
+        EXPECT_TRUE(document->undo_stack().text(i).startsWith("Remove"));
 }
 
 TEST_F(WindowCore, WarningsReachTheMessageBarAndTheLog)
@@ -372,4 +389,78 @@ TEST_F(WindowCore, StatusBarShowsTheMousePosition)
     EXPECT_EQ(position->text(), "X:    1.500 Y:  -20.000");
     emit canvas->mouse_moved(QPointF(123456.25, 0));
     EXPECT_EQ(position->text(), "X: 123456.250 Y:    0.000");
+}
+
+namespace {
+
+/// The class and the texts of the popup menu that `request` opens, closing it; empty when
+/// nothing opens.
+QStringList popup_after(const std::function<void()>& request)
+{
+    QStringList seen;
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, [&] {
+        if ( auto menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()) )
+        {
+            seen << menu->metaObject()->className();
+            for ( QAction* action : menu->actions() )
+                if ( !action->text().isEmpty() )
+                    seen << action->text();
+            close.stop();
+            menu->close();
+        }
+    });
+    close.start(10);
+    request();
+    close.stop();
+    return seen;
+}
+
+} // namespace
+
+TEST_F(WindowCore, ContextMenusOfTheLayersAndAssetsViews)
+{
+    auto layer = static_cast<model::Layer*>(comp()->shapes[0]);
+    gui::LayerView* layers = layers_view(window);
+    auto assets = window.findChild<QTreeView*>("view_assets");
+    for ( QTreeView* view : {static_cast<QTreeView*>(layers), assets} )
+    {
+        view->resize(300, 300);
+        view->doItemsLayout();
+    }
+
+    // The row of the layer, wherever the view puts it.
+    QModelIndex layer_row;
+    std::function<void(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        for ( int row = 0; row < layers->model()->rowCount(parent) && !layer_row.isValid(); row++ )
+        {
+            QModelIndex index = layers->model()->index(row, 1, parent);
+            if ( layers->node(index) == layer )
+                layer_row = index;
+            else
+                find(layers->model()->index(row, 0, parent));
+        }
+    };
+    find({});
+    ASSERT_TRUE(layer_row.isValid());
+    layers->scrollTo(layer_row);
+    QStringList from_layers = popup_after([&] {
+        emit layers->customContextMenuRequested(layers->visualRect(layer_row).center());
+    });
+    ASSERT_FALSE(from_layers.isEmpty());
+    EXPECT_EQ(from_layers[0], "kelvane::gui::NodeMenu");
+    EXPECT_TRUE(from_layers.contains("Layer"));
+
+    // Over no row, nothing opens.
+    EXPECT_TRUE(popup_after([&] { emit layers->customContextMenuRequested(QPoint(150, 290)); }).isEmpty());
+
+    // The assets view opens the node menu of the asset under the pointer.
+    QModelIndex asset_row = assets->model()->index(0, 0, assets->rootIndex());
+    ASSERT_TRUE(asset_row.isValid());
+    QStringList from_assets = popup_after([&] {
+        emit assets->customContextMenuRequested(assets->visualRect(asset_row).center());
+    });
+    ASSERT_FALSE(from_assets.isEmpty());
+    EXPECT_EQ(from_assets[0], "kelvane::gui::NodeMenu");
+    EXPECT_TRUE(popup_after([&] { emit assets->customContextMenuRequested(QPoint(150, 290)); }).isEmpty());
 }

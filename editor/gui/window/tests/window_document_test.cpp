@@ -15,10 +15,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QTest>
+#include <QUrl>
 #include <QUuid>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "editor/app/log/logger.hpp"
 #include "editor/app/settings/settings.hpp"
@@ -38,28 +41,44 @@ using kelvane::gui::KelvaneWindow;
 
 namespace {
 
-/// Answers the next modal message box with `button`, polling until one is up; stops when
-/// it goes out of scope, so no test can be left waiting on a box nobody answers.
-class BoxAnswer
+/// Runs `answer` on the next modal dialog, polling until one is up; stops when it goes out
+/// of scope, so no test can be left waiting on a dialog nobody answers.
+class ModalAnswer
 {
 public:
-    explicit BoxAnswer(QMessageBox::StandardButton button)
+    explicit ModalAnswer(std::function<void(QDialog*)> answer)
     {
-        QObject::connect(&timer, &QTimer::timeout, [this, button] {
-            auto box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if ( !box )
-                return;
-            title = box->windowTitle();
-            text = box->text();
-            timer.stop();
-            box->button(button)->click();
+        QObject::connect(&timer, &QTimer::timeout, [this, answer] {
+            if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
+            {
+                timer.stop();
+                answer(dialog);
+            }
         });
         timer.start(10);
     }
 
     QTimer timer;
+};
+
+/// Answers the next modal message box with `button`, noting its title and text.
+class BoxAnswer
+{
+public:
+    explicit BoxAnswer(QMessageBox::StandardButton button)
+        : modal([this, button](QDialog* dialog) {
+              auto box = qobject_cast<QMessageBox*>(dialog);
+              if ( !box )
+                  return dialog->reject();
+              title = box->windowTitle();
+              text = box->text();
+              box->button(button)->click();
+          })
+    {}
+
     QString title;
     QString text;
+    ModalAnswer modal;
 };
 
 model::Layer* first_layer(KelvaneWindow& window)
@@ -297,18 +316,11 @@ TEST_F(WindowDocument, StartupDialogBuildsTheDocument)
 
     app::settings::set(ui, "startup_dialog", true);
     QString shown_class;
-    QTimer accept;
-    QObject::connect(&accept, &QTimer::timeout, [&] {
-        if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
-        {
-            shown_class = dialog->metaObject()->className();
-            accept.stop();
-            dialog->accept();
-        }
+    ModalAnswer accept([&shown_class](QDialog* dialog) {
+        shown_class = dialog->metaObject()->className();
+        dialog->accept();
     });
-    accept.start(10);
     window.show_startup_dialog();
-    accept.stop();
     app::settings::Settings::instance().set_value(ui, "startup_dialog", saved);
 
     EXPECT_EQ(shown_class, "kelvane::gui::StartupDialog");
@@ -350,15 +362,7 @@ bool runs_timer(QObject* object, int interval)
 /// Runs the settings dialog of `window` and closes it at once.
 void preferences_closed(KelvaneWindow& window)
 {
-    QTimer close;
-    QObject::connect(&close, &QTimer::timeout, [&close] {
-        if ( auto dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()) )
-        {
-            close.stop();
-            dialog->reject();
-        }
-    });
-    close.start(10);
+    ModalAnswer close([](QDialog* dialog) { dialog->reject(); });
     window.preferences();
 }
 
@@ -395,4 +399,30 @@ TEST_F(WindowDocument, AutosaveTimerFollowsTheBackupFrequency)
         EXPECT_FALSE(runs_timer(&off, 3 * 60000));
     }
     app::settings::Settings::instance().set_value(group, "backup_frequency", saved);
+}
+
+TEST_F(WindowDocument, FontsDownloadedAfterOpeningLeaveTheDocumentClean)
+{
+    const QString font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(QFile::exists(font)) << "fonts-dejavu-core is a listed package";
+    ASSERT_TRUE(QFile::copy(font, dir.filePath("face.ttf")));
+    QString svg = dir.filePath("text.svg");
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
+<style>@font-face { font-family: "Face"; src: url()" + QUrl::fromLocalFile(dir.filePath("face.ttf")).toString() + R"(); }</style>
+<rect x="10" y="10" width="50" height="50" fill="red"/>
+</svg>)").toUtf8());
+    file.close();
+
+    // The format's open options are asked for first: accepted as they come.
+    ModalAnswer accept([](QDialog* dialog) { dialog->accept(); });
+    window.document_open(svg);
+    model::Document* document = window.document();
+    ASSERT_EQ(document->filename(), svg);
+    ASSERT_FALSE(document->pending_assets().empty());
+    QTRY_COMPARE_WITH_TIMEOUT(document->assets()->fonts()->values.size(), 1, 5000);
+    EXPECT_EQ(document->undo_stack().count(), 0);
+    EXPECT_TRUE(document->undo_stack().isClean());
+    EXPECT_EQ(window.windowTitle(), svg);
 }

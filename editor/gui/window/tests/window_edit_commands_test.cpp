@@ -2,8 +2,6 @@
 // undone back to the very document it started from; a command whose precondition fails
 // leaves no step.
 #include <QAbstractProxyModel>
-#include <QApplication>
-#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -253,32 +251,46 @@ TEST_F(WindowEditCommands, GroupAndUngroup)
     expect_undo_restores();
 }
 
-/// Answers the next shape-parent picker with the list of node, or cancels it for null.
-void answer_shape_parent(KelvaneWindow* window, model::DocumentNode* node)
+/// Answers the shape-parent pickers opened while it lives with the list of node, or
+/// cancels them for none.
+class ParentAnswer : public test::ModalAnswer<ShapeParentDialog>
 {
-    QTimer::singleShot(0, window, [window, node] {
-        auto dialog = qobject_cast<ShapeParentDialog*>(QApplication::activeModalWidget());
-        if ( !dialog )
-            return;
+public:
+    ParentAnswer(KelvaneWindow* window, model::DocumentNode* node)
+        : ModalAnswer([window, node](ShapeParentDialog* dialog) {
+              QModelIndex index = node ? find(dialog, window, node) : QModelIndex();
+              if ( index.isValid() )
+                  QMetaObject::invokeMethod(dialog, "select_and_accept", Q_ARG(QModelIndex, index));
+              else
+                  dialog->reject();
+          })
+    {}
+
+private:
+    static QModelIndex find(ShapeParentDialog* dialog, KelvaneWindow* window, model::DocumentNode* node)
+    {
         auto view = dialog->findChild<QTreeView*>("view_document_node");
         auto proxy = view ? qobject_cast<QAbstractProxyModel*>(view->model()) : nullptr;
-        std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
+        std::function<QModelIndex(const QModelIndex&)> search = [&](const QModelIndex& parent) -> QModelIndex {
             for ( int row = 0; proxy && row < proxy->rowCount(parent); row++ )
             {
                 QModelIndex index = proxy->index(row, 0, parent);
                 if ( window->model()->node(proxy->mapToSource(index)) == node )
                     return index;
-                if ( QModelIndex inner = find(index); inner.isValid() )
+                if ( QModelIndex inner = search(index); inner.isValid() )
                     return inner;
             }
             return {};
         };
-        QModelIndex index = node ? find({}) : QModelIndex();
-        if ( index.isValid() )
-            QMetaObject::invokeMethod(dialog, "select_and_accept", Q_ARG(QModelIndex, index));
-        else
-            dialog->reject();
-    });
+        return search({});
+    }
+};
+
+/// Runs Move to from its action, the picker answered by the list of node (none: cancelled).
+void move_to(KelvaneWindow* window, model::DocumentNode* node)
+{
+    ParentAnswer answer(window, node);
+    window->findChild<QAction*>("action_move_to")->trigger();
 }
 
 TEST_F(WindowEditCommands, MoveToAnotherList)
@@ -289,26 +301,22 @@ TEST_F(WindowEditCommands, MoveToAnotherList)
     start();
 
     window->set_selection({a, b});
-    answer_shape_parent(window, nullptr);
-    trigger("action_move_to");
+    move_to(window, nullptr);
     expect_no_step();
 
     // Every shape already in the chosen list: no step.
-    answer_shape_parent(window, comp);
-    trigger("action_move_to");
+    move_to(window, comp);
     expect_no_step();
 
     // Already there: nothing moves, and a group cannot go into itself.
     window->set_selection({a, group});
-    answer_shape_parent(window, group);
-    trigger("action_move_to");
+    move_to(window, group);
     EXPECT_EQ(names(group->shapes), QStringList{"a"});
     EXPECT_EQ(comp->shapes.find_index(group), 2);
     EXPECT_EQ(titles(), QStringList{"Move Shapes"});
 
     window->set_selection({b});
-    answer_shape_parent(window, layer);
-    trigger("action_move_to");
+    move_to(window, layer);
     EXPECT_EQ(names(layer->shapes), QStringList{"b"});
     EXPECT_EQ(document->undo_stack().count(), 2);
     expect_undo_restores();

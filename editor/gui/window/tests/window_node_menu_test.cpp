@@ -1,9 +1,8 @@
 // The node context menu over the window's side of it: precomposition layers, bitmaps and
 // the group entries, each one undo step that undo takes back exactly.
-#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -200,27 +199,25 @@ TEST_F(WindowNodeMenu, BitmapEntriesFollowTheBitmap)
     EXPECT_EQ(test::snapshot(&document), before);
 }
 
-/// Answers the next file dialog with path, or cancels it when path is empty.
-void answer_file_dialog(const QString& path)
+/// Answers the file dialogs opened while it lives with path, or cancels them for none.
+class FileAnswer : public test::ModalAnswer<QFileDialog>
 {
-    auto timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, path] {
-        auto dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if ( !dialog )
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if ( path.isEmpty() )
-        {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    timer->start();
-}
+public:
+    explicit FileAnswer(const QString& path)
+        : ModalAnswer([path](QFileDialog* dialog) {
+              if ( path.isEmpty() )
+              {
+                  dialog->reject();
+                  return;
+              }
+              // Typed as a user types it: the dialog takes a full path from its name field
+              // without waiting on its folder listing.
+              if ( auto name = dialog->findChild<QLineEdit*>("fileNameEdit") )
+                  name->setText(path);
+              QMetaObject::invokeMethod(dialog, "accept");
+          })
+    {}
+};
 
 TEST_F(WindowNodeMenu, FromFileLoadsAnotherImage)
 {
@@ -235,13 +232,17 @@ TEST_F(WindowNodeMenu, FromFileLoadsAnotherImage)
     auto image = add<model::Image>(main->shapes, "image");
     QByteArray before = test::snapshot(&document);
 
-    answer_file_dialog({});
-    ASSERT_TRUE(trigger(image, "From File..."));
+    {
+        FileAnswer cancel({});
+        ASSERT_TRUE(trigger(image, "From File..."));
+    }
     EXPECT_EQ(document.undo_stack().count(), 0) << "cancelled: nothing pushed";
 
     // An image without a bitmap gets a new linked bitmap asset.
-    answer_file_dialog(first);
-    ASSERT_TRUE(trigger(image, "From File..."));
+    {
+        FileAnswer choose(first);
+        ASSERT_TRUE(trigger(image, "From File..."));
+    }
     ASSERT_TRUE(image->image.get());
     EXPECT_EQ(image->image.get()->filename.get(), first);
     EXPECT_EQ(test::undo_titles(&document), QStringList{"Update Image"});
@@ -250,8 +251,10 @@ TEST_F(WindowNodeMenu, FromFileLoadsAnotherImage)
     model::Bitmap* bitmap = image->image.get();
     bitmap->embed(true);
     ASSERT_TRUE(bitmap->embedded());
-    answer_file_dialog(second);
-    ASSERT_TRUE(trigger(bitmap, "From File..."));
+    {
+        FileAnswer choose(second);
+        ASSERT_TRUE(trigger(bitmap, "From File..."));
+    }
     EXPECT_FALSE(bitmap->embedded());
     EXPECT_EQ(bitmap->filename.get(), second);
     EXPECT_EQ(bitmap->size(), QSize(6, 5));

@@ -3,7 +3,12 @@
 // What the main-window editing tests share: a document snapshot for exact undo checks and
 // a search through a menu by entry text.
 
+#include <functional>
+
+#include <QApplication>
+#include <QDialog>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QMenu>
 #include <QUndoStack>
 
@@ -50,5 +55,34 @@ inline QStringList undo_titles(model::Document* document, int first = 0)
         titles << stack.text(i);
     return titles;
 }
+
+/**
+ * Answers the modal dialogs of class D opened while it lives: answer runs on the dialog at
+ * every tick until the dialog closes. A dialog still open after some ten seconds is
+ * rejected, so a test fails instead of hanging.
+ */
+template<class D>
+class ModalAnswer
+{
+public:
+    explicit ModalAnswer(std::function<void(D*)> answer)
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, answer] {
+            auto dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+            if ( !dialog )
+                return;
+            if ( ++ticks > 1000 )
+                dialog->reject();
+            else
+                answer(dialog);
+        });
+        timer.start();
+    }
+
+private:
+    QTimer timer;
+    int ticks = 0;
+};
 
 } // namespace kelvane::test

@@ -194,6 +194,28 @@ QRect XDisplay::window_geometry(quint64 window) const
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
+std::vector<quint64> XDisplay::shown_windows(const QString& pattern) const
+{
+    std::vector<quint64> shown;
+    ToolResult tree = run_tool("xwininfo", {"-root", "-children"}, 20000, environment());
+    if ( !tree.ok() )
+        return shown;
+    // Lines like: 0x200042 "Save file — Kelvane": ("kelvane" "kelvane")  624x412+410+254  +410+254
+    // or, for menus and pop-ups: 0x20004a (has no name): ()  80x120+10+30  +10+30
+    static const QRegularExpression line(R"re(^\s*0x([0-9a-f]+) (?:"(.*)"|\(has no name\)): )re");
+    QRegularExpression title(pattern);
+    for ( const QString& text : QString::fromUtf8(tree.out).split('\n') )
+    {
+        auto match = line.match(text);
+        if ( !match.hasMatch() || !title.match(match.captured(2)).hasMatch() )
+            continue;
+        quint64 window = match.captured(1).toULongLong(nullptr, 16);
+        if ( window_geometry(window).width() > 1 )
+            shown.push_back(window);
+    }
+    return shown;
+}
+
 QString kelvane_program()
 {
     return QStringLiteral(KV_BINARY_DIR "/bin/kelvane");

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QImage>
@@ -61,6 +62,9 @@ public:
     QImage screenshot(quint64 window = 0) const;
     /// The window's position on the screen and its size, empty when it is not mapped.
     QRect window_geometry(quint64 window) const;
+    /// The top-level windows shown on the display whose title matches pattern (menus and
+    /// pop-ups have an empty title).
+    std::vector<quint64> shown_windows(const QString& pattern) const;
 
 private:
     QProcess server_;
