@@ -16,6 +16,7 @@
 #include "editor/app/info/app_info.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
 #include "editor/gui/graphics/canvas.hpp"
@@ -98,22 +99,33 @@ void BM_WindowSelectAll(benchmark::State& state)
         return;
     }
 
-    // Ten thousand small rectangles on a grid, straight into the composition: building the
-    // document is not what is measured.
+    // Small rectangles on a grid, gathered in one layer before it joins the composition:
+    // the views take the whole layer in at once, and building the document is not what is
+    // measured.
     std::vector<model::VisualNode*> all;
+    auto layer = std::make_unique<model::Layer>(window.document());
     for ( int i = 0; i < count; i++ )
     {
         auto rect = std::make_unique<model::Rect>(window.document());
         rect->position.set(QPointF(5 + (i % 100) * 5, 5 + (i / 100) * 5));
         rect->size.set(QSizeF(4, 4));
         all.push_back(rect.get());
-        composition->shapes.insert(std::move(rect));
+        layer->shapes.insert(std::move(rect));
     }
+    composition->shapes.insert(std::move(layer));
     process_until([] { return false; }, 500); // lets the views take in the new shapes
 
+    // Rows counted from the selection's ranges: QItemSelectionModel::selectedRows takes far
+    // longer than the selection itself on this many rows.
+    auto selected_rows = [&] {
+        qsizetype rows = 0;
+        for ( const QItemSelectionRange& range : layers->selectionModel()->selection() )
+            if ( range.left() == 0 )
+                rows += range.height();
+        return rows;
+    };
     auto reached_views = [&] {
-        return scene->selection().size() == all.size() &&
-               layers->selectionModel()->selectedRows().size() == qsizetype(all.size());
+        return scene->selection().size() == all.size() && selected_rows() == qsizetype(all.size());
     };
     for ( auto _ : state )
     {
@@ -130,7 +142,9 @@ void BM_WindowSelectAll(benchmark::State& state)
     }
     state.counters["shapes"] = double(count);
 }
-BENCHMARK(BM_WindowSelectAll)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// A thousand shapes shows how the time grows; ten thousand is the figure to watch.
+BENCHMARK(BM_WindowSelectAll)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WindowSelectAll)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

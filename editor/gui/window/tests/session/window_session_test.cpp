@@ -1,8 +1,10 @@
 // A user's session with the real editor, from the start-up dialog to the last undo, on an
 // X display of the test's own. Keys and drags go through xdotool as a user's would; what the
 // window shows is read from screenshots, what the program wrote through its command line.
-#include <QFile>
+#include <functional>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,26 +29,28 @@ bool near(QRgb a, QRgb b, int tolerance = 24)
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-/// The share of the pixels of rect (inside image) that are near colour.
-double share_near(const QImage& image, const QRect& rect, QRgb colour)
+/// The share of the points of rect (inside area) for which hit(x, y) holds.
+double share(const QRect& rect, const QRect& area, const std::function<bool(int, int)>& hit)
 {
     int hits = 0, total = 0;
-    QRect area = rect.intersected(image.rect());
-    for ( int y = area.top(); y <= area.bottom(); y++ )
-        for ( int x = area.left(); x <= area.right(); x++, total++ )
-            hits += near(image.pixel(x, y), colour);
+    QRect inside = rect.intersected(area);
+    for ( int y = inside.top(); y <= inside.bottom(); y++ )
+        for ( int x = inside.left(); x <= inside.right(); x++, total++ )
+            hits += hit(x, y);
     return total ? double(hits) / total : 0;
 }
 
-/// The share of the pixels of rect that differ between two images of the same size.
+/// The share of the pixels of rect that are near colour.
+double share_near(const QImage& image, const QRect& rect, QRgb colour)
+{
+    return share(rect, image.rect(), [&](int x, int y) { return near(image.pixel(x, y), colour); });
+}
+
+/// The share of the pixels of rect that differ between two images.
 double share_changed(const QImage& a, const QImage& b, const QRect& rect)
 {
-    int changed = 0, total = 0;
-    QRect area = rect.intersected(a.rect()).intersected(b.rect());
-    for ( int y = area.top(); y <= area.bottom(); y++ )
-        for ( int x = area.left(); x <= area.right(); x++, total++ )
-            changed += !near(a.pixel(x, y), b.pixel(x, y), 8);
-    return total ? double(changed) / total : 0;
+    return share(rect, a.rect().intersected(b.rect()),
+                 [&](int x, int y) { return !near(a.pixel(x, y), b.pixel(x, y), 8); });
 }
 
 QJsonObject read_json(const QString& path)
@@ -84,12 +88,7 @@ bool is_red(QRgb pixel)
 
 double share_red(const QImage& image, const QRect& rect)
 {
-    int hits = 0, total = 0;
-    QRect area = rect.intersected(image.rect());
-    for ( int y = area.top(); y <= area.bottom(); y++ )
-        for ( int x = area.left(); x <= area.right(); x++, total++ )
-            hits += is_red(image.pixel(x, y));
-    return total ? double(hits) / total : 0;
+    return share(rect, image.rect(), [&](int x, int y) { return is_red(image.pixel(x, y)); });
 }
 
 /// The part of a window screenshot where the canvas shows the document: the bounding box of
