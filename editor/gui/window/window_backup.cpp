@@ -100,8 +100,23 @@ void KelvaneWindow::Private::load_backup(model::Document* document)
 
     autosave_load = true;
     QFile file(backup.filename);
-    setup_document_open(&file, backup, true);
-    current_document->set_io_options(original);
+    bool ok = setup_document_open(&file, backup, true);
+    if ( current_document.get() != document )
+    {
+        if ( ok )
+        {
+            current_document->set_io_options(original);
+        }
+        else
+        {
+            // A backup that does not read would leave an empty document which a plain save
+            // then writes over the real file: the file itself is opened again instead.
+            show_warning(KelvaneWindow::tr("Backup"), KelvaneWindow::tr("Could not load the backup"),
+                         app::log::Warning);
+            QFile original_file(original.filename);
+            setup_document_open(&original_file, original, true);
+        }
+    }
     refresh_title();
     autosave_load = false;
 }

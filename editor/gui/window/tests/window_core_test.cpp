@@ -464,3 +464,24 @@ TEST_F(WindowCore, ContextMenusOfTheLayersAndAssetsViews)
     EXPECT_EQ(from_assets[0], "kelvane::gui::NodeMenu");
     EXPECT_TRUE(popup_after([&] { emit assets->customContextMenuRequested(QPoint(150, 290)); }).isEmpty());
 }
+
+TEST_F(WindowCore, ColoursAndZoomComeFromTheDocks)
+{
+    window.set_current_color(QColor(10, 20, 30));
+    EXPECT_EQ(window.current_color(), QColor(10, 20, 30));
+    // The stroke dock takes the secondary colour and hands it on to the colour selector.
+    window.set_secondary_color(QColor(40, 50, 60));
+    EXPECT_EQ(window.secondary_color(), QColor(40, 50, 60));
+    EXPECT_EQ(window.current_pen_style().color(), QColor(40, 50, 60));
+
+    // The first show fits the view; a later one leaves the zoom alone.
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto canvas = window.findChild<gui::Canvas*>("canvas");
+    canvas->set_zoom(3);
+    window.hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_DOUBLE_EQ(window.current_zoom(), 3);
+}

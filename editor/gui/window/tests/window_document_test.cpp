@@ -268,6 +268,22 @@ TEST_F(WindowDocument, BackupsAreWrittenOfferedAndLoaded)
     EXPECT_EQ(other.document()->io_options().format->slug(), "kelvane");
     EXPECT_EQ(other.windowTitle(), path);
 
+    // A backup that does not read leaves the file itself open, not an empty document.
+    other.document_new();
+    {
+        QFile broken(backup);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("{ not a backup");
+    }
+    other.document_open(path);
+    load_button = bar_button(other, "Load Backup");
+    ASSERT_NE(load_button, nullptr);
+    load_button->click();
+    ASSERT_NE(first_layer(other), nullptr);
+    EXPECT_EQ(first_layer(other)->name.get(), "Original");
+    EXPECT_EQ(other.document()->io_options().filename, path);
+    bar->next_message();
+
     // An empty file at the backup's place is no backup and is not offered.
     other.document_new();
     window.document()->undo_stack().clear();

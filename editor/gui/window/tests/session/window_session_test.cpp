@@ -337,6 +337,15 @@ protected:
         ASSERT_TRUE(accept_dialogs(done)) << "a dialog stayed open after " << title.toStdString();
     }
 
+    /// Save As in the native format. It has no standard key outside a desktop session:
+    /// through the File menu.
+    void save_as(const QString& path)
+    {
+        with_popup([&] { keys({"alt+f"}); });
+        keys({"a"}, 0, true);
+        file_dialog("Save file", "Kelvane", path, [&] { return QFileInfo(path).size() > 0; });
+    }
+
     /// The command line program, without a display.
     ToolResult command_line(const QStringList& args)
     {
@@ -524,10 +533,7 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     QImage undone = shot_when([&](const QImage& shot) { return share_changed(empty, shot, doc) < 0.03; });
     EXPECT_LT(share_changed(empty, undone, doc), 0.03) << "the canvas is back to the empty document";
     const QString emptied = file("undone.deru");
-    // Save As has no standard key outside a desktop session: through the File menu.
-    with_popup([&] { keys({"alt+f"}); });
-    keys({"a"}, 0, true);
-    ASSERT_NO_FATAL_FAILURE(file_dialog("Save file", "Kelvane", emptied, [&] { return QFileInfo(emptied).size() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(save_as(emptied));
 
     keys({"ctrl+q"});
     EXPECT_EQ(editor->wait_for_exit(kWait), 0) << editor->output().toStdString();
@@ -592,8 +598,13 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     // The imported animation shows over part of the rectangle.
     EXPECT_GT(share_near(again, remap(rect_inside), white), 0.85);
     EXPECT_GT(share_red(again, remap(star_core)), 0.6);
+
+    // What the window opened is what was saved: saved again, it reads back the same.
+    const QString resaved = file("resaved.deru");
+    ASSERT_NO_FATAL_FAILURE(save_as(resaved));
     keys({"ctrl+q"});
     EXPECT_EQ(reopened->wait_for_exit(kWait), 0) << reopened->output().toStdString();
+    EXPECT_EQ(as_lottie(resaved)["layers"], document["layers"]);
 }
 
 } // namespace
