@@ -1,4 +1,5 @@
 #include "layer_view.hpp"
+#include "row_selection.hpp"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -114,10 +115,17 @@ void LayerView::replace_selection(model::VisualNode* node)
 void LayerView::update_selection(const std::vector<model::VisualNode*>& selected,
                                  const std::vector<model::VisualNode*>& deselected)
 {
-    for ( model::VisualNode* node : deselected )
-        selectionModel()->select(d->view_index(node), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    for ( model::VisualNode* node : selected )
-        selectionModel()->select(d->view_index(node), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    auto ranges = [this](const std::vector<model::VisualNode*>& nodes) {
+        std::vector<QModelIndex> indices;
+        indices.reserve(nodes.size());
+        for ( model::VisualNode* node : nodes )
+            indices.push_back(d->view_index(node));
+        return item_models::row_ranges(std::move(indices));
+    };
+    if ( !deselected.empty() )
+        selectionModel()->select(ranges(deselected), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    if ( !selected.empty() )
+        selectionModel()->select(ranges(selected), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void LayerView::mousePressEvent(QMouseEvent* event)

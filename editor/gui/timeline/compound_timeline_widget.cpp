@@ -1,4 +1,5 @@
 #include "compound_timeline_widget.hpp"
+#include "editor/gui/item_models/row_selection.hpp"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -437,14 +438,11 @@ void CompoundTimelineWidget::select(const std::vector<model::VisualNode*>& selec
                                     const std::vector<model::VisualNode*>& deselected)
 {
     auto to_selection = [this](const std::vector<model::VisualNode*>& nodes) {
-        QItemSelection selection;
+        std::vector<QModelIndex> indices;
+        indices.reserve(nodes.size());
         for ( model::VisualNode* node : nodes )
-        {
-            QModelIndex index = d->filter.mapFromSource(d->raw_model.node_index(node));
-            if ( index.isValid() )
-                selection.select(index, index);
-        }
-        return selection;
+            indices.push_back(d->filter.mapFromSource(d->raw_model.node_index(node)));
+        return item_models::row_ranges(std::move(indices));
     };
     QItemSelection select_ranges = to_selection(selected);
     QItemSelection deselect_ranges = to_selection(deselected);
