@@ -77,11 +77,21 @@ bool ImportExportDialog::show_file_dialog(QFileDialog& dialog,
     options.filename = selected.front();
     options.path = dialog.directory();
 
+    const auto& registry = io::IoRegistry::instance();
     qsizetype position = filters.indexOf(dialog.selectedNameFilter());
     if ( position >= 0 && position < qsizetype(formats.size()) )
         options.format = formats[position];
     else
-        options.format = io::IoRegistry::instance().from_filename(options.filename, direction);
+        options.format = registry.from_filename(options.filename, direction);
+
+    // A name typed with the extension of another format is written in that format: one
+    // format's data under another's extension makes a file that nothing opens again.
+    if ( direction == io::ImportExport::Export && options.format &&
+         !options.format->can_handle_filename(options.filename, direction) )
+    {
+        if ( io::ImportExport* by_name = registry.from_filename(options.filename, direction) )
+            options.format = by_name;
+    }
 
     return options.format != nullptr;
 }

@@ -228,6 +228,23 @@ TEST_F(FileDialogTest, SaveRoadKeepsTypedSuffixAndNamesWithoutExtensions)
     }
 }
 
+TEST_F(FileDialogTest, SaveRoadTakesTheFormatOfATypedExtension)
+{
+    RegisteredFormat first("first", {"fst"});
+    RegisteredFormat second("second", {"snd"});
+    model::Document document;
+    model::Composition composition(&document);
+
+    // The first filter stays selected while the name says the second format.
+    ImportExportDialog dialog(start_options(), nullptr);
+    ModalScript script;
+    script.on<QFileDialog>(choose(dir.filePath("movie.snd"), first->name_filter()));
+    ASSERT_TRUE(dialog.export_dialog(&composition));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(dialog.io_options().format, second.get());
+    EXPECT_EQ(dialog.io_options().filename, dir.filePath("movie.snd"));
+}
+
 TEST_F(FileDialogTest, SaveRoadWithReadOnlyRecordFormatKeepsFirstFilter)
 {
     RegisteredFormat reader("reader", {"rdo"}, 0, true, false);
