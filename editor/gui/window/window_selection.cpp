@@ -145,8 +145,14 @@ void KelvaneWindow::Private::selection_changed(const std::vector<model::VisualNo
     }
 
     QScopedValueRollback<bool> guard(updating_selection, true);
-    std::vector<model::Styler*> stylers;
+    // The docks edit what is selected now, not only what this change added: a change that only
+    // deselects (or repeats) would otherwise leave them with nothing to edit.
+    std::vector<model::VisualNode*> nodes = scene.selection();
     for ( model::VisualNode* node : selected )
+        if ( std::find(nodes.begin(), nodes.end(), node) == nodes.end() )
+            nodes.push_back(node);
+    std::vector<model::Styler*> stylers;
+    for ( model::VisualNode* node : nodes )
     {
         if ( auto styler = qobject_cast<model::Styler*>(node) )
             stylers.push_back(styler);

@@ -494,3 +494,18 @@ TEST_F(WindowCore, ColoursAndZoomComeFromTheDocks)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_DOUBLE_EQ(window.current_zoom(), 3);
 }
+
+TEST_F(WindowCore, FillDockColoursTheShapeMadeCurrent)
+{
+    // What a drawing tool leaves: a new group with its fill, made current through the window.
+    model::Layer* layer = add_layer(comp(), "drawn");
+    auto fill = add_shape<model::Fill>(layer);
+    fill->color.set(Qt::white);
+    window.set_current_document_node(layer);
+
+    auto fills = window.findChild<gui::FillStyleWidget*>("fill_style_widget");
+    fills->set_current_color(Qt::red);
+    EXPECT_EQ(fill->color.get(), QColor(Qt::red));
+    window.document()->undo_stack().undo();
+    EXPECT_EQ(fill->color.get(), QColor(Qt::white));
+}
