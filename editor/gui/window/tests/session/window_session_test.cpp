@@ -458,10 +458,13 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     EXPECT_LT(share_near(empty, rect_inside, white), 0.8) << "the checkerboard shows before";
     EXPECT_GT(share_near(drawn, rect_inside, white), 0.97) << "the rectangle is filled white";
 
-    // A red fill colour from the dock's colour square, then a star, which takes it.
+    // A red fill colour from the dock's colour square: the rectangle, still selected, takes it,
+    // and so does the star drawn next.
     QPoint red = red_in_colour_square(drawn, doc.right() + 20);
     ASSERT_GE(red.x(), 0) << "no colour square right of the canvas";
     click(main, red);
+    QImage recoloured = shot_when([&](const QImage& shot) { return share_red(shot, rect_inside) > 0.97; });
+    EXPECT_GT(share_red(recoloured, rect_inside), 0.97) << "the dock's colour fills the selected rectangle";
     keys({"asterisk"});
     const int radius = int(doc.width() * 0.15);
     const QPoint centre = at(0.65, 0.7);
@@ -469,7 +472,7 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     QRect star_core(centre - QPoint(radius, radius) / 5, QSize(radius, radius) * 2 / 5);
     QImage starred = shot_when([&](const QImage& shot) { return share_red(shot, star_core) > 0.6; });
     EXPECT_GT(share_red(starred, star_core), 0.6) << "the star is filled red";
-    EXPECT_GT(share_near(starred, rect_inside, white), 0.97) << "the rectangle stays white";
+    EXPECT_GT(share_red(starred, rect_inside), 0.97) << "the rectangle stays red";
 
     // Keyframes: recording on, ten frames on, the star dragged by its body up and left.
     // A selected shape carries the handles of its transform: some of its pixels are theirs.
@@ -559,7 +562,7 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
         ASSERT_FALSE(image.isNull());
         QPointF star = to_document(frame == 0 ? centre : centre + shift);
         EXPECT_TRUE(is_red(image.pixel(star.toPoint()))) << "frame " << frame;
-        EXPECT_EQ(image.pixel(to_document(rect_inside.center()).toPoint()), white);
+        EXPECT_TRUE(is_red(image.pixel(to_document(rect_inside.center()).toPoint()))) << "frame " << frame;
     }
 
     // The undone document has no shape left.
@@ -596,7 +599,7 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     };
     EXPECT_NEAR(doc_again.width(), doc_again.height(), 4);
     // The imported animation shows over part of the rectangle.
-    EXPECT_GT(share_near(again, remap(rect_inside), white), 0.85);
+    EXPECT_GT(share_red(again, remap(rect_inside)), 0.85);
     EXPECT_GT(share_red(again, remap(star_core)), 0.6);
 
     // What the window opened is what was saved: saved again, it reads back the same.
