@@ -39,7 +39,7 @@ QModelIndex CompFilterModel::mapFromSource(const QModelIndex& source) const
 {
     if ( !root.isValid() || !source.isValid() )
         return {};
-    int row = source.internalId() == root_id ? 0 : source.row();
+    int row = source.internalId() == root_id ? 0 : proxy_row(source);
     return createIndex(row, source.column(), source.internalId());
 }
 
@@ -47,8 +47,9 @@ QModelIndex CompFilterModel::mapToSource(const QModelIndex& proxy) const
 {
     if ( !root.isValid() || !proxy.isValid() )
         return {};
-    int row = proxy.internalId() == root_id ? root.row() : proxy.row();
-    return createSourceIndex(row, proxy.column(), proxy.internalPointer());
+    if ( proxy.internalId() == root_id )
+        return createSourceIndex(root.row(), proxy.column(), proxy.internalPointer());
+    return source_of(proxy.row(), proxy.column(), proxy.internalPointer());
 }
 
 QModelIndex CompFilterModel::index(int row, int column, const QModelIndex& parent) const
@@ -56,7 +57,7 @@ QModelIndex CompFilterModel::index(int row, int column, const QModelIndex& paren
     if ( !root.isValid() || !sourceModel() )
         return {};
     if ( parent.isValid() )
-        return mapFromSource(sourceModel()->index(row, column, mapToSource(parent)));
+        return mapFromSource(source_child(row, column, mapToSource(parent)));
     if ( row == 0 && column >= 0 && column < columnCount() )
         return mapFromSource(root.sibling(root.row(), column));
     return {};
@@ -75,7 +76,7 @@ int CompFilterModel::rowCount(const QModelIndex& parent) const
         return 0;
     if ( !parent.isValid() )
         return 1;
-    return sourceModel()->rowCount(mapToSource(parent));
+    return proxy_row_count(mapToSource(parent));
 }
 
 int CompFilterModel::columnCount(const QModelIndex& parent) const

@@ -109,9 +109,23 @@ void CompositionTabBar::fw_switch(int index)
 
 void CompositionTabBar::on_precomp_removed(int index)
 {
-    if ( index == currentIndex() )
-        setCurrentIndex(0);
+    // Heard before the composition leaves the list: until it does, tab indices after it are
+    // one short of list indices. Its tab goes first and quietly (the current composition stays
+    // the same when another tab goes), then a switch is asked for with the list index the
+    // chosen composition has.
+    model::CompositionList* list = compositions_of(document);
+    if ( !list || index < 0 || index >= count() )
+        return;
+    const bool was_current = index == currentIndex();
+    const bool blocked = blockSignals(true);
     removeTab(index);
+    if ( was_current && count() > 0 )
+        setCurrentIndex(0);
+    blockSignals(blocked);
+    if ( !was_current || count() == 0 )
+        return;
+    model::Composition* target = list->values[index == 0 ? 1 : 0];
+    emit switch_composition(target, list->values.find_index(target));
 }
 
 void CompositionTabBar::on_close(int index)

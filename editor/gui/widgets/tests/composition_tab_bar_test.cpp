@@ -134,6 +134,57 @@ TEST_F(TabBarFixture, RemovingTheCurrentTabSwitchesToTheFirstFirst)
     EXPECT_EQ(bar.count(), 1);
 }
 
+TEST_F(TabBarFixture, RemovalSwitchesOnlyWithTheIndexInTheList)
+{
+    struct Case
+    {
+        int removed;
+        int current;
+        QStringList tabs;
+        int switched_to; // -1: no switch
+        int current_after;
+    };
+    for ( const Case& c : {Case{1, 2, {"A", "C", "D"}, -1, 1}, Case{2, 2, {"A", "B", "D"}, 0, 0},
+                           Case{0, 0, {"B", "C", "D"}, 1, 0}, Case{3, 1, {"A", "B", "C"}, -1, 1}} )
+    {
+        SCOPED_TRACE(c.removed);
+        model::Document doc;
+        std::vector<model::Composition*> all;
+        for ( const char* name : {"A", "B", "C", "D"} )
+        {
+            all.push_back(doc.assets()->add_comp_no_undo());
+            all.back()->name.set(QString::fromLatin1(name));
+        }
+        CompositionTabBar tabs;
+        tabs.set_document(&doc);
+        tabs.set_current_composition(all[c.current]);
+        auto& list = doc.assets()->compositions()->values;
+        std::vector<std::pair<model::Composition*, int>> switched;
+        QObject::connect(&tabs, &CompositionTabBar::switch_composition, &tabs,
+                         [&](model::Composition* composition, int index) {
+            // Asked while the removed composition is still listed: the index is its place there.
+            EXPECT_EQ(list[index], composition);
+            EXPECT_EQ(tabs.count(), 3) << "the tab is gone before the switch";
+            switched.emplace_back(composition, index);
+        });
+        std::unique_ptr<model::Composition> removed = list.remove(c.removed);
+        QStringList texts;
+        for ( int i = 0; i < tabs.count(); i++ )
+            texts << tabs.tabText(i);
+        EXPECT_EQ(texts, c.tabs);
+        if ( c.switched_to < 0 )
+        {
+            EXPECT_TRUE(switched.empty());
+        }
+        else
+        {
+            ASSERT_EQ(switched.size(), 1u);
+            EXPECT_EQ(switched[0].first, all[c.switched_to]);
+        }
+        EXPECT_EQ(tabs.currentIndex(), c.current_after);
+    }
+}
+
 TEST_F(TabBarFixture, MenuDeletesDuplicatesAndRenames)
 {
     add("A");
