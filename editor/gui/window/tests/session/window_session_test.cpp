@@ -1,7 +1,9 @@
 // A user's session with the real editor, from the start-up dialog to the last undo, on an
 // X display of the test's own. Keys and drags go through xdotool as a user's would; what the
 // window shows is read from screenshots, what the program wrote through its command line.
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -96,32 +98,24 @@ double share_red(const QImage& image, const QRect& rect)
 QRect document_area(const QImage& window)
 {
     const QRgb grey = qRgb(204, 204, 204);
-    auto count_row = [&](int y) {
-        int n = 0;
-        for ( int x = 0; x < window.width(); x++ )
-            n += window.pixel(x, y) == grey;
-        return n;
-    };
-    auto count_column = [&](int x) {
-        int n = 0;
-        for ( int y = 0; y < window.height(); y++ )
-            n += window.pixel(x, y) == grey;
-        return n;
-    };
-    QRect area;
+    std::vector<int> rows(window.height()), columns(window.width());
     for ( int y = 0; y < window.height(); y++ )
-        if ( count_row(y) > 100 )
-            area |= QRect(area.isNull() ? 0 : area.left(), y, 1, 1);
-    int top = area.top(), bottom = area.bottom();
-    int left = -1, right = -1;
-    for ( int x = 0; x < window.width(); x++ )
-        if ( count_column(x) > 100 )
-        {
-            if ( left < 0 )
-                left = x;
-            right = x;
-        }
-    if ( left < 0 || area.isNull() )
+        for ( int x = 0; x < window.width(); x++ )
+            if ( window.pixel(x, y) == grey )
+            {
+                rows[y]++;
+                columns[x]++;
+            }
+    // The first and last line with more than a few checkerboard pixels.
+    auto span = [](const std::vector<int>& counts) {
+        auto busy = [](int n) { return n > 100; };
+        auto first = std::find_if(counts.begin(), counts.end(), busy);
+        auto last = std::find_if(counts.rbegin(), counts.rend(), busy);
+        return std::pair<int, int>(int(first - counts.begin()), int(counts.rend() - last) - 1);
+    };
+    auto [top, bottom] = span(rows);
+    auto [left, right] = span(columns);
+    if ( top > bottom || left > right )
         return {};
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
