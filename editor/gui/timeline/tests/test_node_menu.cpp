@@ -13,6 +13,7 @@
 #include "editor/gui/timeline/node_menu.hpp"
 #include "editor/gui/timeline/node_menu_window.hpp"
 #include "support/selection_manager_double.hpp"
+#include "tests/support/menu_search.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;
@@ -45,18 +46,7 @@ public:
     QStringList calls;
 };
 
-QAction* find_action(QMenu* menu, const QString& text)
-{
-    for ( QAction* action : menu->actions() )
-    {
-        if ( action->text() == text )
-            return action;
-        if ( QMenu* sub = action->menu() )
-            if ( QAction* found = find_action(sub, text) )
-                return found;
-    }
-    return nullptr;
-}
+using kelvane::test_support::find_action;
 
 class NodeMenuTest : public testing::Test
 {

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QUndoStack>
 
+#include "tests/support/menu_search.hpp"
+
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
@@ -24,18 +26,7 @@ inline QByteArray snapshot(model::Document* document)
     return io::kelvane::KelvaneFormat::to_json(document).toJson(QJsonDocument::Compact);
 }
 
-inline QAction* find_action(QMenu* menu, const QString& text)
-{
-    for ( QAction* action : menu->actions() )
-    {
-        if ( action->text() == text )
-            return action;
-        if ( QMenu* sub = action->menu() )
-            if ( QAction* found = find_action(sub, text) )
-                return found;
-    }
-    return nullptr;
-}
+using kelvane::test_support::find_action;
 
 /// The names of a shape list's elements, bottom first.
 inline QStringList names(const model::ShapeListProperty& list)
