@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include "editor/core/model/shapes/path_rasterizer.hpp"
+
 namespace kelvane::model {
 
 namespace {
@@ -202,6 +204,8 @@ bool brush_follows_each_path(const QBrush& brush)
 
 void fill_path_in_parts(QPainter* painter, const QPainterPath& path)
 {
+    if ( fill_path_directly(painter, path) )
+        return;
     if ( path.elementCount() < min_parts || painter->pen().style() != Qt::NoPen ||
          brush_follows_each_path(painter->brush()) )
     {

@@ -1,0 +1,742 @@
+#include "editor/core/model/shapes/path_rasterizer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+
+namespace kelvane::model {
+
+namespace {
+
+/*
+ * The painter's antialiased fill, step by step: curves become lines in path coordinates
+ * (halved until flat to a quarter of a device pixel, nine halvings at most), points go to
+ * the device and round to 1/64 of a pixel, and the lines are swept into cells of 1/256 of
+ * a pixel that hold the area and the height the outline covers in each pixel. Each pixel's
+ * coverage then blends the colour in premultiplied 8-bit arithmetic. Every step rounds as the
+ * painter does, so the pixels come out the same (the tests compare them over many shapes).
+ */
+
+constexpr int pixel_bits = 8;
+constexpr long one_pixel = 1L << pixel_bits;
+/// Device coordinates beyond this are left to the painter, which clips them first.
+constexpr double coordinate_limit = 65536;
+/// Images wider or taller than this are left to the painter as well.
+constexpr int image_limit = 16384;
+/// Cells swept at once; taller areas go in bands of rows.
+constexpr long band_cells = 1L << 18;
+
+struct Point
+{
+    double x, y;
+};
+
+struct FixedPoint
+{
+    long x, y;
+    bool operator==(const FixedPoint&) const = default;
+};
+
+/// How much the transform enlarges, as the painter measures it to flatten curves: the larger
+/// axis scale, read along columns or rows, whichever tells the scales further apart.
+double transform_scale(const QTransform& transform)
+{
+    if ( transform.type() <= QTransform::TxTranslate )
+        return 1;
+    if ( transform.type() == QTransform::TxScale )
+        return std::max(std::abs(transform.m11()), std::abs(transform.m22()));
+    const double m11 = transform.m11(), m12 = transform.m12(), m21 = transform.m21(), m22 = transform.m22();
+    const double x_columns = m11 * m11 + m21 * m21, y_columns = m12 * m12 + m22 * m22;
+    const double x_rows = m11 * m11 + m12 * m12, y_rows = m21 * m21 + m22 * m22;
+    if ( std::abs(x_columns - y_columns) > std::abs(x_rows - y_rows) )
+        return std::sqrt(std::max(x_columns, y_columns));
+    return std::sqrt(std::max(x_rows, y_rows));
+}
+
+struct Cubic
+{
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+
+    std::pair<Cubic, Cubic> halves() const
+    {
+        Cubic first, second;
+        double c = (x2 + x3) * .5;
+        first.x2 = (x1 + x2) * .5;
+        second.x3 = (x3 + x4) * .5;
+        first.x1 = x1;
+        second.x4 = x4;
+        first.x3 = (first.x2 + c) * .5;
+        second.x2 = (second.x3 + c) * .5;
+        first.x4 = second.x1 = (first.x3 + second.x2) * .5;
+        c = (y2 + y3) * .5;
+        first.y2 = (y1 + y2) * .5;
+        second.y3 = (y3 + y4) * .5;
+        first.y1 = y1;
+        second.y4 = y4;
+        first.y3 = (first.y2 + c) * .5;
+        second.y2 = (second.y3 + c) * .5;
+        first.y4 = second.y1 = (first.y3 + second.y2) * .5;
+        return {first, second};
+    }
+
+    /// How far the handles stray from the chord, against the threshold scaled to its length.
+    bool flat_enough(double threshold) const
+    {
+        const double dy = y4 - y1, dx = x4 - x1;
+        double length = std::abs(dx) + std::abs(dy);
+        double distance;
+        if ( length > 1. )
+        {
+            distance = std::abs(dx * (y1 - y2) - dy * (x1 - x2)) + std::abs(dx * (y1 - y3) - dy * (x1 - x3));
+        }
+        else
+        {
+            distance = std::abs(x1 - x2) + std::abs(y1 - y2) + std::abs(x1 - x3) + std::abs(y1 - y3);
+            length = 1.;
+        }
+        return distance < threshold * length;
+    }
+};
+
+/// Appends the end points of the lines a cubic flattens to.
+void flatten(const Cubic& curve, double threshold, std::vector<Point>& out)
+{
+    std::array<Cubic, 10> stack;
+    std::array<int, 10> levels;
+    stack[0] = curve;
+    levels[0] = 9;
+    int top = 0;
+    while ( top >= 0 )
+    {
+        const Cubic& current = stack[std::size_t(top)];
+        if ( levels[std::size_t(top)] == 0 || current.flat_enough(threshold) )
+        {
+            out.push_back({current.x4, current.y4});
+            --top;
+        }
+        else
+        {
+            auto [first, second] = current.halves();
+            stack[std::size_t(top)] = second;
+            stack[std::size_t(top) + 1] = first;
+            levels[std::size_t(top) + 1] = --levels[std::size_t(top)];
+            ++top;
+        }
+    }
+}
+
+/// A path's closed contours as device points in 1/256 of a pixel.
+class Outline
+{
+public:
+    /// False when a point is not finite or lies beyond the coordinates handled here.
+    bool build(const QPainterPath& path, const QTransform& transform)
+    {
+        points_.clear();
+        ends_.clear();
+        const double scale = transform_scale(transform);
+        const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
+        const int count = path.elementCount();
+        for ( int i = 0; i < count; i++ )
+        {
+            const QPainterPath::Element element = path.elementAt(i);
+            if ( element.isMoveTo() )
+            {
+                if ( !end_contour(transform) )
+                    return false;
+                contour_.push_back({element.x, element.y});
+            }
+            else if ( element.isLineTo() )
+            {
+                contour_.push_back({element.x, element.y});
+            }
+            else if ( element.isCurveTo() && i + 2 < count && !contour_.empty() )
+            {
+                const QPainterPath::Element handle = path.elementAt(i + 1), end = path.elementAt(i + 2);
+                const Point& from = contour_.back();
+                flatten({from.x, from.y, element.x, element.y, handle.x, handle.y, end.x, end.y}, threshold, contour_);
+                i += 2;
+            }
+        }
+        return end_contour(transform);
+    }
+
+    const std::vector<FixedPoint>& points() const { return points_; }
+    /// One past the last point of each contour.
+    const std::vector<std::size_t>& ends() const { return ends_; }
+
+private:
+    bool end_contour(const QTransform& transform)
+    {
+        if ( contour_.size() > 1 )
+        {
+            for ( const Point& point : contour_ )
+            {
+                const QPointF device = transform.map(QPointF(point.x, point.y));
+                if ( !(std::abs(device.x()) <= coordinate_limit && std::abs(device.y()) <= coordinate_limit) )
+                {
+                    contour_.clear();
+                    return false;
+                }
+                // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
+                points_.push_back({long(qRound(device.x() * 64)) << (pixel_bits - 6),
+                                   long(qRound(device.y() * 64)) << (pixel_bits - 6)});
+            }
+            // Every contour is closed, by a line back to its start where it does not end there.
+            const FixedPoint start = points_[ends_.empty() ? 0 : ends_.back()];
+            if ( !(points_.back() == start) )
+                points_.push_back(start);
+            ends_.push_back(points_.size());
+        }
+        contour_.clear();
+        return true;
+    }
+
+    std::vector<Point> contour_;
+    std::vector<FixedPoint> points_;
+    std::vector<std::size_t> ends_;
+};
+
+/// A pixel's coverage (0-255) from the area the outline covers in it, under the fill rule.
+int coverage_of(long long area, bool odd_even)
+{
+    int coverage = int(area >> (pixel_bits * 2 + 1 - 8));
+    if ( coverage < 0 )
+        coverage = -coverage;
+    if ( odd_even )
+    {
+        coverage &= 511;
+        if ( coverage > 256 )
+            coverage = 512 - coverage;
+        else if ( coverage == 256 )
+            coverage = 255;
+    }
+    else if ( coverage >= 256 )
+    {
+        coverage = 255;
+    }
+    return coverage;
+}
+
+/// Each 8-bit channel of x times a / 255, rounded as the painter does.
+inline quint32 byte_mul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+/// Premultiplied ARGB32 pixels are blended as they are.
+struct PremultipliedPixels
+{
+    static quint32 load(quint32 pixel) { return pixel; }
+    static quint32 store(quint32 pixel) { return pixel; }
+};
+
+/**
+ * RGBA8888 pixels are blended premultiplied and stored back straight. The painter's own
+ * conversions are read into tables once, since its vector code rounds some values apart
+ * from the plain formula.
+ */
+class StraightRgbaPixels
+{
+public:
+    static quint32 load(quint32 pixel)
+    {
+        const Tables& t = tables();
+        const quint32 alpha = pixel >> 24;
+        if ( alpha == 255 && t.opaque_kept )
+            return swap_red_blue(pixel);
+        const auto& row = t.premultiplied[alpha];
+        return alpha << 24 | quint32(row[pixel & 0xff]) << 16 | quint32(row[(pixel >> 8) & 0xff]) << 8 |
+               row[(pixel >> 16) & 0xff];
+    }
+
+    static quint32 store(quint32 pixel)
+    {
+        const Tables& t = tables();
+        const quint32 alpha = pixel >> 24;
+        if ( alpha == 255 && t.opaque_kept )
+            return swap_red_blue(pixel);
+        const auto& row = t.straight[alpha];
+        return alpha << 24 | quint32(row[(pixel >> 16) & 0xff]) | quint32(row[(pixel >> 8) & 0xff]) << 8 |
+               quint32(row[pixel & 0xff]) << 16;
+    }
+
+private:
+    struct Tables
+    {
+        /// [alpha][channel]: a straight channel premultiplied, and back.
+        std::array<std::array<quint8, 256>, 256> premultiplied, straight;
+        /// Whether opaque pixels convert unchanged both ways.
+        bool opaque_kept = true;
+    };
+
+    static quint32 swap_red_blue(quint32 pixel)
+    {
+        return (pixel & 0xff00ff00) | (pixel & 0xff) << 16 | ((pixel >> 16) & 0xff);
+    }
+
+    static Tables read_tables()
+    {
+        Tables t;
+        QImage straight(256, 256, QImage::Format_RGBA8888);
+        QImage premultiplied(256, 256, QImage::Format_ARGB32_Premultiplied);
+        for ( int alpha = 0; alpha < 256; alpha++ )
+        {
+            uchar* line = straight.scanLine(alpha);
+            auto* pixels = reinterpret_cast<quint32*>(premultiplied.scanLine(alpha));
+            for ( int channel = 0; channel < 256; channel++ )
+            {
+                std::fill_n(line + channel * 4, 3, uchar(channel));
+                line[channel * 4 + 3] = uchar(alpha);
+                pixels[channel] = quint32(alpha) << 24 | quint32(channel) * 0x010101u;
+            }
+        }
+        const QImage to_premultiplied = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage to_straight = premultiplied.convertToFormat(QImage::Format_RGBA8888);
+        for ( int alpha = 0; alpha < 256; alpha++ )
+        {
+            const auto* from_straight = reinterpret_cast<const quint32*>(to_premultiplied.constScanLine(alpha));
+            const uchar* from_premultiplied = to_straight.constScanLine(alpha);
+            for ( int channel = 0; channel < 256; channel++ )
+            {
+                t.premultiplied[std::size_t(alpha)][std::size_t(channel)] = quint8(from_straight[channel] & 0xff);
+                t.straight[std::size_t(alpha)][std::size_t(channel)] = from_premultiplied[channel * 4];
+            }
+        }
+        for ( int channel = 0; channel < 256; channel++ )
+            t.opaque_kept = t.opaque_kept && t.premultiplied[255][std::size_t(channel)] == channel &&
+                            t.straight[255][std::size_t(channel)] == channel;
+        return t;
+    }
+
+    static const Tables& tables()
+    {
+        static const Tables t = read_tables();
+        return t;
+    }
+};
+
+/// Blends a premultiplied colour over runs of one image row, source over.
+template<class Pixels>
+class RowBlender
+{
+public:
+    explicit RowBlender(quint32 color) : color_(color), opaque_(qAlpha(color) == 255)
+    {
+        known_.fill(false);
+    }
+
+    void run(quint32* pixels, int count, int coverage)
+    {
+        if ( coverage == 255 && opaque_ )
+        {
+            std::fill_n(pixels, count, Pixels::store(color_));
+            return;
+        }
+        for ( int i = 0; i < count; i++ )
+            pixels[i] = blend(pixels[i], coverage);
+    }
+
+    quint32 blend(quint32 pixel, int coverage)
+    {
+        // Over a clear pixel the result hangs on the coverage alone; edges meet many of them.
+        if ( pixel == 0 )
+        {
+            if ( !known_[std::size_t(coverage)] )
+            {
+                over_clear_[std::size_t(coverage)] = blend_over(0, coverage);
+                known_[std::size_t(coverage)] = true;
+            }
+            return over_clear_[std::size_t(coverage)];
+        }
+        return blend_over(pixel, coverage);
+    }
+
+private:
+    quint32 blend_over(quint32 pixel, int coverage) const
+    {
+        const quint32 source = coverage == 255 ? color_ : byte_mul(color_, quint32(coverage));
+        return Pixels::store(source + byte_mul(Pixels::load(pixel), 255 - qAlpha(source)));
+    }
+
+    quint32 color_;
+    bool opaque_;
+    std::array<quint32, 256> over_clear_;
+    std::array<bool, 256> known_;
+};
+
+/**
+ * The cells of a band of rows: for each pixel the height the outline crosses in it (cover)
+ * and twice the area it leaves to its left, both in 1/256 of a pixel.
+ */
+class CellBand
+{
+public:
+    void start(int left, int width, int top, int rows)
+    {
+        left_ = left;
+        width_ = width;
+        top_ = top;
+        rows_ = rows;
+        words_ = (width + 63) / 64;
+        const std::size_t cells = std::size_t(width) * std::size_t(rows);
+        if ( cover_.size() < cells )
+        {
+            cover_.assign(cells, 0);
+            area_.assign(cells, 0);
+        }
+        if ( touched_.size() < std::size_t(words_) * std::size_t(rows) )
+            touched_.assign(std::size_t(words_) * std::size_t(rows), 0);
+        if ( left_cover_.size() < std::size_t(rows) )
+            left_cover_.assign(std::size_t(rows), 0);
+    }
+
+    void add_line(FixedPoint from, FixedPoint to)
+    {
+        long row1 = from.y >> pixel_bits, row2 = to.y >> pixel_bits;
+        if ( std::min(row1, row2) >= top_ + rows_ || std::max(row1, row2) < top_ )
+            return;
+        set_cell(from.x >> pixel_bits, row1);
+        const long fy1 = from.y - (row1 << pixel_bits), fy2 = to.y - (row2 << pixel_bits);
+        long dx = to.x - from.x, dy = to.y - from.y;
+        if ( row1 == row2 )
+        {
+            render_scanline(row1, from.x, fy1, to.x, fy2);
+            return;
+        }
+
+        long first = one_pixel, step = 1;
+        if ( dx == 0 )
+        {
+            // Vertical: one cell a row, all at the same offset.
+            const long column = from.x >> pixel_bits;
+            const long two_fx = (from.x - (column << pixel_bits)) << 1;
+            if ( dy < 0 )
+            {
+                first = 0;
+                step = -1;
+            }
+            long delta = first - fy1;
+            add(two_fx * delta, delta);
+            row1 += step;
+            set_cell(column, row1);
+            delta = first + first - one_pixel;
+            while ( row1 != row2 )
+            {
+                add(two_fx * delta, delta);
+                row1 += step;
+                set_cell(column, row1);
+            }
+            delta = fy2 - one_pixel + first;
+            add(two_fx * delta, delta);
+            return;
+        }
+
+        long p = (one_pixel - fy1) * dx;
+        if ( dy < 0 )
+        {
+            p = fy1 * dx;
+            first = 0;
+            step = -1;
+            dy = -dy;
+        }
+        long delta = p / dy, mod = p % dy;
+        if ( mod < 0 )
+        {
+            delta--;
+            mod += dy;
+        }
+        long x = from.x + delta;
+        render_scanline(row1, from.x, fy1, x, first);
+        row1 += step;
+        set_cell(x >> pixel_bits, row1);
+        if ( row1 != row2 )
+        {
+            p = one_pixel * dx;
+            long lift = p / dy, rem = p % dy;
+            if ( rem < 0 )
+            {
+                lift--;
+                rem += dy;
+            }
+            mod -= dy;
+            while ( row1 != row2 )
+            {
+                delta = lift;
+                mod += rem;
+                if ( mod >= 0 )
+                {
+                    mod -= dy;
+                    delta++;
+                }
+                const long x2 = x + delta;
+                render_scanline(row1, x, one_pixel - first, x2, first);
+                x = x2;
+                row1 += step;
+                set_cell(x >> pixel_bits, row1);
+            }
+        }
+        render_scanline(row1, x, one_pixel - first, to.x, fy2);
+    }
+
+    /// Turns the band's cells into coverage, blends it into the image's rows and clears them.
+    template<class Blender>
+    void sweep(uchar* image_bits, qsizetype bytes_per_line, int image_width, bool odd_even, Blender& blend)
+    {
+        for ( int row = 0; row < rows_; row++ )
+        {
+            auto* pixels = reinterpret_cast<quint32*>(image_bits + bytes_per_line * (top_ + row)) + left_;
+            const std::size_t base = std::size_t(row) * std::size_t(width_);
+            long long cover = std::exchange(left_cover_[std::size_t(row)], 0);
+            int next = 0; // first pixel not swept yet
+            unsigned long long* words = touched_.data() + std::size_t(row) * std::size_t(words_);
+            for ( int w = 0; w < words_; w++ )
+            {
+                unsigned long long bits = std::exchange(words[w], 0ULL);
+                while ( bits )
+                {
+                    const int x = w * 64 + std::countr_zero(bits);
+                    bits &= bits - 1;
+                    if ( cover != 0 && x > next )
+                        if ( int coverage = coverage_of(cover * (one_pixel * 2), odd_even) )
+                            blend.run(pixels + next, x - next, coverage);
+                    cover += std::exchange(cover_[base + std::size_t(x)], 0);
+                    const long long area = cover * (one_pixel * 2) - std::exchange(area_[base + std::size_t(x)], 0);
+                    if ( int coverage = coverage_of(area, odd_even) )
+                        pixels[x] = blend.blend(pixels[x], coverage);
+                    next = x + 1;
+                }
+            }
+            // Covered up to the image's right edge: the rest of the outline lies beyond it.
+            const int end = image_width - left_;
+            if ( cover != 0 && next < end )
+                if ( int coverage = coverage_of(cover * (one_pixel * 2), odd_even) )
+                    blend.run(pixels + next, end - next, coverage);
+        }
+    }
+
+private:
+    void set_cell(long column, long row)
+    {
+        cell_column_ = column - left_;
+        cell_row_ = row - top_;
+    }
+
+    /// Adds to the current cell; cells left of the band keep only their cover, which still
+    /// counts for the pixels to their right.
+    void add(long area, long cover)
+    {
+        if ( cell_row_ < 0 || cell_row_ >= rows_ || cell_column_ >= width_ )
+            return;
+        if ( cell_column_ < 0 )
+        {
+            left_cover_[std::size_t(cell_row_)] += cover;
+            return;
+        }
+        const std::size_t index = std::size_t(cell_row_) * std::size_t(width_) + std::size_t(cell_column_);
+        cover_[index] += int(cover);
+        area_[index] += area;
+        touched_[std::size_t(cell_row_) * std::size_t(words_) + std::size_t(cell_column_ / 64)] |=
+            1ULL << (cell_column_ % 64);
+    }
+
+    /// A piece of a line inside one row, from (x1, y1) to (x2, y2), the heights within the row.
+    void render_scanline(long row, long x1, long y1, long x2, long y2)
+    {
+        long column1 = x1 >> pixel_bits;
+        const long column2 = x2 >> pixel_bits;
+        const long fx1 = x1 - (column1 << pixel_bits), fx2 = x2 - (column2 << pixel_bits);
+        if ( y1 == y2 )
+        {
+            set_cell(column2, row);
+            return;
+        }
+        if ( column1 == column2 )
+        {
+            const long delta = y2 - y1;
+            add((fx1 + fx2) * delta, delta);
+            return;
+        }
+
+        long dx = x2 - x1;
+        long p = (one_pixel - fx1) * (y2 - y1), first = one_pixel, step = 1;
+        if ( dx < 0 )
+        {
+            p = fx1 * (y2 - y1);
+            first = 0;
+            step = -1;
+            dx = -dx;
+        }
+        long delta = p / dx, mod = p % dx;
+        if ( mod < 0 )
+        {
+            delta--;
+            mod += dx;
+        }
+        add((fx1 + first) * delta, delta);
+        column1 += step;
+        set_cell(column1, row);
+        y1 += delta;
+        if ( column1 != column2 )
+        {
+            p = one_pixel * (y2 - y1 + delta);
+            long lift = p / dx, rem = p % dx;
+            if ( rem < 0 )
+            {
+                lift--;
+                rem += dx;
+            }
+            mod -= dx;
+            while ( column1 != column2 )
+            {
+                delta = lift;
+                mod += rem;
+                if ( mod >= 0 )
+                {
+                    mod -= dx;
+                    delta++;
+                }
+                add(one_pixel * delta, delta);
+                y1 += delta;
+                column1 += step;
+                set_cell(column1, row);
+            }
+        }
+        delta = y2 - y1;
+        add((fx2 + one_pixel - first) * delta, delta);
+    }
+
+    // Kept as long, so that the stores into the int cells cannot be taken to change them.
+    long left_ = 0, width_ = 0, top_ = 0, rows_ = 0, words_ = 0;
+    long cell_column_ = 0, cell_row_ = 0;
+    std::vector<int> cover_;
+    std::vector<long long> area_;
+    std::vector<long long> left_cover_;
+    std::vector<unsigned long long> touched_;
+};
+
+/// The image an active painter draws on directly, when it is one handled here.
+QImage* target_image(QPainter* painter)
+{
+    if ( !painter->isActive() || !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster )
+        return nullptr;
+    QPaintDevice* device = painter->device();
+    if ( !device || device->devType() != QInternal::Image || painter->paintEngine()->paintDevice() != device )
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const bool format_handled = image->format() == QImage::Format_ARGB32_Premultiplied ||
+                                image->format() == QImage::Format_RGBA8888;
+    // A shared image would be copied on writing, away from the buffer the painter fills.
+    if ( !format_handled || image->devicePixelRatio() != 1 || !image->isDetached() ||
+         image->width() > image_limit || image->height() > image_limit )
+        return nullptr;
+    return image;
+}
+
+bool state_handled(const QPainter* painter)
+{
+    return painter->testRenderHint(QPainter::Antialiasing) &&
+           painter->compositionMode() == QPainter::CompositionMode_SourceOver && !painter->hasClipping() &&
+           painter->pen().style() == Qt::NoPen && painter->brush().style() == Qt::SolidPattern &&
+           painter->combinedTransform().type() < QTransform::TxProject;
+}
+
+/// The premultiplied colour the painter blends for a solid brush at an opacity, read from
+/// the painter itself so that its rounding holds.
+quint32 premultiplied_color(const QColor& color, double opacity)
+{
+    thread_local QRgba64 last_color = QRgba64::fromRgba64(0, 0, 0, 0);
+    thread_local double last_opacity = -1;
+    thread_local quint32 last_result = 0;
+    if ( color.rgba64() == last_color && opacity == last_opacity )
+        return last_result;
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(Qt::transparent);
+    QPainter painter(&pixel);
+    painter.setOpacity(opacity);
+    painter.fillRect(QRect(0, 0, 1, 1), color);
+    painter.end();
+    last_color = color.rgba64();
+    last_opacity = opacity;
+    last_result = *reinterpret_cast<const quint32*>(pixel.constBits());
+    return last_result;
+}
+
+template<class Pixels>
+void rasterize(const Outline& outline, QImage& image, quint32 color, bool odd_even)
+{
+    const std::vector<FixedPoint>& points = outline.points();
+    long min_x = points[0].x, max_x = points[0].x, min_y = points[0].y, max_y = points[0].y;
+    for ( const FixedPoint& point : points )
+    {
+        min_x = std::min(min_x, point.x);
+        max_x = std::max(max_x, point.x);
+        min_y = std::min(min_y, point.y);
+        max_y = std::max(max_y, point.y);
+    }
+    const int left = int(std::max(0L, min_x >> pixel_bits));
+    const int right = int(std::min(long(image.width()), (max_x >> pixel_bits) + 1));
+    const int top = int(std::max(0L, min_y >> pixel_bits));
+    const int bottom = int(std::min(long(image.height()), (max_y >> pixel_bits) + 1));
+    if ( left >= right || top >= bottom )
+        return;
+
+    thread_local CellBand band;
+    const int width = right - left;
+    const int band_rows = int(std::max(1L, band_cells / width));
+    uchar* bits = image.bits();
+    RowBlender<Pixels> blend(color);
+    for ( int band_top = top; band_top < bottom; band_top += band_rows )
+    {
+        band.start(left, width, band_top, std::min(band_rows, bottom - band_top));
+        std::size_t begin = 0;
+        for ( std::size_t end : outline.ends() )
+        {
+            for ( std::size_t i = begin; i + 1 < end; i++ )
+                band.add_line(points[i], points[i + 1]);
+            begin = end;
+        }
+        band.sweep(bits, image.bytesPerLine(), image.width(), odd_even, blend);
+    }
+}
+
+} // namespace
+
+bool fill_path_directly(QPainter* painter, const QPainterPath& path)
+{
+    QImage* image = target_image(painter);
+    if ( !image || !state_handled(painter) )
+        return false;
+    const quint32 color = premultiplied_color(painter->brush().color(), painter->opacity());
+    // A colour the painter would skip as transparent is left to it.
+    if ( qAlpha(color) == 0 )
+        return false;
+
+    thread_local Outline outline;
+    if ( !outline.build(path, painter->combinedTransform()) )
+        return false;
+    if ( outline.points().empty() )
+        return true;
+
+    const bool odd_even = path.fillRule() == Qt::OddEvenFill;
+    if ( image->format() == QImage::Format_RGBA8888 )
+        rasterize<StraightRgbaPixels>(outline, *image, color, odd_even);
+    else
+        rasterize<PremultipliedPixels>(outline, *image, color, odd_even);
+    return true;
+}
+
+} // namespace kelvane::model

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPainterPath>
+
+class QPainter;
+
+namespace kelvane::model {
+
+/**
+ * Fills a path with the painter's solid brush straight into the image the painter draws on,
+ * pixel for pixel as the painter's own antialiased fill would, in one pass however many
+ * subpaths the path holds (the painter's rasterizer slows down sharply with their number,
+ * and costs about a microsecond a call when they are filled apart).
+ *
+ * It covers the common render state: an antialiased painter on an ARGB32 premultiplied or
+ * RGBA8888 image without clipping, a solid brush, no pen, source-over, an affine transform
+ * and coordinates within ±65536 pixels. For anything else it paints nothing and returns
+ * false, and the caller fills as before.
+ */
+bool fill_path_directly(QPainter* painter, const QPainterPath& path);
+
+} // namespace kelvane::model

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+
+#include "editor/core/model/shapes/path_rasterizer.hpp"
+
+using kelvane::model::fill_path_directly;
+
+namespace {
+
+enum class Kind { Rectangles, Polygons, Curves, Ellipses };
+
+/// A few random shapes of one kind, many reaching past the image's edges.
+QPainterPath random_path(Kind kind, QRandomGenerator& rng, double reach)
+{
+    auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+    QPainterPath path;
+    path.setFillRule(rng.bounded(2) ? Qt::WindingFill : Qt::OddEvenFill);
+    const int shapes = 1 + int(rng.bounded(6));
+    for ( int s = 0; s < shapes; s++ )
+    {
+        switch ( kind )
+        {
+            case Kind::Rectangles:
+            {
+                const double x = random(-60, 150), y = random(-60, 140);
+                path.moveTo(x, y);
+                path.lineTo(x + random(0.1, 20), y);
+                path.lineTo(x + random(0.1, 20), y + random(0.1, 20));
+                path.lineTo(x, y + random(0.1, 20));
+                path.closeSubpath();
+                break;
+            }
+            case Kind::Polygons:
+                path.moveTo(random(-reach, reach), random(-reach, reach));
+                for ( int k = 2 + int(rng.bounded(6)); k > 0; k-- )
+                    path.lineTo(random(-reach, reach), random(-reach, reach));
+                path.closeSubpath();
+                break;
+            case Kind::Curves:
+                path.moveTo(random(-reach, reach), random(-reach, reach));
+                for ( int k = 1 + int(rng.bounded(3)); k > 0; k-- )
+                    path.cubicTo(random(-reach, reach), random(-reach, reach), random(-reach, reach),
+                                 random(-reach, reach), random(-reach, reach), random(-reach, reach));
+                break;
+            case Kind::Ellipses:
+                path.addEllipse(QRectF(random(-60, 100), random(-60, 90), random(0.01, 80), random(0.01, 80)));
+                break;
+        }
+    }
+    return path;
+}
+
+QTransform random_transform(QRandomGenerator& rng)
+{
+    auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+    QTransform transform;
+    switch ( rng.bounded(4) )
+    {
+        case 1:
+            transform.translate(random(-3, 3), random(-3, 3));
+            break;
+        case 2:
+            transform.translate(random(-3, 3), random(-3, 3));
+            transform.scale(random(0.3, 2), random(0.3, 2));
+            break;
+        case 3:
+            transform.translate(40, 40);
+            transform.rotate(random(0, 360));
+            transform.translate(-40, -40);
+            break;
+        default:
+            break;
+    }
+    return transform;
+}
+
+/// A background that is neither blank nor opaque, with translucent patches of other colours.
+QImage background(QImage::Format format, QSize size, QRandomGenerator& rng)
+{
+    QImage image(size, format);
+    image.fill(QColor(30, 60, 200, 128));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for ( int i = 0; i < 6; i++ )
+        painter.fillRect(QRectF(rng.bounded(double(size.width())), rng.bounded(double(size.height())),
+                                rng.bounded(40.0), rng.bounded(40.0)),
+                         QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
+    return image;
+}
+
+struct Painted
+{
+    QImage by_painter;
+    QImage directly;
+    bool filled_directly = false;
+};
+
+/// The path filled by the painter and by the direct fill, each over the same background.
+Painted paint_both(const QImage& under, const QPainterPath& path, const QTransform& transform,
+                   const QColor& color, double opacity)
+{
+    Painted result{under, under};
+    auto prepare = [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(transform);
+        painter.setOpacity(opacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+    };
+    {
+        QPainter painter(&result.by_painter);
+        prepare(painter);
+        painter.drawPath(path);
+    }
+    {
+        QPainter painter(&result.directly);
+        prepare(painter);
+        result.filled_directly = fill_path_directly(&painter, path);
+    }
+    return result;
+}
+
+// Random shapes of every kind, under every kind of transform, in translucent and opaque
+// colours at several opacities, over a mottled background: not one pixel may differ.
+TEST(PathRasterizer, FillsEveryPixelAsThePainterDoes)
+{
+    struct Case { Kind kind; double reach; const char* name; };
+    for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888} )
+    {
+        for ( const Case& c : {Case{Kind::Rectangles, 0, "rectangles"}, Case{Kind::Polygons, 150, "polygons"},
+                               Case{Kind::Polygons, 40000, "huge polygons"}, Case{Kind::Curves, 140, "curves"},
+                               Case{Kind::Curves, 5000, "huge curves"}, Case{Kind::Ellipses, 0, "ellipses"}} )
+        {
+            QRandomGenerator rng(quint32(int(c.kind) * 7 + int(c.reach)));
+            int painted_directly = 0;
+            for ( int i = 0; i < 120; i++ )
+            {
+                const QImage under = background(format, QSize(96, 80), rng);
+                const QPainterPath path = random_path(c.kind, rng, c.reach);
+                const QTransform transform = random_transform(rng);
+                const QColor color(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                                   rng.bounded(2) ? 255 : 1 + int(rng.bounded(255)));
+                const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
+                const Painted painted = paint_both(under, path, transform, color, opacity);
+                if ( !painted.filled_directly )
+                    continue;
+                painted_directly++;
+                ASSERT_EQ(painted.directly, painted.by_painter) << c.name << " case " << i << " format " << format;
+            }
+            // Only shapes mapped past the coordinates handled may go back to the painter.
+            EXPECT_GT(painted_directly, 60) << c.name;
+        }
+    }
+}
+
+// Thousands of subpaths in one path, touching and overlapping, over more rows than one band
+// of cells holds.
+TEST(PathRasterizer, FillsLargeCrowdedPathsAsThePainterDoes)
+{
+    QRandomGenerator rng(5);
+    QPainterPath grid;
+    for ( int i = 0; i < 10000; i++ )
+        grid.addRect(QRectF(i % 100 * 5 + 0.3 + i % 7 * 0.1, i / 100 * 5 + 0.3, 4, 4));
+    QPainterPath crowd;
+    for ( int i = 0; i < 1500; i++ )
+        crowd.addEllipse(QRectF(rng.bounded(1100.0) - 50, rng.bounded(800.0) - 50, rng.bounded(60.0), rng.bounded(60.0)));
+    QTransform rotated;
+    rotated.translate(500, 350);
+    rotated.rotate(23);
+    rotated.scale(1.2, 0.9);
+    rotated.translate(-500, -350);
+    for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888} )
+    {
+        const QImage under = background(format, QSize(1000, 700), rng);
+        for ( Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill} )
+        {
+            grid.setFillRule(rule);
+            crowd.setFillRule(rule);
+            for ( const QTransform& transform : {QTransform(), rotated} )
+            {
+                for ( const QPainterPath* path : {&grid, &crowd} )
+                {
+                    const Painted painted = paint_both(under, *path, transform, QColor(200, 30, 40, 170), 0.8);
+                    EXPECT_TRUE(painted.filled_directly);
+                    EXPECT_EQ(painted.directly, painted.by_painter) << format << " " << rule << " " << path->elementCount();
+                }
+            }
+        }
+    }
+}
+
+// States the direct fill does not cover paint nothing and are left to the painter.
+TEST(PathRasterizer, LeavesOtherStatesToThePainter)
+{
+    QPainterPath path;
+    path.addEllipse(QRectF(10, 10, 50, 40));
+    QLinearGradient gradient(0, 0, 64, 64);
+    gradient.setColorAt(0, Qt::red);
+    gradient.setColorAt(1, Qt::blue);
+    QTransform perspective;
+    perspective.setMatrix(1, 0, 0.001, 0, 1, 0, 0, 0, 1);
+    QPainterPath far_away;
+    far_away.addRect(QRectF(-1e6, 10, 2e6, 20));
+
+    struct Case { const char* name; QImage::Format format; std::function<void(QPainter&)> set_up; const QPainterPath* path; };
+    const Case cases[] = {
+        {"gradient", QImage::Format_ARGB32_Premultiplied, [&](QPainter& p) { p.setBrush(gradient); }, &path},
+        {"pen", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setPen(Qt::black); }, &path},
+        {"clip", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setClipRect(0, 0, 30, 30); }, &path},
+        {"aliased", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, false); }, &path},
+        {"composition", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Plus); }, &path},
+        {"perspective", QImage::Format_ARGB32_Premultiplied, [&](QPainter& p) { p.setTransform(perspective); }, &path},
+        {"transparent", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setBrush(QColor(0, 0, 0, 0)); }, &path},
+        {"far away", QImage::Format_ARGB32_Premultiplied, [](QPainter&) {}, &far_away},
+        {"other format", QImage::Format_RGB32, [](QPainter&) {}, &path},
+    };
+    for ( const Case& c : cases )
+    {
+        QImage image(64, 64, c.format);
+        image.fill(Qt::white);
+        const QImage before = image.copy();
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::red);
+        c.set_up(painter);
+        EXPECT_FALSE(fill_path_directly(&painter, *c.path)) << c.name;
+        painter.end();
+        EXPECT_EQ(image, before) << c.name;
+    }
+
+}
+
+} // namespace
