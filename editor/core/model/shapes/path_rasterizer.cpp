@@ -132,6 +132,35 @@ void flatten(const Cubic& curve, double threshold, std::vector<Point>& out)
     }
 }
 
+/// The painter's mapping of points to the device, computed the same way for each kind of
+/// transform so that every point comes out bit for bit as the painter's.
+class DeviceMap
+{
+public:
+    explicit DeviceMap(const QTransform& t)
+        : type_(t.type()), m11_(t.m11()), m12_(t.m12()), m21_(t.m21()), m22_(t.m22()), dx_(t.dx()), dy_(t.dy())
+    {}
+
+    Point operator()(double x, double y) const
+    {
+        switch ( type_ )
+        {
+            case QTransform::TxNone:
+                return {x, y};
+            case QTransform::TxTranslate:
+                return {x + dx_, y + dy_};
+            case QTransform::TxScale:
+                return {m11_ * x + dx_, m22_ * y + dy_};
+            default:
+                return {m11_ * x + m21_ * y + dx_, m12_ * x + m22_ * y + dy_};
+        }
+    }
+
+private:
+    QTransform::TransformationType type_;
+    double m11_, m12_, m21_, m22_, dx_, dy_;
+};
+
 /// A path's closed contours as device points in 1/256 of a pixel.
 class Outline
 {
@@ -141,31 +170,50 @@ public:
     {
         points_.clear();
         ends_.clear();
+        flattened_.clear();
+        const DeviceMap map(transform);
         const double scale = transform_scale(transform);
         const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
         const int count = path.elementCount();
+        Point last{0, 0};
+        std::size_t start = 0;
+        bool fits = true;
+        auto add = [&](double x, double y) {
+            const Point device = map(x, y);
+            fits = fits && std::abs(device.x) <= coordinate_limit && std::abs(device.y) <= coordinate_limit;
+            if ( !fits )
+                return;
+            // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
+            points_.push_back({long(qRound(device.x * 64)) << (pixel_bits - 6),
+                               long(qRound(device.y * 64)) << (pixel_bits - 6)});
+            last = {x, y};
+        };
         for ( int i = 0; i < count; i++ )
         {
-            const QPainterPath::Element element = path.elementAt(i);
+            const QPainterPath::Element& element = path.elementAt(i);
             if ( element.isMoveTo() )
             {
-                if ( !end_contour(transform) )
-                    return false;
-                contour_.push_back({element.x, element.y});
+                end_contour(start);
+                start = points_.size();
+                add(element.x, element.y);
             }
             else if ( element.isLineTo() )
             {
-                contour_.push_back({element.x, element.y});
+                add(element.x, element.y);
             }
-            else if ( element.isCurveTo() && i + 2 < count && !contour_.empty() )
+            else if ( element.isCurveTo() && i + 2 < count && points_.size() > start )
             {
-                const QPainterPath::Element handle = path.elementAt(i + 1), end = path.elementAt(i + 2);
-                const Point& from = contour_.back();
-                flatten({from.x, from.y, element.x, element.y, handle.x, handle.y, end.x, end.y}, threshold, contour_);
+                const QPainterPath::Element& handle = path.elementAt(i + 1);
+                const QPainterPath::Element& end = path.elementAt(i + 2);
+                flattened_.clear();
+                flatten({last.x, last.y, element.x, element.y, handle.x, handle.y, end.x, end.y}, threshold, flattened_);
+                for ( const Point& point : flattened_ )
+                    add(point.x, point.y);
                 i += 2;
             }
         }
-        return end_contour(transform);
+        end_contour(start);
+        return fits;
     }
 
     const std::vector<FixedPoint>& points() const { return points_; }
@@ -173,33 +221,21 @@ public:
     const std::vector<std::size_t>& ends() const { return ends_; }
 
 private:
-    bool end_contour(const QTransform& transform)
+    /// Closes the contour from start, by a line back to its first point where it does not end
+    /// there; a lone point makes no contour.
+    void end_contour(std::size_t start)
     {
-        if ( contour_.size() > 1 )
+        if ( points_.size() < start + 2 )
         {
-            for ( const Point& point : contour_ )
-            {
-                const QPointF device = transform.map(QPointF(point.x, point.y));
-                if ( !(std::abs(device.x()) <= coordinate_limit && std::abs(device.y()) <= coordinate_limit) )
-                {
-                    contour_.clear();
-                    return false;
-                }
-                // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
-                points_.push_back({long(qRound(device.x() * 64)) << (pixel_bits - 6),
-                                   long(qRound(device.y() * 64)) << (pixel_bits - 6)});
-            }
-            // Every contour is closed, by a line back to its start where it does not end there.
-            const FixedPoint start = points_[ends_.empty() ? 0 : ends_.back()];
-            if ( !(points_.back() == start) )
-                points_.push_back(start);
-            ends_.push_back(points_.size());
+            points_.resize(start);
+            return;
         }
-        contour_.clear();
-        return true;
+        if ( !(points_.back() == points_[start]) )
+            points_.push_back(points_[start]);
+        ends_.push_back(points_.size());
     }
 
-    std::vector<Point> contour_;
+    std::vector<Point> flattened_;
     std::vector<FixedPoint> points_;
     std::vector<std::size_t> ends_;
 };

@@ -4,9 +4,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 
 #include <rlottie.h>
 
+#include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "moving_rects_scene.hpp"
 
 using namespace kelvane::model;
@@ -58,6 +60,26 @@ void BM_Render100Frames(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * frame_count);
 }
 BENCHMARK(BM_Render100Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// The fill's pixels alone: the scene's rectangles at one frame, one path, one solid fill.
+void BM_FillRectanglesDirectly(benchmark::State& state)
+{
+    QPainterPath path;
+    for ( int i = 0; i < shape_count; i++ )
+        path.addRect(QRectF(i % 100 * 5 + 0.35, i / 100 * 5 + 0.35, 4, 4));
+    QImage image(512, 512, QImage::Format_RGBA8888);
+    for ( auto _ : state )
+    {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::red);
+        if ( !fill_path_directly(&painter, path) )
+            state.SkipWithError("the direct fill declined");
+    }
+}
+BENCHMARK(BM_FillRectanglesDirectly)->Unit(benchmark::kMillisecond);
 
 /// The same scene as a Lottie animation: one group of shape_count rectangles under a fill.
 std::string lottie_scene()
