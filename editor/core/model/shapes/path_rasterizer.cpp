@@ -30,8 +30,8 @@ constexpr long one_pixel = 1L << pixel_bits;
 constexpr double coordinate_limit = 65536;
 /// Images wider or taller than this are left to the painter as well.
 constexpr int image_limit = 16384;
-/// Cells swept at once; taller areas go in bands of rows.
-constexpr long band_cells = 1L << 18;
+/// Cells swept at once, few enough to stay in the cache; taller areas go in bands of rows.
+constexpr long band_cells = 1L << 14;
 
 struct Point
 {
@@ -169,7 +169,7 @@ public:
     bool build(const QPainterPath& path, const QTransform& transform)
     {
         points_.clear();
-        ends_.clear();
+        contours_.clear();
         flattened_.clear();
         const DeviceMap map(transform);
         const double scale = transform_scale(transform);
@@ -216,9 +216,14 @@ public:
         return fits;
     }
 
+    struct Contour
+    {
+        std::size_t begin, end; // its points
+        long top, bottom;       // the first and last pixel rows it reaches
+    };
+
     const std::vector<FixedPoint>& points() const { return points_; }
-    /// One past the last point of each contour.
-    const std::vector<std::size_t>& ends() const { return ends_; }
+    const std::vector<Contour>& contours() const { return contours_; }
 
 private:
     /// Closes the contour from start, by a line back to its first point where it does not end
@@ -232,12 +237,18 @@ private:
         }
         if ( !(points_.back() == points_[start]) )
             points_.push_back(points_[start]);
-        ends_.push_back(points_.size());
+        long top = points_[start].y, bottom = top;
+        for ( std::size_t i = start + 1; i < points_.size(); i++ )
+        {
+            top = std::min(top, points_[i].y);
+            bottom = std::max(bottom, points_[i].y);
+        }
+        contours_.push_back({start, points_.size(), top >> pixel_bits, bottom >> pixel_bits});
     }
 
     std::vector<Point> flattened_;
     std::vector<FixedPoint> points_;
-    std::vector<std::size_t> ends_;
+    std::vector<Contour> contours_;
 };
 
 /// A pixel's coverage (0-255) from the area the outline covers in it, under the fill rule.
@@ -731,20 +742,30 @@ void rasterize(const Outline& outline, QImage& image, quint32 color, bool odd_ev
         return;
 
     thread_local CellBand band;
+    thread_local std::vector<const Outline::Contour*> by_top, active;
+    by_top.clear();
+    active.clear();
+    for ( const Outline::Contour& contour : outline.contours() )
+        by_top.push_back(&contour);
+    // Cell sums do not hang on their order, so contours may go band by band, top first.
+    std::stable_sort(by_top.begin(), by_top.end(), [](const auto* a, const auto* b) { return a->top < b->top; });
+
     const int width = right - left;
     const int band_rows = int(std::max(1L, band_cells / width));
     uchar* bits = image.bits();
     RowBlender<Pixels> blend(color);
+    std::size_t next = 0;
     for ( int band_top = top; band_top < bottom; band_top += band_rows )
     {
-        band.start(left, width, band_top, std::min(band_rows, bottom - band_top));
-        std::size_t begin = 0;
-        for ( std::size_t end : outline.ends() )
-        {
-            for ( std::size_t i = begin; i + 1 < end; i++ )
-                band.add_line(points[i], points[i + 1]);
-            begin = end;
-        }
+        const int rows = std::min(band_rows, bottom - band_top);
+        band.start(left, width, band_top, rows);
+        std::erase_if(active, [&](const auto* contour) { return contour->bottom < band_top; });
+        while ( next < by_top.size() && by_top[next]->top < band_top + rows )
+            active.push_back(by_top[next++]);
+        for ( const Outline::Contour* contour : active )
+            if ( contour->bottom >= band_top )
+                for ( std::size_t i = contour->begin; i + 1 < contour->end; i++ )
+                    band.add_line(points[i], points[i + 1]);
         band.sweep(bits, image.bytesPerLine(), image.width(), odd_even, blend);
     }
 }

@@ -64,10 +64,11 @@ BENCHMARK(BM_Render100Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
 /// The fill's pixels alone: the scene's rectangles at one frame, one path, one solid fill.
 void BM_FillRectanglesDirectly(benchmark::State& state)
 {
+    const bool premultiplied = state.range(0);
     QPainterPath path;
     for ( int i = 0; i < shape_count; i++ )
         path.addRect(QRectF(i % 100 * 5 + 0.35, i / 100 * 5 + 0.35, 4, 4));
-    QImage image(512, 512, QImage::Format_RGBA8888);
+    QImage image(512, 512, premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGBA8888);
     for ( auto _ : state )
     {
         image.fill(Qt::transparent);
@@ -79,7 +80,7 @@ void BM_FillRectanglesDirectly(benchmark::State& state)
             state.SkipWithError("the direct fill declined");
     }
 }
-BENCHMARK(BM_FillRectanglesDirectly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillRectanglesDirectly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// The same scene as a Lottie animation: one group of shape_count rectangles under a fill.
 std::string lottie_scene()
