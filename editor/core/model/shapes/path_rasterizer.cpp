@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 namespace kelvane::model {
 
@@ -252,12 +257,13 @@ private:
 };
 
 /// A pixel's coverage (0-255) from the area the outline covers in it, under the fill rule.
-int coverage_of(long long area, bool odd_even)
+template<bool odd_even>
+int coverage_of(long long area)
 {
     int coverage = int(area >> (pixel_bits * 2 + 1 - 8));
     if ( coverage < 0 )
         coverage = -coverage;
-    if ( odd_even )
+    if constexpr ( odd_even )
     {
         coverage &= 511;
         if ( coverage > 256 )
@@ -381,7 +387,7 @@ template<class Pixels>
 class RowBlender
 {
 public:
-    explicit RowBlender(quint32 color) : color_(color), opaque_(qAlpha(color) == 255)
+    explicit RowBlender(quint32 color) : color_(color), stored_(Pixels::store(color)), opaque_(qAlpha(color) == 255)
     {
         known_.fill(false);
     }
@@ -390,7 +396,7 @@ public:
     {
         if ( coverage == 255 && opaque_ )
         {
-            std::fill_n(pixels, count, Pixels::store(color_));
+            std::fill_n(pixels, count, stored_);
             return;
         }
         for ( int i = 0; i < count; i++ )
@@ -420,6 +426,7 @@ private:
     }
 
     quint32 color_;
+    quint32 stored_;
     bool opaque_;
     std::array<quint32, 256> over_clear_;
     std::array<bool, 256> known_;
@@ -540,8 +547,8 @@ public:
     }
 
     /// Turns the band's cells into coverage, blends it into the image's rows and clears them.
-    template<class Blender>
-    void sweep(uchar* image_bits, qsizetype bytes_per_line, int image_width, bool odd_even, Blender& blend)
+    template<bool odd_even, class Blender>
+    void sweep(uchar* image_bits, qsizetype bytes_per_line, int image_width, Blender& blend)
     {
         for ( int row = 0; row < rows_; row++ )
         {
@@ -558,11 +565,11 @@ public:
                     const int x = w * 64 + std::countr_zero(bits);
                     bits &= bits - 1;
                     if ( cover != 0 && x > next )
-                        if ( int coverage = coverage_of(cover * (one_pixel * 2), odd_even) )
+                        if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2)) )
                             blend.run(pixels + next, x - next, coverage);
                     cover += std::exchange(cover_[base + std::size_t(x)], 0);
                     const long long area = cover * (one_pixel * 2) - std::exchange(area_[base + std::size_t(x)], 0);
-                    if ( int coverage = coverage_of(area, odd_even) )
+                    if ( int coverage = coverage_of<odd_even>(area) )
                         pixels[x] = blend.blend(pixels[x], coverage);
                     next = x + 1;
                 }
@@ -570,7 +577,7 @@ public:
             // Covered up to the image's right edge: the rest of the outline lies beyond it.
             const int end = image_width - left_;
             if ( cover != 0 && next < end )
-                if ( int coverage = coverage_of(cover * (one_pixel * 2), odd_even) )
+                if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2)) )
                     blend.run(pixels + next, end - next, coverage);
         }
     }
@@ -722,6 +729,112 @@ quint32 premultiplied_color(const QColor& color, double opacity)
     return last_result;
 }
 
+/**
+ * One fill cut into bands of rows. Bands share no pixel and no cell, so they may be swept on
+ * several threads at once and still give the same pixels; the caller sweeps bands itself
+ * too and waits only for bands that another thread has taken.
+ */
+template<class Pixels>
+class BandedFill
+{
+public:
+    BandedFill(const Outline& outline, QImage& image, quint32 color, bool odd_even, QRect area)
+        : outline_(outline), bits_(image.bits()), bytes_per_line_(image.bytesPerLine()),
+          image_width_(image.width()), color_(color), odd_even_(odd_even), area_(area),
+          band_rows_(int(std::max(1L, band_cells / area.width()))),
+          band_count_((area.height() + band_rows_ - 1) / band_rows_)
+    {
+        for ( const Outline::Contour& contour : outline.contours() )
+            by_top_.push_back(&contour);
+        // Cell sums do not hang on their order, so contours may go band by band, top first.
+        std::stable_sort(by_top_.begin(), by_top_.end(), [](const auto* a, const auto* b) { return a->top < b->top; });
+    }
+
+    int band_count() const { return band_count_; }
+
+    /// Sweeps the bands from first up to last, on the calling thread.
+    void sweep_bands(int first, int last) const
+    {
+        thread_local CellBand band;
+        thread_local std::vector<const Outline::Contour*> active;
+        active.clear();
+        RowBlender<Pixels> blend(color_);
+        const std::vector<FixedPoint>& points = outline_.points();
+        std::size_t next = 0;
+        for ( int index = first; index < last; index++ )
+        {
+            const int band_top = area_.top() + index * band_rows_;
+            const int rows = std::min(band_rows_, area_.bottom() + 1 - band_top);
+            band.start(area_.left(), area_.width(), band_top, rows);
+            std::erase_if(active, [&](const auto* contour) { return contour->bottom < band_top; });
+            while ( next < by_top_.size() && by_top_[next]->top < band_top + rows )
+                active.push_back(by_top_[next++]);
+            for ( const Outline::Contour* contour : active )
+                if ( contour->bottom >= band_top )
+                    for ( std::size_t i = contour->begin; i + 1 < contour->end; i++ )
+                        band.add_line(points[i], points[i + 1]);
+            if ( odd_even_ )
+                band.template sweep<true>(bits_, bytes_per_line_, image_width_, blend);
+            else
+                band.template sweep<false>(bits_, bytes_per_line_, image_width_, blend);
+        }
+    }
+
+private:
+    const Outline& outline_;
+    std::vector<const Outline::Contour*> by_top_;
+    uchar* bits_;
+    qsizetype bytes_per_line_;
+    int image_width_;
+    quint32 color_;
+    bool odd_even_;
+    QRect area_;
+    int band_rows_;
+    int band_count_;
+};
+
+/// Fills with fewer points than this go on one thread: handing out bands would not pay.
+constexpr std::size_t threaded_points = 4096;
+
+/// Bands handed out in runs; the runs left when the other threads have not started yet are
+/// swept by the caller, so a busy pool costs no wait.
+class BandRuns
+{
+public:
+    BandRuns(int bands, int runs) : bands_(bands), runs_(runs) {}
+
+    /// Takes the next run of bands, false when none is left.
+    bool take(int& first, int& last)
+    {
+        const int run = next_.fetch_add(1);
+        if ( run >= runs_ )
+            return false;
+        first = int(qint64(bands_) * run / runs_);
+        last = int(qint64(bands_) * (run + 1) / runs_);
+        return true;
+    }
+
+    void done() { finished_.release(); }
+    void wait_all() { finished_.acquire(runs_); }
+
+private:
+    int bands_, runs_;
+    std::atomic<int> next_{0};
+    QSemaphore finished_;
+};
+
+/// The fill is only reached through a run taken, while its caller still waits for it.
+template<class Pixels>
+void sweep_in_runs(const BandedFill<Pixels>* fill, const std::shared_ptr<BandRuns>& runs)
+{
+    int first = 0, last = 0;
+    while ( runs->take(first, last) )
+    {
+        fill->sweep_bands(first, last);
+        runs->done();
+    }
+}
+
 template<class Pixels>
 void rasterize(const Outline& outline, QImage& image, quint32 color, bool odd_even)
 {
@@ -741,33 +854,22 @@ void rasterize(const Outline& outline, QImage& image, quint32 color, bool odd_ev
     if ( left >= right || top >= bottom )
         return;
 
-    thread_local CellBand band;
-    thread_local std::vector<const Outline::Contour*> by_top, active;
-    by_top.clear();
-    active.clear();
-    for ( const Outline::Contour& contour : outline.contours() )
-        by_top.push_back(&contour);
-    // Cell sums do not hang on their order, so contours may go band by band, top first.
-    std::stable_sort(by_top.begin(), by_top.end(), [](const auto* a, const auto* b) { return a->top < b->top; });
-
-    const int width = right - left;
-    const int band_rows = int(std::max(1L, band_cells / width));
-    uchar* bits = image.bits();
-    RowBlender<Pixels> blend(color);
-    std::size_t next = 0;
-    for ( int band_top = top; band_top < bottom; band_top += band_rows )
+    const BandedFill<Pixels> fill(outline, image, color, odd_even, QRect(left, top, right - left, bottom - top));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    // A fill on one of the pool's own threads stays there: its bands would queue behind it.
+    const int helpers = points.size() < threaded_points || fill.band_count() < 4 || pool->contains(QThread::currentThread())
+        ? 0 : std::min({pool->maxThreadCount() - 1, fill.band_count() / 2 - 1, 7});
+    if ( helpers <= 0 )
     {
-        const int rows = std::min(band_rows, bottom - band_top);
-        band.start(left, width, band_top, rows);
-        std::erase_if(active, [&](const auto* contour) { return contour->bottom < band_top; });
-        while ( next < by_top.size() && by_top[next]->top < band_top + rows )
-            active.push_back(by_top[next++]);
-        for ( const Outline::Contour* contour : active )
-            if ( contour->bottom >= band_top )
-                for ( std::size_t i = contour->begin; i + 1 < contour->end; i++ )
-                    band.add_line(points[i], points[i + 1]);
-        band.sweep(bits, image.bytesPerLine(), image.width(), odd_even, blend);
+        fill.sweep_bands(0, fill.band_count());
+        return;
     }
+    // Later starters find no run left and touch nothing but the runs they share.
+    auto runs = std::make_shared<BandRuns>(fill.band_count(), std::min(fill.band_count(), 4 * (helpers + 1)));
+    for ( int i = 0; i < helpers; i++ )
+        pool->start([shared = &fill, runs] { sweep_in_runs(shared, runs); });
+    sweep_in_runs(&fill, runs);
+    runs->wait_all();
 }
 
 } // namespace
