@@ -142,6 +142,7 @@ void flatten(const Cubic& curve, double threshold, std::vector<Point>& out)
 class DeviceMap
 {
 public:
+    DeviceMap() = default;
     explicit DeviceMap(const QTransform& t)
         : type_(t.type()), m11_(t.m11()), m12_(t.m12()), m21_(t.m21()), m22_(t.m22()), dx_(t.dx()), dy_(t.dy())
     {}
@@ -162,8 +163,8 @@ public:
     }
 
 private:
-    QTransform::TransformationType type_;
-    double m11_, m12_, m21_, m22_, dx_, dy_;
+    QTransform::TransformationType type_ = QTransform::TxNone;
+    double m11_ = 1, m12_ = 0, m21_ = 0, m22_ = 1, dx_ = 0, dy_ = 0;
 };
 
 /// A path's closed contours as device points in 1/256 of a pixel.
@@ -173,52 +174,61 @@ public:
     /// False when a point is not finite or lies beyond the coordinates handled here.
     bool build(const QPainterPath& path, const QTransform& transform)
     {
-        points_.clear();
-        contours_.clear();
-        flattened_.clear();
-        const DeviceMap map(transform);
-        const double scale = transform_scale(transform);
-        const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
+        reset(transform);
         const int count = path.elementCount();
-        Point last{0, 0};
-        std::size_t start = 0;
-        bool fits = true;
-        auto add = [&](double x, double y) {
-            const Point device = map(x, y);
-            fits = fits && std::abs(device.x) <= coordinate_limit && std::abs(device.y) <= coordinate_limit;
-            if ( !fits )
-                return;
-            // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
-            points_.push_back({long(qRound(device.x * 64)) << (pixel_bits - 6),
-                               long(qRound(device.y * 64)) << (pixel_bits - 6)});
-            last = {x, y};
-        };
         for ( int i = 0; i < count; i++ )
         {
             const QPainterPath::Element& element = path.elementAt(i);
             if ( element.isMoveTo() )
             {
-                end_contour(start);
-                start = points_.size();
-                add(element.x, element.y);
+                move_to({element.x, element.y});
             }
             else if ( element.isLineTo() )
             {
                 add(element.x, element.y);
             }
-            else if ( element.isCurveTo() && i + 2 < count && points_.size() > start )
+            else if ( element.isCurveTo() && i + 2 < count )
             {
                 const QPainterPath::Element& handle = path.elementAt(i + 1);
                 const QPainterPath::Element& end = path.elementAt(i + 2);
-                flattened_.clear();
-                flatten({last.x, last.y, element.x, element.y, handle.x, handle.y, end.x, end.y}, threshold, flattened_);
-                for ( const Point& point : flattened_ )
-                    add(point.x, point.y);
+                cubic_to({element.x, element.y}, {handle.x, handle.y}, {end.x, end.y});
                 i += 2;
             }
         }
-        end_contour(start);
-        return fits;
+        return finish();
+    }
+
+    /**
+     * The outline of the painter path the shapes give (a move to each shape's first point,
+     * a cubic for each segment, the closing segment and a close for closed shapes), built
+     * without the path. False as well where the path would drop, snap or refuse a point in
+     * a way not followed here.
+     */
+    bool build(const math::bezier::MultiBezier& shapes, const QTransform& transform)
+    {
+        reset(transform);
+        for ( const math::bezier::Bezier& bezier : shapes.beziers() )
+        {
+            const QList<math::bezier::Point>& points = bezier.points();
+            if ( points.size() < 2 )
+                continue;
+            for ( const math::bezier::Point& point : points )
+                if ( !valid_for_path(point.pos) || !valid_for_path(point.tan_in) || !valid_for_path(point.tan_out) )
+                    return false;
+            move_to({points[0].pos.x(), points[0].pos.y()});
+            for ( qsizetype i = 1; i < points.size(); i++ )
+                path_cubic_to(points[i - 1].tan_out, points[i].tan_in, points[i].pos);
+            if ( bezier.closed() )
+            {
+                const QPointF first = points.front().pos;
+                path_cubic_to(points.back().tan_out, points.front().tan_in, first);
+                // A path snaps an end that nearly meets its start onto the start.
+                if ( (last_.x != first.x() || last_.y != first.y()) && qFuzzyCompare(last_.x, first.x()) &&
+                     qFuzzyCompare(last_.y, first.y()) )
+                    return false;
+            }
+        }
+        return finish();
     }
 
     struct Contour
@@ -231,26 +241,96 @@ public:
     const std::vector<Contour>& contours() const { return contours_; }
 
 private:
-    /// Closes the contour from start, by a line back to its first point where it does not end
-    /// there; a lone point makes no contour.
-    void end_contour(std::size_t start)
+    /// Coordinates a painter path takes as they are.
+    static bool valid_for_path(const QPointF& point)
     {
-        if ( points_.size() < start + 2 )
+        return std::isfinite(point.x()) && std::isfinite(point.y()) && std::abs(point.x()) < 1e128 &&
+               std::abs(point.y()) < 1e128;
+    }
+
+    void reset(const QTransform& transform)
+    {
+        points_.clear();
+        contours_.clear();
+        map_ = DeviceMap(transform);
+        const double scale = transform_scale(transform);
+        threshold_ = scale == 0 ? 0.25 : 0.25 / scale;
+        last_ = {0, 0};
+        start_ = 0;
+        fits_ = true;
+    }
+
+    bool finish()
+    {
+        end_contour();
+        return fits_;
+    }
+
+    void move_to(Point point)
+    {
+        end_contour();
+        start_ = points_.size();
+        add(point.x, point.y);
+    }
+
+    void cubic_to(Point handle_out, Point handle_in, Point end)
+    {
+        if ( points_.size() <= start_ )
+            return;
+        flattened_.clear();
+        flatten({last_.x, last_.y, handle_out.x, handle_out.y, handle_in.x, handle_in.y, end.x, end.y}, threshold_,
+                flattened_);
+        for ( const Point& point : flattened_ )
+            add(point.x, point.y);
+    }
+
+    /// A cubic as a painter path takes it: one whose handles and end all sit on its start
+    /// is dropped.
+    void path_cubic_to(const QPointF& handle_out, const QPointF& handle_in, const QPointF& end)
+    {
+        if ( QPointF(last_.x, last_.y) == handle_out && handle_out == handle_in && handle_in == end )
+            return;
+        cubic_to({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()}, {end.x(), end.y()});
+    }
+
+    void add(double x, double y)
+    {
+        const Point device = map_(x, y);
+        fits_ = fits_ && std::abs(device.x) <= coordinate_limit && std::abs(device.y) <= coordinate_limit;
+        if ( !fits_ )
+            return;
+        // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
+        points_.push_back({long(qRound(device.x * 64)) << (pixel_bits - 6),
+                           long(qRound(device.y * 64)) << (pixel_bits - 6)});
+        last_ = {x, y};
+    }
+
+    /// Closes the contour begun last, by a line back to its first point where it does not
+    /// end there; a lone point makes no contour.
+    void end_contour()
+    {
+        if ( points_.size() < start_ + 2 )
         {
-            points_.resize(start);
+            points_.resize(std::min(points_.size(), start_));
             return;
         }
-        if ( !(points_.back() == points_[start]) )
-            points_.push_back(points_[start]);
-        long top = points_[start].y, bottom = top;
-        for ( std::size_t i = start + 1; i < points_.size(); i++ )
+        if ( !(points_.back() == points_[start_]) )
+            points_.push_back(points_[start_]);
+        long top = points_[start_].y, bottom = top;
+        for ( std::size_t i = start_ + 1; i < points_.size(); i++ )
         {
             top = std::min(top, points_[i].y);
             bottom = std::max(bottom, points_[i].y);
         }
-        contours_.push_back({start, points_.size(), top >> pixel_bits, bottom >> pixel_bits});
+        contours_.push_back({start_, points_.size(), top >> pixel_bits, bottom >> pixel_bits});
+        start_ = points_.size();
     }
 
+    DeviceMap map_;
+    double threshold_ = 0.25;
+    Point last_{0, 0};
+    std::size_t start_ = 0;
+    bool fits_ = true;
     std::vector<Point> flattened_;
     std::vector<FixedPoint> points_;
     std::vector<Contour> contours_;
@@ -872,9 +952,8 @@ void rasterize(const Outline& outline, QImage& image, quint32 color, bool odd_ev
     runs->wait_all();
 }
 
-} // namespace
-
-bool fill_path_directly(QPainter* painter, const QPainterPath& path)
+template<class Geometry>
+bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rule)
 {
     QImage* image = target_image(painter);
     if ( !image || !state_handled(painter) )
@@ -885,17 +964,29 @@ bool fill_path_directly(QPainter* painter, const QPainterPath& path)
         return false;
 
     thread_local Outline outline;
-    if ( !outline.build(path, painter->combinedTransform()) )
+    if ( !outline.build(geometry, painter->combinedTransform()) )
         return false;
     if ( outline.points().empty() )
         return true;
 
-    const bool odd_even = path.fillRule() == Qt::OddEvenFill;
+    const bool odd_even = rule == Qt::OddEvenFill;
     if ( image->format() == QImage::Format_RGBA8888 )
         rasterize<StraightRgbaPixels>(outline, *image, color, odd_even);
     else
         rasterize<PremultipliedPixels>(outline, *image, color, odd_even);
     return true;
+}
+
+} // namespace
+
+bool fill_path_directly(QPainter* painter, const QPainterPath& path)
+{
+    return fill_directly(painter, path, path.fillRule());
+}
+
+bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& shapes, Qt::FillRule rule)
+{
+    return fill_directly(painter, shapes, rule);
 }
 
 } // namespace kelvane::model

@@ -2,6 +2,8 @@
 
 #include <QPainterPath>
 
+#include "editor/core/math/bezier/bezier.hpp"
+
 class QPainter;
 
 namespace kelvane::model {
@@ -18,5 +20,10 @@ namespace kelvane::model {
  * false, and the caller fills as before.
  */
 bool fill_path_directly(QPainter* painter, const QPainterPath& path);
+
+/// The same for the painter path the shapes give (Bezier::add_to_painter_path for each, under
+/// the fill rule), without building the path; false as well where that path would differ
+/// from its shapes by points it drops, snaps or refuses.
+bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& shapes, Qt::FillRule rule);
 
 } // namespace kelvane::model

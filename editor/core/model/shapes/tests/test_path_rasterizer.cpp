@@ -10,6 +10,8 @@
 #include "editor/core/model/shapes/path_rasterizer.hpp"
 
 using kelvane::model::fill_path_directly;
+using kelvane::model::fill_shapes_directly;
+namespace bezier = kelvane::math::bezier;
 
 namespace {
 
@@ -235,6 +237,75 @@ TEST(PathRasterizer, LeavesOtherStatesToThePainter)
         EXPECT_EQ(image, before) << c.name;
     }
 
+}
+
+/// Shapes as the shape tree hands them in: straight and curved segments, open and closed,
+/// with the degenerate pieces a painter path drops (segments that go nowhere, lone points,
+/// ends a hair's breadth from their start).
+bezier::MultiBezier random_shapes(QRandomGenerator& rng)
+{
+    auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+    bezier::MultiBezier shapes;
+    for ( int s = 1 + int(rng.bounded(5)); s > 0; s-- )
+    {
+        bezier::Bezier shape;
+        const int size = int(rng.bounded(6));
+        QPointF previous(random(-20, 110), random(-20, 95));
+        for ( int i = 0; i < size; i++ )
+        {
+            QPointF pos = previous;
+            switch ( rng.bounded(4) )
+            {
+                case 0: break;                                  // on the point before
+                case 1: pos += QPointF(1e-13, -1e-13); break;   // a hair from it
+                default: pos = QPointF(random(-20, 110), random(-20, 95)); break;
+            }
+            const bool straight = rng.bounded(2);
+            const QPointF in = straight ? pos : pos + QPointF(random(-15, 15), random(-15, 15));
+            const QPointF out = straight ? pos : pos + QPointF(random(-15, 15), random(-15, 15));
+            shape.points().push_back(bezier::Point(pos, in, out));
+            previous = pos;
+        }
+        shape.set_closed(rng.bounded(3) != 0);
+        shapes.beziers().push_back(shape);
+    }
+    return shapes;
+}
+
+// The shapes filled straight from their points give the pixels of their painter path
+// filled by the painter.
+TEST(PathRasterizer, FillsShapesAsTheirPainterPath)
+{
+    QRandomGenerator rng(11);
+    int filled = 0;
+    for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888} )
+    {
+        for ( int i = 0; i < 300; i++ )
+        {
+            const bezier::MultiBezier shapes = random_shapes(rng);
+            QPainterPath path;
+            for ( const bezier::Bezier& shape : shapes.beziers() )
+                shape.add_to_painter_path(path);
+            path.setFillRule(rng.bounded(2) ? Qt::WindingFill : Qt::OddEvenFill);
+            const QTransform transform = random_transform(rng);
+            const QImage under = background(format, QSize(96, 80), rng);
+            const Painted painted = paint_both(under, path, transform, QColor(200, 30, 40, 170), 0.9);
+
+            QImage from_shapes = under;
+            QPainter painter(&from_shapes);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(transform);
+            painter.setOpacity(0.9);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(200, 30, 40, 170));
+            if ( !fill_shapes_directly(&painter, shapes, path.fillRule()) )
+                continue;
+            painter.end();
+            filled++;
+            ASSERT_EQ(from_shapes, painted.by_painter) << "case " << i << " format " << format;
+        }
+    }
+    EXPECT_GT(filled, 400);
 }
 
 } // namespace
