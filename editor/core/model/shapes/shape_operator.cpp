@@ -51,8 +51,11 @@ const std::vector<ShapeElement*>& ShapeOperator::affected() const
 
 bool ShapeOperator::is_styler(const ShapeElement* element)
 {
-    auto op = qobject_cast<const ShapeOperator*>(element);
-    return op && op->paints_shapes();
+    if ( !element )
+        return false;
+    NodeKind kind = element->node_kind();
+    return (kind == NodeKind::Operator || kind == NodeKind::Modifier)
+        && static_cast<const ShapeOperator*>(element)->paints_shapes();
 }
 
 void ShapeOperator::update_affected()
@@ -70,7 +73,7 @@ void ShapeOperator::update_affected()
         if ( skip && is_styler(element) )
             continue;
         collected.push_back(element);
-        if ( qobject_cast<Modifier*>(element) )
+        if ( element->node_kind() == NodeKind::Modifier )
             break;
     }
     std::reverse(collected.begin(), collected.end());
