@@ -59,11 +59,6 @@ DocumentNode* DocumentNode::docnode_parent() const
     return d->parent;
 }
 
-bool DocumentNode::docnode_is_visual() const
-{
-    return d->visual;
-}
-
 void DocumentNode::added_to_list(DocumentNode* new_parent)
 {
     DocumentNode* old_parent = d->parent;

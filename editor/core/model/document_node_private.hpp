@@ -15,8 +15,6 @@ public:
     std::unordered_set<ReferencePropertyBase*> users;
     bool users_busy = false;
     DocumentNode* parent = nullptr;
-    /// Set by visual nodes, so that a walk up the tree tells them apart without a cast.
-    bool visual = false;
 };
 
 } // namespace kelvane::model

@@ -57,6 +57,7 @@ public:
     ~VisualNode() override;
 
     virtual NodeKind node_kind() const { return NodeKind::Other; }
+    bool docnode_is_visual() const final { return true; }
 
     VisualNode* docnode_visual_parent() const;
     VisualNode* docnode_fuzzy_parent() const;
@@ -119,8 +120,6 @@ private:
 class VisualNode::Private : public DocumentNode::Private
 {
 public:
-    Private() { visual = true; }
-
     /// The pixmap of the instance icon, made on first use.
     mutable QPixmap group_icon;
     /// Waiting for the end of a move in time to hear that its bounds changed.

@@ -87,7 +87,12 @@ math::bezier::MultiBezier ShapeOperator::collect_shapes(FrameTime time, const QT
     {
         math::bezier::MultiBezier collected;
         if ( visible.get() )
-            do_collect_shapes(affected(), time, collected, transform);
+        {
+            const std::vector<ShapeElement*>& shapes = affected();
+            // Most elements give one outline: room for them spares regrowing a long list.
+            collected.beziers().reserve(qsizetype(shapes.size()));
+            do_collect_shapes(shapes, time, collected, transform);
+        }
         p->cached_shapes = std::move(collected);
         p->shapes_dirty = false;
         p->cached_shapes_time = time;
