@@ -87,6 +87,9 @@ public:
 
     virtual QIcon tree_icon() const = 0;
     virtual DocumentNode* docnode_parent() const;
+    /// Whether this node is a VisualNode: walks over the tree ask it of every node, where a
+    /// cast would climb the meta-objects.
+    virtual bool docnode_is_visual() const { return false; }
     virtual int docnode_child_count() const = 0;
     virtual DocumentNode* docnode_child(int index) const = 0;
     virtual int docnode_child_index(DocumentNode* child) const = 0;

@@ -55,7 +55,8 @@ VisualNode::Private* VisualNode::dd() const
 
 VisualNode* VisualNode::docnode_visual_parent() const
 {
-    return qobject_cast<VisualNode*>(docnode_parent());
+    DocumentNode* parent = docnode_parent();
+    return parent && parent->docnode_is_visual() ? static_cast<VisualNode*>(parent) : nullptr;
 }
 
 VisualNode* VisualNode::docnode_fuzzy_parent() const
@@ -67,7 +68,8 @@ VisualNode* VisualNode::docnode_fuzzy_parent() const
 
 VisualNode* VisualNode::docnode_visual_child(int index) const
 {
-    return qobject_cast<VisualNode*>(docnode_child(index));
+    DocumentNode* child = docnode_child(index);
+    return child && child->docnode_is_visual() ? static_cast<VisualNode*>(child) : nullptr;
 }
 
 VisualNode* VisualNode::docnode_group_parent() const
@@ -283,7 +285,7 @@ QIcon VisualNode::instance_icon() const
 
 bool VisualNode::is_modifier(const VisualNode* node)
 {
-    return qobject_cast<const Modifier*>(node) != nullptr;
+    return node && node->node_kind() == NodeKind::Modifier;
 }
 
 void VisualNode::paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const
@@ -299,7 +301,7 @@ void VisualNode::paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier*
         VisualNode* child = docnode_visual_child(i);
         // A shape paints nothing itself (the stylers before it draw its outline) and has no
         // children: passing it by spares a painter state saved and restored for nothing.
-        if ( !child || qobject_cast<const Shape*>(child) )
+        if ( !child || child->node_kind() == NodeKind::Shape )
             continue;
         child->paint(painter, t, mode, modifier);
         if ( is_modifier(child) )

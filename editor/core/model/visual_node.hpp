@@ -42,8 +42,22 @@ public:
     };
     Q_ENUM(PaintMode)
 
+    /// What a node is to the shape tree, told by a virtual call: evaluating and painting ask
+    /// it of every node at every frame, where a cast would walk up the meta-objects.
+    enum class NodeKind
+    {
+        Other,    ///< none of the below
+        Shape,    ///< a Shape: one outline of its own
+        Group,    ///< a Group (layers too)
+        Operator, ///< a ShapeOperator that is no Modifier (stylers among them)
+        Modifier, ///< a Modifier
+    };
+
     explicit VisualNode(Document* document);
     ~VisualNode() override;
+
+    virtual NodeKind node_kind() const { return NodeKind::Other; }
+    bool docnode_is_visual() const final { return true; }
 
     VisualNode* docnode_visual_parent() const;
     VisualNode* docnode_fuzzy_parent() const;

@@ -1,6 +1,7 @@
 #include "editor/core/math/bezier/bezier.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "editor/core/math/bezier/solver.hpp"
 #include "editor/core/math/math.hpp"
@@ -252,20 +253,51 @@ QRectF Bezier::bounding_box() const
     return box;
 }
 
-void Bezier::add_to_painter_path(QPainterPath& path) const
+namespace {
+
+/// Whether the segment from a to b is a line that fills as one, as add_area_to_painter_path tells.
+bool fills_as_line(const Point& a, const Point& b)
 {
-    if ( size() < 2 )
+    // Exact comparisons: Qt's own point comparison is fuzzy.
+    return a.pos.x() == a.tan_out.x() && a.pos.y() == a.tan_out.y()
+        && b.pos.x() == b.tan_in.x() && b.pos.y() == b.tan_in.y()
+        && std::abs(b.pos.x() - a.pos.x()) + std::abs(b.pos.y() - a.pos.y()) > 1;
+}
+
+void add_segment(QPainterPath& path, const Point& a, const Point& b, bool lines)
+{
+    if ( lines && fills_as_line(a, b) )
+        path.lineTo(b.pos);
+    else
+        path.cubicTo(a.tan_out, b.tan_in, b.pos);
+}
+
+void add_points(QPainterPath& path, const QList<Point>& points, bool closed, bool lines)
+{
+    if ( points.size() < 2 )
         return;
 
-    path.moveTo(points_[0].pos);
-    for ( int i = 1; i < size(); i++ )
-        path.cubicTo(points_[i - 1].tan_out, points_[i].tan_in, points_[i].pos);
+    path.moveTo(points[0].pos);
+    for ( int i = 1; i < points.size(); i++ )
+        add_segment(path, points[i - 1], points[i], lines);
 
-    if ( closed_ )
+    if ( closed )
     {
-        path.cubicTo(points_.back().tan_out, points_.front().tan_in, points_.front().pos);
+        add_segment(path, points.back(), points.front(), lines);
         path.closeSubpath();
     }
+}
+
+} // namespace
+
+void Bezier::add_to_painter_path(QPainterPath& path) const
+{
+    add_points(path, points_, closed_, false);
+}
+
+void Bezier::add_area_to_painter_path(QPainterPath& path) const
+{
+    add_points(path, points_, closed_, true);
 }
 
 void Bezier::transform(const QTransform& t)

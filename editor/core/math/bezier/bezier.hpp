@@ -79,6 +79,14 @@ public:
     QRectF bounding_box() const;
 
     void add_to_painter_path(QPainterPath& path) const;
+    /**
+     * As add_to_painter_path, for paths whose enclosed area alone counts (fills): a straight
+     * segment, both handles on its ends, that spans more than one unit goes in as a line.
+     * Flattening turns such a curve into its end point alone, so it fills exactly as the
+     * line does, in a third of the elements; shorter ones may be cut into pieces on the
+     * way to pixels and stay curves.
+     */
+    void add_area_to_painter_path(QPainterPath& path) const;
 
     void transform(const QTransform& t);
     Bezier transformed(const QTransform& t) const;

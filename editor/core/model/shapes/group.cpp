@@ -60,21 +60,29 @@ QTransform Group::local_transform_matrix(FrameTime time) const
 void Group::add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& parent_transform) const
 {
     QTransform matrix = local_transform_matrix(time) * parent_transform;
-    for ( int i = 0, end = shapes.past_first_modifier(); i < end; i++ )
-        shapes[i]->add_shapes(time, out, matrix);
+    // The elements up to the first modifier, which stands for those after it.
+    for ( ShapeElement* child : shapes )
+    {
+        child->add_shapes(time, out, matrix);
+        if ( child->node_kind() == NodeKind::Modifier )
+            break;
+    }
 }
 
 QPainterPath Group::to_painter_path_impl(FrameTime time) const
 {
     QPainterPath path;
-    for ( int i = 0, end = shapes.past_first_modifier(); i < end; i++ )
+    // The elements up to the first modifier; plain shapes, most children by far, paint
+    // nothing themselves and are passed by at the cost of one virtual call.
+    for ( ShapeElement* child : shapes )
     {
-        ShapeElement* child = shapes[i];
-        // Plain shapes, most children by far, are told apart first and at the least cost.
-        if ( qobject_cast<const Shape*>(child) )
+        NodeKind kind = child->node_kind();
+        if ( kind == NodeKind::Shape )
             continue;
-        if ( ShapeOperator::is_styler(child) || qobject_cast<Group*>(child) )
+        if ( kind == NodeKind::Group || ShapeOperator::is_styler(child) )
             path.addPath(child->to_clip(time));
+        if ( kind == NodeKind::Modifier )
+            break;
     }
     return path;
 }

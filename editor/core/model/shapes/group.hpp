@@ -31,6 +31,7 @@ public:
 
     QString type_name_human() const override;
     QIcon tree_icon() const override;
+    NodeKind node_kind() const override { return NodeKind::Group; }
     int docnode_child_count() const override;
     DocumentNode* docnode_child(int index) const override;
     int docnode_child_index(DocumentNode* node) const override;

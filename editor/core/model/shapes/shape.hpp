@@ -19,6 +19,8 @@ class Shape : public ShapeElement
 public:
     using ShapeElement::ShapeElement;
 
+    NodeKind node_kind() const override { return NodeKind::Shape; }
+
     /// The outline at time, already reversed when reversed is set.
     virtual math::bezier::Bezier to_bezier(FrameTime time) const = 0;
 

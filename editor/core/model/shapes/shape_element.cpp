@@ -185,7 +185,7 @@ void ShapeElement::invalidate_painter_path()
 int ObjectListProperty<ShapeElement>::past_first_modifier() const
 {
     for ( int i = 0; i < size(); i++ )
-        if ( qobject_cast<Modifier*>(at(i)) )
+        if ( at(i)->node_kind() == VisualNode::NodeKind::Modifier )
             return i + 1;
     return size();
 }

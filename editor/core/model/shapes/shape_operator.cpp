@@ -51,8 +51,11 @@ const std::vector<ShapeElement*>& ShapeOperator::affected() const
 
 bool ShapeOperator::is_styler(const ShapeElement* element)
 {
-    auto op = qobject_cast<const ShapeOperator*>(element);
-    return op && op->paints_shapes();
+    if ( !element )
+        return false;
+    NodeKind kind = element->node_kind();
+    return (kind == NodeKind::Operator || kind == NodeKind::Modifier)
+        && static_cast<const ShapeOperator*>(element)->paints_shapes();
 }
 
 void ShapeOperator::update_affected()
@@ -70,7 +73,7 @@ void ShapeOperator::update_affected()
         if ( skip && is_styler(element) )
             continue;
         collected.push_back(element);
-        if ( qobject_cast<Modifier*>(element) )
+        if ( element->node_kind() == NodeKind::Modifier )
             break;
     }
     std::reverse(collected.begin(), collected.end());
@@ -84,7 +87,12 @@ math::bezier::MultiBezier ShapeOperator::collect_shapes(FrameTime time, const QT
     {
         math::bezier::MultiBezier collected;
         if ( visible.get() )
-            do_collect_shapes(affected(), time, collected, transform);
+        {
+            const std::vector<ShapeElement*>& shapes = affected();
+            // Most elements give one outline: room for them spares regrowing a long list.
+            collected.beziers().reserve(qsizetype(shapes.size()));
+            do_collect_shapes(shapes, time, collected, transform);
+        }
         p->cached_shapes = std::move(collected);
         p->shapes_dirty = false;
         p->cached_shapes_time = time;

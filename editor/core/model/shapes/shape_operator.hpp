@@ -18,6 +18,8 @@ public:
     explicit ShapeOperator(Document* document);
     ~ShapeOperator() override;
 
+    NodeKind node_kind() const override { return NodeKind::Operator; }
+
     /// The affected elements, last follower first.
     const std::vector<ShapeElement*>& affected() const;
 
@@ -85,6 +87,8 @@ class Modifier : public ShapeOperator
 
 public:
     using ShapeOperator::ShapeOperator;
+
+    NodeKind node_kind() const override { return NodeKind::Modifier; }
 
     virtual math::bezier::MultiBezier process(FrameTime time, const math::bezier::MultiBezier& shapes) const = 0;
     /// True when all affected geometry is processed together, false for one element at a time.

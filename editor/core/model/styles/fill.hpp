@@ -30,6 +30,7 @@ public:
     bool paints_own_shapes_through_modifier() const override { return true; }
 
 protected:
+    bool paints_area_only() const override { return true; }
     void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;
     QPainterPath to_painter_path_impl(FrameTime t) const override;
 };

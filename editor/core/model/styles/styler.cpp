@@ -75,10 +75,22 @@ void Styler::on_use_changed(BrushStyle* new_use, BrushStyle* old_use)
 
 QPainterPath Styler::collected_path(FrameTime t) const
 {
-    const math::bezier::MultiBezier shapes = collect_shapes(t, QTransform());
+    return painted_path(collect_shapes(t, QTransform()));
+}
+
+QPainterPath Styler::painted_path(const math::bezier::MultiBezier& shapes) const
+{
     QPainterPath path;
-    for ( const math::bezier::Bezier& bezier : shapes.beziers() )
-        bezier.add_to_painter_path(path);
+    if ( paints_area_only() )
+    {
+        for ( const math::bezier::Bezier& bezier : shapes.beziers() )
+            bezier.add_area_to_painter_path(path);
+    }
+    else
+    {
+        for ( const math::bezier::Bezier& bezier : shapes.beziers() )
+            bezier.add_to_painter_path(path);
+    }
     return path;
 }
 
@@ -90,10 +102,7 @@ QPainterPath Styler::paint_path(FrameTime t, Modifier* modifier) const
     const math::bezier::MultiBezier shapes = paints_own_shapes_through_modifier()
         ? modifier->collect_shapes_from(affected(), t, QTransform())
         : modifier->collect_shapes(t, QTransform());
-    QPainterPath path;
-    for ( const math::bezier::Bezier& bezier : shapes.beziers() )
-        bezier.add_to_painter_path(path);
-    return path;
+    return painted_path(shapes);
 }
 
 } // namespace kelvane::model

@@ -42,6 +42,11 @@ protected:
     /// The geometry to paint: the affected shapes, or a modifier's processing of them.
     QPainterPath paint_path(FrameTime t, Modifier* modifier) const;
     QPainterPath collected_path(FrameTime t) const;
+    /// True when only the area the geometry encloses is painted (fills): the painted path
+    /// may then hold straight segments as lines.
+    virtual bool paints_area_only() const { return false; }
+    /// The painter path of geometry to paint.
+    QPainterPath painted_path(const math::bezier::MultiBezier& shapes) const;
 };
 
 } // namespace kelvane::model

@@ -9,10 +9,7 @@ namespace kelvane::model::test {
 QPainterPath TestFill::to_painter_path_impl(FrameTime t) const
 {
     path_computations++;
-    QPainterPath path;
-    for ( const math::bezier::Bezier& bezier : collect_shapes(t, QTransform()) )
-        bezier.add_to_painter_path(path);
-    return path;
+    return collected_path(t);
 }
 
 void TestFill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier*) const

@@ -35,6 +35,7 @@ public:
     mutable int path_computations = 0;
 
 protected:
+    bool paints_area_only() const override { return true; }
     QPainterPath to_painter_path_impl(FrameTime t) const override;
     void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;
 };
