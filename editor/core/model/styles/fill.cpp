@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "editor/core/model/shapes/path_painting.hpp"
+#include "editor/core/model/shapes/path_rasterizer.hpp"
 
 namespace kelvane::model {
 
@@ -34,8 +35,12 @@ void Fill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifie
     painter->setBrush(brush(t));
     painter->setOpacity(opacity.get_at(t) * painter->opacity());
     painter->setPen(Qt::NoPen);
-    QPainterPath path = paint_path(t, modifier);
-    path.setFillRule(Qt::FillRule(fill_rule.get()));
+    const math::bezier::MultiBezier shapes = paint_shapes(t, modifier);
+    const auto rule = Qt::FillRule(fill_rule.get());
+    if ( fill_shapes_directly(painter, shapes, rule) )
+        return;
+    QPainterPath path = painted_path(shapes);
+    path.setFillRule(rule);
     fill_path_in_parts(painter, path);
 }
 

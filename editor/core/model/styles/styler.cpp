@@ -94,15 +94,18 @@ QPainterPath Styler::painted_path(const math::bezier::MultiBezier& shapes) const
     return path;
 }
 
-QPainterPath Styler::paint_path(FrameTime t, Modifier* modifier) const
+math::bezier::MultiBezier Styler::paint_shapes(FrameTime t, Modifier* modifier) const
 {
     if ( !modifier )
-        return collected_path(t);
-
-    const math::bezier::MultiBezier shapes = paints_own_shapes_through_modifier()
+        return collect_shapes(t, QTransform());
+    return paints_own_shapes_through_modifier()
         ? modifier->collect_shapes_from(affected(), t, QTransform())
         : modifier->collect_shapes(t, QTransform());
-    return painted_path(shapes);
+}
+
+QPainterPath Styler::paint_path(FrameTime t, Modifier* modifier) const
+{
+    return painted_path(paint_shapes(t, modifier));
 }
 
 } // namespace kelvane::model

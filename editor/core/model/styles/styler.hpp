@@ -41,6 +41,7 @@ protected:
     void on_use_changed(BrushStyle* new_use, BrushStyle* old_use);
     /// The geometry to paint: the affected shapes, or a modifier's processing of them.
     QPainterPath paint_path(FrameTime t, Modifier* modifier) const;
+    math::bezier::MultiBezier paint_shapes(FrameTime t, Modifier* modifier) const;
     QPainterPath collected_path(FrameTime t) const;
     /// True when only the area the geometry encloses is painted (fills): the painted path
     /// may then hold straight segments as lines.

@@ -9,7 +9,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/rect.hpp"
-#include "shape_test_nodes.hpp"
+#include "editor/core/model/styles/fill.hpp"
 
 namespace kelvane::model::test {
 
@@ -23,15 +23,16 @@ struct MovingRectsScene
     Document document;
     Composition comp{&document};
     Group* group = nullptr;
-    TestFill* fill = nullptr;
+    Fill* fill = nullptr;
 
     MovingRectsScene()
     {
         auto owned = std::make_unique<Group>(&document);
         group = owned.get();
         comp.shapes.insert(std::move(owned), -1);
-        auto owned_fill = std::make_unique<TestFill>(&document);
+        auto owned_fill = std::make_unique<Fill>(&document);
         fill = owned_fill.get();
+        fill->color.set(Qt::red);
         group->shapes.insert(std::move(owned_fill), -1);
         for ( int i = 0; i < shape_count; i++ )
         {
