@@ -288,8 +288,25 @@ private:
     /// is dropped.
     void path_cubic_to(const QPointF& handle_out, const QPointF& handle_in, const QPointF& end)
     {
-        if ( QPointF(last_.x, last_.y) == handle_out && handle_out == handle_in && handle_in == end )
+        const double x1 = last_.x, y1 = last_.y;
+        if ( handle_out.x() == x1 && handle_out.y() == y1 && handle_in.x() == end.x() &&
+             handle_in.y() == end.y() && !(QPointF(x1, y1) == end) )
+        {
+            // A straight segment, handles on its ends, flattens to its end alone when it is
+            // longer than a unit (its handles stray nothing from the chord) or shorter than the
+            // threshold: the flatness test then measures its length.
+            const double length = std::abs(end.x() - x1) + std::abs(end.y() - y1);
+            if ( length > 1. || length < threshold_ )
+            {
+                if ( points_.size() > start_ )
+                    add(end.x(), end.y());
+                return;
+            }
+        }
+        else if ( QPointF(x1, y1) == handle_out && handle_out == handle_in && handle_in == end )
+        {
             return;
+        }
         cubic_to({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()}, {end.x(), end.y()});
     }
 

@@ -254,10 +254,11 @@ bezier::MultiBezier random_shapes(QRandomGenerator& rng)
         for ( int i = 0; i < size; i++ )
         {
             QPointF pos = previous;
-            switch ( rng.bounded(4) )
+            switch ( rng.bounded(5) )
             {
                 case 0: break;                                  // on the point before
                 case 1: pos += QPointF(1e-13, -1e-13); break;   // a hair from it
+                case 2: pos += QPointF(random(-0.7, 0.7), random(-0.7, 0.7)); break; // within a pixel
                 default: pos = QPointF(random(-20, 110), random(-20, 95)); break;
             }
             const bool straight = rng.bounded(2);
