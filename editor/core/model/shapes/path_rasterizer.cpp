@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -244,8 +245,8 @@ private:
     /// Coordinates a painter path takes as they are.
     static bool valid_for_path(const QPointF& point)
     {
-        return std::isfinite(point.x()) && std::isfinite(point.y()) && std::abs(point.x()) < 1e128 &&
-               std::abs(point.y()) < 1e128;
+        // False for NaN and infinities too.
+        return std::abs(point.x()) < 1e128 && std::abs(point.y()) < 1e128;
     }
 
     void reset(const QTransform& transform)
@@ -806,24 +807,30 @@ bool state_handled(const QPainter* painter)
 }
 
 /// The premultiplied colour the painter blends for a solid brush at an opacity, read from
-/// the painter itself so that its rounding holds.
+/// the painter itself so that its rounding holds; the last few are kept, since a document
+/// paints the same colours frame after frame.
 quint32 premultiplied_color(const QColor& color, double opacity)
 {
-    thread_local QRgba64 last_color = QRgba64::fromRgba64(0, 0, 0, 0);
-    thread_local double last_opacity = -1;
-    thread_local quint32 last_result = 0;
-    if ( color.rgba64() == last_color && opacity == last_opacity )
-        return last_result;
+    struct Known
+    {
+        QRgba64 color = QRgba64::fromRgba64(0, 0, 0, 0);
+        double opacity = -1;
+        quint32 premultiplied = 0;
+    };
+    thread_local std::array<Known, 64> known;
+    const QRgba64 wanted = color.rgba64();
+    const std::size_t slot = std::hash<quint64>()(quint64(wanted) ^ std::bit_cast<quint64>(opacity)) % known.size();
+    Known& entry = known[slot];
+    if ( entry.color == wanted && entry.opacity == opacity )
+        return entry.premultiplied;
     QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
     pixel.fill(Qt::transparent);
     QPainter painter(&pixel);
     painter.setOpacity(opacity);
     painter.fillRect(QRect(0, 0, 1, 1), color);
     painter.end();
-    last_color = color.rgba64();
-    last_opacity = opacity;
-    last_result = *reinterpret_cast<const quint32*>(pixel.constBits());
-    return last_result;
+    entry = {wanted, opacity, *reinterpret_cast<const quint32*>(pixel.constBits())};
+    return entry.premultiplied;
 }
 
 /**
