@@ -290,13 +290,20 @@ private:
     void path_cubic_to(const QPointF& handle_out, const QPointF& handle_in, const QPointF& end)
     {
         const double x1 = last_.x, y1 = last_.y;
-        if ( handle_out.x() == x1 && handle_out.y() == y1 && handle_in.x() == end.x() &&
-             handle_in.y() == end.y() && !(QPointF(x1, y1) == end) )
+        const bool straight = handle_out.x() == x1 && handle_out.y() == y1 && handle_in.x() == end.x() &&
+                              handle_in.y() == end.y();
+        if ( straight )
         {
-            // A straight segment, handles on its ends, flattens to its end alone when it is
-            // longer than a unit (its handles stray nothing from the chord) or shorter than the
-            // threshold: the flatness test then measures its length.
-            const double length = std::abs(end.x() - x1) + std::abs(end.y() - y1);
+            const double dx = end.x() - x1, dy = end.y() - y1;
+            // Far enough apart that the path's fuzzy comparison cannot find the ends equal.
+            const bool apart = std::abs(dx) > 1e-9 * (1 + std::abs(x1) + std::abs(end.x())) ||
+                               std::abs(dy) > 1e-9 * (1 + std::abs(y1) + std::abs(end.y()));
+            if ( !apart && QPointF(x1, y1) == end )
+                return;
+            // Its handles stray nothing from the chord: it flattens to its end alone when it is
+            // longer than a unit, or shorter than the threshold (the flatness test then measures
+            // its length).
+            const double length = std::abs(dx) + std::abs(dy);
             if ( length > 1. || length < threshold_ )
             {
                 if ( points_.size() > start_ )
