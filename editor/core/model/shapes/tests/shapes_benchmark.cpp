@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include <QGuiApplication>
@@ -82,6 +83,27 @@ void BM_FillRectanglesDirectly(benchmark::State& state)
 }
 BENCHMARK(BM_FillRectanglesDirectly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+/// The same fill straight from the rectangles' shapes, as the fill paints them.
+void BM_FillShapesDirectly(benchmark::State& state)
+{
+    Scene scene;
+    kelvane::math::bezier::MultiBezier all;
+    for ( int i = 1; i <= shape_count; i++ )
+        all.beziers().append(scene.group->shapes[i]->shapes(0).beziers());
+    QImage image(512, 512, QImage::Format_RGBA8888);
+    for ( auto _ : state )
+    {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::red);
+        if ( !fill_shapes_directly(&painter, all, Qt::WindingFill) )
+            state.SkipWithError("the direct fill declined");
+    }
+}
+BENCHMARK(BM_FillShapesDirectly)->Unit(benchmark::kMillisecond);
+
 /// The same scene as a Lottie animation: one group of shape_count rectangles under a fill.
 std::string lottie_scene()
 {
@@ -128,6 +150,45 @@ void BM_RenderRlottie100Frames(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * frame_count);
 }
 BENCHMARK(BM_RenderRlottie100Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// Both renderers frame by frame in turn, so that the machine's ups and downs fall on both
+/// alike: the counters give each one's time a frame and the ratio of ours to rlottie's.
+void BM_RenderSideBySide(benchmark::State& state)
+{
+    std::unique_ptr<rlottie::Animation> animation = rlottie::Animation::loadFromData(lottie_scene(), "scene", "", false);
+    if ( !animation )
+    {
+        state.SkipWithError("rlottie cannot load the scene");
+        return;
+    }
+    Scene scene;
+    QImage image(512, 512, QImage::Format_ARGB32_Premultiplied);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, theirs{};
+    for ( auto _ : state )
+    {
+        for ( int frame = 0; frame < frame_count; frame++ )
+        {
+            const auto start = Clock::now();
+            scene.comp.set_time(frame);
+            benchmark::DoNotOptimize(scene.comp.render_image(frame).constBits());
+            const auto middle = Clock::now();
+            image.fill(Qt::transparent);
+            rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), 512, 512, image.bytesPerLine());
+            animation->renderSync(frame, surface, true);
+            benchmark::DoNotOptimize(image.constBits());
+            ours += middle - start;
+            theirs += Clock::now() - middle;
+        }
+    }
+    const double frames = double(state.iterations()) * frame_count;
+    const double ours_ms = std::chrono::duration<double, std::milli>(ours).count() / frames;
+    const double theirs_ms = std::chrono::duration<double, std::milli>(theirs).count() / frames;
+    state.counters["ours_ms"] = ours_ms;
+    state.counters["rlottie_ms"] = theirs_ms;
+    state.counters["ratio"] = ours_ms / theirs_ms;
+}
+BENCHMARK(BM_RenderSideBySide)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
