@@ -241,6 +241,18 @@ public:
     const std::vector<FixedPoint>& points() const { return points_; }
     const std::vector<Contour>& contours() const { return contours_; }
 
+    /// Gives back the memory a very large outline took, once it has been filled.
+    void trim()
+    {
+        constexpr std::size_t kept_points = 1 << 20;
+        if ( points_.capacity() > kept_points )
+        {
+            points_ = {};
+            contours_ = {};
+            flattened_ = {};
+        }
+    }
+
 private:
     /// Coordinates a painter path takes as they are.
     static bool valid_for_path(const QPointF& point)
@@ -1007,6 +1019,7 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
         rasterize<StraightRgbaPixels>(outline, *image, color, odd_even);
     else
         rasterize<PremultipliedPixels>(outline, *image, color, odd_even);
+    outline.trim();
     return true;
 }
 
