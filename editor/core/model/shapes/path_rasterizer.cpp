@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <QImage>
@@ -549,6 +550,45 @@ private:
     std::array<bool, 256> known_;
 };
 
+/// p / d rounded down, with the remainder in [0, d).
+inline std::pair<long, long> floor_divide(long p, long d)
+{
+    long quotient = p / d, remainder = p % d;
+    if ( remainder < 0 )
+    {
+        quotient--;
+        remainder += d;
+    }
+    return {quotient, remainder};
+}
+
+/// The steps after the first along a line crossing pixels: each a whole pixel's share rounded
+/// down, plus one whenever the remainders carried add up to a whole, so that the sum stays the
+/// exact value rounded down.
+class FloorSteps
+{
+public:
+    FloorSteps(long share, long divisor, long first_remainder) : divisor_(divisor), carried_(first_remainder - divisor)
+    {
+        std::tie(lift_, remainder_) = floor_divide(share, divisor);
+    }
+
+    long next()
+    {
+        long delta = lift_;
+        carried_ += remainder_;
+        if ( carried_ >= 0 )
+        {
+            carried_ -= divisor_;
+            delta++;
+        }
+        return delta;
+    }
+
+private:
+    long divisor_, carried_, lift_ = 0, remainder_ = 0;
+};
+
 /**
  * The cells of a band of rows: for each pixel the height the outline crosses in it (cover)
  * and twice the area it leaves to its left, both in 1/256 of a pixel.
@@ -624,36 +664,17 @@ public:
             step = -1;
             dy = -dy;
         }
-        long delta = p / dy, mod = p % dy;
-        if ( mod < 0 )
-        {
-            delta--;
-            mod += dy;
-        }
+        auto [delta, remainder] = floor_divide(p, dy);
         long x = from.x + delta;
         render_scanline(row1, from.x, fy1, x, first);
         row1 += step;
         set_cell(x >> pixel_bits, row1);
         if ( row1 != row2 )
         {
-            p = one_pixel * dx;
-            long lift = p / dy, rem = p % dy;
-            if ( rem < 0 )
-            {
-                lift--;
-                rem += dy;
-            }
-            mod -= dy;
+            FloorSteps steps(one_pixel * dx, dy, remainder);
             while ( row1 != row2 )
             {
-                delta = lift;
-                mod += rem;
-                if ( mod >= 0 )
-                {
-                    mod -= dy;
-                    delta++;
-                }
-                const long x2 = x + delta;
+                const long x2 = x + steps.next();
                 render_scanline(row1, x, one_pixel - first, x2, first);
                 x = x2;
                 row1 += step;
@@ -751,35 +772,17 @@ private:
             step = -1;
             dx = -dx;
         }
-        long delta = p / dx, mod = p % dx;
-        if ( mod < 0 )
-        {
-            delta--;
-            mod += dx;
-        }
+        auto [delta, remainder] = floor_divide(p, dx);
         add((fx1 + first) * delta, delta);
         column1 += step;
         set_cell(column1, row);
         y1 += delta;
         if ( column1 != column2 )
         {
-            p = one_pixel * (y2 - y1 + delta);
-            long lift = p / dx, rem = p % dx;
-            if ( rem < 0 )
-            {
-                lift--;
-                rem += dx;
-            }
-            mod -= dx;
+            FloorSteps steps(one_pixel * (y2 - y1 + delta), dx, remainder);
             while ( column1 != column2 )
             {
-                delta = lift;
-                mod += rem;
-                if ( mod >= 0 )
-                {
-                    mod -= dx;
-                    delta++;
-                }
+                delta = steps.next();
                 add(one_pixel * delta, delta);
                 y1 += delta;
                 column1 += step;
