@@ -62,14 +62,11 @@ void BM_Render100Frames(benchmark::State& state)
 }
 BENCHMARK(BM_Render100Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-/// The fill's pixels alone: the scene's rectangles at one frame, one path, one solid fill.
-void BM_FillRectanglesDirectly(benchmark::State& state)
+/// Times one direct fill of the image in red, cleared first, as the fill paints it.
+template<class Fill>
+void time_direct_fills(benchmark::State& state, QImage::Format format, const Fill& fill)
 {
-    const bool premultiplied = state.range(0);
-    QPainterPath path;
-    for ( int i = 0; i < shape_count; i++ )
-        path.addRect(QRectF(i % 100 * 5 + 0.35, i / 100 * 5 + 0.35, 4, 4));
-    QImage image(512, 512, premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGBA8888);
+    QImage image(512, 512, format);
     for ( auto _ : state )
     {
         image.fill(Qt::transparent);
@@ -77,9 +74,19 @@ void BM_FillRectanglesDirectly(benchmark::State& state)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::red);
-        if ( !fill_path_directly(&painter, path) )
+        if ( !fill(painter) )
             state.SkipWithError("the direct fill declined");
     }
+}
+
+/// The fill's pixels alone: the scene's rectangles at one frame, one path, one solid fill.
+void BM_FillRectanglesDirectly(benchmark::State& state)
+{
+    QPainterPath path;
+    for ( int i = 0; i < shape_count; i++ )
+        path.addRect(QRectF(i % 100 * 5 + 0.35, i / 100 * 5 + 0.35, 4, 4));
+    const auto format = state.range(0) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGBA8888;
+    time_direct_fills(state, format, [&](QPainter& painter) { return fill_path_directly(&painter, path); });
 }
 BENCHMARK(BM_FillRectanglesDirectly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -90,17 +97,8 @@ void BM_FillShapesDirectly(benchmark::State& state)
     kelvane::math::bezier::MultiBezier all;
     for ( int i = 1; i <= shape_count; i++ )
         all.beziers().append(scene.group->shapes[i]->shapes(0).beziers());
-    QImage image(512, 512, QImage::Format_RGBA8888);
-    for ( auto _ : state )
-    {
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::red);
-        if ( !fill_shapes_directly(&painter, all, Qt::WindingFill) )
-            state.SkipWithError("the direct fill declined");
-    }
+    time_direct_fills(state, QImage::Format_RGBA8888,
+                      [&](QPainter& painter) { return fill_shapes_directly(&painter, all, Qt::WindingFill); });
 }
 BENCHMARK(BM_FillShapesDirectly)->Unit(benchmark::kMillisecond);
 
