@@ -873,9 +873,13 @@ public:
         for ( const Outline::Contour& contour : outline.contours() )
             by_top_.push_back(&contour);
         // Cell sums do not hang on their order, so contours may go band by band, top first.
+        // Shapes tend to come in rows, top or bottom first.
         const auto higher = [](const auto* a, const auto* b) { return a->top < b->top; };
-        if ( !std::is_sorted(by_top_.begin(), by_top_.end(), higher) )
-            std::stable_sort(by_top_.begin(), by_top_.end(), higher);
+        const auto lower = [](const auto* a, const auto* b) { return a->top > b->top; };
+        if ( std::is_sorted(by_top_.begin(), by_top_.end(), lower) )
+            std::reverse(by_top_.begin(), by_top_.end());
+        else if ( !std::is_sorted(by_top_.begin(), by_top_.end(), higher) )
+            std::sort(by_top_.begin(), by_top_.end(), higher);
     }
 
     int band_count() const { return band_count_; }
