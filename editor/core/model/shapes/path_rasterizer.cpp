@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -880,6 +881,10 @@ public:
             std::reverse(by_top_.begin(), by_top_.end());
         else if ( !std::is_sorted(by_top_.begin(), by_top_.end(), higher) )
             std::sort(by_top_.begin(), by_top_.end(), higher);
+        lowest_so_far_.reserve(by_top_.size());
+        long lowest = std::numeric_limits<long>::min();
+        for ( const Outline::Contour* contour : by_top_ )
+            lowest_so_far_.push_back(lowest = std::max(lowest, contour->bottom));
     }
 
     int band_count() const { return band_count_; }
@@ -892,7 +897,10 @@ public:
         active.clear();
         RowBlender<Pixels> blend(color_);
         const std::vector<FixedPoint>& points = outline_.points();
-        std::size_t next = 0;
+        // The contours before the first that reaches this run's top all end above it.
+        const long run_top = area_.top() + first * band_rows_;
+        std::size_t next = std::size_t(std::lower_bound(lowest_so_far_.begin(), lowest_so_far_.end(), run_top) -
+                                       lowest_so_far_.begin());
         for ( int index = first; index < last; index++ )
         {
             const int band_top = area_.top() + index * band_rows_;
@@ -915,6 +923,8 @@ public:
 private:
     const Outline& outline_;
     std::vector<const Outline::Contour*> by_top_;
+    /// The lowest row reached by the contours up to each one in by_top_.
+    std::vector<long> lowest_so_far_;
     uchar* bits_;
     qsizetype bytes_per_line_;
     int image_width_;
