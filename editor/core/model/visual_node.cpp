@@ -296,6 +296,12 @@ void VisualNode::paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier*
     painter->save();
     painter->setTransform(group_transform_matrix(t), true);
     on_paint(painter, t, mode, modifier);
+    paint_children(painter, t, mode, modifier);
+    painter->restore();
+}
+
+void VisualNode::paint_children(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const
+{
     for ( int i = 0, count = docnode_child_count(); i < count; i++ )
     {
         VisualNode* child = docnode_visual_child(i);
@@ -307,7 +313,6 @@ void VisualNode::paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier*
         if ( is_modifier(child) )
             break;
     }
-    painter->restore();
 }
 
 void VisualNode::on_paint(QPainter*, FrameTime, PaintMode, Modifier*) const

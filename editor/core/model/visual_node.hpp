@@ -106,6 +106,9 @@ protected:
     Private* dd() const;
 
     virtual void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const;
+    /// Paints the children in order, up to and with the first modifier; shapes, which paint
+    /// nothing themselves, are passed by.
+    virtual void paint_children(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const;
 
     /// Whether a node is a modifier, which paints the siblings that follow it itself.
     static bool is_modifier(const VisualNode* node);

@@ -97,6 +97,18 @@ void Group::on_paint(QPainter* painter, FrameTime time, PaintMode, Modifier*) co
     painter->setOpacity(painter->opacity() * opacity.get_at(time));
 }
 
+void Group::paint_children(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const
+{
+    // The list knows the children that are no shapes (the only ones that paint): the
+    // rectangles of a large group are not visited at all.
+    for ( ShapeElement* child : shapes.non_shapes_in_order() )
+    {
+        child->paint(painter, time, mode, modifier);
+        if ( is_modifier(child) )
+            break;
+    }
+}
+
 void Group::convert_into(Group* target) const
 {
     for ( BaseProperty* prop : properties() )

@@ -51,6 +51,7 @@ public slots:
 protected:
     void on_graphics_changed() override;
     void on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
+    void paint_children(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
     void on_composition_changed(Composition* old_comp, Composition* new_comp) override;
     QPainterPath to_painter_path_impl(FrameTime time) const override;
 

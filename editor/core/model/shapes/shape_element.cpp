@@ -190,6 +190,14 @@ int ObjectListProperty<ShapeElement>::past_first_modifier() const
     return size();
 }
 
+QVarLengthArray<ShapeElement*, 8> ObjectListProperty<ShapeElement>::non_shapes_in_order() const
+{
+    QVarLengthArray<ShapeElement*, 8> ordered(non_shapes_.begin(), non_shapes_.end());
+    std::sort(ordered.begin(), ordered.end(),
+              [](const ShapeElement* a, const ShapeElement* b) { return a->position() < b->position(); });
+    return ordered;
+}
+
 QRectF ObjectListProperty<ShapeElement>::bounding_rect(FrameTime time) const
 {
     QRectF result;
@@ -226,6 +234,8 @@ void ObjectListProperty<ShapeElement>::on_insert(int index)
     inserted->sd()->in_list = true;
     if ( auto op = qobject_cast<ShapeOperator*>(inserted) )
         operators_.push_back(op);
+    if ( inserted->node_kind() != VisualNode::NodeKind::Shape )
+        non_shapes_.push_back(inserted);
     if ( inserted->sd()->sibling_listeners > 0 )
         sibling_listeners_.push_back(inserted);
 
@@ -276,12 +286,15 @@ void ObjectListProperty<ShapeElement>::sibling_listeners_changed(ShapeElement* e
 void ObjectListProperty<ShapeElement>::refresh_records()
 {
     operators_.clear();
+    non_shapes_.clear();
     sibling_listeners_.clear();
     for ( ShapeElement* element : *this )
     {
         element->sd()->in_list = true;
         if ( auto op = qobject_cast<ShapeOperator*>(element) )
             operators_.push_back(op);
+        if ( element->node_kind() != VisualNode::NodeKind::Shape )
+            non_shapes_.push_back(element);
         if ( element->sd()->sibling_listeners > 0 )
             sibling_listeners_.push_back(element);
     }

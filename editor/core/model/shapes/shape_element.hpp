@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QPainterPath>
+#include <QVarLengthArray>
 
 #include "editor/core/math/bezier/bezier.hpp"
 #include "editor/core/model/visual_node.hpp"
@@ -112,6 +113,8 @@ public:
     QRectF bounding_rect(FrameTime time) const;
     /// The operators among the elements, in no particular order.
     const std::vector<ShapeOperator*>& operators() const { return operators_; }
+    /// The elements that are no Shape, in list order.
+    QVarLengthArray<ShapeElement*, 8> non_shapes_in_order() const;
 
     /// An element of the list gained its first or lost its last siblings_changed receiver.
     void sibling_listeners_changed(ShapeElement* element, bool listening);
@@ -128,6 +131,9 @@ private:
     void notify_siblings(int first, int last, bool ascending);
 
     std::vector<ShapeOperator*> operators_;
+    /// Elements whose kind is not Shape, in no particular order: the kind of a node never
+    /// changes, so only insertions and removals touch this.
+    std::vector<ShapeElement*> non_shapes_;
     /// Elements with siblings_changed receivers. Telling the others would cost a signal
     /// emission per element before every insertion point and reach nobody.
     std::vector<ShapeElement*> sibling_listeners_;

@@ -176,4 +176,52 @@ TEST_F(GroupTest, TimeMoveTellsAncestorsOnceAtTheEnd)
     EXPECT_EQ(comp_told, 1);
 }
 
+/// The group paints its children that are no shapes in list order; that order has to follow
+/// every insertion, move and removal.
+TEST_F(GroupTest, ChildrenPaintInListOrderAfterEdits)
+{
+    Group* group = add<Group>(comp.shapes);
+    TestFill* red = add<TestFill>(group->shapes, QColor(Qt::red));
+    add_rect(group->shapes, {0, 0, 50, 50});
+    TestFill* blue = add<TestFill>(group->shapes, QColor(Qt::blue));
+    add_rect(group->shapes, {50, 50, 50, 50});
+    // Each look at a frame of its own: what is checked here is the order of painting, not
+    // the caches of one frame.
+    FrameTime frame = 0;
+    auto at = [this, &frame](int x, int y) { return pixel(comp.render_image(frame++, QSize(100, 100)), x, y); };
+
+    // The red fill paints both rectangles, the blue one, painted after it, the second.
+    EXPECT_EQ(at(10, 10), QColor(Qt::red));
+    EXPECT_EQ(at(60, 60), QColor(Qt::blue));
+
+    // Ahead of the red fill, the blue one is painted over.
+    group->shapes.move(blue->position(), 0);
+    EXPECT_EQ(at(10, 10), QColor(Qt::red));
+    EXPECT_EQ(at(60, 60), QColor(Qt::red));
+
+    // A group inserted first is painted first, under both fills.
+    auto inner = std::make_unique<Group>(&document);
+    Group* nested = inner.get();
+    group->shapes.insert(std::move(inner), 0);
+    add<TestFill>(nested->shapes, QColor(Qt::green));
+    add_rect(nested->shapes, {40, 60, 20, 20});
+    EXPECT_EQ(at(45, 70), QColor(Qt::green));
+    EXPECT_EQ(at(55, 70), QColor(Qt::red));
+
+    // Without the red fill, the blue one is on top.
+    group->shapes.remove(red->position());
+    EXPECT_EQ(at(55, 70), QColor(Qt::blue));
+    EXPECT_EQ(at(10, 10), QColor(Qt::blue));
+    EXPECT_EQ(at(45, 70), QColor(Qt::green));
+
+    // A shape inserted ahead of everything leaves the painting as it was.
+    auto rect = std::make_unique<Rect>(&document);
+    rect->position.set(QPointF(5, 95));
+    rect->size.set(QSizeF(10, 10));
+    group->shapes.insert(std::move(rect), 0);
+    EXPECT_EQ(at(55, 70), QColor(Qt::blue));
+    EXPECT_EQ(at(5, 95).alpha(), 0);
+    EXPECT_EQ(at(45, 70), QColor(Qt::green));
+}
+
 } // namespace
