@@ -1,0 +1,356 @@
+#pragma once
+
+// Parts of the direct fill (path_rasterizer.cpp), the only file that includes them.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include <QPainterPath>
+#include <QTransform>
+
+#include "editor/core/math/bezier/bezier.hpp"
+
+namespace kelvane::model::raster {
+
+inline constexpr int pixel_bits = 8;
+inline constexpr long one_pixel = 1L << pixel_bits;
+/// Device coordinates beyond this are left to the painter, which clips them first.
+inline constexpr double coordinate_limit = 65536;
+
+struct Point
+{
+    double x, y;
+};
+
+struct FixedPoint
+{
+    long x, y;
+    bool operator==(const FixedPoint&) const = default;
+};
+
+/// How much the transform enlarges, as the painter measures it to flatten curves: the larger
+/// axis scale, read along columns or rows, whichever tells the scales further apart.
+inline double transform_scale(const QTransform& transform)
+{
+    if ( transform.type() <= QTransform::TxTranslate )
+        return 1;
+    if ( transform.type() == QTransform::TxScale )
+        return std::max(std::abs(transform.m11()), std::abs(transform.m22()));
+    const double m11 = transform.m11(), m12 = transform.m12(), m21 = transform.m21(), m22 = transform.m22();
+    const double x_columns = m11 * m11 + m21 * m21, y_columns = m12 * m12 + m22 * m22;
+    const double x_rows = m11 * m11 + m12 * m12, y_rows = m21 * m21 + m22 * m22;
+    if ( std::abs(x_columns - y_columns) > std::abs(x_rows - y_rows) )
+        return std::sqrt(std::max(x_columns, y_columns));
+    return std::sqrt(std::max(x_rows, y_rows));
+}
+
+struct Cubic
+{
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+
+    std::pair<Cubic, Cubic> halves() const
+    {
+        Cubic first, second;
+        double c = (x2 + x3) * .5;
+        first.x2 = (x1 + x2) * .5;
+        second.x3 = (x3 + x4) * .5;
+        first.x1 = x1;
+        second.x4 = x4;
+        first.x3 = (first.x2 + c) * .5;
+        second.x2 = (second.x3 + c) * .5;
+        first.x4 = second.x1 = (first.x3 + second.x2) * .5;
+        c = (y2 + y3) * .5;
+        first.y2 = (y1 + y2) * .5;
+        second.y3 = (y3 + y4) * .5;
+        first.y1 = y1;
+        second.y4 = y4;
+        first.y3 = (first.y2 + c) * .5;
+        second.y2 = (second.y3 + c) * .5;
+        first.y4 = second.y1 = (first.y3 + second.y2) * .5;
+        return {first, second};
+    }
+
+    /// How far the handles stray from the chord, against the threshold scaled to its length.
+    bool flat_enough(double threshold) const
+    {
+        const double dy = y4 - y1, dx = x4 - x1;
+        double length = std::abs(dx) + std::abs(dy);
+        double distance;
+        if ( length > 1. )
+        {
+            distance = std::abs(dx * (y1 - y2) - dy * (x1 - x2)) + std::abs(dx * (y1 - y3) - dy * (x1 - x3));
+        }
+        else
+        {
+            distance = std::abs(x1 - x2) + std::abs(y1 - y2) + std::abs(x1 - x3) + std::abs(y1 - y3);
+            length = 1.;
+        }
+        return distance < threshold * length;
+    }
+};
+
+/// Appends the end points of the lines a cubic flattens to.
+inline void flatten(const Cubic& curve, double threshold, std::vector<Point>& out)
+{
+    std::array<Cubic, 10> stack;
+    std::array<int, 10> levels;
+    stack[0] = curve;
+    levels[0] = 9;
+    int top = 0;
+    while ( top >= 0 )
+    {
+        const Cubic& current = stack[std::size_t(top)];
+        if ( levels[std::size_t(top)] == 0 || current.flat_enough(threshold) )
+        {
+            out.push_back({current.x4, current.y4});
+            --top;
+        }
+        else
+        {
+            auto [first, second] = current.halves();
+            stack[std::size_t(top)] = second;
+            stack[std::size_t(top) + 1] = first;
+            levels[std::size_t(top) + 1] = --levels[std::size_t(top)];
+            ++top;
+        }
+    }
+}
+
+/// The painter's mapping of points to the device, computed the same way for each kind of
+/// transform so that every point comes out bit for bit as the painter's.
+class DeviceMap
+{
+public:
+    DeviceMap() = default;
+    explicit DeviceMap(const QTransform& t)
+        : type_(t.type()), m11_(t.m11()), m12_(t.m12()), m21_(t.m21()), m22_(t.m22()), dx_(t.dx()), dy_(t.dy())
+    {}
+
+    Point operator()(double x, double y) const
+    {
+        switch ( type_ )
+        {
+            case QTransform::TxNone:
+                return {x, y};
+            case QTransform::TxTranslate:
+                return {x + dx_, y + dy_};
+            case QTransform::TxScale:
+                return {m11_ * x + dx_, m22_ * y + dy_};
+            default:
+                return {m11_ * x + m21_ * y + dx_, m12_ * x + m22_ * y + dy_};
+        }
+    }
+
+private:
+    QTransform::TransformationType type_ = QTransform::TxNone;
+    double m11_ = 1, m12_ = 0, m21_ = 0, m22_ = 1, dx_ = 0, dy_ = 0;
+};
+
+/// A path's closed contours as device points in 1/256 of a pixel.
+class Outline
+{
+public:
+    /// False when a point is not finite or lies beyond the coordinates handled here.
+    bool build(const QPainterPath& path, const QTransform& transform)
+    {
+        reset(transform);
+        const int count = path.elementCount();
+        for ( int i = 0; i < count; i++ )
+        {
+            const QPainterPath::Element& element = path.elementAt(i);
+            if ( element.isMoveTo() )
+            {
+                move_to({element.x, element.y});
+            }
+            else if ( element.isLineTo() )
+            {
+                add(element.x, element.y);
+            }
+            else if ( element.isCurveTo() && i + 2 < count )
+            {
+                const QPainterPath::Element& handle = path.elementAt(i + 1);
+                const QPainterPath::Element& end = path.elementAt(i + 2);
+                cubic_to({element.x, element.y}, {handle.x, handle.y}, {end.x, end.y});
+                i += 2;
+            }
+        }
+        return finish();
+    }
+
+    /**
+     * The outline of the painter path the shapes give (a move to each shape's first point,
+     * a cubic for each segment, the closing segment and a close for closed shapes), built
+     * without the path. False as well where the path would drop, snap or refuse a point in
+     * a way not followed here.
+     */
+    bool build(const math::bezier::MultiBezier& shapes, const QTransform& transform)
+    {
+        reset(transform);
+        for ( const math::bezier::Bezier& bezier : shapes.beziers() )
+        {
+            const QList<math::bezier::Point>& points = bezier.points();
+            if ( points.size() < 2 )
+                continue;
+            for ( const math::bezier::Point& point : points )
+                if ( !valid_for_path(point.pos) || !valid_for_path(point.tan_in) || !valid_for_path(point.tan_out) )
+                    return false;
+            move_to({points[0].pos.x(), points[0].pos.y()});
+            for ( qsizetype i = 1; i < points.size(); i++ )
+                path_cubic_to(points[i - 1].tan_out, points[i].tan_in, points[i].pos);
+            if ( bezier.closed() )
+            {
+                const QPointF first = points.front().pos;
+                path_cubic_to(points.back().tan_out, points.front().tan_in, first);
+                // A path snaps an end that nearly meets its start onto the start.
+                if ( (last_.x != first.x() || last_.y != first.y()) && qFuzzyCompare(last_.x, first.x()) &&
+                     qFuzzyCompare(last_.y, first.y()) )
+                    return false;
+            }
+        }
+        return finish();
+    }
+
+    struct Contour
+    {
+        std::size_t begin, end; // its points
+        long top, bottom;       // the first and last pixel rows it reaches
+    };
+
+    const std::vector<FixedPoint>& points() const { return points_; }
+    const std::vector<Contour>& contours() const { return contours_; }
+
+    /// Gives back the memory a very large outline took, once it has been filled.
+    void trim()
+    {
+        constexpr std::size_t kept_points = 1 << 20;
+        if ( points_.capacity() > kept_points )
+        {
+            points_ = {};
+            contours_ = {};
+            flattened_ = {};
+        }
+    }
+
+private:
+    /// Coordinates a painter path takes as they are.
+    static bool valid_for_path(const QPointF& point)
+    {
+        // False for NaN and infinities too.
+        return std::abs(point.x()) < 1e128 && std::abs(point.y()) < 1e128;
+    }
+
+    void reset(const QTransform& transform)
+    {
+        points_.clear();
+        contours_.clear();
+        map_ = DeviceMap(transform);
+        const double scale = transform_scale(transform);
+        threshold_ = scale == 0 ? 0.25 : 0.25 / scale;
+        last_ = {0, 0};
+        start_ = 0;
+        fits_ = true;
+    }
+
+    bool finish()
+    {
+        end_contour();
+        return fits_;
+    }
+
+    void move_to(Point point)
+    {
+        end_contour();
+        start_ = points_.size();
+        add(point.x, point.y);
+    }
+
+    void cubic_to(Point handle_out, Point handle_in, Point end)
+    {
+        if ( points_.size() <= start_ )
+            return;
+        flattened_.clear();
+        flatten({last_.x, last_.y, handle_out.x, handle_out.y, handle_in.x, handle_in.y, end.x, end.y}, threshold_,
+                flattened_);
+        for ( const Point& point : flattened_ )
+            add(point.x, point.y);
+    }
+
+    /// A cubic as a painter path takes it: one whose handles and end all sit on its start
+    /// is dropped.
+    void path_cubic_to(const QPointF& handle_out, const QPointF& handle_in, const QPointF& end)
+    {
+        const double x1 = last_.x, y1 = last_.y;
+        const bool straight = handle_out.x() == x1 && handle_out.y() == y1 && handle_in.x() == end.x() &&
+                              handle_in.y() == end.y();
+        if ( straight )
+        {
+            const double dx = end.x() - x1, dy = end.y() - y1;
+            // Far enough apart that the path's fuzzy comparison cannot find the ends equal.
+            const bool apart = std::abs(dx) > 1e-9 * (1 + std::abs(x1) + std::abs(end.x())) ||
+                               std::abs(dy) > 1e-9 * (1 + std::abs(y1) + std::abs(end.y()));
+            if ( !apart && QPointF(x1, y1) == end )
+                return;
+            // Its handles stray nothing from the chord: it flattens to its end alone when it is
+            // longer than a unit, or shorter than the threshold (the flatness test then measures
+            // its length).
+            const double length = std::abs(dx) + std::abs(dy);
+            if ( length > 1. || length < threshold_ )
+            {
+                if ( points_.size() > start_ )
+                    add(end.x(), end.y());
+                return;
+            }
+        }
+        else if ( QPointF(x1, y1) == handle_out && handle_out == handle_in && handle_in == end )
+        {
+            return;
+        }
+        cubic_to({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()}, {end.x(), end.y()});
+    }
+
+    void add(double x, double y)
+    {
+        const Point device = map_(x, y);
+        fits_ = fits_ && std::abs(device.x) <= coordinate_limit && std::abs(device.y) <= coordinate_limit;
+        if ( !fits_ )
+            return;
+        // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
+        points_.push_back({long(qRound(device.x * 64)) << (pixel_bits - 6),
+                           long(qRound(device.y * 64)) << (pixel_bits - 6)});
+        last_ = {x, y};
+    }
+
+    /// Closes the contour begun last, by a line back to its first point where it does not
+    /// end there; a lone point makes no contour.
+    void end_contour()
+    {
+        if ( points_.size() < start_ + 2 )
+        {
+            points_.resize(std::min(points_.size(), start_));
+            return;
+        }
+        if ( !(points_.back() == points_[start_]) )
+            points_.push_back(points_[start_]);
+        long top = points_[start_].y, bottom = top;
+        for ( std::size_t i = start_ + 1; i < points_.size(); i++ )
+        {
+            top = std::min(top, points_[i].y);
+            bottom = std::max(bottom, points_[i].y);
+        }
+        contours_.push_back({start_, points_.size(), top >> pixel_bits, bottom >> pixel_bits});
+        start_ = points_.size();
+    }
+
+    DeviceMap map_;
+    double threshold_ = 0.25;
+    Point last_{0, 0};
+    std::size_t start_ = 0;
+    bool fits_ = true;
+    std::vector<Point> flattened_;
+    std::vector<FixedPoint> points_;
+    std::vector<Contour> contours_;
+};
+
+} // namespace kelvane::model::raster

@@ -1,0 +1,156 @@
+#pragma once
+
+// Parts of the direct fill (path_rasterizer.cpp), the only file that includes them.
+
+#include <algorithm>
+#include <array>
+
+#include <QImage>
+
+namespace kelvane::model::raster {
+
+/// Each 8-bit channel of x times a / 255, rounded as the painter does.
+inline quint32 byte_mul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+/// Premultiplied ARGB32 pixels are blended as they are.
+struct PremultipliedPixels
+{
+    static quint32 load(quint32 pixel) { return pixel; }
+    static quint32 store(quint32 pixel) { return pixel; }
+};
+
+/**
+ * RGBA8888 pixels are blended premultiplied and stored back straight. The painter's own
+ * conversions are read into tables once, since its vector code rounds some values apart
+ * from the plain formula.
+ */
+class StraightRgbaPixels
+{
+public:
+    static quint32 load(quint32 pixel) { return convert(pixel, tables().premultiplied); }
+    static quint32 store(quint32 pixel) { return convert(pixel, tables().straight); }
+
+private:
+    using Table = std::array<std::array<quint8, 256>, 256>;
+
+    struct Tables
+    {
+        /// [alpha][channel]: a straight channel premultiplied, and back.
+        Table premultiplied, straight;
+        /// Whether opaque pixels convert unchanged both ways.
+        bool opaque_kept = true;
+    };
+
+    /// Both ways the colour channels go through the table row of their alpha, and the first
+    /// and third bytes change places (RGBA and ARGB order them apart).
+    static quint32 convert(quint32 pixel, const Table& table)
+    {
+        const quint32 alpha = pixel >> 24;
+        if ( alpha == 255 && tables().opaque_kept )
+            return (pixel & 0xff00ff00) | (pixel & 0xff) << 16 | ((pixel >> 16) & 0xff);
+        const auto& row = table[alpha];
+        return alpha << 24 | quint32(row[pixel & 0xff]) << 16 | quint32(row[(pixel >> 8) & 0xff]) << 8 |
+               row[(pixel >> 16) & 0xff];
+    }
+
+    static Tables read_tables()
+    {
+        Tables t;
+        QImage straight(256, 256, QImage::Format_RGBA8888);
+        QImage premultiplied(256, 256, QImage::Format_ARGB32_Premultiplied);
+        for ( int alpha = 0; alpha < 256; alpha++ )
+        {
+            uchar* line = straight.scanLine(alpha);
+            auto* pixels = reinterpret_cast<quint32*>(premultiplied.scanLine(alpha));
+            for ( int channel = 0; channel < 256; channel++ )
+            {
+                std::fill_n(line + channel * 4, 3, uchar(channel));
+                line[channel * 4 + 3] = uchar(alpha);
+                pixels[channel] = quint32(alpha) << 24 | quint32(channel) * 0x010101u;
+            }
+        }
+        const QImage to_premultiplied = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage to_straight = premultiplied.convertToFormat(QImage::Format_RGBA8888);
+        for ( int alpha = 0; alpha < 256; alpha++ )
+        {
+            const auto* from_straight = reinterpret_cast<const quint32*>(to_premultiplied.constScanLine(alpha));
+            const uchar* from_premultiplied = to_straight.constScanLine(alpha);
+            for ( int channel = 0; channel < 256; channel++ )
+            {
+                t.premultiplied[std::size_t(alpha)][std::size_t(channel)] = quint8(from_straight[channel] & 0xff);
+                t.straight[std::size_t(alpha)][std::size_t(channel)] = from_premultiplied[channel * 4];
+            }
+        }
+        for ( int channel = 0; channel < 256; channel++ )
+            t.opaque_kept = t.opaque_kept && t.premultiplied[255][std::size_t(channel)] == channel &&
+                            t.straight[255][std::size_t(channel)] == channel;
+        return t;
+    }
+
+    static const Tables& tables()
+    {
+        static const Tables t = read_tables();
+        return t;
+    }
+};
+
+/// Blends a premultiplied colour over runs of one image row, source over.
+template<class Pixels>
+class RowBlender
+{
+public:
+    explicit RowBlender(quint32 color) : color_(color), stored_(Pixels::store(color)), opaque_(qAlpha(color) == 255)
+    {
+        known_.fill(false);
+    }
+
+    void run(quint32* pixels, int count, int coverage)
+    {
+        if ( coverage == 255 && opaque_ )
+        {
+            std::fill_n(pixels, count, stored_);
+            return;
+        }
+        for ( int i = 0; i < count; i++ )
+            pixels[i] = blend(pixels[i], coverage);
+    }
+
+    quint32 blend(quint32 pixel, int coverage)
+    {
+        // Over a clear pixel the result hangs on the coverage alone; edges meet many of them.
+        if ( pixel == 0 )
+        {
+            if ( !known_[std::size_t(coverage)] )
+            {
+                over_clear_[std::size_t(coverage)] = blend_over(0, coverage);
+                known_[std::size_t(coverage)] = true;
+            }
+            return over_clear_[std::size_t(coverage)];
+        }
+        return blend_over(pixel, coverage);
+    }
+
+private:
+    quint32 blend_over(quint32 pixel, int coverage) const
+    {
+        const quint32 source = coverage == 255 ? color_ : byte_mul(color_, quint32(coverage));
+        return Pixels::store(source + byte_mul(Pixels::load(pixel), 255 - qAlpha(source)));
+    }
+
+    quint32 color_;
+    quint32 stored_;
+    bool opaque_;
+    std::array<quint32, 256> over_clear_;
+    std::array<bool, 256> known_;
+};
+
+} // namespace kelvane::model::raster
