@@ -46,6 +46,33 @@ void BM_Evaluate100Frames(benchmark::State& state)
 }
 BENCHMARK(BM_Evaluate100Frames)->Unit(benchmark::kMillisecond);
 
+/// Every frame: only moving the document time.
+void BM_MoveTime100Frames(benchmark::State& state)
+{
+    Scene scene;
+    for ( auto _ : state )
+        for ( int frame = 0; frame < frame_count; frame++ )
+            scene.comp.set_time(frame);
+    state.SetItemsProcessed(state.iterations() * frame_count);
+}
+BENCHMARK(BM_MoveTime100Frames)->Unit(benchmark::kMillisecond);
+
+/// Every frame: moving the time, then the shapes the fill paints.
+void BM_CollectShapes100Frames(benchmark::State& state)
+{
+    Scene scene;
+    for ( auto _ : state )
+    {
+        for ( int frame = 0; frame < frame_count; frame++ )
+        {
+            scene.comp.set_time(frame);
+            benchmark::DoNotOptimize(scene.fill->collect_shapes(frame, QTransform()).size());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * frame_count);
+}
+BENCHMARK(BM_CollectShapes100Frames)->Unit(benchmark::kMillisecond);
+
 /// The same frames rendered into 512 × 512 images.
 void BM_Render100Frames(benchmark::State& state)
 {
