@@ -255,6 +255,17 @@ void rasterize(const Outline& outline, QImage& image, quint32 color, bool odd_ev
 }
 
 template<class Geometry>
+bool build_outline(Outline& outline, const Geometry& geometry, const QTransform& transform)
+{
+    return outline.build(geometry, transform);
+}
+
+bool build_outline(Outline& outline, const ShapeFeed& shapes, const QTransform& transform)
+{
+    return outline.build_fed([&](const ShapeFeed::Take& take) { shapes.feed(0, shapes.count, take); }, transform);
+}
+
+template<class Geometry>
 bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rule)
 {
     QImage* image = target_image(painter);
@@ -266,7 +277,7 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
         return false;
 
     thread_local Outline outline;
-    if ( !outline.build(geometry, painter->combinedTransform()) )
+    if ( !build_outline(outline, geometry, painter->combinedTransform()) )
         return false;
     if ( outline.points().empty() )
         return true;
@@ -288,6 +299,11 @@ bool fill_path_directly(QPainter* painter, const QPainterPath& path)
 }
 
 bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& shapes, Qt::FillRule rule)
+{
+    return fill_directly(painter, shapes, rule);
+}
+
+bool fill_fed_shapes_directly(QPainter* painter, const ShapeFeed& shapes, Qt::FillRule rule)
 {
     return fill_directly(painter, shapes, rule);
 }

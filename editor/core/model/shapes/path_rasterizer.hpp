@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 #include <QPainterPath>
 
 #include "editor/core/math/bezier/bezier.hpp"
@@ -25,5 +28,21 @@ bool fill_path_directly(QPainter* painter, const QPainterPath& path);
 /// the fill rule), without building the path; false as well where that path would differ
 /// from its shapes by points it drops, snaps or refuses.
 bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& shapes, Qt::FillRule rule);
+
+/**
+ * Shapes made as they are filled: count items (elements, say) whose shapes
+ * feed(first, last, take) hands to take in painting order, for the items from first up to
+ * last; take returns false when the fill declines and no more are wanted.
+ */
+struct ShapeFeed
+{
+    using Take = std::function<bool(const math::bezier::Bezier&)>;
+    std::size_t count = 0;
+    std::function<void(std::size_t first, std::size_t last, const Take& take)> feed;
+};
+
+/// The same for shapes handed over one at a time, so that none of them need be kept: a fill
+/// of many shapes made for it costs no list of them.
+bool fill_fed_shapes_directly(QPainter* painter, const ShapeFeed& shapes, Qt::FillRule rule);
 
 } // namespace kelvane::model

@@ -100,6 +100,35 @@ math::bezier::MultiBezier ShapeOperator::collect_shapes(FrameTime time, const QT
     return p->cached_shapes;
 }
 
+bool ShapeOperator::shapes_cached_at(FrameTime time) const
+{
+    return !od()->shapes_dirty && time == od()->cached_shapes_time;
+}
+
+ShapeFeed ShapeOperator::shape_feed(FrameTime time) const
+{
+    const std::vector<ShapeElement*>* shapes = &affected();
+    ShapeFeed feed;
+    feed.count = visible.get() ? shapes->size() : 0;
+    feed.feed = [shapes, time](std::size_t first, std::size_t last, const ShapeFeed::Take& take) {
+        // One element's shapes at a time: their memory is taken again by the next element's
+        // while it is still in the cache.
+        math::bezier::MultiBezier made;
+        for ( std::size_t i = first; i < last; i++ )
+        {
+            const ShapeElement* element = (*shapes)[i];
+            if ( !element->visible.get() )
+                continue;
+            made.beziers().clear();
+            element->add_shapes(time, made, QTransform());
+            for ( const math::bezier::Bezier& bezier : made.beziers() )
+                if ( !take(bezier) )
+                    return;
+        }
+    };
+    return feed;
+}
+
 math::bezier::MultiBezier ShapeOperator::collect_shapes_from(const std::vector<ShapeElement*>& shapes, FrameTime time,
                                                              const QTransform& transform) const
 {

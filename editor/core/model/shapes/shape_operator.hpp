@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
 
 namespace kelvane::model {
@@ -28,6 +29,12 @@ public:
     /// Geometry of the given elements, not cached.
     math::bezier::MultiBezier collect_shapes_from(const std::vector<ShapeElement*>& shapes, FrameTime time,
                                                   const QTransform& transform) const;
+
+    /// Whether collect_shapes has the geometry at time at hand already.
+    bool shapes_cached_at(FrameTime time) const;
+    /// The geometry collect_shapes(time, QTransform()) gives, made one element at a time as it
+    /// is taken and kept nowhere: for operators that collect their elements as they are.
+    ShapeFeed shape_feed(FrameTime time) const;
 
     virtual void do_collect_shapes(const std::vector<ShapeElement*>& shapes, FrameTime time,
                                    math::bezier::MultiBezier& out, const QTransform& transform) const;

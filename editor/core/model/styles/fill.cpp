@@ -35,8 +35,11 @@ void Fill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifie
     painter->setBrush(brush(t));
     painter->setOpacity(opacity.get_at(t) * painter->opacity());
     painter->setPen(Qt::NoPen);
-    const math::bezier::MultiBezier shapes = paint_shapes(t, modifier);
     const auto rule = Qt::FillRule(fill_rule.get());
+    // A frame painted once needs no list of its shapes: they go straight into the fill.
+    if ( !modifier && !shapes_cached_at(t) && fill_fed_shapes_directly(painter, shape_feed(t), rule) )
+        return;
+    const math::bezier::MultiBezier shapes = paint_shapes(t, modifier);
     if ( fill_shapes_directly(painter, shapes, rule) )
         return;
     QPainterPath path = painted_path(shapes);

@@ -10,7 +10,9 @@
 #include "editor/core/model/shapes/path_rasterizer.hpp"
 
 using kelvane::model::fill_path_directly;
+using kelvane::model::fill_fed_shapes_directly;
 using kelvane::model::fill_shapes_directly;
+using kelvane::model::ShapeFeed;
 namespace bezier = kelvane::math::bezier;
 
 namespace {
@@ -239,6 +241,19 @@ TEST(PathRasterizer, LeavesOtherStatesToThePainter)
 
 }
 
+/// A feed handing over the shapes of a list one at a time.
+ShapeFeed feed_of(const bezier::MultiBezier& shapes)
+{
+    ShapeFeed feed;
+    feed.count = std::size_t(shapes.size());
+    feed.feed = [&shapes](std::size_t first, std::size_t last, const ShapeFeed::Take& take) {
+        for ( std::size_t i = first; i < last; i++ )
+            if ( !take(shapes.beziers()[qsizetype(i)]) )
+                return;
+    };
+    return feed;
+}
+
 /// Shapes as the shape tree hands them in: straight and curved segments, open and closed,
 /// with the degenerate pieces a painter path drops (segments that go nowhere, lone points,
 /// ends a hair's breadth from their start).
@@ -304,9 +319,51 @@ TEST(PathRasterizer, FillsShapesAsTheirPainterPath)
             painter.end();
             filled++;
             ASSERT_EQ(from_shapes, painted.by_painter) << "case " << i << " format " << format;
+
+            // Handed over one at a time, the same shapes give the same pixels.
+            QImage fed = under;
+            painter.begin(&fed);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(transform);
+            painter.setOpacity(0.9);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(200, 30, 40, 170));
+            ASSERT_TRUE(fill_fed_shapes_directly(&painter, feed_of(shapes), path.fillRule())) << i;
+            painter.end();
+            ASSERT_EQ(fed, painted.by_painter) << "fed, case " << i << " format " << format;
         }
     }
     EXPECT_GT(filled, 400);
+}
+
+// A shape the fill cannot take, late in the feed, stops the feed there and leaves the image
+// as it was.
+TEST(PathRasterizer, FedFillDeclinesWithoutPainting)
+{
+    bezier::MultiBezier shapes;
+    for ( int i = 0; i < 50; i++ )
+    {
+        bezier::Bezier shape;
+        shape.add_point({i * 2.0, 0}).add_point({i * 2.0 + 1.5, 0}).add_point({i * 2.0 + 1.5, 30}).close();
+        shapes.beziers().push_back(shape);
+    }
+    shapes.beziers()[40].points()[1].pos = QPointF(qQNaN(), 3);
+    QImage image(100, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QImage before = image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::blue);
+    std::size_t handed = 0;
+    ShapeFeed counted = feed_of(shapes);
+    counted.feed = [&, all = counted.feed](std::size_t first, std::size_t last, const ShapeFeed::Take& take) {
+        all(first, last, [&](const bezier::Bezier& shape) { handed++; return take(shape); });
+    };
+    EXPECT_FALSE(fill_fed_shapes_directly(&painter, counted, Qt::WindingFill));
+    painter.end();
+    EXPECT_EQ(handed, 41u);
+    EXPECT_EQ(image, before);
 }
 
 } // namespace

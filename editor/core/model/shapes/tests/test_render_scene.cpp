@@ -24,7 +24,8 @@ QImage reference_frame(const test::MovingRectsScene& scene, double frame)
 
 // Thousands of small moving rectangles, at whole and fractional frames: the composition's
 // picture is the one plain painting of the same outline gives, and every rectangle stands
-// where its straight motion puts it.
+// where its straight motion puts it. Shapes made for the fill and shapes kept from before paint
+// alike.
 TEST(RenderScene, MovingRectanglesPaintAsOnePath)
 {
     test::MovingRectsScene scene;
@@ -41,6 +42,8 @@ TEST(RenderScene, MovingRectanglesPaintAsOnePath)
         QImage rendered = scene.comp.render_image(frame, scene.comp.size(), QColor());
         QImage expected = reference_frame(scene, frame);
         EXPECT_EQ(rendered, expected) << frame;
+        // Painted again from the shapes the reference left at hand: the same picture.
+        EXPECT_EQ(scene.comp.render_image(frame, scene.comp.size(), QColor()), rendered) << frame;
         // Something was drawn: the pixel under the first rectangle's centre is filled.
         EXPECT_EQ(rendered.pixelColor(int(moved), int(moved)).alpha(), 255) << frame;
     }
