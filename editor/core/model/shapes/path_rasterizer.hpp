@@ -39,6 +39,8 @@ struct ShapeFeed
     using Take = std::function<bool(const math::bezier::Bezier&)>;
     std::size_t count = 0;
     std::function<void(std::size_t first, std::size_t last, const Take& take)> feed;
+    /// Whether runs of items may be fed on several threads at once.
+    bool any_thread = false;
 };
 
 /// The same for shapes handed over one at a time, so that none of them need be kept: a fill

@@ -77,6 +77,9 @@ void ShapeOperator::update_affected()
             break;
     }
     std::reverse(collected.begin(), collected.end());
+    od()->affected_plain_shapes = std::all_of(collected.begin(), collected.end(), [](const ShapeElement* element) {
+        return element->node_kind() == NodeKind::Shape;
+    });
     od()->affected = std::move(collected);
 }
 
@@ -110,6 +113,7 @@ ShapeFeed ShapeOperator::shape_feed(FrameTime time) const
     const std::vector<ShapeElement*>* shapes = &affected();
     ShapeFeed feed;
     feed.count = visible.get() ? shapes->size() : 0;
+    feed.any_thread = od()->affected_plain_shapes;
     feed.feed = [shapes, time](std::size_t first, std::size_t last, const ShapeFeed::Take& take) {
         // One element's shapes at a time: their memory is taken again by the next element's
         // while it is still in the cache.

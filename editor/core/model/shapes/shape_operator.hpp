@@ -79,6 +79,9 @@ public:
     std::vector<ShapeElement*> affected;
     /// The list changed since the affected list was computed.
     bool affected_stale = false;
+    /// Every affected element is a plain shape: its outline comes from its own properties
+    /// alone, so several of them may be asked for theirs at once.
+    bool affected_plain_shapes = false;
     mutable math::bezier::MultiBezier cached_shapes;
     mutable FrameTime cached_shapes_time = 0;
     mutable bool shapes_dirty = true;
