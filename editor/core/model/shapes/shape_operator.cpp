@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/app/log/log.hpp"
+#include "editor/core/model/shapes/shape.hpp"
 
 namespace kelvane::model {
 
@@ -123,6 +124,13 @@ ShapeFeed ShapeOperator::shape_feed(FrameTime time) const
             const ShapeElement* element = (*shapes)[i];
             if ( !element->visible.get() )
                 continue;
+            // A plain shape gives its one outline, untransformed here, with no list around it.
+            if ( element->node_kind() == NodeKind::Shape )
+            {
+                if ( !take(static_cast<const Shape*>(element)->to_bezier(time)) )
+                    return;
+                continue;
+            }
             made.beziers().clear();
             element->add_shapes(time, made, QTransform());
             for ( const math::bezier::Bezier& bezier : made.beziers() )
