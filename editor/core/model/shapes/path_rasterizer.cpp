@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
@@ -105,7 +104,11 @@ constexpr std::size_t threaded_points = 4096;
 class Runs
 {
 public:
-    Runs(qsizetype items, int runs) : items_(items), runs_(runs) {}
+    Runs(qsizetype items, int runs) : items_(items), runs_(runs)
+    {
+        // Taking a run acquires this: what the caller set up before is seen by every taker.
+        next_.store(0, std::memory_order_release);
+    }
 
     /// Takes the next run of items, false when none is left.
     bool take(int& run, qsizetype& first, qsizetype& last)
@@ -118,14 +121,25 @@ public:
         return true;
     }
 
-    void done() { finished_.release(); }
-    void wait_all() { finished_.acquire(runs_); }
+    void done()
+    {
+        finished_.fetch_add(1, std::memory_order_release);
+        finished_.notify_one();
+    }
+
+    /// Returns once every run is done, with all the runs wrote seen.
+    void wait_all()
+    {
+        for ( int done = finished_.load(std::memory_order_acquire); done < runs_;
+              done = finished_.load(std::memory_order_acquire) )
+            finished_.wait(done, std::memory_order_acquire);
+    }
 
 private:
     qsizetype items_;
     int runs_;
-    std::atomic<int> next_{0};
-    QSemaphore finished_;
+    std::atomic<int> next_;
+    std::atomic<int> finished_{0};
 };
 
 /// The work is only reached through a run taken, while its caller still waits for it.
