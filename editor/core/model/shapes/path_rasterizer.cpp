@@ -324,17 +324,11 @@ public:
         std::size_t points = 0;
         for ( const math::bezier::Bezier& bezier : all )
             points += std::size_t(bezier.points().size());
-        const int helpers = helpers_for(points);
-        used_ = helpers <= 0 ? 1 : int(std::min<qsizetype>(qsizetype(all.size()), 4 * (helpers + 1)));
-        grow();
-        if ( used_ == 1 )
-            return parts_[0].build(all, transform);
-        std::atomic<bool> built = true;
-        share_work(qsizetype(all.size()), used_, helpers, [&](int run, qsizetype first, qsizetype last) {
-            if ( !parts_[std::size_t(run)].build(all.subspan(std::size_t(first), std::size_t(last - first)), transform) )
-                built = false;
-        });
-        return built;
+        return build_in_runs(qsizetype(all.size()), helpers_for(points),
+                             [&](Outline& outline, qsizetype first, qsizetype last) {
+                                 return outline.build(all.subspan(std::size_t(first), std::size_t(last - first)),
+                                                      transform);
+                             });
     }
 
     std::span<const Outline> parts() const { return {parts_.data(), std::size_t(used_)}; }
@@ -352,6 +346,26 @@ public:
     }
 
 private:
+    /**
+     * Items cut into runs, with helpers threads of the pool or none, each run built by
+     * build_run(outline, first, last) into an outline of its own; false where any declines.
+     * Shapes are subpaths of their own, so the runs' outlines give the pixels of one.
+     */
+    template<class BuildRun>
+    bool build_in_runs(qsizetype items, int helpers, const BuildRun& build_run)
+    {
+        used_ = helpers <= 0 ? 1 : int(std::min<qsizetype>(std::max<qsizetype>(items, 1), 4 * (helpers + 1)));
+        grow();
+        if ( used_ == 1 )
+            return build_run(parts_[0], 0, items);
+        std::atomic<bool> built = true;
+        share_work(items, used_, helpers, [&](int run, qsizetype first, qsizetype last) {
+            if ( !build_run(parts_[std::size_t(run)], first, last) )
+                built = false;
+        });
+        return built;
+    }
+
     void grow()
     {
         if ( parts_.size() < std::size_t(used_) )

@@ -195,26 +195,8 @@ public:
     {
         reset(transform);
         for ( const math::bezier::Bezier& bezier : shapes )
-        {
-            const QList<math::bezier::Point>& points = bezier.points();
-            if ( points.size() < 2 )
-                continue;
-            for ( const math::bezier::Point& point : points )
-                if ( !valid_for_path(point.pos) || !valid_for_path(point.tan_in) || !valid_for_path(point.tan_out) )
-                    return false;
-            move_to({points[0].pos.x(), points[0].pos.y()});
-            for ( qsizetype i = 1; i < points.size(); i++ )
-                path_cubic_to(points[i - 1].tan_out, points[i].tan_in, points[i].pos);
-            if ( bezier.closed() )
-            {
-                const QPointF first = points.front().pos;
-                path_cubic_to(points.back().tan_out, points.front().tan_in, first);
-                // A path snaps an end that nearly meets its start onto the start.
-                if ( (last_.x != first.x() || last_.y != first.y()) && qFuzzyCompare(last_.x, first.x()) &&
-                     qFuzzyCompare(last_.y, first.y()) )
-                    return false;
-            }
-        }
+            if ( !add_shape(bezier) )
+                return false;
         return finish();
     }
 
@@ -255,6 +237,30 @@ public:
     }
 
 private:
+    /// One shape's subpath; false where the fill has to decline.
+    bool add_shape(const math::bezier::Bezier& bezier)
+    {
+        const QList<math::bezier::Point>& points = bezier.points();
+        if ( points.size() < 2 )
+            return true;
+        for ( const math::bezier::Point& point : points )
+            if ( !valid_for_path(point.pos) || !valid_for_path(point.tan_in) || !valid_for_path(point.tan_out) )
+                return false;
+        move_to({points[0].pos.x(), points[0].pos.y()});
+        for ( qsizetype i = 1; i < points.size(); i++ )
+            path_cubic_to(points[i - 1].tan_out, points[i].tan_in, points[i].pos);
+        if ( bezier.closed() )
+        {
+            const QPointF first = points.front().pos;
+            path_cubic_to(points.back().tan_out, points.front().tan_in, first);
+            // A path snaps an end that nearly meets its start onto the start.
+            if ( (last_.x != first.x() || last_.y != first.y()) && qFuzzyCompare(last_.x, first.x()) &&
+                 qFuzzyCompare(last_.y, first.y()) )
+                return false;
+        }
+        return true;
+    }
+
     /// Coordinates a painter path takes as they are.
     static bool valid_for_path(const QPointF& point)
     {
