@@ -9,13 +9,13 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <vector>
 
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
@@ -96,6 +96,99 @@ quint32 premultiplied_color(const QColor& color, double opacity)
     return entry.premultiplied;
 }
 
+/// Fills with fewer points than this go on one thread: handing out work would not pay.
+constexpr std::size_t threaded_points = 4096;
+/// The points a fed item is taken to give, before any is made: a plain shape's few.
+constexpr std::size_t points_per_item = 4;
+
+/// Work on items handed out in runs; the runs left when the other threads have not started
+/// yet are done by the caller, so a busy pool costs no wait.
+class Runs
+{
+public:
+    Runs(qsizetype items, int runs) : items_(items), runs_(runs)
+    {
+        // Taking a run acquires this: what the caller set up before is seen by every taker.
+        next_.store(0, std::memory_order_release);
+    }
+
+    /// Takes the next run of items, false when none is left.
+    bool take(int& run, qsizetype& first, qsizetype& last)
+    {
+        run = next_.fetch_add(1);
+        if ( run >= runs_ )
+            return false;
+        first = items_ * run / runs_;
+        last = items_ * (run + 1) / runs_;
+        return true;
+    }
+
+    void done()
+    {
+        finished_.fetch_add(1, std::memory_order_release);
+        finished_.notify_one();
+    }
+
+    /// Returns once every run is done, with all the runs wrote seen.
+    void wait_all()
+    {
+        for ( int done = finished_.load(std::memory_order_acquire); done < runs_;
+              done = finished_.load(std::memory_order_acquire) )
+            finished_.wait(done, std::memory_order_acquire);
+    }
+
+private:
+    qsizetype items_;
+    int runs_;
+    std::atomic<int> next_;
+    std::atomic<int> finished_{0};
+};
+
+/// The work is only reached through a run taken, while its caller still waits for it.
+template<class Work>
+void work_in_runs(const Work& work, Runs& runs)
+{
+    int run = 0;
+    qsizetype first = 0, last = 0;
+    while ( runs.take(run, first, last) )
+    {
+        work(run, first, last);
+        runs.done();
+    }
+}
+
+/// Threads of the global pool that may help the caller with work of this many points.
+int helpers_for(std::size_t points)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    // Work on one of the pool's own threads stays there: its parts would queue behind it.
+    if ( points < threaded_points || pool->contains(QThread::currentThread()) )
+        return 0;
+    return std::min(pool->maxThreadCount() - 1, 7);
+}
+
+/// Does work(run, first, last) for the runs of items, on the caller and up to helpers
+/// threads of the global pool, and returns once every run is done.
+template<class Work>
+void share_work(qsizetype items, int runs, int helpers, const Work& work)
+{
+    // Later starters find no run left and touch nothing but the runs they share.
+    auto shared = std::make_shared<Runs>(items, runs);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for ( int i = 0; i < helpers; i++ )
+        pool->start([&work, shared] { work_in_runs(work, *shared); });
+    work_in_runs(work, *shared);
+    shared->wait_all();
+}
+
+/// A contour of one of the outlines a fill is built in.
+struct ContourPoints
+{
+    long top, bottom; // the first and last pixel rows it reaches
+    const FixedPoint* points;
+    std::size_t count;
+};
+
 /**
  * One fill cut into bands of rows. Bands share no pixel and no cell, so they may be swept on
  * several threads at once and still give the same pixels; the caller sweeps bands itself
@@ -105,26 +198,27 @@ template<class Pixels>
 class BandedFill
 {
 public:
-    BandedFill(const Outline& outline, QImage& image, quint32 color, bool odd_even, QRect area)
-        : outline_(outline), bits_(image.bits()), bytes_per_line_(image.bytesPerLine()),
-          image_width_(image.width()), color_(color), odd_even_(odd_even), area_(area),
-          band_rows_(int(std::max(1L, band_cells / area.width()))),
+    BandedFill(std::span<const Outline> parts, QImage& image, quint32 color, bool odd_even, QRect area)
+        : bits_(image.bits()), bytes_per_line_(image.bytesPerLine()), image_width_(image.width()), color_(color),
+          odd_even_(odd_even), area_(area), band_rows_(int(std::max(1L, band_cells / area.width()))),
           band_count_((area.height() + band_rows_ - 1) / band_rows_)
     {
-        for ( const Outline::Contour& contour : outline.contours() )
-            by_top_.push_back(&contour);
+        for ( const Outline& part : parts )
+            for ( const Outline::Contour& contour : part.contours() )
+                by_top_.push_back({contour.top, contour.bottom, part.points().data() + contour.begin,
+                                   contour.end - contour.begin});
         // Cell sums do not hang on their order, so contours may go band by band, top first.
         // Shapes tend to come in rows, top or bottom first.
-        const auto higher = [](const auto* a, const auto* b) { return a->top < b->top; };
-        const auto lower = [](const auto* a, const auto* b) { return a->top > b->top; };
+        const auto higher = [](const auto& a, const auto& b) { return a.top < b.top; };
+        const auto lower = [](const auto& a, const auto& b) { return a.top > b.top; };
         if ( std::is_sorted(by_top_.begin(), by_top_.end(), lower) )
             std::reverse(by_top_.begin(), by_top_.end());
         else if ( !std::is_sorted(by_top_.begin(), by_top_.end(), higher) )
             std::sort(by_top_.begin(), by_top_.end(), higher);
         lowest_so_far_.reserve(by_top_.size());
         long lowest = std::numeric_limits<long>::min();
-        for ( const Outline::Contour* contour : by_top_ )
-            lowest_so_far_.push_back(lowest = std::max(lowest, contour->bottom));
+        for ( const ContourPoints& contour : by_top_ )
+            lowest_so_far_.push_back(lowest = std::max(lowest, contour.bottom));
     }
 
     int band_count() const { return band_count_; }
@@ -133,10 +227,9 @@ public:
     void sweep_bands(int first, int last) const
     {
         thread_local CellBand band;
-        thread_local std::vector<const Outline::Contour*> active;
+        thread_local std::vector<const ContourPoints*> active;
         active.clear();
         RowBlender<Pixels> blend(color_);
-        const std::vector<FixedPoint>& points = outline_.points();
         // The contours before the first that reaches this run's top all end above it.
         const long run_top = area_.top() + first * band_rows_;
         std::size_t next = std::size_t(std::lower_bound(lowest_so_far_.begin(), lowest_so_far_.end(), run_top) -
@@ -147,12 +240,12 @@ public:
             const int rows = std::min(band_rows_, area_.bottom() + 1 - band_top);
             band.start(area_.left(), area_.width(), band_top, rows);
             std::erase_if(active, [&](const auto* contour) { return contour->bottom < band_top; });
-            while ( next < by_top_.size() && by_top_[next]->top < band_top + rows )
-                active.push_back(by_top_[next++]);
-            for ( const Outline::Contour* contour : active )
+            while ( next < by_top_.size() && by_top_[next].top < band_top + rows )
+                active.push_back(&by_top_[next++]);
+            for ( const ContourPoints* contour : active )
                 if ( contour->bottom >= band_top )
-                    for ( std::size_t i = contour->begin; i + 1 < contour->end; i++ )
-                        band.add_line(points[i], points[i + 1]);
+                    for ( std::size_t i = 0; i + 1 < contour->count; i++ )
+                        band.add_line(contour->points[i], contour->points[i + 1]);
             if ( odd_even_ )
                 band.template sweep<true>(bits_, bytes_per_line_, image_width_, blend);
             else
@@ -161,8 +254,7 @@ public:
     }
 
 private:
-    const Outline& outline_;
-    std::vector<const Outline::Contour*> by_top_;
+    std::vector<ContourPoints> by_top_;
     /// The lowest row reached by the contours up to each one in by_top_.
     std::vector<long> lowest_so_far_;
     uchar* bits_;
@@ -175,95 +267,127 @@ private:
     int band_count_;
 };
 
-/// Fills with fewer points than this go on one thread: handing out bands would not pay.
-constexpr std::size_t threaded_points = 4096;
-
-/// Bands handed out in runs; the runs left when the other threads have not started yet are
-/// swept by the caller, so a busy pool costs no wait.
-class BandRuns
-{
-public:
-    BandRuns(int bands, int runs) : bands_(bands), runs_(runs) {}
-
-    /// Takes the next run of bands, false when none is left.
-    bool take(int& first, int& last)
-    {
-        const int run = next_.fetch_add(1);
-        if ( run >= runs_ )
-            return false;
-        first = int(qint64(bands_) * run / runs_);
-        last = int(qint64(bands_) * (run + 1) / runs_);
-        return true;
-    }
-
-    void done() { finished_.release(); }
-    void wait_all() { finished_.acquire(runs_); }
-
-private:
-    int bands_, runs_;
-    std::atomic<int> next_{0};
-    QSemaphore finished_;
-};
-
-/// The fill is only reached through a run taken, while its caller still waits for it.
+/// Sweeps the outlines a fill is built in, together, into the image.
 template<class Pixels>
-void sweep_in_runs(const BandedFill<Pixels>* fill, const std::shared_ptr<BandRuns>& runs)
+void rasterize(std::span<const Outline> parts, QImage& image, quint32 color, bool odd_even)
 {
-    int first = 0, last = 0;
-    while ( runs->take(first, last) )
+    Outline::Bounds bounds;
+    std::size_t points = 0;
+    for ( const Outline& part : parts )
     {
-        fill->sweep_bands(first, last);
-        runs->done();
+        bounds.add(part.bounds());
+        points += part.points().size();
     }
-}
-
-template<class Pixels>
-void rasterize(const Outline& outline, QImage& image, quint32 color, bool odd_even)
-{
-    const std::vector<FixedPoint>& points = outline.points();
-    long min_x = points[0].x, max_x = points[0].x, min_y = points[0].y, max_y = points[0].y;
-    for ( const FixedPoint& point : points )
-    {
-        min_x = std::min(min_x, point.x);
-        max_x = std::max(max_x, point.x);
-        min_y = std::min(min_y, point.y);
-        max_y = std::max(max_y, point.y);
-    }
-    const int left = int(std::max(0L, min_x >> pixel_bits));
-    const int right = int(std::min(long(image.width()), (max_x >> pixel_bits) + 1));
-    const int top = int(std::max(0L, min_y >> pixel_bits));
-    const int bottom = int(std::min(long(image.height()), (max_y >> pixel_bits) + 1));
+    if ( points == 0 )
+        return;
+    const int left = int(std::max(0L, bounds.min_x >> pixel_bits));
+    const int right = int(std::min(long(image.width()), (bounds.max_x >> pixel_bits) + 1));
+    const int top = int(std::max(0L, bounds.min_y >> pixel_bits));
+    const int bottom = int(std::min(long(image.height()), (bounds.max_y >> pixel_bits) + 1));
     if ( left >= right || top >= bottom )
         return;
 
-    const BandedFill<Pixels> fill(outline, image, color, odd_even, QRect(left, top, right - left, bottom - top));
-    QThreadPool* pool = QThreadPool::globalInstance();
-    // A fill on one of the pool's own threads stays there: its bands would queue behind it.
-    const int helpers = points.size() < threaded_points || fill.band_count() < 4 || pool->contains(QThread::currentThread())
-        ? 0 : std::min({pool->maxThreadCount() - 1, fill.band_count() / 2 - 1, 7});
+    const BandedFill<Pixels> fill(parts, image, color, odd_even, QRect(left, top, right - left, bottom - top));
+    const int helpers = fill.band_count() < 4 ? 0 : std::min(helpers_for(points), fill.band_count() / 2 - 1);
     if ( helpers <= 0 )
     {
         fill.sweep_bands(0, fill.band_count());
         return;
     }
-    // Later starters find no run left and touch nothing but the runs they share.
-    auto runs = std::make_shared<BandRuns>(fill.band_count(), std::min(fill.band_count(), 4 * (helpers + 1)));
-    for ( int i = 0; i < helpers; i++ )
-        pool->start([shared = &fill, runs] { sweep_in_runs(shared, runs); });
-    sweep_in_runs(&fill, runs);
-    runs->wait_all();
+    share_work(fill.band_count(), std::min(fill.band_count(), 4 * (helpers + 1)), helpers,
+               [&fill](int, qsizetype first, qsizetype last) { fill.sweep_bands(int(first), int(last)); });
 }
 
-template<class Geometry>
-bool build_outline(Outline& outline, const Geometry& geometry, const QTransform& transform)
+/**
+ * The outlines a fill is built in, kept by each thread that fills from one frame to the next
+ * so that their memory serves again.
+ */
+class OutlineParts
 {
-    return outline.build(geometry, transform);
-}
+public:
+    static OutlineParts& of_this_thread()
+    {
+        thread_local OutlineParts parts;
+        return parts;
+    }
 
-bool build_outline(Outline& outline, const ShapeFeed& shapes, const QTransform& transform)
-{
-    return outline.build_fed([&](const ShapeFeed::Take& take) { shapes.feed(0, shapes.count, take); }, transform);
-}
+    /// The path in one outline, false where it is not handled.
+    bool build(const QPainterPath& path, const QTransform& transform)
+    {
+        used_ = 1;
+        grow();
+        return parts_[0].build(path, transform);
+    }
+
+    /// The shapes in runs, each in an outline of its own, on several threads when they are many.
+    bool build(const math::bezier::MultiBezier& shapes, const QTransform& transform)
+    {
+        const std::span<const math::bezier::Bezier> all(shapes.beziers().constData(), shapes.beziers().size());
+        std::size_t points = 0;
+        for ( const math::bezier::Bezier& bezier : all )
+            points += std::size_t(bezier.points().size());
+        return build_in_runs(qsizetype(all.size()), helpers_for(points),
+                             [&](Outline& outline, qsizetype first, qsizetype last) {
+                                 return outline.build(all.subspan(std::size_t(first), std::size_t(last - first)),
+                                                      transform);
+                             });
+    }
+
+    /// Shapes made as they are taken, in runs of items on several threads where the feed
+    /// allows it and they are many.
+    bool build(const ShapeFeed& shapes, const QTransform& transform)
+    {
+        const int helpers = shapes.any_thread ? helpers_for(shapes.count * points_per_item) : 0;
+        return build_in_runs(qsizetype(shapes.count), helpers, [&](Outline& outline, qsizetype first, qsizetype last) {
+            return outline.build_fed(
+                [&](const ShapeFeed::Take& take) { shapes.feed(std::size_t(first), std::size_t(last), take); }, transform);
+        });
+    }
+
+    std::span<const Outline> parts() const { return {parts_.data(), std::size_t(used_)}; }
+
+    /// Gives back the memory very large outlines took, once they have been filled.
+    void trim()
+    {
+        constexpr std::size_t kept_points = 1 << 20;
+        std::size_t kept = 0;
+        for ( const Outline& part : parts_ )
+            kept += part.point_capacity();
+        if ( kept > kept_points )
+            for ( Outline& part : parts_ )
+                part.release();
+    }
+
+private:
+    /**
+     * Items cut into runs, with helpers threads of the pool or none, each run built by
+     * build_run(outline, first, last) into an outline of its own; false where any declines.
+     * Shapes are subpaths of their own, so the runs' outlines give the pixels of one.
+     */
+    template<class BuildRun>
+    bool build_in_runs(qsizetype items, int helpers, const BuildRun& build_run)
+    {
+        used_ = helpers <= 0 ? 1 : int(std::min<qsizetype>(std::max<qsizetype>(items, 1), 4 * (helpers + 1)));
+        grow();
+        if ( used_ == 1 )
+            return build_run(parts_[0], 0, items);
+        std::atomic<bool> built = true;
+        share_work(items, used_, helpers, [&](int run, qsizetype first, qsizetype last) {
+            if ( !build_run(parts_[std::size_t(run)], first, last) )
+                built = false;
+        });
+        return built;
+    }
+
+    void grow()
+    {
+        if ( parts_.size() < std::size_t(used_) )
+            parts_.resize(std::size_t(used_));
+    }
+
+    std::vector<Outline> parts_;
+    int used_ = 0;
+};
 
 template<class Geometry>
 bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rule)
@@ -276,18 +400,16 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
     if ( qAlpha(color) == 0 )
         return false;
 
-    thread_local Outline outline;
-    if ( !build_outline(outline, geometry, painter->combinedTransform()) )
+    OutlineParts& outlines = OutlineParts::of_this_thread();
+    if ( !outlines.build(geometry, painter->combinedTransform()) )
         return false;
-    if ( outline.points().empty() )
-        return true;
 
     const bool odd_even = rule == Qt::OddEvenFill;
     if ( image->format() == QImage::Format_RGBA8888 )
-        rasterize<StraightRgbaPixels>(outline, *image, color, odd_even);
+        rasterize<StraightRgbaPixels>(outlines.parts(), *image, color, odd_even);
     else
-        rasterize<PremultipliedPixels>(outline, *image, color, odd_even);
-    outline.trim();
+        rasterize<PremultipliedPixels>(outlines.parts(), *image, color, odd_even);
+    outlines.trim();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <span>
 #include <vector>
 
 #include <QPainterPath>
@@ -184,11 +186,15 @@ public:
      * a cubic for each segment, the closing segment and a close for closed shapes), built
      * without the path. False as well where the path would drop, snap or refuse a point in
      * a way not followed here.
+     *
+     * Each shape starts a subpath of its own and nothing of one shape's points reaches the
+     * next (a move resets the pen, the scale and transform stay), so shapes built in several
+     * outlines give the same contours as built in one.
      */
-    bool build(const math::bezier::MultiBezier& shapes, const QTransform& transform)
+    bool build(std::span<const math::bezier::Bezier> shapes, const QTransform& transform)
     {
         reset(transform);
-        for ( const math::bezier::Bezier& bezier : shapes.beziers() )
+        for ( const math::bezier::Bezier& bezier : shapes )
             if ( !add_shape(bezier) )
                 return false;
         return finish();
@@ -210,19 +216,34 @@ public:
         long top, bottom;       // the first and last pixel rows it reaches
     };
 
+    /// The box around every point of the contours, in 1/256 of a pixel (empty without any).
+    struct Bounds
+    {
+        long min_x = std::numeric_limits<long>::max(), max_x = std::numeric_limits<long>::min();
+        long min_y = std::numeric_limits<long>::max(), max_y = std::numeric_limits<long>::min();
+
+        void add(const Bounds& other)
+        {
+            min_x = std::min(min_x, other.min_x);
+            max_x = std::max(max_x, other.max_x);
+            min_y = std::min(min_y, other.min_y);
+            max_y = std::max(max_y, other.max_y);
+        }
+    };
+
     const std::vector<FixedPoint>& points() const { return points_; }
     const std::vector<Contour>& contours() const { return contours_; }
+    const Bounds& bounds() const { return bounds_; }
 
-    /// Gives back the memory a very large outline took, once it has been filled.
-    void trim()
+    /// The points the memory kept holds.
+    std::size_t point_capacity() const { return points_.capacity(); }
+
+    /// Gives back the memory kept.
+    void release()
     {
-        constexpr std::size_t kept_points = 1 << 20;
-        if ( points_.capacity() > kept_points )
-        {
-            points_ = {};
-            contours_ = {};
-            flattened_ = {};
-        }
+        points_ = {};
+        contours_ = {};
+        flattened_ = {};
     }
 
 private:
@@ -267,6 +288,7 @@ private:
         last_ = {0, 0};
         start_ = 0;
         fits_ = true;
+        bounds_ = {};
     }
 
     bool finish()
@@ -349,12 +371,15 @@ private:
         }
         if ( !(points_.back() == points_[start_]) )
             points_.push_back(points_[start_]);
-        long top = points_[start_].y, bottom = top;
+        long top = points_[start_].y, bottom = top, left = points_[start_].x, right = left;
         for ( std::size_t i = start_ + 1; i < points_.size(); i++ )
         {
             top = std::min(top, points_[i].y);
             bottom = std::max(bottom, points_[i].y);
+            left = std::min(left, points_[i].x);
+            right = std::max(right, points_[i].x);
         }
+        bounds_.add({left, right, top, bottom});
         contours_.push_back({start_, points_.size(), top >> pixel_bits, bottom >> pixel_bits});
         start_ = points_.size();
     }
@@ -367,6 +392,7 @@ private:
     std::vector<Point> flattened_;
     std::vector<FixedPoint> points_;
     std::vector<Contour> contours_;
+    Bounds bounds_;
 };
 
 } // namespace kelvane::model::raster

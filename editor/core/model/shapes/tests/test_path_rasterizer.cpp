@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
+#include <QThreadPool>
 
 #include "editor/core/model/shapes/path_rasterizer.hpp"
 
@@ -364,6 +367,155 @@ TEST(PathRasterizer, FedFillDeclinesWithoutPainting)
     painter.end();
     EXPECT_EQ(handed, 41u);
     EXPECT_EQ(image, before);
+}
+
+/// Thousands of shapes over a wide area: overlapping squares in rows, some with curved sides,
+/// and circles strewn over them, many reaching past the image's edges.
+bezier::MultiBezier crowded_shapes(QRandomGenerator& rng)
+{
+    bezier::MultiBezier shapes;
+    for ( int i = 0; i < 3000; i++ )
+    {
+        const QPointF corner(i % 100 * 10.3 - 20, i / 100 * 24.1 - 15);
+        const double side = 8 + i % 13;
+        const QPointF bulge = i % 3 ? QPointF() : QPointF(0, side / 3);
+        bezier::Bezier square;
+        square.add_point(corner, {}, bulge);
+        square.add_point(corner + QPointF(side, 0));
+        square.add_point(corner + QPointF(side, side), bulge);
+        square.add_point(corner + QPointF(0, side));
+        square.close();
+        shapes.beziers().push_back(square);
+    }
+    for ( int i = 0; i < 600; i++ )
+    {
+        const QPointF centre(rng.bounded(1100.0) - 50, rng.bounded(800.0) - 50);
+        const double r = 1 + rng.bounded(40.0), k = r * 0.5523;
+        bezier::Bezier circle;
+        circle.add_point(centre + QPointF(r, 0), {0, -k}, {0, k});
+        circle.add_point(centre + QPointF(0, r), {k, 0}, {-k, 0});
+        circle.add_point(centre + QPointF(-r, 0), {0, k}, {0, -k});
+        circle.add_point(centre + QPointF(0, -r), {-k, 0}, {k, 0});
+        circle.set_closed(i % 5 != 0);
+        shapes.beziers().push_back(circle);
+    }
+    return shapes;
+}
+
+/// The pool with room for the fill's helpers, whatever the machine, for as long as it lives.
+class PoolWithHelpers
+{
+public:
+    PoolWithHelpers() : threads_(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads_, 8));
+    }
+    ~PoolWithHelpers() { QThreadPool::globalInstance()->setMaxThreadCount(threads_); }
+
+private:
+    int threads_;
+};
+
+void prepare_fill(QPainter& painter, const QTransform& transform)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(transform);
+    painter.setOpacity(0.85);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 30, 40, 170));
+}
+
+QTransform rotated_about(QPointF centre)
+{
+    QTransform transform;
+    transform.translate(centre.x(), centre.y());
+    transform.rotate(17);
+    transform.scale(1.1, 0.95);
+    transform.translate(-centre.x(), -centre.y());
+    return transform;
+}
+
+// Enough shapes that their outline is built in parts on several threads and swept in many
+// bands: the pixels are those of their painter path filled by the painter.
+TEST(PathRasterizer, FillsManyShapesAsTheirPainterPath)
+{
+    const PoolWithHelpers pool;
+    QRandomGenerator rng(17);
+    const bezier::MultiBezier shapes = crowded_shapes(rng);
+    QPainterPath path;
+    for ( const bezier::Bezier& shape : shapes.beziers() )
+        shape.add_to_painter_path(path);
+    for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888} )
+    {
+        const QImage under = background(format, QSize(1000, 700), rng);
+        for ( Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill} )
+        {
+            path.setFillRule(rule);
+            for ( const QTransform& transform : {QTransform(), rotated_about({500, 350})} )
+            {
+                QImage by_painter = under, directly = under;
+                {
+                    QPainter painter(&by_painter);
+                    prepare_fill(painter, transform);
+                    painter.drawPath(path);
+                }
+                QPainter painter(&directly);
+                prepare_fill(painter, transform);
+                EXPECT_TRUE(fill_shapes_directly(&painter, shapes, rule));
+                painter.end();
+                EXPECT_EQ(directly, by_painter) << format << " " << rule;
+            }
+        }
+    }
+}
+
+// A shape the direct fill declines, late among many, leaves the whole fill to the painter
+// with the image untouched, and the next fill is whole again.
+TEST(PathRasterizer, DeclinesManyShapesWhereOneIsNotHandled)
+{
+    const PoolWithHelpers pool;
+    QRandomGenerator rng(23);
+    const bezier::MultiBezier good = crowded_shapes(rng);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case { const char* name; bezier::Point point; };
+    const Case cases[] = {
+        {"not a number", bezier::Point({nan, 40}, {nan, 40}, {nan, 40})},
+        {"infinite handle", bezier::Point({30, 40}, {inf, 40}, {30, 40})},
+        {"far away", bezier::Point({30, 1e6}, {30, 1e6}, {30, 1e6})},
+    };
+    const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(1000, 700), rng);
+    for ( const Case& c : cases )
+    {
+        bezier::MultiBezier shapes = good;
+        bezier::Bezier bad;
+        bad.add_point({10, 10});
+        bad.add_point({60, 20});
+        bad.points().push_back(c.point);
+        bad.close();
+        shapes.beziers().insert(shapes.size() - 3, bad);
+        QImage image = under;
+        QPainter painter(&image);
+        prepare_fill(painter, QTransform());
+        EXPECT_FALSE(fill_shapes_directly(&painter, shapes, Qt::WindingFill)) << c.name;
+        painter.end();
+        EXPECT_EQ(image, under) << c.name;
+    }
+
+    QPainterPath path;
+    for ( const bezier::Bezier& shape : good.beziers() )
+        shape.add_to_painter_path(path);
+    path.setFillRule(Qt::WindingFill);
+    QImage by_painter = under, directly = under;
+    {
+        QPainter painter(&by_painter);
+        prepare_fill(painter, QTransform());
+        painter.drawPath(path);
+    }
+    QPainter painter(&directly);
+    prepare_fill(painter, QTransform());
+    EXPECT_TRUE(fill_shapes_directly(&painter, good, Qt::WindingFill));
+    painter.end();
+    EXPECT_EQ(directly, by_painter);
 }
 
 } // namespace
