@@ -464,6 +464,16 @@ TEST(PathRasterizer, FillsManyShapesAsTheirPainterPath)
                 EXPECT_TRUE(fill_shapes_directly(&painter, shapes, rule));
                 painter.end();
                 EXPECT_EQ(directly, by_painter) << format << " " << rule;
+
+                // Made as they are taken, in runs on several threads: the same pixels.
+                ShapeFeed fed = feed_of(shapes);
+                fed.any_thread = true;
+                QImage from_feed = under;
+                painter.begin(&from_feed);
+                prepare_fill(painter, transform);
+                EXPECT_TRUE(fill_fed_shapes_directly(&painter, fed, rule));
+                painter.end();
+                EXPECT_EQ(from_feed, by_painter) << "fed " << format << " " << rule;
             }
         }
     }
