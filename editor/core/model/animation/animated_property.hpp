@@ -32,6 +32,18 @@ inline bool exactly_equal(const QSizeF& a, const QSizeF& b) { return a.width() =
 inline bool exactly_equal(const QVector2D& a, const QVector2D& b) { return a.x() == b.x() && a.y() == b.y(); }
 inline bool exactly_equal(const QColor& a, const QColor& b) { return a == b; }
 
+/// A variant holding value. QVariant's own constructors for the plain types make the same
+/// variant as fromValue with much less work: every change of an animated value builds one.
+template<class T>
+QVariant to_variant(const T& value)
+{
+    if constexpr ( std::is_same_v<T, QPointF> || std::is_same_v<T, QSizeF> ||
+                   std::is_same_v<T, float> || std::is_same_v<T, int> )
+        return QVariant(value);
+    else
+        return QVariant::fromValue(value);
+}
+
 /**
  * A keyframed property of value type T: the current value, the keyframes sorted by time
  * and the owner's emitter. Edits here are direct; the undoable forms are commands.
@@ -56,9 +68,9 @@ public:
 
     const T& get() const { return value_; }
 
-    QVariant value() const override { return QVariant::fromValue(value_); }
+    QVariant value() const override { return to_variant(value_); }
 
-    QVariant value(FrameTime time) const override { return QVariant::fromValue(get_at(time)); }
+    QVariant value(FrameTime time) const override { return to_variant(get_at(time)); }
 
     T get_at(FrameTime time) const
     {
