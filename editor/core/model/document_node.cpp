@@ -31,9 +31,9 @@ DocumentNode::DocumentNode(Document* document)
 
 DocumentNode::DocumentNode(Document* document, std::unique_ptr<Private> dd)
     : Object(document),
+      d(std::move(dd)),
       uuid(this, QStringLiteral("uuid"), QUuid::createUuid(), {}, {}, PropertyTraits::ReadOnly),
-      name(this, QStringLiteral("name"), QString(), &DocumentNode::on_name_changed),
-      d(std::move(dd))
+      name(this, QStringLiteral("name"), QString(), &DocumentNode::on_name_changed)
 {
 }
 

@@ -30,6 +30,12 @@ class DocumentNode : public Object
     Q_PROPERTY(QString name READ get_name WRITE set_name)
     Q_CLASSINFO("name", "property QString")
 
+protected:
+    class Private;
+    /// First among the members, on the object's first cache line: changes told while a
+    /// document moves in time reach the private data of thousands of nodes.
+    std::unique_ptr<Private> d;
+
 public:
     Property<QUuid> uuid;
     Property<QString> name;
@@ -39,7 +45,6 @@ public:
     void set_name(const QString& value) { name.set_undoable(value, true); }
 
 protected:
-    class Private;
     DocumentNode(Document* document, std::unique_ptr<Private> d);
 
 public:
@@ -166,8 +171,6 @@ protected:
     virtual void on_graphics_changed();
 
     void on_name_changed(const QString& new_name, const QString& old_name);
-
-    std::unique_ptr<Private> d;
 };
 
 } // namespace kelvane::model

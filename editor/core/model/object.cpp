@@ -26,23 +26,24 @@ QString detail::naked_type_name(const QMetaObject* meta)
     return naked_type_name(QString::fromUtf8(meta->className()));
 }
 
+// What a move in time reads, and what telling of a changed value reads, comes first, so
+// that it shares the first cache lines: a document moves thousands of objects at each
+// frame, and each line more is one more trip to memory for each of them.
 class Object::Private
 {
 public:
-    // What a move in time reads comes first, so that it shares the first cache lines.
     FrameTime current_time = 0;
     quint64 time_moves = 0;
-    bool timed_known = false;
-    /// The properties that follow time, found at the first move in time (properties are
-    /// all known by then; adding one asks for them again). Held in place: a document moves
-    /// thousands of objects at each frame, and a list of its own would cost each of them
-    /// one more trip to memory.
-    QVarLengthArray<BaseProperty*, 4> timed_properties;
     Document* document = nullptr;
-    std::unordered_map<QString, BaseProperty*> property_map;
-    std::vector<BaseProperty*> property_list;
     /// Connections made to this object's signals, less the disconnections reported one by one.
     std::atomic<int> connections = 0;
+    bool timed_known = false;
+    /// The properties that follow time, found at the first move in time (properties are
+    /// all known by then; adding one asks for them again). Held in place, the first ones
+    /// next to the fields above.
+    QVarLengthArray<BaseProperty*, 4> timed_properties;
+    std::unordered_map<QString, BaseProperty*> property_map;
+    std::vector<BaseProperty*> property_list;
 };
 
 Object::Object(Document* document)

@@ -197,9 +197,12 @@ void VisualNode::set_time(FrameTime t)
 {
     time_move.depth++;
     DocumentNode::set_time(t);
-    if ( --time_move.depth > 0 )
-        return;
+    if ( --time_move.depth == 0 )
+        tell_waiting_ancestors();
+}
 
+[[gnu::noinline]] void VisualNode::tell_waiting_ancestors()
+{
     // Deepest first, as the walk up would have told them; guarded, since a receiver may
     // remove nodes that are still to be told.
     std::vector<std::pair<int, QPointer<VisualNode>>> told;

@@ -114,6 +114,9 @@ protected:
     static bool is_modifier(const VisualNode* node);
 
 private:
+    /// Tells the ancestors left waiting by the move in time that just ended; out of the
+    /// way of set_time, which thousands of nodes inside the move run at each frame.
+    static void tell_waiting_ancestors();
     void on_group_color_changed(const QColor& color);
     void on_visible_changed(bool visible);
     void on_locked_changed(bool locked);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,18 @@ inline bool exactly_equal(const QSizeF& a, const QSizeF& b) { return a.width() =
 inline bool exactly_equal(const QVector2D& a, const QVector2D& b) { return a.x() == b.x() && a.y() == b.y(); }
 inline bool exactly_equal(const QColor& a, const QColor& b) { return a == b; }
 
+/// A variant holding value. QVariant's own constructors for the plain types make the same
+/// variant as fromValue with much less work: every change of an animated value builds one.
+template<class T>
+QVariant to_variant(const T& value)
+{
+    if constexpr ( std::is_same_v<T, QPointF> || std::is_same_v<T, QSizeF> ||
+                   std::is_same_v<T, float> || std::is_same_v<T, int> )
+        return QVariant(value);
+    else
+        return QVariant::fromValue(value);
+}
+
 /**
  * A keyframed property of value type T: the current value, the keyframes sorted by time
  * and the owner's emitter. Edits here are direct; the undoable forms are commands.
@@ -55,9 +68,9 @@ public:
 
     const T& get() const { return value_; }
 
-    QVariant value() const override { return QVariant::fromValue(value_); }
+    QVariant value() const override { return to_variant(value_); }
 
-    QVariant value(FrameTime time) const override { return QVariant::fromValue(get_at(time)); }
+    QVariant value(FrameTime time) const override { return to_variant(get_at(time)); }
 
     T get_at(FrameTime time) const
     {
@@ -73,19 +86,9 @@ public:
         if ( keyframes_.empty() )
             return {nullptr, value_};
 
-        const keyframe_type* first = keyframes_.front().get();
-        int count = int(keyframes_.size());
-        if ( count < 2 || time <= first->time() )
-            return {first, first->get()};
-
-        int index = keyframe_index(time);
-        const keyframe_type* kf = keyframes_[index].get();
-        if ( index + 1 < count && time != kf->time() )
-        {
-            const keyframe_type* next = keyframes_[index + 1].get();
-            double ratio = (time - kf->time()) / (next->time() - kf->time());
-            return {nullptr, lerp_keyframes(*kf, *next, ratio)};
-        }
+        auto [kf, next] = find_span(time);
+        if ( next )
+            return {nullptr, lerp_keyframes(*kf, *next, span_ratio(time, kf->time(), next->time()))};
         return {kf, kf->get()};
     }
 
@@ -144,6 +147,7 @@ public:
             value_changed();
             emitter_(object(), value_);
             keyframes_.push_back(std::make_unique<keyframe_type>(time, value));
+            KeyframeBase::count_edit();
             keyframe_type* kf = keyframes_.back().get();
             emit keyframe_added(0, kf);
             fill_info(info, true, 0);
@@ -170,6 +174,7 @@ public:
 
         int insert_at = (index == 0 && time < kf->time()) ? 0 : index + 1;
         auto it = keyframes_.insert(keyframes_.begin() + insert_at, std::make_unique<keyframe_type>(time, value));
+        KeyframeBase::count_edit();
         keyframe_type* added = it->get();
         emit keyframe_added(insert_at, added);
         on_keyframe_updated(time, insert_at - 1, insert_at + 1);
@@ -193,6 +198,7 @@ public:
         if ( index < 0 || index >= int(keyframes_.size()) )
             return;
         keyframes_.erase(keyframes_.begin() + index);
+        KeyframeBase::count_edit();
         if ( keyframes_.empty() )
             this->keyframes_ended();
         emit keyframe_removed(index);
@@ -206,6 +212,7 @@ public:
             if ( keyframes_[i]->time() == time )
             {
                 keyframes_.erase(keyframes_.begin() + i);
+                KeyframeBase::count_edit();
                 if ( keyframes_.empty() )
                     this->keyframes_ended();
                 emit keyframe_removed(i);
@@ -220,6 +227,7 @@ public:
     {
         int count = int(keyframes_.size());
         keyframes_.clear();
+        KeyframeBase::count_edit();
         if ( count > 0 )
             this->keyframes_ended();
         for ( int i = count - 1; i >= 0; i-- )
@@ -264,6 +272,7 @@ public:
         auto owned = std::move(keyframes_[index]);
         keyframes_.erase(keyframes_.begin() + index);
         keyframes_.insert(keyframes_.begin() + dest, std::move(owned));
+        KeyframeBase::count_edit();
 
         if ( dest > 0 )
         {
@@ -336,7 +345,7 @@ protected:
     {
         if ( !keyframes_.empty() )
         {
-            T value = get_at_impl(time).second;
+            T value = moving_value(time);
             // A mismatch that ends is news even when the value stays.
             if ( quiet_if_same && !mismatched_ && exactly_equal(value, value_) )
                 return;
@@ -383,14 +392,125 @@ protected:
     /// Sets the current value without touching the mismatch flag or notifying the owner.
     void store_value(const T& value) { value_ = value; }
     void emit_value() { emitter_(object(), value_); }
-    std::vector<std::unique_ptr<keyframe_type>>& keyframe_list() { return keyframes_; }
+    /// The list itself, for edits of a subclass: taking it counts as a keyframe edit.
+    std::vector<std::unique_ptr<keyframe_type>>& keyframe_list()
+    {
+        KeyframeBase::count_edit();
+        return keyframes_;
+    }
     bool& mismatched_flag() { return mismatched_; }
 
 private:
+    /// Values of these types are copied into the remembered span, so that a frame inside a
+    /// straight span reads no keyframe.
+    static constexpr bool span_holds_values = std::is_trivially_copyable_v<T> && sizeof(T) <= 32;
+    struct NoValues {};
+    struct SpanValues
+    {
+        T from;
+        T to;
+    };
+
+    /**
+     * The span between two keyframes that the last move in time fell inside. Playback
+     * moves through each span frame after frame: the span is then found without a search,
+     * and a straight one (no easing, no motion path) is evaluated from the copies here
+     * without a trip to the keyframes. Any keyframe edit makes it stale.
+     */
+    struct Span
+    {
+        quint64 edits = 0;
+        FrameTime from = 0;
+        FrameTime to = 0;
+        const keyframe_type* kf = nullptr;
+        const keyframe_type* next = nullptr;
+        bool straight = false;
+        [[no_unique_address]] std::conditional_t<span_holds_values, SpanValues, NoValues> values;
+    };
+
+    static double span_ratio(FrameTime time, FrameTime from, FrameTime to)
+    {
+        return (time - from) / (to - from);
+    }
+
+    /// The keyframe whose value holds at time, with the next one when time falls inside
+    /// the span between them. The list is not empty.
+    std::pair<const keyframe_type*, const keyframe_type*> find_span(FrameTime time) const
+    {
+        const keyframe_type* first = keyframes_.front().get();
+        int count = int(keyframes_.size());
+        if ( count < 2 || time <= first->time() )
+            return {first, nullptr};
+
+        int index = keyframe_index(time);
+        const keyframe_type* kf = keyframes_[index].get();
+        if ( index + 1 < count && time != kf->time() )
+            return {kf, keyframes_[index + 1].get()};
+        return {kf, nullptr};
+    }
+
+    static bool straight_span(const keyframe_type& kf, const keyframe_type& next)
+    {
+        if constexpr ( std::is_same_v<T, QPointF> )
+            return kf.transition().straight() && kf.linear() && next.linear();
+        else
+            return kf.transition().straight();
+    }
+
+    /// The value at time as get_at_impl gives it, through the remembered span when time
+    /// falls inside it; remembers the span time falls in otherwise.
+    T moving_value(FrameTime time)
+    {
+        const quint64 edits = KeyframeBase::edit_count();
+        if ( span_ && span_->edits == edits && time > span_->from && time < span_->to )
+            return span_value(*span_, time);
+
+        auto [kf, next] = find_span(time);
+        if ( !next )
+            return kf->get();
+
+        if ( !span_ )
+            span_ = std::make_unique<Span>();
+        Span& span = *span_;
+        span.edits = edits;
+        span.from = kf->time();
+        span.to = next->time();
+        span.kf = kf;
+        span.next = next;
+        span.straight = straight_span(*kf, *next);
+        if constexpr ( span_holds_values )
+            span.values = {kf->get(), next->get()};
+        return span_value(span, time);
+    }
+
+    /// The same arithmetic as lerp_keyframes, without reading the keyframes of a straight span.
+    static T span_value(const Span& span, FrameTime time)
+    {
+        double ratio = span_ratio(time, span.from, span.to);
+        if ( !span.straight )
+            return lerp_keyframes(*span.kf, *span.next, ratio);
+
+        double factor = KeyframeTransition::straight_factor(ratio);
+        if constexpr ( span_holds_values )
+        {
+            if constexpr ( std::is_same_v<T, QPointF> )
+                return keyframe_type::blend(span.values.from, span.values.to, factor);
+            else
+                return interpolate(span.values.from, span.values.to, factor);
+        }
+        else
+        {
+            return interpolate(span.kf->get(), span.next->get(), factor);
+        }
+    }
+
     T value_;
     std::vector<std::unique_ptr<keyframe_type>> keyframes_;
     bool mismatched_ = false;
     Emitter emitter_;
+    /// Made at the first move that falls inside a span, so a property that never moves
+    /// through keyframes pays one pointer.
+    std::unique_ptr<Span> span_;
 };
 
 class AnimatedPropertyPosition;

@@ -10,9 +10,12 @@ namespace kelvane::model {
 using math::bezier::Point;
 using math::bezier::CubicBezierSolver;
 
+std::atomic<quint64> KeyframeBase::edits{1};
+
 void KeyframeBase::set_transition(const KeyframeTransition& transition)
 {
     transition_ = transition;
+    count_edit();
     emit transition_changed(transition_.before_descriptive(), transition_.after_descriptive());
 }
 
@@ -103,12 +106,14 @@ Keyframe<QPointF>::Keyframe(FrameTime time, const Point& point)
 void Keyframe<QPointF>::set(const QPointF& value)
 {
     point_.translate(value - point_.pos);
+    count_edit();
 }
 
 void Keyframe<QPointF>::set_point(const Point& point)
 {
     point_ = point;
     linear_ = point_is_linear(point_);
+    count_edit();
 }
 
 QVariant Keyframe<QPointF>::value() const
@@ -150,7 +155,7 @@ QPointF Keyframe<QPointF>::lerp(const Keyframe& next, double ratio) const
 {
     double f = transition().lerp_factor(ratio);
     if ( linear_ && next.linear_ )
-        return point_.pos * (1 - f) + next.point_.pos * f;
+        return blend(point_.pos, next.point_.pos, f);
 
     CubicBezierSolver<QPointF> segment(point_.pos, point_.tan_out, next.point_.tan_in, next.point_.pos);
     math::bezier::LengthData length(segment, 20);

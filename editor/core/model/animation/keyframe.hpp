@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -47,7 +48,11 @@ public:
 
     FrameTime time() const { return time_; }
     /// Changed only by the owning property (moving and stretching keyframes).
-    void set_time(FrameTime time) { time_ = time; }
+    void set_time(FrameTime time)
+    {
+        time_ = time;
+        count_edit();
+    }
 
     const KeyframeTransition& transition() const { return transition_; }
     /// Stores the transition and always emits transition_changed.
@@ -62,11 +67,22 @@ public:
      */
     std::vector<std::unique_ptr<KeyframeBase>> split(const KeyframeBase* other, std::vector<double> cuts) const;
 
+    /**
+     * How many keyframe edits (times, values, transitions, keyframes added, removed or
+     * reordered) any document has seen. What a property remembers of its keyframes to move
+     * in time faster stays right while the count stays.
+     */
+    static quint64 edit_count() { return edits.load(std::memory_order_relaxed); }
+    /// Counts one edit; keyframe lists call it for their own changes.
+    static void count_edit() { edits.fetch_add(1, std::memory_order_relaxed); }
+
 signals:
     void transition_changed(kelvane::model::KeyframeTransition::Descriptive before,
                             kelvane::model::KeyframeTransition::Descriptive after);
 
 private:
+    static std::atomic<quint64> edits;
+
     FrameTime time_;
     KeyframeTransition transition_;
 };
@@ -111,7 +127,11 @@ public:
     Keyframe(FrameTime time, const T& value) : KeyframeBase(time), value_(value) {}
 
     const T& get() const { return value_; }
-    void set(const T& value) { value_ = value; }
+    void set(const T& value)
+    {
+        value_ = value;
+        count_edit();
+    }
 
     QVariant value() const override { return QVariant::fromValue(value_); }
 
@@ -119,7 +139,7 @@ public:
     {
         if ( auto v = detail::variant_cast<T>(value) )
         {
-            value_ = *v;
+            set(*v);
             return true;
         }
         return false;
@@ -194,6 +214,11 @@ public:
     /// The position between this keyframe and next at a time ratio, along the motion path
     /// at a speed uniform in arc length.
     QPointF lerp(const Keyframe& next, double ratio) const;
+    /// The straight blend of two positions, as a span between linear points moves.
+    static QPointF blend(const QPointF& from, const QPointF& to, double factor)
+    {
+        return from * (1 - factor) + to * factor;
+    }
 
 private:
     math::bezier::Point point_;

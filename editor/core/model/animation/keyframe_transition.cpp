@@ -242,15 +242,10 @@ double KeyframeTransition::lerp_factor(double ratio) const
         return std::abs(f - 1.f) * 100000.f <= std::min(std::abs(f), 1.f) ? 1 : 0;
     }
 
-    if ( ratio <= 0 )
-        return 0;
-    if ( ratio >= 1 )
-        return 1;
-
     // Handles on the diagonal make y equal x all along the curve: the factor is the ratio
     // itself, with no cubic to solve.
-    if ( linear_ )
-        return ratio;
+    if ( linear_ || ratio <= 0 || ratio >= 1 )
+        return straight_factor(ratio);
 
     double t = root_parameter(ratio);
     const auto& a = bezier_.a();

@@ -39,6 +39,8 @@ public:
     QPointF before() const { return bezier_.points()[1]; }
     QPointF after() const { return bezier_.points()[2]; }
     bool hold() const { return hold_; }
+    /// The factor is the time ratio itself: no hold, and both handles on the diagonal.
+    bool straight() const { return !hold_ && linear_; }
     const math::bezier::CubicBezierSolver<QPointF>& bezier() const { return bezier_; }
 
     void set_before(const QPointF& before);
@@ -55,6 +57,15 @@ public:
     double bezier_parameter(double ratio) const;
     /// Interpolation factor for a time ratio; not clamped inside the span.
     double lerp_factor(double ratio) const;
+    /// The factor of a straight transition: the ratio, held to [0, 1] at the ends.
+    static double straight_factor(double ratio)
+    {
+        if ( ratio <= 0 )
+            return 0;
+        if ( ratio >= 1 )
+            return 1;
+        return ratio;
+    }
     /// The curve cut at parameter t, each half rescaled to the unit square.
     std::pair<KeyframeTransition, KeyframeTransition> split_t(double t) const;
     /// The curve cut where x equals ratio.

@@ -1,4 +1,8 @@
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "fixtures.hpp"
 
@@ -422,4 +426,102 @@ TEST_F(AnimationTest, TimesThatAreNotNumbersAreRefused)
     EXPECT_EQ(holder.number.move_keyframe(0, NAN), 0);
     EXPECT_EQ(holder.number.keyframe_count(), 2);
     EXPECT_EQ(holder.number.keyframe(0)->time(), 0);
+}
+
+// Moving in time remembers the span between keyframes it fell in; every kind of keyframe
+// edit between two moves must be seen by the next move.
+TEST_F(AnimationTest, MovingInTimeSeesKeyframeEditsBetweenMoves)
+{
+    using Edit = std::function<void(Holder&)>;
+    const std::vector<std::pair<const char*, Edit>> edits = {
+        {"value of the end keyframe", [](Holder& h) {
+            h.number.keyframe(1)->set(30.f);
+            h.position.keyframe(1)->set(QPointF(30, 60));
+        }},
+        {"value through a variant", [](Holder& h) {
+            h.number.keyframe(0)->set_value(QVariant(4.f));
+            h.position.keyframe(0)->set_value(QVariant::fromValue(QPointF(4, 4)));
+        }},
+        {"keyframe inserted inside the span", [](Holder& h) {
+            h.number.set_keyframe(6, 50.f);
+            h.position.set_keyframe(6, QPointF(50, 0));
+        }},
+        {"end keyframe removed", [](Holder& h) {
+            h.number.remove_keyframe(1);
+            h.position.remove_keyframe_at_time(10);
+        }},
+        {"end keyframe moved", [](Holder& h) {
+            h.number.move_keyframe(1, 20);
+            h.position.move_keyframe(1, 20);
+        }},
+        {"keyframe time set on the keyframe", [](Holder& h) {
+            h.number.keyframe(1)->set_time(5.5);
+            h.position.keyframe(1)->set_time(5.5);
+        }},
+        {"transition made a hold", [](Holder& h) {
+            h.number.keyframe(0)->set_transition(KeyframeTransition(D::Hold));
+            h.position.keyframe(0)->set_transition(KeyframeTransition(D::Hold));
+        }},
+        {"transition eased", [](Holder& h) {
+            h.number.keyframe(0)->set_transition(KeyframeTransition(D::Ease));
+            h.position.keyframe(0)->set_transition(KeyframeTransition(D::Ease));
+        }},
+        {"motion path curved", [](Holder& h) {
+            h.position.keyframe(0)->set_point(Point(QPointF(0, 0), QPointF(0, 0), QPointF(0, 40)));
+        }},
+        {"times stretched", [](Holder& h) {
+            h.number.stretch_time(2);
+            h.position.stretch_time(2);
+        }},
+        {"keyframes cleared and made again", [](Holder& h) {
+            h.number.clear_keyframes();
+            h.number.set_keyframe(0, 100.f);
+            h.number.set_keyframe(10, 0.f);
+            h.position.clear_keyframes();
+            h.position.set_keyframe(0, QPointF(100, 100));
+            h.position.set_keyframe(10, QPointF(0, 0));
+        }},
+    };
+
+    for ( const auto& [what, edit] : edits )
+    {
+        SCOPED_TRACE(what);
+        Document doc;
+        Holder h(&doc);
+        h.number.set_keyframe(0, 0.f);
+        h.number.set_keyframe(10, 10.f);
+        h.position.set_keyframe(0, QPointF(0, 0));
+        h.position.set_keyframe(10, QPointF(10, 20));
+        h.set_time(3);
+        h.set_time(4);
+        EXPECT_FLOAT_EQ(h.number.get(), 4);
+        expect_near(h.position.get(), QPointF(4, 8));
+
+        const float number_before = h.number.get_at_impl(7).second;
+        const QPointF position_before = h.position.get_at_impl(7).second;
+        edit(h);
+        h.set_time(7);
+        EXPECT_EQ(h.number.get(), h.number.get_at_impl(7).second);
+        EXPECT_EQ(h.position.get(), h.position.get_at_impl(7).second);
+        EXPECT_TRUE(h.number.get() != number_before || h.position.get() != position_before);
+    }
+}
+
+// Times on keyframes, outside them and not numbers still take the keyframes' own values
+// after a move inside a span.
+TEST_F(AnimationTest, MovingOutOfTheRememberedSpan)
+{
+    holder.number.set_keyframe(0, 0.f);
+    holder.number.set_keyframe(10, 10.f);
+    holder.number.set_keyframe(20, 0.f);
+    const std::vector<std::pair<double, float>> moves = {
+        {5, 5}, {10, 10}, {15, 5}, {20, 0}, {25, 0}, {12, 8}, {0, 0}, {-5, 0}, {2, 2}, {NAN, 0},
+        {std::numeric_limits<double>::infinity(), 0}, {18, 2},
+    };
+    for ( const auto& [time, value] : moves )
+    {
+        SCOPED_TRACE(time);
+        holder.set_time(time);
+        EXPECT_FLOAT_EQ(holder.number.get(), value);
+    }
 }
