@@ -172,7 +172,7 @@ void Object::property_value_changed(const BaseProperty* prop, const QVariant& va
         emit property_changed(prop, value);
     if ( prop->traits().has(PropertyTraits::Visual) )
     {
-        if ( d->document )
+        if ( d->document && d->document->graphics_watched() )
             emit d->document->graphics_invalidated();
         if ( has_receivers() )
             emit visual_property_changed(prop, value);

@@ -1,8 +1,10 @@
 #include "editor/core/model/document/document.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 
+#include <QMetaMethod>
 #include <QRegularExpression>
 
 #include "editor/core/model/assets/assets.hpp"
@@ -54,6 +56,8 @@ public:
     int next_pending_asset_id = 0;
     DocumentInfo info;
     QUuid uuid;
+    /// Connections to graphics_invalidated, less those reported gone one by one.
+    std::atomic<int> graphics_watchers = 0;
 
     QString name_suggestion(const QString& suggestion) const
     {
@@ -72,6 +76,26 @@ Document::Document(const QString& filename)
 }
 
 Document::~Document() = default;
+
+bool Document::graphics_watched() const
+{
+    return d->graphics_watchers.load(std::memory_order_relaxed) > 0;
+}
+
+void Document::connectNotify(const QMetaMethod& signal)
+{
+    if ( signal == QMetaMethod::fromSignal(&Document::graphics_invalidated) )
+        d->graphics_watchers.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Document::disconnectNotify(const QMetaMethod& signal)
+{
+    // Disconnecting everything at once comes with an invalid method: the count then stays as
+    // it was, which only keeps telling nobody.
+    if ( signal == QMetaMethod::fromSignal(&Document::graphics_invalidated) &&
+         d->graphics_watchers.load(std::memory_order_relaxed) > 0 )
+        d->graphics_watchers.fetch_sub(1, std::memory_order_relaxed);
+}
 
 QString Document::filename() const
 {

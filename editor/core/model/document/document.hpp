@@ -91,11 +91,19 @@ public:
     Q_INVOKABLE kelvane::model::DocumentNode* find_by_name(const QString& name) const;
     Q_INVOKABLE QVariantList find_by_type_name(const QString& type_name) const;
 
+    /// Whether anyone listens to graphics_invalidated: a move in time would otherwise tell
+    /// nobody once for every value that changed.
+    bool graphics_watched() const;
+
 signals:
     void filename_changed(const QString& filename);
     void current_time_changed(double time);
     void record_to_keyframe_changed(bool record);
     void graphics_invalidated();
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     class Private;

@@ -157,6 +157,36 @@ TEST(Object, ChangesReachReceiversConnectedAtAnyTime)
     EXPECT_EQ(heard, 1);
 }
 
+// The document tells of changed graphics only while someone listens, and every receiver
+// connected at any time hears it, also after another one went or everything was disconnected.
+TEST(Object, GraphicsChangesReachTheDocumentsReceivers)
+{
+    Document document;
+    test::Node node(&document);
+    EXPECT_FALSE(document.graphics_watched());
+    ASSERT_TRUE(node.set("ratio", 0.25));
+
+    int heard = 0;
+    QObject context;
+    auto first = QObject::connect(&document, &Document::graphics_invalidated, &context, [&heard] { heard++; });
+    QSignalSpy second(&document, &Document::graphics_invalidated);
+    EXPECT_TRUE(document.graphics_watched());
+    ASSERT_TRUE(node.set("ratio", 0.5));
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(second.count(), 1);
+
+    QObject::disconnect(first);
+    ASSERT_TRUE(node.set("ratio", 0.75));
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(second.count(), 2);
+
+    QObject::disconnect(&document, nullptr, nullptr, nullptr);
+    QSignalSpy third(&document, &Document::graphics_invalidated);
+    ASSERT_TRUE(node.set("ratio", 1.0));
+    EXPECT_EQ(third.count(), 1);
+    EXPECT_EQ(second.count(), 2);
+}
+
 TEST(Object, VisualChangeWithoutDocument)
 {
     test::Node node(nullptr);
