@@ -8,14 +8,14 @@ using namespace kelvane::io::lottie::detail;
 
 namespace {
 
-const FieldInfo& row(const char* class_name, const char* key)
+/// A copy: the table's rows come out of the map as a list of their own, gone after the loop.
+FieldInfo row(const char* class_name, const char* key)
 {
     for ( const FieldInfo& info : fields[QString::fromLatin1(class_name)] )
         if ( info.lottie == QLatin1String(key) )
             return info;
-    static FieldInfo missing(QString(), Ignored);
     ADD_FAILURE() << class_name << " " << key;
-    return missing;
+    return FieldInfo(QString(), Ignored);
 }
 
 TEST(LottieFieldTable, HasEveryClassAndRow)
@@ -47,7 +47,7 @@ class LottieValueTransform : public ::testing::TestWithParam<TransformCase> {};
 TEST_P(LottieValueTransform, ConvertsBothWays)
 {
     const TransformCase& c = GetParam();
-    const TransformFunc& transform = row(c.class_name, c.key).transform;
+    const TransformFunc transform = row(c.class_name, c.key).transform;
     ASSERT_FALSE(transform.empty());
     EXPECT_EQ(transform.to_lottie(c.model, 0).toDouble(), c.lottie.toDouble());
     EXPECT_EQ(transform.from_lottie(c.lottie, 0).toDouble(), c.model.toDouble());
