@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QThreadPool>
 
 #include <rlottie.h>
 
@@ -178,8 +180,14 @@ BENCHMARK(BM_RenderRlottie100Frames)->Unit(benchmark::kMillisecond)->Iterations(
 
 /// Both renderers frame by frame in turn, so that the machine's ups and downs fall on both
 /// alike: the counters give each one's time a frame and the ratio of ours to rlottie's.
+/// The argument limits the thread pool our fill may use (0: as it is); rlottie draws on
+/// the calling thread.
 void BM_RenderSideBySide(benchmark::State& state)
 {
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    if ( state.range(0) > 0 )
+        QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
+    const auto restore = qScopeGuard([threads] { QThreadPool::globalInstance()->setMaxThreadCount(threads); });
     std::unique_ptr<rlottie::Animation> animation = rlottie::Animation::loadFromData(lottie_scene(), "scene", "", false);
     if ( !animation )
     {
@@ -213,7 +221,7 @@ void BM_RenderSideBySide(benchmark::State& state)
     state.counters["rlottie_ms"] = theirs_ms;
     state.counters["ratio"] = ours_ms / theirs_ms;
 }
-BENCHMARK(BM_RenderSideBySide)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenderSideBySide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
