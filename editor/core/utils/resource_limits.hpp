@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtGlobal>
+
+/**
+ * The one place that says how much a single input may make the editor allocate.
+ *
+ * Files come from outside: a few kilobytes of gzip, nesting or references can ask for
+ * gigabytes. Every reader and renderer checks these before it allocates, and refuses with a
+ * clear message instead of running out of memory.
+ */
+namespace kelvane::utils::limits {
+
+/// Largest image a render may allocate, in pixels (16k x 16k, 1 GiB at 4 bytes a pixel).
+inline constexpr qint64 max_render_pixels = qint64(16384) * 16384;
+
+/// Largest amount of data a compressed input (SVGZ, TGS, gzip inside an archive) may inflate
+/// to. A Telegram sticker is at most 64 KiB compressed; an SVGZ drawing of this size already
+/// holds far more elements than max_elements.
+inline constexpr qint64 max_inflated_bytes = qint64(64) * 1024 * 1024;
+
+/// Largest number of elements a structured document (SVG, drawable, Lottie layers and shapes)
+/// may hold, counting every element that references expand to.
+inline constexpr qint64 max_elements = 2'000'000;
+
+/// Deepest nesting of elements a reader follows.
+inline constexpr int max_depth = 256;
+
+/// True when a width x height image stays within max_render_pixels (and both are positive).
+inline constexpr bool render_size_allowed(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= max_render_pixels / height;
+}
+
+} // namespace kelvane::utils::limits
