@@ -548,17 +548,11 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     }
     if ( !(oc->oformat->flags & AVFMT_NOFILE) )
     {
+        // The file itself is opened with the header (mux_write_header): every refusal of
+        // the command line and of the start comes before anything is truncated.
         r = check_output_overwrite(filename);
         if ( r < 0 )
             return r;
-        r = avio_open2(&oc->pb, filename, AVIO_FLAG_WRITE, &oc->interrupt_callback, &of->opts);
-        if ( r < 0 )
-        {
-            char err[AV_ERROR_MAX_STRING_SIZE];
-            av_log(of, AV_LOG_FATAL, "Error opening output %s: %s\n", filename,
-                   av_make_error_string(err, sizeof(err), r));
-            return r;
-        }
     }
     else if ( !std::strcmp(oc->oformat->name, "image2") && !av_filename_number_test(filename) )
     {

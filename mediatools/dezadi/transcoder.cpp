@@ -66,9 +66,13 @@ int on_console_event(unsigned long type)
     }
 }
 
+// Before the pipeline runs the first signal breaks off a blocking open or read. Afterwards the
+// first two stop the run in order, which needs the outputs' I/O to finish their trailers; only
+// the third breaks off I/O, for a run stuck in it.
 int io_interrupt_requested(void*)
 {
-    return signal_count.load() > pipeline_started.load();
+    int n = signal_count.load();
+    return pipeline_started.load() ? n >= 3 : n > 0;
 }
 
 void print_stream_mapping()
@@ -102,6 +106,8 @@ void print_stream_mapping()
     }
 }
 
+// Every failure that has no status of its own exits with 1, never with a library error code
+// cut to its lowest byte.
 int map_error(int ret)
 {
     if ( signal_count.load() )
@@ -110,7 +116,7 @@ int map_error(int ret)
         return 69;
     if ( ret == AVERROR_EXIT )
         return 0;
-    return ret;
+    return ret < 0 ? 1 : ret;
 }
 
 int transcode(Scheduler* sch)
@@ -130,6 +136,9 @@ int transcode(Scheduler* sch)
     while ( !scheduler_wait(sch, settings.stats_period, &transcode_ts) )
     {
         int64_t now = av_gettime_relative();
+        // A signal stops the run whether or not the keyboard is read.
+        if ( signal_count.load() )
+            break;
         if ( settings.stdin_interaction && poll_console_keys(now) < 0 )
             break;
         print_progress_report(0, timer_start, now, transcode_ts);
@@ -187,8 +196,7 @@ int transcoder_main(int argc, char** argv)
     ret = transcoder_parse_options(argc, argv, sch);
     if ( ret < 0 )
     {
-        if ( ret == AVERROR_EXIT )
-            ret = 0;
+        ret = ret == AVERROR_EXIT ? 0 : 1;
         goto finish;
     }
     if ( nb_output_files <= 0 )
@@ -231,7 +239,11 @@ finish:
         av_log(nullptr, AV_LOG_INFO, "bench: maxrss=%lldKiB\n",
                static_cast<long long>(winapi::peak_working_set_bytes() / 1024));
     for ( int i = 0; i < nb_output_files; i++ )
+    {
+        // A run stopped by a signal finished its files properly and keeps them.
+        output_file_remove_if_failed(output_files[i], ret != 0 && !signal_count.load());
         output_file_free(&output_files[i]);
+    }
     stage_decoders_free();
     for ( int i = 0; i < nb_input_files; i++ )
         demux_print_final_stats(&input_files[i]);
