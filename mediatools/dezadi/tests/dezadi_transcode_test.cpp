@@ -992,3 +992,126 @@ TEST(DezadiTranscodeThreads, FiltergraphTranscodeIsCleanUnderThreadSanitizer)
 }
 
 } // namespace
+
+namespace {
+
+std::string file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The pictures of an uncompressed YUV4MPEG file, each as its bytes.
+std::vector<std::string> y4m_frames(const std::string& path)
+{
+    std::string d = file_bytes(path);
+    std::vector<std::string> frames;
+    const size_t size = 160 * 48 * 3 / 2;
+    for ( size_t i = d.find('\n'); i != std::string::npos && i + 1 < d.size(); )
+    {
+        size_t data = d.find('\n', i + 1);
+        if ( data == std::string::npos || data + 1 + size > d.size() )
+            break;
+        frames.push_back(d.substr(data + 1, size));
+        i = data + size;
+    }
+    return frames;
+}
+
+int source_index(const std::vector<std::string>& source, const std::string& frame)
+{
+    auto it = std::find(source.begin(), source.end(), frame);
+    return it == source.end() ? -1 : static_cast<int>(it - source.begin());
+}
+
+// Moving pictures from GStreamer (the pattern moves by one pixel per frame, so every one of
+// the 100 frames at 25 fps differs) and a sox sweep, cut by dezadi on each side of -i, with
+// -t, -to and -stream_loop, copied and transcoded; the first and last output pictures must be
+// the source's, and the samples those of sox's own trim.
+TEST(DezadiTranscodeCuts, MovingPicturesAndSamplesStartAndEndWhereAsked)
+{
+    std::string folder = fresh_folder("cuts");
+    Result made =
+        run_shell("gst-launch-1.0 -q videotestsrc pattern=smpte horizontal-speed=1 num-buffers=100"
+                  " ! video/x-raw,format=I420,width=160,height=48,framerate=25/1 ! y4menc"
+                  " ! filesink location=move.y4m && sox -n -r 8000 -c 1 -b 16 sweep.wav synth 4"
+                  " sine 200-2000 && sox sweep.wav cut.raw trim 1.3 0.5 &&"
+                  " sox sweep.wav sweep.raw && cat sweep.raw sweep.raw > twice.raw &&"
+                  " sox -r 8000 -c 1 -b 16 -e signed twice.raw looped.raw trim 3.3 1.5",
+                  folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::vector<std::string> source = y4m_frames(folder + "/move.y4m");
+    ASSERT_EQ(source.size(), 100u);
+    struct Case
+    {
+        std::vector<std::string> before, after; // options before and after -i
+        int first, last, count;
+    };
+    const Case cases[] = {
+        {{}, {"-ss", "2", "-t", "1"}, 50, 74, 25},
+        {{"-ss", "2", "-t", "1"}, {}, 50, 74, 25},
+        {{}, {"-ss", "1", "-to", "3"}, 25, 74, 50},
+        {{"-ss", "1", "-to", "3"}, {}, 25, 74, 50},
+        {{"-stream_loop", "1"}, {"-ss", "3", "-t", "2"}, 75, 24, 50},
+    };
+    for ( const Case& c : cases )
+    {
+        for ( bool copy : {false, true} )
+        {
+            std::vector<std::string> args = c.before;
+            args.insert(args.end(), {"-i", "move.y4m"});
+            args.insert(args.end(), c.after.begin(), c.after.end());
+            std::string what = copy ? "copy" : "transcode";
+            for ( const std::string& a : args )
+                what += " " + a;
+            if ( copy )
+            {
+                args.insert(args.end(), {"-y", "-c", "copy", "c.nut"});
+                Result r = dezadi(args, folder);
+                ASSERT_EQ(r.status, 0) << what << r.err;
+                args = {"-i", "c.nut"};
+            }
+            args.insert(args.end(), {"-y", "-f", "yuv4mpegpipe", "o.y4m"});
+            Result r = dezadi(args, folder);
+            ASSERT_EQ(r.status, 0) << what << r.err;
+            std::vector<std::string> out = y4m_frames(folder + "/o.y4m");
+            ASSERT_FALSE(out.empty()) << what;
+            // A copy seeking in its input starts at the frame the seek lands on, which may lie
+            // just before the point asked for.
+            const bool seek_copy = copy && !c.before.empty() && c.before[0] == "-ss";
+            int first = source_index(source, out.front());
+            if ( seek_copy )
+                EXPECT_TRUE(first == c.first || first == c.first - 1) << what << " " << first;
+            else
+                EXPECT_EQ(first, c.first) << what;
+            EXPECT_EQ(source_index(source, out.back()), c.last) << what;
+            EXPECT_EQ(static_cast<int>(out.size()), c.count + (seek_copy && first < c.first))
+                << what;
+        }
+    }
+    // Audio, transcoded (decoded and encoded again), to the sample on either side of -i.
+    struct AudioCase
+    {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const AudioCase audio[] = {
+        {{"-i", "sweep.wav", "-ss", "1.3", "-t", "0.5"}, "cut.raw"},
+        {{"-ss", "1.3", "-t", "0.5", "-i", "sweep.wav"}, "cut.raw"},
+        {{"-i", "sweep.wav", "-ss", "1.3", "-to", "1.8"}, "cut.raw"},
+        {{"-stream_loop", "1", "-i", "sweep.wav", "-ss", "3.3", "-t", "1.5"}, "looped.raw"},
+    };
+    for ( const AudioCase& c : audio )
+    {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-y", "-af", "volume=1", "-f", "s16le", "o.raw"});
+        Result r = dezadi(args, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string expected = file_bytes(folder + "/" + c.expected);
+        std::string got = file_bytes(folder + "/o.raw");
+        EXPECT_EQ(got.size(), expected.size()) << args[1] << " " << args[3];
+        EXPECT_TRUE(got == expected) << args[1] << " " << args[3];
+    }
+}
+
+} // namespace
