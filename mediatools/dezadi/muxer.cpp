@@ -63,6 +63,20 @@ std::string latency_text(const AVPacket* pkt)
     return text.empty() ? "N/A" : text;
 }
 
+// Whether the packet would take the file past -fs. What has reached the file lags behind what
+// the muxer holds (its interleaving queue, a cluster being built) and will still add (the
+// framing of each packet and the index its trailer writes): those are counted too.
+bool past_size_limit(const OutputFile* of, const AVPacket* pkt, int64_t written)
+{
+    constexpr int64_t per_packet = 32; // framing and index entry, generously
+    constexpr int64_t trailer = 4096;  // the index's fixed part and closing elements
+    if ( of->limit_filesize == INT64_MAX )
+        return false;
+    int64_t held = of->header_size + of->packet_bytes + of->packets_muxed * per_packet;
+    int64_t expected = FFMAX(written, held) + pkt->size + per_packet + trailer;
+    return expected > of->limit_filesize;
+}
+
 int write_packet(OutputFile* of, OutputStream* ost, AVPacket* pkt)
 {
     AVFormatContext* s = of->fc;
@@ -71,11 +85,13 @@ int write_packet(OutputFile* of, OutputStream* ost, AVPacket* pkt)
     if ( s->pb && size <= 0 )
         size = avio_tell(s->pb);
     of->current_size.store(size);
-    if ( of->limit_filesize <= size )
+    if ( of->limit_filesize <= size || past_size_limit(of, pkt, size) )
     {
         av_packet_unref(pkt);
         return AVERROR_EOF;
     }
+    of->packet_bytes += pkt->size;
+    of->packets_muxed++;
     if ( ost->type == AVMEDIA_TYPE_AUDIO )
     {
         int duration = av_get_audio_frame_duration2(st->codecpar, pkt->size);
@@ -411,6 +427,7 @@ int mux_write_header(void* arg)
         return r;
     }
     of->header_written = 1;
+    of->header_size = of->fc->pb ? avio_tell(of->fc->pb) : 0;
     av_dump_format(of->fc, of->index, of->fc->url, 1);
     nb_output_dumped.fetch_add(1);
     return 0;

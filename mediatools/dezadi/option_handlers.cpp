@@ -839,9 +839,11 @@ int handle_option_map(void* context, const char* key, const char* arg)
     }
     else
     {
+        std::vector<char> matches;
+        cli_common::match_stream_spec_each(&ss, f->ctx, &matches, nullptr);
         for ( int i = 0; i < f->nb_streams; i++ )
         {
-            if ( match_stream_spec(&ss, f->ctx, f->ctx->streams[i], nullptr) <= 0 )
+            if ( !matches[i] )
                 continue;
             if ( f->streams[i]->user_discard == AVDISCARD_ALL )
             {

@@ -294,6 +294,42 @@ int append_apad(TranscodeStage* s, AVFilterContext** tail, int* tail_pad)
     return r;
 }
 
+} // namespace
+
+int graph_pad_names(const std::string& description, std::vector<std::string>* inputs,
+                    std::vector<std::string>* outputs)
+{
+    AVFilterGraph* graph = avfilter_graph_alloc();
+    if ( !graph )
+        return AVERROR(ENOMEM);
+    AVFilterInOut *ins = nullptr, *outs = nullptr;
+    int r = avfilter_graph_parse2(graph, description.c_str(), &ins, &outs);
+    auto names = [](const AVFilterInOut* list, bool input, std::vector<std::string>* to) {
+        for ( const AVFilterInOut* p = list; p; p = p->next )
+        {
+            // The instance's pads: a filter with inputs made on demand (amix) has none of its own.
+            const AVFilterContext* f = p->filter_ctx;
+            const AVFilterPad* pads = input ? f->input_pads : f->output_pads;
+            unsigned count = input ? f->nb_inputs : f->nb_outputs;
+            std::string name = f->filter->name;
+            if ( count <= 1 )
+                name += std::string(":") + avfilter_pad_get_name(pads, p->pad_idx);
+            to->push_back(name);
+        }
+    };
+    if ( r >= 0 )
+    {
+        names(ins, true, inputs);
+        names(outs, false, outputs);
+    }
+    avfilter_inout_free(&ins);
+    avfilter_inout_free(&outs);
+    avfilter_graph_free(&graph);
+    return r;
+}
+
+namespace {
+
 // The output's -ss cuts the filtered frames, and audio to the sample, which only the trim
 // filters do: the encoder sees whole frames. Audio also ends on the sample with -t.
 std::string output_trim(const TranscodeStage* s)

@@ -75,11 +75,62 @@ int io_interrupt_requested(void*)
     return pipeline_started.load() ? n >= 3 : n > 0;
 }
 
+// The -filter_complex description every stream fed by it runs (one description: the texts
+// are joined), with its inputs' and outputs' names, and the input streams its inputs take.
+struct ComplexGraph
+{
+    const TranscodeStage* stage = nullptr;
+    std::vector<std::string> inputs, outputs;
+    std::vector<const StageInput*> fed_by;
+};
+
+ComplexGraph complex_graph()
+{
+    ComplexGraph g;
+    for ( OutputStream* ost = output_stream_next(nullptr); ost; ost = output_stream_next(ost) )
+    {
+        const TranscodeStage* s = ost->stage;
+        if ( !s || s->graph_output < 0 )
+            continue;
+        if ( !g.stage )
+        {
+            g.stage = s;
+            if ( graph_pad_names(s->filters, &g.inputs, &g.outputs) < 0 )
+                return {};
+            g.fed_by.resize(g.inputs.size());
+        }
+        for ( size_t i = 0; i < s->pad_inputs.size() && i < g.fed_by.size(); i++ )
+            if ( !g.fed_by[i] && s->pad_inputs[i] && s->pad_inputs[i]->ist )
+                g.fed_by[i] = s->pad_inputs[i];
+    }
+    return g;
+}
+
 void print_stream_mapping()
 {
     av_log(nullptr, AV_LOG_INFO, "Stream mapping:\n");
+    const ComplexGraph graph = complex_graph();
+    for ( InputStream* ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist) )
+        for ( size_t i = 0; i < graph.fed_by.size(); i++ )
+        {
+            const StageInput* in = graph.fed_by[i];
+            if ( !in || in->ist != ist )
+                continue;
+            const StageDecoder* d = in->decoder;
+            av_log(nullptr, AV_LOG_INFO, "  Stream #%d:%d (%s) -> %s\n", ist->file->index,
+                   ist->index, d && d->dec && d->dec->codec ? d->dec->codec->name : "?",
+                   graph.inputs[i].c_str());
+        }
     for ( OutputStream* ost = output_stream_next(nullptr); ost; ost = output_stream_next(ost) )
     {
+        if ( ost->stage && ost->stage->graph_output >= 0 &&
+             ost->stage->graph_output < static_cast<int>(graph.outputs.size()) )
+        {
+            av_log(nullptr, AV_LOG_INFO, "  %s -> Stream #%d:%d (%s)\n",
+                   graph.outputs[ost->stage->graph_output].c_str(), ost->file->index, ost->index,
+                   ost->stage->codec->name);
+            continue;
+        }
         if ( ost->attachment_filename )
         {
             av_log(nullptr, AV_LOG_INFO, "  File %s -> Stream #%d:%d\n", ost->attachment_filename,

@@ -267,6 +267,9 @@ struct OutputFile
     AVDictionary* opts;
     AVDictionary* enc_opts_used;
     int64_t limit_filesize;
+    int64_t header_size;   // written by the header
+    int64_t packet_bytes;  // handed to the muxer (the muxer thread's)
+    int64_t packets_muxed; // and their count
     int header_written;
     char* created_path; // the file this run created by opening the output, or null
     std::atomic<int64_t> current_size;

@@ -1115,3 +1115,60 @@ TEST(DezadiTranscodeCuts, MovingPicturesAndSamplesStartAndEndWhereAsked)
 }
 
 } // namespace
+
+namespace {
+
+// Streams through -filter_complex show the graph's inputs and outputs they pass.
+TEST(DezadiTranscodeGraphs, StreamMappingNamesTheGraphsInputsAndOutputs)
+{
+    std::string folder = fresh_folder("mapping");
+    Result r = dezadi({"-i", media("av.mkv"), "-i", media("av.mp4"), "-filter_complex",
+                       "[0:v][1:v]overlay[v];[0:a]volume=2[a]", "-map", "[v]", "-map", "[a]",
+                       "-c:v", "ffv1", "-c:a", "pcm_s16le", "o.mkv"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "Stream mapping:\n"
+                                "  Stream #0:0 (h264) -> overlay\n"
+                                "  Stream #0:1 (aac) -> volume:default\n"
+                                "  Stream #1:0 (h264) -> overlay\n"
+                                "  overlay:default -> Stream #0:0 (ffv1)\n"
+                                "  volume:default -> Stream #0:1 (pcm_s16le)\n"))
+        << r.err;
+}
+
+} // namespace
+
+namespace {
+
+// -fs keeps the whole file within the limit, counting what the muxer still holds and the
+// index its trailer writes; what was written plays.
+TEST(DezadiTranscodeLimits, FileSizeLimitHoldsForCopiesAndTranscodes)
+{
+    std::string folder = fresh_folder("fs");
+    for ( const char* ext : {"mkv", "mp4"} )
+    {
+        for ( bool copy : {true, false} )
+        {
+            std::string name = std::string(copy ? "copy." : "encoded.") + ext;
+            std::vector<std::string> args =
+                copy ? std::vector<std::string>{"-stream_loop",  "10", "-i",
+                                                media("av.mkv"), "-c", "copy"}
+                     : std::vector<std::string>{"-f",   "lavfi", "-i",   "testsrc2=size=320x240",
+                                                "-f",   "lavfi", "-i",   "sine",
+                                                "-t",   "20",    "-c:v", "libx264",
+                                                "-c:a", "aac"};
+            args.insert(args.end(), {"-fs", "100k", name});
+            Result r = dezadi(args, folder);
+            ASSERT_EQ(r.status, 0) << name << r.err;
+            struct stat st = {};
+            ASSERT_EQ(stat((folder + "/" + name).c_str(), &st), 0);
+            EXPECT_LE(st.st_size, 100000) << name;
+            EXPECT_GE(st.st_size, 50000) << name;
+            EXPECT_GT(std::atoi(mediainfo("General;%Duration%", folder + "/" + name).c_str()), 500)
+                << name;
+            EXPECT_TRUE(discoverer_accepts(folder + "/" + name)) << name;
+        }
+    }
+}
+
+} // namespace
