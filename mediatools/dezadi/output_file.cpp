@@ -511,6 +511,12 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     if ( o->recording_time != INT64_MAX )
         oc->duration = o->recording_time;
     oc->interrupt_callback = int_cb;
+    // AVI keeps no timestamps, only positions, and its audio always starts with the file. An
+    // audio encoder's negative start would make the library move every other stream later,
+    // which an AVI video stream can only show as a missing frame after its first one.
+    if ( !std::strcmp(oc->oformat->name, "avi") &&
+         !av_dict_get(of->opts, "avoid_negative_ts", nullptr, 0) )
+        oc->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     if ( o->bitexact )
     {
         oc->flags |= AVFMT_FLAG_BITEXACT;

@@ -1172,3 +1172,26 @@ TEST(DezadiTranscodeLimits, FileSizeLimitHoldsForCopiesAndTranscodes)
 }
 
 } // namespace
+
+namespace {
+
+// Video in AVI next to an audio encoder that starts before zero: every position holds a frame.
+TEST(DezadiTranscodeTimestamps, AviVideoWithEncodedAudioHasNoMissingFrame)
+{
+    std::string folder = fresh_folder("avi");
+    Result r =
+        dezadi({"-i", media("av.mkv"), "-c:v", "mpeg4", "-c:a", "libmp3lame", "x.avi"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Result pts =
+        run_shell(quote(sondar_binary()) +
+                      " -v error -select_streams v -show_entries packet=pts -of csv=p=0 x.avi",
+                  folder);
+    ASSERT_EQ(pts.status, 0) << pts.err;
+    std::string expected;
+    for ( int i = 0; i < 50; i++ )
+        expected += std::to_string(i) + "\n";
+    EXPECT_EQ(pts.out, expected);
+    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/x.avi"), "50");
+}
+
+} // namespace
