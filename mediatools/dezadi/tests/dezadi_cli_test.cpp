@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 
 using namespace dezadi_test;
@@ -655,6 +657,73 @@ TEST(DezadiHelp, LongHelpPrintsEverySectionAndBasicHelpTheNineBasicOnes)
     EXPECT_TRUE(contains(longer.err + longer.out, "usage: dezadi [options]"));
     // Every input-only per-file option is an advanced one: the basic section is listed empty.
     EXPECT_TRUE(contains(longer.out, "Per-file options (input-only):\n\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A Matroska file with one short PCM track followed by `subtitles` text tracks, written
+// here because no tool at hand makes files with that many streams.
+std::string many_track_matroska(int subtitles)
+{
+    auto size = [](size_t n) {
+        std::string s;
+        int len = 1;
+        while ( len < 8 && n >= (size_t(1) << (7 * len)) - 1 )
+            len++;
+        uint64_t v = n | (uint64_t(1) << (7 * len));
+        for ( int i = len - 1; i >= 0; i-- )
+            s += char((v >> (8 * i)) & 0xff);
+        return s;
+    };
+    auto el = [&](const std::string& id, const std::string& payload) {
+        return id + size(payload.size()) + payload;
+    };
+    auto uint = [&](const std::string& id, uint64_t v) {
+        std::string b;
+        do
+            b.insert(b.begin(), char(v & 0xff));
+        while ( v >>= 8 );
+        return el(id, b);
+    };
+    std::string ebml =
+        el("\x1a\x45\xdf\xa3", uint("\x42\x86", 1) + uint("\x42\xf7", 1) + uint("\x42\xf2", 4) +
+                                   uint("\x42\xf3", 8) + el("\x42\x82", "matroska") +
+                                   uint("\x42\x87", 4) + uint("\x42\x85", 2));
+    std::string info = el("\x15\x49\xa9\x66", uint("\x2a\xd7\xb1", 1000000));
+    const std::string rate("\x45\xfa\x00\x00", 4); // 8000.0 as a big-endian float
+    std::string tracks;
+    for ( int i = 0; i <= subtitles; i++ )
+    {
+        std::string kind =
+            i == 0 ? uint("\x83", 2) + el("\x86", "A_PCM/INT/LIT") +
+                         el("\xe1", uint("\x9f", 1) + el("\xb5", rate) + uint("\x62\x64", 16))
+                   : uint("\x83", 0x11) + el("\x86", "S_TEXT/UTF8");
+        tracks += el("\xae", uint("\xd7", i + 1) + uint("\x73\xc5", i + 1) + kind);
+    }
+    std::string block = size(1) + std::string(2, '\0') + "\x80" + std::string(1600, '\0');
+    std::string cluster = el("\x1f\x43\xb6\x75", uint("\xe7", 0) + el("\xa3", block));
+    return ebml + el("\x18\x53\x80\x67", info + el("\x16\x54\xae\x6b", tracks) + cluster);
+}
+
+// A stream specifier with a position matches in one pass over the file: mapping the sixth
+// subtitle of 30,000 costs about what mapping every audio stream does.
+TEST(DezadiMapping, PositionInAManyStreamFileIsFoundInOnePass)
+{
+    std::string folder = fresh_folder("many");
+    std::ofstream(folder + "/many.mkv", std::ios::binary) << many_track_matroska(30000);
+    auto seconds = [&](const char* map) {
+        auto start = std::chrono::steady_clock::now();
+        Result r = dezadi({"-max_streams", "40000", "-i", "many.mkv", "-map", map, "-c", "copy",
+                           "-f", "null", "-"},
+                          folder);
+        EXPECT_EQ(r.status, 0) << map << r.err.substr(0, 2000);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double plain = seconds("0:a");
+    double positioned = seconds("0:s:5");
+    EXPECT_LT(positioned, plain * 1.3 + 0.5) << plain;
 }
 
 } // namespace
