@@ -67,12 +67,13 @@ int on_console_event(unsigned long type)
 }
 
 // Before the pipeline runs the first signal breaks off a blocking open or read. Afterwards the
-// first two stop the run in order, which needs the outputs' I/O to finish their trailers; only
-// the third breaks off I/O, for a run stuck in it.
-int io_interrupt_requested(void*)
+// first signal stops reading (input I/O, opaque non-null, gives up at once) while the outputs
+// finish their trailers, so their I/O is broken off only by a third signal, for a run stuck
+// in it.
+int io_interrupt_requested(void* reading)
 {
     int n = signal_count.load();
-    return pipeline_started.load() ? n >= 3 : n > 0;
+    return !pipeline_started.load() || reading ? n > 0 : n >= 3;
 }
 
 // The -filter_complex description every stream fed by it runs (one description: the texts
@@ -210,6 +211,7 @@ int transcode(Scheduler* sch)
 } // namespace
 
 const AVIOInterruptCB int_cb = {io_interrupt_requested, nullptr};
+const AVIOInterruptCB input_int_cb = {io_interrupt_requested, &signal_count};
 
 void install_signal_handlers()
 {

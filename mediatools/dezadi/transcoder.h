@@ -333,6 +333,8 @@ extern std::atomic<int> nb_output_dumped;
 // Entry (transcoder.cpp).
 int transcoder_main(int argc, char** argv);
 extern const AVIOInterruptCB int_cb;
+// The same for the inputs' I/O, which the first signal ends also while the pipeline runs.
+extern const AVIOInterruptCB input_int_cb;
 void install_signal_handlers();
 void log_line_reset();
 int received_signal_count();

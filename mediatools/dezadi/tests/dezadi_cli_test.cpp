@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -713,13 +714,20 @@ TEST(DezadiMapping, PositionInAManyStreamFileIsFoundInOnePass)
 {
     std::string folder = fresh_folder("many");
     std::ofstream(folder + "/many.mkv", std::ios::binary) << many_track_matroska(30000);
+    // CPU time of the child, which the load of tests running beside it hardly changes.
     auto seconds = [&](const char* map) {
-        auto start = std::chrono::steady_clock::now();
+        auto cpu = [] {
+            struct rusage ru = {};
+            getrusage(RUSAGE_CHILDREN, &ru);
+            return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
+                   (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+        };
+        double start = cpu();
         Result r = dezadi({"-max_streams", "40000", "-i", "many.mkv", "-map", map, "-c", "copy",
                            "-f", "null", "-"},
                           folder);
         EXPECT_EQ(r.status, 0) << map << r.err.substr(0, 2000);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return cpu() - start;
     };
     double plain = seconds("0:a");
     double positioned = seconds("0:s:5");
