@@ -277,11 +277,19 @@ TEST(DezadiSignals, InterruptDuringAnMp4TranscodeLeavesAPlayableFile)
                 kills + "wait $pid; echo status=$?",
             folder);
         EXPECT_TRUE(contains(r.out, "status=255\n")) << signals << r.out << r.err;
+        // The duration is that of the frames the final report counts, at 25 per second.
+        std::ifstream err(folder + "/err.txt", std::ios::binary);
+        std::string log((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        size_t last = log.rfind("frame=");
+        ASSERT_NE(last, std::string::npos) << log;
+        int frames = std::atoi(log.c_str() + last + 6);
+        EXPECT_GT(frames, 20) << signals;
         std::string out = folder + "/o.mp4";
-        int ms = std::atoi(mediainfo("General;%Duration%", out).c_str());
-        EXPECT_GE(ms, 900) << signals;
-        EXPECT_LE(ms, 20000) << signals;
-        EXPECT_GT(std::atoi(mediainfo("Video;%FrameCount%", out).c_str()), 20) << signals;
+        int ms = std::atoi(mediainfo("Video;%Duration%", out).c_str());
+        EXPECT_GE(ms, frames * 40 - 80) << signals;
+        EXPECT_LE(ms, frames * 40 + 80) << signals;
+        EXPECT_GE(std::atoi(mediainfo("General;%Duration%", out).c_str()), ms) << signals;
+        EXPECT_EQ(mediainfo("Video;%FrameCount%", out), std::to_string(frames)) << signals;
         EXPECT_TRUE(discoverer_accepts(out)) << signals;
     }
 }
