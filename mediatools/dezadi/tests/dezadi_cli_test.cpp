@@ -498,7 +498,16 @@ TEST(DezadiOverwrite, RefusedOrFailedRunsLeaveNoOutputBehind)
     EXPECT_EQ(header.status, 1) << header.err;
     EXPECT_TRUE(contains(header.err, "Could not write header")) << header.err;
     EXPECT_EQ(size_of("bad.webm"), -1);
-    EXPECT_EQ(run_shell("ls", folder).out, "kept.mkv\n");
+    // A camera recording's timecode track, which MP4 can take only from its own muxer.
+    Result tc = dezadi({"-i", media("av.mp4"), "-map", "0", "-c", "copy", "-timecode",
+                        "01:00:00:00", "timecode.mov"},
+                       folder);
+    ASSERT_EQ(tc.status, 0) << tc.err;
+    Result track = dezadi({"-i", "timecode.mov", "-map", "0", "-c", "copy", "copy.mp4"}, folder);
+    EXPECT_EQ(track.status, 1) << track.err;
+    EXPECT_TRUE(contains(track.err, "Could not find tag for codec none")) << track.err;
+    EXPECT_EQ(size_of("copy.mp4"), -1);
+    EXPECT_EQ(run_shell("ls", folder).out, "kept.mkv\ntimecode.mov\n");
 }
 
 TEST(DezadiProgress, BlocksOnStandardOutputEndWithProgressEnd)
