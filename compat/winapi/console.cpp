@@ -71,19 +71,30 @@ bool console_is_terminal()
     return isatty(STDIN_FILENO);
 }
 
-int console_read_key()
+int console_read_key(bool* at_end)
 {
+    bool ended = false;
+    int key = -1;
     struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN))
-        return -1;
-    if (!isatty(STDIN_FILENO)) {
-        int available = 0;
-        // A pipe at its end reports readable with nothing in it.
-        if (ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available <= 0)
-            return -1;
+    if (poll(&pfd, 1, 0) > 0) {
+        int available = 1;
+        // A pipe at its end reports readable (or hung up) with nothing in it.
+        if (!isatty(STDIN_FILENO) && ioctl(STDIN_FILENO, FIONREAD, &available) != 0)
+            available = 1;
+        if (!(pfd.revents & POLLIN) || available <= 0) {
+            ended = pfd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL);
+        } else {
+            unsigned char c;
+            ssize_t n = read(STDIN_FILENO, &c, 1);
+            if (n == 1)
+                key = c;
+            else
+                ended = true;
+        }
     }
-    unsigned char c;
-    return read(STDIN_FILENO, &c, 1) == 1 ? c : -1;
+    if (at_end)
+        *at_end = ended;
+    return key;
 }
 
 void install_console_signals(void (*on_signal)(int), int (*on_event)(unsigned long))

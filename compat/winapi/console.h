@@ -17,8 +17,9 @@ void console_restore();
 // Whether standard input is a console (a terminal) rather than a pipe or file.
 bool console_is_terminal();
 // One byte from standard input without blocking: a pending key of the terminal, or a byte a
-// pipe or file has ready. -1 when nothing is available (also at end of input).
-int console_read_key();
+// pipe or file has ready. -1 when nothing is available (also at end of input); at_end, when
+// given, tells whether standard input has ended, so that no key can come any more.
+int console_read_key(bool* at_end = nullptr);
 
 // Console-control events of the Windows console, as the POSIX signals deliver them.
 enum ConsoleEvent {

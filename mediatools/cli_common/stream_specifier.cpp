@@ -391,6 +391,26 @@ int match_stream_spec(const StreamSpecifier* ss, const AVFormatContext* file,
     }
 }
 
+void match_stream_spec_each(const StreamSpecifier* ss, const AVFormatContext* file,
+                            std::vector<char>* matches, void* log_context)
+{
+    matches->assign(file->nb_streams, 0);
+    if ( ss->scope != SCOPE_ALL_STREAMS )
+    {
+        for ( unsigned i = 0; i < file->nb_streams; i++ )
+            (*matches)[i] = match_stream_spec(ss, file, file->streams[i], log_context) > 0;
+        return;
+    }
+    int passed = 0;
+    for ( unsigned i = 0; i < file->nb_streams; i++ )
+    {
+        if ( !candidate_passes(ss, file->streams[i]) )
+            continue;
+        (*matches)[i] = ss->idx == -1 || ss->idx == passed;
+        passed++;
+    }
+}
+
 int stream_matches_spec_string(const AVFormatContext* file, const AVStream* stream,
                                const char* text)
 {

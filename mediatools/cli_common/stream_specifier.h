@@ -6,6 +6,7 @@
 #include "compat/libav/libav_compat.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace cli_common {
 
@@ -39,6 +40,11 @@ int parse_stream_spec(StreamSpecifier* spec, const char* text, bool allow_remain
 // 1 when the stream of the file matches, else 0.
 int match_stream_spec(const StreamSpecifier* spec, const AVFormatContext* file,
                       const AVStream* stream, void* log_context);
+
+// match_stream_spec for every stream of the file at once, into matches (1 or 0 per stream):
+// a position among the passing streams is counted in one pass over the file.
+void match_stream_spec_each(const StreamSpecifier* spec, const AVFormatContext* file,
+                            std::vector<char>* matches, void* log_context);
 
 // Parses (no remainder) and matches. Returns 1, 0 or the parse error.
 int stream_matches_spec_string(const AVFormatContext* file, const AVStream* stream,

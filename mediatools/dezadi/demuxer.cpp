@@ -26,9 +26,9 @@ void debug_ts_line(void* logctx, const char* stage, const InputFile* f, const AV
         dts_t[AV_TS_MAX_STRING_SIZE], dur[AV_TS_MAX_STRING_SIZE], dur_t[AV_TS_MAX_STRING_SIZE],
         off[AV_TS_MAX_STRING_SIZE], off_t[AV_TS_MAX_STRING_SIZE];
     const char* type = av_get_media_type_string(f->streams[pkt->stream_index]->par->codec_type);
-    std::string line =
-        std::string(stage) + " -> ist_index:%d:%d type:%s pkt_pts:%s pkt_pts_time:%s pkt_dts:%s "
-                             "pkt_dts_time:%s duration:%s duration_time:%s";
+    std::string line = std::string(stage) +
+                       " -> ist_index:%d:%d type:%s pkt_pts:%s pkt_pts_time:%s pkt_dts:%s "
+                       "pkt_dts_time:%s duration:%s duration_time:%s";
     line += with_offset ? " off:%s off_time:%s\n" : "\n";
     av_log(logctx, AV_LOG_INFO, line.c_str(), f->index, pkt->stream_index, type ? type : "unknown",
            av_ts_make_string(pts, pkt->pts),
@@ -451,7 +451,7 @@ int demuxer_thread_main(void* arg)
     {
         // A termination request ends reading even when the demuxer serves buffered data
         // and never reaches the interruptible I/O.
-        if ( int_cb.callback(int_cb.opaque) )
+        if ( input_int_cb.callback(input_int_cb.opaque) )
             break;
         int r = av_read_frame(ic, pkt);
         if ( r == AVERROR(EAGAIN) )

@@ -367,7 +367,7 @@ int input_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     ic->flags |= AVFMT_FLAG_NONBLOCK;
     if ( o->bitexact )
         ic->flags |= AVFMT_FLAG_BITEXACT;
-    ic->interrupt_callback = int_cb;
+    ic->interrupt_callback = input_int_cb;
     bool scan_all_pmts_set = false;
     if ( !av_dict_get(*fmt_opts, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE) )
     {

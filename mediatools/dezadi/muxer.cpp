@@ -6,6 +6,8 @@
 #include "mediatools/dezadi/transcoder.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <cstring>
@@ -61,6 +63,20 @@ std::string latency_text(const AVPacket* pkt)
     return text.empty() ? "N/A" : text;
 }
 
+// Whether the packet would take the file past -fs. What has reached the file lags behind what
+// the muxer holds (its interleaving queue, a cluster being built) and will still add (the
+// framing of each packet and the index its trailer writes): those are counted too.
+bool past_size_limit(const OutputFile* of, const AVPacket* pkt, int64_t written)
+{
+    constexpr int64_t per_packet = 32; // framing and index entry, generously
+    constexpr int64_t trailer = 4096;  // the index's fixed part and closing elements
+    if ( of->limit_filesize == INT64_MAX )
+        return false;
+    int64_t held = of->header_size + of->packet_bytes + of->packets_muxed * per_packet;
+    int64_t expected = FFMAX(written, held) + pkt->size + per_packet + trailer;
+    return expected > of->limit_filesize;
+}
+
 int write_packet(OutputFile* of, OutputStream* ost, AVPacket* pkt)
 {
     AVFormatContext* s = of->fc;
@@ -69,11 +85,13 @@ int write_packet(OutputFile* of, OutputStream* ost, AVPacket* pkt)
     if ( s->pb && size <= 0 )
         size = avio_tell(s->pb);
     of->current_size.store(size);
-    if ( of->limit_filesize <= size )
+    if ( of->limit_filesize <= size || past_size_limit(of, pkt, size) )
     {
         av_packet_unref(pkt);
         return AVERROR_EOF;
     }
+    of->packet_bytes += pkt->size;
+    of->packets_muxed++;
     if ( ost->type == AVMEDIA_TYPE_AUDIO )
     {
         int duration = av_get_audio_frame_duration2(st->codecpar, pkt->size);
@@ -352,10 +370,55 @@ int muxer_thread_main(void* arg)
     return ret;
 }
 
+namespace {
+
+// Opens the output's I/O, remembering whether this run made the file, so that a failed run
+// removes it again and never a file that was there before.
+int open_output_io(OutputFile* of)
+{
+    AVFormatContext* fc = of->fc;
+    if ( (fc->oformat->flags & AVFMT_NOFILE) || fc->pb )
+        return 0;
+    const char* proto = avio_find_protocol_name(of->url);
+    bool is_file = proto && !std::strcmp(proto, "file");
+    const char* path = of->url;
+    av_strstart(path, "file:", &path);
+    struct stat st = {};
+    bool existed = !is_file || stat(path, &st) == 0;
+    int r = avio_open2(&fc->pb, of->url, AVIO_FLAG_WRITE, &fc->interrupt_callback, &of->opts);
+    if ( r < 0 )
+    {
+        char err[AV_ERROR_MAX_STRING_SIZE];
+        av_log(of, AV_LOG_FATAL, "Error opening output %s: %s\n", of->url,
+               av_make_error_string(err, sizeof(err), r));
+        return r;
+    }
+    // Only a regular file can be taken back; a device or a fifo is left alone.
+    if ( !existed && stat(path, &st) == 0 && S_ISREG(st.st_mode) )
+        of->created_path = av_strdup(path);
+    return 0;
+}
+
+} // namespace
+
+void output_file_remove_if_failed(OutputFile* of, bool run_failed)
+{
+    if ( !of->created_path || (of->header_written && !run_failed) )
+        return;
+    if ( of->fc && !(of->fc->oformat->flags & AVFMT_NOFILE) )
+        avio_closep(&of->fc->pb);
+    if ( unlink(of->created_path) == 0 )
+        av_log(of, AV_LOG_INFO, "Removed the unfinished output %s\n", of->created_path);
+    av_freep(&of->created_path);
+}
+
 int mux_write_header(void* arg)
 {
     auto* of = static_cast<OutputFile*>(arg);
-    int r = avformat_write_header(of->fc, &of->opts);
+    int r = open_output_io(of);
+    if ( r < 0 )
+        return r;
+    r = avformat_write_header(of->fc, &of->opts);
     if ( r < 0 )
     {
         char err[AV_ERROR_MAX_STRING_SIZE];
@@ -364,6 +427,7 @@ int mux_write_header(void* arg)
         return r;
     }
     of->header_written = 1;
+    of->header_size = of->fc->pb ? avio_tell(of->fc->pb) : 0;
     av_dump_format(of->fc, of->index, of->fc->url, 1);
     nb_output_dumped.fetch_add(1);
     return 0;
@@ -555,6 +619,7 @@ void output_file_free(OutputFile** pof)
     av_freep(&of->sch_stream_map);
     av_dict_free(&of->opts);
     av_dict_free(&of->enc_opts_used);
+    av_freep(&of->created_path);
     if ( of->fc )
     {
         if ( !(of->fc->oformat->flags & AVFMT_NOFILE) )

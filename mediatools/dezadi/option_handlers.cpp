@@ -8,6 +8,8 @@
 
 #include "compat/winapi/console.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <iterator>
 #include <ctime>
@@ -676,6 +678,27 @@ int find_codec_by_name(void* logctx, const char* name, AVMediaType type, int enc
     return 0;
 }
 
+namespace {
+
+// The local path a "file" protocol URL names: without its "file:" prefix.
+const char* local_path_of(const char* url)
+{
+    av_strstart(url, "file:", &url);
+    return url;
+}
+
+// Whether two names reach the same file, however each is spelled (relative, absolute, through
+// links): the same device and inode. A name that does not exist yet matches nothing.
+bool same_file(const char* a, const char* b)
+{
+    struct stat sa = {}, sb = {};
+    if ( stat(local_path_of(a), &sa) != 0 || stat(local_path_of(b), &sb) != 0 )
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
 int check_output_overwrite(const char* filename)
 {
     const char* proto = avio_find_protocol_name(filename);
@@ -684,6 +707,27 @@ int check_output_overwrite(const char* filename)
     {
         fprintf(stderr, "Error, both -y and -n supplied. Exiting.\n");
         return AVERROR(EINVAL);
+    }
+    // Writing an input in place would truncate it before it is read: refused before any
+    // question, since no answer makes it work.
+    if ( is_file )
+    {
+        for ( int i = 0; i < nb_input_files; i++ )
+        {
+            InputFile* f = input_files[i];
+            if ( f->ctx->iformat->flags & AVFMT_NOFILE )
+                continue;
+            const char* in_proto = avio_find_protocol_name(f->ctx->url);
+            if ( !in_proto || std::strcmp(in_proto, "file") )
+                continue;
+            if ( !std::strcmp(filename, f->ctx->url) || same_file(filename, f->ctx->url) )
+            {
+                av_log(nullptr, AV_LOG_FATAL, "Output %s same as Input #%d - exiting\n", filename,
+                       i);
+                av_log(nullptr, AV_LOG_WARNING, "DEzadi cannot edit existing files in-place.\n");
+                return AVERROR(EINVAL);
+            }
+        }
     }
     if ( !settings.overwrite && is_file && avio_check(filename, 0) == 0 )
     {
@@ -696,30 +740,14 @@ int check_output_overwrite(const char* filename)
             if ( !answer_is_yes() )
             {
                 av_log(nullptr, AV_LOG_FATAL, "Not overwriting - exiting\n");
-                return AVERROR_EXIT;
+                return OUTPUT_NOT_OVERWRITTEN;
             }
             install_signal_handlers();
         }
         else
         {
             av_log(nullptr, AV_LOG_FATAL, "File '%s' already exists. Exiting.\n", filename);
-            return AVERROR_EXIT;
-        }
-    }
-    if ( is_file )
-    {
-        for ( int i = 0; i < nb_input_files; i++ )
-        {
-            InputFile* f = input_files[i];
-            if ( f->ctx->iformat->flags & AVFMT_NOFILE )
-                continue;
-            if ( !std::strcmp(filename, f->ctx->url) )
-            {
-                av_log(nullptr, AV_LOG_FATAL, "Output %s same as Input #%d - exiting\n", filename,
-                       i);
-                av_log(nullptr, AV_LOG_WARNING, "DEzadi cannot edit existing files in-place.\n");
-                return AVERROR(EINVAL);
-            }
+            return OUTPUT_NOT_OVERWRITTEN;
         }
     }
     return 0;
@@ -811,9 +839,11 @@ int handle_option_map(void* context, const char* key, const char* arg)
     }
     else
     {
+        std::vector<char> matches;
+        cli_common::match_stream_spec_each(&ss, f->ctx, &matches, nullptr);
         for ( int i = 0; i < f->nb_streams; i++ )
         {
-            if ( match_stream_spec(&ss, f->ctx, f->ctx->streams[i], nullptr) <= 0 )
+            if ( !matches[i] )
                 continue;
             if ( f->streams[i]->user_discard == AVDISCARD_ALL )
             {

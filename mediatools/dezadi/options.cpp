@@ -708,7 +708,7 @@ int transcoder_parse_options(int argc, char** argv, Scheduler* sch)
         step = "";
         r = apply_sync_offsets();
     }
-    if ( r < 0 && r != AVERROR_EXIT )
+    if ( r < 0 && r != AVERROR_EXIT && r != OUTPUT_NOT_OVERWRITTEN )
     {
         char err[AV_ERROR_MAX_STRING_SIZE];
         av_log(nullptr, AV_LOG_FATAL, "Error %s: %s\n", step,

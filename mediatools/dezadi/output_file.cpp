@@ -511,6 +511,12 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     if ( o->recording_time != INT64_MAX )
         oc->duration = o->recording_time;
     oc->interrupt_callback = int_cb;
+    // AVI keeps no timestamps, only positions, and its audio always starts with the file. An
+    // audio encoder's negative start would make the library move every other stream later,
+    // which an AVI video stream can only show as a missing frame after its first one.
+    if ( !std::strcmp(oc->oformat->name, "avi") &&
+         !av_dict_get(of->opts, "avoid_negative_ts", nullptr, 0) )
+        oc->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     if ( o->bitexact )
     {
         oc->flags |= AVFMT_FLAG_BITEXACT;
@@ -548,17 +554,11 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     }
     if ( !(oc->oformat->flags & AVFMT_NOFILE) )
     {
+        // The file itself is opened with the header (mux_write_header): every refusal of
+        // the command line and of the start comes before anything is truncated.
         r = check_output_overwrite(filename);
         if ( r < 0 )
             return r;
-        r = avio_open2(&oc->pb, filename, AVIO_FLAG_WRITE, &oc->interrupt_callback, &of->opts);
-        if ( r < 0 )
-        {
-            char err[AV_ERROR_MAX_STRING_SIZE];
-            av_log(of, AV_LOG_FATAL, "Error opening output %s: %s\n", filename,
-                   av_make_error_string(err, sizeof(err), r));
-            return r;
-        }
     }
     else if ( !std::strcmp(oc->oformat->name, "image2") && !av_filename_number_test(filename) )
     {

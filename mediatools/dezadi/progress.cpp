@@ -202,8 +202,13 @@ int poll_console_keys(int64_t cur_time)
             int n = 0, k = 0;
             for ( ;; )
             {
-                k = winapi::console_read_key();
-                if ( k == '\n' || k == '\r' )
+                // The entry ends with the input (what was typed is taken as it stands) and
+                // gives way to a signal, which stops the run.
+                if ( received_signal_count() )
+                    return AVERROR_EXIT;
+                bool ended = false;
+                k = winapi::console_read_key(&ended);
+                if ( k == '\n' || k == '\r' || ended )
                     break;
                 if ( n >= static_cast<int>(sizeof(buf)) - 1 )
                 {

@@ -48,6 +48,42 @@ int outside_input_window(const StageDecoder* in, const AVFrame* frame)
     return before ? -1 : 0;
 }
 
+// An audio frame that straddles the input window's start (with accurate seeking) or its end
+// keeps only the samples inside it, so that the cut falls on the sample.
+void clip_audio_to_window(const StageDecoder* in, AVFrame* frame)
+{
+    if ( in->type != AVMEDIA_TYPE_AUDIO || !in->ist || settings.copy_ts ||
+         frame->pts == AV_NOPTS_VALUE || frame->sample_rate <= 0 || frame->nb_samples <= 0 )
+        return;
+    const InputFile* f = in->ist->file;
+    const AVRational samples_tb = {1, frame->sample_rate};
+    int64_t first = av_rescale_q(frame->pts, in->tb, samples_tb);
+    int64_t skip = 0, keep = frame->nb_samples;
+    if ( f->start_time != AV_NOPTS_VALUE && f->accurate_seek )
+        skip = av_clip64(av_rescale_q(f->input_ts_offset, AV_TIME_BASE_Q, samples_tb) - first, 0,
+                         frame->nb_samples - 1);
+    if ( f->recording_time != INT64_MAX )
+        keep = av_clip64(
+            av_rescale_q(f->input_ts_offset + f->recording_time, AV_TIME_BASE_Q, samples_tb) -
+                first,
+            skip + 1, frame->nb_samples);
+    if ( !skip && keep == frame->nb_samples )
+        return;
+    const int bytes = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format));
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format));
+    const int planes = planar ? frame->ch_layout.nb_channels : 1;
+    const int64_t step = skip * bytes * (planar ? 1 : frame->ch_layout.nb_channels);
+    for ( int i = 0; i < planes; i++ )
+    {
+        frame->extended_data[i] += step;
+        if ( i < AV_NUM_DATA_POINTERS )
+            frame->data[i] = frame->extended_data[i];
+    }
+    frame->nb_samples = static_cast<int>(keep - skip);
+    frame->pts += av_rescale_q(skip, samples_tb, in->tb);
+    frame->pkt_duration = av_rescale_q(frame->nb_samples, samples_tb, in->tb);
+}
+
 // Frame fields the stage relies on, and the record of the decoder's numbering and timing
 // that travels with the frame, set before the frame leaves the decoder.
 int prepare_frame(StageDecoder* in, AVFrame* frame)
@@ -170,6 +206,7 @@ int decode_packet(StageDecoder* in, AVPacket* pkt)
                 return AVERROR_EOF;
             continue;
         }
+        clip_audio_to_window(in, in->frame);
         r = send_frame(in, in->frame);
         if ( r < 0 )
             return r;

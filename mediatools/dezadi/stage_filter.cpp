@@ -294,6 +294,62 @@ int append_apad(TranscodeStage* s, AVFilterContext** tail, int* tail_pad)
     return r;
 }
 
+} // namespace
+
+int graph_pad_names(const std::string& description, std::vector<std::string>* inputs,
+                    std::vector<std::string>* outputs)
+{
+    AVFilterGraph* graph = avfilter_graph_alloc();
+    if ( !graph )
+        return AVERROR(ENOMEM);
+    AVFilterInOut *ins = nullptr, *outs = nullptr;
+    int r = avfilter_graph_parse2(graph, description.c_str(), &ins, &outs);
+    auto names = [](const AVFilterInOut* list, bool input, std::vector<std::string>* to) {
+        for ( const AVFilterInOut* p = list; p; p = p->next )
+        {
+            // The instance's pads: a filter with inputs made on demand (amix) has none of its own.
+            const AVFilterContext* f = p->filter_ctx;
+            const AVFilterPad* pads = input ? f->input_pads : f->output_pads;
+            unsigned count = input ? f->nb_inputs : f->nb_outputs;
+            std::string name = f->filter->name;
+            if ( count <= 1 )
+                name += std::string(":") + avfilter_pad_get_name(pads, p->pad_idx);
+            to->push_back(name);
+        }
+    };
+    if ( r >= 0 )
+    {
+        names(ins, true, inputs);
+        names(outs, false, outputs);
+    }
+    avfilter_inout_free(&ins);
+    avfilter_inout_free(&outs);
+    avfilter_graph_free(&graph);
+    return r;
+}
+
+namespace {
+
+// The output's -ss cuts the filtered frames, and audio to the sample, which only the trim
+// filters do: the encoder sees whole frames. Audio also ends on the sample with -t.
+std::string output_trim(const TranscodeStage* s)
+{
+    const OutputFile* of = s->of;
+    const bool video = s->type == AVMEDIA_TYPE_VIDEO;
+    const bool start = of->start_time != AV_NOPTS_VALUE && of->start_time > 0;
+    const bool end = !video && of->recording_time != INT64_MAX;
+    if ( !start && !end )
+        return {};
+    std::string trim = video ? "trim=" : "atrim=";
+    int64_t from = start ? of->start_time : 0;
+    if ( start )
+        trim += "start=" + std::to_string(from) + "us";
+    if ( end )
+        trim += std::string(start ? ":" : "") + "end=" + std::to_string(from + of->recording_time) +
+                "us";
+    return trim;
+}
+
 int configure_graph(TranscodeStage* s)
 {
     avfilter_graph_free(&s->graph);
@@ -328,6 +384,12 @@ int configure_graph(TranscodeStage* s)
     }
     if ( r >= 0 && !s->apad.empty() )
         r = append_apad(s, &tail, &tail_pad);
+    std::string trim = output_trim(s);
+    if ( r >= 0 && !trim.empty() )
+    {
+        desc += "," + trim;
+        r = link_chain(s, trim, tail, tail_pad, &tail, &tail_pad);
+    }
     if ( r >= 0 )
         r = avfilter_link(tail, static_cast<unsigned>(tail_pad), s->sink, 0);
     if ( r >= 0 )
@@ -350,6 +412,11 @@ int send_filtered(TranscodeStage* s)
     if ( r >= 0 )
     {
         s->filtered->time_base = av_buffersink_get_time_base(s->sink);
+        // The output starts at its -ss: the frames kept by the trim move back by it.
+        if ( s->of->start_time != AV_NOPTS_VALUE && s->of->start_time > 0 &&
+             s->filtered->pts != AV_NOPTS_VALUE )
+            s->filtered->pts -=
+                av_rescale_q(s->of->start_time, AV_TIME_BASE_Q, s->filtered->time_base);
         r = thread_queue_send(s->filtered_queue, 0, s->filtered);
     }
     av_frame_unref(s->filtered);

@@ -218,6 +218,10 @@ int subtitle_frame_wrap(AVFrame* frame, AVSubtitle* sub);
 // The filtergraph thread (stage_filter.cpp), and the encoder opening it calls with the first
 // filtered frame (null: audio, once the graph is configured).
 int stage_filter_thread_main(TranscodeStage* s);
+// The names of a description's open inputs and outputs, in order, for the stream mapping:
+// "filter:pad" for a filter with one pad on that side, else the filter's name.
+int graph_pad_names(const std::string& description, std::vector<std::string>* inputs,
+                    std::vector<std::string>* outputs);
 int stage_encoder_open(TranscodeStage* s, const AVFrame* frame);
 
 } // namespace dezadi

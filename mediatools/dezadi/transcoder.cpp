@@ -66,16 +66,72 @@ int on_console_event(unsigned long type)
     }
 }
 
-int io_interrupt_requested(void*)
+// Before the pipeline runs the first signal breaks off a blocking open or read. Afterwards the
+// first signal stops reading (input I/O, opaque non-null, gives up at once) while the outputs
+// finish their trailers, so their I/O is broken off only by a third signal, for a run stuck
+// in it.
+int io_interrupt_requested(void* reading)
 {
-    return signal_count.load() > pipeline_started.load();
+    int n = signal_count.load();
+    return !pipeline_started.load() || reading ? n > 0 : n >= 3;
+}
+
+// The -filter_complex description every stream fed by it runs (one description: the texts
+// are joined), with its inputs' and outputs' names, and the input streams its inputs take.
+struct ComplexGraph
+{
+    const TranscodeStage* stage = nullptr;
+    std::vector<std::string> inputs, outputs;
+    std::vector<const StageInput*> fed_by;
+};
+
+ComplexGraph complex_graph()
+{
+    ComplexGraph g;
+    for ( OutputStream* ost = output_stream_next(nullptr); ost; ost = output_stream_next(ost) )
+    {
+        const TranscodeStage* s = ost->stage;
+        if ( !s || s->graph_output < 0 )
+            continue;
+        if ( !g.stage )
+        {
+            g.stage = s;
+            if ( graph_pad_names(s->filters, &g.inputs, &g.outputs) < 0 )
+                return {};
+            g.fed_by.resize(g.inputs.size());
+        }
+        for ( size_t i = 0; i < s->pad_inputs.size() && i < g.fed_by.size(); i++ )
+            if ( !g.fed_by[i] && s->pad_inputs[i] && s->pad_inputs[i]->ist )
+                g.fed_by[i] = s->pad_inputs[i];
+    }
+    return g;
 }
 
 void print_stream_mapping()
 {
     av_log(nullptr, AV_LOG_INFO, "Stream mapping:\n");
+    const ComplexGraph graph = complex_graph();
+    for ( InputStream* ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist) )
+        for ( size_t i = 0; i < graph.fed_by.size(); i++ )
+        {
+            const StageInput* in = graph.fed_by[i];
+            if ( !in || in->ist != ist )
+                continue;
+            const StageDecoder* d = in->decoder;
+            av_log(nullptr, AV_LOG_INFO, "  Stream #%d:%d (%s) -> %s\n", ist->file->index,
+                   ist->index, d && d->dec && d->dec->codec ? d->dec->codec->name : "?",
+                   graph.inputs[i].c_str());
+        }
     for ( OutputStream* ost = output_stream_next(nullptr); ost; ost = output_stream_next(ost) )
     {
+        if ( ost->stage && ost->stage->graph_output >= 0 &&
+             ost->stage->graph_output < static_cast<int>(graph.outputs.size()) )
+        {
+            av_log(nullptr, AV_LOG_INFO, "  %s -> Stream #%d:%d (%s)\n",
+                   graph.outputs[ost->stage->graph_output].c_str(), ost->file->index, ost->index,
+                   ost->stage->codec->name);
+            continue;
+        }
         if ( ost->attachment_filename )
         {
             av_log(nullptr, AV_LOG_INFO, "  File %s -> Stream #%d:%d\n", ost->attachment_filename,
@@ -102,6 +158,8 @@ void print_stream_mapping()
     }
 }
 
+// Every failure that has no status of its own exits with 1, never with a library error code
+// cut to its lowest byte.
 int map_error(int ret)
 {
     if ( signal_count.load() )
@@ -110,7 +168,7 @@ int map_error(int ret)
         return 69;
     if ( ret == AVERROR_EXIT )
         return 0;
-    return ret;
+    return ret < 0 ? 1 : ret;
 }
 
 int transcode(Scheduler* sch)
@@ -130,6 +188,9 @@ int transcode(Scheduler* sch)
     while ( !scheduler_wait(sch, settings.stats_period, &transcode_ts) )
     {
         int64_t now = av_gettime_relative();
+        // A signal stops the run whether or not the keyboard is read.
+        if ( signal_count.load() )
+            break;
         if ( settings.stdin_interaction && poll_console_keys(now) < 0 )
             break;
         print_progress_report(0, timer_start, now, transcode_ts);
@@ -150,6 +211,7 @@ int transcode(Scheduler* sch)
 } // namespace
 
 const AVIOInterruptCB int_cb = {io_interrupt_requested, nullptr};
+const AVIOInterruptCB input_int_cb = {io_interrupt_requested, &signal_count};
 
 void install_signal_handlers()
 {
@@ -187,8 +249,7 @@ int transcoder_main(int argc, char** argv)
     ret = transcoder_parse_options(argc, argv, sch);
     if ( ret < 0 )
     {
-        if ( ret == AVERROR_EXIT )
-            ret = 0;
+        ret = ret == AVERROR_EXIT ? 0 : 1;
         goto finish;
     }
     if ( nb_output_files <= 0 )
@@ -231,7 +292,11 @@ finish:
         av_log(nullptr, AV_LOG_INFO, "bench: maxrss=%lldKiB\n",
                static_cast<long long>(winapi::peak_working_set_bytes() / 1024));
     for ( int i = 0; i < nb_output_files; i++ )
+    {
+        // A run stopped by a signal finished its files properly and keeps them.
+        output_file_remove_if_failed(output_files[i], ret != 0 && !signal_count.load());
         output_file_free(&output_files[i]);
+    }
     stage_decoders_free();
     for ( int i = 0; i < nb_input_files; i++ )
         demux_print_final_stats(&input_files[i]);

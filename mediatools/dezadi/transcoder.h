@@ -267,7 +267,11 @@ struct OutputFile
     AVDictionary* opts;
     AVDictionary* enc_opts_used;
     int64_t limit_filesize;
+    int64_t header_size;   // written by the header
+    int64_t packet_bytes;  // handed to the muxer (the muxer thread's)
+    int64_t packets_muxed; // and their count
     int header_written;
+    char* created_path; // the file this run created by opening the output, or null
     std::atomic<int64_t> current_size;
     SyncQueue* sq_mux;
     AVPacket* sq_pkt;
@@ -310,6 +314,9 @@ extern TranscoderSettings settings;
 
 // A decoder whose share of failed packets and frames passed -max_error_rate; exit status 69.
 constexpr int ERROR_RATE_EXCEEDED = FFERRTAG('E', 'R', 'E', 'D');
+// An existing output the user did not let us replace (-n, or no at the question): nothing is
+// written and the run ends with status 1, its message already given.
+constexpr int OUTPUT_NOT_OVERWRITTEN = FFERRTAG('N', 'O', 'O', 'W');
 
 enum
 {
@@ -326,6 +333,8 @@ extern std::atomic<int> nb_output_dumped;
 // Entry (transcoder.cpp).
 int transcoder_main(int argc, char** argv);
 extern const AVIOInterruptCB int_cb;
+// The same for the inputs' I/O, which the first signal ends also while the pipeline runs.
+extern const AVIOInterruptCB input_int_cb;
 void install_signal_handlers();
 void log_line_reset();
 int received_signal_count();
@@ -386,6 +395,8 @@ int muxer_thread_main(void* output_file);
 int mux_write_header(void* output_file);
 int init_stream_bitstream_filter(OutputFile* of, OutputStream* ost);
 int mux_write_trailer(OutputFile* of);
+// Removes the output file this run created when the run failed or no header was written.
+void output_file_remove_if_failed(OutputFile* of, bool run_failed);
 void output_file_free(OutputFile** of);
 int write_sdp(const char* filename);
 int64_t output_file_current_size(const OutputFile* of);

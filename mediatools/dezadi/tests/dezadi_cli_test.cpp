@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 
 using namespace dezadi_test;
@@ -342,54 +345,54 @@ const FailureCase failure_cases[] = {
     {"no_output", {"-i", "av.mp4"}, 1, "At least one output file must be specified"},
     {"bad_input_index",
      {"-i", "av.mp4", "-map", "3", "-c", "copy", "o.mkv"},
-     234,
+     1,
      "Invalid input file index: 3."},
     {"map_matches_nothing",
      {"-i", "av.mp4", "-map", "0:s", "-c", "copy", "o.mkv"},
-     234,
+     1,
      "Stream map '0:s' matches no streams."},
     {"map_disabled_stream",
      {"-vn", "-i", "av.mp4", "-map", "0:v", "-c", "copy", "o.mkv"},
-     234,
+     1,
      "Stream map '0:v' matches disabled streams."},
     {"trailing_garbage",
      {"-i", "av.mp4", "-map", "0:v,0:a", "-c", "copy", "o.mkv"},
-     234,
+     1,
      "Trailing garbage after stream specifier"},
     {"nothing_selected",
      {"-i", "av.mp4", "-vn", "-an", "-c", "copy", "o.mkv"},
-     234,
+     1,
      "Output file does not contain any stream"},
     {"stop_before_start",
      {"-i", "av.mp4", "-ss", "4", "-to", "4", "-c", "copy", "o.mkv"},
-     234,
+     1,
      "-to value smaller than -ss; aborting."},
     {"unknown_option",
      {"-i", "av.mp4", "-no_such_option", "1", "o.mkv"},
-     8,
+     1,
      "Unrecognized option 'no_such_option'"},
     {"both_y_and_n",
      {"-y", "-n", "-i", "av.mp4", "-c", "copy", "o.mkv"},
-     234,
+     1,
      "Error, both -y and -n supplied. Exiting."},
     {"unsupported_codec_in_container",
      {"-i", "av.mp4", "-c", "copy", "o.webm"},
-     234,
+     1,
      "Could not write header (incorrect codec parameters ?)"},
     {"hw_device_list", {"-init_hw_device", "list"}, 0, "Supported hardware device types:\n"},
     {"unknown_device_type",
      {"-init_hw_device", "nosuch"},
-     234,
+     1,
      "Invalid device specification \"nosuch\": unknown device type"},
     {"derive_from_unknown_device",
      {"-init_hw_device", "vaapi=a@none"},
-     234,
+     1,
      "Invalid device specification \"vaapi=a@none\": invalid source device name"},
     {"device_creation_fails",
      {"-init_hw_device", "vaapi=gpu:/dev/no-such-device"},
-     234,
+     1,
      "Device creation failed: -22."},
-    {"unknown_filter_device", {"-filter_hw_device", "gpu"}, 234, "Invalid filter device gpu."},
+    {"unknown_filter_device", {"-filter_hw_device", "gpu"}, 1, "Invalid filter device gpu."},
     {"unknown_help_topic", {"-h", "nonsense"}, 0, "Unknown help option 'nonsense'."},
 };
 
@@ -402,29 +405,109 @@ TEST(DezadiOverwrite, NeverOverwriteKeepsTheFileAndYesReplacesIt)
 {
     std::string folder = fresh_folder("overwrite");
     std::ofstream(folder + "/o.mkv") << "keep me";
+    // Nothing written is a failure to do what was asked: status 1.
     Result n = dezadi({"-n", "-i", media("av.mp4"), "-c", "copy", "o.mkv"}, folder);
-    EXPECT_EQ(n.status, 0);
+    EXPECT_EQ(n.status, 1);
     EXPECT_TRUE(contains(n.err, "File 'o.mkv' already exists. Exiting.")) << n.err;
     struct stat st = {};
     stat((folder + "/o.mkv").c_str(), &st);
     EXPECT_EQ(st.st_size, 7);
     // Standard input answers the question; an empty answer is no.
     Result ask = dezadi({"-i", media("av.mp4"), "-c", "copy", "o.mkv"}, folder);
+    EXPECT_EQ(ask.status, 1);
     EXPECT_TRUE(contains(ask.err, "Not overwriting - exiting")) << ask.err;
+    stat((folder + "/o.mkv").c_str(), &st);
+    EXPECT_EQ(st.st_size, 7);
     Result y = dezadi({"-y", "-i", media("av.mp4"), "-c", "copy", "o.mkv"}, folder);
     EXPECT_EQ(y.status, 0) << y.err;
     EXPECT_EQ(sondar_codecs(folder + "/o.mkv"), "h264,aac");
 }
 
-TEST(DezadiOverwrite, OutputSameAsInputIsRefusedEvenWithYes)
+TEST(DezadiOverwrite, OutputSameAsInputIsRefusedHoweverItIsSpelled)
 {
     std::string folder = fresh_folder("same");
-    Result r = run_shell("cp " + quote(media("av.mkv")) + " in.mkv && " + quote(dezadi_binary()) +
-                             " -hide_banner -y -i in.mkv -c copy in.mkv </dev/null",
-                         folder);
-    EXPECT_NE(r.status, 0);
-    EXPECT_TRUE(contains(r.err, "Output in.mkv same as Input #0 - exiting")) << r.err;
+    Result made = run_shell("cp " + quote(media("av.mkv")) +
+                                " in.mkv && ln -s in.mkv link.mkv &&"
+                                " cp " +
+                                quote(media("av.mp4")) + " other.mp4 && echo y > answer-yes",
+                            folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    struct stat before = {};
+    stat((folder + "/in.mkv").c_str(), &before);
+    // The output is the input (also when it is the second input), whatever the spelling;
+    // answering the question would not help, so -y does not either.
+    const std::vector<std::vector<std::string>> lines = {
+        {"-y", "-i", "in.mkv", "-c", "copy", "in.mkv"},
+        {"-y", "-i", "in.mkv", "-c", "copy", "./in.mkv"},
+        {"-y", "-i", "in.mkv", "-c", "copy", folder + "/in.mkv"},
+        {"-y", "-i", "in.mkv", "-c", "copy", "link.mkv"},
+        {"-y", "-i", "link.mkv", "-c", "copy", "file:in.mkv"},
+        {"-y", "-i", "other.mp4", "-i", "./in.mkv", "-map", "0", "-c", "copy", "sub/../in.mkv"},
+        {"-i", "in.mkv", "-c", "copy", folder + "/in.mkv"},
+    };
+    run_shell("mkdir sub", folder);
+    for ( const auto& args : lines )
+    {
+        Result r = run_shell(
+            [&] {
+                std::string line = quote(dezadi_binary()) + " -hide_banner";
+                for ( const std::string& a : args )
+                    line += " " + quote(a);
+                return line + " <" + quote(folder + "/answer-yes");
+            }(),
+            folder);
+        EXPECT_EQ(r.status, 1) << args.back() << r.err;
+        EXPECT_TRUE(contains(r.err, "same as Input #")) << r.err;
+        EXPECT_FALSE(contains(r.err, "Overwrite?")) << r.err;
+        struct stat after = {};
+        stat((folder + "/in.mkv").c_str(), &after);
+        EXPECT_EQ(after.st_size, before.st_size) << args.back();
+    }
     EXPECT_EQ(sondar_codecs(folder + "/in.mkv"), "h264,aac");
+}
+
+// Every refusal comes before an output is opened, and a run that fails removes the output it
+// created; a file that was there before stays as it was.
+TEST(DezadiOverwrite, RefusedOrFailedRunsLeaveNoOutputBehind)
+{
+    std::string folder = fresh_folder("refused");
+    std::ofstream(folder + "/kept.mkv") << "keep me";
+    auto size_of = [&](const std::string& name) {
+        struct stat st = {};
+        return stat((folder + "/" + name).c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1L;
+    };
+    // Refused by an option checked after the output's other options.
+    Result groups = dezadi(
+        {"-y", "-i", media("av.mp4"), "-stream_group", "type=iamf_audio_element:st=1", "kept.mkv"},
+        folder);
+    EXPECT_EQ(groups.status, 1) << groups.err;
+    EXPECT_EQ(size_of("kept.mkv"), 7);
+    // Refused by a second output: the first one is not touched either.
+    Result second =
+        dezadi({"-y", "-i", media("av.mp4"), "-c", "copy", "kept.mkv", "-c:v", "nosuch", "new.mkv"},
+               folder);
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_EQ(size_of("kept.mkv"), 7);
+    EXPECT_EQ(size_of("new.mkv"), -1);
+    // Nothing to encode after a seek past the end.
+    Result past = dezadi({"-ss", "100", "-i", media("av.mkv"), "-c:v", "ffv1", "past.mkv"}, folder);
+    EXPECT_EQ(past.status, 1) << past.err;
+    EXPECT_EQ(size_of("past.mkv"), -1);
+    // The muxer refuses the streams when it writes the header.
+    Result header = dezadi({"-i", media("av.mp4"), "-c", "copy", "bad.webm"}, folder);
+    EXPECT_EQ(header.status, 1) << header.err;
+    EXPECT_TRUE(contains(header.err, "Could not write header")) << header.err;
+    EXPECT_EQ(size_of("bad.webm"), -1);
+    // A camera recording's timecode track, which MP4 can take only from its own muxer.
+    Result tc = dezadi({"-i", media("av.mp4"), "-map", "0", "-c", "copy", "-timecode",
+                        "01:00:00:00", "timecode.mov"},
+                       folder);
+    ASSERT_EQ(tc.status, 0) << tc.err;
+    Result track = dezadi({"-i", "timecode.mov", "-map", "0", "-c", "copy", "copy.mp4"}, folder);
+    EXPECT_EQ(track.status, 1) << track.err;
+    EXPECT_TRUE(contains(track.err, "Could not find tag for codec none")) << track.err;
+    EXPECT_EQ(size_of("copy.mp4"), -1);
+    EXPECT_EQ(run_shell("ls", folder).out, "kept.mkv\ntimecode.mov\n");
 }
 
 TEST(DezadiProgress, BlocksOnStandardOutputEndWithProgressEnd)
@@ -494,7 +577,7 @@ TEST(DezadiBrokenInput, TruncatedFilesGiveAClearErrorOrWhatWasThere)
               folder);
     // The MP4 index sits at the end, so the cut file cannot be opened.
     Result mp4 = dezadi({"-i", "cut.mp4", "-c", "copy", "o1.mkv"}, folder);
-    EXPECT_EQ(mp4.status, 183);
+    EXPECT_EQ(mp4.status, 1);
     EXPECT_TRUE(contains(mp4.err, "Error opening input: Invalid data found when processing input"))
         << mp4.err;
     Result junk = dezadi({"-i", "junk.bin", "-c", "copy", "o2.mkv"}, folder);
@@ -584,6 +667,80 @@ TEST(DezadiHelp, LongHelpPrintsEverySectionAndBasicHelpTheNineBasicOnes)
     EXPECT_TRUE(contains(longer.err + longer.out, "usage: dezadi [options]"));
     // Every input-only per-file option is an advanced one: the basic section is listed empty.
     EXPECT_TRUE(contains(longer.out, "Per-file options (input-only):\n\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A Matroska file with one short PCM track followed by `subtitles` text tracks, written
+// here because no tool at hand makes files with that many streams.
+std::string many_track_matroska(int subtitles)
+{
+    auto size = [](size_t n) {
+        std::string s;
+        int len = 1;
+        while ( len < 8 && n >= (size_t(1) << (7 * len)) - 1 )
+            len++;
+        uint64_t v = n | (uint64_t(1) << (7 * len));
+        for ( int i = len - 1; i >= 0; i-- )
+            s += char((v >> (8 * i)) & 0xff);
+        return s;
+    };
+    auto el = [&](const std::string& id, const std::string& payload) {
+        return id + size(payload.size()) + payload;
+    };
+    auto uint = [&](const std::string& id, uint64_t v) {
+        std::string b;
+        do
+            b.insert(b.begin(), char(v & 0xff));
+        while ( v >>= 8 );
+        return el(id, b);
+    };
+    std::string ebml =
+        el("\x1a\x45\xdf\xa3", uint("\x42\x86", 1) + uint("\x42\xf7", 1) + uint("\x42\xf2", 4) +
+                                   uint("\x42\xf3", 8) + el("\x42\x82", "matroska") +
+                                   uint("\x42\x87", 4) + uint("\x42\x85", 2));
+    std::string info = el("\x15\x49\xa9\x66", uint("\x2a\xd7\xb1", 1000000));
+    const std::string rate("\x45\xfa\x00\x00", 4); // 8000.0 as a big-endian float
+    std::string tracks;
+    for ( int i = 0; i <= subtitles; i++ )
+    {
+        std::string kind =
+            i == 0 ? uint("\x83", 2) + el("\x86", "A_PCM/INT/LIT") +
+                         el("\xe1", uint("\x9f", 1) + el("\xb5", rate) + uint("\x62\x64", 16))
+                   : uint("\x83", 0x11) + el("\x86", "S_TEXT/UTF8");
+        tracks += el("\xae", uint("\xd7", i + 1) + uint("\x73\xc5", i + 1) + kind);
+    }
+    std::string block = size(1) + std::string(2, '\0') + "\x80" + std::string(1600, '\0');
+    std::string cluster = el("\x1f\x43\xb6\x75", uint("\xe7", 0) + el("\xa3", block));
+    return ebml + el("\x18\x53\x80\x67", info + el("\x16\x54\xae\x6b", tracks) + cluster);
+}
+
+// A stream specifier with a position matches in one pass over the file: mapping the sixth
+// subtitle of 30,000 costs about what mapping every audio stream does.
+TEST(DezadiMapping, PositionInAManyStreamFileIsFoundInOnePass)
+{
+    std::string folder = fresh_folder("many");
+    std::ofstream(folder + "/many.mkv", std::ios::binary) << many_track_matroska(30000);
+    // CPU time of the child, which the load of tests running beside it hardly changes.
+    auto seconds = [&](const char* map) {
+        auto cpu = [] {
+            struct rusage ru = {};
+            getrusage(RUSAGE_CHILDREN, &ru);
+            return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
+                   (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+        };
+        double start = cpu();
+        Result r = dezadi({"-max_streams", "40000", "-i", "many.mkv", "-map", map, "-c", "copy",
+                           "-f", "null", "-"},
+                          folder);
+        EXPECT_EQ(r.status, 0) << map << r.err.substr(0, 2000);
+        return cpu() - start;
+    };
+    double plain = seconds("0:a");
+    double positioned = seconds("0:s:5");
+    EXPECT_LT(positioned, plain * 1.3 + 0.5) << plain;
 }
 
 } // namespace

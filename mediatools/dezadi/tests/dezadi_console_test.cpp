@@ -258,6 +258,64 @@ TEST(DezadiSignals, FourSignalsEndAStuckRunAtOnceWithStatus123)
     EXPECT_TRUE(contains(r.out, "Received > 3 system signals, hard exiting\n")) << r.out << r.err;
 }
 
+// Without keyboard interaction as well: the first interrupt (and a second right after it)
+// stops reading and finishes the MP4, whose index then gives its duration.
+TEST(DezadiSignals, InterruptDuringAnMp4TranscodeLeavesAPlayableFile)
+{
+    for ( int signals : {1, 2} )
+    {
+        std::string folder = fresh_folder("sigmp4");
+        std::string kills;
+        for ( int i = 0; i < signals; i++ )
+            kills += "kill -INT $pid; ";
+        Result r = run_shell(
+            quote(dezadi_binary()) +
+                " -hide_banner -nostdin -re -f lavfi -i testsrc2=size=160x120:rate=25 -f lavfi -i "
+                "sine=frequency=440 -c:v libx264 -preset ultrafast -c:a aac o.mp4 2>err.txt & "
+                "pid=$!; for i in $(seq 300); do grep -q 'time=00:00:01' err.txt && break; sleep "
+                "0.05; done; " +
+                kills + "wait $pid; echo status=$?",
+            folder);
+        EXPECT_TRUE(contains(r.out, "status=255\n")) << signals << r.out << r.err;
+        // The duration is that of the frames the final report counts, at 25 per second.
+        std::ifstream err(folder + "/err.txt", std::ios::binary);
+        std::string log((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        size_t last = log.rfind("frame=");
+        ASSERT_NE(last, std::string::npos) << log;
+        int frames = std::atoi(log.c_str() + last + 6);
+        EXPECT_GT(frames, 20) << signals;
+        std::string out = folder + "/o.mp4";
+        int ms = std::atoi(mediainfo("Video;%Duration%", out).c_str());
+        EXPECT_GE(ms, frames * 40 - 80) << signals;
+        EXPECT_LE(ms, frames * 40 + 80) << signals;
+        EXPECT_GE(std::atoi(mediainfo("General;%Duration%", out).c_str()), ms) << signals;
+        EXPECT_EQ(mediainfo("Video;%FrameCount%", out), std::to_string(frames)) << signals;
+        EXPECT_TRUE(discoverer_accepts(out)) << signals;
+    }
+}
+
+// The filter command key reads a line from standard input; a pipe that ends after the key
+// ends the entry, and a signal during the entry stops the run.
+TEST(DezadiConsoleKeys, CommandEntryEndsWithTheInputAndGivesWayToSignals)
+{
+    std::string folder = fresh_folder("ckey");
+    std::string run = quote(dezadi_binary()) + " -hide_banner -re ";
+    std::string copy = " -i " + quote(media("av.mkv")) + " -c:v ffv1 -an ";
+    Result ended =
+        run_shell("printf c | timeout -s KILL 30 " + run + copy + "e.mkv; echo status=$?", folder);
+    EXPECT_TRUE(contains(ended.out, "status=0\n")) << ended.out << ended.err;
+    EXPECT_TRUE(contains(ended.err, "Enter command:")) << ended.err;
+    EXPECT_EQ(sondar_codecs(folder + "/e.mkv"), "ffv1");
+    Result stopped = run_shell("mkfifo keys; (printf c; exec sleep 20) > keys & writer=$!; " + run +
+                                   "-stream_loop -1" + copy +
+                                   "s.mkv <keys 2>err.txt & pid=$!; "
+                                   "for i in $(seq 300); do grep -q 'Enter command' err.txt && "
+                                   "break; sleep 0.05; done; "
+                                   "kill -TERM $pid; wait $pid; echo status=$?; kill $writer",
+                               folder);
+    EXPECT_TRUE(contains(stopped.out, "status=255\n")) << stopped.out << stopped.err;
+}
+
 TEST(DezadiSignals, ClosedOutputPipeEndsTheRunWithoutHanging)
 {
     std::string folder = fresh_folder("pipe");

@@ -532,108 +532,108 @@ TEST_P(DezadiTranscodeFailure, ExitStatusAndMessage)
 }
 
 const FailureCase failure_cases[] = {
-    {"unknown_encoder", {"-i", "av.mp4", "-c:v", "nosuch", "o.mkv"}, 8, "Unknown encoder 'nosuch'"},
+    {"unknown_encoder", {"-i", "av.mp4", "-c:v", "nosuch", "o.mkv"}, 1, "Unknown encoder 'nosuch'"},
     {"unknown_filter",
      {"-i", "av.mp4", "-vf", "nosuchfilter", "o.mkv"},
-     234,
+     1,
      "Error configuring the filter graph"},
     {"simple_graph_with_two_outputs",
      {"-i", "av.mp4", "-vf", "split", "o.mkv"},
-     234,
+     1,
      "was expected to have exactly 1 input and 1 output"},
     {"bad_fps_mode",
      {"-i", "av.mp4", "-fps_mode", "sometimes", "o.mkv"},
-     234,
+     1,
      "Invalid value for fps_mode: sometimes."},
     {"filters_with_copy",
      {"-i", "av.mp4", "-vf", "hflip", "-c", "copy", "o.mkv"},
-     218,
+     1,
      "Filtering and streamcopy cannot be used together."},
     {"graph_label_mapped_twice",
      {"-i", "av.mp4", "-filter_complex", "[0:v]split[a][b]", "-map", "[a]", "-map", "[a]", "o.mkv"},
-     234,
+     1,
      "Output with label 'a' does not exist in any defined filter graph, or was already used "
      "elsewhere."},
     {"bad_canvas_size",
      {"-canvas_size", "wide", "-i", "multi.mkv", "-f", "null", "-"},
-     234,
+     1,
      "Invalid canvas size: wide."},
     {"graph_output_not_mapped",
      {"-i", "av.mp4", "-filter_complex", "[0:v]split[a][b]", "-map", "[a]", "o.mkv"},
-     234,
+     1,
      "Filter 'Parsed_split_0' has output 1 (b) unconnected"},
     {"loopback_decoder_of_a_missing_file",
      {"-i", "av.mp4", "-map", "0:v", "-c:v", "ffv1", "o.mkv", "-dec", "4:0"},
-     234,
+     1,
      "Invalid output file index '4' in 4:0"},
     {"loopback_decoder_of_a_copy",
      {"-i", "av.mp4", "-map", "0:v", "-c:v", "copy", "o.mkv", "-dec", "0:0"},
-     234,
+     1,
      "Output stream 0:0 has no encoder"},
     {"missing_loopback_decoder",
      {"-i", "av.mp4", "-map", "0:v", "-c:v", "ffv1", "o.mkv", "-filter_complex", "[dec:3]hflip[h]",
       "-map", "[h]", "-c:v", "ffv1", "p.mkv", "-dec", "0:0"},
-     234,
+     1,
      "Invalid decoder index 3 in filtergraph description dec:3"},
     {"graph_input_of_a_missing_file",
      {"-i", "av.mp4", "-filter_complex", "[0:v][5:v]overlay[o]", "-map", "[o]", "o.mkv"},
-     234,
+     1,
      "Invalid file index 5 in filtergraph description 5:v."},
     {"unknown_graph_label",
      {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[zz]", "o.mkv"},
-     234,
+     1,
      "Output with label 'zz' does not exist in any defined filter graph"},
     {"complex_graph_with_copy",
      {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[a]", "-c", "copy", "o.mkv"},
-     234,
+     1,
      "Filtering and streamcopy cannot be used together."},
     {"complex_and_simple_graph",
      {"-i", "av.mp4", "-filter_complex", "[0:v]null[a]", "-map", "[a]", "-vf", "hflip", "o.mkv"},
-     234,
+     1,
      "Simple and complex filtering cannot be used together for the same stream."},
     {"seek_past_the_end",
      {"-ss", "100", "-i", "av.mkv", "-c:v", "ffv1", "o.mkv"},
-     183,
+     1,
      "No frames were decoded for this stream; nothing to encode."},
     {"bad_chapter_offset",
      {"-i", "av.mkv", "-force_key_frames", "0.5,chapters_x", "-c:v", "ffv1", "o.mkv"},
-     234,
+     1,
      "Invalid chapter time offset: _x"},
     {"bad_encoder_time_base",
      {"-i", "av.mkv", "-enc_time_base", "1:0", "-c:v", "ffv1", "o.mkv"},
-     234,
+     1,
      "Invalid time base: 1:0"},
     {"missing_brace",
      {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{n", "o.mkv"},
-     234,
+     1,
      "Missing closing brace in: {n"},
     {"empty_directive",
      {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "a{}", "o.mkv"},
-     234,
+     1,
      "Empty formatting directive in: a{}"},
     {"unknown_directive",
      {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{what}", "o.mkv"},
-     234,
+     1,
      "Invalid format directive: what"},
     {"post_directive_before_encoding",
      {"-i", "av.mp4", "-stats_enc_pre", "s.txt", "-stats_enc_pre_fmt", "{size}", "o.mkv"},
-     234,
+     1,
      "Format directive 'size' may only be used post-encoding"},
     {"pre_directive_after_encoding",
      {"-i", "av.mp4", "-stats_enc_post", "s.txt", "-stats_enc_post_fmt", "{samp}", "o.mkv"},
-     234,
+     1,
      "Format directive 'samp' may only be used pre-encoding"},
     {"bad_key_frame_expression",
      {"-i", "av.mp4", "-force_key_frames", "expr:gte(t,(", "o.mkv"},
-     234,
+     1,
      "Invalid force_key_frames expression 'gte(t,('"},
     {"bad_key_frame_time",
      {"-i", "av.mp4", "-force_key_frames", "1,x", "o.mkv"},
-     234,
+     1,
      "Invalid keyframe time: x"},
     {"stream_groups",
      {"-i", "av.mp4", "-stream_group", "type=iamf_audio_element:st=1", "o.mkv"},
-     218,
+     1,
      "Stream groups are not supported by these libraries."},
 };
 
@@ -989,6 +989,209 @@ TEST(DezadiTranscodeThreads, FiltergraphTranscodeIsCleanUnderThreadSanitizer)
     EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << r.err;
     EXPECT_EQ(mediainfo("Video;%FrameCount% ", folder + "/out.mp4"), "50 50");
     EXPECT_EQ(sondar_codecs(folder + "/out.mp4"), "h264,aac,aac,h264");
+}
+
+} // namespace
+
+namespace {
+
+std::string file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The pictures of an uncompressed YUV4MPEG file, each as its bytes.
+std::vector<std::string> y4m_frames(const std::string& path)
+{
+    std::string d = file_bytes(path);
+    std::vector<std::string> frames;
+    const size_t size = 160 * 48 * 3 / 2;
+    for ( size_t i = d.find('\n'); i != std::string::npos && i + 1 < d.size(); )
+    {
+        size_t data = d.find('\n', i + 1);
+        if ( data == std::string::npos || data + 1 + size > d.size() )
+            break;
+        frames.push_back(d.substr(data + 1, size));
+        i = data + size;
+    }
+    return frames;
+}
+
+int source_index(const std::vector<std::string>& source, const std::string& frame)
+{
+    auto it = std::find(source.begin(), source.end(), frame);
+    return it == source.end() ? -1 : static_cast<int>(it - source.begin());
+}
+
+// Moving pictures from GStreamer (the pattern moves by one pixel per frame, so every one of
+// the 100 frames at 25 fps differs) and a sox sweep, cut by dezadi on each side of -i, with
+// -t, -to and -stream_loop, copied and transcoded; the first and last output pictures must be
+// the source's, and the samples those of sox's own trim.
+TEST(DezadiTranscodeCuts, MovingPicturesAndSamplesStartAndEndWhereAsked)
+{
+    std::string folder = fresh_folder("cuts");
+    Result made =
+        run_shell("gst-launch-1.0 -q videotestsrc pattern=smpte horizontal-speed=1 num-buffers=100"
+                  " ! video/x-raw,format=I420,width=160,height=48,framerate=25/1 ! y4menc"
+                  " ! filesink location=move.y4m && sox -n -r 8000 -c 1 -b 16 sweep.wav synth 4"
+                  " sine 200-2000 && sox sweep.wav cut.raw trim 1.3 0.5 &&"
+                  " sox sweep.wav sweep.raw && cat sweep.raw sweep.raw > twice.raw &&"
+                  " sox -r 8000 -c 1 -b 16 -e signed twice.raw looped.raw trim 3.3 1.5",
+                  folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::vector<std::string> source = y4m_frames(folder + "/move.y4m");
+    ASSERT_EQ(source.size(), 100u);
+    struct Case
+    {
+        std::vector<std::string> before, after; // options before and after -i
+        int first, last, count;
+    };
+    const Case cases[] = {
+        {{}, {"-ss", "2", "-t", "1"}, 50, 74, 25},
+        {{"-ss", "2", "-t", "1"}, {}, 50, 74, 25},
+        {{}, {"-ss", "1", "-to", "3"}, 25, 74, 50},
+        {{"-ss", "1", "-to", "3"}, {}, 25, 74, 50},
+        {{"-stream_loop", "1"}, {"-ss", "3", "-t", "2"}, 75, 24, 50},
+    };
+    for ( const Case& c : cases )
+    {
+        for ( bool copy : {false, true} )
+        {
+            std::vector<std::string> args = c.before;
+            args.insert(args.end(), {"-i", "move.y4m"});
+            args.insert(args.end(), c.after.begin(), c.after.end());
+            std::string what = copy ? "copy" : "transcode";
+            for ( const std::string& a : args )
+                what += " " + a;
+            if ( copy )
+            {
+                args.insert(args.end(), {"-y", "-c", "copy", "c.nut"});
+                Result r = dezadi(args, folder);
+                ASSERT_EQ(r.status, 0) << what << r.err;
+                args = {"-i", "c.nut"};
+            }
+            args.insert(args.end(), {"-y", "-f", "yuv4mpegpipe", "o.y4m"});
+            Result r = dezadi(args, folder);
+            ASSERT_EQ(r.status, 0) << what << r.err;
+            std::vector<std::string> out = y4m_frames(folder + "/o.y4m");
+            ASSERT_FALSE(out.empty()) << what;
+            // A copy seeking in its input starts at the frame the seek lands on, which may lie
+            // just before the point asked for.
+            const bool seek_copy = copy && !c.before.empty() && c.before[0] == "-ss";
+            int first = source_index(source, out.front());
+            if ( seek_copy )
+                EXPECT_TRUE(first == c.first || first == c.first - 1) << what << " " << first;
+            else
+                EXPECT_EQ(first, c.first) << what;
+            EXPECT_EQ(source_index(source, out.back()), c.last) << what;
+            EXPECT_EQ(static_cast<int>(out.size()), c.count + (seek_copy && first < c.first))
+                << what;
+        }
+    }
+    // Audio, transcoded (decoded and encoded again), to the sample on either side of -i.
+    struct AudioCase
+    {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const AudioCase audio[] = {
+        {{"-i", "sweep.wav", "-ss", "1.3", "-t", "0.5"}, "cut.raw"},
+        {{"-ss", "1.3", "-t", "0.5", "-i", "sweep.wav"}, "cut.raw"},
+        {{"-i", "sweep.wav", "-ss", "1.3", "-to", "1.8"}, "cut.raw"},
+        {{"-stream_loop", "1", "-i", "sweep.wav", "-ss", "3.3", "-t", "1.5"}, "looped.raw"},
+    };
+    for ( const AudioCase& c : audio )
+    {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-y", "-af", "volume=1", "-f", "s16le", "o.raw"});
+        Result r = dezadi(args, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string expected = file_bytes(folder + "/" + c.expected);
+        std::string got = file_bytes(folder + "/o.raw");
+        EXPECT_EQ(got.size(), expected.size()) << args[1] << " " << args[3];
+        EXPECT_TRUE(got == expected) << args[1] << " " << args[3];
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Streams through -filter_complex show the graph's inputs and outputs they pass.
+TEST(DezadiTranscodeGraphs, StreamMappingNamesTheGraphsInputsAndOutputs)
+{
+    std::string folder = fresh_folder("mapping");
+    Result r = dezadi({"-i", media("av.mkv"), "-i", media("av.mp4"), "-filter_complex",
+                       "[0:v][1:v]overlay[v];[0:a]volume=2[a]", "-map", "[v]", "-map", "[a]",
+                       "-c:v", "ffv1", "-c:a", "pcm_s16le", "o.mkv"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "Stream mapping:\n"
+                                "  Stream #0:0 (h264) -> overlay\n"
+                                "  Stream #0:1 (aac) -> volume:default\n"
+                                "  Stream #1:0 (h264) -> overlay\n"
+                                "  overlay:default -> Stream #0:0 (ffv1)\n"
+                                "  volume:default -> Stream #0:1 (pcm_s16le)\n"))
+        << r.err;
+}
+
+} // namespace
+
+namespace {
+
+// -fs keeps the whole file within the limit, counting what the muxer still holds and the
+// index its trailer writes; what was written plays.
+TEST(DezadiTranscodeLimits, FileSizeLimitHoldsForCopiesAndTranscodes)
+{
+    std::string folder = fresh_folder("fs");
+    for ( const char* ext : {"mkv", "mp4"} )
+    {
+        for ( bool copy : {true, false} )
+        {
+            std::string name = std::string(copy ? "copy." : "encoded.") + ext;
+            std::vector<std::string> args =
+                copy ? std::vector<std::string>{"-stream_loop",  "10", "-i",
+                                                media("av.mkv"), "-c", "copy"}
+                     : std::vector<std::string>{"-f",   "lavfi", "-i",   "testsrc2=size=320x240",
+                                                "-f",   "lavfi", "-i",   "sine",
+                                                "-t",   "20",    "-c:v", "libx264",
+                                                "-c:a", "aac"};
+            args.insert(args.end(), {"-fs", "100k", name});
+            Result r = dezadi(args, folder);
+            ASSERT_EQ(r.status, 0) << name << r.err;
+            struct stat st = {};
+            ASSERT_EQ(stat((folder + "/" + name).c_str(), &st), 0);
+            EXPECT_LE(st.st_size, 100000) << name;
+            EXPECT_GE(st.st_size, 50000) << name;
+            EXPECT_GT(std::atoi(mediainfo("General;%Duration%", folder + "/" + name).c_str()), 500)
+                << name;
+            EXPECT_TRUE(discoverer_accepts(folder + "/" + name)) << name;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Video in AVI next to an audio encoder that starts before zero: every position holds a frame.
+TEST(DezadiTranscodeTimestamps, AviVideoWithEncodedAudioHasNoMissingFrame)
+{
+    std::string folder = fresh_folder("avi");
+    Result r =
+        dezadi({"-i", media("av.mkv"), "-c:v", "mpeg4", "-c:a", "libmp3lame", "x.avi"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Result pts =
+        run_shell(quote(sondar_binary()) +
+                      " -v error -select_streams v -show_entries packet=pts -of csv=p=0 x.avi",
+                  folder);
+    ASSERT_EQ(pts.status, 0) << pts.err;
+    std::string expected;
+    for ( int i = 0; i < 50; i++ )
+        expected += std::to_string(i) + "\n";
+    EXPECT_EQ(pts.out, expected);
+    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/x.avi"), "50");
 }
 
 } // namespace
