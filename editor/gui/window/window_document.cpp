@@ -250,7 +250,9 @@ bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Op
 
     if ( is_file )
     {
-        current_document_has_file = true;
+        // Only a file that was read is the document's file: after a failed open, Save asks
+        // for a name rather than writing an empty document over what could not be read.
+        current_document_has_file = ok;
         app::settings::set(open_save, QStringLiteral("path"), options.path.absolutePath());
         if ( ok && !autosave_load )
             most_recent_file(options.filename);
