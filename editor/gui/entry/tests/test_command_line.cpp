@@ -163,6 +163,11 @@ void write_inputs(const Sandbox& box)
     bad.write("not a document at all");
     bad.close();
     QDir(box.path("")).mkdir("folder.deru");
+    // An After Effects project with an empty project folder: it opens, with nothing to export.
+    QFile project(box.path("empty.aep"));
+    project.open(QIODevice::WriteOnly);
+    project.write(QByteArray("RIFX\0\0\0\x10" "Egg!" "LIST\0\0\0\x04" "Fold", 24));
+    project.close();
 }
 
 } // namespace
@@ -234,6 +239,8 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"folder that cannot be made", {"anim.deru", "-r", "bad.deru/out.png"}, 1, {}, "Could not save to", {}, {}, {}},
         {"canvas too large", {"huge.deru", "-r", "huge.png"}, 1, {}, "An image of 40000 x 40000 pixels is too large to render",
          {}, {"huge.png"}, {}},
+        {"project without compositions", {"empty.aep", "-o", "out.json"}, 1, {},
+         "The input file has no composition to export", {}, {"out.json"}, {}},
         {"render without input", {"-r", "out.png"}, 1, {}, "You need to specify a file to render", {}, {"out.png"}, {}},
         {"render unknown importer", {"in.xyz", "-r", "out.png"}, 1, {}, "Unknown importer", {}, {"out.png"}, {}},
         {"export and render", {"anim.deru", "-o", "a.deru", "-r", "a.png"}, 0, {}, {}, {"a.deru", "a.png"}, {},
