@@ -368,12 +368,16 @@ void KelvaneWindow::Private::document_open()
 
 void KelvaneWindow::Private::document_reload()
 {
-    if ( !current_document_has_file )
+    // A file that failed to open is not the document's file, but it can be read again once
+    // mended.
+    io::Options options = current_document->io_options();
+    bool failed_file =
+        options.format && !options.filename.isEmpty() && QFileInfo(options.filename).isFile();
+    if ( !current_document_has_file && !failed_file )
     {
         status_message(KelvaneWindow::tr("No file to reload from"), 5000);
         return;
     }
-    io::Options options = current_document->io_options();
     QFile file(options.filename);
     setup_document_open(&file, options, true);
 }

@@ -489,6 +489,12 @@ TEST_F(WindowSave, SaveAfterAFailedOpenAsksForAName)
         EXPECT_EQ(read(damaged), "{ \"layers\": [ cut short");
     }
 
+    // Mended, the file that failed can be read again, and is then the document's file.
+    ASSERT_TRUE(io::save_file(format("kelvane"), path("damaged.deru"), comp(), {}));
+    window->document_reload();
+    EXPECT_TRUE(d->current_document_has_file);
+    EXPECT_EQ(document()->io_options().filename, path("damaged.deru"));
+
     QString good = path("good.deru");
     ASSERT_TRUE(io::save_file(format("kelvane"), good, comp(), {}));
     window->document_open(good);
