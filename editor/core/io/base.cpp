@@ -1,8 +1,17 @@
 #include "editor/core/io/base.hpp"
 
+#include <exception>
+#include <new>
+
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -51,20 +60,193 @@ bool write_all(QIODevice& device, const QByteArray& data)
     return true;
 }
 
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ImportExport", text);
+}
+
+/**
+ * Stands between a writer and its device and notes every write the device did not take
+ * whole. A full disk takes part of a block and then nothing: a writer that ignores the count
+ * would otherwise report success over a truncated file. Seeks go through to the device, so
+ * writers that go back to fill in a header keep working.
+ */
+class CheckedDevice : public QIODevice
+{
+public:
+    explicit CheckedDevice(QIODevice& target) : target_(target)
+    {
+        if ( target_.isOpen() )
+            attach();
+    }
+
+    ~CheckedDevice() override { QIODevice::close(); }
+
+    /// A format that opens its device itself opens the real one through this.
+    bool open(OpenMode mode) override
+    {
+        if ( !target_.isOpen() && !target_.open(mode) )
+        {
+            setErrorString(target_.errorString());
+            return false;
+        }
+        attach();
+        return true;
+    }
+
+    /// The target belongs to the caller, who commits or drops it.
+    void close() override { QIODevice::close(); }
+
+    bool isSequential() const override { return target_.isSequential(); }
+    qint64 size() const override { return target_.size() - origin_; }
+
+    bool seek(qint64 pos) override
+    {
+        if ( !QIODevice::seek(pos) )
+            return false;
+        if ( target_.seek(origin_ + pos) )
+            return true;
+        failed_ = true;
+        return false;
+    }
+
+    /// Whether everything written reached the device without an error.
+    bool complete()
+    {
+        if ( failed_ )
+            return false;
+        if ( auto file = qobject_cast<QFileDevice*>(&target_); file && file->isOpen() )
+            return file->flush() && file->error() == QFileDevice::NoError;
+        return true;
+    }
+
+    QString failure() const
+    {
+        if ( auto file = qobject_cast<const QFileDevice*>(&target_);
+             file && file->error() != QFileDevice::NoError )
+            return file->errorString();
+        return tr("the device took only part of the data");
+    }
+
+protected:
+    qint64 readData(char* data, qint64 max_size) override { return target_.read(data, max_size); }
+
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        qint64 written = target_.write(data, size);
+        if ( written != size )
+            failed_ = true;
+        return written;
+    }
+
+private:
+    void attach()
+    {
+        origin_ = target_.isSequential() ? 0 : target_.pos();
+        QIODevice::open((target_.openMode() & ~QIODevice::Text) | QIODevice::Unbuffered);
+    }
+
+    QIODevice& target_;
+    qint64 origin_ = 0;
+    bool failed_ = false;
+};
+
+/// Runs a reader or writer, turning what it throws into an error message: a hostile input
+/// that exhausts memory or trips a library ends as a failed open, not as an abort.
+template <class Func>
+bool guarded(ImportExport* format, const char* failed_text, Func&& func)
+{
+    try
+    {
+        return func();
+    }
+    catch ( const std::bad_alloc& )
+    {
+        format->error(tr("Not enough memory for this file"));
+    }
+    catch ( const std::exception& error )
+    {
+        format->error(tr(failed_text).arg(QString::fromLocal8Bit(error.what())));
+    }
+    return false;
+}
+
+} // namespace
+
+OutputFile::OutputFile(const QString& filename)
+{
+    QFileInfo info(filename);
+    in_place_ = info.exists() && !info.isFile();
+    if ( in_place_ )
+        file_ = std::make_unique<QFile>(filename);
+    else
+        file_ = std::make_unique<QSaveFile>(filename);
+}
+
+OutputFile::~OutputFile() = default;
+
+bool OutputFile::open()
+{
+    return file_->open(QIODevice::WriteOnly);
+}
+
+bool OutputFile::commit()
+{
+    // A format that writes the file by its own means never opened ours: nothing to commit.
+    if ( !file_->isOpen() )
+        return true;
+    if ( !in_place_ )
+        return static_cast<QSaveFile&>(*file_).commit();
+    bool ok = file_->flush() && file_->error() == QFileDevice::NoError;
+    file_->close();
+    return ok && file_->error() == QFileDevice::NoError;
+}
+
+void OutputFile::cancel()
+{
+    if ( !file_->isOpen() )
+        return;
+    if ( in_place_ )
+        file_->close();
+    else
+        static_cast<QSaveFile&>(*file_).cancelWriting();
+}
+
 bool save_file(ImportExport* format, const QString& filename, model::Composition* composition,
                const QVariantMap& settings)
 {
     if ( !format || !composition )
         return false;
-    QSaveFile file(filename);
-    if ( !file.open(QIODevice::WriteOnly) )
-        return false;
-    if ( !format->save(file, filename, composition, settings) )
+    OutputFile output(filename);
+    if ( !format->save(output.device(), filename, composition, settings) )
     {
-        file.cancelWriting();
+        output.cancel();
         return false;
     }
-    return file.commit();
+    if ( !output.commit() )
+    {
+        format->error(tr("Could not write %1: %2").arg(filename, output.error_string()));
+        return false;
+    }
+    return true;
+}
+
+bool same_file(const QString& a, const QString& b)
+{
+#ifdef Q_OS_UNIX
+    // Filled by stat, and read only when it succeeded.
+    struct stat first;
+    struct stat second;
+    if ( ::stat(QFile::encodeName(a).constData(), &first) != 0 ||
+         ::stat(QFile::encodeName(b).constData(), &second) != 0 )
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#else
+    QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+#endif
 }
 
 QString ImportExport::complete_suffix(const QString& filename)
@@ -86,7 +268,8 @@ bool ImportExport::open(QIODevice& file, const QString& filename, model::Documen
 {
     if ( !file.isOpen() && auto_open() && !file.open(QIODevice::ReadOnly) )
         return false;
-    bool result = on_open(file, filename, document, settings);
+    bool result = guarded(this, QT_TRANSLATE_NOOP("ImportExport", "Could not read the file: %1"),
+                          [&] { return on_open(file, filename, document, settings); });
     emit completed(result);
     return result;
 }
@@ -95,7 +278,16 @@ bool ImportExport::save(QIODevice& file, const QString& filename, model::Composi
 {
     if ( !file.isOpen() && auto_open() && !file.open(QIODevice::WriteOnly) )
         return false;
-    bool result = on_save(file, filename, composition, settings);
+    // Every writer goes through the check, whatever it does with the counts it gets back.
+    CheckedDevice checked(file);
+    bool result = guarded(this, QT_TRANSLATE_NOOP("ImportExport", "Could not write the file: %1"),
+                          [&] { return on_save(checked, filename, composition, settings); });
+    // A writer that noticed the short write itself fails too, but says no more than that.
+    if ( !checked.complete() )
+    {
+        error(tr("Could not write the whole file: %1").arg(checked.failure()));
+        result = false;
+    }
     emit completed(result);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QObject>
 #include <QStringList>
@@ -92,10 +93,46 @@ private:
 /// disk) or reports an error is a failed write, so callers never commit a truncated file.
 bool write_all(QIODevice& device, const QByteArray& data);
 
-/// Saves through a temporary file beside filename that replaces it only when the whole save
-/// succeeded, so a failed save never leaves a truncated file in place of a good one.
+/**
+ * The file a save writes to. A regular file (or one not there yet) is written to a temporary
+ * file beside it that replaces it only once every byte went out without a device error, so a
+ * failed save never leaves a truncated file in place of a good one. A target that exists and is
+ * no regular file (a FIFO, a device such as /dev/null) is written in place: replacing it would
+ * turn it into a regular file.
+ */
+class OutputFile
+{
+public:
+    explicit OutputFile(const QString& filename);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    /// The device to write; it may be handed on unopened to a format that opens it itself.
+    QFileDevice& device() { return *file_; }
+    bool open();
+    /// Makes a complete write the file: flushes, checks the device and, for a regular file,
+    /// renames the temporary file over the target. False, and the target untouched, otherwise.
+    bool commit();
+    /// Drops what was written; a regular target keeps its old content.
+    void cancel();
+    /// Whether the target is written in place rather than replaced.
+    bool in_place() const { return in_place_; }
+    QString error_string() const { return file_->errorString(); }
+
+private:
+    bool in_place_ = false;
+    std::unique_ptr<QFileDevice> file_;
+};
+
+/// Saves through an OutputFile: the target holds the new file only when the whole save
+/// succeeded. A format that opens the device itself gets it unopened.
 bool save_file(ImportExport* format, const QString& filename, model::Composition* composition,
                const QVariantMap& settings);
+
+/// Whether two paths name the same existing file, by device and inode where the system has
+/// them (so hard links and symbolic links count), by canonical path otherwise.
+bool same_file(const QString& a, const QString& b);
 
 /// The list of compositions in a document's assets ("compositions" → "values"), or null
 /// while the assets hold no such list.

@@ -19,6 +19,10 @@ inline constexpr qint64 max_render_pixels = qint64(16384) * 16384;
 /// holds far more elements than max_elements.
 inline constexpr qint64 max_inflated_bytes = qint64(64) * 1024 * 1024;
 
+/// Largest amount a Telegram sticker may inflate to. The format allows 64 KiB compressed;
+/// even very repetitive Lottie stays far below this, while a gzip bomb reaches it at once.
+inline constexpr qint64 max_sticker_inflated_bytes = qint64(8) * 1024 * 1024;
+
 /// Largest number of elements a structured document (SVG, drawable, Lottie layers and shapes)
 /// may hold, counting every element that references expand to.
 inline constexpr qint64 max_elements = 2'000'000;

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include "editor/core/io/base.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/gui/dialogs/retranslate_form.hpp"
@@ -124,10 +125,15 @@ void ExportImageSequenceDialog::render()
     {
         QString number = QStringLiteral("%1").arg(frame, width, 10, QLatin1Char('0'));
         QString name = QString(pattern + extension).replace(QStringLiteral("{frame}"), number);
-        QImageWriter writer(folder.filePath(name), format);
+        // Each frame replaces its file only once written whole.
+        io::OutputFile file(folder.filePath(name));
+        QImageWriter writer(&file.device(), format);
         frames++;
-        if ( !writer.write(d->render_frame(frame)) )
+        if ( !file.open() || !writer.write(d->render_frame(frame)) || !file.commit() )
+        {
+            file.cancel();
             failed++;
+        }
         d->ui.progress_bar->setValue(frame);
     }
 

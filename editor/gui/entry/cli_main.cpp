@@ -10,12 +10,12 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include "editor/app/log/logger.hpp"
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 #include "editor/gui/entry/cli_plugin_executor.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
 #include "editor/gui/entry/startup_hooks.hpp"
@@ -146,33 +146,45 @@ bool cli_export(const app::cli::ParsedArguments& args)
         return false;
     }
 
+    QString input_path = args.values.value("file").toString();
+    if ( io::same_file(input_path, output) )
+    {
+        print_error(tr("The output file is the input file: %1").arg(output));
+        return false;
+    }
+
     auto input = cli_open(args);
     if ( !input )
         return false;
     model::Composition* composition = input->composition();
     if ( !composition )
+    {
+        print_error(tr("The input file has no composition to export"));
         return false;
+    }
 
-    // Written beside the output and moved over it only once complete: a failed export
-    // leaves no empty file and never spoils a file that was there.
-    QSaveFile file(output);
-    if ( !file.open(QIODevice::WriteOnly) )
+    // A regular file is written beside the output and moved over it only once complete: a
+    // failed export leaves no empty file and never spoils a file that was there. A FIFO or a
+    // device is written in place, never replaced by a regular file.
+    io::OutputFile file(output);
+    if ( !file.open() )
     {
         print_error(tr("Could not open output file for writing"));
         return false;
     }
     auto connection = QObject::connect(exporter, &io::ImportExport::message, &log_message);
-    bool ok = exporter->save(file, output, composition, io_settings(exporter->save_settings(composition)));
+    bool ok = exporter->save(file.device(), output, composition,
+                             io_settings(exporter->save_settings(composition)));
     QObject::disconnect(connection);
     if ( !ok )
     {
-        file.cancelWriting();
+        file.cancel();
         print_error(tr("Error converting to the output format"));
         return false;
     }
     if ( !file.commit() )
     {
-        print_error(tr("Could not open output file for writing"));
+        print_error(tr("Could not write %1: %2").arg(output, file.error_string()));
         return false;
     }
     return true;
@@ -186,14 +198,20 @@ bool render_frame_svg(model::Composition* composition, float time, QIODevice& fi
     return hook && hook(composition, time, file);
 }
 
-/// Writes one frame; a frame that cannot be written leaves no file behind.
-bool render_frame(const QString& path, const QByteArray& format, model::Composition* composition, float time,
-                  const Renderer& renderer)
+/// Writes one frame; a frame that cannot be written leaves no file behind, and the input is
+/// never written over.
+bool render_frame(const QString& path, const QString& input, const QByteArray& format,
+                  model::Composition* composition, float time, const Renderer& renderer)
 {
-    QSaveFile file(path);
-    if ( file.open(QIODevice::WriteOnly) && renderer(composition, time, file, format) && file.commit() )
+    if ( io::same_file(input, path) )
+    {
+        print_error(tr("The output file is the input file: %1").arg(path));
+        return false;
+    }
+    io::OutputFile file(path);
+    if ( file.open() && renderer(composition, time, file.device(), format) && file.commit() )
         return true;
-    file.cancelWriting();
+    file.cancel();
     print_error(tr("Could not save to %1").arg(path));
     return false;
 }
@@ -218,6 +236,7 @@ int cli_render(const app::cli::ParsedArguments& args)
     Renderer renderer = format == "svg" ? Renderer(&render_frame_svg) : Renderer(&render_frame_img);
     QByteArray writer_format = format.toUpper().toUtf8();
 
+    QString input_path = args.values.value("file").toString();
     auto input = cli_open(args);
     if ( !input )
         return 1;
@@ -241,12 +260,14 @@ int cli_render(const app::cli::ParsedArguments& args)
         float last = composition->animation->last_frame.get();
         int digits = frame_digits(last);
         for ( int i = int(first); float(i) < last; ++i )
-            ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), writer_format, composition, i,
-                              renderer) && ok;
+            ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), input_path,
+                              writer_format, composition, i, renderer) &&
+                 ok;
     }
     else
     {
-        ok = render_frame(output, writer_format, composition, frame.toFloat(), renderer);
+        ok =
+            render_frame(output, input_path, writer_format, composition, frame.toFloat(), renderer);
     }
     return ok ? 0 : 1;
 }
@@ -298,7 +319,21 @@ bool render_frame_img(model::Composition* composition, float time, QIODevice& fi
     if ( !composition )
         return false;
     QRectF box = composition->local_bounding_rect(time);
-    QImage image(int(std::round(box.width())), int(std::round(box.height())), QImage::Format_ARGB32);
+    qint64 width = qint64(std::round(box.width()));
+    qint64 height = qint64(std::round(box.height()));
+    // A canvas from a file can ask for gigabytes: refuse it before allocating.
+    bool empty = width <= 0 || height <= 0;
+    if ( !empty && !utils::limits::render_size_allowed(width, height) )
+    {
+        print_error(tr("An image of %1 x %2 pixels is too large to render").arg(width).arg(height));
+        return false;
+    }
+    QImage image(empty ? 0 : int(width), empty ? 0 : int(height), QImage::Format_ARGB32);
+    if ( !empty && image.isNull() )
+    {
+        print_error(tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
+        return false;
+    }
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -319,6 +354,11 @@ bool render_frame_img(model::Composition* composition, float time, QIODevice& fi
 void cli_main(KelvaneApp& app, app::cli::ParsedArguments& args)
 {
     install_stderr_listener();
+
+    // Help, the version and a command-line error end the run as the parser decided: nothing
+    // given before or after them is exported or rendered, and the exit code stays its own.
+    if ( args.exit_requested )
+        return;
 
     auto store = [&args](int code) {
         args.exit_code = code;

@@ -250,7 +250,9 @@ bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Op
 
     if ( is_file )
     {
-        current_document_has_file = true;
+        // Only a file that was read is the document's file: after a failed open, Save asks
+        // for a name rather than writing an empty document over what could not be read.
+        current_document_has_file = ok;
         app::settings::set(open_save, QStringLiteral("path"), options.path.absolutePath());
         if ( ok && !autosave_load )
             most_recent_file(options.filename);
@@ -366,12 +368,16 @@ void KelvaneWindow::Private::document_open()
 
 void KelvaneWindow::Private::document_reload()
 {
-    if ( !current_document_has_file )
+    // A file that failed to open is not the document's file, but it can be read again once
+    // mended.
+    io::Options options = current_document->io_options();
+    bool failed_file =
+        options.format && !options.filename.isEmpty() && QFileInfo(options.filename).isFile();
+    if ( !current_document_has_file && !failed_file )
     {
         status_message(KelvaneWindow::tr("No file to reload from"), 5000);
         return;
     }
-    io::Options options = current_document->io_options();
     QFile file(options.filename);
     setup_document_open(&file, options, true);
 }

@@ -6,7 +6,6 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -131,41 +130,14 @@ void KelvaneWindow::Private::run_on_worker(const std::function<void()>& job)
     save_running = false;
 }
 
-namespace {
-
-/**
- * A plugin format that opens the device itself gets the file unopened: when its script
- * opens it, the target is still replaced only after a complete write; when the script wrote
- * the file by its own means, there is nothing of ours to commit.
- */
-bool save_self_opening(io::ImportExport* format, const QString& filename, model::Composition* composition,
-                       const QVariantMap& settings)
-{
-    QSaveFile file(filename);
-    bool saved = format->save(file, filename, composition, settings);
-    if ( !file.isOpen() )
-        return saved;
-    if ( !saved )
-    {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-} // namespace
-
 bool KelvaneWindow::Private::write_file(const io::Options& options)
 {
     model::Composition* composition = comp;
     // The target is replaced only once the whole file was written (a temporary file renamed
-    // over it), so a failed save keeps the previous file.
+    // over it), so a failed save keeps the previous file. A plugin format that opens the
+    // device itself gets it unopened, and its script runs on this thread.
     if ( qobject_cast<plugin::IoFormat*>(options.format) )
-    {
-        if ( !options.format->auto_open() )
-            return save_self_opening(options.format, options.filename, composition, options.settings);
         return io::save_file(options.format, options.filename, composition, options.settings);
-    }
 
     bool result = false;
     run_on_worker([&result, options, composition] {

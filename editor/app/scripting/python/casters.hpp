@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QIODevice>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -40,6 +41,16 @@ struct polymorphic_type_hook<itype, detail::enable_if_t<std::is_base_of<QObject,
         }
         kelvane::app::scripting::python::interpreter::watch(static_cast<const QObject*>(src));
         type = &typeid(*src);
+        // A device of a class scripts do not know (a save file, the checking device every
+        // save writes through) is still a device to them, not a bare object.
+        if ( !detail::get_type_info(*type) )
+        {
+            if ( auto device = dynamic_cast<const QIODevice*>(src) )
+            {
+                type = &typeid(QIODevice);
+                return device;
+            }
+        }
         return dynamic_cast<const void*>(src);
     }
 };

@@ -33,9 +33,7 @@ bool AvdFormat::on_save(QIODevice& file, const QString&, model::Composition* com
 {
     AvdRenderer renderer([this](const QString& text) { warning(text); });
     renderer.render(composition);
-    const QByteArray bytes = renderer.single_file().toByteArray(4);
-    // A device that takes only part of the text is a failed save: the caller keeps the old file.
-    return file.write(bytes) == bytes.size();
+    return write_all(file, renderer.single_file().toByteArray(4));
 }
 
 } // namespace kelvane::io::avd

@@ -34,8 +34,7 @@ bool LottieFormat::on_save(QIODevice& file, const QString&, model::Composition* 
 {
     const bool pretty = settings.value(QStringLiteral("pretty")).toBool();
     const bool strip = settings.value(QStringLiteral("strip")).toBool();
-    file.write(cbor_write_json(to_json(composition, strip, false, settings), !pretty));
-    return true;
+    return write_all(file, cbor_write_json(to_json(composition, strip, false, settings), !pretty));
 }
 
 QCborMap LottieFormat::to_json(model::Composition* composition, bool strip, bool strip_raster,

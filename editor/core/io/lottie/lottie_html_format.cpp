@@ -34,38 +34,40 @@ bool LottieHtmlFormat::on_save(QIODevice& file, const QString&, model::Compositi
 {
     QString url = settings.value(QStringLiteral("player_url"), default_player_url).toString();
     url = url.toHtmlEscaped().replace('\'', QLatin1String("&#39;"));
-    file.write(html_head(this, composition, QStringLiteral("<script src='") + url + QStringLiteral("'></script>")));
-    file.write("\n<body>\n<div id=\"animation\"></div>\n\n<script>\n    var lottie_json = ");
+    QByteArray page = html_head(
+        this, composition, QStringLiteral("<script src='") + url + QStringLiteral("'></script>"));
+    page += "\n<body>\n<div id=\"animation\"></div>\n\n<script>\n    var lottie_json = ";
 
     LottieFormat exporter;
     connect(&exporter, &ImportExport::message, this, &ImportExport::message);
     QCborMap json = exporter.to_json(composition, false, false, {{QStringLiteral("auto_embed"), true}});
-    file.write(script_safe(cbor_write_json(json, false)));
+    page += script_safe(cbor_write_json(json, false));
 
-    file.write(QStringLiteral(
-        "\n"
-        "    ;\n"
-        "\n"
-        "    var anim = null;\n"
-        "\n"
-        "    function reload()\n"
-        "    {\n"
-        "        var animData = {\n"
-        "            container: document.getElementById('animation'),\n"
-        "            renderer: '%1',\n"
-        "            loop: true,\n"
-        "            autoplay: true,\n"
-        "            animationData: lottie_json\n"
-        "        };\n"
-        "        if ( anim != null )\n"
-        "            anim = anim.destroy();\n"
-        "        anim = bodymovin.loadAnimation(animData);\n"
-        "    }\n"
-        "\n"
-        "    reload();\n"
-        "</script>\n"
-        "</body></html>\n").arg(renderer_name(settings.value(QStringLiteral("renderer")))).toUtf8());
-    return true;
+    page += QStringLiteral("\n"
+                           "    ;\n"
+                           "\n"
+                           "    var anim = null;\n"
+                           "\n"
+                           "    function reload()\n"
+                           "    {\n"
+                           "        var animData = {\n"
+                           "            container: document.getElementById('animation'),\n"
+                           "            renderer: '%1',\n"
+                           "            loop: true,\n"
+                           "            autoplay: true,\n"
+                           "            animationData: lottie_json\n"
+                           "        };\n"
+                           "        if ( anim != null )\n"
+                           "            anim = anim.destroy();\n"
+                           "        anim = bodymovin.loadAnimation(animData);\n"
+                           "    }\n"
+                           "\n"
+                           "    reload();\n"
+                           "</script>\n"
+                           "</body></html>\n")
+                .arg(renderer_name(settings.value(QStringLiteral("renderer"))))
+                .toUtf8();
+    return write_all(file, page);
 }
 
 } // namespace kelvane::io::lottie

@@ -1,5 +1,6 @@
 #include "editor/core/io/lottie/tgs_format.hpp"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -17,6 +18,7 @@
 #include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/model/visitor.hpp"
 #include "editor/core/utils/gzip.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::io::lottie {
 
@@ -40,6 +42,8 @@ public:
     explicit ValidationVisitor(ImportExport* fmt) : fmt(fmt) {}
 
     ImportExport* fmt;
+    /// Reports of severity Error so far: each is a rule the sticker player would reject.
+    int errors = 0;
     QSize fixed_size{-1, -1};
     std::vector<int> allowed_fps;
     int max_frames = 0;
@@ -52,13 +56,15 @@ protected:
         if ( fixed_size.width() >= 0 && fixed_size.height() >= 0 )
         {
             if ( composition->width.get() != fixed_size.width() )
-                emit fmt->message(tr("Invalid width: %1, should be %2")
-                                      .arg(shortest(composition->width.get())).arg(fixed_size.width()),
-                                  app::log::Error);
+                report(tr("Invalid width: %1, should be %2")
+                           .arg(shortest(composition->width.get()))
+                           .arg(fixed_size.width()),
+                       app::log::Error);
             if ( composition->height.get() != fixed_size.height() )
-                emit fmt->message(tr("Invalid height: %1, should be %2")
-                                      .arg(shortest(composition->height.get())).arg(fixed_size.height()),
-                                  app::log::Error);
+                report(tr("Invalid height: %1, should be %2")
+                           .arg(shortest(composition->height.get()))
+                           .arg(fixed_size.height()),
+                       app::log::Error);
         }
         if ( !allowed_fps.empty() )
         {
@@ -71,21 +77,32 @@ protected:
                 names.push_back(QString::number(value));
             }
             if ( !allowed )
-                emit fmt->message(tr("Invalid fps: %1, should be %2").arg(shortest(fps)).arg(names.join(QStringLiteral(" or "))),
-                                  app::log::Error);
+                report(tr("Invalid fps: %1, should be %2")
+                           .arg(shortest(fps))
+                           .arg(names.join(QStringLiteral(" or "))),
+                       app::log::Error);
         }
         if ( max_frames > 0 )
         {
             const float duration = composition->animation->duration();
             if ( duration > max_frames )
-                emit fmt->message(tr("Too many frames: %1, should be less than %2").arg(shortest(duration)).arg(max_frames),
-                                  app::log::Error);
+                report(tr("Too many frames: %1, should be less than %2")
+                           .arg(shortest(duration))
+                           .arg(max_frames),
+                       app::log::Error);
         }
     }
 
     void show_error(model::DocumentNode* node, const QString& message, app::log::Severity severity)
     {
-        emit fmt->message(tr("%1: %2").arg(node->object_name()).arg(message), severity);
+        report(tr("%1: %2").arg(node->object_name()).arg(message), severity);
+    }
+
+    void report(const QString& message, app::log::Severity severity)
+    {
+        if ( severity == app::log::Error )
+            ++errors;
+        emit fmt->message(message, severity);
     }
 };
 
@@ -140,7 +157,8 @@ bool TgsFormat::on_open(QIODevice& file, const QString& filename, model::Documen
 {
     QByteArray json;
     auto on_error = [this](const QString& text) { emit message(text, app::log::Error); };
-    if ( !utils::gzip::decompress(file, json, on_error) )
+    // A sticker is small: stop long before a gzip bomb fills memory.
+    if ( !utils::gzip::decompress(file, json, on_error, utils::limits::max_sticker_inflated_bytes) )
         return false;
     (void)settings;
     (void)filename;
@@ -149,30 +167,40 @@ bool TgsFormat::on_open(QIODevice& file, const QString& filename, model::Documen
 
 bool TgsFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)
 {
-    validate(composition->document(), composition);
+    // A sticker that breaks the rules is reported and not written: the player would reject it.
+    if ( !validate(composition->document(), composition) )
+        return false;
     QCborMap json = to_json(composition, true, true, {});
     json[QLatin1String("tgs")] = 1;
     quint32 size = 0;
     auto on_error = [this](const QString& text) { emit message(text, app::log::Error); };
-    const bool ok = utils::gzip::compress(cbor_write_json(json, true), file, on_error, 9, &size);
-    if ( ok )
-        check_size(size);
-    return ok;
+    QBuffer compressed;
+    compressed.open(QIODevice::WriteOnly);
+    if ( !utils::gzip::compress(cbor_write_json(json, true), compressed, on_error, 9, &size) )
+        return false;
+    if ( !check_size(size) )
+        return false;
+    return write_all(file, compressed.data());
 }
 
-void TgsFormat::check_size(qint64 compressed_size)
+bool TgsFormat::check_size(qint64 compressed_size)
 {
-    if ( compressed_size > max_compressed_size )
-        emit message(tr("File too large: %1k, should be under 64k").arg(shortest(compressed_size / 1024.0)), app::log::Error);
+    if ( compressed_size <= max_compressed_size )
+        return true;
+    emit message(
+        tr("File too large: %1k, should be under 64k").arg(shortest(compressed_size / 1024.0)),
+        app::log::Error);
+    return false;
 }
 
-void TgsFormat::validate(model::Document* document, model::Composition* composition)
+bool TgsFormat::validate(model::Document* document, model::Composition* composition)
 {
     TgsVisitor visitor(this);
     visitor.fixed_size = QSize(512, 512);
     visitor.allowed_fps = {30, 60};
     visitor.max_frames = 180;
     visitor.visit(document, composition, false);
+    return visitor.errors == 0;
 }
 
 void validate_discord(model::Document* document, model::Composition* composition, LottieFormat* format)

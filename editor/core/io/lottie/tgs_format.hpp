@@ -6,7 +6,7 @@ namespace kelvane::io::lottie {
 
 /**
  * Telegram animated stickers: compact Lottie with a "tgs" key, gzip-compressed, checked
- * against the sticker rules on every save.
+ * against the sticker rules on every save; a sticker that breaks one is not written.
  */
 class TgsFormat : public LottieFormat
 {
@@ -26,10 +26,11 @@ public:
     bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
     bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings) override;
 
-    /// Reports every sticker rule the document breaks as a message of this format.
-    void validate(model::Document* document, model::Composition* composition);
-    /// Reports a compressed sticker over the size limit.
-    void check_size(qint64 compressed_size);
+    /// Reports every sticker rule the document breaks as a message of this format; true when
+    /// no rule of severity Error is broken.
+    bool validate(model::Document* document, model::Composition* composition);
+    /// Reports a compressed sticker over the size limit; true when it is within it.
+    bool check_size(qint64 compressed_size);
 
     static Autoreg<TgsFormat> autoreg;
 };

@@ -5,15 +5,6 @@
 
 namespace kelvane::io::svg {
 
-namespace {
-
-bool write_all(QIODevice& file, const QByteArray& bytes)
-{
-    return file.write(bytes) == bytes.size();
-}
-
-} // namespace
-
 bool SvgHtmlFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)
 {
     SvgRenderer renderer(Smil, FontFaceUrl);

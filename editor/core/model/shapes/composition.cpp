@@ -4,6 +4,9 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
+#include "editor/core/utils/resource_limits.hpp"
+
+#include <stdexcept>
 
 namespace kelvane::model {
 
@@ -61,6 +64,13 @@ QImage Composition::render_image(float time, QSize image_size, const QColor& bac
 {
     if ( image_size.width() < 0 || image_size.height() < 0 )
         image_size = size();
+    // A size from a script or a file can ask for gigabytes: refuse it before allocating.
+    if ( !image_size.isEmpty() &&
+         !utils::limits::render_size_allowed(image_size.width(), image_size.height()) )
+        throw std::length_error(QStringLiteral("An image of %1 x %2 pixels is too large to render")
+                                    .arg(image_size.width())
+                                    .arg(image_size.height())
+                                    .toStdString());
 
     QImage image(image_size, QImage::Format_RGBA8888);
     image.fill(background.isValid() ? background : QColor(Qt::transparent));

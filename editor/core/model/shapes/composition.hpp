@@ -44,6 +44,7 @@ public:
     bool validate_nonzero(int value) const { return value > 0; }
 
     /// The composition at time, scaled to size (its own when invalid), over background.
+    /// Throws std::length_error for a size past the render limit (scripts see a ValueError).
     Q_INVOKABLE QImage render_image(float time, QSize size = QSize(), const QColor& background = QColor()) const;
     Q_INVOKABLE QImage render_image() const;
 

@@ -276,6 +276,15 @@ TEST(PluginFormats, SaveAndOpenThroughThePluginScripts)
     EXPECT_EQ(read->position.get(), QPointF(1, 2));
     EXPECT_EQ(read->size.get(), QSizeF(30, 40));
 
+    // Saved as the editor saves: a temporary file beside the target, which the script sees
+    // as a device like any other.
+    QString replaced = dir.filePath("replaced.txtrect");
+    ASSERT_TRUE(kelvane::io::save_file(format, replaced, comp, {{"header", "again"}}));
+    EXPECT_EQ(executor.errors.join("\n").toStdString(), "");
+    QFile saved(replaced);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "again\nbox 1 2 30 40\n");
+
     plugin->disable();
     EXPECT_EQ(service->registered_format, nullptr);
     EXPECT_EQ(io.from_extension("txtrect", kelvane::io::ImportExport::Import), nullptr);

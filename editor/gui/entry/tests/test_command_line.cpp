@@ -155,6 +155,7 @@ void write_inputs(const Sandbox& box)
     box.write_document("ten.deru", 64, 48, 10);
     box.write_document("one.deru", 64, 48, 1);
     box.write_document("zero.deru", 64, 48, 0);
+    box.write_document("huge.deru", 40000, 40000, 1);
     for ( const char* copy : {"anim.final.deru", "IN.DERU", "in.xyz"} )
         QFile::copy(box.path("anim.deru"), box.path(copy));
     QFile bad(box.path("bad.deru"));
@@ -162,6 +163,11 @@ void write_inputs(const Sandbox& box)
     bad.write("not a document at all");
     bad.close();
     QDir(box.path("")).mkdir("folder.deru");
+    // An After Effects project with an empty project folder: it opens, with nothing to export.
+    QFile project(box.path("empty.aep"));
+    project.open(QIODevice::WriteOnly);
+    project.write(QByteArray("RIFX\0\0\0\x10" "Egg!" "LIST\0\0\0\x04" "Fold", 24));
+    project.close();
 }
 
 } // namespace
@@ -231,6 +237,10 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"upper-case svg", {"anim.deru", "-r", "out.SVG"}, 1, {}, "Could not save to out.SVG", {}, {"out.SVG"}, {}},
         {"no suffix", {"anim.deru", "-r", "out"}, 1, {}, "Could not save to out", {}, {"out"}, {}},
         {"folder that cannot be made", {"anim.deru", "-r", "bad.deru/out.png"}, 1, {}, "Could not save to", {}, {}, {}},
+        {"canvas too large", {"huge.deru", "-r", "huge.png"}, 1, {}, "An image of 40000 x 40000 pixels is too large to render",
+         {}, {"huge.png"}, {}},
+        {"project without compositions", {"empty.aep", "-o", "out.json"}, 1, {},
+         "The input file has no composition to export", {}, {"out.json"}, {}},
         {"render without input", {"-r", "out.png"}, 1, {}, "You need to specify a file to render", {}, {"out.png"}, {}},
         {"render unknown importer", {"in.xyz", "-r", "out.png"}, 1, {}, "Unknown importer", {}, {"out.png"}, {}},
         {"export and render", {"anim.deru", "-o", "a.deru", "-r", "a.png"}, 0, {}, {}, {"a.deru", "a.png"}, {},
@@ -240,9 +250,15 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"equals form", {"--frame=5", "anim.deru"}, 1, {}, "Unknown argument --frame=5", {}, {}, {}},
         {"bad size", {"--window-size", "800X600"}, 1, {}, "800X600 is not a valid value for --window-size", {}, {}, {}},
         {"too many", {"a", "b"}, 1, {}, "Too many arguments", {}, {}, {}},
-        {"unknown option after export", {"anim.deru", "-o", "out.deru", "--bogus"}, 0, {}, "Unknown argument --bogus",
-         {"out.deru"}, {}, {}},
-        {"help after export", {"anim.deru", "-o", "out.deru", "--help"}, 0, "Usage: ", {}, {"out.deru"}, {}, {}},
+        // The parser's decision ends the run: nothing is written, and its exit code stays.
+        {"unknown option after export", {"anim.deru", "-o", "out.deru", "--bogus"}, 1, {}, "Unknown argument --bogus",
+         {}, {"out.deru"}, {}},
+        {"help after export", {"anim.deru", "-o", "out.deru", "--help"}, 0, "Usage: ", {}, {}, {"out.deru"}, {}},
+        {"version after export", {"anim.deru", "-o", "out.deru", "--version"}, 0, "kelvane ", {}, {}, {"out.deru"}, {}},
+        {"unknown option after render", {"anim.deru", "-r", "out.png", "--bogus"}, 1, {}, "Unknown argument --bogus",
+         {}, {"out.png"}, {}},
+        {"sticker rules broken", {"anim.deru", "-o", "out.tgs"}, 1, "Invalid width: 64, should be 512",
+         "Error converting to the output format", {}, {"out.tgs"}, {}},
     };
 
     for ( const Row& row : rows )

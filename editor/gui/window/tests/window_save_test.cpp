@@ -466,4 +466,43 @@ TEST_F(WindowSave, FormatForAFileName)
     EXPECT_TRUE(logged("Open File", "The file might have been moved or deleted\n" + path("gone.json")));
 }
 
+// A file that could not be read is not the document's file: Save asks for a name, and the
+// damaged file is never written over unasked. A file that opened is saved silently again.
+TEST_F(WindowSave, SaveAfterAFailedOpenAsksForAName)
+{
+    for ( const char* name : {"damaged.json", "damaged.deru"} )
+    {
+        SCOPED_TRACE(name);
+        QString damaged = path(name);
+        write(damaged, "{ \"layers\": [ cut short");
+        window->document_open(damaged);
+        EXPECT_FALSE(d->current_document_has_file);
+
+        bool asked = false;
+        ModalScript script;
+        script.on<QFileDialog>([&asked](QFileDialog* dialog) {
+            asked = true;
+            dialog->reject();
+        });
+        d->action_save->trigger();
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(read(damaged), "{ \"layers\": [ cut short");
+    }
+
+    // Mended, the file that failed can be read again, and is then the document's file.
+    ASSERT_TRUE(io::save_file(format("kelvane"), path("damaged.deru"), comp(), {}));
+    window->document_reload();
+    EXPECT_TRUE(d->current_document_has_file);
+    EXPECT_EQ(document()->io_options().filename, path("damaged.deru"));
+
+    QString good = path("good.deru");
+    ASSERT_TRUE(io::save_file(format("kelvane"), good, comp(), {}));
+    window->document_open(good);
+    EXPECT_TRUE(d->current_document_has_file);
+    add_rect(document(), comp(), "Later");
+    QByteArray before = read(good);
+    ASSERT_TRUE(d->save_document(false, false));
+    EXPECT_NE(read(good), before);
+}
+
 #include "window_save_test.moc"

@@ -4,7 +4,8 @@ import kelvane_test_support as support
 from kelvane import io
 from kelvane.model import Document
 from kelvane.model import shapes
-from kelvane.utils import Color, Point, Size
+from checks import raises
+from kelvane.utils import Color, IntSize, Point, Size
 
 
 def test_registry_lookups():
@@ -82,6 +83,14 @@ def test_every_registered_format_round_trips():
         assert read.position.value == Point(10, 20) and read.size.value == Size(30, 40), format.slug
     # The test program links every format library of the build
     assert {"kelvane", "lottie", "tgs", "svg", "rive", "avd"} <= tested, tested
+
+
+def test_render_image_refuses_a_canvas_past_the_limit():
+    document = Document()
+    comp = support.add_composition(document)
+    comp.add_shape("Rect")
+    assert raises(ValueError, lambda: comp.render_image(0, IntSize(60000, 60000)))
+    assert comp.render_image(0, IntSize(16, 8)).size == (16, 8)
 
 
 def test_render_frame():

@@ -19,6 +19,7 @@
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/utils/gzip.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 #include "lottie_fixture.hpp"
 
 using namespace kelvane;
@@ -157,13 +158,15 @@ TEST_F(TgsSticker, NodeRules)
 
 TEST_F(TgsSticker, SizeLimitBoundary)
 {
-    format.check_size(65536);
+    EXPECT_TRUE(format.check_size(65536));
     EXPECT_TRUE(messages.isEmpty());
-    format.check_size(65537);
+    EXPECT_FALSE(format.check_size(65537));
     EXPECT_EQ(messages, QStringList({"E: File too large: 64.0009765625k, should be under 64k"}));
 }
 
-TEST_F(TgsSticker, OversizedStickerIsStillWritten)
+// A sticker the player would reject is reported and not written: the save fails, so the
+// command line exits 1 and the old file stays.
+TEST_F(TgsSticker, OversizedStickerIsNotWritten)
 {
     auto path = s.add<model::Path>(layer->shapes);
     QRandomGenerator random(7);
@@ -174,11 +177,73 @@ TEST_F(TgsSticker, OversizedStickerIsStillWritten)
             bezier.add_point(QPointF(random.bounded(512.0), random.bounded(512.0)));
         path->shape.set_keyframe(k, bezier);
     }
-    const QByteArray data = save();
-    EXPECT_GT(data.size(), 65536);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(format.on_save(buffer, {}, s.comp, {}));
+    EXPECT_TRUE(buffer.data().isEmpty());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("E: File too large: ")) << messages[0].toStdString();
 }
+
+enum class StickerChange
+{
+    Size,
+    Rate,
+    Length,
+    Image,
+    ZigZag,
+    Star,
+};
+
+struct SaveCase
+{
+    const char* name;
+    StickerChange change;
+    bool saved;
+};
+
+class TgsSaveRules : public TgsSticker, public ::testing::WithParamInterface<SaveCase>
+{};
+
+// Errors stop the save; warnings and information are only reported.
+TEST_P(TgsSaveRules, OnlyBrokenRulesStopTheSave)
+{
+    switch ( GetParam().change )
+    {
+        case StickerChange::Size:
+            s.comp->width.set(500);
+            break;
+        case StickerChange::Rate:
+            s.comp->fps.set(25);
+            break;
+        case StickerChange::Length:
+            s.comp->animation->last_frame.set(200);
+            break;
+        case StickerChange::Image:
+            s.add<model::Image>(layer->shapes);
+            break;
+        case StickerChange::ZigZag:
+            s.add<model::ZigZag>(layer->shapes);
+            break;
+        case StickerChange::Star:
+            s.add<model::PolyStar>(layer->shapes);
+            break;
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_EQ(format.on_save(buffer, {}, s.comp, {}), GetParam().saved);
+    EXPECT_EQ(buffer.data().isEmpty(), !GetParam().saved);
+    EXPECT_FALSE(messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TgsSaveRules,
+                         ::testing::Values(SaveCase{"size", StickerChange::Size, false},
+                                           SaveCase{"rate", StickerChange::Rate, false},
+                                           SaveCase{"length", StickerChange::Length, false},
+                                           SaveCase{"image", StickerChange::Image, false},
+                                           SaveCase{"warning", StickerChange::ZigZag, true},
+                                           SaveCase{"information", StickerChange::Star, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TgsSticker, RejectsWhatIsNotGzip)
 {
@@ -192,21 +257,33 @@ TEST_F(TgsSticker, RejectsWhatIsNotGzip)
     EXPECT_TRUE(messages.last().startsWith("E: Could not parse JSON: ")) << messages.last().toStdString();
 }
 
-// A few hundred bytes of gzip that inflate past the gzip layer's bound are refused instead
-// of filling memory.
+// A sticker is at most 64 KiB compressed: gzip that inflates past a few MiB is refused at
+// once, even when what it holds would read as an animation.
 TEST_F(TgsSticker, DecompressionIsBounded)
 {
-    QByteArray bomb;
+    QByteArray json = R"({"tgs":1,"v":"5.7.0","fr":60,"ip":0,"op":180,"w":512,"h":512,"layers":[])";
+    for ( qint64 padding : {qint64(1024), utils::limits::max_sticker_inflated_bytes} )
     {
-        QBuffer out(&bomb);
-        out.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(utils::gzip::compress(QByteArray(utils::gzip::default_size_limit + 1024, ' '), out, {}, 9));
+        SCOPED_TRACE(padding);
+        QByteArray bomb;
+        {
+            QBuffer out(&bomb);
+            out.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(utils::gzip::compress(json + QByteArray(padding, ' ') + "}", out, {}, 9));
+        }
+        ASSERT_LT(bomb.size(), 64 * 1024);
+        messages.clear();
+        model::Document document;
+        QBuffer buffer(&bomb);
+        buffer.open(QIODevice::ReadOnly);
+        bool small = padding < utils::limits::max_sticker_inflated_bytes;
+        EXPECT_EQ(format.on_open(buffer, {}, &document, {}), small);
+        if ( !small )
+        {
+            ASSERT_FALSE(messages.isEmpty());
+            EXPECT_TRUE(messages[0].contains("inflates to more than")) << messages[0].toStdString();
+        }
     }
-    ASSERT_LT(bomb.size(), 1 << 20);
-    model::Document document;
-    QBuffer buffer(&bomb);
-    buffer.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(format.on_open(buffer, {}, &document, {}));
 }
 
 } // namespace

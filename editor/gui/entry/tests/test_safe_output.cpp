@@ -1,0 +1,257 @@
+// The program never loses a file through its command line: not on a full disk, not when the
+// output names the input, and not when the output is a FIFO or a device.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "cli_fixture.hpp"
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+
+namespace kelvane::gui::test {
+
+namespace {
+
+const QString same_as_input = "The output file is the input file";
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void write(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+mode_t file_type(const QString& path)
+{
+    struct stat info;
+    if ( ::lstat(QFile::encodeName(path).constData(), &info) != 0 )
+        return 0;
+    return info.st_mode & S_IFMT;
+}
+
+const QByteArray small_svg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"48\">"
+    "<rect x=\"4\" y=\"4\" width=\"20\" height=\"20\" fill=\"red\"/></svg>\n";
+
+/// Letters that do not compress away, so the compressed exports are large too.
+QString noise(QRandomGenerator& random, int size)
+{
+    QString text(size, QChar());
+    for ( QChar& c : text )
+        c = QChar('a' + random.bounded(26));
+    return text;
+}
+
+/// A document whose every export is far larger than 64 KiB: many layers with long names.
+void write_big_document(const QString& path)
+{
+    QRandomGenerator random(48);
+    model::Document document;
+    model::Composition* comp = document.assets()->add_comp_no_undo();
+    comp->width.set(512);
+    comp->height.set(512);
+    comp->animation->last_frame.set(60);
+    for ( int i = 0; i < 120; ++i )
+    {
+        auto layer = static_cast<model::Layer*>(
+            comp->shapes.insert(std::make_unique<model::Layer>(&document), -1));
+        layer->name.set(QStringLiteral("layer %1 ").arg(i) + noise(random, 1000));
+        layer->animation->last_frame.set(60);
+        auto fill = static_cast<model::Fill*>(
+            layer->shapes.insert(std::make_unique<model::Fill>(&document), -1));
+        fill->color.set(QColor::fromHsv(i * 3, 200, 200));
+        auto rect = static_cast<model::Rect*>(
+            layer->shapes.insert(std::make_unique<model::Rect>(&document), -1));
+        rect->name.set(QStringLiteral("box %1 ").arg(i) + noise(random, 1000));
+        rect->size.set(QSizeF(10 + i, 20 + i));
+        rect->position.set_keyframe(0, QPointF(i, i));
+        rect->position.set_keyframe(60, QPointF(500 - i, 400 - i));
+    }
+    ASSERT_TRUE(io::save_file(io::IoRegistry::instance().from_slug("kelvane"), path, comp, {}));
+}
+
+/// A small tmpfs mounted for the test and gone with it; not mounted when the system does not
+/// let this process mount.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString& path) : path(path)
+    {
+        QDir().mkpath(path);
+        mounted =
+            ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if ( mounted )
+            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+
+    QString path;
+    bool mounted = false;
+};
+
+} // namespace
+
+// An export that does not fit leaves the old file as it was, and nothing else, on the disk,
+// and says so with a non-zero exit status: for every writer, whatever it does with the counts.
+TEST(SafeOutput, AFullDiskKeepsTheOldFile)
+{
+    Sandbox box;
+    write_big_document(box.path("big.deru"));
+    SmallDisk disk(box.path("disk"));
+    if ( !disk.mounted )
+        GTEST_SKIP() << "this process may not mount a tmpfs";
+
+    const QStringList outputs = {"old.json", "old.riv",  "old.svg",
+                                 "old.svgz", "old.deru", "old.xml"};
+    // Each export alone is far larger than the whole disk.
+    std::vector<Sandbox::Command> roomy;
+    for ( const QString& name : outputs )
+        roomy.push_back({{}, {"big.deru", "-o", box.path(name)}});
+    std::vector<RunResult> sizes = box.run_all(roomy);
+    for ( std::size_t i = 0; i < outputs.size(); ++i )
+    {
+        ASSERT_EQ(sizes[i].exit_code, 0) << outputs[i].toStdString() << sizes[i].err.toStdString();
+        ASSERT_GT(QFileInfo(box.path(outputs[i])).size(), 64 * 1024) << outputs[i].toStdString();
+    }
+
+    std::vector<Sandbox::Command> full;
+    for ( const QString& name : outputs )
+    {
+        write(disk.path + "/" + name, "old " + name.toUtf8());
+        full.push_back({{}, {"big.deru", "-o", disk.path + "/" + name}});
+    }
+    // One at a time: each export fills the disk by itself.
+    std::vector<RunResult> results = box.run_all(full, 1);
+    for ( std::size_t i = 0; i < outputs.size(); ++i )
+    {
+        SCOPED_TRACE(outputs[i].toStdString());
+        EXPECT_EQ(results[i].exit_code, 1) << results[i].err.toStdString();
+        EXPECT_FALSE(results[i].err.isEmpty());
+        EXPECT_EQ(read(disk.path + "/" + outputs[i]), "old " + outputs[i].toUtf8());
+    }
+    QStringList left = QDir(disk.path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList expected = outputs;
+    expected.sort();
+    EXPECT_EQ(left, expected);
+}
+
+// The input is never written over, whatever name the output gives it.
+TEST(SafeOutput, TheOutputCannotBeTheInput)
+{
+    Sandbox box;
+    write(box.path("in.svg"), small_svg);
+    QDir(box.path("")).mkdir("sub");
+    ASSERT_EQ(::link(QFile::encodeName(box.path("in.svg")).constData(),
+                     QFile::encodeName(box.path("hard.svg")).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(box.path("in.svg"), box.path("soft.svg")));
+
+    const std::vector<QStringList> runs = {
+        {"in.svg", "-o", "in.svg"},
+        {"in.svg", "-o", "./in.svg"},
+        {"in.svg", "-o", "sub/../in.svg"},
+        {"in.svg", "-o", box.path("in.svg")},
+        {"in.svg", "-o", "hard.svg"},
+        {"in.svg", "-o", "soft.svg"},
+        {"soft.svg", "-o", "in.svg"},
+        {"in.svg", "-r", "in.svg"},
+        {"in.svg", "-r", "./in.svg", "--render-format", "svg"},
+    };
+    std::vector<Sandbox::Command> commands;
+    for ( const QStringList& args : runs )
+        commands.push_back({{}, args});
+    std::vector<RunResult> results = box.run_all(commands);
+    for ( std::size_t i = 0; i < runs.size(); ++i )
+    {
+        SCOPED_TRACE(runs[i].join(' ').toStdString());
+        EXPECT_EQ(results[i].exit_code, 1) << results[i].err.toStdString();
+        EXPECT_TRUE(results[i].err.contains(same_as_input)) << results[i].err.toStdString();
+    }
+    EXPECT_EQ(read(box.path("in.svg")), small_svg);
+    EXPECT_EQ(file_type(box.path("soft.svg")), mode_t(S_IFLNK));
+
+    // Another file of the same content is a different file.
+    write(box.path("copy.svg"), small_svg);
+    RunResult copy = box.run({"in.svg", "-o", "copy.svg"});
+    EXPECT_EQ(copy.exit_code, 0) << copy.err.toStdString();
+}
+
+// A FIFO gets the export through itself and stays a FIFO.
+TEST(SafeOutput, AFifoIsWrittenInPlace)
+{
+    Sandbox box;
+    box.write_document("anim.deru", 64, 48, 60);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(box.path("pipe.json")).constData(), 0600), 0);
+
+    QProcess reader;
+    reader.setWorkingDirectory(box.path(""));
+    reader.start("cat", {"pipe.json"});
+    ASSERT_TRUE(reader.waitForStarted());
+    RunResult result = box.run({"anim.deru", "-o", "pipe.json"});
+    bool finished = reader.waitForFinished(20000);
+    if ( !finished )
+    {
+        reader.kill();
+        reader.waitForFinished();
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+    QByteArray json = reader.readAllStandardOutput();
+    EXPECT_TRUE(json.startsWith("{") && json.trimmed().endsWith("}"))
+        << json.left(200).toStdString();
+    EXPECT_EQ(file_type(box.path("pipe.json")), mode_t(S_IFIFO));
+    EXPECT_EQ(
+        QDir(box.path(""))
+            .entryList({"*.json*", ".*json*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
+        QStringList{"pipe.json"});
+}
+
+// A device takes the export and stays a device: first one of our own, then the system's
+// /dev/null (only once the private one proved that no device is replaced).
+TEST(SafeOutput, ADeviceIsWrittenInPlace)
+{
+    Sandbox box;
+    box.write_document("anim.deru", 64, 48, 60);
+    QString null_device = box.path("null.json");
+    if ( ::mknod(QFile::encodeName(null_device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0 )
+        GTEST_SKIP() << "this process may not make a device node";
+
+    for ( const QStringList& args :
+          std::vector<QStringList>{{"anim.deru", "-o", "null.json"},
+                                   {"anim.deru", "-r", "null.json", "--render-format", "png"}} )
+    {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        RunResult result = box.run(args);
+        EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+        ASSERT_EQ(file_type(null_device), mode_t(S_IFCHR));
+    }
+
+    RunResult result = box.run({"anim.deru", "-o", "/dev/null", "-f", "lottie"});
+    EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+    EXPECT_EQ(file_type("/dev/null"), mode_t(S_IFCHR));
+}
+
+} // namespace kelvane::gui::test
