@@ -17,6 +17,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/gui/entry/cli_plugin_executor.hpp"
+#include "editor/gui/entry/frame_writer.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
 #include "editor/gui/entry/startup_hooks.hpp"
 
@@ -240,9 +241,24 @@ int cli_render(const app::cli::ParsedArguments& args)
         float first = composition->animation->first_frame.get();
         float last = composition->animation->last_frame.get();
         int digits = frame_digits(last);
-        for ( int i = int(first); float(i) < last; ++i )
-            ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), writer_format, composition, i,
-                              renderer) && ok;
+        if ( format == "svg" )
+        {
+            for ( int i = int(first); float(i) < last; ++i )
+                ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), writer_format, composition, i,
+                                  renderer) && ok;
+        }
+        else
+        {
+            FrameWriter writer;
+            for ( int i = int(first); float(i) < last; ++i )
+                writer.write(folder.filePath(frame_file_name(output, i, digits)), writer_format,
+                             paint_frame_image(composition, float(i)));
+            for ( const QString& path : writer.finish() )
+            {
+                print_error(tr("Could not save to %1").arg(path));
+                ok = false;
+            }
+        }
     }
     else
     {
@@ -293,27 +309,25 @@ QString frame_file_name(const QString& output, int frame, int digits)
     return info.baseName() + QString::number(frame).rightJustified(digits, '0') + "." + info.completeSuffix();
 }
 
-bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format)
+QImage paint_frame_image(model::Composition* composition, float time)
 {
-    if ( !composition )
-        return false;
     QRectF box = composition->local_bounding_rect(time);
-    QImage image(int(std::round(box.width())), int(std::round(box.height())), QImage::Format_ARGB32);
+    // Painted premultiplied, the format the fill draws straight into; a writer that wants
+    // another format converts the finished frame once.
+    QImage image(int(std::round(box.width())), int(std::round(box.height())), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     composition->paint(&painter, time, model::VisualNode::Render);
     painter.end();
+    return image;
+}
 
-    // Without a format the writer goes by the file name.
-    QByteArray writer_format = format;
-    if ( writer_format.isEmpty() )
-    {
-        if ( auto device = qobject_cast<QFileDevice*>(&file) )
-            writer_format = QFileInfo(device->fileName()).suffix().toUtf8();
-    }
-    QImageWriter writer(&file, writer_format);
-    return writer.write(image);
+bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format)
+{
+    if ( !composition )
+        return false;
+    return write_frame_image(paint_frame_image(composition, time), file, format);
 }
 
 void cli_main(KelvaneApp& app, app::cli::ParsedArguments& args)
