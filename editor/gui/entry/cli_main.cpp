@@ -17,6 +17,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 #include "editor/gui/entry/cli_plugin_executor.hpp"
+#include "editor/gui/entry/frame_writer.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
 #include "editor/gui/entry/startup_hooks.hpp"
 
@@ -216,6 +217,39 @@ bool render_frame(const QString& path, const QString& input, const QByteArray& f
     return false;
 }
 
+/// Paints frames first..last of composition and writes each to path_of(frame) while the next
+/// is painted; a frame that cannot be written leaves no file behind and makes the result false.
+bool render_frames_img(model::Composition* composition, int first, float last,
+                       const std::function<QString(int)>& path_of, const QString& input, const QByteArray& format)
+{
+    bool ok = true;
+    FrameWriter writer;
+    for ( int i = first; float(i) < last; ++i )
+    {
+        QString path = path_of(i);
+        if ( io::same_file(input, path) )
+        {
+            print_error(tr("The output file is the input file: %1").arg(path));
+            ok = false;
+            continue;
+        }
+        QImage image;
+        if ( !paint_frame_image(composition, float(i), image) )
+        {
+            print_error(tr("Could not save to %1").arg(path));
+            ok = false;
+            continue;
+        }
+        writer.write(path, format, image);
+    }
+    for ( const QString& path : writer.finish() )
+    {
+        print_error(tr("Could not save to %1").arg(path));
+        ok = false;
+    }
+    return ok;
+}
+
 int cli_render(const app::cli::ParsedArguments& args)
 {
     if ( !args.given.contains("file") )
@@ -259,10 +293,19 @@ int cli_render(const app::cli::ParsedArguments& args)
         float first = composition->animation->first_frame.get();
         float last = composition->animation->last_frame.get();
         int digits = frame_digits(last);
-        for ( int i = int(first); float(i) < last; ++i )
-            ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), input_path,
-                              writer_format, composition, i, renderer) &&
-                 ok;
+        if ( format == "svg" )
+        {
+            for ( int i = int(first); float(i) < last; ++i )
+                ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), input_path, writer_format,
+                                  composition, i, renderer) &&
+                     ok;
+        }
+        else
+        {
+            ok = render_frames_img(composition, int(first), last, [&](int i) {
+                return folder.filePath(frame_file_name(output, i, digits));
+            }, input_path, writer_format);
+        }
     }
     else
     {
@@ -314,10 +357,8 @@ QString frame_file_name(const QString& output, int frame, int digits)
     return info.baseName() + QString::number(frame).rightJustified(digits, '0') + "." + info.completeSuffix();
 }
 
-bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format)
+bool paint_frame_image(model::Composition* composition, float time, QImage& image)
 {
-    if ( !composition )
-        return false;
     QRectF box = composition->local_bounding_rect(time);
     qint64 width = qint64(std::round(box.width()));
     qint64 height = qint64(std::round(box.height()));
@@ -328,7 +369,9 @@ bool render_frame_img(model::Composition* composition, float time, QIODevice& fi
         print_error(tr("An image of %1 x %2 pixels is too large to render").arg(width).arg(height));
         return false;
     }
-    QImage image(empty ? 0 : int(width), empty ? 0 : int(height), QImage::Format_ARGB32);
+    // Painted premultiplied, the format the fill draws straight into; a writer that wants
+    // another format converts the finished frame once.
+    image = QImage(empty ? 0 : int(width), empty ? 0 : int(height), QImage::Format_ARGB32_Premultiplied);
     if ( !empty && image.isNull() )
     {
         print_error(tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
@@ -339,16 +382,13 @@ bool render_frame_img(model::Composition* composition, float time, QIODevice& fi
     painter.setRenderHint(QPainter::Antialiasing);
     composition->paint(&painter, time, model::VisualNode::Render);
     painter.end();
+    return true;
+}
 
-    // Without a format the writer goes by the file name.
-    QByteArray writer_format = format;
-    if ( writer_format.isEmpty() )
-    {
-        if ( auto device = qobject_cast<QFileDevice*>(&file) )
-            writer_format = QFileInfo(device->fileName()).suffix().toUtf8();
-    }
-    QImageWriter writer(&file, writer_format);
-    return writer.write(image);
+bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format)
+{
+    QImage image;
+    return composition && paint_frame_image(composition, time, image) && write_frame_image(image, file, format);
 }
 
 void cli_main(KelvaneApp& app, app::cli::ParsedArguments& args)

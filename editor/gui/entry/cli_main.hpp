@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include "editor/app/cli_parser.hpp"
@@ -25,6 +26,10 @@ int frame_digits(float last_frame);
 
 /// The path of one frame file when rendering every frame to `output`.
 QString frame_file_name(const QString& output, int frame, int digits);
+
+/// Paints the composition at time into an image the size of its bounds; false, with a
+/// message, for a canvas too large to allocate.
+bool paint_frame_image(model::Composition* composition, float time, QImage& image);
 
 /// Paints the composition at time into an image and writes it with format; false on failure.
 bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format);

@@ -137,7 +137,7 @@ void KelvaneWindow::save_frame_bmp()
 
     model::Composition* comp = d->comp;
     QRectF rect = comp->local_bounding_rect(comp->time());
-    QImage image(qRound(rect.width()), qRound(rect.height()), QImage::Format_ARGB32);
+    QImage image(qRound(rect.width()), qRound(rect.height()), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
@@ -145,6 +145,9 @@ void KelvaneWindow::save_frame_bmp()
         painter.translate(-rect.topLeft());
         comp->paint(&painter, comp->time(), model::VisualNode::Render);
     }
+    // Painted premultiplied, where the fill draws straight into the image; saved with the
+    // straight alpha the files have always had.
+    image.convertTo(QImage::Format_ARGB32);
     // Written beside the target and renamed over it, so a failed render keeps the old file.
     QSaveFile file(filename);
     QByteArray format = QFileInfo(filename).suffix().toLatin1();

@@ -51,7 +51,7 @@ QImage RasterMime::to_image(const std::vector<model::DocumentNode*>& nodes)
         }
     }
 
-    QImage image(qRound(bounds.width()), qRound(bounds.height()), QImage::Format_ARGB32);
+    QImage image(qRound(bounds.width()), qRound(bounds.height()), QImage::Format_ARGB32_Premultiplied);
     if ( image.isNull() )
         return image;
     image.fill(Qt::transparent);
@@ -68,7 +68,7 @@ QImage RasterMime::frame_to_image(const model::VisualNode* node, model::FrameTim
     if ( !node )
         return {};
     QSizeF size = node->local_bounding_rect(time).size();
-    QImage image(qRound(size.width()), qRound(size.height()), QImage::Format_ARGB32);
+    QImage image(qRound(size.width()), qRound(size.height()), QImage::Format_ARGB32_Premultiplied);
     if ( image.isNull() )
         return image;
     image.fill(Qt::transparent);

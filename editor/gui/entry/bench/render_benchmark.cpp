@@ -1,18 +1,26 @@
 // Renders every frame of a 1920x1080 animation through the program's command line and
 // reports the time per frame and the program's peak memory; the peak should not grow with
-// the number of frames.
+// the number of frames. BM_CommandLineRenderSideBySide renders the frames of 10,000 moving
+// rectangles with `kelvane -r ... --frame all` (start-up, reading and PNG writing included)
+// and rlottie's frames of the same file in turn, and reports the ratio of the two.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <fstream>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+
+#include <rlottie.h>
 
 #include "cli_fixture.hpp"
+#include "editor/core/model/shapes/tests/moving_rects_scene.hpp"
 
 namespace {
 
@@ -68,6 +76,45 @@ void render_all_frames(benchmark::State& state)
 }
 
 BENCHMARK(render_all_frames)->Arg(300)->Arg(30)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+/// Seconds rlottie takes to draw every frame of the scene at 512x512 (no file writing).
+double rlottie_frames_seconds(const std::string& scene)
+{
+    auto animation = rlottie::Animation::loadFromData(scene, "scene", "", false);
+    if ( !animation )
+        return -1;
+    QImage image(512, 512, QImage::Format_ARGB32_Premultiplied);
+    auto start = std::chrono::steady_clock::now();
+    for ( std::size_t frame = 0; frame < animation->totalFrame(); frame++ )
+    {
+        image.fill(Qt::transparent);
+        rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), 512, 512, image.bytesPerLine());
+        animation->renderSync(frame, surface, true);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_CommandLineRenderSideBySide(benchmark::State& state)
+{
+    Sandbox box;
+    const std::string scene = kelvane::model::test::moving_rects_lottie();
+    std::ofstream(box.dir.filePath("scene.json").toStdString()) << scene;
+    double ours = 0, theirs = 0;
+    for ( auto _ : state )
+    {
+        auto start = std::chrono::steady_clock::now();
+        if ( run_measured(box, {"scene.json", "-r", "frames/f.png", "--frame", "all"}) < 0 )
+            state.SkipWithError("the render failed");
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        theirs += rlottie_frames_seconds(scene);
+    }
+    const double frames = double(kelvane::model::test::MovingRectsScene::frame_count) * double(state.iterations());
+    state.counters["ours_ms_per_frame"] = ours / frames * 1000;
+    state.counters["rlottie_ms_per_frame"] = theirs / frames * 1000;
+    state.counters["ratio"] = ours / theirs;
+}
+
+BENCHMARK(BM_CommandLineRenderSideBySide)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

@@ -168,6 +168,8 @@ void write_inputs(const Sandbox& box)
     project.open(QIODevice::WriteOnly);
     project.write(QByteArray("RIFX\0\0\0\x10" "Egg!" "LIST\0\0\0\x04" "Fold", 24));
     project.close();
+    // A folder where one frame of "every frame" would go.
+    QDir(box.path("")).mkpath("blocked/f30.png");
 }
 
 } // namespace
@@ -222,6 +224,8 @@ TEST(CommandLine, WhatUsersTypeAndGet)
          folder_holds("frames", frames60)},
         {"frame content", {"anim.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
          red_at("frames/f30.png", 32)},
+        {"a frame that cannot be written", {"anim.deru", "-r", "blocked/f.png", "--frame", "all"}, 1, {},
+         "Could not save to " + QDir::cleanPath("blocked/f30.png"), {"blocked/f29.png", "blocked/f31.png"}, {}, {}},
         {"three digits", {"long.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
          folder_holds("frames", numbered("f", 100, 3, ".png"))},
         {"last frame 10", {"ten.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},

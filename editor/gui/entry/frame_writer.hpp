@@ -1,0 +1,53 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+namespace kelvane::gui {
+
+/**
+ * Encodes and writes rendered frames on worker threads while the caller paints the next one.
+ *
+ * Encoding a PNG takes about as long as painting a busy frame, so writing frames one after
+ * the other would double the time of a render. At most twice as many images as there are
+ * workers wait at once, which keeps memory bounded however many frames there are.
+ * Each frame is written beside its path and moved over it only once complete.
+ */
+class FrameWriter
+{
+public:
+    /// `threads` workers (at least one); 0 picks a share of the machine's cores.
+    explicit FrameWriter(int threads = 0);
+    /// Waits for the frames still being written.
+    ~FrameWriter();
+
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
+
+    /// Queues image to be written to path; blocks while too many frames wait.
+    /// An empty format picks the writer by the path's suffix.
+    void write(const QString& path, const QByteArray& format, const QImage& image);
+
+    /// Waits for every queued frame; returns the paths that could not be written, in order.
+    QStringList finish();
+
+private:
+    void write_now(const QString& path, const QByteArray& format, const QImage& image);
+
+    QThreadPool pool_;
+    std::mutex mutex_;
+    std::condition_variable slot_freed_;
+    int pending_ = 0;
+    int max_pending_ = 1;
+    QStringList failed_;
+};
+
+/// Writes image to device with format (by the device's file suffix when empty).
+bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray& format);
+
+} // namespace kelvane::gui
