@@ -115,6 +115,8 @@ struct LoadContext
     void load_transform(Object* object, model::Transform* transform, const QRectF& box = {});
     /// A path's own transform and origin around its shape, centred on (0, 0) in box.
     std::unique_ptr<model::Group> path_group(Object* object, const QRectF& box);
+    /// The timeline of the artboard being built: nodes become layers that last all of it.
+    float layer_last_frame = -1;
     bool warned_clipping = false;
     bool warned_trim = false;
     math::bezier::Point load_vertex(Object* vertex);
@@ -552,7 +554,11 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     {
         std::unique_ptr<model::Group> group;
         if ( type == TypeId::Node )
-            group = std::make_unique<model::Layer>(document);
+        {
+            auto layer = std::make_unique<model::Layer>(document);
+            layer->animation->last_frame.set(layer_last_frame);
+            group = std::move(layer);
+        }
         else
             group = std::make_unique<model::Group>(document);
         load_transform(object, group->transform.get());
@@ -603,6 +609,12 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         load_styler(object, stroke.get());
         load_joined(object, stroke->width, {QStringLiteral("thickness")}, {0},
                     [](const std::vector<double>& v) { return float(std::max(0.0, v[0])); });
+        // Rive's own defaults are butt caps and miter joins, not the model's round ones.
+        static const model::Stroke::Cap caps[] = {model::Stroke::ButtCap, model::Stroke::RoundCap, model::Stroke::SquareCap};
+        static const model::Stroke::Join joins[] = {model::Stroke::MiterJoin, model::Stroke::RoundJoin, model::Stroke::BevelJoin};
+        stroke->cap.set(caps[std::min<unsigned long long>(object->get<unsigned long long>(QStringLiteral("cap"), 0), 2)]);
+        stroke->join.set(joins[std::min<unsigned long long>(object->get<unsigned long long>(QStringLiteral("join"), 0), 2)]);
+        stroke->miter_limit.set(4);
         result = std::move(stroke);
     }
     else if ( type == TypeId::Triangle )
@@ -758,6 +770,8 @@ void LoadContext::build()
         if ( animation && !frames )
             frames = board.last_keyframe[board.shown];
         comp->animation->last_frame.set(frames ? float(frames) : comp->fps.get());
+
+        layer_last_frame = comp->animation->last_frame.get();
 
         // The artboard's own paints fill its box under everything else.
         std::vector<Object*> paints, content;

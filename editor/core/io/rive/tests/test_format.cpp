@@ -994,3 +994,39 @@ TEST(RiveImport, StarsScaleToTheirSides)
         EXPECT_EQ(star->points.get(), c.points);
     }
 }
+
+// Nodes become layers that last the artboard's whole timeline: a layer's own range left at
+// the model's default would hide it, and the artboard would draw nothing. Strokes keep
+// Rive's butt caps and miter joins; the artboard's own fill is its background.
+TEST(RiveImport, NodesStrokesAndBackground)
+{
+    const QByteArray data = raw_file({
+        raw_record(1, {{7, float_value(40)}, {8, float_value(20)}}),
+        raw_record(20, {{5, varuint(0)}}),
+        raw_record(18, {{5, varuint(1)}, {37, hex("ff0000ff")}}),
+        raw_record(2, {{5, varuint(0)}, {13, float_value(20)}, {14, float_value(10)}}),
+        raw_record(3, {{5, varuint(3)}}),
+        raw_record(24, {{5, varuint(4)}, {47, float_value(2)}}),
+        raw_record(4, {{5, varuint(4)}, {20, float_value(8)}, {21, float_value(8)}}),
+    });
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    model::Composition* board = document.assets()->compositions()->values[1];
+    ASSERT_EQ(board->shapes.size(), 2);
+    auto background = qobject_cast<model::Group*>(board->shapes[0]);
+    auto node = qobject_cast<model::Layer*>(board->shapes[1]);
+    ASSERT_TRUE(background && node);
+    EXPECT_EQ(node->animation->last_frame.get(), board->animation->last_frame.get());
+    auto shape = qobject_cast<model::Group*>(node->shapes[0]);
+    ASSERT_TRUE(shape);
+    auto stroke = qobject_cast<model::Stroke*>(shape->shapes[0]);
+    ASSERT_TRUE(stroke);
+    EXPECT_EQ(stroke->cap.get(), model::Stroke::ButtCap);
+    EXPECT_EQ(stroke->join.get(), model::Stroke::MiterJoin);
+
+    QImage frame = document.assets()->compositions()->values[0]->render_image(0, QSize(40, 20), Qt::white);
+    EXPECT_EQ(QColor(frame.pixel(2, 2)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(frame.pixel(23, 10)), QColor(0, 0, 0)) << "the stroke of the circle at (20, 10)";
+}

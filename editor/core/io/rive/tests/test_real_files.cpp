@@ -102,3 +102,125 @@ TEST(RiveRealFiles, ReadToTheEnd)
         EXPECT_EQ(comps[0]->shapes.size(), 1);
     }
 }
+
+// Frame 0 of each file's first artboard, drawn by the Rive web runtime in headless Chromium
+// (the file served from 127.0.0.1, not playing, so the canvas holds the artboard as it
+// starts) and by our renderer from the imported main composition, both over white.
+TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
+{
+    if ( !QDir(fixture_dir()).exists() )
+        GTEST_SKIP() << "no shared fixtures at " << fixture_dir().toStdString();
+    if ( chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
+    const QString peer = QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer");
+    ASSERT_TRUE(QFile::exists(peer + "/rive.js")) << "run tools/setup to fetch the Rive runtime";
+
+    QTemporaryDir dir;
+    QFile::copy(peer + "/rive.js", dir.filePath("rive.js"));
+    QFile::copy(peer + "/rive.wasm", dir.filePath("rive.wasm"));
+    LocalHttpServer server(dir.path());
+
+    enum Peer
+    {
+        Draws,
+        /// The runtime is older than the file and refuses it: compared by structure only.
+        Refuses,
+        /// The runtime loads the file but leaves the canvas empty until it plays (the first
+        /// artboard shows only nested artboards): compared by structure only.
+        Empty,
+    };
+    struct Expectation
+    {
+        const char* file;
+        Peer peer;
+        /// Mean channel difference and share of far pixels allowed, a little above what was
+        /// measured; the known differences are named.
+        double mean;
+        double far;
+    };
+    const std::vector<Expectation> expected{
+        {"clipping_and_draw_order.riv", Refuses, 0, 0},
+        // Clipping is not imported.
+        {"coffee_cup.riv", Draws, 0.015, 0.015},
+        // A radial glow that the runtime clips is drawn whole.
+        {"coin_demo.riv", Draws, 0.03, 0.065},
+        {"follow_path_shapes.riv", Draws, 0.01, 0.01},
+        {"image_fit_alignment_3.riv", Refuses, 0, 0},
+        // Bones and skins are not imported: the glass and the legs keep their rest shape.
+        {"juice.riv", Draws, 0.03, 0.07},
+        {"rocket.riv", Draws, 0.01, 0.01},
+        {"travel_icons.riv", Empty, 0, 0},
+        // Trim paths are not imported: the strokes are drawn whole.
+        {"trim_path.riv", Draws, 0.01, 0.01},
+    };
+    for ( const Expectation& e : expected )
+    {
+        SCOPED_TRACE(e.file);
+        const QString name = QString::fromLatin1(e.file);
+        ASSERT_TRUE(QFile::copy(QDir(fixture_dir()).filePath(name), dir.filePath(name)));
+        Opened opened = open_fixture(dir.filePath(name));
+        ASSERT_TRUE(opened.ok);
+        model::Composition* main = opened.document->assets()->compositions()->values[0];
+        const QSize size(main->width.get(), main->height.get());
+
+        // The page says how the load went by a mark beside the canvas, so one run of the
+        // browser gives both the outcome and the picture.
+        const QString page = QStringLiteral(
+            "<html><head><script src='%1'></script><script>rive.RuntimeLoader.setWasmUrl('%2');</script>\n"
+            "<style>body { margin: 0; } canvas { position: absolute; left: 0; top: 0; background: #fff; }\n"
+            "#mark { position: absolute; left: %3px; top: 4px; width: 12px; height: 12px; }</style></head>\n"
+            "<body><canvas id='c' width='%3' height='%4'></canvas><div id='mark'></div><script>\n"
+            "function mark(colour) { document.getElementById('mark').style.background = colour; }\n"
+            "var anim = new rive.Rive({src: '%5', canvas: document.getElementById('c'), autoplay: false,\n"
+            "    onLoad: function() { mark('#00ff00'); }, onLoadError: function() { mark('#ff0000'); }});\n"
+            "</script></body></html>\n")
+            .arg(server.url("rive.js"), server.url("rive.wasm")).arg(size.width()).arg(size.height()).arg(server.url(name));
+        const QString page_name = name + ".html";
+        QFile file(dir.filePath(page_name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(page.toUtf8());
+        file.close();
+
+        QImage shot;
+        QColor outcome;
+        // A loaded machine can run out of the browser's time before the runtime answers; a
+        // file the runtime refuses gives no answer at all (it fails inside the runtime).
+        for ( int attempt = 0; attempt < 2 && outcome != Qt::green && outcome != Qt::red; attempt++ )
+        {
+            shot = chromium_screenshot(server.url(page_name), size + QSize(20, 20));
+            ASSERT_FALSE(shot.isNull());
+            outcome = QColor(shot.pixel(size.width() + 6, 10));
+        }
+        const bool loads = outcome == Qt::green;
+        EXPECT_EQ(loads, e.peer != Refuses);
+        if ( !loads )
+        {
+            std::printf("%s: the runtime does not load it\n", e.file);
+            continue;
+        }
+        shot = shot.copy(0, 0, size.width(), size.height());
+        QImage ours = main->render_image(0, size, Qt::white);
+        // Ours is never blank: every artboard here draws something.
+        EXPECT_LT(ours.convertToFormat(QImage::Format_RGB32).scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0),
+                  QColor(Qt::white).rgb());
+        bool blank = true;
+        for ( int y = 0; y < shot.height() && blank; y += 2 )
+            for ( int x = 0; x < shot.width() && blank; x += 2 )
+                blank = QColor(shot.pixel(x, y)) == QColor(Qt::white);
+        EXPECT_EQ(blank, e.peer == Empty);
+        if ( blank )
+        {
+            std::printf("%s: the runtime draws nothing before it plays\n", e.file);
+            continue;
+        }
+        ImageDifference diff = compare_images(shot, ours);
+        std::printf("%s %dx%d: mean %.4f far %.4f\n", e.file, size.width(), size.height(), diff.mean, diff.far_pixels);
+        EXPECT_LT(diff.mean, e.mean);
+        EXPECT_LT(diff.far_pixels, e.far);
+        if ( HasFailure() || qEnvironmentVariableIsSet("KV_KEEP_SHOTS") )
+        {
+            shot.save(QDir::temp().filePath(QStringLiteral("rive-runtime-%1.png").arg(name)));
+            ours.save(QDir::temp().filePath(QStringLiteral("rive-ours-%1.png").arg(name)));
+        }
+    }
+}
