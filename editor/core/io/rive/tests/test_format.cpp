@@ -1030,3 +1030,37 @@ TEST(RiveImport, NodesStrokesAndBackground)
     EXPECT_EQ(QColor(frame.pixel(2, 2)), QColor(0, 0, 255));
     EXPECT_EQ(QColor(frame.pixel(23, 10)), QColor(0, 0, 0)) << "the stroke of the circle at (20, 10)";
 }
+
+// Origins as fractions of a box: an ellipse's own origin becomes its group's anchor, and an
+// artboard's origin is where its children's (0, 0) sits.
+TEST(RiveImport, OriginsPlaceShapes)
+{
+    const QByteArray data = raw_file({
+        raw_record(1, {{7, float_value(200)}, {8, float_value(100)}, {11, float_value(0.5)}, {12, float_value(0.5)}}),
+        raw_record(3, {{5, varuint(0)}}),
+        raw_record(4, {{5, varuint(1)}, {13, float_value(10)}, {14, float_value(20)}, {20, float_value(100)},
+                       {21, float_value(50)}, {123, float_value(0)}, {124, float_value(0)}}),
+        raw_record(4, {{5, varuint(1)}, {20, float_value(30)}, {21, float_value(30)}}),
+    });
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    model::Composition* board = document.assets()->compositions()->values[1];
+    ASSERT_EQ(board->shapes.size(), 1);
+    auto content = qobject_cast<model::Group*>(board->shapes[0]);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->transform->position.get(), QPointF(100, 50));
+    auto shape = qobject_cast<model::Group*>(content->shapes[0]);
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(shape->shapes.size(), 2);
+    // Later children come first: the default-origin ellipse, then the one at (0, 0).
+    auto centred = qobject_cast<model::Group*>(shape->shapes[0]);
+    auto corner = qobject_cast<model::Group*>(shape->shapes[1]);
+    ASSERT_TRUE(centred && corner);
+    EXPECT_EQ(centred->transform->anchor_point.get(), QPointF(0, 0));
+    EXPECT_EQ(corner->transform->position.get(), QPointF(10, 20));
+    EXPECT_EQ(corner->transform->anchor_point.get(), QPointF(-50, -25));
+    ASSERT_TRUE(in_group<model::Ellipse>(corner));
+    EXPECT_EQ(in_group<model::Ellipse>(corner)->size.get(), QSizeF(100, 50));
+}
