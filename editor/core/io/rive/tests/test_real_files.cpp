@@ -3,6 +3,7 @@
 // runtime's canvas.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -100,6 +101,20 @@ TEST(RiveRealFiles, ReadToTheEnd)
         EXPECT_EQ(comps[0]->width.get(), comps[1]->width.get());
         EXPECT_EQ(comps[0]->height.get(), comps[1]->height.get());
         EXPECT_EQ(comps[0]->shapes.size(), 1);
+
+        // Exported and read again, the first frame stays the same.
+        QBuffer saved;
+        saved.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(format.save(saved, QStringLiteral("again.riv"), comps[0], {}));
+        saved.close();
+        Opened again;
+        ASSERT_TRUE(format.open(saved, QStringLiteral("again.riv"), again.document.get(), {}));
+        const QSize size(comps[0]->width.get(), comps[0]->height.get());
+        const QImage before = comps[0]->render_image(0, size, Qt::white);
+        const QImage after = again.document->assets()->compositions()->values[0]->render_image(0, size, Qt::white);
+        ImageDifference diff = compare_images(before, after);
+        std::printf("%s: again mean %.4f far %.4f\n", file.file, diff.mean, diff.far_pixels);
+        EXPECT_LT(diff.mean, 0.01);
     }
 }
 
@@ -153,6 +168,7 @@ TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
         // Trim paths are not imported: the strokes are drawn whole.
         {"trim_path.riv", Draws, 0.01, 0.01},
     };
+    QStringList again;
     for ( const Expectation& e : expected )
     {
         SCOPED_TRACE(e.file);
@@ -217,10 +233,45 @@ TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
         std::printf("%s %dx%d: mean %.4f far %.4f\n", e.file, size.width(), size.height(), diff.mean, diff.far_pixels);
         EXPECT_LT(diff.mean, e.mean);
         EXPECT_LT(diff.far_pixels, e.far);
+        // Our export of the import, for the runtime to load below.
+        QFile exported(dir.filePath("again_" + name));
+        ASSERT_TRUE(exported.open(QIODevice::WriteOnly));
+        rive::RiveFormat writer;
+        ASSERT_TRUE(writer.save(exported, exported.fileName(), main, {}));
+        exported.close();
+        again.push_back("again_" + name);
         if ( HasFailure() || qEnvironmentVariableIsSet("KV_KEEP_SHOTS") )
         {
             shot.save(QDir::temp().filePath(QStringLiteral("rive-runtime-%1.png").arg(name)));
             ours.save(QDir::temp().filePath(QStringLiteral("rive-ours-%1.png").arg(name)));
         }
     }
+
+    // Every export loads in the runtime: one page, one canvas and one mark per file, and a
+    // last mark for any script error.
+    QString canvases, players;
+    for ( int i = 0; i < again.size(); i++ )
+    {
+        canvases += QStringLiteral("<canvas id='c%1' width='32' height='32' style='left: %2px'></canvas>"
+                                   "<div id='m%1' class='mark' style='left: %2px'></div>\n").arg(i).arg(i * 40);
+        players += QStringLiteral("new rive.Rive({src: '%1', canvas: document.getElementById('c%2'), autoplay: true,\n"
+                                  "    onLoad: function() { mark('m%2', '#00ff00'); }, onLoadError: function() { mark('m%2', '#ff0000'); }});\n")
+                       .arg(server.url(again[i])).arg(i);
+    }
+    const QString page = QStringLiteral(
+        "<html><head><script src='%1'></script><script>rive.RuntimeLoader.setWasmUrl('%2');\n"
+        "function mark(id, colour) { document.getElementById(id).style.background = colour; }\n"
+        "window.onerror = function() { mark('error', '#ff0000'); };</script>\n"
+        "<style>body { margin: 0; } canvas, div { position: absolute; top: 0; } .mark, #error { top: 40px; width: 12px; height: 12px; }</style>"
+        "</head><body>%3<div id='error' style='left: %4px'></div><script>\n%5</script></body></html>\n")
+        .arg(server.url("rive.js"), server.url("rive.wasm"), canvases).arg(again.size() * 40).arg(players);
+    QFile file(dir.filePath("exports.html"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(page.toUtf8());
+    file.close();
+    const QImage shot = chromium_screenshot(server.url("exports.html"), QSize(int(again.size()) * 40 + 40, 80));
+    ASSERT_FALSE(shot.isNull());
+    for ( int i = 0; i < again.size(); i++ )
+        EXPECT_EQ(QColor(shot.pixel(i * 40 + 6, 46)), QColor(Qt::green)) << again[i].toStdString();
+    EXPECT_EQ(QColor(shot.pixel(int(again.size()) * 40 + 6, 46)), QColor(Qt::white)) << "a script error";
 }
