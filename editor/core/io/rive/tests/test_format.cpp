@@ -1064,3 +1064,48 @@ TEST(RiveImport, OriginsPlaceShapes)
     ASSERT_TRUE(in_group<model::Ellipse>(corner));
     EXPECT_EQ(in_group<model::Ellipse>(corner)->size.get(), QSizeF(100, 50));
 }
+
+// A composition has one timeline: the animation the state machine enters first, else the
+// first animation, with its frame rate and length; the other animations' keyframes stay out.
+TEST(RiveImport, OneAnimationPerTimeline)
+{
+    const auto keyframe = [](unsigned long long frame, float value) {
+        return raw_record(30, {{67, varuint(frame)}, {70, float_value(value)}});
+    };
+    const std::vector<QByteArray> board{
+        raw_record(1, {{7, float_value(100)}, {8, float_value(100)}}),
+        raw_record(3, {{5, varuint(0)}}),
+        raw_record(31, {{56, varuint(24)}, {57, varuint(10)}}),
+        raw_record(25, {{51, varuint(1)}}), raw_record(26, {{53, varuint(13)}}), keyframe(0, 0), keyframe(10, 10),
+        raw_record(31, {{56, varuint(30)}, {57, varuint(20)}}),
+        raw_record(25, {{51, varuint(1)}}), raw_record(26, {{53, varuint(13)}}), keyframe(0, 100), keyframe(20, 200),
+    };
+    const std::vector<QByteArray> machine{
+        raw_record(53), raw_record(57), raw_record(61, {{149, varuint(1)}}), raw_record(63), raw_record(65, {{151, varuint(0)}}),
+    };
+    struct Case
+    {
+        const char* what;
+        bool with_machine;
+        float fps;
+        float last;
+        double last_key;
+    };
+    for ( const Case& c : {Case{"the first", false, 24, 10, 10}, Case{"the state machine's entry", true, 30, 20, 200}} )
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<QByteArray> records = board;
+        if ( c.with_machine )
+            records.insert(records.end(), machine.begin(), machine.end());
+        model::Document document;
+        auto group = first_artboard_group(raw_file(records), document);
+        ASSERT_TRUE(group);
+        model::Composition* comp = document.assets()->compositions()->values[1];
+        EXPECT_EQ(comp->fps.get(), c.fps);
+        EXPECT_EQ(comp->animation->last_frame.get(), c.last);
+        EXPECT_EQ(document.assets()->compositions()->values[0]->animation->last_frame.get(), c.last);
+        auto& position = group->transform->position;
+        ASSERT_EQ(position.keyframe_count(), 2);
+        EXPECT_EQ(position.keyframe(1)->value().toPointF().x(), c.last_key);
+    }
+}
