@@ -25,6 +25,8 @@ public:
     quint64 read_uint_leb128();
 
     bool eof() const { return pos_ >= data_.size(); }
+    qint64 pos() const { return pos_; }
+    qint64 size() const { return data_.size(); }
     bool has_error() const { return error_; }
     void on_overflow() { error_ = true; }
 

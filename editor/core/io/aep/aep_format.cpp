@@ -1,5 +1,7 @@
 #include "editor/core/io/aep/aep_format.hpp"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
@@ -50,6 +52,11 @@ bool AepFormat::riff_to_document(const RiffChunk& root, model::Document* documen
         throw AepError(tr("Not an AEP file"));
     Project project;
     AepParser(this).parse_project(root, project);
+    // Nothing could be shown or exported from the document. Id 0 names no item, so such a
+    // composition cannot be loaded either.
+    if ( std::none_of(project.compositions.begin(), project.compositions.end(),
+                      [](const Composition* comp) { return comp->id != 0; }) )
+        throw AepError(tr("no composition in the project"));
 
     AepLoader loader(document, project, QFileInfo(filename).dir(), this);
     loader.load_project();

@@ -132,8 +132,11 @@ void AepLoader::load_asset(const FolderItem* item)
         case FolderItem::Composition:
         {
             const auto* comp = static_cast<const Composition*>(item);
-            asset_size[item->id] = QPointF(comp->width, comp->height);
             model::Composition* target = get_comp(item->id);
+            // Id 0 means "no item" to the layers that refer to compositions.
+            if ( !target )
+                break;
+            asset_size[item->id] = QPointF(comp->width, comp->height);
             target->width.set(int(comp->width));
             target->height.set(int(comp->height));
             target->name.set(item->name);
@@ -147,6 +150,11 @@ void AepLoader::load_asset(const FolderItem* item)
 void AepLoader::load_comp(const Composition& comp)
 {
     model::Composition* target = get_comp(comp.id);
+    if ( !target )
+    {
+        warning(AepFormat::tr("Composition \"%1\" skipped: its id is 0").arg(comp.name));
+        return;
+    }
     target->name.set(comp.name);
     target->width.set(int(comp.width));
     target->height.set(int(comp.height));

@@ -306,13 +306,89 @@ void AepParser::parse_composition(const RiffChunk* chunk, Composition& comp)
     for ( const auto& child : chunk->children )
     {
         if ( *child == "Layr" )
-            comp.layers.push_back(parse_layer(child.get(), comp));
+        {
+            // A layer whose data runs past its chunk is left out; the others are imported.
+            try
+            {
+                comp.layers.push_back(parse_layer(child.get(), comp));
+            }
+            catch ( const RiffError& error )
+            {
+                warning(AepFormat::tr("Layer \"%1\" skipped: %2").arg(to_string(child->child("Utf8")), error.message));
+                comp.layers.push_back(nullptr);
+            }
+        }
         else if ( extended && *child == "SecL" )
             comp.camera_layer = parse_layer(child.get(), comp);
         else if ( extended && (*child == "CLay" || *child == "DLay" || *child == "SLay") )
             comp.extra_layers.push_back(parse_layer(child.get(), comp));
     }
 }
+
+namespace {
+
+/// One number of a fixed-size header chunk.
+struct HeaderField
+{
+    int offset;
+    int width;
+    /// Trailing fields that older versions do not write.
+    bool optional = false;
+};
+
+/// The layer header. Versions differ in how many trailing fields they write, so any length
+/// that holds every required field is accepted.
+namespace ldta {
+constexpr HeaderField id{0, 4};
+constexpr HeaderField short_4{4, 2};
+constexpr HeaderField stretch_numerator{10, 2};
+constexpr HeaderField start{13, 2};
+constexpr HeaderField in{21, 2};
+constexpr HeaderField out{29, 2};
+constexpr HeaderField flags{37, 3};
+constexpr HeaderField source{40, 4};
+constexpr HeaderField label{61, 1};
+constexpr HeaderField matte_mode{107, 1};
+constexpr HeaderField stretch_denominator{110, 2};
+constexpr HeaderField type{131, 1};
+constexpr HeaderField parent{132, 4};
+constexpr HeaderField matte{160, 4, true};
+constexpr HeaderField all[] = {id, short_4, stretch_numerator, start, in, out, flags, source, label,
+                               matte_mode, stretch_denominator, type, parent, matte};
+} // namespace ldta
+
+/// The data of a fixed-size header, read once; a field past its end reads as 0.
+class FixedHeader
+{
+public:
+    FixedHeader(const RiffChunk* chunk) : data_(chunk->data()), endian_(chunk->reader.endian) {}
+
+    /// The length that holds every required field of the table.
+    template<std::size_t N>
+    static int required_length(const HeaderField (&fields)[N])
+    {
+        int length = 0;
+        for ( const HeaderField& field : fields )
+            if ( !field.optional )
+                length = std::max(length, field.offset + field.width);
+        return length;
+    }
+
+    qint64 size() const { return data_.size(); }
+
+    quint32 get(const HeaderField& field) const
+    {
+        if ( field.offset + field.width > data_.size() )
+            return 0;
+        return BinaryReader::assemble(data_.mid(field.offset, field.width), endian_);
+    }
+
+private:
+    QByteArray data_;
+    Endianness endian_;
+};
+
+} // namespace
 
 std::unique_ptr<Layer> AepParser::parse_layer(const RiffChunk* chunk, Composition& comp)
 {
@@ -327,19 +403,21 @@ std::unique_ptr<Layer> AepParser::parse_layer(const RiffChunk* chunk, Compositio
     }
     auto layer = std::make_unique<Layer>();
     layer->name = to_string(utf8);
-    BinaryReader r = ldta->data_reader();
-    layer->id = r.read_uint<4>();
-    layer->ldta_short_4 = r.read_uint<2>();
-    r.skip(4);
-    double numerator = r.read_uint<2>();
-    r.skip(1);
-    layer->start_time = ticks(r.read_sint<2>(), &comp);
-    r.skip(6);
-    layer->in_time = ticks(r.read_uint<2>(), &comp) + layer->start_time;
-    r.skip(6);
-    layer->out_time = ticks(r.read_uint<2>(), &comp) + layer->start_time;
-    r.skip(6);
-    quint32 f = BinaryReader::assemble(r.read(3), r.endian);
+    const FixedHeader h(ldta);
+    const int required = FixedHeader::required_length(ldta::all);
+    if ( h.size() < required )
+    {
+        warning(AepFormat::tr("Layer \"%1\" skipped: its header has %2 bytes, %3 are needed")
+                    .arg(layer->name).arg(h.size()).arg(required));
+        return nullptr;
+    }
+    layer->id = h.get(ldta::id);
+    layer->ldta_short_4 = h.get(ldta::short_4);
+    double numerator = h.get(ldta::stretch_numerator);
+    layer->start_time = ticks(qint16(h.get(ldta::start)), &comp);
+    layer->in_time = ticks(h.get(ldta::in), &comp) + layer->start_time;
+    layer->out_time = ticks(h.get(ldta::out), &comp) + layer->start_time;
+    quint32 f = h.get(ldta::flags);
     auto bit = [f](int n) { return bool(f & (1u << n)); };
     layer->guide = bit(17);
     layer->flag_bit22 = bit(22);
@@ -354,20 +432,15 @@ std::unique_ptr<Layer> AepParser::parse_layer(const RiffChunk* chunk, Compositio
     layer->flag_bit5 = bit(5);
     layer->flag_bit6 = bit(6);
     layer->flag_bit7 = bit(7);
-    layer->source_id = r.read_uint<4>();
-    r.skip(17);
-    layer->label_color = r.read_uint<1>();
-    r.skip(45);
-    layer->matte_mode = r.read_uint<1>();
-    r.skip(2);
-    double denominator = r.read_uint<2>();
+    layer->source_id = h.get(ldta::source);
+    layer->label_color = int(h.get(ldta::label));
+    layer->matte_mode = int(h.get(ldta::matte_mode));
+    double denominator = h.get(ldta::stretch_denominator);
     // A stretch denominator of 0 has no meaning; the layer plays at its own speed.
     layer->time_stretch = denominator == 0 ? 1 : numerator / denominator;
-    r.skip(19);
-    layer->layer_type = r.read_uint<1>();
-    layer->parent_id = r.read_uint<4>();
-    r.skip(24);
-    layer->matte_id = r.read_uint<4>();
+    layer->layer_type = int(h.get(ldta::type));
+    layer->parent_id = h.get(ldta::parent);
+    layer->matte_id = h.get(ldta::matte);
 
     if ( tdgp )
         parse_property_group(tdgp, layer->properties, {&comp, layer.get()});
@@ -381,46 +454,56 @@ void AepParser::parse_property_group(const RiffChunk* chunk, PropertyGroup& grou
     for ( auto it = chunk->children.begin(); it != chunk->children.end(); ++it )
     {
         const RiffChunk* child = it->get();
-        if ( *child == "tdmn" )
+        try
         {
-            match_name = child->data_reader().read_utf8_nul(child->length);
-        }
-        else if ( *child == "tdsb" )
-        {
-            group.visible = child->data_reader().read_uint<4>() & 1;
-        }
-        else if ( *child == "tdsn" )
-        {
-            group.name = to_string(child->child("Utf8"));
-        }
-        else if ( *child == "mkif" )
-        {
-            auto mask = std::make_unique<Mask>();
-            BinaryReader r = child->data_reader();
-            mask->inverted = r.read_uint<1>() != 0;
-            mask->locked = r.read_uint<1>() != 0;
-            r.skip(4);
-            mask->mode = r.read_uint<2>();
-            auto next = it + 1;
-            if ( next == chunk->children.end() )
+            if ( *child == "tdmn" )
             {
-                warning(AepFormat::tr("Missing mask properties"));
-                return;
+                match_name = child->data_reader().read_utf8_nul(child->length);
             }
-            it = next;
-            if ( **next != "tdgp" )
+            else if ( *child == "tdsb" )
             {
-                warning(AepFormat::tr("Missing mask properties"));
-                continue;
+                group.visible = child->data_reader().read_uint<4>() & 1;
             }
-            parse_property_group(next->get(), mask->properties, context);
-            group.properties.push_back({match_name, std::move(mask)});
-            match_name.clear();
+            else if ( *child == "tdsn" )
+            {
+                group.name = to_string(child->child("Utf8"));
+            }
+            else if ( *child == "mkif" )
+            {
+                auto mask = std::make_unique<Mask>();
+                BinaryReader r = child->data_reader();
+                mask->inverted = r.read_uint<1>() != 0;
+                mask->locked = r.read_uint<1>() != 0;
+                r.skip(4);
+                mask->mode = r.read_uint<2>();
+                auto next = it + 1;
+                if ( next == chunk->children.end() )
+                {
+                    warning(AepFormat::tr("Missing mask properties"));
+                    return;
+                }
+                it = next;
+                if ( **next != "tdgp" )
+                {
+                    warning(AepFormat::tr("Missing mask properties"));
+                    continue;
+                }
+                parse_property_group(next->get(), mask->properties, context);
+                group.properties.push_back({match_name, std::move(mask)});
+                match_name.clear();
+            }
+            else if ( !match_name.isEmpty() )
+            {
+                if ( auto property = parse_property(child, context) )
+                    group.properties.push_back({match_name, std::move(property)});
+                match_name.clear();
+            }
         }
-        else if ( !match_name.isEmpty() )
+        catch ( const RiffError& error )
         {
-            if ( auto property = parse_property(child, context) )
-                group.properties.push_back({match_name, std::move(property)});
+            // Data that runs past its chunk loses this property only.
+            const QString name = match_name.isEmpty() ? child->header_text() : match_name;
+            warning(AepFormat::tr("Property \"%1\" skipped: %2").arg(name, error.message));
             match_name.clear();
         }
     }

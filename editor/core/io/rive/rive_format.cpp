@@ -171,6 +171,9 @@ QJsonDocument RiveFormat::to_json(const QByteArray& data)
         {"file_id", int(header.file_id)},
         {"toc", toc},
     };
+    // A dump that ends early says so, and where: the rest of the file is not in it.
+    if ( loader.stopped().offset >= 0 )
+        head["stopped"] = QJsonObject{{"offset", double(loader.stopped().offset)}, {"unread", double(loader.stopped().unread)}};
     return QJsonDocument(QJsonObject{{"header", head}, {"brief", brief}, {"detail", detail}});
 }
 

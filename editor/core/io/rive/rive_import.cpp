@@ -46,17 +46,49 @@ bool derives(const Object* object, TypeId id)
     return false;
 }
 
+/// The first layer of a state machine, as far as its entry needs it.
+struct StateMachineEntry
+{
+    std::size_t layers = 0;
+    std::vector<const Object*> states;
+    long long entry_to = -1;
+};
+
 struct Artboard
 {
     Object* object = nullptr;
     std::size_t first = 0;
     unsigned long long component_count = 0;
-    unsigned long long duration = 0;
-    unsigned long long max_keyframe = 0;
+    std::vector<const Object*> animations;
+    /// The last keyframe of each animation, for those without a duration.
+    std::vector<unsigned long long> last_keyframe;
+    std::vector<StateMachineEntry> machines;
+    /// The linear animation the composition's timeline shows.
+    std::size_t shown = 0;
     model::Composition* composition = nullptr;
     double width = -1;
     double height = -1;
+
+    /// The animation the default state machine enters first, else the first animation.
+    void choose_animation();
 };
+
+void Artboard::choose_animation()
+{
+    shown = 0;
+    if ( machines.empty() )
+        return;
+    auto machine = object->get<unsigned long long>(QStringLiteral("defaultStateMachineId"), 0);
+    const StateMachineEntry& entry = machines[machine < machines.size() ? std::size_t(machine) : 0];
+    if ( entry.entry_to < 0 || std::size_t(entry.entry_to) >= entry.states.size() )
+        return;
+    const Object* state = entry.states[std::size_t(entry.entry_to)];
+    if ( state->type->id != TypeId::AnimationState )
+        return;
+    auto id = state->get<unsigned long long>(QStringLiteral("animationId"), animations.size());
+    if ( id < animations.size() )
+        shown = std::size_t(id);
+}
 
 struct LoadContext
 {
@@ -78,7 +110,15 @@ struct LoadContext
     void build();
     void load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth);
     std::unique_ptr<model::ShapeElement> load_shape(Object* object, int depth);
-    void load_transform(Object* object, model::Transform* transform);
+    /// Position, rotation and scale; with a box, the origin fractions of the box become the
+    /// anchor point.
+    void load_transform(Object* object, model::Transform* transform, const QRectF& box = {});
+    /// A path's own transform and origin around its shape, centred on (0, 0) in box.
+    std::unique_ptr<model::Group> path_group(Object* object, const QRectF& box);
+    /// The timeline of the artboard being built: nodes become layers that last all of it.
+    float layer_last_frame = -1;
+    bool warned_clipping = false;
+    bool warned_trim = false;
     math::bezier::Point load_vertex(Object* vertex);
     void load_styler(Object* object, model::Styler* styler);
     void load_color(Object* paint, model::Styler* styler);
@@ -108,12 +148,37 @@ void LoadContext::place()
     Artboard* current = nullptr;
     Object* keyed_object = nullptr;
     PropertyAnimation* keyed_property = nullptr;
+    const Object* last_state = nullptr;
+    // Keyed data of a record this editor cannot read (an object of an unknown type) is left
+    // out quietly: the record itself was already reported.
+    bool unknown_target = false;
+    bool skipped_property = false;
     for ( std::size_t i = 0; i < objects.size(); i++ )
     {
         Object* object = &objects[i];
         if ( !object->type )
+        {
+            // An asset of a kind this editor does not know (a font, a sound) still takes its
+            // place in the asset list, so that images after it keep their index and its
+            // contents are not taken for a picture.
+            const bool asset_keys = std::any_of(object->skipped_keys.begin(), object->skipped_keys.end(),
+                                                [](unsigned long long key) { return key == 203 || key == 204; });
+            const bool contents_follow = i + 1 < objects.size() && objects[i + 1].type &&
+                                         objects[i + 1].type->id == TypeId::FileAssetContents;
+            if ( asset_keys || contents_follow )
+                assets.push_back(nullptr);
             continue;
+        }
         const TypeId type = object->type->id;
+        if ( type == TypeId::ClippingShape || type == TypeId::TrimPath )
+        {
+            // Not mapped: said once per file, the shapes are drawn without them.
+            bool& warned = type == TypeId::ClippingShape ? warned_clipping : warned_trim;
+            if ( !warned )
+                warning(type == TypeId::ClippingShape ? tr("Clipping shapes are not imported; the shapes are drawn unclipped")
+                                                      : tr("Trim paths are not imported; the paths are drawn whole"));
+            warned = true;
+        }
         if ( type == TypeId::Artboard )
         {
             Artboard board;
@@ -131,6 +196,8 @@ void LoadContext::place()
         {
             keyed_property = nullptr;
             keyed_object = nullptr;
+            unknown_target = false;
+            skipped_property = false;
             if ( !current )
             {
                 warning(tr("Unexpected Keyed Object"));
@@ -139,6 +206,8 @@ void LoadContext::place()
             auto id = object->get<unsigned long long>(QStringLiteral("objectId"), current->component_count);
             if ( id < current->component_count && objects[current->first + id].type )
                 keyed_object = &objects[current->first + id];
+            else if ( id < current->component_count )
+                unknown_target = true;
             else
                 warning(tr("Invalid Keyed Object id %1").arg(id));
         }
@@ -147,17 +216,20 @@ void LoadContext::place()
             keyed_property = nullptr;
             if ( !keyed_object )
             {
-                warning(tr("Unexpected Keyed Property"));
+                if ( !unknown_target )
+                    warning(tr("Unexpected Keyed Property"));
                 continue;
             }
             auto key = object->get<unsigned long long>(QStringLiteral("propertyKey"), 0);
             auto found = keyed_object->type->property_from_key.find(key);
-            if ( found == keyed_object->type->property_from_key.end() )
+            skipped_property = found == keyed_object->type->property_from_key.end();
+            if ( skipped_property )
             {
+                // Its keyframes go with it, without a message each.
                 warning(tr("Unknown Keyed Property id %1").arg(key));
                 continue;
             }
-            keyed_object->animations.push_back({found->second, {}});
+            keyed_object->animations.push_back({found->second, {}, current->animations.empty() ? 0 : current->animations.size() - 1});
             keyed_property = &keyed_object->animations.back();
         }
         else if ( type == TypeId::LinearAnimation )
@@ -165,7 +237,36 @@ void LoadContext::place()
             if ( !current )
                 warning(tr("Unexpected Animation"));
             else
-                current->duration = std::max(current->duration, object->get<unsigned long long>(QStringLiteral("duration"), 0));
+            {
+                current->animations.push_back(object);
+                current->last_keyframe.push_back(0);
+            }
+        }
+        else if ( type == TypeId::StateMachine )
+        {
+            if ( current )
+                current->machines.emplace_back();
+        }
+        else if ( type == TypeId::StateMachineLayer )
+        {
+            if ( current && !current->machines.empty() )
+                current->machines.back().layers++;
+        }
+        else if ( derives(object, TypeId::LayerState) || type == TypeId::StateTransition )
+        {
+            // Only the first layer's entry decides what plays first.
+            if ( !current || current->machines.empty() || current->machines.back().layers != 1 )
+                continue;
+            StateMachineEntry& machine = current->machines.back();
+            if ( type != TypeId::StateTransition )
+            {
+                machine.states.push_back(object);
+                last_state = object;
+            }
+            else if ( last_state && last_state->type->id == TypeId::EntryState && machine.entry_to < 0 )
+            {
+                machine.entry_to = (long long)(object->get<unsigned long long>(QStringLiteral("stateToId"), 0) & 0x7fffffff);
+            }
         }
         else if ( type == TypeId::ImageAsset )
         {
@@ -190,12 +291,15 @@ void LoadContext::place()
         {
             if ( !keyed_property || !current )
             {
-                warning(tr("Unexpected Keyframe"));
+                if ( !unknown_target && !skipped_property )
+                    warning(tr("Unexpected Keyframe"));
             }
             else
             {
-                current->max_keyframe = std::max(current->max_keyframe, object->get<unsigned long long>(QStringLiteral("frame"), 0));
                 keyed_property->keyframes.push_back(object);
+                if ( !current->last_keyframe.empty() )
+                    current->last_keyframe.back() = std::max(current->last_keyframe.back(),
+                                                             object->get<unsigned long long>(QStringLiteral("frame"), 0));
             }
         }
         else if ( object->has(QStringLiteral("parentId")) )
@@ -205,6 +309,21 @@ void LoadContext::place()
                 objects[current->first + id].children.push_back(object);
             else
                 warning(tr("Could not find parent with id %1").arg(id));
+        }
+    }
+
+    // A composition has one timeline: the keyframes of the other animations are left out.
+    for ( std::size_t b = 0; b < artboards.size(); b++ )
+    {
+        Artboard& board = artboards[b];
+        board.choose_animation();
+        const std::size_t end = b + 1 < artboards.size() ? artboards[b + 1].first : objects.size();
+        for ( std::size_t i = board.first; i < end; i++ )
+        {
+            auto& animations = objects[i].animations;
+            animations.erase(std::remove_if(animations.begin(), animations.end(),
+                                            [&board](const PropertyAnimation& anim) { return anim.animation != board.shown; }),
+                             animations.end());
         }
     }
 }
@@ -275,8 +394,14 @@ void load_joined(const Object* object, model::AnimatedProperty<T>& property, con
         property.set_keyframe(frame, build(values));
 }
 
-void LoadContext::load_transform(Object* object, model::Transform* transform)
+void LoadContext::load_transform(Object* object, model::Transform* transform, const QRectF& box)
 {
+    if ( !box.isNull() && object->type->property(QStringLiteral("originX")) )
+    {
+        const double ox = object->get<float>(QStringLiteral("originX"), 0.5);
+        const double oy = object->get<float>(QStringLiteral("originY"), 0.5);
+        transform->anchor_point.set(QPointF(box.x() + box.width() * ox, box.y() + box.height() * oy));
+    }
     load_joined(object, transform->position, {QStringLiteral("x"), QStringLiteral("y")}, {0, 0},
                 [](const std::vector<double>& v) { return QPointF(v[0], v[1]); });
     load_joined(object, transform->scale, {QStringLiteral("scaleX"), QStringLiteral("scaleY")}, {1, 1},
@@ -385,6 +510,14 @@ model::Gradient* LoadContext::load_gradient(Object* object, model::Gradient::Gra
     return document->assets()->gradients()->values.insert(std::move(gradient), -1);
 }
 
+std::unique_ptr<model::Group> LoadContext::path_group(Object* object, const QRectF& box)
+{
+    auto group = std::make_unique<model::Group>(document);
+    load_transform(object, group->transform.get(), box);
+    load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1}, [](const std::vector<double>& v) { return float(v[0]); });
+    return group;
+}
+
 bool LoadContext::reaches(std::size_t index, std::size_t target, std::set<std::size_t>& seen)
 {
     // Walked with a list of its own rather than recursion: a file can chain many artboards.
@@ -421,7 +554,11 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     {
         std::unique_ptr<model::Group> group;
         if ( type == TypeId::Node )
-            group = std::make_unique<model::Layer>(document);
+        {
+            auto layer = std::make_unique<model::Layer>(document);
+            layer->animation->last_frame.set(layer_last_frame);
+            group = std::move(layer);
+        }
         else
             group = std::make_unique<model::Group>(document);
         load_transform(object, group->transform.get());
@@ -431,22 +568,23 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     }
     else if ( type == TypeId::Ellipse || type == TypeId::Rectangle )
     {
+        // The shape sits centred on (0, 0) in a group that carries its own transform, so
+        // that its rotation, scale and origin apply as they do in Rive.
+        const double w = object->get<float>(QStringLiteral("width"), 0);
+        const double h = object->get<float>(QStringLiteral("height"), 0);
+        auto group = path_group(object, QRectF(-w / 2, -h / 2, w, h));
+        const auto size = [](const std::vector<double>& v) { return QSizeF(v[0], v[1]); };
         if ( type == TypeId::Ellipse )
         {
             auto ellipse = std::make_unique<model::Ellipse>(document);
-            load_joined(object, ellipse->position, {QStringLiteral("x"), QStringLiteral("y")}, {0, 0},
-                        [](const std::vector<double>& v) { return QPointF(v[0], v[1]); });
-            load_joined(object, ellipse->size, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0},
-                        [](const std::vector<double>& v) { return QSizeF(v[0], v[1]); });
-            result = std::move(ellipse);
+            load_joined(object, ellipse->size, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0}, size);
+            ellipse->name.set(name);
+            group->shapes.insert(std::move(ellipse), -1);
         }
         else
         {
             auto rect = std::make_unique<model::Rect>(document);
-            load_joined(object, rect->position, {QStringLiteral("x"), QStringLiteral("y")}, {0, 0},
-                        [](const std::vector<double>& v) { return QPointF(v[0], v[1]); });
-            load_joined(object, rect->size, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0},
-                        [](const std::vector<double>& v) { return QSizeF(v[0], v[1]); });
+            load_joined(object, rect->size, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0}, size);
             // One rounding for all four corners: their mean, in single precision.
             load_joined(object, rect->rounded,
                         {QStringLiteral("cornerRadiusTL"), QStringLiteral("cornerRadiusBL"),
@@ -454,8 +592,10 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
                         [](const std::vector<double>& v) {
                             return std::max(0.f, (float(v[0]) + float(v[1]) + float(v[2]) + float(v[3])) / 4);
                         });
-            result = std::move(rect);
+            rect->name.set(name);
+            group->shapes.insert(std::move(rect), -1);
         }
+        result = std::move(group);
     }
     else if ( type == TypeId::Fill )
     {
@@ -469,14 +609,21 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         load_styler(object, stroke.get());
         load_joined(object, stroke->width, {QStringLiteral("thickness")}, {0},
                     [](const std::vector<double>& v) { return float(std::max(0.0, v[0])); });
+        // Rive's own defaults are butt caps and miter joins, not the model's round ones.
+        static const model::Stroke::Cap caps[] = {model::Stroke::ButtCap, model::Stroke::RoundCap, model::Stroke::SquareCap};
+        static const model::Stroke::Join joins[] = {model::Stroke::MiterJoin, model::Stroke::RoundJoin, model::Stroke::BevelJoin};
+        stroke->cap.set(caps[std::min<unsigned long long>(object->get<unsigned long long>(QStringLiteral("cap"), 0), 2)]);
+        stroke->join.set(joins[std::min<unsigned long long>(object->get<unsigned long long>(QStringLiteral("join"), 0), 2)]);
+        stroke->miter_limit.set(4);
         result = std::move(stroke);
     }
     else if ( type == TypeId::Triangle )
     {
         // The triangle's own origin places it: a group at its position holding the outline,
         // apex on top.
-        auto group = std::make_unique<model::Group>(document);
-        load_transform(object, group->transform.get());
+        const double w = object->get<float>(QStringLiteral("width"), 0);
+        const double h = object->get<float>(QStringLiteral("height"), 0);
+        auto group = path_group(object, QRectF(-w / 2, -h / 2, w, h));
         auto path = std::make_unique<model::Path>(document);
         path->name.set(name);
         path->closed.set(true);
@@ -502,15 +649,16 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         bezier.set_closed(closed);
         path->shape.set(bezier);
         path->closed.set(closed);
-        result = std::move(path);
+        path->name.set(name);
+        auto group = path_group(object, {});
+        group->shapes.insert(std::move(path), -1);
+        result = std::move(group);
     }
     else if ( type == TypeId::Star || type == TypeId::Polygon )
     {
         // A star of radius 100 in a group whose scale gives it the Rive shape's width and
         // height, so that a star of unequal sides keeps its shape.
-        auto group = std::make_unique<model::Group>(document);
-        load_transform(object, group->transform.get());
-        load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1}, [](const std::vector<double>& v) { return float(v[0]); });
+        auto group = path_group(object, QRectF(-100, -100, 200, 200));
         load_children(object, group->shapes, depth + 1);
         load_joined(object, group->transform->scale,
                     {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("scaleX"), QStringLiteral("scaleY")},
@@ -605,33 +753,82 @@ void LoadContext::build()
     model::Composition* main = document->assets()->compositions()->values[0];
     for ( Artboard& board : artboards )
     {
-        board.composition->name.set(board.object->get<QString>(QStringLiteral("name"), {}));
+        model::Composition* comp = board.composition;
+        comp->name.set(board.object->get<QString>(QStringLiteral("name"), {}));
         if ( board.width > 0 && board.height > 0 )
         {
-            board.composition->width.set(int(std::lround(board.width)));
-            board.composition->height.set(int(std::lround(board.height)));
+            comp->width.set(int(std::lround(board.width)));
+            comp->height.set(int(std::lround(board.height)));
         }
-        load_children(board.object, board.composition->shapes, 0);
 
-        auto layer = std::make_unique<model::PreCompLayer>(document);
-        layer->name.set(board.composition->name.get());
-        layer->size.set(QSizeF(std::lround(board.width), std::lround(board.height)));
-        layer->opacity.set(board.object->get<float>(QStringLiteral("opacity"), 1));
-        layer->composition.set(board.composition);
-        main->shapes.insert(std::move(layer), -1);
+        // The timeline of the animation shown; without one the artboard keeps one second,
+        // since a last frame of -1 shows nothing.
+        const Object* animation = board.animations.empty() ? nullptr : board.animations[board.shown];
+        if ( animation )
+            comp->fps.set(float(std::clamp<unsigned long long>(animation->get<unsigned long long>(QStringLiteral("fps"), 60), 1, 1000)));
+        unsigned long long frames = animation ? animation->get<unsigned long long>(QStringLiteral("duration"), 0) : 0;
+        if ( animation && !frames )
+            frames = board.last_keyframe[board.shown];
+        comp->animation->last_frame.set(frames ? float(frames) : comp->fps.get());
 
-        // A composition whose last frame stays at -1 shows nothing; an artboard without
-        // animation keeps one second.
-        const unsigned long long frames = board.duration ? board.duration : board.max_keyframe;
-        const float last = frames ? float(frames) : board.composition->fps.get();
-        board.composition->animation->last_frame.set(last);
-        main->animation->last_frame.set(std::max(main->animation->last_frame.get(), last));
+        layer_last_frame = comp->animation->last_frame.get();
+
+        // The artboard's own paints fill its box under everything else.
+        std::vector<Object*> paints, content;
+        for ( Object* child : board.object->children )
+            (derives(child, TypeId::ShapePaint) ? paints : content).push_back(child);
+        board.object->children = content;
+
+        // The origin is where the children's (0, 0) sits, as fractions of the artboard.
+        const QPointF origin(board.object->get<float>(QStringLiteral("originX"), 0) * board.width,
+                             board.object->get<float>(QStringLiteral("originY"), 0) * board.height);
+        if ( origin.isNull() )
+        {
+            load_children(board.object, comp->shapes, 0);
+        }
+        else
+        {
+            auto group = std::make_unique<model::Group>(document);
+            group->transform->position.set(origin);
+            load_children(board.object, group->shapes, 1);
+            comp->shapes.insert(std::move(group), -1);
+        }
+
+        if ( !paints.empty() )
+        {
+            auto background = std::make_unique<model::Group>(document);
+            background->name.set(tr("Background"));
+            for ( Object* paint : paints )
+                if ( auto styler = load_shape(paint, 1) )
+                    background->shapes.insert(std::move(styler), -1);
+            auto box = std::make_unique<model::Rect>(document);
+            box->position.set(QPointF(board.width / 2, board.height / 2));
+            box->size.set(QSizeF(board.width, board.height));
+            background->shapes.insert(std::move(box), -1);
+            // The first shape of a list is drawn first, under the others.
+            comp->shapes.insert(std::move(background), 0);
+        }
+        board.object->children.insert(board.object->children.end(), paints.begin(), paints.end());
     }
-    if ( artboards.size() == 1 && artboards[0].width > 0 && artboards[0].height > 0 )
+
+    // The main composition shows the first artboard, as a player does; every artboard
+    // stays a composition of its own.
+    if ( artboards.empty() )
+        return;
+    const Artboard& first = artboards[0];
+    if ( first.width > 0 && first.height > 0 )
     {
-        main->width.set(int(std::lround(artboards[0].width)));
-        main->height.set(int(std::lround(artboards[0].height)));
+        main->width.set(int(std::lround(first.width)));
+        main->height.set(int(std::lround(first.height)));
     }
+    main->fps.set(first.composition->fps.get());
+    main->animation->last_frame.set(first.composition->animation->last_frame.get());
+    auto layer = std::make_unique<model::PreCompLayer>(document);
+    layer->name.set(first.composition->name.get());
+    layer->size.set(QSizeF(std::lround(first.width), std::lround(first.height)));
+    layer->opacity.set(first.object->get<float>(QStringLiteral("opacity"), 1));
+    layer->composition.set(first.composition);
+    main->shapes.insert(std::move(layer), -1);
 }
 
 } // namespace

@@ -16,8 +16,11 @@ RiveLoader::RiveLoader(BinaryInputStream& stream, ImportExport* format)
     : stream(stream), format(format)
 {
     extra_props = read_property_table();
+    // A record of an unknown type is read past by its keys, so the file goes on: a warning,
+    // once per type.
     QObject::connect(&types, &TypeSystem::type_not_found, &types, [this](int id) {
-        report(tr("Unknown object of type %1").arg(id), app::log::Error);
+        if ( unknown_types_.insert(id).second )
+            report(tr("Unknown object of type %1").arg(id), app::log::Warning);
     });
     if ( stream.has_error() )
         report(tr("Could not read property table"), app::log::Error);
@@ -79,87 +82,102 @@ std::unordered_map<unsigned long long, PropertyType> RiveLoader::read_property_t
     return table;
 }
 
-bool RiveLoader::skip_record(const ObjectType* type)
+bool RiveLoader::foreign_key_type(quint64 key, PropertyType& type) const
 {
+    auto listed = extra_props.find(key);
+    if ( listed != extra_props.end() )
+    {
+        type = listed->second;
+        return true;
+    }
+    const auto& known = property_types_by_key();
+    auto found = known.find(key);
+    if ( found == known.end() )
+        return false;
+    type = found->second;
+    return true;
+}
+
+void RiveLoader::report_skip(qint32 type_key, const QString& type_name, quint64 key, bool listed)
+{
+    if ( !skipped_keys_.insert({type_key, key}).second )
+        return;
+    if ( listed )
+        report(tr("Skipping unknown property %1 of %2 (%3)").arg(key).arg(type_key).arg(type_name), app::log::Warning);
+    else
+        report(tr("Skipping property %1 of %2 (%3), which that type does not have").arg(key).arg(type_key).arg(type_name),
+               app::log::Warning);
+}
+
+Object RiveLoader::stop_at(qint64 offset)
+{
+    stop_.offset = offset;
+    stop_.unread = stream.size() - offset;
+    report(tr("Reading stopped at byte %1: %2 of %3 bytes left unread").arg(offset).arg(stop_.unread).arg(stream.size()),
+           app::log::Error);
+    stream.on_overflow();
+    return Object();
+}
+
+Object RiveLoader::read_object()
+{
+    const qint64 start = stream.pos();
+    const quint64 type_key = read_varuint();
+    if ( stream.has_error() )
+    {
+        report(tr("Could not load object type ID"), app::log::Error);
+        return stop_at(start);
+    }
+
+    const qint32 type_id = qint32(quint32(type_key));
+    const ObjectType* type = types.get_type(TypeId(type_id));
+    const QString type_name = type ? type->name() : tr("unknown type");
+    // A record of an unknown type stays as a typeless placeholder, read to its end.
+    Object object(type);
+    object.type_key = type_id;
     while ( true )
     {
-        quint64 key = read_varuint();
+        const quint64 key = read_varuint();
         if ( stream.has_error() )
-            return false;
+        {
+            report(tr("Could not load property ID in %1 (%2)").arg(type_key).arg(type_name), app::log::Error);
+            return stop_at(start);
+        }
         if ( key == 0 )
-            return true;
+            return object;
+
         if ( type )
         {
             auto known = type->property_from_key.find(key);
             if ( known != type->property_from_key.end() )
             {
-                skip_value(known->second->type);
+                object.properties[known->second] = read_property_value(known->second->type);
+                if ( stream.has_error() )
+                {
+                    report(tr("Error loading property %1 (%2) of %3 (%4)")
+                        .arg(key).arg(known->second->name).arg(type_key).arg(type_name), app::log::Error);
+                    return stop_at(start);
+                }
                 continue;
             }
         }
-        auto listed = extra_props.find(key);
-        if ( listed == extra_props.end() )
-            return false;
-        skip_value(listed->second);
-    }
-}
 
-Object RiveLoader::read_object()
-{
-    quint64 type_key = read_varuint();
-    if ( stream.has_error() )
-    {
-        report(tr("Could not load object type ID"), app::log::Error);
-        return Object();
-    }
-
-    const ObjectType* type = types.get_type(TypeId(qint32(quint32(type_key))));
-    if ( !type )
-    {
-        // Reported through type_not_found. Its values are skipped through the table of
-        // contents so the next record starts where it should.
-        if ( !skip_record(nullptr) && !stream.has_error() )
-            stream.on_overflow();
-        return Object();
-    }
-
-    Object object(type);
-    while ( true )
-    {
-        quint64 key = read_varuint();
+        PropertyType field;
+        if ( !foreign_key_type(key, field) )
+        {
+            // Its size is unknown, so nothing after it can be trusted.
+            report(tr("Unknown property %1 of %2 (%3)").arg(key).arg(type_key).arg(type_name), app::log::Error);
+            return stop_at(start);
+        }
+        if ( type )
+            report_skip(type_id, type_name, key, extra_props.count(key));
+        object.skipped_keys.push_back(key);
+        skip_value(field);
         if ( stream.has_error() )
         {
-            report(tr("Could not load property ID in %1 (%2)").arg(type_key).arg(type->name()), app::log::Error);
-            return Object();
+            report(tr("Error loading property %1 of %2 (%3)").arg(key).arg(type_key).arg(type_name), app::log::Error);
+            return stop_at(start);
         }
-        if ( key == 0 )
-            return object;
-
-        auto known = type->property_from_key.find(key);
-        if ( known != type->property_from_key.end() )
-        {
-            object.properties[known->second] = read_property_value(known->second->type);
-            if ( stream.has_error() )
-            {
-                report(tr("Error loading property %1 (%2) of %3 (%4)")
-                    .arg(key).arg(known->second->name).arg(type_key).arg(type->name()), app::log::Error);
-                return Object();
-            }
-            continue;
-        }
-
-        auto listed = extra_props.find(key);
-        if ( listed != extra_props.end() )
-        {
-            report(tr("Skipping unknown property %1 of %2 (%3)").arg(key).arg(type_key).arg(type->name()), app::log::Warning);
-            skip_value(listed->second);
-            continue;
-        }
-
-        // Its size is unknown, so nothing after it can be trusted: the list ends here.
-        report(tr("Unknown property %1 of %2 (%3)").arg(key).arg(type_key).arg(type->name()), app::log::Error);
-        stream.on_overflow();
-        return Object();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -38,19 +39,34 @@ public:
     QByteArray read_raw_string();
     const std::unordered_map<unsigned long long, PropertyType>& extra_properties() const { return extra_props; }
 
+    /// Where reading stopped before the end of the data; offset -1 when it did not.
+    struct Stop
+    {
+        qint64 offset = -1;
+        qint64 unread = 0;
+    };
+    const Stop& stopped() const { return stop_; }
+
     bool load_document(model::Document* document);
 
 private:
     quint64 read_varuint();
-    /// Consumes the rest of a record whose type or property is unknown, through the table of
-    /// contents; false when a key is neither known nor listed, so its size cannot be known.
-    bool skip_record(const ObjectType* type);
+    /// The field type of a key that the record's own type does not define: from the table of
+    /// contents, else from any known type. False when the key is known nowhere.
+    bool foreign_key_type(quint64 key, PropertyType& type) const;
+    /// Ends the object list at the record that starts at offset, saying how much is left.
+    Object stop_at(qint64 offset);
     void report(const QString& text, int severity);
+    /// Reports a skipped key once per type and key, however many records carry it.
+    void report_skip(qint32 type_key, const QString& type_name, quint64 key, bool listed);
 
     BinaryInputStream& stream;
     ImportExport* format;
     std::unordered_map<unsigned long long, PropertyType> extra_props;
     TypeSystem types;
+    Stop stop_;
+    std::set<qint32> unknown_types_;
+    std::set<std::pair<qint32, quint64>> skipped_keys_;
 };
 
 } // namespace kelvane::io::rive

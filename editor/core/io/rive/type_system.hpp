@@ -49,6 +49,8 @@ struct PropertyAnimation
 {
     const Property* property = nullptr;
     std::vector<Object*> keyframes;
+    /// Which linear animation of its artboard the keyframes belong to, counting from 0.
+    std::size_t animation = 0;
 };
 
 /// One record: its type and the values it carries. Null type marks a record that could not
@@ -82,6 +84,10 @@ public:
     }
 
     const ObjectType* type;
+    /// The type key as the file has it, known or not.
+    qint32 type_key = 0;
+    /// Keys read past because the type does not define them.
+    std::vector<unsigned long long> skipped_keys;
     std::unordered_map<const Property*, QVariant> properties;
     std::vector<PropertyAnimation> animations;
     std::vector<Object*> children;

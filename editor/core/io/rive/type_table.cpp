@@ -153,4 +153,16 @@ std::unordered_map<TypeId, ObjectDefinition, TypeIdHash> build_table()
 
 const std::unordered_map<TypeId, ObjectDefinition, TypeIdHash> defined_objects = build_table();
 
+const std::unordered_map<unsigned long long, PropertyType>& property_types_by_key()
+{
+    static const std::unordered_map<unsigned long long, PropertyType> keys = [] {
+        std::unordered_map<unsigned long long, PropertyType> out;
+        for ( const auto& [id, definition] : defined_objects )
+            for ( const Property& prop : definition.properties )
+                out.emplace(prop.id, prop.type);
+        return out;
+    }();
+    return keys;
+}
+
 } // namespace kelvane::io::rive

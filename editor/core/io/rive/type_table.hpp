@@ -170,4 +170,8 @@ struct TypeIdHash
 /// Every type the editor knows, built before main and only read afterwards.
 extern const std::unordered_map<TypeId, ObjectDefinition, TypeIdHash> defined_objects;
 
+/// The field type of every property key of every known type. A key names one property
+/// wherever it appears, so a record can be read past a key that its own type lacks.
+const std::unordered_map<unsigned long long, PropertyType>& property_types_by_key();
+
 } // namespace kelvane::io::rive

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QRegularExpression>
@@ -307,6 +308,31 @@ TEST(CommandLine, ScriptsReachTheLibFolderOfTheDataFolder)
     RunResult result = box.run({"anim.deru", "-r", "out.png"});
     EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.contains("lib folder reached")) << result.out.toStdString() << result.err.toStdString();
+}
+
+// Real After Effects and Rive files from the shared fixtures, exported from the command line:
+// a project without a composition says so and writes nothing; the others export.
+TEST(CommandLine, RealProjectsExportOrSayWhyNot)
+{
+    const QDir fixtures(QStringLiteral(KV_SOURCE_DIR "/../shared/fixtures"));
+    if ( !fixtures.exists() )
+        GTEST_SKIP() << "no shared fixtures at " << fixtures.path().toStdString();
+    Sandbox box;
+    for ( const char* file : {"aep/BPC-8.aep", "aep/Layer-01.aep", "rive/trim_path.riv"} )
+        ASSERT_TRUE(QFile::copy(fixtures.filePath(file), box.path(QFileInfo(file).fileName())));
+
+    RunResult empty = box.run({"BPC-8.aep", "-o", "empty.json"});
+    EXPECT_EQ(empty.exit_code, 1);
+    EXPECT_TRUE((empty.out + empty.err).contains("no composition in the project")) << empty.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(box.path("empty.json")));
+
+    for ( const char* file : {"Layer-01.aep", "trim_path.riv"} )
+    {
+        RunResult result = box.run({file, "-o", "out.json"});
+        EXPECT_EQ(result.exit_code, 0) << file << ": " << result.err.toStdString();
+        EXPECT_TRUE(read(box.path("out.json")).startsWith("{")) << file;
+        QFile::remove(box.path("out.json"));
+    }
 }
 
 } // namespace kelvane::gui::test

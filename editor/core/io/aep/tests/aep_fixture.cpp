@@ -1,6 +1,9 @@
 #include "aep_fixture.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include <QtEndian>
 
@@ -15,6 +18,17 @@ Record Record::raw(const QByteArray& bytes)
 Record& Record::put(int offset, int width, quint64 bits)
 {
     fields_.push_back({offset, width, bits, {}});
+    return *this;
+}
+
+Record& Record::cut(int size)
+{
+    size_ = size;
+    fields_.erase(std::remove_if(fields_.begin(), fields_.end(),
+                                 [size](const Field& field) {
+                                     return field.offset + (field.width ? field.width : int(field.raw.size())) > size;
+                                 }),
+                  fields_.end());
     return *this;
 }
 
@@ -50,6 +64,11 @@ QByteArray Record::encode(bool big_endian) const
     QByteArray out(size_, '\0');
     for ( const Field& field : fields_ )
     {
+        // A field outside the record is a fault of the fixture, not data to write.
+        const int width = field.width ? field.width : int(field.raw.size());
+        if ( field.offset < 0 || field.offset + width > size_ )
+            throw std::logic_error("fixture field at " + std::to_string(field.offset) + "+" + std::to_string(width) +
+                                   " is outside its record of " + std::to_string(size_) + " bytes");
         if ( field.width == 0 )
         {
             std::memcpy(out.data() + field.offset, field.raw.constData(), std::size_t(field.raw.size()));
@@ -198,7 +217,7 @@ Node project(std::vector<Node> items)
 
 static Node idta(int kind, quint32 id, int label = 0)
 {
-    return data("idta", Record(60).u16(0, quint32(kind)).u32(16, id).u8(58, quint32(label)));
+    return data("idta", Record(header_length::idta).u16(0, quint32(kind)).u32(16, id).u8(58, quint32(label)));
 }
 
 Node folder_item(quint32 id, const QString& name, std::vector<Node> items)
@@ -208,7 +227,7 @@ Node folder_item(quint32 id, const QString& name, std::vector<Node> items)
 
 Node comp_item(const CompHeader& s, std::vector<Node> layers)
 {
-    Record cdta(204);
+    Record cdta(header_length::cdta);
     cdta.u16(5, quint32(s.time_scale)).u16(29, quint32(s.in)).u16(37, quint32(s.out)).u16(45, quint32(s.end))
         .u8(52, 10).u8(53, 20).u8(54, 30).u16(140, quint32(s.width)).u16(142, quint32(s.height))
         .u32(144, 1).u32(148, 1).u16(156, quint32(s.fps));
@@ -220,19 +239,19 @@ Node comp_item(const CompHeader& s, std::vector<Node> layers)
 
 Node solid_item(quint32 id, const QString& name, int width, int height, const QColor& color)
 {
-    Record opti(282);
+    Record opti(header_length::solid_opti);
     opti.bytes(0, "Soli").f32(10, float(color.alphaF())).f32(14, float(color.redF())).f32(18, float(color.greenF()))
         .f32(22, float(color.blueF())).bytes(26, name.toUtf8());
-    return list("Item", {idta(7, id), list("Pin ", {data("sspc", Record(40).u16(32, quint32(width)).u16(36, quint32(height))),
+    return list("Item", {idta(7, id), list("Pin ", {data("sspc", Record(header_length::sspc).u16(32, quint32(width)).u16(36, quint32(height))),
                                                      data("opti", opti)})});
 }
 
 Node footage_item(quint32 id, const QString& name, int width, int height, const QString& path)
 {
     QByteArray json = "{\"fullpath\": \"" + path.toUtf8().replace("\\", "\\\\") + "\"}";
-    return list("Item", {idta(7, id), list("Pin ", {data("sspc", Record(40).u16(32, quint32(width)).u16(36, quint32(height))),
+    return list("Item", {idta(7, id), list("Pin ", {data("sspc", Record(header_length::sspc).u16(32, quint32(width)).u16(36, quint32(height))),
                                                      utf8(name), list("Als2", {data("alas", Record::raw(json))}),
-                                                     data("opti", Record::raw("File"))})});
+                                                     data("opti", Record(header_length::footage_opti))})});
 }
 
 static std::vector<Node> entries_to_chunks(std::vector<Entry> entries)
@@ -257,10 +276,12 @@ static std::vector<Node> entries_to_chunks(std::vector<Entry> entries)
 
 Node layer(const LayerHeader& s, std::vector<Entry> properties)
 {
-    Record ldta(164);
+    Record ldta(std::max(s.header_length, 164));
+    ldta.u32(160, s.matte);
     ldta.u32(0, s.id).u16(10, quint32(s.stretch_num)).u16(13, quint32(qint16(s.start)) & 0xffff)
         .u16(21, quint32(s.in)).u16(29, quint32(s.out)).u24(37, s.flags).u32(40, s.source).u8(61, quint32(s.label))
         .u16(110, quint32(s.stretch_den)).u8(131, quint32(s.type)).u32(132, s.parent);
+    ldta.cut(s.header_length);
     return list("Layr", {data("ldta", ldta), utf8(s.name), group(std::move(properties))});
 }
 
@@ -288,7 +309,7 @@ Node mask_parade(std::vector<std::vector<Entry>> masks)
 
 static Node tdb4(int components, Kind kind, bool animated, bool component)
 {
-    Record header(80);
+    Record header(header_length::tdb4);
     header.u16(2, quint32(components));
     if ( kind == Kind::Position )
         header.u16(4, 8);
@@ -311,7 +332,7 @@ Node value(std::vector<double> numbers, Kind kind, bool split, bool component)
 
 static Node list_chunk(int count, int size, Record items)
 {
-    return list("list", {data("lhd3", Record(52).u16(10, quint32(count)).u16(18, quint32(size))), data("ldat", std::move(items))});
+    return list("list", {data("lhd3", Record(header_length::lhd3).u16(10, quint32(count)).u16(18, quint32(size))), data("ldat", std::move(items))});
 }
 
 Node keyframes(const std::vector<Key>& keys, int components, Kind kind)
@@ -343,8 +364,12 @@ Node keyframes(const std::vector<Key>& keys, int components, Kind kind)
         items.f64s(at, k.value);
         if ( kind == Kind::Position )
         {
-            items.f64(at + 8 * components, k.in_tangent.x()).f64(at + 8 * components + 8, k.in_tangent.y());
-            items.f64(at + 16 * components, k.out_tangent.x()).f64(at + 16 * components + 8, k.out_tangent.y());
+            // Each tangent has as many numbers as the value: a one-number position has no y.
+            const std::vector<double> in{k.in_tangent.x(), k.in_tangent.y()};
+            const std::vector<double> out{k.out_tangent.x(), k.out_tangent.y()};
+            const std::size_t numbers = std::size_t(std::min(components, 2));
+            items.f64s(at + 8 * components, {in.begin(), in.begin() + long(numbers)});
+            items.f64s(at + 16 * components, {out.begin(), out.begin() + long(numbers)});
         }
     }
     return list("tdbs", {data("tdsb", Record(4)), tdb4(components, kind, true, false),

@@ -27,6 +27,20 @@ enum class Form
     Aepx,
 };
 
+/// Lengths of the fixed-size chunks as projects saved by After Effects have them (measured on
+/// the real projects in the shared fixtures), so the reader is tested against what it meets,
+/// not against its own idea of the layout.
+namespace header_length {
+constexpr int idta = 84;
+constexpr int cdta = 204;
+constexpr int ldta = 160;
+constexpr int tdb4 = 124;
+constexpr int sspc = 222;
+constexpr int solid_opti = 282;
+constexpr int footage_opti = 266;
+constexpr int lhd3 = 52;
+} // namespace header_length
+
 /// Fixed-size chunk data: numbers placed at offsets, written in the form's byte order.
 class Record
 {
@@ -45,6 +59,8 @@ public:
 
     QByteArray encode(bool big_endian) const;
     int size() const { return size_; }
+    /// The record cut short, as in a damaged or older file: fields past the cut are dropped.
+    Record& cut(int size);
 
 private:
     struct Field
@@ -112,6 +128,9 @@ struct LayerHeader
     int stretch_num = 1;
     int stretch_den = 1;
     int label = 0;
+    /// Newer versions add the matte layer's id at 160.
+    int header_length = header_length::ldta;
+    quint32 matte = 0;
 };
 
 /// One entry of a property group: the match name and the property's chunk.

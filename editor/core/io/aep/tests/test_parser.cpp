@@ -192,7 +192,7 @@ TEST(AepFormats, BrokenProjectsAreErrors)
     no_fold.name = "Egg!";
     QByteArray xml = fx::write(good, fx::Form::Aepx);
     QByteArray short_xml = xml;
-    short_xml.replace(short_xml.indexOf("<ldta bdata=\"") + 13, 40, "");
+    short_xml.replace(short_xml.indexOf("<cdta bdata=\"") + 13, 40, "");
     fx::Node bad_gradient = fx::project({fx::comp_item({}, {fx::layer({}, {{QStringLiteral("g"), fx::gradient(QStringLiteral("<prop.map/>"))}})})});
 
     struct Case
@@ -355,4 +355,142 @@ TEST(AepParser, ExtendedModeReadsEffectsMarkersAndOrientation)
         EXPECT_TRUE(marker.flag_bit1);
         EXPECT_EQ(std::get<QVector3D>(static_cast<const Property&>(layer.properties["turn"]).value), QVector3D(1, 2, 3));
     }
+}
+
+namespace {
+
+/// Messages of every severity, for cases that check warnings too.
+struct Reported
+{
+    bool ok = false;
+    QStringList messages;
+    std::unique_ptr<model::Document> document = std::make_unique<model::Document>();
+};
+
+Reported open_all(const QByteArray& bytes)
+{
+    Reported reported;
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("aep"));
+    QObject::connect(format, &io::ImportExport::message, format,
+                     [&reported](const QString& text, app::log::Severity) { reported.messages << text; });
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    reported.ok = format->open(buffer, QStringLiteral("p.aep"), reported.document.get(), {});
+    format->disconnect(format, &io::ImportExport::message, format, nullptr);
+    return reported;
+}
+
+Project parse(const fx::Node& root, QStringList* messages = nullptr)
+{
+    QByteArray bytes = fx::write(root, fx::Form::Rifx);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    RiffChunk tree = read_riff(buffer);
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("aep"));
+    QObject::connect(format, &io::ImportExport::message, format,
+                     [messages](const QString& text, app::log::Severity) { if ( messages ) *messages << text; });
+    Project project;
+    AepParser(format).parse_project(tree, project);
+    format->disconnect(format, &io::ImportExport::message, format, nullptr);
+    return project;
+}
+
+} // namespace
+
+// Projects saved by After Effects have 160 bytes of layer header, later versions 164 with the
+// matte layer at 160; a header without the required fields loses that layer only.
+TEST(AepParser, LayerHeaderLengths)
+{
+    struct Case
+    {
+        int length;
+        bool read;
+        quint32 matte;
+    };
+    for ( const Case& c : {Case{160, true, 0}, Case{164, true, 7}, Case{136, true, 0}, Case{120, false, 0}} )
+    {
+        SCOPED_TRACE(c.length);
+        fx::LayerHeader header{.id = 4, .name = QStringLiteral("L"), .parent = 2, .header_length = c.length, .matte = 7};
+        QStringList messages;
+        Project project = parse(fx::project({fx::comp_item({}, {fx::layer(header, {}), fx::layer({.id = 5}, {})})}), &messages);
+        ASSERT_EQ(project.compositions.size(), 1u);
+        const auto& layers = project.compositions[0]->layers;
+        ASSERT_EQ(layers.size(), 2u);
+        ASSERT_NE(layers[1], nullptr);
+        EXPECT_EQ(layers[1]->id, 5u);
+        if ( !c.read )
+        {
+            EXPECT_EQ(layers[0], nullptr);
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Layer \"L\" skipped: its header has 120 bytes, 136 are needed")});
+            continue;
+        }
+        ASSERT_NE(layers[0], nullptr);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        EXPECT_EQ(layers[0]->id, 4u);
+        EXPECT_EQ(layers[0]->parent_id, 2u);
+        EXPECT_EQ(layers[0]->matte_id, c.matte);
+    }
+}
+
+// Data that runs past its chunk loses the property or layer that holds it, named in a
+// warning; the rest of the project is imported.
+TEST(AepParser, ShortPropertyDataSkipsThatProperty)
+{
+    fx::Node text = fx::text_document("/0 << /1 [[[[[(Arial)]]]]] >> /1 << /1 [[[(Hello) 0 0 0 0 [[[[[0 0 0 0 0 [3]]] 5]]] [[]]]]] >>");
+    // The keyframe list claims items larger than the keyframes hold: each read runs past it.
+    fx::Node keys = fx::keyframes({{.time = 0, .value = {1}}, {.time = 10, .value = {2}}}, 1);
+    fx::Node& lhd3 = keys.children.at(2).children.at(0);
+    lhd3.data.u16(18, 20);
+    keys.children.at(2).children.at(1).data = fx::Record(40);
+    // A text document whose property header is cut short.
+    text.children.at(1).children.at(1).data = fx::Record(40);
+    fx::Node comp = fx::comp_item({}, {
+        fx::layer({.id = 1, .name = QStringLiteral("Title"), .type = 3},
+                  {{QStringLiteral("ADBE Text Properties"), fx::group({{QStringLiteral("ADBE Text Document"), text}})},
+                   {QStringLiteral("ADBE Opacity"), fx::value({50})}}),
+        fx::layer({.id = 2, .name = QStringLiteral("Moving")},
+                  {{QStringLiteral("ADBE Transform Group"), fx::group({{QStringLiteral("ADBE Rotate Z"), keys},
+                                                                     {QStringLiteral("ADBE Opacity"), fx::value({25})}})}}),
+    });
+    QStringList messages;
+    Project project = parse(fx::project({comp}), &messages);
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Property \"ADBE Text Document\" skipped: Not enough data"),
+                                     QStringLiteral("Property \"ADBE Rotate Z\" skipped: Not enough data")}));
+    const auto& layers = project.compositions.at(0)->layers;
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0]->properties["ADBE Text Properties"]["ADBE Text Document"].class_type(), PropertyBase::PropertyBaseType);
+    EXPECT_EQ(std::get<double>(static_cast<const Property&>(layers[0]->properties["ADBE Opacity"]).value), 50);
+    const PropertyBase& transform = layers[1]->properties["ADBE Transform Group"];
+    EXPECT_EQ(std::get<double>(static_cast<const Property&>(transform["ADBE Opacity"]).value), 25);
+
+    Reported opened = open_all(fx::write(fx::project({comp}), fx::Form::Riff));
+    EXPECT_TRUE(opened.ok) << opened.messages.join('\n').toStdString();
+}
+
+TEST(AepLoader, CompositionsWithoutIdAndProjectsWithoutAny)
+{
+    fx::Node zero = fx::comp_item({.id = 0, .name = QStringLiteral("Zero")}, {fx::layer({}, {})});
+    fx::Node kept = fx::comp_item({.id = 3, .name = QStringLiteral("Kept")}, {fx::layer({}, {})});
+    Reported both = open_all(fx::write(fx::project({zero, kept}), fx::Form::Rifx));
+    EXPECT_TRUE(both.ok);
+    EXPECT_TRUE(both.messages.contains(QStringLiteral("Composition \"Zero\" skipped: its id is 0"))) << both.messages.join('\n').toStdString();
+    ASSERT_EQ(both.document->assets()->compositions()->values.size(), 1);
+    EXPECT_EQ(both.document->assets()->compositions()->values[0]->name.get(), QStringLiteral("Kept"));
+
+    const QString none = QStringLiteral("Could not load file: no composition in the project");
+    for ( const fx::Node& project : {fx::project({zero}), fx::project({fx::solid_item(9, QStringLiteral("S"), 10, 10, Qt::red)})} )
+    {
+        Reported opened = open_all(fx::write(project, fx::Form::Rifx));
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.messages, QStringList{none});
+    }
+}
+
+// The fixture writer refuses a field outside its record instead of writing past it.
+TEST(AepFixture, FieldsStayInsideTheirRecord)
+{
+    EXPECT_EQ(fx::Record(4).u32(0, 1).encode(true), QByteArray::fromHex("00000001"));
+    EXPECT_THROW(fx::Record(4).u16(3, 1).encode(true), std::logic_error);
+    EXPECT_THROW(fx::Record(2).bytes(0, "abc").encode(false), std::logic_error);
 }

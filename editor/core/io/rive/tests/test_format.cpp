@@ -1,6 +1,8 @@
 // Opening, saving and dumping whole files through the registered format.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -144,9 +146,152 @@ model::Group* first_artboard_group(const QByteArray& data, model::Document& docu
     return qobject_cast<model::Group*>(comps[1]->shapes[0]);
 }
 
+QByteArray varuint(quint64 value)
+{
+    QByteArray out;
+    do
+    {
+        quint8 byte = value & 0x7f;
+        value >>= 7;
+        if ( value )
+            byte |= 0x80;
+        out += char(byte);
+    } while ( value );
+    return out;
+}
+
+QByteArray text_value(const QByteArray& bytes) { return varuint(quint64(bytes.size())) + bytes; }
+
+QByteArray float_value(float value)
+{
+    QByteArray out(4, '\0');
+    std::memcpy(out.data(), &value, 4);
+    return out;
+}
+
+/// One record as raw bytes, of any type key, known or not, with values already encoded.
+QByteArray raw_record(quint64 type, const std::vector<std::pair<quint64, QByteArray>>& values = {})
+{
+    QByteArray out = varuint(type);
+    for ( const auto& [key, value] : values )
+        out += varuint(key) + value;
+    return out + varuint(0);
+}
+
+/// A file of raw records after the header and an empty table of contents.
+QByteArray raw_file(const std::vector<QByteArray>& records)
+{
+    QByteArray out = QByteArray("RIVE") + hex("070000" "00");
+    for ( const QByteArray& record : records )
+        out += record;
+    return out;
+}
+
+/// The shape in a group that carries a path's own transform.
+template<class T>
+T* in_group(model::ShapeElement* element)
+{
+    auto group = qobject_cast<model::Group*>(element);
+    if ( !group || group->shapes.size() != 1 )
+        return nullptr;
+    return qobject_cast<T*>(group->shapes[0]);
+}
+
 } // namespace
 
+// A record the reader cannot size ends the read, and then the import and the dump say where;
+// every key known somewhere (the type's chain, the table of contents, any known type) is read
+// past instead.
+TEST(RiveImport, ReadStops)
+{
+    const QByteArray artboard = raw_record(1);
+    const QByteArray shape = raw_record(3, {{5, varuint(0)}});
+    const QByteArray ellipse = raw_record(4, {{5, varuint(2)}, {20, float_value(10)}});
+    struct Case
+    {
+        const char* what;
+        std::vector<QByteArray> records;
+        QStringList messages;
+        /// Offset of the record where reading stopped; -1 when the file is read to its end.
+        qint64 stop;
+    };
+    const std::vector<Case> cases{
+        {"unknown type whose keys only the type table knows",
+         {artboard, raw_record(9, {{5, varuint(0)}}), shape, ellipse}, {"Unknown object of type 9"}, -1},
+        {"known key outside the type's chain",
+         {raw_record(1, {{13, float_value(3)}, {7, float_value(50)}}), raw_record(2), shape, ellipse},
+         {"Skipping property 13 of 1 (Artboard), which that type does not have"}, -1},
+        // Header 8 bytes, artboard 2, shape 4: the record at 14 cannot be read, 14 bytes of 28 remain.
+        {"key known nowhere", {artboard, shape, raw_record(2, {{2008, varuint(7)}}), ellipse},
+         {"Unknown property 2008 of 2 (Node)", "Reading stopped at byte 14: 14 of 28 bytes left unread"}, 14},
+        {"unknown type with a key known nowhere", {artboard, shape, raw_record(9, {{2008, varuint(7)}}), ellipse},
+         {"Unknown object of type 9", "Unknown property 2008 of 9 (unknown type)",
+          "Reading stopped at byte 14: 14 of 28 bytes left unread"}, 14},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.what);
+        const QByteArray data = raw_file(c.records);
+        model::Document document;
+        Opened opened = open_bytes(data, document);
+        EXPECT_TRUE(opened.ok);
+        EXPECT_EQ(opened.messages, c.messages);
+
+        RiveFormat format;
+        const QJsonObject head = format.to_json(data).object()["header"].toObject();
+        EXPECT_EQ(head.contains("stopped"), c.stop >= 0);
+        if ( c.stop >= 0 )
+        {
+            EXPECT_EQ(head["stopped"].toObject()["offset"].toInteger(), c.stop);
+            EXPECT_EQ(head["stopped"].toObject()["unread"].toInteger(), data.size() - c.stop);
+            continue;
+        }
+        // Read to the end: the shape under id 2 holds the ellipse under it.
+        auto& shapes = document.assets()->compositions()->values[1]->shapes;
+        ASSERT_EQ(shapes.size(), 1);
+        auto group = qobject_cast<model::Group*>(shapes[0]);
+        ASSERT_TRUE(group);
+        ASSERT_EQ(group->shapes.size(), 1);
+        auto* shown = in_group<model::Ellipse>(group->shapes[0]);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->size.get(), QSizeF(10, 0));
+    }
+}
+
+// An asset of a kind the editor does not know (a font here) keeps its place in the asset
+// list: the image after it is the one its index names, and the font's bytes are no picture.
+TEST(RiveImport, UnknownAssetKeepsImageIndices)
+{
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    picture.save(&png, "PNG");
+    const QByteArray font_bytes("\0\1\0\0 not a picture", 19);
+    const QByteArray data = raw_file({
+        raw_record(23),
+        raw_record(141, {{203, text_value("font")}, {204, varuint(5)}}),
+        raw_record(106, {{212, text_value(font_bytes)}}),
+        raw_record(105, {{203, text_value("pic")}}),
+        raw_record(106, {{212, text_value(png.data())}}),
+        raw_record(1, {{7, float_value(10)}, {8, float_value(10)}}),
+        raw_record(100, {{5, varuint(0)}, {206, varuint(1)}}),
+    });
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_EQ(opened.messages, QStringList{"Unknown object of type 141"});
+    auto& shapes = document.assets()->compositions()->values[1]->shapes;
+    ASSERT_EQ(shapes.size(), 1);
+    auto image = qobject_cast<model::Image*>(shapes[0]);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(image->image.get());
+    EXPECT_EQ(image->image.get()->name.get(), QStringLiteral("pic"));
+    EXPECT_EQ(image->image.get()->size(), QSize(3, 2));
+}
+
 TEST(RiveFormat, Registered)
+
 {
     auto* format = IoRegistry::instance().from_slug(QStringLiteral("rive"));
     ASSERT_TRUE(format);
@@ -337,13 +482,15 @@ TEST(RiveRoundTrip, ShapesAndArtboards)
     // Paints first, then the drawables in their original order.
     auto read_fill = qobject_cast<model::Fill*>(holder->shapes[0]);
     auto read_stroke = qobject_cast<model::Stroke*>(holder->shapes[1]);
-    auto read_rect = qobject_cast<model::Rect*>(holder->shapes[2]);
-    auto read_ellipse = qobject_cast<model::Ellipse*>(holder->shapes[3]);
+    // Rectangles and ellipses sit in a group that carries their own transform.
+    auto read_rect = in_group<model::Rect>(holder->shapes[2]);
+    auto read_ellipse = in_group<model::Ellipse>(holder->shapes[3]);
     ASSERT_TRUE(read_fill && read_stroke && read_rect && read_ellipse);
     EXPECT_EQ(read_fill->color.get(), QColor(10, 200, 30));
     EXPECT_EQ(read_stroke->width.get(), 4);
     EXPECT_EQ(read_stroke->color.get(), QColor(0, 0, 255));
-    EXPECT_EQ(read_rect->position.get(), QPointF(50, 60));
+    EXPECT_EQ(qobject_cast<model::Group*>(holder->shapes[2])->transform->position.get(), QPointF(50, 60));
+    EXPECT_EQ(read_rect->position.get(), QPointF(0, 0));
     EXPECT_EQ(read_rect->size.get(), QSizeF(70, 80));
     EXPECT_EQ(read_rect->rounded.get(), 5);
     EXPECT_EQ(read_ellipse->size.get(), QSizeF(20, 10));
@@ -364,7 +511,7 @@ TEST(RiveImport, UnknownRecordKeepsIds)
     auto group = qobject_cast<model::Group*>(shapes[0]);
     ASSERT_TRUE(group);
     ASSERT_EQ(group->shapes.size(), 1);
-    EXPECT_TRUE(qobject_cast<model::Ellipse*>(group->shapes[0]));
+    EXPECT_TRUE(in_group<model::Ellipse>(group->shapes[0]));
 }
 
 TEST(RiveImport, HostileStructure)
@@ -434,7 +581,8 @@ TEST(RiveImport, SeedFiles)
     EXPECT_NEAR(group->transform->rotation.get(), 180 / M_PI, 1e-3);
     ASSERT_EQ(group->shapes.size(), 2);
     EXPECT_EQ(qobject_cast<model::Fill*>(group->shapes[0])->color.get(), QColor(255, 0, 0));
-    EXPECT_EQ(qobject_cast<model::Ellipse*>(group->shapes[1])->size.get(), QSizeF(80, 60));
+    ASSERT_TRUE(in_group<model::Ellipse>(group->shapes[1]));
+    EXPECT_EQ(in_group<model::Ellipse>(group->shapes[1])->size.get(), QSizeF(80, 60));
 
     QFile unknown(QStringLiteral(KV_TEST_DATA_DIR "/unknown.riv"));
     ASSERT_TRUE(unknown.open(QIODevice::ReadOnly));
@@ -623,7 +771,7 @@ TEST(RiveRoundTrip, PathsAndStars)
     auto holder = qobject_cast<model::Group*>(read.assets()->compositions()->values[1]->shapes[0]);
     ASSERT_TRUE(holder);
     ASSERT_EQ(holder->shapes.size(), 2);
-    auto read_path = qobject_cast<model::Path*>(holder->shapes[0]);
+    auto read_path = in_group<model::Path>(holder->shapes[0]);
     auto star_group = qobject_cast<model::Group*>(holder->shapes[1]);
     ASSERT_TRUE(read_path && star_group);
     ASSERT_EQ(star_group->shapes.size(), 1);
@@ -731,7 +879,7 @@ TEST(RiveImport, PaintsCornersAndTriangles)
     auto stroke = qobject_cast<model::Stroke*>(group->shapes[1]);
     auto gradient_fill = qobject_cast<model::Fill*>(group->shapes[2]);
     auto triangle = qobject_cast<model::Group*>(group->shapes[3]);
-    auto rect = qobject_cast<model::Rect*>(group->shapes[4]);
+    auto rect = in_group<model::Rect>(group->shapes[4]);
     ASSERT_TRUE(grey && stroke && gradient_fill && triangle && rect);
 
     EXPECT_EQ(rect->rounded.get(), 10);
@@ -844,5 +992,120 @@ TEST(RiveImport, StarsScaleToTheirSides)
         EXPECT_EQ(star->outer_radius.get(), 100);
         EXPECT_FLOAT_EQ(star->inner_radius.get(), c.inner);
         EXPECT_EQ(star->points.get(), c.points);
+    }
+}
+
+// Nodes become layers that last the artboard's whole timeline: a layer's own range left at
+// the model's default would hide it, and the artboard would draw nothing. Strokes keep
+// Rive's butt caps and miter joins; the artboard's own fill is its background.
+TEST(RiveImport, NodesStrokesAndBackground)
+{
+    const QByteArray data = raw_file({
+        raw_record(1, {{7, float_value(40)}, {8, float_value(20)}}),
+        raw_record(20, {{5, varuint(0)}}),
+        raw_record(18, {{5, varuint(1)}, {37, hex("ff0000ff")}}),
+        raw_record(2, {{5, varuint(0)}, {13, float_value(20)}, {14, float_value(10)}}),
+        raw_record(3, {{5, varuint(3)}}),
+        raw_record(24, {{5, varuint(4)}, {47, float_value(2)}}),
+        raw_record(4, {{5, varuint(4)}, {20, float_value(8)}, {21, float_value(8)}}),
+    });
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    model::Composition* board = document.assets()->compositions()->values[1];
+    ASSERT_EQ(board->shapes.size(), 2);
+    auto background = qobject_cast<model::Group*>(board->shapes[0]);
+    auto node = qobject_cast<model::Layer*>(board->shapes[1]);
+    ASSERT_TRUE(background && node);
+    EXPECT_EQ(node->animation->last_frame.get(), board->animation->last_frame.get());
+    auto shape = qobject_cast<model::Group*>(node->shapes[0]);
+    ASSERT_TRUE(shape);
+    auto stroke = qobject_cast<model::Stroke*>(shape->shapes[0]);
+    ASSERT_TRUE(stroke);
+    EXPECT_EQ(stroke->cap.get(), model::Stroke::ButtCap);
+    EXPECT_EQ(stroke->join.get(), model::Stroke::MiterJoin);
+
+    QImage frame = document.assets()->compositions()->values[0]->render_image(0, QSize(40, 20), Qt::white);
+    EXPECT_EQ(QColor(frame.pixel(2, 2)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(frame.pixel(23, 10)), QColor(0, 0, 0)) << "the stroke of the circle at (20, 10)";
+}
+
+// Origins as fractions of a box: an ellipse's own origin becomes its group's anchor, and an
+// artboard's origin is where its children's (0, 0) sits.
+TEST(RiveImport, OriginsPlaceShapes)
+{
+    const QByteArray data = raw_file({
+        raw_record(1, {{7, float_value(200)}, {8, float_value(100)}, {11, float_value(0.5)}, {12, float_value(0.5)}}),
+        raw_record(3, {{5, varuint(0)}}),
+        raw_record(4, {{5, varuint(1)}, {13, float_value(10)}, {14, float_value(20)}, {20, float_value(100)},
+                       {21, float_value(50)}, {123, float_value(0)}, {124, float_value(0)}}),
+        raw_record(4, {{5, varuint(1)}, {20, float_value(30)}, {21, float_value(30)}}),
+    });
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join('\n').toStdString();
+    model::Composition* board = document.assets()->compositions()->values[1];
+    ASSERT_EQ(board->shapes.size(), 1);
+    auto content = qobject_cast<model::Group*>(board->shapes[0]);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->transform->position.get(), QPointF(100, 50));
+    auto shape = qobject_cast<model::Group*>(content->shapes[0]);
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(shape->shapes.size(), 2);
+    // Later children come first: the default-origin ellipse, then the one at (0, 0).
+    auto centred = qobject_cast<model::Group*>(shape->shapes[0]);
+    auto corner = qobject_cast<model::Group*>(shape->shapes[1]);
+    ASSERT_TRUE(centred && corner);
+    EXPECT_EQ(centred->transform->anchor_point.get(), QPointF(0, 0));
+    EXPECT_EQ(corner->transform->position.get(), QPointF(10, 20));
+    EXPECT_EQ(corner->transform->anchor_point.get(), QPointF(-50, -25));
+    ASSERT_TRUE(in_group<model::Ellipse>(corner));
+    EXPECT_EQ(in_group<model::Ellipse>(corner)->size.get(), QSizeF(100, 50));
+}
+
+// A composition has one timeline: the animation the state machine enters first, else the
+// first animation, with its frame rate and length; the other animations' keyframes stay out.
+TEST(RiveImport, OneAnimationPerTimeline)
+{
+    const auto keyframe = [](unsigned long long frame, float value) {
+        return raw_record(30, {{67, varuint(frame)}, {70, float_value(value)}});
+    };
+    const std::vector<QByteArray> board{
+        raw_record(1, {{7, float_value(100)}, {8, float_value(100)}}),
+        raw_record(3, {{5, varuint(0)}}),
+        raw_record(31, {{56, varuint(24)}, {57, varuint(10)}}),
+        raw_record(25, {{51, varuint(1)}}), raw_record(26, {{53, varuint(13)}}), keyframe(0, 0), keyframe(10, 10),
+        raw_record(31, {{56, varuint(30)}, {57, varuint(20)}}),
+        raw_record(25, {{51, varuint(1)}}), raw_record(26, {{53, varuint(13)}}), keyframe(0, 100), keyframe(20, 200),
+    };
+    const std::vector<QByteArray> machine{
+        raw_record(53), raw_record(57), raw_record(61, {{149, varuint(1)}}), raw_record(63), raw_record(65, {{151, varuint(0)}}),
+    };
+    struct Case
+    {
+        const char* what;
+        bool with_machine;
+        float fps;
+        float last;
+        double last_key;
+    };
+    for ( const Case& c : {Case{"the first", false, 24, 10, 10}, Case{"the state machine's entry", true, 30, 20, 200}} )
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<QByteArray> records = board;
+        if ( c.with_machine )
+            records.insert(records.end(), machine.begin(), machine.end());
+        model::Document document;
+        auto group = first_artboard_group(raw_file(records), document);
+        ASSERT_TRUE(group);
+        model::Composition* comp = document.assets()->compositions()->values[1];
+        EXPECT_EQ(comp->fps.get(), c.fps);
+        EXPECT_EQ(comp->animation->last_frame.get(), c.last);
+        EXPECT_EQ(document.assets()->compositions()->values[0]->animation->last_frame.get(), c.last);
+        auto& position = group->transform->position;
+        ASSERT_EQ(position.keyframe_count(), 2);
+        EXPECT_EQ(position.keyframe(1)->value().toPointF().x(), c.last_key);
     }
 }

@@ -1,0 +1,277 @@
+// Files made with the Rive editor, from the shared fixtures: each is read to its end, each
+// artboard becomes a composition of its size, and the first frame agrees with the Rive web
+// runtime's canvas.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "editor/core/io/rive/rive_format.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "lottie_fixture.hpp"
+#include "local_http_server.hpp"
+
+using namespace kelvane;
+using namespace kelvane::io;
+using namespace kelvane::io::lottie::test;
+
+namespace {
+
+QString fixture_dir()
+{
+    return QStringLiteral(KV_SOURCE_DIR "/../shared/fixtures/rive");
+}
+
+struct FileFacts
+{
+    const char* file;
+    /// Every artboard's width and height, in file order, as its record gives them.
+    std::vector<QSizeF> artboards;
+};
+
+/// Sizes as the artboard records hold them.
+const std::vector<FileFacts> facts{
+    {"clipping_and_draw_order.riv", {{786, 786}, {176, 176}}},
+    {"coffee_cup.riv", {{200, 600}, {286.98046875, 500}}},
+    {"coin_demo.riv", {{1920, 1080}}},
+    {"follow_path_shapes.riv", {{500, 500}}},
+    {"image_fit_alignment_3.riv", {{600, 800}}},
+    {"juice.riv", {{1080, 1080}}},
+    {"rocket.riv", {{600, 600}}},
+    {"travel_icons.riv", {{390.81640625, 164}, {128, 128}, {128, 128}, {65, 78}, {128, 128}, {128, 128}, {128, 128},
+                          {14.669677734375, 33.55743408203125}, {128, 128}, {128, 128}}},
+    {"trim_path.riv", {{500, 500}, {1114, 1277}}},
+};
+
+struct Opened
+{
+    bool ok = false;
+    QStringList errors;
+    QStringList warnings;
+    std::unique_ptr<model::Document> document = std::make_unique<model::Document>();
+};
+
+Opened open_fixture(const QString& path)
+{
+    Opened opened;
+    rive::RiveFormat format;
+    QObject::connect(&format, &ImportExport::message, &format, [&](const QString& text, app::log::Severity severity) {
+        (severity == app::log::Error ? opened.errors : opened.warnings) << text;
+    });
+    QFile file(path);
+    opened.ok = format.open(file, path, opened.document.get(), {});
+    return opened;
+}
+
+} // namespace
+
+TEST(RiveRealFiles, ReadToTheEnd)
+{
+    if ( !QDir(fixture_dir()).exists() )
+        GTEST_SKIP() << "no shared fixtures at " << fixture_dir().toStdString();
+    for ( const FileFacts& file : facts )
+    {
+        SCOPED_TRACE(file.file);
+        const QString path = QDir(fixture_dir()).filePath(QString::fromLatin1(file.file));
+        Opened opened = open_fixture(path);
+        std::printf("%s: %d warnings: %s\n", file.file, int(opened.warnings.size()), qPrintable(opened.warnings.join("; ")));
+        ASSERT_TRUE(opened.ok);
+        EXPECT_TRUE(opened.errors.isEmpty()) << opened.errors.join('\n').toStdString();
+
+        QFile bytes(path);
+        ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+        rive::RiveFormat format;
+        EXPECT_FALSE(format.to_json(bytes.readAll()).object()["header"].toObject().contains("stopped"));
+
+        // The main composition first, then one per artboard at its own size.
+        const auto& comps = opened.document->assets()->compositions()->values;
+        ASSERT_EQ(comps.size(), int(file.artboards.size()) + 1);
+        for ( std::size_t i = 0; i < file.artboards.size(); i++ )
+        {
+            EXPECT_EQ(comps[int(i) + 1]->width.get(), int(std::lround(file.artboards[i].width())));
+            EXPECT_EQ(comps[int(i) + 1]->height.get(), int(std::lround(file.artboards[i].height())));
+            EXPECT_GT(comps[int(i) + 1]->animation->last_frame.get(), 0);
+        }
+        EXPECT_EQ(comps[0]->width.get(), comps[1]->width.get());
+        EXPECT_EQ(comps[0]->height.get(), comps[1]->height.get());
+        EXPECT_EQ(comps[0]->shapes.size(), 1);
+
+        // Exported and read again, the first frame stays the same.
+        QBuffer saved;
+        saved.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(format.save(saved, QStringLiteral("again.riv"), comps[0], {}));
+        saved.close();
+        Opened again;
+        ASSERT_TRUE(format.open(saved, QStringLiteral("again.riv"), again.document.get(), {}));
+        const QSize size(comps[0]->width.get(), comps[0]->height.get());
+        const QImage before = comps[0]->render_image(0, size, Qt::white);
+        const QImage after = again.document->assets()->compositions()->values[0]->render_image(0, size, Qt::white);
+        ImageDifference diff = compare_images(before, after);
+        std::printf("%s: again mean %.4f far %.4f\n", file.file, diff.mean, diff.far_pixels);
+        EXPECT_LT(diff.mean, 0.01);
+    }
+}
+
+// Frame 0 of each file's first artboard, drawn by the Rive web runtime in headless Chromium
+// (the file served from 127.0.0.1, not playing, so the canvas holds the artboard as it
+// starts) and by our renderer from the imported main composition, both over white.
+TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
+{
+    if ( !QDir(fixture_dir()).exists() )
+        GTEST_SKIP() << "no shared fixtures at " << fixture_dir().toStdString();
+    if ( chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
+    const QString peer = QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer");
+    ASSERT_TRUE(QFile::exists(peer + "/rive.js")) << "run tools/setup to fetch the Rive runtime";
+
+    QTemporaryDir dir;
+    QFile::copy(peer + "/rive.js", dir.filePath("rive.js"));
+    QFile::copy(peer + "/rive.wasm", dir.filePath("rive.wasm"));
+    LocalHttpServer server(dir.path());
+
+    enum Peer
+    {
+        Draws,
+        /// The runtime is older than the file and refuses it: compared by structure only.
+        Refuses,
+        /// The runtime loads the file but leaves the canvas empty until it plays (the first
+        /// artboard shows only nested artboards): compared by structure only.
+        Empty,
+    };
+    struct Expectation
+    {
+        const char* file;
+        Peer peer;
+        /// Mean channel difference and share of far pixels allowed, a little above what was
+        /// measured; the known differences are named.
+        double mean;
+        double far;
+    };
+    const std::vector<Expectation> expected{
+        {"clipping_and_draw_order.riv", Refuses, 0, 0},
+        // Clipping is not imported.
+        {"coffee_cup.riv", Draws, 0.015, 0.015},
+        // A radial glow that the runtime clips is drawn whole.
+        {"coin_demo.riv", Draws, 0.03, 0.065},
+        {"follow_path_shapes.riv", Draws, 0.01, 0.01},
+        {"image_fit_alignment_3.riv", Refuses, 0, 0},
+        // Bones and skins are not imported: the glass and the legs keep their rest shape.
+        {"juice.riv", Draws, 0.03, 0.07},
+        {"rocket.riv", Draws, 0.01, 0.01},
+        {"travel_icons.riv", Empty, 0, 0},
+        // Trim paths are not imported: the strokes are drawn whole.
+        {"trim_path.riv", Draws, 0.01, 0.01},
+    };
+    QStringList again;
+    for ( const Expectation& e : expected )
+    {
+        SCOPED_TRACE(e.file);
+        const QString name = QString::fromLatin1(e.file);
+        ASSERT_TRUE(QFile::copy(QDir(fixture_dir()).filePath(name), dir.filePath(name)));
+        Opened opened = open_fixture(dir.filePath(name));
+        ASSERT_TRUE(opened.ok);
+        model::Composition* main = opened.document->assets()->compositions()->values[0];
+        const QSize size(main->width.get(), main->height.get());
+
+        // The page says how the load went by a mark beside the canvas, so one run of the
+        // browser gives both the outcome and the picture.
+        const QString page = QStringLiteral(
+            "<html><head><script src='%1'></script><script>rive.RuntimeLoader.setWasmUrl('%2');</script>\n"
+            "<style>body { margin: 0; } canvas { position: absolute; left: 0; top: 0; background: #fff; }\n"
+            "#mark { position: absolute; left: %3px; top: 4px; width: 12px; height: 12px; }</style></head>\n"
+            "<body><canvas id='c' width='%3' height='%4'></canvas><div id='mark'></div><script>\n"
+            "function mark(colour) { document.getElementById('mark').style.background = colour; }\n"
+            "var anim = new rive.Rive({src: '%5', canvas: document.getElementById('c'), autoplay: false,\n"
+            "    onLoad: function() { mark('#00ff00'); }, onLoadError: function() { mark('#ff0000'); }});\n"
+            "</script></body></html>\n")
+            .arg(server.url("rive.js"), server.url("rive.wasm")).arg(size.width()).arg(size.height()).arg(server.url(name));
+        const QString page_name = name + ".html";
+        QFile file(dir.filePath(page_name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(page.toUtf8());
+        file.close();
+
+        QImage shot;
+        QColor outcome;
+        // A loaded machine can run out of the browser's time before the runtime answers; a
+        // file the runtime refuses gives no answer at all (it fails inside the runtime).
+        for ( int attempt = 0; attempt < 2 && outcome != Qt::green && outcome != Qt::red; attempt++ )
+        {
+            shot = chromium_screenshot(server.url(page_name), size + QSize(20, 20));
+            ASSERT_FALSE(shot.isNull());
+            outcome = QColor(shot.pixel(size.width() + 6, 10));
+        }
+        const bool loads = outcome == Qt::green;
+        EXPECT_EQ(loads, e.peer != Refuses);
+        if ( !loads )
+        {
+            std::printf("%s: the runtime does not load it\n", e.file);
+            continue;
+        }
+        shot = shot.copy(0, 0, size.width(), size.height());
+        QImage ours = main->render_image(0, size, Qt::white);
+        // Ours is never blank: every artboard here draws something.
+        EXPECT_LT(ours.convertToFormat(QImage::Format_RGB32).scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0),
+                  QColor(Qt::white).rgb());
+        bool blank = true;
+        for ( int y = 0; y < shot.height() && blank; y += 2 )
+            for ( int x = 0; x < shot.width() && blank; x += 2 )
+                blank = QColor(shot.pixel(x, y)) == QColor(Qt::white);
+        EXPECT_EQ(blank, e.peer == Empty);
+        if ( blank )
+        {
+            std::printf("%s: the runtime draws nothing before it plays\n", e.file);
+            continue;
+        }
+        ImageDifference diff = compare_images(shot, ours);
+        std::printf("%s %dx%d: mean %.4f far %.4f\n", e.file, size.width(), size.height(), diff.mean, diff.far_pixels);
+        EXPECT_LT(diff.mean, e.mean);
+        EXPECT_LT(diff.far_pixels, e.far);
+        // Our export of the import, for the runtime to load below.
+        QFile exported(dir.filePath("again_" + name));
+        ASSERT_TRUE(exported.open(QIODevice::WriteOnly));
+        rive::RiveFormat writer;
+        ASSERT_TRUE(writer.save(exported, exported.fileName(), main, {}));
+        exported.close();
+        again.push_back("again_" + name);
+        if ( HasFailure() || qEnvironmentVariableIsSet("KV_KEEP_SHOTS") )
+        {
+            shot.save(QDir::temp().filePath(QStringLiteral("rive-runtime-%1.png").arg(name)));
+            ours.save(QDir::temp().filePath(QStringLiteral("rive-ours-%1.png").arg(name)));
+        }
+    }
+
+    // Every export loads in the runtime: one page, one canvas and one mark per file, and a
+    // last mark for any script error.
+    QString canvases, players;
+    for ( int i = 0; i < again.size(); i++ )
+    {
+        canvases += QStringLiteral("<canvas id='c%1' width='32' height='32' style='left: %2px'></canvas>"
+                                   "<div id='m%1' class='mark' style='left: %2px'></div>\n").arg(i).arg(i * 40);
+        players += QStringLiteral("new rive.Rive({src: '%1', canvas: document.getElementById('c%2'), autoplay: true,\n"
+                                  "    onLoad: function() { mark('m%2', '#00ff00'); }, onLoadError: function() { mark('m%2', '#ff0000'); }});\n")
+                       .arg(server.url(again[i])).arg(i);
+    }
+    const QString page = QStringLiteral(
+        "<html><head><script src='%1'></script><script>rive.RuntimeLoader.setWasmUrl('%2');\n"
+        "function mark(id, colour) { document.getElementById(id).style.background = colour; }\n"
+        "window.onerror = function() { mark('error', '#ff0000'); };</script>\n"
+        "<style>body { margin: 0; } canvas, div { position: absolute; top: 0; } .mark, #error { top: 40px; width: 12px; height: 12px; }</style>"
+        "</head><body>%3<div id='error' style='left: %4px'></div><script>\n%5</script></body></html>\n")
+        .arg(server.url("rive.js"), server.url("rive.wasm"), canvases).arg(again.size() * 40).arg(players);
+    QFile file(dir.filePath("exports.html"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(page.toUtf8());
+    file.close();
+    const QImage shot = chromium_screenshot(server.url("exports.html"), QSize(int(again.size()) * 40 + 40, 80));
+    ASSERT_FALSE(shot.isNull());
+    for ( int i = 0; i < again.size(); i++ )
+        EXPECT_EQ(QColor(shot.pixel(i * 40 + 6, 46)), QColor(Qt::green)) << again[i].toStdString();
+    EXPECT_EQ(QColor(shot.pixel(int(again.size()) * 40 + 6, 46)), QColor(Qt::white)) << "a script error";
+}
