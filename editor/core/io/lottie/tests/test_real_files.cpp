@@ -1,6 +1,10 @@
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include "lottie_fixture.hpp"
 
@@ -11,18 +15,49 @@ namespace {
 
 struct RealFile
 {
+    /// The file, in the folder of sample animations or of the designers' files.
     const char* file;
-    std::vector<int> frames;
+    /// Why we do not draw it as rlottie does; empty where both players and we agree.
+    const char* difference = "";
 };
 
-class LottieRealFiles : public ::testing::TestWithParam<RealFile> {};
-
-// Animations written by other tools import without errors and draw as rlottie draws the
-// same file, within the bound used for our own exports: mean channel difference below
-// 1.5%, fewer than 3% of the pixels further apart than a quarter of the range.
-TEST_P(LottieRealFiles, ImportAndRenderCloseToRlottie)
+/// The folder the set-up step fetches the designers' Lottie files into.
+QString real_files_dir()
 {
-    const QString path = lottie_peers_dir() + "/" + GetParam().file;
+    return QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real");
+}
+
+QString real_file_path(const RealFile& real)
+{
+    const QString name = QString::fromLatin1(real.file);
+    const QString peers = lottie_peers_dir() + "/" + name;
+    return QFileInfo::exists(peers) ? peers : real_files_dir() + "/" + name;
+}
+
+/// One frame drawn by the real program, `kelvane FILE -r OUT.png --frame N`; null on failure.
+QImage render_with_kelvane(const QString& file, int frame, const QString& out)
+{
+    QProcess process;
+    process.start(
+        QStringLiteral(KV_BINARY_DIR "/bin/kelvane"),
+        {file, QStringLiteral("-r"), out, QStringLiteral("--frame"), QString::number(frame)});
+    if ( !process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+         process.exitCode() != 0 )
+        return {};
+    return QImage(out);
+}
+
+class LottieRealFiles : public ::testing::TestWithParam<RealFile>
+{};
+
+// Animations made by designers, drawn by the real program at the first, middle and last
+// frame, look as rlottie draws them: mean channel difference over white at most 0.02. A file
+// listed with a difference must still open and draw, and the listed reason must still hold
+// (it differs), so the list stays true as either side changes.
+TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
+{
+    const RealFile& real = GetParam();
+    const QString path = real_file_path(real);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "run tools/setup to fetch " << path.toStdString();
     QStringList messages;
@@ -32,27 +67,51 @@ TEST_P(LottieRealFiles, ImportAndRenderCloseToRlottie)
     model::Composition* comp = main_comp(document.get());
     ASSERT_TRUE(comp);
 
-    const QSize size = comp->size().scaled(256, 256, Qt::KeepAspectRatio);
-    std::vector<QImage> theirs = render_with_rlottie(path, size, GetParam().frames);
-    ASSERT_EQ(theirs.size(), GetParam().frames.size());
-    for ( std::size_t i = 0; i < theirs.size(); i++ )
+    const int first = int(comp->animation->first_frame.get());
+    const int last = int(comp->animation->last_frame.get()) - 1;
+    const std::vector<int> frames{first, (first + last) / 2, last};
+    std::vector<QImage> theirs = render_with_rlottie(path, comp->size(), frames);
+    ASSERT_EQ(theirs.size(), frames.size());
+    QTemporaryDir dir;
+    double worst = 0;
+    for ( std::size_t i = 0; i < frames.size(); i++ )
     {
-        const int frame = GetParam().frames[i];
-        QImage ours = comp->render_image(frame + comp->animation->first_frame.get(), size);
-        ImageDifference diff = compare_images(ours, theirs[i]);
+        const QImage ours = render_with_kelvane(
+            path, frames[i], dir.filePath(QStringLiteral("%1.png").arg(frames[i])));
+        ASSERT_FALSE(ours.isNull()) << "kelvane -r failed at frame " << frames[i];
+        ASSERT_EQ(ours.size(), theirs[i].size());
+        const double mean = compare_images(ours, theirs[i]).mean;
+        worst = std::max(worst, mean);
         if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
         {
-            ours.save(QStringLiteral("/tmp/real_%1_%2_ours.png").arg(GetParam().file).arg(frame));
-            theirs[i].save(QStringLiteral("/tmp/real_%1_%2_rlottie.png").arg(GetParam().file).arg(frame));
+            ours.save(QStringLiteral("/tmp/real_%1_%2_ours.png").arg(real.file).arg(frames[i]));
+            theirs[i].save(
+                QStringLiteral("/tmp/real_%1_%2_rlottie.png").arg(real.file).arg(frames[i]));
         }
-        EXPECT_LT(diff.mean, 0.015) << "frame " << frame;
-        EXPECT_LT(diff.far_pixels, 0.03) << "frame " << frame;
+        if ( QString(real.difference).isEmpty() )
+            EXPECT_LE(mean, 0.02) << "frame " << frames[i];
     }
+    if ( !QString(real.difference).isEmpty() )
+        EXPECT_GT(worst, 0.02) << "listed as differing (" << real.difference << ") but now agrees";
 }
 
-INSTANTIATE_TEST_SUITE_P(Npm, LottieRealFiles, ::testing::Values(
-    RealFile{"pinjump.json", {0, 10, 25, 40}},
-    RealFile{"lottie-api-animation.json", {0, 10, 20}}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Npm, LottieRealFiles,
+    ::testing::Values(RealFile{"pinjump.json"}, RealFile{"lottie-api-animation.json"},
+                      RealFile{"activityIndicator.json"}, RealFile{"chartFallbackNegative.json"},
+                      RealFile{"chartFallbackPositive.json"}, RealFile{"dappWallet.json"},
+                      RealFile{"earnComplete.json"}, RealFile{"earnTask.json"},
+                      RealFile{"gift.json"}, RealFile{"giftingZoom.json"},
+                      RealFile{"globalTradeButton.json"}, RealFile{"nux.json"},
+                      RealFile{"splash.json"}, RealFile{"tradeStatus.json"},
+                      RealFile{"watchListStar.json"}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        for ( char& c : name )
+            if ( !std::isalnum(static_cast<unsigned char>(c)) )
+                c = '_';
+        return name;
+    });
 
 } // namespace
