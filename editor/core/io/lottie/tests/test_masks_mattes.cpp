@@ -129,6 +129,37 @@ std::vector<MaskCase> mask_cases()
     };
 }
 
+/// A red square over the top left quarter repeated by a turn of 90 degrees about the centre.
+QByteArray repeated_quarter(int copies, double offset)
+{
+    return file_of(
+        R"([{"ty":4,"ind":1,"nm":"Red","ip":0,"op":10,"st":0,"sr":1,"ks":)" + transform() +
+        R"(,"shapes":[{"ty":"rc","p":{"k":[25,25]},"s":{"k":[50,50]},"r":{"k":0}},)"
+        R"({"ty":"fl","c":{"k":[1,0,0,1]},"o":{"k":100},"r":1},)"
+        R"({"ty":"rp","c":{"k":)" +
+        QByteArray::number(copies) + R"(},"o":{"k":)" + QByteArray::number(offset) +
+        R"(},"m":1,"tr":{"ty":"tr","p":{"k":[0,0]},"a":{"k":[50,50]},"s":{"k":[100,100]},"r":{"k":90},)"
+        R"("so":{"k":100},"eo":{"k":100}}}]}])");
+}
+
+std::vector<MaskCase> repeater_cases()
+{
+    return {
+        // Each copy turns about the anchor point, and the offset starts them one turn on.
+        {"AboutTheAnchor", repeated_quarter(2, 0), "11000"},
+        {"Offset", repeated_quarter(2, 1), "01011"},
+        {"ThreeCopiesFromAHalfTurn", repeated_quarter(3, 2), "10111"},
+    };
+}
+
+std::vector<MaskCase> all_cases()
+{
+    std::vector<MaskCase> cases = mask_cases();
+    for ( const MaskCase& c : repeater_cases() )
+        cases.push_back(c);
+    return cases;
+}
+
 std::string shown_points(const QImage& image)
 {
     std::string shown;
@@ -195,6 +226,8 @@ TEST_P(LottieMasksAndMattes, DrawAsThePlayersAndRoundTrip)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LottieMasksAndMattes, ::testing::ValuesIn(mask_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Repeaters, LottieMasksAndMattes, ::testing::ValuesIn(repeater_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // lottie-web draws each file as the table says, and draws our export of it the same.
 TEST(LottieMasksAndMattesInLottieWeb, FilesAndExportsDrawAsTheTableSays)
@@ -203,7 +236,7 @@ TEST(LottieMasksAndMattesInLottieWeb, FilesAndExportsDrawAsTheTableSays)
         GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
     ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js"))
         << "run tools/setup to fetch the lottie-web player";
-    const std::vector<MaskCase> cases = mask_cases();
+    const std::vector<MaskCase> cases = all_cases();
     QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
                       "html, body { margin: 0; padding: 0; background: white; overflow: hidden; }"
                       "div { position: absolute; width: 100px; height: 100px; }"
