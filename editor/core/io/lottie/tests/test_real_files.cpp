@@ -19,6 +19,8 @@ struct RealFile
     const char* file;
     /// Why we do not draw it as rlottie does; empty where both players and we agree.
     const char* difference = "";
+    /// Why rlottie draws our export of it otherwise; empty where it draws it the same.
+    const char* export_difference = "";
 };
 
 /// The folder the set-up step fetches the designers' Lottie files into.
@@ -93,6 +95,26 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     }
     if ( !QString(real.difference).isEmpty() )
         EXPECT_GT(worst, 0.02) << "listed as differing (" << real.difference << ") but now agrees";
+
+    // Exported, the file still draws so in rlottie, and read back it draws as it did.
+    const QString exported = dir.filePath(QStringLiteral("export.json"));
+    QFile out(exported);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(export_lottie(comp));
+    out.close();
+    std::vector<QImage> again = render_with_rlottie(exported, comp->size(), frames);
+    ASSERT_EQ(again.size(), frames.size());
+    QFile back(exported);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    auto reread = import_lottie(back.readAll());
+    for ( std::size_t i = 0; i < frames.size(); i++ )
+    {
+        if ( QString(real.export_difference).isEmpty() )
+            EXPECT_LE(compare_images(again[i], theirs[i]).mean, 0.02) << "export, frame " << frames[i];
+        EXPECT_LE(compare_images(main_comp(reread.get())->render_image(frames[i]), comp->render_image(frames[i])).mean,
+                  0.02)
+            << "read back, frame " << frames[i];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
