@@ -135,26 +135,31 @@ bool identity_transform(const model::Transform* transform)
     return transform->transform_matrix(0, false).isIdentity();
 }
 
-/// The outlines a mask child is made of: groups that stay in place holding fills and paths.
-bool collect_mask_paths(model::ShapeElement* element, std::vector<model::Path*>& paths)
+/// The outlines a mask child is made of: a bare path, or groups that stay in place holding
+/// paths after a fill (a group without a fill has no area, so it clips everything away).
+bool collect_mask_paths(model::ShapeElement* element, std::vector<model::Path*>& paths, bool filled = true)
 {
     if ( !element->visible.get() )
         return true;
     if ( auto path = qobject_cast<model::Path*>(element) )
     {
+        if ( !filled )
+            return false;
         paths.push_back(path);
         return true;
     }
-    if ( qobject_cast<model::Fill*>(element) )
-        return true;
     auto group = qobject_cast<model::Group*>(element);
-    if ( !group || qobject_cast<model::Layer*>(element) ||
-         !identity_transform(group->transform.get()) || group->opacity.keyframe_count() > 0 ||
-         group->opacity.get() != 1 )
+    if ( !group || qobject_cast<model::Layer*>(element) || !identity_transform(group->transform.get()) ||
+         group->opacity.keyframe_count() > 0 || group->opacity.get() != 1 )
         return false;
+    bool fill_seen = false;
     for ( model::ShapeElement* child : group->shapes )
-        if ( !collect_mask_paths(child, paths) )
+    {
+        if ( qobject_cast<model::Fill*>(child) )
+            fill_seen = fill_seen || child->visible.get();
+        else if ( !collect_mask_paths(child, paths, fill_seen) )
             return false;
+    }
     return true;
 }
 
