@@ -8,6 +8,7 @@
 
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::model {
 
@@ -98,12 +99,23 @@ bool VisualNode::docnode_valid_color() const
     return color.isValid() && color.alpha() > 0;
 }
 
+const VisualNode* VisualNode::docnode_coloured_ancestor() const
+{
+    // Bounded: a parent layer moved inside the layer it parents would close a loop.
+    const VisualNode* node = this;
+    for ( int steps = 0; node && steps < utils::limits::max_ancestor_steps; steps++ )
+    {
+        if ( node->docnode_valid_color() )
+            return node;
+        node = node->docnode_fuzzy_parent();
+    }
+    return nullptr;
+}
+
 QColor VisualNode::docnode_group_color() const
 {
-    if ( docnode_valid_color() )
-        return group_color.get();
-    if ( VisualNode* parent = docnode_fuzzy_parent() )
-        return parent->docnode_group_color();
+    if ( const VisualNode* node = docnode_coloured_ancestor() )
+        return node->group_color.get();
     return QColor(Qt::transparent);
 }
 
@@ -133,11 +145,19 @@ bool VisualNode::docnode_selectable() const
 
 QTransform VisualNode::transform_matrix(FrameTime t) const
 {
+    return transform_matrix_within(t, 0);
+}
+
+QTransform VisualNode::transform_matrix_within(FrameTime t, int steps) const
+{
+    // Past the bound only a loop of parents is left, whose matrix has no answer.
     QTransform matrix = local_transform_matrix(t);
+    if ( ++steps >= utils::limits::max_ancestor_steps )
+        return matrix;
     if ( VisualNode* parent = docnode_visual_parent() )
-        matrix *= parent->transform_matrix(t);
+        matrix *= parent->transform_matrix_within(t, steps);
     if ( VisualNode* group = docnode_group_parent() )
-        matrix *= group->transform_matrix(t);
+        matrix *= group->transform_matrix_within(t, steps);
     return matrix;
 }
 
@@ -145,20 +165,28 @@ QTransform VisualNode::group_transform_matrix(FrameTime t) const
 {
     QTransform matrix = local_transform_matrix(t);
     if ( VisualNode* group = docnode_group_parent() )
-        matrix *= group->transform_matrix(t);
+        matrix *= group->transform_matrix_within(t, 1);
     return matrix;
 }
 
 void VisualNode::propagate_transform_matrix_changed(const QTransform& t, const QTransform& group)
 {
+    propagate_transform_matrix_within(t, group, 0);
+}
+
+void VisualNode::propagate_transform_matrix_within(const QTransform& t, const QTransform& group,
+                                                   int steps)
+{
     emit transform_matrix_changed(t);
     emit group_transform_matrix_changed(group);
+    if ( ++steps >= utils::limits::max_ancestor_steps )
+        return;
 
     for ( int i = 0, count = docnode_group_child_count(); i < count; i++ )
     {
         VisualNode* child = docnode_group_child(i);
         QTransform local = child->local_transform_matrix(child->time());
-        child->propagate_transform_matrix_changed(local * t, local * group);
+        child->propagate_transform_matrix_within(local * t, local * group, steps);
     }
 
     for ( int i = 0, count = docnode_child_count(); i < count; i++ )
@@ -167,7 +195,7 @@ void VisualNode::propagate_transform_matrix_changed(const QTransform& t, const Q
         if ( !child )
             continue;
         QTransform local = child->local_transform_matrix(child->time());
-        child->propagate_transform_matrix_changed(local * t, local);
+        child->propagate_transform_matrix_within(local * t, local, steps);
     }
 }
 
@@ -258,30 +286,40 @@ void VisualNode::on_group_color_changed(const QColor&)
 
 void VisualNode::docnode_on_update_group()
 {
+    docnode_on_update_group_within(0);
+}
+
+void VisualNode::docnode_on_update_group_within(int steps)
+{
     emit docnode_group_color_changed(docnode_group_color());
-    for ( int i = 0, count = docnode_group_child_count(); i < count; i++ )
-        docnode_group_child(i)->docnode_on_update_group();
-    for ( int i = 0, count = docnode_child_count(); i < count; i++ )
-        if ( VisualNode* child = docnode_visual_child(i) )
-            child->docnode_on_update_group();
+    if ( ++steps < utils::limits::max_ancestor_steps )
+    {
+        for ( int i = 0, count = docnode_group_child_count(); i < count; i++ )
+            docnode_group_child(i)->docnode_on_update_group_within(steps);
+        for ( int i = 0, count = docnode_child_count(); i < count; i++ )
+            if ( VisualNode* child = docnode_visual_child(i) )
+                child->docnode_on_update_group_within(steps);
+    }
     emit group_transform_matrix_changed(group_transform_matrix(time()));
 }
 
 QIcon VisualNode::instance_icon() const
 {
-    if ( !docnode_valid_color() )
+    // The icon of the nearest ancestor with a colour, or of the last one reached.
+    const VisualNode* node = docnode_coloured_ancestor();
+    if ( !node )
     {
-        if ( VisualNode* group = docnode_group_parent() )
-            return group->instance_icon();
-        if ( VisualNode* parent = docnode_visual_parent() )
-            return parent->instance_icon();
+        node = this;
+        for ( int steps = 0;
+              node->docnode_fuzzy_parent() && steps < utils::limits::max_ancestor_steps; steps++ )
+            node = node->docnode_fuzzy_parent();
     }
 
-    QPixmap& icon = dd()->group_icon;
+    QPixmap& icon = node->dd()->group_icon;
     if ( icon.isNull() )
     {
         icon = QPixmap(33, 33);
-        icon.fill(docnode_group_color());
+        icon.fill(node->docnode_group_color());
     }
     return QIcon(icon);
 }

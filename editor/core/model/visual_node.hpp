@@ -117,6 +117,11 @@ private:
     /// Tells the ancestors left waiting by the move in time that just ended; out of the
     /// way of set_time, which thousands of nodes inside the move run at each frame.
     static void tell_waiting_ancestors();
+    /// This node or the nearest ancestor (parent layers first) with a colour of its own.
+    const VisualNode* docnode_coloured_ancestor() const;
+    QTransform transform_matrix_within(FrameTime t, int steps) const;
+    void propagate_transform_matrix_within(const QTransform& t, const QTransform& group, int steps);
+    void docnode_on_update_group_within(int steps);
     void on_group_color_changed(const QColor& color);
     void on_visible_changed(bool visible);
     void on_locked_changed(bool locked);

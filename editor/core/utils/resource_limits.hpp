@@ -30,6 +30,10 @@ inline constexpr qint64 max_elements = 2'000'000;
 /// Deepest nesting of elements a reader follows.
 inline constexpr int max_depth = 256;
 
+/// Most steps a walk up a node's ancestors takes, tree parents and parent layers together:
+/// far more than any drawing nests, and a bound on a loop that a later move could make.
+inline constexpr int max_ancestor_steps = 16 * max_depth;
+
 /// True when a width x height image stays within max_render_pixels (and both are positive).
 inline constexpr bool render_size_allowed(qint64 width, qint64 height)
 {

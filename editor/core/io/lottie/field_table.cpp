@@ -130,7 +130,7 @@ QMap<QString, QList<FieldInfo>> build_fields()
             custom("h"), custom("a"), custom("g"),
         }},
         {"PreCompLayer", L{custom("refId"), custom("w"), custom("h"), ignored("tm")}},
-        {"Repeater", L{row("c", "copies"), ignored("o"), ignored("m"), custom("tr")}},
+        {"Repeater", L{row("c", "copies"), row("o", "offset"), ignored("m"), custom("tr")}},
         {"Trim", L{
             row("s", "start", FloatMult(100)), row("e", "end", FloatMult(100)),
             row("o", "offset", FloatMult(360)), row("m", "multiple"),

@@ -1,4 +1,6 @@
 // The Lottie reader's top level: compositions, layers, assets, masks, fonts and text.
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +41,22 @@ template<class T>
 T* append(LottieImporterState::ShapeList& shapes, model::Document* document, int index = -1)
 {
     return static_cast<T*>(shapes.insert(std::make_unique<T>(document), index));
+}
+
+/// Whether a Lottie value is animated or holds a number other than 0.
+bool nonzero(const QJsonObject& value)
+{
+    if ( LottieImporterState::animated(value) )
+        return true;
+    const QJsonValue k = value[QLatin1String("k")];
+    if ( k.isArray() )
+    {
+        for ( const QJsonValue& item : k.toArray() )
+            if ( item.toDouble() != 0 )
+                return true;
+        return false;
+    }
+    return k.toDouble() != 0;
 }
 
 } // namespace
@@ -123,14 +141,39 @@ void LottieImporterState::load_composition(const QJsonObject& json, model::Compo
     for ( const QJsonValue& layer : layers )
         if ( layer.toObject().contains(QLatin1String("parent")) )
             referenced.insert(layer.toObject()[QLatin1String("parent")].toInt());
+    placed_precomps.clear();
     for ( const QJsonValue& layer : layers )
         create_layer(layer.toObject(), referenced);
+    // Only once placed can a layer tell that its composition would show itself.
+    for ( const auto& [precomp, layer_json] : std::exchange(placed_precomps, {}) )
+    {
+        if ( precomp->composition.get() && !precomp->is_valid_precomp(precomp->composition.get()) )
+        {
+            warning(tr("Composition %1 would show itself, left out")
+                        .arg(layer_json[QLatin1String("refId")].toString()),
+                    layer_json);
+            precomp->composition.set_ref(nullptr);
+        }
+    }
 
     auto pending = std::move(deferred);
     deferred.clear();
+    matte_followers.clear();
     for ( const auto& [object, layer_json] : pending )
         load_layer(layer_json, static_cast<model::Layer*>(object));
     mask_layer = nullptr;
+
+    for ( const auto& [matte, followed] : std::exchange(matte_followers, {}) )
+    {
+        auto wrapper = static_cast<model::Layer*>(matte->docnode_parent());
+        const int index = wrapper->shapes.find_index(matte);
+        std::unique_ptr<model::ShapeElement> taken = wrapper->shapes.remove(index);
+        auto follow = std::make_unique<model::Group>(document);
+        follow->transform->assign_from(followed->transform.get());
+        follow->shapes.insert(std::move(taken), 0);
+        document->set_best_name(follow.get(), matte->name.get());
+        wrapper->shapes.insert(std::move(follow), index);
+    }
 }
 
 void LottieImporterState::create_layer(const QJsonObject& json, const std::set<int>& referenced)
@@ -149,10 +192,12 @@ void LottieImporterState::create_layer(const QJsonObject& json, const std::set<i
     if ( type == 0 )
     {
         std::unique_ptr<model::PreCompLayer> precomp = load_precomp_layer(json);
+        placed_precomps.emplace_back(precomp.get(), json);
         const float last = composition->animation->last_frame.get();
-        const bool direct = !json.contains(QLatin1String("parent")) && !referenced.count(index)
-                            && json[QLatin1String("ip")].toDouble() == 0
-                            && json[QLatin1String("op")].toDouble(last) == double(last);
+        const bool direct = !json.contains(QLatin1String("parent")) && !referenced.count(index) &&
+                            json[QLatin1String("masksProperties")].toArray().isEmpty() &&
+                            json[QLatin1String("ip")].toDouble() == 0 &&
+                            json[QLatin1String("op")].toDouble(last) == double(last);
         if ( direct )
         {
             created = std::move(precomp);
@@ -181,12 +226,16 @@ void LottieImporterState::create_layer(const QJsonObject& json, const std::set<i
 
     // A track matte source ("td") is drawn only through the layer after it: both go into a
     // masked layer, the matte first, instead of the matte showing as a layer of its own.
+    // "tt" 1 and 2 are alpha and inverted alpha; 3 and 4 the same by luminance, which the
+    // model's masks do not have: those draw by alpha, with a word.
     const int matte_type = json[QLatin1String("tt")].toInt();
     if ( mask_layer && matte_type != 0 )
     {
         mask_layer->shapes.insert(std::move(created), 1);
-        mask_layer->mask->mask.set(model::MaskSettings::MaskMode((matte_type + 1) / 2 ? 1 : 0));
-        mask_layer->mask->inverted.set(matte_type > 0 && matte_type % 2 == 0);
+        mask_layer->mask->mask.set(model::MaskSettings::Alpha);
+        mask_layer->mask->inverted.set(matte_type == 2 || matte_type == 4);
+        if ( matte_type == 3 || matte_type == 4 )
+            warning_once(tr("Luma mattes are not supported, drawn as alpha mattes"), json);
         mask_layer = nullptr;
         return;
     }
@@ -224,10 +273,17 @@ void LottieImporterState::load_layer(const QJsonObject& json, model::Layer* laye
         else
         {
             model::Layer* target = layer;
+            model::Layer* found = layer_indices[parent];
             auto outer = qobject_cast<model::Layer*>(layer->docnode_parent());
             if ( outer && outer->mask->mask.get() != model::MaskSettings::NoMask )
                 target = outer;
-            target->parent.set(layer_indices[parent]);
+            // A matte that follows the layer it mattes: both sit in the matte's masked
+            // layer, which cannot follow its own content; the matte takes the content's
+            // transform instead, once every layer is loaded.
+            if ( target != layer && found->docnode_parent() == target )
+                matte_followers.emplace_back(layer, found);
+            else if ( !target->parent.set(found) )
+                warning(tr("Invalid parent layer %1").arg(parent), json);
         }
     }
 
@@ -246,7 +302,21 @@ void LottieImporterState::load_layer(const QJsonObject& json, model::Layer* laye
     }
 
     if ( !layer->shapes.empty() )
+    {
+        // A pre-composition's masks are in its own space: the wrapper takes its transform
+        // and clips it like any masked layer.
+        const QJsonArray masks = json[QLatin1String("masksProperties")].toArray();
+        auto precomp = qobject_cast<model::PreCompLayer*>(layer->shapes[0]);
+        if ( precomp && !masks.isEmpty() )
+        {
+            layer->transform->assign_from(precomp->transform.get());
+            const model::Transform identity(document);
+            precomp->transform->assign_from(&identity);
+            std::unique_ptr<model::ShapeElement> taken = layer->shapes.remove(0);
+            load_masks(layer, masks, json)->shapes.insert(std::move(taken), -1);
+        }
         return;
+    }
 
     std::set<QString> unconsumed = load_basic_setup(json);
     unconsumed.erase(QStringLiteral("ind"));
@@ -260,7 +330,7 @@ void LottieImporterState::load_layer(const QJsonObject& json, model::Layer* laye
     model::Layer* content = layer;
     const QJsonArray masks = json[QLatin1String("masksProperties")].toArray();
     if ( !masks.isEmpty() )
-        content = load_masks(layer, masks);
+        content = load_masks(layer, masks, json);
 
     const int type = json.contains(QLatin1String("ty")) ? json[QLatin1String("ty")].toInt() : -1;
     if ( type < 0 || type > 5 )
@@ -274,7 +344,16 @@ void LottieImporterState::load_layer(const QJsonObject& json, model::Layer* laye
         for ( const char* key : {"sw", "sh", "sc"} )
             unconsumed.erase(QString::fromLatin1(key));
         auto fill = append<model::Fill>(content->shapes, document);
-        fill->color.set(svg::parse_color(json[QLatin1String("sc")].toString()));
+        // The players draw nothing for a colour they cannot read; neither do we.
+        QColor color = svg::parse_color(json[QLatin1String("sc")].toString());
+        if ( !color.isValid() )
+        {
+            warning(tr("Unreadable colour \"%1\", drawn transparent")
+                        .arg(json[QLatin1String("sc")].toVariant().toString()),
+                    json);
+            color = QColor(0, 0, 0, 0);
+        }
+        fill->color.set(color);
         auto rect = append<model::Rect>(content->shapes, document);
         const double width = json[QLatin1String("sw")].toDouble();
         const double height = json[QLatin1String("sh")].toDouble();
@@ -374,6 +453,8 @@ std::unique_ptr<model::PreCompLayer> LottieImporterState::load_precomp_layer(con
         layer->timing->stretch.set(stretch);
     for ( const FieldInfo& row : fields[QStringLiteral("__Layer__")] )
         unconsumed.erase(row.lottie);
+    // What exporters write, beside the table's spelling; the wrapper layer reads the masks.
+    unconsumed.erase(QStringLiteral("hasMask"));
     load_class_rows(layer.get(), json, unconsumed);
 
     if ( model::Composition* comp = precomp_ids.value(json[QLatin1String("refId")].toString()) )
@@ -390,31 +471,87 @@ std::unique_ptr<model::PreCompLayer> LottieImporterState::load_precomp_layer(con
     return layer;
 }
 
-model::Layer* LottieImporterState::load_masks(model::Layer* layer, const QJsonArray& masks)
+model::Layer* LottieImporterState::load_masks(model::Layer* layer, const QJsonArray& masks,
+                                              const QJsonObject& layer_json)
 {
-    layer->mask->mask.set(model::MaskSettings::Alpha);
-    auto clip = append<model::Group>(layer->shapes, document);
-    current_node = clip;
-    auto inner = std::make_unique<model::Layer>(document);
-    inner->name.set(layer->name.get());
-    inner->animation->first_frame.set(layer->animation->first_frame.get());
-    inner->animation->last_frame.set(layer->animation->last_frame.get());
-    auto content = static_cast<model::Layer*>(layer->shapes.insert(std::move(inner), -1));
-    document->set_best_name(clip, tr("Clip"));
+    // Masks combine in order, each with what the ones before left: adds unite, subtracts
+    // take away, intersects keep the overlap. The model clips a layer to the union of its
+    // mask child, inverted or not; a layer inside it clips again. So a run of plain adds is
+    // one clip, and each subtract or intersect after it one more masked layer inside.
+    struct Step
+    {
+        std::vector<QJsonObject> masks;
+        bool inverted = false;
+    };
+    std::vector<Step> steps;
+    bool approximated = false;
+    for ( const QJsonValue& value : masks )
+    {
+        const QJsonObject mask = value.toObject();
+        QString mode = mask[QLatin1String("mode")].toString(QStringLiteral("a"));
+        const bool inverted = mask[QLatin1String("inv")].toBool();
+        if ( mode == QLatin1String("n") )
+            continue;
+        if ( mode != QLatin1String("a") && mode != QLatin1String("s") &&
+             mode != QLatin1String("i") )
+        {
+            warning_once(tr("Mask mode %1 is not supported, drawn as add").arg(mode), layer_json);
+            mode = QStringLiteral("a");
+        }
+        if ( nonzero(mask[QLatin1String("x")].toObject()) )
+            warning_once(tr("Mask expansion is not supported, drawn as a stroke around the mask"),
+                         layer_json);
+        if ( nonzero(mask[QLatin1String("f")].toObject()) )
+            warning_once(tr("Mask feather is not supported, drawn with a hard edge"), layer_json);
 
-    if ( masks.size() == 1 )
-    {
-        load_mask(masks[0].toObject(), clip);
-        return content;
+        if ( steps.empty() )
+            steps.push_back({{mask}, mode == QLatin1String("s") ? !inverted : inverted});
+        else if ( mode == QLatin1String("a") )
+        {
+            // A union after an intersection, or with an inverted mask, has no nesting.
+            if ( steps.size() > 1 || steps[0].inverted || inverted )
+                approximated = true;
+            steps.back().masks.push_back(mask);
+        }
+        else
+            steps.push_back({{mask}, mode == QLatin1String("s") ? !inverted : inverted});
     }
-    for ( const QJsonValue& mask : masks )
+    if ( approximated )
+        warning_once(
+            tr("These masks cannot be combined exactly, later additive masks join the one before"),
+            layer_json);
+
+    model::Layer* current = layer;
+    for ( const Step& step : steps )
     {
-        auto group = append<model::Group>(clip->shapes, document);
-        current_node = group;
-        document->set_best_name(group, tr("Clip"));
-        load_mask(mask.toObject(), group);
+        current->mask->mask.set(model::MaskSettings::Alpha);
+        current->mask->inverted.set(step.inverted);
+        auto clip = append<model::Group>(current->shapes, document);
+        current_node = clip;
+        auto inner = std::make_unique<model::Layer>(document);
+        inner->name.set(layer->name.get());
+        inner->animation->first_frame.set(layer->animation->first_frame.get());
+        inner->animation->last_frame.set(layer->animation->last_frame.get());
+        auto content = static_cast<model::Layer*>(current->shapes.insert(std::move(inner), -1));
+        document->set_best_name(clip, tr("Clip"));
+
+        if ( step.masks.size() == 1 )
+        {
+            load_mask(step.masks[0], clip);
+        }
+        else
+        {
+            for ( const QJsonObject& mask : step.masks )
+            {
+                auto group = append<model::Group>(clip->shapes, document);
+                current_node = group;
+                document->set_best_name(group, tr("Clip"));
+                load_mask(mask, group);
+            }
+        }
+        current = content;
     }
-    return content;
+    return current;
 }
 
 void LottieImporterState::load_mask(const QJsonObject& json, model::Group* group)
@@ -440,6 +577,17 @@ void LottieImporterState::load_mask(const QJsonObject& json, model::Group* group
     current_node = path;
     document->set_best_name(path, {});
     load_animated(&path->shape, json[QLatin1String("pt")], {});
+}
+
+void LottieImporterState::warning_once(const QString& message, const QJsonObject& layer_json)
+{
+    if ( !warned.insert(message).second )
+        return;
+    if ( layer_json.contains(QLatin1String("nm")) )
+        warning(message, layer_json);
+    else
+        warning(tr("Layer %1: ").arg(layer_json[QLatin1String("ind")].toInt()) + message,
+                layer_json);
 }
 
 void LottieImporterState::load_fonts(const QJsonArray& list)

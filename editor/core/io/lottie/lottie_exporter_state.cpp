@@ -21,6 +21,7 @@
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
@@ -112,8 +113,82 @@ LottieExporterState::LayerType LottieExporterState::layer_type(const model::Shap
     return NotLayer;
 }
 
-QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement* node, QCborArray& layers,
-                                            model::Layer* parent, const QCborMap& matte)
+namespace {
+
+/// The elements of a shape list from an index on.
+std::vector<model::ShapeElement*>
+elements(const model::ObjectListProperty<model::ShapeElement>& shapes, int from)
+{
+    std::vector<model::ShapeElement*> out;
+    for ( int i = from; i < shapes.size(); i++ )
+        out.push_back(shapes[i]);
+    return out;
+}
+
+/// Whether a transform stays the identity at every frame.
+bool identity_transform(const model::Transform* transform)
+{
+    for ( const model::BaseProperty* property : transform->properties() )
+        if ( auto animated = dynamic_cast<const model::AnimatableBase*>(property) )
+            if ( animated->keyframe_count() > 0 )
+                return false;
+    return transform->transform_matrix(0, false).isIdentity();
+}
+
+/// The outlines a mask child is made of: a bare path, or groups that stay in place holding
+/// paths after a fill (a group without a fill has no area, so it clips everything away).
+bool collect_mask_paths(model::ShapeElement* element, std::vector<model::Path*>& paths, bool filled = true)
+{
+    if ( !element->visible.get() )
+        return true;
+    if ( auto path = qobject_cast<model::Path*>(element) )
+    {
+        if ( !filled )
+            return false;
+        paths.push_back(path);
+        return true;
+    }
+    auto group = qobject_cast<model::Group*>(element);
+    if ( !group || qobject_cast<model::Layer*>(element) || !identity_transform(group->transform.get()) ||
+         group->opacity.keyframe_count() > 0 || group->opacity.get() != 1 )
+        return false;
+    bool fill_seen = false;
+    for ( model::ShapeElement* child : group->shapes )
+    {
+        if ( qobject_cast<model::Fill*>(child) )
+            fill_seen = fill_seen || child->visible.get();
+        else if ( !collect_mask_paths(child, paths, fill_seen) )
+            return false;
+    }
+    return true;
+}
+
+/// Whether a layer inside a masked layer only passes its content on: it stays in place,
+/// fully opaque and shown for as long as the layer around it.
+bool transparent_layer(const model::Layer* inner, const model::Layer* outer)
+{
+    return inner->visible.get() && inner->render.get() && !inner->parent.get() &&
+           identity_transform(inner->transform.get()) && inner->opacity.keyframe_count() == 0 &&
+           inner->opacity.get() == 1 &&
+           inner->animation->first_frame.get() <= outer->animation->first_frame.get() &&
+           inner->animation->last_frame.get() >= outer->animation->last_frame.get();
+}
+
+/// Whether any child of a layer is drawn as a layer of its own.
+bool has_layers(const model::Layer* layer)
+{
+    for ( const model::ShapeElement* child : layer->shapes )
+        if ( qobject_cast<const model::Layer*>(child) || qobject_cast<const model::Image*>(child) ||
+             qobject_cast<const model::PreCompLayer*>(child) )
+            return true;
+    return false;
+}
+
+} // namespace
+
+QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement* node,
+                                            QCborArray& layers, model::Layer* parent,
+                                            const QCborMap& matte)
 {
     if ( !node->visible.get() )
         return {};
@@ -124,9 +199,20 @@ QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement*
     QCborMap json = convert_single_layer(type, node, layers, parent, false);
     if ( !matte.isEmpty() )
     {
-        json[QLatin1String("tt")] = 1;
+        // The matte belongs to the masked parent: an inverted mask is an inverted matte.
+        json[QLatin1String("tt")] = parent && parent->mask->inverted.get() ? 2 : 1;
         layers.prepend(json);
-        layers.prepend(matte);
+        // Every copy gets an index of its own: rlottie draws none of the layers of a file
+        // in which two copies share one.
+        QCborMap copy = matte;
+        const qint64 index = matte.value(QLatin1String("ind")).toInteger();
+        if ( !matte_indices.insert(index).second )
+        {
+            const int fresh = int(layer_indices.size());
+            layer_indices.insert(QUuid::createUuid(), fresh);
+            copy[QLatin1String("ind")] = fresh;
+        }
+        layers.prepend(copy);
     }
     else
     {
@@ -192,6 +278,22 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
         return json;
     }
 
+    // Outlines as the mask of shapes are written as Lottie masks, which every player draws
+    // (and which nest, as mattes cannot); anything else becomes a track matte.
+    if ( masked && !force_shapes )
+    {
+        QCborArray masks;
+        std::vector<model::ShapeElement*> content;
+        if ( fold_masks(layer, masks, content) )
+        {
+            json[QLatin1String("ty")] = 4;
+            json[QLatin1String("hasMask")] = true;
+            json[QLatin1String("masksProperties")] = masks;
+            json[QLatin1String("shapes")] = convert_shapes(content, false);
+            return json;
+        }
+    }
+
     QCborMap matte;
     int first = 0;
     if ( masked )
@@ -206,8 +308,74 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
         first = 1;
     }
     for ( int i = first; i < layer->shapes.size(); i++ )
+    {
+        // A matte over a null layer would clip nothing: one that only passes its layers on
+        // (as the inside of an imported masked layer does) hands the matte to each of them.
+        auto inner = qobject_cast<model::Layer*>(layer->shapes[i]);
+        if ( !matte.isEmpty() && inner && types[i] == RegularLayer &&
+             transparent_layer(inner, layer) &&
+             inner->mask->mask.get() == model::MaskSettings::NoMask && has_layers(inner) )
+        {
+            for ( model::ShapeElement* child : inner->shapes )
+                convert_layer(layer_type(child), child, layers, layer, matte);
+            continue;
+        }
         convert_layer(types[i], layer->shapes[i], layers, layer, matte);
+    }
     return json;
+}
+
+bool LottieExporterState::fold_masks(model::Layer* layer, QCborArray& masks,
+                                     std::vector<model::ShapeElement*>& content)
+{
+    std::vector<model::Path*> paths;
+    if ( layer->shapes.size() < 2 || !collect_mask_paths(layer->shapes[0], paths) || paths.empty() )
+        return false;
+    // Lottie masks combine one after the other: the first layer of masks unites its outlines
+    // (an inverted one takes each away from the whole), a nested one can only intersect.
+    const bool nested = !masks.isEmpty();
+    if ( nested && paths.size() > 1 )
+        return false;
+    const bool inverted = layer->mask->inverted.get();
+    const char* mode = nested ? (inverted ? "s" : "i") : (inverted ? "s" : "a");
+    QCborArray combined = masks;
+    for ( model::Path* path : paths )
+    {
+        QCborMap mask;
+        mask[QLatin1String("nm")] = path->name.get();
+        mask[QLatin1String("mode")] = QString::fromLatin1(mode);
+        mask[QLatin1String("inv")] = false;
+        mask[QLatin1String("pt")] = convert_animated(&path->shape, {});
+        mask[QLatin1String("o")] = fake_animated(100);
+        mask[QLatin1String("x")] = fake_animated(0);
+        combined.append(mask);
+    }
+
+    std::vector<model::ShapeElement*> rest = elements(layer->shapes, 1);
+    bool all_shapes = true;
+    for ( model::ShapeElement* child : rest )
+        if ( layer_type(child) != NotLayer )
+            all_shapes = false;
+    if ( !all_shapes )
+    {
+        auto inner = rest.size() == 1 ? qobject_cast<model::Layer*>(rest[0]) : nullptr;
+        if ( !inner || !transparent_layer(inner, layer) )
+            return false;
+        if ( inner->mask->mask.get() != model::MaskSettings::NoMask )
+        {
+            if ( !fold_masks(inner, combined, content) )
+                return false;
+            masks = combined;
+            return true;
+        }
+        rest = elements(inner->shapes, 0);
+        for ( model::ShapeElement* child : rest )
+            if ( layer_type(child) != NotLayer )
+                return false;
+    }
+    masks = combined;
+    content = rest;
+    return true;
 }
 
 QCborMap LottieExporterState::wrap_layer_shape(model::ShapeElement* shape, model::Layer* parent)
@@ -304,6 +472,12 @@ QCborMap LottieExporterState::convert_precomp_layer(model::PreCompLayer* layer, 
 QCborArray LottieExporterState::convert_shapes(const model::ObjectListProperty<model::ShapeElement>& shapes,
                                                bool force_hidden)
 {
+    return convert_shapes(elements(shapes, 0), force_hidden);
+}
+
+QCborArray LottieExporterState::convert_shapes(const std::vector<model::ShapeElement*>& shapes,
+                                               bool force_hidden)
+{
     QCborArray json;
     for ( model::ShapeElement* shape : shapes )
     {
@@ -373,7 +547,6 @@ QCborMap LottieExporterState::convert_shape(model::ShapeElement* shape, bool for
         transform.remove(QLatin1String("o"));
         transform[QLatin1String("so")] = convert_animated(&repeater->start_opacity, FloatMult(100));
         transform[QLatin1String("eo")] = convert_animated(&repeater->end_opacity, FloatMult(100));
-        json[QLatin1String("o")] = fake_animated(0);
         json[QLatin1String("m")] = 1;
         json[QLatin1String("tr")] = transform;
     }

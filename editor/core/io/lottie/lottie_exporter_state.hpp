@@ -1,5 +1,8 @@
 #pragma once
 
+#include <set>
+#include <vector>
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QMap>
@@ -59,7 +62,13 @@ public:
     void convert_fake_layer(model::DocumentNode* node, model::Layer* parent, QCborMap& output);
     QCborMap convert_image_layer(model::Image* image, model::Layer* parent);
     QCborMap convert_precomp_layer(model::PreCompLayer* layer, model::Layer* parent);
-    QCborArray convert_shapes(const model::ObjectListProperty<model::ShapeElement>& shapes, bool force_hidden);
+    QCborArray convert_shapes(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                              bool force_hidden);
+    QCborArray convert_shapes(const std::vector<model::ShapeElement*>& shapes, bool force_hidden);
+    /// A masked layer's masks as Lottie masks after the given ones, and the shapes they clip;
+    /// false when they are not outlines, or nest in a way Lottie masks cannot say.
+    bool fold_masks(model::Layer* layer, QCborArray& masks,
+                    std::vector<model::ShapeElement*>& content);
     QCborMap convert_shape(model::ShapeElement* shape, bool force_hidden);
     void convert_styler(model::Styler* styler, QCborMap& output);
     QCborArray convert_assets(model::Composition* exported);
@@ -83,6 +92,8 @@ public:
     model::Document* document;
     bool strip;
     QMap<QUuid, int> layer_indices;
+    /// The indices of the matte copies written so far.
+    std::set<qint64> matte_indices;
     app::log::Log logger{QStringLiteral("Lottie Export")};
     bool strip_raster;
     bool auto_embed;

@@ -55,7 +55,8 @@ public:
     void load_asset_bitmap(const QJsonObject& asset);
     model::Composition* load_asset_precomp(QJsonObject asset);
     std::unique_ptr<model::PreCompLayer> load_precomp_layer(const QJsonObject& json);
-    model::Layer* load_masks(model::Layer* layer, const QJsonArray& masks);
+    model::Layer* load_masks(model::Layer* layer, const QJsonArray& masks,
+                             const QJsonObject& layer_json);
     void load_mask(const QJsonObject& json, model::Group* group);
 
     void load_fonts(const QJsonArray& list);
@@ -84,6 +85,8 @@ public:
     void load_visibility(model::VisualNode* node, const QJsonObject& json);
     void load_basic_check(const std::set<QString>& unconsumed);
     void warning(QString message, const QJsonObject& json);
+    /// A warning about what the model cannot draw, given once per file, naming the layer.
+    void warning_once(const QString& message, const QJsonObject& layer_json);
     QString object_error_string(model::Object* object) const;
     QString property_error_string(model::BaseProperty* property) const;
 
@@ -98,6 +101,12 @@ public:
     QMap<QString, model::Composition*> precomp_ids;
     QMap<QString, FontInfo> fonts;
     model::Layer* mask_layer = nullptr;
+    /// The pre-composition layers of the composition being read, checked once placed.
+    std::vector<std::pair<model::PreCompLayer*, QJsonObject>> placed_precomps;
+    /// The texts warning_once already gave.
+    std::set<QString> warned;
+    /// Matte layers parented to the layer they matte, with that layer.
+    std::vector<std::pair<model::Layer*, model::Layer*>> matte_followers;
     model::Object* current_node = nullptr;
     model::Layer* current_layer = nullptr;
     std::array<int, 3> version{5, 5, 1};

@@ -46,18 +46,22 @@ void SvgRenderer::Private::write_repeater(model::Repeater* repeater, QDomElement
         return;
     QDomElement outer = start_group(parent, repeater);
     const QString base = id(repeater);
-    QDomElement first = element(outer, "g");
+    // Each copy uses the one before for its place, but fades and shows by itself: the
+    // opacity and display sit on a group around it, which the next copy does not take in.
+    QDomElement first_vis = element(outer, "g");
+    QDomElement first = element(first_vis, "g");
     first.setAttribute(QStringLiteral("id"), base + QStringLiteral("_0"));
     const auto& affected = repeater->affected();
     for ( auto it = affected.rbegin(); it != affected.rend(); ++it )
         write_shape(first, *it, force_draw);
-    write_repeater_vis(first, repeater, 0, count);
+    write_repeater_vis(first_vis, repeater, 0, count);
     for ( int i = 1; i < count; i++ )
     {
-        QDomElement use = element(outer, "use");
+        QDomElement vis = element(outer, "g");
+        QDomElement use = element(vis, "use");
         use.setAttribute(QStringLiteral("xlink:href"), QStringLiteral("#%1_%2").arg(base).arg(i - 1));
         use.setAttribute(QStringLiteral("id"), QStringLiteral("%1_%2").arg(base).arg(i));
-        write_repeater_vis(use, repeater, i, count);
+        write_repeater_vis(vis, repeater, i, count);
         transform_to_attr(use, repeater->get_transform(), false);
     }
 }

@@ -54,6 +54,29 @@ TEST_F(NativeHostile, KeptFuzzInputsOpenOrFailCleanly)
     }
 }
 
+TEST_F(NativeHostile, LayerParentedToItsOwnChildLoadsWithoutTheLink)
+{
+    // Following a parent inside the layer would loop every walk up the tree for ever.
+    QFile file(QStringLiteral(KV_TEST_DATA_DIR "/fuzz/layer-parent-is-its-child.deru"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    model::Document opened;
+    MessageLog log(&format);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(format.load(&opened, file.readAll()));
+    model::Composition* main = io::first_composition(&opened);
+    ASSERT_NE(main, nullptr);
+    auto outer = qobject_cast<model::Layer*>(main->shapes[0]);
+    ASSERT_NE(outer, nullptr);
+    auto inner = qobject_cast<model::Layer*>(outer->shapes[0]);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(outer->parent.get(), nullptr);
+    EXPECT_EQ(inner->parent.get(), nullptr);
+    EXPECT_FALSE(log.lines.isEmpty());
+    EXPECT_EQ(main->render_image(0, QSize(10, 10)).pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_LT(timer.elapsed(), 10000);
+}
+
 TEST_F(NativeHostile, KeptClipboardInputsPasteOrFailCleanly)
 {
     QDir dir(QStringLiteral(KV_TEST_DATA_DIR "/fuzz-clipboard"));

@@ -1,13 +1,49 @@
 #include "editor/core/model/shapes/layer.hpp"
 
+#include <set>
+#include <vector>
+
 #include <QPaintDevice>
 
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::model {
 
-Layer::ChildLayerIterator::ChildLayerIterator(const ShapeListProperty* list, const Layer* parent, int index)
+namespace {
+
+/**
+ * Whether target is met walking up from node, through tree parents and parent layers
+ * alike: transforms and group colours follow both, so a parent inside the layer loops as
+ * surely as a parent that names the layer back. A walk that runs out of steps counts as met.
+ */
+bool reaches(const VisualNode* node, const VisualNode* target)
+{
+    std::vector<const VisualNode*> pending{node};
+    std::set<const VisualNode*> seen;
+    while ( !pending.empty() )
+    {
+        const VisualNode* current = pending.back();
+        pending.pop_back();
+        if ( current == target )
+            return true;
+        if ( !seen.insert(current).second )
+            continue;
+        if ( seen.size() > std::size_t(utils::limits::max_ancestor_steps) )
+            return true;
+        if ( VisualNode* parent = current->docnode_visual_parent() )
+            pending.push_back(parent);
+        if ( VisualNode* group = current->docnode_group_parent() )
+            pending.push_back(group);
+    }
+    return false;
+}
+
+} // namespace
+
+Layer::ChildLayerIterator::ChildLayerIterator(const ShapeListProperty* list, const Layer* parent,
+                                              int index)
     : list(list), parent_layer(parent), index(index)
 {
 }
@@ -71,7 +107,7 @@ bool Layer::is_valid_parent(DocumentNode* node) const
     auto layer = qobject_cast<Layer*>(node);
     if ( !layer )
         return false;
-    return !is_ancestor_of(layer);
+    return !reaches(layer, this);
 }
 
 bool Layer::is_ancestor_of(const Layer* other) const
@@ -83,7 +119,7 @@ bool Layer::is_ancestor_of(const Layer* other) const
     {
         if ( layer == this )
             return true;
-        if ( ++steps > 100000 )
+        if ( ++steps > utils::limits::max_ancestor_steps )
             return true;
     }
     return false;
@@ -98,7 +134,7 @@ std::vector<DocumentNode*> Layer::valid_parents() const
     for ( ShapeElement* element : *list )
     {
         auto layer = qobject_cast<Layer*>(element);
-        if ( layer && layer != this && !is_ancestor_of(layer) )
+        if ( layer && !reaches(layer, this) )
             result.push_back(layer);
     }
     return result;
@@ -194,7 +230,9 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
             QPainterPath area;
             if ( Composition* comp = owner_composition() )
             {
-                area.addPolygon(matrix.inverted().map(QPolygonF(comp->rect())));
+                // Through the layers this one sits in too, so a nested inverted mask still
+                // starts from the whole composition.
+                area.addPolygon(transform_matrix(time).inverted().map(QPolygonF(comp->rect())));
             }
             else if ( QPaintDevice* device = painter->device() )
             {

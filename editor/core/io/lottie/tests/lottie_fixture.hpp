@@ -40,8 +40,9 @@ struct Scene
     /// Frames compared against other renderers.
     std::vector<int> frames;
     /// Whether Debian's rlottie draws everything the scene holds: it has no offset path,
-    /// zig-zag or inflate, and draws nothing for any track matte (even a two-layer file
-    /// written by hand), which lottie-web draws as we do.
+    /// zig-zag or inflate, and draws track mattes only in compositions of 100 × 100 (the same
+    /// two-layer file drawn at 101 × 101 or 200 × 200 shows nothing), which lottie-web draws
+    /// as we do.
     bool rlottie = true;
 };
 

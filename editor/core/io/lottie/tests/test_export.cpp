@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <QCborArray>
@@ -128,7 +130,11 @@ TEST_F(LottieExport, MaskBecomesMatteCopiesBeforeEachSibling)
     EXPECT_EQ(at(0)[QLatin1String("ty")].toInteger(), 3);
     EXPECT_EQ(at(1)[QLatin1String("td")].toInteger(), 1);
     EXPECT_EQ(at(3)[QLatin1String("td")].toInteger(), 1);
-    EXPECT_EQ(at(1)[QLatin1String("ind")], at(3)[QLatin1String("ind")]);
+    // Each copy has an index of its own (rlottie draws nothing of a file where two share one).
+    std::set<qint64> indices;
+    for ( int i = 0; i < 5; i++ )
+        indices.insert(at(i)[QLatin1String("ind")].toInteger());
+    EXPECT_EQ(indices.size(), 5u);
     EXPECT_EQ(at(2)[QLatin1String("tt")].toInteger(), 1);
     EXPECT_EQ(at(4)[QLatin1String("tt")].toInteger(), 1);
     EXPECT_EQ(object(at(2)[QLatin1String("shapes")].toArray()[0])[QLatin1String("ty")].toString(), "sr");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGradientStops>
 
@@ -455,51 +458,186 @@ struct HostileCase
 {
     const char* name;
     QByteArray json;
+    /// Messages the file must give (each a prefix of one message), in order.
+    QStringList messages;
+    /// What the file must give once read: the document (never null) and its first frame
+    /// drawn at 100 × 100.
+    std::function<void(model::Document*, const QImage&)> check;
 };
 
 class LottieHostileInput : public ::testing::TestWithParam<HostileCase> {};
 
-// Files that try to make the reader, the model or the renderer loop, recurse or allocate
-// without end open (or fail) with messages, and the result saves and draws.
-TEST_P(LottieHostileInput, OpensSavesAndDraws)
+/// Whether a pixel of a drawing shows the red the hostile files paint with.
+bool red(const QImage& image, int x, int y)
 {
+    const QColor color = image.pixelColor(x, y);
+    return color.alpha() > 200 && color.red() > 200 && color.green() < 60;
+}
+
+bool blank(const QImage& image)
+{
+    for ( int y = 0; y < image.height(); y++ )
+        for ( int x = 0; x < image.width(); x++ )
+            if ( image.pixelColor(x, y).alpha() != 0 )
+                return false;
+    return true;
+}
+
+// Files that try to make the reader, the model or the renderer loop, recurse or allocate
+// without end open in bounded time with the messages and the drawing each must give, and
+// the result saves.
+TEST_P(LottieHostileInput, OpensWithTheExpectedResult)
+{
+    const HostileCase& c = GetParam();
+    QElapsedTimer timer;
+    timer.start();
     QStringList messages;
-    auto document = import_lottie(GetParam().json, &messages);
-    if ( model::Composition* comp = main_comp(document.get()) )
-    {
-        export_lottie(comp);
-        comp->render_image(comp->animation->first_frame.get(), QSize(32, 32));
-    }
+    auto document = import_lottie(c.json, &messages);
+    model::Composition* comp = main_comp(document.get());
+    ASSERT_TRUE(comp);
+    ASSERT_GE(messages.size(), c.messages.size()) << messages.join('\n').toStdString();
+    for ( qsizetype i = 0; i < c.messages.size(); i++ )
+        EXPECT_TRUE(messages[i].startsWith(c.messages[i])) << messages[i].toStdString();
+    EXPECT_FALSE(export_lottie(comp).isEmpty());
+    c.check(document.get(),
+            comp->render_image(comp->animation->first_frame.get(), QSize(100, 100)));
+    EXPECT_LT(timer.elapsed(), 20000);
 }
 
 QByteArray nested_groups(int depth)
 {
-    QByteArray json = R"({"ty":"rc","s":{"k":[5,5]}})";
+    QByteArray json = R"({"ty":"rc","p":{"k":[50,50]},"s":{"k":[100,100]}})";
     for ( int i = 0; i < depth; i++ )
-        json = R"({"ty":"gr","it":[)" + json + R"(,{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"tr","s":{"k":[99,99]}}]})";
+        json = R"({"ty":"gr","it":[)" + json + R"(,{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"tr"}]})";
     return shape_file("[" + json + "]");
+}
+
+model::Layer* layer_named(model::Document* document, const QString& name)
+{
+    for ( model::ShapeElement* element : main_comp(document)->shapes )
+        if ( element->name.get() == name )
+            return qobject_cast<model::Layer*>(element);
+    return nullptr;
 }
 
 std::vector<HostileCase> hostile_cases()
 {
+    const QByteArray fill = R"({"ty":"fl","c":{"k":[1,0,0]}})";
+    const QByteArray square = R"({"ty":"rc","p":{"k":[50,50]},"s":{"k":[100,100]}})";
     std::vector<HostileCase> cases = {
-        {"ParentCycle", R"({"op":60,"layers":[{"ty":3,"ind":1,"parent":2,"ks":{}},{"ty":3,"ind":2,"parent":1,"ks":{}},{"ty":3,"ind":3,"parent":3,"ks":{}}]})"},
-        {"PrecompShowsItself", R"({"op":60,"assets":[{"id":"a","layers":[{"ty":0,"ind":1,"refId":"a","ks":{}}]},
+        {"ParentCycle",
+         R"({"op":60,"w":100,"h":100,"layers":[{"ty":3,"ind":1,"nm":"A","parent":2,"ks":{}},{"ty":3,"ind":2,"nm":"B","parent":1,"ks":{}},
+             {"ty":4,"ind":3,"nm":"C","parent":3,"ks":{},"shapes":[)" +
+             square + "," + fill + "]}]}",
+         {"W: B: Invalid parent layer 1", "W: C: Invalid parent layer 3"},
+         [](model::Document* document, const QImage& image) {
+             // The first link is kept, the one closing the loop refused.
+             EXPECT_EQ(layer_named(document, "A")->parent.get(), layer_named(document, "B"));
+             EXPECT_EQ(layer_named(document, "B")->parent.get(), nullptr);
+             EXPECT_EQ(layer_named(document, "C")->parent.get(), nullptr);
+             EXPECT_TRUE(red(image, 50, 50));
+         }},
+        {"PrecompShowsItself",
+         R"({"op":60,"w":100,"h":100,"assets":[{"id":"a","layers":[{"ty":0,"ind":1,"refId":"a","ks":{}}]},
             {"id":"b","layers":[{"ty":0,"ind":1,"refId":"c","ks":{}}]},{"id":"c","layers":[{"ty":0,"ind":1,"refId":"b","ks":{}}]}],
-            "layers":[{"ty":0,"ind":1,"refId":"a","ks":{}},{"ty":0,"ind":2,"refId":"b","ks":{}}]})"},
-        {"HugeRepeater", shape_file(R"([{"ty":"rp","c":{"k":2000000000},"tr":{"so":{"k":100},"eo":{"k":100}}},{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"rc","s":{"k":[5,5]}}])")},
-        {"HugeStar", shape_file(R"([{"ty":"sr","pt":{"k":2000000000},"or":{"k":10},"sy":2},{"ty":"fl","c":{"k":[1,0,0]}}])")},
-        {"HugeZigZag", shape_file(R"([{"ty":"zz","r":{"k":1e9},"s":{"k":1}},{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"rc","s":{"k":[5,5]}}])")},
-        {"HugeGradients", shape_file(R"([{"ty":"gf","g":{"p":2147483647,"k":{"k":[0,1,0,0]}},"s":{"k":[0,0]},"e":{"k":[1,1]},"t":1},
-            {"ty":"gs","g":{"p":-5,"k":{"k":[]}},"w":{"k":-3}},{"ty":"rc","s":{"k":[5,5]}}])")},
-        {"HugeRect", shape_file(R"([{"ty":"fl","c":{"k":[1,0,0]}},{"ty":"rc","s":{"k":[1e300,1e300]}}])")},
-        {"ManyKeyframesAtOneTime", shape_file(R"([{"ty":"rc","s":{"a":1,"k":[{"t":5,"s":[1,1]},{"t":5,"s":[2,2]},{"t":1e300,"s":[3,3]},{"t":-1e300,"s":[4,4]}]}}])")},
-        {"WrongTypesEverywhere", R"({"v":[],"ip":"x","op":{},"fr":-1,"w":-5,"h":1e20,"meta":[],"assets":[1,"x",{"e":1,"p":5,"w":1},{"layers":5}],
+            "layers":[{"ty":0,"ind":1,"refId":"a","ks":{}},{"ty":0,"ind":2,"refId":"b","ks":{}}]})",
+         {"W: Composition a would show itself, left out",
+          "W: Composition b would show itself, left out"},
+         [](model::Document* document, const QImage& image) {
+             // A composition never shows itself, directly or through another.
+             for ( model::Composition* comp : document->assets()->compositions()->values )
+                 for ( model::ShapeElement* element : comp->shapes )
+                     if ( auto layer = qobject_cast<model::PreCompLayer*>(element) )
+                         EXPECT_NE(layer->composition.get(), comp);
+             EXPECT_TRUE(blank(image));
+         }},
+        {"HugeRepeater",
+         shape_file(
+             R"([{"ty":"rc","p":{"k":[50,50]},"s":{"k":[20,20]}},)" + fill +
+             R"(,{"ty":"rp","c":{"k":2000000000},"tr":{"p":{"k":[0,0]},"so":{"k":100},"eo":{"k":100}}}])"),
+         {},
+         [](model::Document* document, const QImage& image) {
+             auto repeater = shape_at<model::Repeater>(document, 0);
+             ASSERT_TRUE(repeater);
+             EXPECT_EQ(repeater->copies.get(), 2000000000);
+             EXPECT_TRUE(red(image, 50, 50));
+             EXPECT_FALSE(red(image, 20, 50));
+         }},
+        {"HugeStar",
+         shape_file(
+             R"([{"ty":"sr","pt":{"k":2000000000},"p":{"k":[50,50]},"or":{"k":40},"sy":2},)" +
+             fill + "]"),
+         {},
+         [](model::Document*, const QImage& image) {
+             // As many corners as can be drawn: a polygon close to a circle of radius 40.
+             EXPECT_TRUE(red(image, 50, 50));
+             EXPECT_TRUE(red(image, 50, 15));
+             EXPECT_FALSE(red(image, 5, 5));
+         }},
+        {"HugeZigZag",
+         shape_file(
+             R"([{"ty":"rc","p":{"k":[50,50]},"s":{"k":[40,40]}},{"ty":"zz","r":{"k":1e9},"s":{"k":1}},)" +
+             fill + "]"),
+         {},
+         [](model::Document*, const QImage& image) {
+             EXPECT_TRUE(red(image, 50, 50));
+             EXPECT_FALSE(red(image, 5, 5));
+         }},
+        {"HugeGradients",
+         shape_file(
+             R"([{"ty":"gf","g":{"p":2147483647,"k":{"k":[0,1,0,0]}},"s":{"k":[0,0]},"e":{"k":[1,1]},"t":1},
+            {"ty":"gs","g":{"p":-5,"k":{"k":[]}},"w":{"k":-3}},)" +
+             square + "]"),
+         {},
+         [](model::Document*, const QImage&) {}},
+        {"HugeRect",
+         shape_file(R"([{"ty":"rc","s":{"k":[1e300,1e300]}},)" + fill + "]"),
+         {},
+         [](model::Document* document, const QImage&) {
+             EXPECT_TRUE(shape_at<model::Rect>(document, 1));
+         }},
+        {"ManyKeyframesAtOneTime",
+         shape_file(
+             R"([{"ty":"rc","p":{"k":[50,50]},"s":{"a":1,"k":[{"t":5,"s":[1,1]},{"t":5,"s":[2,2]},{"t":1e300,"s":[3,3]},{"t":-1e300,"s":[4,4]}]}},)" +
+             fill + "]"),
+         {},
+         [](model::Document* document, const QImage&) {
+             auto rect = shape_at<model::Rect>(document, 1);
+             ASSERT_TRUE(rect);
+             EXPECT_GE(rect->size.keyframe_count(), 1);
+         }},
+        {"WrongTypesEverywhere",
+         R"({"v":[],"ip":"x","op":{},"fr":-1,"w":-5,"h":1e20,"meta":[],"assets":[1,"x",{"e":1,"p":5,"w":1},{"layers":5}],
             "fonts":{"list":[1,{"fName":[]}]},"layers":[1,[],{"ty":4,"ks":[],"shapes":{}},{"ty":5,"t":{"d":{"k":[1,{"s":5}]}},"ks":{}},
             {"ty":2,"refId":{},"ks":{"p":{"s":true,"x":5,"y":[]}}},{"ty":1,"sw":-1,"sh":1e12,"sc":5,"ks":{}},
-            {"ty":4,"ks":{},"masksProperties":[1,{"pt":5,"o":"x","x":{"a":1,"k":5}}],"shapes":[1,{"ty":5}]}]})"},
-        {"MatteWithoutContent", R"({"op":60,"layers":[{"ty":4,"ind":1,"td":1,"ks":{},"shapes":[]}]})"},
-        {"DeepGroups", nested_groups(400)},
+            {"ty":4,"ks":{},"masksProperties":[1,{"pt":5,"o":"x","x":{"a":1,"k":5}}],"shapes":[1,{"ty":5}]}]})",
+         {"W: Invalid value for fps", "W: Invalid value for width"},
+         [](model::Document* document, const QImage& image) {
+             EXPECT_EQ(main_comp(document)->shapes.size(), 5);
+             EXPECT_TRUE(blank(image));
+         }},
+        {"MatteWithoutContent",
+         R"({"op":60,"w":100,"h":100,"layers":[{"ty":4,"ind":1,"td":1,"ks":{},"shapes":[)" +
+             square + "," + fill + "]}]}",
+         {},
+         [](model::Document*, const QImage& image) {
+             // A matte source is never drawn by itself.
+             EXPECT_TRUE(blank(image));
+         }},
+        {"DeepGroups",
+         nested_groups(400),
+         {},
+         [](model::Document*, const QImage& image) { EXPECT_TRUE(red(image, 50, 50)); }},
+        {"MatteParentedToItsLayer",
+         R"({"op":60,"w":100,"h":100,"layers":[{"ty":4,"ind":4,"parent":5,"td":1,"ks":{},"shapes":[)"
+         R"({"ty":"rc","p":{"k":[25,50]},"s":{"k":[50,100]}},)" +
+             fill + R"(]},{"ty":4,"ind":5,"tt":1,"ks":{},"shapes":[)" + square + "," + fill +
+             "]}]}",
+         {},
+         [](model::Document*, const QImage& image) {
+             EXPECT_TRUE(red(image, 25, 50));
+             EXPECT_FALSE(red(image, 75, 50));
+         }},
     };
     return cases;
 }

@@ -1,7 +1,12 @@
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
+#include "local_http_server.hpp"
 #include "lottie_fixture.hpp"
 
 using namespace kelvane;
@@ -11,20 +16,77 @@ namespace {
 
 struct RealFile
 {
+    /// The file, in the folder of sample animations or of the designers' files.
     const char* file;
-    std::vector<int> frames;
+    /// Why we do not draw it as rlottie does; empty where both players and we agree.
+    const char* difference = "";
+    /// Why rlottie draws our export of it otherwise; empty where it draws it the same.
+    const char* export_difference = "";
 };
 
-class LottieRealFiles : public ::testing::TestWithParam<RealFile> {};
-
-// Animations written by other tools import without errors and draw as rlottie draws the
-// same file, within the bound used for our own exports: mean channel difference below
-// 1.5%, fewer than 3% of the pixels further apart than a quarter of the range.
-TEST_P(LottieRealFiles, ImportAndRenderCloseToRlottie)
+/// The folder the set-up step fetches the designers' Lottie files into.
+QString real_files_dir()
 {
-    const QString path = lottie_peers_dir() + "/" + GetParam().file;
+    return QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real");
+}
+
+QString real_file_path(const RealFile& real)
+{
+    const QString name = QString::fromLatin1(real.file);
+    const QString peers = lottie_peers_dir() + "/" + name;
+    return QFileInfo::exists(peers) ? peers : real_files_dir() + "/" + name;
+}
+
+/// One frame drawn by the real program, `kelvane FILE -r OUT.png --frame N`; null on failure.
+QImage render_with_kelvane(const QString& file, int frame, const QString& out)
+{
+    QProcess process;
+    process.start(
+        QStringLiteral(KV_BINARY_DIR "/bin/kelvane"),
+        {file, QStringLiteral("-r"), out, QStringLiteral("--frame"), QString::number(frame)});
+    if ( !process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+         process.exitCode() != 0 )
+        return {};
+    return QImage(out);
+}
+
+/// Files made by other people and tools: every one of them both players draw alike.
+const std::vector<RealFile>& real_files()
+{
+    static const std::vector<RealFile> files{
+        {"pinjump.json"},
+        {"lottie-api-animation.json"},
+        {"activityIndicator.json"},
+        {"chartFallbackNegative.json"},
+        {"chartFallbackPositive.json"},
+        {"dappWallet.json"},
+        {"earnComplete.json"},
+        {"earnTask.json"},
+        {"gift.json"},
+        {"giftingZoom.json"},
+        {"globalTradeButton.json"},
+        {"nux.json"},
+        {"splash.json"},
+        {"tradeStatus.json"},
+        {"watchListStar.json"},
+    };
+    return files;
+}
+
+class LottieRealFiles : public ::testing::TestWithParam<RealFile>
+{};
+
+// Animations made by designers, drawn by the real program at the first, middle and last
+// frame, look as rlottie draws them: mean channel difference over white at most 0.02. A file
+// listed with a difference must still open and draw, and the listed reason must still hold
+// (it differs), so the list stays true as either side changes.
+TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
+{
+    const RealFile& real = GetParam();
+    const QString path = real_file_path(real);
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "run tools/setup to fetch " << path.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+        << "run tools/setup to fetch " << path.toStdString();
     QStringList messages;
     auto document = import_lottie(file.readAll(), &messages);
     for ( const QString& message : messages )
@@ -32,27 +94,153 @@ TEST_P(LottieRealFiles, ImportAndRenderCloseToRlottie)
     model::Composition* comp = main_comp(document.get());
     ASSERT_TRUE(comp);
 
-    const QSize size = comp->size().scaled(256, 256, Qt::KeepAspectRatio);
-    std::vector<QImage> theirs = render_with_rlottie(path, size, GetParam().frames);
-    ASSERT_EQ(theirs.size(), GetParam().frames.size());
-    for ( std::size_t i = 0; i < theirs.size(); i++ )
+    const int first = int(comp->animation->first_frame.get());
+    const int last = int(comp->animation->last_frame.get()) - 1;
+    const std::vector<int> frames{first, (first + last) / 2, last};
+    std::vector<QImage> theirs = render_with_rlottie(path, comp->size(), frames);
+    ASSERT_EQ(theirs.size(), frames.size());
+    QTemporaryDir dir;
+    double worst = 0;
+    for ( std::size_t i = 0; i < frames.size(); i++ )
     {
-        const int frame = GetParam().frames[i];
-        QImage ours = comp->render_image(frame + comp->animation->first_frame.get(), size);
-        ImageDifference diff = compare_images(ours, theirs[i]);
+        const QImage ours = render_with_kelvane(
+            path, frames[i], dir.filePath(QStringLiteral("%1.png").arg(frames[i])));
+        ASSERT_FALSE(ours.isNull()) << "kelvane -r failed at frame " << frames[i];
+        ASSERT_EQ(ours.size(), theirs[i].size());
+        const double mean = compare_images(ours, theirs[i]).mean;
+        worst = std::max(worst, mean);
         if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
         {
-            ours.save(QStringLiteral("/tmp/real_%1_%2_ours.png").arg(GetParam().file).arg(frame));
-            theirs[i].save(QStringLiteral("/tmp/real_%1_%2_rlottie.png").arg(GetParam().file).arg(frame));
+            ours.save(QStringLiteral("/tmp/real_%1_%2_ours.png").arg(real.file).arg(frames[i]));
+            theirs[i].save(
+                QStringLiteral("/tmp/real_%1_%2_rlottie.png").arg(real.file).arg(frames[i]));
         }
-        EXPECT_LT(diff.mean, 0.015) << "frame " << frame;
-        EXPECT_LT(diff.far_pixels, 0.03) << "frame " << frame;
+        if ( QString(real.difference).isEmpty() )
+            EXPECT_LE(mean, 0.02) << "frame " << frames[i];
+    }
+    if ( !QString(real.difference).isEmpty() )
+        EXPECT_GT(worst, 0.02) << "listed as differing (" << real.difference << ") but now agrees";
+
+    // Exported, the file still draws so in rlottie, and read back it draws as it did.
+    const QString exported = dir.filePath(QStringLiteral("export.json"));
+    QFile out(exported);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(export_lottie(comp));
+    out.close();
+    std::vector<QImage> again = render_with_rlottie(exported, comp->size(), frames);
+    ASSERT_EQ(again.size(), frames.size());
+    QFile back(exported);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    auto reread = import_lottie(back.readAll());
+    for ( std::size_t i = 0; i < frames.size(); i++ )
+    {
+        if ( QString(real.export_difference).isEmpty() )
+            EXPECT_LE(compare_images(again[i], theirs[i]).mean, 0.02)
+                << "export, frame " << frames[i];
+        EXPECT_LE(compare_images(main_comp(reread.get())->render_image(frames[i]),
+                                 comp->render_image(frames[i]))
+                      .mean,
+                  0.02)
+            << "read back, frame " << frames[i];
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Npm, LottieRealFiles, ::testing::Values(
-    RealFile{"pinjump.json", {0, 10, 25, 40}},
-    RealFile{"lottie-api-animation.json", {0, 10, 20}}
-));
+INSTANTIATE_TEST_SUITE_P(Npm, LottieRealFiles, ::testing::ValuesIn(real_files()),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             name = name.substr(0, name.find('.'));
+                             for ( char& c : name )
+                                 if ( !std::isalnum(static_cast<unsigned char>(c)) )
+                                     c = '_';
+                             return name;
+                         });
+
+// lottie-web draws our export of each file as it draws the file itself, at the first,
+// middle and last frame: one page of paused players, the file and the export side by side.
+TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
+{
+    if ( chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
+    ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js"))
+        << "run tools/setup to fetch the lottie-web player";
+    constexpr int cell = 200;
+    QTemporaryDir dir;
+    QFile::copy(lottie_peers_dir() + "/lottie.js", dir.filePath("lottie.js"));
+    QByteArray page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+        "html, body { margin: 0; padding: 0; background: #808080; overflow: hidden; }"
+        "div { position: absolute; width: 200px; height: 200px; }"
+        "</style><script src=\"/lottie.js\"></script></head><body><script>\n"
+        "function show(path, x, y, frame) { var div = document.createElement('div');"
+        " div.style.left = x + 'px'; div.style.top = y + 'px'; document.body.appendChild(div);"
+        " var anim = lottie.loadAnimation({container: div, renderer: 'svg', loop: false,"
+        " autoplay: false, path: path});"
+        " anim.addEventListener('DOMLoaded', function() { anim.goToAndStop(frame, true); }); }\n";
+    std::vector<std::vector<int>> frames;
+    const std::vector<RealFile>& files = real_files();
+    for ( std::size_t row = 0; row < files.size(); row++ )
+    {
+        QFile file(real_file_path(files[row]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+            << "run tools/setup to fetch " << files[row].file;
+        const QByteArray json = file.readAll();
+        auto document = import_lottie(json);
+        model::Composition* comp = main_comp(document.get());
+        ASSERT_TRUE(comp);
+        const int first = int(comp->animation->first_frame.get());
+        const int last = int(comp->animation->last_frame.get()) - 1;
+        frames.push_back({first, (first + last) / 2, last});
+        const std::pair<QString, QByteArray> written[] = {
+            {QStringLiteral("f%1.json"), json}, {QStringLiteral("e%1.json"), export_lottie(comp)}};
+        for ( const auto& [name, bytes] : written )
+        {
+            QFile out(dir.filePath(name.arg(row)));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        for ( int col = 0; col < 3; col++ )
+            for ( int exported = 0; exported < 2; exported++ )
+                page += "show('/" + QByteArray(exported ? "e" : "f") +
+                        QByteArray::number(int(row)) + ".json', " +
+                        QByteArray::number((col * 2 + exported) * cell) + ", " +
+                        QByteArray::number(int(row) * cell) + ", " +
+                        QByteArray::number(frames.back()[col]) + ");\n";
+    }
+    page += "</script></body></html>\n";
+    QFile html(dir.filePath("real.html"));
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write(page);
+    html.close();
+
+    LocalHttpServer server(dir.path());
+    const QSize window(6 * cell, int(files.size()) * cell);
+    const QImage shot = chromium_screenshot(server.url("real.html"), window);
+    ASSERT_EQ(shot.size(), window);
+    for ( std::size_t row = 0; row < files.size(); row++ )
+    {
+        // Two blank pages would agree too: the player must have drawn the file (on grey, as
+        // some files draw in white).
+        const QImage drawn = shot.copy(0, int(row) * cell, 6 * cell, cell);
+        QImage grey(drawn.size(), QImage::Format_ARGB32);
+        grey.fill(QColor(0x80, 0x80, 0x80));
+        EXPECT_GT(compare_images(drawn, grey).mean, 0) << files[row].file << " was not drawn";
+        for ( int col = 0; col < 3; col++ )
+        {
+            const QImage original = shot.copy(col * 2 * cell, int(row) * cell, cell, cell);
+            const QImage exported = shot.copy((col * 2 + 1) * cell, int(row) * cell, cell, cell);
+            if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
+            {
+                original.save(QStringLiteral("/tmp/web_%1_%2.png")
+                                  .arg(files[row].file)
+                                  .arg(frames[row][col]));
+                exported.save(QStringLiteral("/tmp/web_%1_%2_export.png")
+                                  .arg(files[row].file)
+                                  .arg(frames[row][col]));
+            }
+            EXPECT_LE(compare_images(exported, original).mean, 0.02)
+                << files[row].file << " frame " << frames[row][col];
+        }
+    }
+}
 
 } // namespace

@@ -115,6 +115,8 @@ TEST_P(LottiePlayers, RlottieAgreesWithOurRendering)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(export_lottie(s.comp));
     out.close();
+    if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
+        QFile::copy(file, QStringLiteral("/tmp/%1.json").arg(scene.name.c_str()));
 
     std::vector<QImage> frames = render_with_rlottie(file, s.comp->size(), scene.frames);
     ASSERT_EQ(frames.size(), scene.frames.size());

@@ -1,6 +1,7 @@
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
 
@@ -73,40 +74,59 @@ int Repeater::max_copies() const
     return most;
 }
 
+QTransform Repeater::copy_matrix(FrameTime t, double step) const
+{
+    const QPointF position = transform->position.get_at(t);
+    const QPointF anchor = transform->anchor_point.get_at(t);
+    const QVector2D scale = transform->scale.get_at(t);
+    QTransform matrix;
+    matrix.translate(position.x() * step + anchor.x(), position.y() * step + anchor.y());
+    matrix.scale(std::pow(double(scale.x()), step), std::pow(double(scale.y()), step));
+    matrix.rotate(transform->rotation.get_at(t) * step);
+    matrix.translate(-anchor.x(), -anchor.y());
+    return matrix;
+}
+
 MultiBezier Repeater::process(FrameTime t, const MultiBezier& in) const
 {
-    const QTransform matrix = transform->transform_matrix(t, false);
     const int n = copies_within_budget(copies_at(t), point_count(in));
-    MultiBezier work = in;
+    const double first = offset.get_at(t);
     MultiBezier out;
     for ( int i = 0; i < n; i++ )
     {
-        out.beziers().append(work.beziers());
-        work.transform(matrix);
+        MultiBezier copy = in;
+        copy.transform(copy_matrix(t, first + i));
+        out.beziers().append(copy.beziers());
     }
     return out;
 }
 
 void Repeater::on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier*) const
 {
-    const QTransform matrix = transform->transform_matrix(t, false);
     const float so = start_opacity.get_at(t);
     const float eo = end_opacity.get_at(t);
+    const double first = offset.get_at(t);
     // Painting costs what the geometry costs: the same budget bounds nested repeaters here.
     MultiBezier one_copy;
     for ( ShapeElement* element : affected() )
         if ( element->visible.get() )
             element->add_shapes(t, one_copy, QTransform());
     const int n = copies_within_budget(copies_at(t), point_count(one_copy));
+    // Each copy has its own fade, over what the repeater was given: the players do not
+    // multiply the fades of the copies before it in.
+    const QTransform base_transform = painter->transform();
+    const qreal base_opacity = painter->opacity();
     for ( int i = 0; i < n; i++ )
     {
         float f = copy_weight(i, n);
-        painter->setOpacity(float((1 - f) * so + f * eo) * painter->opacity());
+        painter->setOpacity(float((1 - f) * so + f * eo) * base_opacity);
+        painter->setTransform(copy_matrix(t, first + i) * base_transform);
         for ( ShapeElement* element : affected() )
             if ( element->visible.get() )
                 element->paint(painter, t, mode, nullptr);
-        painter->setTransform(matrix, true);
     }
+    painter->setTransform(base_transform);
+    painter->setOpacity(base_opacity);
 }
 
 std::unique_ptr<ShapeElement> Repeater::to_path() const

@@ -18,6 +18,8 @@ class Repeater : public StaticOverrides<Repeater, Modifier>
     KELVANE_ANIMATABLE(int, copies, 1)
     KELVANE_ANIMATABLE(float, start_opacity, 1.f, {}, 0.f, 1.f, false, PropertyTraits::Percent)
     KELVANE_ANIMATABLE(float, end_opacity, 1.f, {}, 0.f, 1.f, false, PropertyTraits::Percent)
+    /// How many steps of the transform the first copy is already moved by.
+    KELVANE_ANIMATABLE(float, offset, 0.f)
 
 public:
     /**
@@ -38,6 +40,13 @@ public:
 
     /// The largest of the current value of copies and the values of its keyframes.
     int max_copies() const;
+
+    /**
+     * Where copy `step` (its index plus the offset) is drawn: moved step times the position,
+     * turned step times the rotation and scaled by the step-th power of the scale, both about
+     * the anchor point, as the players of Lottie and After Effects files draw repeaters.
+     */
+    QTransform copy_matrix(FrameTime t, double step) const;
 
 protected:
     void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;

@@ -1,5 +1,7 @@
 #include "shape_fixture.hpp"
 
+#include <QElapsedTimer>
+
 using namespace kelvane::model;
 using namespace kelvane::model::test;
 
@@ -61,6 +63,56 @@ TEST_F(LayerTest, ParentCyclesRefused)
     Layer* nested = add_layer(group->shapes);
     EXPECT_FALSE(nested->is_valid_parent(a));
     EXPECT_TRUE(nested->is_valid_parent(nullptr));
+}
+
+TEST_F(LayerTest, ParentInsideTheLayerRefused)
+{
+    // Transforms and group colours walk up both tree parents and parent layers, so a
+    // parent inside the layer would loop them for ever; every way of setting it refuses.
+    Layer* outer = add_layer(comp.shapes);
+    Layer* child = add_layer(outer->shapes);
+    Group* group = add<Group>(outer->shapes);
+    Layer* grandchild = add_layer(group->shapes);
+    Layer* sibling = add_layer(comp.shapes);
+    for ( Layer* inside : {outer, child, grandchild} )
+    {
+        EXPECT_FALSE(outer->is_valid_parent(inside));
+        EXPECT_FALSE(outer->parent.set(inside));
+        EXPECT_FALSE(outer->parent.set_value(QVariant::fromValue(inside)));
+        EXPECT_FALSE(outer->parent.set_undoable(QVariant::fromValue(inside)));
+        EXPECT_EQ(outer->parent.get(), nullptr);
+    }
+    // Nor a layer whose own parent sits inside.
+    Layer* follower = add_layer(comp.shapes);
+    ASSERT_TRUE(follower->parent.set(sibling));
+    EXPECT_TRUE(outer->parent.set(follower));
+    EXPECT_FALSE(sibling->parent.set(outer));
+    EXPECT_EQ(outer->valid_parents(), (std::vector<DocumentNode*>{nullptr, sibling, follower}));
+}
+
+TEST_F(LayerTest, LoopMadeByAMoveStaysBounded)
+{
+    // A parent taken into the layer it parents closes a loop no setter saw; every walk up
+    // still ends, and the layer draws.
+    Layer* layer = add_layer(comp.shapes);
+    Layer* parent = add_layer(comp.shapes);
+    add<TestFill>(layer->shapes, QColor(Qt::red));
+    add_rect(layer->shapes, {0, 0, 50, 50});
+    ASSERT_TRUE(layer->parent.set(parent));
+    std::unique_ptr<ShapeElement> taken = comp.shapes.remove(1);
+    layer->shapes.insert(std::move(taken), 0);
+    ASSERT_EQ(parent->docnode_parent(), layer);
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(parent->docnode_group_color(), QColor(Qt::transparent));
+    parent->group_color.set(QColor(Qt::blue));
+    EXPECT_EQ(layer->docnode_group_color(), QColor(Qt::blue));
+    EXPECT_FALSE(layer->instance_icon().isNull());
+    EXPECT_TRUE(parent->transform_matrix(0).isIdentity());
+    layer->transform->position.set(QPointF(0, 0));
+    EXPECT_GT(render().pixelColor(25, 25).alpha(), 0);
+    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 TEST_F(LayerTest, ValidParentsAndGroupChildren)

@@ -49,6 +49,27 @@ TEST_F(RepeaterTest, ProcessCopiesThroughTheTransform)
     }
 }
 
+TEST_F(RepeaterTest, CopiesTurnAboutTheAnchorFromTheOffset)
+{
+    // The players turn each copy about the anchor point, and the offset moves the first
+    // copy on by whole (or partial) steps.
+    repeater->transform->anchor_point.set(QPointF(10, 10));
+    repeater->transform->rotation.set(90);
+    repeater->copies.set(2);
+    repeater->offset.set(1);
+    MultiBezier out = repeater->collect_shapes(0, QTransform());
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_EQ(out.beziers()[0].bounding_box().toRect(), QRect(10, 0, 10, 10));
+    EXPECT_EQ(out.beziers()[1].bounding_box().toRect(), QRect(10, 10, 10, 10));
+
+    repeater->transform->rotation.set(0);
+    repeater->transform->position.set(QPointF(10, 0));
+    repeater->offset.set(-0.5f);
+    out = repeater->collect_shapes(0, QTransform());
+    EXPECT_TRUE(near_point(out.beziers()[0].bounding_box().topLeft(), {-5, 0}));
+    EXPECT_TRUE(near_point(out.beziers()[1].bounding_box().topLeft(), {5, 0}));
+}
+
 TEST_F(RepeaterTest, CopiesAreTruncatedBetweenKeyframesAndBounded)
 {
     repeater->copies.set_keyframe(0, 1);
@@ -85,8 +106,8 @@ TEST_F(RepeaterTest, PaintingFadesEachCopy)
         QPainter painter(&image);
         comp.paint(&painter, 0, VisualNode::Render);
     }
-    // Copy i sits at x = 20 i with 1, 0.75 and 0.75 × 0.5 of the full opacity.
-    const int expected[] = {255, 191, 96};
+    // Copy i sits at x = 20 i with 1, 0.75 and 0.5 of the full opacity, each its own fade.
+    const int expected[] = {255, 191, 128};
     for ( int i = 0; i < 3; i++ )
         EXPECT_NEAR(qAlpha(image.pixel(20 * i + 5, 5)), expected[i], 2) << i;
     EXPECT_EQ(qAlpha(image.pixel(65, 5)), 0);

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "local_http_server.hpp"
+#include "lottie_fixture.hpp"
+
+using namespace kelvane;
+using namespace kelvane::io::lottie::test;
+
+namespace {
+
+/// A 100 × 100 file of ten frames holding the given layers (and assets).
+QByteArray file_of(const QByteArray& layers, const QByteArray& assets = "[]")
+{
+    return R"({"v":"5.7.1","fr":30,"ip":0,"op":10,"w":100,"h":100,"assets":)" + assets +
+           R"(,"layers":)" + layers + "}";
+}
+
+/// A closed four-point outline.
+QByteArray outline(int x0, int y0, int x1, int y1)
+{
+    const QByteArray corners = "[[" + QByteArray::number(x0) + "," + QByteArray::number(y0) +
+                               "],[" + QByteArray::number(x1) + "," + QByteArray::number(y0) +
+                               "],[" + QByteArray::number(x1) + "," + QByteArray::number(y1) +
+                               "],[" + QByteArray::number(x0) + "," + QByteArray::number(y1) + "]]";
+    return R"({"k":{"c":true,"v":)" + corners +
+           R"(,"i":[[0,0],[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0],[0,0]]}})";
+}
+
+QByteArray mask(const char* mode, bool inverted, const QByteArray& path)
+{
+    return R"({"mode":")" + QByteArray(mode) + R"(","inv":)" + (inverted ? "true" : "false") +
+           R"(,"pt":)" + path + R"(,"o":{"k":100},"x":{"k":0}})";
+}
+
+const QByteArray left_half = outline(0, 0, 50, 100);
+/// The same outline the other way round: lottie-web inverts a mask by adding the canvas
+/// rectangle to its outline under the non-zero rule, which inverts only an outline wound
+/// against that rectangle, so the inverted cases use this one.
+const QByteArray left_half_reversed = outline(50, 0, 0, 100);
+const QByteArray top_half = outline(0, 0, 100, 50);
+
+/// A complete layer transform (lottie-web reads every part), moved by (x, 0).
+QByteArray transform(int x = 0)
+{
+    return R"({"o":{"k":100},"r":{"k":0},"p":{"k":[)" + QByteArray::number(x) +
+           R"(,0,0]},"a":{"k":[0,0,0]},"s":{"k":[100,100,100]}})";
+}
+
+/// A shape layer of a red square over the whole canvas, with extra layer keys.
+QByteArray red_layer(int index, const QByteArray& extra, int x = 0)
+{
+    return R"({"ty":4,"ind":)" + QByteArray::number(index) +
+           R"(,"nm":"Red","ip":0,"op":10,"st":0,"sr":1,"ks":)" + transform(x) + "," + extra +
+           R"("shapes":[{"ty":"rc","p":{"k":[50,50]},"s":{"k":[100,100]},"r":{"k":0}},)"
+           R"({"ty":"fl","c":{"k":[1,0,0,1]},"o":{"k":100},"r":1}]})";
+}
+
+QByteArray masked(const QList<QByteArray>& masks)
+{
+    return "[" + red_layer(1, R"("hasMask":true,"masksProperties":[)" + masks.join(',') + "],") +
+           "]";
+}
+
+/// A matte layer showing the left half, then the red layer through it with the given "tt".
+QByteArray matte(int type, const QByteArray& matte_extra = {}, int content_x = 0)
+{
+    return R"([{"ty":4,"ind":4,"nm":"Matte","td":1,"ip":0,"op":10,"st":0,"sr":1,"ks":)" +
+           transform() + "," + matte_extra +
+           R"("shapes":[{"ty":"rc","p":{"k":[25,50]},"s":{"k":[50,100]},"r":{"k":0}},)"
+           R"({"ty":"fl","c":{"k":[1,1,1,1]},"o":{"k":100},"r":1}]},)" +
+           red_layer(5, R"("tt":)" + QByteArray::number(type) + ",", content_x) + "]";
+}
+
+struct MaskCase
+{
+    const char* name;
+    QByteArray json;
+    /// Whether the points (25, 25), (75, 25), (25, 75), (75, 75) and (60, 60) show red.
+    const char* shown;
+    /// Text of the one warning the file gives, empty for none.
+    const char* warning = "";
+    /// Whether rlottie draws this file as lottie-web does; where not, we follow lottie-web
+    /// (the player the format is written for) and After Effects, whose meaning it keeps.
+    bool rlottie = true;
+};
+
+std::vector<MaskCase> mask_cases()
+{
+    const QByteArray precomp_assets = R"([{"id":"inner","layers":[)" + red_layer(1, {}) + "]}]";
+    return {
+        {"Add", file_of(masked({mask("a", false, left_half)})), "10100"},
+        // rlottie ignores "inv".
+        {"AddInverted", file_of(masked({mask("a", true, left_half_reversed)})), "01011", "", false},
+        {"Subtract", file_of(masked({mask("s", false, left_half)})), "01011"},
+        {"SubtractInverted", file_of(masked({mask("s", true, left_half_reversed)})), "10100", "",
+         false},
+        {"Intersect", file_of(masked({mask("i", false, left_half)})), "10100"},
+        // rlottie hides a layer whose only mask does nothing; lottie-web shows it whole.
+        {"NoneIsIgnored", file_of(masked({mask("n", false, left_half)})), "11111", "", false},
+        {"AddThenSubtract",
+         file_of(masked({mask("a", false, left_half), mask("s", false, top_half)})), "00100"},
+        {"AddThenIntersect",
+         file_of(masked({mask("a", false, left_half), mask("i", false, top_half)})), "10000"},
+        {"AddAndAdd", file_of(masked({mask("a", false, left_half), mask("a", false, top_half)})),
+         "11100"},
+        {"SubtractTwice",
+         file_of(masked({mask("s", false, left_half), mask("s", false, top_half)})), "00011"},
+        // rlottie draws nothing for a lighten mask.
+        {"Lighten", file_of(masked({mask("l", false, left_half)})), "10100",
+         "Red: Mask mode l is not supported, drawn as add", false},
+        {"MaskedPrecomposition",
+         file_of(
+             R"([{"ty":0,"ind":1,"nm":"Pre","refId":"inner","w":100,"h":100,"ip":0,"op":10,"st":0,"sr":1,"ks":)" +
+                 transform(20) + R"(,"hasMask":true,"masksProperties":[)" +
+                 mask("a", false, left_half) + "]}]",
+             precomp_assets),
+         "10101"},
+        {"AlphaMatte", file_of(matte(1)), "10100"},
+        {"InvertedAlphaMatte", file_of(matte(2)), "01011"},
+        {"LumaMatte", file_of(matte(3)), "10100",
+         "Red: Luma mattes are not supported, drawn as alpha mattes"},
+        // The matte follows the layer it mattes, here moved 20 to the right.
+        // rlottie draws nothing for a matte parented to the layer it mattes.
+        {"MatteParentedToItsLayer", file_of(matte(1, R"("parent":5,)", 20)), "10101", "", false},
+    };
+}
+
+/// A red square over the top left quarter repeated by a turn of 90 degrees about the centre.
+QByteArray repeated_quarter(int copies, double offset)
+{
+    return file_of(
+        R"([{"ty":4,"ind":1,"nm":"Red","ip":0,"op":10,"st":0,"sr":1,"ks":)" + transform() +
+        R"(,"shapes":[{"ty":"rc","p":{"k":[25,25]},"s":{"k":[50,50]},"r":{"k":0}},)"
+        R"({"ty":"fl","c":{"k":[1,0,0,1]},"o":{"k":100},"r":1},)"
+        R"({"ty":"rp","c":{"k":)" +
+        QByteArray::number(copies) + R"(},"o":{"k":)" + QByteArray::number(offset) +
+        R"(},"m":1,"tr":{"ty":"tr","p":{"k":[0,0]},"a":{"k":[50,50]},"s":{"k":[100,100]},"r":{"k":90},)"
+        R"("so":{"k":100},"eo":{"k":100}}}]}])");
+}
+
+std::vector<MaskCase> repeater_cases()
+{
+    return {
+        // Each copy turns about the anchor point, and the offset starts them one turn on.
+        {"AboutTheAnchor", repeated_quarter(2, 0), "11000"},
+        {"Offset", repeated_quarter(2, 1), "01011"},
+        {"ThreeCopiesFromAHalfTurn", repeated_quarter(3, 2), "10111"},
+    };
+}
+
+std::vector<MaskCase> all_cases()
+{
+    std::vector<MaskCase> cases = mask_cases();
+    for ( const MaskCase& c : repeater_cases() )
+        cases.push_back(c);
+    return cases;
+}
+
+std::string shown_points(const QImage& image)
+{
+    std::string shown;
+    for ( QPoint point :
+          {QPoint(25, 25), QPoint(75, 25), QPoint(25, 75), QPoint(75, 75), QPoint(60, 60)} )
+    {
+        const QColor color = image.pixelColor(point);
+        shown += color.alpha() > 128 && color.red() > 128 && color.green() < 128 ? '1' : '0';
+    }
+    return shown;
+}
+
+QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& json)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if ( file.open(QIODevice::WriteOnly) )
+        file.write(json);
+    return path;
+}
+
+class LottieMasksAndMattes : public ::testing::TestWithParam<MaskCase>
+{};
+
+// Each mask mode, inversion and matte type draws what the players draw, warns once where
+// the model has only an approximation, and draws the same once exported and read back.
+TEST_P(LottieMasksAndMattes, DrawAsThePlayersAndRoundTrip)
+{
+    const MaskCase& c = GetParam();
+    QStringList messages;
+    QElapsedTimer timer;
+    timer.start();
+    auto document = import_lottie(c.json, &messages);
+    model::Composition* comp = main_comp(document.get());
+    ASSERT_TRUE(comp);
+    const QImage ours = comp->render_image(5);
+    EXPECT_EQ(shown_points(ours), c.shown);
+    const QStringList expected =
+        QString(c.warning).isEmpty() ? QStringList{} : QStringList{"W: " + QString(c.warning)};
+    EXPECT_EQ(messages, expected);
+    EXPECT_LT(timer.elapsed(), 10000);
+
+    // Read back, the export draws as the file did, here and in rlottie.
+    const QByteArray exported = export_lottie(comp);
+    auto again = import_lottie(exported);
+    const QImage read_back = main_comp(again.get())->render_image(5);
+    EXPECT_EQ(shown_points(read_back), c.shown);
+    EXPECT_LT(compare_images(ours, read_back).mean, 0.002);
+
+    if ( !c.rlottie )
+        return;
+    QTemporaryDir dir;
+    std::vector<QImage> original =
+        render_with_rlottie(write_file(dir, "original.json", c.json), QSize(100, 100), {5});
+    std::vector<QImage> ours_in_rlottie =
+        render_with_rlottie(write_file(dir, "export.json", exported), QSize(100, 100), {5});
+    ASSERT_EQ(original.size(), 1u);
+    ASSERT_EQ(ours_in_rlottie.size(), 1u);
+    EXPECT_EQ(shown_points(original[0]), c.shown) << "rlottie draws the file otherwise";
+    EXPECT_LT(compare_images(ours, original[0]).mean, 0.02);
+    EXPECT_LT(compare_images(ours_in_rlottie[0], original[0]).mean, 0.02)
+        << "rlottie draws the export otherwise";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LottieMasksAndMattes, ::testing::ValuesIn(mask_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Repeaters, LottieMasksAndMattes, ::testing::ValuesIn(repeater_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// lottie-web draws each file as the table says, and draws our export of it the same.
+TEST(LottieMasksAndMattesInLottieWeb, FilesAndExportsDrawAsTheTableSays)
+{
+    if ( chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
+    ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js"))
+        << "run tools/setup to fetch the lottie-web player";
+    const std::vector<MaskCase> cases = all_cases();
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+                      "html, body { margin: 0; padding: 0; background: white; overflow: hidden; }"
+                      "div { position: absolute; width: 100px; height: 100px; }"
+                      "</style><script src=\"/lottie.js\"></script></head><body><script>\n";
+    for ( std::size_t row = 0; row < cases.size(); row++ )
+    {
+        auto document = import_lottie(cases[row].json);
+        const QByteArray files[] = {cases[row].json, export_lottie(main_comp(document.get()))};
+        for ( int col = 0; col < 2; col++ )
+            page += "(function() { var div = document.createElement('div'); div.style.left = '" +
+                    QByteArray::number(col * 100) + "px'; div.style.top = '" +
+                    QByteArray::number(int(row) * 100) +
+                    "px'; document.body.appendChild(div); lottie.loadAnimation({container: div, "
+                    "renderer: 'svg', "
+                    "loop: false, autoplay: false, animationData: " +
+                    QByteArray(files[col]).replace('<', "\\u003c") +
+                    "}).goToAndStop(5, true); })();\n";
+    }
+    page += "</script></body></html>\n";
+
+    QTemporaryDir dir;
+    QFile::copy(lottie_peers_dir() + "/lottie.js", dir.filePath("lottie.js"));
+    write_file(dir, "masks.html", page);
+    LocalHttpServer server(dir.path());
+    const QSize window(200, int(cases.size()) * 100);
+    const QImage shot = chromium_screenshot(server.url("masks.html"), window);
+    ASSERT_EQ(shot.size(), window);
+    for ( std::size_t row = 0; row < cases.size(); row++ )
+    {
+        EXPECT_EQ(shown_points(shot.copy(0, int(row) * 100, 100, 100)), cases[row].shown)
+            << cases[row].name;
+        EXPECT_EQ(shown_points(shot.copy(100, int(row) * 100, 100, 100)), cases[row].shown)
+            << cases[row].name << " exported";
+    }
+}
+
+TEST(LottieMasks, WarningsComeOncePerFileNamingTheLayer)
+{
+    QByteArray layers =
+        "[" + red_layer(1, R"("masksProperties":[)" + mask("d", false, left_half) + "],") + "," +
+        red_layer(2, R"("nm":"Second","masksProperties":[)" + mask("d", false, left_half) + "],") +
+        "]";
+    layers.replace(R"("nm":"Red",)", "");
+    QStringList messages;
+    import_lottie(file_of(layers), &messages);
+    EXPECT_EQ(messages, QStringList{"W: Layer 1: Mask mode d is not supported, drawn as add"});
+
+    const QByteArray feathered =
+        R"({"mode":"a","pt":)" + left_half + R"(,"o":{"k":100},"x":{"k":4},"f":{"k":[3,3]}})";
+    messages.clear();
+    import_lottie(file_of(masked({feathered, feathered})), &messages);
+    EXPECT_EQ(
+        messages,
+        (QStringList{"W: Red: Mask expansion is not supported, drawn as a stroke around the mask",
+                     "W: Red: Mask feather is not supported, drawn with a hard edge"}));
+}
+
+TEST(LottieMattes, MatteParentedToItsLayerKeepsNoLoop)
+{
+    auto document = import_lottie(file_of(matte(1, R"("parent":5,)")));
+    model::Composition* comp = main_comp(document.get());
+    ASSERT_EQ(comp->shapes.size(), 1);
+    auto wrapper = qobject_cast<model::Layer*>(comp->shapes[0]);
+    ASSERT_TRUE(wrapper);
+    EXPECT_EQ(wrapper->parent.get(), nullptr);
+    EXPECT_EQ(wrapper->mask->mask.get(), model::MaskSettings::Alpha);
+    ASSERT_EQ(wrapper->shapes.size(), 2);
+    // The matte sits in a group that follows the content's transform.
+    auto follow = qobject_cast<model::Group*>(wrapper->shapes[0]);
+    ASSERT_TRUE(follow);
+    EXPECT_EQ(follow->shapes[0]->name.get(), "Matte");
+    EXPECT_EQ(wrapper->shapes[1]->name.get(), "Red");
+    EXPECT_EQ(wrapper->docnode_group_color(), QColor(Qt::transparent));
+}
+
+TEST(LottieEmptyColour, SolidWithoutAReadableColourIsTransparent)
+{
+    for ( const char* colour : {R"("")", R"("#zz")", "5"} )
+    {
+        QStringList messages;
+        auto document = import_lottie(
+            file_of(
+                R"([{"ty":1,"ind":1,"nm":"Solid","ip":0,"op":10,"ks":{},"sw":100,"sh":100,"sc":)" +
+                QByteArray(colour) + "}]"),
+            &messages);
+        const QImage image = main_comp(document.get())->render_image(0);
+        EXPECT_EQ(image.pixelColor(50, 50).alpha(), 0) << colour;
+        ASSERT_EQ(messages.size(), 1) << colour;
+        EXPECT_TRUE(messages[0].startsWith("W: Solid: Unreadable colour"))
+            << messages[0].toStdString();
+    }
+    auto document = import_lottie(
+        file_of(R"([{"ty":1,"ind":1,"ip":0,"op":10,"ks":{},"sw":100,"sh":100,"sc":"#00ff00"}])"));
+    EXPECT_EQ(main_comp(document.get())->render_image(0).pixelColor(50, 50), QColor(0, 255, 0));
+}
+
+} // namespace

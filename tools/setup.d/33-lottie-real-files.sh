@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Fetches Lottie animations made by designers, which the Lottie tests open, draw and compare
+# with rlottie: the thirteen files of @coinbase/cds-lottie-files 3.3.4 (trim paths, gradients,
+# mattes, pre-compositions, images, text). The package states no licence of its own; its
+# package.json and README.md, which name its authors, are kept beside the files. None of it
+# is committed. Quick when already there.
+set -euo pipefail
+: "${KV_BUILD_DIR:?}"
+dest="$KV_BUILD_DIR/_deps/lottie-real"
+if [ -f "$dest/watchListStar.json" ] && [ -f "$dest/package.json" ]; then
+  exit 0
+fi
+if ! command -v npm >/dev/null 2>&1; then
+  echo "setup: npm is needed to fetch the Lottie test files; install Node.js with npm" >&2
+  exit 1
+fi
+name=@coinbase/cds-lottie-files
+version=3.3.4
+sha256=ff82839c12934d35f97dd0cc97a905f781976f64ac108b207ce7ade26a6b06b9
+echo "setup: fetching $name@$version (Lottie files made by designers)"
+tmp=$(mktemp -d "$KV_BUILD_DIR/.lottie-real.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+if ! (cd "$tmp" && npm pack --silent "$name@$version" >/dev/null); then
+  echo "setup: could not fetch $name@$version from the npm registry" >&2
+  exit 1
+fi
+tarball="$tmp/coinbase-cds-lottie-files-$version.tgz"
+if ! echo "$sha256  $tarball" | sha256sum --check --status; then
+  echo "setup: $name@$version does not have the expected checksum; refusing to use it" >&2
+  exit 1
+fi
+tar -xzf "$tarball" -C "$tmp" package/esm package/package.json package/README.md
+mkdir -p "$tmp/out"
+cp "$tmp"/package/esm/*/*.json "$tmp/out/"
+cp "$tmp/package/package.json" "$tmp/package/README.md" "$tmp/out/"
+rm -rf "$dest"
+mkdir -p "$(dirname "$dest")"
+mv "$tmp/out" "$dest"
