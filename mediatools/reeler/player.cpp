@@ -81,7 +81,7 @@ void close_player_state(PlayerState* s)
     delete s;
 }
 
-[[noreturn]] void shutdown_player(PlayerState* s)
+[[noreturn]] void shutdown_player(PlayerState* s, int status = 0)
 {
     if ( s )
         close_player_state(s);
@@ -103,7 +103,7 @@ void close_player_state(PlayerState* s)
         printf("\n");
     SDL_Quit();
     av_log(nullptr, AV_LOG_QUIET, "%s", "");
-    exit(0);
+    exit(status);
 }
 
 int start_volume()
@@ -436,8 +436,9 @@ void handle_mouse(PlayerState* s, const SDL_Event& event)
                 }
                 break;
             case SDL_QUIT:
-            case PLAYER_QUIT_EVENT:
                 shutdown_player(s);
+            case PLAYER_QUIT_EVENT:
+                shutdown_player(s, event.user.code);
             default:
                 break;
         }
