@@ -2,6 +2,7 @@
 
 #include "mediatools/reeler/queues.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace reeler {
@@ -361,6 +362,13 @@ int renderer_pixel_formats(AVPixelFormat* out, int capacity)
                 out[n++] = row.format;
                 break;
             }
+    // SDL makes YUV textures on every renderer, converting them itself (with its vector code,
+    // in the conversion mode set for the frame) where the renderer has no YUV textures of its
+    // own, as the software renderer has not. That is cheaper than converting in the filter
+    // chain first, and keeps the frame's colour space.
+    for ( AVPixelFormat yuv : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUYV422, AV_PIX_FMT_UYVY422} )
+        if ( n < capacity - 1 && std::find(out, out + n, yuv) == out + n )
+            out[n++] = yuv;
     out[n] = AV_PIX_FMT_NONE;
     return n;
 }
