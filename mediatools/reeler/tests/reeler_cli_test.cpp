@@ -519,17 +519,31 @@ protected:
     int sessions_ = 0;
 };
 
-// The window shows the decoded picture: a screenshot matches GStreamer's decoding of it.
+// The window shows the decoded picture: a screenshot matches GStreamer's decoding of it. On
+// the virtual display, whose GL rasterises on the processor, SDL's software renderer draws it
+// unless the user names another one.
 TEST_F(ReelerWindowTest, WindowShowsTheDecodedPicture)
 {
-    TempDir dir;
-    std::string shot = dir.file("shot.xwd");
-    Result r = run_session(dir, quote(media("bars.mp4")),
-                           "sleep 0.5; xwd -silent -id $wid > " + quote(shot) + "; xdotool key q");
-    ASSERT_EQ(exit_status(r), 0) << r.out << slurp(dir.file("err.txt"));
-    Result cmp = run_shell("python3 " + quote(kTests + "/compare_screenshot.py") + " " +
-                           quote(shot) + " " + quote(media("bars.rgb")) + " 320 240 10");
-    EXPECT_EQ(cmp.status, 0) << cmp.out << cmp.err;
+    struct Case
+    {
+        const char* env;
+        const char* renderer;
+    } cases[] = {{"", "software"}, {"SDL_RENDER_DRIVER=opengl ", "opengl"}};
+    for ( const Case& c : cases )
+    {
+        TempDir dir;
+        std::string shot = dir.file("shot.xwd");
+        Result r = run_session(
+            dir, "-loglevel verbose " + quote(media("bars.mp4")),
+            "sleep 0.5; xwd -silent -id $wid > " + quote(shot) + "; xdotool key q", kReeler, c.env);
+        std::string err = slurp(dir.file("err.txt"));
+        ASSERT_EQ(exit_status(r), 0) << r.out << err;
+        EXPECT_TRUE(contains(err, std::string("Initialized ") + c.renderer + " renderer."))
+            << c.env << err;
+        Result cmp = run_shell("python3 " + quote(kTests + "/compare_screenshot.py") + " " +
+                               quote(shot) + " " + quote(media("bars.rgb")) + " 320 240 10");
+        EXPECT_EQ(cmp.status, 0) << c.env << cmp.out << cmp.err;
+    }
 }
 
 // Pause silences the sound for as long as it lasts, and a second press plays on.
