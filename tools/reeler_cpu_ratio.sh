@@ -8,7 +8,7 @@
 # (default: build, 5 runs, the picture's own size 1920x1080)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-5}
 size=${3:-}
 player=$build/bin/reeler
