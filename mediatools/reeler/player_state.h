@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 extern "C" {
 #include <libavutil/fifo.h>
@@ -276,6 +277,8 @@ struct PlayerDisplay
     bool cursor_hidden = false;
     int64_t cursor_last_shown = 0;
     int64_t last_left_click = 0;
+    // A picture's planes side by side, as SDL's own YUV conversion reads them.
+    std::vector<uint8_t> yuv_planes;
 };
 extern PlayerDisplay g_display;
 

@@ -521,28 +521,42 @@ protected:
 
 // The window shows the decoded picture: a screenshot matches GStreamer's decoding of it. On
 // the virtual display, whose GL rasterises on the processor, SDL's software renderer draws it
-// unless the user names another one.
+// unless the user names another one. A picture turned upside down by a filter comes with
+// negative strides.
 TEST_F(ReelerWindowTest, WindowShowsTheDecodedPicture)
 {
+    TempDir refs;
+    std::string flipped = refs.file("flipped.rgb");
+    ASSERT_EQ(run_shell("python3 -c \"import sys; d = open(sys.argv[1], 'rb').read(); n = 320 * 3; "
+                        "open(sys.argv[2], 'wb').write(b''.join(d[i:i + n] for i in "
+                        "range(len(d) - n, -1, -n)))\" " +
+                        quote(media("bars.rgb")) + " " + quote(flipped))
+                  .status,
+              0);
     struct Case
     {
         const char* env;
+        const char* args;
         const char* renderer;
-    } cases[] = {{"", "software"}, {"SDL_RENDER_DRIVER=opengl ", "opengl"}};
+        std::string reference;
+    } cases[] = {{"", "", "software", media("bars.rgb")},
+                 {"SDL_RENDER_DRIVER=opengl ", "", "opengl", media("bars.rgb")},
+                 {"", "-vf vflip ", "software", flipped},
+                 {"SDL_RENDER_DRIVER=opengl ", "-vf vflip ", "opengl", flipped}};
     for ( const Case& c : cases )
     {
         TempDir dir;
         std::string shot = dir.file("shot.xwd");
         Result r = run_session(
-            dir, "-loglevel verbose " + quote(media("bars.mp4")),
+            dir, std::string("-loglevel verbose ") + c.args + quote(media("bars.mp4")),
             "sleep 0.5; xwd -silent -id $wid > " + quote(shot) + "; xdotool key q", kReeler, c.env);
         std::string err = slurp(dir.file("err.txt"));
         ASSERT_EQ(exit_status(r), 0) << r.out << err;
         EXPECT_TRUE(contains(err, std::string("Initialized ") + c.renderer + " renderer."))
             << c.env << err;
         Result cmp = run_shell("python3 " + quote(kTests + "/compare_screenshot.py") + " " +
-                               quote(shot) + " " + quote(media("bars.rgb")) + " 320 240 10");
-        EXPECT_EQ(cmp.status, 0) << c.env << cmp.out << cmp.err;
+                               quote(shot) + " " + quote(c.reference) + " 320 240 10");
+        EXPECT_EQ(cmp.status, 0) << c.env << c.args << cmp.out << cmp.err;
     }
 }
 
