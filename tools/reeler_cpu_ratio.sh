@@ -2,30 +2,36 @@
 # Plays 15 s of 1080p30 H.264 + AAC in a real window on a private Xvfb display, alternately
 # with reeler and with GStreamer's playbin (its own conversion to packed RGB and an X image
 # sink at the same window size), and prints the median CPU use of each, their ratio and the
-# frames reeler dropped (the fd= count of its status line). The file is made once with
-# GStreamer. Usage:
-#   tools/reeler_cpu_ratio.sh [BUILD_DIR [RUNS [WIDTHxHEIGHT]]]
-# (default: build, 5 runs, the picture's own size 1920x1080)
+# frames reeler dropped (the fd= count of its status line). The file, 8-bit 4:2:0 or 10-bit
+# 4:4:4, is made once with GStreamer. Usage:
+#   tools/reeler_cpu_ratio.sh [BUILD_DIR [RUNS [WIDTHxHEIGHT|"" [420|444p10]]]]
+# (default: build, 5 runs, the picture's own size 1920x1080, 8-bit 4:2:0)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-5}
 size=${3:-}
+kind=${4:-420}
 player=$build/bin/reeler
 work=$build/reeler-figures
 mkdir -p "$work"
 export GST_REGISTRY="$work/gst-registry.bin"
-media=$work/1080p30.mp4
+case $kind in
+  420) format=I420 ;;
+  444p10) format=Y444_10LE ;;
+  *) echo "unknown picture kind $kind (420 or 444p10)" >&2; exit 2 ;;
+esac
+media=$work/1080p30-$kind.mp4
 frames=450
 if [ ! -s "$media" ]; then
-  echo "making $media (15 s of 1920x1080 at 30 frames per second)"
+  echo "making $media (15 s of 1920x1080 $kind at 30 frames per second)"
   gst-launch-1.0 -q videotestsrc pattern=ball num-buffers=$frames \
-    ! video/x-raw,format=I420,width=1920,height=1080,framerate=30/1 \
+    ! video/x-raw,format=$format,width=1920,height=1080,framerate=30/1 \
     ! x264enc speed-preset=ultrafast tune=zerolatency bitrate=8000 key-int-max=60 ! h264parse \
-    ! mp4mux name=m ! filesink location="$work/tmp30.mp4" \
+    ! mp4mux name=m ! filesink location="$work/tmp-$kind.mp4" \
     audiotestsrc num-buffers=646 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 \
     ! audioconvert ! voaacenc ! aacparse ! m.
-  mv "$work/tmp30.mp4" "$media"
+  mv "$work/tmp-$kind.mp4" "$media"
 fi
 
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display30" >/dev/null 2>&1 &
