@@ -206,13 +206,23 @@ void draw_video(PlayerState* s)
     SDL_Rect rect =
         compute_display_rect(s->left, s->top, s->width, s->height, vp->width, vp->height, vp->sar);
     SDL_SetYUVConversionMode(conversion_mode_of(vp->frame));
+    bool uploaded = vp->in_texture || upload_texture(&s->video_texture, vp->frame) >= 0;
+    // Clearing is skipped when an opaque picture covers the whole window anyway: on the
+    // software renderer it is a pass over every pixel of the window for nothing.
+    const int format = vp->frame->format;
+    bool covers = uploaded && rect.x <= 0 && rect.y <= 0 && rect.x + rect.w >= s->width &&
+                  rect.y + rect.h >= s->height && format != AV_PIX_FMT_BGRA &&
+                  format != AV_PIX_FMT_ABGR && format != AV_PIX_FMT_RGBA &&
+                  format != AV_PIX_FMT_ARGB;
+    if ( !covers )
+        SDL_RenderClear(g_display.renderer);
+    if ( !uploaded )
+    {
+        SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
+        return;
+    }
     if ( !vp->in_texture )
     {
-        if ( upload_texture(&s->video_texture, vp->frame) < 0 )
-        {
-            SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
-            return;
-        }
         vp->in_texture = 1;
         vp->flip_vertical = vp->frame->linesize[0] < 0;
     }
@@ -499,11 +509,19 @@ void draw_current_picture(PlayerState* s)
     if ( !s->width )
         show_window_first_time(s);
     SDL_SetRenderDrawColor(g_display.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_display.renderer);
     if ( s->audio_stream && s->show_mode != SHOW_MODE_VIDEO )
+    {
+        SDL_RenderClear(g_display.renderer);
         draw_visualisation(s);
+    }
     else if ( s->video_stream )
-        draw_video(s);
+    {
+        draw_video(s); // clears unless the picture covers the window
+    }
+    else
+    {
+        SDL_RenderClear(g_display.renderer);
+    }
     SDL_RenderPresent(g_display.renderer);
 }
 
