@@ -68,9 +68,12 @@ i=0
 while [ $i -lt "$runs" ]; do
   # shellcheck disable=SC2086
   timed reeler "$player" -hide_banner -autoexit -stats $reeler_size "$media" >> "$work/reeler.txt"
-  timed gst gst-launch-1.0 -q playbin uri="file://$media" \
-    video-sink="videoconvert ! videoscale $gst_scale ! ximagesink" \
-    audio-sink="fakesink sync=true" >> "$work/gst.txt"
+  # GStreamer's decoders here take no 10-bit 4:4:4 H.264, so that kind has no peer run.
+  if [ "$kind" = 420 ]; then
+    timed gst gst-launch-1.0 -q playbin uri="file://$media" \
+      video-sink="videoconvert ! videoscale $gst_scale ! ximagesink" \
+      audio-sink="fakesink sync=true" >> "$work/gst.txt"
+  fi
   i=$((i + 1))
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -79,12 +82,14 @@ median() {  # file, column
   cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 r=$(median "$work/reeler.txt" 1)
-g=$(median "$work/gst.txt" 1)
 d=$(median "$work/reeler.txt" 2)
 echo "reeler CPU per run (%): $(cut -d' ' -f1 "$work/reeler.txt" | tr '\n' ' ')"
-echo "gst-launch-1.0 playbin CPU per run (%): $(cut -d' ' -f1 "$work/gst.txt" | tr '\n' ' ')"
 echo "reeler dropped frames per run: $(cut -d' ' -f2 "$work/reeler.txt" | tr '\n' ' ')"
-awk -v r="$r" -v g="$g" -v d="$d" -v n="$frames" 'BEGIN {
-  printf "median CPU: reeler %.1f%%, playbin %.1f%%, ratio %.2f\n", r, g, r / g
-  printf "median dropped frames: %d of %d (%.2f%%)\n", d, n, 100 * d / n
-}'
+if [ -s "$work/gst.txt" ]; then
+  g=$(median "$work/gst.txt" 1)
+  echo "gst-launch-1.0 playbin CPU per run (%): $(cut -d' ' -f1 "$work/gst.txt" | tr '\n' ' ')"
+  awk -v r="$r" -v g="$g" 'BEGIN { printf "median CPU: reeler %.1f%%, playbin %.1f%%, ratio %.2f\n", r, g, r / g }'
+else
+  echo "median CPU: reeler $r% (no peer run for this kind)"
+fi
+awk -v d="$d" -v n="$frames" 'BEGIN { printf "median dropped frames: %d of %d (%.2f%%)\n", d, n, 100 * d / n }'
