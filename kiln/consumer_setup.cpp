@@ -87,7 +87,7 @@ int load_consumer(vorn_consumer *slot, vorn_profile profile, int argc, char **ar
         std::string key = std::to_string(counter++);
         if (*slot)
             vorn_properties_set_data(*slot, key.c_str(), set, 0,
-                                     reinterpret_cast<vorn_destructor>(vorn_properties_close), nullptr);
+                                     vorn_properties_close_data, nullptr);
         else
             vorn_properties_close(set);
         std::string word = argv[++i];

@@ -28,7 +28,8 @@ int extract(int argc, const char* const* argv)
     const char* program = argc > 0 ? argv[0] : nullptr;
     bool single = false;
     std::string path;
-    if ( argc == 2 )
+    // "-s" alone is the option without its file, not a file name.
+    if ( argc == 2 && std::strcmp(argv[1], "-s") != 0 )
     {
         path = argv[1];
     }

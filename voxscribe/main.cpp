@@ -130,6 +130,15 @@ int main(int argc, char** argv)
     }
     if ( !counts_are_usable(params) || !suppress_regex_is_valid(params) )
         return usage_error_status;
+    // Checked before the transcription, which may take long: without the font the karaoke
+    // script cannot be written, and the run is not a success.
+    if ( params.out_wts && !is_file_exist(params.font_path.c_str()) )
+    {
+        std::fprintf(stderr,
+                     "error: font not found at '%s', please specify a monospace font with -fp\n",
+                     params.font_path.c_str());
+        return 1;
+    }
     try
     {
         return run_transcription(params, arg_values[0]);

@@ -6,6 +6,12 @@
 
 #include "voxscribe/grammar_parser.hpp"
 
+// The karaoke font when -fp is not given: the build machine's monospace match (see the build
+// files), else the path of the platform the program was first made for.
+#ifndef KV_KARAOKE_FONT
+#define KV_KARAOKE_FONT "/System/Library/Fonts/Supplemental/Courier New Bold.ttf"
+#endif
+
 struct whisper_params
 {
     int n_threads;
@@ -55,7 +61,7 @@ struct whisper_params
 
     std::string language = "en";
     std::string prompt;
-    std::string font_path = "/System/Library/Fonts/Supplemental/Courier New Bold.ttf";
+    std::string font_path = KV_KARAOKE_FONT;
     std::string model = "models/ggml-base.en.bin";
     std::string grammar;
     std::string grammar_rule;

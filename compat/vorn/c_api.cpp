@@ -73,8 +73,7 @@ void write_yaml(vorn_properties self, int indent, std::string &out, bool in_sequ
         if (!entry.name.empty() && entry.name[0] == '_')
             continue;
         // Data owned as a property set is written as a nested mapping or list.
-        bool nested = entry.data && (entry.destroy == release_object ||
-                                     entry.destroy == reinterpret_cast<vorn_destructor>(vorn_properties_close));
+        bool nested = entry.data && entry.destroy == vorn_properties_close_data;
         if (!entry.has_value && !nested)
             continue;
         std::string lead = (in_sequence && first) ? std::string() : pad;

@@ -46,7 +46,7 @@ bool ColourProducer::parse_colour(const std::string &text, uint8_t rgb[3])
 ColourProducer::ColourProducer(const Format &format, const std::string &colour) : Producer(format)
 {
     set("resource", colour.empty() ? "black" : colour);
-    set_int("length", 15000);
+    set_int("length", kUnboundedLength);
 }
 
 FramePtr ColourProducer::render(int position)

@@ -11,7 +11,7 @@ namespace vorn {
 class ColourProducer : public Producer {
 public:
     ColourProducer(const Format &format, const std::string &colour);
-    int native_length() override { return get_int("length", 15000); }
+    int native_length() override { return get_int("length", kUnboundedLength); }
     FramePtr render(int position) override;
     // Parses "red", "#rrggbb", "#aarrggbb" or "0xrrggbbaa"; false when unknown.
     static bool parse_colour(const std::string &text, uint8_t rgb[3]);

@@ -302,6 +302,11 @@ vorn_producer Builder::build(const std::vector<std::string> &words)
         }
         auto eq = word.find('=');
         if (eq != std::string::npos && eq > 0 && word.find('/') > eq) {
+            // A negative out point would read as "unset" and play the whole length.
+            if (word.compare(0, eq + 1, "out=") == 0 && std::atoi(word.c_str() + eq + 1) < 0) {
+                fail(word + ": an out point cannot be negative");
+                return nullptr;
+            }
             if (target)
                 vorn_properties_parse(target, word.c_str());
             continue;
@@ -323,11 +328,11 @@ vorn_producer Builder::build(const std::vector<std::string> &words)
     multitrack->set_int("out", multitrack->native_length() - 1);
     multitrack->set_data("multitrack", multitrack, nullptr);
     if (first) {
-        multitrack->set_data("first_producer", first, release_object);
+        multitrack->set_data("first_producer", first, vorn_properties_close_data);
         first = nullptr;
     }
     if (group) {
-        multitrack->set_data("group", group, release_object);
+        multitrack->set_data("group", group, vorn_properties_close_data);
         group = nullptr;
     }
     if (consumer) {

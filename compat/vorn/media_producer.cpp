@@ -18,6 +18,36 @@ std::string av_error_text(int code)
     return text;
 }
 
+// Where a picture of the given size and sample aspect goes in a frame of the format: as large
+// as it fits with its shape kept, centred, on even lines and columns for the 4:2:0 planes.
+struct PictureArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+PictureArea fit_picture(const Format &format, int width, int height, AVRational sar)
+{
+    PictureArea area{0, 0, format.width, format.height};
+    if (width <= 0 || height <= 0)
+        return area;
+    if (sar.num <= 0 || sar.den <= 0)
+        sar = AVRational{1, 1};
+    // Both aspects in the frame's pixels: picture width over height as it is to be seen.
+    double picture = double(width) * sar.num / sar.den / height;
+    double frame = double(format.width) * format.sar_num / format.sar_den / format.height;
+    double fitted_width = format.height * picture * format.sar_den / format.sar_num;
+    if (fitted_width < format.width - 2) {
+        area.width = std::max(2, int(std::lround(fitted_width)) & ~1);
+        area.x = ((format.width - area.width) / 2) & ~1;
+    } else if (picture > frame) {
+        double fitted_height = format.width / (picture * format.sar_den / format.sar_num);
+        if (fitted_height < format.height - 2) {
+            area.height = std::max(2, int(std::lround(fitted_height)) & ~1);
+            area.y = ((format.height - area.height) / 2) & ~1;
+        }
+    }
+    return area;
+}
+
 } // namespace
 
 class MediaProducer::Private {
@@ -40,11 +70,13 @@ public:
         FramePtr frame;
     };
     std::deque<Picture> pictures;
+    std::vector<uint8_t> scaled[3];
     // Audio converted to 48 kHz stereo, starting at sample `audio_start` of the output clock.
     std::vector<float> audio_fifo;
     int64_t audio_start = 0;
     bool audio_started = false;
     bool at_end = false;
+    bool still = false;
     int last_position = -2;
 
     bool open(const std::string &path);
@@ -119,6 +151,11 @@ bool MediaProducer::Private::open(const std::string &path)
             duration = stream->duration * av_q2d(stream->time_base);
     }
     length = std::max(1, int(std::floor(duration * format.fps() + 0.5)));
+    // A single picture without sound is a still: shown for as long as its points say.
+    if (video_index >= 0 && audio_index < 0 && length == 1) {
+        still = true;
+        length = kUnboundedLength;
+    }
     if (audio_index >= 0) {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         SwrContext *s = nullptr;
@@ -157,18 +194,31 @@ void MediaProducer::Private::take_video_frame()
     int64_t pts = f->best_effort_timestamp;
     double time = pts == AV_NOPTS_VALUE ? (pictures.empty() ? 0 : pictures.back().time + 1 / media_fps)
                                         : pts * av_q2d(stream->time_base) - start_time();
-    auto frame = std::make_shared<Frame>();
-    frame->width = format.width;
-    frame->height = format.height;
-    for (int i = 0; i < 3; ++i)
-        frame->plane[i].resize(size_t(frame->linesize(i)) * frame->plane_height(i));
+    // A picture of another shape than the profile's is letterboxed or pillarboxed in black.
+    FramePtr frame = make_frame(format, 0);
+    PictureArea area = fit_picture(format, f->width, f->height,
+                                   av_guess_sample_aspect_ratio(input.get(), stream, f));
     sws.reset(sws_getCachedContext(sws.release(), f->width, f->height, AVPixelFormat(f->format),
-                                   format.width, format.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                                   area.width, area.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
                                    nullptr, nullptr, nullptr));
     if (sws) {
-        uint8_t *dst[4] = {frame->plane[0].data(), frame->plane[1].data(), frame->plane[2].data(), nullptr};
-        int lines[4] = {frame->linesize(0), frame->linesize(1), frame->linesize(2), 0};
+        // The scaler may write a little past the end of each line, so it fills a padded picture
+        // of the area's size, which is then copied into place.
+        int lines[4] = {FFALIGN(area.width, 64), FFALIGN(area.width / 2, 64), FFALIGN(area.width / 2, 64), 0};
+        uint8_t *dst[4] = {nullptr, nullptr, nullptr, nullptr};
+        for (int i = 0; i < 3; ++i) {
+            int rows = i ? area.height / 2 : area.height;
+            scaled[i].resize(size_t(lines[i]) * rows + 64);
+            dst[i] = scaled[i].data();
+        }
         sws_scale(sws.get(), f->data, f->linesize, 0, f->height, dst, lines);
+        for (int i = 0; i < 3; ++i) {
+            int shift = i ? 1 : 0;
+            for (int row = 0; row < area.height >> shift; ++row)
+                std::copy_n(dst[i] + size_t(row) * lines[i], area.width >> shift,
+                            frame->plane[i].data() + size_t((area.y >> shift) + row) * frame->linesize(i) +
+                                (area.x >> shift));
+        }
     }
     pictures.push_back({time, frame});
     // Pictures pile up only while sound lags behind in the file; a bound keeps a file with
@@ -328,7 +378,9 @@ FramePtr MediaProducer::render(int position)
     bool forward = position == d->last_position + 1 || position == d->last_position;
     // Going backwards or jumping more than a second ahead needs a seek; otherwise decoding on
     // from where we are is cheaper and stays exact.
-    if (!forward && !(position > d->last_position && time - d->last_position / format.fps() < 1.0))
+    // A still keeps its one picture, which some image readers cannot seek back to.
+    if (!d->still && !forward &&
+        !(position > d->last_position && time - d->last_position / format.fps() < 1.0))
         d->seek_to(std::max(0.0, time - 0.5));
     d->last_position = position;
     FramePtr frame = make_frame(format, position);

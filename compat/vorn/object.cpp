@@ -131,7 +131,7 @@ int vorn_object_s::count() const
     return int(entries.size());
 }
 
-void release_object(void *object)
+void vorn_properties_close_data(void *object)
 {
     vorn_properties_close(static_cast<vorn_properties>(object));
 }

@@ -59,5 +59,3 @@ private:
 
 // A list made of properties named "0", "1", ... (data or values), used for metadata lists.
 vorn_properties make_list(const std::vector<std::string> &values);
-// One more reference to a handle, for data slots that own it.
-void release_object(void *object);

@@ -322,10 +322,10 @@ vorn_properties vorn_repository_metadata(vorn_repository, vorn_service_type type
         tags = {"Audio", "Video"};
     if (info->hidden)
         tags.push_back("Hidden");
-    meta->set_data("tags", make_list(tags), release_object);
+    meta->set_data("tags", make_list(tags), vorn_properties_close_data);
     // The answer is shared by the caller's lookups; keep it with the repository.
     if (repository_handle)
-        repository_handle->set_data(std::string("_meta.") + type_word(type) + "." + info->id, meta, release_object);
+        repository_handle->set_data(std::string("_meta.") + type_word(type) + "." + info->id, meta, vorn_properties_close_data);
     return meta;
 }
 
@@ -343,7 +343,7 @@ vorn_properties vorn_repository_presets(void)
         p->set("f", row.f);
         p->set("vcodec", row.vcodec);
         p->set("acodec", row.acodec);
-        presets->set_data(row.name, p, release_object);
+        presets->set_data(row.name, p, vorn_properties_close_data);
     }
     return presets;
 }
@@ -414,7 +414,7 @@ vorn_properties vorn_profile_list(void)
 {
     vorn_properties list = vorn_properties_new();
     for (auto &row : profile_rows)
-        list->set_data(row.name, profile_properties(row), release_object);
+        list->set_data(row.name, profile_properties(row), vorn_properties_close_data);
     return list;
 }
 

@@ -14,6 +14,10 @@
 
 namespace vorn {
 
+// Frames of a producer that has no length of its own (a colour, a still picture) until its in
+// and out points say otherwise.
+constexpr int kUnboundedLength = 15000;
+
 Format format_of(vorn_profile profile);
 
 struct Service : vorn_object_s {

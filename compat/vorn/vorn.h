@@ -96,6 +96,9 @@ vorn_properties vorn_properties_new(void);
 int vorn_properties_inc_ref(vorn_properties self);
 int vorn_properties_ref_count(vorn_properties self);
 void vorn_properties_close(vorn_properties self);
+/* vorn_properties_close in the shape of a vorn_destructor, for a property set handed over as
+   data: calling vorn_properties_close through a vorn_destructor pointer is undefined. */
+void vorn_properties_close_data(void *self);
 int vorn_properties_count(vorn_properties self);
 char *vorn_properties_get_name(vorn_properties self, int index);
 char *vorn_properties_get_value(vorn_properties self, int index);

@@ -132,4 +132,21 @@ TEST_F(Cli, ProgressLinesAndEndOfInput)
     EXPECT_NE(r.err.find("\n0: 0\n1: 10\n2: 30\n3: 34\n"), std::string::npos) << r.err;
 }
 
+// Property sets handed to the framework as data are closed through a destructor of the right
+// type: a build with clang's function-type check runs two consumers, a project file and a
+// query without a complaint.
+TEST_F(Cli, CallsThroughFunctionPointersMatchTheirTypes)
+{
+    const std::string checked = std::string(KV_BINARY_DIR) + "/bin/kiln_function_check";
+    if (!std::filesystem::exists(checked))
+        GTEST_SKIP() << "no clang build of kiln";
+    for (const char *arguments :
+         {"colour:red out=2 -consumer avformat:a.mp4 -consumer avformat:b.mp4 -serialise p.kiln",
+          "p.kiln -consumer null", "-query consumer=avformat"}) {
+        Result r = shell("SDL_VIDEODRIVER=dummy " + kiln_test::quote(checked) + " " + arguments + " -silent");
+        EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
+        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << arguments << "\n" << r.err;
+    }
+}
+
 } // namespace

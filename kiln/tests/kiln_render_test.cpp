@@ -244,6 +244,63 @@ TEST_F(Render, ConsumerScaleAndProfileChoice)
     EXPECT_EQ(read_with_peers("env.mp4")["sondar.width"], "320");
 }
 
+// A picture keeps its shape: its own size and sample aspect against the profile's decide
+// where black bars go, left and right or above and below.
+TEST_F(Render, PicturesKeepTheirShapeInAnyProfile)
+{
+    struct Case {
+        const char *caps;   // of the white source picture
+        const char *profile;
+        int width, height;  // of the profile
+        int x, y, w, h;     // where the picture must land
+    } cases[] = {
+        {"width=320,height=240", "hd_720p_25", 1280, 720, 160, 0, 960, 720},
+        {"width=320,height=180", "vga_25", 640, 480, 0, 60, 640, 360},
+        // Wide pixels: a 4:3 grid that is seen as 16:9.
+        {"width=320,height=240,pixel-aspect-ratio=4/3", "vga_25", 640, 480, 0, 60, 640, 360},
+        // The profile's own pixels are narrow (16:9 on a 720 x 576 grid).
+        {"width=320,height=240", "dv_pal_wide", 720, 576, 90, 0, 540, 576},
+        {"width=320,height=240", "dv_pal", 720, 576, 0, 0, 720, 576},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.caps) + " in " + c.profile);
+        Result r = shell(std::string("gst-launch-1.0 -q videotestsrc pattern=white num-buffers=5 ! video/x-raw,") +
+                         c.caps + ",framerate=25/1 ! x264enc ! mp4mux ! filesink location=white.mp4");
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = kiln(std::string("white.mp4 -profile ") + c.profile +
+                 " -consumer avformat:out.yuv f=rawvideo vcodec=rawvideo an=1 -silent");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string data = kiln_test::read_file(path("out.yuv"));
+        ASSERT_GE(data.size(), size_t(c.width) * c.height) << "no frame";
+        auto luma = [&](int x, int y) { return int(static_cast<unsigned char>(data[size_t(y) * c.width + x])); };
+        // Inside the area (two pixels in from its edges) white, outside it black.
+        for (int x : {c.x + 2, c.x + c.w / 2, c.x + c.w - 3})
+            for (int y : {c.y + 2, c.y + c.h / 2, c.y + c.h - 3})
+                EXPECT_GT(luma(x, y), 200) << x << "," << y;
+        if (c.x > 0) {
+            EXPECT_LT(luma(c.x - 3, c.height / 2), 24);
+            EXPECT_LT(luma(c.x + c.w + 2, c.height / 2), 24);
+        }
+        if (c.y > 0) {
+            EXPECT_LT(luma(c.width / 2, c.y - 3), 24);
+            EXPECT_LT(luma(c.width / 2, c.y + c.h + 2), 24);
+        }
+    }
+}
+
+// A still picture lasts to its out point, like a colour.
+TEST_F(Render, StillPictureLastsToItsOutPoint)
+{
+    Result r = shell("gst-launch-1.0 -q videotestsrc pattern=smpte num-buffers=1 ! video/x-raw,width=64,height=64 "
+                     "! pngenc ! filesink location=bars.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<int> frames = raw_frames("bars.png out=24", 64, 64);
+    ASSERT_EQ(frames.size(), 25u);
+    for (int value : frames)
+        EXPECT_EQ(value, frames[0]);
+    EXPECT_GT(frames[0], 24) << "the picture is missing";
+}
+
 TEST_F(Render, InterruptedRenderLeavesAPlayableFile)
 {
     Result r = shell("timeout --preserve-status -s INT 2 " + kiln_test::quote(kiln_path()) +
@@ -270,6 +327,7 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"colour:red out=4 -mix 2 -consumer avformat:x.mp4", "-mix 2"},
         {"colour:red out=4 colour:blue out=4 -mix 2 -mixer wipe -consumer avformat:x.mp4", "\"wipe\""},
         {"colour:red out=4 -consumer avformat:/nonexistent/dir/x.mp4", "/nonexistent/dir/x.mp4"},
+        {"colour:red out=-5 -consumer avformat:x.mp4", "out=-5: an out point cannot be negative"},
     };
     std::ofstream(path("garbage.mp4")) << std::string(5000, '\x5a');
     for (auto &c : cases) {

@@ -618,7 +618,7 @@ int video_thread_main(void* arg)
                 g_options.video_filter_count ? g_options.video_filters[filter_index] : nullptr;
             if ( (ret = build_video_filter_chain(graph, s, text, frame)) < 0 )
             {
-                push_quit_event(s);
+                push_quit_event(s, 1);
                 break;
             }
             last = FilterInputs{frame->width, frame->height, frame->format, serial, filter_index};

@@ -2,6 +2,7 @@
 
 #include "mediatools/reeler/queues.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace reeler {
@@ -62,6 +63,45 @@ SDL_YUV_CONVERSION_MODE conversion_mode_of(const AVFrame* frame)
     return SDL_YUV_CONVERSION_AUTOMATIC;
 }
 
+bool renderer_has_texture_format(Uint32 format)
+{
+    const SDL_RendererInfo& info = g_display.renderer_info;
+    return std::find(info.texture_formats, info.texture_formats + info.num_texture_formats,
+                     format) != info.texture_formats + info.num_texture_formats;
+}
+
+// A renderer without YUV textures (SDL's software one) gets the picture converted by SDL into
+// a texture of the window's own format, so that drawing it is a plain copy. Left to itself SDL
+// would convert into the renderer's first format and convert again into the window's.
+// `planes` and `pitches` give each plane's first line in memory (the last picture line for a
+// negative stride, which the drawing flips back).
+int upload_yuv_as_window_format(SDL_Texture** texture, const AVFrame* frame,
+                                const uint8_t* const planes[3], const int pitches[3])
+{
+    Uint32 format = SDL_GetWindowPixelFormat(g_display.window);
+    if ( realloc_texture(texture, format, frame->width, frame->height, SDL_BLENDMODE_NONE, 0) < 0 )
+        return -1;
+    const int widths[3] = {frame->width, AV_CEIL_RSHIFT(frame->width, 1),
+                           AV_CEIL_RSHIFT(frame->width, 1)};
+    const int heights[3] = {frame->height, AV_CEIL_RSHIFT(frame->height, 1),
+                            AV_CEIL_RSHIFT(frame->height, 1)};
+    std::vector<uint8_t>& packed = g_display.yuv_planes;
+    packed.resize(static_cast<size_t>(widths[0]) * heights[0] +
+                  2 * static_cast<size_t>(widths[1]) * heights[1]);
+    uint8_t* out = packed.data();
+    for ( int p = 0; p < 3; p++ )
+        for ( int y = 0; y < heights[p]; y++, out += widths[p] )
+            memcpy(out, planes[p] + static_cast<ptrdiff_t>(y) * pitches[p], widths[p]);
+    void* pixels;
+    int pitch;
+    if ( SDL_LockTexture(*texture, nullptr, &pixels, &pitch) < 0 )
+        return -1;
+    int ret = SDL_ConvertPixels(frame->width, frame->height, SDL_PIXELFORMAT_IYUV, packed.data(),
+                                widths[0], format, pixels, pitch);
+    SDL_UnlockTexture(*texture);
+    return ret;
+}
+
 int upload_texture(SDL_Texture** texture, const AVFrame* frame)
 {
     Uint32 sdl_format = sdl_format_of(static_cast<AVPixelFormat>(frame->format));
@@ -71,24 +111,37 @@ int upload_texture(SDL_Texture** texture, const AVFrame* frame)
         blend = SDL_BLENDMODE_BLEND;
     if ( sdl_format == SDL_PIXELFORMAT_UNKNOWN )
         sdl_format = SDL_PIXELFORMAT_ARGB8888;
-    if ( realloc_texture(texture, sdl_format, frame->width, frame->height, blend, 0) < 0 )
-        return -1;
     const int* ls = frame->linesize;
     if ( sdl_format == SDL_PIXELFORMAT_IYUV )
     {
-        if ( ls[0] > 0 && ls[1] > 0 && ls[2] > 0 )
-            return SDL_UpdateYUVTexture(*texture, nullptr, frame->data[0], ls[0], frame->data[1],
-                                        ls[1], frame->data[2], ls[2]);
+        const uint8_t* planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
+        int pitches[3] = {ls[0], ls[1], ls[2]};
         if ( ls[0] < 0 && ls[1] < 0 && ls[2] < 0 )
         {
             int ch = AV_CEIL_RSHIFT(frame->height, 1) - 1;
-            return SDL_UpdateYUVTexture(
-                *texture, nullptr, frame->data[0] + ls[0] * (frame->height - 1), -ls[0],
-                frame->data[1] + ls[1] * ch, -ls[1], frame->data[2] + ls[2] * ch, -ls[2]);
+            planes[0] += ls[0] * (frame->height - 1);
+            planes[1] += ls[1] * ch;
+            planes[2] += ls[2] * ch;
+            for ( int& pitch : pitches )
+                pitch = -pitch;
         }
-        av_log(nullptr, AV_LOG_ERROR, "Mixed negative and positive linesizes are not supported.\n");
-        return -1;
+        else if ( ls[0] < 0 || ls[1] < 0 || ls[2] < 0 )
+        {
+            av_log(nullptr, AV_LOG_ERROR,
+                   "Mixed negative and positive linesizes are not supported.\n");
+            return -1;
+        }
+        Uint32 window_format = SDL_GetWindowPixelFormat(g_display.window);
+        if ( !renderer_has_texture_format(SDL_PIXELFORMAT_IYUV) &&
+             SDL_BYTESPERPIXEL(window_format) == 4 && !SDL_ISPIXELFORMAT_FOURCC(window_format) )
+            return upload_yuv_as_window_format(texture, frame, planes, pitches);
+        if ( realloc_texture(texture, sdl_format, frame->width, frame->height, blend, 0) < 0 )
+            return -1;
+        return SDL_UpdateYUVTexture(*texture, nullptr, planes[0], pitches[0], planes[1], pitches[1],
+                                    planes[2], pitches[2]);
     }
+    if ( realloc_texture(texture, sdl_format, frame->width, frame->height, blend, 0) < 0 )
+        return -1;
     if ( ls[0] < 0 )
         return SDL_UpdateTexture(*texture, nullptr, frame->data[0] + ls[0] * (frame->height - 1),
                                  -ls[0]);
@@ -153,13 +206,23 @@ void draw_video(PlayerState* s)
     SDL_Rect rect =
         compute_display_rect(s->left, s->top, s->width, s->height, vp->width, vp->height, vp->sar);
     SDL_SetYUVConversionMode(conversion_mode_of(vp->frame));
+    bool uploaded = vp->in_texture || upload_texture(&s->video_texture, vp->frame) >= 0;
+    // Clearing is skipped when an opaque picture covers the whole window anyway: on the
+    // software renderer it is a pass over every pixel of the window for nothing.
+    const int format = vp->frame->format;
+    bool covers = uploaded && rect.x <= 0 && rect.y <= 0 && rect.x + rect.w >= s->width &&
+                  rect.y + rect.h >= s->height && format != AV_PIX_FMT_BGRA &&
+                  format != AV_PIX_FMT_ABGR && format != AV_PIX_FMT_RGBA &&
+                  format != AV_PIX_FMT_ARGB;
+    if ( !covers )
+        SDL_RenderClear(g_display.renderer);
+    if ( !uploaded )
+    {
+        SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
+        return;
+    }
     if ( !vp->in_texture )
     {
-        if ( upload_texture(&s->video_texture, vp->frame) < 0 )
-        {
-            SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
-            return;
-        }
         vp->in_texture = 1;
         vp->flip_vertical = vp->frame->linesize[0] < 0;
     }
@@ -361,6 +424,13 @@ int renderer_pixel_formats(AVPixelFormat* out, int capacity)
                 out[n++] = row.format;
                 break;
             }
+    // SDL makes YUV textures on every renderer, converting them itself (with its vector code,
+    // in the conversion mode set for the frame) where the renderer has no YUV textures of its
+    // own, as the software renderer has not. That is cheaper than converting in the filter
+    // chain first, and keeps the frame's colour space.
+    for ( AVPixelFormat yuv : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUYV422, AV_PIX_FMT_UYVY422} )
+        if ( n < capacity - 1 && std::find(out, out + n, yuv) == out + n )
+            out[n++] = yuv;
     out[n] = AV_PIX_FMT_NONE;
     return n;
 }
@@ -439,11 +509,19 @@ void draw_current_picture(PlayerState* s)
     if ( !s->width )
         show_window_first_time(s);
     SDL_SetRenderDrawColor(g_display.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_display.renderer);
     if ( s->audio_stream && s->show_mode != SHOW_MODE_VIDEO )
+    {
+        SDL_RenderClear(g_display.renderer);
         draw_visualisation(s);
+    }
     else if ( s->video_stream )
-        draw_video(s);
+    {
+        draw_video(s); // clears unless the picture covers the window
+    }
+    else
+    {
+        SDL_RenderClear(g_display.renderer);
+    }
     SDL_RenderPresent(g_display.renderer);
 }
 

@@ -136,7 +136,8 @@ end:
 
 int build_video_filter_chain(AVFilterGraph* graph, PlayerState* s, const char* text, AVFrame* frame)
 {
-    AVPixelFormat formats[FF_ARRAY_ELEMS(g_display.renderer_info.texture_formats) + 1];
+    // The renderer's formats, the YUV ones SDL converts itself, and the end mark.
+    AVPixelFormat formats[FF_ARRAY_ELEMS(g_display.renderer_info.texture_formats) + 4];
     renderer_pixel_formats(formats, FF_ARRAY_ELEMS(formats));
     std::string scaler = option_text(cli_common::pending_library_options().scaler_options, true);
     graph->scale_sws_opts = av_strdup(scaler.c_str());

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace reeler {
@@ -81,7 +82,7 @@ void close_player_state(PlayerState* s)
     delete s;
 }
 
-[[noreturn]] void shutdown_player(PlayerState* s)
+[[noreturn]] void shutdown_player(PlayerState* s, int status = 0)
 {
     if ( s )
         close_player_state(s);
@@ -103,7 +104,7 @@ void close_player_state(PlayerState* s)
         printf("\n");
     SDL_Quit();
     av_log(nullptr, AV_LOG_QUIET, "%s", "");
-    exit(0);
+    exit(status);
 }
 
 int start_volume()
@@ -436,12 +437,46 @@ void handle_mouse(PlayerState* s, const SDL_Event& event)
                 }
                 break;
             case SDL_QUIT:
-            case PLAYER_QUIT_EVENT:
                 shutdown_player(s);
+            case PLAYER_QUIT_EVENT:
+                shutdown_player(s, event.user.code);
             default:
                 break;
         }
     }
+}
+
+// A GL renderer whose driver rasterises on the processor (Mesa's llvmpipe, softpipe or swrast,
+// as on a virtual display) costs several times what SDL's own software renderer does, which
+// writes into the window's shared-memory image directly.
+bool renderer_rasterises_on_cpu(const SDL_RendererInfo& info)
+{
+    if ( strcmp(info.name, "opengl") != 0 && strcmp(info.name, "opengles2") != 0 )
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if ( !get_string || !SDL_GL_GetCurrentContext() )
+        return false;
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const char* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+    return name && (strstr(name, "llvmpipe") || strstr(name, "softpipe") ||
+                    strstr(name, "swrast") || strstr(name, "Software Rasterizer"));
+}
+
+// Replaces a renderer that rasterises on the processor with SDL's software one, unless the
+// user chose the driver (SDL_RENDER_DRIVER) or the software one cannot be made.
+void prefer_software_rendering()
+{
+    if ( SDL_GetHint(SDL_HINT_RENDER_DRIVER) ||
+         !renderer_rasterises_on_cpu(g_display.renderer_info) )
+        return;
+    SDL_DestroyRenderer(g_display.renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    g_display.renderer = SDL_CreateRenderer(g_display.window, -1, SDL_RENDERER_SOFTWARE);
+    if ( !g_display.renderer )
+        g_display.renderer = SDL_CreateRenderer(g_display.window, -1, 0);
+    if ( g_display.renderer )
+        SDL_GetRendererInfo(g_display.renderer, &g_display.renderer_info);
 }
 
 // Window and renderer; false when the program must end (the reason is logged).
@@ -486,7 +521,10 @@ bool create_window_and_renderer()
         g_display.renderer = SDL_CreateRenderer(g_display.window, -1, 0);
     }
     if ( g_display.renderer && !SDL_GetRendererInfo(g_display.renderer, &g_display.renderer_info) )
+    {
+        prefer_software_rendering();
         av_log(nullptr, AV_LOG_VERBOSE, "Initialized %s renderer.\n", g_display.renderer_info.name);
+    }
     if ( !g_display.renderer || !g_display.renderer_info.num_texture_formats )
     {
         av_log(nullptr, AV_LOG_FATAL, "Failed to create window or renderer: %s", SDL_GetError());

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 extern "C" {
 #include <libavutil/fifo.h>
@@ -37,7 +38,8 @@ enum ShowMode
     SHOW_MODE_RDFT = 2
 };
 
-// Asks the main thread to end the program; data1 carries the PlayerState.
+// Asks the main thread to end the program; data1 carries the PlayerState and code the exit
+// status.
 inline constexpr Uint32 PLAYER_QUIT_EVENT = SDL_USEREVENT + 2;
 
 inline constexpr int kMaxQueueBytes = 15 * 1024 * 1024;
@@ -275,14 +277,18 @@ struct PlayerDisplay
     bool cursor_hidden = false;
     int64_t cursor_last_shown = 0;
     int64_t last_left_click = 0;
+    // A picture's planes side by side, as SDL's own YUV conversion reads them.
+    std::vector<uint8_t> yuv_planes;
 };
 extern PlayerDisplay g_display;
 
-// Asks the main thread to end the program (from the read thread or a decoder).
-inline void push_quit_event(PlayerState* s)
+// Asks the main thread to end the program (from the read thread or a decoder), with status 1
+// when the input could not be played, so that callers can tell a failure from an orderly end.
+inline void push_quit_event(PlayerState* s, int status)
 {
     SDL_Event event{};
     event.type = PLAYER_QUIT_EVENT;
+    event.user.code = status;
     event.user.data1 = s;
     SDL_PushEvent(&event);
 }

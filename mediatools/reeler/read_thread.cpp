@@ -427,8 +427,9 @@ int read_thread_main(void* arg)
     PlayerState* s = static_cast<PlayerState*>(arg);
     ReaderContext r{s};
     int ret = run_reader(r);
+    // End of playback under -autoexit arrives as end of file; everything else is a failure.
     if ( ret < 0 && !s->abort_requested )
-        push_quit_event(s);
+        push_quit_event(s, ret == AVERROR_EOF ? 0 : 1);
     return 0;
 }
 

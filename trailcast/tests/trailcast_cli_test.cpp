@@ -121,8 +121,12 @@ TEST(TrailcastCli, WrongCommandLinesPrintTheUsage)
 {
     TempDir dir;
     write_chapter(dir.file("GH010001.MP4"), 2, 0);
-    for ( const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-              {}, {"-x", "GH010001.MP4"}, {"-s", "GH010001.MP4", "more"}, {"GH010001.MP4", "-s"}} )
+    for ( const std::vector<std::string>& args :
+          std::vector<std::vector<std::string>>{{},
+                                                {"-s"},
+                                                {"-x", "GH010001.MP4"},
+                                                {"-s", "GH010001.MP4", "more"},
+                                                {"GH010001.MP4", "-s"}} )
     {
         const RunResult r = trailcast(args, dir.path());
         EXPECT_EQ(r.status, 255);

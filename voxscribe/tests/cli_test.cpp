@@ -14,6 +14,9 @@ std::string expected_usage()
     const std::string program = VOXSCRIBE_PROGRAM;
     for ( std::size_t pos; (pos = text.find("PROGRAM")) != std::string::npos; )
         text.replace(pos, 7, program);
+    const std::string font = VOXSCRIBE_DEFAULT_FONT;
+    for ( std::size_t pos; (pos = text.find("DEFAULT_FONT")) != std::string::npos; )
+        text.replace(pos, 12, font);
     return text;
 }
 

@@ -154,7 +154,28 @@ TEST(VoxscribeKaraoke, HostileTextAndNamesCannotChangeWhatTheScriptRuns)
     }
 }
 
-TEST(VoxscribeKaraoke, AMissingFontLeavesAnEarlierScriptAlone)
+// Without -fp the script draws with a font that exists on this machine.
+TEST(VoxscribeKaraoke, WithoutAFontPathTheDefaultFontExists)
+{
+    scratch_folder dir;
+    std::vector<std::string> args = base_args();
+    args.insert(args.end(), {"-np", "-owts", "-of", "out", mono_speech()});
+    run_result r = run_voxscribe(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    run_result ran =
+        run_bash(dir.path(), "dezadi() { printf '%s\\0' \"$@\" > args.bin; }\nsource out.wts\n");
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::vector<std::string> argv = split_nul(read_file(dir / "args.bin"));
+    ASSERT_EQ(argv.size(), 14u);
+    const std::vector<drawtext_options> filters = parse_chain(argv[7]);
+    ASSERT_GE(filters.size(), 1u);
+    for ( const drawtext_options& f : filters )
+        EXPECT_TRUE(fs::is_regular_file(f.fontfile)) << f.fontfile;
+}
+
+// A font that is not there fails the run at once, before any transcription, and leaves an
+// earlier script alone.
+TEST(VoxscribeKaraoke, AMissingFontFailsAndLeavesAnEarlierScriptAlone)
 {
     scratch_folder dir;
     write_file(dir / "out.wts", "earlier script\n");
@@ -162,10 +183,9 @@ TEST(VoxscribeKaraoke, AMissingFontLeavesAnEarlierScriptAlone)
     args.insert(args.end(),
                 {"-np", "-owts", "-fp", "/no/such/font.ttf", "-of", "out", mono_speech()});
     run_result r = run_voxscribe(dir.path(), args);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "output_wts: saving output to 'out.wts'\noutput_wts: font not found at "
-                     "'/no/such/font.ttf', "
-                     "please specify a monospace font with -fp\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "error: font not found at '/no/such/font.ttf', please specify a monospace "
+                     "font with -fp\n");
     EXPECT_EQ(read_file(dir / "out.wts"), "earlier script\n");
 }
 

@@ -64,7 +64,7 @@ TEST(VornProperties, YamlReadsBackWithAnOutsideReader)
     vorn_properties tags = vorn_properties_new();
     vorn_properties_set(tags, "0", "Audio");
     vorn_properties_set(tags, "1", "Hidden");
-    vorn_properties_set_data(p, "tags", tags, 0, reinterpret_cast<vorn_destructor>(vorn_properties_close), nullptr);
+    vorn_properties_set_data(p, "tags", tags, 0, vorn_properties_close_data, nullptr);
     char *yaml = vorn_properties_serialise_yaml(p);
     std::string path = std::filesystem::temp_directory_path() / ("vorn_yaml_" + std::to_string(getpid()));
     std::ofstream(path) << yaml;

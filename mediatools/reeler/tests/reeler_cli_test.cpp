@@ -3,6 +3,9 @@
 // and compared with GStreamer's decoding of the same file, keys and clicks sent with xdotool,
 // and the status line read back. The media come from make_media.sh (GStreamer, sox, lame).
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -266,12 +269,26 @@ TEST_F(ReelerTest, HelpAndCommandLineErrors)
     }
 }
 
-TEST_F(ReelerTest, InputThatCannotBePlayedEndsCleanly)
+// An input that cannot be opened or played ends the program with status 1 and the reason.
+TEST_F(ReelerTest, InputThatCannotBePlayedFails)
 {
     TempDir dir;
     std::system(("cp " + quote(media("tone.wav")) + " " + quote(dir.file("tone.wav"))).c_str());
     std::ofstream(dir.file("script.ffconcat")) << "ffconcat version 1.0\nfile 'tone.wav'\n";
     std::ofstream(dir.file("broken.mp4")) << "this is not a media file";
+    std::ofstream(dir.file("empty.mp4"));
+    // The recording's index sits at its end, so its first bytes alone cannot be played.
+    std::system(
+        ("head -c 4096 " + quote(media("bars.mp4")) + " >" + quote(dir.file("cut.mp4"))).c_str());
+    // A socket that is bound but not listening refuses connections on its port.
+    int refusing = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a.mp4";
     struct Case
     {
         std::string args;
@@ -279,12 +296,15 @@ TEST_F(ReelerTest, InputThatCannotBePlayedEndsCleanly)
     } cases[] = {
         {quote(dir.file("missing.mp4")), "No such file or directory"},
         {quote(dir.file("broken.mp4")), "Invalid data found when processing input"},
+        {quote(dir.file("empty.mp4")), "Invalid data found when processing input"},
+        {quote(dir.file("cut.mp4")), "Invalid data found when processing input"},
+        {url, "Connection refused"},
         // A script may not make the player open other files unless the user allows it.
         {quote(dir.file("script.ffconcat")), "whitelist"},
         {"-vf nosuchfilter " + quote(media("bars.mp4")), "No such filter: 'nosuchfilter'"},
         {"-af nosuchfilter " + quote(media("tone.wav")), "Failed to open file"},
-        {"-ast 5 " + quote(media("tone.wav")),
-         "Stream specifier 5 does not match any audio stream"},
+        {"-ast 9 " + quote(media("tone.wav")),
+         "Stream specifier 9 does not match any audio stream"},
         {"-vcodec nosuch " + quote(media("bars.mp4")),
          "No codec could be found with name 'nosuch'"},
     };
@@ -292,9 +312,10 @@ TEST_F(ReelerTest, InputThatCannotBePlayedEndsCleanly)
     {
         Result r =
             run_shell(headless_env(dir.file("cap.raw")) + reeler_command("-autoexit " + c.args));
-        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_TRUE(contains(r.err, c.message)) << c.args << ": " << r.err;
     }
+    close(refusing);
 }
 
 // The sound played equals the file's sound in length and level, for plain playback, start
@@ -498,17 +519,45 @@ protected:
     int sessions_ = 0;
 };
 
-// The window shows the decoded picture: a screenshot matches GStreamer's decoding of it.
+// The window shows the decoded picture: a screenshot matches GStreamer's decoding of it. On
+// the virtual display, whose GL rasterises on the processor, SDL's software renderer draws it
+// unless the user names another one. A picture turned upside down by a filter comes with
+// negative strides.
 TEST_F(ReelerWindowTest, WindowShowsTheDecodedPicture)
 {
-    TempDir dir;
-    std::string shot = dir.file("shot.xwd");
-    Result r = run_session(dir, quote(media("bars.mp4")),
-                           "sleep 0.5; xwd -silent -id $wid > " + quote(shot) + "; xdotool key q");
-    ASSERT_EQ(exit_status(r), 0) << r.out << slurp(dir.file("err.txt"));
-    Result cmp = run_shell("python3 " + quote(kTests + "/compare_screenshot.py") + " " +
-                           quote(shot) + " " + quote(media("bars.rgb")) + " 320 240 10");
-    EXPECT_EQ(cmp.status, 0) << cmp.out << cmp.err;
+    TempDir refs;
+    std::string flipped = refs.file("flipped.rgb");
+    ASSERT_EQ(run_shell("python3 -c \"import sys; d = open(sys.argv[1], 'rb').read(); n = 320 * 3; "
+                        "open(sys.argv[2], 'wb').write(b''.join(d[i:i + n] for i in "
+                        "range(len(d) - n, -1, -n)))\" " +
+                        quote(media("bars.rgb")) + " " + quote(flipped))
+                  .status,
+              0);
+    struct Case
+    {
+        const char* env;
+        const char* args;
+        const char* renderer;
+        std::string reference;
+    } cases[] = {{"", "", "software", media("bars.rgb")},
+                 {"SDL_RENDER_DRIVER=opengl ", "", "opengl", media("bars.rgb")},
+                 {"", "-vf vflip ", "software", flipped},
+                 {"SDL_RENDER_DRIVER=opengl ", "-vf vflip ", "opengl", flipped}};
+    for ( const Case& c : cases )
+    {
+        TempDir dir;
+        std::string shot = dir.file("shot.xwd");
+        Result r = run_session(
+            dir, std::string("-loglevel verbose ") + c.args + quote(media("bars.mp4")),
+            "sleep 0.5; xwd -silent -id $wid > " + quote(shot) + "; xdotool key q", kReeler, c.env);
+        std::string err = slurp(dir.file("err.txt"));
+        ASSERT_EQ(exit_status(r), 0) << r.out << err;
+        EXPECT_TRUE(contains(err, std::string("Initialized ") + c.renderer + " renderer."))
+            << c.env << err;
+        Result cmp = run_shell("python3 " + quote(kTests + "/compare_screenshot.py") + " " +
+                               quote(shot) + " " + quote(c.reference) + " 320 240 10");
+        EXPECT_EQ(cmp.status, 0) << c.env << c.args << cmp.out << cmp.err;
+    }
 }
 
 // Pause silences the sound for as long as it lasts, and a second press plays on.
