@@ -56,20 +56,44 @@ bool save_file(ImportExport* format, const QString& filename, model::Composition
 {
     if ( !format || !composition )
         return false;
+    // The file's own errors reach whoever listens to the format, as the format's do.
     QSaveFile file(filename);
     if ( !file.open(QIODevice::WriteOnly) )
+    {
+        format->error(file.errorString());
         return false;
+    }
     if ( !format->save(file, filename, composition, settings) )
     {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if ( !file.commit() )
+    {
+        format->error(file.errorString());
+        return false;
+    }
+    return true;
 }
 
 QString ImportExport::complete_suffix(const QString& filename)
 {
     return QFileInfo(filename).completeSuffix();
+}
+
+QStringList ImportExport::suffixes(const QString& filename)
+{
+    QStringList result;
+    QString suffix = complete_suffix(filename);
+    while ( !suffix.isEmpty() )
+    {
+        result.push_back(suffix);
+        int dot = suffix.indexOf('.');
+        if ( dot == -1 )
+            break;
+        suffix = suffix.mid(dot + 1);
+    }
+    return result;
 }
 
 bool ImportExport::on_open(QIODevice&, const QString&, model::Document*, const QVariantMap&)
@@ -155,7 +179,10 @@ bool ImportExport::can_handle_extension(const QString& extension, Direction dire
 
 bool ImportExport::can_handle_filename(const QString& filename, Direction direction) const
 {
-    return can_handle_extension(complete_suffix(filename), direction);
+    for ( const QString& suffix : suffixes(filename) )
+        if ( can_handle_extension(suffix, direction) )
+            return true;
+    return false;
 }
 
 QString ImportExport::name_filter() const

@@ -34,9 +34,20 @@ void print_error(const QString& text)
     app::cli::show_message(text, true);
 }
 
+/// A failure and why it happened, on one line.
+QString with_reason(const QString& failure, const QString& reason)
+{
+    return reason.isEmpty() ? failure : tr("%1: %2").arg(failure, reason);
+}
+
+/// Why the last image frame could not be written, as the image writer put it.
+QString image_writer_error;
+
 void log_message(const QString& message, app::log::Severity severity)
 {
-    app::cli::show_message(tr("%1: %2").arg(app::log::Logger::severity_name(severity)).arg(message), false);
+    // A format's errors say why an export failed: they belong with the other errors.
+    app::cli::show_message(tr("%1: %2").arg(app::log::Logger::severity_name(severity)).arg(message),
+                           severity == app::log::Error);
 }
 
 void initialize_once(KelvaneApp& app)
@@ -59,20 +70,10 @@ QVariantMap io_settings(std::unique_ptr<app::settings::SettingsGroup> group)
     return values;
 }
 
-/// The format of highest priority (the first of equals) whose extensions hold the file's
-/// complete suffix exactly.
+/// The format of highest priority (the first of equals) for the file's suffix.
 io::ImportExport* format_for_file(const QString& filename, io::ImportExport::Direction direction)
 {
-    QString suffix = QFileInfo(filename).completeSuffix();
-    io::ImportExport* best = nullptr;
-    for ( io::ImportExport* format : io::IoRegistry::instance().formats() )
-    {
-        if ( !format->can_handle(direction) || !format->extensions().contains(suffix) )
-            continue;
-        if ( !best || format->priority() > best->priority() )
-            best = format;
-    }
-    return best;
+    return io::IoRegistry::instance().from_filename(filename, direction);
 }
 
 io::ImportExport* format_for_slug(const QString& slug)
@@ -158,7 +159,7 @@ bool cli_export(const app::cli::ParsedArguments& args)
     QSaveFile file(output);
     if ( !file.open(QIODevice::WriteOnly) )
     {
-        print_error(tr("Could not open output file for writing"));
+        print_error(with_reason(tr("Could not open output file for writing"), file.errorString()));
         return false;
     }
     auto connection = QObject::connect(exporter, &io::ImportExport::message, &log_message);
@@ -172,7 +173,7 @@ bool cli_export(const app::cli::ParsedArguments& args)
     }
     if ( !file.commit() )
     {
-        print_error(tr("Could not open output file for writing"));
+        print_error(with_reason(tr("Could not open output file for writing"), file.errorString()));
         return false;
     }
     return true;
@@ -191,10 +192,18 @@ bool render_frame(const QString& path, const QByteArray& format, model::Composit
                   const Renderer& renderer)
 {
     QSaveFile file(path);
-    if ( file.open(QIODevice::WriteOnly) && renderer(composition, time, file, format) && file.commit() )
+    image_writer_error.clear();
+    QString reason;
+    if ( !file.open(QIODevice::WriteOnly) )
+        reason = file.errorString();
+    else if ( !renderer(composition, time, file, format) )
+        reason = image_writer_error;
+    else if ( file.commit() )
         return true;
+    else
+        reason = file.errorString();
     file.cancelWriting();
-    print_error(tr("Could not save to %1").arg(path));
+    print_error(with_reason(tr("Could not save to %1").arg(path), reason));
     return false;
 }
 
@@ -313,7 +322,10 @@ bool render_frame_img(model::Composition* composition, float time, QIODevice& fi
             writer_format = QFileInfo(device->fileName()).suffix().toUtf8();
     }
     QImageWriter writer(&file, writer_format);
-    return writer.write(image);
+    if ( writer.write(image) )
+        return true;
+    image_writer_error = writer.errorString();
+    return false;
 }
 
 void cli_main(KelvaneApp& app, app::cli::ParsedArguments& args)
