@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QImage>
+#include <QWidgetAction>
 #include <QToolButton>
 #include <QUndoCommand>
 #include <gtest/gtest.h>
@@ -161,6 +163,32 @@ TEST_F(WindowUi, ToolSwitchingEnablesTheToolsActions)
     EXPECT_TRUE(action_delete->isEnabled());
     for ( const char* name : node_actions )
         EXPECT_FALSE(child(window, name)->isEnabled()) << name;
+}
+
+TEST_F(WindowUi, EveryToolbarButtonAndToolHasAnIcon)
+{
+    // A blank rendering means a text-only button: the icon name found nothing.
+    auto drawn = [](const QIcon& icon) {
+        QImage image = icon.pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32);
+        for ( int y = 0; y < image.height(); ++y )
+            for ( int x = 0; x < image.width(); ++x )
+                if ( qAlpha(image.pixel(x, y)) > 0 )
+                    return true;
+        return false;
+    };
+    int checked = 0;
+    for ( QToolBar* toolbar : window->findChildren<QToolBar*>() )
+    {
+        for ( QAction* action : toolbar->actions() )
+        {
+            if ( action->isSeparator() || action->text().isEmpty() || qobject_cast<QWidgetAction*>(action) )
+                continue;
+            EXPECT_TRUE(drawn(action->icon())) << toolbar->objectName().toStdString() << ": "
+                                               << action->objectName().toStdString();
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 20);
 }
 
 TEST_F(WindowUi, ToolPanelHoldsEveryTool)
