@@ -118,8 +118,8 @@ TEST(FirstRun, AnInstalledCopyFindsItsData)
 
     QString data = prefix + "/share/kelvane/kelvane/";
     for ( const char* file :
-          {"AUTHORS.md", "emoji/sets.json", "images/logo.svg", "icons/icons/index.theme", "icons/icons/COPYING",
-           "icons/icons-dark/index.theme", "icons/icons-dark/COPYING"} )
+          {"AUTHORS.md", "emoji/sets.json", "images/logo.svg", "icons/icons/index.theme",
+           "icons/icons/COPYING", "icons/icons-dark/index.theme", "icons/icons-dark/COPYING"} )
         EXPECT_TRUE(QFile::exists(data + file)) << file;
     EXPECT_GE(QDir(data + "templates").entryList(QDir::Files).size(), 4);
 

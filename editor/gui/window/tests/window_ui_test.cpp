@@ -181,7 +181,8 @@ TEST_F(WindowUi, EveryToolbarButtonAndToolHasAnIcon)
     {
         for ( QAction* action : toolbar->actions() )
         {
-            if ( action->isSeparator() || action->text().isEmpty() || qobject_cast<QWidgetAction*>(action) )
+            if ( action->isSeparator() || action->text().isEmpty() ||
+                 qobject_cast<QWidgetAction*>(action) )
                 continue;
             EXPECT_TRUE(drawn(action->icon())) << toolbar->objectName().toStdString() << ": "
                                                << action->objectName().toStdString();
