@@ -301,7 +301,11 @@ void expect_layout(KelvaneWindow* window, const LayoutCase& layout)
     }
     for ( const auto& [name, area] : layout.areas )
         EXPECT_EQ(window->dockWidgetArea(child<QDockWidget>(window, name)), area) << name;
-    EXPECT_EQ(window->size(), layout.window_size);
+    // The layout's size, within the screen.
+    QSize available = window->screen()->availableGeometry().size();
+    EXPECT_EQ(window->size(),
+              layout.window_size.boundedTo(available).expandedTo(window->minimumSize()));
+    EXPECT_LE(window->width(), std::max(available.width(), window->minimumSize().width()));
 }
 
 const LayoutCase& layout_case(WindowLayout value)
