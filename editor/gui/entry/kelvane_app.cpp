@@ -97,9 +97,10 @@ QString KelvaneApp::automatic_icon_theme()
 {
     QString theme =
         QGuiApplication::palette().color(QPalette::Button).value() <= 99 ? "icons-dark" : "icons";
-    // Without the built-in themes the desktop's icons still beat text-only buttons.
-    if ( !theme_installed(theme) && !system_icon_theme().isEmpty() )
-        return system_icon_theme();
+    // Without the built-in themes the desktop's icons still beat text-only buttons; with no
+    // desktop theme either, the freedesktop base theme.
+    if ( !theme_installed(theme) )
+        return system_icon_theme().isEmpty() ? QStringLiteral("hicolor") : system_icon_theme();
     return theme;
 }
 

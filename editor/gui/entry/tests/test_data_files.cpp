@@ -138,7 +138,7 @@ TEST_F(DataFiles, StartupDialogListsTheShippedTemplates)
     for ( const auto& item : templates )
         long_names.push_back(item.long_name());
     for ( const char* expected :
-          {"Square - 512x512 1:1 60fps", "Sticker - 512x512 1:1 60fps",
+          {"Animation - 512x512 1:1 60fps", "Sticker - 512x512 1:1 60fps",
            "Full HD - 1920x1080 16:9 30fps", "Full HD - 1920x1080 16:9 60fps"} )
         EXPECT_TRUE(long_names.contains(expected)) << expected << "\n"
                                                    << long_names.join('\n').toStdString();
