@@ -14,7 +14,9 @@ import shutil
 import sys
 
 THEMES = [("icons", "Kelvane", "breeze"), ("icons-dark", "Kelvane Dark", "breeze-dark")]
-LICENCE = "/usr/share/doc/breeze-icon-theme/copyright"
+# Debian's copyright file of the package; images that leave out /usr/share/doc still have
+# the licence text itself.
+LICENCES = ["/usr/share/doc/breeze-icon-theme/copyright", "/usr/share/common-licenses/LGPL-3"]
 
 
 def read_names(path):
@@ -55,7 +57,9 @@ def build(names, output, icons_root, theme, title, breeze):
         roots.append(os.path.join(icons_root, "breeze"))
     indexes = [read_index(root) for root in roots]
     if not indexes[0].has_section("Icon Theme"):
-        sys.exit("build_themes: no icon theme in " + roots[0] + " (install breeze-icon-theme)")
+        # The program then falls back to the desktop's theme: a warning, not a failed build.
+        print("build_themes: warning: no icon theme in " + roots[0] + " (install breeze-icon-theme)")
+        return
 
     target = os.path.join(output, theme)
     shutil.rmtree(target, ignore_errors=True)
@@ -87,7 +91,10 @@ def build(names, output, icons_root, theme, title, breeze):
             file.write("\n[%s]\n" % folder)
             for key, value in used[folder].items():
                 file.write("%s=%s\n" % (key, value))
-    shutil.copyfile(LICENCE, os.path.join(target, "COPYING"))
+    licence = next((path for path in LICENCES if os.path.exists(path)), None)
+    if not licence:
+        sys.exit("build_themes: the Breeze licence text is missing")
+    shutil.copyfile(licence, os.path.join(target, "COPYING"))
 
 
 def main():
