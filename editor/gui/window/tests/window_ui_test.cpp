@@ -192,6 +192,17 @@ TEST_F(WindowUi, EveryToolbarButtonAndToolHasAnIcon)
     EXPECT_GT(checked, 20);
 }
 
+TEST_F(WindowUi, NewFromTemplateListsTheShippedTemplates)
+{
+    auto menu = window->findChild<QMenu*>("menu_new_from_template");
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for ( QAction* action : menu->actions() )
+        texts << action->text();
+    EXPECT_TRUE(texts.contains("Animation - 512x512 1:1 60fps")) << texts.join(", ").toStdString();
+    EXPECT_TRUE(texts.contains("Sticker - 512x512 1:1 60fps")) << texts.join(", ").toStdString();
+}
+
 TEST_F(WindowUi, ToolPanelHoldsEveryTool)
 {
     auto toolbar_tools = child<QToolBar>(window, "toolbar_tools");
