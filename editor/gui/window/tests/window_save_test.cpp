@@ -370,6 +370,25 @@ TEST_F(WindowSave, PreviewsGoToAPrivateFolder)
     }
 }
 
+TEST_F(WindowSave, FailedFrameRendersSayWhy)
+{
+    add_rect(document(), comp(), "Box");
+    ModalScript script;
+    // An image type Qt cannot write, and a folder that is not there.
+    script.on<QFileDialog>(choose(path("frame.nosuchtype")));
+    script.on<QFileDialog>(choose(path("missing/frame.svg")));
+    window->save_frame_bmp();
+    window->save_frame_svg();
+    ASSERT_TRUE(script.done());
+    EXPECT_TRUE(logged("Render Frame", "Could not save image: Unsupported image format"));
+    bool named = false;
+    for ( const auto& line : log )
+        named = named || (line.source == "Render Frame" && line.message.startsWith("Could not save image: ") &&
+                          line.message != "Could not save image: Unsupported image format");
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(QFileInfo::exists(path("frame.nosuchtype")));
+}
+
 TEST_F(WindowSave, FrameRendersWriteTheCurrentFrame)
 {
     add_rect(document(), comp(), "Box");
