@@ -41,6 +41,7 @@ TranslationService& TranslationService::instance()
 
 void TranslationService::initialize(const QString& default_code)
 {
+    source_code = default_code;
     if ( !default_code.isEmpty() )
     {
         QString name = language_name(default_code);
@@ -64,7 +65,15 @@ void TranslationService::initialize(const QString& default_code)
             register_translation(name, code, folder.absoluteFilePath(entry));
     }
 
-    change_lang_code(QLocale::system().name());
+    // The C locale, a process with no locale at all and a locale of the source language read
+    // the source texts, which need no translator and are not worth a warning, unless a
+    // catalogue of that very language is installed.
+    QString system = QLocale::system().name();
+    bool source_language =
+        system == "C" || system.isEmpty() || base_of(system) == base_of(default_code);
+    if ( source_language && !default_code.isEmpty() && !translators_by_code.contains(system) )
+        system = default_code;
+    change_lang_code(system);
 }
 
 void TranslationService::register_translation(const QString& name, const QString& code, const QString& file)
@@ -80,7 +89,10 @@ void TranslationService::register_translation(const QString& name, const QString
 
 void TranslationService::change_lang_code(QString code)
 {
-    if ( !translators_by_code.contains(code) )
+    // The language of the source texts needs no translator: choosing it removes the one
+    // installed.
+    bool source = !source_code.isEmpty() && code == source_code;
+    if ( !source && !translators_by_code.contains(code) )
     {
         QString base = base_of(code);
         QString replacement;

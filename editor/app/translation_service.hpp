@@ -45,6 +45,8 @@ private:
     QMap<QString, QString> codes_by_name;
     QMap<QString, QTranslator*> translators_by_code;
     QString current_code;
+    /// The language the program's texts are written in, listed without a translator.
+    QString source_code;
 };
 
 } // namespace kelvane::app

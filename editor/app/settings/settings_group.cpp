@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include "editor/app/log/log.hpp"
+
 namespace kelvane::app::settings {
 
 SettingsGroup::SettingsGroup(QString slug, utils::TranslatedString label, const QString& icon,
@@ -124,6 +126,53 @@ QVariant typed_from_file(const Setting& setting, const QVariant& stored)
     return stored;
 }
 
+bool is_list(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList;
+}
+
+// The INI format keeps no empty list (Qt writes "@Invalid()") and reads a list of one back
+// as plain text: a list setting takes the list again.
+QVariant list_from_file(const QVariant& default_value, const QVariant& stored)
+{
+    QStringList items;
+    if ( stored.typeId() == QMetaType::QString )
+    {
+        if ( !stored.toString().isEmpty() )
+            items.push_back(stored.toString());
+    }
+    else if ( stored.isValid() )
+    {
+        return stored;
+    }
+    if ( default_value.typeId() == QMetaType::QStringList )
+        return items;
+    return QVariant(items).toList();
+}
+
+// Whether a value read from the file is one of the kind's type and within its bounds.
+bool usable(const Setting& setting, const QVariant& value)
+{
+    switch ( setting.type )
+    {
+        case Setting::Bool:
+            return value.typeId() == QMetaType::Bool;
+        case Setting::Int:
+        case Setting::Float:
+        {
+            if ( value.typeId() == QMetaType::QString || !setting.accepts(value) )
+                return false;
+            bool bounded = setting.min != -1 || setting.max != -1;
+            double number = value.toDouble();
+            return !bounded || (number >= setting.min && number <= setting.max);
+        }
+        case Setting::Color:
+            return value.typeId() == QMetaType::QColor;
+        default:
+            return setting.accepts(value);
+    }
+}
+
 } // namespace
 
 void SettingsGroup::load(QSettings& file)
@@ -136,7 +185,22 @@ void SettingsGroup::load(QSettings& file)
     {
         QString slug = settings_[i].slug;
         undeclared.removeAll(slug);
-        QVariant stored = typed_from_file(settings_[i], file.value(slug, settings_[i].default_value));
+        const Setting& setting = settings_[i];
+        QVariant stored = setting.default_value;
+        if ( file.contains(slug) )
+        {
+            QVariant read = file.value(slug);
+            stored = is_list(setting.default_value) ? list_from_file(setting.default_value, read)
+                                                    : typed_from_file(setting, read);
+            if ( !usable(setting, stored) )
+            {
+                log::Log("Settings")
+                    .log(QString("Unusable value %1 for the setting %2/%3: using its default")
+                             .arg(read.toString(), slug_, slug),
+                         log::Warning);
+                stored = setting.default_value;
+            }
+        }
         values_[slug] = stored;
         if ( auto effect = settings_[i].side_effects )
             effect(stored);
@@ -149,7 +213,13 @@ void SettingsGroup::load(QSettings& file)
 void SettingsGroup::save(QSettings& file)
 {
     for ( const auto& setting : settings_ )
-        file.setValue(setting.slug, setting.get_variant(values_));
+    {
+        QVariant value = setting.get_variant(values_);
+        // An empty list is written as empty text, which reads back as the empty list.
+        if ( is_list(value) && value.toList().isEmpty() )
+            value = QString();
+        file.setValue(setting.slug, value);
+    }
 }
 
 } // namespace kelvane::app::settings

@@ -79,8 +79,10 @@ TEST_F(Translations, FindsCataloguesAndSwitchesLanguages)
     for ( QString code : {"de", "fr", "it", "pt_BR"} )
         if ( served.isEmpty() && (code == system || code.section('_', 0, 0) == system_base) )
             served = code;
-    EXPECT_EQ(service.current_language_code(), served);
-    EXPECT_EQ(warnings.size(), served.isEmpty() ? 3 : 2);
+    // The C locale and English locales read the source language, with no warning.
+    bool c_locale = system == "C" || system_base == "en";
+    EXPECT_EQ(service.current_language_code(), c_locale ? QString("en") : served);
+    EXPECT_EQ(warnings.size(), served.isEmpty() && !c_locale ? 3 : 2);
 
     service.change_lang_code("de");
     EXPECT_EQ(service.current_language_code(), "de");
@@ -96,14 +98,19 @@ TEST_F(Translations, FindsCataloguesAndSwitchesLanguages)
     EXPECT_EQ(cancel(), "Cancelar");
 
     warnings.clear();
-    // The source language has no translator, and no translator shares its base.
-    service.change_lang_code("en");
+    // A language without a translator nor one of its base changes nothing.
     service.change_lang_code("ja");
     EXPECT_EQ(warnings, (QStringList{
-        "There is no translation for language American English (en)",
-        QString::fromUtf8("There is no translation for language 日本語 (ja)"),
-    }));
+                            QString::fromUtf8("There is no translation for language 日本語 (ja)"),
+                        }));
     EXPECT_EQ(service.current_language_code(), "pt_BR");
+
+    // The source language needs none: choosing it brings the source texts back.
+    service.change_lang_code("en");
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_EQ(service.current_language_code(), "en");
+    EXPECT_EQ(service.current_language_name(), "American English");
+    EXPECT_EQ(cancel(), "Cancel");
 }
 
 TEST(TranslationNames, NativeNamesWithScriptAndTerritory)

@@ -254,6 +254,21 @@ QString ImportExport::complete_suffix(const QString& filename)
     return QFileInfo(filename).completeSuffix();
 }
 
+QStringList ImportExport::suffixes(const QString& filename)
+{
+    QStringList result;
+    QString suffix = complete_suffix(filename);
+    while ( !suffix.isEmpty() )
+    {
+        result.push_back(suffix);
+        int dot = suffix.indexOf('.');
+        if ( dot == -1 )
+            break;
+        suffix = suffix.mid(dot + 1);
+    }
+    return result;
+}
+
 bool ImportExport::on_open(QIODevice&, const QString&, model::Document*, const QVariantMap&)
 {
     return false;
@@ -277,7 +292,10 @@ bool ImportExport::open(QIODevice& file, const QString& filename, model::Documen
 bool ImportExport::save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings)
 {
     if ( !file.isOpen() && auto_open() && !file.open(QIODevice::WriteOnly) )
+    {
+        error(file.errorString());
         return false;
+    }
     // Every writer goes through the check, whatever it does with the counts it gets back.
     CheckedDevice checked(file);
     bool result = guarded(this, QT_TRANSLATE_NOOP("ImportExport", "Could not write the file: %1"),
@@ -347,7 +365,10 @@ bool ImportExport::can_handle_extension(const QString& extension, Direction dire
 
 bool ImportExport::can_handle_filename(const QString& filename, Direction direction) const
 {
-    return can_handle_extension(complete_suffix(filename), direction);
+    for ( const QString& suffix : suffixes(filename) )
+        if ( can_handle_extension(suffix, direction) )
+            return true;
+    return false;
 }
 
 QString ImportExport::name_filter() const

@@ -74,6 +74,12 @@ public:
     /// The part of a file name that names its format: everything after the first dot of
     /// the last path component.
     static QString complete_suffix(const QString& filename);
+    /**
+     * The suffixes a format may be known by in `filename`, longest first: "a.tar.gz" gives
+     * "tar.gz" then "gz", so a known double suffix wins and any other name with several dots
+     * still finds its format by the last one.
+     */
+    static QStringList suffixes(const QString& filename);
 
     virtual bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings);
     virtual bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings);

@@ -86,7 +86,10 @@ ImportExport* IoRegistry::from_extension(const QString& extension, ImportExport:
 
 ImportExport* IoRegistry::from_filename(const QString& filename, ImportExport::Direction direction) const
 {
-    return from_extension(ImportExport::complete_suffix(filename), direction);
+    for ( const QString& suffix : ImportExport::suffixes(filename) )
+        if ( ImportExport* format = from_extension(suffix, direction) )
+            return format;
+    return nullptr;
 }
 
 ImportExport* IoRegistry::from_slug(const QString& slug) const

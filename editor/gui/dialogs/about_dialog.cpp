@@ -91,9 +91,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), d(std::make_unique<
     populate_io(d->table_formats_input, io::IoRegistry::instance().importers());
     populate_io(d->table_formats_output, io::IoRegistry::instance().exporters());
 
-    if ( app )
+    // An empty name, when no data folder has the file, would only make Qt complain.
+    if ( QString path = app ? app->data_file("AUTHORS.md") : QString(); !path.isEmpty() )
     {
-        QFile authors(app->data_file("AUTHORS.md"));
+        QFile authors(path);
         if ( authors.open(QIODevice::ReadOnly | QIODevice::Text) )
             d->credits->setText(QString::fromUtf8(authors.readAll()));
     }

@@ -35,9 +35,20 @@ void print_error(const QString& text)
     app::cli::show_message(text, true);
 }
 
+/// A failure and why it happened, on one line.
+QString with_reason(const QString& failure, const QString& reason)
+{
+    return reason.isEmpty() ? failure : tr("%1: %2").arg(failure, reason);
+}
+
+/// Why the last image frame could not be written, as the image writer put it.
+QString image_writer_error;
+
 void log_message(const QString& message, app::log::Severity severity)
 {
-    app::cli::show_message(tr("%1: %2").arg(app::log::Logger::severity_name(severity)).arg(message), false);
+    // A format's errors say why an export failed: they belong with the other errors.
+    app::cli::show_message(tr("%1: %2").arg(app::log::Logger::severity_name(severity)).arg(message),
+                           severity == app::log::Error);
 }
 
 void initialize_once(KelvaneApp& app)
@@ -60,20 +71,10 @@ QVariantMap io_settings(std::unique_ptr<app::settings::SettingsGroup> group)
     return values;
 }
 
-/// The format of highest priority (the first of equals) whose extensions hold the file's
-/// complete suffix exactly.
+/// The format of highest priority (the first of equals) for the file's suffix.
 io::ImportExport* format_for_file(const QString& filename, io::ImportExport::Direction direction)
 {
-    QString suffix = QFileInfo(filename).completeSuffix();
-    io::ImportExport* best = nullptr;
-    for ( io::ImportExport* format : io::IoRegistry::instance().formats() )
-    {
-        if ( !format->can_handle(direction) || !format->extensions().contains(suffix) )
-            continue;
-        if ( !best || format->priority() > best->priority() )
-            best = format;
-    }
-    return best;
+    return io::IoRegistry::instance().from_filename(filename, direction);
 }
 
 io::ImportExport* format_for_slug(const QString& slug)
@@ -170,7 +171,7 @@ bool cli_export(const app::cli::ParsedArguments& args)
     io::OutputFile file(output);
     if ( !file.open() )
     {
-        print_error(tr("Could not open output file for writing"));
+        print_error(with_reason(tr("Could not open output file for writing"), file.errorString()));
         return false;
     }
     auto connection = QObject::connect(exporter, &io::ImportExport::message, &log_message);
@@ -210,10 +211,18 @@ bool render_frame(const QString& path, const QString& input, const QByteArray& f
         return false;
     }
     io::OutputFile file(path);
-    if ( file.open() && renderer(composition, time, file.device(), format) && file.commit() )
+    image_writer_error.clear();
+    QString reason;
+    if ( !file.open() )
+        reason = file.error_string();
+    else if ( !renderer(composition, time, file.device(), format) )
+        reason = image_writer_error;
+    else if ( file.commit() )
         return true;
+    else
+        reason = file.error_string();
     file.cancel();
-    print_error(tr("Could not save to %1").arg(path));
+    print_error(with_reason(tr("Could not save to %1").arg(path), reason));
     return false;
 }
 
@@ -242,9 +251,9 @@ bool render_frames_img(model::Composition* composition, int first, float last,
         }
         writer.write(path, format, image);
     }
-    for ( const QString& path : writer.finish() )
+    for ( const FrameWriter::Failure& failure : writer.finish() )
     {
-        print_error(tr("Could not save to %1").arg(path));
+        print_error(with_reason(tr("Could not save to %1").arg(failure.path), failure.reason));
         ok = false;
     }
     return ok;
@@ -388,7 +397,8 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
 bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format)
 {
     QImage image;
-    return composition && paint_frame_image(composition, time, image) && write_frame_image(image, file, format);
+    return composition && paint_frame_image(composition, time, image) &&
+           write_frame_image(image, file, format, &image_writer_error);
 }
 
 void cli_main(KelvaneApp& app, app::cli::ParsedArguments& args)

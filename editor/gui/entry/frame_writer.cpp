@@ -10,7 +10,8 @@
 
 namespace kelvane::gui {
 
-bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray& format)
+bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray& format,
+                       QString* error)
 {
     QByteArray writer_format = format;
     if ( writer_format.isEmpty() )
@@ -21,9 +22,12 @@ bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray&
     QImageWriter writer(&device, writer_format);
     // Frames are painted premultiplied; the files keep the straight alpha they always had
     // (a TIFF would otherwise say its alpha is premultiplied, a JPEG round differently).
-    if ( image.format() == QImage::Format_ARGB32_Premultiplied )
-        return writer.write(image.convertToFormat(QImage::Format_ARGB32));
-    return writer.write(image);
+    bool written = image.format() == QImage::Format_ARGB32_Premultiplied
+                       ? writer.write(image.convertToFormat(QImage::Format_ARGB32))
+                       : writer.write(image);
+    if ( !written && error )
+        *error = writer.errorString();
+    return written;
 }
 
 FrameWriter::FrameWriter(int threads)
@@ -58,21 +62,29 @@ void FrameWriter::write(const QString& path, const QByteArray& format, const QIm
 void FrameWriter::write_now(const QString& path, const QByteArray& format, const QImage& image)
 {
     io::OutputFile file(path);
-    if ( file.open() && write_frame_image(image, file.device(), format) && file.commit() )
-        return;
+    QString reason;
+    if ( !file.open() )
+        reason = file.error_string();
+    else if ( write_frame_image(image, file.device(), format, &reason) )
+    {
+        if ( file.commit() )
+            return;
+        reason = file.error_string();
+    }
     file.cancel();
     std::lock_guard lock(mutex_);
-    failed_.push_back(path);
+    failed_.push_back({path, reason});
 }
 
-QStringList FrameWriter::finish()
+std::vector<FrameWriter::Failure> FrameWriter::finish()
 {
     pool_.waitForDone();
     std::lock_guard lock(mutex_);
-    QStringList failed = failed_;
+    std::vector<Failure> failed = std::move(failed_);
     failed_.clear();
     // Frame paths sort in frame order: their numbers are padded to one width.
-    failed.sort();
+    std::sort(failed.begin(), failed.end(),
+              [](const Failure& a, const Failure& b) { return a.path < b.path; });
     return failed;
 }
 

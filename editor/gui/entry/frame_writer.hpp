@@ -2,10 +2,10 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include <QImage>
 #include <QString>
-#include <QStringList>
 #include <QThreadPool>
 
 namespace kelvane::gui {
@@ -33,8 +33,15 @@ public:
     /// An empty format picks the writer by the path's suffix.
     void write(const QString& path, const QByteArray& format, const QImage& image);
 
-    /// Waits for every queued frame; returns the paths that could not be written, in order.
-    QStringList finish();
+    /// A frame that could not be written, and why.
+    struct Failure
+    {
+        QString path;
+        QString reason;
+    };
+
+    /// Waits for every queued frame; returns those that could not be written, in order.
+    std::vector<Failure> finish();
 
 private:
     void write_now(const QString& path, const QByteArray& format, const QImage& image);
@@ -44,10 +51,12 @@ private:
     std::condition_variable slot_freed_;
     int pending_ = 0;
     int max_pending_ = 1;
-    QStringList failed_;
+    std::vector<Failure> failed_;
 };
 
-/// Writes image to device with format (by the device's file suffix when empty).
-bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray& format);
+/// Writes image to device with format (by the device's file suffix when empty); on failure,
+/// error (when given) gets the image writer's reason.
+bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray& format,
+                       QString* error = nullptr);
 
 } // namespace kelvane::gui

@@ -74,9 +74,34 @@ QString KelvaneApp::backup_path(const QString& name) const
     return writable_data_path("backup/" + name);
 }
 
+namespace {
+
+/// The theme Qt chose for the desktop before the program set its own.
+QString& system_icon_theme()
+{
+    static QString theme = QIcon::themeName();
+    return theme;
+}
+
+bool theme_installed(const QString& name)
+{
+    for ( const QString& path : QIcon::themeSearchPaths() )
+        if ( QFileInfo::exists(QDir(path).filePath(name + "/index.theme")) )
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString KelvaneApp::automatic_icon_theme()
 {
-    return QGuiApplication::palette().color(QPalette::Button).value() <= 99 ? "icons-dark" : "icons";
+    QString theme =
+        QGuiApplication::palette().color(QPalette::Button).value() <= 99 ? "icons-dark" : "icons";
+    // Without the built-in themes the desktop's icons still beat text-only buttons; with no
+    // desktop theme either, the freedesktop base theme.
+    if ( !theme_installed(theme) )
+        return system_icon_theme().isEmpty() ? QStringLiteral("hicolor") : system_icon_theme();
+    return theme;
 }
 
 bool KelvaneApp::event(QEvent* event)
@@ -107,8 +132,11 @@ void KelvaneApp::on_initialize()
     }
 
     setWindowIcon(QIcon(data_file("images/logo.svg")));
+    system_icon_theme();
     QIcon::setThemeSearchPaths(data_paths("icons") + QIcon::themeSearchPaths());
     QIcon::setFallbackSearchPaths(data_paths("images/icons"));
+    // Icons a chosen theme lacks come from the built-in one.
+    QIcon::setFallbackThemeName(automatic_icon_theme());
     QDir().mkpath(writable_data_path("backup/"));
 }
 

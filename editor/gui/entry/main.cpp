@@ -21,7 +21,8 @@ void set_python_home(const gui::KelvaneApp& app)
         return;
     QString home = app.data_file("pythonhome");
     qputenv("PYTHONHOME", home.toUtf8());
-    app::log::Log("Python").log("Setting PYTHONHOME to " + home, app::log::Info);
+    if ( !home.isEmpty() )
+        app::log::Log("Python").log("Setting PYTHONHOME to " + home, app::log::Info);
 
     QString path = qEnvironmentVariable("PYTHONPATH");
     if ( !path.isEmpty() )
@@ -54,6 +55,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
+    if ( !gui::choose_platform(argc, argv) )
+        return 1;
     gui::KelvaneApp app(argc, argv);
     AppInfo::instance().init_qapplication();
     app::scripting::python::PythonEngine::add_module_search_paths(app.data_paths("lib/"));

@@ -1,6 +1,7 @@
 #include "editor/gui/entry/parse_cli.hpp"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include "editor/app/info/app_info.hpp"
 
@@ -62,6 +63,43 @@ app::cli::ParsedArguments parse_cli(const QStringList& arguments)
                          {}, {}, {}, 1});
 
     return parser.parse(arguments, 1);
+}
+
+bool opens_window(int argc, const char* const* argv)
+{
+    static const QSet<QByteArray> window_less = {
+        "--help",
+        "-h",
+        "--version",
+        "-v",
+        "--export",
+        "-o",
+        "--render",
+        "-r",
+        "--export-format-list",
+        "--render-format-list",
+    };
+    for ( int i = 1; i < argc; ++i )
+        if ( window_less.contains(QByteArray(argv[i])) )
+            return false;
+    return true;
+}
+
+bool choose_platform(int argc, const char* const* argv)
+{
+    for ( const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"} )
+        if ( !qEnvironmentVariableIsEmpty(name) )
+            return true;
+    if ( opens_window(argc, argv) )
+    {
+        app::cli::show_message(
+            tr("Cannot show the window: there is no display (DISPLAY and WAYLAND_DISPLAY are "
+               "not set)"),
+            true);
+        return false;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
 }
 
 } // namespace kelvane::gui

@@ -37,7 +37,9 @@ public:
         }
     }
 
-    void remove_selection_recursive(model::VisualNode* node)
+    /// Drops the descendants of node from the selection, adding those that were selected to dropped.
+    void remove_selection_recursive(model::VisualNode* node,
+                                    std::vector<model::VisualNode*>& dropped)
     {
         for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
         {
@@ -45,9 +47,21 @@ public:
             if ( !child )
                 continue;
             editors.erase(child);
-            erase_selected(child);
-            remove_selection_recursive(child);
+            if ( erase_selected(child) )
+                dropped.push_back(child);
+            remove_selection_recursive(child, dropped);
         }
+    }
+
+    /// Drops node and its descendants from the selection; the nodes that were selected.
+    std::vector<model::VisualNode*> drop_from_selection(model::VisualNode* node)
+    {
+        std::vector<model::VisualNode*> dropped;
+        editors.erase(node);
+        if ( erase_selected(node) )
+            dropped.push_back(node);
+        remove_selection_recursive(node, dropped);
+        return dropped;
     }
 
     bool is_selected(model::VisualNode* node) const
@@ -55,9 +69,13 @@ public:
         return std::find(selection.begin(), selection.end(), node) != selection.end();
     }
 
-    void erase_selected(model::VisualNode* node)
+    /// Whether node was selected.
+    bool erase_selected(model::VisualNode* node)
     {
-        selection.erase(std::remove(selection.begin(), selection.end(), node), selection.end());
+        auto kept_end = std::remove(selection.begin(), selection.end(), node);
+        bool found = kept_end != selection.end();
+        selection.erase(kept_end, selection.end());
+        return found;
     }
 
     /// Stacks every child item of parent in child order, the last on top.
@@ -234,9 +252,10 @@ void DocumentScene::disconnect_node(model::DocumentNode* doc_node)
     for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
         disconnect_node(node->docnode_child(i));
 
-    d->editors.erase(node);
-    d->erase_selected(node);
-    d->remove_selection_recursive(node);
+    // The layer view and the timeline follow the canvas selection: they hear of the drop.
+    auto dropped = d->drop_from_selection(node);
+    if ( !dropped.empty() )
+        emit node_user_selected({}, dropped);
 
     auto found = d->node_items.find(node);
     if ( found != d->node_items.end() )
@@ -261,9 +280,9 @@ void DocumentScene::node_locked(bool locked)
     auto node = qobject_cast<model::VisualNode*>(sender());
     if ( !node )
         return;
-    d->editors.erase(node);
-    d->erase_selected(node);
-    d->remove_selection_recursive(node);
+    auto dropped = d->drop_from_selection(node);
+    if ( !dropped.empty() )
+        emit node_user_selected({}, dropped);
 }
 
 void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)

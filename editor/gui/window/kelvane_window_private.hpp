@@ -263,6 +263,8 @@ public:
     /// The status-bar report of a save or an export.
     void show_save_result(bool saved, bool exported);
     bool save_running = false;
+    /// Why the last save or export failed, as its format or file reported it.
+    QString last_save_error;
     // ---- end of saving
 
     // ---- Import and drop (window_import.cpp)

@@ -70,18 +70,12 @@ void KelvaneWindow::document_reload() { d->document_reload(); }
 
 void KelvaneWindow::document_save()
 {
-    if ( d->save_document(false, false) )
-        d->status_message(tr("File saved"), 5000);
-    else
-        d->status_message(tr("Could not save file"), 0);
+    d->show_save_result(d->save_document(false, false), false);
 }
 
 void KelvaneWindow::document_save_as()
 {
-    if ( d->save_document(true, false) )
-        d->status_message(tr("File saved"), 5000);
-    else
-        d->status_message(tr("Could not save file"), 0);
+    d->show_save_result(d->save_document(true, false), false);
 }
 
 void KelvaneWindow::show_startup_dialog() { d->show_startup_dialog(); }
@@ -494,8 +488,17 @@ void KelvaneWindow::Private::show_startup_dialog()
     StartupDialog dialog(parent);
     QObject::connect(&dialog, &StartupDialog::open_recent, parent, &KelvaneWindow::document_open);
     QObject::connect(&dialog, &StartupDialog::open_browse, parent, &KelvaneWindow::document_open_dialog);
-    if ( dialog.exec() == QDialog::Accepted )
-        setup_document_ptr(dialog.create());
+    if ( dialog.exec() != QDialog::Accepted )
+        return;
+    std::unique_ptr<model::Document> document = dialog.create();
+    // Not saved anywhere yet: the name every new document starts with.
+    if ( document && document->filename().isEmpty() )
+    {
+        io::Options options = document->io_options();
+        options.filename = KelvaneWindow::tr("New Animation");
+        document->set_io_options(options);
+    }
+    setup_document_ptr(std::move(document));
 }
 
 } // namespace kelvane::gui

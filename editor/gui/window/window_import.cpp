@@ -86,7 +86,7 @@ QString KelvaneWindow::Private::drop_event_data(QDropEvent* event)
         if ( !url.isLocalFile() )
             continue;
         QString path = url.toLocalFile();
-        if ( importer_for_suffix(QFileInfo(path).completeSuffix()) )
+        if ( io::IoRegistry::instance().from_filename(path, io::ImportExport::Import) )
             return path;
     }
     return {};

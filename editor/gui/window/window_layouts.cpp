@@ -40,6 +40,17 @@ struct LayoutPlan
     QSize window_size;
 };
 
+/// The plan's size within the screen the window is on, less the frame the system draws
+/// around it: a layout never asks for more room than the screen has.
+QSize fitted_size(QMainWindow* window, const QSize& size)
+{
+    QScreen* screen = window->screen();
+    if ( !screen )
+        return size;
+    QSize frame = window->frameGeometry().size() - window->geometry().size();
+    return size.boundedTo(screen->availableGeometry().size() - frame);
+}
+
 void apply_plan(QMainWindow* window, const LayoutPlan& plan)
 {
     for ( QDockWidget* dock : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly) )
@@ -69,7 +80,7 @@ void apply_plan(QMainWindow* window, const LayoutPlan& plan)
     for ( QDockWidget* dock : plan.hidden )
         dock->setVisible(false);
 
-    window->resize(plan.window_size);
+    window->resize(fitted_size(window, plan.window_size));
 }
 
 void store_layout(WindowLayout layout)

@@ -150,10 +150,24 @@ void KelvaneWindow::save_frame_bmp()
     image.convertTo(QImage::Format_ARGB32);
     // Written beside the target and renamed over it, so a failed render keeps the old file.
     QSaveFile file(filename);
-    QByteArray format = QFileInfo(filename).suffix().toLatin1();
-    if ( image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, format.constData()) ||
-         !file.commit() )
-        d->show_warning(tr("Render Frame"), tr("Could not save image"), app::log::Warning);
+    QString reason;
+    if ( !file.open(QIODevice::WriteOnly) )
+    {
+        reason = file.errorString();
+    }
+    else
+    {
+        QImageWriter writer(&file, QFileInfo(filename).suffix().toLatin1());
+        if ( image.isNull() || !writer.write(image) )
+            reason = writer.errorString();
+        else if ( !file.commit() )
+            reason = file.errorString();
+    }
+    if ( !reason.isEmpty() )
+    {
+        file.cancelWriting();
+        d->show_warning(tr("Render Frame"), tr("%1: %2").arg(tr("Could not save image"), reason), app::log::Warning);
+    }
 }
 
 void KelvaneWindow::save_frame_svg()
@@ -168,13 +182,15 @@ void KelvaneWindow::save_frame_svg()
     QSaveFile file(filename);
     if ( !file.open(QIODevice::WriteOnly) )
     {
-        d->show_warning(tr("Render Frame"), tr("Could not save image"), app::log::Warning);
+        d->show_warning(tr("Render Frame"), tr("%1: %2").arg(tr("Could not save image"), file.errorString()),
+                        app::log::Warning);
         return;
     }
     io::svg::SvgRenderer renderer(io::svg::Still, io::svg::FontFaceUrl);
     renderer.write_main(d->comp);
     if ( !renderer.write(&file, true) || !file.commit() )
-        d->show_warning(tr("Render Frame"), tr("Could not save image"), app::log::Warning);
+        d->show_warning(tr("Render Frame"), tr("%1: %2").arg(tr("Could not save image"), file.errorString()),
+                        app::log::Warning);
 }
 
 } // namespace kelvane::gui

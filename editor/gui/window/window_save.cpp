@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include "editor/app/log/log.hpp"
 #include "editor/app/settings/settings.hpp"
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/io_registry.hpp"
@@ -27,9 +28,17 @@ namespace kelvane::gui {
 void KelvaneWindow::Private::show_save_result(bool saved, bool exported)
 {
     if ( saved )
+    {
         status_message(exported ? tr("File exported") : tr("File saved"), 5000);
-    else
-        status_message(exported ? tr("Could not export file") : tr("Could not save file"), 0);
+        return;
+    }
+    QString failure = exported ? tr("Could not export file") : tr("Could not save file");
+    if ( !last_save_error.isEmpty() )
+    {
+        failure = tr("%1: %2").arg(failure, last_save_error);
+        app::log::Log("Save").log(failure, app::log::Error);
+    }
+    status_message(failure, 0);
 }
 
 void KelvaneWindow::document_export() { d->show_save_result(d->save_document(false, true), true); }
@@ -167,7 +176,18 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
         return false;
 
     export_status()->reset(options.format, options.filename);
-    if ( !write_file(options) )
+    // The last error the format reports is the reason the failure names.
+    last_save_error.clear();
+    auto connection = QObject::connect(
+        options.format, &io::ImportExport::message, parent,
+        [this](const QString& message, app::log::Severity severity) {
+            if ( severity == app::log::Error )
+                last_save_error = message;
+        },
+        Qt::DirectConnection);
+    bool written = write_file(options);
+    QObject::disconnect(connection);
+    if ( !written )
         return false;
 
     if ( export_ )
@@ -196,15 +216,7 @@ bool KelvaneWindow::Private::save_in_progress() const
 
 io::ImportExport* KelvaneWindow::Private::importer_for_suffix(const QString& suffix)
 {
-    io::ImportExport* best = nullptr;
-    for ( io::ImportExport* format : io::IoRegistry::instance().formats() )
-    {
-        if ( !format->can_open() || !format->extensions().contains(suffix, Qt::CaseSensitive) )
-            continue;
-        if ( !best || format->priority() > best->priority() )
-            best = format;
-    }
-    return best;
+    return io::IoRegistry::instance().from_extension(suffix, io::ImportExport::Import);
 }
 
 io::Options KelvaneWindow::Private::options_from_filename(const QString& filename, const QVariantMap& settings)
@@ -217,7 +229,8 @@ io::Options KelvaneWindow::Private::options_from_filename(const QString& filenam
         return {};
     }
 
-    io::ImportExport* format = importer_for_suffix(info.completeSuffix());
+    io::ImportExport* format =
+        io::IoRegistry::instance().from_filename(filename, io::ImportExport::Import);
     if ( !format )
     {
         show_warning(tr("Open File"), tr("No importer found for %1").arg(filename), app::log::Warning);

@@ -61,6 +61,22 @@ void run_python_test_file(const char* module)
 
 class PythonModules : public ::testing::TestWithParam<const char*> {};
 
+TEST(PythonLog, EveryModelMemberBinds)
+{
+    // A member left unbound logs an error on every start of the program. Defined first so
+    // that, with the whole suite in one process, this test builds the module.
+    QStringList errors;
+    auto connection =
+        QObject::connect(&kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
+                         [&](const kelvane::app::log::LogLine& line) {
+                             if ( line.severity == kelvane::app::log::Error )
+                                 errors.push_back(line.message);
+                         });
+    run_python_test_file("motion_path_test");
+    QObject::disconnect(connection);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 TEST(PythonLog, LinesCarryTheSourcePython)
 {
     // Building the module logs the members that cannot be bound; only the script's own
@@ -89,7 +105,8 @@ TEST_P(PythonModules, TestFilePasses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kelvane, PythonModules,
-    ::testing::Values("utils_test", "bezier_test", "model_test", "io_test", "trace_test", "device_test"),
-    [](const auto& info) { return std::string(info.param); });
+                         ::testing::Values("utils_test", "bezier_test", "model_test", "io_test",
+                                           "trace_test", "device_test", "motion_path_test"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QMetaMethod>
 #include <QMetaObject>
+#include <QVariant>
 
 #include "editor/app/scripting/python/pybind.hpp"
 
@@ -59,6 +60,25 @@ public:
             return_arg = QGenericReturnArgument(type_name, slot);
             return_address = slot;
         }
+    }
+
+    /// Reserves the return slot for a value of a type the program registered itself: the
+    /// value is built in `holder`, which the caller keeps alive for the call.
+    void allocate_custom_return(const QMetaMethod& method, QVariant& holder)
+    {
+        holder = QVariant(method.returnMetaType());
+        return_arg = QGenericReturnArgument(method.typeName(), holder.data());
+        return_address = holder.data();
+    }
+
+    /// Places `value`, a variant of the parameter's own registered type, in the next slot;
+    /// the variant stays owned by the buffer.
+    void allocate_custom_argument(const char* type_name, QVariant&& value)
+    {
+        QVariant* slot = allocate_argument<QVariant>(type_name);
+        *slot = std::move(value);
+        args[arg_count_ - 1] =
+            QGenericArgument(arg_type_names[arg_count_ - 1].constData(), slot->data());
     }
 
     /// A copy of the return value; nothing for void.

@@ -8,17 +8,11 @@
 
 namespace kelvane::app::scripting::python {
 
-/// Runs a bridged method: converts the script's arguments after the method's parameter
-/// types, lets Qt pick the method of that name that fits them, and returns its result.
-template<class T>
-T call_meta_method(const QMetaMethod& method, QObject* object, const pybind11::args& args)
+/// Converts the script's arguments after the method's parameter types and invokes it: Qt
+/// picks the method of that name that fits them. The buffer's return slot is set already.
+inline void invoke_meta_method(const QMetaMethod& method, QObject* object,
+                               const pybind11::args& args, ArgumentBuffer& buffer)
 {
-    live_object(object);
-    if ( args.size() > std::size_t(ArgumentBuffer::max_arguments) )
-        throw pybind11::value_error("Invalid argument count");
-
-    ArgumentBuffer buffer(method);
-    buffer.allocate_return_type<T>(method.typeName());
     for ( int i = 0; i < int(args.size()); i++ )
     {
         pybind11::object item = args[i];
@@ -33,7 +27,37 @@ T call_meta_method(const QMetaMethod& method, QObject* object, const pybind11::a
     );
     if ( !invoked )
         throw pybind11::value_error("Invalid method invocation");
+}
+
+inline void check_call(QObject* object, const pybind11::args& args)
+{
+    live_object(object);
+    if ( args.size() > std::size_t(ArgumentBuffer::max_arguments) )
+        throw pybind11::value_error("Invalid argument count");
+}
+
+/// Runs a bridged method and returns its result.
+template <class T>
+T call_meta_method(const QMetaMethod& method, QObject* object, const pybind11::args& args)
+{
+    check_call(object, args);
+    ArgumentBuffer buffer(method);
+    buffer.allocate_return_type<T>(method.typeName());
+    invoke_meta_method(method, object, args, buffer);
     return buffer.return_value<T>();
+}
+
+/// Runs a bridged method whose result is of a type the program registered itself; the
+/// result comes back in a variant of that type.
+inline QVariant call_meta_method_custom(const QMetaMethod& method, QObject* object,
+                                        const pybind11::args& args)
+{
+    check_call(object, args);
+    QVariant result;
+    ArgumentBuffer buffer(method);
+    buffer.allocate_custom_return(method, result);
+    invoke_meta_method(method, object, args, buffer);
+    return result;
 }
 
 } // namespace kelvane::app::scripting::python

@@ -72,6 +72,18 @@ bool convert_argument(int type_id, const py::handle& value, ArgumentBuffer& buff
             *buffer.allocate_argument<int>(name.constData()) = converted;
             return true;
         }
+        auto custom = py::detail::type_caster<QVariant>::custom_converters.find(type_id);
+        if ( custom != py::detail::type_caster<QVariant>::custom_converters.end() )
+        {
+            QVariant converted;
+            if ( !custom->second.load(value, converted) || converted.userType() != type_id )
+                throw py::type_error("Invalid argument type");
+            // Qt looks the method up by the parameter's type as declared.
+            QByteArray name = buffer.method().parameterTypes().value(buffer.arg_count(),
+                                                                     QMetaType(type_id).name());
+            buffer.allocate_custom_argument(name.constData(), std::move(converted));
+            return true;
+        }
         convert_object(value, buffer);
         return true;
     }

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QTemporaryDir>
 
+#include "editor/app/log/logger.hpp"
 #include "editor/app/settings/settings_group.hpp"
 
 using namespace kelvane::app::settings;
@@ -70,13 +71,14 @@ TEST_F(SettingsFile, LoadStoresFileValuesAndDefaults)
     load(*group, path);
 
     const QVariantMap& values = group->values();
-    // Text that reads as the kind's type takes that type again; other text stays text.
+    // Text that reads as the kind's type takes that type again; a value that does not is
+    // replaced by the default (see UnusableValuesFallBackToTheDefault).
     EXPECT_EQ(values.value("width"), 640);
-    EXPECT_EQ(values.value("fps"), QString("abc"));
+    EXPECT_EQ(values.value("fps"), 60.f);
     EXPECT_EQ(values.value("startup"), true);
     EXPECT_EQ(values.value("colour").typeId(), QMetaType::QColor);
     EXPECT_EQ(values.value("height"), 512);
-    EXPECT_EQ(values.value("spot"), QPoint(1, 2));
+    EXPECT_EQ(values.value("spot"), 5);
     // Undeclared keys of the section are kept, those of subsections are not.
     EXPECT_EQ(values.value("alpha_undeclared"), QString("7"));
     EXPECT_EQ(values.value("zeta_undeclared"), QString("kept"));
@@ -89,7 +91,7 @@ TEST_F(SettingsFile, LoadStoresFileValuesAndDefaults)
     EXPECT_EQ(effects[0].slug, "width");
     EXPECT_EQ(effects[0].value, 640);
     EXPECT_EQ(effects[1].slug, "fps");
-    EXPECT_EQ(effects[1].value, QString("abc"));
+    EXPECT_EQ(effects[1].value, 60.f);
     EXPECT_EQ(effects[2].slug, "height");
     EXPECT_EQ(effects[2].value, 512);
 
@@ -115,7 +117,7 @@ TEST_F(SettingsFile, SaveWritesDeclaredKeysAndKeepsTheRest)
     QSettings file(path, QSettings::IniFormat);
     file.beginGroup("defaults");
     EXPECT_EQ(file.value("width").toInt(), 800);
-    EXPECT_EQ(file.value("fps").toString(), "abc");
+    EXPECT_EQ(file.value("fps").toFloat(), 60.f);
     EXPECT_EQ(file.value("startup").toString(), "true");
     EXPECT_EQ(file.value("height").toInt(), 512);
     EXPECT_EQ(file.value("spot"), 5) << "the unusable value is replaced by the default";
@@ -162,4 +164,66 @@ TEST_F(SettingsFile, MissingFileGivesDefaultsAndSaveCreatesIt)
     EXPECT_EQ(file.status(), QSettings::NoError);
     EXPECT_EQ(file.value("defaults/width").toInt(), 512);
     EXPECT_EQ(file.value("defaults/startup").toBool(), false);
+}
+
+TEST_F(SettingsFile, UnusableValuesFallBackToTheDefault)
+{
+    struct Row
+    {
+        const char* text;
+        const char* key;
+        QVariant expected;
+    };
+    const Row rows[] = {
+        {"-1", "spot", 5},  // below the bounds
+        {"11", "spot", 5},  // above them
+        {"10", "spot", 10}, // on the bound
+        {"maybe", "startup", false}, {"1e9", "fps", 60.f}, {"nocolour", "colour", QColor(Qt::red)},
+    };
+    for ( const Row& row : rows )
+    {
+        SCOPED_TRACE(row.text);
+        {
+            QSettings file(path, QSettings::IniFormat);
+            file.clear();
+            file.setValue(QString("defaults/") + row.key, row.text);
+        }
+        QStringList warnings;
+        auto connection = QObject::connect(&kelvane::app::log::Logger::instance(),
+                                           &kelvane::app::log::Logger::logged,
+                                           [&](const kelvane::app::log::LogLine& line) {
+                                               if ( line.severity == kelvane::app::log::Warning )
+                                                   warnings.push_back(line.message);
+                                           });
+        auto group = make_group();
+        load(*group, path);
+        QObject::disconnect(connection);
+        EXPECT_EQ(group->get_variant(row.key), row.expected);
+        bool fell_back = row.expected == group->get_default(row.key) && QString(row.text) != "10";
+        ASSERT_EQ(warnings.size(), fell_back ? 1 : 0) << warnings.join('\n').toStdString();
+        if ( fell_back )
+            EXPECT_TRUE(warnings[0].contains(QString("defaults/") + row.key))
+                << warnings[0].toStdString();
+    }
+}
+
+TEST_F(SettingsFile, ListsRoundTripEmptyAndWithOneItem)
+{
+    for ( const QStringList& list : {QStringList(), QStringList{"one"}, QStringList{"a", "b"}} )
+    {
+        SCOPED_TRACE(list.join(',').toStdString());
+        SettingsGroup group("ui", "UI", "",
+                            {Setting("recent", {}, {}, Setting::Internal, QStringList())});
+        group.set_variant("recent", list);
+        save(group, path);
+        QFile text(path);
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(text.readAll().contains("@Invalid()"));
+
+        SettingsGroup fresh("ui", "UI", "",
+                            {Setting("recent", {}, {}, Setting::Internal, QStringList())});
+        load(fresh, path);
+        EXPECT_EQ(fresh.get_variant("recent").typeId(), QMetaType::QStringList);
+        EXPECT_EQ(fresh.get_variant("recent").toStringList(), list);
+    }
 }

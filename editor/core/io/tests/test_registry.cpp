@@ -116,7 +116,11 @@ TEST_F(RegistryTest, LookupsByNameExtensionAndDirection)
     auto raster = add("raster", {"png", "tar.gz"}, true, false, -1);
 
     EXPECT_EQ(registry.from_filename("anim.json", ImportExport::Import), lottie);
-    EXPECT_EQ(registry.from_filename("anim.backup.json", ImportExport::Import), nullptr);
+    // Several dots: a known double suffix first, otherwise the last one.
+    EXPECT_EQ(registry.from_filename("anim.backup.json", ImportExport::Import), lottie);
+    EXPECT_EQ(registry.from_filename("anim.json.backup", ImportExport::Import), nullptr);
+    EXPECT_EQ(registry.from_filename("old.archive.tar.gz", ImportExport::Import), raster);
+    EXPECT_TRUE(lottie->can_handle_filename("logo.v2.json", ImportExport::Export));
     EXPECT_EQ(registry.from_filename("ANIM.JSON", ImportExport::Import), nullptr);
     EXPECT_EQ(registry.from_filename("archive.tar.gz", ImportExport::Import), raster);
     EXPECT_EQ(registry.from_filename("noextension", ImportExport::Import), nullptr);

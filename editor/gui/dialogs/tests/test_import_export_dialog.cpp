@@ -75,7 +75,9 @@ TEST_F(FileDialogTest, OpenRoadListsImportersAndPicksFormatBySuffix)
     };
     const std::vector<Case> cases = {
         {"clip.deru", preferred.get()},
-        {"clip.old.deru", nullptr},
+        // Several dots: the last suffix names the format.
+        {"clip.old.deru", preferred.get()},
+        {"clip.deru.old", nullptr},
         {"clip.DERU", nullptr},
         {"clip.tst2", other.get()},
     };

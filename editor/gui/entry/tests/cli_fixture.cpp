@@ -35,6 +35,8 @@ QProcessEnvironment Sandbox::environment() const
     env.insert("QT_QPA_PLATFORM", "offscreen");
     for ( auto it = extra_environment.begin(); it != extra_environment.end(); ++it )
         env.insert(it.key(), it.value());
+    for ( const QString& name : removed_environment )
+        env.remove(name);
     return env;
 }
 

@@ -51,6 +51,8 @@ public:
     QTemporaryDir dir;
     /// Variables set for every run on top of the private folders.
     QMap<QString, QString> extra_environment;
+    /// Variables every run goes without (applied after the ones set).
+    QStringList removed_environment;
 };
 
 /// The program being tested.

@@ -163,6 +163,19 @@ TEST_F(KelvaneApplication, IconThemeFollowsThePalette)
     EXPECT_EQ(QIcon::fallbackThemeName().toStdString(), "icons");
 }
 
+TEST_F(KelvaneApplication, WithoutTheBuiltInThemesTheDesktopThemeIsUsed)
+{
+    QGuiApplication::setPalette(QPalette(QColor(240, 240, 240)));
+    ASSERT_EQ(KelvaneApp::automatic_icon_theme().toStdString(), "icons")
+        << "the build stages the themes";
+    QTemporaryDir empty;
+    QStringList old = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({empty.path()});
+    QString theme = KelvaneApp::automatic_icon_theme();
+    QIcon::setThemeSearchPaths(old);
+    EXPECT_EQ(theme.toStdString(), "hicolor");
+}
+
 TEST_F(KelvaneApplication, IconThemesAreFoldersWithAnIndex)
 {
     QTemporaryDir themes;

@@ -200,9 +200,14 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"unknown exporter suffix", {"anim.deru", "-o", "out.xyz"}, 1, {}, unknown_exporter, {}, {"out.xyz"}, {}},
         {"unknown exporter slug", {"anim.deru", "-o", "out.deru", "-f", "nosuch"}, 1, {}, unknown_exporter, {},
          {"out.deru"}, {}},
-        {"two-dot output name", {"anim.deru", "-o", "out.final.deru"}, 1, {}, unknown_exporter, {}, {"out.final.deru"}, {}},
+        // Names with several dots go by their last suffix.
+        {"two-dot output name", {"anim.deru", "-o", "out.final.deru"}, 0, {}, {}, {"out.final.deru"}, {}, {}},
+        {"two-dot lottie name", {"anim.deru", "-o", "logo.v2.json"}, 0, {}, {}, {"logo.v2.json"}, {},
+         [](const Sandbox& box, const RunResult&) {
+             EXPECT_TRUE(read(box.path("logo.v2.json")).contains("\"layers\""));
+         }},
         {"unknown importer", {"in.xyz", "-o", "out.deru"}, 1, {}, "Unknown importer", {}, {"out.deru"}, {}},
-        {"two-dot input name", {"anim.final.deru", "-o", "out.deru"}, 1, {}, "Unknown importer", {}, {"out.deru"}, {}},
+        {"two-dot input name", {"anim.final.deru", "-o", "out.deru"}, 0, {}, {}, {"out.deru"}, {}, {}},
         {"suffix case counts", {"IN.DERU", "-o", "out.deru"}, 1, {}, "Unknown importer", {}, {"out.deru"}, {}},
         {"missing input", {"missing.deru", "-o", "out.deru"}, 1, {}, "Could not open input file for reading", {},
          {"out.deru"}, {}},

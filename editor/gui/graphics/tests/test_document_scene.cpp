@@ -192,27 +192,40 @@ TEST_F(DocumentSceneTest, CleanedSelectionAndAncestors)
     EXPECT_EQ(scene.cleaned_selection(), NodeList{comp});
 }
 
-TEST_F(DocumentSceneTest, LockingAndRemovalDropSelectionAndEditorsSilently)
+TEST_F(DocumentSceneTest, LockingAndRemovalDropSelectionAndEditorsAndTellTheViews)
 {
     QSignalSpy spy(&scene, &DocumentScene::node_user_selected);
     scene.user_select({group, a, c}, DocumentScene::Replace);
     EXPECT_TRUE(scene.has_editors(group));
     EXPECT_TRUE(scene.has_editors(a));
     const int signals_before = spy.count();
+    auto last_deselected = [&spy] {
+        NodeList nodes = spy.last().at(1).value<NodeList>();
+        std::sort(nodes.begin(), nodes.end());
+        return nodes;
+    };
 
+    // The layer view and the timeline keep their selection in step through the signal.
     group->locked.set(true);
     EXPECT_EQ(scene.selection(), NodeList{c});
     EXPECT_FALSE(scene.has_editors(group));
     EXPECT_FALSE(scene.has_editors(a));
     EXPECT_TRUE(scene.item_from_node(group));
+    ASSERT_EQ(spy.count(), signals_before + 1);
+    NodeList expected{group, a};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(last_deselected(), expected);
+    EXPECT_TRUE(spy.last().at(0).value<NodeList>().empty());
     group->locked.set(false);
     EXPECT_EQ(scene.selection(), NodeList{c});
+    EXPECT_EQ(spy.count(), signals_before + 1) << "unlocking selects nothing";
 
     document.push_command(new command::RemoveObject<model::ShapeElement>(c, &l2->shapes));
     EXPECT_TRUE(scene.selection().empty());
     EXPECT_FALSE(scene.item_from_node(c));
     EXPECT_FALSE(scene.has_editors(c));
-    EXPECT_EQ(spy.count(), signals_before);
+    ASSERT_EQ(spy.count(), signals_before + 2);
+    EXPECT_EQ(last_deselected(), NodeList{c});
 
     document.undo();
     ASSERT_TRUE(scene.item_from_node(c));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include "editor/gui/graphics/tests/support/test_selection_manager.hpp"
 #include "editor/gui/graphics/tests/support/view_input.hpp"
 #include "editor/gui/tools/registry.hpp"
+#include "editor/gui/tools/shape_tool_widget.hpp"
+#include "tests/support/fresh_settings.hpp"
 
 inline void PrintTo(const QString& text, std::ostream* out)
 {
@@ -26,11 +29,33 @@ namespace kelvane::gui::tools::test {
 
 /// The "tools" settings group with the program's declared star defaults, registered once
 /// per process; the shape choices are declared by the panels themselves.
+/// Registers the tools group once and, for every case after the first, brings its values
+/// back to their defaults, so that one case's tool choices never reach the next.
 inline void register_tool_settings()
 {
     static bool done = false;
     if ( done )
+    {
+        kelvane::test_settings::reset_group("tools");
+        // The tools outlive the cases: their option panels read the settings again, as
+        // they do whenever they are shown.
+        for ( const auto& [group, tools] : Registry::instance() )
+            for ( const auto& [priority, tool] : tools )
+            {
+                QWidget* widget = tool->get_settings_widget();
+                if ( !widget )
+                    continue;
+                QList<ShapeToolWidget*> panels = widget->findChildren<ShapeToolWidget*>();
+                if ( auto* own = qobject_cast<ShapeToolWidget*>(widget) )
+                    panels.push_back(own);
+                for ( ShapeToolWidget* panel : panels )
+                {
+                    QShowEvent shown;
+                    QCoreApplication::sendEvent(panel, &shown);
+                }
+            }
         return;
+    }
     done = true;
     auto hidden = [](const char* slug, QVariant value) {
         return app::settings::Setting(slug, {}, {}, app::settings::Setting::Internal,

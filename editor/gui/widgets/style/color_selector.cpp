@@ -108,6 +108,8 @@ class ColorSelector::Private
 {
 public:
     bool updating = false;
+    /// Text typed in the colour field and not yet committed.
+    bool typed = false;
     Ui_ColorSelector ui;
     ColorSelector* parent = nullptr;
 
@@ -137,8 +139,19 @@ void ColorSelector::Private::setup_ui(ColorSelector* owner)
             &ColorSelector::color_update_noalpha);
     connect(ui.color_hsl, &color_widgets::ColorWheel::colorSelected, owner,
             &ColorSelector::color_update_noalpha);
+    // Typing previews every colour the text reads as on the way ("#0", "#000", ...); only
+    // Return or leaving the field commits, so the undo stack gets the colour meant.
     connect(ui.color_line_edit, &color_widgets::ColorLineEdit::colorEdited, owner,
-            &ColorSelector::color_update_alpha);
+            [this](const QColor& color) {
+                typed = true;
+                update_color(color, true, ui.color_line_edit);
+            });
+    connect(ui.color_line_edit, &color_widgets::ColorLineEdit::colorEditingFinished, owner, [this] {
+        if ( !typed )
+            return;
+        typed = false;
+        emit parent->current_color_committed(current_color());
+    });
     connect(ui.palette_widget, &color_widgets::ColorPaletteWidget::currentColorChanged, owner,
             &ColorSelector::color_update_alpha);
     connect(ui.color_preview, &color_widgets::ColorSelector::colorSelected, owner,

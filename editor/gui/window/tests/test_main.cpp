@@ -3,10 +3,26 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/fresh_settings.hpp"
 #include "tests/support/private_environment.hpp"
 
 #include "editor/app/info/app_info.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
+
+namespace {
+
+/// Every case starts with no recent files and the tools at their defaults.
+class FreshSettings : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        kelvane::app::settings::Settings::instance().set_value("open_save", "recent_files",
+                                                               QStringList());
+        kelvane::test_settings::reset_group("tools");
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,5 +36,6 @@ int main(int argc, char** argv)
     kelvane::gui::KelvaneApp app(argc, argv);
     kelvane::AppInfo::instance().init_qapplication();
     app.initialize();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     return RUN_ALL_TESTS();
 }

@@ -196,6 +196,29 @@ TEST_F(WindowCore, SelectionHubKeepsTheViewsInStep)
     EXPECT_EQ(window.cleaned_selection().size(), 0u);
 }
 
+TEST_F(WindowCore, LockingASelectedNodeDeselectsItInTheLayersView)
+{
+    model::Layer* second = add_layer(comp(), "second");
+    model::Layer* third = add_layer(comp(), "third");
+    gui::graphics::DocumentScene* scene = scene_of(window);
+    gui::LayerView* view = layers_view(window);
+    auto view_selection = [view] {
+        std::set<model::VisualNode*> nodes;
+        for ( const QModelIndex& index : view->selectionModel()->selectedRows() )
+            nodes.insert(view->node(index));
+        return nodes;
+    };
+
+    window.set_selection({second, third});
+    ASSERT_EQ(view_selection(), (std::set<model::VisualNode*>{second, third}));
+
+    // The canvas lets go of a locked node, and the layers view follows it.
+    second->locked.set(true);
+    EXPECT_EQ(scene->selection(), std::vector<model::VisualNode*>{third});
+    EXPECT_EQ(view_selection(), std::set<model::VisualNode*>{third});
+    EXPECT_NE(window.current_document_node(), second);
+}
+
 TEST_F(WindowCore, StyleDocksEditTheStylersOfTheCurrentObject)
 {
     auto group = static_cast<model::Layer*>(comp()->shapes[0]);

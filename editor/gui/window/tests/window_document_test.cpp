@@ -345,6 +345,9 @@ TEST_F(WindowDocument, StartupDialogBuildsTheDocument)
     ASSERT_NE(window.current_composition(), nullptr);
     EXPECT_EQ(window.document()->assets()->compositions()->values[0], window.current_composition());
     EXPECT_TRUE(window.document()->undo_stack().isClean());
+    // Not yet saved anywhere, it carries the name of every new document.
+    EXPECT_EQ(window.document()->filename(), "New Animation");
+    EXPECT_EQ(window.windowTitle(), "New Animation");
 }
 
 TEST_F(WindowDocument, ClosingStoresTheWindowState)

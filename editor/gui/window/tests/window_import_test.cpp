@@ -157,11 +157,13 @@ TEST_F(WindowImport, DragsOfferTheFirstImportableLocalFile)
     write(path("notes.txt"), "x");
     write(path("anim.json"), "{}");
     write(path("anim.old.json"), "{}");
+    write(path("anim.json.old"), "{}");
 
     EXPECT_TRUE(drag_accepted(window.get(), {QUrl("https://example.com/anim.json"), QUrl::fromLocalFile(path("notes.txt")),
                                              QUrl::fromLocalFile(path("anim.json"))}));
-    // The complete suffix "old.json" names no format.
-    EXPECT_FALSE(drag_accepted(window.get(), {QUrl::fromLocalFile(path("anim.old.json"))}));
+    // A name with several dots goes by its last suffix.
+    EXPECT_TRUE(drag_accepted(window.get(), {QUrl::fromLocalFile(path("anim.old.json"))}));
+    EXPECT_FALSE(drag_accepted(window.get(), {QUrl::fromLocalFile(path("anim.json.old"))}));
     EXPECT_FALSE(drag_accepted(window.get(), {QUrl::fromLocalFile(path("notes.txt"))}));
 
     QDragLeaveEvent leave;

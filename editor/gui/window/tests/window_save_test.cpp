@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -41,6 +42,7 @@ public:
     {
         thread = QThread::currentThread();
         file.write("partial");
+        error("the disk is full");
         return false;
     }
 
@@ -183,6 +185,18 @@ TEST_F(WindowSave, CancelledSaveAsChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(path("kept.deru")));
 }
 
+TEST_F(WindowSave, UnwritableTargetIsNamedAsTheReason)
+{
+    add_rect(document(), comp(), "Box");
+    // A folder that is not there refuses the file to any user, root included.
+    saved_as(path("missing/kept.deru"), "kelvane");
+    window->document_save();
+    const QString failure = "Could not save file: ";
+    EXPECT_TRUE(status_text().startsWith(failure)) << status_text().toStdString();
+    EXPECT_GT(status_text().size(), failure.size());
+    EXPECT_TRUE(logged("Save", status_text()));
+}
+
 TEST_F(WindowSave, FailedWriteKeepsTheOldFileAndTheState)
 {
     auto* broken = static_cast<BrokenFormat*>(
@@ -199,8 +213,15 @@ TEST_F(WindowSave, FailedWriteKeepsTheOldFileAndTheState)
     window->document_export();
     EXPECT_EQ(status_text(), "Could not export file");
 
+    // The failure says why, in the status bar, the log and the status dialog.
     d->action_save->trigger();
-    EXPECT_EQ(status_text(), "Could not save file");
+    EXPECT_EQ(status_text(), "Could not save file: the disk is full");
+    EXPECT_TRUE(logged("Save", "Could not save file: the disk is full"));
+    // The worker's report reaches the dialog through the event loop.
+    QCoreApplication::processEvents();
+    auto* list = d->export_status()->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->findItems("the disk is full", Qt::MatchExactly).isEmpty());
     EXPECT_EQ(read(target), "old contents");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.broken"});
     EXPECT_FALSE(document()->undo_stack().isClean());
@@ -349,6 +370,25 @@ TEST_F(WindowSave, PreviewsGoToAPrivateFolder)
     }
 }
 
+TEST_F(WindowSave, FailedFrameRendersSayWhy)
+{
+    add_rect(document(), comp(), "Box");
+    ModalScript script;
+    // An image type Qt cannot write, and a folder that is not there.
+    script.on<QFileDialog>(choose(path("frame.nosuchtype")));
+    script.on<QFileDialog>(choose(path("missing/frame.svg")));
+    window->save_frame_bmp();
+    window->save_frame_svg();
+    ASSERT_TRUE(script.done());
+    EXPECT_TRUE(logged("Render Frame", "Could not save image: Unsupported image format"));
+    bool named = false;
+    for ( const auto& line : log )
+        named = named || (line.source == "Render Frame" && line.message.startsWith("Could not save image: ") &&
+                          line.message != "Could not save image: Unsupported image format");
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(QFileInfo::exists(path("frame.nosuchtype")));
+}
+
 TEST_F(WindowSave, FrameRendersWriteTheCurrentFrame)
 {
     add_rect(document(), comp(), "Box");
@@ -457,11 +497,14 @@ TEST_F(WindowSave, FormatForAFileName)
 {
     write(path("anim.json"), "{}");
     write(path("doc.bak.deru"), "{}");
+    write(path("doc.deru.bak"), "{}");
 
     EXPECT_EQ(d->options_from_filename(path("anim.json"), {{"trace", true}}).format, format("lottie"));
     EXPECT_EQ(d->options_from_filename(path("anim.json"), {{"trace", true}}).settings.value("trace"), true);
-    EXPECT_EQ(d->options_from_filename(path("doc.bak.deru"), {}).format, nullptr);
-    EXPECT_TRUE(logged("Open File", "No importer found for " + path("doc.bak.deru")));
+    // A name with several dots goes by its last suffix.
+    EXPECT_EQ(d->options_from_filename(path("doc.bak.deru"), {}).format, format("kelvane"));
+    EXPECT_EQ(d->options_from_filename(path("doc.deru.bak"), {}).format, nullptr);
+    EXPECT_TRUE(logged("Open File", "No importer found for " + path("doc.deru.bak")));
     EXPECT_EQ(d->options_from_filename(path("gone.json"), {}).format, nullptr);
     EXPECT_TRUE(logged("Open File", "The file might have been moved or deleted\n" + path("gone.json")));
 }

@@ -180,6 +180,9 @@ TEST_F(WindowStartupTest, TheIdSizeAndFileOfTheCommandLineReachTheWindow)
     ASSERT_TRUE(kelvane::test::write_small_lottie(path));
 
     Editor editor("xcb", xvfb->display);
+    QProcessEnvironment env = editor.process.processEnvironment();
+    env.insert("LC_ALL", "C");
+    editor.process.setProcessEnvironment(env);
     editor.start({"--window-id", "--window-size", "1700x1000", path});
     QString line = editor.first_line();
     ASSERT_TRUE(hex_id.match(line).hasMatch()) << line.toStdString();
@@ -191,6 +194,8 @@ TEST_F(WindowStartupTest, TheIdSizeAndFileOfTheCommandLineReachTheWindow)
     // With a file there is no start-up dialog.
     for ( const auto& title : top_level_titles(xvfb->display) )
         EXPECT_FALSE(title.startsWith("Startup")) << title.toStdString();
+    // A start that changes nothing is quiet on standard error, the window's too.
+    EXPECT_EQ(QString::fromUtf8(editor.process.readAllStandardError()).toStdString(), "");
 }
 
 TEST_F(WindowStartupTest, WithoutAFileTheStartupDialogShows)

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QImage>
+#include <QWidgetAction>
 #include <QToolButton>
 #include <QUndoCommand>
 #include <gtest/gtest.h>
@@ -163,6 +165,44 @@ TEST_F(WindowUi, ToolSwitchingEnablesTheToolsActions)
         EXPECT_FALSE(child(window, name)->isEnabled()) << name;
 }
 
+TEST_F(WindowUi, EveryToolbarButtonAndToolHasAnIcon)
+{
+    // A blank rendering means a text-only button: the icon name found nothing.
+    auto drawn = [](const QIcon& icon) {
+        QImage image = icon.pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32);
+        for ( int y = 0; y < image.height(); ++y )
+            for ( int x = 0; x < image.width(); ++x )
+                if ( qAlpha(image.pixel(x, y)) > 0 )
+                    return true;
+        return false;
+    };
+    int checked = 0;
+    for ( QToolBar* toolbar : window->findChildren<QToolBar*>() )
+    {
+        for ( QAction* action : toolbar->actions() )
+        {
+            if ( action->isSeparator() || action->text().isEmpty() ||
+                 qobject_cast<QWidgetAction*>(action) )
+                continue;
+            EXPECT_TRUE(drawn(action->icon())) << toolbar->objectName().toStdString() << ": "
+                                               << action->objectName().toStdString();
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 20);
+}
+
+TEST_F(WindowUi, NewFromTemplateListsTheShippedTemplates)
+{
+    auto menu = window->findChild<QMenu*>("menu_new_from_template");
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for ( QAction* action : menu->actions() )
+        texts << action->text();
+    EXPECT_TRUE(texts.contains("Animation - 512x512 1:1 60fps")) << texts.join(", ").toStdString();
+    EXPECT_TRUE(texts.contains("Sticker - 512x512 1:1 60fps")) << texts.join(", ").toStdString();
+}
+
 TEST_F(WindowUi, ToolPanelHoldsEveryTool)
 {
     auto toolbar_tools = child<QToolBar>(window, "toolbar_tools");
@@ -272,7 +312,11 @@ void expect_layout(KelvaneWindow* window, const LayoutCase& layout)
     }
     for ( const auto& [name, area] : layout.areas )
         EXPECT_EQ(window->dockWidgetArea(child<QDockWidget>(window, name)), area) << name;
-    EXPECT_EQ(window->size(), layout.window_size);
+    // The layout's size, within the screen.
+    QSize available = window->screen()->availableGeometry().size();
+    EXPECT_EQ(window->size(),
+              layout.window_size.boundedTo(available).expandedTo(window->minimumSize()));
+    EXPECT_LE(window->width(), std::max(available.width(), window->minimumSize().width()));
 }
 
 const LayoutCase& layout_case(WindowLayout value)

@@ -18,7 +18,9 @@ def test_registry_lookups():
     assert io.registry.from_extension("deru", io.Direction.Import) is native
     assert io.registry.from_extension("DERU", io.Direction.Import) is None
     assert io.registry.from_filename("a.deru", io.Direction.Export) is native
-    assert io.registry.from_filename("a.bak.deru", io.Direction.Export) is None
+    # A name with several dots goes by its last suffix.
+    assert io.registry.from_filename("a.bak.deru", io.Direction.Export) is native
+    assert io.registry.from_filename("a.deru.bak", io.Direction.Export) is None
     assert native in io.registry.importers() and native in io.registry.exporters()
     assert io.Direction is io.ImportExport.Direction
     kinds = {type(s) for s in io.registry.serializers()}

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -102,13 +103,17 @@ TEST_F(ColorSelectorTest, AlphaOfPicksAndCommitPoints)
     selector.set_current_color(QColor(10, 20, 30, 100));
     QSignalSpy committed(&selector, &ColorSelector::current_color_committed);
 
-    // A wheel pick keeps the alpha; a typed colour brings its own and commits.
+    // A wheel pick keeps the alpha; a typed colour brings its own and commits when the
+    // typing is over.
     auto wheel = child<color_widgets::ColorWheel>("color_hsv");
     emit wheel->colorSelected(QColor(0, 255, 0));
     EXPECT_EQ(selector.current_color(), QColor(0, 255, 0, 100));
     EXPECT_EQ(committed.count(), 0);
-    emit child<color_widgets::ColorLineEdit>("color_line_edit")->colorEdited(QColor(1, 2, 3, 40));
+    auto line = child<color_widgets::ColorLineEdit>("color_line_edit");
+    emit line->colorEdited(QColor(1, 2, 3, 40));
     EXPECT_EQ(selector.current_color(), QColor(1, 2, 3, 40));
+    EXPECT_EQ(committed.count(), 0);
+    emit line->colorEditingFinished(QColor(1, 2, 3, 40));
     ASSERT_EQ(committed.count(), 1);
 
     // A palette pick brings its alpha and commits too.
@@ -250,4 +255,37 @@ TEST_F(ColorSelectorTest, DragMergesIntoOneStep)
     selector.apply_to_targets("Update Fill", {doc.fill}, 0, true);
     EXPECT_EQ(doc.document.undo_stack().count(), 1);
     EXPECT_EQ(doc.fill->color.get(), QColor(30, 0, 0));
+}
+
+TEST_F(ColorSelectorTest, TypedColourCommitsOnceOnReturnOrFocusOut)
+{
+    selector.set_current_color(QColor(255, 0, 0));
+    auto line = child<color_widgets::ColorLineEdit>("color_line_edit");
+    for ( bool by_return : {true, false} )
+    {
+        SCOPED_TRACE(by_return ? "Return" : "focus out");
+        QSignalSpy committed(&selector, &ColorSelector::current_color_committed);
+        QSignalSpy changed(&selector, &ColorSelector::current_color_changed);
+        line->selectAll();
+        // "#000" on the way reads as black: a preview only.
+        QTest::keyClicks(line, by_return ? "#0000ff" : "#00ff00");
+        EXPECT_EQ(committed.count(), 0);
+        EXPECT_GE(changed.count(), 2);
+        if ( by_return )
+        {
+            QTest::keyClick(line, Qt::Key_Return);
+        }
+        else
+        {
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(line, &out);
+        }
+        QColor expected = by_return ? QColor(0, 0, 255) : QColor(0, 255, 0);
+        ASSERT_EQ(committed.count(), 1);
+        EXPECT_EQ(color_at(committed, 0), expected);
+        EXPECT_EQ(selector.current_color(), expected);
+        // Leaving the field again with nothing typed commits nothing more.
+        emit line->editingFinished();
+        EXPECT_EQ(committed.count(), 1);
+    }
 }

@@ -1,0 +1,140 @@
+// The program as a newcomer meets it: a fresh home, no display, plain locale, and an
+// installed copy that finds its data on its own.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "cli_fixture.hpp"
+
+namespace kelvane::gui::test {
+
+namespace {
+
+const char* small_svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="48">
+  <rect x="4" y="4" width="20" height="20" fill="#ff0000"/>
+</svg>
+)";
+
+void write(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+/// The C locale, as a fresh account or a service often has.
+void plain_locale(Sandbox& box)
+{
+    box.extra_environment["LC_ALL"] = "C";
+    box.removed_environment << "LANG"
+                            << "LANGUAGE";
+}
+
+} // namespace
+
+TEST(FirstRun, RunsThatChangeNothingAreQuietOnStandardError)
+{
+    Sandbox box;
+    plain_locale(box);
+    write(box.path("in.svg"), small_svg);
+    const std::vector<Sandbox::Command> commands = {
+        {{}, {"in.svg", "-o", "out.json"}},
+        {{}, {"in.svg", "-r", "frame.png"}},
+        {{}, {"--version"}},
+        {{}, {"--export-format-list"}},
+    };
+    auto results = box.run_all(commands);
+    for ( std::size_t i = 0; i < commands.size(); ++i )
+    {
+        SCOPED_TRACE(commands[i].arguments.join(' ').toStdString());
+        EXPECT_EQ(results[i].exit_code, 0);
+        EXPECT_EQ(results[i].err, "");
+    }
+}
+
+TEST(FirstRun, WindowLessModesNeedNoDisplay)
+{
+    Sandbox box;
+    box.removed_environment << "DISPLAY"
+                            << "WAYLAND_DISPLAY"
+                            << "QT_QPA_PLATFORM";
+    write(box.path("in.svg"), small_svg);
+    const std::vector<Sandbox::Command> commands = {
+        {{}, {"in.svg", "-o", "out.json"}},
+        {{}, {"in.svg", "--render", "frame.png"}},
+        {{}, {"--help"}},
+        {{}, {"-v"}},
+        {{}, {"--render-format-list"}},
+    };
+    auto results = box.run_all(commands);
+    for ( std::size_t i = 0; i < commands.size(); ++i )
+    {
+        SCOPED_TRACE(commands[i].arguments.join(' ').toStdString());
+        EXPECT_EQ(results[i].exit_code, 0) << results[i].err.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(box.path("out.json")));
+    EXPECT_TRUE(QFile::exists(box.path("frame.png")));
+
+    // The window does need one, and says so in one line instead of aborting.
+    RunResult window = box.run({"in.svg"});
+    EXPECT_EQ(window.exit_code, 1);
+    EXPECT_EQ(window.err.count('\n'), 1) << window.err.toStdString();
+    EXPECT_TRUE(window.err.contains("display")) << window.err.toStdString();
+}
+
+TEST(FirstRun, FailedWritesSayWhyOnStandardError)
+{
+    Sandbox box;
+    write(box.path("in.svg"), small_svg);
+    // A folder that is not there refuses the file to any user.
+    RunResult exported = box.run({"in.svg", "-o", "missing/out.json"});
+    EXPECT_EQ(exported.exit_code, 1);
+    EXPECT_TRUE(exported.err.startsWith("Could not open output file for writing: "))
+        << exported.err.toStdString();
+    EXPECT_GT(exported.err.trimmed().size(),
+              QString("Could not open output file for writing: ").size());
+
+    // A frame whose image type is unknown names the image writer's reason.
+    RunResult rendered = box.run({"in.svg", "-r", "frame.png", "--render-format", "nosuchtype"});
+    EXPECT_TRUE(rendered.err.startsWith("Could not save to frame.png: "))
+        << rendered.err.toStdString();
+    EXPECT_FALSE(QFile::exists(box.path("frame.png")));
+}
+
+TEST(FirstRun, AnInstalledCopyFindsItsData)
+{
+    QString cmake = QStandardPaths::findExecutable("cmake");
+    if ( cmake.isEmpty() )
+        GTEST_SKIP() << "cmake is not on the path";
+    Sandbox box;
+    QString prefix = box.path("prefix");
+    QProcess install;
+    install.start(cmake, {"--install", KV_BINARY_DIR, "--prefix", prefix});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    QString data = prefix + "/share/kelvane/kelvane/";
+    for ( const char* file :
+          {"AUTHORS.md", "emoji/sets.json", "images/logo.svg", "icons/icons/index.theme",
+           "icons/icons/COPYING", "icons/icons-dark/index.theme", "icons/icons-dark/COPYING"} )
+        EXPECT_TRUE(QFile::exists(data + file)) << file;
+    EXPECT_GE(QDir(data + "templates").entryList(QDir::Files).size(), 4);
+
+    // The installed program takes that folder as a data root: scripts reach its lib folder.
+    ASSERT_TRUE(QDir().mkpath(data + "lib"));
+    write(data + "lib/sitecustomize.py", "print('installed lib folder reached')\n");
+    write(box.path("in.svg"), small_svg);
+    QProcess run;
+    run.setProcessEnvironment(box.environment());
+    run.setWorkingDirectory(box.path(""));
+    run.start(prefix + "/bin/kelvane", {"in.svg", "-o", "out.json"});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_TRUE(
+        QString::fromUtf8(run.readAllStandardOutput()).contains("installed lib folder reached"));
+}
+
+} // namespace kelvane::gui::test
