@@ -171,7 +171,7 @@ bool cli_export(const app::cli::ParsedArguments& args)
     io::OutputFile file(output);
     if ( !file.open() )
     {
-        print_error(with_reason(tr("Could not open output file for writing"), file.errorString()));
+        print_error(with_reason(tr("Could not open output file for writing"), file.error_string()));
         return false;
     }
     auto connection = QObject::connect(exporter, &io::ImportExport::message, &log_message);
