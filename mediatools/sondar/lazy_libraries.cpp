@@ -1,12 +1,15 @@
-// The device and filter libraries, loaded on their first use. With their dependencies they
-// are some eighty shared objects whose loading and initialisers take about as long as the
-// rest of a probe, and a probe of a plain file needs neither. The prober program defines
+// The device, filter, scaling and post-processing libraries, loaded on their first use. With
+// their dependencies they are some eighty shared objects whose loading and initialisers take
+// about as long as the rest of a probe, and a probe of a plain file needs none of them (the
+// scaler and the post-processor only for their versions, their options and listings). The prober program defines
 // every function it uses from them here, each forwarding to the library loaded at that
 // moment, so the program itself does not depend on them (it links with --as-needed).
 // The definitions stay inside the program: they are hidden from the libraries it loads.
 extern "C" {
 #include <libavdevice/avdevice.h>
 #include <libavfilter/avfilter.h>
+#include <libpostproc/postprocess.h>
+#include <libswscale/swscale.h>
 #include <libavutil/macros.h>
 }
 
@@ -37,6 +40,18 @@ void* device_library()
 void* filter_library()
 {
     static void* handle = load("libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR));
+    return handle;
+}
+
+void* scaler_library()
+{
+    static void* handle = load("libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR));
+    return handle;
+}
+
+void* postproc_library()
+{
+    static void* handle = load("libpostproc.so." AV_STRINGIFY(LIBPOSTPROC_VERSION_MAJOR));
     return handle;
 }
 
@@ -92,3 +107,12 @@ KV_FORWARD(filter_library, const char*, avfilter_pad_get_name, (const AVFilterPa
            (pads, index))
 KV_FORWARD(filter_library, AVMediaType, avfilter_pad_get_type, (const AVFilterPad* pads, int index),
            (pads, index))
+
+KV_FORWARD(scaler_library, unsigned, swscale_version, (void), ())
+KV_FORWARD(scaler_library, const char*, swscale_configuration, (void), ())
+KV_FORWARD(scaler_library, const AVClass*, sws_get_class, (void), ())
+KV_FORWARD(scaler_library, int, sws_isSupportedInput, (AVPixelFormat pix_fmt), (pix_fmt))
+KV_FORWARD(scaler_library, int, sws_isSupportedOutput, (AVPixelFormat pix_fmt), (pix_fmt))
+
+KV_FORWARD(postproc_library, unsigned, postproc_version, (void), ())
+KV_FORWARD(postproc_library, const char*, postproc_configuration, (void), ())
