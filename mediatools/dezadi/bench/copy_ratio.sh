@@ -4,6 +4,8 @@
 # turns so that a change in the machine's load falls on all of them alike. Prints the ratios
 # and the load average before and after.
 #   copy_ratio.sh BUILD_DIR [MEGABYTES] [RUNS]
+# With DEZADI_BEFORE naming another build of dezadi, that one takes its turns as well and its
+# ratios are printed beside, so a change is measured under the same load.
 # The media (about MEGABYTES each, 400 by default) are made in a fresh folder under TMPDIR and
 # removed at the end; the page cache is warmed once before the runs.
 set -eu
@@ -40,6 +42,7 @@ gst_mp4="gst-launch-1.0 -q filesrc location=big.mp4 ! qtdemux name=d \
   d.video_0 ! queue ! h264parse ! m. d.audio_0 ! queue ! aacparse ! m. \
   mp4mux name=m ! filesink location=out.gst.mp4"
 copy="'$dezadi' -hide_banner -nostdin -y"
+before=${DEZADI_BEFORE:-}
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for run in $(seq "$runs"); do
@@ -48,6 +51,12 @@ for run in $(seq "$runs"); do
   milliseconds "$gst_mkv" >> gst_mkv
   milliseconds "cp big.mp4 out.cp.mp4" >> cp_mp4
   milliseconds "$copy -i big.mp4 -map 0 -c copy out.dezadi.mp4" >> dezadi_mp4
+  if [ -n "$before" ]; then
+    milliseconds "'$before' -hide_banner -nostdin -y -i big.mkv -map 0 -c copy out.before.mkv" \
+      >> before_mkv
+    milliseconds "'$before' -hide_banner -nostdin -y -i big.mp4 -map 0 -c copy out.before.mp4" \
+      >> before_mp4
+  fi
   milliseconds "$gst_mp4" >> gst_mp4
   rm -f out.*
 done
@@ -67,3 +76,10 @@ printf 'Matroska: dezadi / GStreamer = %s, dezadi / cp = %s\n' \
   "$(ratio "$m_dezadi_mkv" "$m_gst_mkv")" "$(ratio "$m_dezadi_mkv" "$m_cp_mkv")"
 printf 'MP4:      dezadi / cp = %s, dezadi / GStreamer = %s\n' \
   "$(ratio "$m_dezadi_mp4" "$m_cp_mp4")" "$(ratio "$m_dezadi_mp4" "$m_gst_mp4")"
+if [ -n "$before" ]; then
+  m_before_mkv=$(median before_mkv)
+  m_before_mp4=$(median before_mp4)
+  printf 'before (%s): Matroska %s ms (%s x GStreamer, %s x cp), MP4 %s ms (%s x cp)\n' "$before" \
+    "$m_before_mkv" "$(ratio "$m_before_mkv" "$m_gst_mkv")" "$(ratio "$m_before_mkv" "$m_cp_mkv")" \
+    "$m_before_mp4" "$(ratio "$m_before_mp4" "$m_cp_mp4")"
+fi
