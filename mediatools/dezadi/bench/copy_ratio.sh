@@ -25,6 +25,9 @@ gst-launch-1.0 -q filesrc location=big.mkv ! matroskademux name=d \
 cat big.mkv big.mp4 > /dev/null
 
 milliseconds() {  # runs a command line, prints its wall time in milliseconds
+  # The previous run's dirty pages are written back first, outside the time, so that no tool
+  # pays for another's writes.
+  sync
   start=$(date +%s%N)
   sh -c "$1" > /dev/null 2>&1 || { echo "failed: $1" >&2; exit 1; }
   end=$(date +%s%N)
