@@ -3,6 +3,8 @@
 #include "mediatools/cli_common/command_groups.h"
 #include "mediatools/cli_common/platform.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -188,6 +190,69 @@ bool option_takes_argument(const OptionEntry* row)
 {
     return row->type != OPT_TYPE_BOOL &&
            (row->type != OPT_TYPE_FUNC || (row->flags & OPT_TAKES_ARGUMENT));
+}
+
+namespace {
+
+bool is_regular_file(const char* path)
+{
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+} // namespace
+
+// The walk follows parse_flat_options; the grouped command line splits at the same words.
+bool command_line_may_need_devices(int argc, char** argv, const OptionEntry* table,
+                                   PositionalWords positional)
+{
+    bool input_seen = false;
+    bool options = true;
+    for ( int i = 1; i < argc; ++i )
+    {
+        const char* word = argv[i];
+        if ( options && word[0] == '-' && word[1] )
+        {
+            if ( !std::strcmp(word, "--") )
+            {
+                // Only the flat command line ends its options there.
+                if ( positional == PositionalWords::Output )
+                    return true;
+                options = false;
+                continue;
+            }
+            const char* key = word + 1;
+            // On the grouped command line -i is no row: it ends the options of an input.
+            if ( positional == PositionalWords::Output && !std::strcmp(key, "i") )
+            {
+                if ( ++i < argc && !is_regular_file(argv[i]) )
+                    return true;
+                continue;
+            }
+            const OptionEntry* row = find_option_row(table, key);
+            if ( !row->name && key[0] == 'n' && key[1] == 'o' )
+                row = find_option_row(table, key + 2);
+            if ( !row->name || (row->flags & OPT_EXITS) || !std::strcmp(row->name, "f") )
+                return true;
+            if ( option_takes_argument(row) && i + 1 < argc )
+            {
+                ++i;
+                if ( !std::strcmp(row->name, "i") && !input_seen )
+                {
+                    input_seen = true;
+                    if ( !is_regular_file(argv[i]) )
+                        return true;
+                }
+            }
+        }
+        else if ( positional == PositionalWords::Input && !input_seen )
+        {
+            input_seen = true;
+            if ( !is_regular_file(word) )
+                return true;
+        }
+    }
+    return false;
 }
 
 void check_option_table(const OptionEntry* table)

@@ -108,6 +108,20 @@ const OptionEntry* find_option_row(const OptionEntry* table, const char* name);
 // Whether the row consumes the next word.
 bool option_takes_argument(const OptionEntry* row);
 
+// What a word that is not an option names on a program's command line.
+enum class PositionalWords
+{
+    Input,  // the first one is the input, unless -i came first
+    Output, // outputs; inputs come only with -i
+};
+
+// Whether the command line may reach the device libraries. Loading them (and the filter
+// library they pull in) is most of the start-up time, and a run on plain files with the
+// program's own options needs none: every other run (a forced format, an option handed to the
+// libraries, a listing, help, an input that is not a regular file) registers them as before.
+bool command_line_may_need_devices(int argc, char** argv, const OptionEntry* table,
+                                   PositionalWords positional);
+
 // Checks the table invariants (per-file rows name a group kind, FUNC rows carry neither
 // OPT_AT_OFFSET nor OPT_SPECIFIER, only FUNC rows carry OPT_TAKES_ARGUMENT). A violation is a
 // defect of the program: logged as a failed assertion at panic level, then abort().

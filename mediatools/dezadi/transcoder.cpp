@@ -235,7 +235,9 @@ int transcoder_main(int argc, char** argv)
     setvbuf(stderr, nullptr, _IONBF, 0);
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
     cli_common::parse_early_options(argc, argv, transcoder_options());
-    avdevice_register_all();
+    if ( cli_common::command_line_may_need_devices(argc, argv, transcoder_options(),
+                                                   cli_common::PositionalWords::Output) )
+        avdevice_register_all();
     avformat_network_init();
     cli_common::print_program_banner(argc, argv, transcoder_options());
     Scheduler* sch = scheduler_alloc();

@@ -2,8 +2,6 @@
 // top-level sections and the exit status.
 #include "mediatools/sondar/prober.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 extern "C" {
@@ -346,52 +344,6 @@ int print_with_writer(const OutputWriter* writer, const char* args)
     return ret < close_ret ? ret : close_ret;
 }
 
-bool is_regular_file(const char* path)
-{
-    struct stat status;
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// Whether the command line may reach the input devices. Loading them is most of the start-up
-// time, and a probe of a plain file with the program's own options needs none: every other
-// run (a forced format, an option handed to the libraries, a listing, help, an input that is
-// not a regular file) registers them as before. The walk follows parse_flat_options.
-bool run_may_need_devices(int argc, char** argv, const cli_common::OptionEntry* table)
-{
-    const char* input = nullptr;
-    bool options = true;
-    for ( int i = 1; i < argc; ++i )
-    {
-        const char* word = argv[i];
-        if ( options && word[0] == '-' && word[1] )
-        {
-            if ( !std::strcmp(word, "--") )
-            {
-                options = false;
-                continue;
-            }
-            const char* key = word + 1;
-            const cli_common::OptionEntry* row = cli_common::find_option_row(table, key);
-            if ( !row->name && key[0] == 'n' && key[1] == 'o' )
-                row = cli_common::find_option_row(table, key + 2);
-            if ( !row->name || (row->flags & cli_common::OPT_EXITS) ||
-                 !std::strcmp(row->name, "f") )
-                return true;
-            if ( cli_common::option_takes_argument(row) && i + 1 < argc )
-            {
-                if ( !std::strcmp(row->name, "i") && !input )
-                    input = argv[i + 1];
-                ++i;
-            }
-        }
-        else if ( !input )
-        {
-            input = word;
-        }
-    }
-    return input && !is_regular_file(input);
-}
-
 int run(int argc, char** argv)
 {
     const std::vector<cli_common::OptionEntry>& table = prober_option_table();
@@ -400,7 +352,8 @@ int run(int argc, char** argv)
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
     cli_common::parse_early_options(argc, argv, table.data());
     avformat_network_init();
-    if ( run_may_need_devices(argc, argv, table.data()) )
+    if ( cli_common::command_line_may_need_devices(argc, argv, table.data(),
+                                                   cli_common::PositionalWords::Input) )
         avdevice_register_all();
     // Below the info level nothing of the banner shows (without a report file), and printing
     // it would load the device and filter libraries for their versions.

@@ -401,6 +401,47 @@ INSTANTIATE_TEST_SUITE_P(Errors, DezadiCommandLine, testing::ValuesIn(failure_ca
                              return std::string(info.param.name);
                          });
 
+TEST(DezadiLibraries, DeviceAndFilterLibrariesLoadOnlyForRunsThatUseThem)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        bool devices;
+        bool filters;
+        std::string codecs; // of o.mkv
+    } cases[] = {
+        {{"-nostdin", "-i", media("av.mp4"), "-map", "0", "-c", "copy", "o.mkv"},
+         false,
+         false,
+         "h264,aac"},
+        {{"-i", media("av.mp4"), "-t", "0.2", "-vf", "hflip", "-c:v", "mpeg4", "-an", "o.mkv"},
+         false,
+         true,
+         "mpeg4"},
+        {{"-f", "lavfi", "-i", "testsrc=d=0.2", "-c:v", "mpeg4", "o.mkv"}, true, true, "mpeg4"},
+        {{"-i", media("av.mp4"), "-c", "copy", "-movflags", "+faststart", "o.mkv"},
+         true,
+         true,
+         "h264,aac"},
+    };
+    for ( const Case& c : cases )
+    {
+        std::string folder = fresh_folder("libraries");
+        std::string command = "LD_DEBUG=libs " + quote(dezadi_binary()) + " -hide_banner -y";
+        for ( const std::string& a : c.args )
+            command += " " + quote(a);
+        Result r = run_shell(command + " </dev/null", folder);
+        SCOPED_TRACE(command);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(contains(r.err, "libavdevice.so"), c.devices);
+        EXPECT_EQ(contains(r.err, "libavfilter.so"), c.filters);
+        EXPECT_EQ(sondar_codecs(folder + "/o.mkv"), c.codecs);
+    }
+    // The listings still show the devices.
+    Result listing = dezadi({"-hide_banner", "-demuxers"}, fresh_folder("libraries"));
+    EXPECT_TRUE(contains(listing.out, " lavfi ")) << listing.out;
+}
+
 TEST(DezadiOverwrite, NeverOverwriteKeepsTheFileAndYesReplacesIt)
 {
     std::string folder = fresh_folder("overwrite");

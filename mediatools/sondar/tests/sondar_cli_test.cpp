@@ -277,6 +277,31 @@ TEST_F(SondarCli, DeviceAndFilterLibrariesLoadOnlyForRunsThatUseThem)
     }
 }
 
+TEST_F(SondarCli, ScalerAndPostprocessorLoadOnlyForTheirVersions)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        bool scaler;
+        bool postprocessor;
+        std::string output; // part of standard output
+    } cases[] = {
+        {{"-show_format", "-show_streams", media("av.mp4")}, false, false, "codec_name=h264"},
+        {{"-show_library_versions"}, true, true, "name=libpostproc"},
+    };
+    for ( const Case& c : cases )
+    {
+        std::string command = "LD_DEBUG=libs " + quote(kSondar) + " -hide_banner";
+        for ( const std::string& a : c.args )
+            add_word(command, a);
+        Result r = run_shell(command + " </dev/null");
+        SCOPED_TRACE(command);
+        EXPECT_EQ(contains(r.err, "libswscale.so"), c.scaler);
+        EXPECT_EQ(contains(r.err, "libpostproc.so"), c.postprocessor);
+        EXPECT_TRUE(contains(r.out, c.output)) << r.out;
+    }
+}
+
 TEST_F(SondarCli, ReadIntervalsLimitPacketsAndSeek)
 {
     auto packets = [](const std::vector<std::string>& extra) {

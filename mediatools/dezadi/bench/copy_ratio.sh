@@ -1,0 +1,88 @@
+#!/bin/sh
+# Stream copy of dezadi next to cp and a GStreamer demux-mux of the same file: a Matroska copy
+# and an MP4 copy, each the median wall time of RUNS runs (5 by default), the tools taking
+# turns so that a change in the machine's load falls on all of them alike. Prints the ratios
+# and the load average before and after.
+#   copy_ratio.sh BUILD_DIR [MEGABYTES] [RUNS]
+# With DEZADI_BEFORE naming another build of dezadi, that one takes its turns as well and its
+# ratios are printed beside, so a change is measured under the same load.
+# The media (about MEGABYTES each, 400 by default) are made in a fresh folder under TMPDIR and
+# removed at the end; the page cache is warmed once before the runs.
+set -eu
+build=$(cd "$1" && pwd)
+megabytes=${2:-400}
+runs=${3:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+dezadi=${DEZADI:-$build/bin/dezadi}  # another build of dezadi to time, for before and after
+media=$(mktemp -d "${TMPDIR:-/tmp}/dezadi-copy-ratio.XXXXXX")
+trap 'rm -rf "$media"' EXIT INT TERM
+sh "$here/../tests/make_media.sh" "$media" big "$megabytes" > /dev/null
+export GST_REGISTRY="$media/gst-registry.bin"
+cd "$media"
+gst-launch-1.0 -q filesrc location=big.mkv ! matroskademux name=d \
+  d.video_0 ! queue ! h264parse ! mp4mux name=m ! filesink location=big.mp4 \
+  d.audio_0 ! queue ! aacparse ! m.
+cat big.mkv big.mp4 > /dev/null
+
+milliseconds() {  # runs a command line, prints its wall time in milliseconds
+  # The previous run's dirty pages are written back first, outside the time, so that no tool
+  # pays for another's writes.
+  sync
+  start=$(date +%s%N)
+  sh -c "$1" > /dev/null 2>&1 || { echo "failed: $1" >&2; exit 1; }
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
+}
+
+median() {  # median of the numbers in a file, one a line
+  sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+gst_mkv="gst-launch-1.0 -q filesrc location=big.mkv ! matroskademux name=d \
+  d.video_0 ! queue ! h264parse ! m. d.audio_0 ! queue ! aacparse ! m. \
+  matroskamux name=m ! filesink location=out.gst.mkv"
+gst_mp4="gst-launch-1.0 -q filesrc location=big.mp4 ! qtdemux name=d \
+  d.video_0 ! queue ! h264parse ! m. d.audio_0 ! queue ! aacparse ! m. \
+  mp4mux name=m ! filesink location=out.gst.mp4"
+copy="'$dezadi' -hide_banner -nostdin -y"
+before=${DEZADI_BEFORE:-}
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+for run in $(seq "$runs"); do
+  milliseconds "cp big.mkv out.cp.mkv" >> cp_mkv
+  milliseconds "$copy -i big.mkv -map 0 -c copy out.dezadi.mkv" >> dezadi_mkv
+  milliseconds "$gst_mkv" >> gst_mkv
+  milliseconds "cp big.mp4 out.cp.mp4" >> cp_mp4
+  milliseconds "$copy -i big.mp4 -map 0 -c copy out.dezadi.mp4" >> dezadi_mp4
+  if [ -n "$before" ]; then
+    milliseconds "'$before' -hide_banner -nostdin -y -i big.mkv -map 0 -c copy out.before.mkv" \
+      >> before_mkv
+    milliseconds "'$before' -hide_banner -nostdin -y -i big.mp4 -map 0 -c copy out.before.mp4" \
+      >> before_mp4
+  fi
+  milliseconds "$gst_mp4" >> gst_mp4
+  rm -f out.*
+done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+for name in cp_mkv dezadi_mkv gst_mkv cp_mp4 dezadi_mp4 gst_mp4; do
+  eval "m_$name=$(median $name)"
+done
+printf 'inputs: big.mkv %s MiB, big.mp4 %s MiB; median of %s runs; %s cores\n' \
+  $(($(stat -c %s big.mkv) / 1048576)) $(($(stat -c %s big.mp4) / 1048576)) "$runs" "$(nproc)"
+printf 'load average before %s, after %s\n' "$load_before" "$load_after"
+printf '%-28s %6s ms\n' "cp (Matroska file)" "$m_cp_mkv" "dezadi Matroska copy" "$m_dezadi_mkv" \
+  "GStreamer Matroska remux" "$m_gst_mkv" "cp (MP4 file)" "$m_cp_mp4" \
+  "dezadi MP4 copy" "$m_dezadi_mp4" "GStreamer MP4 remux" "$m_gst_mp4"
+ratio() { echo "scale=2; $1 / $2" | bc -l; }
+printf 'Matroska: dezadi / GStreamer = %s, dezadi / cp = %s\n' \
+  "$(ratio "$m_dezadi_mkv" "$m_gst_mkv")" "$(ratio "$m_dezadi_mkv" "$m_cp_mkv")"
+printf 'MP4:      dezadi / cp = %s, dezadi / GStreamer = %s\n' \
+  "$(ratio "$m_dezadi_mp4" "$m_cp_mp4")" "$(ratio "$m_dezadi_mp4" "$m_gst_mp4")"
+if [ -n "$before" ]; then
+  m_before_mkv=$(median before_mkv)
+  m_before_mp4=$(median before_mp4)
+  printf 'before (%s): Matroska %s ms (%s x GStreamer, %s x cp), MP4 %s ms (%s x cp)\n' "$before" \
+    "$m_before_mkv" "$(ratio "$m_before_mkv" "$m_gst_mkv")" "$(ratio "$m_before_mkv" "$m_cp_mkv")" \
+    "$m_before_mp4" "$(ratio "$m_before_mp4" "$m_cp_mp4")"
+fi
