@@ -297,6 +297,22 @@ void SvgParser::Private::parseshape_path(const ParseFuncArgs& args)
     }
 }
 
+void SvgParser::Private::finish_skews()
+{
+    for ( const auto& [group, first] : pending_skew_ )
+    {
+        auto inner = std::make_unique<model::Group>(document);
+        inner->transform->set_transform_matrix(first);
+        std::vector<std::unique_ptr<model::ShapeElement>> children;
+        while ( group->shapes.size() > 0 )
+            children.push_back(group->shapes.remove(0));
+        for ( auto& child : children )
+            inner->shapes.insert(std::move(child));
+        group->shapes.insert(std::move(inner));
+    }
+    pending_skew_.clear();
+}
+
 SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QString& text,
                                                                       const QTransform& start) const
 {
@@ -384,8 +400,29 @@ void SvgParser::Private::parse_transform(const QDomElement& element, model::Grou
     {
         const TransformResult result = svg_transform(element.attribute(QStringLiteral("transform")),
                                                      transform->transform_matrix(0));
-        transform->set_transform_matrix(result.matrix);
-        if ( result.center )
+        const QTransform& m = result.matrix;
+        if ( std::abs(m.m11() * m.m21() + m.m12() * m.m22()) >
+             1e-9 * (std::abs(m.m11()) + std::abs(m.m22()) + 1) )
+        {
+            // A transform only scales and turns: a skew is split into a turn first (on a group
+            // made inside this one) and then a scale and turn with the offset, which are exact.
+            const double theta = 0.5 * std::atan2(2 * (m.m11() * m.m21() + m.m12() * m.m22()),
+                                                  m.m11() * m.m11() + m.m12() * m.m12() -
+                                                      m.m21() * m.m21() - m.m22() * m.m22());
+            const QTransform first(std::cos(theta), -std::sin(theta), std::sin(theta),
+                                   std::cos(theta), 0, 0);
+            const QTransform linear(m.m11(), m.m12(), m.m21(), m.m22(), 0, 0);
+            const QTransform rest = first.transposed() * linear;
+            transform->set_transform_matrix(
+                QTransform(rest.m11(), rest.m12(), rest.m21(), rest.m22(), m.dx(), m.dy()));
+            pending_skew_.push_back({group, first});
+            done = true;
+        }
+        else
+        {
+            transform->set_transform_matrix(result.matrix);
+        }
+        if ( !done && result.center )
         {
             // Turning about the centre: anchor and position both sit on it.
             const QPointF moved = result.matrix.map(*result.center);

@@ -3,6 +3,7 @@
 #include "editor/core/io/svg/svg_parser_private.hpp"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/core/utils/gzip.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::io::svg {
@@ -191,6 +193,7 @@ void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
     note_unsupported(args.element, own);
     if ( !handle_mask(args) )
         parse_shape_impl(args);
+    finish_skews();
     em = outer_em;
     depth_--;
 }
@@ -297,10 +300,13 @@ QTransform SvgParser::Private::viewbox_transform(const QDomElement& element, con
     if ( box.width() <= 0 || box.height() <= 0 )
         return QTransform::fromTranslate(rect.x(), rect.y());
     *user_size = box.size();
+    return aspect_transform(box, rect, element.attribute(QStringLiteral("preserveAspectRatio")));
+}
 
-    QStringList words = element.attribute(QStringLiteral("preserveAspectRatio"))
-                            .simplified()
-                            .split(u' ', Qt::SkipEmptyParts);
+QTransform SvgParser::Private::aspect_transform(const QRectF& box, const QRectF& rect,
+                                                const QString& aspect)
+{
+    QStringList words = aspect.simplified().split(u' ', Qt::SkipEmptyParts);
     if ( !words.isEmpty() && words[0] == QLatin1String("defer") )
         words.removeFirst();
     const QString align = words.isEmpty() ? QStringLiteral("xMidYMid") : words[0];
@@ -348,20 +354,7 @@ void SvgParser::Private::add_viewport(const ParseFuncArgs& args, const QDomEleme
     const bool clip = overflow != QLatin1String("visible") && overflow != QLatin1String("auto");
     style.map.erase(QStringLiteral("overflow"));
 
-    ShapeList* parent = args.shape_parent;
-    if ( clip )
-    {
-        model::Layer* layer = add_layer(parent);
-        layer->mask->mask.set(model::MaskSettings::Alpha);
-        model::Layer* mask = add_layer(&layer->shapes);
-        // A styler paints the shapes that follow it.
-        mask->shapes.insert(std::make_unique<model::Fill>(document));
-        auto box = std::make_unique<model::Rect>(document);
-        box->position.set(rect.center());
-        box->size.set(rect.size());
-        mask->shapes.insert(std::move(box));
-        parent = &layer->shapes;
-    }
+    ShapeList* parent = clip ? clipped_to(args.shape_parent, rect) : args.shape_parent;
     auto group =
         static_cast<model::Group*>(parent->insert(std::make_unique<model::Group>(document)));
     set_viewbox_matrix(group->transform.get(), matrix);
@@ -369,6 +362,20 @@ void SvgParser::Private::add_viewport(const ParseFuncArgs& args, const QDomEleme
     viewport = user_size;
     parse_children({content, &group->shapes, &style, true});
     viewport = outer;
+}
+
+SvgParser::Private::ShapeList* SvgParser::Private::clipped_to(ShapeList* parent, const QRectF& rect)
+{
+    model::Layer* layer = add_layer(parent);
+    layer->mask->mask.set(model::MaskSettings::Alpha);
+    model::Layer* mask = add_layer(&layer->shapes);
+    // A styler paints the shapes that follow it.
+    mask->shapes.insert(std::make_unique<model::Fill>(document));
+    auto box = std::make_unique<model::Rect>(document);
+    box->position.set(rect.center());
+    box->size.set(rect.size());
+    mask->shapes.insert(std::move(box));
+    return &layer->shapes;
 }
 
 void SvgParser::Private::parseshape_svg(const ParseFuncArgs& args)
@@ -678,6 +685,44 @@ void SvgParser::Private::parseshape_use(const ParseFuncArgs& args)
     use_stack_.pop_back();
 }
 
+namespace {
+
+/// Embedded drawings inside embedded drawings are read this deep.
+thread_local int svg_image_depth = 0;
+/// An embedded drawing becomes a bitmap this many pixels to its unit, so it stays sharp
+/// when the drawing around it is shown larger.
+constexpr double svg_image_density = 4;
+
+} // namespace
+
+QImage SvgParser::Private::render_svg_image(const QByteArray& data, QSizeF* intrinsic) const
+{
+    if ( svg_image_depth >= 4 )
+        return {};
+    svg_image_depth++;
+    QImage image;
+    try
+    {
+        model::Document inner;
+        QByteArray copy = data;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        SvgParser parser(&buffer, Inkscape, &inner, {}, nullptr, QSize(-1, -1), 0, resource_path);
+        parser.parse_to_document();
+        if ( model::Composition* comp = first_composition(&inner) )
+        {
+            *intrinsic = QSizeF(comp->width.get(), comp->height.get());
+            const QSize pixels = (*intrinsic * svg_image_density).toSize();
+            if ( utils::limits::render_size_allowed(pixels.width(), pixels.height()) )
+                image = comp->render_image(0, pixels, Qt::transparent);
+        }
+    }
+    catch ( const SvgParseError& )
+    {}
+    svg_image_depth--;
+    return image;
+}
+
 void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
 {
     QString href = attr(args.element, QStringLiteral("xlink"), QStringLiteral("href"));
@@ -687,16 +732,51 @@ void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
         return;
 
     model::Bitmap* bitmap = nullptr;
+    QSizeF intrinsic;
     const QUrl url(href);
-    if ( url.scheme() == QLatin1String("data") )
+    if ( href.startsWith(QLatin1String("data:")) )
     {
         const qsizetype comma = href.indexOf(u',');
-        if ( comma != -1 && href.left(comma).contains(QLatin1String(";base64")) )
+        if ( comma != -1 )
         {
-            const QImage image =
-                QImage::fromData(QByteArray::fromBase64(href.mid(comma + 1).toLatin1()));
+            const QString header = href.left(comma);
+            // Base64 may be broken over lines; other data is percent-encoded text.
+            QString body = href.mid(comma + 1);
+            static const QRegularExpression space(QStringLiteral("\\s"));
+            const QByteArray bytes = header.contains(QLatin1String(";base64"))
+                                         ? QByteArray::fromBase64(body.remove(space).toLatin1())
+                                         : QByteArray::fromPercentEncoding(body.toUtf8());
+            QImage image;
+            if ( header.contains(QLatin1String("image/svg+xml")) )
+            {
+                QByteArray text = bytes;
+                if ( bytes.startsWith("\x1f\x8b") )
+                {
+                    text.clear();
+                    utils::gzip::decompress(bytes, text, {}, utils::limits::max_inflated_bytes);
+                }
+                image = render_svg_image(text, &intrinsic);
+            }
+            else
+                image = QImage::fromData(bytes);
+            const QString rendering = parse_style(args.element, *args.parent_style)
+                                          .get(QStringLiteral("image-rendering"));
+            if ( !image.isNull() && (rendering == QLatin1String("optimizeSpeed") ||
+                                     rendering == QLatin1String("pixelated")) )
+            {
+                // Pictures are drawn smoothed: blocks that should stay sharp are made bigger first.
+                intrinsic = image.size();
+                const int factor =
+                    int(std::clamp(2048.0 / std::max(image.width(), image.height()), 1.0, 8.0));
+                image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio,
+                                     Qt::FastTransformation);
+            }
             if ( !image.isNull() )
+            {
+                if ( intrinsic.isEmpty() )
+                    intrinsic = image.size();
                 bitmap = document->assets()->add_image(image);
+            }
         }
         if ( !bitmap )
         {
@@ -726,24 +806,50 @@ void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
             warning(tr("Image %1 was not loaded: it waits as a pending asset").arg(href));
             return;
         }
+        intrinsic = QSizeF(bitmap->width.get(), bitmap->height.get());
     }
 
-    auto image = std::make_unique<model::Image>(document);
-    image->image.set(bitmap);
-    set_name(image.get(), args.element);
-    const Style style = parse_style(args.element, *args.parent_style);
-    apply_common_style(image.get(), args.element, style);
-    QTransform matrix =
-        svg_transform(args.element.attribute(QStringLiteral("transform")), QTransform()).matrix;
+    // The picture fits its box as preserveAspectRatio says, cut to the box where it overflows.
     const double x = len_attr(args.element, QStringLiteral("x"));
     const double y = len_attr(args.element, QStringLiteral("y"));
-    const double width = len_attr(args.element, QStringLiteral("width"), bitmap->width.get());
-    const double height = len_attr(args.element, QStringLiteral("height"), bitmap->height.get());
-    QTransform place = QTransform::fromTranslate(x, y);
-    if ( bitmap->width.get() > 0 && bitmap->height.get() > 0 )
-        place.scale(width / bitmap->width.get(), height / bitmap->height.get());
-    image->transform->set_transform_matrix(place * matrix);
-    args.shape_parent->insert(std::move(image));
+    double width = len_attr(args.element, QStringLiteral("width"), -1);
+    double height = len_attr(args.element, QStringLiteral("height"), -1);
+    if ( width < 0 && height < 0 )
+    {
+        width = intrinsic.width();
+        height = intrinsic.height();
+    }
+    else if ( width < 0 )
+    {
+        width = intrinsic.height() > 0 ? height * intrinsic.width() / intrinsic.height() : 0;
+    }
+    else if ( height < 0 )
+    {
+        height = intrinsic.width() > 0 ? width * intrinsic.height() / intrinsic.width() : 0;
+    }
+    if ( width <= 0 || height <= 0 || intrinsic.isEmpty() || bitmap->width.get() <= 0 ||
+         bitmap->height.get() <= 0 )
+        return;
+    const QRectF box(x, y, width, height);
+    const QString aspect = args.element.attribute(QStringLiteral("preserveAspectRatio"));
+    // Bitmap pixels to units of the intrinsic size, then into the box.
+    const QTransform place = QTransform::fromScale(intrinsic.width() / bitmap->width.get(),
+                                                   intrinsic.height() / bitmap->height.get()) *
+                             aspect_transform(QRectF(QPointF(), intrinsic), box, aspect);
+    const QRectF placed = place.mapRect(QRectF(0, 0, bitmap->width.get(), bitmap->height.get()));
+    const bool overflows = !box.adjusted(-0.01, -0.01, 0.01, 0.01).contains(placed);
+
+    const Style style = parse_style(args.element, *args.parent_style);
+    auto group = static_cast<model::Group*>(
+        args.shape_parent->insert(std::make_unique<model::Group>(document)));
+    set_name(group, args.element);
+    apply_common_style(group, args.element, style);
+    parse_transform(args.element, group, group->transform.get());
+    ShapeList* parent = overflows ? clipped_to(&group->shapes, box) : &group->shapes;
+    auto image = std::make_unique<model::Image>(document);
+    image->image.set(bitmap);
+    image->transform->set_transform_matrix(place);
+    parent->insert(std::move(image));
 }
 
 } // namespace kelvane::io::svg

@@ -70,6 +70,13 @@ public:
     QTransform viewbox_transform(const QDomElement& element, const QRectF& rect,
                                  QSizeF* user_size) const;
     static void set_viewbox_matrix(model::Transform* transform, const QTransform& matrix);
+    /// How box fits into rect as the preserveAspectRatio text says.
+    static QTransform aspect_transform(const QRectF& box, const QRectF& rect,
+                                       const QString& aspect);
+    /// A layer under parent that shows only what lies inside rect; its shape list.
+    ShapeList* clipped_to(ShapeList* parent, const QRectF& rect);
+    /// An embedded SVG drawing as a bitmap; intrinsic gets its size in units.
+    QImage render_svg_image(const QByteArray& data, QSizeF* intrinsic) const;
     /// Draws the children of content in rect through its viewBox, clipped unless overflow shows them.
     void add_viewport(const ParseFuncArgs& args, const QDomElement& content, const QRectF& rect,
                       Style& style);
@@ -149,6 +156,8 @@ public:
     TransformResult svg_transform(const QString& text, const QTransform& start) const;
     void parse_transform(const QDomElement& element, model::Group* group,
                          model::Transform* transform);
+    /// Moves the content of groups whose transform skews into a turned group inside them.
+    void finish_skews();
 
     // Gradients
     QString href_of(const QDomElement& element) const;
@@ -185,6 +194,8 @@ private:
     QSet<QString> unsupported_warned_;
     /// Above 0 while the children of a clip path are read: only their geometry counts.
     int clip_mode_ = 0;
+    /// Groups whose content must still turn first, and that turn.
+    std::vector<std::pair<model::Group*, QTransform>> pending_skew_;
 };
 
 } // namespace kelvane::io::svg

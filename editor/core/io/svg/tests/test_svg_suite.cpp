@@ -97,23 +97,10 @@ const std::map<QString, const char*> expected_differences = {
     {QStringLiteral("shapes_rect_vmin-and-vmax-values"),
      "reference disputed: both peers differ from the reference alike"},
     {QStringLiteral("structure_a_on-text"), "text: glyphs depend on the font"},
-    {QStringLiteral("structure_image_embedded-gif"), "image smoothing differs from the reference"},
-    {QStringLiteral("structure_image_embedded-png"), "image smoothing differs from the reference"},
-    {QStringLiteral("structure_image_external-svg-with-transform"),
-     "an SVG drawn as an image is not imported"},
     {QStringLiteral("structure_image_no-width-and-height-on-svg"),
      "reference disputed: both peers differ from the reference alike"},
-    {QStringLiteral("structure_image_preserveAspectRatio=none-on-svg"),
-     "an SVG drawn as an image is not imported"},
-    {QStringLiteral("structure_image_preserveAspectRatio=xMaxYMax-slice-on-svg"),
-     "an SVG drawn as an image is not imported"},
-    {QStringLiteral("structure_image_preserveAspectRatio=xMidYMid-slice-on-svg"),
-     "an SVG drawn as an image is not imported"},
-    {QStringLiteral("structure_image_preserveAspectRatio=xMinYMin-slice-on-svg"),
-     "an SVG drawn as an image is not imported"},
     {QStringLiteral("structure_image_recursive-2"),
      "reference disputed: both peers differ from the reference alike"},
-    {QStringLiteral("structure_image_with-transform"), "image placement with a transform"},
     {QStringLiteral("structure_style_attribute-selector"),
      "attribute selectors in style sheets are not read"},
     {QStringLiteral("structure_style_transform"), "a transform given in a style sheet is not read"},
@@ -123,8 +110,6 @@ const std::map<QString, const char*> expected_differences = {
      "reference disputed: librsvg draws differently and resvg refuses the file"},
     {QStringLiteral("structure_svg_not-UTF-8-encoding"),
      "reference disputed: both peers differ from the reference (resvg refuses the file)"},
-    {QStringLiteral("structure_transform_matrix-no-commas"),
-     "a skewing matrix: the model transform has no skew"},
     {QStringLiteral("structure_use_indirect-recursive-3"),
      "a use that reaches its own ancestor should make the whole element invalid"},
 };
@@ -190,7 +175,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
               << " in-scope files match their reference\n";
     for ( const auto& line : unexpected )
         ADD_FAILURE() << line;
-    EXPECT_GE(matched * 100, in_scope * 72);
+    EXPECT_GE(matched * 100, in_scope * 77);
 }
 
 TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
