@@ -41,9 +41,8 @@ std::vector<double> numbers(const QString& text)
 const QRegularExpression
     SvgParser::Private::transform_re(QStringLiteral("([a-zA-Z]+)\\s*\\(([^\\)]*)\\)"));
 
-namespace {
+namespace detail {
 
-/// A rectangle with elliptical corners of radii rx and ry, clockwise from the top left.
 math::bezier::Bezier rounded_rect(const QRectF& box, double rx, double ry)
 {
     // Handle length of a quarter ellipse drawn with one cubic.
@@ -66,7 +65,7 @@ math::bezier::Bezier rounded_rect(const QRectF& box, double rx, double ry)
     return bezier;
 }
 
-} // namespace
+} // namespace detail
 
 void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
 {
@@ -104,7 +103,7 @@ void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
     {
         // The model rounds both ways alike: unequal radii become a path.
         auto path = std::make_unique<model::Path>(document);
-        path->shape.set(rounded_rect(QRectF(x, y, w, h), rx, ry));
+        path->shape.set(detail::rounded_rect(QRectF(x, y, w, h), rx, ry));
         path->closed.set(true);
         shapes.push_back(std::move(path));
         add_shapes(args, std::move(shapes));

@@ -1,11 +1,17 @@
 // Style resolution and the fill and stroke of imported shapes.
+#include <cmath>
+
 #include <QCoreApplication>
+#include <QPainterPath>
 
 #include "editor/core/io/svg/parse_color.hpp"
 #include "editor/core/io/svg/svg_parser_private.hpp"
 #include "editor/core/model/assets/brush_style.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 
@@ -301,15 +307,88 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args,
     for ( const QString word : {QStringLiteral("fill"), QStringLiteral("stroke")} )
         if ( !order.contains(word) )
             order.push_back(word);
-    for ( const QString& word : order )
+    const std::vector<double> dashes = dash_pattern(style);
+    const QString stroke_paint = style.get(QStringLiteral("stroke"), QStringLiteral("none"));
+    if ( !dashes.empty() && stroke_paint != QLatin1String("none") )
     {
-        if ( word == QLatin1String("fill") )
-            add_fill(args, &group->shapes, style);
-        else if ( word == QLatin1String("stroke") )
-            add_stroke(args, &group->shapes, style);
+        // The model strokes whole outlines: a dashed stroke paints the dashes as paths of
+        // their own, beside the fill of the whole shapes.
+        // Dashes start where SVG starts each shape: on the right of an ellipse, after the
+        // top left corner of a rectangle, both going clockwise.
+        math::bezier::MultiBezier outline;
+        for ( const auto& shape : shapes )
+        {
+            if ( auto ellipse = qobject_cast<model::Ellipse*>(shape.get()) )
+            {
+                const QPointF c = ellipse->position.get();
+                const double rx = ellipse->size.get().width() / 2;
+                const double ry = ellipse->size.get().height() / 2;
+                constexpr double k = 0.5522847498;
+                math::bezier::Bezier bezier;
+                bezier.add_point(c + QPointF(rx, 0));
+                bezier.cubic_to(c + QPointF(rx, ry * k), c + QPointF(rx * k, ry),
+                                c + QPointF(0, ry));
+                bezier.cubic_to(c + QPointF(-rx * k, ry), c + QPointF(-rx, ry * k),
+                                c + QPointF(-rx, 0));
+                bezier.cubic_to(c + QPointF(-rx, -ry * k), c + QPointF(-rx * k, -ry),
+                                c + QPointF(0, -ry));
+                bezier.cubic_to(c + QPointF(rx * k, -ry), c + QPointF(rx, -ry * k),
+                                c + QPointF(rx, 0));
+                bezier.close();
+                outline.beziers().push_back(bezier);
+            }
+            else if ( auto rect = qobject_cast<model::Rect*>(shape.get()) )
+            {
+                const QSizeF size = rect->size.get();
+                const double r = std::min<double>(rect->rounded.get(),
+                                                  std::min(size.width(), size.height()) / 2);
+                outline.beziers().push_back(detail::rounded_rect(
+                    QRectF(rect->position.get() - QPointF(size.width() / 2, size.height() / 2),
+                           size),
+                    r, r));
+            }
+            else
+            {
+                shape->add_shapes(0, outline, QTransform());
+            }
+        }
+        const double offset =
+            viewport_length(QStringLiteral("stroke-dashoffset"),
+                            style.get(QStringLiteral("stroke-dashoffset"), QStringLiteral("0")));
+        for ( const QString& word : order )
+        {
+            auto part = static_cast<model::Group*>(
+                group->shapes.insert(std::make_unique<model::Group>(document)));
+            if ( word == QLatin1String("fill") )
+            {
+                add_fill(args, &part->shapes, style);
+                for ( auto& shape : shapes )
+                    part->shapes.insert(std::move(shape));
+            }
+            else
+            {
+                add_stroke(args, &part->shapes, style);
+                for ( const auto& dash : dashed(outline, dashes, offset) )
+                {
+                    auto path = std::make_unique<model::Path>(document);
+                    path->shape.set(dash);
+                    part->shapes.insert(std::move(path));
+                }
+            }
+        }
     }
-    for ( auto& shape : shapes )
-        group->shapes.insert(std::move(shape));
+    else
+    {
+        for ( const QString& word : order )
+        {
+            if ( word == QLatin1String("fill") )
+                add_fill(args, &group->shapes, style);
+            else if ( word == QLatin1String("stroke") )
+                add_stroke(args, &group->shapes, style);
+        }
+        for ( auto& shape : shapes )
+            group->shapes.insert(std::move(shape));
+    }
     // An animated opacity of the shape element belongs to the group that stands for it.
     const auto& animations = animations_of(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("opacity")), group->opacity,
@@ -319,6 +398,107 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args,
 
     model::Group* placed = static_cast<model::Group*>(args.shape_parent->insert(std::move(group)));
     parse_transform(args.element, placed, placed->transform.get());
+}
+
+std::vector<double> SvgParser::Private::dash_pattern(const Style& style) const
+{
+    const QString text = style.get(QStringLiteral("stroke-dasharray"), QStringLiteral("none"));
+    if ( text == QLatin1String("none") )
+        return {};
+    std::vector<double> dashes;
+    double total = 0;
+    for ( const QString& item :
+          text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts) )
+    {
+        const double length = viewport_length(QStringLiteral("stroke-dasharray"), item);
+        // A negative length makes the whole list invalid: the stroke is solid.
+        if ( length < 0 )
+            return {};
+        dashes.push_back(length);
+        total += length;
+    }
+    if ( total <= 0 )
+        return {};
+    if ( dashes.size() % 2 )
+    {
+        const std::vector<double> once = dashes;
+        dashes.insert(dashes.end(), once.begin(), once.end());
+    }
+    return dashes;
+}
+
+math::bezier::MultiBezier SvgParser::Private::dashed(const math::bezier::MultiBezier& outline,
+                                                     const std::vector<double>& dashes,
+                                                     double offset)
+{
+    double period = 0;
+    for ( double dash : dashes )
+        period += dash;
+    // Past this many dashes the pattern is finer than anything it draws on.
+    constexpr int max_dashes = 100000;
+    int made = 0;
+    math::bezier::MultiBezier out;
+    for ( const auto& bezier : outline )
+    {
+        QPainterPath path;
+        bezier.add_to_painter_path(path);
+        // Flattened finely: a quarter unit of error would show at the suite's scale.
+        const QList<QPolygonF> polygons = path.toSubpathPolygons(QTransform::fromScale(64, 64));
+        for ( const QPolygonF& polygon : polygons )
+        {
+            // Where in the pattern the sub-path starts.
+            double phase = std::fmod(offset, period);
+            if ( phase < 0 )
+                phase += period;
+            std::size_t index = 0;
+            while ( phase >= dashes[index] )
+            {
+                phase -= dashes[index];
+                index = (index + 1) % dashes.size();
+            }
+            double left = dashes[index] - phase;
+            bool on = index % 2 == 0;
+            math::bezier::Bezier current;
+            if ( on && !polygon.isEmpty() )
+                current.add_point(polygon[0] / 64);
+            for ( int i = 1; i < polygon.size() && made < max_dashes; i++ )
+            {
+                QPointF from = polygon[i - 1] / 64;
+                const QPointF to = polygon[i] / 64;
+                double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+                const QPointF direction = length > 0 ? (to - from) / length : QPointF();
+                while ( length >= left && made < max_dashes )
+                {
+                    from += direction * left;
+                    length -= left;
+                    if ( on )
+                    {
+                        // A dash of no length still shows its caps.
+                        if ( current.size() == 1 && current[0].pos == from )
+                            current.line_to(from + direction * 1e-3);
+                        else
+                            current.line_to(from);
+                        out.beziers().push_back(current);
+                        made++;
+                        current.clear();
+                    }
+                    else
+                    {
+                        current.add_point(from);
+                    }
+                    on = !on;
+                    index = (index + 1) % dashes.size();
+                    left = dashes[index];
+                }
+                left -= length;
+                if ( on )
+                    current.line_to(to);
+            }
+            if ( on && current.size() > 1 )
+                out.beziers().push_back(current);
+        }
+    }
+    return out;
 }
 
 void SvgParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style)

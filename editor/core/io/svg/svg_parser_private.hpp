@@ -25,6 +25,12 @@ class VisualNode;
 
 namespace kelvane::io::svg {
 
+namespace detail {
+/// A rectangle with elliptical corners of radii rx and ry, clockwise from after the top left
+/// corner, where SVG starts it.
+math::bezier::Bezier rounded_rect(const QRectF& box, double rx, double ry);
+} // namespace detail
+
 class SvgParser::Private : public detail::SvgParserPrivate
 {
 public:
@@ -108,6 +114,11 @@ public:
                             const Style& style) const;
     void add_shapes(const ParseFuncArgs& args,
                     std::vector<std::unique_ptr<model::ShapeElement>>&& shapes);
+    /// Dash and gap lengths of a stroke, an even count; empty for a solid stroke.
+    std::vector<double> dash_pattern(const Style& style) const;
+    /// The dashes of an outline as open paths.
+    static math::bezier::MultiBezier dashed(const math::bezier::MultiBezier& outline,
+                                            const std::vector<double>& dashes, double offset);
     void add_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style);
     void add_stroke(const ParseFuncArgs& args, ShapeList* shapes, const Style& style);
     void set_styler_style(model::Styler* styler, const QString& paint, const QColor& current_color);

@@ -78,12 +78,6 @@ const std::map<QString, const char*> expected_differences = {
     {QStringLiteral("painting_paint-order_on-tspan"), "text: glyphs depend on the font"},
     {QStringLiteral("painting_shape-rendering_optimizeSpeed-on-text"),
      "text: glyphs depend on the font"},
-    {QStringLiteral("painting_stroke-dasharray_0-n-with-square-caps"),
-     "the model strokes have no dashes"},
-    {QStringLiteral("painting_stroke-dasharray_mm-units"), "the model strokes have no dashes"},
-    {QStringLiteral("painting_stroke-dasharray_percent-units"), "the model strokes have no dashes"},
-    {QStringLiteral("painting_stroke-dashoffset_em-units"), "the model strokes have no dashes"},
-    {QStringLiteral("painting_stroke-dashoffset_px-units"), "the model strokes have no dashes"},
     {QStringLiteral("painting_stroke-linecap_zero-length-path-with-round"),
      "a zero-length sub-path draws no round cap"},
     {QStringLiteral("painting_stroke-opacity_on-text"), "text: glyphs depend on the font"},
@@ -175,7 +169,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
               << " in-scope files match their reference\n";
     for ( const auto& line : unexpected )
         ADD_FAILURE() << line;
-    EXPECT_GE(matched * 100, in_scope * 77);
+    EXPECT_GE(matched * 100, in_scope * 79);
 }
 
 TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
