@@ -14,6 +14,21 @@ namespace kelvane::io::svg {
 
 namespace {
 
+/// Stops at one offset make a hard edge; the renderer keeps only one of them unless they
+/// are a hair apart.
+void distinct_offsets(QGradientStops& stops)
+{
+    constexpr double hair = 1e-5;
+    for ( int i = 1; i < stops.size(); i++ )
+        if ( stops[i].first <= stops[i - 1].first )
+            stops[i].first = stops[i - 1].first + hair;
+    for ( int i = int(stops.size()) - 1; i >= 0; i-- )
+    {
+        const double ceiling = i + 1 < stops.size() ? stops[i + 1].first - hair : 1.0;
+        stops[i].first = std::max(0.0, std::min(stops[i].first, ceiling));
+    }
+}
+
 using Value = io::detail::ValueVariant;
 
 double number(const std::vector<Value>& values, std::size_t index)
@@ -136,7 +151,15 @@ QGradientStops SvgParser::Private::parse_gradient_stops(const QDomElement& gradi
 {
     QGradientStops stops;
     // Stop colours inherit along the document tree, not along gradient links.
-    const Style parent = parse_style(gradient, ancestor_style(gradient));
+    Style parent = parse_style(gradient, ancestor_style(gradient));
+    // Stop colour and opacity are not inherited: "inherit" on a stop means the gradient's own.
+    for ( const auto& [name, initial] :
+          {std::pair{QStringLiteral("stop-color"), QStringLiteral("black")},
+           std::pair{QStringLiteral("stop-opacity"), QStringLiteral("1")}} )
+    {
+        const QString own = own_value(gradient, name);
+        parent.map[name] = own.isEmpty() || own == QLatin1String("inherit") ? initial : own;
+    }
     double last_offset = 0;
     for ( QDomElement stop = gradient.firstChildElement(QStringLiteral("stop")); !stop.isNull();
           stop = stop.nextSiblingElement(QStringLiteral("stop")) )
@@ -162,6 +185,7 @@ QGradientStops SvgParser::Private::parse_gradient_stops(const QDomElement& gradi
         last_offset = offset;
         stops.push_back({offset, color});
     }
+    distinct_offsets(stops);
     return stops;
 }
 
@@ -231,9 +255,18 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
         const QDomElement r_owner = owner(QStringLiteral("r"), true);
         if ( !bbox && !r_owner.isNull() && r_owner.attribute(QStringLiteral("r")).endsWith(u'%') )
             radius = percent_1(r_owner.attribute(QStringLiteral("r"))) * diagonal;
-        // A negative radius is an error: the gradient paints nothing.
+        // A negative radius is an error: the gradient paints nothing. A radius of zero paints
+        // the colour of the last stop.
         if ( radius < 0 )
             return;
+        if ( radius == 0 && !colors->colors.get().isEmpty() )
+        {
+            auto color = std::make_unique<model::NamedColor>(document);
+            color->name.set(id);
+            color->color.set(colors->colors.get().back().second);
+            brush_styles[u'#' + id] = document->assets()->colors()->values.insert(std::move(color));
+            return;
+        }
         const bool focal = !owner(QStringLiteral("fx"), true).isNull() ||
                            !owner(QStringLiteral("fy"), true).isNull();
         gradient->start_point.set(t.map(center));
@@ -292,6 +325,7 @@ QGradientStops spread_stops(const QGradientStops& stops, double t0, double t1,
             out.push_back({std::clamp(at, 0.0, 1.0), stop.second});
         }
     }
+    distinct_offsets(out);
     return out;
 }
 

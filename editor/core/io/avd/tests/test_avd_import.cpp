@@ -279,6 +279,8 @@ TEST(AvdImport, AnimatedVectorFindsDrawableBesideIt)
     EXPECT_EQ(fill->opacity.keyframe(1)->time(), 75);
     EXPECT_EQ(opened.comp()->animation->first_frame.get(), 15);
     EXPECT_EQ(opened.comp()->animation->last_frame.get(), 75);
+    // The animated-vector shows its drawable at the drawable's size, not a default canvas.
+    EXPECT_EQ(opened.comp()->size(), QSize(24, 24));
 }
 
 TEST(AvdImport, PathsBecomeStyledGroups)

@@ -61,12 +61,6 @@ const std::map<QString, const char*> expected_differences = {
      "peers"},
     {QStringLiteral("paint-servers_radialGradient_negative-r"),
      "reference disputed: both peers draw it differently from the reference"},
-    {QStringLiteral("paint-servers_radialGradient_zero-r"),
-     "a zero radius should paint the last stop colour"},
-    {QStringLiteral("paint-servers_stop_stop-color-with-inherit-2"),
-     "stop-color inherit from an ancestor of the gradient"},
-    {QStringLiteral("paint-servers_stop_stop-with-smaller-offset"),
-     "stops with a smaller offset than the one before"},
     {QStringLiteral("painting_fill-opacity_on-text"), "text: glyphs depend on the font"},
     {QStringLiteral("painting_fill_invalid-FuncIRI-with-a-fallback-color"),
      "a gradient without stops with a fallback colour: librsvg draws nothing, resvg and the "
@@ -169,7 +163,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
               << " in-scope files match their reference\n";
     for ( const auto& line : unexpected )
         ADD_FAILURE() << line;
-    EXPECT_GE(matched * 100, in_scope * 79);
+    EXPECT_GE(matched * 100, in_scope * 81);
 }
 
 TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
