@@ -395,10 +395,26 @@ void SvgParser::Private::parse_transform(const QDomElement& element, model::Grou
 
     QPointF offset;
     bool done = false;
-    if ( element.hasAttribute(QStringLiteral("transform")) )
+    // A style sheet may give the transform too, and then wins over the attribute.
+    QString css_transform;
+    if ( !css_blocks.empty() )
     {
-        const TransformResult result = svg_transform(element.attribute(QStringLiteral("transform")),
-                                                     transform->transform_matrix(0));
+        const QStringList words =
+            element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts);
+        const QSet<QString> classes(words.begin(), words.end());
+        for ( const auto& block : css_blocks )
+        {
+            auto found = block.style.find(QStringLiteral("transform"));
+            if ( found != block.style.end() && block.selector.match(element, classes) )
+                css_transform = found->second;
+        }
+    }
+    const QString transform_text =
+        css_transform.isEmpty() ? element.attribute(QStringLiteral("transform")) : css_transform;
+    if ( !transform_text.isEmpty() )
+    {
+        const TransformResult result =
+            svg_transform(transform_text, transform->transform_matrix(0));
         const QTransform& m = result.matrix;
         if ( std::abs(m.m11() * m.m21() + m.m12() * m.m22()) >
              1e-9 * (std::abs(m.m11()) + std::abs(m.m22()) + 1) )

@@ -649,7 +649,12 @@ void SvgParser::Private::parseshape_use(const ParseFuncArgs& args)
         warning(tr("Missing reference %1").arg(href));
         return;
     }
-    if ( use_stack_.contains(id) )
+    // A use inside what it shows would show itself without end: it is invalid.
+    bool inside_target = false;
+    for ( QDomNode node = args.element.parentNode(); node.isElement() && !inside_target;
+          node = node.parentNode() )
+        inside_target = node == target;
+    if ( use_stack_.contains(id) || inside_target )
     {
         warning(tr("`use` cycle through %1 was cut").arg(href));
         return;

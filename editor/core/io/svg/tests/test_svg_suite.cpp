@@ -76,10 +76,6 @@ const std::map<QString, const char*> expected_differences = {
      "a zero-length sub-path draws no round cap"},
     {QStringLiteral("painting_stroke-opacity_on-text"), "text: glyphs depend on the font"},
     {QStringLiteral("shapes_path_A"), "arc edge cases of the path data"},
-    {QStringLiteral("shapes_path_negative-large-arc-flag-value"),
-     "arc flags out of range should end the path data"},
-    {QStringLiteral("shapes_path_out-of-range-sweep-flag-value"),
-     "arc flags out of range should end the path data"},
     {QStringLiteral("shapes_rect_ch-values"),
      "reference disputed: both peers differ from the reference alike (ch depends on the font)"},
     {QStringLiteral("shapes_rect_vmin-and-vmax-values"),
@@ -91,15 +87,12 @@ const std::map<QString, const char*> expected_differences = {
      "reference disputed: both peers differ from the reference alike"},
     {QStringLiteral("structure_style_attribute-selector"),
      "attribute selectors in style sheets are not read"},
-    {QStringLiteral("structure_style_transform"), "a transform given in a style sheet is not read"},
     {QStringLiteral("structure_svg_elements-via-ENTITY-reference-3"),
      "elements from an entity are not drawn"},
     {QStringLiteral("structure_svg_negative-size"),
      "reference disputed: librsvg draws differently and resvg refuses the file"},
     {QStringLiteral("structure_svg_not-UTF-8-encoding"),
      "reference disputed: both peers differ from the reference (resvg refuses the file)"},
-    {QStringLiteral("structure_use_indirect-recursive-3"),
-     "a use that reaches its own ancestor should make the whole element invalid"},
 };
 
 const char* out_of_model_feature(const QString& name)
@@ -163,7 +156,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
               << " in-scope files match their reference\n";
     for ( const auto& line : unexpected )
         ADD_FAILURE() << line;
-    EXPECT_GE(matched * 100, in_scope * 81);
+    EXPECT_GE(matched * 100, in_scope * 83);
 }
 
 TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
