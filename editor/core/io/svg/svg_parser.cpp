@@ -156,7 +156,19 @@ void SvgParser::Private::on_parse(const QDomElement& root)
     default_style.map[QStringLiteral("fill")] = QStringLiteral("black");
     const Style root_style = parse_style(root, default_style);
     root_em = root_style.font_size;
-    parse_children({root, &layer->shapes, &root_style, false});
+    // A clip path on the root clips the whole drawing.
+    ShapeList* content = &layer->shapes;
+    const QDomElement root_clip = clip_path_of(root);
+    if ( !root_clip.isNull() )
+    {
+        model::Layer* clipped = add_layer(&layer->shapes);
+        clipped->mask->mask.set(model::MaskSettings::Alpha);
+        fill_mask_layer(add_layer(&clipped->shapes), root_clip, true);
+        content = &static_cast<model::Group*>(
+                       clipped->shapes.insert(std::make_unique<model::Group>(document)))
+                       ->shapes;
+    }
+    parse_children({root, content, &root_style, false});
 
     main_composition->name.set(attr(root, QStringLiteral("sodipodi"), QStringLiteral("docname")));
 }
@@ -569,6 +581,45 @@ bool SvgParser::Private::parse_star(const ParseFuncArgs& args)
     return true;
 }
 
+QDomElement SvgParser::Private::clip_path_of(const QDomElement& element)
+{
+    const QRegularExpressionMatch match =
+        url_re.match(own_value(element, QStringLiteral("clip-path")));
+    if ( !match.hasMatch() )
+        return {};
+    const QString id = match.captured(1).mid(1);
+    const QDomElement clip = element_by_id(id);
+    if ( clip.tagName() != QLatin1String("clipPath") || use_stack_.contains(id) )
+        return {};
+    return clip;
+}
+
+void SvgParser::Private::fill_mask_layer(model::Layer* layer, const QDomElement& mask, bool clip)
+{
+    // The mask's own style comes from where it is written, not from what it masks. A clip
+    // path draws its children's shapes only, so display does not hide the clip path itself.
+    Style mask_style = parse_style(mask, ancestor_style(mask));
+    mask_style.map.erase(QStringLiteral("opacity"));
+    mask_style.map.erase(QStringLiteral("display"));
+    ShapeList* content = &layer->shapes;
+    // A clip path clipped itself shows only where both clip.
+    const QDomElement outer = clip ? clip_path_of(mask) : QDomElement();
+    if ( !outer.isNull() )
+    {
+        layer->mask->mask.set(model::MaskSettings::Alpha);
+        use_stack_.push_back(outer.attribute(QStringLiteral("id")));
+        fill_mask_layer(add_layer(&layer->shapes), outer, true);
+        use_stack_.pop_back();
+        content = &static_cast<model::Group*>(
+                       layer->shapes.insert(std::make_unique<model::Group>(document)))
+                       ->shapes;
+    }
+    clip_mode_ += clip;
+    parse_children({mask, content, &mask_style, true});
+    clip_mode_ -= clip;
+    parse_transform(mask, layer, layer->transform.get());
+}
+
 bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
 {
     QString reference = own_value(args.element, QStringLiteral("clip-path"));
@@ -608,18 +659,10 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     for ( const QString& name : css_atrrs )
         inner.removeAttribute(name);
 
-    // The mask's own style comes from where it is written, not from what it masks. A clip
-    // path draws its children's shapes only, so display does not hide the clip path itself.
     model::Layer* mask_layer = add_layer(&layer->shapes);
-    Style mask_style = parse_style(mask, ancestor_style(mask));
-    mask_style.map.erase(QStringLiteral("opacity"));
-    mask_style.map.erase(QStringLiteral("display"));
     use_stack_.push_back(id);
-    clip_mode_ += clip;
-    parse_children({mask, &mask_layer->shapes, &mask_style, true});
-    clip_mode_ -= clip;
+    fill_mask_layer(mask_layer, mask, clip);
     use_stack_.pop_back();
-    parse_transform(mask, mask_layer, mask_layer->transform.get());
 
     parse_shape_impl({inner, &layer->shapes, &style, false});
     const QString units =

@@ -160,6 +160,10 @@ public:
     // Stars, masks, references and images
     bool parse_star(const ParseFuncArgs& args);
     bool handle_mask(const ParseFuncArgs& args);
+    /// The clipPath an element's clip-path names, unless it is missing or already in use.
+    QDomElement clip_path_of(const QDomElement& element);
+    /// Reads the children of a clipPath or mask into layer, clipped by the clip path's own clip.
+    void fill_mask_layer(model::Layer* layer, const QDomElement& mask, bool clip);
     void parseshape_use(const ParseFuncArgs& args);
     void parseshape_image(const ParseFuncArgs& args);
 

@@ -45,8 +45,6 @@ const std::map<QString, const char*> expected_differences = {
      "text in a clip path: glyph outlines depend on the font"},
     {QStringLiteral("masking_clipPath_nested-clip-path"),
      "a clip path on a clipPath element itself is not applied"},
-    {QStringLiteral("masking_clipPath_on-the-root-svg-with-size"),
-     "a clip path on the root svg element is not applied"},
     {QStringLiteral("masking_clipPath_recursive-on-child"),
      "a self-referencing clip path on a clipPath child is not cut as invalid"},
     {QStringLiteral("masking_clipPath_transform-on-clipPath"),
@@ -156,7 +154,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
               << " in-scope files match their reference\n";
     for ( const auto& line : unexpected )
         ADD_FAILURE() << line;
-    EXPECT_GE(matched * 100, in_scope * 83);
+    EXPECT_GE(matched * 100, in_scope * 84);
 }
 
 TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
