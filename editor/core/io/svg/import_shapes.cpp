@@ -275,8 +275,20 @@ void SvgParser::Private::parseshape_path(const ParseFuncArgs& args)
         return;
     Shapes shapes;
     std::vector<model::Path*> paths;
-    for ( const auto& bezier : bez )
+    for ( auto bezier : bez )
     {
+        // A sub-path of no length still shows the caps of its stroke: it gets a hair of length.
+        bool still = !bezier.empty();
+        for ( const auto& point : bezier )
+            still = still && point.pos == bezier[0].pos && point.tan_in == point.pos &&
+                    point.tan_out == point.pos;
+        if ( still )
+        {
+            const QPointF at = bezier[0].pos;
+            bezier.clear();
+            bezier.add_point(at);
+            bezier.line_to(at + QPointF(1e-3, 0));
+        }
         auto path = std::make_unique<model::Path>(document);
         path->shape.set(bezier);
         path->closed.set(bezier.closed());

@@ -265,15 +265,14 @@ void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& 
                 styler->visible.set(false);
             return;
         }
-        // A paint server that paints nothing (no stops, a bad radius, a kind the model does
-        // not hold) draws nothing; only a reference that leads nowhere takes the fallback colour.
+        // A reference that leads nowhere, or to a paint server that cannot paint (no stops, a
+        // bad radius, a kind the model does not hold), takes the fallback colour, else nothing.
         const QString tag = id.isEmpty() ? QString() : element_by_id(id.mid(1)).tagName();
         if ( tag == QLatin1String("pattern") )
             warn_unsupported(QStringLiteral("pattern"));
         const qsizetype close = paint.indexOf(u')');
         const QString fallback = close == -1 ? QString() : paint.mid(close + 1).trimmed();
-        if ( tag.endsWith(QLatin1String("Gradient")) || tag == QLatin1String("pattern") ||
-             fallback.isEmpty() || fallback == QLatin1String("none") )
+        if ( fallback.isEmpty() || fallback == QLatin1String("none") )
             styler->visible.set(false);
         else
             styler->color.set(fallback == QLatin1String("currentColor") ? current_color

@@ -60,9 +60,6 @@ const std::map<QString, const char*> expected_differences = {
     {QStringLiteral("paint-servers_radialGradient_negative-r"),
      "reference disputed: both peers draw it differently from the reference"},
     {QStringLiteral("painting_fill-opacity_on-text"), "text: glyphs depend on the font"},
-    {QStringLiteral("painting_fill_invalid-FuncIRI-with-a-fallback-color"),
-     "a gradient without stops with a fallback colour: librsvg draws nothing, resvg and the "
-     "reference draw the fallback"},
     {QStringLiteral("painting_fill_radial-gradient-on-text"), "text: glyphs depend on the font"},
     {QStringLiteral("painting_overflow_inherit-on-marker-without-parent"),
      "markers are outside the model"},
@@ -70,8 +67,6 @@ const std::map<QString, const char*> expected_differences = {
     {QStringLiteral("painting_paint-order_on-tspan"), "text: glyphs depend on the font"},
     {QStringLiteral("painting_shape-rendering_optimizeSpeed-on-text"),
      "text: glyphs depend on the font"},
-    {QStringLiteral("painting_stroke-linecap_zero-length-path-with-round"),
-     "a zero-length sub-path draws no round cap"},
     {QStringLiteral("painting_stroke-opacity_on-text"), "text: glyphs depend on the font"},
     {QStringLiteral("shapes_path_A"), "arc edge cases of the path data"},
     {QStringLiteral("shapes_rect_ch-values"),
@@ -154,7 +149,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
               << " in-scope files match their reference\n";
     for ( const auto& line : unexpected )
         ADD_FAILURE() << line;
-    EXPECT_GE(matched * 100, in_scope * 84);
+    EXPECT_GE(matched * 100, in_scope * 85);
 }
 
 TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
