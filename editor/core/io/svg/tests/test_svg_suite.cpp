@@ -43,8 +43,6 @@ const std::map<QString, const char*> expected_differences = {
      "a clip path on a child of a clipPath is not applied to that child"},
     {QStringLiteral("masking_clipPath_clipping-with-text"),
      "text in a clip path: glyph outlines depend on the font"},
-    {QStringLiteral("masking_clipPath_nested-clip-path"),
-     "a clip path on a clipPath element itself is not applied"},
     {QStringLiteral("masking_clipPath_recursive-on-child"),
      "a self-referencing clip path on a clipPath child is not cut as invalid"},
     {QStringLiteral("masking_clipPath_transform-on-clipPath"),
