@@ -39,8 +39,6 @@ const std::map<QString, const char*> expected_differences = {
     {QStringLiteral("masking_clipPath_circle-shorthand-with-stroke-box"),
      "clip-path basic shapes with a reference box are not read; both peers differ from the "
      "reference alike"},
-    {QStringLiteral("masking_clipPath_clip-path-on-child"),
-     "a clip path on a child of a clipPath is not applied to that child"},
     {QStringLiteral("masking_clipPath_clipping-with-text"),
      "text in a clip path: glyph outlines depend on the font"},
     {QStringLiteral("masking_clipPath_recursive-on-child"),
@@ -147,7 +145,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
               << " in-scope files match their reference\n";
     for ( const auto& line : unexpected )
         ADD_FAILURE() << line;
-    EXPECT_GE(matched * 100, in_scope * 85);
+    EXPECT_GE(matched * 100, in_scope * 86);
 }
 
 TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
