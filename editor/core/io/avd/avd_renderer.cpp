@@ -114,7 +114,8 @@ bool moves_its_shapes(model::ShapeElement* element)
     auto group = qobject_cast<model::Group*>(element);
     if ( !group )
         return false;
-    if ( !group->transform->transform_matrix(0).isIdentity() )
+    // A mask inside, or a transform, has to be worked into the geometry.
+    if ( !group->transform->transform_matrix(0).isIdentity() || mask_child(group) )
         return true;
     for ( model::ShapeElement* child : group->shapes )
         if ( moves_its_shapes(child) )
@@ -242,8 +243,8 @@ QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element)
     {
         // A clip path has no transform of its own: one inside the mask is put into the
         // geometry, which is then still.
-        math::bezier::MultiBezier outline;
-        element->add_shapes(0, outline, QTransform());
+        const math::bezier::MultiBezier outline =
+            math::bezier::MultiBezier::from_painter_path(element->to_clip(0));
         std::vector<QVariant> beziers;
         for ( const auto& bezier : outline )
             beziers.push_back(QVariant::fromValue(bezier));

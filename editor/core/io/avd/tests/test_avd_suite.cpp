@@ -20,9 +20,6 @@ namespace {
 /// Suite files the SVG reader draws right whose drawable draws differently, with the reason.
 /// The list may only shrink: the test fails when a listed file starts matching.
 const std::map<QString, const char*> expected_differences = {
-    {QStringLiteral("masking_clipPath_clip-path-on-child"),
-     "a drawable clip path is path data alone: a clipped shape inside a clip path is written "
-     "whole"},
     {QStringLiteral("masking_clipPath_nested-clip-path"),
      "a drawable clip path is path data alone: a clip path that is clipped itself is written "
      "whole"},
