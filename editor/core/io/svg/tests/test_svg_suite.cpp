@@ -42,9 +42,11 @@ const std::map<QString, const char*> expected_differences = {
     {QStringLiteral("masking_clipPath_clipping-with-text"),
      "text in a clip path: glyph outlines depend on the font"},
     {QStringLiteral("masking_clipPath_recursive-on-child"),
-     "a self-referencing clip path on a clipPath child is not cut as invalid"},
+     "a clip path that reaches itself through a child should make the element invalid; it is only "
+     "cut"},
     {QStringLiteral("masking_clipPath_transform-on-clipPath"),
-     "transform on clipPath; librsvg differs from the reference alike"},
+     "reference disputed: we apply the transform inside the box units as librsvg does; resvg draws "
+     "the reference"},
     {QStringLiteral("paint-servers_radialGradient_attributes-via-xlink-href-complex-order"),
      "radial gradient with reflect spread and a focal point: the model pads, and repeated stops "
      "only approximate it"},
@@ -74,8 +76,6 @@ const std::map<QString, const char*> expected_differences = {
      "reference disputed: both peers differ from the reference alike"},
     {QStringLiteral("structure_image_recursive-2"),
      "reference disputed: both peers differ from the reference alike"},
-    {QStringLiteral("structure_style_attribute-selector"),
-     "attribute selectors in style sheets are not read"},
     {QStringLiteral("structure_svg_elements-via-ENTITY-reference-3"),
      "elements from an entity are not drawn"},
     {QStringLiteral("structure_svg_negative-size"),
