@@ -150,6 +150,11 @@ QPointF PathDParser::read_vector()
 
 math::bezier::MultiBezier PathDParser::parse()
 {
+    // Path data must begin with a move: anything else is an error, and nothing is drawn.
+    if ( !tokens_.empty() &&
+         (!std::holds_alternative<char16_t>(tokens_[0]) ||
+          (std::get<char16_t>(tokens_[0]) != u'M' && std::get<char16_t>(tokens_[0]) != u'm')) )
+        return {};
     while ( index_ < int(tokens_.size()) )
     {
         if ( std::holds_alternative<double>(tokens_[index_]) )

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{0, 0}, {10, 0}, {10, 10}}, {{0, 0}, {5, 5}}},
                  {true, false}},
         PathCase{"M 0 0 L 10 0 Z 20 20", {{{0, 0}, {10, 0}}, {{0, 0}, {20, 20}}}, {true, false}},
-        PathCase{"10 20 30 40", {{{10, 20}, {30, 40}}}, {false}},
+        // Path data that does not begin with a move is an error: nothing is drawn.
+        PathCase{"10 20 30 40", {}, {}}, PathCase{"A 5 5 0 0 1 50 50", {}, {}},
         PathCase{"m 1 1 2 2 h 3 v -1", {{{1, 1}, {3, 3}, {6, 3}, {6, 2}}}, {false}},
         PathCase{"M 0 0 H Z", {{{0, 0}}}, {false}},
         PathCase{"M 0 0 L 10 10 X 20 20", {{{0, 0}, {10, 10}, {20, 20}}}, {false}},

@@ -66,7 +66,6 @@ const std::map<QString, const char*> expected_differences = {
     {QStringLiteral("painting_shape-rendering_optimizeSpeed-on-text"),
      "text: glyphs depend on the font"},
     {QStringLiteral("painting_stroke-opacity_on-text"), "text: glyphs depend on the font"},
-    {QStringLiteral("shapes_path_A"), "arc edge cases of the path data"},
     {QStringLiteral("shapes_rect_ch-values"),
      "reference disputed: both peers differ from the reference alike (ch depends on the font)"},
     {QStringLiteral("shapes_rect_vmin-and-vmax-values"),
@@ -77,7 +76,8 @@ const std::map<QString, const char*> expected_differences = {
     {QStringLiteral("structure_image_recursive-2"),
      "reference disputed: both peers differ from the reference alike"},
     {QStringLiteral("structure_svg_elements-via-ENTITY-reference-3"),
-     "elements from an entity are not drawn"},
+     "Qt's XML reader refuses an entity whose markup uses a namespace prefix: the file does not "
+     "open"},
     {QStringLiteral("structure_svg_negative-size"),
      "reference disputed: librsvg draws differently and resvg refuses the file"},
     {QStringLiteral("structure_svg_not-UTF-8-encoding"),
@@ -145,7 +145,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
               << " in-scope files match their reference\n";
     for ( const auto& line : unexpected )
         ADD_FAILURE() << line;
-    EXPECT_GE(matched * 100, in_scope * 86);
+    EXPECT_GE(matched * 100, in_scope * 87);
 }
 
 TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
