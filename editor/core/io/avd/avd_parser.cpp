@@ -19,14 +19,15 @@ const std::map<QString, AvdParser::Private::Handler> AvdParser::Private::shape_p
 AvdParser::Private::Private(const QDir& resource_path, model::Document* document,
                             const std::function<void(const QString&)>& on_warning, ImportExport* io,
                             QSize forced_size, double default_time)
-    : SvgParserPrivate(document, on_warning, io, forced_size, default_time), resource_path(resource_path)
-{
-}
+    : SvgParserPrivate(document, on_warning, io, forced_size, default_time),
+      resource_path(resource_path)
+{}
 
 AvdParser::AvdParser(QIODevice* device, const QDir& resource_path, model::Document* document,
                      const std::function<void(const QString&)>& on_warning, ImportExport* io,
                      QSize forced_size, double default_time)
-    : d(std::make_unique<Private>(resource_path, document, on_warning, io, forced_size, default_time))
+    : d(std::make_unique<Private>(resource_path, document, on_warning, io, forced_size,
+                                  default_time))
 {
     QString message;
     int line = -1;
@@ -54,7 +55,8 @@ QDomAttr AvdParser::Private::find_attr(const QDomElement& element, const QString
     for ( int i = 0; i < attributes.length(); i++ )
     {
         QDomAttr attribute = attributes.item(i).toAttr();
-        const QString local = attribute.localName().isEmpty() ? attribute.name() : attribute.localName();
+        const QString local =
+            attribute.localName().isEmpty() ? attribute.name() : attribute.localName();
         if ( local == name )
             return attribute;
     }
@@ -66,24 +68,28 @@ bool AvdParser::Private::has(const QDomElement& element, const QString& name)
     return !find_attr(element, name).isNull();
 }
 
-QString AvdParser::Private::value(const QDomElement& element, const QString& name, const QString& default_value)
+QString AvdParser::Private::value(const QDomElement& element, const QString& name,
+                                  const QString& default_value)
 {
     const QDomAttr attribute = find_attr(element, name);
     return attribute.isNull() ? default_value : attribute.value();
 }
 
-double AvdParser::Private::length(const QDomElement& element, const QString& name, double default_value) const
+double AvdParser::Private::length(const QDomElement& element, const QString& name,
+                                  double default_value) const
 {
     const QDomAttr attribute = find_attr(element, name);
     return attribute.isNull() ? default_value : parse_unit(attribute.value());
 }
 
-std::vector<QDomElement> AvdParser::Private::descendants(const QDomElement& element, const QString& tag)
+std::vector<QDomElement> AvdParser::Private::descendants(const QDomElement& element,
+                                                         const QString& tag)
 {
     // Iterative, in document order: deep nesting must not exhaust the stack.
     std::vector<QDomElement> out;
     std::vector<QDomElement> stack;
-    for ( QDomElement child = element.lastChildElement(); !child.isNull(); child = child.previousSiblingElement() )
+    for ( QDomElement child = element.lastChildElement(); !child.isNull();
+          child = child.previousSiblingElement() )
         stack.push_back(child);
     while ( !stack.empty() )
     {
@@ -91,7 +97,8 @@ std::vector<QDomElement> AvdParser::Private::descendants(const QDomElement& elem
         stack.pop_back();
         if ( local_tag(current) == tag )
             out.push_back(current);
-        for ( QDomElement child = current.lastChildElement(); !child.isNull(); child = child.previousSiblingElement() )
+        for ( QDomElement child = current.lastChildElement(); !child.isNull();
+              child = child.previousSiblingElement() )
             stack.push_back(child);
     }
     return out;
@@ -99,7 +106,8 @@ std::vector<QDomElement> AvdParser::Private::descendants(const QDomElement& elem
 
 QSizeF AvdParser::Private::get_size(const QDomElement& root)
 {
-    return QSizeF(length(root, QStringLiteral("width"), size.width()), length(root, QStringLiteral("height"), size.height()));
+    return QSizeF(length(root, QStringLiteral("width"), size.width()),
+                  length(root, QStringLiteral("height"), size.height()));
 }
 
 void AvdParser::Private::on_parse_prepare(const QDomElement& root)
@@ -112,12 +120,15 @@ void AvdParser::Private::on_parse_prepare(const QDomElement& root)
         const QString name = value(target, QStringLiteral("name"));
         if ( name.isEmpty() )
             continue;
-        for ( QDomElement child = target.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+        for ( QDomElement child = target.firstChildElement(); !child.isNull();
+              child = child.nextSiblingElement() )
         {
-            if ( local_tag(child) != QLatin1String("attr") || !value(child, QStringLiteral("name")).endsWith(QLatin1String("animation")) )
+            if ( local_tag(child) != QLatin1String("attr") ||
+                 !value(child, QStringLiteral("name")).endsWith(QLatin1String("animation")) )
                 continue;
             AnimatedProperties& entry = animations[name];
-            for ( const QDomElement& animator : descendants(child, QStringLiteral("objectAnimator")) )
+            for ( const QDomElement& animator :
+                  descendants(child, QStringLiteral("objectAnimator")) )
                 parse_animator(entry, animator);
         }
     }
@@ -125,9 +136,9 @@ void AvdParser::Private::on_parse_prepare(const QDomElement& root)
 
 void AvdParser::Private::on_parse(const QDomElement& root)
 {
+    // A path without `fillColor` is not filled: that is Android's default.
     static const Style default_style = [] {
         Style style;
-        style.map[QStringLiteral("fillColor")] = QStringLiteral("black");
         style.color = Qt::black;
         return style;
     }();
@@ -148,11 +159,14 @@ void AvdParser::Private::on_parse(const QDomElement& root)
             if ( resource && local_tag(resource->element) == QLatin1String("vector") )
                 parse_vector(vector_args(resource->element));
         }
-        for ( QDomElement attr = root.firstChildElement(); !attr.isNull(); attr = attr.nextSiblingElement() )
+        for ( QDomElement attr = root.firstChildElement(); !attr.isNull();
+              attr = attr.nextSiblingElement() )
         {
-            if ( local_tag(attr) != QLatin1String("attr") || !value(attr, QStringLiteral("name")).endsWith(QLatin1String("drawable")) )
+            if ( local_tag(attr) != QLatin1String("attr") ||
+                 !value(attr, QStringLiteral("name")).endsWith(QLatin1String("drawable")) )
                 continue;
-            for ( QDomElement vector = attr.firstChildElement(); !vector.isNull(); vector = vector.nextSiblingElement() )
+            for ( QDomElement vector = attr.firstChildElement(); !vector.isNull();
+                  vector = vector.nextSiblingElement() )
                 if ( local_tag(vector) == QLatin1String("vector") )
                     parse_vector(vector_args(vector));
         }
@@ -165,8 +179,14 @@ void AvdParser::Private::parse_vector(const ParseFuncArgs& args)
     model::Layer* layer = add_layer(args.shape_parent);
     set_name(layer, args.element);
 
+    // An animated-vector has no size of its own: it shows its drawable at the drawable's size.
+    if ( args.element != dom.documentElement() &&
+         (forced_size.width() < 0 || forced_size.height() < 0) )
+        size = get_size(args.element);
+
     QVector2D scale(1, 1);
-    if ( has(args.element, QStringLiteral("viewportWidth")) && has(args.element, QStringLiteral("viewportHeight")) )
+    if ( has(args.element, QStringLiteral("viewportWidth")) &&
+         has(args.element, QStringLiteral("viewportHeight")) )
     {
         const double vw = length(args.element, QStringLiteral("viewportWidth"), 0);
         const double vh = length(args.element, QStringLiteral("viewportHeight"), 0);
@@ -181,7 +201,8 @@ void AvdParser::Private::parse_vector(const ParseFuncArgs& args)
         }
         else if ( vw != 0 && vh != 0 )
         {
-            const float factor = std::min(float(forced_size.width() / vw), float(forced_size.height() / vh));
+            const float factor =
+                std::min(float(forced_size.width() / vw), float(forced_size.height() / vh));
             scale = QVector2D(factor, factor);
         }
     }
@@ -200,7 +221,9 @@ void AvdParser::Private::parse_shape(const ParseFuncArgs& args)
     if ( depth >= max_depth )
     {
         if ( !depth_warned )
-            warning(QCoreApplication::translate("AvdParser", "Elements nested deeper than %1 levels were left out").arg(max_depth));
+            warning(QCoreApplication::translate(
+                        "AvdParser", "Elements nested deeper than %1 levels were left out")
+                        .arg(max_depth));
         depth_warned = true;
         return;
     }

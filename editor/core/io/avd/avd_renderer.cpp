@@ -21,8 +21,7 @@ namespace kelvane::io::avd {
 
 AvdRenderer::AvdRenderer(const std::function<void(const QString&)>& on_warning)
     : d(std::make_unique<Private>(on_warning))
-{
-}
+{}
 
 AvdRenderer::~AvdRenderer() = default;
 
@@ -59,7 +58,8 @@ QDomDocument AvdRenderer::single_file()
 void AvdRenderer::Private::warning(const char* text, const QString& subject) const
 {
     if ( on_warning )
-        on_warning(QCoreApplication::translate("QObject", text).replace(QLatin1String("%s"), subject));
+        on_warning(
+            QCoreApplication::translate("QObject", text).replace(QLatin1String("%s"), subject));
 }
 
 double AvdRenderer::Private::to_milliseconds(double frame) const
@@ -74,10 +74,14 @@ void AvdRenderer::Private::render(model::Composition* composition)
     const double rate = composition->fps.get();
     fps = std::isfinite(rate) && rate > 0 ? rate : 60;
     vector_element = dom.createElement(QStringLiteral("vector"));
-    vector_element.setAttribute(QStringLiteral("android:width"), QStringLiteral("%1dp").arg(composition->width.get()));
-    vector_element.setAttribute(QStringLiteral("android:height"), QStringLiteral("%1dp").arg(composition->height.get()));
-    vector_element.setAttribute(QStringLiteral("android:viewportWidth"), QString::number(composition->width.get()));
-    vector_element.setAttribute(QStringLiteral("android:viewportHeight"), QString::number(composition->height.get()));
+    vector_element.setAttribute(QStringLiteral("android:width"),
+                                QStringLiteral("%1dp").arg(composition->width.get()));
+    vector_element.setAttribute(QStringLiteral("android:height"),
+                                QStringLiteral("%1dp").arg(composition->height.get()));
+    vector_element.setAttribute(QStringLiteral("android:viewportWidth"),
+                                QString::number(composition->width.get()));
+    vector_element.setAttribute(QStringLiteral("android:viewportHeight"),
+                                QString::number(composition->height.get()));
     vector_element.setAttribute(QStringLiteral("android:name"), unique_name(composition, false));
     for ( model::ShapeElement* element : composition->shapes )
         render_element(element, vector_element);
@@ -104,6 +108,21 @@ model::ShapeElement* mask_child(model::Group* group)
     return layer->shapes[0];
 }
 
+/// Whether a group below element, or element itself, transforms what it holds.
+bool moves_its_shapes(model::ShapeElement* element)
+{
+    auto group = qobject_cast<model::Group*>(element);
+    if ( !group )
+        return false;
+    // A mask inside, or a transform, has to be worked into the geometry.
+    if ( !group->transform->transform_matrix(0).isIdentity() || mask_child(group) )
+        return true;
+    for ( model::ShapeElement* child : group->shapes )
+        if ( moves_its_shapes(child) )
+            return true;
+    return false;
+}
+
 void collect_shapes(model::ShapeElement* element, std::vector<model::Shape*>& out)
 {
     if ( auto shape = qobject_cast<model::Shape*>(element) )
@@ -122,13 +141,7 @@ void AvdRenderer::Private::render_element(model::ShapeElement* element, QDomElem
     if ( auto layer = qobject_cast<model::Layer*>(element) )
     {
         QDomElement target = render_layer_parents(layer, parent);
-        QDomElement group = render_group(layer, target);
-        if ( model::ShapeElement* mask = mask_child(layer) )
-        {
-            QDomElement clip = render_clip_path(mask);
-            if ( !clip.isNull() )
-                group.insertBefore(clip, group.firstChild());
-        }
+        render_group(layer, target);
     }
     else if ( auto group = qobject_cast<model::Group*>(element) )
     {
@@ -165,6 +178,15 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
     const QString name = unique_name(group, false);
     element.setAttribute(QStringLiteral("android:name"), name);
     render_transform(group->transform.get(), element, name);
+    // Layers nested anywhere keep their clip, not only those at the top.
+    if ( model::ShapeElement* mask = mask_child(group) )
+    {
+        QDomElement clip = render_clip_path(mask);
+        if ( !clip.isNull() )
+            element.appendChild(clip);
+    }
+    const double outer_opacity = group_opacity;
+    group_opacity *= group->opacity.get();
 
     model::Fill* fill = nullptr;
     model::Stroke* stroke = nullptr;
@@ -194,9 +216,11 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
         render_group(child, element);
     if ( !shapes.empty() )
     {
-        const QString path_name = shapes.size() == 1 ? unique_name(shapes[0], false) : unique_name(group, true);
+        const QString path_name =
+            shapes.size() == 1 ? unique_name(shapes[0], false) : unique_name(group, true);
         render_shapes(shapes, path_name, element, fill, stroke, trim);
     }
+    group_opacity = outer_opacity;
     return element;
 }
 
@@ -215,12 +239,25 @@ QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element)
     QDomElement clip = dom.createElement(QStringLiteral("clip-path"));
     const QString name = unique_name(element, false);
     clip.setAttribute(QStringLiteral("android:name"), name);
+    if ( moves_its_shapes(element) )
+    {
+        // A clip path has no transform of its own: one inside the mask is put into the
+        // geometry, which is then still.
+        const math::bezier::MultiBezier outline =
+            math::bezier::MultiBezier::from_painter_path(element->to_clip(0));
+        std::vector<QVariant> beziers;
+        for ( const auto& bezier : outline )
+            beziers.push_back(QVariant::fromValue(bezier));
+        clip.setAttribute(QStringLiteral("android:pathData"), paths_to_path_data(beziers));
+        return clip;
+    }
     render_shapes_to_path_data(shapes, name, clip);
     return clip;
 }
 
-void AvdRenderer::Private::render_shapes(const std::vector<model::Shape*>& shapes, const QString& name,
-                                         QDomElement& parent, model::Fill* fill, model::Stroke* stroke,
+void AvdRenderer::Private::render_shapes(const std::vector<model::Shape*>& shapes,
+                                         const QString& name, QDomElement& parent,
+                                         model::Fill* fill, model::Stroke* stroke,
                                          model::Trim* trim)
 {
     if ( shapes.empty() )
@@ -234,8 +271,8 @@ void AvdRenderer::Private::render_shapes(const std::vector<model::Shape*>& shape
     render_trim(trim, name, path);
 }
 
-void AvdRenderer::Private::render_shapes_to_path_data(const std::vector<model::Shape*>& shapes, const QString& name,
-                                                      QDomElement& element)
+void AvdRenderer::Private::render_shapes_to_path_data(const std::vector<model::Shape*>& shapes,
+                                                      const QString& name, QDomElement& element)
 {
     std::vector<const model::AnimatableBase*> properties;
     std::vector<std::unique_ptr<model::ShapeElement>> converted;
@@ -262,7 +299,8 @@ QString AvdRenderer::Private::paths_to_path_data(const std::vector<QVariant>& be
     return svg::path_data(shape).first;
 }
 
-void AvdRenderer::Private::collect_paths(model::ShapeElement* element, std::vector<const model::AnimatableBase*>& out)
+void AvdRenderer::Private::collect_paths(model::ShapeElement* element,
+                                         std::vector<const model::AnimatableBase*>& out)
 {
     if ( auto path = qobject_cast<model::Path*>(element) )
         out.push_back(&path->shape);

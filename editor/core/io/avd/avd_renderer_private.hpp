@@ -47,7 +47,8 @@ public:
         AnimationHelper(Private* parent, const QString& name) : parent(parent), name(name) {}
 
         /// Writes the current values on element and records them at every keyframe time.
-        void render_properties(QDomElement& element, std::vector<const model::AnimatableBase*> properties,
+        void render_properties(QDomElement& element,
+                               std::vector<const model::AnimatableBase*> properties,
                                const ValueFunction& callback);
         QDomElement render_object_animators() const;
 
@@ -56,18 +57,22 @@ public:
         std::map<QString, std::map<double, Keyframe>> properties;
     };
 
-    explicit Private(const std::function<void(const QString&)>& on_warning) : on_warning(on_warning) {}
+    explicit Private(const std::function<void(const QString&)>& on_warning) : on_warning(on_warning)
+    {}
 
     void render(model::Composition* composition);
     void render_element(model::ShapeElement* element, QDomElement& parent);
     QDomElement render_layer_parents(model::Layer* layer, QDomElement& parent);
     QDomElement render_group(model::Group* group, QDomElement& parent);
     QDomElement render_clip_path(model::ShapeElement* element);
-    void render_shapes(const std::vector<model::Shape*>& shapes, const QString& name, QDomElement& parent,
-                       model::Fill* fill, model::Stroke* stroke, model::Trim* trim);
-    void render_shapes_to_path_data(const std::vector<model::Shape*>& shapes, const QString& name, QDomElement& element);
+    void render_shapes(const std::vector<model::Shape*>& shapes, const QString& name,
+                       QDomElement& parent, model::Fill* fill, model::Stroke* stroke,
+                       model::Trim* trim);
+    void render_shapes_to_path_data(const std::vector<model::Shape*>& shapes, const QString& name,
+                                    QDomElement& element);
     static QString paths_to_path_data(const std::vector<QVariant>& beziers);
-    static void collect_paths(model::ShapeElement* element, std::vector<const model::AnimatableBase*>& out);
+    static void collect_paths(model::ShapeElement* element,
+                              std::vector<const model::AnimatableBase*>& out);
     QString unique_name(model::DocumentNode* node, bool force_suffix);
 
     AnimationHelper& animator(const QString& name);
@@ -76,7 +81,8 @@ public:
     void render_fill(model::Fill* fill, const QString& name, QDomElement& element);
     void render_stroke(model::Stroke* stroke, const QString& name, QDomElement& element);
     void render_trim(model::Trim* trim, const QString& name, QDomElement& element);
-    void render_styler_color(model::Styler* styler, const QString& name, const QString& attr, QDomElement& element);
+    void render_styler_color(model::Styler* styler, const QString& name, const QString& attr,
+                             QDomElement& element);
     void render_gradient(const QString& attr, model::Gradient* gradient, QDomElement& element);
     static QString render_color(const QColor& color);
 
@@ -87,6 +93,9 @@ public:
     double fps = 60;
     int name_counter = 0;
     QDomDocument dom;
+    /// Opacity of the groups around what is being written: a drawable group has none of its
+    /// own, so it is carried into the alpha of the fills and strokes inside.
+    double group_opacity = 1;
     QDomElement vector_element;
     std::map<QString, AnimationHelper> animators;
     std::function<void(const QString&)> on_warning;

@@ -25,7 +25,8 @@ QString tr(const char* text)
 /// reach outside it (an absolute path, "..", a drive or scheme).
 QString resource_file(const QDir& root, const QString& relative)
 {
-    if ( relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(u':') || relative.contains(u'\\') )
+    if ( relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(u':') ||
+         relative.contains(u'\\') )
         return {};
     for ( const QString& part : relative.split(u'/') )
         if ( part.isEmpty() || part == QLatin1String("..") || part == QLatin1String(".") )
@@ -82,7 +83,8 @@ AvdParser::Private::Resource* AvdParser::Private::get_resource(const QString& id
         return &found->second;
 
     const QString path = id.startsWith(u'@') && !id.endsWith(QChar(0)) && !resource_path.isRoot()
-                         ? resource_file(resource_path, id.mid(1)) : QString();
+                             ? resource_file(resource_path, id.mid(1))
+                             : QString();
     if ( path.isEmpty() )
     {
         warning(tr("Unkown resource id %1").arg(id));
@@ -102,11 +104,16 @@ AvdParser::Private::Resource* AvdParser::Private::get_resource(const QString& id
     int column = -1;
     if ( !svg::detail::set_dom_content(resource_dom, file.readAll(), &message, &line, &column) )
     {
-        warning(QStringLiteral("%1:%2:%3: XML Parse Error: %4").arg(path).arg(line).arg(column).arg(message));
+        warning(QStringLiteral("%1:%2:%3: XML Parse Error: %4")
+                    .arg(path)
+                    .arg(line)
+                    .arg(column)
+                    .arg(message));
         warning(tr("Could not load resource %1").arg(id));
         return nullptr;
     }
-    return &resources.emplace(id, Resource{id, resource_dom.documentElement(), nullptr}).first->second;
+    return &resources.emplace(id, Resource{id, resource_dom.documentElement(), nullptr})
+                .first->second;
 }
 
 QString AvdParser::Private::add_as_resource(const QDomElement& element)
@@ -151,12 +158,14 @@ model::BrushStyle* AvdParser::Private::parse_gradient(Resource* resource)
     const QDomElement& element = resource->element;
     model::GradientColors* colors = document->assets()->add_gradient_colors(-1);
     QGradientStops stops;
-    const std::pair<double, QString> fixed[] = {
-        {0, QStringLiteral("startColor")}, {0.5, QStringLiteral("centerColor")}, {1, QStringLiteral("endColor")}};
+    const std::pair<double, QString> fixed[] = {{0, QStringLiteral("startColor")},
+                                                {0.5, QStringLiteral("centerColor")},
+                                                {1, QStringLiteral("endColor")}};
     for ( const auto& [offset, name] : fixed )
         if ( has(element, name) )
             stops.push_back({offset, parse_color(value(element, name))});
-    for ( QDomElement item = element.firstChildElement(); !item.isNull(); item = item.nextSiblingElement() )
+    for ( QDomElement item = element.firstChildElement(); !item.isNull();
+          item = item.nextSiblingElement() )
         if ( local_tag(item) == QLatin1String("item") )
             stops.push_back({value(item, QStringLiteral("offset"), QStringLiteral("0")).toDouble(),
                              parse_color(value(item, QStringLiteral("color")))});
@@ -171,8 +180,20 @@ model::BrushStyle* AvdParser::Private::parse_gradient(Resource* resource)
         gradient->type.set(model::Gradient::Radial);
     else if ( type == QLatin1String("sweep") )
         gradient->type.set(model::Gradient::Conical);
-    gradient->start_point.set(QPointF(length(element, QStringLiteral("startX")), length(element, QStringLiteral("startY"))));
-    gradient->end_point.set(QPointF(length(element, QStringLiteral("endX")), length(element, QStringLiteral("endY"))));
+    gradient->start_point.set(QPointF(length(element, QStringLiteral("startX")),
+                                      length(element, QStringLiteral("startY"))));
+    gradient->end_point.set(
+        QPointF(length(element, QStringLiteral("endX")), length(element, QStringLiteral("endY"))));
+    if ( type == QLatin1String("radial") )
+    {
+        // A radial gradient sits on its centre, its focus too.
+        const QPointF center(length(element, QStringLiteral("centerX")),
+                             length(element, QStringLiteral("centerY")));
+        gradient->start_point.set(center);
+        gradient->highlight.set(center);
+        gradient->end_point.set(center +
+                                QPointF(length(element, QStringLiteral("gradientRadius")), 0));
+    }
     resource->asset = gradient;
     return gradient;
 }

@@ -13,11 +13,11 @@ namespace {
 
 using Attributes = AvdRenderer::Private::Attributes;
 
-/// A value function writing one number attribute.
-AvdRenderer::Private::ValueFunction number_attribute(const QString& attribute)
+/// A value function writing one number attribute, times factor.
+AvdRenderer::Private::ValueFunction number_attribute(const QString& attribute, double factor = 1)
 {
-    return [attribute](const std::vector<QVariant>& values) {
-        return Attributes{{attribute, QString::number(values[0].toDouble(), 'g', 6)}};
+    return [attribute, factor](const std::vector<QVariant>& values) {
+        return Attributes{{attribute, QString::number(values[0].toDouble() * factor, 'g', 6)}};
     };
 }
 
@@ -31,8 +31,8 @@ QString AvdRenderer::Private::render_color(const QColor& color)
     return text;
 }
 
-void AvdRenderer::Private::render_styler_color(model::Styler* styler, const QString& name, const QString& attr,
-                                               QDomElement& element)
+void AvdRenderer::Private::render_styler_color(model::Styler* styler, const QString& name,
+                                               const QString& attr, QDomElement& element)
 {
     auto color_attribute = [attr](const std::vector<QVariant>& values) {
         return Attributes{{attr, render_color(values[0].value<QColor>())}};
@@ -46,7 +46,8 @@ void AvdRenderer::Private::render_styler_color(model::Styler* styler, const QStr
         animator(name).render_properties(element, {&styler->color}, color_attribute);
 }
 
-void AvdRenderer::Private::render_gradient(const QString& attr, model::Gradient* gradient, QDomElement& element)
+void AvdRenderer::Private::render_gradient(const QString& attr, model::Gradient* gradient,
+                                           QDomElement& element)
 {
     QDomElement aapt = dom.createElement(QStringLiteral("aapt:attr"));
     aapt.setAttribute(QStringLiteral("name"), QStringLiteral("android:") + attr);
@@ -55,16 +56,32 @@ void AvdRenderer::Private::render_gradient(const QString& attr, model::Gradient*
     aapt.appendChild(out);
     switch ( gradient->type.get() )
     {
-        case model::Gradient::Linear: out.setAttribute(QStringLiteral("android:type"), QStringLiteral("linear")); break;
-        case model::Gradient::Radial: out.setAttribute(QStringLiteral("android:type"), QStringLiteral("radial")); break;
-        case model::Gradient::Conical: out.setAttribute(QStringLiteral("android:type"), QStringLiteral("sweep")); break;
+        case model::Gradient::Linear:
+            out.setAttribute(QStringLiteral("android:type"), QStringLiteral("linear"));
+            break;
+        case model::Gradient::Radial:
+            out.setAttribute(QStringLiteral("android:type"), QStringLiteral("radial"));
+            break;
+        case model::Gradient::Conical:
+            out.setAttribute(QStringLiteral("android:type"), QStringLiteral("sweep"));
+            break;
     }
     const QPointF start = gradient->start_point.get();
     const QPointF end = gradient->end_point.get();
-    out.setAttribute(QStringLiteral("android:startX"), start.x());
-    out.setAttribute(QStringLiteral("android:startY"), start.y());
-    out.setAttribute(QStringLiteral("android:endX"), end.x());
-    out.setAttribute(QStringLiteral("android:endY"), end.y());
+    if ( gradient->type.get() != model::Gradient::Radial )
+    {
+        out.setAttribute(QStringLiteral("android:startX"), start.x());
+        out.setAttribute(QStringLiteral("android:startY"), start.y());
+        out.setAttribute(QStringLiteral("android:endX"), end.x());
+        out.setAttribute(QStringLiteral("android:endY"), end.y());
+    }
+    else
+    {
+        // Android places a radial gradient by its centre and radius; a focal point has no place.
+        out.setAttribute(QStringLiteral("android:centerX"), start.x());
+        out.setAttribute(QStringLiteral("android:centerY"), start.y());
+        out.setAttribute(QStringLiteral("android:gradientRadius"), gradient->radius(0));
+    }
     if ( model::GradientColors* colors = gradient->colors.get() )
     {
         for ( const QGradientStop& stop : colors->colors.get() )
@@ -82,31 +99,49 @@ void AvdRenderer::Private::render_fill(model::Fill* fill, const QString& name, Q
     if ( !fill )
         return;
     render_styler_color(fill, name, QStringLiteral("fillColor"), element);
-    animator(name).render_properties(element, {&fill->opacity}, number_attribute(QStringLiteral("fillAlpha")));
+    animator(name).render_properties(element, {&fill->opacity},
+                                     number_attribute(QStringLiteral("fillAlpha"), group_opacity));
     element.setAttribute(QStringLiteral("android:fillType"),
-                         fill->fill_rule.get() == model::Fill::EvenOdd ? QStringLiteral("evenOdd") : QStringLiteral("nonZero"));
+                         fill->fill_rule.get() == model::Fill::EvenOdd ? QStringLiteral("evenOdd")
+                                                                       : QStringLiteral("nonZero"));
 }
 
-void AvdRenderer::Private::render_stroke(model::Stroke* stroke, const QString& name, QDomElement& element)
+void AvdRenderer::Private::render_stroke(model::Stroke* stroke, const QString& name,
+                                         QDomElement& element)
 {
     if ( !stroke )
         return;
     render_styler_color(stroke, name, QStringLiteral("strokeColor"), element);
     AnimationHelper& helper = animator(name);
-    helper.render_properties(element, {&stroke->opacity}, number_attribute(QStringLiteral("strokeAlpha")));
-    helper.render_properties(element, {&stroke->width}, number_attribute(QStringLiteral("strokeWidth")));
-    element.setAttribute(QStringLiteral("android:strokeMiterLimit"), QString::number(stroke->miter_limit.get(), 'g', 6));
+    helper.render_properties(element, {&stroke->opacity},
+                             number_attribute(QStringLiteral("strokeAlpha"), group_opacity));
+    helper.render_properties(element, {&stroke->width},
+                             number_attribute(QStringLiteral("strokeWidth")));
+    element.setAttribute(QStringLiteral("android:strokeMiterLimit"),
+                         QString::number(stroke->miter_limit.get(), 'g', 6));
     switch ( stroke->cap.get() )
     {
-        case model::Stroke::SquareCap: element.setAttribute(QStringLiteral("android:strokeLineCap"), QStringLiteral("square")); break;
-        case model::Stroke::RoundCap: element.setAttribute(QStringLiteral("android:strokeLineCap"), QStringLiteral("round")); break;
-        case model::Stroke::ButtCap: element.setAttribute(QStringLiteral("android:strokeLineCap"), QStringLiteral("butt")); break;
+        case model::Stroke::SquareCap:
+            element.setAttribute(QStringLiteral("android:strokeLineCap"), QStringLiteral("square"));
+            break;
+        case model::Stroke::RoundCap:
+            element.setAttribute(QStringLiteral("android:strokeLineCap"), QStringLiteral("round"));
+            break;
+        case model::Stroke::ButtCap:
+            element.setAttribute(QStringLiteral("android:strokeLineCap"), QStringLiteral("butt"));
+            break;
     }
     switch ( stroke->join.get() )
     {
-        case model::Stroke::BevelJoin: element.setAttribute(QStringLiteral("android:strokeLineJoin"), QStringLiteral("bevel")); break;
-        case model::Stroke::RoundJoin: element.setAttribute(QStringLiteral("android:strokeLineJoin"), QStringLiteral("round")); break;
-        case model::Stroke::MiterJoin: element.setAttribute(QStringLiteral("android:strokeLineJoin"), QStringLiteral("miter")); break;
+        case model::Stroke::BevelJoin:
+            element.setAttribute(QStringLiteral("android:strokeLineJoin"), QStringLiteral("bevel"));
+            break;
+        case model::Stroke::RoundJoin:
+            element.setAttribute(QStringLiteral("android:strokeLineJoin"), QStringLiteral("round"));
+            break;
+        case model::Stroke::MiterJoin:
+            element.setAttribute(QStringLiteral("android:strokeLineJoin"), QStringLiteral("miter"));
+            break;
     }
 }
 
@@ -115,9 +150,12 @@ void AvdRenderer::Private::render_trim(model::Trim* trim, const QString& name, Q
     if ( !trim )
         return;
     AnimationHelper& helper = animator(name);
-    helper.render_properties(element, {&trim->start}, number_attribute(QStringLiteral("trimPathStart")));
-    helper.render_properties(element, {&trim->end}, number_attribute(QStringLiteral("trimPathEnd")));
-    helper.render_properties(element, {&trim->offset}, number_attribute(QStringLiteral("trimPathOffset")));
+    helper.render_properties(element, {&trim->start},
+                             number_attribute(QStringLiteral("trimPathStart")));
+    helper.render_properties(element, {&trim->end},
+                             number_attribute(QStringLiteral("trimPathEnd")));
+    helper.render_properties(element, {&trim->offset},
+                             number_attribute(QStringLiteral("trimPathOffset")));
 }
 
 } // namespace kelvane::io::avd

@@ -1,5 +1,7 @@
 #include "editor/core/io/svg/css_parser.hpp"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace kelvane::io::svg::detail {
@@ -15,13 +17,15 @@ bool is_space(QChar ch)
 bool is_identifier_start(QChar ch)
 {
     const char16_t c = ch.unicode();
-    return (c < 0x80 && (std::isalpha(int(c)) || c == '-' || c == '_')) || (c > 0x7f && ch.isLetter());
+    return (c < 0x80 && (std::isalpha(int(c)) || c == '-' || c == '_')) ||
+           (c > 0x7f && ch.isLetter());
 }
 
 bool is_identifier(QChar ch)
 {
     const char16_t c = ch.unicode();
-    return is_identifier_start(ch) || (c < 0x80 && std::isdigit(int(c))) || (c > 0x7f && ch.isNumber());
+    return is_identifier_start(ch) || (c < 0x80 && std::isdigit(int(c))) ||
+           (c > 0x7f && ch.isNumber());
 }
 
 } // namespace
@@ -37,14 +41,23 @@ bool CssSelector::match(const QDomElement& element, const QSet<QString>& element
     for ( const QString& cls : classes )
         if ( !element_classes.contains(cls) )
             return false;
+    for ( const QString& condition : attributes )
+    {
+        const qsizetype equals = condition.indexOf(u'=');
+        const QString name = equals == -1 ? condition : condition.left(equals);
+        if ( !element.hasAttribute(name) ||
+             (equals != -1 && element.attribute(name) != condition.mid(equals + 1)) )
+            return false;
+    }
     return true;
 }
 
 void CssParser::sort(std::vector<CssStyleBlock>& blocks)
 {
-    std::stable_sort(blocks.begin(), blocks.end(), [](const CssStyleBlock& a, const CssStyleBlock& b) {
-        return a.selector.specificity < b.selector.specificity;
-    });
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const CssStyleBlock& a, const CssStyleBlock& b) {
+                         return a.selector.specificity < b.selector.specificity;
+                     });
 }
 
 QChar CssParser::next_ch()
@@ -104,6 +117,22 @@ CssParser::Token CssParser::lex_selector()
         return {TokenType::Class, lex_identifier()};
     if ( ch == u'*' )
         return {TokenType::Tag, QStringLiteral("*")};
+    if ( ch == u'[' )
+    {
+        // [name] or [name=value], the value bare or quoted; other operators are not read.
+        QString inside;
+        for ( QChar c = next_ch(); !c.isNull() && c != u']'; c = next_ch() )
+            inside += c;
+        static const QRegularExpression form(
+            QStringLiteral(R"re(^\s*([-\w:]+)\s*(?:=\s*(?:"([^"]*)"|'([^']*)'|([-\w]+))\s*)?$)re"));
+        const QRegularExpressionMatch match = form.match(inside);
+        if ( !match.hasMatch() )
+            return {TokenType::Other, inside};
+        QString condition = match.captured(1);
+        if ( match.lastCapturedIndex() >= 2 )
+            condition += u'=' + match.captured(2) + match.captured(3) + match.captured(4);
+        return {TokenType::Attribute, condition};
+    }
     if ( is_identifier_start(ch) )
         return {TokenType::Tag, ch + lex_identifier()};
     if ( ch == u',' )
@@ -175,12 +204,13 @@ void CssParser::parse_block()
         Token token = lex_rule();
         if ( token.type == TokenType::End || token.type == TokenType::BlockEnd )
             break;
-        Token colon = token.type == TokenType::Identifier ? lex_rule() : Token{TokenType::Other, {}};
+        Token colon =
+            token.type == TokenType::Identifier ? lex_rule() : Token{TokenType::Other, {}};
         if ( colon.type != TokenType::Colon )
         {
             Token skip = colon.type == TokenType::Other ? token : colon;
-            while ( skip.type != TokenType::Semicolon && skip.type != TokenType::BlockEnd
-                    && skip.type != TokenType::End )
+            while ( skip.type != TokenType::Semicolon && skip.type != TokenType::BlockEnd &&
+                    skip.type != TokenType::End )
             {
                 // A nested block (the rules inside @media) is passed over whole.
                 if ( skip.type == TokenType::OtherChar && skip.text == QLatin1String("{") )
@@ -196,7 +226,7 @@ void CssParser::parse_block()
         skip_space();
         QString value;
         bool finished = false;
-        for ( QChar ch = next_ch(); ; ch = next_ch() )
+        for ( QChar ch = next_ch();; ch = next_ch() )
         {
             if ( ch.isNull() || ch == u'}' )
             {
@@ -268,6 +298,11 @@ void CssParser::parse(const QString& css)
                     current.specificity += 10;
                     token = lex_selector();
                     break;
+                case TokenType::Attribute:
+                    current.attributes.push_back(token.text);
+                    current.specificity += 10;
+                    token = lex_selector();
+                    break;
                 case TokenType::Id:
                     if ( current.id.isEmpty() )
                         current.specificity += 100;
@@ -294,8 +329,8 @@ void CssParser::parse(const QString& css)
                     break;
                 case TokenType::Other:
                     // An unsupported selector: drop it up to the next group member or block.
-                    while ( token.type != TokenType::Comma && token.type != TokenType::BlockBegin
-                            && token.type != TokenType::End )
+                    while ( token.type != TokenType::Comma && token.type != TokenType::BlockBegin &&
+                            token.type != TokenType::End )
                         token = lex_selector();
                     selectors.pop_back();
                     if ( token.type == TokenType::Comma )

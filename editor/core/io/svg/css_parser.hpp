@@ -17,9 +17,15 @@ struct CssSelector
     QString tag;
     QString id;
     QStringList classes;
+    /// Attribute conditions: a name, or a name and the exact value after "=".
+    QStringList attributes;
     QString at_rule;
 
-    bool empty() const { return tag.isEmpty() && id.isEmpty() && classes.isEmpty() && at_rule.isEmpty(); }
+    bool empty() const
+    {
+        return tag.isEmpty() && id.isEmpty() && classes.isEmpty() && attributes.isEmpty() &&
+               at_rule.isEmpty();
+    }
     bool match(const QDomElement& element, const QSet<QString>& element_classes) const;
 };
 
@@ -31,7 +37,7 @@ struct CssStyleBlock
 
 /**
  * A small style sheet reader: simple selectors and selector groups, declarations, comments and
- * at-rules. Rules with combinators, pseudo-classes or attribute selectors are dropped.
+ * at-rules, attribute presence and exact value. Rules with combinators or pseudo-classes are dropped.
  */
 class CssParser
 {
@@ -45,8 +51,23 @@ public:
     static void sort(std::vector<CssStyleBlock>& blocks);
 
 private:
-    enum class TokenType { Tag, Class, Id, AtRule, Comma, BlockBegin, Other, End,
-                           Identifier, Colon, Semicolon, BlockEnd, OtherChar };
+    enum class TokenType
+    {
+        Tag,
+        Class,
+        Id,
+        Attribute,
+        AtRule,
+        Comma,
+        BlockBegin,
+        Other,
+        End,
+        Identifier,
+        Colon,
+        Semicolon,
+        BlockEnd,
+        OtherChar
+    };
     struct Token
     {
         TokenType type;

@@ -1,4 +1,7 @@
 // Gradients of the SVG reader: colour stops and geometry become document assets.
+#include <algorithm>
+#include <cmath>
+
 #include "editor/core/io/svg/parse_color.hpp"
 #include "editor/core/io/svg/svg_parser_private.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
@@ -11,6 +14,21 @@ namespace kelvane::io::svg {
 
 namespace {
 
+/// Stops at one offset make a hard edge; the renderer keeps only one of them unless they
+/// are a hair apart.
+void distinct_offsets(QGradientStops& stops)
+{
+    constexpr double hair = 1e-5;
+    for ( int i = 1; i < stops.size(); i++ )
+        if ( stops[i].first <= stops[i - 1].first )
+            stops[i].first = stops[i - 1].first + hair;
+    for ( int i = int(stops.size()) - 1; i >= 0; i-- )
+    {
+        const double ceiling = i + 1 < stops.size() ? stops[i + 1].first - hair : 1.0;
+        stops[i].first = std::max(0.0, std::min(stops[i].first, ceiling));
+    }
+}
+
 using Value = io::detail::ValueVariant;
 
 double number(const std::vector<Value>& values, std::size_t index)
@@ -20,153 +38,378 @@ double number(const std::vector<Value>& values, std::size_t index)
 
 } // namespace
 
-bool SvgParser::Private::parse_brush_style_check(const QDomElement& gradient, std::vector<QDomElement>& deferred)
+QString SvgParser::Private::href_of(const QDomElement& element) const
 {
-    const QString link = attr(gradient, QStringLiteral("xlink"), QStringLiteral("href"));
-    if ( link.isEmpty() )
-        return true;
-    if ( !link.startsWith(u'#') )
-        return false;
-    const QString id = gradient.attribute(QStringLiteral("id"));
-    // A linked colour list gets this gradient's own geometry; a linked single colour is shared.
-    if ( auto colors = gradients.value(link) )
+    const QString link = attr(element, QStringLiteral("xlink"), QStringLiteral("href"));
+    return link.isEmpty() ? element.attribute(QStringLiteral("href")) : link;
+}
+
+std::vector<QDomElement> SvgParser::Private::gradient_chain(const QDomElement& gradient)
+{
+    // A gradient takes what it does not say from the gradients it links to, in order; a link
+    // back into the chain ends it.
+    std::vector<QDomElement> chain{gradient};
+    for ( ;; )
     {
-        parse_gradient(gradient, id, colors);
-        return false;
+        const QString link = href_of(chain.back());
+        if ( !link.startsWith(u'#') )
+            break;
+        const QDomElement next = element_by_id(link.mid(1));
+        if ( next.isNull() || std::find(chain.begin(), chain.end(), next) != chain.end() ||
+             (next.tagName() != QLatin1String("linearGradient") &&
+              next.tagName() != QLatin1String("radialGradient")) )
+            break;
+        chain.push_back(next);
     }
-    if ( auto brush = brush_styles.value(link) )
+    return chain;
+}
+
+void SvgParser::Private::parse_assets()
+{
+    for ( const char* tag : {"linearGradient", "radialGradient"} )
     {
-        brush_styles[u'#' + id] = brush;
-        return false;
+        const QDomNodeList list = dom.elementsByTagName(QString::fromLatin1(tag));
+        for ( int i = 0; i < list.count(); i++ )
+        {
+            const QDomElement gradient = list.at(i).toElement();
+            const QString id = gradient.attribute(QStringLiteral("id"));
+            if ( !id.isEmpty() )
+                parse_gradient_nolink(gradient, id);
+        }
     }
-    deferred.push_back(gradient);
-    return false;
+
+    const QDomNodeList defs = dom.elementsByTagName(QStringLiteral("defs"));
+    for ( int i = 0; i < defs.count(); i++ )
+        parse_defs(defs.at(i).toElement());
 }
 
 void SvgParser::Private::parse_gradient_nolink(const QDomElement& gradient, const QString& id)
 {
-    const QGradientStops stops = parse_gradient_stops(gradient);
-    if ( stops.empty() )
+    const std::vector<QDomElement> chain = gradient_chain(gradient);
+    QDomElement stops_owner;
+    for ( const QDomElement& element : chain )
+    {
+        if ( !element.firstChildElement(QStringLiteral("stop")).isNull() )
+        {
+            stops_owner = element;
+            break;
+        }
+    }
+    // A gradient without stops paints nothing; it is still a paint server, so no fallback.
+    if ( stops_owner.isNull() )
         return;
+    const QString owner_id = u'#' + stops_owner.attribute(QStringLiteral("id"), id);
     model::Assets* assets = document->assets();
+
+    if ( auto colors = gradients.value(owner_id) )
+    {
+        parse_gradient(chain, id, colors);
+        return;
+    }
+    if ( auto color = solid_colors_.value(owner_id) )
+    {
+        brush_styles[u'#' + id] = color;
+        return;
+    }
+
+    const QGradientStops stops = parse_gradient_stops(stops_owner);
     if ( stops.size() == 1 )
     {
         auto color = std::make_unique<model::NamedColor>(document);
         color->name.set(id);
         color->color.set(stops[0].second);
-        const auto animations = animate_parser.parse_animated_properties(gradient.firstChildElement(QStringLiteral("stop")));
-        detail::copy_keyframes(animations.single(QStringLiteral("stop-color")), color->color, [](const Value& v) {
-            return v.type() == Value::Color ? v.color() : QColor();
-        });
-        brush_styles[u'#' + id] = assets->colors()->values.insert(std::move(color));
+        const auto animations = animate_parser.parse_animated_properties(
+            stops_owner.firstChildElement(QStringLiteral("stop")));
+        detail::copy_keyframes(
+            animations.single(QStringLiteral("stop-color")), color->color,
+            [](const Value& v) { return v.type() == Value::Color ? v.color() : QColor(); });
+        auto raw = assets->colors()->values.insert(std::move(color));
+        solid_colors_[owner_id] = raw;
+        brush_styles[u'#' + id] = raw;
         return;
     }
     auto colors = std::make_unique<model::GradientColors>(document);
-    colors->name.set(id);
+    colors->name.set(stops_owner.attribute(QStringLiteral("id"), id));
     colors->colors.set(stops);
     model::GradientColors* raw = assets->gradient_colors()->values.insert(std::move(colors));
-    gradients[u'#' + id] = raw;
-    parse_gradient(gradient, id, raw);
+    gradients[owner_id] = raw;
+    parse_gradient(chain, id, raw);
+}
+
+SvgParser::Private::Style SvgParser::Private::ancestor_style(const QDomElement& element) const
+{
+    std::vector<QDomElement> ancestors;
+    for ( QDomNode node = element.parentNode(); node.isElement(); node = node.parentNode() )
+        ancestors.push_back(node.toElement());
+    Style style;
+    for ( auto it = ancestors.rbegin(); it != ancestors.rend(); ++it )
+        style = parse_style(*it, style);
+    return style;
 }
 
 QGradientStops SvgParser::Private::parse_gradient_stops(const QDomElement& gradient) const
 {
     QGradientStops stops;
-    const Style parent;
+    // Stop colours inherit along the document tree, not along gradient links.
+    Style parent = parse_style(gradient, ancestor_style(gradient));
+    // Stop colour and opacity are not inherited: "inherit" on a stop means the gradient's own.
+    for ( const auto& [name, initial] :
+          {std::pair{QStringLiteral("stop-color"), QStringLiteral("black")},
+           std::pair{QStringLiteral("stop-opacity"), QStringLiteral("1")}} )
+    {
+        const QString own = own_value(gradient, name);
+        parent.map[name] = own.isEmpty() || own == QLatin1String("inherit") ? initial : own;
+    }
+    double last_offset = 0;
     for ( QDomElement stop = gradient.firstChildElement(QStringLiteral("stop")); !stop.isNull();
           stop = stop.nextSiblingElement(QStringLiteral("stop")) )
     {
-        const Style style = parse_style(stop, parent);
-        if ( !style.contains(QStringLiteral("stop-color")) )
-            continue;
-        const QString text = style.get(QStringLiteral("stop-color"));
-        QColor color;
-        if ( !text.isEmpty() && text != QLatin1String("currentColor") )
-            color = parse_color(text);
-        color.setAlphaF(detail::to_float(color.alphaF() * style.get(QStringLiteral("stop-opacity"), QStringLiteral("1")).toDouble()));
-        stops.push_back({stop.attribute(QStringLiteral("offset"), QStringLiteral("0")).toDouble(), color});
+        Style style = parse_style(stop, parent);
+        // Colour and opacity are not inherited unless asked for.
+        const QString text = !own_value(stop, QStringLiteral("stop-color")).isEmpty()
+                                 ? style.get(QStringLiteral("stop-color"), QStringLiteral("black"))
+                                 : QStringLiteral("black");
+        QColor color = text == QLatin1String("currentColor") ? style.color : parse_color(text);
+        if ( !color.isValid() )
+            color = Qt::black;
+        const QString opacity = !own_value(stop, QStringLiteral("stop-opacity")).isEmpty()
+                                    ? style.get(QStringLiteral("stop-opacity"), QStringLiteral("1"))
+                                    : QStringLiteral("1");
+        color.setAlphaF(
+            detail::to_float(color.alphaF() * std::clamp(percent_1(opacity), 0.0, 1.0)));
+        // Offsets are clamped to 0..1 and never go back: a smaller one is read as the one before.
+        double offset = std::clamp(
+            percent_1(stop.attribute(QStringLiteral("offset"), QStringLiteral("0")).trimmed()), 0.0,
+            1.0);
+        offset = std::max(offset, last_offset);
+        last_offset = offset;
+        stops.push_back({offset, color});
     }
-    std::stable_sort(stops.begin(), stops.end(), utils::gradient_stop_comparator);
+    distinct_offsets(stops);
     return stops;
 }
 
-void SvgParser::Private::parse_gradient(const QDomElement& element, const QString& id, model::GradientColors* colors)
+void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, const QString& id,
+                                        model::GradientColors* colors)
 {
+    const QDomElement& element = chain.front();
+    // Units, transform and spread come from any gradient of the chain; coordinates only from
+    // gradients of the same kind.
+    auto owner = [&](const QString& name, bool same_kind) -> QDomElement {
+        for ( const QDomElement& link : chain )
+            if ( (!same_kind || link.tagName() == element.tagName()) && link.hasAttribute(name) )
+                return link;
+        return {};
+    };
+    auto common = [&](const char* name) {
+        const QDomElement found = owner(QString::fromLatin1(name), false);
+        return found.isNull() ? QString() : found.attribute(QString::fromLatin1(name));
+    };
+
     auto gradient = std::make_unique<model::Gradient>(document);
     QTransform t;
-    if ( element.hasAttribute(QStringLiteral("gradientTransform")) )
-        t = svg_transform(element.attribute(QStringLiteral("gradientTransform")), QTransform()).matrix;
+    if ( !common("gradientTransform").isEmpty() )
+        t = svg_transform(common("gradientTransform"), QTransform()).matrix;
 
     // Coordinates are fractions of the painted shape's box unless the file says otherwise.
-    const bool bbox = element.attribute(QStringLiteral("gradientUnits")) != QLatin1String("userSpaceOnUse");
-    auto has = [&](const char* name) { return element.hasAttribute(QString::fromLatin1(name)); };
+    const bool bbox = common("gradientUnits") != QLatin1String("userSpaceOnUse");
     auto len = [&](const char* name, double user_default, double bbox_default) {
         const QString key = QString::fromLatin1(name);
-        if ( !element.hasAttribute(key) )
+        const QDomElement found = owner(key, true);
+        if ( found.isNull() )
             return bbox ? bbox_default : user_default;
-        const QString text = element.attribute(key);
+        const QString text = found.attribute(key).trimmed();
         if ( bbox || text.endsWith(u'%') )
         {
             const double fraction = percent_1(text);
             if ( bbox )
                 return fraction;
-            return fraction * (key.startsWith(u'y') || key == QLatin1String("cy") || key == QLatin1String("fy")
-                               ? size.height() : size.width());
+            return fraction *
+                   (key.startsWith(u'y') || key == QLatin1String("cy") || key == QLatin1String("fy")
+                        ? size.height()
+                        : size.width());
         }
-        return len_attr(element, key);
+        return len_attr(found, key);
     };
     const auto animations = animate_parser.parse_animated_properties(element);
-    auto point = [&](const std::vector<Value>& v) { return t.map(QPointF(number(v, 0), number(v, 1))); };
+    auto point = [&](const std::vector<Value>& v) {
+        return t.map(QPointF(number(v, 0), number(v, 1)));
+    };
     if ( element.tagName() == QLatin1String("linearGradient") )
     {
         gradient->type.set(model::Gradient::Linear);
         gradient->start_point.set(t.map(QPointF(len("x1", 0, 0), len("y1", 0, 0))));
         gradient->end_point.set(t.map(QPointF(len("x2", size.width(), 1), len("y2", 0, 0))));
-        detail::copy_joined(animations.joined({QStringLiteral("x1"), QStringLiteral("y1")}), gradient->start_point, point);
-        detail::copy_joined(animations.joined({QStringLiteral("x2"), QStringLiteral("y2")}), gradient->end_point, point);
+        detail::copy_joined(animations.joined({QStringLiteral("x1"), QStringLiteral("y1")}),
+                            gradient->start_point, point);
+        detail::copy_joined(animations.joined({QStringLiteral("x2"), QStringLiteral("y2")}),
+                            gradient->end_point, point);
     }
     else if ( element.tagName() == QLatin1String("radialGradient") )
     {
         gradient->type.set(model::Gradient::Radial);
-        const double diagonal = std::sqrt((size.width() * size.width() + size.height() * size.height()) / 2);
+        const double diagonal =
+            std::sqrt((size.width() * size.width() + size.height() * size.height()) / 2);
         const QPointF center(len("cx", size.width() / 2, 0.5), len("cy", size.height() / 2, 0.5));
         double radius = len("r", diagonal / 2, 0.5);
-        if ( !bbox && element.attribute(QStringLiteral("r")).endsWith(u'%') )
-            radius = percent_1(element.attribute(QStringLiteral("r"))) * diagonal;
+        const QDomElement r_owner = owner(QStringLiteral("r"), true);
+        if ( !bbox && !r_owner.isNull() && r_owner.attribute(QStringLiteral("r")).endsWith(u'%') )
+            radius = percent_1(r_owner.attribute(QStringLiteral("r"))) * diagonal;
+        // A negative radius is an error: the gradient paints nothing. A radius of zero paints
+        // the colour of the last stop.
+        if ( radius < 0 )
+            return;
+        if ( radius == 0 && !colors->colors.get().isEmpty() )
+        {
+            auto color = std::make_unique<model::NamedColor>(document);
+            color->name.set(id);
+            color->color.set(colors->colors.get().back().second);
+            brush_styles[u'#' + id] = document->assets()->colors()->values.insert(std::move(color));
+            return;
+        }
+        const bool focal = !owner(QStringLiteral("fx"), true).isNull() ||
+                           !owner(QStringLiteral("fy"), true).isNull();
         gradient->start_point.set(t.map(center));
-        gradient->highlight.set(has("fx") || has("fy")
-                                    ? t.map(QPointF(len("fx", center.x(), center.x()), len("fy", center.y(), center.y())))
-                                    : t.map(center));
+        gradient->highlight.set(focal ? t.map(QPointF(len("fx", center.x(), center.x()),
+                                                      len("fy", center.y(), center.y())))
+                                      : t.map(center));
+        // The radius is kept along the transformed x axis, so a rotation keeps its length.
         gradient->end_point.set(t.map(center + QPointF(radius, 0)));
-        detail::copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}), gradient->start_point, point);
-        detail::copy_joined(animations.joined({QStringLiteral("fx"), QStringLiteral("fy")}), gradient->highlight, point);
-        detail::copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy"), QStringLiteral("r")}), gradient->end_point,
-                    [&](const std::vector<Value>& v) { return t.map(QPointF(number(v, 0) + number(v, 2), number(v, 1))); });
+        detail::copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}),
+                            gradient->start_point, point);
+        detail::copy_joined(animations.joined({QStringLiteral("fx"), QStringLiteral("fy")}),
+                            gradient->highlight, point);
+        detail::copy_joined(
+            animations.joined({QStringLiteral("cx"), QStringLiteral("cy"), QStringLiteral("r")}),
+            gradient->end_point, [&](const std::vector<Value>& v) {
+                return t.map(QPointF(number(v, 0) + number(v, 2), number(v, 1)));
+            });
     }
     else
     {
         return;
     }
-    if ( bbox )
-        bbox_gradients_.insert(gradient.get());
+    const QString spread = common("spreadMethod");
+    PaintPlacement placement;
+    placement.bbox = bbox;
+    placement.spread = spread == QLatin1String("reflect")  ? QGradient::ReflectSpread
+                       : spread == QLatin1String("repeat") ? QGradient::RepeatSpread
+                                                           : QGradient::PadSpread;
+    if ( placement.bbox || placement.spread != QGradient::PadSpread )
+        placements_[gradient.get()] = placement;
     gradient->name.set(id);
     gradient->colors.set(colors);
     brush_styles[u'#' + id] = document->assets()->gradients()->values.insert(std::move(gradient));
 }
 
+namespace {
+
+/// The stops of a gradient whose parameter runs from t0 to t1 instead of 0 to 1, repeated or
+/// reflected outside 0..1 as spread says.
+QGradientStops spread_stops(const QGradientStops& stops, double t0, double t1,
+                            QGradient::Spread spread)
+{
+    QGradientStops out;
+    const int first = int(std::floor(t0));
+    const int last = int(std::ceil(t1));
+    const double span = t1 - t0;
+    for ( int period = first; period < last; period++ )
+    {
+        const bool mirrored = spread == QGradient::ReflectSpread && (period % 2 != 0);
+        for ( int i = 0; i < stops.size(); i++ )
+        {
+            const auto& stop = mirrored ? stops[stops.size() - 1 - i] : stops[i];
+            const double local = mirrored ? 1 - stop.first : stop.first;
+            const double at = (period + local - t0) / span;
+            // Two stops at one offset make the hard edge between periods.
+            out.push_back({std::clamp(at, 0.0, 1.0), stop.second});
+        }
+    }
+    distinct_offsets(out);
+    return out;
+}
+
+} // namespace
+
 model::BrushStyle* SvgParser::Private::placed_brush(model::BrushStyle* brush, const QRectF& box)
 {
-    if ( !bbox_gradients_.contains(brush) )
+    auto found = placements_.find(brush);
+    if ( found == placements_.end() )
         return brush;
+    const PaintPlacement placement = found->second;
     auto source = static_cast<model::Gradient*>(brush);
-    const QTransform place(box.width(), 0, 0, box.height(), box.x(), box.y());
+    const QTransform place = placement.bbox
+                                 ? QTransform(box.width(), 0, 0, box.height(), box.x(), box.y())
+                                 : QTransform();
+    // A box without area has nothing to paint a box-relative gradient on.
+    if ( placement.bbox && (box.width() <= 0 || box.height() <= 0) )
+        return nullptr;
+    QPointF start = place.map(source->start_point.get());
+    QPointF end = place.map(source->end_point.get());
+    QPointF highlight = place.map(source->highlight.get());
+    model::GradientColors* colors = source->colors.get();
+
+    if ( placement.spread != QGradient::PadSpread && colors && !box.isEmpty() )
+    {
+        // The model pads; the other spreads become more stops over a longer gradient that
+        // covers the painted box.
+        const QPointF corners[] = {box.topLeft(), box.topRight(), box.bottomLeft(),
+                                   box.bottomRight()};
+        double t0 = 0;
+        double t1 = 1;
+        if ( source->type.get() == model::Gradient::Linear )
+        {
+            const QPointF axis = end - start;
+            const double length2 = QPointF::dotProduct(axis, axis);
+            if ( length2 > 0 )
+            {
+                for ( const QPointF& corner : corners )
+                {
+                    const double at = QPointF::dotProduct(corner - start, axis) / length2;
+                    t0 = std::min(t0, std::floor(at));
+                    t1 = std::max(t1, std::ceil(at));
+                }
+            }
+        }
+        else
+        {
+            const double radius = std::hypot(end.x() - start.x(), end.y() - start.y());
+            if ( radius > 0 )
+                for ( const QPointF& corner : corners )
+                    t1 = std::max(t1, std::ceil(std::hypot(corner.x() - highlight.x(),
+                                                           corner.y() - highlight.y()) /
+                                                radius));
+        }
+        // Past this many periods the stripes are finer than a pixel of any sane drawing.
+        constexpr double max_periods = 256;
+        t0 = std::max(t0, -max_periods);
+        t1 = std::min(t1, max_periods);
+        if ( t0 < 0 || t1 > 1 )
+        {
+            auto spread = std::make_unique<model::GradientColors>(document);
+            spread->name.set(colors->name.get());
+            spread->colors.set(spread_stops(colors->colors.get(), t0, t1, placement.spread));
+            colors = document->assets()->gradient_colors()->values.insert(std::move(spread));
+            const QPointF axis = end - start;
+            if ( source->type.get() == model::Gradient::Linear )
+            {
+                end = start + axis * t1;
+                start = start + axis * t0;
+            }
+            else
+            {
+                end = start + axis * t1;
+            }
+        }
+    }
+
     auto gradient = std::make_unique<model::Gradient>(document);
     gradient->name.set(source->name.get());
-    gradient->colors.set(source->colors.get());
+    gradient->colors.set(colors);
     gradient->type.set(source->type.get());
-    gradient->start_point.set(place.map(source->start_point.get()));
-    gradient->end_point.set(place.map(source->end_point.get()));
-    gradient->highlight.set(place.map(source->highlight.get()));
+    gradient->start_point.set(start);
+    gradient->end_point.set(end);
+    gradient->highlight.set(highlight);
     return document->assets()->gradients()->values.insert(std::move(gradient));
 }
 

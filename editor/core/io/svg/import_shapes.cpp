@@ -38,32 +38,96 @@ std::vector<double> numbers(const QString& text)
 
 } // namespace
 
-const QRegularExpression SvgParser::Private::transform_re(QStringLiteral("([a-zA-Z]+)\\s*\\(([^\\)]*)\\)"));
+const QRegularExpression
+    SvgParser::Private::transform_re(QStringLiteral("([a-zA-Z]+)\\s*\\(([^\\)]*)\\)"));
+
+namespace detail {
+
+math::bezier::Bezier rounded_rect(const QRectF& box, double rx, double ry)
+{
+    // Handle length of a quarter ellipse drawn with one cubic.
+    constexpr double k = 0.5522847498;
+    math::bezier::Bezier bezier;
+    const double l = box.left();
+    const double r = box.right();
+    const double t = box.top();
+    const double b = box.bottom();
+    bezier.add_point(QPointF(l + rx, t));
+    bezier.line_to(QPointF(r - rx, t));
+    bezier.cubic_to(QPointF(r - rx + rx * k, t), QPointF(r, t + ry - ry * k), QPointF(r, t + ry));
+    bezier.line_to(QPointF(r, b - ry));
+    bezier.cubic_to(QPointF(r, b - ry + ry * k), QPointF(r - rx + rx * k, b), QPointF(r - rx, b));
+    bezier.line_to(QPointF(l + rx, b));
+    bezier.cubic_to(QPointF(l + rx - rx * k, b), QPointF(l, b - ry + ry * k), QPointF(l, b - ry));
+    bezier.line_to(QPointF(l, t + ry));
+    bezier.cubic_to(QPointF(l, t + ry - ry * k), QPointF(l + rx - rx * k, t), QPointF(l + rx, t));
+    bezier.close();
+    return bezier;
+}
+
+} // namespace detail
 
 void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
 {
-    auto rect = std::make_unique<model::Rect>(document);
     const double w = len_attr(args.element, QStringLiteral("width"));
     const double h = len_attr(args.element, QStringLiteral("height"));
     const double y = len_attr(args.element, QStringLiteral("y"));
     const double x = len_attr(args.element, QStringLiteral("x"));
+    const auto& animations = animations_of(args.element);
+    const bool animated_size = animations.properties.count(QStringLiteral("width")) ||
+                               animations.properties.count(QStringLiteral("height"));
+    // A rectangle without area is not drawn; a negative side is an error, not drawn either.
+    if ( (w <= 0 || h <= 0) && !animated_size )
+        return;
+
+    // A radius that is missing or negative takes the other one; both are limited to half a side.
+    auto radius = [&](const QString& name) {
+        if ( !args.element.hasAttribute(name) )
+            return -1.0;
+        return len_attr(args.element, name);
+    };
+    double rx = radius(QStringLiteral("rx"));
+    double ry = radius(QStringLiteral("ry"));
+    if ( rx < 0 && ry < 0 )
+        rx = ry = 0;
+    else if ( rx < 0 )
+        rx = ry;
+    else if ( ry < 0 )
+        ry = rx;
+    rx = std::min(rx, w / 2);
+    ry = std::min(ry, h / 2);
+
+    Shapes shapes;
+    const bool animated = !animations.properties.empty();
+    if ( std::abs(rx - ry) > 1e-9 && !animated )
+    {
+        // The model rounds both ways alike: unequal radii become a path.
+        auto path = std::make_unique<model::Path>(document);
+        path->shape.set(detail::rounded_rect(QRectF(x, y, w, h), rx, ry));
+        path->closed.set(true);
+        shapes.push_back(std::move(path));
+        add_shapes(args, std::move(shapes));
+        return;
+    }
+
+    auto rect = std::make_unique<model::Rect>(document);
     rect->position.set(QPointF(x + w / 2, y + h / 2));
     rect->size.set(QSizeF(w, h));
-    const double rx = len_attr(args.element, QStringLiteral("rx"));
-    const double ry = len_attr(args.element, QStringLiteral("ry"));
     rect->rounded.set(detail::to_float(std::max(rx, ry)));
 
-    const auto& animations = animations_of(args.element);
     animations.apply_motion(rect->position);
-    copy_joined(animations.joined({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"), QStringLiteral("height")}),
+    copy_joined(animations.joined({QStringLiteral("x"), QStringLiteral("y"),
+                                   QStringLiteral("width"), QStringLiteral("height")}),
                 rect->position, [](const std::vector<Value>& v) {
-                    return QPointF(number(v, 0) + number(v, 2) / 2, number(v, 1) + number(v, 3) / 2);
+                    return QPointF(number(v, 0) + number(v, 2) / 2,
+                                   number(v, 1) + number(v, 3) / 2);
                 });
     copy_joined(animations.joined({QStringLiteral("width"), QStringLiteral("height")}), rect->size,
                 [](const std::vector<Value>& v) { return QSizeF(number(v, 0), number(v, 1)); });
     copy_joined(animations.joined({QStringLiteral("rx"), QStringLiteral("ry")}), rect->rounded,
-                [](const std::vector<Value>& v) { return detail::to_float(std::max(number(v, 0), number(v, 1))); });
-    Shapes shapes;
+                [](const std::vector<Value>& v) {
+                    return detail::to_float(std::max(number(v, 0), number(v, 1)));
+                });
     shapes.push_back(std::move(rect));
     add_shapes(args, std::move(shapes));
 }
@@ -72,12 +136,28 @@ void SvgParser::Private::parseshape_ellipse(const ParseFuncArgs& args)
 {
     const double cy = len_attr(args.element, QStringLiteral("cy"));
     const double cx = len_attr(args.element, QStringLiteral("cx"));
-    const double rx = len_attr(args.element, QStringLiteral("rx"));
-    const double ry = len_attr(args.element, QStringLiteral("ry"));
-    add_ellipse(args, QPointF(cx, cy), QSizeF(rx * 2, ry * 2), [](model::Ellipse* ellipse, const auto& animations) {
-        copy_joined(animations.joined({QStringLiteral("rx"), QStringLiteral("ry")}), ellipse->size,
-                    [](const std::vector<Value>& v) { return QSizeF(number(v, 0) * 2, number(v, 1) * 2); });
-    });
+    // A missing or negative radius takes the other one; without either nothing is drawn.
+    double rx = args.element.hasAttribute(QStringLiteral("rx"))
+                    ? len_attr(args.element, QStringLiteral("rx"))
+                    : -1;
+    double ry = args.element.hasAttribute(QStringLiteral("ry"))
+                    ? len_attr(args.element, QStringLiteral("ry"))
+                    : -1;
+    if ( rx < 0 )
+        rx = ry;
+    if ( ry < 0 )
+        ry = rx;
+    const auto& animations = animations_of(args.element);
+    if ( (rx <= 0 || ry <= 0) && !animations.properties.count(QStringLiteral("rx")) &&
+         !animations.properties.count(QStringLiteral("ry")) )
+        return;
+    add_ellipse(args, QPointF(cx, cy), QSizeF(rx * 2, ry * 2),
+                [](model::Ellipse* ellipse, const auto& animations) {
+                    copy_joined(animations.joined({QStringLiteral("rx"), QStringLiteral("ry")}),
+                                ellipse->size, [](const std::vector<Value>& v) {
+                                    return QSizeF(number(v, 0) * 2, number(v, 1) * 2);
+                                });
+                });
 }
 
 void SvgParser::Private::parseshape_circle(const ParseFuncArgs& args)
@@ -85,17 +165,21 @@ void SvgParser::Private::parseshape_circle(const ParseFuncArgs& args)
     const double cy = len_attr(args.element, QStringLiteral("cy"));
     const double cx = len_attr(args.element, QStringLiteral("cx"));
     const double r = len_attr(args.element, QStringLiteral("r"));
-    add_ellipse(args, QPointF(cx, cy), QSizeF(r * 2, r * 2), [](model::Ellipse* ellipse, const auto& animations) {
-        detail::copy_keyframes(animations.single(QStringLiteral("r")), ellipse->size, [](const Value& v) {
-            const double radius = detail::first_number(v);
-            return QSizeF(radius * 2, radius * 2);
-        });
-    });
+    if ( r <= 0 && !animations_of(args.element).properties.count(QStringLiteral("r")) )
+        return;
+    add_ellipse(args, QPointF(cx, cy), QSizeF(r * 2, r * 2),
+                [](model::Ellipse* ellipse, const auto& animations) {
+                    detail::copy_keyframes(animations.single(QStringLiteral("r")), ellipse->size,
+                                           [](const Value& v) {
+                                               const double radius = detail::first_number(v);
+                                               return QSizeF(radius * 2, radius * 2);
+                                           });
+                });
 }
 
-template<class SizeAnimation>
-void SvgParser::Private::add_ellipse(const ParseFuncArgs& args, const QPointF& center, const QSizeF& size,
-                                     const SizeAnimation& size_animation)
+template <class SizeAnimation>
+void SvgParser::Private::add_ellipse(const ParseFuncArgs& args, const QPointF& center,
+                                     const QSizeF& size, const SizeAnimation& size_animation)
 {
     auto ellipse = std::make_unique<model::Ellipse>(document);
     ellipse->position.set(center);
@@ -129,13 +213,15 @@ void SvgParser::Private::parseshape_line(const ParseFuncArgs& args)
     shapes.push_back(std::move(path));
     add_shapes(args, std::move(shapes));
     const auto& animations = animations_of(args.element);
-    copy_joined(animations.joined({QStringLiteral("x1"), QStringLiteral("y1"), QStringLiteral("x2"), QStringLiteral("y2")}),
+    copy_joined(animations.joined({QStringLiteral("x1"), QStringLiteral("y1"), QStringLiteral("x2"),
+                                   QStringLiteral("y2")}),
                 raw->shape, [&](const std::vector<Value>& v) {
                     return line_bezier(number(v, 0), number(v, 1), number(v, 2), number(v, 3));
                 });
 }
 
-math::bezier::Bezier SvgParser::Private::build_poly(const std::vector<double>& coords, bool close) const
+math::bezier::Bezier SvgParser::Private::build_poly(const std::vector<double>& coords,
+                                                    bool close) const
 {
     math::bezier::Bezier bezier;
     if ( coords.empty() )
@@ -162,9 +248,11 @@ void SvgParser::Private::handle_poly(const ParseFuncArgs& args, bool close)
     shapes.push_back(std::move(path));
     add_shapes(args, std::move(shapes));
     const auto& animations = animations_of(args.element);
-    detail::copy_keyframes(animations.single(QStringLiteral("points")), raw->shape, [&](const Value& v) {
-        return build_poly(v.type() == Value::Vector ? v.vector() : std::vector<double>{}, close);
-    });
+    detail::copy_keyframes(
+        animations.single(QStringLiteral("points")), raw->shape, [&](const Value& v) {
+            return build_poly(v.type() == Value::Vector ? v.vector() : std::vector<double>{},
+                              close);
+        });
 }
 
 void SvgParser::Private::parseshape_polyline(const ParseFuncArgs& args)
@@ -181,13 +269,26 @@ void SvgParser::Private::parseshape_path(const ParseFuncArgs& args)
 {
     if ( parse_star(args) )
         return;
-    const math::bezier::MultiBezier bez = detail::PathDParser(args.element.attribute(QStringLiteral("d"))).parse();
+    const math::bezier::MultiBezier bez =
+        detail::PathDParser(args.element.attribute(QStringLiteral("d"))).parse();
     if ( bez.empty() )
         return;
     Shapes shapes;
     std::vector<model::Path*> paths;
-    for ( const auto& bezier : bez )
+    for ( auto bezier : bez )
     {
+        // A sub-path of no length still shows the caps of its stroke: it gets a hair of length.
+        bool still = !bezier.empty();
+        for ( const auto& point : bezier )
+            still = still && point.pos == bezier[0].pos && point.tan_in == point.pos &&
+                    point.tan_out == point.pos;
+        if ( still )
+        {
+            const QPointF at = bezier[0].pos;
+            bezier.clear();
+            bezier.add_point(at);
+            bezier.line_to(at + QPointF(1e-3, 0));
+        }
         auto path = std::make_unique<model::Path>(document);
         path->shape.set(bezier);
         path->closed.set(bezier.closed());
@@ -207,7 +308,24 @@ void SvgParser::Private::parseshape_path(const ParseFuncArgs& args)
     }
 }
 
-SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QString& text, const QTransform& start) const
+void SvgParser::Private::finish_skews()
+{
+    for ( const auto& [group, first] : pending_skew_ )
+    {
+        auto inner = std::make_unique<model::Group>(document);
+        inner->transform->set_transform_matrix(first);
+        std::vector<std::unique_ptr<model::ShapeElement>> children;
+        while ( group->shapes.size() > 0 )
+            children.push_back(group->shapes.remove(0));
+        for ( auto& child : children )
+            inner->shapes.insert(std::move(child));
+        group->shapes.insert(std::move(inner));
+    }
+    pending_skew_.clear();
+}
+
+SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QString& text,
+                                                                      const QTransform& start) const
 {
     TransformResult result{start, {}};
     auto it = transform_re.globalMatch(text);
@@ -272,23 +390,66 @@ SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QStr
     return result;
 }
 
-void SvgParser::Private::parse_transform(const QDomElement& element, model::Group* group, model::Transform* transform)
+void SvgParser::Private::parse_transform(const QDomElement& element, model::Group* group,
+                                         model::Transform* transform)
 {
-    QPointF center = group->local_bounding_rect(0).center();
-    const bool inkscape_center = element.hasAttributeNS(detail::xmlns.at(QStringLiteral("inkscape")),
-                                                         QStringLiteral("transform-center-x"));
+    const bool inkscape_center = element.hasAttributeNS(
+        detail::xmlns.at(QStringLiteral("inkscape")), QStringLiteral("transform-center-x"));
+    // The bounds walk the whole group: only worked out when asked for.
+    QPointF center;
     if ( inkscape_center )
-        center += QPointF(attr(element, QStringLiteral("inkscape"), QStringLiteral("transform-center-x")).toDouble(),
-                          -attr(element, QStringLiteral("inkscape"), QStringLiteral("transform-center-y")).toDouble());
+        center =
+            group->local_bounding_rect(0).center() +
+            QPointF(attr(element, QStringLiteral("inkscape"), QStringLiteral("transform-center-x"))
+                        .toDouble(),
+                    -attr(element, QStringLiteral("inkscape"), QStringLiteral("transform-center-y"))
+                         .toDouble());
 
     QPointF offset;
     bool done = false;
-    if ( element.hasAttribute(QStringLiteral("transform")) )
+    // A style sheet may give the transform too, and then wins over the attribute.
+    QString css_transform;
+    if ( !css_blocks.empty() )
     {
-        const TransformResult result = svg_transform(element.attribute(QStringLiteral("transform")),
-                                                     transform->transform_matrix(0));
-        transform->set_transform_matrix(result.matrix);
-        if ( result.center )
+        const QStringList words =
+            element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts);
+        const QSet<QString> classes(words.begin(), words.end());
+        for ( const auto& block : css_blocks )
+        {
+            auto found = block.style.find(QStringLiteral("transform"));
+            if ( found != block.style.end() && block.selector.match(element, classes) )
+                css_transform = found->second;
+        }
+    }
+    const QString transform_text =
+        css_transform.isEmpty() ? element.attribute(QStringLiteral("transform")) : css_transform;
+    if ( !transform_text.isEmpty() )
+    {
+        const TransformResult result =
+            svg_transform(transform_text, transform->transform_matrix(0));
+        const QTransform& m = result.matrix;
+        if ( std::abs(m.m11() * m.m21() + m.m12() * m.m22()) >
+             1e-9 * (std::abs(m.m11()) + std::abs(m.m22()) + 1) )
+        {
+            // A transform only scales and turns: a skew is split into a turn first (on a group
+            // made inside this one) and then a scale and turn with the offset, which are exact.
+            const double theta = 0.5 * std::atan2(2 * (m.m11() * m.m21() + m.m12() * m.m22()),
+                                                  m.m11() * m.m11() + m.m12() * m.m12() -
+                                                      m.m21() * m.m21() - m.m22() * m.m22());
+            const QTransform first(std::cos(theta), -std::sin(theta), std::sin(theta),
+                                   std::cos(theta), 0, 0);
+            const QTransform linear(m.m11(), m.m12(), m.m21(), m.m22(), 0, 0);
+            const QTransform rest = first.transposed() * linear;
+            transform->set_transform_matrix(
+                QTransform(rest.m11(), rest.m12(), rest.m21(), rest.m22(), m.dx(), m.dy()));
+            pending_skew_.push_back({group, first});
+            done = true;
+        }
+        else
+        {
+            transform->set_transform_matrix(result.matrix);
+        }
+        if ( !done && result.center )
         {
             // Turning about the centre: anchor and position both sit on it.
             const QPointF moved = result.matrix.map(*result.center);
@@ -308,20 +469,25 @@ void SvgParser::Private::parse_transform(const QDomElement& element, model::Grou
     const auto animations = animate_parser.parse_animated_transform(element);
     if ( !animations.apply_motion(transform->position, offset, &group->auto_orient) )
     {
-        detail::copy_keyframes(animations.single(QStringLiteral("translate")), transform->position, [&](const Value& v) {
-            const auto& n = v.type() == Value::Vector ? v.vector() : std::vector<double>{};
-            return QPointF(n.empty() ? 0 : n[0], n.size() > 1 ? n[1] : 0) + offset;
-        });
+        detail::copy_keyframes(
+            animations.single(QStringLiteral("translate")), transform->position,
+            [&](const Value& v) {
+                const auto& n = v.type() == Value::Vector ? v.vector() : std::vector<double>{};
+                return QPointF(n.empty() ? 0 : n[0], n.size() > 1 ? n[1] : 0) + offset;
+            });
     }
-    detail::copy_keyframes(animations.single(QStringLiteral("scale")), transform->scale, [](const Value& v) {
-        const auto& n = v.type() == Value::Vector ? v.vector() : std::vector<double>{};
-        const double sx = n.empty() ? 0 : n[0];
-        return QVector2D(detail::to_float(sx), detail::to_float(n.size() > 1 ? n[1] : sx));
-    });
+    detail::copy_keyframes(
+        animations.single(QStringLiteral("scale")), transform->scale, [](const Value& v) {
+            const auto& n = v.type() == Value::Vector ? v.vector() : std::vector<double>{};
+            const double sx = n.empty() ? 0 : n[0];
+            return QVector2D(detail::to_float(sx), detail::to_float(n.size() > 1 ? n[1] : sx));
+        });
     for ( const auto& keyframe : animations.single(QStringLiteral("rotate")) )
     {
-        const auto& n = keyframe.value.type() == Value::Vector ? keyframe.value.vector() : std::vector<double>{};
-        if ( auto added = transform->rotation.set_keyframe(keyframe.time, detail::to_float(n.empty() ? 0 : n[0])) )
+        const auto& n = keyframe.value.type() == Value::Vector ? keyframe.value.vector()
+                                                               : std::vector<double>{};
+        if ( auto added = transform->rotation.set_keyframe(keyframe.time,
+                                                           detail::to_float(n.empty() ? 0 : n[0])) )
             added->set_transition(keyframe.transition);
         if ( n.size() == 3 )
         {

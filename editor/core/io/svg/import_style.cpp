@@ -1,73 +1,156 @@
 // Style resolution and the fill and stroke of imported shapes.
+#include <cmath>
+
 #include <QCoreApplication>
+#include <QPainterPath>
 
 #include "editor/core/io/svg/parse_color.hpp"
 #include "editor/core/io/svg/svg_parser_private.hpp"
 #include "editor/core/model/assets/brush_style.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 
 namespace kelvane::io::svg {
 
 const QSet<QString> SvgParser::Private::css_atrrs = {
-    QStringLiteral("fill"), QStringLiteral("alignment-baseline"), QStringLiteral("baseline-shift"),
-    QStringLiteral("clip-path"), QStringLiteral("clip-rule"), QStringLiteral("color"),
-    QStringLiteral("color-interpolation"), QStringLiteral("color-interpolation-filters"),
-    QStringLiteral("color-rendering"), QStringLiteral("cursor"), QStringLiteral("direction"),
-    QStringLiteral("display"), QStringLiteral("dominant-baseline"), QStringLiteral("fill-opacity"),
-    QStringLiteral("fill-rule"), QStringLiteral("filter"), QStringLiteral("flood-color"),
-    QStringLiteral("flood-opacity"), QStringLiteral("font-family"), QStringLiteral("font-size"),
-    QStringLiteral("font-size-adjust"), QStringLiteral("font-stretch"), QStringLiteral("font-style"),
-    QStringLiteral("font-variant"), QStringLiteral("font-weight"), QStringLiteral("glyph-orientation-horizontal"),
-    QStringLiteral("glyph-orientation-vertical"), QStringLiteral("image-rendering"), QStringLiteral("letter-spacing"),
-    QStringLiteral("lighting-color"), QStringLiteral("marker-end"), QStringLiteral("marker-mid"),
-    QStringLiteral("marker-start"), QStringLiteral("mask"), QStringLiteral("opacity"), QStringLiteral("overflow"),
-    QStringLiteral("paint-order"), QStringLiteral("pointer-events"), QStringLiteral("shape-rendering"),
-    QStringLiteral("stop-color"), QStringLiteral("stop-opacity"), QStringLiteral("stroke"),
-    QStringLiteral("stroke-dasharray"), QStringLiteral("stroke-dashoffset"), QStringLiteral("stroke-linecap"),
-    QStringLiteral("stroke-linejoin"), QStringLiteral("stroke-miterlimit"), QStringLiteral("stroke-opacity"),
-    QStringLiteral("stroke-width"), QStringLiteral("text-anchor"), QStringLiteral("text-decoration"),
-    QStringLiteral("text-overflow"), QStringLiteral("text-rendering"), QStringLiteral("unicode-bidi"),
-    QStringLiteral("vector-effect"), QStringLiteral("visibility"), QStringLiteral("white-space"),
-    QStringLiteral("word-spacing"), QStringLiteral("writing-mode"),
+    QStringLiteral("fill"),
+    QStringLiteral("alignment-baseline"),
+    QStringLiteral("baseline-shift"),
+    QStringLiteral("clip-path"),
+    QStringLiteral("clip-rule"),
+    QStringLiteral("color"),
+    QStringLiteral("color-interpolation"),
+    QStringLiteral("color-interpolation-filters"),
+    QStringLiteral("color-rendering"),
+    QStringLiteral("cursor"),
+    QStringLiteral("direction"),
+    QStringLiteral("display"),
+    QStringLiteral("dominant-baseline"),
+    QStringLiteral("fill-opacity"),
+    QStringLiteral("fill-rule"),
+    QStringLiteral("filter"),
+    QStringLiteral("flood-color"),
+    QStringLiteral("flood-opacity"),
+    QStringLiteral("font-family"),
+    QStringLiteral("font-size"),
+    QStringLiteral("font-size-adjust"),
+    QStringLiteral("font-stretch"),
+    QStringLiteral("font-style"),
+    QStringLiteral("font-variant"),
+    QStringLiteral("font-weight"),
+    QStringLiteral("glyph-orientation-horizontal"),
+    QStringLiteral("glyph-orientation-vertical"),
+    QStringLiteral("image-rendering"),
+    QStringLiteral("letter-spacing"),
+    QStringLiteral("lighting-color"),
+    QStringLiteral("marker-end"),
+    QStringLiteral("marker-mid"),
+    QStringLiteral("marker-start"),
+    QStringLiteral("mask"),
+    QStringLiteral("opacity"),
+    QStringLiteral("overflow"),
+    QStringLiteral("paint-order"),
+    QStringLiteral("pointer-events"),
+    QStringLiteral("shape-rendering"),
+    QStringLiteral("stop-color"),
+    QStringLiteral("stop-opacity"),
+    QStringLiteral("stroke"),
+    QStringLiteral("stroke-dasharray"),
+    QStringLiteral("stroke-dashoffset"),
+    QStringLiteral("stroke-linecap"),
+    QStringLiteral("stroke-linejoin"),
+    QStringLiteral("stroke-miterlimit"),
+    QStringLiteral("stroke-opacity"),
+    QStringLiteral("stroke-width"),
+    QStringLiteral("text-anchor"),
+    QStringLiteral("text-decoration"),
+    QStringLiteral("text-overflow"),
+    QStringLiteral("text-rendering"),
+    QStringLiteral("unicode-bidi"),
+    QStringLiteral("vector-effect"),
+    QStringLiteral("visibility"),
+    QStringLiteral("white-space"),
+    QStringLiteral("word-spacing"),
+    QStringLiteral("writing-mode"),
+    // Read only to say that they are not imported.
+    QStringLiteral("mix-blend-mode"),
+    QStringLiteral("transform-origin"),
 };
 
-const QRegularExpression SvgParser::Private::url_re(QStringLiteral("url\\s*\\(\\s*(#[-a-zA-Z0-9_]+)\\s*\\)\\s*"));
+const QRegularExpression SvgParser::Private::url_re(
+    QStringLiteral("url\\s*\\(\\s*['\"]?(#[^)'\"\\s]+)['\"]?\\s*\\)\\s*"));
 
-SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& element, const Style& parent) const
+bool SvgParser::Private::valid_value(const QString& name, const QString& value)
+{
+    if ( value == QLatin1String("inherit") )
+        return true;
+    if ( name == QLatin1String("fill") || name == QLatin1String("stroke") )
+    {
+        if ( value.startsWith(QLatin1String("url")) || value == QLatin1String("none") ||
+             value == QLatin1String("currentColor") || value.startsWith(QLatin1String("context-")) )
+            return true;
+        return parse_color(value).isValid();
+    }
+    if ( name == QLatin1String("stop-color") || name == QLatin1String("color") )
+        return value == QLatin1String("currentColor") || parse_color(value).isValid();
+    return true;
+}
+
+SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& element,
+                                                          const Style& parent) const
 {
     Style style = parent;
 
-    QSet<QString> classes;
-    for ( const QString& cls : element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
-        classes.insert(cls);
-    for ( const auto& block : css_blocks )
-        if ( block.selector.match(element, classes) )
-            for ( const auto& [name, value] : block.style )
-                style.map[name] = value;
+    // A value that does not parse is dropped, as if it were not written, so what is under it
+    // in the cascade still counts.
+    QString own_font_size;
+    auto assign = [&style, &own_font_size](const QString& name, const QString& value) {
+        if ( !valid_value(name, value) )
+            return;
+        style.map[name] = value;
+        if ( name == QLatin1String("font-size") )
+            own_font_size = value;
+    };
 
-    if ( element.hasAttribute(QStringLiteral("style")) )
-    {
-        for ( const QString& part : element.attribute(QStringLiteral("style")).split(u';') )
-        {
-            const QStringList pieces = part.split(u':');
-            if ( pieces.size() != 2 )
-                continue;
-            const QString name = pieces[0].trimmed();
-            if ( !name.isEmpty() && css_atrrs.contains(name) )
-                style.map[name] = pieces[1].trimmed();
-        }
-    }
-
+    // Presentation attributes count least, then style sheets, then the style attribute.
     const QDomNamedNodeMap attributes = element.attributes();
     for ( int i = 0; i < attributes.count(); i++ )
     {
         const QDomAttr attribute = attributes.item(i).toAttr();
-        const QString name = attribute.localName().isEmpty() ? attribute.name() : attribute.localName();
+        const QString name =
+            attribute.localName().isEmpty() ? attribute.name() : attribute.localName();
         if ( attribute.namespaceURI().isEmpty() && css_atrrs.contains(name) )
-            style.map[name] = attribute.value();
+            assign(name, attribute.value().trimmed());
+    }
+
+    QSet<QString> classes;
+    for ( const QString& cls :
+          element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
+        classes.insert(cls);
+    for ( const auto& block : css_blocks )
+        if ( block.selector.match(element, classes) )
+            for ( const auto& [name, value] : block.style )
+                assign(name, value);
+
+    if ( element.hasAttribute(QStringLiteral("style")) )
+    {
+        static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+        for ( const QString& part :
+              element.attribute(QStringLiteral("style")).remove(comment).split(u';') )
+        {
+            const qsizetype colon = part.indexOf(u':');
+            if ( colon == -1 )
+                continue;
+            const QString name = part.left(colon).trimmed();
+            if ( !name.isEmpty() && css_atrrs.contains(name) )
+                assign(name, part.mid(colon + 1).trimmed());
+        }
     }
 
     for ( auto it = style.map.begin(); it != style.map.end(); )
@@ -87,6 +170,34 @@ SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& ele
 
     if ( !style.contains(QStringLiteral("fill")) )
         style.map[QStringLiteral("fill")] = parent.get(QStringLiteral("fill"));
+    if ( clip_mode_ )
+    {
+        // A clip path is made of the shapes alone, filled by their clip rule.
+        style.map[QStringLiteral("fill")] = QStringLiteral("black");
+        style.map[QStringLiteral("fill-opacity")] = QStringLiteral("1");
+        style.map[QStringLiteral("stroke")] = QStringLiteral("none");
+        style.map[QStringLiteral("fill-rule")] =
+            style.get(QStringLiteral("clip-rule"), QStringLiteral("nonzero"));
+        style.map.erase(QStringLiteral("opacity"));
+    }
+
+    if ( !own_font_size.isEmpty() && own_font_size != QLatin1String("inherit") )
+    {
+        const QRegularExpressionMatch match = unit_re.match(own_font_size);
+        if ( match.hasMatch() && match.capturedStart() == 0 )
+        {
+            const double value = match.captured(1).toDouble();
+            const QString unit = own_font_size.mid(match.capturedEnd(1)).trimmed();
+            if ( unit == QLatin1String("%") )
+                style.font_size = parent.font_size * value / 100;
+            else if ( unit == QLatin1String("em") )
+                style.font_size = parent.font_size * value;
+            else if ( unit == QLatin1String("ex") )
+                style.font_size = parent.font_size * value / 2;
+            else if ( const double factor = unit_multiplier(unit); factor > 0 )
+                style.font_size = value * factor;
+        }
+    }
 
     const QString color = style.get(QStringLiteral("color"));
     if ( color.isEmpty() || color == QLatin1String("currentColor") )
@@ -96,32 +207,76 @@ SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& ele
     return style;
 }
 
-void SvgParser::Private::apply_common_style(model::VisualNode* node, const QDomElement& element, const Style& style) const
+QString SvgParser::Private::own_value(const QDomElement& element, const QString& name) const
 {
-    if ( style.get(QStringLiteral("display")) == QLatin1String("none")
-         || style.get(QStringLiteral("visibility")) == QLatin1String("hidden") )
-        node->visible.set(false);
-    node->locked.set(attr(element, QStringLiteral("sodipodi"), QStringLiteral("insensitive")) == QLatin1String("true"));
-    node->set(QStringLiteral("opacity"), percent_1(style.get(QStringLiteral("opacity"), QStringLiteral("1"))));
+    // Properties that are not inherited must be read from the element itself.
+    QString value = element.attribute(name);
+    if ( !valid_value(name, value) )
+        value.clear();
+    QSet<QString> classes;
+    for ( const QString& cls :
+          element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
+        classes.insert(cls);
+    for ( const auto& block : css_blocks )
+    {
+        if ( !block.selector.match(element, classes) )
+            continue;
+        auto found = block.style.find(name);
+        if ( found != block.style.end() && valid_value(name, found->second) )
+            value = found->second;
+    }
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    for ( const QString& part :
+          element.attribute(QStringLiteral("style")).remove(comment).split(u';') )
+    {
+        const qsizetype colon = part.indexOf(u':');
+        if ( colon != -1 && part.left(colon).trimmed() == name &&
+             valid_value(name, part.mid(colon + 1).trimmed()) )
+            value = part.mid(colon + 1).trimmed();
+    }
+    return value.trimmed();
 }
 
-void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& paint, const QColor& current_color)
+void SvgParser::Private::apply_common_style(model::VisualNode* node, const QDomElement& element,
+                                            const Style& style) const
+{
+    if ( style.get(QStringLiteral("display")) == QLatin1String("none") ||
+         style.get(QStringLiteral("visibility")) == QLatin1String("hidden") )
+        node->visible.set(false);
+    node->locked.set(attr(element, QStringLiteral("sodipodi"), QStringLiteral("insensitive")) ==
+                     QLatin1String("true"));
+    node->set(QStringLiteral("opacity"),
+              percent_1(style.get(QStringLiteral("opacity"), QStringLiteral("1"))));
+}
+
+void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& paint,
+                                          const QColor& current_color)
 {
     if ( paint.startsWith(QLatin1String("url")) )
     {
         const QRegularExpressionMatch match = url_re.match(paint);
-        if ( match.hasMatch() )
+        const QString id = match.hasMatch() ? match.captured(1) : QString();
+        if ( auto brush = brush_styles.value(id) )
         {
-            if ( auto brush = brush_styles.value(match.captured(1)) )
-            {
-                styler->use.set(placed_brush(brush, current_bbox_));
-                return;
-            }
+            if ( auto placed = placed_brush(brush, current_bbox_) )
+                styler->use.set(placed);
+            else
+                styler->visible.set(false);
+            return;
         }
-        // A reference that does not resolve falls back as SVG says: to the colour after it.
+        // A reference that leads nowhere, or to a paint server that cannot paint (no stops, a
+        // bad radius, a kind the model does not hold), takes the fallback colour, else nothing.
+        const QString tag = id.isEmpty() ? QString() : element_by_id(id.mid(1)).tagName();
+        if ( tag == QLatin1String("pattern") )
+            warn_unsupported(QStringLiteral("pattern"));
         const qsizetype close = paint.indexOf(u')');
         const QString fallback = close == -1 ? QString() : paint.mid(close + 1).trimmed();
-        styler->color.set(fallback.isEmpty() ? current_color : parse_color(fallback));
+        if ( fallback.isEmpty() || fallback == QLatin1String("none") )
+            styler->visible.set(false);
+        else
+            styler->color.set(fallback == QLatin1String("currentColor") ? current_color
+                                                                        : parse_color(fallback));
         return;
     }
     if ( paint.isEmpty() || paint == QLatin1String("currentColor") )
@@ -130,7 +285,8 @@ void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& 
         styler->color.set(parse_color(paint));
 }
 
-void SvgParser::Private::add_shapes(const ParseFuncArgs& args, std::vector<std::unique_ptr<model::ShapeElement>>&& shapes)
+void SvgParser::Private::add_shapes(const ParseFuncArgs& args,
+                                    std::vector<std::unique_ptr<model::ShapeElement>>&& shapes)
 {
     const Style style = parse_style(args.element, *args.parent_style);
     auto group = std::make_unique<model::Group>(document);
@@ -140,25 +296,208 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args, std::vector<std::
     for ( const auto& shape : shapes )
         current_bbox_ |= shape->local_bounding_rect(0);
 
-    QString order = style.get(QStringLiteral("paint-order"), QStringLiteral("normal"));
-    if ( order == QLatin1String("normal") )
-        order = QStringLiteral("fill stroke");
-    for ( const QString& word : order.split(u' ', Qt::SkipEmptyParts) )
+    // The paints named come first, once each; the others follow in their usual order.
+    QStringList order;
+    for ( const QString& word :
+          style.get(QStringLiteral("paint-order")).split(u' ', Qt::SkipEmptyParts) )
+        if ( (word == QLatin1String("fill") || word == QLatin1String("stroke")) &&
+             !order.contains(word) )
+            order.push_back(word);
+    for ( const QString word : {QStringLiteral("fill"), QStringLiteral("stroke")} )
+        if ( !order.contains(word) )
+            order.push_back(word);
+    const std::vector<double> dashes = dash_pattern(style);
+    const QString stroke_paint = style.get(QStringLiteral("stroke"), QStringLiteral("none"));
+    if ( !dashes.empty() && stroke_paint != QLatin1String("none") )
     {
-        if ( word == QLatin1String("fill") )
-            add_fill(args, &group->shapes, style);
-        else if ( word == QLatin1String("stroke") )
-            add_stroke(args, &group->shapes, style);
+        // The model strokes whole outlines: a dashed stroke paints the dashes as paths of
+        // their own, beside the fill of the whole shapes.
+        // Dashes start where SVG starts each shape: on the right of an ellipse, after the
+        // top left corner of a rectangle, both going clockwise.
+        math::bezier::MultiBezier outline;
+        for ( const auto& shape : shapes )
+        {
+            if ( auto ellipse = qobject_cast<model::Ellipse*>(shape.get()) )
+            {
+                const QPointF c = ellipse->position.get();
+                const double rx = ellipse->size.get().width() / 2;
+                const double ry = ellipse->size.get().height() / 2;
+                constexpr double k = 0.5522847498;
+                math::bezier::Bezier bezier;
+                bezier.add_point(c + QPointF(rx, 0));
+                bezier.cubic_to(c + QPointF(rx, ry * k), c + QPointF(rx * k, ry),
+                                c + QPointF(0, ry));
+                bezier.cubic_to(c + QPointF(-rx * k, ry), c + QPointF(-rx, ry * k),
+                                c + QPointF(-rx, 0));
+                bezier.cubic_to(c + QPointF(-rx, -ry * k), c + QPointF(-rx * k, -ry),
+                                c + QPointF(0, -ry));
+                bezier.cubic_to(c + QPointF(rx * k, -ry), c + QPointF(rx, -ry * k),
+                                c + QPointF(rx, 0));
+                bezier.close();
+                outline.beziers().push_back(bezier);
+            }
+            else if ( auto rect = qobject_cast<model::Rect*>(shape.get()) )
+            {
+                const QSizeF size = rect->size.get();
+                const double r = std::min<double>(rect->rounded.get(),
+                                                  std::min(size.width(), size.height()) / 2);
+                outline.beziers().push_back(detail::rounded_rect(
+                    QRectF(rect->position.get() - QPointF(size.width() / 2, size.height() / 2),
+                           size),
+                    r, r));
+            }
+            else
+            {
+                shape->add_shapes(0, outline, QTransform());
+            }
+        }
+        const double offset =
+            viewport_length(QStringLiteral("stroke-dashoffset"),
+                            style.get(QStringLiteral("stroke-dashoffset"), QStringLiteral("0")));
+        for ( const QString& word : order )
+        {
+            auto part = static_cast<model::Group*>(
+                group->shapes.insert(std::make_unique<model::Group>(document)));
+            if ( word == QLatin1String("fill") )
+            {
+                add_fill(args, &part->shapes, style);
+                for ( auto& shape : shapes )
+                    part->shapes.insert(std::move(shape));
+            }
+            else
+            {
+                add_stroke(args, &part->shapes, style);
+                for ( const auto& dash : dashed(outline, dashes, offset) )
+                {
+                    auto path = std::make_unique<model::Path>(document);
+                    path->shape.set(dash);
+                    part->shapes.insert(std::move(path));
+                }
+            }
+        }
     }
-    for ( auto& shape : shapes )
-        group->shapes.insert(std::move(shape));
+    else
+    {
+        for ( const QString& word : order )
+        {
+            if ( word == QLatin1String("fill") )
+                add_fill(args, &group->shapes, style);
+            else if ( word == QLatin1String("stroke") )
+                add_stroke(args, &group->shapes, style);
+        }
+        for ( auto& shape : shapes )
+            group->shapes.insert(std::move(shape));
+    }
     // An animated opacity of the shape element belongs to the group that stands for it.
     const auto& animations = animations_of(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("opacity")), group->opacity,
-                           [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); });
+                           [](const io::detail::ValueVariant& v) {
+                               return detail::to_float(detail::first_number(v));
+                           });
 
     model::Group* placed = static_cast<model::Group*>(args.shape_parent->insert(std::move(group)));
     parse_transform(args.element, placed, placed->transform.get());
+}
+
+std::vector<double> SvgParser::Private::dash_pattern(const Style& style) const
+{
+    const QString text = style.get(QStringLiteral("stroke-dasharray"), QStringLiteral("none"));
+    if ( text == QLatin1String("none") )
+        return {};
+    std::vector<double> dashes;
+    double total = 0;
+    for ( const QString& item :
+          text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts) )
+    {
+        const double length = viewport_length(QStringLiteral("stroke-dasharray"), item);
+        // A negative length makes the whole list invalid: the stroke is solid.
+        if ( length < 0 )
+            return {};
+        dashes.push_back(length);
+        total += length;
+    }
+    if ( total <= 0 )
+        return {};
+    if ( dashes.size() % 2 )
+    {
+        const std::vector<double> once = dashes;
+        dashes.insert(dashes.end(), once.begin(), once.end());
+    }
+    return dashes;
+}
+
+math::bezier::MultiBezier SvgParser::Private::dashed(const math::bezier::MultiBezier& outline,
+                                                     const std::vector<double>& dashes,
+                                                     double offset)
+{
+    double period = 0;
+    for ( double dash : dashes )
+        period += dash;
+    // Past this many dashes the pattern is finer than anything it draws on.
+    constexpr int max_dashes = 100000;
+    int made = 0;
+    math::bezier::MultiBezier out;
+    for ( const auto& bezier : outline )
+    {
+        QPainterPath path;
+        bezier.add_to_painter_path(path);
+        // Flattened finely: a quarter unit of error would show at the suite's scale.
+        const QList<QPolygonF> polygons = path.toSubpathPolygons(QTransform::fromScale(64, 64));
+        for ( const QPolygonF& polygon : polygons )
+        {
+            // Where in the pattern the sub-path starts.
+            double phase = std::fmod(offset, period);
+            if ( phase < 0 )
+                phase += period;
+            std::size_t index = 0;
+            while ( phase >= dashes[index] )
+            {
+                phase -= dashes[index];
+                index = (index + 1) % dashes.size();
+            }
+            double left = dashes[index] - phase;
+            bool on = index % 2 == 0;
+            math::bezier::Bezier current;
+            if ( on && !polygon.isEmpty() )
+                current.add_point(polygon[0] / 64);
+            for ( int i = 1; i < polygon.size() && made < max_dashes; i++ )
+            {
+                QPointF from = polygon[i - 1] / 64;
+                const QPointF to = polygon[i] / 64;
+                double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+                const QPointF direction = length > 0 ? (to - from) / length : QPointF();
+                while ( length >= left && made < max_dashes )
+                {
+                    from += direction * left;
+                    length -= left;
+                    if ( on )
+                    {
+                        // A dash of no length still shows its caps.
+                        if ( current.size() == 1 && current[0].pos == from )
+                            current.line_to(from + direction * 1e-3);
+                        else
+                            current.line_to(from);
+                        out.beziers().push_back(current);
+                        made++;
+                        current.clear();
+                    }
+                    else
+                    {
+                        current.add_point(from);
+                    }
+                    on = !on;
+                    index = (index + 1) % dashes.size();
+                    left = dashes[index];
+                }
+                left -= length;
+                if ( on )
+                    current.line_to(to);
+            }
+            if ( on && current.size() > 1 )
+                out.beziers().push_back(current);
+        }
+    }
+    return out;
 }
 
 void SvgParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style)
@@ -166,62 +505,80 @@ void SvgParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, 
     const QString paint = style.get(QStringLiteral("fill"));
     auto fill = std::make_unique<model::Fill>(document);
     set_styler_style(fill.get(), paint, style.color);
-    fill->opacity.set(detail::to_float(percent_1(style.get(QStringLiteral("fill-opacity"), QStringLiteral("1")))));
+    fill->opacity.set(detail::to_float(
+        percent_1(style.get(QStringLiteral("fill-opacity"), QStringLiteral("1")))));
     if ( style.get(QStringLiteral("fill-rule")) == QLatin1String("evenodd") )
         fill->fill_rule.set(model::Fill::EvenOdd);
 
     const auto& animations = animations_of(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("fill")), fill->color,
                            [](const io::detail::ValueVariant& v) {
-                               return v.type() == io::detail::ValueVariant::Color ? v.color() : QColor();
+                               return v.type() == io::detail::ValueVariant::Color ? v.color()
+                                                                                  : QColor();
                            });
     detail::copy_keyframes(animations.single(QStringLiteral("fill-opacity")), fill->opacity,
-                           [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); });
+                           [](const io::detail::ValueVariant& v) {
+                               return detail::to_float(detail::first_number(v));
+                           });
     if ( paint == QLatin1String("none") )
         fill->visible.set(false);
     display_to_opacity(fill.get(), animations, fill->opacity, nullptr);
     shapes->insert(std::move(fill));
 }
 
-void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes, const Style& style)
+void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes,
+                                    const Style& style)
 {
     const QString paint = style.get(QStringLiteral("stroke"), QStringLiteral("transparent"));
     if ( paint == QLatin1String("none") )
         return;
     auto stroke = std::make_unique<model::Stroke>(document);
     set_styler_style(stroke.get(), paint, style.color);
-    stroke->opacity.set(detail::to_float(percent_1(style.get(QStringLiteral("stroke-opacity"), QStringLiteral("1")))));
-    stroke->width.set(detail::to_float(parse_unit(style.get(QStringLiteral("stroke-width"), QStringLiteral("1")))));
+    stroke->opacity.set(detail::to_float(
+        percent_1(style.get(QStringLiteral("stroke-opacity"), QStringLiteral("1")))));
+    stroke->width.set(detail::to_float(
+        parse_unit(style.get(QStringLiteral("stroke-width"), QStringLiteral("1")))));
 
     const QString cap = style.get(QStringLiteral("stroke-linecap"), QStringLiteral("butt"));
-    stroke->cap.set(cap == QLatin1String("round") ? model::Stroke::RoundCap
-                    : cap == QLatin1String("square") ? model::Stroke::SquareCap : model::Stroke::ButtCap);
+    stroke->cap.set(cap == QLatin1String("round")    ? model::Stroke::RoundCap
+                    : cap == QLatin1String("square") ? model::Stroke::SquareCap
+                                                     : model::Stroke::ButtCap);
     const QString join = style.get(QStringLiteral("stroke-linejoin"), QStringLiteral("miter"));
-    stroke->join.set(join == QLatin1String("round") ? model::Stroke::RoundJoin
-                     : join == QLatin1String("bevel") ? model::Stroke::BevelJoin : model::Stroke::MiterJoin);
-    stroke->miter_limit.set(detail::to_float(parse_unit(style.get(QStringLiteral("stroke-miterlimit"), QStringLiteral("4")))));
+    stroke->join.set(join == QLatin1String("round")   ? model::Stroke::RoundJoin
+                     : join == QLatin1String("bevel") ? model::Stroke::BevelJoin
+                                                      : model::Stroke::MiterJoin);
+    // A limit below 1 is invalid and leaves the default.
+    const double miter =
+        parse_unit(style.get(QStringLiteral("stroke-miterlimit"), QStringLiteral("4")));
+    stroke->miter_limit.set(detail::to_float(miter >= 1 ? miter : 4));
 
     const auto& animations = animations_of(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("stroke")), stroke->color,
                            [](const io::detail::ValueVariant& v) {
-                               return v.type() == io::detail::ValueVariant::Color ? v.color() : QColor();
+                               return v.type() == io::detail::ValueVariant::Color ? v.color()
+                                                                                  : QColor();
                            });
-    auto number = [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); };
-    detail::copy_keyframes(animations.single(QStringLiteral("stroke-opacity")), stroke->opacity, number);
-    detail::copy_keyframes(animations.single(QStringLiteral("stroke-width")), stroke->width, number);
+    auto number = [](const io::detail::ValueVariant& v) {
+        return detail::to_float(detail::first_number(v));
+    };
+    detail::copy_keyframes(animations.single(QStringLiteral("stroke-opacity")), stroke->opacity,
+                           number);
+    detail::copy_keyframes(animations.single(QStringLiteral("stroke-width")), stroke->width,
+                           number);
     display_to_opacity(stroke.get(), animations, stroke->opacity, nullptr);
     shapes->insert(std::move(stroke));
 }
 
-void SvgParser::Private::display_to_opacity(model::VisualNode* node,
-                                            const detail::AnimateParser::AnimatedProperties& animated,
-                                            model::AnimatedProperty<float>& opacity, Style* style) const
+void SvgParser::Private::display_to_opacity(
+    model::VisualNode* node, const detail::AnimateParser::AnimatedProperties& animated,
+    model::AnimatedProperty<float>& opacity, Style* style) const
 {
     if ( !animated.properties.count(QStringLiteral("display")) )
         return;
     if ( opacity.keyframe_count() > 2 )
     {
-        warning(QCoreApplication::translate("SvgParser", "Either animate `opacity` or `display`, not both"));
+        warning(QCoreApplication::translate("SvgParser",
+                                            "Either animate `opacity` or `display`, not both"));
         return;
     }
     if ( style )
@@ -229,8 +586,8 @@ void SvgParser::Private::display_to_opacity(model::VisualNode* node,
     const model::KeyframeTransition hold(QPointF(0, 0), QPointF(1, 1), true);
     for ( const auto& keyframe : animated.single(QStringLiteral("display")) )
     {
-        const bool none = keyframe.value.type() == io::detail::ValueVariant::String
-                          && keyframe.value.string() == QLatin1String("none");
+        const bool none = keyframe.value.type() == io::detail::ValueVariant::String &&
+                          keyframe.value.string() == QLatin1String("none");
         if ( auto added = opacity.set_keyframe(keyframe.time, none ? 0.f : 1.f) )
             added->set_transition(hold);
     }

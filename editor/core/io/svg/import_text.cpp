@@ -28,7 +28,8 @@ void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
 {
     // The text element's transform and name go on one group around all of its runs.
     const Style style = parse_style(args.element, *args.parent_style);
-    auto group = static_cast<model::Group*>(args.shape_parent->insert(std::make_unique<model::Group>(document)));
+    auto group = static_cast<model::Group*>(
+        args.shape_parent->insert(std::make_unique<model::Group>(document)));
     apply_common_style(group, args.element, style);
     set_name(group, args.element);
     QDomElement inner = args.element.cloneNode(true).toElement();
@@ -38,11 +39,13 @@ void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
     parse_transform(args.element, group, group->transform.get());
 }
 
-SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFuncArgs& args, const TextStyle& parent) const
+SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFuncArgs& args,
+                                                                   const TextStyle& parent) const
 {
     static const std::map<QString, int> size_names = {
-        {QStringLiteral("xx-small"), 8}, {QStringLiteral("x-small"), 16}, {QStringLiteral("small"), 32},
-        {QStringLiteral("medium"), 64}, {QStringLiteral("large"), 128}, {QStringLiteral("x-large"), 256},
+        {QStringLiteral("xx-small"), 8},   {QStringLiteral("x-small"), 16},
+        {QStringLiteral("small"), 32},     {QStringLiteral("medium"), 64},
+        {QStringLiteral("large"), 128},    {QStringLiteral("x-large"), 256},
         {QStringLiteral("xx-large"), 512},
     };
     TextStyle style = parent;
@@ -69,6 +72,10 @@ SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFu
             style.font_size = parent.font_size * 2;
         else if ( named != size_names.end() )
             style.font_size = named->second;
+        else if ( size.endsWith(QLatin1String("em")) || size.endsWith(u'%') )
+            // Relative to the size the text inherits.
+            style.font_size = parent.font_size *
+                              (size.endsWith(u'%') ? percent_1(size) : size.chopped(2).toDouble());
         else
             style.font_size = parse_unit(size);
     }
@@ -88,7 +95,8 @@ SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFu
     }
     static const QString xml_namespace = QStringLiteral("http://www.w3.org/XML/1998/namespace");
     if ( args.element.hasAttributeNS(xml_namespace, QStringLiteral("space")) )
-        style.keep_space = args.element.attributeNS(xml_namespace, QStringLiteral("space")) == QLatin1String("preserve");
+        style.keep_space = args.element.attributeNS(xml_namespace, QStringLiteral("space")) ==
+                           QLatin1String("preserve");
     if ( args.element.hasAttribute(QStringLiteral("x")) )
         style.pos.setX(len_attr(args.element, QStringLiteral("x")));
     if ( args.element.hasAttribute(QStringLiteral("y")) )
@@ -99,7 +107,8 @@ SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFu
 void SvgParser::Private::apply_text_style(model::Font* font, const TextStyle& style) const
 {
     font->family.set(style.family);
-    font->size.set(detail::to_float(style.font_size * unit_multiplier(QStringLiteral("px")) / unit_multiplier(QStringLiteral("pt"))));
+    font->size.set(detail::to_float(style.font_size * unit_multiplier(QStringLiteral("px")) /
+                                    unit_multiplier(QStringLiteral("pt"))));
     QFont query(style.family);
     query.setWeight(QFont::Weight(WeightConverter::css_to_qt(style.weight)));
     query.setStyle(QFont::Style(style.font_style));
@@ -126,7 +135,8 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
             run = nullptr;
             TextStyle inner = style;
             inner.pos += offset;
-            const QPointF end = parse_text_element({child.toElement(), args.shape_parent, &css, args.in_group}, inner);
+            const QPointF end = parse_text_element(
+                {child.toElement(), args.shape_parent, &css, args.in_group}, inner);
             offset = end - style.pos;
         }
         else if ( child.isText() || child.isCDATASection() )
@@ -137,7 +147,8 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
                 run_start = offset;
                 shape->position.set(style.pos + offset);
                 apply_text_style(shape->font.get(), style);
-                for ( const auto& keyframe : animations.joined({QStringLiteral("x"), QStringLiteral("y")}) )
+                for ( const auto& keyframe :
+                      animations.joined({QStringLiteral("x"), QStringLiteral("y")}) )
                 {
                     const QPointF at(detail::first_number(keyframe.values[0]) + offset.x(),
                                      detail::first_number(keyframe.values[1]) + offset.y());

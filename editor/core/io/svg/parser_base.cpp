@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QSet>
+#include <QXmlStreamReader>
 
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/svg/svg_parser.hpp"
@@ -11,12 +13,17 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::io::svg {
 
 QString SvgParseError::formatted(const QString& filename) const
 {
-    return QStringLiteral("%1:%2:%3: XML Parse Error: %4").arg(filename).arg(line).arg(column).arg(message);
+    return QStringLiteral("%1:%2:%3: XML Parse Error: %4")
+        .arg(filename)
+        .arg(line)
+        .arg(column)
+        .arg(message);
 }
 
 } // namespace kelvane::io::svg
@@ -31,7 +38,8 @@ const std::map<QString, QString> xmlns = {
     {QStringLiteral("inkscape"), QStringLiteral("http://www.inkscape.org/namespaces/inkscape")},
     {QStringLiteral("osb"), QStringLiteral("http://www.openswatchbook.org/uri/2009/osb")},
     {QStringLiteral("rdf"), QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#")},
-    {QStringLiteral("sodipodi"), QStringLiteral("http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd")},
+    {QStringLiteral("sodipodi"),
+     QStringLiteral("http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd")},
     {QStringLiteral("svg"), QStringLiteral("http://www.w3.org/2000/svg")},
     {QStringLiteral("xlink"), QStringLiteral("http://www.w3.org/1999/xlink")},
 };
@@ -39,21 +47,54 @@ const std::map<QString, QString> xmlns = {
 const QRegularExpression SvgParserPrivate::unit_re(
     QStringLiteral("([-+]?(?:[0-9]*\\.[0-9]+|[0-9]+)([eE][-+]?[0-9]+)?)([a-z]*)"));
 
-bool set_dom_content(QDomDocument& dom, const QByteArray& data, QString* message, int* line, int* column)
+bool set_dom_content(QDomDocument& dom, const QByteArray& data, QString* message, int* line,
+                     int* column)
 {
+    // Building the DOM of very deep or very large input takes time and memory far beyond its
+    // size; a streaming pass refuses it first. Malformed XML is left to the DOM parser, which
+    // reports it with its position.
+    QXmlStreamReader scan(data);
+    int depth = 0;
+    qint64 elements = 0;
+    while ( !scan.atEnd() )
+    {
+        const QXmlStreamReader::TokenType token = scan.readNext();
+        if ( token == QXmlStreamReader::EndElement )
+        {
+            depth--;
+        }
+        else if ( token == QXmlStreamReader::StartElement )
+        {
+            if ( ++depth > utils::limits::max_depth || ++elements > utils::limits::max_elements )
+            {
+                *message =
+                    depth > utils::limits::max_depth
+                        ? QCoreApplication::translate(
+                              "SvgParser", "Elements nested deeper than %1 levels were left out")
+                              .arg(utils::limits::max_depth)
+                        : QCoreApplication::translate(
+                              "SvgParser",
+                              "More than %1 elements: the rest of the drawing was left out")
+                              .arg(utils::limits::max_elements);
+                *line = int(scan.lineNumber());
+                *column = int(scan.columnNumber());
+                return false;
+            }
+        }
+    }
     // The option-flag overloads arrived after 6.4; this form exists in every Qt 6.
     return dom.setContent(data, true, message, line, column);
 }
 
-SvgParserPrivate::SvgParserPrivate(model::Document* document, const std::function<void(const QString&)>& on_warning,
+SvgParserPrivate::SvgParserPrivate(model::Document* document,
+                                   const std::function<void(const QString&)>& on_warning,
                                    ImportExport* io, QSize forced_size, double default_time)
-    : document(document), animate_parser(on_warning), on_warning(on_warning), io(io), forced_size(forced_size),
-      default_time(default_time == 0 ? 180 : default_time)
-{
-}
+    : document(document), animate_parser(on_warning), on_warning(on_warning), io(io),
+      forced_size(forced_size), default_time(default_time == 0 ? 180 : default_time)
+{}
 
-QString SvgParserPrivate::attr(const QDomElement& element, const QString& prefix, const QString& name,
-                               const QString& default_value) const
+QString SvgParserPrivate::attr(const QDomElement& element, const QString& prefix,
+                               const QString& name, const QString& default_value) const
 {
     if ( prefix.isEmpty() )
         return element.attribute(name, default_value);
@@ -61,12 +102,13 @@ QString SvgParserPrivate::attr(const QDomElement& element, const QString& prefix
     return element.attributeNS(it == xmlns.end() ? QString() : it->second, name, default_value);
 }
 
-QDomElement SvgParserPrivate::query_element(const std::vector<QString>& path, const QDomElement& element,
-                                            std::size_t depth) const
+QDomElement SvgParserPrivate::query_element(const std::vector<QString>& path,
+                                            const QDomElement& element, std::size_t depth) const
 {
     if ( depth >= path.size() )
         return element;
-    for ( QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+    for ( QDomElement child = element.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
         if ( child.tagName() == path[depth] )
             return query_element(path, child, depth + 1);
     return {};
@@ -84,7 +126,8 @@ void SvgParserPrivate::populate_ids(const QDomElement& root)
         if ( element.hasAttribute(QStringLiteral("id")) )
             order.push_back(element);
         std::vector<QDomElement> children;
-        for ( QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+        for ( QDomElement child = element.firstChildElement(); !child.isNull();
+              child = child.nextSiblingElement() )
             children.push_back(child);
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
@@ -101,8 +144,8 @@ QDomElement SvgParserPrivate::element_by_id(const QString& id)
 
 double SvgParserPrivate::unit_multiplier(const QString& unit) const
 {
-    if ( unit.isEmpty() || unit == QLatin1String("px") || unit == QLatin1String("dp")
-         || unit == QLatin1String("dip") || unit == QLatin1String("sp") )
+    if ( unit.isEmpty() || unit == QLatin1String("px") || unit == QLatin1String("dp") ||
+         unit == QLatin1String("dip") || unit == QLatin1String("sp") )
         return 1;
     if ( unit == QLatin1String("vw") )
         return size.width() * 0.01;
@@ -112,6 +155,14 @@ double SvgParserPrivate::unit_multiplier(const QString& unit) const
         return std::min(size.width(), size.height()) * 0.01;
     if ( unit == QLatin1String("vmax") )
         return std::max(size.width(), size.height()) * 0.01;
+    if ( unit == QLatin1String("em") )
+        return em;
+    if ( unit == QLatin1String("ex") || unit == QLatin1String("ch") )
+        return em / 2;
+    if ( unit == QLatin1String("rem") )
+        return root_em;
+    if ( unit == QLatin1String("lh") )
+        return em * 1.2;
     if ( unit == QLatin1String("in") )
         return dpi;
     if ( unit == QLatin1String("pc") )
@@ -141,11 +192,38 @@ double SvgParserPrivate::parse_unit(const QString& text) const
     return 0;
 }
 
-double SvgParserPrivate::len_attr(const QDomElement& element, const QString& name, double default_value) const
+double SvgParserPrivate::len_attr(const QDomElement& element, const QString& name,
+                                  double default_value) const
 {
     if ( element.hasAttribute(name) )
-        return parse_unit(element.attribute(name));
+        return viewport_length(name, element.attribute(name));
     return default_value;
+}
+
+double SvgParserPrivate::viewport_length(const QString& name, const QString& text) const
+{
+    const QString trimmed = text.trimmed();
+    if ( !trimmed.endsWith(u'%') )
+        return parse_unit(trimmed);
+    bool ok = false;
+    const double fraction = trimmed.chopped(1).toDouble(&ok) / 100;
+    if ( !ok )
+    {
+        warning(QCoreApplication::translate("SvgParser", "Unknown length value %1").arg(text));
+        return 0;
+    }
+    const QSizeF box = viewport.width() >= 0 ? viewport : size;
+    static const QSet<QString> horizontal = {
+        QStringLiteral("x"),  QStringLiteral("width"), QStringLiteral("cx"), QStringLiteral("rx"),
+        QStringLiteral("x1"), QStringLiteral("x2"),    QStringLiteral("dx"), QStringLiteral("fx")};
+    static const QSet<QString> vertical = {
+        QStringLiteral("y"),  QStringLiteral("height"), QStringLiteral("cy"), QStringLiteral("ry"),
+        QStringLiteral("y1"), QStringLiteral("y2"),     QStringLiteral("dy"), QStringLiteral("fy")};
+    if ( horizontal.contains(name) )
+        return fraction * box.width();
+    if ( vertical.contains(name) )
+        return fraction * box.height();
+    return fraction * std::sqrt((box.width() * box.width() + box.height() * box.height()) / 2);
 }
 
 double SvgParserPrivate::percent_1(const QString& text)
@@ -157,13 +235,15 @@ double SvgParserPrivate::percent_1(const QString& text)
 
 void SvgParserPrivate::parse_children(const ParseFuncArgs& args)
 {
-    for ( QDomElement child = args.element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+    for ( QDomElement child = args.element.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
         parse_shape({child, args.shape_parent, args.parent_style, args.in_group});
 }
 
 model::Layer* SvgParserPrivate::add_layer(ShapeList* shape_parent)
 {
-    auto layer = static_cast<model::Layer*>(shape_parent->insert(std::make_unique<model::Layer>(document)));
+    auto layer =
+        static_cast<model::Layer*>(shape_parent->insert(std::make_unique<model::Layer>(document)));
     layers.push_back(layer);
     return layer;
 }
@@ -197,7 +277,8 @@ void SvgParserPrivate::parse(model::Document* doc)
         if ( std::isfinite(side) && side >= 1 && side <= max_canvas_side )
             property->set(int(side));
         else
-            warning(QCoreApplication::translate("SvgParser", "Canvas size %1 is out of range").arg(side));
+            warning(QCoreApplication::translate("SvgParser", "Canvas size %1 is out of range")
+                        .arg(side));
     }
 
     double first = 0;

@@ -35,6 +35,8 @@ struct Style
 {
     std::map<QString, QString> map;
     QColor color = Qt::black;
+    /// Computed font size in pixels, what "em" lengths count in.
+    double font_size = 16;
 
     QString get(const QString& key, const QString& default_value = {}) const
     {
@@ -46,7 +48,8 @@ struct Style
 
 /// Parses XML with namespace processing in the forms every supported Qt offers; false with
 /// the reader's message and position on malformed input.
-bool set_dom_content(QDomDocument& dom, const QByteArray& data, QString* message, int* line, int* column);
+bool set_dom_content(QDomDocument& dom, const QByteArray& data, QString* message, int* line,
+                     int* column);
 
 /// What every XML vector reader shares: the DOM, lengths, ids, gradients, layers and timing.
 class SvgParserPrivate
@@ -62,19 +65,25 @@ public:
         bool in_group;
     };
 
-    SvgParserPrivate(model::Document* document, const std::function<void(const QString&)>& on_warning,
-                     ImportExport* io, QSize forced_size, double default_time);
+    SvgParserPrivate(model::Document* document,
+                     const std::function<void(const QString&)>& on_warning, ImportExport* io,
+                     QSize forced_size, double default_time);
     virtual ~SvgParserPrivate() = default;
 
     QString attr(const QDomElement& element, const QString& prefix, const QString& name,
                  const QString& default_value = {}) const;
-    QDomElement query_element(const std::vector<QString>& path, const QDomElement& element, std::size_t depth = 0) const;
+    QDomElement query_element(const std::vector<QString>& path, const QDomElement& element,
+                              std::size_t depth = 0) const;
     QDomElement element_by_id(const QString& id);
 
     double parse_unit(const QString& text) const;
     double unit_multiplier(const QString& unit) const;
-    double len_attr(const QDomElement& element, const QString& name, double default_value = 0) const;
+    double len_attr(const QDomElement& element, const QString& name,
+                    double default_value = 0) const;
     static double percent_1(const QString& text);
+    /// A length attribute where percentages count against the viewport: x-like names its
+    /// width, y-like names its height, the rest its normalised diagonal.
+    double viewport_length(const QString& name, const QString& text) const;
 
     void parse_children(const ParseFuncArgs& args);
     model::Layer* add_layer(ShapeList* shape_parent);
@@ -93,6 +102,11 @@ public:
     QDomDocument dom;
     double dpi = 96;
     QSizeF size{-1, -1};
+    /// Size of the viewport that percentages of the element being read count against.
+    QSizeF viewport{-1, -1};
+    /// Font sizes of the element being read and of the root, for em, ex, ch, lh and rem.
+    double em = 16;
+    double root_em = 16;
     model::Document* document;
     AnimateParser animate_parser;
     std::function<void(const QString&)> on_warning;

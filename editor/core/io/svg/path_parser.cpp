@@ -19,8 +19,7 @@ bool is_digit(QChar ch)
 class Lexer
 {
 public:
-    Lexer(const QString& text, std::vector<PathDParser::Token>& tokens)
-        : text(text), tokens(tokens)
+    Lexer(const QString& text, std::vector<PathDParser::Token>& tokens) : text(text), tokens(tokens)
     {}
 
     void lex()
@@ -45,6 +44,16 @@ public:
                 tokens.emplace_back(double(ch == u'1'));
                 arguments++;
                 pos++;
+            }
+            else if ( in_flag() )
+            {
+                // A flag that is not 0 or 1 is an error: the path is drawn up to the command
+                // before it.
+                for ( int i = 0; i < arguments % 7 && !tokens.empty(); i++ )
+                    tokens.pop_back();
+                if ( arguments < 7 && !tokens.empty() )
+                    tokens.pop_back();
+                return;
             }
             else if ( !lex_number() )
             {
@@ -141,6 +150,11 @@ QPointF PathDParser::read_vector()
 
 math::bezier::MultiBezier PathDParser::parse()
 {
+    // Path data must begin with a move: anything else is an error, and nothing is drawn.
+    if ( !tokens_.empty() &&
+         (!std::holds_alternative<char16_t>(tokens_[0]) ||
+          (std::get<char16_t>(tokens_[0]) != u'M' && std::get<char16_t>(tokens_[0]) != u'm')) )
+        return {};
     while ( index_ < int(tokens_.size()) )
     {
         if ( std::holds_alternative<double>(tokens_[index_]) )
@@ -190,7 +204,7 @@ void PathDParser::parse_command(char16_t command)
     }
 
     const QPointF origin = relative ? current_ : QPointF();
-    auto point = [&]{ return read_vector() + origin; };
+    auto point = [&] { return read_vector() + origin; };
 
     switch ( upper )
     {
@@ -289,7 +303,8 @@ void PathDParser::parse_command(char16_t command)
     implicit_ = command;
 }
 
-void PathDParser::do_arc(double rx, double ry, double rotation, bool large_arc, bool sweep, const QPointF& end)
+void PathDParser::do_arc(double rx, double ry, double rotation, bool large_arc, bool sweep,
+                         const QPointF& end)
 {
     if ( end == current_ )
         return;
@@ -304,8 +319,8 @@ void PathDParser::do_arc(double rx, double ry, double rotation, bool large_arc, 
     auto& bez = bezier_.back();
     if ( bez.empty() )
         return;
-    const math::bezier::Bezier arc = math::EllipseSolver::from_svg_arc(current_, std::abs(rx), std::abs(ry),
-                                                                       rotation, large_arc, sweep, end);
+    const math::bezier::Bezier arc = math::EllipseSolver::from_svg_arc(
+        current_, std::abs(rx), std::abs(ry), rotation, large_arc, sweep, end);
     if ( arc.size() > 1 )
     {
         bez.back().tan_out = arc[0].tan_out;

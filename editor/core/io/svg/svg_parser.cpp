@@ -3,9 +3,11 @@
 #include "editor/core/io/svg/svg_parser_private.hpp"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QUrl>
 
 #include "editor/core/io/base.hpp"
@@ -16,6 +18,10 @@
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/utils/gzip.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::io::svg {
 
@@ -40,20 +46,23 @@ const std::map<QString, SvgParser::Private::Handler> SvgParser::Private::shape_p
     {QStringLiteral("rect"), &Private::parseshape_rect},
     {QStringLiteral("text"), &Private::parseshape_text},
     {QStringLiteral("use"), &Private::parseshape_use},
+    {QStringLiteral("svg"), &Private::parseshape_svg},
+    {QStringLiteral("switch"), &Private::parseshape_switch},
+    {QStringLiteral("a"), &Private::parseshape_g},
 };
 
 SvgParser::Private::Private(GroupMode group_mode, model::Document* document,
                             const std::function<void(const QString&)>& on_warning, ImportExport* io,
                             QSize forced_size, double default_time, const QDir& resource_path)
-    : SvgParserPrivate(document, on_warning, io, forced_size, default_time),
-      group_mode(group_mode), resource_path(resource_path)
-{
-}
+    : SvgParserPrivate(document, on_warning, io, forced_size, default_time), group_mode(group_mode),
+      resource_path(resource_path)
+{}
 
 SvgParser::SvgParser(QIODevice* device, GroupMode group_mode, model::Document* document,
                      const std::function<void(const QString&)>& on_warning, ImportExport* io,
                      QSize forced_size, double default_time, const QDir& resource_path)
-    : d(std::make_unique<Private>(group_mode, document, on_warning, io, forced_size, default_time, resource_path))
+    : d(std::make_unique<Private>(group_mode, document, on_warning, io, forced_size, default_time,
+                                  resource_path))
 {
     QString message;
     int line = -1;
@@ -79,8 +88,12 @@ mime::DeserializedData SvgParser::parse_to_objects()
 
 QSizeF SvgParser::Private::get_size(const QDomElement& root)
 {
-    return QSizeF(root.hasAttribute(QStringLiteral("width")) ? parse_unit(root.attribute(QStringLiteral("width"))) : size.width(),
-                  root.hasAttribute(QStringLiteral("height")) ? parse_unit(root.attribute(QStringLiteral("height"))) : size.height());
+    return QSizeF(root.hasAttribute(QStringLiteral("width"))
+                      ? parse_unit(root.attribute(QStringLiteral("width")))
+                      : size.width(),
+                  root.hasAttribute(QStringLiteral("height"))
+                      ? parse_unit(root.attribute(QStringLiteral("height")))
+                      : size.height());
 }
 
 void SvgParser::Private::on_parse_prepare(const QDomElement&)
@@ -91,44 +104,37 @@ void SvgParser::Private::on_parse_prepare(const QDomElement&)
 
 void SvgParser::Private::on_parse(const QDomElement& root)
 {
-    dpi = attr(root, QStringLiteral("inkscape"), QStringLiteral("export-xdpi"), QStringLiteral("96")).toDouble();
+    dpi =
+        attr(root, QStringLiteral("inkscape"), QStringLiteral("export-xdpi"), QStringLiteral("96"))
+            .toDouble();
     if ( dpi <= 0 )
         dpi = 96;
 
-    QPointF scale(1, 1);
-    QPointF origin;
-    if ( root.hasAttribute(QStringLiteral("viewBox")) )
+    // The view box maps onto the canvas as preserveAspectRatio says (centred and whole by
+    // default); a forced size keeps the whole view box too.
+    if ( root.hasAttribute(QStringLiteral("viewBox")) &&
+         (forced_size.width() < 0 || forced_size.height() < 0) )
     {
-        const QStringList parts = root.attribute(QStringLiteral("viewBox")).split(detail::AnimateParser::separator, Qt::SkipEmptyParts);
+        const QStringList parts = root.attribute(QStringLiteral("viewBox"))
+                                      .split(detail::AnimateParser::separator, Qt::SkipEmptyParts);
         if ( parts.size() == 4 )
         {
-            origin = QPointF(parts[0].toDouble(), parts[1].toDouble());
-            const double vbw = parts[2].toDouble();
-            const double vbh = parts[3].toDouble();
-            if ( forced_size.width() < 0 || forced_size.height() < 0 )
-            {
-                if ( !root.hasAttribute(QStringLiteral("width")) )
-                    size.setWidth(vbw);
-                if ( !root.hasAttribute(QStringLiteral("height")) )
-                    size.setHeight(vbh);
-                if ( vbw != 0 && vbh != 0 )
-                    scale = QPointF(detail::to_float(size.width() / vbw), detail::to_float(size.height() / vbh));
-            }
-            else if ( vbw != 0 && vbh != 0 )
-            {
-                const float factor = std::min(detail::to_float(size.width() / vbw), detail::to_float(size.height() / vbh));
-                scale = QPointF(factor, factor);
-            }
+            if ( !root.hasAttribute(QStringLiteral("width")) || size.width() <= 0 )
+                size.setWidth(parts[2].toDouble());
+            if ( !root.hasAttribute(QStringLiteral("height")) || size.height() <= 0 )
+                size.setHeight(parts[3].toDouble());
         }
     }
-
+    QSizeF user_size = size;
+    const QTransform root_transform = viewbox_transform(root, QRectF(QPointF(), size), &user_size);
+    viewport = user_size;
     // Linked style sheets are never fetched while opening: they wait for the user as pending assets.
     const QDomNodeList links = dom.elementsByTagName(QStringLiteral("link"));
     for ( int i = 0; i < links.count(); i++ )
     {
         const QDomElement link = links.at(i).toElement();
-        if ( link.attribute(QStringLiteral("rel")) == QLatin1String("stylesheet")
-             && !link.attribute(QStringLiteral("href")).isEmpty() )
+        if ( link.attribute(QStringLiteral("rel")) == QLatin1String("stylesheet") &&
+             !link.attribute(QStringLiteral("href")).isEmpty() )
             document->add_pending_asset(QString(), QUrl(link.attribute(QStringLiteral("href"))));
     }
 
@@ -137,9 +143,7 @@ void SvgParser::Private::on_parse(const QDomElement& root)
     parse_metadata();
 
     model::Layer* layer = add_layer(&main_composition->shapes);
-    layer->transform->scale.set(QVector2D(detail::to_float(scale.x()), detail::to_float(scale.y())));
-    // The view box origin maps to the canvas origin.
-    layer->transform->anchor_point.set(origin);
+    set_viewbox_matrix(layer->transform.get(), root_transform);
 
     QString name = attr(root, QStringLiteral("sodipodi"), QStringLiteral("docname"));
     if ( name.isEmpty() )
@@ -151,7 +155,20 @@ void SvgParser::Private::on_parse(const QDomElement& root)
     Style default_style;
     default_style.map[QStringLiteral("fill")] = QStringLiteral("black");
     const Style root_style = parse_style(root, default_style);
-    parse_children({root, &layer->shapes, &root_style, false});
+    root_em = root_style.font_size;
+    // A clip path on the root clips the whole drawing.
+    ShapeList* content = &layer->shapes;
+    const QDomElement root_clip = clip_path_of(root);
+    if ( !root_clip.isNull() )
+    {
+        model::Layer* clipped = add_layer(&layer->shapes);
+        clipped->mask->mask.set(model::MaskSettings::Alpha);
+        fill_mask_layer(add_layer(&clipped->shapes), root_clip, true);
+        content = &static_cast<model::Group*>(
+                       clipped->shapes.insert(std::make_unique<model::Group>(document)))
+                       ->shapes;
+    }
+    parse_children({root, content, &root_style, false});
 
     main_composition->name.set(attr(root, QStringLiteral("sodipodi"), QStringLiteral("docname")));
 }
@@ -159,21 +176,91 @@ void SvgParser::Private::on_parse(const QDomElement& root)
 void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
 {
     // Limits first, so hostile input cannot exhaust the stack or memory.
-    if ( depth_ >= max_depth || processed >= max_elements )
+    const bool too_many =
+        processed - expanded_ >= max_elements || expanded_ >= max_expanded_elements;
+    if ( depth_ >= utils::limits::max_depth || too_many )
     {
         if ( !limit_warned_ )
         {
             limit_warned_ = true;
-            warning(depth_ >= max_depth
-                        ? tr("Elements nested deeper than %1 levels were left out").arg(max_depth)
-                        : tr("More than %1 elements: the rest of the drawing was left out").arg(max_elements));
+            warning(depth_ >= utils::limits::max_depth
+                        ? tr("Elements nested deeper than %1 levels were left out")
+                              .arg(utils::limits::max_depth)
+                        : tr("More than %1 elements: the rest of the drawing was left out")
+                              .arg(expanded_ >= max_expanded_elements ? max_expanded_elements
+                                                                      : max_elements));
         }
         return;
     }
+    // Only elements of SVG are drawn (or of no namespace at all, as hand-written files are).
+    const QString space = args.element.namespaceURI();
+    if ( !space.isEmpty() && space != detail::xmlns.at(QStringLiteral("svg")) )
+        return;
+    if ( !conditions_hold(args.element) )
+        return;
     depth_++;
+    const double outer_em = em;
+    const Style own = parse_style(args.element, *args.parent_style);
+    em = own.font_size;
+    note_unsupported(args.element, own);
     if ( !handle_mask(args) )
         parse_shape_impl(args);
+    finish_skews();
+    em = outer_em;
     depth_--;
+}
+
+bool SvgParser::Private::conditions_hold(const QDomElement& element) const
+{
+    // Extensions are never supported; an empty list fails too.
+    if ( element.hasAttribute(QStringLiteral("requiredExtensions")) )
+        return false;
+    if ( element.hasAttribute(QStringLiteral("systemLanguage")) )
+    {
+        QString language = QLocale::system().name().section(u'_', 0, 0);
+        if ( language.isEmpty() || language == QLatin1String("C") )
+            language = QStringLiteral("en");
+        bool any = false;
+        for ( const QString& tag :
+              element.attribute(QStringLiteral("systemLanguage")).split(u',', Qt::SkipEmptyParts) )
+            if ( tag.trimmed().section(u'-', 0, 0).compare(language, Qt::CaseInsensitive) == 0 )
+                any = true;
+        if ( !any )
+            return false;
+    }
+    return true;
+}
+
+void SvgParser::Private::note_unsupported(const QDomElement& element, const Style& style)
+{
+    auto set = [&](const char* name) {
+        const QString value = style.get(QString::fromLatin1(name));
+        return !value.isEmpty() && value != QLatin1String("none") &&
+               value != QLatin1String("normal");
+    };
+    if ( set("marker-start") || set("marker-mid") || set("marker-end") || set("marker") )
+        warn_unsupported(QStringLiteral("marker"));
+    if ( set("filter") )
+        warn_unsupported(QStringLiteral("filter"));
+    if ( set("mix-blend-mode") )
+        warn_unsupported(QStringLiteral("mix-blend-mode"));
+    if ( element.hasAttribute(QStringLiteral("transform-origin")) ||
+         style.map.count(QStringLiteral("transform-origin")) )
+        warn_unsupported(QStringLiteral("transform-origin"));
+    for ( const char* paint : {"fill", "stroke"} )
+    {
+        const QString value = style.get(QString::fromLatin1(paint));
+        if ( value.startsWith(QLatin1String("context-")) )
+            warn_unsupported(QStringLiteral("context-fill` and `context-stroke"));
+    }
+}
+
+void SvgParser::Private::warn_unsupported(const QString& feature)
+{
+    if ( unsupported_warned_.contains(feature) )
+        return;
+    unsupported_warned_.insert(feature);
+    warning(tr("`%1` is not supported: it was left out of the drawing").arg(feature));
 }
 
 void SvgParser::Private::parse_shape_impl(const ParseFuncArgs& args)
@@ -182,9 +269,157 @@ void SvgParser::Private::parse_shape_impl(const ParseFuncArgs& args)
     if ( it == shape_parsers.end() )
         return;
     processed++;
+    if ( !use_stack_.isEmpty() )
+        expanded_++;
     if ( io && processed % 10 == 0 )
         emit io->progress(processed);
     (this->*(it->second))(args);
+}
+
+void SvgParser::Private::parseshape_switch(const ParseFuncArgs& args)
+{
+    // Only the first child that would be drawn, and whose conditions hold, is.
+    for ( QDomElement child = args.element.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
+    {
+        const QString space = child.namespaceURI();
+        if ( !shape_parsers.count(child.tagName()) ||
+             (!space.isEmpty() && space != detail::xmlns.at(QStringLiteral("svg"))) ||
+             !conditions_hold(child) )
+            continue;
+        Style style = parse_style(args.element, *args.parent_style);
+        auto group = static_cast<model::Group*>(
+            args.shape_parent->insert(std::make_unique<model::Group>(document)));
+        apply_common_style(group, args.element, style);
+        set_name(group, args.element);
+        style.map.erase(QStringLiteral("opacity"));
+        parse_shape({child, &group->shapes, &style, true});
+        parse_transform(args.element, group, group->transform.get());
+        return;
+    }
+}
+
+QTransform SvgParser::Private::viewbox_transform(const QDomElement& element, const QRectF& rect,
+                                                 QSizeF* user_size) const
+{
+    *user_size = rect.size();
+    const QStringList parts = element.attribute(QStringLiteral("viewBox"))
+                                  .split(detail::AnimateParser::separator, Qt::SkipEmptyParts);
+    if ( parts.size() != 4 )
+        return QTransform::fromTranslate(rect.x(), rect.y());
+    const QRectF box(parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(),
+                     parts[3].toDouble());
+    if ( box.width() <= 0 || box.height() <= 0 )
+        return QTransform::fromTranslate(rect.x(), rect.y());
+    *user_size = box.size();
+    return aspect_transform(box, rect, element.attribute(QStringLiteral("preserveAspectRatio")));
+}
+
+QTransform SvgParser::Private::aspect_transform(const QRectF& box, const QRectF& rect,
+                                                const QString& aspect)
+{
+    QStringList words = aspect.simplified().split(u' ', Qt::SkipEmptyParts);
+    if ( !words.isEmpty() && words[0] == QLatin1String("defer") )
+        words.removeFirst();
+    const QString align = words.isEmpty() ? QStringLiteral("xMidYMid") : words[0];
+    const bool slice = words.size() > 1 && words[1] == QLatin1String("slice");
+    double sx = rect.width() / box.width();
+    double sy = rect.height() / box.height();
+    double tx = rect.x();
+    double ty = rect.y();
+    if ( align != QLatin1String("none") )
+    {
+        const double scale = slice ? std::max(sx, sy) : std::min(sx, sy);
+        sx = sy = scale;
+        const double spare_x = rect.width() - box.width() * scale;
+        const double spare_y = rect.height() - box.height() * scale;
+        if ( align.contains(QLatin1String("xMid")) )
+            tx += spare_x / 2;
+        else if ( align.contains(QLatin1String("xMax")) )
+            tx += spare_x;
+        if ( align.contains(QLatin1String("YMid")) )
+            ty += spare_y / 2;
+        else if ( align.contains(QLatin1String("YMax")) )
+            ty += spare_y;
+    }
+    return QTransform(sx, 0, 0, sy, tx - box.x() * sx, ty - box.y() * sy);
+}
+
+void SvgParser::Private::set_viewbox_matrix(model::Transform* transform, const QTransform& matrix)
+{
+    // Scale and offset only: the anchor stays at the origin.
+    transform->anchor_point.set(QPointF());
+    transform->position.set(QPointF(matrix.dx(), matrix.dy()));
+    transform->scale.set(QVector2D(detail::to_float(matrix.m11()), detail::to_float(matrix.m22())));
+    transform->rotation.set(0);
+}
+
+void SvgParser::Private::add_viewport(const ParseFuncArgs& args, const QDomElement& content,
+                                      const QRectF& rect, Style& style)
+{
+    // A viewport without area shows nothing.
+    if ( rect.width() <= 0 || rect.height() <= 0 )
+        return;
+    QSizeF user_size;
+    const QTransform matrix = viewbox_transform(content, rect, &user_size);
+    const QString overflow = style.get(QStringLiteral("overflow"), QStringLiteral("hidden"));
+    const bool clip = overflow != QLatin1String("visible") && overflow != QLatin1String("auto");
+    style.map.erase(QStringLiteral("overflow"));
+
+    ShapeList* parent = clip ? clipped_to(args.shape_parent, rect) : args.shape_parent;
+    auto group =
+        static_cast<model::Group*>(parent->insert(std::make_unique<model::Group>(document)));
+    set_viewbox_matrix(group->transform.get(), matrix);
+    const QSizeF outer = viewport;
+    viewport = user_size;
+    parse_children({content, &group->shapes, &style, true});
+    viewport = outer;
+}
+
+SvgParser::Private::ShapeList* SvgParser::Private::clipped_to(ShapeList* parent, const QRectF& rect)
+{
+    model::Layer* layer = add_layer(parent);
+    layer->mask->mask.set(model::MaskSettings::Alpha);
+    model::Layer* mask = add_layer(&layer->shapes);
+    // A styler paints the shapes that follow it.
+    mask->shapes.insert(std::make_unique<model::Fill>(document));
+    auto box = std::make_unique<model::Rect>(document);
+    box->position.set(rect.center());
+    box->size.set(rect.size());
+    mask->shapes.insert(std::move(box));
+    return &layer->shapes;
+}
+
+void SvgParser::Private::parseshape_svg(const ParseFuncArgs& args)
+{
+    Style style = parse_style(args.element, *args.parent_style);
+    auto group = static_cast<model::Group*>(
+        args.shape_parent->insert(std::make_unique<model::Group>(document)));
+    apply_common_style(group, args.element, style);
+    set_name(group, args.element);
+    style.map.erase(QStringLiteral("opacity"));
+    add_viewport({args.element, &group->shapes, &style, true}, args.element,
+                 viewport_rect(args.element, {}), style);
+}
+
+QRectF SvgParser::Private::viewport_rect(const QDomElement& element, const QDomElement& use) const
+{
+    auto length = [&](const QString& name) {
+        // A size on the `use` wins over the element's own; a negative one counts as not given.
+        for ( const QDomElement& source : {use, element} )
+        {
+            if ( source.isNull() || !source.hasAttribute(name) )
+                continue;
+            const double value = len_attr(source, name);
+            if ( value >= 0 )
+                return value;
+        }
+        return viewport_length(name, QStringLiteral("100%"));
+    };
+    const bool symbol = element.tagName() == QLatin1String("symbol");
+    const double x = symbol ? 0 : len_attr(element, QStringLiteral("x"));
+    const double y = symbol ? 0 : len_attr(element, QStringLiteral("y"));
+    return QRectF(x, y, length(QStringLiteral("width")), length(QStringLiteral("height")));
 }
 
 void SvgParser::Private::parseshape_g(const ParseFuncArgs& args)
@@ -198,7 +433,8 @@ void SvgParser::Private::parseshape_g(const ParseFuncArgs& args)
             parse_g_to_layer(args);
             return;
         case Inkscape:
-            if ( !args.in_group && attr(args.element, QStringLiteral("inkscape"), QStringLiteral("groupmode")) == QLatin1String("layer") )
+            if ( !args.in_group && attr(args.element, QStringLiteral("inkscape"),
+                                        QStringLiteral("groupmode")) == QLatin1String("layer") )
                 parse_g_to_layer(args);
             else
                 parse_g_to_shape(args);
@@ -210,31 +446,44 @@ void SvgParser::Private::parse_g_to_layer(const ParseFuncArgs& args)
 {
     Style style = parse_style(args.element, *args.parent_style);
     model::Layer* layer = add_layer(args.shape_parent);
-    parse_g_common({args.element, &layer->shapes, &style, false}, layer, layer->transform.get(), style);
+    parse_g_common({args.element, &layer->shapes, &style, false}, layer, layer->transform.get(),
+                   style);
 }
 
 void SvgParser::Private::parse_g_to_shape(const ParseFuncArgs& args)
 {
     Style style = parse_style(args.element, *args.parent_style);
-    auto group = static_cast<model::Group*>(args.shape_parent->insert(std::make_unique<model::Group>(document)));
-    parse_g_common({args.element, &group->shapes, &style, true}, group, group->transform.get(), style);
+    auto group = static_cast<model::Group*>(
+        args.shape_parent->insert(std::make_unique<model::Group>(document)));
+    parse_g_common({args.element, &group->shapes, &style, true}, group, group->transform.get(),
+                   style);
 }
 
-void SvgParser::Private::parse_g_common(const ParseFuncArgs& args, model::Group* group, model::Transform* transform,
-                                        Style& style)
+void SvgParser::Private::parse_g_common(const ParseFuncArgs& args, model::Group* group,
+                                        model::Transform* transform, Style& style)
 {
     apply_common_style(group, args.element, style);
     const auto& animations = animations_of(args.element);
     detail::copy_keyframes(animations.single(QStringLiteral("opacity")), group->opacity,
-                           [](const io::detail::ValueVariant& v) { return detail::to_float(detail::first_number(v)); });
+                           [](const io::detail::ValueVariant& v) {
+                               return detail::to_float(detail::first_number(v));
+                           });
     display_to_opacity(group, animations, group->opacity, &style);
     set_name(group, args.element);
     style.map.erase(QStringLiteral("opacity"));
+    // A transform set on a full group is told to every node below it: set it first, unless
+    // it needs the group's bounds.
+    const bool needs_bounds = args.element.hasAttributeNS(
+        detail::xmlns.at(QStringLiteral("inkscape")), QStringLiteral("transform-center-x"));
+    if ( !needs_bounds )
+        parse_transform(args.element, group, transform);
     parse_children(args);
-    parse_transform(args.element, group, transform);
+    if ( needs_bounds )
+        parse_transform(args.element, group, transform);
 }
 
-const detail::AnimateParser::AnimatedProperties& SvgParser::Private::animations_of(const QDomElement& element)
+const detail::AnimateParser::AnimatedProperties&
+SvgParser::Private::animations_of(const QDomElement& element)
 {
     if ( animated_element_.isNull() || animated_element_ != element )
     {
@@ -269,40 +518,10 @@ void SvgParser::Private::parse_css()
     detail::CssParser::sort(css_blocks);
 }
 
-void SvgParser::Private::parse_assets()
-{
-    std::vector<QDomElement> deferred;
-    for ( const char* tag : {"linearGradient", "radialGradient"} )
-    {
-        const QDomNodeList list = dom.elementsByTagName(QString::fromLatin1(tag));
-        for ( int i = 0; i < list.count(); i++ )
-        {
-            const QDomElement gradient = list.at(i).toElement();
-            const QString id = gradient.attribute(QStringLiteral("id"));
-            if ( id.isEmpty() )
-                continue;
-            if ( parse_brush_style_check(gradient, deferred) )
-                parse_gradient_nolink(gradient, id);
-        }
-    }
-    while ( !deferred.empty() )
-    {
-        std::vector<QDomElement> again;
-        for ( const QDomElement& gradient : deferred )
-            parse_brush_style_check(gradient, again);
-        if ( again.size() == deferred.size() )
-            break;
-        deferred = std::move(again);
-    }
-
-    const QDomNodeList defs = dom.elementsByTagName(QStringLiteral("defs"));
-    for ( int i = 0; i < defs.count(); i++ )
-        parse_defs(defs.at(i).toElement());
-}
-
 void SvgParser::Private::parse_defs(const QDomElement& defs)
 {
-    for ( QDomElement child = defs.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+    for ( QDomElement child = defs.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
     {
         if ( !child.tagName().startsWith(QLatin1String("animate")) )
             continue;
@@ -314,31 +533,44 @@ void SvgParser::Private::parse_defs(const QDomElement& defs)
 
 void SvgParser::Private::parse_metadata()
 {
-    if ( dom.elementsByTagNameNS(detail::xmlns.at(QStringLiteral("cc")), QStringLiteral("Work")).isEmpty() )
+    if ( dom.elementsByTagNameNS(detail::xmlns.at(QStringLiteral("cc")), QStringLiteral("Work"))
+             .isEmpty() )
         return;
-    const QDomElement work = query_element({QStringLiteral("metadata"), QStringLiteral("RDF"), QStringLiteral("Work")},
-                                           dom.documentElement());
+    const QDomElement work =
+        query_element({QStringLiteral("metadata"), QStringLiteral("RDF"), QStringLiteral("Work")},
+                      dom.documentElement());
     auto& info = document->info();
-    info.author = query_element({QStringLiteral("creator"), QStringLiteral("Agent"), QStringLiteral("title")}, work).text();
+    info.author =
+        query_element({QStringLiteral("creator"), QStringLiteral("Agent"), QStringLiteral("title")},
+                      work)
+            .text();
     info.description = query_element({QStringLiteral("description")}, work).text();
     const QDomElement bag = query_element({QStringLiteral("subject"), QStringLiteral("Bag")}, work);
-    for ( QDomElement li = bag.firstChildElement(QStringLiteral("li")); !li.isNull(); li = li.nextSiblingElement(QStringLiteral("li")) )
+    for ( QDomElement li = bag.firstChildElement(QStringLiteral("li")); !li.isNull();
+          li = li.nextSiblingElement(QStringLiteral("li")) )
         info.keywords.push_back(li.text());
 }
 
 bool SvgParser::Private::parse_star(const ParseFuncArgs& args)
 {
     const QDomElement& element = args.element;
-    auto sodipodi = [&](const char* name) { return attr(element, QStringLiteral("sodipodi"), QString::fromLatin1(name)); };
+    auto sodipodi = [&](const char* name) {
+        return attr(element, QStringLiteral("sodipodi"), QString::fromLatin1(name));
+    };
     if ( sodipodi("type") != QLatin1String("star") )
         return false;
-    if ( attr(element, QStringLiteral("inkscape"), QStringLiteral("randomized"), QStringLiteral("0")).toDouble() != 0
-         || attr(element, QStringLiteral("inkscape"), QStringLiteral("rounded"), QStringLiteral("0")).toDouble() != 0 )
+    if ( attr(element, QStringLiteral("inkscape"), QStringLiteral("randomized"),
+              QStringLiteral("0"))
+                 .toDouble() != 0 ||
+         attr(element, QStringLiteral("inkscape"), QStringLiteral("rounded"), QStringLiteral("0"))
+                 .toDouble() != 0 )
         return false;
     auto star = std::make_unique<model::PolyStar>(document);
     star->points.set(sodipodi("sides").toInt());
-    star->type.set(attr(element, QStringLiteral("inkscape"), QStringLiteral("flatsided")) == QLatin1String("true")
-                       ? model::PolyStar::Polygon : model::PolyStar::Star);
+    star->type.set(attr(element, QStringLiteral("inkscape"), QStringLiteral("flatsided")) ==
+                           QLatin1String("true")
+                       ? model::PolyStar::Polygon
+                       : model::PolyStar::Star);
     star->position.set(QPointF(sodipodi("cx").toDouble(), sodipodi("cy").toDouble()));
     star->outer_radius.set(detail::to_float(sodipodi("r1").toDouble()));
     star->inner_radius.set(detail::to_float(sodipodi("r2").toDouble()));
@@ -349,19 +581,66 @@ bool SvgParser::Private::parse_star(const ParseFuncArgs& args)
     return true;
 }
 
+QDomElement SvgParser::Private::clip_path_of(const QDomElement& element)
+{
+    const QRegularExpressionMatch match =
+        url_re.match(own_value(element, QStringLiteral("clip-path")));
+    if ( !match.hasMatch() )
+        return {};
+    const QString id = match.captured(1).mid(1);
+    const QDomElement clip = element_by_id(id);
+    if ( clip.tagName() != QLatin1String("clipPath") || use_stack_.contains(id) )
+        return {};
+    return clip;
+}
+
+void SvgParser::Private::fill_mask_layer(model::Layer* layer, const QDomElement& mask, bool clip)
+{
+    // The mask's own style comes from where it is written, not from what it masks. A clip
+    // path draws its children's shapes only, so display does not hide the clip path itself.
+    Style mask_style = parse_style(mask, ancestor_style(mask));
+    mask_style.map.erase(QStringLiteral("opacity"));
+    mask_style.map.erase(QStringLiteral("display"));
+    ShapeList* content = &layer->shapes;
+    // A clip path clipped itself shows only where both clip.
+    const QDomElement outer = clip ? clip_path_of(mask) : QDomElement();
+    if ( !outer.isNull() )
+    {
+        layer->mask->mask.set(model::MaskSettings::Alpha);
+        use_stack_.push_back(outer.attribute(QStringLiteral("id")));
+        fill_mask_layer(add_layer(&layer->shapes), outer, true);
+        use_stack_.pop_back();
+        content = &static_cast<model::Group*>(
+                       layer->shapes.insert(std::make_unique<model::Group>(document)))
+                       ->shapes;
+    }
+    clip_mode_ += clip;
+    parse_children({mask, content, &mask_style, true});
+    clip_mode_ -= clip;
+    parse_transform(mask, layer, layer->transform.get());
+}
+
 bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
 {
-    const QString reference = args.element.hasAttribute(QStringLiteral("clip-path"))
-                                  ? args.element.attribute(QStringLiteral("clip-path"))
-                                  : args.element.attribute(QStringLiteral("mask"));
+    QString reference = own_value(args.element, QStringLiteral("clip-path"));
+    bool clip = true;
+    if ( reference.isEmpty() || reference == QLatin1String("none") )
+    {
+        reference = own_value(args.element, QStringLiteral("mask"));
+        clip = false;
+    }
     if ( reference.isEmpty() )
         return false;
     const QRegularExpressionMatch match = url_re.match(reference);
     if ( !match.hasMatch() )
         return false;
-    const QDomElement mask = element_by_id(match.captured(1).mid(1));
-    if ( mask.isNull() || use_stack_.contains(match.captured(1).mid(1)) )
+    const QString id = match.captured(1).mid(1);
+    const QDomElement mask = element_by_id(id);
+    if ( mask.isNull() || use_stack_.contains(id) ||
+         mask.tagName() != (clip ? QLatin1String("clipPath") : QLatin1String("mask")) )
         return false;
+    if ( !clip && mask.attribute(QStringLiteral("mask-type")) != QLatin1String("alpha") )
+        warn_unsupported(QStringLiteral("mask"));
 
     const Style style = parse_style(args.element, *args.parent_style);
     model::Layer* layer = add_layer(args.shape_parent);
@@ -372,19 +651,29 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     // The element is imported again inside the layer without what the layer now carries. A
     // copy is changed, not the document, so later references still see the whole element.
     QDomElement holder = dom.createElement(QStringLiteral("g"));
-    holder.setAttribute(QStringLiteral("transform"), args.element.attribute(QStringLiteral("transform")));
+    holder.setAttribute(QStringLiteral("transform"),
+                        args.element.attribute(QStringLiteral("transform")));
     QDomElement inner = args.element.cloneNode(true).toElement();
     inner.removeAttribute(QStringLiteral("style"));
     inner.removeAttribute(QStringLiteral("transform"));
     for ( const QString& name : css_atrrs )
         inner.removeAttribute(name);
 
-    Style mask_style;
-    mask_style.map[QStringLiteral("stroke")] = QStringLiteral("none");
-    use_stack_.push_back(match.captured(1).mid(1));
-    parse_g_to_layer({mask, &layer->shapes, &mask_style, false});
+    model::Layer* mask_layer = add_layer(&layer->shapes);
+    use_stack_.push_back(id);
+    fill_mask_layer(mask_layer, mask, clip);
     use_stack_.pop_back();
+
     parse_shape_impl({inner, &layer->shapes, &style, false});
+    const QString units =
+        mask.attribute(clip ? QStringLiteral("clipPathUnits") : QStringLiteral("maskContentUnits"));
+    if ( units == QLatin1String("objectBoundingBox") && layer->shapes.size() > 1 )
+    {
+        const QRectF box = layer->shapes[1]->local_bounding_rect(0);
+        const QTransform place(box.width(), 0, 0, box.height(), box.x(), box.y());
+        mask_layer->transform->set_transform_matrix(mask_layer->transform->transform_matrix(0) *
+                                                    place);
+    }
     parse_transform(holder, layer, layer->transform.get());
     return true;
 }
@@ -403,29 +692,83 @@ void SvgParser::Private::parseshape_use(const ParseFuncArgs& args)
         warning(tr("Missing reference %1").arg(href));
         return;
     }
-    if ( use_stack_.contains(id) )
+    // A use inside what it shows would show itself without end: it is invalid.
+    bool inside_target = false;
+    for ( QDomNode node = args.element.parentNode(); node.isElement() && !inside_target;
+          node = node.parentNode() )
+        inside_target = node == target;
+    if ( use_stack_.contains(id) || inside_target )
     {
         warning(tr("`use` cycle through %1 was cut").arg(href));
         return;
     }
 
     Style style = parse_style(args.element, *args.parent_style);
-    auto group = static_cast<model::Group*>(args.shape_parent->insert(std::make_unique<model::Group>(document)));
+    auto group = static_cast<model::Group*>(
+        args.shape_parent->insert(std::make_unique<model::Group>(document)));
     apply_common_style(group, args.element, style);
     set_name(group, args.element);
     style.map.erase(QStringLiteral("opacity"));
 
-    use_stack_.push_back(id);
-    if ( target.tagName() == QLatin1String("symbol") )
-        parse_children({target, &group->shapes, &style, true});
-    else
-        parse_shape({target, &group->shapes, &style, true});
-    use_stack_.pop_back();
-
+    // Placed before its content is read, so the change is not told to every copied node.
     parse_transform(args.element, group, group->transform.get());
-    const QPointF offset(len_attr(args.element, QStringLiteral("x")), len_attr(args.element, QStringLiteral("y")));
-    const QTransform moved = QTransform::fromTranslate(offset.x(), offset.y()) * group->transform->transform_matrix(0);
+    const QPointF offset(len_attr(args.element, QStringLiteral("x")),
+                         len_attr(args.element, QStringLiteral("y")));
+    const QTransform moved =
+        QTransform::fromTranslate(offset.x(), offset.y()) * group->transform->transform_matrix(0);
     group->transform->set_transform_matrix(moved);
+
+    use_stack_.push_back(id);
+    if ( target.tagName() == QLatin1String("symbol") || target.tagName() == QLatin1String("svg") )
+    {
+        Style inner = parse_style(target, style);
+        inner.map.erase(QStringLiteral("opacity"));
+        add_viewport({target, &group->shapes, &inner, true}, target,
+                     viewport_rect(target, args.element), inner);
+    }
+    else
+    {
+        parse_shape({target, &group->shapes, &style, true});
+    }
+    use_stack_.pop_back();
+}
+
+namespace {
+
+/// Embedded drawings inside embedded drawings are read this deep.
+thread_local int svg_image_depth = 0;
+/// An embedded drawing becomes a bitmap this many pixels to its unit, so it stays sharp
+/// when the drawing around it is shown larger.
+constexpr double svg_image_density = 4;
+
+} // namespace
+
+QImage SvgParser::Private::render_svg_image(const QByteArray& data, QSizeF* intrinsic) const
+{
+    if ( svg_image_depth >= 4 )
+        return {};
+    svg_image_depth++;
+    QImage image;
+    try
+    {
+        model::Document inner;
+        QByteArray copy = data;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        SvgParser parser(&buffer, Inkscape, &inner, {}, nullptr, QSize(-1, -1), 0, resource_path);
+        parser.parse_to_document();
+        if ( model::Composition* comp = first_composition(&inner) )
+        {
+            *intrinsic = QSizeF(comp->width.get(), comp->height.get());
+            const QSize pixels = (*intrinsic * svg_image_density).toSize();
+            if ( utils::limits::render_size_allowed(pixels.width(), pixels.height()) )
+                image = comp->render_image(0, pixels, Qt::transparent);
+        }
+    }
+    catch ( const SvgParseError& )
+    {}
+    svg_image_depth--;
+    return image;
 }
 
 void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
@@ -437,15 +780,51 @@ void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
         return;
 
     model::Bitmap* bitmap = nullptr;
+    QSizeF intrinsic;
     const QUrl url(href);
-    if ( url.scheme() == QLatin1String("data") )
+    if ( href.startsWith(QLatin1String("data:")) )
     {
         const qsizetype comma = href.indexOf(u',');
-        if ( comma != -1 && href.left(comma).contains(QLatin1String(";base64")) )
+        if ( comma != -1 )
         {
-            const QImage image = QImage::fromData(QByteArray::fromBase64(href.mid(comma + 1).toLatin1()));
+            const QString header = href.left(comma);
+            // Base64 may be broken over lines; other data is percent-encoded text.
+            QString body = href.mid(comma + 1);
+            static const QRegularExpression space(QStringLiteral("\\s"));
+            const QByteArray bytes = header.contains(QLatin1String(";base64"))
+                                         ? QByteArray::fromBase64(body.remove(space).toLatin1())
+                                         : QByteArray::fromPercentEncoding(body.toUtf8());
+            QImage image;
+            if ( header.contains(QLatin1String("image/svg+xml")) )
+            {
+                QByteArray text = bytes;
+                if ( bytes.startsWith("\x1f\x8b") )
+                {
+                    text.clear();
+                    utils::gzip::decompress(bytes, text, {}, utils::limits::max_inflated_bytes);
+                }
+                image = render_svg_image(text, &intrinsic);
+            }
+            else
+                image = QImage::fromData(bytes);
+            const QString rendering = parse_style(args.element, *args.parent_style)
+                                          .get(QStringLiteral("image-rendering"));
+            if ( !image.isNull() && (rendering == QLatin1String("optimizeSpeed") ||
+                                     rendering == QLatin1String("pixelated")) )
+            {
+                // Pictures are drawn smoothed: blocks that should stay sharp are made bigger first.
+                intrinsic = image.size();
+                const int factor =
+                    int(std::clamp(2048.0 / std::max(image.width(), image.height()), 1.0, 8.0));
+                image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio,
+                                     Qt::FastTransformation);
+            }
             if ( !image.isNull() )
+            {
+                if ( intrinsic.isEmpty() )
+                    intrinsic = image.size();
                 bitmap = document->assets()->add_image(image);
+            }
         }
         if ( !bitmap )
         {
@@ -457,35 +836,68 @@ void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
     {
         // Only files inside the drawing's own folder are read while opening; anything else
         // waits for the user.
-        const QString local = url.isLocalFile() ? url.toLocalFile() : (url.scheme().isEmpty() ? href : QString());
-        const QString path = local.isEmpty() ? QString() : QFileInfo(resource_path, local).canonicalFilePath();
+        const QString local =
+            url.isLocalFile() ? url.toLocalFile() : (url.scheme().isEmpty() ? href : QString());
+        const QString path =
+            local.isEmpty() ? QString() : QFileInfo(resource_path, local).canonicalFilePath();
         const QString folder = resource_path.canonicalPath();
         const bool inside = !path.isEmpty() && !folder.isEmpty() && path.startsWith(folder + u'/');
         if ( inside )
             bitmap = document->assets()->add_image_file(path, false);
         if ( !bitmap )
         {
-            document->add_pending_asset(QString(), local.isEmpty() ? url : QUrl::fromLocalFile(QFileInfo(resource_path, local).absoluteFilePath()));
+            document->add_pending_asset(
+                QString(),
+                local.isEmpty()
+                    ? url
+                    : QUrl::fromLocalFile(QFileInfo(resource_path, local).absoluteFilePath()));
             warning(tr("Image %1 was not loaded: it waits as a pending asset").arg(href));
             return;
         }
+        intrinsic = QSizeF(bitmap->width.get(), bitmap->height.get());
     }
 
-    auto image = std::make_unique<model::Image>(document);
-    image->image.set(bitmap);
-    set_name(image.get(), args.element);
-    const Style style = parse_style(args.element, *args.parent_style);
-    apply_common_style(image.get(), args.element, style);
-    QTransform matrix = svg_transform(args.element.attribute(QStringLiteral("transform")), QTransform()).matrix;
+    // The picture fits its box as preserveAspectRatio says, cut to the box where it overflows.
     const double x = len_attr(args.element, QStringLiteral("x"));
     const double y = len_attr(args.element, QStringLiteral("y"));
-    const double width = len_attr(args.element, QStringLiteral("width"), bitmap->width.get());
-    const double height = len_attr(args.element, QStringLiteral("height"), bitmap->height.get());
-    QTransform place = QTransform::fromTranslate(x, y);
-    if ( bitmap->width.get() > 0 && bitmap->height.get() > 0 )
-        place.scale(width / bitmap->width.get(), height / bitmap->height.get());
-    image->transform->set_transform_matrix(place * matrix);
-    args.shape_parent->insert(std::move(image));
+    double width = len_attr(args.element, QStringLiteral("width"), -1);
+    double height = len_attr(args.element, QStringLiteral("height"), -1);
+    if ( width < 0 && height < 0 )
+    {
+        width = intrinsic.width();
+        height = intrinsic.height();
+    }
+    else if ( width < 0 )
+    {
+        width = intrinsic.height() > 0 ? height * intrinsic.width() / intrinsic.height() : 0;
+    }
+    else if ( height < 0 )
+    {
+        height = intrinsic.width() > 0 ? width * intrinsic.height() / intrinsic.width() : 0;
+    }
+    if ( width <= 0 || height <= 0 || intrinsic.isEmpty() || bitmap->width.get() <= 0 ||
+         bitmap->height.get() <= 0 )
+        return;
+    const QRectF box(x, y, width, height);
+    const QString aspect = args.element.attribute(QStringLiteral("preserveAspectRatio"));
+    // Bitmap pixels to units of the intrinsic size, then into the box.
+    const QTransform place = QTransform::fromScale(intrinsic.width() / bitmap->width.get(),
+                                                   intrinsic.height() / bitmap->height.get()) *
+                             aspect_transform(QRectF(QPointF(), intrinsic), box, aspect);
+    const QRectF placed = place.mapRect(QRectF(0, 0, bitmap->width.get(), bitmap->height.get()));
+    const bool overflows = !box.adjusted(-0.01, -0.01, 0.01, 0.01).contains(placed);
+
+    const Style style = parse_style(args.element, *args.parent_style);
+    auto group = static_cast<model::Group*>(
+        args.shape_parent->insert(std::make_unique<model::Group>(document)));
+    set_name(group, args.element);
+    apply_common_style(group, args.element, style);
+    parse_transform(args.element, group, group->transform.get());
+    ShapeList* parent = overflows ? clipped_to(&group->shapes, box) : &group->shapes;
+    auto image = std::make_unique<model::Image>(document);
+    image->image.set(bitmap);
+    image->transform->set_transform_matrix(place);
+    parent->insert(std::move(image));
 }
 
 } // namespace kelvane::io::svg

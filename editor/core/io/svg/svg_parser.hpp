@@ -50,9 +50,14 @@ public:
         Inkscape = 2,
     };
 
+    /// Most elements that references may repeat in one file, counting every copy: a few
+    /// nested references fan out exponentially, and each copy becomes several model objects.
+    static constexpr int max_expanded_elements = 20000;
+
     SvgParser(QIODevice* device, GroupMode group_mode, model::Document* document,
-              const std::function<void(const QString&)>& on_warning = {}, ImportExport* io = nullptr,
-              QSize forced_size = QSize(), double default_time = 0, const QDir& resource_path = QDir());
+              const std::function<void(const QString&)>& on_warning = {},
+              ImportExport* io = nullptr, QSize forced_size = QSize(), double default_time = 0,
+              const QDir& resource_path = QDir());
     ~SvgParser();
 
     void parse_to_document();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <QGradient>
 #include <QTransform>
 
 #include "editor/core/io/svg/css_parser.hpp"
@@ -24,6 +25,12 @@ class VisualNode;
 
 namespace kelvane::io::svg {
 
+namespace detail {
+/// A rectangle with elliptical corners of radii rx and ry, clockwise from after the top left
+/// corner, where SVG starts it.
+math::bezier::Bezier rounded_rect(const QRectF& box, double rx, double ry);
+} // namespace detail
+
 class SvgParser::Private : public detail::SvgParserPrivate
 {
 public:
@@ -37,13 +44,12 @@ public:
         std::optional<QPointF> center;
     };
 
-    /// Deepest element nesting the walk follows.
-    static constexpr int max_depth = 256;
-    /// Most shape elements one file may produce, references included.
+    /// Most elements the file's own content may become; what references repeat is counted apart.
     static constexpr int max_elements = 200000;
 
-    Private(GroupMode group_mode, model::Document* document, const std::function<void(const QString&)>& on_warning,
-            ImportExport* io, QSize forced_size, double default_time, const QDir& resource_path);
+    Private(GroupMode group_mode, model::Document* document,
+            const std::function<void(const QString&)>& on_warning, ImportExport* io,
+            QSize forced_size, double default_time, const QDir& resource_path);
 
     static const std::map<QString, Handler> shape_parsers;
     static const QSet<QString> css_atrrs;
@@ -60,10 +66,33 @@ public:
     void parse_shape(const ParseFuncArgs& args) override;
     void on_parse(const QDomElement& root) override;
     void parse_shape_impl(const ParseFuncArgs& args);
+    bool conditions_hold(const QDomElement& element) const;
+    void note_unsupported(const QDomElement& element, const Style& style);
+    void warn_unsupported(const QString& feature);
+    void parseshape_switch(const ParseFuncArgs& args);
+    void parseshape_svg(const ParseFuncArgs& args);
+    /// How a viewBox with preserveAspectRatio maps into rect; user_size gets the size that
+    /// percentages inside count against.
+    QTransform viewbox_transform(const QDomElement& element, const QRectF& rect,
+                                 QSizeF* user_size) const;
+    static void set_viewbox_matrix(model::Transform* transform, const QTransform& matrix);
+    /// How box fits into rect as the preserveAspectRatio text says.
+    static QTransform aspect_transform(const QRectF& box, const QRectF& rect,
+                                       const QString& aspect);
+    /// A layer under parent that shows only what lies inside rect; its shape list.
+    ShapeList* clipped_to(ShapeList* parent, const QRectF& rect);
+    /// An embedded SVG drawing as a bitmap; intrinsic gets its size in units.
+    QImage render_svg_image(const QByteArray& data, QSizeF* intrinsic) const;
+    /// Draws the children of content in rect through its viewBox, clipped unless overflow shows them.
+    void add_viewport(const ParseFuncArgs& args, const QDomElement& content, const QRectF& rect,
+                      Style& style);
+    /// The viewport of a nested svg or symbol, sized by the use that shows it if any.
+    QRectF viewport_rect(const QDomElement& element, const QDomElement& use) const;
     void parseshape_g(const ParseFuncArgs& args);
     void parse_g_to_layer(const ParseFuncArgs& args);
     void parse_g_to_shape(const ParseFuncArgs& args);
-    void parse_g_common(const ParseFuncArgs& args, model::Group* group, model::Transform* transform, Style& style);
+    void parse_g_common(const ParseFuncArgs& args, model::Group* group, model::Transform* transform,
+                        Style& style);
     void set_name(model::DocumentNode* node, const QDomElement& element);
 
     // Definitions, metadata and style sheets
@@ -78,12 +107,23 @@ public:
 
     // Style
     Style parse_style(const QDomElement& element, const Style& parent_style) const;
-    void apply_common_style(model::VisualNode* node, const QDomElement& element, const Style& style) const;
-    void add_shapes(const ParseFuncArgs& args, std::vector<std::unique_ptr<model::ShapeElement>>&& shapes);
+    static bool valid_value(const QString& name, const QString& value);
+    /// The value an element gives itself for a property, from any source; empty if none.
+    QString own_value(const QDomElement& element, const QString& name) const;
+    void apply_common_style(model::VisualNode* node, const QDomElement& element,
+                            const Style& style) const;
+    void add_shapes(const ParseFuncArgs& args,
+                    std::vector<std::unique_ptr<model::ShapeElement>>&& shapes);
+    /// Dash and gap lengths of a stroke, an even count; empty for a solid stroke.
+    std::vector<double> dash_pattern(const Style& style) const;
+    /// The dashes of an outline as open paths.
+    static math::bezier::MultiBezier dashed(const math::bezier::MultiBezier& outline,
+                                            const std::vector<double>& dashes, double offset);
     void add_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style);
     void add_stroke(const ParseFuncArgs& args, ShapeList* shapes, const Style& style);
     void set_styler_style(model::Styler* styler, const QString& paint, const QColor& current_color);
-    void display_to_opacity(model::VisualNode* node, const detail::AnimateParser::AnimatedProperties& animated,
+    void display_to_opacity(model::VisualNode* node,
+                            const detail::AnimateParser::AnimatedProperties& animated,
                             model::AnimatedProperty<float>& opacity, Style* style) const;
 
     // Shapes
@@ -96,7 +136,7 @@ public:
     void parseshape_path(const ParseFuncArgs& args);
     void handle_poly(const ParseFuncArgs& args, bool close);
     /// An ellipse at center of size with its position animations; size_animation adds the rest.
-    template<class SizeAnimation>
+    template <class SizeAnimation>
     void add_ellipse(const ParseFuncArgs& args, const QPointF& center, const QSizeF& size,
                      const SizeAnimation& size_animation);
     math::bezier::Bezier build_poly(const std::vector<double>& coords, bool close) const;
@@ -120,18 +160,28 @@ public:
     // Stars, masks, references and images
     bool parse_star(const ParseFuncArgs& args);
     bool handle_mask(const ParseFuncArgs& args);
+    /// The clipPath an element's clip-path names, unless it is missing or already in use.
+    QDomElement clip_path_of(const QDomElement& element);
+    /// Reads the children of a clipPath or mask into layer, clipped by the clip path's own clip.
+    void fill_mask_layer(model::Layer* layer, const QDomElement& mask, bool clip);
     void parseshape_use(const ParseFuncArgs& args);
     void parseshape_image(const ParseFuncArgs& args);
 
     // Transforms
     TransformResult svg_transform(const QString& text, const QTransform& start) const;
-    void parse_transform(const QDomElement& element, model::Group* group, model::Transform* transform);
+    void parse_transform(const QDomElement& element, model::Group* group,
+                         model::Transform* transform);
+    /// Moves the content of groups whose transform skews into a turned group inside them.
+    void finish_skews();
 
     // Gradients
-    bool parse_brush_style_check(const QDomElement& gradient, std::vector<QDomElement>& deferred);
+    QString href_of(const QDomElement& element) const;
+    std::vector<QDomElement> gradient_chain(const QDomElement& gradient);
     void parse_gradient_nolink(const QDomElement& gradient, const QString& id);
+    Style ancestor_style(const QDomElement& element) const;
     QGradientStops parse_gradient_stops(const QDomElement& gradient) const;
-    void parse_gradient(const QDomElement& gradient, const QString& id, model::GradientColors* colors);
+    void parse_gradient(const std::vector<QDomElement>& chain, const QString& id,
+                        model::GradientColors* colors);
 
     /// The brush a styler uses for a gradient given in bounding box units, placed on box.
     model::BrushStyle* placed_brush(model::BrushStyle* brush, const QRectF& box);
@@ -139,14 +189,28 @@ public:
 private:
     QDomElement animated_element_;
     detail::AnimateParser::AnimatedProperties animated_;
-    /// Gradients whose coordinates are fractions of the bounding box of what they paint.
-    QSet<model::BrushStyle*> bbox_gradients_;
+    /// How a gradient is laid on what it paints: in fractions of its box, and past its ends.
+    struct PaintPlacement
+    {
+        bool bbox = true;
+        QGradient::Spread spread = QGradient::PadSpread;
+    };
+    std::map<model::BrushStyle*, PaintPlacement> placements_;
+    /// Single-stop gradients by the id of the gradient holding the stop.
+    QHash<QString, model::BrushStyle*> solid_colors_;
     /// Bounding box of the geometry whose fill and stroke are being made.
     QRectF current_bbox_;
     /// Ids of the `use` references being expanded, outermost first.
     QStringList use_stack_;
     int depth_ = 0;
+    /// Elements read again through references.
+    int expanded_ = 0;
     bool limit_warned_ = false;
+    QSet<QString> unsupported_warned_;
+    /// Above 0 while the children of a clip path are read: only their geometry counts.
+    int clip_mode_ = 0;
+    /// Groups whose content must still turn first, and that turn.
+    std::vector<std::pair<model::Group*, QTransform>> pending_skew_;
 };
 
 } // namespace kelvane::io::svg

@@ -14,14 +14,15 @@ namespace kelvane::model {
 
 KELVANE_OBJECT_REGISTER(Bitmap)
 
-Bitmap::Bitmap(Document* document)
-    : Asset(document)
-{
-}
+Bitmap::Bitmap(Document* document) : Asset(document) {}
 
 void Bitmap::paint(QPainter* painter) const
 {
+    // A picture scaled up or turned is smoothed, not drawn in blocks.
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawPixmap(0, 0, pixmap_);
+    painter->restore();
 }
 
 QFileInfo Bitmap::file_info() const
@@ -83,14 +84,17 @@ void Bitmap::refresh(bool rebuild_embedded)
             document()->add_pending_asset(address.fileName(), address);
             return;
         }
-        assets->network_downloader()->get(address, [this, rebuild_embedded](const QByteArray& bytes) {
-            QImage downloaded = decode(bytes);
-            if ( rebuild_embedded && !data.get().isEmpty() )
-                data.set(build_embedded(downloaded));
-            show_image(downloaded);
-            emit document()->graphics_invalidated();
-            emit loaded();
-        }, this);
+        assets->network_downloader()->get(
+            address,
+            [this, rebuild_embedded](const QByteArray& bytes) {
+                QImage downloaded = decode(bytes);
+                if ( rebuild_embedded && !data.get().isEmpty() )
+                    data.set(build_embedded(downloaded));
+                show_image(downloaded);
+                emit document()->graphics_invalidated();
+                emit loaded();
+            },
+            this);
         return;
     }
     else
@@ -216,15 +220,22 @@ QUrl Bitmap::to_url() const
     QByteArray mime_type;
     for ( const QByteArray& mime : QImageWriter::supportedMimeTypes() )
         if ( QImageWriter::imageFormatsForMimeType(mime).contains(image_format) )
-            { mime_type = mime; break; }
+        {
+            mime_type = mime;
+            break;
+        }
     if ( mime_type.isEmpty() )
         for ( const QByteArray& mime : QImageReader::supportedMimeTypes() )
             if ( QImageReader::imageFormatsForMimeType(mime).contains(image_format) )
-                { mime_type = mime; break; }
+            {
+                mime_type = mime;
+                break;
+            }
     if ( mime_type.isEmpty() )
         return {};
-    return QUrl(QStringLiteral("data:%1;base64,%2")
-                .arg(QString::fromLatin1(mime_type), QString::fromLatin1(data.get().toBase64())));
+    return QUrl(
+        QStringLiteral("data:%1;base64,%2")
+            .arg(QString::fromLatin1(mime_type), QString::fromLatin1(data.get().toBase64())));
 }
 
 void Bitmap::embed(bool embed)
@@ -258,7 +269,8 @@ bool Bitmap::remove_if_unused(bool)
 {
     if ( !users().empty() )
         return false;
-    document()->push_command(new command::RemoveObject<Bitmap>(this, &document()->assets()->images()->values));
+    document()->push_command(
+        new command::RemoveObject<Bitmap>(this, &document()->assets()->images()->values));
     return true;
 }
 

@@ -45,8 +45,7 @@ bool reaches(const VisualNode* node, const VisualNode* target)
 Layer::ChildLayerIterator::ChildLayerIterator(const ShapeListProperty* list, const Layer* parent,
                                               int index)
     : list(list), parent_layer(parent), index(index)
-{
-}
+{}
 
 void Layer::ChildLayerIterator::find_first()
 {
@@ -71,10 +70,7 @@ Layer::ChildLayerIterator& Layer::ChildLayerIterator::operator++()
     return *this;
 }
 
-Layer::Layer(Document* document)
-    : Group(document)
-{
-}
+Layer::Layer(Document* document) : Group(document) {}
 
 QString Layer::type_name_human() const
 {
@@ -191,7 +187,23 @@ QPainterPath Layer::to_clip(FrameTime time) const
 {
     if ( !shows_geometry(time) )
         return {};
-    return Group::to_clip(time);
+    if ( mask->mask.get() == MaskSettings::NoMask || shapes.size() < 2 || mask->inverted.get() )
+        return Group::to_clip(time);
+    // A masked layer clips only where its mask and the rest of it both do.
+    QPainterPath rest;
+    for ( int i = 1; i < shapes.size(); i++ )
+    {
+        // As a group's outline: what its stylers and groups draw, up to the first modifier.
+        const NodeKind kind = shapes[i]->node_kind();
+        if ( kind == NodeKind::Group || ShapeOperator::is_styler(shapes[i]) )
+            rest.addPath(shapes[i]->to_clip(time));
+        if ( kind == NodeKind::Modifier )
+            break;
+    }
+    rest.setFillRule(Qt::WindingFill);
+    QPainterPath masked =
+        shapes[0]->visible.get() ? rest.intersected(shapes[0]->to_clip(time)) : rest;
+    return local_transform_matrix(time).map(masked);
 }
 
 void Layer::paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const

@@ -10,10 +10,7 @@ namespace kelvane::model {
 
 KELVANE_OBJECT_REGISTER(Fill)
 
-Fill::Fill(Document* document)
-    : Styler(document)
-{
-}
+Fill::Fill(Document* document) : Styler(document) {}
 
 QString Fill::type_name_human() const
 {
@@ -37,7 +34,8 @@ void Fill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifie
     painter->setPen(Qt::NoPen);
     const auto rule = Qt::FillRule(fill_rule.get());
     // A frame painted once needs no list of its shapes: they go straight into the fill.
-    if ( !modifier && !shapes_cached_at(t) && fill_fed_shapes_directly(painter, shape_feed(t), rule) )
+    if ( !modifier && !shapes_cached_at(t) &&
+         fill_fed_shapes_directly(painter, shape_feed(t), rule) )
         return;
     const math::bezier::MultiBezier shapes = paint_shapes(t, modifier);
     if ( fill_shapes_directly(painter, shapes, rule) )
@@ -49,7 +47,15 @@ void Fill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifie
 
 QPainterPath Fill::to_painter_path_impl(FrameTime t) const
 {
-    return collected_path(t);
+    // Outlines are joined with the non-zero rule where they meet (clips of masks, unions):
+    // an even-odd area is made into outlines that keep its holes under that rule.
+    QPainterPath path = collected_path(t);
+    if ( fill_rule.get() == EvenOdd )
+    {
+        path.setFillRule(Qt::OddEvenFill);
+        path = path.simplified();
+    }
+    return path;
 }
 
 } // namespace kelvane::model

@@ -1,6 +1,8 @@
 // The drawable reader: sizes, colours and resources, groups and paths, styles and animators.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -23,7 +25,7 @@ using avd_test::vector;
 
 namespace {
 
-template<class T>
+template <class T>
 T* at(ObjectListProperty<ShapeElement>& list, int index)
 {
     return index < list.size() ? qobject_cast<T*>(list[index]) : nullptr;
@@ -62,20 +64,35 @@ TEST(AvdImport, SizeAndViewportScale)
     };
     const auto attrs = [](const char* text) { return text; };
     const Case cases[] = {
-        {attrs("android:width='24dp' android:height='24dp' android:viewportWidth='48' android:viewportHeight='48'"), {}, {24, 24}, {0.5, 0.5}},
+        {attrs("android:width='24dp' android:height='24dp' android:viewportWidth='48' "
+               "android:viewportHeight='48'"),
+         {},
+         {24, 24},
+         {0.5, 0.5}},
         {attrs("android:viewportWidth='100' android:viewportHeight='50'"), {}, {100, 50}, {1, 1}},
-        {attrs("android:width='30' android:height='20' android:viewportWidth='60'"), {}, {30, 20}, {1, 1}},
-        {attrs("android:width='30' android:height='20' android:viewportWidth='0' android:viewportHeight='10'"), {}, {30, 20}, {1, 1}},
+        {attrs("android:width='30' android:height='20' android:viewportWidth='60'"),
+         {},
+         {30, 20},
+         {1, 1}},
+        {attrs("android:width='30' android:height='20' android:viewportWidth='0' "
+               "android:viewportHeight='10'"),
+         {},
+         {30, 20},
+         {1, 1}},
         {attrs("android:viewportWidth='24' android:viewportHeight='48'"),
-         {{QStringLiteral("forced_size"), QSize(512, 512)}}, {512, 512}, {float(512.0 / 48), float(512.0 / 48)}},
+         {{QStringLiteral("forced_size"), QSize(512, 512)}},
+         {512, 512},
+         {float(512.0 / 48), float(512.0 / 48)}},
     };
     for ( const Case& c : cases )
     {
-        const QByteArray data = QByteArray("<vector xmlns:android='http://schemas.android.com/apk/res/android' ")
-                                + c.attributes + "><path android:pathData='M0,0 L10,10'/></vector>";
+        const QByteArray data =
+            QByteArray("<vector xmlns:android='http://schemas.android.com/apk/res/android' ") +
+            c.attributes + "><path android:pathData='M0,0 L10,10'/></vector>";
         auto opened = open_avd(data, QStringLiteral("v.xml"), c.settings);
         ASSERT_TRUE(opened.ok) << c.attributes;
-        EXPECT_EQ(QSize(opened.comp()->width.get(), opened.comp()->height.get()), c.size) << c.attributes;
+        EXPECT_EQ(QSize(opened.comp()->width.get(), opened.comp()->height.get()), c.size)
+            << c.attributes;
         ASSERT_TRUE(first_layer(opened));
         const QVector2D scale = first_layer(opened)->transform->scale.get();
         EXPECT_NEAR(scale.x(), c.scale.x(), 1e-4) << c.attributes;
@@ -101,7 +118,8 @@ TEST(AvdImport, MalformedXmlIsOneError)
     auto opened = open_avd("<vector><path>", QStringLiteral("/some/folder/broken.icon.xml"));
     EXPECT_FALSE(opened.ok);
     ASSERT_EQ(opened.messages.size(), 1);
-    EXPECT_TRUE(opened.messages[0].startsWith(QLatin1String("E: broken:1:"))) << opened.messages[0].toStdString();
+    EXPECT_TRUE(opened.messages[0].startsWith(QLatin1String("E: broken:1:")))
+        << opened.messages[0].toStdString();
     EXPECT_TRUE(opened.messages[0].contains(QLatin1String(": XML Parse Error: ")));
     EXPECT_EQ(opened.comp(), nullptr);
 }
@@ -121,7 +139,9 @@ TEST(AvdImport, ColoursInAndroidOrderAndThemes)
     };
     for ( const Case& c : cases )
     {
-        auto opened = open_avd(vector(QStringLiteral("<path android:fillColor='%1' android:pathData='M0,0h5v5z'/>").arg(c.text)));
+        auto opened = open_avd(
+            vector(QStringLiteral("<path android:fillColor='%1' android:pathData='M0,0h5v5z'/>")
+                       .arg(c.text)));
         Fill* fill = at<Fill>(first_path(opened)->shapes, 0);
         ASSERT_TRUE(fill) << c.text;
         EXPECT_EQ(fill->color.get(), c.color) << c.text;
@@ -129,10 +149,12 @@ TEST(AvdImport, ColoursInAndroidOrderAndThemes)
 
     auto themed = open_avd(vector(QStringLiteral(
         "<path android:fillColor='?android:attr/colorAccent' android:pathData='M0,0h5v5z'/>"
-        "<path android:fillColor='?attr/colorAccent' android:strokeColor='?colorAccent' android:pathData='M0,0h5v5z'/>"
+        "<path android:fillColor='?attr/colorAccent' android:strokeColor='?colorAccent' "
+        "android:pathData='M0,0h5v5z'/>"
         "<path android:fillColor='?attr/myBrandColor' android:pathData='M0,0h5v5z'/>")));
     EXPECT_TRUE(themed.warnings().isEmpty()) << themed.warnings().join(u'\n').toStdString();
-    EXPECT_EQ(themed.document->undo_stack().count(), 0) << "the swatches made come with no undo step";
+    EXPECT_EQ(themed.document->undo_stack().count(), 0)
+        << "the swatches made come with no undo step";
     auto& shapes = first_layer(themed)->shapes;
     auto accent = qobject_cast<NamedColor*>(at<Fill>(at<Group>(shapes, 0)->shapes, 0)->use.get());
     ASSERT_TRUE(accent);
@@ -148,17 +170,21 @@ TEST(AvdImport, GradientResourcesFilesAndInline)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    write_file(dir.filePath(QStringLiteral("color/grad.xml")),
-               "<gradient xmlns:android='http://schemas.android.com/apk/res/android' android:type='sweep'"
-               " android:startColor='#ffff0000' android:endColor='#ff0000ff' android:startX='1' android:endX='20'>"
-               "<item android:offset='0.25' android:color='#ff00ff00'/></gradient>");
-    write_file(dir.filePath(QStringLiteral("icon.xml")), vector(QStringLiteral(
-        "<path android:fillColor='@color/grad' android:pathData='M0,0h5v5z'/>"
-        "<path android:strokeColor='@color/grad' android:pathData='M0,0h5v5z'/>"
-        "<path android:pathData='M0,0h5v5z'><aapt:attr name='android:fillColor'>"
-        "<gradient android:type='Radial' android:startColor='#ffffffff' android:endColor='#ff000000'/></aapt:attr></path>"
-        "<path android:fillColor='@color/missing' android:pathData='M0,0h5v5z'/>"
-        "<path android:fillColor='@color/missing' android:pathData='M0,0h5v5z'/>")));
+    write_file(
+        dir.filePath(QStringLiteral("color/grad.xml")),
+        "<gradient xmlns:android='http://schemas.android.com/apk/res/android' android:type='sweep'"
+        " android:startColor='#ffff0000' android:endColor='#ff0000ff' android:startX='1' "
+        "android:endX='20'>"
+        "<item android:offset='0.25' android:color='#ff00ff00'/></gradient>");
+    write_file(dir.filePath(QStringLiteral("icon.xml")),
+               vector(QStringLiteral(
+                   "<path android:fillColor='@color/grad' android:pathData='M0,0h5v5z'/>"
+                   "<path android:strokeColor='@color/grad' android:pathData='M0,0h5v5z'/>"
+                   "<path android:pathData='M0,0h5v5z'><aapt:attr name='android:fillColor'>"
+                   "<gradient android:type='Radial' android:startColor='#ffffffff' "
+                   "android:endColor='#ff000000'/></aapt:attr></path>"
+                   "<path android:fillColor='@color/missing' android:pathData='M0,0h5v5z'/>"
+                   "<path android:fillColor='@color/missing' android:pathData='M0,0h5v5z'/>")));
 
     auto opened = avd_test::open_avd_file(dir.filePath(QStringLiteral("icon.xml")));
     ASSERT_TRUE(opened.ok);
@@ -175,7 +201,8 @@ TEST(AvdImport, GradientResourcesFilesAndInline)
     EXPECT_EQ(stops[1], QGradientStop(1, QColor(0, 0, 255)));
     EXPECT_EQ(stops[2], QGradientStop(0.25, QColor(0, 255, 0)));
 
-    auto inline_gradient = qobject_cast<Gradient*>(at<Fill>(at<Group>(shapes, 2)->shapes, 0)->use.get());
+    auto inline_gradient =
+        qobject_cast<Gradient*>(at<Fill>(at<Group>(shapes, 2)->shapes, 0)->use.get());
     ASSERT_TRUE(inline_gradient);
     EXPECT_NE(inline_gradient, shared);
     EXPECT_EQ(inline_gradient->type.get(), Gradient::Linear) << "the type is matched exactly";
@@ -192,16 +219,20 @@ TEST(AvdImport, ResourceReferencesStayInTheirFolder)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray secret_gradient =
-        "<gradient xmlns:android='http://schemas.android.com/apk/res/android' android:startColor='#ffff0000'/>";
+        "<gradient xmlns:android='http://schemas.android.com/apk/res/android' "
+        "android:startColor='#ffff0000'/>";
     write_file(dir.filePath(QStringLiteral("outside.xml")), secret_gradient);
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("res/color"))));
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside.xml")), dir.filePath(QStringLiteral("res/color/link.xml"))));
-    write_file(dir.filePath(QStringLiteral("res/icon.xml")), vector(QStringLiteral(
-        "<path android:fillColor='@../outside' android:pathData='M0,0h5v5z'/>"
-        "<path android:fillColor='@color/../../outside' android:pathData='M0,0h5v5z'/>"
-        "<path android:fillColor='@%1' android:pathData='M0,0h5v5z'/>"
-        "<path android:fillColor='@color/link' android:pathData='M0,0h5v5z'/>")
-        .arg(dir.filePath(QStringLiteral("outside")))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside.xml")),
+                            dir.filePath(QStringLiteral("res/color/link.xml"))));
+    write_file(
+        dir.filePath(QStringLiteral("res/icon.xml")),
+        vector(QStringLiteral(
+                   "<path android:fillColor='@../outside' android:pathData='M0,0h5v5z'/>"
+                   "<path android:fillColor='@color/../../outside' android:pathData='M0,0h5v5z'/>"
+                   "<path android:fillColor='@%1' android:pathData='M0,0h5v5z'/>"
+                   "<path android:fillColor='@color/link' android:pathData='M0,0h5v5z'/>")
+                   .arg(dir.filePath(QStringLiteral("outside")))));
     auto opened = avd_test::open_avd_file(dir.filePath(QStringLiteral("res/icon.xml")));
     ASSERT_TRUE(opened.ok);
     for ( ShapeElement* element : first_layer(opened)->shapes )
@@ -209,7 +240,8 @@ TEST(AvdImport, ResourceReferencesStayInTheirFolder)
     const QStringList warnings = opened.warnings();
     ASSERT_EQ(warnings.size(), 4) << warnings.join(u'\n').toStdString();
     for ( const QString& warning : warnings )
-        EXPECT_TRUE(warning.startsWith(QLatin1String("Unkown resource id @"))) << warning.toStdString();
+        EXPECT_TRUE(warning.startsWith(QLatin1String("Unkown resource id @")))
+            << warning.toStdString();
 }
 
 TEST(AvdImport, AnimatedVectorFindsDrawableBesideIt)
@@ -217,17 +249,23 @@ TEST(AvdImport, AnimatedVectorFindsDrawableBesideIt)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     write_file(dir.filePath(QStringLiteral("drawable/vec.xml")),
-               vector(QStringLiteral("<path android:name='p' android:pathData='M0,0h5v5z'/>"), QStringLiteral("android:name='referenced'")));
-    write_file(dir.filePath(QStringLiteral("anim.xml")), QByteArray(
-        "<animated-vector xmlns:android='http://schemas.android.com/apk/res/android' xmlns:aapt='http://schemas.android.com/aapt'"
-        " android:drawable='@drawable/vec' android:name='Anim'>"
-        "<path android:pathData='M0,0h5v5z'/>"
-        "<aapt:attr name='android:drawable'>") + vector(QStringLiteral("<path android:pathData='M0,0h5v5z'/>"), QStringLiteral("android:name='inline'")) +
-        "</aapt:attr>"
-        "<target android:name='p'><aapt:attr name='android:animation'><set>"
-        "<objectAnimator android:propertyName='fillAlpha' android:startOffset='250' android:duration='1000'"
-        " android:valueFrom='0' android:valueTo='1'/></set></aapt:attr></target>"
-        "</animated-vector>");
+               vector(QStringLiteral("<path android:name='p' android:pathData='M0,0h5v5z'/>"),
+                      QStringLiteral("android:name='referenced'")));
+    write_file(
+        dir.filePath(QStringLiteral("anim.xml")),
+        QByteArray("<animated-vector xmlns:android='http://schemas.android.com/apk/res/android' "
+                   "xmlns:aapt='http://schemas.android.com/aapt'"
+                   " android:drawable='@drawable/vec' android:name='Anim'>"
+                   "<path android:pathData='M0,0h5v5z'/>"
+                   "<aapt:attr name='android:drawable'>") +
+            vector(QStringLiteral("<path android:pathData='M0,0h5v5z'/>"),
+                   QStringLiteral("android:name='inline'")) +
+            "</aapt:attr>"
+            "<target android:name='p'><aapt:attr name='android:animation'><set>"
+            "<objectAnimator android:propertyName='fillAlpha' android:startOffset='250' "
+            "android:duration='1000'"
+            " android:valueFrom='0' android:valueTo='1'/></set></aapt:attr></target>"
+            "</animated-vector>");
     auto opened = avd_test::open_avd_file(dir.filePath(QStringLiteral("anim.xml")));
     ASSERT_TRUE(opened.ok);
     EXPECT_EQ(opened.comp()->name.get(), QStringLiteral("Anim"));
@@ -241,15 +279,19 @@ TEST(AvdImport, AnimatedVectorFindsDrawableBesideIt)
     EXPECT_EQ(fill->opacity.keyframe(1)->time(), 75);
     EXPECT_EQ(opened.comp()->animation->first_frame.get(), 15);
     EXPECT_EQ(opened.comp()->animation->last_frame.get(), 75);
+    // The animated-vector shows its drawable at the drawable's size, not a default canvas.
+    EXPECT_EQ(opened.comp()->size(), QSize(24, 24));
 }
 
 TEST(AvdImport, PathsBecomeStyledGroups)
 {
     auto opened = open_avd(vector(QStringLiteral(
         "<path android:name='three' android:pathData='M0,0h5v5z M10,10h5v5z M20,20h2'/>"
-        "<path android:fillColor='' android:trimPathEnd='0.5' android:strokeColor='#ff00ff00' android:strokeWidth='2dp'"
+        "<path android:fillColor='' android:trimPathEnd='0.5' android:strokeColor='#ff00ff00' "
+        "android:strokeWidth='2dp'"
         " android:strokeLineCap='Round' android:fillAlpha='50%' android:pathData='M0,0h5v5z'/>"
-        "<path android:trimPathOffset='0.2' android:fillAlpha='2' android:fillType='evenOdd' android:strokeLineJoin='bevel' android:pathData='M0,0h5v5z'/>")));
+        "<path android:trimPathOffset='0.2' android:fillAlpha='2' android:fillType='evenOdd' "
+        "android:strokeLineJoin='bevel' android:pathData='M0,0h5v5z'/>")));
     ASSERT_TRUE(opened.ok);
     auto& shapes = first_layer(opened)->shapes;
     ASSERT_EQ(shapes.size(), 3);
@@ -257,10 +299,10 @@ TEST(AvdImport, PathsBecomeStyledGroups)
     Group* three = at<Group>(shapes, 0);
     EXPECT_EQ(three->name.get(), QStringLiteral("three"));
     ASSERT_EQ(three->shapes.size(), 5);
-    Fill* black = at<Fill>(three->shapes, 0);
-    ASSERT_TRUE(black);
-    EXPECT_TRUE(black->visible.get());
-    EXPECT_EQ(black->color.get(), QColor(Qt::black));
+    // Without fillColor a path is not filled, as on Android.
+    Fill* unfilled = at<Fill>(three->shapes, 0);
+    ASSERT_TRUE(unfilled);
+    EXPECT_FALSE(unfilled->visible.get());
     Stroke* hidden = at<Stroke>(three->shapes, 1);
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(hidden->visible.get());
@@ -295,8 +337,9 @@ TEST(AvdImport, GroupsTransformsAndClips)
         "<group android:name='turn' android:pivotX='12' android:pivotY='12' android:rotation='45'>"
         "<group android:name='inner' android:translateX='5' android:scaleX='50%'>"
         "<path android:pathData='M0,0h5v5z'/></group></group>"
-        "<group android:name='clipped'><clip-path android:name='c' android:pathData='M0,0h10v10h-10z'/>"
-        "<path android:pathData='M0,0h20v20z'/></group>")));
+        "<group android:name='clipped'><clip-path android:name='c' "
+        "android:pathData='M0,0h10v10h-10z'/>"
+        "<path android:fillColor='#ff000000' android:pathData='M0,0h20v20z'/></group>")));
     ASSERT_TRUE(opened.ok);
     auto& shapes = first_layer(opened)->shapes;
     Group* turn = at<Group>(shapes, 0);
@@ -325,25 +368,36 @@ TEST(AvdImport, GroupsTransformsAndClips)
 
 TEST(AvdImport, AnimatorsTimingValuesAndInterpolators)
 {
-    auto opened = open_avd(QByteArray(
-        "<animated-vector xmlns:android='http://schemas.android.com/apk/res/android' xmlns:aapt='http://schemas.android.com/aapt'>"
-        "<aapt:attr name='android:drawable'>") + vector(QStringLiteral(
-        "<group android:name='g' android:translateY='3'><path android:name='p' android:pathData='M0,0h5v5z M10,10h5v5z M20,20h5v5z'/></group>")) +
+    auto opened = open_avd(
+        QByteArray("<animated-vector xmlns:android='http://schemas.android.com/apk/res/android' "
+                   "xmlns:aapt='http://schemas.android.com/aapt'>"
+                   "<aapt:attr name='android:drawable'>") +
+        vector(
+            QStringLiteral("<group android:name='g' android:translateY='3'><path android:name='p' "
+                           "android:pathData='M0,0h5v5z M10,10h5v5z M20,20h5v5z'/></group>")) +
         "</aapt:attr>"
         "<target android:name='g'><aapt:attr name='android:animation'><set>"
-        "<objectAnimator android:propertyName='rotation' android:startOffset='500' android:duration='1000'"
-        " android:valueFrom='0' android:valueTo='90' android:interpolator='@android:anim/decelerate_interpolator'/>"
-        "<objectAnimator android:duration='1000'><propertyValuesHolder android:propertyName='translateX'>"
-        "<keyframe android:fraction='0' android:value='0'/><keyframe android:fraction='0.5' android:value='10'"
-        " android:interpolator='@drawable/custom'/><keyframe android:fraction='1' android:value='20'/></propertyValuesHolder></objectAnimator>"
+        "<objectAnimator android:propertyName='rotation' android:startOffset='500' "
+        "android:duration='1000'"
+        " android:valueFrom='0' android:valueTo='90' "
+        "android:interpolator='@android:anim/decelerate_interpolator'/>"
+        "<objectAnimator android:duration='1000'><propertyValuesHolder "
+        "android:propertyName='translateX'>"
+        "<keyframe android:fraction='0' android:value='0'/><keyframe android:fraction='0.5' "
+        "android:value='10'"
+        " android:interpolator='@drawable/custom'/><keyframe android:fraction='1' "
+        "android:value='20'/></propertyValuesHolder></objectAnimator>"
         "</set></aapt:attr></target>"
         "<target android:name='p'><aapt:attr name='android:animation'>"
-        "<objectAnimator android:propertyName='pathData' android:duration='500' android:valueFrom='M0,0h5v5z M10,10h5v5z'"
+        "<objectAnimator android:propertyName='pathData' android:duration='500' "
+        "android:valueFrom='M0,0h5v5z M10,10h5v5z'"
         " android:valueTo='M0,0h6v6z M10,10h6v6z'/>"
-        "<objectAnimator android:propertyName='fillColor' android:startOffset='500' android:duration='500'"
+        "<objectAnimator android:propertyName='fillColor' android:startOffset='500' "
+        "android:duration='500'"
         " android:valueFrom='#ffff0000' android:valueTo='#800000ff'/>"
         "</aapt:attr></target>"
-        "<target><aapt:attr name='android:animation'><objectAnimator android:propertyName='rotation'"
+        "<target><aapt:attr name='android:animation'><objectAnimator "
+        "android:propertyName='rotation'"
         " android:duration='9000' android:valueFrom='0' android:valueTo='1'/></aapt:attr></target>"
         "</animated-vector>");
     ASSERT_TRUE(opened.ok);
@@ -371,19 +425,28 @@ TEST(AvdImport, AnimatorsTimingValuesAndInterpolators)
     ASSERT_EQ(p->shapes.size(), 5);
     EXPECT_EQ(at<Path>(p->shapes, 2)->shape.keyframe_count(), 2);
     EXPECT_EQ(at<Path>(p->shapes, 3)->shape.keyframe_count(), 2);
-    EXPECT_EQ(at<Path>(p->shapes, 4)->shape.keyframe_count(), 0) << "the animated value has two sub-paths";
+    EXPECT_EQ(at<Path>(p->shapes, 4)->shape.keyframe_count(), 0)
+        << "the animated value has two sub-paths";
     auto& color = at<Fill>(p->shapes, 0)->color;
     ASSERT_EQ(color.keyframe_count(), 2);
     EXPECT_EQ(color.keyframe(1)->value().value<QColor>(), QColor(0, 0, 255, 128));
     EXPECT_EQ(opened.comp()->animation->first_frame.get(), 0);
-    EXPECT_EQ(opened.comp()->animation->last_frame.get(), 90) << "a target without a name is not read";
+    EXPECT_EQ(opened.comp()->animation->last_frame.get(), 90)
+        << "a target without a name is not read";
 }
 
-TEST(AvdImport, DeepNestingIsCutWithOneWarning)
+TEST(AvdImport, DeepNestingIsRefusedBeforeTheTreeIsBuilt)
 {
-    const QString body = QStringLiteral("<group>").repeated(5000) + QStringLiteral("<path android:pathData='M0,0h5v5z'/>")
-                         + QStringLiteral("</group>").repeated(5000);
+    const QString body = QStringLiteral("<group>").repeated(100000) +
+                         QStringLiteral("<path android:pathData='M0,0h5v5z'/>") +
+                         QStringLiteral("</group>").repeated(100000);
+    QElapsedTimer timer;
+    timer.start();
     auto opened = open_avd(vector(body));
-    ASSERT_TRUE(opened.ok);
-    EXPECT_EQ(opened.warnings(), QStringList{QStringLiteral("Elements nested deeper than 256 levels were left out")});
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_FALSE(opened.ok);
+    ASSERT_EQ(opened.messages.size(), 1);
+    EXPECT_TRUE(opened.messages[0].contains(
+        QStringLiteral("Elements nested deeper than 256 levels were left out")))
+        << opened.messages[0].toStdString();
 }

@@ -1,6 +1,8 @@
 #include "svg_fixture.hpp"
 
 #include <QBuffer>
+#include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -23,9 +25,10 @@ Imported import_svg(const QByteArray& data, const QString& filename, const QVari
     if ( !format )
         return out;
     auto connection = QObject::connect(format, &io::ImportExport::message,
-        [&out](const QString& text, app::log::Severity severity) {
-            out.messages.push_back(QString("IWE"[severity]) + QStringLiteral(": ") + text);
-        });
+                                       [&out](const QString& text, app::log::Severity severity) {
+                                           out.messages.push_back(QString("IWE"[severity]) +
+                                                                  QStringLiteral(": ") + text);
+                                       });
     QByteArray copy = data;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
@@ -51,9 +54,71 @@ double image_difference(const QImage& a, const QImage& b)
     return total / (double(x.width()) * x.height() * 4);
 }
 
+QDir suite_dir()
+{
+    return QDir(QStringLiteral(KV_SOURCE_DIR "/../shared/fixtures/svg-suite"));
+}
+
+QStringList suite_files()
+{
+    QStringList names;
+    for ( const QString& file :
+          suite_dir().entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name) )
+        names.push_back(file.chopped(4));
+    return names;
+}
+
+double difference_over_white(const QImage& a, const QImage& b)
+{
+    if ( a.size() != b.size() || a.isNull() )
+        return 1;
+    auto over_white = [](const QImage& image) {
+        QImage out(image.size(), QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter painter(&out);
+        painter.drawImage(0, 0, image);
+        return out;
+    };
+    const QImage x = over_white(a);
+    const QImage y = over_white(b);
+    double total = 0;
+    for ( int row = 0; row < x.height(); row++ )
+    {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for ( int i = 0; i < x.width(); i++ )
+            total += std::abs(qRed(p[i]) - qRed(q[i])) + std::abs(qGreen(p[i]) - qGreen(q[i])) +
+                     std::abs(qBlue(p[i]) - qBlue(q[i]));
+    }
+    return total / (double(x.width()) * x.height() * 3 * 255);
+}
+
+QImage render_for_reference(model::Composition* composition, const QSize& size)
+{
+    return composition->render_image(0, size, Qt::white);
+}
+
+double suite_difference(const QDir& suite, const QString& name)
+{
+    QFile file(suite.filePath(name + QStringLiteral(".svg")));
+    const QImage reference(suite.filePath(name + QStringLiteral(".png")));
+    if ( !file.open(QIODevice::ReadOnly) || reference.isNull() )
+        return 1;
+    const Imported imported = import_svg(file.readAll(), file.fileName());
+    if ( !imported.ok || !imported.comp() )
+        return 1;
+    const QImage ours = render_for_reference(imported.comp(), reference.size());
+    // A folder to look at our pictures in, while mending the differences.
+    const QString dump = qEnvironmentVariable("KV_SVG_SUITE_DUMP");
+    if ( !dump.isEmpty() )
+        ours.save(QDir(dump).filePath(name + QStringLiteral(".png")));
+    return difference_over_white(ours, reference);
+}
+
 QString sorted_attributes(const QString& text)
 {
-    static const QRegularExpression tag(QStringLiteral(R"(<([\w:-]+)((?:\s+[\w:-]+="[^"]*")*)(\s*/?>))"));
+    static const QRegularExpression tag(
+        QStringLiteral(R"(<([\w:-]+)((?:\s+[\w:-]+="[^"]*")*)(\s*/?>))"));
     static const QRegularExpression attribute(QStringLiteral(R"([\w:-]+="[^"]*")"));
     QString out;
     qsizetype last = 0;
@@ -76,8 +141,8 @@ QString sorted_attributes(const QString& text)
 QImage render_with_rsvg(const QString& rsvg, int side, const QString& file, const QString& output)
 {
     QProcess process;
-    process.start(rsvg, {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"), QString::number(side),
-                         QStringLiteral("-o"), output, file});
+    process.start(rsvg, {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"),
+                         QString::number(side), QStringLiteral("-o"), output, file});
     process.waitForFinished(60000);
     return QImage(output);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QDir>
 #include <QImage>
 #include <QStringList>
 
@@ -32,6 +33,23 @@ double image_difference(const QImage& a, const QImage& b);
 
 /// librsvg's rendering of a file, side pixels square, through a PNG at output.
 QImage render_with_rsvg(const QString& rsvg, int side, const QString& file, const QString& output);
+
+/// The public renderer test suite beside the project, and its test names (file names
+/// without ".svg"), sorted. Empty when the suite is not there.
+QDir suite_dir();
+QStringList suite_files();
+
+/// A suite file passes when its mean channel difference over white, 0 to 1, is at most this.
+constexpr double suite_tolerance = 0.02;
+
+/// Mean absolute difference of the RGB channels, 0 to 1, of two pictures each laid over white.
+double difference_over_white(const QImage& a, const QImage& b);
+
+/// Our picture of a document at the size of a suite reference picture, over white.
+QImage render_for_reference(model::Composition* composition, const QSize& size);
+
+/// Imports a suite file and compares our picture with its reference; 1 when it cannot be read.
+double suite_difference(const QDir& suite, const QString& name);
 
 /// The text with the attributes of every tag in name order: the DOM keeps no attribute order.
 QString sorted_attributes(const QString& text);

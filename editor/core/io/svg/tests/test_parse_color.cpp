@@ -13,7 +13,8 @@ struct ColorCase
     int r, g, b, a;
 };
 
-class ParseColor : public ::testing::TestWithParam<ColorCase> {};
+class ParseColor : public ::testing::TestWithParam<ColorCase>
+{};
 
 TEST_P(ParseColor, GivesTheColourOrInvalid)
 {
@@ -22,37 +23,38 @@ TEST_P(ParseColor, GivesTheColourOrInvalid)
     ASSERT_EQ(color.isValid(), c.valid) << c.text;
     if ( c.valid )
     {
-        EXPECT_EQ(color.rgba(), qRgba(c.r, c.g, c.b, c.a)) << c.text << " " << color.name(QColor::HexArgb).toStdString();
+        EXPECT_EQ(color.rgba(), qRgba(c.r, c.g, c.b, c.a))
+            << c.text << " " << color.name(QColor::HexArgb).toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ParseColor, ::testing::Values(
-    ColorCase{"", false, 0, 0, 0, 0},
-    ColorCase{"#", false, 0, 0, 0, 0},
-    ColorCase{"#12345", false, 0, 0, 0, 0},
-    ColorCase{"#f00", true, 255, 0, 0, 255},
-    ColorCase{"#f008", true, 255, 0, 0, 136},
-    ColorCase{"#ff000080", true, 255, 0, 0, 128},
-    ColorCase{"#ggg", true, 0, 0, 0, 255},
-    ColorCase{"#12ab34", true, 0x12, 0xab, 0x34, 255},
-    ColorCase{"none", true, 0, 0, 0, 0},
-    ColorCase{"transparent", true, 0, 0, 0, 0},
-    ColorCase{"None", false, 0, 0, 0, 0},
-    ColorCase{"rgb(255, 0, 0)", true, 255, 0, 0, 255},
-    ColorCase{"rgb( 255 , 0 , 0 )", true, 255, 0, 0, 255},
-    ColorCase{"rgb(256,0,0)", false, 0, 0, 0, 0},
-    ColorCase{"rgba(255,0,0,0.5)", true, 255, 0, 0, 127},
-    ColorCase{"rgba(0,0,0,1.5)", false, 0, 0, 0, 0},
-    ColorCase{"rgb(100%,0%,0%)", true, 255, 0, 0, 255},
-    ColorCase{"rgba(100%,0%,0%,0.5)", true, 255, 0, 0, 128},
-    ColorCase{"rgb(50%,128,0)", false, 0, 0, 0, 0},
-    ColorCase{"rgb(1.5,2,3)", false, 0, 0, 0, 0},
-    ColorCase{"hsl(120,100%,50%)", true, 0, 255, 0, 255},
-    ColorCase{"hsla(240,100%,50%,0.25)", true, 0, 0, 255, 64},
-    ColorCase{"RGB(1,2,3)", false, 0, 0, 0, 0},
-    ColorCase{" rgb(1,2,3)", false, 0, 0, 0, 0},
-    ColorCase{"steelblue", true, 70, 130, 180, 255},
-    ColorCase{"notacolour", false, 0, 0, 0, 0}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ParseColor,
+    ::testing::Values(
+        ColorCase{"", false, 0, 0, 0, 0}, ColorCase{"#", false, 0, 0, 0, 0},
+        ColorCase{"#12345", false, 0, 0, 0, 0}, ColorCase{"#f00", true, 255, 0, 0, 255},
+        ColorCase{"#f008", true, 255, 0, 0, 136}, ColorCase{"#ff000080", true, 255, 0, 0, 128},
+        // A digit that is not hexadecimal makes the colour invalid, so it falls back as SVG says.
+        ColorCase{"#ggg", false, 0, 0, 0, 0}, ColorCase{"#00800g", false, 0, 0, 0, 0},
+        ColorCase{"#12ab34", true, 0x12, 0xab, 0x34, 255}, ColorCase{"none", true, 0, 0, 0, 0},
+        ColorCase{"transparent", true, 0, 0, 0, 0}, ColorCase{"None", false, 0, 0, 0, 0},
+        ColorCase{"rgb(255, 0, 0)", true, 255, 0, 0, 255},
+        ColorCase{"rgb( 255 , 0 , 0 )", true, 255, 0, 0, 255},
+        ColorCase{"rgb(256,0,0)", false, 0, 0, 0, 0},
+        ColorCase{"rgba(255,0,0,0.5)", true, 255, 0, 0, 127},
+        ColorCase{"rgba(0,0,0,1.5)", false, 0, 0, 0, 0},
+        ColorCase{"rgb(100%,0%,0%)", true, 255, 0, 0, 255},
+        ColorCase{"rgba(100%,0%,0%,0.5)", true, 255, 0, 0, 128},
+        ColorCase{"rgb(50%,128,0)", false, 0, 0, 0, 0},
+        ColorCase{"rgb(1.5,2,3)", false, 0, 0, 0, 0},
+        ColorCase{"hsl(120,100%,50%)", true, 0, 255, 0, 255},
+        ColorCase{"hsla(240,100%,50%,0.25)", true, 0, 0, 255, 64},
+        ColorCase{"RGB(1,2,3)", true, 1, 2, 3, 255},
+        ColorCase{"hsl(120, 200%, 25%)", true, 0, 128, 0, 255},
+        ColorCase{"hsla(120, 100%, 25%, 50%)", true, 0, 128, 0, 128},
+        ColorCase{"rgba(0, 127, 0, 50%)", true, 0, 127, 0, 127},
+        ColorCase{" rgb(1,2,3)", false, 0, 0, 0, 0},
+        ColorCase{"steelblue", true, 70, 130, 180, 255},
+        ColorCase{"notacolour", false, 0, 0, 0, 0}));
 
 } // namespace

@@ -1,12 +1,17 @@
 // Whole drawings opened through the registered format.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "editor/core/io/io_registry.hpp"
+#include "editor/core/io/svg/svg_parser.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -22,6 +27,9 @@
 
 #include "svg_fixture.hpp"
 
+// After the project headers: it defines a macro named like one of their functions.
+#include <zlib.h>
+
 using namespace kelvane;
 using svg_test::import_svg;
 
@@ -29,12 +37,13 @@ namespace {
 
 QByteArray svg(const char* body, const char* root_attributes = "width='100' height='100'")
 {
-    return QByteArray("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-                      "xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' ")
-           + root_attributes + ">" + body + "</svg>";
+    return QByteArray(
+               "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+               "xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' ") +
+           root_attributes + ">" + body + "</svg>";
 }
 
-template<class T>
+template <class T>
 T* find_first(const model::ShapeListProperty& shapes)
 {
     for ( model::ShapeElement* shape : shapes )
@@ -89,10 +98,12 @@ TEST(SvgFormat, CompressionIsToldByContent)
 
 TEST(SvgFormat, MalformedXmlIsOneErrorAndNothingIsMade)
 {
-    auto imported = import_svg("<svg xmlns='http://www.w3.org/2000/svg'>\n<rect", QStringLiteral("/tmp/broken.min.svg"));
+    auto imported = import_svg("<svg xmlns='http://www.w3.org/2000/svg'>\n<rect",
+                               QStringLiteral("/tmp/broken.min.svg"));
     EXPECT_FALSE(imported.ok);
     ASSERT_EQ(imported.messages.size(), 1);
-    EXPECT_TRUE(imported.messages[0].startsWith(QStringLiteral("E: broken:2:"))) << imported.messages[0].toStdString();
+    EXPECT_TRUE(imported.messages[0].startsWith(QStringLiteral("E: broken:2:")))
+        << imported.messages[0].toStdString();
     EXPECT_TRUE(imported.messages[0].contains(QStringLiteral("XML Parse Error")));
     EXPECT_EQ(imported.comp(), nullptr);
 }
@@ -104,7 +115,8 @@ struct UnitCase
     const char* warning;
 };
 
-class Units : public ::testing::TestWithParam<UnitCase> {};
+class Units : public ::testing::TestWithParam<UnitCase>
+{};
 
 TEST_P(Units, RectWidth)
 {
@@ -112,18 +124,28 @@ TEST_P(Units, RectWidth)
     const QByteArray body = QByteArray("<rect height='1' width='") + c.length + "'/>";
     auto imported = import_svg(svg(body.constData(), "width='400' height='300'"));
     auto rect = find_first<model::Rect>(top_layer(imported)->shapes);
-    ASSERT_NE(rect, nullptr);
-    EXPECT_NEAR(rect->size.get().width(), c.user_units, 1e-9) << c.length;
+    // A width that does not read is no width: the rectangle is not drawn.
+    if ( c.user_units == 0 )
+    {
+        EXPECT_EQ(rect, nullptr);
+    }
+    else
+    {
+        ASSERT_NE(rect, nullptr);
+        EXPECT_NEAR(rect->size.get().width(), c.user_units, 1e-9) << c.length;
+    }
     EXPECT_EQ(imported.messages.join(u'|').toStdString(), c.warning);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, Units, ::testing::Values(
-    UnitCase{"10", 10, ""}, UnitCase{"10px", 10, ""}, UnitCase{"2in", 192, ""}, UnitCase{"1e2", 100, ""},
-    UnitCase{"1e2mm", 100 * 96 / 25.4, ""}, UnitCase{"3pt", 4, ""}, UnitCase{"1pc", 16, ""},
-    UnitCase{"2.54cm", 96, ""}, UnitCase{"5Q", 5, ""}, UnitCase{"50vw", 200, ""}, UnitCase{"10vmin", 30, ""},
-    UnitCase{"10vmax", 40, ""}, UnitCase{"50%", 50, ""},
-    UnitCase{"12em", 0, "W: Unknown length value 12em"}, UnitCase{"wide", 0, "W: Unknown length value wide"}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, Units,
+    ::testing::Values(UnitCase{"10", 10, ""}, UnitCase{"10px", 10, ""}, UnitCase{"2in", 192, ""},
+                      UnitCase{"1e2", 100, ""}, UnitCase{"1e2mm", 100 * 96 / 25.4, ""},
+                      UnitCase{"3pt", 4, ""}, UnitCase{"1pc", 16, ""}, UnitCase{"2.54cm", 96, ""},
+                      UnitCase{"5Q", 5, ""}, UnitCase{"50vw", 200, ""}, UnitCase{"10vmin", 30, ""},
+                      UnitCase{"10vmax", 40, ""}, UnitCase{"50%", 200, ""},
+                      UnitCase{"12em", 192, ""}, UnitCase{"2ex", 16, ""}, UnitCase{"2rem", 32, ""},
+                      UnitCase{"wide", 0, "W: Unknown length value wide"}));
 
 struct ViewBoxCase
 {
@@ -133,39 +155,51 @@ struct ViewBoxCase
     QVector2D scale;
 };
 
-class ViewBox : public ::testing::TestWithParam<ViewBoxCase> {};
+class ViewBox : public ::testing::TestWithParam<ViewBoxCase>
+{};
 
 TEST_P(ViewBox, SizeAndScale)
 {
-    auto imported = import_svg(svg("", GetParam().root), QStringLiteral("a.svg"), GetParam().settings);
+    auto imported =
+        import_svg(svg("", GetParam().root), QStringLiteral("a.svg"), GetParam().settings);
     EXPECT_EQ(imported.comp()->size(), GetParam().size) << GetParam().root;
     EXPECT_EQ(top_layer(imported)->transform->scale.get(), GetParam().scale) << GetParam().root;
 }
 
-INSTANTIATE_TEST_SUITE_P(Roots, ViewBox, ::testing::Values(
-    ViewBoxCase{"width='100' height='50' viewBox='0 0 200 100'", {}, {100, 50}, {0.5, 0.5}},
-    ViewBoxCase{"width='100' height='50' viewBox='0 0 100 100'", {}, {100, 50}, {1, 0.5}},
-    ViewBoxCase{"width='100' height='50' viewBox='0 0 200 100'", {{QStringLiteral("forced_size"), QSize(400, 100)}},
-                {400, 100}, {1, 1}},
-    ViewBoxCase{"viewBox='0,0,30,20'", {}, {30, 20}, {1, 1}},
-    ViewBoxCase{"width='100' height='50' viewBox='0 0 200'", {}, {100, 50}, {1, 1}},
-    ViewBoxCase{"width='100' height='50' viewBox='0 0 0 10'", {}, {100, 50}, {1, 1}}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Roots, ViewBox,
+    ::testing::Values(
+        ViewBoxCase{"width='100' height='50' viewBox='0 0 200 100'", {}, {100, 50}, {0.5, 0.5}},
+        // The whole view box shows, centred, unless preserveAspectRatio says otherwise.
+        ViewBoxCase{"width='100' height='50' viewBox='0 0 100 100'", {}, {100, 50}, {0.5, 0.5}},
+        ViewBoxCase{"width='100' height='50' viewBox='0 0 100 100' preserveAspectRatio='none'",
+                    {},
+                    {100, 50},
+                    {1, 0.5}},
+        ViewBoxCase{"width='100' height='50' viewBox='0 0 200 100'",
+                    {{QStringLiteral("forced_size"), QSize(400, 100)}},
+                    {400, 100},
+                    {1, 1}},
+        ViewBoxCase{"viewBox='0,0,30,20'", {}, {30, 20}, {1, 1}},
+        ViewBoxCase{"width='100' height='50' viewBox='0 0 200'", {}, {100, 50}, {1, 1}},
+        ViewBoxCase{"width='100' height='50' viewBox='0 0 0 10'", {}, {100, 50}, {1, 1}}));
 
 TEST(SvgStyle, PrecedenceAndDefaults)
 {
-    auto imported = import_svg(svg(
-        "<style>rect { fill: blue; stroke: red } #r { stroke-width: 3 }</style>"
-        "<rect id='r' width='10' height='10' style='fill:green;stroke-linecap:round' fill='yellow'/>"
-        "<circle r='5' fill='none' stroke='none'/>"
-        "<ellipse rx='5' ry='5'/>"));
+    auto imported =
+        import_svg(svg("<style>rect { fill: blue; stroke: red } #r { stroke-width: 3 }</style>"
+                       "<rect id='r' width='10' height='10' "
+                       "style='fill:green;stroke-linecap:round' fill='yellow'/>"
+                       "<circle r='5' fill='none' stroke='none'/>"
+                       "<ellipse rx='5' ry='5'/>"));
     const auto& shapes = top_layer(imported)->shapes;
     ASSERT_EQ(shapes.size(), 3);
     auto rect_group = qobject_cast<model::Group*>(shapes[0]);
     auto fill = qobject_cast<model::Fill*>(rect_group->shapes[0]);
     auto stroke = qobject_cast<model::Stroke*>(rect_group->shapes[1]);
     ASSERT_TRUE(fill && stroke);
-    EXPECT_EQ(fill->color.get(), QColor(255, 255, 0));
+    // Presentation attributes count least: the style sheet and the style attribute win.
+    EXPECT_EQ(fill->color.get(), QColor(0, 128, 0));
     EXPECT_EQ(stroke->color.get(), QColor(255, 0, 0));
     EXPECT_EQ(stroke->width.get(), 3.f);
     EXPECT_EQ(stroke->cap.get(), model::Stroke::RoundCap);
@@ -185,9 +219,9 @@ TEST(SvgStyle, PrecedenceAndDefaults)
 
 TEST(SvgStyle, GroupOpacityAndCurrentColourAndRendering)
 {
-    auto imported = import_svg(svg(
-        "<g opacity='0.5' color='blue'><rect width='50' height='100' fill='currentColor'/></g>"
-        "<rect x='50' width='50' height='100' fill='#ff0000'/>"));
+    auto imported = import_svg(
+        svg("<g opacity='0.5' color='blue'><rect width='50' height='100' fill='currentColor'/></g>"
+            "<rect x='50' width='50' height='100' fill='#ff0000'/>"));
     auto group = qobject_cast<model::Group*>(top_layer(imported)->shapes[0]);
     EXPECT_FLOAT_EQ(group->opacity.get(), 0.5f);
     auto inner = qobject_cast<model::Group*>(group->shapes[0]);
@@ -200,7 +234,8 @@ TEST(SvgStyle, GroupOpacityAndCurrentColourAndRendering)
 
 TEST(SvgTransform, RotationAboutACentreAndViewBoxOrigin)
 {
-    auto imported = import_svg(svg("<g transform='rotate(90, 50, 50)'><rect x='40' y='0' width='20' height='10' fill='red'/></g>"));
+    auto imported = import_svg(svg("<g transform='rotate(90, 50, 50)'><rect x='40' y='0' "
+                                   "width='20' height='10' fill='red'/></g>"));
     auto group = qobject_cast<model::Group*>(top_layer(imported)->shapes[0]);
     EXPECT_FLOAT_EQ(group->transform->rotation.get(), 90.f);
     EXPECT_EQ(group->transform->anchor_point.get(), QPointF(50, 50));
@@ -214,22 +249,28 @@ TEST(SvgTransform, RotationAboutACentreAndViewBoxOrigin)
 
 TEST(SvgTransform, Warnings)
 {
-    auto imported = import_svg(svg("<rect width='1' height='1' transform='matrix(1 0 0 1 5) Rotate(10) rotate()'/>"));
-    EXPECT_EQ(imported.messages, (QStringList{QStringLiteral("W: Wrong translation matrix"),
-                                              QStringLiteral("W: Unknown transformation Rotate"),
-                                              QStringLiteral("W: Missing transformation parameters")}));
+    auto imported = import_svg(
+        svg("<rect width='1' height='1' transform='matrix(1 0 0 1 5) Rotate(10) rotate()'/>"));
+    EXPECT_EQ(imported.messages,
+              (QStringList{QStringLiteral("W: Wrong translation matrix"),
+                           QStringLiteral("W: Unknown transformation Rotate"),
+                           QStringLiteral("W: Missing transformation parameters")}));
 }
 
 TEST(SvgGradients, LinkedAndSingleStop)
 {
-    auto imported = import_svg(svg(
-        "<defs><linearGradient id='a'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>"
-        "<linearGradient id='b' xlink:href='#a' x1='0' y1='0' x2='100' y2='0' gradientUnits='userSpaceOnUse'/>"
-        "<linearGradient id='box' xlink:href='#a'/>"
-        "<linearGradient id='one'><stop offset='0' style='stop-color:#00ff00;stop-opacity:0.5'/></linearGradient></defs>"
-        "<rect width='100' height='50' fill='url(#b)'/><rect y='50' width='100' height='50' fill='url(#one)'/>"
-        "<circle r='1' fill='url(#missing)'/>"
-        "<rect x='10' y='20' width='30' height='40' fill='url(#box)'/>"));
+    auto imported =
+        import_svg(svg("<defs><linearGradient id='a'><stop offset='0' stop-color='red'/><stop "
+                       "offset='1' stop-color='blue'/></linearGradient>"
+                       "<linearGradient id='b' xlink:href='#a' x1='0' y1='0' x2='100' y2='0' "
+                       "gradientUnits='userSpaceOnUse'/>"
+                       "<linearGradient id='box' xlink:href='#a'/>"
+                       "<linearGradient id='one'><stop offset='0' "
+                       "style='stop-color:#00ff00;stop-opacity:0.5'/></linearGradient></defs>"
+                       "<rect width='100' height='50' fill='url(#b)'/><rect y='50' width='100' "
+                       "height='50' fill='url(#one)'/>"
+                       "<circle r='1' fill='url(#missing)'/>"
+                       "<rect x='10' y='20' width='30' height='40' fill='url(#box)'/>"));
     const auto& shapes = top_layer(imported)->shapes;
     auto fill = qobject_cast<model::Fill*>(qobject_cast<model::Group*>(shapes[0])->shapes[0]);
     auto gradient = qobject_cast<model::Gradient*>(fill->use.get());
@@ -240,7 +281,9 @@ TEST(SvgGradients, LinkedAndSingleStop)
     auto named = qobject_cast<model::NamedColor*>(single->use.get());
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->color.get().alpha(), 128);
-    EXPECT_EQ(qobject_cast<model::Fill*>(qobject_cast<model::Group*>(shapes[2])->shapes[0])->use.get(), nullptr);
+    EXPECT_EQ(
+        qobject_cast<model::Fill*>(qobject_cast<model::Group*>(shapes[2])->shapes[0])->use.get(),
+        nullptr);
     // Without gradientUnits the coordinates are fractions of the painted box, x2 defaulting to all of it.
     auto boxed = qobject_cast<model::Gradient*>(
         qobject_cast<model::Fill*>(qobject_cast<model::Group*>(shapes[3])->shapes[0])->use.get());
@@ -255,10 +298,10 @@ TEST(SvgGradients, LinkedAndSingleStop)
 
 TEST(SvgReferences, UseCopiesAndCutsCycles)
 {
-    auto imported = import_svg(svg(
-        "<defs><rect id='r' width='10' height='10' fill='red'/>"
-        "<g id='loop'><use xlink:href='#loop'/></g></defs>"
-        "<use xlink:href='#r' x='50' y='50'/><use xlink:href='#loop'/><use xlink:href='#nothing'/>"));
+    auto imported = import_svg(svg("<defs><rect id='r' width='10' height='10' fill='red'/>"
+                                   "<g id='loop'><use xlink:href='#loop'/></g></defs>"
+                                   "<use xlink:href='#r' x='50' y='50'/><use "
+                                   "xlink:href='#loop'/><use xlink:href='#nothing'/>"));
     EXPECT_EQ(pixel(imported, 55, 55), QColor(255, 0, 0));
     EXPECT_EQ(pixel(imported, 5, 5), QColor(255, 255, 255));
     EXPECT_TRUE(imported.messages.contains(QStringLiteral("W: `use` cycle through #loop was cut")))
@@ -266,43 +309,114 @@ TEST(SvgReferences, UseCopiesAndCutsCycles)
     EXPECT_TRUE(imported.messages.contains(QStringLiteral("W: Missing reference #nothing")));
 }
 
-TEST(SvgReferences, DeepNestingAndFanOutAreCut)
+/// Peak memory of this process so far, in bytes.
+qint64 peak_memory()
 {
-    QByteArray deep;
-    for ( int i = 0; i < 2000; i++ )
-        deep += "<g>";
-    deep += "<rect width='1' height='1'/>";
-    for ( int i = 0; i < 2000; i++ )
-        deep += "</g>";
-    auto nested = import_svg(svg(deep.constData()));
-    ASSERT_TRUE(nested.ok);
-    EXPECT_EQ(nested.messages, QStringList{QStringLiteral("W: Elements nested deeper than 256 levels were left out")});
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
 
-    // Ten levels of ten references each would make ten billion shapes.
+constexpr qint64 hostile_memory = qint64(1) << 30;
+constexpr qint64 hostile_milliseconds = 5000;
+
+TEST(SvgHostile, DeepNestingIsRefusedBeforeTheTreeIsBuilt)
+{
+    // Building a tree this deep takes time that grows with the square of the depth.
+    QByteArray deep = QByteArray("<g>").repeated(100000) + "<rect width='1' height='1'/>" +
+                      QByteArray("</g>").repeated(100000);
+    QElapsedTimer timer;
+    timer.start();
+    auto nested = import_svg(svg(deep.constData()));
+    EXPECT_LT(timer.elapsed(), hostile_milliseconds);
+    EXPECT_LT(peak_memory(), hostile_memory);
+    EXPECT_FALSE(nested.ok);
+    ASSERT_EQ(nested.messages.size(), 1);
+    EXPECT_TRUE(nested.messages[0].startsWith(QStringLiteral("E: ")));
+    EXPECT_TRUE(nested.messages[0].contains(
+        QStringLiteral("Elements nested deeper than 256 levels were left out")))
+        << nested.messages[0].toStdString();
+
+    // At the limit the drawing still opens.
+    QByteArray within = QByteArray("<g>").repeated(250) + "<rect width='1' height='1'/>" +
+                        QByteArray("</g>").repeated(250);
+    auto fine = import_svg(svg(within.constData()));
+    EXPECT_TRUE(fine.ok);
+    EXPECT_TRUE(fine.messages.isEmpty()) << fine.messages.join(u'\n').toStdString();
+}
+
+TEST(SvgHostile, ReferenceFanOutIsBoundedByWhatItExpandsTo)
+{
+    // Thirty levels of ten references each would make 10^30 shapes.
     QByteArray fan = "<defs><rect id='l0' width='1' height='1'/>";
-    for ( int level = 1; level <= 10; level++ )
+    for ( int level = 1; level <= 30; level++ )
     {
         fan += "<g id='l" + QByteArray::number(level) + "'>";
         for ( int i = 0; i < 10; i++ )
             fan += "<use xlink:href='#l" + QByteArray::number(level - 1) + "'/>";
         fan += "</g>";
     }
-    fan += "</defs><use xlink:href='#l10'/>";
+    fan += "</defs><use xlink:href='#l30'/>";
+    QElapsedTimer timer;
+    timer.start();
     auto wide = import_svg(svg(fan.constData()));
+    EXPECT_LT(timer.elapsed(), hostile_milliseconds);
+    EXPECT_LT(peak_memory(), hostile_memory);
     ASSERT_TRUE(wide.ok);
-    EXPECT_EQ(wide.messages, QStringList{QStringLiteral("W: More than 200000 elements: the rest of the drawing was left out")});
+    EXPECT_EQ(
+        wide.messages,
+        QStringList{QStringLiteral("W: More than %1 elements: the rest of the drawing was left out")
+                        .arg(io::svg::SvgParser::max_expanded_elements)});
+}
+
+TEST(SvgHostile, CompressedBombStopsInflatingAtTheLimit)
+{
+    // 512 MiB of spaces inside an svg, deflated in pieces so the test itself stays small.
+    QByteArray bomb;
+    z_stream stream{};
+    ASSERT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    auto feed = [&](QByteArray chunk, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(chunk.data());
+        stream.avail_in = uInt(chunk.size());
+        char out[1 << 16];
+        do
+        {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof(out);
+            deflate(&stream, flush);
+            bomb.append(out, qsizetype(sizeof(out) - stream.avail_out));
+        } while ( stream.avail_out == 0 );
+    };
+    feed("<svg xmlns='http://www.w3.org/2000/svg'>", Z_NO_FLUSH);
+    const QByteArray spaces(1 << 20, ' ');
+    for ( int i = 0; i < 512; i++ )
+        feed(spaces, Z_NO_FLUSH);
+    feed("</svg>", Z_FINISH);
+    deflateEnd(&stream);
+
+    QElapsedTimer timer;
+    timer.start();
+    auto opened = import_svg(bomb, QStringLiteral("bomb.svgz"));
+    EXPECT_LT(timer.elapsed(), hostile_milliseconds);
+    EXPECT_LT(peak_memory(), hostile_memory);
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(opened.messages,
+              QStringList{QStringLiteral("E: Gzip data inflates to more than %1 bytes")
+                              .arg(utils::limits::max_inflated_bytes)});
 }
 
 TEST(SvgReferences, StarsAndClipPaths)
 {
     auto imported = import_svg(svg(
-        "<path sodipodi:type='star' sodipodi:sides='5' sodipodi:cx='50' sodipodi:cy='50' sodipodi:r1='10' "
+        "<path sodipodi:type='star' sodipodi:sides='5' sodipodi:cx='50' sodipodi:cy='50' "
+        "sodipodi:r1='10' "
         "sodipodi:r2='5' sodipodi:arg1='0' d='M 0 0 L 1 1'/>"
         "<path sodipodi:type='star' sodipodi:sides='6' inkscape:flatsided='true' d='M 0 0 L 1 1'/>"
         "<path sodipodi:type='star' inkscape:rounded='0.2' d='M 0 0 L 1 1'/>"
         "<clipPath id='clip'><circle cx='50' cy='50' r='20'/></clipPath>"
         "<rect width='100' height='100' fill='red' clip-path='url(#clip)'/>",
-        "width='100' height='100' xmlns:sodipodi='http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd'"));
+        "width='100' height='100' "
+        "xmlns:sodipodi='http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd'"));
     const auto& shapes = top_layer(imported)->shapes;
     ASSERT_EQ(shapes.size(), 4);
     auto star = find_first<model::PolyStar>(qobject_cast<model::Group*>(shapes[0])->shapes);
@@ -310,8 +424,9 @@ TEST(SvgReferences, StarsAndClipPaths)
     EXPECT_EQ(star->type.get(), model::PolyStar::Star);
     EXPECT_FLOAT_EQ(star->angle.get(), 90);
     EXPECT_EQ(star->points.get(), 5);
-    EXPECT_EQ(find_first<model::PolyStar>(qobject_cast<model::Group*>(shapes[1])->shapes)->type.get(),
-              model::PolyStar::Polygon);
+    EXPECT_EQ(
+        find_first<model::PolyStar>(qobject_cast<model::Group*>(shapes[1])->shapes)->type.get(),
+        model::PolyStar::Polygon);
     EXPECT_EQ(find_first<model::PolyStar>(qobject_cast<model::Group*>(shapes[2])->shapes), nullptr);
     auto masked = qobject_cast<model::Layer*>(shapes[3]);
     ASSERT_NE(masked, nullptr);
@@ -329,11 +444,11 @@ TEST(SvgResources, NothingOutsideTheFolderIsRead)
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("outside.png"))));
     ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("art/inside.png"))));
-    auto imported = import_svg(svg(
-        "<link rel='stylesheet' href='https://example.invalid/s.css'/>"
-        "<image href='inside.png' width='50' height='50'/>"
-        "<image xlink:href='../outside.png' width='10' height='10'/>"
-        "<image xlink:href='https://example.invalid/x.png' width='10' height='10'/>"),
+    auto imported = import_svg(
+        svg("<link rel='stylesheet' href='https://example.invalid/s.css'/>"
+            "<image href='inside.png' width='50' height='50'/>"
+            "<image xlink:href='../outside.png' width='10' height='10'/>"
+            "<image xlink:href='https://example.invalid/x.png' width='10' height='10'/>"),
         dir.filePath(QStringLiteral("art/drawing.svg")));
     ASSERT_TRUE(imported.ok);
     EXPECT_EQ(imported.document->pending_assets().size(), 3u);
@@ -345,7 +460,9 @@ TEST(SvgResources, NothingOutsideTheFolderIsRead)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     red.save(&buffer, "PNG");
-    const QByteArray body = "<image x='10' y='10' width='20' height='20' href='data:image/png;base64," + png.toBase64() + "'/>";
+    const QByteArray body =
+        "<image x='10' y='10' width='20' height='20' href='data:image/png;base64," +
+        png.toBase64() + "'/>";
     auto embedded = import_svg(svg(body.constData()));
     EXPECT_TRUE(embedded.messages.isEmpty()) << embedded.messages.join(u'\n').toStdString();
     EXPECT_EQ(pixel(embedded, 20, 20), QColor(255, 0, 0));
@@ -354,10 +471,13 @@ TEST(SvgResources, NothingOutsideTheFolderIsRead)
 
 TEST(SvgAnimation, AttributesBecomeKeyframesAndSetTheRange)
 {
-    auto imported = import_svg(svg(
-        "<circle id='c' cy='20' r='5'><animate attributeName='cx' values='0;50;100' begin='0.5s' dur='1s'/></circle>"
-        "<rect width='10' height='10'><animateTransform attributeName='transform' type='rotate' values='0 5 5;360 5 5' dur='2s'/></rect>"
-        "<g><animate attributeName='display' values='none;inline;none' dur='1s'/><rect width='1' height='1'/></g>"));
+    auto imported =
+        import_svg(svg("<circle id='c' cy='20' r='5'><animate attributeName='cx' values='0;50;100' "
+                       "begin='0.5s' dur='1s'/></circle>"
+                       "<rect width='10' height='10'><animateTransform attributeName='transform' "
+                       "type='rotate' values='0 5 5;360 5 5' dur='2s'/></rect>"
+                       "<g><animate attributeName='display' values='none;inline;none' "
+                       "dur='1s'/><rect width='1' height='1'/></g>"));
     auto comp = imported.comp();
     comp->fps.get();
     const double fps = comp->fps.get();
@@ -378,7 +498,7 @@ TEST(SvgAnimation, AttributesBecomeKeyframesAndSetTheRange)
     EXPECT_EQ(still.document->undo_stack().count(), 0);
 }
 
-template<class T>
+template <class T>
 std::vector<T*> find_all(const model::ShapeListProperty& shapes)
 {
     std::vector<T*> out;
@@ -395,13 +515,14 @@ std::vector<T*> find_all(const model::ShapeListProperty& shapes)
 
 TEST(SvgText, RunsPositionsAndFonts)
 {
-    auto imported = import_svg(svg(
-        "<text x='10' y='20'>Hello</text>"
-        "<text>\n   two\n   lines \n</text>"
-        "<text xml:space='preserve'> a\n b</text>"
-        "<text font-size='larger' font-weight='bold' font-style='italic'><tspan x='1' y='2'>A</tspan>"
-        "<tspan x='3' y='4' font-size='larger' font-weight='bolder'>B</tspan></text>"
-        "<text font-size='2em'>E</text>"));
+    auto imported =
+        import_svg(svg("<text x='10' y='20'>Hello</text>"
+                       "<text>\n   two\n   lines \n</text>"
+                       "<text xml:space='preserve'> a\n b</text>"
+                       "<text font-size='larger' font-weight='bold' font-style='italic'><tspan "
+                       "x='1' y='2'>A</tspan>"
+                       "<tspan x='3' y='4' font-size='larger' font-weight='bolder'>B</tspan></text>"
+                       "<text font-size='2em'>E</text>"));
     const auto texts = find_all<model::TextShape>(top_layer(imported)->shapes);
     ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[0]->text.get(), QStringLiteral("Hello"));
@@ -415,9 +536,11 @@ TEST(SvgText, RunsPositionsAndFonts)
     EXPECT_FLOAT_EQ(texts[3]->font->size.get(), 192);
     EXPECT_EQ(texts[4]->position.get(), QPointF(3, 4));
     EXPECT_FLOAT_EQ(texts[4]->font->size.get(), 192);
-    EXPECT_TRUE(texts[3]->font->style.get().contains(QStringLiteral("Italic"))) << texts[3]->font->style.get().toStdString();
-    EXPECT_FLOAT_EQ(texts[5]->font->size.get(), 0);
-    EXPECT_EQ(imported.messages, QStringList{QStringLiteral("W: Unknown length value 2em")});
+    EXPECT_TRUE(texts[3]->font->style.get().contains(QStringLiteral("Italic")))
+        << texts[3]->font->style.get().toStdString();
+    // An em size counts against the size the text inherits.
+    EXPECT_FLOAT_EQ(texts[5]->font->size.get(), 96);
+    EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
 }
 
 // Inputs the fuzz target found: each opens or fails cleanly and renders.
@@ -433,15 +556,17 @@ TEST(SvgFuzzFindings, OpenAndRender)
         auto imported = import_svg(file.readAll(), file.fileName());
         if ( imported.ok )
         {
-            EXPECT_FALSE(imported.comp()->render_image(0, QSize(16, 16)).isNull()) << name.toStdString();
+            EXPECT_FALSE(imported.comp()->render_image(0, QSize(16, 16)).isNull())
+                << name.toStdString();
         }
     }
 }
 
 TEST(SvgFuzzFindings, OutOfRangeCanvasAndTimes)
 {
-    auto imported = import_svg(svg("<rect width='1' height='1'><animate attributeName='x' values='0;1' dur='1e300s'/></rect>",
-                                   "width='1e300' height='5e9' viewBox='0 0 10 10'"));
+    auto imported = import_svg(svg(
+        "<rect width='1' height='1'><animate attributeName='x' values='0;1' dur='1e300s'/></rect>",
+        "width='1e300' height='5e9' viewBox='0 0 10 10'"));
     ASSERT_TRUE(imported.ok);
     EXPECT_EQ(imported.comp()->size(), QSize(512, 512));
     EXPECT_EQ(imported.messages.size(), 2) << imported.messages.join(u'\n').toStdString();
@@ -450,17 +575,21 @@ TEST(SvgFuzzFindings, OutOfRangeCanvasAndTimes)
 
 TEST(SvgAnimation, EachProblemIsReportedOnce)
 {
-    auto imported = import_svg(svg("<rect width='1' height='1'><animate attributeName='x' values='0;1' begin='2s'/></rect>"
-                                   "<g><animate attributeName='opacity' values='1'  dur='1s'/></g>"));
-    EXPECT_EQ(imported.messages, (QStringList{QStringLiteral("W: Invalid timings in `animate`"),
-                                              QStringLiteral("W: Not enough values in `animate`")}));
+    auto imported = import_svg(
+        svg("<rect width='1' height='1'><animate attributeName='x' values='0;1' begin='2s'/></rect>"
+            "<g><animate attributeName='opacity' values='1'  dur='1s'/></g>"));
+    EXPECT_EQ(imported.messages,
+              (QStringList{QStringLiteral("W: Invalid timings in `animate`"),
+                           QStringLiteral("W: Not enough values in `animate`")}));
 }
 
 TEST(SvgMetadata, RdfWorkAndAnimationsInDefinitions)
 {
     auto imported = import_svg(svg(
-        "<metadata><rdf:RDF><cc:Work><dc:creator><cc:Agent><dc:title>A</dc:title></cc:Agent></dc:creator>"
-        "<dc:description>D</dc:description><dc:subject><rdf:Bag><rdf:li>k1</rdf:li><rdf:li>k2</rdf:li></rdf:Bag>"
+        "<metadata><rdf:RDF><cc:Work><dc:creator><cc:Agent><dc:title>A</dc:title></cc:Agent></"
+        "dc:creator>"
+        "<dc:description>D</dc:description><dc:subject><rdf:Bag><rdf:li>k1</rdf:li><rdf:li>k2</"
+        "rdf:li></rdf:Bag>"
         "</dc:subject></cc:Work></rdf:RDF></metadata>"
         "<defs><animate xlink:href='#box' attributeName='width' values='1;5' dur='1s'/>"
         "<animate href='#box' attributeName='height' values='1;5' dur='1s'/></defs>"
@@ -482,9 +611,10 @@ TEST(SvgMetadata, RdfWorkAndAnimationsInDefinitions)
 
 TEST(SvgMetadata, NamesAndLayers)
 {
-    auto imported = import_svg(svg(
-        "<g inkscape:groupmode='layer' inkscape:label='Sky'><g inkscape:groupmode='layer' id='inner'/></g>"
-        "<g><g inkscape:groupmode='layer'/></g>", "width='10' height='10' id='svg8'"));
+    auto imported = import_svg(svg("<g inkscape:groupmode='layer' inkscape:label='Sky'><g "
+                                   "inkscape:groupmode='layer' id='inner'/></g>"
+                                   "<g><g inkscape:groupmode='layer'/></g>",
+                                   "width='10' height='10' id='svg8'"));
     auto top = top_layer(imported);
     EXPECT_EQ(top->name.get(), QStringLiteral("svg8"));
     auto sky = qobject_cast<model::Layer*>(top->shapes[0]);

@@ -36,31 +36,27 @@ QString describe(const std::vector<PathDParser::Token>& tokens)
     return parts.join(u' ');
 }
 
-class PathLexer : public ::testing::TestWithParam<LexCase> {};
+class PathLexer : public ::testing::TestWithParam<LexCase>
+{};
 
 TEST_P(PathLexer, Tokens)
 {
-    EXPECT_EQ(describe(PathDParser(QString::fromUtf8(GetParam().d)).tokens()).toStdString(), GetParam().tokens)
+    EXPECT_EQ(describe(PathDParser(QString::fromUtf8(GetParam().d)).tokens()).toStdString(),
+              GetParam().tokens)
         << GetParam().d;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, PathLexer, ::testing::Values(
-    LexCase{"", ""},
-    LexCase{"   ,, ", ""},
-    LexCase{"M.5.5", "M 0.5 0.5"},
-    LexCase{"M 1e1-2", "M 10 -2"},
-    LexCase{"1-2", "1 -2"},
-    LexCase{"0.5.5", "0.5 0.5"},
-    LexCase{"1e-3", "0.001"},
-    LexCase{"10L", "10 L"},
-    LexCase{"M 0 0 L 20.", "M 0 0 L 20"},
-    LexCase{"#x 3", "3"},
-    // Arc flags are one character each, so minified arcs need no separators.
-    LexCase{"a1 1 0 00.5.5", "a 1 1 0 0 0 0.5 0.5"},
-    LexCase{"A2,2 0 1110,10", "A 2 2 0 1 1 10 10"},
-    LexCase{"a1 1 0 00.5.5 1 1 0 111 1", "a 1 1 0 0 0 0.5 0.5 1 1 0 1 1 1 1"},
-    LexCase{"M0 0 1110", "M 0 0 1110"}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PathLexer,
+    ::testing::Values(LexCase{"", ""}, LexCase{"   ,, ", ""}, LexCase{"M.5.5", "M 0.5 0.5"},
+                      LexCase{"M 1e1-2", "M 10 -2"}, LexCase{"1-2", "1 -2"},
+                      LexCase{"0.5.5", "0.5 0.5"}, LexCase{"1e-3", "0.001"}, LexCase{"10L", "10 L"},
+                      LexCase{"M 0 0 L 20.", "M 0 0 L 20"}, LexCase{"#x 3", "3"},
+                      // Arc flags are one character each, so minified arcs need no separators.
+                      LexCase{"a1 1 0 00.5.5", "a 1 1 0 0 0 0.5 0.5"},
+                      LexCase{"A2,2 0 1110,10", "A 2 2 0 1 1 10 10"},
+                      LexCase{"a1 1 0 00.5.5 1 1 0 111 1", "a 1 1 0 0 0 0.5 0.5 1 1 0 1 1 1 1"},
+                      LexCase{"M0 0 1110", "M 0 0 1110"}));
 
 // ---- Path data parser
 
@@ -71,7 +67,8 @@ struct PathCase
     std::vector<bool> closed;
 };
 
-class PathParser : public ::testing::TestWithParam<PathCase> {};
+class PathParser : public ::testing::TestWithParam<PathCase>
+{};
 
 TEST_P(PathParser, SubPathsAndVertices)
 {
@@ -91,25 +88,29 @@ TEST_P(PathParser, SubPathsAndVertices)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, PathParser, ::testing::Values(
-    PathCase{"", {}, {}},
-    PathCase{"M 10 10", {{{10, 10}}}, {false}},
-    PathCase{"M 0 0 M 5 5 L 6 6", {{{0, 0}}, {{5, 5}, {6, 6}}}, {false, false}},
-    PathCase{"M 0 0 L 10 0 L 10 10 Z l 5 5", {{{0, 0}, {10, 0}, {10, 10}}, {{0, 0}, {5, 5}}}, {true, false}},
-    PathCase{"M 0 0 L 10 0 Z 20 20", {{{0, 0}, {10, 0}}, {{0, 0}, {20, 20}}}, {true, false}},
-    PathCase{"10 20 30 40", {{{10, 20}, {30, 40}}}, {false}},
-    PathCase{"m 1 1 2 2 h 3 v -1", {{{1, 1}, {3, 3}, {6, 3}, {6, 2}}}, {false}},
-    PathCase{"M 0 0 H Z", {{{0, 0}}}, {false}},
-    PathCase{"M 0 0 L 10 10 X 20 20", {{{0, 0}, {10, 10}, {20, 20}}}, {false}},
-    PathCase{"M 0 0 C 1 2 3 4", {{{0, 0}, {0, 0}}}, {false}},
-    PathCase{"M 5 5 A 3 3 0 0 1 5 5", {{{5, 5}}}, {false}},
-    PathCase{"M 0 0 A 0 3 0 0 1 4 4", {{{0, 0}, {4, 4}}}, {false}},
-    PathCase{"M0 0a1 1 0 00.5.5", {{{0, 0}, {0.5, 0.5}}}, {false}}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PathParser,
+    ::testing::Values(
+        PathCase{"", {}, {}}, PathCase{"M 10 10", {{{10, 10}}}, {false}},
+        PathCase{"M 0 0 M 5 5 L 6 6", {{{0, 0}}, {{5, 5}, {6, 6}}}, {false, false}},
+        PathCase{"M 0 0 L 10 0 L 10 10 Z l 5 5",
+                 {{{0, 0}, {10, 0}, {10, 10}}, {{0, 0}, {5, 5}}},
+                 {true, false}},
+        PathCase{"M 0 0 L 10 0 Z 20 20", {{{0, 0}, {10, 0}}, {{0, 0}, {20, 20}}}, {true, false}},
+        // Path data that does not begin with a move is an error: nothing is drawn.
+        PathCase{"10 20 30 40", {}, {}}, PathCase{"A 5 5 0 0 1 50 50", {}, {}},
+        PathCase{"m 1 1 2 2 h 3 v -1", {{{1, 1}, {3, 3}, {6, 3}, {6, 2}}}, {false}},
+        PathCase{"M 0 0 H Z", {{{0, 0}}}, {false}},
+        PathCase{"M 0 0 L 10 10 X 20 20", {{{0, 0}, {10, 10}, {20, 20}}}, {false}},
+        PathCase{"M 0 0 C 1 2 3 4", {{{0, 0}, {0, 0}}}, {false}},
+        PathCase{"M 5 5 A 3 3 0 0 1 5 5", {{{5, 5}}}, {false}},
+        PathCase{"M 0 0 A 0 3 0 0 1 4 4", {{{0, 0}, {4, 4}}}, {false}},
+        PathCase{"M0 0a1 1 0 00.5.5", {{{0, 0}, {0.5, 0.5}}}, {false}}));
 
 TEST(PathParser, NumberListsNeedNoSeparators)
 {
-    EXPECT_EQ(PathDParser::numbers(QStringLiteral("-2.414-1.586")), (std::vector<double>{-2.414, -1.586}));
+    EXPECT_EQ(PathDParser::numbers(QStringLiteral("-2.414-1.586")),
+              (std::vector<double>{-2.414, -1.586}));
     EXPECT_EQ(PathDParser::numbers(QStringLiteral("1.05 0 0 .85-20.429 78.57")),
               (std::vector<double>{1.05, 0, 0, .85, -20.429, 78.57}));
     EXPECT_EQ(PathDParser::numbers(QStringLiteral("1e2,3 ,, 4")), (std::vector<double>{100, 3, 4}));
@@ -148,7 +149,8 @@ struct SelectorCase
     std::vector<int> matching_specificities;
 };
 
-class CssSelectors : public ::testing::TestWithParam<SelectorCase> {};
+class CssSelectors : public ::testing::TestWithParam<SelectorCase>
+{};
 
 TEST_P(CssSelectors, MatchAndSpecificity)
 {
@@ -160,7 +162,8 @@ TEST_P(CssSelectors, MatchAndSpecificity)
     ASSERT_TRUE(dom.setContent(QByteArray(c.element)));
     const QDomElement element = dom.documentElement();
     QSet<QString> classes;
-    for ( const QString& cls : element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
+    for ( const QString& cls :
+          element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
         classes.insert(cls);
     std::vector<int> found;
     for ( const auto& block : blocks )
@@ -169,27 +172,34 @@ TEST_P(CssSelectors, MatchAndSpecificity)
     EXPECT_EQ(found, c.matching_specificities) << c.css;
 }
 
-INSTANTIATE_TEST_SUITE_P(Selectors, CssSelectors, ::testing::Values(
-    SelectorCase{"rect { fill: red }", "<rect/>", {1}},
-    SelectorCase{"* { fill: red }", "<rect/>", {0}},
-    SelectorCase{".a { fill: red }", "<rect class='a b'/>", {10}},
-    SelectorCase{".a.b { fill: red }", "<rect class='a'/>", {}},
-    SelectorCase{"#x.a.a { fill: red } rect.a { fill: blue }", "<rect id='x' class='a'/>", {11, 120}},
-    SelectorCase{"circle, rect#x, .c { fill: red }", "<rect id='x' class='c'/>", {10, 101}},
-    SelectorCase{"g rect { fill: red } rect { fill: blue }", "<rect/>", {1}},
-    SelectorCase{"rect:hover, rect { fill: red }", "<rect/>", {1}},
-    SelectorCase{"rect[x] { fill: red }", "<rect x='1'/>", {}},
-    SelectorCase{"/* rect { fill: red } */ .a { fill: blue }", "<rect class='a'/>", {10}},
-    SelectorCase{"@font-face { font-family: F } rect { fill: red }", "<rect/>", {1}},
-    SelectorCase{"@media print { rect { fill: red } } circle { fill: red }", "<circle/>", {1}}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Selectors, CssSelectors,
+    ::testing::Values(
+        SelectorCase{"rect { fill: red }", "<rect/>", {1}},
+        SelectorCase{"* { fill: red }", "<rect/>", {0}},
+        SelectorCase{".a { fill: red }", "<rect class='a b'/>", {10}},
+        SelectorCase{".a.b { fill: red }", "<rect class='a'/>", {}},
+        SelectorCase{
+            "#x.a.a { fill: red } rect.a { fill: blue }", "<rect id='x' class='a'/>", {11, 120}},
+        SelectorCase{"circle, rect#x, .c { fill: red }", "<rect id='x' class='c'/>", {10, 101}},
+        SelectorCase{"g rect { fill: red } rect { fill: blue }", "<rect/>", {1}},
+        SelectorCase{"rect:hover, rect { fill: red }", "<rect/>", {1}},
+        // Attribute selectors: presence or an exact value; other operators drop the rule.
+        SelectorCase{"rect[x] { fill: red }", "<rect x='1'/>", {11}},
+        SelectorCase{"[x] { fill: red }", "<rect y='1'/>", {}},
+        SelectorCase{"[x='1'] { fill: red } [x=\"2\"] { fill: blue }", "<rect x='1'/>", {10}},
+        SelectorCase{"[x~='1'] { fill: red }", "<rect x='1'/>", {}},
+        SelectorCase{"/* rect { fill: red } */ .a { fill: blue }", "<rect class='a'/>", {10}},
+        SelectorCase{"@font-face { font-family: F } rect { fill: red }", "<rect/>", {1}},
+        SelectorCase{
+            "@media print { rect { fill: red } } circle { fill: red }", "<circle/>", {1}}));
 
 TEST(CssParser, Declarations)
 {
     std::vector<CssStyleBlock> blocks;
-    CssParser(blocks).parse(QStringLiteral(
-        ".a { fill : #f00 ; stroke:url(#g) ; 3d: x; font-family: 'A;B' ; stroke-width: 2 !important }"
-        "@font-face { src: url(\"f.ttf\"); font-family: Foo }"));
+    CssParser(blocks).parse(QStringLiteral(".a { fill : #f00 ; stroke:url(#g) ; 3d: x; "
+                                           "font-family: 'A;B' ; stroke-width: 2 !important }"
+                                           "@font-face { src: url(\"f.ttf\"); font-family: Foo }"));
     ASSERT_EQ(blocks.size(), 2u);
     const auto& style = blocks[0].selector.at_rule.isEmpty() ? blocks[0].style : blocks[1].style;
     EXPECT_EQ(style.at(QStringLiteral("fill")), QStringLiteral("#f00"));
@@ -210,20 +220,24 @@ struct ClockCase
     double seconds;
 };
 
-class ClockValues : public ::testing::TestWithParam<ClockCase> {};
+class ClockValues : public ::testing::TestWithParam<ClockCase>
+{};
 
 TEST_P(ClockValues, Seconds)
 {
     AnimateParser parser;
     parser.fps = 30;
-    EXPECT_DOUBLE_EQ(parser.clock_to_frame(QString::fromUtf8(GetParam().text)), GetParam().seconds * 30) << GetParam().text;
+    EXPECT_DOUBLE_EQ(parser.clock_to_frame(QString::fromUtf8(GetParam().text)),
+                     GetParam().seconds * 30)
+        << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ClockValues, ::testing::Values(
-    ClockCase{"500ms", 0.5}, ClockCase{"2min", 120}, ClockCase{"1h", 3600}, ClockCase{"0:00:02.5", 2.5},
-    ClockCase{"01:30", 90}, ClockCase{"1.5", 1.5}, ClockCase{"3s", 3}, ClockCase{"indefinite", 0},
-    ClockCase{" 2.25s ", 2.25}
-));
+INSTANTIATE_TEST_SUITE_P(Forms, ClockValues,
+                         ::testing::Values(ClockCase{"500ms", 0.5}, ClockCase{"2min", 120},
+                                           ClockCase{"1h", 3600}, ClockCase{"0:00:02.5", 2.5},
+                                           ClockCase{"01:30", 90}, ClockCase{"1.5", 1.5},
+                                           ClockCase{"3s", 3}, ClockCase{"indefinite", 0},
+                                           ClockCase{" 2.25s ", 2.25}));
 
 // ---- SMIL animation elements
 
@@ -234,7 +248,8 @@ struct AnimateCase
     const char* warning;
 };
 
-class AnimateElements : public ::testing::TestWithParam<AnimateCase> {};
+class AnimateElements : public ::testing::TestWithParam<AnimateCase>
+{};
 
 TEST_P(AnimateElements, KeyframesOrWarning)
 {
@@ -253,42 +268,73 @@ TEST_P(AnimateElements, KeyframesOrWarning)
     EXPECT_EQ(warnings.join(u'|').toStdString(), c.warning) << c.animation;
 }
 
-INSTANTIATE_TEST_SUITE_P(Timing, AnimateElements, ::testing::Values(
-    AnimateCase{"<animate attributeName='x' values='0;10' dur='2s'/>", {0, 60}, ""},
-    AnimateCase{"<animate attributeName='x' values='0;10;' begin='1s' end='3s'/>", {30, 90}, ""},
-    AnimateCase{"<animate attributeName='x' values='0;5;10' dur='2s'/>", {0, 30, 60}, ""},
-    AnimateCase{"<animate attributeName='x' values='0;5;10' keyTimes='0;0.25;1' dur='2s'/>", {0, 15, 60}, ""},
-    AnimateCase{"<animate attributeName='x' values='0;5;10' keyTimes='0;1' dur='2s'/>", {},
-                "`keyTimes` (2) and `values` (3) mismatch"},
-    AnimateCase{"<animate attributeName='x' values='0;5;10' calcMode='spline' dur='2s'/>", {}, "Missing `keySplines`"},
-    AnimateCase{"<animate attributeName='x' values='0;5;10' calcMode='spline' keySplines='0 0 1 1' dur='2s'/>", {},
-                "Wrong number of `keySplines` values"},
-    AnimateCase{"<animate attributeName='x' values='0;5;10' calcMode='spline' keySplines='0 0 1 1; 0 0 1' dur='2s'/>", {},
-                "Invalid value for `keySplines`"},
-    AnimateCase{"<animate attributeName='x' values='0' dur='2s'/>", {}, "Not enough values in `animate`"},
-    AnimateCase{"<animate attributeName='x' values='0 1;2' dur='2s'/>", {}, "Mismatching `values` in `animate`"},
-    AnimateCase{"<animate attributeName='x' values='0;1' begin='2s'/>", {}, "Invalid timings in `animate`"},
-    AnimateCase{"<animate attributeName='y' to='3' dur='1s'/>", {}, "Missing `from` in `animate`"},
-    AnimateCase{"<animate attributeName='x' from='1 2' by='3' dur='1s'/>", {}, "Mismatching `by` and `from` in `animate`"},
-    AnimateCase{"<animate attributeName='x' from='1' dur='1s'/>", {}, "Missing `to` or `by` in `animate`"},
-    AnimateCase{"<animate attributeName='d' values='M0 0 L1 1 M 2 2 L 3 3;M0 0 L 2 2' dur='1s'/>", {},
-                "Can only load animated `d` if each keyframe has exactly 1 path"},
-    AnimateCase{"<animate attributeName='x' values='0;1' dur='1s'/><animate attributeName='x' values='0;1' dur='1s'/>",
-                {0, 30}, "Multiple `animate` for the same property"},
-    AnimateCase{"<animateMotion dur='1s'/>", {}, "Missing path for animateMotion"},
-    AnimateCase{"<animateMotion dur='1s' rotate='45' path='M 0 0 L 10 0'/>", {0, 30},
-                "The only supported values for animateMotion.rotate are auto or 0"},
-    AnimateCase{"<animateMotion dur='1s' rotate='360' path='M 0 0 L 10 0 20 0 M 5 5 L 6 6 7 7'/>", {0, 6, 12, 18, 24, 30}, ""}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Timing, AnimateElements,
+    ::testing::Values(
+        AnimateCase{"<animate attributeName='x' values='0;10' dur='2s'/>", {0, 60}, ""},
+        AnimateCase{
+            "<animate attributeName='x' values='0;10;' begin='1s' end='3s'/>", {30, 90}, ""},
+        AnimateCase{"<animate attributeName='x' values='0;5;10' dur='2s'/>", {0, 30, 60}, ""},
+        AnimateCase{"<animate attributeName='x' values='0;5;10' keyTimes='0;0.25;1' dur='2s'/>",
+                    {0, 15, 60},
+                    ""},
+        AnimateCase{"<animate attributeName='x' values='0;5;10' keyTimes='0;1' dur='2s'/>",
+                    {},
+                    "`keyTimes` (2) and `values` (3) mismatch"},
+        AnimateCase{"<animate attributeName='x' values='0;5;10' calcMode='spline' dur='2s'/>",
+                    {},
+                    "Missing `keySplines`"},
+        AnimateCase{"<animate attributeName='x' values='0;5;10' calcMode='spline' keySplines='0 0 "
+                    "1 1' dur='2s'/>",
+                    {},
+                    "Wrong number of `keySplines` values"},
+        AnimateCase{"<animate attributeName='x' values='0;5;10' calcMode='spline' keySplines='0 0 "
+                    "1 1; 0 0 1' dur='2s'/>",
+                    {},
+                    "Invalid value for `keySplines`"},
+        AnimateCase{"<animate attributeName='x' values='0' dur='2s'/>",
+                    {},
+                    "Not enough values in `animate`"},
+        AnimateCase{"<animate attributeName='x' values='0 1;2' dur='2s'/>",
+                    {},
+                    "Mismatching `values` in `animate`"},
+        AnimateCase{"<animate attributeName='x' values='0;1' begin='2s'/>",
+                    {},
+                    "Invalid timings in `animate`"},
+        AnimateCase{
+            "<animate attributeName='y' to='3' dur='1s'/>", {}, "Missing `from` in `animate`"},
+        AnimateCase{"<animate attributeName='x' from='1 2' by='3' dur='1s'/>",
+                    {},
+                    "Mismatching `by` and `from` in `animate`"},
+        AnimateCase{"<animate attributeName='x' from='1' dur='1s'/>",
+                    {},
+                    "Missing `to` or `by` in `animate`"},
+        AnimateCase{
+            "<animate attributeName='d' values='M0 0 L1 1 M 2 2 L 3 3;M0 0 L 2 2' dur='1s'/>",
+            {},
+            "Can only load animated `d` if each keyframe has exactly 1 path"},
+        AnimateCase{"<animate attributeName='x' values='0;1' dur='1s'/><animate attributeName='x' "
+                    "values='0;1' dur='1s'/>",
+                    {0, 30},
+                    "Multiple `animate` for the same property"},
+        AnimateCase{"<animateMotion dur='1s'/>", {}, "Missing path for animateMotion"},
+        AnimateCase{"<animateMotion dur='1s' rotate='45' path='M 0 0 L 10 0'/>",
+                    {0, 30},
+                    "The only supported values for animateMotion.rotate are auto or 0"},
+        AnimateCase{
+            "<animateMotion dur='1s' rotate='360' path='M 0 0 L 10 0 20 0 M 5 5 L 6 6 7 7'/>",
+            {0, 6, 12, 18, 24, 30},
+            ""}));
 
 TEST(AnimateElements, SplinesAndHoldTransitions)
 {
     AnimateParser parser;
     QDomDocument dom;
-    ASSERT_TRUE(dom.setContent(QByteArray(
-        "<rect><animate attributeName='x' values='0;5;10' calcMode='spline' keySplines='0.1 0.2 0.3 0.4; 0 0 1 1' dur='1s'/>"
-        "<animate attributeName='fill' values='red;blue' calcMode='discrete' dur='1s'/>"
-        "<animate attributeName='y' from='1 2' by='3 4' dur='1s'/></rect>")));
+    ASSERT_TRUE(dom.setContent(
+        QByteArray("<rect><animate attributeName='x' values='0;5;10' calcMode='spline' "
+                   "keySplines='0.1 0.2 0.3 0.4; 0 0 1 1' dur='1s'/>"
+                   "<animate attributeName='fill' values='red;blue' calcMode='discrete' dur='1s'/>"
+                   "<animate attributeName='y' from='1 2' by='3 4' dur='1s'/></rect>")));
     const auto props = parser.parse_animated_properties(dom.documentElement());
     const auto& x = props.properties.at(QStringLiteral("x")).keyframes;
     ASSERT_EQ(x.size(), 3u);
