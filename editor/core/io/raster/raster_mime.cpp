@@ -60,6 +60,10 @@ QImage RasterMime::to_image(const std::vector<model::DocumentNode*>& nodes)
     painter.translate(-bounds.topLeft());
     for ( model::VisualNode* node : visual )
         node->paint(&painter, node->time(), model::VisualNode::Render);
+    painter.end();
+    // Painted premultiplied, where the fill draws straight into the image; handed on with the
+    // straight alpha clipboard images have always had.
+    image.convertTo(QImage::Format_ARGB32);
     return image;
 }
 
@@ -75,6 +79,8 @@ QImage RasterMime::frame_to_image(const model::VisualNode* node, model::FrameTim
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     node->paint(&painter, time, model::VisualNode::Render);
+    painter.end();
+    image.convertTo(QImage::Format_ARGB32);
     return image;
 }
 

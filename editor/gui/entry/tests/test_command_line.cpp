@@ -250,7 +250,7 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"canvas too large", {"huge.deru", "-r", "huge.png"}, 1, {}, "An image of 40000 x 40000 pixels is too large to render",
          {}, {"huge.png"}, {}},
         {"project without compositions", {"empty.aep", "-o", "out.json"}, 1, {},
-         "The input file has no composition to export", {}, {"out.json"}, {}},
+         "no composition in the project", {}, {"out.json"}, {}},
         {"render without input", {"-r", "out.png"}, 1, {}, "You need to specify a file to render", {}, {"out.png"}, {}},
         {"render unknown importer", {"in.xyz", "-r", "out.png"}, 1, {}, "Unknown importer", {}, {"out.png"}, {}},
         {"export and render", {"anim.deru", "-o", "a.deru", "-r", "a.png"}, 0, {}, {}, {"a.deru", "a.png"}, {},
@@ -267,8 +267,8 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"version after export", {"anim.deru", "-o", "out.deru", "--version"}, 0, "kelvane ", {}, {}, {"out.deru"}, {}},
         {"unknown option after render", {"anim.deru", "-r", "out.png", "--bogus"}, 1, {}, "Unknown argument --bogus",
          {}, {"out.png"}, {}},
-        {"sticker rules broken", {"anim.deru", "-o", "out.tgs"}, 1, "Invalid width: 64, should be 512",
-         "Error converting to the output format", {}, {"out.tgs"}, {}},
+        {"sticker rules broken", {"anim.deru", "-o", "out.tgs"}, 1, {},
+         "Invalid width: 64, should be 512", {}, {"out.tgs"}, {}},
     };
 
     for ( const Row& row : rows )

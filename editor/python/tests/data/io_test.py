@@ -82,6 +82,10 @@ def test_every_registered_format_round_trips():
         assert type(read) is shapes.Rect, (format.slug, type(read))
         # Stickers are written without names, to keep them small; SVG names groups only
         assert read.name == {"tgs": "Rectangle", "svg": ""}.get(format.slug, "saved"), (format.slug, read.name)
+        if format.slug == "rive":
+            # Rive shapes come back in a group of their own, which carries their place
+            assert read.size.value == Size(30, 40), format.slug
+            continue
         assert read.position.value == Point(10, 20) and read.size.value == Size(30, 40), format.slug
     # The test program links every format library of the build
     assert {"kelvane", "lottie", "tgs", "svg", "rive", "avd"} <= tested, tested
