@@ -1,5 +1,7 @@
 #include "selection_manager.hpp"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -125,14 +127,26 @@ void SelectionManager::delete_shapes_impl(const QString& undo_text, const std::v
     if ( nodes.empty() || !doc )
         return;
 
-    command::UndoMacroGuard macro(undo_text, doc);
-    model::VisualNode* current = current_document_node();
-
+    std::vector<model::ShapeElement*> shapes;
     for ( model::VisualNode* node : nodes )
     {
         auto shape = qobject_cast<model::ShapeElement*>(node);
-        if ( !shape || shape->docnode_locked_recursive() || !shape->owner() )
-            continue;
+        if ( shape && !shape->docnode_locked_recursive() && shape->owner() )
+            shapes.push_back(shape);
+    }
+    // Each list is emptied from its end: a removal then moves no sibling after it, and the
+    // undo puts each back at the end of what is there, so neither way is quadratic.
+    std::stable_sort(shapes.begin(), shapes.end(), [](model::ShapeElement* a, model::ShapeElement* b) {
+        return a->owner() == b->owner() ? a->position() > b->position() : a->owner() < b->owner();
+    });
+    model::VisualNode* current = current_document_node();
+    // The views drop the whole selection at once rather than one node per removal.
+    update_selection({}, std::vector<model::VisualNode*>(shapes.begin(), shapes.end()));
+
+    command::UndoMacroGuard macro(undo_text, doc);
+
+    for ( model::ShapeElement* shape : shapes )
+    {
 
         if ( current && (current == shape || current->is_descendant_of(shape)) )
             current = shape->docnode_visual_parent();

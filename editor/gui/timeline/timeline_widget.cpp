@@ -175,6 +175,16 @@ public:
         adjust_expand(parent, line, false);
     }
 
+    /// Takes the expanded state of rows first..last of parent from the tree; rows around them
+    /// only move, and keep theirs. Looking at every row each time made adding or removing many
+    /// rows one by one quadratic.
+    void resync_rows(const QModelIndex& parent, LineItem* line, int first, int last)
+    {
+        int count = std::min({filter->rowCount(parent), line->row_count(), last + 1});
+        for ( int i = std::max(first, 0); i < count; i++ )
+            line->row(i)->set_expanded(tree && tree->isExpanded(filter->index(i, 0, parent)));
+    }
+
     void emit_clicked()
     {
         for ( QGraphicsItem* item : scene.selectedItems() )
@@ -486,7 +496,7 @@ void TimelineWidget::model_rows_added(const QModelIndex& parent, int first, int 
         return;
     for ( int i = first; i <= last; i++ )
         d->insert_index(d->filter->index(i, 0, parent), line, i);
-    d->resync_children(parent, line);
+    d->resync_rows(parent, line, first, last);
     d->set_scene_rect(d->scene_rect());
     d->emit_clicked();
 }
@@ -497,7 +507,6 @@ void TimelineWidget::model_rows_removed(const QModelIndex& parent, int first, in
     if ( !line )
         return;
     line->remove_rows(first, last);
-    d->resync_children(parent, line);
     d->set_scene_rect(d->scene_rect());
     d->emit_clicked();
 }

@@ -34,10 +34,8 @@ DocumentNode* Group::docnode_child(int index) const
 
 int Group::docnode_child_index(DocumentNode* node) const
 {
-    for ( int i = 0; i < shapes.size(); i++ )
-        if ( shapes[i] == node )
-            return i;
-    return -1;
+    // Each shape keeps its own place in its list: no search, however many siblings it has.
+    return shape_index(shapes, node);
 }
 
 QRectF Group::local_bounding_rect(FrameTime time) const

@@ -300,4 +300,19 @@ void ObjectListProperty<ShapeElement>::refresh_records()
     }
 }
 
+int shape_index(const ShapeListProperty& list, const DocumentNode* node)
+{
+    auto shape = qobject_cast<const ShapeElement*>(node);
+    if ( !shape || shape->owner() != &list )
+        return -1;
+    int index = shape->position();
+    if ( index >= 0 && index < list.size() && list[index] == shape )
+        return index;
+    // A place not kept up to date yet (in the middle of a change to the list): look for it.
+    for ( int i = 0; i < list.size(); i++ )
+        if ( list[i] == shape )
+            return i;
+    return -1;
+}
+
 } // namespace kelvane::model

@@ -139,4 +139,7 @@ private:
     std::vector<ShapeElement*> sibling_listeners_;
 };
 
+/// The index of node in list, read from the place each shape keeps; -1 when it is not there.
+int shape_index(const ShapeListProperty& list, const DocumentNode* node);
+
 } // namespace kelvane::model

@@ -84,67 +84,132 @@ void BM_WindowTimeToFirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_WindowTimeToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_WindowSelectAll(benchmark::State& state)
+/// A window holding one layer of `count` small rectangles on a grid, with its views.
+struct ShapesWindow
 {
-    const int count = int(state.range(0));
-    gui::KelvaneWindow window(false, false);
-    window.show();
-    auto composition = window.current_composition();
-    auto canvas = window.findChild<gui::Canvas*>();
-    auto scene = canvas ? qobject_cast<gui::graphics::DocumentScene*>(canvas->scene()) : nullptr;
-    auto layers = window.findChild<gui::LayerView*>();
-    if ( !composition || !scene || !layers || !layers->selectionModel() )
-    {
-        state.SkipWithError("the window has no composition, scene or layer view");
-        return;
-    }
-
-    // Small rectangles on a grid, gathered in one layer before it joins the composition:
-    // the views take the whole layer in at once, and building the document is not what is
-    // measured.
+    gui::KelvaneWindow window{false, false};
+    model::Composition* composition = nullptr;
+    gui::graphics::DocumentScene* scene = nullptr;
+    gui::LayerView* layers = nullptr;
+    model::Layer* layer = nullptr;
     std::vector<model::VisualNode*> all;
-    auto layer = std::make_unique<model::Layer>(window.document());
-    for ( int i = 0; i < count; i++ )
-    {
-        auto rect = std::make_unique<model::Rect>(window.document());
-        rect->position.set(QPointF(5 + (i % 100) * 5, 5 + (i / 100) * 5));
-        rect->size.set(QSizeF(4, 4));
-        all.push_back(rect.get());
-        layer->shapes.insert(std::move(rect));
-    }
-    composition->shapes.insert(std::move(layer));
-    process_until([] { return false; }, 500); // lets the views take in the new shapes
 
-    // Rows counted from the selection's ranges: QItemSelectionModel::selectedRows takes far
-    // longer than the selection itself on this many rows.
-    auto selected_rows = [&] {
+    explicit ShapesWindow(int count)
+    {
+        window.show();
+        composition = window.current_composition();
+        auto canvas = window.findChild<gui::Canvas*>();
+        scene = canvas ? qobject_cast<gui::graphics::DocumentScene*>(canvas->scene()) : nullptr;
+        layers = window.findChild<gui::LayerView*>();
+        if ( !composition || !scene || !layers || !layers->selectionModel() )
+            return;
+        // Gathered in one layer before it joins the composition: the views take the whole
+        // layer in at once, and building the document is not what is measured.
+        auto owned = std::make_unique<model::Layer>(window.document());
+        layer = owned.get();
+        for ( int i = 0; i < count; i++ )
+        {
+            auto rect = std::make_unique<model::Rect>(window.document());
+            rect->position.set(QPointF(5 + (i % 100) * 5, 5 + (i / 100) * 5));
+            rect->size.set(QSizeF(4, 4));
+            all.push_back(rect.get());
+            layer->shapes.insert(std::move(rect));
+        }
+        composition->shapes.insert(std::move(owned));
+        process_until([] { return false; }, 500); // lets the views take in the new shapes
+    }
+
+    bool ready() const { return layer != nullptr; }
+
+    /// Rows counted from the selection's ranges: QItemSelectionModel::selectedRows takes far
+    /// longer than the selection itself on this many rows.
+    qsizetype selected_rows() const
+    {
         qsizetype rows = 0;
         for ( const QItemSelectionRange& range : layers->selectionModel()->selection() )
             if ( range.left() == 0 )
                 rows += range.height();
         return rows;
-    };
-    auto reached_views = [&] {
+    }
+
+    bool selection_reached_views() const
+    {
         return scene->selection().size() == all.size() && selected_rows() == qsizetype(all.size());
-    };
+    }
+
+    void trigger(const char* action_name)
+    {
+        if ( auto action = window.findChild<QAction*>(action_name) )
+            action->trigger();
+    }
+};
+
+void BM_WindowSelectAll(benchmark::State& state)
+{
+    ShapesWindow shapes(int(state.range(0)));
+    if ( !shapes.ready() )
+    {
+        state.SkipWithError("the window has no composition, scene or layer view");
+        return;
+    }
     for ( auto _ : state )
     {
-        window.set_selection({});
+        shapes.window.set_selection({});
         QCoreApplication::processEvents();
         auto start = Clock::now();
-        window.set_selection(all);
-        if ( !process_until(reached_views) )
+        shapes.window.set_selection(shapes.all);
+        if ( !process_until([&] { return shapes.selection_reached_views(); }) )
         {
             state.SkipWithError("the selection never reached the canvas and the layer view");
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    state.counters["shapes"] = double(count);
+    state.counters["shapes"] = double(shapes.all.size());
 }
 // A thousand shapes shows how the time grows; ten thousand is the figure to watch.
 BENCHMARK(BM_WindowSelectAll)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WindowSelectAll)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// Every shape selected, then the Delete action as the key triggers it, then Undo; each timed
+/// until the layer view and the canvas show the result.
+void BM_WindowDeleteAndUndo(benchmark::State& state)
+{
+    ShapesWindow shapes(int(state.range(0)));
+    if ( !shapes.ready() )
+    {
+        state.SkipWithError("the window has no composition, scene or layer view");
+        return;
+    }
+    double delete_seconds = 0, undo_seconds = 0;
+    const int count = int(shapes.all.size());
+    for ( auto _ : state )
+    {
+        shapes.window.set_selection(shapes.all);
+        process_until([&] { return shapes.selection_reached_views(); });
+        auto start = Clock::now();
+        shapes.trigger("action_delete");
+        bool deleted = process_until([&] { return shapes.layer->shapes.size() == 0; }, 600000);
+        QCoreApplication::processEvents();
+        auto deleted_at = Clock::now();
+        shapes.window.document()->undo_stack().undo();
+        bool restored = process_until([&] { return shapes.layer->shapes.size() == count; }, 600000);
+        QCoreApplication::processEvents();
+        auto undone_at = Clock::now();
+        if ( !deleted || !restored )
+        {
+            state.SkipWithError("the delete or its undo never finished");
+            return;
+        }
+        delete_seconds += std::chrono::duration<double>(deleted_at - start).count();
+        undo_seconds += std::chrono::duration<double>(undone_at - deleted_at).count();
+        state.SetIterationTime(std::chrono::duration<double>(undone_at - start).count());
+    }
+    state.counters["delete_s"] = delete_seconds / double(state.iterations());
+    state.counters["undo_s"] = undo_seconds / double(state.iterations());
+}
+BENCHMARK(BM_WindowDeleteAndUndo)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowDeleteAndUndo)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
