@@ -14,6 +14,7 @@ template<class T>
 T call_meta_method(const QMetaMethod& method, QObject* object, const pybind11::args& args)
 {
     live_object(object);
+    require_gui_thread();
     if ( args.size() > std::size_t(ArgumentBuffer::max_arguments) )
         throw pybind11::value_error("Invalid argument count");
 
