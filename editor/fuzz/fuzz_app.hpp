@@ -16,7 +16,10 @@ namespace kelvane::fuzz {
 inline void start_application(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
+    // Never destroyed: at exit Qt's per-thread storage goes before a static application
+    // would, and its destructor, removing the fonts an input added, would crash.
+    static QGuiApplication* app = new QGuiApplication(*argc, *argv);
+    (void)app;
 }
 
 /// A read-only device over the fuzzer's bytes, as a reader gets a file.
