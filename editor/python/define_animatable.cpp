@@ -1,10 +1,13 @@
 // The classes of the model's animated properties of each value type, in kelvane.__detail,
 // so that a property object reaches scripts as its own class with the members of its bases.
 
+#include <cmath>
+
 #include <QColor>
 #include <QGradientStops>
 #include <QMetaType>
 #include <QPointF>
+#include <QPointer>
 #include <QSizeF>
 #include <QVector2D>
 
@@ -35,11 +38,42 @@ using model::AnimatableBase;
 using model::KeyframeBase;
 using model::KeyframeTransition;
 
-constexpr auto no_own = py::return_value_policy::automatic_reference;
+/**
+ * A script's hold on a keyframe. The property owns its keyframes and drops them on removal,
+ * on clearing and on undo while a script may still hold one: every use checks that the
+ * keyframe is still there, and a stale handle raises RuntimeError instead of reaching freed
+ * memory.
+ */
+class KeyframeHandle
+{
+public:
+    explicit KeyframeHandle(KeyframeBase* keyframe) : keyframe(keyframe) {}
+
+    KeyframeBase& get() const
+    {
+        if ( !keyframe )
+            throw std::runtime_error("The keyframe has been removed");
+        return *keyframe;
+    }
+
+    bool operator==(const KeyframeHandle& other) const { return keyframe == other.keyframe; }
+    std::size_t hash() const { return std::hash<const void*>()(keyframe.data()); }
+
+private:
+    QPointer<KeyframeBase> keyframe;
+};
+
+py::object handle(KeyframeBase* keyframe)
+{
+    if ( !keyframe )
+        return py::none();
+    return py::cast(KeyframeHandle(keyframe));
+}
 
 /// Pushes on the undo stack of the document of the property's object.
 void push(AnimatableBase& property, QUndoCommand* command)
 {
+    require_gui_thread();
     model::Object* object = property.object();
     if ( !object || !object->document() )
     {
@@ -69,30 +103,58 @@ void bind_transition(py::module_& model)
         .def("lerp_factor", &KeyframeTransition::lerp_factor)
         .def("bezier_parameter", &KeyframeTransition::bezier_parameter);
 
-    py::class_<KeyframeBase>(model, "Keyframe")
-        .def_property_readonly("time", &KeyframeBase::time)
-        .def_property_readonly("value", &KeyframeBase::value)
-        .def_property("transition", [](const KeyframeBase& k) { return k.transition(); }, &KeyframeBase::set_transition);
+    py::class_<KeyframeHandle>(model, "Keyframe")
+        .def_property_readonly("time", [](const KeyframeHandle& k) { return k.get().time(); })
+        .def_property_readonly("value", [](const KeyframeHandle& k) { return k.get().value(); })
+        .def_property(
+            "transition", [](const KeyframeHandle& k) { return k.get().transition(); },
+            [](const KeyframeHandle& k, const KeyframeTransition& transition) {
+                require_gui_thread();
+                k.get().set_transition(transition);
+            })
+        .def("__eq__", [](const KeyframeHandle& a, const KeyframeHandle& b) { return a == b; })
+        .def("__hash__", &KeyframeHandle::hash);
 }
 
 void add_keyframe_members(py::module_& model)
 {
     auto animatable = py::reinterpret_borrow<py::class_<AnimatableBase>>(model.attr("AnimatableBase"));
     // Selects by index: with keyframe_count, the way to walk every keyframe in time order.
-    animatable.def("keyframe", [](AnimatableBase& p, double time) { return p.keyframe(int(time)); },
-                   py::arg("time"), no_own);
-    animatable.def("set_keyframe", [](AnimatableBase& p, double time, const QVariant& value) {
-        push(p, new command::SetKeyframe(&p, time, value, true));
-        return p.keyframe(p.keyframe_index(time));
-    }, py::arg("time"), py::arg("value"), no_own);
-    animatable.def("remove_keyframe_at_time", [](AnimatableBase& p, double time) {
-        // Without a keyframe there is nothing the command could restore on undo.
-        if ( p.keyframe_count() > 0 )
-            push(p, new command::RemoveKeyframeTime(&p, time));
-    }, py::arg("time"));
-    animatable.def("clear_keyframes", [](AnimatableBase& p, const QVariant& value) {
-        p.clear_keyframes_undoable(value);
-    }, py::arg("value") = py::none());
+    animatable.def(
+        "keyframe", [](AnimatableBase& p, double time) { return handle(p.keyframe(int(time))); },
+        py::arg("time"));
+    animatable.def(
+        "set_keyframe",
+        [](AnimatableBase& p, double time, const QVariant& value) {
+            // The property would refuse the value or the time inside the command, leaving an
+            // undo step that did nothing.
+            if ( !std::isfinite(time) )
+                throw py::value_error("set_keyframe needs a finite time for property " +
+                                      p.name().toStdString());
+            if ( !p.valid_value(value) )
+                throw py::value_error("Invalid keyframe value for property " +
+                                      p.name().toStdString());
+            push(p, new command::SetKeyframe(&p, time, value, true));
+            return handle(p.keyframe(p.keyframe_index(time)));
+        },
+        py::arg("time"), py::arg("value"));
+    animatable.def(
+        "remove_keyframe_at_time",
+        [](AnimatableBase& p, double time) {
+            // Without a keyframe there is nothing the command could restore on undo.
+            if ( p.keyframe_count() > 0 )
+                push(p, new command::RemoveKeyframeTime(&p, time));
+        },
+        py::arg("time"));
+    animatable.def(
+        "clear_keyframes",
+        [](AnimatableBase& p, const QVariant& value) {
+            require_gui_thread();
+            if ( value.isValid() && !value.isNull() && !p.valid_value(value) )
+                throw py::value_error("Invalid value for property " + p.name().toStdString());
+            p.clear_keyframes_undoable(value);
+        },
+        py::arg("value") = py::none());
 }
 
 } // namespace

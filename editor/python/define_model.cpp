@@ -30,6 +30,8 @@
 #include "editor/core/model/visual_node.hpp"
 #include "editor/python/module_builders.hpp"
 
+#include <cmath>
+
 #include <QPointer>
 
 namespace py = pybind11;
@@ -83,6 +85,7 @@ public:
     /// Opens the macro unless it is open or the document is gone.
     void start()
     {
+        require_gui_thread();
         if ( started || !document )
             return;
         started = true;
@@ -109,12 +112,16 @@ void stretch(Target* target, double multiplier, auto push)
 {
     if ( !target )
         throw py::type_error("stretch_time needs an object");
-    if ( multiplier > 0 )
-        push(new command::StretchTimeCommand<Target>(target, multiplier));
+    // The model ignores such a factor: saying so beats an undo step that did nothing.
+    if ( !(multiplier > 0) || !std::isfinite(multiplier) )
+        throw py::value_error("stretch_time needs a positive finite multiplier");
+    require_gui_thread();
+    push(new command::StretchTimeCommand<Target>(target, multiplier));
 }
 
 void push_add(ShapeListProperty* list, std::unique_ptr<ShapeElement> shape, int index, Object* owner)
 {
+    require_gui_thread();
     int position = index < 0 || index > list->size() ? list->size() : index;
     owner->push_command(new command::AddObject<ShapeElement>(list, std::move(shape), position));
 }
@@ -194,11 +201,20 @@ void define_document(py::module_& model)
             }, py::keep_alive<0, 1>(), "Context manager to group changes into a single undo command")
         .def("stretch_time", [](Document* doc, double multiplier) {
                 stretch(doc, multiplier, [doc](QUndoCommand* c) { doc->push_command(c); });
-            }, py::arg("multiplier"), "Stretches animation timings by the given factor")
-        .def_property("metadata", [](const Document& doc) { return QVariantMap(doc.metadata()); },
-                      [](Document& doc, const QVariantMap& map) { doc.set_metadata(map); })
-        .def_property("info", [](Document& doc) { return doc.info(); },
-                      [](Document& doc, const Document::DocumentInfo& info) { doc.info() = info; });
+            },
+            py::arg("multiplier"), "Stretches animation timings by the given factor")
+        .def_property(
+            "metadata", [](const Document& doc) { return QVariantMap(doc.metadata()); },
+            [](Document& doc, const QVariantMap& map) {
+                require_gui_thread();
+                doc.set_metadata(map);
+            })
+        .def_property(
+            "info", [](Document& doc) { return doc.info(); },
+            [](Document& doc, const Document::DocumentInfo& info) {
+                require_gui_thread();
+                doc.info() = info;
+            });
 
     py::class_<Document::DocumentInfo>(document, "DocumentInfo")
         .def_readwrite("description", &Document::DocumentInfo::description)
@@ -235,10 +251,14 @@ void define_model(py::module_& model, py::module_& shapes, py::module_& assets)
     py::class_<ScriptMacroGuard>(model, "UndoMacroGuard", "Context manager that creates undo macros")
         .def("__enter__", &ScriptMacroGuard::start)
         .def("__exit__", [](ScriptMacroGuard& guard, const py::object&, const py::object&, const py::object&) {
+            require_gui_thread();
             guard.finish();
         })
         .def("start", &ScriptMacroGuard::start)
-        .def("finish", &ScriptMacroGuard::finish);
+        .def("finish", [](ScriptMacroGuard& guard) {
+            require_gui_thread();
+            guard.finish();
+        });
 
     bound_class<DocumentNode>(model, "DocumentNode").def_property_readonly("users", [](const DocumentNode& node) {
         // Each reference property as the object that holds it and the property's name.

@@ -1,6 +1,8 @@
 // The embedded module `kelvane`, appended to the interpreter's built-in modules before
 // main runs and built when a script first imports it.
 
+#include <cstring>
+
 #include "editor/app/info/app_info.hpp"
 #include "editor/app/scripting/model/model_classes.hpp"
 #include "editor/core/io/base.hpp"
@@ -10,6 +12,7 @@
 #include "editor/core/model/assets/named_color.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/document_node.hpp"
+#include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/python/module_builders.hpp"
 
@@ -38,6 +41,24 @@ void force_type_registrations()
     (void)foo;
 }
 
+/// A script's write to a model property meets the same checks as one made in the editor.
+QString model_refusal(const QObject* object, const char* property, const QVariant& value)
+{
+    if ( auto animatable = qobject_cast<const model::AnimatableBase*>(object) )
+    {
+        if ( std::strcmp(property, "value") == 0 && !animatable->valid_value(value) )
+            return "Invalid value for property " + animatable->name();
+        return {};
+    }
+    if ( auto owner = qobject_cast<const model::Object*>(object) )
+    {
+        const model::BaseProperty* found = owner->get_property(QString::fromUtf8(property));
+        if ( found && !found->valid_value(value) )
+            return "Invalid value for property " + found->name();
+    }
+    return {};
+}
+
 } // namespace
 
 void register_py_module(py::module_& m)
@@ -48,6 +69,7 @@ void register_py_module(py::module_& m)
     py::module_ detail = define_detail(m);
     define_environment(m);
     force_type_registrations();
+    app::scripting::python::set_property_write_check(&model_refusal);
 
     py::module_ model = m.def_submodule("model");
     py::module_ shapes = model.def_submodule("shapes", "");

@@ -6,6 +6,8 @@
 // script first imports the module.
 namespace kelvane::python {
 
+using app::scripting::python::require_gui_thread;
+
 /// Builds the whole `kelvane` tree into the given module.
 void register_py_module(pybind11::module_& m);
 

@@ -56,9 +56,25 @@ void put_be32(std::string& file, size_t at, uint32_t v)
     std::exit(refused && source ? 1 : 0);
 }
 
+// The address and thread sanitizers reserve terabytes of address space for their shadow
+// memory, so a child under a limit on its address space dies before it reads anything.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool shadow_memory = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool shadow_memory = true;
+#else
+constexpr bool shadow_memory = false;
+#endif
+#else
+constexpr bool shadow_memory = false;
+#endif
+
 // The child running out of memory dies instead of exiting with 0.
 void expect_read_within_little_memory(const std::string& path, bool refused)
 {
+    if ( shadow_memory )
+        GTEST_SKIP() << "a limit on the address space cannot hold under a sanitizer";
     EXPECT_EXIT(read_within_little_memory(path, refused), testing::ExitedWithCode(0), "");
 }
 

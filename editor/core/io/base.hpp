@@ -36,7 +36,9 @@ class ImportExport : public QObject
     Q_PROPERTY(bool can_save READ can_save)
 
 public:
-    enum Direction
+    // A fixed underlying type: scripts pass any integer, which must stay a defined value
+    // that every check refuses.
+    enum Direction : int
     {
         Import = 0,
         Export = 1,

@@ -24,10 +24,15 @@ void set_python_home(const gui::KelvaneApp& app)
     if ( !home.isEmpty() )
         app::log::Log("Python").log("Setting PYTHONHOME to " + home, app::log::Info);
 
+    // Without the folder there is nothing to add: an empty entry would put the current folder
+    // on the module search path, where any file could stand in for a module.
+    QString lib = app.data_file("pythonhome/lib/python");
+    if ( lib.isEmpty() )
+        return;
     QString path = qEnvironmentVariable("PYTHONPATH");
     if ( !path.isEmpty() )
         path += QDir::listSeparator();
-    path += app.data_file("pythonhome/lib/python");
+    path += lib;
     qputenv("PYTHONPATH", path.toUtf8());
 }
 

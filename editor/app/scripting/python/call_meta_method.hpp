@@ -32,6 +32,7 @@ inline void invoke_meta_method(const QMetaMethod& method, QObject* object,
 inline void check_call(QObject* object, const pybind11::args& args)
 {
     live_object(object);
+    require_gui_thread();
     if ( args.size() > std::size_t(ArgumentBuffer::max_arguments) )
         throw pybind11::value_error("Invalid argument count");
 }

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace py = pybind11;
 
 namespace pybind11::detail {
@@ -197,6 +200,28 @@ QObject* live_object(QObject* object)
     // Objects that scripts constructed reach native code here first.
     interpreter::watch(object);
     return object;
+}
+
+void require_gui_thread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if ( app && QThread::currentThread() != app->thread() )
+        throw std::runtime_error(
+            "Objects of the document can only be changed from the main thread");
+}
+
+namespace {
+PropertyWriteCheck write_check = nullptr;
+} // namespace
+
+void set_property_write_check(PropertyWriteCheck check)
+{
+    write_check = check;
+}
+
+PropertyWriteCheck property_write_check()
+{
+    return write_check;
 }
 
 QObject* object_from_python(py::handle value)

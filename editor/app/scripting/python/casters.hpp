@@ -181,4 +181,18 @@ QObject* object_from_python(pybind11::handle value);
 /// when it is gone.
 QObject* live_object(QObject* object);
 
+/// Raises RuntimeError unless called on the application's thread: the document and its undo
+/// stack belong to that thread, and a script thread must not change them behind its back.
+void require_gui_thread();
+
+/**
+ * The model's check of a value before a script writes it to a meta-property: the reason of
+ * a refusal, which the write raises as ValueError, or an empty string. The bridge knows
+ * nothing of the model, so the module that binds it installs the check.
+ */
+using PropertyWriteCheck = QString (*)(const QObject* object, const char* property,
+                                       const QVariant& value);
+void set_property_write_check(PropertyWriteCheck check);
+PropertyWriteCheck property_write_check();
+
 } // namespace kelvane::app::scripting::python

@@ -21,23 +21,40 @@ T read_property(const QMetaProperty& property, const QObject* object)
         return qvariant_cast<T>(value);
 }
 
+/// Writes through the meta-property; a value the model or Qt refuses raises instead of
+/// passing as done.
+void checked_write(const QMetaProperty& property, QObject* object, const QVariant& value)
+{
+    require_gui_thread();
+    if ( PropertyWriteCheck check = property_write_check() )
+    {
+        QString refusal = check(object, property.name(), value);
+        if ( !refusal.isEmpty() )
+            throw py::value_error(refusal.toStdString());
+    }
+    if ( !property.write(object, value) )
+        throw py::type_error(std::string("Cannot assign this value to property ") +
+                             property.name());
+}
+
 template<class T>
 void write_property(const QMetaProperty& property, QObject* object, const T& value)
 {
     live_object(object);
     if constexpr ( std::is_same_v<T, QVariant> )
-        property.write(object, value);
+        checked_write(property, object, value);
     else if constexpr ( std::is_same_v<T, QObject*> )
     {
         // Qt cannot tell which class a null QObject pointer would be: a pointer property gets
         // a null pointer of its own type.
         if ( !value && is_object_pointer(property.metaType().id()) )
-            property.write(object, QVariant(property.metaType()));
+            checked_write(property, object, QVariant(property.metaType()));
         else
-            property.write(object, QVariant::fromValue(value ? live_object(value) : nullptr));
+            checked_write(property, object,
+                          QVariant::fromValue(value ? live_object(value) : nullptr));
     }
     else
-        property.write(object, QVariant::fromValue(value));
+        checked_write(property, object, QVariant::fromValue(value));
 }
 
 template<class T>

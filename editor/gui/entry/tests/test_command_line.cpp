@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include "cli_fixture.hpp"
@@ -296,6 +297,107 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         if ( row.check )
             row.check(box, result);
     }
+}
+
+void write_file(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(text);
+}
+
+/// A plugin in the sandbox's data folder, enabled in its settings, whose format "boxes" reads
+/// an SVG document under another extension through the built-in SVG reader.
+void write_boxes_plugin(const Sandbox& box)
+{
+    const QString root = box.path("data/kelvane/kelvane/");
+    write_file(root + "plugins/boxes/plugin.json", R"({
+        "version": 1, "engine": "python", "name": "Boxes", "author": "Test",
+        "services": [{"type": "format", "slug": "boxes", "name": "Boxes", "extensions": ["boxes"],
+                      "open": {"module": "boxes", "function": "open_boxes"}}]
+    })");
+    write_file(root + "plugins/boxes/boxes.py", R"(from kelvane import io
+
+def open_boxes(window, document, file, name, format, settings):
+    print("boxes plugin reading " + name)
+    return io.registry.from_slug("svg").load(document, file.readall())
+)");
+    write_file(root + "settings.ini", "[plugins]\nenabled=boxes\n");
+    write_file(box.path("in.boxes"),
+               R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30">
+        <rect x="5" y="5" width="10" height="10" fill="#ff0000"/></svg>)");
+}
+
+TEST(CommandLine, PluginFormatOpensWithoutWindow)
+{
+    Sandbox box;
+    write_boxes_plugin(box);
+    RunResult result = box.run({"in.boxes", "-o", "out.deru"});
+    EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("boxes plugin reading")) << result.out.toStdString();
+    EXPECT_FALSE(result.err.contains("No script executor")) << result.err.toStdString();
+    expect_native(box.path("out.deru"), QSize(40, 30));
+}
+
+TEST(CommandLine, PluginScriptKeepingARemovedKeyframeGetsAnError)
+{
+    Sandbox box;
+    write_boxes_plugin(box);
+    write_file(box.path("data/kelvane/kelvane/plugins/boxes/boxes.py"), R"(from kelvane import io
+
+def open_boxes(window, document, file, name, format, settings):
+    if not io.registry.from_slug("svg").load(document, file.readall()):
+        return False
+    rect = document.assets.compositions.values[0].add_shape("Rect")
+    kept = rect.rounded.set_keyframe(1, 2.0)
+    rect.rounded.remove_keyframe_at_time(1)
+    try:
+        kept.value
+    except RuntimeError as error:
+        print("kept keyframe: " + str(error))
+    return True
+)");
+    RunResult result = box.run({"in.boxes", "-o", "out.deru"});
+    EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("kept keyframe: The keyframe has been removed"))
+        << result.out.toStdString();
+}
+
+TEST(CommandLine, CurrentFolderStaysOffTheModuleSearchPath)
+{
+    // Python runs sitecustomize from its search path as it starts, and the plugin imports
+    // uuid: neither may come from the folder the program starts in, whatever PYTHONPATH holds.
+    Sandbox box;
+    write_boxes_plugin(box);
+    write_file(box.path("sitecustomize.py"), "open('hostile-ran', 'w').close()\n");
+    write_file(box.path("uuid.py"), "open('hostile-ran', 'w').close()\n");
+    // The window's console keeps what scripts print, so the script answers through a file;
+    // then it ends the run, which would otherwise wait for its user.
+    write_file(box.path("data/kelvane/kelvane/plugins/boxes/boxes.py"), R"(import os, uuid
+
+def open_boxes(window, document, file, name, format, settings):
+    with open("uuid-origin", "w") as out:
+        out.write(uuid.__file__)
+    os._exit(0)
+)");
+    box.extra_environment["PYTHONPATH"] = box.path("elsewhere");
+
+    QProcess process;
+    process.setProcessEnvironment(box.environment());
+    process.setWorkingDirectory(box.path(""));
+    process.start(program_path(), {"in.boxes", "--default-ui"});
+    ASSERT_TRUE(process.waitForStarted());
+    if ( !process.waitForFinished(60000) )
+    {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "the window did not run the plugin\n"
+                      << process.readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(read(box.path("uuid-origin")).startsWith("/usr/lib/python3"))
+        << read(box.path("uuid-origin")).toStdString();
+    EXPECT_FALSE(QFile::exists(box.path("hostile-ran")));
 }
 
 TEST(CommandLine, ScriptsReachTheLibFolderOfTheDataFolder)

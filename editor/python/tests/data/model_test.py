@@ -126,10 +126,6 @@ def test_property_writes_and_stretch_time_are_undoable():
     assert rect.name != "renamed"
     support.redo(document)
     count = support.undo_count(document)
-    rect.stretch_time(0)
-    rect.stretch_time(-1)
-    document.stretch_time(-1)
-    assert support.undo_count(document) == count
     document.stretch_time(2)
     rect.stretch_time(2)
     assert support.undo_count(document) == count + 2
@@ -251,3 +247,102 @@ def test_stretch_time_scales_keyframes_in_one_step():
     assert support.undo_count(document) == count + 1
     support.undo(document)
     assert rect.rounded.keyframe(0).time == 10
+
+
+def test_kept_keyframes_raise_once_their_property_dropped_them():
+    from kelvane.model import KeyframeTransition
+    document, comp = new_document()
+    prop = comp.add_shape("Rect").rounded
+    removed = prop.set_keyframe(10, 1.0)
+    kept = prop.set_keyframe(20, 2.0)
+    assert removed == prop.keyframe(0) and removed != kept
+    prop.remove_keyframe_at_time(10)
+    assert kept.time == 20
+    gone = "The keyframe has been removed"
+    for read in [lambda: removed.time, lambda: removed.value, lambda: removed.transition,
+                 lambda: setattr(removed, "transition", KeyframeTransition())]:
+        assert raises(RuntimeError, read)
+    # Undo brings a keyframe back at that time; the script's old one stays gone.
+    support.undo(document)
+    assert prop.keyframe_count == 2 and raises(RuntimeError, lambda: removed.value)
+    cleared = prop.keyframe(1)
+    prop.clear_keyframes()
+    assert raises(RuntimeError, lambda: cleared.time) and raises(RuntimeError, lambda: kept.value)
+    support.undo(document)
+    undone = prop.set_keyframe(30, 3.0)
+    support.undo(document)
+    try:
+        undone.value
+    except RuntimeError as error:
+        assert str(error) == gone
+    else:
+        raise AssertionError("a keyframe gone on undo was read")
+
+    owned = support.native_document()
+    lost = support.add_composition(owned).add_shape("Rect").rounded.set_keyframe(1, 1.0)
+    support.delete_document(owned)
+    assert raises(RuntimeError, lambda: lost.time)
+
+
+def test_refused_values_raise_naming_the_property():
+    from kelvane.utils.bezier import Bezier
+    document, comp = new_document()
+    rect = comp.add_shape("Rect")
+    path = comp.add_shape("Path")
+    layer = comp.add_shape("Layer")
+    count = support.undo_count(document)
+    nan, inf = float("nan"), float("inf")
+    rows = [
+        ("size", lambda: setattr(rect.size, "value", "not a size")),
+        ("rounded", lambda: setattr(rect.rounded, "value", [1, 2])),
+        ("shape", lambda: setattr(path.shape, "value", Bezier())),
+        ("rounded", lambda: rect.rounded.set_keyframe(5, "x")),
+        ("rounded", lambda: rect.rounded.set_keyframe(nan, 1.0)),
+        ("rounded", lambda: rect.rounded.set_keyframe(inf, 1.0)),
+        ("rounded", lambda: rect.rounded.clear_keyframes("x")),
+        ("parent", lambda: setattr(layer, "parent", layer)),
+    ] + [("multiplier", lambda m=m: rect.stretch_time(m)) for m in (0, -1, nan, inf)] \
+      + [("multiplier", lambda m=m: document.stretch_time(m)) for m in (0, nan, -inf)]
+    for name, call in rows:
+        try:
+            call()
+        except (ValueError, TypeError) as error:
+            assert name in str(error), (name, str(error))
+        else:
+            raise AssertionError("accepted: " + name)
+    assert support.undo_count(document) == count
+
+
+def test_writes_from_another_thread_raise():
+    import threading
+    from kelvane.model import KeyframeTransition
+    document, comp = new_document()
+    rect = comp.add_shape("Rect")
+    key = rect.rounded.set_keyframe(1, 1.0)
+    count = support.undo_count(document)
+    writes = [
+        lambda: setattr(rect, "name", "from a thread"),
+        lambda: setattr(rect.size, "value", Size(1, 1)),
+        lambda: rect.rounded.set_keyframe(2, 2.0),
+        lambda: rect.rounded.remove_keyframe_at_time(1),
+        lambda: rect.rounded.clear_keyframes(),
+        lambda: setattr(key, "transition", KeyframeTransition()),
+        lambda: rect.stretch_time(2),
+        lambda: comp.add_shape("Ellipse"),
+        lambda: document.macro("m").start(),
+        lambda: setattr(document, "metadata", {"a": 1}),
+        lambda: rect.position.split_segment(0, 0.5),
+    ]
+    results = []
+    reads = []
+
+    def work():
+        results.extend(raises(RuntimeError, write) for write in writes)
+        reads.append((rect.name, key.time))
+
+    thread = threading.Thread(target=work)
+    thread.start()
+    thread.join()
+    assert results == [True] * len(writes), results
+    assert reads == [(rect.name, 1)]
+    assert support.undo_count(document) == count and document.metadata == {}

@@ -134,13 +134,18 @@ def test_read_only_hidden_and_unsupported_properties():
     expect_raises(AttributeError, setattr, host, "not_declared", 1)
 
 
-def test_rejected_writes_change_nothing_silently():
+def test_rejected_writes_raise_and_change_nothing():
     host = bt.CallHost()
     host.color = bt.Color(0, 0, 0, 0)
     assert host.color == bt.Color(255, 0, 0)
     first = bt.CallHost()
     host.peer = first
-    host.peer = bt.ValueHost()
+    try:
+        host.peer = bt.ValueHost()
+    except TypeError as error:
+        assert "peer" in str(error)
+    else:
+        raise AssertionError("a refused write passed as done")
     assert host.peer is not None and host.name_of(host.peer) == host.name_of(first)
 
 
@@ -190,7 +195,8 @@ def test_unsupported_property_was_logged_at_registration():
 def test_value_type_registered_by_the_program_goes_through_the_object_path():
     host = bt.CallHost()
     assert host.path is None
-    host.path = None
-    host.path = bt.CallHost()
+    # A Bezier property takes no object: each write is refused, and says so.
+    expect_raises(TypeError, setattr, host, "path", None)
+    expect_raises(TypeError, setattr, host, "path", bt.CallHost())
     assert host.path_size() == 1
     expect_raises(TypeError, setattr, host, "path", bt.Bezier([]))

@@ -1,0 +1,30 @@
+# Sanitizer builds, in a build folder of their own:
+#   cmake -S . -B build-asan -G Ninja -DKV_SANITIZE=address   # AddressSanitizer + UndefinedBehaviorSanitizer
+#   cmake -S . -B build-tsan -G Ninja -DKV_SANITIZE=thread    # ThreadSanitizer
+# Every target of the suite, libraries and tests alike, is built and linked with the
+# sanitizer; tests then run through ctest as usual, and kv_test hands the runtime its options
+# (KV_SANITIZE_ENVIRONMENT) both when the tests are listed and when they run.
+set(KV_SANITIZE "" CACHE STRING "Sanitizer build: empty, address (ASan+UBSan) or thread (TSan)")
+set_property(CACHE KV_SANITIZE PROPERTY STRINGS "" address thread)
+
+set(KV_SANITIZE_ENVIRONMENT "")
+if(KV_SANITIZE STREQUAL "address")
+  set(kv_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  set(kv_supp ${CMAKE_SOURCE_DIR}/tools/sanitizer)
+  # The embedded interpreter and Qt's font and plugin caches keep memory until exit on
+  # purpose; the suppressions name them so that a leak of our own still fails a test.
+  set(KV_SANITIZE_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+    "LSAN_OPTIONS=suppressions=${kv_supp}/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+elseif(KV_SANITIZE STREQUAL "thread")
+  set(kv_sanitize_flags -fsanitize=thread -fno-omit-frame-pointer)
+  set(KV_SANITIZE_ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+elseif(NOT KV_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "KV_SANITIZE must be empty, address or thread, not '${KV_SANITIZE}'")
+endif()
+
+if(kv_sanitize_flags)
+  add_compile_options(${kv_sanitize_flags})
+  add_link_options(${kv_sanitize_flags})
+endif()
