@@ -1,5 +1,9 @@
 #include "editor/core/model/document_node.hpp"
 
+#include <cstring>
+
+#include <QRandomGenerator>
+
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/document_node_private.hpp"
 #include "editor/core/model/reference_property.hpp"
@@ -22,6 +26,23 @@ private:
     bool& flag;
 };
 
+/**
+ * A random (version 4) id. `QUuid::createUuid` asks the system source, one system call per
+ * id, for each of the thousands of nodes a file builds (and the reader then replaces most of
+ * them); ids need only be distinct, so they come from the global generator, which is seeded
+ * from the system source.
+ */
+QUuid new_uuid()
+{
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    char bytes[16];
+    std::memcpy(bytes, words, sizeof(bytes));
+    bytes[6] = char((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = char((bytes[8] & 0x3f) | 0x80);
+    return QUuid::fromRfc4122(QByteArrayView(bytes, sizeof(bytes)));
+}
+
 } // namespace
 
 DocumentNode::DocumentNode(Document* document)
@@ -32,7 +53,7 @@ DocumentNode::DocumentNode(Document* document)
 DocumentNode::DocumentNode(Document* document, std::unique_ptr<Private> dd)
     : Object(document),
       d(std::move(dd)),
-      uuid(this, QStringLiteral("uuid"), QUuid::createUuid(), {}, {}, PropertyTraits::ReadOnly),
+      uuid(this, QStringLiteral("uuid"), new_uuid(), {}, {}, PropertyTraits::ReadOnly),
       name(this, QStringLiteral("name"), QString(), &DocumentNode::on_name_changed)
 {
 }
@@ -100,7 +121,7 @@ void DocumentNode::recursive_rename()
 
 void DocumentNode::refresh_uuid()
 {
-    uuid.set(QUuid::createUuid());
+    uuid.set(new_uuid());
 
     for ( BaseProperty* prop : properties() )
     {

@@ -1,7 +1,6 @@
 #include "editor/core/model/object.hpp"
 
 #include <atomic>
-#include <unordered_map>
 
 #include <QMetaMethod>
 #include <QVarLengthArray>
@@ -42,7 +41,9 @@ public:
     /// all known by then; adding one asks for them again). Held in place, the first ones
     /// next to the fields above.
     QVarLengthArray<BaseProperty*, 4> timed_properties;
-    std::unordered_map<QString, BaseProperty*> property_map;
+    // Names are found by a walk of the list rather than a map: an object has a few dozen
+    // properties at most, and a map of its own cost each object about 450 bytes, over 2 KB
+    // for each rectangle an SVG file brings.
     std::vector<BaseProperty*> property_list;
 };
 
@@ -121,7 +122,6 @@ QString Object::type_name() const
 
 void Object::add_property(BaseProperty* prop)
 {
-    d->property_map[prop->name()] = prop;
     d->property_list.push_back(prop);
     d->timed_known = false;
 }
@@ -133,15 +133,16 @@ const std::vector<BaseProperty*>& Object::properties() const
 
 BaseProperty* Object::get_property(const QString& name) const
 {
-    auto it = d->property_map.find(name);
-    if ( it == d->property_map.end() )
-        return nullptr;
-    return it->second;
+    // From the back: a property added later under a name already taken is the one found.
+    for ( auto it = d->property_list.rbegin(); it != d->property_list.rend(); ++it )
+        if ( (*it)->name() == name )
+            return *it;
+    return nullptr;
 }
 
 bool Object::has(const QString& name) const
 {
-    return d->property_map.count(name);
+    return get_property(name) != nullptr;
 }
 
 QVariant Object::get(const QString& name) const

@@ -13,7 +13,10 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/factory.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 
 namespace kelvane::model {
 
@@ -164,8 +167,73 @@ void BM_BuildPlainRectangles(benchmark::State& state)
     state.counters["peak_bytes_per_shape"] = double(peak) / count;
 }
 
+/// 100,000 rectangles as an SVG file brings them: each a group of a fill, a stroke that
+/// paints nothing and the rectangle.
+void fill_plain(model::Document& document)
+{
+    constexpr int count = 100000;
+    auto comp = document.assets()->add_comp_no_undo();
+    for ( int i = 0; i < count; i++ )
+    {
+        auto group = std::make_unique<model::Group>(&document);
+        auto fill = std::make_unique<model::Fill>(&document);
+        fill->color.set(QColor(255, 0, 0));
+        group->shapes.insert(std::move(fill), -1);
+        auto stroke = std::make_unique<model::Stroke>(&document);
+        stroke->color.set(QColor(0, 0, 0, 0));
+        stroke->cap.set(model::Stroke::ButtCap);
+        stroke->join.set(model::Stroke::MiterJoin);
+        stroke->miter_limit.set(4);
+        group->shapes.insert(std::move(stroke), -1);
+        auto rect = std::make_unique<model::Rect>(&document);
+        rect->position.set(QPointF(i % 1000 + 4, i / 1000 * 10 + 4));
+        rect->size.set(QSizeF(8, 8));
+        group->shapes.insert(std::move(rect), -1);
+        comp->shapes.insert(std::move(group), -1);
+    }
+}
+
+/// Native save and load of those rectangles, with their throughput and the file's size.
+void BM_SaveNativePlain(benchmark::State& state)
+{
+    model::Document document;
+    fill_plain(document);
+    io::kelvane::KelvaneFormat format;
+    auto comp = io::first_composition(&document);
+    qint64 size = 0;
+    for ( auto _ : state )
+    {
+        QByteArray data = format.save(comp);
+        size = data.size();
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    state.counters["file_bytes"] = double(size);
+}
+
+void BM_LoadNativePlain(benchmark::State& state)
+{
+    QByteArray data;
+    {
+        model::Document document;
+        fill_plain(document);
+        data = io::kelvane::KelvaneFormat().save(io::first_composition(&document));
+    }
+    io::kelvane::KelvaneFormat format;
+    for ( auto _ : state )
+    {
+        model::Document loaded;
+        if ( !format.load(&loaded, data) )
+            state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+    state.counters["file_bytes"] = double(data.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_SaveNativePlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadNativePlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveNative)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,5 +1,9 @@
 #include "editor/core/io/native/kelvane_format.hpp"
 
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
 #include <QGradientStops>
 #include <QJsonArray>
 #include <QSize>
@@ -13,6 +17,7 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/document_node.hpp"
+#include "editor/core/model/factory.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 
 namespace kelvane::io::kelvane {
@@ -47,7 +52,8 @@ QJsonObject bezier_json(const math::bezier::Bezier& bezier)
             {QStringLiteral("type"), int(point.type)},
         });
     }
-    return QJsonObject{{QStringLiteral("closed"), bezier.closed()}, {QStringLiteral("points"), points}};
+    return QJsonObject{{QStringLiteral("closed"), bezier.closed()},
+                       {QStringLiteral("points"), points}};
 }
 
 model::Object* object_from_variant(const QVariant& value)
@@ -85,6 +91,137 @@ QJsonObject keyframe_json(const model::KeyframeBase* keyframe, model::PropertyTr
     return json;
 }
 
+/// Equality that keeps every bit of a number: a value that differs from the default only
+/// by its sign of zero or in the last digit must still be written.
+bool same_json(const QJsonValue& a, const QJsonValue& b)
+{
+    if ( a.type() != b.type() )
+        return false;
+    switch ( a.type() )
+    {
+        case QJsonValue::Double:
+        {
+            double x = a.toDouble();
+            double y = b.toDouble();
+            return std::memcmp(&x, &y, sizeof(x)) == 0;
+        }
+        case QJsonValue::Array:
+        {
+            QJsonArray x = a.toArray();
+            QJsonArray y = b.toArray();
+            if ( x.size() != y.size() )
+                return false;
+            for ( qsizetype i = 0; i < x.size(); i++ )
+                if ( !same_json(x[i], y[i]) )
+                    return false;
+            return true;
+        }
+        case QJsonValue::Object:
+        {
+            QJsonObject x = a.toObject();
+            QJsonObject y = b.toObject();
+            if ( x.size() != y.size() )
+                return false;
+            for ( auto it = x.constBegin(), jt = y.constBegin(); it != x.constEnd(); ++it, ++jt )
+                if ( it.key() != jt.key() || !same_json(it.value(), jt.value()) )
+                    return false;
+            return true;
+        }
+        default:
+            return a == b;
+    }
+}
+
+/**
+ * Writes a whole document leaving out every property that still holds the value a newly
+ * built object of its class has. The reader leaves a property it finds no key for as built,
+ * so the file loads to the same values, in this version and in earlier ones; a document of
+ * many plain shapes shrinks to a fraction. Object ids, sub-objects and keyframes are always
+ * written.
+ */
+class DocumentWriter
+{
+public:
+    QJsonObject write(model::Object* object, model::Object* prototype)
+    {
+        QJsonObject json;
+        json[QStringLiteral("__type__")] = object->type_name();
+        const auto& properties = object->properties();
+        const std::vector<model::BaseProperty*>* defaults = nullptr;
+        if ( prototype && prototype->metaObject() == object->metaObject() &&
+             prototype->properties().size() == properties.size() )
+            defaults = &prototype->properties();
+
+        for ( std::size_t i = 0; i < properties.size(); i++ )
+        {
+            model::BaseProperty* property = properties[i];
+            model::BaseProperty* fallback = defaults ? (*defaults)[i] : nullptr;
+            if ( fallback && fallback->name() != property->name() )
+                fallback = nullptr;
+            const model::PropertyTraits traits = property->traits();
+
+            if ( traits.type == model::PropertyTraits::Object )
+            {
+                if ( traits.flags & model::PropertyTraits::List )
+                {
+                    QJsonArray items;
+                    for ( const QVariant& item : property->value().toList() )
+                    {
+                        model::Object* child = object_from_variant(item);
+                        items.push_back(child ? QJsonValue(write(child, prototype_of(child)))
+                                              : QJsonValue());
+                    }
+                    if ( items.isEmpty() && fallback && fallback->value().toList().isEmpty() )
+                        continue;
+                    json[property->name()] = items;
+                }
+                else
+                {
+                    model::Object* sub = object_from_variant(property->value());
+                    model::Object* sub_default =
+                        fallback ? object_from_variant(fallback->value()) : nullptr;
+                    json[property->name()] =
+                        sub ? QJsonValue(write(sub, sub_default)) : QJsonValue();
+                }
+                continue;
+            }
+
+            QJsonValue value = KelvaneFormat::to_json(property);
+            if ( fallback && traits.type != model::PropertyTraits::Uuid &&
+                 same_json(value, default_json(fallback)) )
+                continue;
+            json[property->name()] = value;
+        }
+        return json;
+    }
+
+private:
+    model::Object* prototype_of(model::Object* object)
+    {
+        QString type = object->type_name();
+        auto it = prototypes.find(type);
+        if ( it == prototypes.end() )
+            it = prototypes
+                     .emplace(type, std::unique_ptr<model::Object>(
+                                        model::Factory::static_build(type, &scratch)))
+                     .first;
+        return it->second.get();
+    }
+
+    const QJsonValue& default_json(model::BaseProperty* property)
+    {
+        auto it = default_values.find(property);
+        if ( it == default_values.end() )
+            it = default_values.emplace(property, KelvaneFormat::to_json(property)).first;
+        return it->second;
+    }
+
+    // Prototypes belong to a document of their own, as the objects a reader builds do.
+    model::Document scratch;
+    std::unordered_map<QString, std::unique_ptr<model::Object>> prototypes;
+    std::unordered_map<model::BaseProperty*, QJsonValue> default_values;
+};
+
 } // namespace
 
 QJsonObject KelvaneFormat::format_metadata()
@@ -110,7 +247,7 @@ QJsonDocument KelvaneFormat::to_json(model::Document* document)
         {QStringLiteral("description"), info.description},
         {QStringLiteral("keywords"), keywords},
     };
-    top[QStringLiteral("assets")] = to_json(static_cast<model::Object*>(document->assets()));
+    top[QStringLiteral("assets")] = DocumentWriter().write(document->assets(), nullptr);
     return QJsonDocument(top);
 }
 
@@ -215,12 +352,14 @@ QJsonValue KelvaneFormat::to_json(const QVariant& value)
         case QMetaType::QSize:
         {
             QSize size = value.toSize();
-            return QJsonObject{{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}};
+            return QJsonObject{{QStringLiteral("width"), size.width()},
+                               {QStringLiteral("height"), size.height()}};
         }
         case QMetaType::QSizeF:
         {
             QSizeF size = value.toSizeF();
-            return QJsonObject{{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}};
+            return QJsonObject{{QStringLiteral("width"), size.width()},
+                               {QStringLiteral("height"), size.height()}};
         }
         case QMetaType::QPoint:
         {
@@ -232,7 +371,8 @@ QJsonValue KelvaneFormat::to_json(const QVariant& value)
         case QMetaType::QVector2D:
         {
             QVector2D v = value.value<QVector2D>();
-            return QJsonObject{{QStringLiteral("x"), double(v.x())}, {QStringLiteral("y"), double(v.y())}};
+            return QJsonObject{{QStringLiteral("x"), double(v.x())},
+                               {QStringLiteral("y"), double(v.y())}};
         }
         case QMetaType::QColor:
             return color_name(value.value<QColor>());
@@ -247,7 +387,8 @@ QJsonValue KelvaneFormat::to_json(const QVariant& value)
     return QJsonValue::Null;
 }
 
-bool KelvaneFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)
+bool KelvaneFormat::on_save(QIODevice& file, const QString&, model::Composition* composition,
+                            const QVariantMap&)
 {
     if ( !composition )
         return false;

@@ -212,3 +212,35 @@ TEST_F(NativeDocument, PathClosedByItsCurveReloadsClosed)
     EXPECT_EQ(reloaded->shape.get().closed(), path->shape.get().closed());
     EXPECT_EQ(reloaded->closed.get(), path->closed.get());
 }
+
+TEST_F(NativeDocument, FileLeavesOutDefaultsButKeepsEveryValue)
+{
+    build_rich_composition();
+    build_assets();
+    auto plain = add<model::Rect>(comp->shapes);
+    // Near a default is not a default: points compare fuzzily, the file must not.
+    auto near_default = add<model::Rect>(comp->shapes);
+    near_default->position.set(QPointF(1e-12, 0));
+
+    QByteArray file = save(comp);
+    ASSERT_TRUE(format.load(&other, file));
+    // Every property of every object, defaults included, as loaded from the shorter file.
+    auto whole = [](model::Document* doc) {
+        QJsonObject json = KelvaneFormat::to_json(static_cast<model::Object*>(doc->assets()));
+        return QJsonDocument(json).toJson().toStdString();
+    };
+    EXPECT_EQ(whole(&other), whole(&document));
+
+    QJsonArray shapes = QJsonDocument::fromJson(file)
+                            .object()["assets"]
+                            .toObject()["compositions"]
+                            .toObject()["values"]
+                            .toArray()[0]
+                            .toObject()["shapes"]
+                            .toArray();
+    QJsonObject plain_json = shapes[shapes.size() - 2].toObject();
+    EXPECT_EQ(plain_json.keys(), (QStringList{"__type__", "uuid"}));
+    EXPECT_EQ(plain_json["uuid"].toString(), plain->uuid.get().toString(QUuid::WithoutBraces));
+    EXPECT_EQ(shapes[shapes.size() - 1].toObject()["position"].toObject()["value"].toObject()["x"],
+              1e-12);
+}
