@@ -11,32 +11,13 @@
 #include "editor/app/settings/settings.hpp"
 #include "editor/app/settings/settings_group.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
+#include "app_in_private_home.hpp"
 
 namespace kelvane::gui::test {
 
 namespace {
 
-class KelvaneApplication : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        home = new QTemporaryDir;
-        for ( const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"} )
-            qputenv(name, home->path().toUtf8());
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "kelvane";
-        static char* argv[] = {name, nullptr};
-        app = new KelvaneApp(argc, argv);
-        app->setApplicationName("kelvane");
-        app->setOrganizationName("kelvane");
-        app->initialize();
-    }
-
-    static inline QTemporaryDir* home = nullptr;
-    static inline KelvaneApp* app = nullptr;
-};
+using KelvaneApplication = AppInPrivateHome;
 
 const app::settings::Setting* find(const app::settings::SettingsGroup* group, const QString& key)
 {

@@ -20,33 +20,14 @@
 #include "editor/gui/dialogs/document_templates.hpp"
 #include "editor/gui/dialogs/startup_dialog.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
+#include "app_in_private_home.hpp"
 #include "editor/gui/font/emoji/emoji_set.hpp"
 
 namespace kelvane::gui::test {
 
 namespace {
 
-class DataFiles : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        home = new QTemporaryDir;
-        for ( const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"} )
-            qputenv(name, home->path().toUtf8());
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "kelvane";
-        static char* argv[] = {name, nullptr};
-        app = new KelvaneApp(argc, argv);
-        app->setApplicationName("kelvane");
-        app->setOrganizationName("kelvane");
-        app->initialize();
-    }
-
-    static inline QTemporaryDir* home = nullptr;
-    static inline KelvaneApp* app = nullptr;
-};
+using DataFiles = AppInPrivateHome;
 
 /// Every icon name written out in a theme lookup of the code or in a form.
 QStringList icon_names_in_sources()
