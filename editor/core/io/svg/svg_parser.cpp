@@ -287,12 +287,8 @@ void SvgParser::Private::parseshape_switch(const ParseFuncArgs& args)
              (!space.isEmpty() && space != detail::xmlns.at(QStringLiteral("svg"))) ||
              !conditions_hold(child) )
             continue;
-        Style style = parse_style(args.element, *args.parent_style);
-        auto group = static_cast<model::Group*>(
-            args.shape_parent->insert(std::make_unique<model::Group>(document)));
-        apply_common_style(group, args.element, style);
-        set_name(group, args.element);
-        style.map.erase(QStringLiteral("opacity"));
+        Style style;
+        model::Group* group = add_styled_group(args, style);
         parse_shape({child, &group->shapes, &style, true});
         parse_transform(args.element, group, group->transform.get());
         return;
@@ -390,14 +386,21 @@ SvgParser::Private::ShapeList* SvgParser::Private::clipped_to(ShapeList* parent,
     return &layer->shapes;
 }
 
-void SvgParser::Private::parseshape_svg(const ParseFuncArgs& args)
+model::Group* SvgParser::Private::add_styled_group(const ParseFuncArgs& args, Style& style)
 {
-    Style style = parse_style(args.element, *args.parent_style);
+    style = parse_style(args.element, *args.parent_style);
     auto group = static_cast<model::Group*>(
         args.shape_parent->insert(std::make_unique<model::Group>(document)));
     apply_common_style(group, args.element, style);
     set_name(group, args.element);
     style.map.erase(QStringLiteral("opacity"));
+    return group;
+}
+
+void SvgParser::Private::parseshape_svg(const ParseFuncArgs& args)
+{
+    Style style;
+    model::Group* group = add_styled_group(args, style);
     add_viewport({args.element, &group->shapes, &style, true}, args.element,
                  viewport_rect(args.element, {}), style);
 }
@@ -703,12 +706,8 @@ void SvgParser::Private::parseshape_use(const ParseFuncArgs& args)
         return;
     }
 
-    Style style = parse_style(args.element, *args.parent_style);
-    auto group = static_cast<model::Group*>(
-        args.shape_parent->insert(std::make_unique<model::Group>(document)));
-    apply_common_style(group, args.element, style);
-    set_name(group, args.element);
-    style.map.erase(QStringLiteral("opacity"));
+    Style style;
+    model::Group* group = add_styled_group(args, style);
 
     // Placed before its content is read, so the change is not told to every copied node.
     parse_transform(args.element, group, group->transform.get());

@@ -94,6 +94,9 @@ public:
     void parse_g_common(const ParseFuncArgs& args, model::Group* group, model::Transform* transform,
                         Style& style);
     void set_name(model::DocumentNode* node, const QDomElement& element);
+    /// A group for args.element in its parent, named and styled after the element; style gets
+    /// the element's style, less the opacity the group already holds.
+    model::Group* add_styled_group(const ParseFuncArgs& args, Style& style);
 
     // Definitions, metadata and style sheets
     void parse_css();
