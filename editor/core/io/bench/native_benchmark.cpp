@@ -72,39 +72,6 @@ void fill(model::Document& document)
     }
 }
 
-void BM_SaveNative(benchmark::State& state)
-{
-    model::Document document;
-    fill(document);
-    io::kelvane::KelvaneFormat format;
-    auto comp = io::first_composition(&document);
-    qint64 size = 0;
-    for ( auto _ : state )
-    {
-        QByteArray data = format.save(comp);
-        size = data.size();
-        benchmark::DoNotOptimize(data.data());
-    }
-    state.counters["bytes"] = double(size);
-}
-
-void BM_LoadNative(benchmark::State& state)
-{
-    model::Document document;
-    fill(document);
-    io::kelvane::KelvaneFormat format;
-    QByteArray data = format.save(io::first_composition(&document));
-    for ( auto _ : state )
-    {
-        model::Document loaded;
-        bool ok = format.load(&loaded, data);
-        if ( !ok )
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(ok);
-    }
-    state.counters["bytes"] = double(data.size());
-}
-
 /// Peak resident memory of the process in bytes since the last reset (Linux).
 qint64 peak_resident_bytes()
 {
@@ -193,11 +160,15 @@ void fill_plain(model::Document& document)
     }
 }
 
-/// Native save and load of those rectangles, with their throughput and the file's size.
-void BM_SaveNativePlain(benchmark::State& state)
+
+
+using Filler = void (*)(model::Document&);
+
+/// Native save of the document filler builds, with its throughput and the file's size.
+void BM_SaveNative(benchmark::State& state, Filler filler)
 {
     model::Document document;
-    fill_plain(document);
+    filler(document);
     io::kelvane::KelvaneFormat format;
     auto comp = io::first_composition(&document);
     qint64 size = 0;
@@ -211,12 +182,13 @@ void BM_SaveNativePlain(benchmark::State& state)
     state.counters["file_bytes"] = double(size);
 }
 
-void BM_LoadNativePlain(benchmark::State& state)
+/// Native load of the file of the document filler builds.
+void BM_LoadNative(benchmark::State& state, Filler filler)
 {
     QByteArray data;
     {
         model::Document document;
-        fill_plain(document);
+        filler(document);
         data = io::kelvane::KelvaneFormat().save(io::first_composition(&document));
     }
     io::kelvane::KelvaneFormat format;
@@ -232,12 +204,13 @@ void BM_LoadNativePlain(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SaveNativePlain)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LoadNativePlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 100,000 plain rectangles: the document size users meet.
+BENCHMARK_CAPTURE(BM_SaveNative, plain, fill_plain)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LoadNative, plain, fill_plain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SaveNative)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadNative)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_SaveNative, animated, fill)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_LoadNative, animated, fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
