@@ -28,3 +28,23 @@ if(kv_sanitize_flags)
   add_compile_options(${kv_sanitize_flags})
   add_link_options(${kv_sanitize_flags})
 endif()
+
+# kv_sanitized_copy(TARGET address|thread)
+#   Builds TARGET, a second copy of some code kept for one sanitizer, with that sanitizer in
+#   the normal build. In a sanitizer build every target already carries the build's own, and
+#   ThreadSanitizer cannot be mixed with AddressSanitizer, so the copy simply takes the
+#   build's sanitizer like everything else.
+function(kv_sanitized_copy target kind)
+  if(KV_SANITIZE)
+    return()
+  endif()
+  if(kind STREQUAL "address")
+    set(flags -fsanitize=address -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  elseif(kind STREQUAL "thread")
+    set(flags -fsanitize=thread -g -O1)
+  else()
+    message(FATAL_ERROR "kv_sanitized_copy: address or thread, not '${kind}'")
+  endif()
+  target_compile_options(${target} PRIVATE ${flags})
+  target_link_options(${target} PRIVATE ${flags})
+endfunction()
