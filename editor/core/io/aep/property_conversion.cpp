@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QMetaEnum>
+
 #include "editor/core/math/bezier/length_data.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/shapes/modifiers/trim.hpp"
@@ -48,13 +50,13 @@ math::bezier::Bezier convert_bezier(const BezierData& data)
 
 bool convert_shape_reverse(const PropertyValue& value)
 {
-    return int(value_as<double>(value)) == 3;
+    return int_of(value) == 3;
 }
 
 template<class E>
 E convert_enum(const PropertyValue& value)
 {
-    int n = int(value_as<double>(value));
+    int n = int_of(value);
     using namespace model;
     if constexpr ( std::is_same_v<E, Stroke::Join> )
         return n == 2 ? Stroke::RoundJoin : n == 3 ? Stroke::BevelJoin : Stroke::MiterJoin;
@@ -63,7 +65,12 @@ E convert_enum(const PropertyValue& value)
     else if constexpr ( std::is_same_v<E, Fill::Rule> )
         return n == 2 ? Fill::EvenOdd : Fill::NonZero;
     else
+    {
+        // A number the enumeration does not declare would be an undefined value of it.
+        if ( !QMetaEnum::fromType<E>().valueToKey(n) )
+            throw ConversionError{};
         return E(n);
+    }
 }
 
 template model::Stroke::Join convert_enum<model::Stroke::Join>(const PropertyValue&);

@@ -3,6 +3,8 @@
 // The one path by which an After Effects value enters a model property: value converters,
 // the checked loaders for animated and plain properties, and the ease conversion.
 
+#include <limits>
+
 #include <QGradientStops>
 #include <QSizeF>
 #include <QVector2D>
@@ -27,6 +29,17 @@ const T& value_as(const PropertyValue& value)
     throw ConversionError{};
 }
 
+/// A number that must fit an int: a project's value beyond the range (or not a number) cannot be
+/// converted without undefined behaviour, so it is refused like a value of the wrong kind.
+inline int int_of(const PropertyValue& value)
+{
+    double number = value_as<double>(value);
+    if ( !(number > double(std::numeric_limits<int>::min()) - 1 &&
+           number < double(std::numeric_limits<int>::max()) + 1) )
+        throw ConversionError{};
+    return int(number);
+}
+
 inline QPointF point_of(const PropertyValue& value)
 {
     if ( auto p = std::get_if<QPointF>(&value) )
@@ -46,7 +59,7 @@ struct DefaultConverter
         if constexpr ( std::is_same_v<T, float> )
             return float(value_as<double>(value));
         else if constexpr ( std::is_same_v<T, int> )
-            return int(value_as<double>(value));
+            return int_of(value);
         else if constexpr ( std::is_same_v<T, QPointF> )
             return point_of(value);
         else if constexpr ( std::is_same_v<T, QSizeF> )

@@ -256,7 +256,7 @@ TEST(AepLoader, LayersAndCompositions)
 }
 
 // Fuzzing seeds and every input the fuzzer ever stopped on: each opens or fails with an
-// error, never crashes.
+// error, never crashes (the sanitizer build also catches undefined conversions of values).
 TEST(AepFormats, FuzzInputsOpenOrFail)
 {
     QDir dir(QStringLiteral(KV_TEST_DATA_DIR "/fuzz"));
@@ -270,7 +270,12 @@ TEST(AepFormats, FuzzInputsOpenOrFail)
         for ( const char* slug : {"aep", "aepx"} )
         {
             Opened opened = open(bytes, slug);
-            EXPECT_EQ(opened.ok, opened.errors.isEmpty()) << name.toStdString() << " " << slug;
+            // A failed open says why; an open that succeeds may only have refused single values.
+            if ( !opened.ok )
+                EXPECT_FALSE(opened.errors.isEmpty()) << name.toStdString() << " " << slug;
+            for ( const QString& error : opened.ok ? opened.errors : QStringList{} )
+                EXPECT_TRUE(error.startsWith(QStringLiteral("Invalid value for ")))
+                    << name.toStdString() << " " << slug << ": " << error.toStdString();
         }
         try
         {

@@ -1,10 +1,13 @@
 // Gradient merging, value conversion, eases and Bezier data with the numbers that pin
 // them down.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "aep_fixture.hpp"
 #include "editor/core/io/aep/gradient_data.hpp"
 #include "editor/core/io/aep/property_conversion.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 
@@ -87,6 +90,20 @@ TEST(AepConversion, Converters)
     EXPECT_EQ(convert_enum<Stroke::Cap>(2.0), Stroke::RoundCap);
     EXPECT_EQ(convert_enum<Fill::Rule>(2.0), Fill::EvenOdd);
     EXPECT_EQ(convert_enum<Fill::Rule>(1.0), Fill::NonZero);
+    using kelvane::model::PolyStar;
+    EXPECT_EQ(convert_enum<PolyStar::StarType>(2.0), PolyStar::Polygon);
+    EXPECT_EQ(convert_value<int>(PropertyValue(-7.9)), -7);
+    // Numbers no int holds, and enumeration values nothing declares, are refused (the loader
+    // reports the property) instead of becoming undefined values.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for ( double n : {2.57698e10, -3e9, nan, std::numeric_limits<double>::infinity()} )
+    {
+        EXPECT_THROW(convert_value<int>(PropertyValue(n)), ConversionError) << n;
+        EXPECT_THROW(convert_shape_reverse(n), ConversionError) << n;
+        EXPECT_THROW(convert_enum<Stroke::Join>(n), ConversionError) << n;
+    }
+    for ( double n : {0.0, 3.0, 6.0, -1.0} )
+        EXPECT_THROW(convert_enum<PolyStar::StarType>(n), ConversionError) << n;
     EXPECT_EQ(PropertyValue(-2.0).magnitude(), -2);
     EXPECT_EQ(PropertyValue(QColor(255, 255, 255, 255)).magnitude(), 510);
 }
