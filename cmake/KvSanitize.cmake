@@ -19,7 +19,9 @@ if(KV_SANITIZE STREQUAL "address")
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 elseif(KV_SANITIZE STREQUAL "thread")
   set(kv_sanitize_flags -fsanitize=thread -fno-omit-frame-pointer)
-  set(KV_SANITIZE_ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+  # Races inside outside libraries that are not instrumented are named in the suppressions.
+  set(KV_SANITIZE_ENVIRONMENT
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tools/sanitizer/tsan.supp")
 elseif(NOT KV_SANITIZE STREQUAL "")
   message(FATAL_ERROR "KV_SANITIZE must be empty, address or thread, not '${KV_SANITIZE}'")
 endif()
