@@ -5,6 +5,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QThread>
 
 #include "editor/core/io/base.hpp"
 
@@ -35,13 +36,20 @@ FrameWriter::FrameWriter(int threads)
     // The painting itself fills on the global pool: take only a share of the cores.
     if ( threads <= 0 )
         threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
-    pool_.setMaxThreadCount(threads);
     max_pending_ = threads * 2;
+    for ( int i = 0; i < threads; i++ )
+        workers_.emplace_back([this] { work(); });
 }
 
 FrameWriter::~FrameWriter()
 {
-    pool_.waitForDone();
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    frame_queued_.notify_all();
+    for ( std::thread& worker : workers_ )
+        worker.join();
 }
 
 void FrameWriter::write(const QString& path, const QByteArray& format, const QImage& image)
@@ -50,22 +58,43 @@ void FrameWriter::write(const QString& path, const QByteArray& format, const QIm
         std::unique_lock lock(mutex_);
         slot_freed_.wait(lock, [this] { return pending_ < max_pending_; });
         pending_++;
+        queue_.push_back({path, format, image});
     }
-    pool_.start([this, path, format, image] {
-        write_now(path, format, image);
-        std::lock_guard lock(mutex_);
-        pending_--;
-        slot_freed_.notify_one();
-    });
+    frame_queued_.notify_one();
 }
 
-void FrameWriter::write_now(const QString& path, const QByteArray& format, const QImage& image)
+void FrameWriter::work()
 {
-    io::OutputFile file(path);
+    for ( ;; )
+    {
+        Frame frame;
+        {
+            std::unique_lock lock(mutex_);
+            frame_queued_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            // Closing waits for the frames still queued: each is written before the end.
+            if ( queue_.empty() )
+                return;
+            frame = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        write_now(frame);
+        // The frame's image is released before the slot is: at most max_pending_ are held.
+        frame = Frame();
+        {
+            std::lock_guard lock(mutex_);
+            pending_--;
+        }
+        slot_freed_.notify_all();
+    }
+}
+
+void FrameWriter::write_now(const Frame& frame)
+{
+    io::OutputFile file(frame.path);
     QString reason;
     if ( !file.open() )
         reason = file.error_string();
-    else if ( write_frame_image(image, file.device(), format, &reason) )
+    else if ( write_frame_image(frame.image, file.device(), frame.format, &reason) )
     {
         if ( file.commit() )
             return;
@@ -73,13 +102,13 @@ void FrameWriter::write_now(const QString& path, const QByteArray& format, const
     }
     file.cancel();
     std::lock_guard lock(mutex_);
-    failed_.push_back({path, reason});
+    failed_.push_back({frame.path, reason});
 }
 
 std::vector<FrameWriter::Failure> FrameWriter::finish()
 {
-    pool_.waitForDone();
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    slot_freed_.wait(lock, [this] { return pending_ == 0; });
     std::vector<Failure> failed = std::move(failed_);
     failed_.clear();
     // Frame paths sort in frame order: their numbers are padded to one width.

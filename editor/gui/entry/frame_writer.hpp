@@ -1,12 +1,13 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QImage>
 #include <QString>
-#include <QThreadPool>
 
 namespace kelvane::gui {
 
@@ -44,13 +45,26 @@ public:
     std::vector<Failure> finish();
 
 private:
-    void write_now(const QString& path, const QByteArray& format, const QImage& image);
+    struct Frame
+    {
+        QString path;
+        QByteArray format;
+        QImage image;
+    };
 
-    QThreadPool pool_;
+    void work();
+    void write_now(const Frame& frame);
+
+    // The workers are plain threads over a queue of our own, so that every hand-over between
+    // the caller and them goes through locks a race detector sees.
+    std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable slot_freed_;
-    int pending_ = 0;
+    std::condition_variable frame_queued_;
+    std::deque<Frame> queue_;
+    int pending_ = 0; ///< queued or being written
     int max_pending_ = 1;
+    bool closing_ = false;
     std::vector<Failure> failed_;
 };
 

@@ -1,0 +1,74 @@
+// The frame writer's workers, built with ThreadSanitizer: many frames from one painting thread
+// through few workers, some of them to paths that cannot be written, end with every good frame
+// on disk, the failures listed in frame order and no race reported.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "editor/gui/entry/frame_writer.hpp"
+
+namespace {
+
+QString frame_name(const QString& folder, int frame)
+{
+    return QStringLiteral("%1/f%2.png").arg(folder).arg(frame, 3, 10, QLatin1Char('0'));
+}
+
+TEST(FrameWriterThreads, ManyFramesThroughFewWorkers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("missing"));
+    for ( int workers : {1, 3} )
+    {
+        std::vector<QString> refused;
+        {
+            kelvane::gui::FrameWriter writer(workers);
+            for ( int frame = 0; frame < 48; frame++ )
+            {
+                QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+                image.fill(QColor(frame * 5, 0, 255 - frame * 5));
+                // Every seventh frame goes to a folder that is not there.
+                bool bad = frame % 7 == 3;
+                QString path = frame_name(bad ? missing : dir.path(), frame);
+                if ( bad )
+                    refused.push_back(path);
+                writer.write(path, {}, image);
+            }
+            std::vector<kelvane::gui::FrameWriter::Failure> failed = writer.finish();
+            ASSERT_EQ(failed.size(), refused.size()) << workers;
+            for ( std::size_t i = 0; i < failed.size(); i++ )
+            {
+                EXPECT_EQ(failed[i].path, refused[i]);
+                EXPECT_FALSE(failed[i].reason.isEmpty());
+            }
+            // A second batch after finish() uses the same workers.
+            writer.write(dir.filePath(QStringLiteral("again.png")), "png", QImage(4, 4, QImage::Format_RGB32));
+        }
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("again.png"))));
+        for ( int frame = 0; frame < 48; frame++ )
+        {
+            if ( frame % 7 == 3 )
+                continue;
+            QImage read(frame_name(dir.path(), frame));
+            ASSERT_FALSE(read.isNull()) << frame;
+            EXPECT_EQ(read.pixelColor(8, 8), QColor(frame * 5, 0, 255 - frame * 5)) << frame;
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.png")}).size(), 48 - 7 + 1);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
