@@ -22,6 +22,8 @@ struct RealFile
     const char* difference = "";
     /// Why rlottie draws our export of it otherwise; empty where it draws it the same.
     const char* export_difference = "";
+    /// Why lottie-web draws our export of it otherwise; empty where it draws it the same.
+    const char* web_difference = "";
 };
 
 /// The folder the set-up step fetches the designers' Lottie files into.
@@ -30,11 +32,16 @@ QString real_files_dir()
     return QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real");
 }
 
+/// The folders the set-up steps fetch the sample animations, the designers' files and the
+/// designers' icons into.
 QString real_file_path(const RealFile& real)
 {
     const QString name = QString::fromLatin1(real.file);
-    const QString peers = lottie_peers_dir() + "/" + name;
-    return QFileInfo::exists(peers) ? peers : real_files_dir() + "/" + name;
+    for ( const QString& dir :
+          {lottie_peers_dir(), QStringLiteral(KV_BINARY_DIR "/_deps/lottie-icons")} )
+        if ( QFileInfo::exists(dir + "/" + name) )
+            return dir + "/" + name;
+    return real_files_dir() + "/" + name;
 }
 
 /// One frame drawn by the real program, `kelvane FILE -r OUT.png --frame N`; null on failure.
@@ -69,6 +76,18 @@ const std::vector<RealFile>& real_files()
         {"splash.json"},
         {"tradeStatus.json"},
         {"watchListStar.json"},
+        {"useanimations-download.json"},
+        {"useanimations-dribbble.json"},
+        // Which the test follows: lottie-web, the player the format is written for.
+        {"useanimations-youtube2.json", "rlottie ignores the inverted mask (\"inv\")",
+         "rlottie ignores the inverted mask (\"inv\")"},
+        {"useanimations-info.json"},
+        {"useanimations-skipBack.json"},
+        {"useanimations-twitter.json",
+         "time remapping (\"tm\") of a pre-composition layer is outside the model",
+         "time remapping is lost", "time remapping is lost"},
+        {"useanimations-infinity.json"},
+        {"useanimations-loading2.json"},
     };
     return files;
 }
@@ -132,17 +151,23 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     QFile back(exported);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     auto reread = import_lottie(back.readAll());
+    double worst_export = 0, worst_read_back = 0;
     for ( std::size_t i = 0; i < frames.size(); i++ )
     {
+        const double export_mean = compare_images(again[i], theirs[i]).mean;
+        worst_export = std::max(worst_export, export_mean);
         if ( QString(real.export_difference).isEmpty() )
-            EXPECT_LE(compare_images(again[i], theirs[i]).mean, 0.02)
-                << "export, frame " << frames[i];
-        EXPECT_LE(compare_images(main_comp(reread.get())->render_image(frames[i]),
-                                 comp->render_image(frames[i]))
-                      .mean,
-                  0.02)
-            << "read back, frame " << frames[i];
+            EXPECT_LE(export_mean, 0.02) << "export, frame " << frames[i];
+        const double read_back = compare_images(main_comp(reread.get())->render_image(frames[i]),
+                                                comp->render_image(frames[i]))
+                                     .mean;
+        worst_read_back = std::max(worst_read_back, read_back);
+        EXPECT_LE(read_back, 0.02) << "read back, frame " << frames[i];
     }
+    // The figures of the table of real files, in the test's XML report.
+    RecordProperty("worst_against_rlottie", QString::number(worst, 'f', 4).toStdString());
+    RecordProperty("worst_export_in_rlottie", QString::number(worst_export, 'f', 4).toStdString());
+    RecordProperty("worst_read_back", QString::number(worst_read_back, 'f', 4).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Npm, LottieRealFiles, ::testing::ValuesIn(real_files()),
@@ -218,6 +243,7 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
     ASSERT_EQ(shot.size(), window);
     for ( std::size_t row = 0; row < files.size(); row++ )
     {
+        double worst = 0;
         // Two blank pages would agree too: the player must have drawn the file (on grey, as
         // some files draw in white).
         const QImage drawn = shot.copy(0, int(row) * cell, 6 * cell, cell);
@@ -237,9 +263,13 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
                                   .arg(files[row].file)
                                   .arg(frames[row][col]));
             }
-            EXPECT_LE(compare_images(exported, original).mean, 0.02)
-                << files[row].file << " frame " << frames[row][col];
+            const double mean = compare_images(exported, original).mean;
+            worst = std::max(worst, mean);
+            if ( QString(files[row].web_difference).isEmpty() )
+                EXPECT_LE(mean, 0.02) << files[row].file << " frame " << frames[row][col];
         }
+        RecordProperty(std::string("worst_export_in_lottie_web ") + files[row].file,
+                       QString::number(worst, 'f', 4).toStdString());
     }
 }
 
