@@ -97,6 +97,9 @@ struct MaskCase
     bool rlottie = true;
     /// The lottie-web player compared against: 5.7.1 reads no "tp", 5.12.2 does.
     const char* lottie_web = "lottie.js";
+    /// Whether dotlottie-web, a third player with a renderer of its own, draws the file
+    /// as the table says.
+    bool dotlottie = true;
 };
 
 std::vector<MaskCase> mask_cases()
@@ -104,11 +107,13 @@ std::vector<MaskCase> mask_cases()
     const QByteArray precomp_assets = R"([{"id":"inner","layers":[)" + red_layer(1, {}) + "]}]";
     return {
         {"Add", file_of(masked({mask("a", false, left_half)})), "10100"},
-        // rlottie ignores "inv".
-        {"AddInverted", file_of(masked({mask("a", true, left_half_reversed)})), "01011", "", false},
+        // rlottie and dotlottie-web ignore "inv" (dotlottie-web draws our export of it, which
+        // inverts otherwise, as the table says).
+        {"AddInverted", file_of(masked({mask("a", true, left_half_reversed)})), "01011", "", false,
+         "lottie.js", false},
         {"Subtract", file_of(masked({mask("s", false, left_half)})), "01011"},
         {"SubtractInverted", file_of(masked({mask("s", true, left_half_reversed)})), "10100", "",
-         false},
+         false, "lottie.js", false},
         {"Intersect", file_of(masked({mask("i", false, left_half)})), "10100"},
         // rlottie hides a layer whose only mask does nothing; lottie-web shows it whole.
         {"NoneIsIgnored", file_of(masked({mask("n", false, left_half)})), "11111", "", false},
@@ -177,15 +182,17 @@ std::vector<MaskCase> repeater_cases()
         // Composited above, the first copy has the start opacity and the last the end one;
         // below, lottie-web fades the other way. rlottie ignores "m" and fades in steps of
         // one in the count of copies (the last copy never reaches the end opacity).
-        {"FadesAbove", repeated_quarter(2, 0, 90, 100, 0, {}, 1), "10000", "", false},
-        {"FadesBelow", repeated_quarter(2, 0, 90, 100, 0), "01000", "", false},
-        // A wide green stroke listed over the fill covers it in each copy; rlottie shows the
-        // fill of the second copy over it.
+        // dotlottie-web fades both copies out.
+        {"FadesAbove", repeated_quarter(2, 0, 90, 100, 0, {}, 1), "10000", "", false, "lottie.js",
+         false},
+        {"FadesBelow", repeated_quarter(2, 0, 90, 100, 0), "01000", "", false, "lottie.js", false},
+        // A wide green stroke listed over the fill covers it in each copy; rlottie and
+        // dotlottie-web show the fill of one copy over it.
         {"StrokeOverFillInEachCopy",
          repeated_quarter(
              2, 0, 90, 100, 100,
              R"({"ty":"st","c":{"k":[0,1,0,1]},"o":{"k":100},"w":{"k":60},"lc":1,"lj":1,"ml":4},)"),
-         "00000", "", false},
+         "00000", "", false, "lottie.js", false},
     };
 }
 
@@ -316,6 +323,61 @@ TEST(LottieMasksAndMattesInLottieWeb, FilesAndExportsDrawAsTheTableSays)
             EXPECT_EQ(shown_points(shot.copy(100, int(row) * 100, 100, 100)), cases[row].shown)
                 << cases[row].name << " exported, in " << player;
         }
+    }
+}
+
+// dotlottie-web, with a renderer of its own, draws each file it agrees on as the table says,
+// and our export of it the same.
+TEST(LottieMasksAndMattesInDotLottie, FilesAndExportsDrawAsTheTableSays)
+{
+    if ( chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
+    for ( const char* file : {"dotlottie-web.js", "dotlottie-player.wasm"} )
+        ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/" + file))
+            << "run tools/setup to fetch the dotlottie-web player";
+    std::vector<MaskCase> cases;
+    for ( const MaskCase& c : all_cases() )
+        if ( c.dotlottie )
+            cases.push_back(c);
+    QTemporaryDir dir;
+    QByteArray page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+        "html, body { margin: 0; padding: 0; background: white; overflow: hidden; }"
+        "canvas { position: absolute; width: 100px; height: 100px; }"
+        "</style></head><body><script type=\"module\">\n"
+        "import { DotLottie } from '/dotlottie-web.js';\n"
+        "DotLottie.setWasmUrl('/dotlottie-player.wasm');\n"
+        "function show(path, x, y) { var canvas = document.createElement('canvas');"
+        " canvas.width = 100; canvas.height = 100; canvas.style.left = x + 'px';"
+        " canvas.style.top = y + 'px'; document.body.appendChild(canvas);"
+        " var player = new DotLottie({canvas: canvas, src: path, autoplay: false, loop: false,"
+        " renderConfig: {devicePixelRatio: 1, autoResize: false}});"
+        " player.addEventListener('load', function() { player.setFrame(5); }); }\n";
+    for ( std::size_t row = 0; row < cases.size(); row++ )
+    {
+        auto document = import_lottie(cases[row].json);
+        write_file(dir, QStringLiteral("f%1.json").arg(row), cases[row].json);
+        write_file(dir, QStringLiteral("e%1.json").arg(row),
+                   export_lottie(main_comp(document.get())));
+        for ( int col = 0; col < 2; col++ )
+            page += "show('/" + QByteArray(col ? "e" : "f") + QByteArray::number(int(row)) +
+                    ".json', " + QByteArray::number(col * 100) + ", " +
+                    QByteArray::number(int(row) * 100) + ");\n";
+    }
+    page += "</script></body></html>\n";
+    for ( const char* file : {"dotlottie-web.js", "dotlottie-player.wasm"} )
+        QFile::copy(lottie_peers_dir() + "/" + file, dir.filePath(file));
+    write_file(dir, "masks.html", page);
+    LocalHttpServer server(dir.path());
+    const QSize window(200, std::max(int(cases.size()) * 100, 200));
+    const QImage shot = chromium_screenshot(server.url("masks.html"), window);
+    ASSERT_EQ(shot.size(), window);
+    for ( std::size_t row = 0; row < cases.size(); row++ )
+    {
+        EXPECT_EQ(shown_points(shot.copy(0, int(row) * 100, 100, 100)), cases[row].shown)
+            << cases[row].name;
+        EXPECT_EQ(shown_points(shot.copy(100, int(row) * 100, 100, 100)), cases[row].shown)
+            << cases[row].name << " exported";
     }
 }
 
