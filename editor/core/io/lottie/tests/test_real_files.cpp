@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
 
 #include "local_http_server.hpp"
@@ -22,7 +23,8 @@ struct RealFile
     const char* difference = "";
     /// Why rlottie draws our export of it otherwise; empty where it draws it the same.
     const char* export_difference = "";
-    /// Why lottie-web draws our export of it otherwise; empty where it draws it the same.
+    /// Why lottie-web draws the file otherwise than we do, or our export of it otherwise than
+    /// the file; empty where all three look alike.
     const char* web_difference = "";
 };
 
@@ -180,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(Npm, LottieRealFiles, ::testing::ValuesIn(real_files())
                              return name;
                          });
 
-// lottie-web draws our export of each file as it draws the file itself, at the first,
-// middle and last frame: one page of paused players, the file and the export side by side.
+// lottie-web draws each file as we do, and our export of it as it draws the file itself, at
+// the first, middle and last frame: one page of paused players, the file and the export side
+// by side.
 TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
 {
     if ( chromium_path().isEmpty() )
@@ -202,6 +205,7 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         " autoplay: false, path: path});"
         " anim.addEventListener('DOMLoaded', function() { anim.goToAndStop(frame, true); }); }\n";
     std::vector<std::vector<int>> frames;
+    std::vector<std::unique_ptr<model::Document>> documents;
     const std::vector<RealFile>& files = real_files();
     for ( std::size_t row = 0; row < files.size(); row++ )
     {
@@ -209,8 +213,8 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly))
             << "run tools/setup to fetch " << files[row].file;
         const QByteArray json = file.readAll();
-        auto document = import_lottie(json);
-        model::Composition* comp = main_comp(document.get());
+        documents.push_back(import_lottie(json));
+        model::Composition* comp = main_comp(documents.back().get());
         ASSERT_TRUE(comp);
         const int first = int(comp->animation->first_frame.get());
         const int last = int(comp->animation->last_frame.get()) - 1;
@@ -243,7 +247,7 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
     ASSERT_EQ(shot.size(), window);
     for ( std::size_t row = 0; row < files.size(); row++ )
     {
-        double worst = 0;
+        double worst = 0, worst_ours = 0;
         // Two blank pages would agree too: the player must have drawn the file (on grey, as
         // some files draw in white).
         const QImage drawn = shot.copy(0, int(row) * cell, 6 * cell, cell);
@@ -265,11 +269,32 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
             }
             const double mean = compare_images(exported, original).mean;
             worst = std::max(worst, mean);
+            // Our own drawing, placed as the player fits the file into its cell.
+            model::Composition* comp = main_comp(documents[row].get());
+            const double fit =
+                std::min(double(cell) / comp->width.get(), double(cell) / comp->height.get());
+            const QSize fitted(qRound(comp->width.get() * fit), qRound(comp->height.get() * fit));
+            QImage ours(cell, cell, QImage::Format_ARGB32);
+            ours.fill(QColor(0x80, 0x80, 0x80));
+            {
+                QPainter painter(&ours);
+                painter.drawImage((cell - fitted.width()) / 2, (cell - fitted.height()) / 2,
+                                  comp->render_image(frames[row][col], fitted));
+            }
+            worst_ours = std::max(worst_ours, compare_images(ours, original).mean);
+            if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
+                ours.save(QStringLiteral("/tmp/web_%1_%2_ours.png")
+                              .arg(files[row].file)
+                              .arg(frames[row][col]));
             if ( QString(files[row].web_difference).isEmpty() )
                 EXPECT_LE(mean, 0.02) << files[row].file << " frame " << frames[row][col];
         }
+        if ( QString(files[row].web_difference).isEmpty() )
+            EXPECT_LE(worst_ours, 0.02) << files[row].file << " is drawn otherwise by lottie-web";
         RecordProperty(std::string("worst_export_in_lottie_web ") + files[row].file,
                        QString::number(worst, 'f', 4).toStdString());
+        RecordProperty(std::string("worst_against_lottie_web ") + files[row].file,
+                       QString::number(worst_ours, 'f', 4).toStdString());
     }
 }
 
