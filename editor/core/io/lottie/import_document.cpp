@@ -471,6 +471,9 @@ std::unique_ptr<model::PreCompLayer> LottieImporterState::load_precomp_layer(con
     current_node = layer.get();
     load_visibility(layer.get(), json);
     layer->timing->start_time.set(float(json[QLatin1String("st")].toDouble()));
+    // The model's timing moves and stretches a composition's time but cannot remap it.
+    if ( json.contains(QLatin1String("tm")) )
+        warning_once(tr("Time remapping is not supported, drawn at the layer's own time"), json);
     const float stretch = float(json[QLatin1String("sr")].toDouble(1));
     if ( layer->timing->validate_stretch(stretch) )
         layer->timing->stretch.set(stretch);

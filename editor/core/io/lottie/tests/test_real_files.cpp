@@ -26,6 +26,8 @@ struct RealFile
     /// Why lottie-web draws the file otherwise than we do, or our export of it otherwise than
     /// the file; empty where all three look alike.
     const char* web_difference = "";
+    /// A warning the file must give, without the "W: " prefix.
+    const char* warning = "";
 };
 
 /// The folder the set-up step fetches the designers' Lottie files into.
@@ -87,7 +89,8 @@ const std::vector<RealFile>& real_files()
         {"useanimations-skipBack.json"},
         {"useanimations-twitter.json",
          "time remapping (\"tm\") of a pre-composition layer is outside the model",
-         "time remapping is lost", "time remapping is lost"},
+         "time remapping is lost", "time remapping is lost",
+         "wings moving: Time remapping is not supported, drawn at the layer's own time"},
         {"useanimations-infinity.json"},
         {"useanimations-loading2.json"},
     };
@@ -112,6 +115,8 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     auto document = import_lottie(file.readAll(), &messages);
     for ( const QString& message : messages )
         EXPECT_FALSE(message.startsWith("E: ")) << message.toStdString();
+    if ( !QString(real.warning).isEmpty() )
+        EXPECT_TRUE(messages.contains("W: " + QString(real.warning))) << real.warning;
     model::Composition* comp = main_comp(document.get());
     ASSERT_TRUE(comp);
 
