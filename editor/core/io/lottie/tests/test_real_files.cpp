@@ -28,6 +28,9 @@ struct RealFile
     const char* web_difference = "";
     /// A warning the file must give, without the "W: " prefix.
     const char* warning = "";
+    /// Why dotlottie-web, a third player, draws the file otherwise than we do; empty where it
+    /// draws it the same.
+    const char* dotlottie_difference = "";
 };
 
 /// The folder the set-up step fetches the designers' Lottie files into.
@@ -90,7 +93,8 @@ const std::vector<RealFile>& real_files()
         {"useanimations-twitter.json",
          "time remapping (\"tm\") of a pre-composition layer is outside the model",
          "time remapping is lost", "time remapping is lost",
-         "wings moving: Time remapping is not supported, drawn at the layer's own time"},
+         "wings moving: Time remapping is not supported, drawn at the layer's own time",
+         "time remapping is outside the model"},
         {"useanimations-infinity.json"},
         {"useanimations-loading2.json"},
     };
@@ -188,17 +192,18 @@ INSTANTIATE_TEST_SUITE_P(Npm, LottieRealFiles, ::testing::ValuesIn(real_files())
                          });
 
 // lottie-web draws each file as we do, and our export of it as it draws the file itself, at
-// the first, middle and last frame: one page of paused players, the file and the export side
-// by side.
+// the first, middle and last frame, and dotlottie-web draws each file as we do: one page of
+// paused players, the file and the export side by side, then the third player's frames.
 TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
 {
     if ( chromium_path().isEmpty() )
         GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
-    ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js"))
-        << "run tools/setup to fetch the lottie-web player";
     constexpr int cell = 200;
     QTemporaryDir dir;
-    QFile::copy(lottie_peers_dir() + "/lottie.js", dir.filePath("lottie.js"));
+    for ( const char* player : {"lottie.js", "dotlottie-web.js", "dotlottie-player.wasm"} )
+        ASSERT_TRUE(QFile::copy(lottie_peers_dir() + "/" + player, dir.filePath(player)))
+            << "run tools/setup to fetch " << player;
+    QByteArray third_player;
     QByteArray page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
         "html, body { margin: 0; padding: 0; background: #808080; overflow: hidden; }"
@@ -239,20 +244,35 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
                         QByteArray::number((col * 2 + exported) * cell) + ", " +
                         QByteArray::number(int(row) * cell) + ", " +
                         QByteArray::number(frames.back()[col]) + ");\n";
+        for ( int col = 0; col < 3; col++ )
+            third_player += "dot('/f" + QByteArray::number(int(row)) + ".json', " +
+                            QByteArray::number((6 + col) * cell) + ", " +
+                            QByteArray::number(int(row) * cell) + ", " +
+                            QByteArray::number(frames.back()[col]) + ");\n";
     }
-    page += "</script></body></html>\n";
+    page += "</script><script type=\"module\">\n"
+            "import { DotLottie } from '/dotlottie-web.js';\n"
+            "DotLottie.setWasmUrl('/dotlottie-player.wasm');\n"
+            "function dot(path, x, y, frame) { var canvas = document.createElement('canvas');"
+            " canvas.width = 200; canvas.height = 200; canvas.style.position = 'absolute';"
+            " canvas.style.left = x + 'px'; canvas.style.top = y + 'px';"
+            " document.body.appendChild(canvas);"
+            " var player = new DotLottie({canvas: canvas, src: path, autoplay: false, loop: false,"
+            " renderConfig: {devicePixelRatio: 1, autoResize: false}});"
+            " player.addEventListener('load', function() { player.setFrame(frame); }); }\n" +
+            third_player + "</script></body></html>\n";
     QFile html(dir.filePath("real.html"));
     ASSERT_TRUE(html.open(QIODevice::WriteOnly));
     html.write(page);
     html.close();
 
     LocalHttpServer server(dir.path());
-    const QSize window(6 * cell, int(files.size()) * cell);
+    const QSize window(9 * cell, int(files.size()) * cell);
     const QImage shot = chromium_screenshot(server.url("real.html"), window);
     ASSERT_EQ(shot.size(), window);
     for ( std::size_t row = 0; row < files.size(); row++ )
     {
-        double worst = 0, worst_ours = 0;
+        double worst = 0, worst_ours = 0, worst_third = 0;
         // Two blank pages would agree too: the player must have drawn the file (on grey, as
         // some files draw in white).
         const QImage drawn = shot.copy(0, int(row) * cell, 6 * cell, cell);
@@ -287,6 +307,12 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
                                   comp->render_image(frames[row][col], fitted));
             }
             worst_ours = std::max(worst_ours, compare_images(ours, original).mean);
+            const QImage third = shot.copy((6 + col) * cell, int(row) * cell, cell, cell);
+            worst_third = std::max(worst_third, compare_images(ours, third).mean);
+            if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
+                third.save(QStringLiteral("/tmp/web_%1_%2_dotlottie.png")
+                               .arg(files[row].file)
+                               .arg(frames[row][col]));
             if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
                 ours.save(QStringLiteral("/tmp/web_%1_%2_ours.png")
                               .arg(files[row].file)
@@ -296,6 +322,11 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         }
         if ( QString(files[row].web_difference).isEmpty() )
             EXPECT_LE(worst_ours, 0.02) << files[row].file << " is drawn otherwise by lottie-web";
+        if ( QString(files[row].dotlottie_difference).isEmpty() )
+            EXPECT_LE(worst_third, 0.02)
+                << files[row].file << " is drawn otherwise by dotlottie-web";
+        RecordProperty(std::string("worst_against_dotlottie_web ") + files[row].file,
+                       QString::number(worst_third, 'f', 4).toStdString());
         RecordProperty(std::string("worst_export_in_lottie_web ") + files[row].file,
                        QString::number(worst, 'f', 4).toStdString());
         RecordProperty(std::string("worst_against_lottie_web ") + files[row].file,
