@@ -99,7 +99,7 @@ QMap<QString, QList<FieldInfo>> build_fields()
         {"__Layer__", L{
             custom("op"), custom("ip"), ignored("ddd"), custom("hd"), custom("ty"), custom("parent"),
             ignored("sr"), custom("ks"), row("ao", "auto_orient", IntBool()), custom("st"), ignored("bm"),
-            ignored("tt"), ignored("td"), custom("ind"), ignored("cl"), ignored("ln"), custom("hasMasks"),
+            ignored("tt"), ignored("td"), ignored("tp"), custom("ind"), ignored("cl"), ignored("ln"), custom("hasMasks"),
             custom("masksProperties"), ignored("ef"), ignored("bounds"), ignored("ct"),
         }},
         {"Transform", L{

@@ -114,6 +114,7 @@ void LottieImporterState::load_composition(const QJsonObject& json, model::Compo
     layer_indices.clear();
     deferred.clear();
     mask_layer = nullptr;
+    matte_sources.clear();
 
     if ( comp != main )
     {
@@ -224,31 +225,52 @@ void LottieImporterState::create_layer(const QJsonObject& json, const std::set<i
         deferred.emplace_back(layer, json);
     }
 
-    // A track matte source ("td") is drawn only through the layer after it: both go into a
+    // A track matte source ("td") is drawn only through the layer it mattes: both go into a
     // masked layer, the matte first, instead of the matte showing as a layer of its own.
     // "tt" 1 and 2 are alpha and inverted alpha; 3 and 4 the same by luminance, which the
-    // model's masks do not have: those draw by alpha, with a word.
+    // model's masks do not have: those draw by alpha, with a word. The matte is the layer
+    // just above, or the one "tp" names, which need not be adjacent.
     const int matte_type = json[QLatin1String("tt")].toInt();
-    if ( mask_layer && matte_type != 0 )
+    model::Layer* matte = mask_layer;
+    if ( matte_type != 0 && json.contains(QLatin1String("tp")) )
     {
-        mask_layer->shapes.insert(std::move(created), 1);
-        mask_layer->mask->mask.set(model::MaskSettings::Alpha);
-        mask_layer->mask->inverted.set(matte_type == 2 || matte_type == 4);
+        const int source = json[QLatin1String("tp")].toInt();
+        auto found = matte_sources.find(source);
+        matte = found != matte_sources.end() ? found->second : nullptr;
+        if ( !matte )
+            warning_once(
+                tr("Matte layer %1 is not a free matte above, drawn without a matte").arg(source),
+                json);
+        matte_sources.erase(source);
+        // The matted layer keeps its own place among the layers, under those between.
+        if ( matte && matte != mask_layer )
+            composition->shapes.insert(
+                composition->shapes.remove(composition->shapes.find_index(matte)), 0);
+    }
+    if ( matte && matte_type != 0 )
+    {
+        matte->shapes.insert(std::move(created), 1);
+        matte->mask->mask.set(model::MaskSettings::Alpha);
+        matte->mask->inverted.set(matte_type == 2 || matte_type == 4);
         if ( matte_type == 3 || matte_type == 4 )
             warning_once(tr("Luma mattes are not supported, drawn as alpha mattes"), json);
+        if ( matte == mask_layer )
+            std::erase_if(matte_sources,
+                          [matte](const auto& source) { return source.second == matte; });
         mask_layer = nullptr;
         return;
     }
     mask_layer = nullptr;
     if ( json[QLatin1String("td")].toInt() != 0 )
     {
-        auto matte = std::make_unique<model::Layer>(document);
-        matte->animation->first_frame.set(composition->animation->first_frame.get());
-        matte->animation->last_frame.set(composition->animation->last_frame.get());
-        matte->mask->mask.set(model::MaskSettings::Alpha);
-        matte->shapes.insert(std::move(created), 0);
-        mask_layer = static_cast<model::Layer*>(composition->shapes.insert(std::move(matte), 0));
+        auto wrapper = std::make_unique<model::Layer>(document);
+        wrapper->animation->first_frame.set(composition->animation->first_frame.get());
+        wrapper->animation->last_frame.set(composition->animation->last_frame.get());
+        wrapper->mask->mask.set(model::MaskSettings::Alpha);
+        wrapper->shapes.insert(std::move(created), 0);
+        mask_layer = static_cast<model::Layer*>(composition->shapes.insert(std::move(wrapper), 0));
         document->set_best_name(mask_layer, tr("Matte"));
+        matte_sources[index] = mask_layer;
         return;
     }
     composition->shapes.insert(std::move(created), 0);
@@ -258,6 +280,7 @@ void LottieImporterState::load_layer(const QJsonObject& json, model::Layer* laye
 {
     current_node = layer;
     current_layer = layer;
+    current_layer_json = json;
 
     if ( json.contains(QLatin1String("parent")) )
     {
@@ -448,6 +471,9 @@ std::unique_ptr<model::PreCompLayer> LottieImporterState::load_precomp_layer(con
     current_node = layer.get();
     load_visibility(layer.get(), json);
     layer->timing->start_time.set(float(json[QLatin1String("st")].toDouble()));
+    // The model's timing moves and stretches a composition's time but cannot remap it.
+    if ( json.contains(QLatin1String("tm")) )
+        warning_once(tr("Time remapping is not supported, drawn at the layer's own time"), json);
     const float stretch = float(json[QLatin1String("sr")].toDouble(1));
     if ( layer->timing->validate_stretch(stretch) )
         layer->timing->stretch.set(stretch);

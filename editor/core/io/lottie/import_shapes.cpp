@@ -106,9 +106,16 @@ void LottieImporterState::load_shape(const QJsonObject& json, model::ShapeElemen
     }
     else if ( auto repeater = qobject_cast<model::Repeater*>(shape) )
     {
+        // The model paints each copy over the ones before it. lottie-web does so for "m" 2
+        // (below), fading from the last copy to the first, which is read so; for 1 (above,
+        // what most files and the exporter write) it paints the first copy on top, rlottie
+        // the last, as the model does, for either.
+        const bool below = json[QLatin1String("m")].toInt(1) == 2;
         QJsonObject transform = json[QLatin1String("tr")].toObject();
-        load_animated(&repeater->start_opacity, transform[QLatin1String("so")], FloatMult(100));
-        load_animated(&repeater->end_opacity, transform[QLatin1String("eo")], FloatMult(100));
+        load_animated(below ? &repeater->end_opacity : &repeater->start_opacity,
+                      transform[QLatin1String("so")], FloatMult(100));
+        load_animated(below ? &repeater->start_opacity : &repeater->end_opacity,
+                      transform[QLatin1String("eo")], FloatMult(100));
         for ( const char* key : {"so", "eo", "ty"} )
             transform.remove(QString::fromLatin1(key));
         load_transform(transform, repeater->transform.get(), nullptr);

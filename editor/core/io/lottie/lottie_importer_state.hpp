@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -101,6 +102,9 @@ public:
     QMap<QString, model::Composition*> precomp_ids;
     QMap<QString, FontInfo> fonts;
     model::Layer* mask_layer = nullptr;
+    /// The matte wrappers of the composition being read that no layer mattes by yet, by the
+    /// index of their matte layer ("td"), for layers that name theirs with "tp".
+    std::map<int, model::Layer*> matte_sources;
     /// The pre-composition layers of the composition being read, checked once placed.
     std::vector<std::pair<model::PreCompLayer*, QJsonObject>> placed_precomps;
     /// The texts warning_once already gave.
@@ -109,6 +113,8 @@ public:
     std::vector<std::pair<model::Layer*, model::Layer*>> matte_followers;
     model::Object* current_node = nullptr;
     model::Layer* current_layer = nullptr;
+    /// The layer whose shapes are being read, for the warnings that name it.
+    QJsonObject current_layer_json;
     std::array<int, 3> version{5, 5, 1};
     model::Composition* main = nullptr;
     /// Folder that relative image paths resolve against; nothing outside it is read.

@@ -36,6 +36,8 @@ QByteArray content_type(const QString& path)
         return "application/javascript";
     if ( path.endsWith(QLatin1String(".json")) )
         return "application/json";
+    if ( path.endsWith(QLatin1String(".wasm")) )
+        return "application/wasm";
     return "application/octet-stream";
 }
 

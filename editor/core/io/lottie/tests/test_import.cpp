@@ -638,6 +638,17 @@ std::vector<HostileCase> hostile_cases()
              EXPECT_TRUE(red(image, 25, 50));
              EXPECT_FALSE(red(image, 75, 50));
          }},
+        // A matte that names itself as its own matte, then mattes the layer after it.
+        {"MatteNamedByItself",
+         R"({"op":60,"w":100,"h":100,"layers":[{"ty":4,"ind":4,"td":1,"tt":1,"tp":4,"ks":{},"shapes":[)"
+         R"({"ty":"rc","p":{"k":[25,50]},"s":{"k":[50,100]}},)" +
+             fill + R"(]},{"ty":4,"ind":5,"tt":1,"tp":4,"ks":{},"shapes":[)" + square + "," + fill +
+             "]}]}",
+         {"W: Layer 4: Matte layer 4 is not a free matte above, drawn without a matte"},
+         [](model::Document*, const QImage& image) {
+             EXPECT_TRUE(red(image, 25, 50));
+             EXPECT_FALSE(red(image, 75, 50));
+         }},
     };
     return cases;
 }

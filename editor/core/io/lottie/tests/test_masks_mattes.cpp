@@ -65,6 +65,15 @@ QByteArray masked(const QList<QByteArray>& masks)
            "]";
 }
 
+/// A shape layer of a blue band over the top 40 rows.
+QByteArray blue_band(int index)
+{
+    return R"({"ty":4,"ind":)" + QByteArray::number(index) +
+           R"(,"nm":"Blue","ip":0,"op":10,"st":0,"sr":1,"ks":)" + transform() +
+           R"(,"shapes":[{"ty":"rc","p":{"k":[50,20]},"s":{"k":[100,40]},"r":{"k":0}},)"
+           R"({"ty":"fl","c":{"k":[0,0,1,1]},"o":{"k":100},"r":1}]})";
+}
+
 /// A matte layer showing the left half, then the red layer through it with the given "tt".
 QByteArray matte(int type, const QByteArray& matte_extra = {}, int content_x = 0)
 {
@@ -86,6 +95,11 @@ struct MaskCase
     /// Whether rlottie draws this file as lottie-web does; where not, we follow lottie-web
     /// (the player the format is written for) and After Effects, whose meaning it keeps.
     bool rlottie = true;
+    /// The lottie-web player compared against: 5.7.1 reads no "tp", 5.12.2 does.
+    const char* lottie_web = "lottie.js";
+    /// Whether dotlottie-web, a third player with a renderer of its own, draws the file
+    /// as the table says.
+    bool dotlottie = true;
 };
 
 std::vector<MaskCase> mask_cases()
@@ -93,11 +107,13 @@ std::vector<MaskCase> mask_cases()
     const QByteArray precomp_assets = R"([{"id":"inner","layers":[)" + red_layer(1, {}) + "]}]";
     return {
         {"Add", file_of(masked({mask("a", false, left_half)})), "10100"},
-        // rlottie ignores "inv".
-        {"AddInverted", file_of(masked({mask("a", true, left_half_reversed)})), "01011", "", false},
+        // rlottie and dotlottie-web ignore "inv" (dotlottie-web draws our export of it, which
+        // inverts otherwise, as the table says).
+        {"AddInverted", file_of(masked({mask("a", true, left_half_reversed)})), "01011", "", false,
+         "lottie.js", false},
         {"Subtract", file_of(masked({mask("s", false, left_half)})), "01011"},
         {"SubtractInverted", file_of(masked({mask("s", true, left_half_reversed)})), "10100", "",
-         false},
+         false, "lottie.js", false},
         {"Intersect", file_of(masked({mask("i", false, left_half)})), "10100"},
         // rlottie hides a layer whose only mask does nothing; lottie-web shows it whole.
         {"NoneIsIgnored", file_of(masked({mask("n", false, left_half)})), "11111", "", false},
@@ -126,20 +142,32 @@ std::vector<MaskCase> mask_cases()
         // The matte follows the layer it mattes, here moved 20 to the right.
         // rlottie draws nothing for a matte parented to the layer it mattes.
         {"MatteParentedToItsLayer", file_of(matte(1, R"("parent":5,)", 20)), "10101", "", false},
+        // "tp" names the matte, here not the layer just above: the red layer shows through
+        // it under the blue band between them. rlottie reads no "tp".
+        {"MatteNamedByIndex",
+         file_of(
+             QByteArray(matte(1))
+                 .replace(R"("tt":1,)", R"("tt":1,"tp":4,)")
+                 .replace(R"(]},{"ty":4,"ind":5)", "]}," + blue_band(6) + R"(,{"ty":4,"ind":5)")),
+         "00100", "", false, "lottie-5.12.2.js"},
     };
 }
 
-/// A red square over the top left quarter repeated by a turn of 90 degrees about the centre.
-QByteArray repeated_quarter(int copies, double offset)
+/// A red square over the top left quarter repeated by a turn about the centre, composited
+/// by "m" (2: each copy over the ones before); `styles` are listed over the fill.
+QByteArray repeated_quarter(int copies, double offset, int rotation = 90, int scale = 100,
+                            int end_opacity = 100, const QByteArray& styles = {}, int m = 2)
 {
     return file_of(
         R"([{"ty":4,"ind":1,"nm":"Red","ip":0,"op":10,"st":0,"sr":1,"ks":)" + transform() +
-        R"(,"shapes":[{"ty":"rc","p":{"k":[25,25]},"s":{"k":[50,50]},"r":{"k":0}},)"
+        R"(,"shapes":[{"ty":"rc","p":{"k":[25,25]},"s":{"k":[50,50]},"r":{"k":0}},)" + styles +
         R"({"ty":"fl","c":{"k":[1,0,0,1]},"o":{"k":100},"r":1},)"
         R"({"ty":"rp","c":{"k":)" +
-        QByteArray::number(copies) + R"(},"o":{"k":)" + QByteArray::number(offset) +
-        R"(},"m":1,"tr":{"ty":"tr","p":{"k":[0,0]},"a":{"k":[50,50]},"s":{"k":[100,100]},"r":{"k":90},)"
-        R"("so":{"k":100},"eo":{"k":100}}}]}])");
+        QByteArray::number(copies) + R"(},"o":{"k":)" + QByteArray::number(offset) + R"(},"m":)" +
+        QByteArray::number(m) + R"(,"tr":{"ty":"tr","p":{"k":[0,0]},"a":{"k":[50,50]},"s":{"k":[)" +
+        QByteArray::number(scale) + "," + QByteArray::number(scale) + R"(]},"r":{"k":)" +
+        QByteArray::number(rotation) + R"(},"so":{"k":100},"eo":{"k":)" +
+        QByteArray::number(end_opacity) + "}}}]}]");
 }
 
 std::vector<MaskCase> repeater_cases()
@@ -149,6 +177,22 @@ std::vector<MaskCase> repeater_cases()
         {"AboutTheAnchor", repeated_quarter(2, 0), "11000"},
         {"Offset", repeated_quarter(2, 1), "01011"},
         {"ThreeCopiesFromAHalfTurn", repeated_quarter(3, 2), "10111"},
+        // The second copy, turned half round, is scaled to 60% about the anchor.
+        {"ScaledAboutTheAnchor", repeated_quarter(2, 0, 180, 60), "10011"},
+        // Composited above, the first copy has the start opacity and the last the end one;
+        // below, lottie-web fades the other way. rlottie ignores "m" and fades in steps of
+        // one in the count of copies (the last copy never reaches the end opacity).
+        // dotlottie-web fades both copies out.
+        {"FadesAbove", repeated_quarter(2, 0, 90, 100, 0, {}, 1), "10000", "", false, "lottie.js",
+         false},
+        {"FadesBelow", repeated_quarter(2, 0, 90, 100, 0), "01000", "", false, "lottie.js", false},
+        // A wide green stroke listed over the fill covers it in each copy; rlottie and
+        // dotlottie-web show the fill of one copy over it.
+        {"StrokeOverFillInEachCopy",
+         repeated_quarter(
+             2, 0, 90, 100, 100,
+             R"({"ty":"st","c":{"k":[0,1,0,1]},"o":{"k":100},"w":{"k":60},"lc":1,"lj":1,"ml":4},)"),
+         "00000", "", false, "lottie.js", false},
     };
 }
 
@@ -234,19 +278,26 @@ TEST(LottieMasksAndMattesInLottieWeb, FilesAndExportsDrawAsTheTableSays)
 {
     if ( chromium_path().isEmpty() )
         GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
-    ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js"))
-        << "run tools/setup to fetch the lottie-web player";
-    const std::vector<MaskCase> cases = all_cases();
-    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
-                      "html, body { margin: 0; padding: 0; background: white; overflow: hidden; }"
-                      "div { position: absolute; width: 100px; height: 100px; }"
-                      "</style><script src=\"/lottie.js\"></script></head><body><script>\n";
-    for ( std::size_t row = 0; row < cases.size(); row++ )
+    for ( const char* player : {"lottie.js", "lottie-5.12.2.js"} )
     {
-        auto document = import_lottie(cases[row].json);
-        const QByteArray files[] = {cases[row].json, export_lottie(main_comp(document.get()))};
-        for ( int col = 0; col < 2; col++ )
-            page += "(function() { var div = document.createElement('div'); div.style.left = '" +
+        ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/" + player))
+            << "run tools/setup to fetch the lottie-web players";
+        std::vector<MaskCase> cases;
+        for ( const MaskCase& c : all_cases() )
+            if ( QByteArray(c.lottie_web) == player )
+                cases.push_back(c);
+        QByteArray page =
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+            "html, body { margin: 0; padding: 0; background: white; overflow: hidden; }"
+            "div { position: absolute; width: 100px; height: 100px; }"
+            "</style><script src=\"/lottie.js\"></script></head><body><script>\n";
+        for ( std::size_t row = 0; row < cases.size(); row++ )
+        {
+            auto document = import_lottie(cases[row].json);
+            const QByteArray files[] = {cases[row].json, export_lottie(main_comp(document.get()))};
+            for ( int col = 0; col < 2; col++ )
+                page +=
+                    "(function() { var div = document.createElement('div'); div.style.left = '" +
                     QByteArray::number(col * 100) + "px'; div.style.top = '" +
                     QByteArray::number(int(row) * 100) +
                     "px'; document.body.appendChild(div); lottie.loadAnimation({container: div, "
@@ -254,14 +305,71 @@ TEST(LottieMasksAndMattesInLottieWeb, FilesAndExportsDrawAsTheTableSays)
                     "loop: false, autoplay: false, animationData: " +
                     QByteArray(files[col]).replace('<', "\\u003c") +
                     "}).goToAndStop(5, true); })();\n";
+        }
+        page += "</script></body></html>\n";
+
+        QTemporaryDir dir;
+        QFile::copy(lottie_peers_dir() + "/" + player, dir.filePath("lottie.js"));
+        write_file(dir, "masks.html", page);
+        LocalHttpServer server(dir.path());
+        // The window is never less than 200 high: a smaller one shows nothing.
+        const QSize window(200, std::max(int(cases.size()) * 100, 200));
+        const QImage shot = chromium_screenshot(server.url("masks.html"), window);
+        ASSERT_EQ(shot.size(), window);
+        for ( std::size_t row = 0; row < cases.size(); row++ )
+        {
+            EXPECT_EQ(shown_points(shot.copy(0, int(row) * 100, 100, 100)), cases[row].shown)
+                << cases[row].name << " in " << player;
+            EXPECT_EQ(shown_points(shot.copy(100, int(row) * 100, 100, 100)), cases[row].shown)
+                << cases[row].name << " exported, in " << player;
+        }
+    }
+}
+
+// dotlottie-web, with a renderer of its own, draws each file it agrees on as the table says,
+// and our export of it the same.
+TEST(LottieMasksAndMattesInDotLottie, FilesAndExportsDrawAsTheTableSays)
+{
+    if ( chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
+    for ( const char* file : {"dotlottie-web.js", "dotlottie-player.wasm"} )
+        ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/" + file))
+            << "run tools/setup to fetch the dotlottie-web player";
+    std::vector<MaskCase> cases;
+    for ( const MaskCase& c : all_cases() )
+        if ( c.dotlottie )
+            cases.push_back(c);
+    QTemporaryDir dir;
+    QByteArray page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+        "html, body { margin: 0; padding: 0; background: white; overflow: hidden; }"
+        "canvas { position: absolute; width: 100px; height: 100px; }"
+        "</style></head><body><script type=\"module\">\n"
+        "import { DotLottie } from '/dotlottie-web.js';\n"
+        "DotLottie.setWasmUrl('/dotlottie-player.wasm');\n"
+        "function show(path, x, y) { var canvas = document.createElement('canvas');"
+        " canvas.width = 100; canvas.height = 100; canvas.style.left = x + 'px';"
+        " canvas.style.top = y + 'px'; document.body.appendChild(canvas);"
+        " var player = new DotLottie({canvas: canvas, src: path, autoplay: false, loop: false,"
+        " renderConfig: {devicePixelRatio: 1, autoResize: false}});"
+        " player.addEventListener('load', function() { player.setFrame(5); }); }\n";
+    for ( std::size_t row = 0; row < cases.size(); row++ )
+    {
+        auto document = import_lottie(cases[row].json);
+        write_file(dir, QStringLiteral("f%1.json").arg(row), cases[row].json);
+        write_file(dir, QStringLiteral("e%1.json").arg(row),
+                   export_lottie(main_comp(document.get())));
+        for ( int col = 0; col < 2; col++ )
+            page += "show('/" + QByteArray(col ? "e" : "f") + QByteArray::number(int(row)) +
+                    ".json', " + QByteArray::number(col * 100) + ", " +
+                    QByteArray::number(int(row) * 100) + ");\n";
     }
     page += "</script></body></html>\n";
-
-    QTemporaryDir dir;
-    QFile::copy(lottie_peers_dir() + "/lottie.js", dir.filePath("lottie.js"));
+    for ( const char* file : {"dotlottie-web.js", "dotlottie-player.wasm"} )
+        QFile::copy(lottie_peers_dir() + "/" + file, dir.filePath(file));
     write_file(dir, "masks.html", page);
     LocalHttpServer server(dir.path());
-    const QSize window(200, int(cases.size()) * 100);
+    const QSize window(200, std::max(int(cases.size()) * 100, 200));
     const QImage shot = chromium_screenshot(server.url("masks.html"), window);
     ASSERT_EQ(shot.size(), window);
     for ( std::size_t row = 0; row < cases.size(); row++ )
@@ -310,6 +418,33 @@ TEST(LottieMattes, MatteParentedToItsLayerKeepsNoLoop)
     EXPECT_EQ(follow->shapes[0]->name.get(), "Matte");
     EXPECT_EQ(wrapper->shapes[1]->name.get(), "Red");
     EXPECT_EQ(wrapper->docnode_group_color(), QColor(Qt::transparent));
+}
+
+// A layer whose "tp" names no matte above it, or one another layer already mattes by,
+// draws whole, with a word.
+TEST(LottieMattes, MatteNamedByIndexMustBeAFreeMatteAbove)
+{
+    const QByteArray two_users = matte(1).replace(R"("tt":1,)", R"("tt":1,"tp":4,)");
+    const QByteArray cases[] = {
+        "[" + red_layer(5, R"("tt":1,"tp":9,)") + "]",
+        QByteArray(two_users).insert(two_users.size() - 1,
+                                     "," + red_layer(6, R"("tt":1,"tp":4,)", 50)),
+    };
+    const char* shown[] = {"11111", "11111"};
+    const char* layers[] = {"Red", "Red"};
+    for ( int i = 0; i < 2; i++ )
+    {
+        QStringList messages;
+        auto document = import_lottie(file_of(cases[i]), &messages);
+        EXPECT_EQ(shown_points(main_comp(document.get())->render_image(5)), shown[i]) << i;
+        EXPECT_EQ(messages,
+                  QStringList{
+                      QStringLiteral(
+                          "W: %1: Matte layer %2 is not a free matte above, drawn without a matte")
+                          .arg(layers[i])
+                          .arg(i == 0 ? 9 : 4)})
+            << i;
+    }
 }
 
 TEST(LottieEmptyColour, SolidWithoutAReadableColourIsTransparent)

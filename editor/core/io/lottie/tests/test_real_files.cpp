@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
 
 #include "local_http_server.hpp"
@@ -22,6 +23,14 @@ struct RealFile
     const char* difference = "";
     /// Why rlottie draws our export of it otherwise; empty where it draws it the same.
     const char* export_difference = "";
+    /// Why lottie-web draws the file otherwise than we do, or our export of it otherwise than
+    /// the file; empty where all three look alike.
+    const char* web_difference = "";
+    /// A warning the file must give, without the "W: " prefix.
+    const char* warning = "";
+    /// Why dotlottie-web, a third player, draws the file otherwise than we do; empty where it
+    /// draws it the same.
+    const char* dotlottie_difference = "";
 };
 
 /// The folder the set-up step fetches the designers' Lottie files into.
@@ -30,11 +39,16 @@ QString real_files_dir()
     return QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real");
 }
 
+/// The folders the set-up steps fetch the sample animations, the designers' files and the
+/// designers' icons into.
 QString real_file_path(const RealFile& real)
 {
     const QString name = QString::fromLatin1(real.file);
-    const QString peers = lottie_peers_dir() + "/" + name;
-    return QFileInfo::exists(peers) ? peers : real_files_dir() + "/" + name;
+    for ( const QString& dir :
+          {lottie_peers_dir(), QStringLiteral(KV_BINARY_DIR "/_deps/lottie-icons")} )
+        if ( QFileInfo::exists(dir + "/" + name) )
+            return dir + "/" + name;
+    return real_files_dir() + "/" + name;
 }
 
 /// One frame drawn by the real program, `kelvane FILE -r OUT.png --frame N`; null on failure.
@@ -69,6 +83,20 @@ const std::vector<RealFile>& real_files()
         {"splash.json"},
         {"tradeStatus.json"},
         {"watchListStar.json"},
+        {"useanimations-download.json"},
+        {"useanimations-dribbble.json"},
+        // Which the test follows: lottie-web, the player the format is written for.
+        {"useanimations-youtube2.json", "rlottie ignores the inverted mask (\"inv\")",
+         "rlottie ignores the inverted mask (\"inv\")"},
+        {"useanimations-info.json"},
+        {"useanimations-skipBack.json"},
+        {"useanimations-twitter.json",
+         "time remapping (\"tm\") of a pre-composition layer is outside the model",
+         "time remapping is lost", "time remapping is lost",
+         "wings moving: Time remapping is not supported, drawn at the layer's own time",
+         "time remapping is outside the model"},
+        {"useanimations-infinity.json"},
+        {"useanimations-loading2.json"},
     };
     return files;
 }
@@ -91,6 +119,8 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     auto document = import_lottie(file.readAll(), &messages);
     for ( const QString& message : messages )
         EXPECT_FALSE(message.startsWith("E: ")) << message.toStdString();
+    if ( !QString(real.warning).isEmpty() )
+        EXPECT_TRUE(messages.contains("W: " + QString(real.warning))) << real.warning;
     model::Composition* comp = main_comp(document.get());
     ASSERT_TRUE(comp);
 
@@ -132,17 +162,23 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     QFile back(exported);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     auto reread = import_lottie(back.readAll());
+    double worst_export = 0, worst_read_back = 0;
     for ( std::size_t i = 0; i < frames.size(); i++ )
     {
+        const double export_mean = compare_images(again[i], theirs[i]).mean;
+        worst_export = std::max(worst_export, export_mean);
         if ( QString(real.export_difference).isEmpty() )
-            EXPECT_LE(compare_images(again[i], theirs[i]).mean, 0.02)
-                << "export, frame " << frames[i];
-        EXPECT_LE(compare_images(main_comp(reread.get())->render_image(frames[i]),
-                                 comp->render_image(frames[i]))
-                      .mean,
-                  0.02)
-            << "read back, frame " << frames[i];
+            EXPECT_LE(export_mean, 0.02) << "export, frame " << frames[i];
+        const double read_back = compare_images(main_comp(reread.get())->render_image(frames[i]),
+                                                comp->render_image(frames[i]))
+                                     .mean;
+        worst_read_back = std::max(worst_read_back, read_back);
+        EXPECT_LE(read_back, 0.02) << "read back, frame " << frames[i];
     }
+    // The figures of the table of real files, in the test's XML report.
+    RecordProperty("worst_against_rlottie", QString::number(worst, 'f', 4).toStdString());
+    RecordProperty("worst_export_in_rlottie", QString::number(worst_export, 'f', 4).toStdString());
+    RecordProperty("worst_read_back", QString::number(worst_read_back, 'f', 4).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Npm, LottieRealFiles, ::testing::ValuesIn(real_files()),
@@ -155,17 +191,19 @@ INSTANTIATE_TEST_SUITE_P(Npm, LottieRealFiles, ::testing::ValuesIn(real_files())
                              return name;
                          });
 
-// lottie-web draws our export of each file as it draws the file itself, at the first,
-// middle and last frame: one page of paused players, the file and the export side by side.
+// lottie-web draws each file as we do, and our export of it as it draws the file itself, at
+// the first, middle and last frame, and dotlottie-web draws each file as we do: one page of
+// paused players, the file and the export side by side, then the third player's frames.
 TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
 {
     if ( chromium_path().isEmpty() )
         GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
-    ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js"))
-        << "run tools/setup to fetch the lottie-web player";
     constexpr int cell = 200;
     QTemporaryDir dir;
-    QFile::copy(lottie_peers_dir() + "/lottie.js", dir.filePath("lottie.js"));
+    for ( const char* player : {"lottie.js", "dotlottie-web.js", "dotlottie-player.wasm"} )
+        ASSERT_TRUE(QFile::copy(lottie_peers_dir() + "/" + player, dir.filePath(player)))
+            << "run tools/setup to fetch " << player;
+    QByteArray third_player;
     QByteArray page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
         "html, body { margin: 0; padding: 0; background: #808080; overflow: hidden; }"
@@ -177,6 +215,7 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         " autoplay: false, path: path});"
         " anim.addEventListener('DOMLoaded', function() { anim.goToAndStop(frame, true); }); }\n";
     std::vector<std::vector<int>> frames;
+    std::vector<std::unique_ptr<model::Document>> documents;
     const std::vector<RealFile>& files = real_files();
     for ( std::size_t row = 0; row < files.size(); row++ )
     {
@@ -184,8 +223,8 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly))
             << "run tools/setup to fetch " << files[row].file;
         const QByteArray json = file.readAll();
-        auto document = import_lottie(json);
-        model::Composition* comp = main_comp(document.get());
+        documents.push_back(import_lottie(json));
+        model::Composition* comp = main_comp(documents.back().get());
         ASSERT_TRUE(comp);
         const int first = int(comp->animation->first_frame.get());
         const int last = int(comp->animation->last_frame.get()) - 1;
@@ -205,19 +244,35 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
                         QByteArray::number((col * 2 + exported) * cell) + ", " +
                         QByteArray::number(int(row) * cell) + ", " +
                         QByteArray::number(frames.back()[col]) + ");\n";
+        for ( int col = 0; col < 3; col++ )
+            third_player += "dot('/f" + QByteArray::number(int(row)) + ".json', " +
+                            QByteArray::number((6 + col) * cell) + ", " +
+                            QByteArray::number(int(row) * cell) + ", " +
+                            QByteArray::number(frames.back()[col]) + ");\n";
     }
-    page += "</script></body></html>\n";
+    page += "</script><script type=\"module\">\n"
+            "import { DotLottie } from '/dotlottie-web.js';\n"
+            "DotLottie.setWasmUrl('/dotlottie-player.wasm');\n"
+            "function dot(path, x, y, frame) { var canvas = document.createElement('canvas');"
+            " canvas.width = 200; canvas.height = 200; canvas.style.position = 'absolute';"
+            " canvas.style.left = x + 'px'; canvas.style.top = y + 'px';"
+            " document.body.appendChild(canvas);"
+            " var player = new DotLottie({canvas: canvas, src: path, autoplay: false, loop: false,"
+            " renderConfig: {devicePixelRatio: 1, autoResize: false}});"
+            " player.addEventListener('load', function() { player.setFrame(frame); }); }\n" +
+            third_player + "</script></body></html>\n";
     QFile html(dir.filePath("real.html"));
     ASSERT_TRUE(html.open(QIODevice::WriteOnly));
     html.write(page);
     html.close();
 
     LocalHttpServer server(dir.path());
-    const QSize window(6 * cell, int(files.size()) * cell);
+    const QSize window(9 * cell, int(files.size()) * cell);
     const QImage shot = chromium_screenshot(server.url("real.html"), window);
     ASSERT_EQ(shot.size(), window);
     for ( std::size_t row = 0; row < files.size(); row++ )
     {
+        double worst = 0, worst_ours = 0, worst_third = 0;
         // Two blank pages would agree too: the player must have drawn the file (on grey, as
         // some files draw in white).
         const QImage drawn = shot.copy(0, int(row) * cell, 6 * cell, cell);
@@ -237,9 +292,45 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
                                   .arg(files[row].file)
                                   .arg(frames[row][col]));
             }
-            EXPECT_LE(compare_images(exported, original).mean, 0.02)
-                << files[row].file << " frame " << frames[row][col];
+            const double mean = compare_images(exported, original).mean;
+            worst = std::max(worst, mean);
+            // Our own drawing, placed as the player fits the file into its cell.
+            model::Composition* comp = main_comp(documents[row].get());
+            const double fit =
+                std::min(double(cell) / comp->width.get(), double(cell) / comp->height.get());
+            const QSize fitted(qRound(comp->width.get() * fit), qRound(comp->height.get() * fit));
+            QImage ours(cell, cell, QImage::Format_ARGB32);
+            ours.fill(QColor(0x80, 0x80, 0x80));
+            {
+                QPainter painter(&ours);
+                painter.drawImage((cell - fitted.width()) / 2, (cell - fitted.height()) / 2,
+                                  comp->render_image(frames[row][col], fitted));
+            }
+            worst_ours = std::max(worst_ours, compare_images(ours, original).mean);
+            const QImage third = shot.copy((6 + col) * cell, int(row) * cell, cell, cell);
+            worst_third = std::max(worst_third, compare_images(ours, third).mean);
+            if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
+                third.save(QStringLiteral("/tmp/web_%1_%2_dotlottie.png")
+                               .arg(files[row].file)
+                               .arg(frames[row][col]));
+            if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
+                ours.save(QStringLiteral("/tmp/web_%1_%2_ours.png")
+                              .arg(files[row].file)
+                              .arg(frames[row][col]));
+            if ( QString(files[row].web_difference).isEmpty() )
+                EXPECT_LE(mean, 0.02) << files[row].file << " frame " << frames[row][col];
         }
+        if ( QString(files[row].web_difference).isEmpty() )
+            EXPECT_LE(worst_ours, 0.02) << files[row].file << " is drawn otherwise by lottie-web";
+        if ( QString(files[row].dotlottie_difference).isEmpty() )
+            EXPECT_LE(worst_third, 0.02)
+                << files[row].file << " is drawn otherwise by dotlottie-web";
+        RecordProperty(std::string("worst_against_dotlottie_web ") + files[row].file,
+                       QString::number(worst_third, 'f', 4).toStdString());
+        RecordProperty(std::string("worst_export_in_lottie_web ") + files[row].file,
+                       QString::number(worst, 'f', 4).toStdString());
+        RecordProperty(std::string("worst_against_lottie_web ") + files[row].file,
+                       QString::number(worst_ours, 'f', 4).toStdString());
     }
 }
 

@@ -26,40 +26,36 @@ float mix_opacity(float start, float end, float w)
     return std::clamp(float(start * (1 - w) + end * w), 0.f, 1.f);
 }
 
-/// Adds step's value to every keyframe and the current value of a point property.
-void add_points(AnimatedProperty<QPointF>& target, const AnimatedProperty<QPointF>& step)
+/// A property of one converted copy: the value the drawn copy has now, and a keyframe at
+/// every time one of the repeater's properties has one, with the value the drawn copy has then.
+template <class T, class ValueAt>
+void set_copy_property(AnimatedProperty<T>& target, const JoinAnimatables& joined, FrameTime now,
+                       const ValueAt& value_at)
 {
-    for ( int i = 0, n = std::min(target.keyframe_count(), step.keyframe_count()); i < n; i++ )
+    target.clear_keyframes();
+    target.set(value_at(now));
+    for ( const JoinAnimatables::Keyframe& keyframe : joined.keyframes() )
     {
-        auto* kf = target.keyframe(i);
-        QPointF delta = step.keyframe(i)->get();
-        math::bezier::Point point = kf->point();
-        point.translate(delta);
-        kf->set_point(point);
+        auto* added = target.set_keyframe(keyframe.time, value_at(keyframe.time), nullptr, false);
+        detail::apply_transition(added,
+                                 JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions));
     }
-    target.set(target.get() + step.get());
 }
 
-void add_rotation(AnimatedProperty<float>& target, const AnimatedProperty<float>& step)
+template <class T>
+bool any_value(const AnimatedProperty<T>& property, bool (*test)(const T&))
 {
-    for ( int i = 0, n = std::min(target.keyframe_count(), step.keyframe_count()); i < n; i++ )
-        target.keyframe(i)->set(target.keyframe(i)->get() + step.keyframe(i)->get());
-    target.set(target.get() + step.get());
-}
-
-void multiply_scale(AnimatedProperty<QVector2D>& target, const AnimatedProperty<QVector2D>& step)
-{
-    for ( int i = 0, n = std::min(target.keyframe_count(), step.keyframe_count()); i < n; i++ )
-        target.keyframe(i)->set(target.keyframe(i)->get() * step.keyframe(i)->get());
-    target.set(target.get() * step.get());
+    if ( test(property.get()) )
+        return true;
+    for ( int i = 0; i < property.keyframe_count(); i++ )
+        if ( test(property.keyframe(i)->get()) )
+            return true;
+    return false;
 }
 
 } // namespace
 
-Repeater::Repeater(Document* document)
-    : StaticOverrides(document)
-{
-}
+Repeater::Repeater(Document* document) : StaticOverrides(document) {}
 
 int Repeater::copies_at(FrameTime t) const
 {
@@ -74,16 +70,27 @@ int Repeater::max_copies() const
     return most;
 }
 
-QTransform Repeater::copy_matrix(FrameTime t, double step) const
+Repeater::CopyPlacement Repeater::copy_placement(FrameTime t, double step) const
 {
     const QPointF position = transform->position.get_at(t);
-    const QPointF anchor = transform->anchor_point.get_at(t);
     const QVector2D scale = transform->scale.get_at(t);
+    CopyPlacement placement;
+    placement.anchor = transform->anchor_point.get_at(t);
+    placement.position = placement.anchor + position * step;
+    placement.rotation = transform->rotation.get_at(t) * step;
+    placement.scale = QVector2D(float(std::pow(double(scale.x()), step)),
+                                float(std::pow(double(scale.y()), step)));
+    return placement;
+}
+
+QTransform Repeater::copy_matrix(FrameTime t, double step) const
+{
+    const CopyPlacement placement = copy_placement(t, step);
     QTransform matrix;
-    matrix.translate(position.x() * step + anchor.x(), position.y() * step + anchor.y());
-    matrix.scale(std::pow(double(scale.x()), step), std::pow(double(scale.y()), step));
-    matrix.rotate(transform->rotation.get_at(t) * step);
-    matrix.translate(-anchor.x(), -anchor.y());
+    matrix.translate(placement.position.x(), placement.position.y());
+    matrix.scale(placement.scale.x(), placement.scale.y());
+    matrix.rotate(placement.rotation);
+    matrix.translate(-placement.anchor.x(), -placement.anchor.y());
     return matrix;
 }
 
@@ -101,14 +108,23 @@ MultiBezier Repeater::process(FrameTime t, const MultiBezier& in) const
     return out;
 }
 
+std::vector<ShapeElement*> Repeater::painted_in_order() const
+{
+    // The affected list runs against the shape list, which paints its first element first:
+    // a stroke listed over its fill is painted after it, in every copy as without copies.
+    const std::vector<ShapeElement*>& elements = affected();
+    return std::vector<ShapeElement*>(elements.rbegin(), elements.rend());
+}
+
 void Repeater::on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier*) const
 {
     const float so = start_opacity.get_at(t);
     const float eo = end_opacity.get_at(t);
     const double first = offset.get_at(t);
+    const std::vector<ShapeElement*> elements = painted_in_order();
     // Painting costs what the geometry costs: the same budget bounds nested repeaters here.
     MultiBezier one_copy;
-    for ( ShapeElement* element : affected() )
+    for ( ShapeElement* element : elements )
         if ( element->visible.get() )
             element->add_shapes(t, one_copy, QTransform());
     const int n = copies_within_budget(copies_at(t), point_count(one_copy));
@@ -121,7 +137,7 @@ void Repeater::on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier
         float f = copy_weight(i, n);
         painter->setOpacity(float((1 - f) * so + f * eo) * base_opacity);
         painter->setTransform(copy_matrix(t, first + i) * base_transform);
-        for ( ShapeElement* element : affected() )
+        for ( ShapeElement* element : elements )
             if ( element->visible.get() )
                 element->paint(painter, t, mode, nullptr);
     }
@@ -136,45 +152,56 @@ std::unique_ptr<ShapeElement> Repeater::to_path() const
     outer->visible.set(visible.get());
     outer->locked.set(locked.get());
 
+    // Where a copy turns and scales unevenly, a group holding the elements turns them about
+    // the anchor and the copy's own group scales and moves them.
+    const bool turns = any_value<float>(transform->rotation, [](const float& r) { return r != 0; });
+    const bool uneven =
+        any_value<QVector2D>(transform->scale, [](const QVector2D& s) { return s.x() != s.y(); });
+    const bool split = turns && uneven;
     auto copy_template = std::make_unique<Group>(document());
-    for ( ShapeElement* element : affected() )
+    Group* holder = copy_template.get();
+    if ( split )
+        holder = static_cast<Group*>(
+            copy_template->shapes.insert(std::make_unique<Group>(document()), -1));
+    for ( ShapeElement* element : painted_in_order() )
         if ( std::unique_ptr<ShapeElement> converted = element->to_path() )
-            copy_template->shapes.insert(std::move(converted), -1);
+            holder->shapes.insert(std::move(converted), -1);
 
-    std::vector<const AnimatableBase*> keyframed;
-    for ( const AnimatableBase* anim : {static_cast<const AnimatableBase*>(&start_opacity), static_cast<const AnimatableBase*>(&end_opacity)} )
-        if ( anim->keyframe_count() > 0 )
-            keyframed.push_back(anim);
-    JoinAnimatables joined(keyframed, JoinAnimatables::NoValues);
+    auto keyframed = [](std::initializer_list<const AnimatableBase*> properties) {
+        std::vector<const AnimatableBase*> with_keyframes;
+        for ( const AnimatableBase* anim : properties )
+            if ( anim->keyframe_count() > 0 )
+                with_keyframes.push_back(anim);
+        return with_keyframes;
+    };
+    JoinAnimatables fades(keyframed({&start_opacity, &end_opacity}), JoinAnimatables::NoValues);
+    JoinAnimatables moves(keyframed({&transform->anchor_point, &transform->position,
+                                     &transform->rotation, &transform->scale, &offset}),
+                          JoinAnimatables::NoValues);
+    const FrameTime now = time();
     const int n = std::min(copies.get(), max_copies_drawn);
     for ( int i = 0; i < n; i++ )
     {
         const float w = copy_weight(i, n);
         auto* copy = static_cast<Group*>(outer->shapes.insert_clone(copy_template.get(), -1));
-        copy->opacity.clear_keyframes();
-        copy->opacity.set(mix_opacity(start_opacity.get(), end_opacity.get(), w));
-        for ( const JoinAnimatables::Keyframe& keyframe : joined.keyframes() )
-        {
-            float value = mix_opacity(start_opacity.get_at(keyframe.time), end_opacity.get_at(keyframe.time), w);
-            auto* added = copy->opacity.set_keyframe(keyframe.time, value, nullptr, false);
-            detail::apply_transition(added, JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions));
-        }
+        set_copy_property(copy->opacity, fades, now, [&](FrameTime t) {
+            return mix_opacity(start_opacity.get_at(t), end_opacity.get_at(t), w);
+        });
 
-        Transform* next = copy_template->transform.get();
-        if ( i == 0 )
-        {
-            next->assign_from(transform.get());
-        }
-        else
-        {
-            add_points(next->anchor_point, transform->anchor_point);
-            add_points(next->position, transform->position);
-            add_rotation(next->rotation, transform->rotation);
-            multiply_scale(next->scale, transform->scale);
-        }
+        // Copy i is drawn where the painting draws it: copy_matrix at the offset plus i.
+        auto at = [this, i](FrameTime t) { return copy_placement(t, offset.get_at(t) + i); };
+        Transform* placed = copy->transform.get();
+        Transform* turned = split ? static_cast<Group*>(copy->shapes[0])->transform.get() : placed;
+        set_copy_property(turned->anchor_point, moves, now,
+                          [&](FrameTime t) { return at(t).anchor; });
+        set_copy_property(placed->position, moves, now,
+                          [&](FrameTime t) { return at(t).position; });
+        set_copy_property(turned->rotation, moves, now,
+                          [&](FrameTime t) { return float(at(t).rotation); });
+        set_copy_property(placed->scale, moves, now, [&](FrameTime t) { return at(t).scale; });
     }
 
-    outer->set_time(time());
+    outer->set_time(now);
     return outer;
 }
 

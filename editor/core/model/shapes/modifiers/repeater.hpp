@@ -34,7 +34,8 @@ public:
     static QString static_type_name_human() { return tr("Repeater"); }
     static QIcon static_tree_icon() { return QIcon::fromTheme(QStringLiteral("table")); }
 
-    math::bezier::MultiBezier process(FrameTime t, const math::bezier::MultiBezier& in) const override;
+    math::bezier::MultiBezier process(FrameTime t,
+                                      const math::bezier::MultiBezier& in) const override;
     bool process_collected() const override { return true; }
     std::unique_ptr<ShapeElement> to_path() const override;
 
@@ -49,10 +50,23 @@ public:
     QTransform copy_matrix(FrameTime t, double step) const;
 
 protected:
-    void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;
+    void on_paint(QPainter* painter, FrameTime t, PaintMode mode,
+                  Modifier* modifier) const override;
 
 private:
+    /// Copy `step`'s transform in the parts a group transform holds; it turns before it
+    /// scales, so with a rotation and an uneven scale one group cannot hold it.
+    struct CopyPlacement
+    {
+        QPointF anchor;
+        QPointF position;
+        double rotation = 0;
+        QVector2D scale;
+    };
+    CopyPlacement copy_placement(FrameTime t, double step) const;
     int copies_at(FrameTime t) const;
+    /// The affected elements in the order their list paints them.
+    std::vector<ShapeElement*> painted_in_order() const;
 };
 
 } // namespace kelvane::model

@@ -9,6 +9,7 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 
 using namespace kelvane::model;
 using namespace kelvane::model::test;
@@ -20,7 +21,8 @@ class RepeaterTest : public ::testing::Test
 protected:
     RepeaterTest()
     {
-        repeater = static_cast<Repeater*>(comp.shapes.insert(std::make_unique<Repeater>(&document)));
+        repeater =
+            static_cast<Repeater*>(comp.shapes.insert(std::make_unique<Repeater>(&document)));
         auto rect = std::make_unique<Rect>(&document);
         rect->position.set(QPointF(5, 5));
         rect->size.set(QSizeF(10, 10));
@@ -145,6 +147,128 @@ TEST_F(RepeaterTest, ConvertsToTransformedGroups)
     EXPECT_EQ(qobject_cast<Group*>(empty.get())->shapes.size(), 0);
 }
 
+QImage paint_composition(const Composition& comp, FrameTime t)
+{
+    QImage image(160, 160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    comp.paint(&painter, t, VisualNode::Render);
+    return image;
+}
+
+/// The share of pixels with a channel more than a quarter of the range apart.
+double far_pixels(const QImage& a, const QImage& b)
+{
+    int far = 0;
+    for ( int y = 0; y < a.height(); y++ )
+        for ( int x = 0; x < a.width(); x++ )
+        {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for ( int shift : {0, 8, 16, 24} )
+                if ( std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)) > 64 )
+                {
+                    far++;
+                    break;
+                }
+        }
+    return double(far) / (a.width() * a.height());
+}
+
+struct ConversionCase
+{
+    const char* name;
+    std::function<void(Repeater*)> setup;
+    std::vector<FrameTime> frames{0};
+};
+
+class RepeaterConversion : public ::testing::TestWithParam<ConversionCase>
+{};
+
+// The groups a repeater converts into draw what the repeater draws, each copy with its fill
+// under its stroke as the list paints them: about the anchor, scaled, from the offset, and
+// between keyframes.
+TEST_P(RepeaterConversion, DrawsAsTheRepeater)
+{
+    Document document;
+    Composition comp(&document);
+    auto* repeater =
+        static_cast<Repeater*>(comp.shapes.insert(std::make_unique<Repeater>(&document)));
+    auto* fill = static_cast<Fill*>(comp.shapes.insert(std::make_unique<Fill>(&document)));
+    fill->color.set(QColor(0, 0, 255));
+    auto* stroke = static_cast<Stroke*>(comp.shapes.insert(std::make_unique<Stroke>(&document)));
+    stroke->color.set(QColor(0, 0, 0));
+    stroke->width.set(6);
+    auto* rect = static_cast<Rect*>(comp.shapes.insert(std::make_unique<Rect>(&document)));
+    rect->position.set(QPointF(30, 30));
+    rect->size.set(QSizeF(30, 20));
+    GetParam().setup(repeater);
+
+    Composition converted(&document);
+    converted.shapes.insert(repeater->to_path());
+    for ( FrameTime t : GetParam().frames )
+    {
+        comp.set_time(t);
+        converted.set_time(t);
+        const QImage drawn = paint_composition(comp, t);
+        EXPECT_LT(far_pixels(paint_composition(converted, t), drawn), 0.002) << "frame " << t;
+        // The stroke's inner half shows over the fill of the first copy.
+        if ( repeater->transform->position.keyframe_count() == 0 && repeater->offset.get() == 0 )
+            EXPECT_EQ(QColor(drawn.pixel(16, 30)), QColor(Qt::black)) << "frame " << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeaterConversion,
+    ::testing::Values(ConversionCase{"MovesAndFades",
+                                     [](Repeater* r) {
+                                         r->copies.set(3);
+                                         r->transform->position.set(QPointF(30, 10));
+                                         r->end_opacity.set(0.4f);
+                                     }},
+                      ConversionCase{"TurnsAboutTheAnchor",
+                                     [](Repeater* r) {
+                                         r->copies.set(4);
+                                         r->transform->anchor_point.set(QPointF(70, 70));
+                                         r->transform->rotation.set(45);
+                                     }},
+                      ConversionCase{"ScalesAboutTheAnchor",
+                                     [](Repeater* r) {
+                                         r->copies.set(3);
+                                         r->transform->anchor_point.set(QPointF(40, 40));
+                                         r->transform->position.set(QPointF(30, 20));
+                                         r->transform->scale.set(QVector2D(0.7f, 0.7f));
+                                     }},
+                      ConversionCase{"TurnsAndScalesUnevenly",
+                                     [](Repeater* r) {
+                                         r->copies.set(3);
+                                         r->transform->anchor_point.set(QPointF(50, 50));
+                                         r->transform->position.set(QPointF(15, 10));
+                                         r->transform->rotation.set(30);
+                                         r->transform->scale.set(QVector2D(1.3f, 0.8f));
+                                     }},
+                      ConversionCase{"StartsFromTheOffset",
+                                     [](Repeater* r) {
+                                         r->copies.set(3);
+                                         r->transform->position.set(QPointF(25, 0));
+                                         r->transform->rotation.set(10);
+                                         r->offset.set(1.5f);
+                                     }},
+                      ConversionCase{"Animated",
+                                     [](Repeater* r) {
+                                         r->copies.set(3);
+                                         r->transform->anchor_point.set(QPointF(40, 40));
+                                         r->transform->position.set_keyframe(0, QPointF(0, 0));
+                                         r->transform->position.set_keyframe(10, QPointF(30, 20));
+                                         r->transform->rotation.set_keyframe(0, 0);
+                                         r->transform->rotation.set_keyframe(10, 40);
+                                         r->offset.set(0.5f);
+                                         r->start_opacity.set_keyframe(0, 1);
+                                         r->start_opacity.set_keyframe(10, 0.5f);
+                                     },
+                                     {0, 5, 10}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 
 /// Two repeaters of 10,000 copies each, one inside the other, would ask for 10^8 shapes:
@@ -152,7 +276,8 @@ TEST_F(RepeaterTest, ConvertsToTransformedGroups)
 TEST_F(RepeaterTest, NestedRepeatersStayWithinTheOutputBudget)
 {
     repeater->copies.set(10000);
-    auto inner = static_cast<Repeater*>(comp.shapes.insert(std::make_unique<Repeater>(&document), 1));
+    auto inner =
+        static_cast<Repeater*>(comp.shapes.insert(std::make_unique<Repeater>(&document), 1));
     inner->copies.set(10000);
     inner->transform->position.set(QPointF(0.01, 0));
 
