@@ -21,24 +21,6 @@ using namespace kelvane;
 
 namespace {
 
-/// Features outside what the document model holds: files made to test them are only checked
-/// for their warning. Each row is a file-name prefix and the pattern of the one warning that
-/// must name what was left out (context paints used inside markers are left out with them).
-/// The paint-order and overflow files below draw markers, and what they test is how markers
-/// are drawn.
-const std::pair<const char*, const char*> out_of_model[] = {
-    {"paint-servers_pattern", "pattern"},
-    {"painting_marker", "marker"},
-    {"masking_mask", "mask"},
-    {"painting_mix-blend-mode", "mix-blend-mode"},
-    {"painting_context", "context-|marker"},
-    {"structure_transform-origin", "transform-origin"},
-    {"painting_overflow_inherit-on-marker-without-parent", "marker"},
-    {"painting_paint-order_duplicates", "marker"},
-    {"painting_paint-order_markers-stroke", "marker"},
-    {"painting_paint-order_stroke", "marker"},
-};
-
 /// A suite file inside the importer's scope that the table below names.
 struct Listed
 {
@@ -89,11 +71,6 @@ const std::map<QString, Listed> listed_files = {
     {QStringLiteral("masking_clipPath_transform-on-clipPath"),
      differs("we apply the transform inside the box units as librsvg does; resvg draws the "
              "reference")},
-    {QStringLiteral("paint-servers_radialGradient_attributes-via-xlink-href-complex-order"),
-     differs("radial gradient with reflect spread and a focal point: the model pads, and "
-             "repeated stops only approximate it")},
-    {QStringLiteral("paint-servers_radialGradient_fr=0.2"),
-     differs("focal radius: the model has no focal radius (resvg differs alike)")},
     {QStringLiteral("paint-servers_radialGradient_invalid-gradientUnits"),
      disputed("both peers draw it differently from the reference, and we follow the peers")},
     {QStringLiteral("paint-servers_radialGradient_negative-r"),
@@ -121,14 +98,6 @@ const std::map<QString, Listed> listed_files = {
      disputed("both peers differ from the reference (resvg refuses the file)")},
 };
 
-const char* out_of_model_feature(const QString& name)
-{
-    for ( const auto& [prefix, feature] : out_of_model )
-        if ( name.startsWith(QLatin1String(prefix)) )
-            return feature;
-    return nullptr;
-}
-
 TEST(SvgSuite, InScopeFilesMatchTheirReference)
 {
     const QDir suite = svg_test::suite_dir();
@@ -151,7 +120,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
     QTextStream out(&report);
     for ( const QString& name : files )
     {
-        if ( out_of_model_feature(name) )
+        if ( svg_test::out_of_model_feature(name) )
             continue;
         in_scope++;
         const double difference = svg_test::suite_difference(suite, name);
@@ -210,7 +179,7 @@ TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
         GTEST_SKIP() << "the SVG test suite is not at " << suite.path().toStdString();
     for ( const QString& name : files )
     {
-        const char* feature = out_of_model_feature(name);
+        const char* feature = svg_test::out_of_model_feature(name);
         if ( !feature )
             continue;
         QFile file(suite.filePath(name + QStringLiteral(".svg")));
