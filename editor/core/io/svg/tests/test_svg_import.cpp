@@ -405,6 +405,42 @@ TEST(SvgHostile, CompressedBombStopsInflatingAtTheLimit)
                               .arg(utils::limits::max_inflated_bytes)});
 }
 
+/// A document whose internal entity holds markup with a namespace prefix, referenced count
+/// times inside a translated group.
+QByteArray markup_entity(int count, const QByteArray& padding = {})
+{
+    return "<!DOCTYPE svg [<!ENTITY Rect \"<rect id='r' width='10' height='10' fill='green'/>"
+           "<use xlink:href='#r' y='50'/>" +
+           padding + "\">]>" +
+           svg(("<g transform='translate(20 20)'>" + QByteArray("&Rect;").repeated(count) + "</g>")
+                   .constData());
+}
+
+TEST(SvgReferences, EntitiesHoldingPrefixedMarkupAreRead)
+{
+    auto imported = import_svg(markup_entity(1));
+    ASSERT_TRUE(imported.ok) << imported.messages.join(u'\n').toStdString();
+    EXPECT_EQ(pixel(imported, 25, 25), QColor(0, 128, 0));
+    EXPECT_EQ(pixel(imported, 25, 75), QColor(0, 128, 0));
+    EXPECT_EQ(pixel(imported, 5, 5), QColor(255, 255, 255));
+}
+
+TEST(SvgHostile, EntityExpansionStopsAtTheLimit)
+{
+    // 100 000 references to 1 KiB of markup would make 100 MiB of text.
+    QElapsedTimer timer;
+    timer.start();
+    auto opened = import_svg(markup_entity(100000, QByteArray(1024, ' ')));
+    EXPECT_LT(timer.elapsed(), hostile_milliseconds);
+    EXPECT_LT(peak_memory(), hostile_memory);
+    EXPECT_FALSE(opened.ok);
+    ASSERT_EQ(opened.messages.size(), 1);
+    EXPECT_TRUE(opened.messages[0].startsWith(QStringLiteral("E: ")));
+    EXPECT_TRUE(opened.messages[0].contains(QStringLiteral("Entities expand to more than %1 bytes")
+                                                .arg(utils::limits::max_inflated_bytes)))
+        << opened.messages[0].toStdString();
+}
+
 TEST(SvgReferences, StarsAndClipPaths)
 {
     auto imported = import_svg(svg(

@@ -89,10 +89,7 @@ const std::map<QString, Listed> listed_files = {
      disputed("both peers differ from the reference alike")},
     {QStringLiteral("structure_image_recursive-2"),
      disputed("both peers differ from the reference alike")},
-    {QStringLiteral("structure_svg_elements-via-ENTITY-reference-3"),
-     differs("Qt's XML reader refuses an entity whose markup uses a namespace prefix: the file "
-             "does not open")},
-    {QStringLiteral("structure_svg_negative-size"),
+        {QStringLiteral("structure_svg_negative-size"),
      disputed("librsvg draws differently and resvg refuses the file")},
     {QStringLiteral("structure_svg_not-UTF-8-encoding"),
      disputed("both peers differ from the reference (resvg refuses the file)")},
