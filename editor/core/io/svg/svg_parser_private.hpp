@@ -203,6 +203,9 @@ private:
     QHash<QString, model::BrushStyle*> solid_colors_;
     /// Bounding box of the geometry whose fill and stroke are being made.
     QRectF current_bbox_;
+    /// While a text is read: its paints that depend on a box, placed once the whole text is
+    /// laid out and anchored.
+    std::vector<std::pair<model::Styler*, model::BrushStyle*>>* text_paints_ = nullptr;
     /// Ids of the `use` references being expanded, outermost first.
     QStringList use_stack_;
     int depth_ = 0;

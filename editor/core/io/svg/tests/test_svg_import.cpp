@@ -579,6 +579,50 @@ TEST(SvgText, RunsPositionsAndFonts)
     EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
 }
 
+TEST(SvgText, AnchorsAndPaintsOnTheWholeText)
+{
+    // The same two runs at each anchor: the text starts at, centres on or ends at its x.
+    for ( const auto& [anchor, share] : {std::pair{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}} )
+    {
+        auto imported = import_svg(svg(("<text x='50' y='60' font-size='20' text-anchor='" +
+                                        QByteArray(anchor) + "'>Te<tspan>xt</tspan></text>")
+                                           .constData()));
+        const auto runs = find_all<model::TextShape>(top_layer(imported)->shapes);
+        ASSERT_EQ(runs.size(), 2u) << anchor;
+        const double advance =
+            runs[0]->offset_to_next_character().x() + runs[1]->offset_to_next_character().x();
+        ASSERT_GT(advance, 0) << anchor;
+        EXPECT_NEAR(runs[0]->position.get().x(), 50 - advance * share, 1e-6) << anchor;
+        EXPECT_NEAR(runs[1]->position.get().x(),
+                    runs[0]->position.get().x() + runs[0]->offset_to_next_character().x(), 1e-6)
+            << anchor;
+    }
+
+    // A gradient in the box of what it paints takes the box of the laid out text: black on
+    // its left, white on its right.
+    auto painted = import_svg(
+        svg("<linearGradient id='g'><stop offset='0.4' stop-color='black'/>"
+            "<stop offset='0.6' stop-color='white'/></linearGradient>"
+            "<rect width='100' height='100' fill='red'/>"
+            "<text x='50' y='70' font-size='60' text-anchor='middle' fill='url(#g)'>HH</text>"));
+    const QImage image = painted.comp()->render_image(0, painted.comp()->size(), Qt::transparent);
+    int darkest_left = 255;
+    int brightest_right = 0;
+    for ( int x = 0; x < 100; x++ )
+    {
+        const QColor c = image.pixelColor(x, 50);
+        // Grey is the text; the square behind it is red.
+        if ( c.green() != c.red() )
+            continue;
+        if ( x < 50 )
+            darkest_left = std::min(darkest_left, c.red());
+        else
+            brightest_right = std::max(brightest_right, c.red());
+    }
+    EXPECT_LT(darkest_left, 40);
+    EXPECT_GT(brightest_right, 215);
+}
+
 // Inputs the fuzz target found: each opens or fails cleanly and renders.
 TEST(SvgFuzzFindings, OpenAndRender)
 {
