@@ -471,6 +471,28 @@ TEST(SvgReferences, StarsAndClipPaths)
     EXPECT_EQ(pixel(imported, 10, 10), QColor(255, 255, 255));
 }
 
+TEST(SvgReferences, ClipPathsClippingClipPathChildrenFillByNonZero)
+{
+    // A square in a clip path, clipped by a pentagram: by the non-zero rule, the default clip
+    // rule, the pentagram's middle clips as well as its points. A clip path that reaches back
+    // to itself through a child is cut there, and the rest still clips.
+    const QByteArray star = "d='M 50 5 L 76 85 L 8 35 L 92 35 L 24 85 Z'";
+    for ( const QByteArray& inner :
+          {"<path " + star + "/>", "<path " + star + " clip-path='url(#outer)'/>"} )
+    {
+        auto imported = import_svg(
+            svg(("<clipPath id='star'>" + inner +
+                 "</clipPath><clipPath id='outer'><rect width='100' height='100' "
+                 "clip-path='url(#star)'/></clipPath>"
+                 "<rect width='100' height='100' fill='green' clip-path='url(#outer)'/>")
+                    .constData()));
+        ASSERT_TRUE(imported.ok) << inner.constData();
+        EXPECT_EQ(pixel(imported, 50, 50), QColor(0, 128, 0)) << inner.constData();
+        EXPECT_EQ(pixel(imported, 50, 10), QColor(0, 128, 0)) << inner.constData();
+        EXPECT_EQ(pixel(imported, 5, 5), QColor(255, 255, 255)) << inner.constData();
+    }
+}
+
 TEST(SvgResources, NothingOutsideTheFolderIsRead)
 {
     QTemporaryDir dir;
