@@ -674,8 +674,10 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     {
         const QRectF box = layer->shapes[1]->local_bounding_rect(0);
         const QTransform place(box.width(), 0, 0, box.height(), box.x(), box.y());
-        mask_layer->transform->set_transform_matrix(mask_layer->transform->transform_matrix(0) *
-                                                    place);
+        // The clip path's own transform works in the user space of what it clips, around
+        // the box its content is laid in.
+        mask_layer->transform->set_transform_matrix(place *
+                                                    mask_layer->transform->transform_matrix(0));
     }
     parse_transform(holder, layer, layer->transform.get());
     return true;

@@ -65,9 +65,6 @@ const std::map<QString, Listed> listed_files = {
               "the reference alike")},
     {QStringLiteral("masking_clipPath_clip-path-with-transform-on-text"), unconfirmed(noto)},
     {QStringLiteral("masking_clipPath_clipping-with-text"), disputed(noto)},
-    {QStringLiteral("masking_clipPath_transform-on-clipPath"),
-     differs("we apply the transform inside the box units as librsvg does; resvg draws the "
-             "reference")},
     {QStringLiteral("paint-servers_radialGradient_invalid-gradientUnits"),
      disputed("both peers draw it differently from the reference, and we follow the peers")},
     {QStringLiteral("paint-servers_radialGradient_negative-r"),
