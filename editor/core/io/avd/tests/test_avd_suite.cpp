@@ -20,15 +20,6 @@ namespace {
 /// Suite files the SVG reader draws right whose drawable draws differently, with the reason.
 /// The list may only shrink: the test fails when a listed file starts matching.
 const std::map<QString, const char*> expected_differences = {
-    {QStringLiteral("masking_clipPath_nested-clip-path"),
-     "a drawable clip path is path data alone: a clip path that is clipped itself is written "
-     "whole"},
-    {QStringLiteral("masking_clipPath_clip-path-with-transform-on-text"),
-     "text is written as its outlines, which differ slightly from the font rendering"},
-    {QStringLiteral("painting_fill-opacity_on-text"),
-     "text is written as its outlines, which differ slightly from the font rendering"},
-    {QStringLiteral("painting_stroke-opacity_on-text"),
-     "text is written as its outlines, which differ slightly from the font rendering"},
     {QStringLiteral("paint-servers_radialGradient_attributes-via-xlink-href"),
      "a drawable radial gradient has no focal point"},
     {QStringLiteral("paint-servers_radialGradient_attributes-via-xlink-href-complex-order"),
