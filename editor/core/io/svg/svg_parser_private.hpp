@@ -167,6 +167,10 @@ public:
     QDomElement clip_path_of(const QDomElement& element);
     /// Reads the children of a clipPath or mask into layer, clipped by the clip path's own clip.
     void fill_mask_layer(model::Layer* layer, const QDomElement& mask, bool clip);
+    /// A clipPath, outside the document, holding the basic shape function(arguments) laid on
+    /// box in user units; empty when the arguments do not make a shape.
+    QDomElement basic_shape_clip(const QString& function, const QString& arguments,
+                                 const QRectF& box, const QString& clip_rule);
     void parseshape_use(const ParseFuncArgs& args);
     void parseshape_image(const ParseFuncArgs& args);
 

@@ -471,6 +471,45 @@ TEST(SvgReferences, StarsAndClipPaths)
     EXPECT_EQ(pixel(imported, 10, 10), QColor(255, 255, 255));
 }
 
+TEST(SvgReferences, BasicShapeClipsOnTheirBox)
+{
+    // A green square from 20 to 80, with a navy stroke 20 wide where asked: its stroke box
+    // runs from 10 to 90.
+    struct Case
+    {
+        const char* clip;
+        bool stroked;
+        QPoint drawn;
+        QPoint empty; // (-1, -1): nothing is cut away
+    };
+    const Case cases[] = {
+        {"circle()", false, {50, 50}, {22, 22}},
+        {"circle(10px at left top)", false, {24, 24}, {50, 50}},
+        {"ellipse(50% 10% at 50% 50%)", false, {75, 50}, {50, 40}},
+        {"inset(10px 20px)", false, {50, 35}, {35, 50}},
+        {"polygon(0 0, 100% 0, 0 100%)", false, {25, 25}, {75, 75}},
+        {"circle() view-box", false, {22, 22}, {-1, -1}},
+        {"circle() stroke-box", true, {50, 88}, {12, 12}},
+        {"fill-box circle()", true, {50, 50}, {50, 88}},
+        // Arguments that make no shape leave the element as it is.
+        {"circle(1px 2px)", false, {22, 22}, {-1, -1}},
+    };
+    for ( const Case& c : cases )
+    {
+        auto imported = import_svg(
+            svg((QByteArray("<rect x='20' y='20' width='60' height='60' fill='green' ") +
+                 (c.stroked ? "stroke='navy' stroke-width='20' " : "") + "clip-path='" + c.clip +
+                 "'/>")
+                    .constData()));
+        ASSERT_TRUE(imported.ok) << c.clip;
+        EXPECT_NE(pixel(imported, c.drawn.x(), c.drawn.y()), QColor(255, 255, 255)) << c.clip;
+        if ( c.empty.x() >= 0 )
+            EXPECT_EQ(pixel(imported, c.empty.x(), c.empty.y()), QColor(255, 255, 255)) << c.clip;
+        else
+            EXPECT_NE(pixel(imported, 21, 21), QColor(255, 255, 255)) << c.clip;
+    }
+}
+
 TEST(SvgReferences, ClipPathsClippingClipPathChildrenFillByNonZero)
 {
     // A square in a clip path, clipped by a pentagram: by the non-zero rule, the default clip

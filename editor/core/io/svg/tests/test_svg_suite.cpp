@@ -61,8 +61,7 @@ constexpr const char* noto = "text in Noto Sans, not installed here: both peers 
 /// confirmation disagrees with the table.
 const std::map<QString, Listed> listed_files = {
     {QStringLiteral("masking_clipPath_circle-shorthand-with-stroke-box"),
-     disputed("clip-path basic shapes with a reference box are not read; both peers differ from "
-              "the reference alike")},
+     unconfirmed("neither peer reads clip-path basic shapes: both draw the square unclipped")},
     {QStringLiteral("masking_clipPath_clip-path-with-transform-on-text"), unconfirmed(noto)},
     {QStringLiteral("masking_clipPath_clipping-with-text"), disputed(noto)},
     {QStringLiteral("paint-servers_radialGradient_invalid-gradientUnits"),
