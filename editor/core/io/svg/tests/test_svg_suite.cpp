@@ -32,11 +32,6 @@ struct Listed
     const char* reason;
 };
 
-constexpr Listed differs(const char* reason)
-{
-    return {true, true, reason};
-}
-
 /// The reference is unconfirmed, and we draw it differently too.
 constexpr Listed disputed(const char* reason)
 {
@@ -155,7 +150,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
               << (peers.isEmpty() ? " (as the table lists them)" : "") << "\n";
     for ( const auto& line : unexpected )
         ADD_FAILURE() << line;
-    EXPECT_GE(matched * 100, in_scope * 88);
+    EXPECT_GE(matched * 100, in_scope * 92);
     EXPECT_GE(matched_confirmed * 100, confirmed * 95);
 }
 
