@@ -623,6 +623,18 @@ void SvgParser::Private::fill_mask_layer(model::Layer* layer, const QDomElement&
     parse_transform(mask, layer, layer->transform.get());
 }
 
+namespace {
+
+/// The box of an element's geometry, without its strokes, as box units count against it.
+QRectF geometry_box(model::ShapeElement* element)
+{
+    math::bezier::MultiBezier geometry;
+    element->add_shapes(0, geometry, QTransform());
+    return geometry.bounding_box();
+}
+
+} // namespace
+
 bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
 {
     QString reference = own_value(args.element, QStringLiteral("clip-path"));
@@ -685,9 +697,7 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         if ( layer->shapes.size() > 1 )
         {
             // The box the shape is laid on: the geometry's own, or with its stroke around it.
-            math::bezier::MultiBezier geometry;
-            layer->shapes[1]->add_shapes(0, geometry, QTransform());
-            QRectF box = geometry.bounding_box();
+            QRectF box = geometry_box(layer->shapes[1]);
             const QString box_name =
                 shape.captured(1).isEmpty() ? shape.captured(4) : shape.captured(1);
             if ( box_name == QLatin1String("view-box") )
@@ -718,7 +728,7 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         mask.attribute(clip ? QStringLiteral("clipPathUnits") : QStringLiteral("maskContentUnits"));
     if ( units == QLatin1String("objectBoundingBox") && layer->shapes.size() > 1 )
     {
-        const QRectF box = layer->shapes[1]->local_bounding_rect(0);
+        const QRectF box = geometry_box(layer->shapes[1]);
         const QTransform place(box.width(), 0, 0, box.height(), box.x(), box.y());
         // The clip path's own transform works in the user space of what it clips, around
         // the box its content is laid in.

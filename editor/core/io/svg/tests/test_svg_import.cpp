@@ -471,10 +471,10 @@ TEST(SvgReferences, StarsAndClipPaths)
     EXPECT_EQ(pixel(imported, 10, 10), QColor(255, 255, 255));
 }
 
-TEST(SvgReferences, BasicShapeClipsOnTheirBox)
+TEST(SvgReferences, ClipsLaidOnTheElementsBox)
 {
     // A green square from 20 to 80, with a navy stroke 20 wide where asked: its stroke box
-    // runs from 10 to 90.
+    // runs from 10 to 90. Basic shapes say their box; box units count against the geometry.
     struct Case
     {
         const char* clip;
@@ -493,14 +493,16 @@ TEST(SvgReferences, BasicShapeClipsOnTheirBox)
         {"fill-box circle()", true, {50, 50}, {50, 88}},
         // Arguments that make no shape leave the element as it is.
         {"circle(1px 2px)", false, {22, 22}, {-1, -1}},
+        {"url(#top-half)", true, {50, 45}, {50, 15}},
     };
     for ( const Case& c : cases )
     {
-        auto imported = import_svg(
-            svg((QByteArray("<rect x='20' y='20' width='60' height='60' fill='green' ") +
-                 (c.stroked ? "stroke='navy' stroke-width='20' " : "") + "clip-path='" + c.clip +
-                 "'/>")
-                    .constData()));
+        auto imported = import_svg(svg(
+            (QByteArray("<clipPath id='top-half' clipPathUnits='objectBoundingBox'><rect "
+                        "width='1' height='0.5'/></clipPath><rect x='20' y='20' width='60' "
+                        "height='60' fill='green' ") +
+             (c.stroked ? "stroke='navy' stroke-width='20' " : "") + "clip-path='" + c.clip + "'/>")
+                .constData()));
         ASSERT_TRUE(imported.ok) << c.clip;
         EXPECT_NE(pixel(imported, c.drawn.x(), c.drawn.y()), QColor(255, 255, 255)) << c.clip;
         if ( c.empty.x() >= 0 )
