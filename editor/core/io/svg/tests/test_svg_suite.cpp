@@ -62,7 +62,8 @@ const std::map<QString, Listed> listed_files = {
     {QStringLiteral("paint-servers_radialGradient_invalid-gradientUnits"),
      disputed("both peers draw it differently from the reference, and we follow the peers")},
     {QStringLiteral("paint-servers_radialGradient_negative-r"),
-     disputed("both peers draw it differently from the reference")},
+     disputed("the reference marks the file's behaviour undefined; both peers draw it "
+              "differently from it")},
     {QStringLiteral("painting_fill_radial-gradient-on-text"), disputed(noto)},
     {QStringLiteral("painting_paint-order_on-tspan"), disputed(noto)},
     {QStringLiteral("painting_shape-rendering_optimizeSpeed-on-text"), disputed(noto)},
@@ -78,7 +79,8 @@ const std::map<QString, Listed> listed_files = {
     {QStringLiteral("structure_svg_negative-size"),
      disputed("librsvg draws differently and resvg refuses the file")},
     {QStringLiteral("structure_svg_not-UTF-8-encoding"),
-     disputed("both peers differ from the reference (resvg refuses the file)")},
+     disputed("text in Noto Sans, not installed here: librsvg draws the substitute "
+              "family as we do; resvg refuses the file")},
 };
 
 TEST(SvgSuite, InScopeFilesMatchTheirReference)
