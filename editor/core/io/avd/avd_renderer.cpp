@@ -14,6 +14,7 @@
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/modifiers/trim.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 
@@ -108,18 +109,22 @@ model::ShapeElement* mask_child(model::Group* group)
     return layer->shapes[0];
 }
 
-/// Whether a group below element, or element itself, transforms what it holds.
-bool moves_its_shapes(model::ShapeElement* element)
+/// Whether element clips by more than the path data of its shapes: a group below it, or
+/// itself, transforms or masks what it holds, or fills it by the even-odd rule, which a
+/// drawable's clip path cannot say.
+bool clips_by_outline(model::ShapeElement* element)
 {
     auto group = qobject_cast<model::Group*>(element);
     if ( !group )
         return false;
-    // A mask inside, or a transform, has to be worked into the geometry.
     if ( !group->transform->transform_matrix(0).isIdentity() || mask_child(group) )
         return true;
     for ( model::ShapeElement* child : group->shapes )
-        if ( moves_its_shapes(child) )
+    {
+        auto fill = qobject_cast<model::Fill*>(child);
+        if ( (fill && fill->fill_rule.get() == model::Fill::EvenOdd) || clips_by_outline(child) )
             return true;
+    }
     return false;
 }
 
@@ -193,6 +198,8 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
     model::Trim* trim = nullptr;
     std::vector<model::Group*> groups;
     std::vector<model::Shape*> shapes;
+    // A drawable has no text: its outlines are written as paths, made here for the writing.
+    std::vector<std::unique_ptr<model::Path>> outlines;
     model::ShapeElement* clip_only = mask_child(group);
     for ( model::ShapeElement* child : group->shapes )
     {
@@ -208,6 +215,20 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
             groups.push_back(as_group);
         else if ( auto as_shape = qobject_cast<model::Shape*>(child) )
             shapes.push_back(as_shape);
+        else if ( auto text = qobject_cast<model::TextShape*>(child) )
+        {
+            if ( text->position.animated() )
+                warning(QT_TRANSLATE_NOOP("QObject", "%s: the text is written where it starts"),
+                        text->object_name());
+            math::bezier::MultiBezier outline;
+            text->add_shapes(0, outline, QTransform());
+            for ( const math::bezier::Bezier& bezier : outline )
+            {
+                outlines.push_back(std::make_unique<model::Path>(text->document()));
+                outlines.back()->shape.set(bezier);
+                shapes.push_back(outlines.back().get());
+            }
+        }
         else
             warning(QT_TRANSLATE_NOOP("QObject", "%s are not supported"), child->type_name_human());
     }
@@ -239,10 +260,10 @@ QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element)
     QDomElement clip = dom.createElement(QStringLiteral("clip-path"));
     const QString name = unique_name(element, false);
     clip.setAttribute(QStringLiteral("android:name"), name);
-    if ( moves_its_shapes(element) )
+    if ( clips_by_outline(element) )
     {
-        // A clip path has no transform of its own: one inside the mask is put into the
-        // geometry, which is then still.
+        // A clip path has no transform, mask or fill rule of its own: the outline it clips
+        // by is written, which is then still.
         const math::bezier::MultiBezier outline =
             math::bezier::MultiBezier::from_painter_path(element->to_clip(0));
         std::vector<QVariant> beziers;

@@ -251,10 +251,15 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
         const double diagonal =
             std::sqrt((size.width() * size.width() + size.height() * size.height()) / 2);
         const QPointF center(len("cx", size.width() / 2, 0.5), len("cy", size.height() / 2, 0.5));
-        double radius = len("r", diagonal / 2, 0.5);
-        const QDomElement r_owner = owner(QStringLiteral("r"), true);
-        if ( !bbox && !r_owner.isNull() && r_owner.attribute(QStringLiteral("r")).endsWith(u'%') )
-            radius = percent_1(r_owner.attribute(QStringLiteral("r"))) * diagonal;
+        // A radius in percent of user space is a fraction of the normalised diagonal.
+        auto radius_len = [&](const char* name, double user_default, double bbox_default) {
+            const QString key = QString::fromLatin1(name);
+            const QDomElement found = owner(key, true);
+            if ( !bbox && !found.isNull() && found.attribute(key).endsWith(u'%') )
+                return percent_1(found.attribute(key)) * diagonal;
+            return len(name, user_default, bbox_default);
+        };
+        const double radius = radius_len("r", diagonal / 2, 0.5);
         // A negative radius is an error: the gradient paints nothing. A radius of zero paints
         // the colour of the last stop.
         if ( radius < 0 )
@@ -266,6 +271,22 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
             color->color.set(colors->colors.get().back().second);
             brush_styles[u'#' + id] = document->assets()->colors()->values.insert(std::move(color));
             return;
+        }
+        // A focal radius starts the stops on a circle of that size round the focal point.
+        // With the focal point at the centre that is the stops moved from 0..1 to fr/r..1;
+        // with it elsewhere the same move comes close.
+        const double focal_radius = radius_len("fr", 0, 0);
+        if ( focal_radius > 0 )
+        {
+            const double from = std::min(focal_radius / radius, 1.0);
+            QGradientStops stops = colors->colors.get();
+            for ( auto& stop : stops )
+                stop.first = from + (1 - from) * stop.first;
+            distinct_offsets(stops);
+            auto moved = std::make_unique<model::GradientColors>(document);
+            moved->name.set(colors->name.get());
+            moved->colors.set(stops);
+            colors = document->assets()->gradient_colors()->values.insert(std::move(moved));
         }
         const bool focal = !owner(QStringLiteral("fx"), true).isNull() ||
                            !owner(QStringLiteral("fy"), true).isNull();
@@ -373,12 +394,17 @@ model::BrushStyle* SvgParser::Private::placed_brush(model::BrushStyle* brush, co
         }
         else
         {
+            // Circle t of a gradient with its focal point inside has its centre at
+            // focal + t * (centre - focal) and radius t * r, so it reaches at least
+            // t * (r - |centre - focal|) from the focal point.
             const double radius = std::hypot(end.x() - start.x(), end.y() - start.y());
-            if ( radius > 0 )
+            const double reach =
+                radius - std::hypot(start.x() - highlight.x(), start.y() - highlight.y());
+            if ( reach > radius * 1e-3 )
                 for ( const QPointF& corner : corners )
                     t1 = std::max(t1, std::ceil(std::hypot(corner.x() - highlight.x(),
                                                            corner.y() - highlight.y()) /
-                                                radius));
+                                                reach));
         }
         // Past this many periods the stripes are finer than a pixel of any sane drawing.
         constexpr double max_periods = 256;
@@ -398,6 +424,8 @@ model::BrushStyle* SvgParser::Private::placed_brush(model::BrushStyle* brush, co
             }
             else
             {
+                // The longer gradient's circle 1 is this one's circle t1.
+                start = highlight + (start - highlight) * t1;
                 end = start + axis * t1;
             }
         }

@@ -259,6 +259,11 @@ void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& 
         const QString id = match.hasMatch() ? match.captured(1) : QString();
         if ( auto brush = brush_styles.value(id) )
         {
+            if ( text_paints_ && placements_.count(brush) )
+            {
+                text_paints_->emplace_back(styler, brush);
+                return;
+            }
             if ( auto placed = placed_brush(brush, current_bbox_) )
                 styler->use.set(placed);
             else
@@ -303,7 +308,7 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args,
         if ( (word == QLatin1String("fill") || word == QLatin1String("stroke")) &&
              !order.contains(word) )
             order.push_back(word);
-    for ( const QString word : {QStringLiteral("fill"), QStringLiteral("stroke")} )
+    for ( const QString& word : {QStringLiteral("fill"), QStringLiteral("stroke")} )
         if ( !order.contains(word) )
             order.push_back(word);
     const std::vector<double> dashes = dash_pattern(style);

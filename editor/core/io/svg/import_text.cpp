@@ -7,6 +7,7 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/text/font.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
+#include "editor/core/model/styles/styler.hpp"
 
 namespace kelvane::io::svg {
 
@@ -22,6 +23,19 @@ QString run_text(const QString& raw, bool keep_space)
     return text;
 }
 
+/// Calls f with every run of a text.
+template <class Function>
+void for_each_run(const model::ShapeListProperty& shapes, const Function& f)
+{
+    for ( model::ShapeElement* shape : shapes )
+    {
+        if ( auto run = qobject_cast<model::TextShape*>(shape) )
+            f(run);
+        else if ( auto group = qobject_cast<model::Group*>(shape) )
+            for_each_run(group->shapes, f);
+    }
+}
+
 } // namespace
 
 void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
@@ -35,7 +49,40 @@ void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
     QDomElement inner = args.element.cloneNode(true).toElement();
     inner.removeAttribute(QStringLiteral("transform"));
     inner.removeAttribute(QStringLiteral("opacity"));
-    parse_text_element({inner, &group->shapes, args.parent_style, true}, TextStyle());
+    std::vector<std::pair<model::Styler*, model::BrushStyle*>> paints;
+    text_paints_ = &paints;
+    const QPointF end =
+        parse_text_element({inner, &group->shapes, args.parent_style, true}, TextStyle());
+    text_paints_ = nullptr;
+
+    // The anchor places the text's advance before, around or after its x.
+    const QString anchor = style.get(QStringLiteral("text-anchor"));
+    const double share = anchor == QLatin1String("middle") ? 0.5
+                         : anchor == QLatin1String("end")  ? 1
+                                                           : 0;
+    const QPointF shift((end.x() - len_attr(inner, QStringLiteral("x"))) * share, 0);
+    QRectF box;
+    for_each_run(group->shapes, [&](model::TextShape* run) {
+        if ( share > 0 )
+        {
+            if ( !run->position.animated() )
+                run->position.set(run->position.get() - shift);
+            for ( int i = 0; i < run->position.keyframe_count(); i++ )
+            {
+                model::KeyframeBase* keyframe = run->position.keyframe(i);
+                keyframe->set_value(keyframe->value().toPointF() - shift);
+            }
+        }
+        box |= run->local_bounding_rect(0);
+    });
+    // A paint laid on the box of what it paints takes the box of the whole text.
+    for ( const auto& [styler, brush] : paints )
+    {
+        if ( auto placed = placed_brush(brush, box) )
+            styler->use.set(placed);
+        else
+            styler->visible.set(false);
+    }
     parse_transform(args.element, group, group->transform.get());
 }
 

@@ -1,5 +1,6 @@
 #include "editor/core/io/svg/parser_base.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -47,40 +48,118 @@ const std::map<QString, QString> xmlns = {
 const QRegularExpression SvgParserPrivate::unit_re(
     QStringLiteral("([-+]?(?:[0-9]*\\.[0-9]+|[0-9]+)([eE][-+]?[0-9]+)?)([a-z]*)"));
 
-bool set_dom_content(QDomDocument& dom, const QByteArray& data, QString* message, int* line,
+namespace {
+
+/// Internal entities whose text holds markup, by name.
+using MarkupEntities = std::vector<std::pair<QByteArray, QByteArray>>;
+
+/// The data with each reference to one of the entities, after the document type declaration
+/// that ends at byte body, replaced by the entity's text; empty when that would grow past the
+/// limit of what an input may expand to. References inside the entities' text are left to the
+/// XML reader, so the text grows by one level only.
+QByteArray expand_markup_entities(const QByteArray& data, qsizetype body,
+                                  const MarkupEntities& entities)
+{
+    QByteArray out = data.left(body);
+    for ( qsizetype at = body; at < data.size(); )
+    {
+        const qsizetype amp = data.indexOf('&', at);
+        if ( amp < 0 )
+        {
+            out += data.mid(at);
+            break;
+        }
+        out += data.mid(at, amp - at);
+        at = amp + 1;
+        const qsizetype end = data.indexOf(';', at);
+        const QByteArray name = end < 0 ? QByteArray() : data.mid(at, end - at);
+        auto found = std::find_if(entities.begin(), entities.end(),
+                                  [&name](const auto& entity) { return entity.first == name; });
+        if ( found == entities.end() )
+        {
+            out += '&';
+        }
+        else
+        {
+            out += found->second;
+            at = end + 1;
+        }
+        if ( out.size() > utils::limits::max_inflated_bytes )
+            return {};
+    }
+    return out;
+}
+
+} // namespace
+
+bool set_dom_content(QDomDocument& dom, const QByteArray& input, QString* message, int* line,
                      int* column)
 {
     // Building the DOM of very deep or very large input takes time and memory far beyond its
     // size; a streaming pass refuses it first. Malformed XML is left to the DOM parser, which
     // reports it with its position.
-    QXmlStreamReader scan(data);
-    int depth = 0;
-    qint64 elements = 0;
-    while ( !scan.atEnd() )
+    QByteArray data = input;
+    for ( bool expanded = false;; expanded = true )
     {
-        const QXmlStreamReader::TokenType token = scan.readNext();
-        if ( token == QXmlStreamReader::EndElement )
+        QXmlStreamReader scan(data);
+        int depth = 0;
+        qint64 elements = 0;
+        qsizetype body = 0;
+        MarkupEntities entities;
+        while ( !scan.atEnd() )
         {
-            depth--;
-        }
-        else if ( token == QXmlStreamReader::StartElement )
-        {
-            if ( ++depth > utils::limits::max_depth || ++elements > utils::limits::max_elements )
+            const QXmlStreamReader::TokenType token = scan.readNext();
+            if ( token == QXmlStreamReader::EndElement )
             {
-                *message =
-                    depth > utils::limits::max_depth
-                        ? QCoreApplication::translate(
-                              "SvgParser", "Elements nested deeper than %1 levels were left out")
-                              .arg(utils::limits::max_depth)
-                        : QCoreApplication::translate(
-                              "SvgParser",
-                              "More than %1 elements: the rest of the drawing was left out")
-                              .arg(utils::limits::max_elements);
-                *line = int(scan.lineNumber());
-                *column = int(scan.columnNumber());
-                return false;
+                depth--;
+            }
+            else if ( token == QXmlStreamReader::StartElement )
+            {
+                if ( ++depth > utils::limits::max_depth ||
+                     ++elements > utils::limits::max_elements )
+                {
+                    *message =
+                        depth > utils::limits::max_depth
+                            ? QCoreApplication::translate(
+                                  "SvgParser",
+                                  "Elements nested deeper than %1 levels were left out")
+                                  .arg(utils::limits::max_depth)
+                            : QCoreApplication::translate(
+                                  "SvgParser", "More than %1 elements: the rest of the drawing was "
+                                               "left out")
+                                  .arg(utils::limits::max_elements);
+                    *line = int(scan.lineNumber());
+                    *column = int(scan.columnNumber());
+                    return false;
+                }
+            }
+            else if ( token == QXmlStreamReader::DTD && !expanded )
+            {
+                for ( const auto& entity : scan.entityDeclarations() )
+                    if ( entity.systemId().isEmpty() && entity.publicId().isEmpty() &&
+                         entity.value().contains(u'<') )
+                        entities.emplace_back(entity.name().toUtf8(), entity.value().toUtf8());
+                // The reader counts characters; the bytes up to here are what it decoded.
+                body =
+                    QString::fromUtf8(data).left(qsizetype(scan.characterOffset())).toUtf8().size();
             }
         }
+        // Qt reads the text of an entity apart from the elements around its reference, so a
+        // namespace prefix declared there is unknown inside it: such markup is put in place
+        // of its references before reading again.
+        if ( !scan.hasError() || entities.empty() )
+            break;
+        QByteArray replaced = expand_markup_entities(data, body, entities);
+        if ( replaced.isEmpty() )
+        {
+            *message =
+                QCoreApplication::translate("SvgParser", "Entities expand to more than %1 bytes")
+                    .arg(utils::limits::max_inflated_bytes);
+            *line = int(scan.lineNumber());
+            *column = int(scan.columnNumber());
+            return false;
+        }
+        data = std::move(replaced);
     }
     // The option-flag overloads arrived after 6.4; this form exists in every Qt 6.
     return dom.setContent(data, true, message, line, column);

@@ -623,6 +623,18 @@ void SvgParser::Private::fill_mask_layer(model::Layer* layer, const QDomElement&
     parse_transform(mask, layer, layer->transform.get());
 }
 
+namespace {
+
+/// The box of an element's geometry, without its strokes, as box units count against it.
+QRectF geometry_box(model::ShapeElement* element)
+{
+    math::bezier::MultiBezier geometry;
+    element->add_shapes(0, geometry, QTransform());
+    return geometry.bounding_box();
+}
+
+} // namespace
+
 bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
 {
     QString reference = own_value(args.element, QStringLiteral("clip-path"));
@@ -635,12 +647,21 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     if ( reference.isEmpty() )
         return false;
     const QRegularExpressionMatch match = url_re.match(reference);
-    if ( !match.hasMatch() )
+    // A clip path can also be a shape laid on a box of the element.
+    static const QRegularExpression basic_shape(QStringLiteral(
+        R"(^\s*(?:([a-z-]+)\s+)?(circle|ellipse|inset|polygon)\(([^()]*)\)\s*([a-z-]+)?\s*$)"));
+    const QRegularExpressionMatch shape =
+        clip && !match.hasMatch() ? basic_shape.match(reference) : QRegularExpressionMatch();
+    // A shape that cannot be made leaves the element unclipped, as any bad value of it does.
+    if ( !match.hasMatch() &&
+         (!shape.hasMatch() ||
+          basic_shape_clip(shape.captured(2), shape.captured(3), QRectF(0, 0, 1, 1), {}).isNull()) )
         return false;
     const QString id = match.captured(1).mid(1);
-    const QDomElement mask = element_by_id(id);
-    if ( mask.isNull() || use_stack_.contains(id) ||
-         mask.tagName() != (clip ? QLatin1String("clipPath") : QLatin1String("mask")) )
+    const QDomElement mask = shape.hasMatch() ? QDomElement() : element_by_id(id);
+    if ( !shape.hasMatch() &&
+         (mask.isNull() || use_stack_.contains(id) ||
+          mask.tagName() != (clip ? QLatin1String("clipPath") : QLatin1String("mask"))) )
         return false;
     if ( !clip && mask.attribute(QStringLiteral("mask-type")) != QLatin1String("alpha") )
         warn_unsupported(QStringLiteral("mask"));
@@ -663,22 +684,188 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         inner.removeAttribute(name);
 
     model::Layer* mask_layer = add_layer(&layer->shapes);
-    use_stack_.push_back(id);
-    fill_mask_layer(mask_layer, mask, clip);
-    use_stack_.pop_back();
+    if ( !shape.hasMatch() )
+    {
+        use_stack_.push_back(id);
+        fill_mask_layer(mask_layer, mask, clip);
+        use_stack_.pop_back();
+    }
 
     parse_shape_impl({inner, &layer->shapes, &style, false});
+    if ( shape.hasMatch() )
+    {
+        if ( layer->shapes.size() > 1 )
+        {
+            // The box the shape is laid on: the geometry's own, or with its stroke around it.
+            QRectF box = geometry_box(layer->shapes[1]);
+            const QString box_name =
+                shape.captured(1).isEmpty() ? shape.captured(4) : shape.captured(1);
+            if ( box_name == QLatin1String("view-box") )
+            {
+                box = QRectF(QPointF(), size);
+            }
+            else if ( box_name != QLatin1String("fill-box") &&
+                      box_name != QLatin1String("content-box") &&
+                      box_name != QLatin1String("padding-box") &&
+                      style.get(QStringLiteral("stroke"), QStringLiteral("none")) !=
+                          QLatin1String("none") )
+            {
+                const double half = viewport_length(QStringLiteral("stroke-width"),
+                                                    style.get(QStringLiteral("stroke-width"),
+                                                              QStringLiteral("1"))) /
+                                    2;
+                box.adjust(-half, -half, half, half);
+            }
+            fill_mask_layer(mask_layer,
+                            basic_shape_clip(shape.captured(2), shape.captured(3), box,
+                                             style.get(QStringLiteral("clip-rule"))),
+                            true);
+        }
+        parse_transform(holder, layer, layer->transform.get());
+        return true;
+    }
     const QString units =
         mask.attribute(clip ? QStringLiteral("clipPathUnits") : QStringLiteral("maskContentUnits"));
     if ( units == QLatin1String("objectBoundingBox") && layer->shapes.size() > 1 )
     {
-        const QRectF box = layer->shapes[1]->local_bounding_rect(0);
+        const QRectF box = geometry_box(layer->shapes[1]);
         const QTransform place(box.width(), 0, 0, box.height(), box.x(), box.y());
-        mask_layer->transform->set_transform_matrix(mask_layer->transform->transform_matrix(0) *
-                                                    place);
+        // The clip path's own transform works in the user space of what it clips, around
+        // the box its content is laid in.
+        mask_layer->transform->set_transform_matrix(place *
+                                                    mask_layer->transform->transform_matrix(0));
     }
     parse_transform(holder, layer, layer->transform.get());
     return true;
+}
+
+QDomElement SvgParser::Private::basic_shape_clip(const QString& function, const QString& arguments,
+                                                 const QRectF& box, const QString& clip_rule)
+{
+    // A length is a percentage of reference, else a length in user units.
+    auto length = [this](const QString& text, double reference) {
+        if ( text.endsWith(u'%') )
+            return text.chopped(1).toDouble() / 100 * reference;
+        return parse_unit(text);
+    };
+    // A position, "at" one or two words, within the box.
+    auto position = [&](QStringList words) {
+        static const QMap<QString, QString> keywords = {
+            {QStringLiteral("left"), QStringLiteral("0%")},
+            {QStringLiteral("top"), QStringLiteral("0%")},
+            {QStringLiteral("center"), QStringLiteral("50%")},
+            {QStringLiteral("right"), QStringLiteral("100%")},
+            {QStringLiteral("bottom"), QStringLiteral("100%")},
+        };
+        auto vertical = [](const QString& word) {
+            return word == QLatin1String("top") || word == QLatin1String("bottom");
+        };
+        if ( words.isEmpty() )
+            words = {QStringLiteral("center"), QStringLiteral("center")};
+        if ( words.size() == 1 )
+            words = vertical(words[0]) ? QStringList{QStringLiteral("center"), words[0]}
+                                       : QStringList{words[0], QStringLiteral("center")};
+        if ( vertical(words[0]) || words[1] == QLatin1String("left") ||
+             words[1] == QLatin1String("right") )
+            std::swap(words[0], words[1]);
+        return QPointF(box.left() + length(keywords.value(words[0], words[0]), box.width()),
+                       box.top() + length(keywords.value(words[1], words[1]), box.height()));
+    };
+    // A radius against the distances from the centre to the sides, or a length.
+    auto radius = [&](const QString& text, double reference,
+                      std::initializer_list<double> side_distances) {
+        if ( text.isEmpty() || text == QLatin1String("closest-side") )
+            return std::min(side_distances);
+        if ( text == QLatin1String("farthest-side") )
+            return std::max(side_distances);
+        return length(text, reference);
+    };
+    QDomElement outline;
+    const QString text = arguments.simplified();
+    // The words before and after a keyword that parts the arguments, such as "at".
+    auto parted = [&text](const char* keyword) {
+        QStringList before = text.split(u' ', Qt::SkipEmptyParts);
+        const qsizetype at = before.indexOf(QLatin1String(keyword));
+        QStringList after = at < 0 ? QStringList() : before.mid(at + 1);
+        if ( at >= 0 )
+            before = before.mid(0, at);
+        return std::pair{before, after};
+    };
+    if ( function == QLatin1String("polygon") )
+    {
+        QStringList points = text.split(u',', Qt::SkipEmptyParts);
+        QString rule = clip_rule;
+        if ( !points.isEmpty() && (points[0].trimmed() == QLatin1String("evenodd") ||
+                                   points[0].trimmed() == QLatin1String("nonzero")) )
+            rule = points.takeFirst().trimmed();
+        QString list;
+        for ( const QString& point : points )
+        {
+            const QStringList xy = point.split(u' ', Qt::SkipEmptyParts);
+            if ( xy.size() != 2 )
+                return {};
+            list += QStringLiteral("%1,%2 ")
+                        .arg(box.left() + length(xy[0], box.width()))
+                        .arg(box.top() + length(xy[1], box.height()));
+        }
+        outline = dom.createElement(QStringLiteral("polygon"));
+        outline.setAttribute(QStringLiteral("points"), list);
+        outline.setAttribute(QStringLiteral("clip-rule"), rule);
+    }
+    else if ( function == QLatin1String("inset") )
+    {
+        auto [sides, radii] = parted("round");
+        if ( sides.isEmpty() || sides.size() > 4 )
+            return {};
+        // As margins: top, right, bottom, left, each missing one the same as its opposite.
+        while ( sides.size() < 4 )
+            sides.push_back(sides[sides.size() == 3 ? 1 : 0]);
+        const double top = length(sides[0], box.height());
+        const double right = length(sides[1], box.width());
+        const double bottom = length(sides[2], box.height());
+        const double left = length(sides[3], box.width());
+        outline = dom.createElement(QStringLiteral("rect"));
+        outline.setAttribute(QStringLiteral("x"), box.left() + left);
+        outline.setAttribute(QStringLiteral("y"), box.top() + top);
+        outline.setAttribute(QStringLiteral("width"), std::max(0.0, box.width() - left - right));
+        outline.setAttribute(QStringLiteral("height"), std::max(0.0, box.height() - top - bottom));
+        if ( !radii.isEmpty() )
+            outline.setAttribute(QStringLiteral("rx"), length(radii[0], box.width()));
+    }
+    else
+    {
+        const auto [radii, at] = parted("at");
+        if ( at.size() > 2 )
+            return {};
+        const QPointF centre = position(at);
+        const double dx[] = {centre.x() - box.left(), box.right() - centre.x()};
+        const double dy[] = {centre.y() - box.top(), box.bottom() - centre.y()};
+        outline = dom.createElement(QStringLiteral("ellipse"));
+        outline.setAttribute(QStringLiteral("cx"), centre.x());
+        outline.setAttribute(QStringLiteral("cy"), centre.y());
+        if ( function == QLatin1String("circle") )
+        {
+            if ( radii.size() > 1 )
+                return {};
+            const double r =
+                radius(radii.value(0), std::hypot(box.width(), box.height()) / std::sqrt(2.0),
+                       {dx[0], dx[1], dy[0], dy[1]});
+            outline.setAttribute(QStringLiteral("rx"), r);
+            outline.setAttribute(QStringLiteral("ry"), r);
+        }
+        else
+        {
+            if ( radii.size() == 1 || radii.size() > 2 )
+                return {};
+            outline.setAttribute(QStringLiteral("rx"),
+                                 radius(radii.value(0), box.width(), {dx[0], dx[1]}));
+            outline.setAttribute(QStringLiteral("ry"),
+                                 radius(radii.value(1), box.height(), {dy[0], dy[1]}));
+        }
+    }
+    QDomElement clip = dom.createElement(QStringLiteral("clipPath"));
+    clip.appendChild(outline);
+    return clip;
 }
 
 void SvgParser::Private::parseshape_use(const ParseFuncArgs& args)

@@ -167,6 +167,10 @@ public:
     QDomElement clip_path_of(const QDomElement& element);
     /// Reads the children of a clipPath or mask into layer, clipped by the clip path's own clip.
     void fill_mask_layer(model::Layer* layer, const QDomElement& mask, bool clip);
+    /// A clipPath, outside the document, holding the basic shape function(arguments) laid on
+    /// box in user units; empty when the arguments do not make a shape.
+    QDomElement basic_shape_clip(const QString& function, const QString& arguments,
+                                 const QRectF& box, const QString& clip_rule);
     void parseshape_use(const ParseFuncArgs& args);
     void parseshape_image(const ParseFuncArgs& args);
 
@@ -203,6 +207,9 @@ private:
     QHash<QString, model::BrushStyle*> solid_colors_;
     /// Bounding box of the geometry whose fill and stroke are being made.
     QRectF current_bbox_;
+    /// While a text is read: its paints that depend on a box, placed once the whole text is
+    /// laid out and anchored.
+    std::vector<std::pair<model::Styler*, model::BrushStyle*>>* text_paints_ = nullptr;
     /// Ids of the `use` references being expanded, outermost first.
     QStringList use_stack_;
     int depth_ = 0;

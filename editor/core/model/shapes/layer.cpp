@@ -201,8 +201,14 @@ QPainterPath Layer::to_clip(FrameTime time) const
             break;
     }
     rest.setFillRule(Qt::WindingFill);
-    QPainterPath masked =
-        shapes[0]->visible.get() ? rest.intersected(shapes[0]->to_clip(time)) : rest;
+    QPainterPath masked = rest;
+    if ( shapes[0]->visible.get() )
+    {
+        // Outlines for clipping fill by winding, as paint_masked clips by them.
+        QPainterPath mask_clip = shapes[0]->to_clip(time);
+        mask_clip.setFillRule(Qt::WindingFill);
+        masked = rest.intersected(mask_clip);
+    }
     return local_transform_matrix(time).map(masked);
 }
 

@@ -336,3 +336,37 @@ TEST(AvdExport, RoundTripKeepsValuesAndAnimation)
         EXPECT_LT(total / (128 * 128), 3.0) << "frame " << frame;
     }
 }
+
+// Drawings the drawable format holds only as outlines: text, and clips by the even-odd rule
+// or through another clip. Written and read back, they draw as the SVG they came from.
+TEST(AvdExport, OutlinesStandInForTextAndEvenOddClips)
+{
+    const char* bodies[] = {
+        "<text x='10' y='60' font-size='40' fill='green' stroke='navy'>Ab</text>",
+        "<clipPath id='star'><path d='M 50 5 L 76 85 L 8 35 L 92 35 L 24 85 Z' "
+        "clip-rule='evenodd'/></clipPath>"
+        "<rect width='100' height='100' fill='green' clip-path='url(#star)'/>",
+        "<clipPath id='star'><path d='M 50 5 L 76 85 L 8 35 L 92 35 L 24 85 Z' "
+        "clip-rule='evenodd'/></clipPath><clipPath id='disc'><circle cx='50' cy='50' "
+        "r='30'/></clipPath><g clip-path='url(#disc)'><rect width='100' height='100' "
+        "fill='green' clip-path='url(#star)'/></g>",
+    };
+    for ( const char* body : bodies )
+    {
+        const auto direct = svg_test::import_svg(
+            QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>") + body +
+            "</svg>");
+        ASSERT_TRUE(direct.ok) << body;
+        const auto saved = avd_test::save_avd(direct.comp());
+        ASSERT_TRUE(saved.ok) << body;
+        EXPECT_TRUE(saved.messages.isEmpty()) << body << saved.messages.join(u'\n').toStdString();
+        const auto back = avd_test::open_avd(saved.text);
+        ASSERT_TRUE(back.ok) << body;
+        const QSize size(100, 100);
+        EXPECT_LE(
+            svg_test::difference_over_white(svg_test::render_for_reference(back.comp(), size),
+                                            svg_test::render_for_reference(direct.comp(), size)),
+            svg_test::suite_tolerance / 4)
+            << body;
+    }
+}

@@ -68,6 +68,35 @@ QStringList suite_files()
     return names;
 }
 
+namespace {
+
+/// Each row is a file-name prefix and the pattern of the one warning that
+/// must name what was left out (context paints used inside markers are left out with them).
+/// The paint-order and overflow files below draw markers, and what they test is how markers
+/// are drawn.
+const std::pair<const char*, const char*> out_of_model[] = {
+    {"paint-servers_pattern", "pattern"},
+    {"painting_marker", "marker"},
+    {"masking_mask", "mask"},
+    {"painting_mix-blend-mode", "mix-blend-mode"},
+    {"painting_context", "context-|marker"},
+    {"structure_transform-origin", "transform-origin"},
+    {"painting_overflow_inherit-on-marker-without-parent", "marker"},
+    {"painting_paint-order_duplicates", "marker"},
+    {"painting_paint-order_markers-stroke", "marker"},
+    {"painting_paint-order_stroke", "marker"},
+};
+
+} // namespace
+
+const char* out_of_model_feature(const QString& name)
+{
+    for ( const auto& [prefix, feature] : out_of_model )
+        if ( name.startsWith(QLatin1String(prefix)) )
+            return feature;
+    return nullptr;
+}
+
 double difference_over_white(const QImage& a, const QImage& b)
 {
     if ( a.size() != b.size() || a.isNull() )

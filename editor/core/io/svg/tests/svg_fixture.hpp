@@ -39,6 +39,11 @@ QImage render_with_rsvg(const QString& rsvg, int side, const QString& file, cons
 QDir suite_dir();
 QStringList suite_files();
 
+/// The feature outside what the document model holds that a suite file was made to test, as
+/// the pattern of the one warning its import must give; null for files inside the importer's
+/// scope. Files made to test such features are only checked for that warning.
+const char* out_of_model_feature(const QString& name);
+
 /// A suite file passes when its mean channel difference over white, 0 to 1, is at most this.
 constexpr double suite_tolerance = 0.02;
 

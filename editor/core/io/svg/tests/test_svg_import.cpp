@@ -405,6 +405,42 @@ TEST(SvgHostile, CompressedBombStopsInflatingAtTheLimit)
                               .arg(utils::limits::max_inflated_bytes)});
 }
 
+/// A document whose internal entity holds markup with a namespace prefix, referenced count
+/// times inside a translated group.
+QByteArray markup_entity(int count, const QByteArray& padding = {})
+{
+    return "<!DOCTYPE svg [<!ENTITY Rect \"<rect id='r' width='10' height='10' fill='green'/>"
+           "<use xlink:href='#r' y='50'/>" +
+           padding + "\">]>" +
+           svg(("<g transform='translate(20 20)'>" + QByteArray("&Rect;").repeated(count) + "</g>")
+                   .constData());
+}
+
+TEST(SvgReferences, EntitiesHoldingPrefixedMarkupAreRead)
+{
+    auto imported = import_svg(markup_entity(1));
+    ASSERT_TRUE(imported.ok) << imported.messages.join(u'\n').toStdString();
+    EXPECT_EQ(pixel(imported, 25, 25), QColor(0, 128, 0));
+    EXPECT_EQ(pixel(imported, 25, 75), QColor(0, 128, 0));
+    EXPECT_EQ(pixel(imported, 5, 5), QColor(255, 255, 255));
+}
+
+TEST(SvgHostile, EntityExpansionStopsAtTheLimit)
+{
+    // 100 000 references to 1 KiB of markup would make 100 MiB of text.
+    QElapsedTimer timer;
+    timer.start();
+    auto opened = import_svg(markup_entity(100000, QByteArray(1024, ' ')));
+    EXPECT_LT(timer.elapsed(), hostile_milliseconds);
+    EXPECT_LT(peak_memory(), hostile_memory);
+    EXPECT_FALSE(opened.ok);
+    ASSERT_EQ(opened.messages.size(), 1);
+    EXPECT_TRUE(opened.messages[0].startsWith(QStringLiteral("E: ")));
+    EXPECT_TRUE(opened.messages[0].contains(QStringLiteral("Entities expand to more than %1 bytes")
+                                                .arg(utils::limits::max_inflated_bytes)))
+        << opened.messages[0].toStdString();
+}
+
 TEST(SvgReferences, StarsAndClipPaths)
 {
     auto imported = import_svg(svg(
@@ -433,6 +469,69 @@ TEST(SvgReferences, StarsAndClipPaths)
     EXPECT_EQ(masked->mask->mask.get(), model::MaskSettings::Alpha);
     EXPECT_EQ(pixel(imported, 50, 50), QColor(255, 0, 0));
     EXPECT_EQ(pixel(imported, 10, 10), QColor(255, 255, 255));
+}
+
+TEST(SvgReferences, ClipsLaidOnTheElementsBox)
+{
+    // A green square from 20 to 80, with a navy stroke 20 wide where asked: its stroke box
+    // runs from 10 to 90. Basic shapes say their box; box units count against the geometry.
+    struct Case
+    {
+        const char* clip;
+        bool stroked;
+        QPoint drawn;
+        QPoint empty; // (-1, -1): nothing is cut away
+    };
+    const Case cases[] = {
+        {"circle()", false, {50, 50}, {22, 22}},
+        {"circle(10px at left top)", false, {24, 24}, {50, 50}},
+        {"ellipse(50% 10% at 50% 50%)", false, {75, 50}, {50, 40}},
+        {"inset(10px 20px)", false, {50, 35}, {35, 50}},
+        {"polygon(0 0, 100% 0, 0 100%)", false, {25, 25}, {75, 75}},
+        {"circle() view-box", false, {22, 22}, {-1, -1}},
+        {"circle() stroke-box", true, {50, 88}, {12, 12}},
+        {"fill-box circle()", true, {50, 50}, {50, 88}},
+        // Arguments that make no shape leave the element as it is.
+        {"circle(1px 2px)", false, {22, 22}, {-1, -1}},
+        {"url(#top-half)", true, {50, 45}, {50, 15}},
+    };
+    for ( const Case& c : cases )
+    {
+        auto imported = import_svg(svg(
+            (QByteArray("<clipPath id='top-half' clipPathUnits='objectBoundingBox'><rect "
+                        "width='1' height='0.5'/></clipPath><rect x='20' y='20' width='60' "
+                        "height='60' fill='green' ") +
+             (c.stroked ? "stroke='navy' stroke-width='20' " : "") + "clip-path='" + c.clip + "'/>")
+                .constData()));
+        ASSERT_TRUE(imported.ok) << c.clip;
+        EXPECT_NE(pixel(imported, c.drawn.x(), c.drawn.y()), QColor(255, 255, 255)) << c.clip;
+        if ( c.empty.x() >= 0 )
+            EXPECT_EQ(pixel(imported, c.empty.x(), c.empty.y()), QColor(255, 255, 255)) << c.clip;
+        else
+            EXPECT_NE(pixel(imported, 21, 21), QColor(255, 255, 255)) << c.clip;
+    }
+}
+
+TEST(SvgReferences, ClipPathsClippingClipPathChildrenFillByNonZero)
+{
+    // A square in a clip path, clipped by a pentagram: by the non-zero rule, the default clip
+    // rule, the pentagram's middle clips as well as its points. A clip path that reaches back
+    // to itself through a child is cut there, and the rest still clips.
+    const QByteArray star = "d='M 50 5 L 76 85 L 8 35 L 92 35 L 24 85 Z'";
+    for ( const QByteArray& inner :
+          {"<path " + star + "/>", "<path " + star + " clip-path='url(#outer)'/>"} )
+    {
+        auto imported = import_svg(
+            svg(("<clipPath id='star'>" + inner +
+                 "</clipPath><clipPath id='outer'><rect width='100' height='100' "
+                 "clip-path='url(#star)'/></clipPath>"
+                 "<rect width='100' height='100' fill='green' clip-path='url(#outer)'/>")
+                    .constData()));
+        ASSERT_TRUE(imported.ok) << inner.constData();
+        EXPECT_EQ(pixel(imported, 50, 50), QColor(0, 128, 0)) << inner.constData();
+        EXPECT_EQ(pixel(imported, 50, 10), QColor(0, 128, 0)) << inner.constData();
+        EXPECT_EQ(pixel(imported, 5, 5), QColor(255, 255, 255)) << inner.constData();
+    }
 }
 
 TEST(SvgResources, NothingOutsideTheFolderIsRead)
@@ -541,6 +640,50 @@ TEST(SvgText, RunsPositionsAndFonts)
     // An em size counts against the size the text inherits.
     EXPECT_FLOAT_EQ(texts[5]->font->size.get(), 96);
     EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
+}
+
+TEST(SvgText, AnchorsAndPaintsOnTheWholeText)
+{
+    // The same two runs at each anchor: the text starts at, centres on or ends at its x.
+    for ( const auto& [anchor, share] : {std::pair{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}} )
+    {
+        auto imported = import_svg(svg(("<text x='50' y='60' font-size='20' text-anchor='" +
+                                        QByteArray(anchor) + "'>Te<tspan>xt</tspan></text>")
+                                           .constData()));
+        const auto runs = find_all<model::TextShape>(top_layer(imported)->shapes);
+        ASSERT_EQ(runs.size(), 2u) << anchor;
+        const double advance =
+            runs[0]->offset_to_next_character().x() + runs[1]->offset_to_next_character().x();
+        ASSERT_GT(advance, 0) << anchor;
+        EXPECT_NEAR(runs[0]->position.get().x(), 50 - advance * share, 1e-6) << anchor;
+        EXPECT_NEAR(runs[1]->position.get().x(),
+                    runs[0]->position.get().x() + runs[0]->offset_to_next_character().x(), 1e-6)
+            << anchor;
+    }
+
+    // A gradient in the box of what it paints takes the box of the laid out text: black on
+    // its left, white on its right.
+    auto painted = import_svg(
+        svg("<linearGradient id='g'><stop offset='0.4' stop-color='black'/>"
+            "<stop offset='0.6' stop-color='white'/></linearGradient>"
+            "<rect width='100' height='100' fill='red'/>"
+            "<text x='50' y='70' font-size='60' text-anchor='middle' fill='url(#g)'>HH</text>"));
+    const QImage image = painted.comp()->render_image(0, painted.comp()->size(), Qt::transparent);
+    int darkest_left = 255;
+    int brightest_right = 0;
+    for ( int x = 0; x < 100; x++ )
+    {
+        const QColor c = image.pixelColor(x, 50);
+        // Grey is the text; the square behind it is red.
+        if ( c.green() != c.red() )
+            continue;
+        if ( x < 50 )
+            darkest_left = std::min(darkest_left, c.red());
+        else
+            brightest_right = std::max(brightest_right, c.red());
+    }
+    EXPECT_LT(darkest_left, 40);
+    EXPECT_GT(brightest_right, 215);
 }
 
 // Inputs the fuzz target found: each opens or fails cleanly and renders.

@@ -147,4 +147,45 @@ TEST(SvgPeer, AnimatedSpinners)
     EXPECT_GE(still_matches * 2, int(files.size()));
 }
 
+// Radial gradients the model holds only through moved stops and a longer gradient: a focal
+// radius, and spreads other than pad around a focal point away from the centre.
+TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* gradients[] = {
+        R"(fr="0.2")",
+        R"(fr="30%" gradientUnits="userSpaceOnUse" cx="100" cy="100" r="80")",
+        R"(fr="0.1" fx="0.4" fy="0.45")",
+        R"(r="0.2" fx="0.4" fy="0.6" spreadMethod="reflect")",
+        R"(r="0.15" fx="0.55" spreadMethod="repeat")",
+    };
+    for ( const char* attributes : gradients )
+    {
+        const QByteArray svg =
+            QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 200">)"
+                       R"(<radialGradient id="g" )") +
+            attributes +
+            R"(><stop offset="0" stop-color="navy"/><stop offset="0.6" stop-color="gold"/>)"
+            R"(<stop offset="1" stop-color="white"/></radialGradient>)"
+            R"x(<rect x="20" y="20" width="160" height="160" fill="url(#g)"/></svg>)x";
+        const QString path = dir.filePath(QStringLiteral("gradient.svg"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(svg);
+        file.close();
+        auto imported = svg_test::import_svg(svg);
+        ASSERT_TRUE(imported.ok) << attributes;
+        const QImage ours =
+            svg_test::render_for_reference(imported.comp(), QSize(image_side * 2, image_side * 2));
+        const QImage theirs = svg_test::render_with_rsvg(rsvg, image_side * 2, path,
+                                                         dir.filePath(QStringLiteral("rsvg.png")));
+        EXPECT_LE(svg_test::difference_over_white(ours, theirs), svg_test::suite_tolerance)
+            << attributes;
+    }
+}
+
 } // namespace

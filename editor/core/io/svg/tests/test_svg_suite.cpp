@@ -21,76 +21,67 @@ using namespace kelvane;
 
 namespace {
 
-/// Features outside what the document model holds: files made to test them are only checked
-/// for their warning. Each row is a file-name prefix and the pattern of the one warning that
-/// must name what was left out (context paints used inside markers are left out with them).
-const std::pair<const char*, const char*> out_of_model[] = {
-    {"paint-servers_pattern", "pattern"},
-    {"painting_marker", "marker"},
-    {"masking_mask", "mask"},
-    {"painting_mix-blend-mode", "mix-blend-mode"},
-    {"painting_context", "context-|marker"},
-    {"structure_transform-origin", "transform-origin"},
-};
-
-/// Files inside the importer's scope that still draw differently from their reference, with
-/// the reason. The list may only shrink: the test fails when a listed file starts matching.
-const std::map<QString, const char*> expected_differences = {
-    {QStringLiteral("masking_clipPath_circle-shorthand-with-stroke-box"),
-     "clip-path basic shapes with a reference box are not read; both peers differ from the "
-     "reference alike"},
-    {QStringLiteral("masking_clipPath_clipping-with-text"),
-     "text in a clip path: glyph outlines depend on the font"},
-    {QStringLiteral("masking_clipPath_recursive-on-child"),
-     "a clip path that reaches itself through a child should make the element invalid; it is only "
-     "cut"},
-    {QStringLiteral("masking_clipPath_transform-on-clipPath"),
-     "reference disputed: we apply the transform inside the box units as librsvg does; resvg draws "
-     "the reference"},
-    {QStringLiteral("paint-servers_radialGradient_attributes-via-xlink-href-complex-order"),
-     "radial gradient with reflect spread and a focal point: the model pads, and repeated stops "
-     "only approximate it"},
-    {QStringLiteral("paint-servers_radialGradient_fr=0.2"),
-     "focal radius: the model has no focal radius (resvg differs alike)"},
-    {QStringLiteral("paint-servers_radialGradient_invalid-gradientUnits"),
-     "reference disputed: both peers draw it differently from the reference, and we follow the "
-     "peers"},
-    {QStringLiteral("paint-servers_radialGradient_negative-r"),
-     "reference disputed: both peers draw it differently from the reference"},
-    {QStringLiteral("painting_fill-opacity_on-text"), "text: glyphs depend on the font"},
-    {QStringLiteral("painting_fill_radial-gradient-on-text"), "text: glyphs depend on the font"},
-    {QStringLiteral("painting_overflow_inherit-on-marker-without-parent"),
-     "markers are outside the model"},
-    {QStringLiteral("painting_paint-order_duplicates"), "markers are outside the model"},
-    {QStringLiteral("painting_paint-order_on-tspan"), "text: glyphs depend on the font"},
-    {QStringLiteral("painting_shape-rendering_optimizeSpeed-on-text"),
-     "text: glyphs depend on the font"},
-    {QStringLiteral("painting_stroke-opacity_on-text"), "text: glyphs depend on the font"},
-    {QStringLiteral("shapes_rect_ch-values"),
-     "reference disputed: both peers differ from the reference alike (ch depends on the font)"},
-    {QStringLiteral("shapes_rect_vmin-and-vmax-values"),
-     "reference disputed: both peers differ from the reference alike"},
-    {QStringLiteral("structure_a_on-text"), "text: glyphs depend on the font"},
-    {QStringLiteral("structure_image_no-width-and-height-on-svg"),
-     "reference disputed: both peers differ from the reference alike"},
-    {QStringLiteral("structure_image_recursive-2"),
-     "reference disputed: both peers differ from the reference alike"},
-    {QStringLiteral("structure_svg_elements-via-ENTITY-reference-3"),
-     "Qt's XML reader refuses an entity whose markup uses a namespace prefix: the file does not "
-     "open"},
-    {QStringLiteral("structure_svg_negative-size"),
-     "reference disputed: librsvg draws differently and resvg refuses the file"},
-    {QStringLiteral("structure_svg_not-UTF-8-encoding"),
-     "reference disputed: both peers differ from the reference (resvg refuses the file)"},
-};
-
-const char* out_of_model_feature(const QString& name)
+/// A suite file inside the importer's scope that the table below names.
+struct Listed
 {
-    for ( const auto& [prefix, feature] : out_of_model )
-        if ( name.startsWith(QLatin1String(prefix)) )
-            return feature;
-    return nullptr;
+    /// We draw it differently from its reference picture.
+    bool differs;
+    /// At least one of the two peers, librsvg and resvg, draws the reference picture on this
+    /// machine; where neither does, the reference is in question here.
+    bool confirmed;
+    const char* reason;
+};
+
+/// The reference is unconfirmed, and we draw it differently too.
+constexpr Listed disputed(const char* reason)
+{
+    return {true, false, reason};
 }
+
+/// The reference is unconfirmed, yet we draw it.
+constexpr Listed unconfirmed(const char* reason)
+{
+    return {false, false, reason};
+}
+
+/// Text in the suite asks for Noto Sans, which is not installed here: both peers and we draw
+/// the family the font configuration puts in its place, so the reference's glyphs are not
+/// what any renderer draws on this machine.
+constexpr const char* noto = "text in Noto Sans, not installed here: both peers draw the "
+                             "substitute family as we do, and differ from the reference alike";
+
+/// Files inside the importer's scope that draw differently from their reference or whose
+/// reference no peer confirms, with the reason. The list may only shrink: the test fails when a
+/// file listed as differing starts matching, and, when peer pictures are given, when a peer's
+/// confirmation disagrees with the table.
+const std::map<QString, Listed> listed_files = {
+    {QStringLiteral("masking_clipPath_circle-shorthand-with-stroke-box"),
+     unconfirmed("neither peer reads clip-path basic shapes: both draw the square unclipped")},
+    {QStringLiteral("masking_clipPath_clip-path-with-transform-on-text"), unconfirmed(noto)},
+    {QStringLiteral("masking_clipPath_clipping-with-text"), disputed(noto)},
+    {QStringLiteral("paint-servers_radialGradient_invalid-gradientUnits"),
+     disputed("both peers draw it differently from the reference, and we follow the peers")},
+    {QStringLiteral("paint-servers_radialGradient_negative-r"),
+     disputed("the reference marks the file's behaviour undefined; both peers draw it "
+              "differently from it")},
+    {QStringLiteral("painting_fill_radial-gradient-on-text"), disputed(noto)},
+    {QStringLiteral("painting_paint-order_on-tspan"), disputed(noto)},
+    {QStringLiteral("painting_shape-rendering_optimizeSpeed-on-text"), disputed(noto)},
+    {QStringLiteral("shapes_rect_ch-values"),
+     disputed("both peers differ from the reference alike (ch depends on the font)")},
+    {QStringLiteral("shapes_rect_vmin-and-vmax-values"),
+     disputed("both peers differ from the reference alike")},
+    {QStringLiteral("structure_a_on-text"), disputed(noto)},
+    {QStringLiteral("structure_image_no-width-and-height-on-svg"),
+     disputed("both peers differ from the reference alike")},
+    {QStringLiteral("structure_image_recursive-2"),
+     disputed("both peers differ from the reference alike")},
+    {QStringLiteral("structure_svg_negative-size"),
+     disputed("librsvg draws differently and resvg refuses the file")},
+    {QStringLiteral("structure_svg_not-UTF-8-encoding"),
+     disputed("text in Noto Sans, not installed here: librsvg draws the substitute "
+              "family as we do; resvg refuses the file")},
+};
 
 TEST(SvgSuite, InScopeFilesMatchTheirReference)
 {
@@ -99,8 +90,14 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
     if ( files.isEmpty() )
         GTEST_SKIP() << "the SVG test suite is not at " << suite.path().toStdString();
 
+    // Pictures of the same files by the outside renderers (tools/svg_suite_peers.sh), when
+    // folders of them are given, tell which references a peer confirms.
+    const QStringList peers =
+        qEnvironmentVariable("KV_SVG_SUITE_PEERS").split(u',', Qt::SkipEmptyParts);
     int in_scope = 0;
     int matched = 0;
+    int confirmed = 0;
+    int matched_confirmed = 0;
     std::vector<std::string> unexpected;
     std::set<QString> listed_seen;
     QFile report(QStringLiteral(KV_BINARY_DIR "/svg_suite_report.txt"));
@@ -108,44 +105,55 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
     QTextStream out(&report);
     for ( const QString& name : files )
     {
-        if ( out_of_model_feature(name) )
+        if ( svg_test::out_of_model_feature(name) )
             continue;
         in_scope++;
         const double difference = svg_test::suite_difference(suite, name);
         const bool match = difference <= svg_test::suite_tolerance;
         out << (match ? "ok   " : "DIFF ") << difference << ' ' << name;
-        // Pictures of the same files by outside renderers, when a folder of them is given,
-        // show where the reference itself is in question.
-        for ( const QString& peer :
-              qEnvironmentVariable("KV_SVG_SUITE_PEERS").split(u',', Qt::SkipEmptyParts) )
-            out << ' ' << QFileInfo(peer).fileName() << '='
-                << svg_test::difference_over_white(
-                       QImage(QDir(peer).filePath(name + QStringLiteral(".png"))),
-                       QImage(suite.filePath(name + QStringLiteral(".png"))));
+        const auto row = listed_files.find(name);
+        const bool listed = row != listed_files.end();
+        if ( listed )
+            listed_seen.insert(name);
+        bool reference_confirmed = !listed || row->second.confirmed;
+        if ( !peers.isEmpty() )
+        {
+            const QImage reference(suite.filePath(name + QStringLiteral(".png")));
+            bool by_peer = false;
+            for ( const QString& peer : peers )
+            {
+                const double theirs = svg_test::difference_over_white(
+                    QImage(QDir(peer).filePath(name + QStringLiteral(".png"))), reference);
+                out << ' ' << QFileInfo(peer).fileName() << '=' << theirs;
+                by_peer |= theirs <= svg_test::suite_tolerance;
+            }
+            if ( by_peer != reference_confirmed )
+                unexpected.push_back(name.toStdString() + (by_peer ? ": a peer" : ": no peer") +
+                                     " draws the reference; mark it so in the table");
+            reference_confirmed = by_peer;
+        }
         out << '\n';
         matched += match;
-        auto listed = expected_differences.find(name);
-        if ( listed != expected_differences.end() )
-        {
-            listed_seen.insert(name);
-            if ( match )
-                unexpected.push_back(name.toStdString() + " now matches: take it off the list");
-        }
-        else if ( !match )
-        {
+        confirmed += reference_confirmed;
+        matched_confirmed += match && reference_confirmed;
+        if ( listed && row->second.differs && match )
+            unexpected.push_back(name.toStdString() + " now matches: take it off the list");
+        else if ( !match && !(listed && row->second.differs) )
             unexpected.push_back(name.toStdString() + " differs by " + std::to_string(difference));
-        }
     }
-    for ( const auto& [name, reason] : expected_differences )
+    for ( const auto& [name, row] : listed_files )
         if ( !listed_seen.count(name) )
             unexpected.push_back(name.toStdString() +
                                  " is listed but is not an in-scope suite file");
 
     std::cout << "SVG suite: " << matched << " of " << in_scope
-              << " in-scope files match their reference\n";
+              << " in-scope files match their reference; " << matched_confirmed << " of "
+              << confirmed << " whose reference a peer confirms"
+              << (peers.isEmpty() ? " (as the table lists them)" : "") << "\n";
     for ( const auto& line : unexpected )
         ADD_FAILURE() << line;
-    EXPECT_GE(matched * 100, in_scope * 87);
+    EXPECT_GE(matched * 100, in_scope * 92);
+    EXPECT_GE(matched_confirmed * 100, confirmed * 95);
 }
 
 TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
@@ -156,7 +164,7 @@ TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
         GTEST_SKIP() << "the SVG test suite is not at " << suite.path().toStdString();
     for ( const QString& name : files )
     {
-        const char* feature = out_of_model_feature(name);
+        const char* feature = svg_test::out_of_model_feature(name);
         if ( !feature )
             continue;
         QFile file(suite.filePath(name + QStringLiteral(".svg")));
