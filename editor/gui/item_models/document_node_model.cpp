@@ -68,11 +68,12 @@ QModelIndex DocumentNodeModel::node_index(model::DocumentNode* node) const
         return {};
     if ( model::DocumentNode* parent = node->docnode_parent() )
     {
-        int count = parent->docnode_child_count();
-        for ( int i = 0; i < count; i++ )
-            if ( parent->docnode_child(i) == node )
-                return createIndex(count - 1 - i, 0, node);
-        return {};
+        // The place the parent keeps for its child, not a search: views ask for the index of
+        // every row they hold on each insertion and removal.
+        int i = parent->docnode_child_index(node);
+        if ( i < 0 )
+            return {};
+        return createIndex(parent->docnode_child_count() - 1 - i, 0, node);
     }
     if ( node == d->document->assets() )
         return createIndex(0, 0, node);

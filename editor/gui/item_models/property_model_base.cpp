@@ -106,10 +106,16 @@ Subtree* PropertyModelBase::Private::do_add_node(Subtree&& record, Subtree* pare
     stored->id = id;
     auto& list = siblings(parent);
     if ( row < 0 || row >= int(list.size()) )
-        list.push_back(stored);
-    else
-        list.insert(list.begin() + row, stored);
+        row = int(list.size());
+    list.insert(list.begin() + row, stored);
+    renumber(list, row);
     return stored;
+}
+
+void PropertyModelBase::Private::renumber(const std::vector<Subtree*>& list, int first)
+{
+    for ( int i = std::max(first, 0), count = int(list.size()); i < count; i++ )
+        list[i]->position = i;
 }
 
 Subtree* PropertyModelBase::Private::add_node(Subtree&& record)
@@ -220,8 +226,15 @@ int PropertyModelBase::Private::row_position(const Subtree* row) const
 {
     const Subtree* parent = node(row->parent);
     const auto& list = parent ? parent->children : roots;
+    // Views ask for the index of every row they hold on each change: the kept number makes
+    // that constant time however many siblings the row has.
+    if ( row->position >= 0 && row->position < int(list.size()) && list[row->position] == row )
+        return row->position;
     auto it = std::find(list.begin(), list.end(), row);
-    return it == list.end() ? -1 : int(it - list.begin());
+    if ( it == list.end() )
+        return -1;
+    row->position = int(it - list.begin());
+    return row->position;
 }
 
 QModelIndex PropertyModelBase::Private::subtree_index(const Subtree* row, int column) const
@@ -308,10 +321,9 @@ void PropertyModelBase::Private::remove_row(Subtree* row)
         return;
     model->beginRemoveRows(model->parent(index), index.row(), index.row());
     disconnect_recursive(row);
-    if ( Subtree* parent = node(row->parent) )
-        parent->children.erase(std::remove(parent->children.begin(), parent->children.end(), row),
-                               parent->children.end());
-    roots.erase(std::remove(roots.begin(), roots.end(), row), roots.end());
+    std::vector<Subtree*>& list = siblings(node(row->parent));
+    list.erase(list.begin() + index.row());
+    renumber(list, index.row());
     nodes.erase(row->id);
     model->endRemoveRows();
 }
@@ -340,6 +352,7 @@ void PropertyModelBase::Private::move_child_row(Subtree* row, int source, int de
     Subtree* moved = row->children[source];
     row->children.erase(row->children.begin() + source);
     row->children.insert(row->children.begin() + dest, moved);
+    renumber(row->children, std::min(source, dest));
     model->endMoveRows();
 }
 

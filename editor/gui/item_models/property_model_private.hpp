@@ -30,6 +30,9 @@ public:
         model::VisualNode* visual_node = nullptr;
         bool expands_value = false;
         int list_offset = 0;
+        /// The row's place among its siblings as last numbered; checked before use, so a
+        /// stale one costs a search and never a wrong index.
+        mutable int position = -1;
     };
 
     /// Rows of properties reached through one reference target, by property.
@@ -85,6 +88,8 @@ public:
     void move_child_row(Subtree* row, int source, int dest);
 
 private:
+    /// Numbers the rows of list from `first` on, after an insertion or removal there.
+    static void renumber(const std::vector<Subtree*>& list, int first);
     Subtree* do_add_node(Subtree&& record, Subtree* parent, int row);
     std::vector<Subtree*>& siblings(const Subtree* parent);
 };

@@ -430,7 +430,10 @@ void CompoundTimelineWidget::set_current_node(model::DocumentNode* node)
 {
     QModelIndex index = d->filter.mapFromSource(d->raw_model.object_index(node));
     d->properties->expand(index);
-    d->properties->setCurrentIndex(index);
+    // Only the current row moves: the selection follows the hub through select(), and making
+    // a row current the ordinary way would leave it selected alone, dropping the rest of a
+    // selection the other views still show.
+    d->properties->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     d->clear_keyframes();
 }
 

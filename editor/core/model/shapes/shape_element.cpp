@@ -228,6 +228,11 @@ std::unique_ptr<ShapeElement> ObjectListProperty<ShapeElement>::remove(int index
     return detail::ObjectListProperty<ShapeElement>::remove(index);
 }
 
+int ObjectListProperty<ShapeElement>::find_index(ShapeElement* element) const
+{
+    return shape_index(*this, element);
+}
+
 void ObjectListProperty<ShapeElement>::on_insert(int index)
 {
     ShapeElement* inserted = at(index);
@@ -246,7 +251,13 @@ void ObjectListProperty<ShapeElement>::on_insert(int index)
 
 void ObjectListProperty<ShapeElement>::on_remove(int index)
 {
-    refresh_records();
+    // Until the renumbering below, the element taken out is the only one whose kept place
+    // is `index`: its records go without a walk over the list, which emptying a long list
+    // one element at a time would repeat for every element.
+    auto taken = [index](const ShapeElement* element) { return element->position() == index; };
+    std::erase_if(operators_, taken);
+    std::erase_if(non_shapes_, taken);
+    std::erase_if(sibling_listeners_, taken);
 
     for ( int j = size() - 1; j >= index; j-- )
         at(j)->set_position(this, j);
@@ -281,23 +292,6 @@ void ObjectListProperty<ShapeElement>::sibling_listeners_changed(ShapeElement* e
         sibling_listeners_.push_back(element);
     else if ( !listening && found != sibling_listeners_.end() )
         sibling_listeners_.erase(found);
-}
-
-void ObjectListProperty<ShapeElement>::refresh_records()
-{
-    operators_.clear();
-    non_shapes_.clear();
-    sibling_listeners_.clear();
-    for ( ShapeElement* element : *this )
-    {
-        element->sd()->in_list = true;
-        if ( auto op = qobject_cast<ShapeOperator*>(element) )
-            operators_.push_back(op);
-        if ( element->node_kind() != VisualNode::NodeKind::Shape )
-            non_shapes_.push_back(element);
-        if ( element->sd()->sibling_listeners > 0 )
-            sibling_listeners_.push_back(element);
-    }
 }
 
 int shape_index(const ShapeListProperty& list, const DocumentNode* node)

@@ -106,6 +106,9 @@ public:
 
     /// As the generic removal; an operator taken out keeps the affected list it had in the list.
     std::unique_ptr<ShapeElement> remove(int index);
+    /// As the generic search, read from the place each element keeps: commands on many
+    /// elements of one list look each one up.
+    int find_index(ShapeElement* element) const;
 
     /// One past the first modifier, or the end when there is none.
     int past_first_modifier() const;
@@ -125,8 +128,6 @@ protected:
     void on_move(int from, int to) override;
 
 private:
-    /// Rebuilds the operator and listener records from the elements.
-    void refresh_records();
     /// Emits siblings_changed on the listening elements with positions in [first, last], ascending or not.
     void notify_siblings(int first, int last, bool ascending);
 

@@ -1,0 +1,73 @@
+// A thousand shapes through the window's own events: selecting them all with Ctrl+A in the
+// layers view and with a drag of the select tool, deleting them and undoing the deletion.
+// Each step must reach the canvas, the layers view and the timeline alike, and stay far from
+// the seconds a return to work per row over every row would cost.
+#include <gtest/gtest.h>
+
+#include "shapes_window.hpp"
+
+namespace kelvane::test {
+namespace {
+
+using NodeSet = std::set<model::VisualNode*>;
+
+// Generous against the figures of today (well under half a second each on a thousand
+// shapes), and far below what work over every row for each row took.
+constexpr double step_bound_seconds = 5;
+
+TEST(WindowScale, AThousandShapesSelectedDeletedAndBackThroughTheUsersEvents)
+{
+    ShapesWindow shapes(1000);
+    ASSERT_TRUE(shapes.ready());
+    const int count = int(shapes.all.size());
+    const NodeSet all(shapes.all.begin(), shapes.all.end());
+    ASSERT_TRUE(shapes.views_hold(count));
+
+    // Ctrl+A takes every row the layers view shows: the layer and its shapes.
+    shapes.click_nothing();
+    double seconds = shapes.timed([&] { shapes.select_all_in_layers(); },
+                                  [&] { return shapes.all_selected(); }, 20000);
+    ASSERT_GE(seconds, 0) << "Ctrl+A never reached every view";
+    EXPECT_LT(seconds, step_bound_seconds);
+    NodeSet with_layer = all;
+    with_layer.insert(shapes.layer);
+    const auto& scene_selection = shapes.scene->selection();
+    NodeSet on_canvas(scene_selection.begin(), scene_selection.end());
+    EXPECT_TRUE(
+        std::includes(on_canvas.begin(), on_canvas.end(), with_layer.begin(), with_layer.end()));
+    EXPECT_EQ(shapes.layer_view_selection(), on_canvas);
+    EXPECT_EQ(shapes.timeline_selection(), on_canvas);
+
+    // The rubber band over the whole canvas takes the shapes and nothing else.
+    shapes.click_nothing();
+    ASSERT_TRUE(shapes.nothing_selected());
+    seconds = shapes.timed([&] { shapes.drag_select_all(); }, [&] { return shapes.all_selected(); },
+                           20000);
+    ASSERT_GE(seconds, 0) << "the drag never reached every view";
+    EXPECT_LT(seconds, step_bound_seconds);
+    const auto& dragged = shapes.scene->selection();
+    EXPECT_EQ(NodeSet(dragged.begin(), dragged.end()), all);
+    EXPECT_EQ(shapes.layer_view_selection(), all);
+    EXPECT_EQ(shapes.timeline_selection(), all);
+
+    seconds =
+        shapes.timed([&] { shapes.press_delete(); }, [&] { return shapes.views_hold(0); }, 20000);
+    ASSERT_GE(seconds, 0) << "the deletion never reached every view";
+    EXPECT_LT(seconds, step_bound_seconds);
+    EXPECT_EQ(shapes.window.document()->undo_stack().count(), 1);
+    EXPECT_EQ(shapes.scene->item_from_node(shapes.all.front()), nullptr);
+
+    seconds =
+        shapes.timed([&] { shapes.press_undo(); }, [&] { return shapes.views_hold(count); }, 20000);
+    ASSERT_GE(seconds, 0) << "the undo never reached every view";
+    EXPECT_LT(seconds, step_bound_seconds);
+    // The very shapes, in their order, each with its item on the canvas again.
+    for ( int i = 0; i < count; i++ )
+    {
+        ASSERT_EQ(shapes.layer->shapes[i], shapes.all[i]) << i;
+        ASSERT_NE(shapes.scene->item_from_node(shapes.all[i]), nullptr) << i;
+    }
+}
+
+} // namespace
+} // namespace kelvane::test
