@@ -28,13 +28,14 @@ bool KelvaneFormat::on_open(QIODevice& file, const QString&, model::Document* do
     }
 
     QJsonObject top = json.object();
+    json = QJsonDocument();
     int document_version = top[QStringLiteral("format")].toObject()[QStringLiteral("format_version")].toInt(0);
     if ( document_version > format_version )
         warning(tr("Opening a file from a newer version of Kelvane"));
 
     {
         detail::ImportState state(this, document, document_version);
-        state.load_document(top);
+        state.load_document(std::move(top));
     }
 
     if ( !first_composition(document) )
