@@ -148,6 +148,14 @@ ImportState::ImportState(ImportExport* format, model::Document* document, int do
 
 ImportState::~ImportState() = default;
 
+const QString& ImportState::type_name(model::Object* object)
+{
+    auto it = type_names.find(object->metaObject());
+    if ( it == type_names.end() )
+        it = type_names.emplace(object->metaObject(), object->type_name()).first;
+    return it->second;
+}
+
 void ImportState::warning(const QString& message) const
 {
     if ( format )
@@ -343,7 +351,7 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
     depth++;
 
     QString json_type = json[type_key].toString();
-    if ( json_type != object->type_name() )
+    if ( json_type != type_name(object) )
         warning(tr("Wrong object type: expected '%1' but got '%2'").arg(object->type_name(), excerpt(json_type)));
 
     for ( model::BaseProperty* property : object->properties() )
@@ -353,7 +361,11 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
             continue;
         if ( load_owned_objects(property, json, path) )
             continue;
-        if ( !load_prop(property, *it, path.sub(property->name())) )
+        // Only objects and references keep where they were found.
+        const auto type = property->traits().type;
+        bool located =
+            type == model::PropertyTraits::Object || type == model::PropertyTraits::Reference;
+        if ( !load_prop(property, *it, located ? path.sub(property->name()) : path) )
             warning(tr("Could not load %1 for %2").arg(property->name(), excerpt(object->object_name())));
     }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,7 +99,11 @@ private:
     bool load_owned_objects(model::BaseProperty* property, QJsonObject& json,
                             const UnresolvedPath& path);
 
+    /// The object's type_name, made once per class.
+    const QString& type_name(model::Object* object);
+
     int depth = 0;
+    std::unordered_map<const QMetaObject*, QString> type_names;
 };
 
 } // namespace kelvane::io::kelvane::detail
