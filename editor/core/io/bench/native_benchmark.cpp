@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 #include <QGuiApplication>
@@ -160,7 +161,68 @@ void fill_plain(model::Document& document)
     }
 }
 
+/// Heap bytes in use (glibc), for what one part of a shape costs.
+qint64 heap_in_use()
+{
+    return qint64(mallinfo2().uordblks);
+}
 
+/// Heap bytes per shape by part, for 20,000 of each: every class alone (the object, its
+/// properties and its animatable properties with their QObjects), one property as a QObject,
+/// then the groups of fill, stroke and rectangle an SVG file brings, as built outside a list
+/// and as inserted (owner records, positions). Opening a file pushes no undo commands.
+void BM_ShapeBytesByPart(benchmark::State& state)
+{
+    constexpr int count = 20000;
+    auto per_shape = [](auto&& make) {
+        std::vector<std::unique_ptr<QObject>> keep;
+        keep.reserve(count);
+        qint64 before = heap_in_use();
+        for ( int i = 0; i < count; i++ )
+            keep.push_back(make());
+        return double(heap_in_use() - before) / count;
+    };
+    for ( auto _ : state )
+    {
+        model::Document document;
+        state.counters["rect"] =
+            per_shape([&] { return std::make_unique<model::Rect>(&document); });
+        state.counters["fill"] =
+            per_shape([&] { return std::make_unique<model::Fill>(&document); });
+        state.counters["stroke"] =
+            per_shape([&] { return std::make_unique<model::Stroke>(&document); });
+        state.counters["group"] =
+            per_shape([&] { return std::make_unique<model::Group>(&document); });
+        state.counters["qobject"] = per_shape([&] { return std::make_unique<QObject>(); });
+        state.counters["sizeof_rect"] = sizeof(model::Rect);
+        state.counters["sizeof_fill"] = sizeof(model::Fill);
+        state.counters["sizeof_stroke"] = sizeof(model::Stroke);
+        state.counters["sizeof_group"] = sizeof(model::Group);
+        {
+            model::Group g(&document);
+            model::Stroke st(&document);
+            model::Rect r(&document);
+            int props = 0, animated = 0;
+            for ( model::Object* o :
+                  std::initializer_list<model::Object*>{&g, g.transform.get(), &st, &r} )
+                for ( auto* p : o->properties() )
+                    props++, animated += bool(p->traits().flags & model::PropertyTraits::Animated);
+            state.counters["props_group_stroke_rect"] = props;
+            state.counters["animated_group_stroke_rect"] = animated;
+        }
+        auto comp = document.assets()->add_comp_no_undo();
+        qint64 before = heap_in_use();
+        for ( int i = 0; i < count; i++ )
+        {
+            auto group = std::make_unique<model::Group>(&document);
+            group->shapes.insert(std::make_unique<model::Fill>(&document), -1);
+            group->shapes.insert(std::make_unique<model::Stroke>(&document), -1);
+            group->shapes.insert(std::make_unique<model::Rect>(&document), -1);
+            comp->shapes.insert(std::move(group), -1);
+        }
+        state.counters["svg_group_in_list"] = double(heap_in_use() - before) / count;
+    }
+}
 
 using Filler = void (*)(model::Document&);
 
@@ -207,6 +269,7 @@ void BM_LoadNative(benchmark::State& state, Filler filler)
 // 100,000 plain rectangles: the document size users meet.
 BENCHMARK_CAPTURE(BM_SaveNative, plain, fill_plain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LoadNative, plain, fill_plain)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShapeBytesByPart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_SaveNative, animated, fill)->Unit(benchmark::kMillisecond)->Iterations(3);

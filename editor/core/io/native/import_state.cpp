@@ -148,6 +148,14 @@ ImportState::ImportState(ImportExport* format, model::Document* document, int do
 
 ImportState::~ImportState() = default;
 
+const QString& ImportState::type_name(model::Object* object)
+{
+    auto it = type_names.find(object->metaObject());
+    if ( it == type_names.end() )
+        it = type_names.emplace(object->metaObject(), object->type_name()).first;
+    return it->second;
+}
+
 void ImportState::warning(const QString& message) const
 {
     if ( format )
@@ -156,9 +164,11 @@ void ImportState::warning(const QString& message) const
 
 void ImportState::load_document(QJsonObject json)
 {
-    QJsonObject assets = upgraded_assets(json);
+    // The tree is handed down and let go of as objects are built from it, so that a large
+    // file does not hold its whole tree and its whole document at once.
     load_metadata(json);
-    do_load_object(document->assets(), assets, UnresolvedPath(document->assets()));
+    QJsonObject assets = upgraded_assets(std::move(json));
+    do_load_object(document->assets(), std::move(assets), UnresolvedPath(document->assets()));
     resolve();
 }
 
@@ -341,7 +351,7 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
     depth++;
 
     QString json_type = json[type_key].toString();
-    if ( json_type != object->type_name() )
+    if ( json_type != type_name(object) )
         warning(tr("Wrong object type: expected '%1' but got '%2'").arg(object->type_name(), excerpt(json_type)));
 
     for ( model::BaseProperty* property : object->properties() )
@@ -349,7 +359,13 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
         auto it = json.constFind(property->name());
         if ( it == json.constEnd() )
             continue;
-        if ( !load_prop(property, *it, path.sub(property->name())) )
+        if ( load_owned_objects(property, json, path) )
+            continue;
+        // Only objects and references keep where they were found.
+        const auto type = property->traits().type;
+        bool located =
+            type == model::PropertyTraits::Object || type == model::PropertyTraits::Reference;
+        if ( !load_prop(property, *it, located ? path.sub(property->name()) : path) )
             warning(tr("Could not load %1 for %2").arg(property->name(), excerpt(object->object_name())));
     }
 
@@ -364,21 +380,56 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
     depth--;
 }
 
-void ImportState::load_object_list(model::BaseProperty* property, const QJsonArray& array, const UnresolvedPath& path)
+bool ImportState::load_owned_objects(model::BaseProperty* property, QJsonObject& json,
+                                     const UnresolvedPath& path)
+{
+    const model::PropertyTraits traits = property->traits();
+    if ( traits.type != model::PropertyTraits::Object )
+        return false;
+    const QString& name = property->name();
+    QJsonValue value = json.value(name);
+    if ( traits.flags & model::PropertyTraits::List )
+    {
+        if ( !value.isArray() )
+            return false;
+        QJsonArray array = value.toArray();
+        // The key stays, empty, so that it is not taken for an unknown property.
+        value = QJsonValue();
+        json[name] = QJsonValue();
+        load_object_list(property, std::move(array), path.sub(name));
+        return true;
+    }
+    auto sub = dynamic_cast<model::SubObjectPropertyBase*>(property);
+    if ( !sub || !value.isObject() )
+        return false;
+    QJsonObject sub_json = value.toObject();
+    version_fixup(sub_json);
+    if ( sub_json[type_key].toString() != sub->sub_object()->type_name() )
+        return false;
+    value = QJsonValue();
+    json[name] = QJsonValue();
+    do_load_object(sub->sub_object(), std::move(sub_json), path.sub(name));
+    return true;
+}
+
+void ImportState::load_object_list(model::BaseProperty* property, QJsonArray array,
+                                   const UnresolvedPath& path)
 {
     // Each element is built and put in the list first, then loaded where it stands: no
-    // template is kept, so a large file costs one set of objects, not two.
+    // template is kept, so a large file costs one set of objects, not two. The element's
+    // JSON is let go of as it loads.
     auto list = dynamic_cast<model::ObjectListPropertyBase*>(property);
-    int i = 0;
-    for ( const QJsonValue& element : array )
+    for ( qsizetype i = 0; i < array.size(); i++ )
     {
-        if ( !element.isObject() )
+        if ( !array[i].isObject() )
         {
-            warning(tr("Item %1 for %2 in %3 isn't an object").arg(i).arg(property->name(), excerpt(property->object()->object_name())));
-            i++;
+            warning(tr("Item %1 for %2 in %3 isn't an object")
+                        .arg(i)
+                        .arg(property->name(), excerpt(property->object()->object_name())));
             continue;
         }
-        QJsonObject json = element.toObject();
+        QJsonObject json = array[i].toObject();
+        array[i] = QJsonValue();
         version_fixup(json);
         std::unique_ptr<model::Object> object(build_object(json[type_key].toString()));
         model::Object* inserted = list ? list->insert_owned(std::move(object), -1) : nullptr;
@@ -389,9 +440,8 @@ void ImportState::load_object_list(model::BaseProperty* property, const QJsonArr
         else
         {
             int index = property->value().toList().size() - 1;
-            do_load_object(inserted, json, path.with_last_index(index));
+            do_load_object(inserted, std::move(json), path.with_last_index(index));
         }
-        i++;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -91,9 +92,18 @@ private:
     /// The node with uuid in the document, else in the loaded tree that holds the path's root.
     model::DocumentNode* find_node(const UnresolvedPath& path, const QUuid& uuid) const;
     void load_keyframes(model::BaseProperty* property, const QJsonObject& json);
-    void load_object_list(model::BaseProperty* property, const QJsonArray& array, const UnresolvedPath& path);
+    void load_object_list(model::BaseProperty* property, QJsonArray array,
+                          const UnresolvedPath& path);
+    /// Loads an object list, or a sub-object of the class the file names, from json and
+    /// lets go of its JSON there; false, with json as it was, for other properties.
+    bool load_owned_objects(model::BaseProperty* property, QJsonObject& json,
+                            const UnresolvedPath& path);
+
+    /// The object's type_name, made once per class.
+    const QString& type_name(model::Object* object);
 
     int depth = 0;
+    std::unordered_map<const QMetaObject*, QString> type_names;
 };
 
 } // namespace kelvane::io::kelvane::detail

@@ -1,5 +1,7 @@
 #include "native_fixture.hpp"
 
+#include <limits>
+
 #include <QFile>
 
 #include "editor/core/model/assets/asset_lists.hpp"
@@ -87,6 +89,38 @@ TEST_F(NativeDocument, SaveLoadSaveIsIdentical)
     EXPECT_EQ(loaded_values->target.get(), assets->colors()->values[0]);
     EXPECT_EQ(assets->images()->values[0]->width.get(), 4);
     EXPECT_EQ(assets->colors()->values[0]->color.get(), QColor(10, 20, 30, 40));
+}
+
+TEST_F(NativeDocument, SavedBytesAreThoseOfTheJsonTree)
+{
+    // The file is written straight from the model; its bytes must stay those of Qt's
+    // indented form of the document's tree, down to escapes, numbers and key order.
+    build_rich_composition();
+    build_assets();
+    layer->name.set(QString::fromUtf8("quote \" backslash \\ tab \t newline \n bell \x07 del \x7f "
+                                      "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"));
+    layer->name.set(layer->name.get() + QChar(0xd800) + QStringLiteral(" lone surrogate"));
+    rect->size.set(QSizeF(1e21, 0.1));
+    rect->rounded.set(std::numeric_limits<float>::quiet_NaN());
+    document.metadata() = {
+        {"zeta", 1},
+        {"Alpha", QVariantMap{{"nested", QVariantList{QVariantList{}, QVariantMap{}, true, 2.5, -3,
+                                                      QVariant()}}}},
+        {"_under", "x"},
+        {"big", qint64(1) << 53},
+    };
+    document.info().description = QStringLiteral("line one\nline two");
+
+    QByteArray saved = save(comp);
+    EXPECT_EQ(saved.toStdString(),
+              KelvaneFormat::to_json(&document).toJson(QJsonDocument::Indented).toStdString());
+
+    // An empty document has empty lists, written as Qt writes them.
+    model::Document empty;
+    empty.assets()->add_comp_no_undo();
+    QByteArray empty_saved = format.save(io::first_composition(&empty));
+    EXPECT_EQ(empty_saved.toStdString(),
+              KelvaneFormat::to_json(&empty).toJson(QJsonDocument::Indented).toStdString());
 }
 
 TEST_F(NativeDocument, EveryShapeClassRoundTrips)

@@ -52,6 +52,7 @@ void ShapeElement::set_position(ShapeListProperty* list, int index)
     Private* p = sd();
     p->owner = list;
     p->position = index;
+    on_list_changed();
     emit position_updated();
 
     if ( !list )
@@ -280,7 +281,11 @@ void ObjectListProperty<ShapeElement>::notify_siblings(int first, int last, bool
     std::sort(targets.begin(), targets.end(), [ascending](ShapeElement* a, ShapeElement* b) {
         return ascending ? a->position() < b->position() : a->position() > b->position();
     });
-    // A receiver may change the list; positions are read before anyone is told.
+    // A receiver may change the list; positions are read before anyone is told, and the
+    // operators concerned know before any receiver could ask them.
+    for ( ShapeOperator* op : operators_ )
+        if ( op->position() >= first && op->position() <= last )
+            op->on_list_changed();
     for ( ShapeElement* element : targets )
         emit element->siblings_changed();
 }

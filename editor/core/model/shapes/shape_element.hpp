@@ -72,6 +72,12 @@ protected:
     /// Marks the cached painter path stale.
     void invalidate_painter_path();
 
+    /// The list changed at or after this element's place (its position, or a sibling moved
+    /// in or out after it). Told directly by the list, with position_updated and
+    /// siblings_changed: connections to its own signals cost each fill or stroke 1.2 KB
+    /// of connection data.
+    virtual void on_list_changed() {}
+
     void connectNotify(const QMetaMethod& signal) override;
     void disconnectNotify(const QMetaMethod& signal) override;
 

@@ -14,22 +14,14 @@ ShapeOperator::ShapeOperator(Document* document)
 
 ShapeOperator::ShapeOperator(Document* document, std::unique_ptr<Private> d)
     : ShapeElement(document, std::move(d))
-{
-    connect_list_signals();
-}
+{}
 
 ShapeOperator::~ShapeOperator() = default;
 
-void ShapeOperator::connect_list_signals()
+void ShapeOperator::on_list_changed()
 {
-    // Every change of the list before or at an operator tells it; recomputing on each of
-    // them would walk the list once per insertion, so the walk waits for the next reader.
-    connect(this, &ShapeElement::position_updated, this, &ShapeOperator::mark_affected_stale);
-    connect(this, &ShapeElement::siblings_changed, this, &ShapeOperator::mark_affected_stale);
-}
-
-void ShapeOperator::mark_affected_stale()
-{
+    // Recomputing at each change would walk the list once per insertion, so the walk waits
+    // for the next reader.
     od()->affected_stale = true;
 }
 

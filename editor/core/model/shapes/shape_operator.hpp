@@ -63,9 +63,8 @@ protected:
 
 
 private:
-    void connect_list_signals();
-    /// Notes a change of the list; the affected list is recomputed when next read.
-    void mark_affected_stale();
+    /// The affected list is recomputed when next read.
+    void on_list_changed() override;
     /// Recomputes a stale affected list (before the list changes under a removed operator).
     void refresh_affected() const;
 
