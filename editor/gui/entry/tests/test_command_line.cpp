@@ -268,6 +268,8 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"version after export", {"anim.deru", "-o", "out.deru", "--version"}, 0, "kelvane ", {}, {}, {"out.deru"}, {}},
         {"unknown option after render", {"anim.deru", "-r", "out.png", "--bogus"}, 1, {}, "Unknown argument --bogus",
          {}, {"out.png"}, {}},
+        {"export video", {"anim.deru", "-o", "out.mp4"}, 0, {}, {}, {"out.mp4"}, {},
+         [](const Sandbox& box, const RunResult&) { EXPECT_EQ(read(box.path("out.mp4")).mid(4, 4), "ftyp"); }},
         {"sticker rules broken", {"anim.deru", "-o", "out.tgs"}, 1, {},
          "Invalid width: 64, should be 512", {}, {"out.tgs"}, {}},
     };
@@ -296,6 +298,34 @@ TEST(CommandLine, WhatUsersTypeAndGet)
             EXPECT_FALSE(QFileInfo::exists(box.path(file))) << file.toStdString();
         if ( row.check )
             row.check(box, result);
+    }
+}
+
+// The media libraries are most of the program's start-up: only a run that writes video
+// loads them, and a lookup of another format by file name does not.
+TEST(CommandLine, MediaLibrariesLoadOnlyToWriteVideo)
+{
+    struct Case
+    {
+        QStringList args;
+        bool loads;
+    };
+    const Case cases[] = {
+        {{"anim.deru", "-o", "out.json"}, false},
+        {{"anim.deru", "-o", "out.svg"}, false},
+        {{"anim.deru", "-r", "out.png"}, false},
+        {{"--export-format-list"}, false},
+        {{"anim.deru", "-o", "out.mp4"}, true},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.args.join(' ').toStdString());
+        Sandbox box;
+        box.write_document("anim.deru", 64, 48, 3);
+        box.extra_environment["LD_DEBUG"] = "files";
+        RunResult result = box.run(test.args);
+        EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+        EXPECT_EQ(result.err.contains("libavformat"), test.loads);
     }
 }
 
