@@ -198,7 +198,8 @@ public:
         for ( int attempt = 0; attempt < 100; ++attempt )
         {
             QString temp = info.dir().filePath(
-                QStringLiteral(".%1.").arg(QRandomGenerator::global()->generate(), 0, 36) + info.fileName());
+                QStringLiteral(".%1.").arg(QRandomGenerator::global()->generate(), 0, 36) +
+                info.fileName());
             setFileName(temp);
             if ( QFile::open(mode | QIODevice::NewOnly) )
             {

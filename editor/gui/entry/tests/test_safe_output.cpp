@@ -175,10 +175,12 @@ TEST(SafeOutput, ANewFileAppearsWholeOrNotAtAll)
         full.push_back({{}, {"big.deru", "-o", disk.path + "/" + name}});
     std::vector<RunResult> results = box.run_all(full, 1);
     for ( std::size_t i = 0; i < results.size(); ++i )
-        EXPECT_EQ(results[i].exit_code, 1) << outputs[int(i)].toStdString() << results[i].err.toStdString();
+        EXPECT_EQ(results[i].exit_code, 1)
+            << outputs[int(i)].toStdString() << results[i].err.toStdString();
     EXPECT_EQ(QDir(disk.path).entryList(QDir::Files | QDir::Hidden), QStringList());
 
-    RunResult fits = box.run({"small.svg", "-o", disk.path + "/fits.json", "-r", disk.path + "/fits.png"});
+    RunResult fits =
+        box.run({"small.svg", "-o", disk.path + "/fits.json", "-r", disk.path + "/fits.png"});
     ASSERT_EQ(fits.exit_code, 0) << fits.err.toStdString();
     EXPECT_EQ(QDir(disk.path).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{"fits.json", "fits.png"}));
