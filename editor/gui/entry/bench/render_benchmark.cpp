@@ -101,7 +101,8 @@ double rlottie_frames_seconds(const std::string& scene, const std::string& folde
     for ( std::size_t frame = 0; frame < animation->totalFrame(); frame++ )
     {
         image.fill(Qt::transparent);
-        rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), width, height, image.bytesPerLine());
+        rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), width, height,
+                                 image.bytesPerLine());
         animation->renderSync(frame, surface, true);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -160,8 +161,9 @@ void register_real_lottie_files()
         if ( info.fileName() == "package.json" )
             continue;
         const QString path = info.absoluteFilePath();
-        benchmark::RegisterBenchmark(("BM_RealLottieFileSideBySide/" + info.completeBaseName()).toStdString().c_str(),
-                                     [path](benchmark::State& state) { real_lottie_file_side_by_side(state, path); })
+        benchmark::RegisterBenchmark(
+            ("BM_RealLottieFileSideBySide/" + info.completeBaseName()).toStdString().c_str(),
+            [path](benchmark::State& state) { real_lottie_file_side_by_side(state, path); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3)
             ->UseRealTime();
