@@ -5,12 +5,17 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "editor/core/model/assets/assets.hpp"
@@ -175,14 +180,89 @@ bool guarded(ImportExport* format, const char* failed_text, Func&& func)
 
 } // namespace
 
+#ifdef Q_OS_UNIX
+/**
+ * A file not there yet, written under a hidden temporary name beside it, made with the
+ * permissions of any new file, and renamed to its own name once complete. The temporary name
+ * ends in the target's name, so a writer that takes its format from the file's suffix finds it.
+ */
+class OutputFile::NewFile : public QFile
+{
+public:
+    explicit NewFile(const QString& target) : target_(target) {}
+    ~NewFile() override { discard(); }
+
+    bool open(OpenMode mode) override
+    {
+        QFileInfo info(target_);
+        for ( int attempt = 0; attempt < 100; ++attempt )
+        {
+            QString temp = info.dir().filePath(
+                QStringLiteral(".%1.").arg(QRandomGenerator::global()->generate(), 0, 36) +
+                info.fileName());
+            setFileName(temp);
+            if ( QFile::open(mode | QIODevice::NewOnly) )
+            {
+                temp_ = QFile::encodeName(temp);
+                return true;
+            }
+            if ( !QFileInfo::exists(temp) )
+                return false;
+        }
+        return false;
+    }
+
+    bool commit()
+    {
+        bool ok = flush() && error() == QFileDevice::NoError;
+        close();
+        ok = ok && error() == QFileDevice::NoError;
+        if ( ok && ::rename(temp_.constData(), QFile::encodeName(target_).constData()) != 0 )
+        {
+            setErrorString(qt_error_string(errno));
+            ok = false;
+        }
+        if ( ok )
+            temp_.clear();
+        discard();
+        return ok;
+    }
+
+    void discard()
+    {
+        if ( isOpen() )
+            close();
+        if ( !temp_.isEmpty() )
+            ::unlink(temp_.constData());
+        temp_.clear();
+    }
+
+private:
+    QString target_;
+    QByteArray temp_;
+};
+#endif
+
 OutputFile::OutputFile(const QString& filename)
 {
     QFileInfo info(filename);
     in_place_ = info.exists() && !info.isFile();
     if ( in_place_ )
+    {
         file_ = std::make_unique<QFile>(filename);
-    else
-        file_ = std::make_unique<QSaveFile>(filename);
+        return;
+    }
+#ifdef Q_OS_UNIX
+    // A dangling symbolic link is no new file: writing through it is the replacing save's job.
+    if ( !info.exists() && !info.isSymLink() )
+    {
+        auto fresh = std::make_unique<NewFile>(filename);
+        new_file_ = fresh.get();
+        file_ = std::move(fresh);
+        return;
+    }
+#endif
+    file_ = std::make_unique<QSaveFile>(filename);
 }
 
 OutputFile::~OutputFile() = default;
@@ -197,6 +277,10 @@ bool OutputFile::commit()
     // A format that writes the file by its own means never opened ours: nothing to commit.
     if ( !file_->isOpen() )
         return true;
+#ifdef Q_OS_UNIX
+    if ( new_file_ )
+        return new_file_->commit();
+#endif
     if ( !in_place_ )
         return static_cast<QSaveFile&>(*file_).commit();
     bool ok = file_->flush() && file_->error() == QFileDevice::NoError;
@@ -208,6 +292,13 @@ void OutputFile::cancel()
 {
     if ( !file_->isOpen() )
         return;
+#ifdef Q_OS_UNIX
+    if ( new_file_ )
+    {
+        new_file_->discard();
+        return;
+    }
+#endif
     if ( in_place_ )
         file_->close();
     else

@@ -107,6 +107,9 @@ bool write_all(QIODevice& device, const QByteArray& data);
  * failed save never leaves a truncated file in place of a good one. A target that exists and is
  * no regular file (a FIFO, a device such as /dev/null) is written in place: replacing it would
  * turn it into a regular file.
+ * Only a file that replaces one waits for the disk before it takes the target's name: a new
+ * file has nothing to lose if the machine stops first, and the wait is a good part of a small
+ * conversion and of every rendered frame.
  */
 class OutputFile
 {
@@ -129,7 +132,10 @@ public:
     QString error_string() const { return file_->errorString(); }
 
 private:
+    class NewFile;
+
     bool in_place_ = false;
+    NewFile* new_file_ = nullptr;
     std::unique_ptr<QFileDevice> file_;
 };
 

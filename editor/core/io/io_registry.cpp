@@ -73,15 +73,13 @@ std::vector<ImportExport*> IoRegistry::formats() const
 
 ImportExport* IoRegistry::from_extension(const QString& extension, ImportExport::Direction direction) const
 {
-    ImportExport* best = nullptr;
+    // The list is in priority order, equals in registration order: the first format that
+    // takes the extension is the best one, and the formats after it are never asked (some
+    // learn their extensions from image plugins that take time to load).
     for ( const auto& format : object_list_ )
-    {
-        if ( !format->can_handle_extension(extension, direction) )
-            continue;
-        if ( !best || format->priority() > best->priority() )
-            best = format.get();
-    }
-    return best;
+        if ( format->can_handle_extension(extension, direction) )
+            return format.get();
+    return nullptr;
 }
 
 ImportExport* IoRegistry::from_filename(const QString& filename, ImportExport::Direction direction) const

@@ -12,7 +12,6 @@
 
 #include "editor/app/application.hpp"
 #include "editor/core/io/io_registry.hpp"
-#include "editor/core/io/video/video_format.hpp"
 #include "editor/core/utils/gzip.hpp"
 #include "editor/core/utils/tar.hpp"
 #include "editor/core/utils/trace.hpp"
@@ -44,6 +43,17 @@ void populate_io(QTableWidget* table, const std::vector<io::ImportExport*>& form
     table->setMinimumHeight(height + half_average(height, int(formats.size())) +
                             table->horizontalHeader()->height() +
                             table->horizontalScrollBar()->height());
+}
+
+/// The versions of the media libraries behind the video format, asked of the format itself:
+/// the program loads them with that format only when it is needed.
+QString media_library_versions()
+{
+    QString versions;
+    if ( io::ImportExport* video = io::IoRegistry::instance().from_slug(QStringLiteral("video")) )
+        QMetaObject::invokeMethod(video, "library_versions", Qt::DirectConnection,
+                                  Q_RETURN_ARG(QString, versions));
+    return versions;
 }
 
 void open_local(const QString& path)
@@ -81,7 +91,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), d(std::make_unique<
         QString::fromLatin1(qVersion()),
         utils::gzip::zlib_version(),
         utils::trace::Tracer::potrace_version(),
-        io::video::VideoFormat::library_version(),
+        media_library_versions(),
         utils::tar::libarchive_version(),
     };
     d->view_system->verticalHeaderItem(0)->setText(QGuiApplication::applicationDisplayName());

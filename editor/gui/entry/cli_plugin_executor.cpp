@@ -24,6 +24,15 @@ CliPluginExecutor::CliPluginExecutor(model::Document* document)
     globals["document"] = QVariant::fromValue(static_cast<QObject*>(document));
     globals["window"] = QVariant();
 
+    if ( const auto& hook = StartupHooks::instance().set_plugin_executor )
+        hook(this);
+}
+
+void CliPluginExecutor::start_contexts()
+{
+    if ( started )
+        return;
+    started = true;
     for ( const auto& engine : app::scripting::ScriptEngineFactory::instance().engines() )
     {
         auto context = engine->create_context();
@@ -46,9 +55,6 @@ CliPluginExecutor::CliPluginExecutor(model::Document* document)
         }
         contexts.push_back(std::move(context));
     }
-
-    if ( const auto& hook = StartupHooks::instance().set_plugin_executor )
-        hook(this);
 }
 
 CliPluginExecutor::~CliPluginExecutor()
@@ -60,6 +66,7 @@ CliPluginExecutor::~CliPluginExecutor()
 bool CliPluginExecutor::execute(const QString& engine_slug, const QDir& plugin_folder, const QString& module,
                                 const QString& function, const QVariantList& arguments)
 {
+    start_contexts();
     for ( const auto& context : contexts )
     {
         if ( context->engine()->slug() != engine_slug )

@@ -18,6 +18,8 @@ namespace kelvane::gui {
 /**
  * Runs plugin scripts while no main window exists: one script context per script engine,
  * each with the application modules loaded and the globals "document" and "window" exposed.
+ * The contexts are made when the first script runs: starting an interpreter is most of a
+ * small conversion's time, and most runs use no plugin.
  * While it lives, the plugin system holds it (through the start-up hooks); it withdraws
  * itself when destroyed, so no script ever reaches a destroyed executor.
  */
@@ -37,7 +39,10 @@ public:
     QVariant get_global(const QString& name) const;
 
 private:
+    void start_contexts();
+
     QVariantMap globals;
+    bool started = false;
     std::vector<std::unique_ptr<app::scripting::ScriptExecutionContext>> contexts;
 };
 

@@ -1,8 +1,6 @@
 #include "editor/core/io/video/video_format.hpp"
 
 #include <cmath>
-#include <set>
-#include <string>
 
 #include <QColor>
 
@@ -12,6 +10,7 @@
 #include "editor/core/io/video/av_handles.hpp"
 #include "editor/core/io/video/av_logger.hpp"
 #include "editor/core/io/video/device_io.hpp"
+#include "editor/core/io/video/muxer_extensions.hpp"
 #include "editor/core/io/video/option_policy.hpp"
 #include "editor/core/io/video/video_stream.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -19,40 +18,9 @@
 
 namespace kelvane::io::video {
 
-Autoreg<VideoFormat> VideoFormat::autoreg;
-
-namespace {
-
-bool writes_own_files(const AVOutputFormat* format)
-{
-    return format->flags & (AVFMT_NOFILE | AVFMT_NEEDNUMBER);
-}
-
-/// Muxers that write files of their own (segments, numbered images) cannot write through
-/// the caller's device; still images and icons belong to the raster formats.
-bool format_skip(const AVOutputFormat* format)
-{
-    static const std::set<std::string> blacklisted = {"webp", "gif", "ico"};
-    if ( blacklisted.count(format->name) )
-        return true;
-    return writes_own_files(format) || format->video_codec == AV_CODEC_ID_NONE;
-}
-
-} // namespace
-
 QStringList VideoFormat::extensions() const
 {
-    static const QStringList out_ext = [] {
-        QStringList list{QStringLiteral("mp4")};
-        void* state = nullptr;
-        while ( const AVOutputFormat* format = av_muxer_iterate(&state) )
-        {
-            if ( format_skip(format) || !format->extensions )
-                continue;
-            list += QString::fromUtf8(format->extensions).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        }
-        return list;
-    }();
+    static const QStringList out_ext = av::video_muxer_extensions();
     return out_ext;
 }
 
@@ -121,7 +89,7 @@ av::FormatContextPtr output_context(const char* format_name, const QByteArray& f
     AVFormatContext* raw = nullptr;
     avformat_alloc_output_context2(&raw, nullptr, format_name, filename.constData());
     av::FormatContextPtr context(raw);
-    if ( context && writes_own_files(context->oformat) )
+    if ( context && av::writes_own_files(context->oformat) )
         context.reset();
     return context;
 }

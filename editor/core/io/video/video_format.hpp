@@ -17,7 +17,8 @@ public:
     QString name() const override { return tr("Video"); }
     QString slug() const override { return QStringLiteral("video"); }
     QStringList extensions() const override;
-    std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition* composition) const override;
+    std::unique_ptr<app::settings::SettingsGroup>
+    save_settings(model::Composition* composition) const override;
     bool can_open() const override { return false; }
     bool can_save() const override { return true; }
 
@@ -26,6 +27,8 @@ public:
 
     /// The versions of libavutil, libavformat, libavcodec and libswscale in use.
     static QString library_version();
+    /// The same, for callers that know the format only through the registry.
+    Q_INVOKABLE QString library_versions() const { return library_version(); }
 
     static Autoreg<VideoFormat> autoreg;
 

@@ -3,6 +3,9 @@
 // the number of frames. BM_CommandLineRenderSideBySide renders the frames of 10,000 moving
 // rectangles with `kelvane -r ... --frame all` (start-up, reading and PNG writing included)
 // and rlottie's frames of the same file in turn, and reports the ratio of the two.
+// BM_RealLottieFileSideBySide/NAME does the same for each Lottie file made by designers that
+// setup fetches, every frame written as BMP, at the file's own size: one row per file.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -43,11 +48,17 @@ long run_measured(const Sandbox& box, const QStringList& arguments)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // The program's messages would break up the table of results.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     QString old = QDir::currentPath();
     QDir::setCurrent(box.dir.path());
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
+    int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
     QDir::setCurrent(old);
+    posix_spawn_file_actions_destroy(&quiet);
     if ( spawned != 0 )
         return -1;
     int status = 0;
@@ -77,18 +88,21 @@ void render_all_frames(benchmark::State& state)
 
 BENCHMARK(render_all_frames)->Arg(300)->Arg(30)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-/// Seconds rlottie takes to draw every frame of the scene at 512x512 (no file writing).
-double rlottie_frames_seconds(const std::string& scene)
+/// Seconds rlottie takes to draw every frame of the scene at its own size (no file writing).
+double rlottie_frames_seconds(const std::string& scene, const std::string& folder = {})
 {
-    auto animation = rlottie::Animation::loadFromData(scene, "scene", "", false);
+    auto animation = rlottie::Animation::loadFromData(scene, "scene", folder, false);
     if ( !animation )
         return -1;
-    QImage image(512, 512, QImage::Format_ARGB32_Premultiplied);
+    std::size_t width = 0, height = 0;
+    animation->size(width, height);
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
     auto start = std::chrono::steady_clock::now();
     for ( std::size_t frame = 0; frame < animation->totalFrame(); frame++ )
     {
         image.fill(Qt::transparent);
-        rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), 512, 512, image.bytesPerLine());
+        rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), width, height,
+                                 image.bytesPerLine());
         animation->renderSync(frame, surface, true);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -116,12 +130,53 @@ void BM_CommandLineRenderSideBySide(benchmark::State& state)
 
 BENCHMARK(BM_CommandLineRenderSideBySide)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();
 
+void real_lottie_file_side_by_side(benchmark::State& state, const QString& path)
+{
+    Sandbox box;
+    QFile::copy(path, box.path("in.json"));
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const std::string scene = file.readAll().toStdString();
+    double ours = 0, theirs = 0;
+    for ( auto _ : state )
+    {
+        QDir(box.path("frames")).removeRecursively();
+        auto start = std::chrono::steady_clock::now();
+        if ( run_measured(box, {"in.json", "-r", "frames/f.bmp", "--frame", "all"}) < 0 )
+            state.SkipWithError("the render failed");
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        theirs += rlottie_frames_seconds(scene, QFileInfo(path).absolutePath().toStdString() + "/");
+    }
+    state.counters["ours_ms"] = ours / double(state.iterations()) * 1000;
+    state.counters["rlottie_ms"] = theirs / double(state.iterations()) * 1000;
+    state.counters["ratio"] = ours / theirs;
+}
+
+/// One benchmark per file fetched by setup, so that the output is the table of files.
+void register_real_lottie_files()
+{
+    QDir folder(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real"));
+    for ( const QFileInfo& info : folder.entryInfoList({"*.json"}, QDir::Files, QDir::Name) )
+    {
+        if ( info.fileName() == "package.json" )
+            continue;
+        const QString path = info.absoluteFilePath();
+        benchmark::RegisterBenchmark(
+            ("BM_RealLottieFileSideBySide/" + info.completeBaseName()).toStdString().c_str(),
+            [path](benchmark::State& state) { real_lottie_file_side_by_side(state, path); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    register_real_lottie_files();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,8 @@
 #include "cli_fixture.hpp"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "editor/core/io/io_registry.hpp"
@@ -131,6 +133,33 @@ void Sandbox::write_document(const QString& name, int width, int height, float l
 
     auto format = io::IoRegistry::instance().from_slug("kelvane");
     io::save_file(format, path(name), comp, {});
+}
+
+bool write_text_file(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+void write_boxes_plugin(const Sandbox& box)
+{
+    const QString root = box.path("data/kelvane/kelvane/");
+    write_text_file(root + "plugins/boxes/plugin.json", R"({
+        "version": 1, "engine": "python", "name": "Boxes", "author": "Test",
+        "services": [{"type": "format", "slug": "boxes", "name": "Boxes", "extensions": ["boxes"],
+                      "open": {"module": "boxes", "function": "open_boxes"}}]
+    })");
+    write_text_file(root + "plugins/boxes/boxes.py", R"(from kelvane import io
+
+def open_boxes(window, document, file, name, format, settings):
+    print("boxes plugin reading " + name)
+    return io.registry.from_slug("svg").load(document, file.readall())
+)");
+    write_text_file(root + "settings.ini", "[plugins]\nenabled=boxes\n");
+    write_text_file(box.path("in.boxes"),
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30">
+        <rect x="5" y="5" width="10" height="10" fill="#ff0000"/></svg>)");
 }
 
 } // namespace kelvane::gui::test

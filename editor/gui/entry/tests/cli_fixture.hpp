@@ -58,4 +58,12 @@ public:
 /// The program being tested.
 QString program_path();
 
+/// Writes text to path, making its folder; false when it could not.
+bool write_text_file(const QString& path, const QByteArray& text);
+
+/// A plugin in the sandbox's data folder, enabled in its settings, whose format "boxes" reads
+/// an SVG document under another extension through the built-in SVG reader, and in.boxes, a
+/// 40 x 30 document for it.
+void write_boxes_plugin(const Sandbox& box);
+
 } // namespace kelvane::gui::test

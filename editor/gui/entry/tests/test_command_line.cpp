@@ -268,6 +268,8 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"version after export", {"anim.deru", "-o", "out.deru", "--version"}, 0, "kelvane ", {}, {}, {"out.deru"}, {}},
         {"unknown option after render", {"anim.deru", "-r", "out.png", "--bogus"}, 1, {}, "Unknown argument --bogus",
          {}, {"out.png"}, {}},
+        {"export video", {"anim.deru", "-o", "out.mp4"}, 0, {}, {}, {"out.mp4"}, {},
+         [](const Sandbox& box, const RunResult&) { EXPECT_EQ(read(box.path("out.mp4")).mid(4, 4), "ftyp"); }},
         {"sticker rules broken", {"anim.deru", "-o", "out.tgs"}, 1, {},
          "Invalid width: 64, should be 512", {}, {"out.tgs"}, {}},
     };
@@ -299,34 +301,37 @@ TEST(CommandLine, WhatUsersTypeAndGet)
     }
 }
 
-void write_file(const QString& path, const QByteArray& text)
+// The media libraries are most of the program's start-up: only a run that writes video
+// loads them, and a lookup of another format by file name does not.
+TEST(CommandLine, MediaLibrariesLoadOnlyToWriteVideo)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(text);
+    struct Case
+    {
+        QStringList args;
+        bool loads;
+    };
+    const Case cases[] = {
+        {{"anim.deru", "-o", "out.json"}, false},
+        {{"anim.deru", "-o", "out.svg"}, false},
+        {{"anim.deru", "-r", "out.png"}, false},
+        {{"--export-format-list"}, false},
+        {{"anim.deru", "-o", "out.mp4"}, true},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.args.join(' ').toStdString());
+        Sandbox box;
+        box.write_document("anim.deru", 64, 48, 3);
+        box.extra_environment["LD_DEBUG"] = "files";
+        RunResult result = box.run(test.args);
+        EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+        EXPECT_EQ(result.err.contains("libavformat"), test.loads);
+    }
 }
 
-/// A plugin in the sandbox's data folder, enabled in its settings, whose format "boxes" reads
-/// an SVG document under another extension through the built-in SVG reader.
-void write_boxes_plugin(const Sandbox& box)
+void write_file(const QString& path, const QByteArray& text)
 {
-    const QString root = box.path("data/kelvane/kelvane/");
-    write_file(root + "plugins/boxes/plugin.json", R"({
-        "version": 1, "engine": "python", "name": "Boxes", "author": "Test",
-        "services": [{"type": "format", "slug": "boxes", "name": "Boxes", "extensions": ["boxes"],
-                      "open": {"module": "boxes", "function": "open_boxes"}}]
-    })");
-    write_file(root + "plugins/boxes/boxes.py", R"(from kelvane import io
-
-def open_boxes(window, document, file, name, format, settings):
-    print("boxes plugin reading " + name)
-    return io.registry.from_slug("svg").load(document, file.readall())
-)");
-    write_file(root + "settings.ini", "[plugins]\nenabled=boxes\n");
-    write_file(box.path("in.boxes"),
-               R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30">
-        <rect x="5" y="5" width="10" height="10" fill="#ff0000"/></svg>)");
+    ASSERT_TRUE(write_text_file(path, text)) << path.toStdString();
 }
 
 TEST(CommandLine, PluginFormatOpensWithoutWindow)
@@ -403,16 +408,17 @@ def open_boxes(window, document, file, name, format, settings):
 TEST(CommandLine, ScriptsReachTheLibFolderOfTheDataFolder)
 {
     Sandbox box;
-    write_inputs(box);
+    write_boxes_plugin(box);
     QDir(box.path("")).mkpath("data/kelvane/kelvane/lib");
     QFile module(box.path("data/kelvane/kelvane/lib/sitecustomize.py"));
     ASSERT_TRUE(module.open(QIODevice::WriteOnly));
     module.write("print('lib folder reached')\n");
     module.close();
-    // Python imports sitecustomize from its search path when it starts. The folder is appended
-    // to what the variable held, with the separator Python splits on.
+    // Python imports sitecustomize from its search path when it starts, which is when the
+    // first script runs: here the plugin that reads the input. The folder is appended to what
+    // the variable held, with the separator Python splits on.
     box.extra_environment["PYTHONPATH"] = box.path("elsewhere");
-    RunResult result = box.run({"anim.deru", "-r", "out.png"});
+    RunResult result = box.run({"in.boxes", "-r", "out.png"});
     EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.contains("lib folder reached")) << result.out.toStdString() << result.err.toStdString();
 }

@@ -123,18 +123,28 @@ TEST(FirstRun, AnInstalledCopyFindsItsData)
         EXPECT_TRUE(QFile::exists(data + file)) << file;
     EXPECT_GE(QDir(data + "templates").entryList(QDir::Files).size(), 4);
 
-    // The installed program takes that folder as a data root: scripts reach its lib folder.
+    // The installed program takes that folder as a data root: scripts (here the plugin that
+    // reads the input) reach its lib folder.
     ASSERT_TRUE(QDir().mkpath(data + "lib"));
     write(data + "lib/sitecustomize.py", "print('installed lib folder reached')\n");
-    write(box.path("in.svg"), small_svg);
+    write_boxes_plugin(box);
     QProcess run;
     run.setProcessEnvironment(box.environment());
     run.setWorkingDirectory(box.path(""));
-    run.start(prefix + "/bin/kelvane", {"in.svg", "-o", "out.json"});
+    run.start(prefix + "/bin/kelvane", {"in.boxes", "-o", "out.json"});
     ASSERT_TRUE(run.waitForFinished(120000));
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     EXPECT_TRUE(
         QString::fromUtf8(run.readAllStandardOutput()).contains("installed lib folder reached"));
+
+    // It finds the video module it loads to write video beside it.
+    write(box.path("in.svg"), small_svg);
+    run.start(prefix + "/bin/kelvane", {"in.svg", "-o", "out.mp4"});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    QFile video(box.path("out.mp4"));
+    ASSERT_TRUE(video.open(QIODevice::ReadOnly));
+    EXPECT_EQ(video.read(8).mid(4), "ftyp");
 }
 
 } // namespace kelvane::gui::test

@@ -158,6 +158,42 @@ TEST(SafeOutput, AFullDiskKeepsTheOldFile)
     EXPECT_EQ(left, expected);
 }
 
+// A file that was not there appears complete, with the permissions of any new file, or not at
+// all: a failed export leaves neither it nor its temporary file.
+TEST(SafeOutput, ANewFileAppearsWholeOrNotAtAll)
+{
+    Sandbox box;
+    write_big_document(box.path("big.deru"));
+    write(box.path("small.svg"), small_svg);
+    SmallDisk disk(box.path("disk"));
+    if ( !disk.mounted )
+        GTEST_SKIP() << "this process may not mount a tmpfs";
+
+    const QStringList outputs = {"new.json", "new.svg", "new.deru", "new.xml"};
+    std::vector<Sandbox::Command> full;
+    for ( const QString& name : outputs )
+        full.push_back({{}, {"big.deru", "-o", disk.path + "/" + name}});
+    std::vector<RunResult> results = box.run_all(full, 1);
+    for ( std::size_t i = 0; i < results.size(); ++i )
+        EXPECT_EQ(results[i].exit_code, 1)
+            << outputs[int(i)].toStdString() << results[i].err.toStdString();
+    EXPECT_EQ(QDir(disk.path).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    RunResult fits =
+        box.run({"small.svg", "-o", disk.path + "/fits.json", "-r", disk.path + "/fits.png"});
+    ASSERT_EQ(fits.exit_code, 0) << fits.err.toStdString();
+    EXPECT_EQ(QDir(disk.path).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"fits.json", "fits.png"}));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for ( const char* name : {"/fits.json", "/fits.png"} )
+    {
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(disk.path + name).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << name;
+    }
+}
+
 // The input is never written over, whatever name the output gives it.
 TEST(SafeOutput, TheOutputCannotBeTheInput)
 {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "editor/core/io/io_registry.hpp"
+#include "editor/core/io/video/video_extensions.hpp"
 #include "editor/core/io/video/video_format.hpp"
 
 using namespace kelvane;
@@ -71,6 +72,15 @@ TEST_F(VideoExport, IsRegisteredWithItsIdentity)
     EXPECT_EQ(group->get_default("width").toInt(), 64);
     EXPECT_EQ(group->get_default("height").toInt(), 48);
     EXPECT_EQ(group->get_default("background").value<QColor>(), QColor(0, 0, 0, 0));
+}
+
+// The program finds the format by these before it loads the module that holds it.
+TEST_F(VideoExport, ExtensionsTakenAtBuildTimeAreTheFormatsOwn)
+{
+    QStringList built;
+    for ( const char* extension : io::video::built_video_extensions )
+        built.push_back(QString::fromUtf8(extension));
+    EXPECT_EQ(built, format->extensions());
 }
 
 TEST_F(VideoExport, LibraryVersionsComeFromTheLibraries)
