@@ -21,6 +21,12 @@ case $kind in
   444p10) format=Y444_10LE ;;
   *) echo "unknown picture kind $kind (420 or 444p10)" >&2; exit 2 ;;
 esac
+# Without GStreamer's X output (gstreamer1.0-x) playbin would decode and show nothing, and
+# its figure would leave out the conversion and drawing that reeler pays for.
+if [ "$kind" = 420 ] && ! gst-inspect-1.0 ximagesink >/dev/null 2>&1; then
+  echo "GStreamer's ximagesink is missing (package gstreamer1.0-x): no peer to compare with" >&2
+  exit 1
+fi
 media=$work/1080p30-$kind.mp4
 frames=450
 if [ ! -s "$media" ]; then
