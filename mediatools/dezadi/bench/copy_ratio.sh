@@ -64,7 +64,9 @@ for run in $(seq "$runs"); do
   milliseconds "$gst_mp4" >> gst_mp4
   # What the copy pays before its first packet: loading the libraries, then opening and
   # probing the input and starting an output that takes no packet.
-  milliseconds "$copy -version" >> dezadi_load
+  # (Without arguments dezadi only prints its usage and fails, with the libraries a copy
+  # loads; -version would load the device and filter libraries as well.)
+  milliseconds "'$dezadi' -hide_banner || true" >> dezadi_load
   milliseconds "$copy -i big.mkv -t 0 -map 0 -c copy -f null -" >> dezadi_open
   rm -f out.*
 done
