@@ -21,6 +21,12 @@ case $kind in
   444p10) format=Y444_10LE ;;
   *) echo "unknown picture kind $kind (420 or 444p10)" >&2; exit 2 ;;
 esac
+# Without GStreamer's X output (gstreamer1.0-x) playbin would decode and show nothing, and
+# its figure would leave out the conversion and drawing that reeler pays for.
+if [ "$kind" = 420 ] && ! gst-inspect-1.0 ximagesink >/dev/null 2>&1; then
+  echo "GStreamer's ximagesink is missing (package gstreamer1.0-x): no peer to compare with" >&2
+  exit 1
+fi
 media=$work/1080p30-$kind.mp4
 frames=450
 if [ ! -s "$media" ]; then
@@ -34,6 +40,8 @@ if [ ! -s "$media" ]; then
   mv "$work/tmp-$kind.mp4" "$media"
 fi
 
+# The file of an earlier run would name a display that is gone.
+rm -f "$work/display30"
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display30" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT

@@ -22,6 +22,8 @@ if [ ! -s "$media" ]; then
   mv "$work/tmp.mp4" "$media"
 fi
 
+# The file of an earlier run would name a display that is gone.
+rm -f "$work/display"
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT

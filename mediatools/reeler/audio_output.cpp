@@ -314,6 +314,27 @@ int next_volume_step(int volume, int sign)
     return av_clip(next, 0, SDL_MIX_MAXVOLUME);
 }
 
+void start_audio_device(PlayerState* s)
+{
+    int wanted = 1;
+    if ( s->audio_start_hold.compare_exchange_strong(wanted, 2) )
+        s->audio_held_since = wall_time();
+    else
+        SDL_PauseAudioDevice(g_display.audio_device, 0);
+}
+
+void release_held_audio(PlayerState* s, double only_after)
+{
+    if ( only_after > 0 &&
+         (s->audio_start_hold != 2 || wall_time() - s->audio_held_since < only_after) )
+        return;
+    int held = 2;
+    if ( s->audio_start_hold.compare_exchange_strong(held, 0) )
+        SDL_PauseAudioDevice(g_display.audio_device, 0);
+    else
+        s->audio_start_hold = 0;
+}
+
 void step_volume(PlayerState* s, int sign)
 {
     s->volume = next_volume_step(s->volume, sign);

@@ -373,7 +373,7 @@ int open_stream_decoder(PlayerState* s, int stream_index)
                                      "audio_decoder");
             if ( ret < 0 )
                 goto fail;
-            SDL_PauseAudioDevice(g_display.audio_device, 0);
+            start_audio_device(s);
             break;
         case AVMEDIA_TYPE_VIDEO:
             s->video_index = stream_index;

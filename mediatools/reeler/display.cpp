@@ -1,5 +1,6 @@
 #include "mediatools/reeler/display.h"
 
+#include "mediatools/reeler/audio_output.h"
 #include "mediatools/reeler/queues.h"
 
 #include <algorithm>
@@ -523,6 +524,13 @@ void draw_current_picture(PlayerState* s)
         SDL_RenderClear(g_display.renderer);
     }
     SDL_RenderPresent(g_display.renderer);
+    if ( s->audio_start_hold == 2 )
+    {
+        // Playback starts now that the first picture is on screen, sound and pictures alike:
+        // the time the first drawing of the window took is no picture's delay.
+        s->shown_frame_time = wall_time();
+        release_held_audio(s);
+    }
 }
 
 } // namespace reeler

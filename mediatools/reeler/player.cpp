@@ -29,6 +29,7 @@ constexpr const char* kProgramName = "reeler";
 constexpr int64_t kCursorHideDelayUs = 1000000;
 constexpr int64_t kDoubleClickUs = 500000;
 constexpr double kRefreshRate = 0.01;
+constexpr double kAudioHoldLimit = 1.0; // seconds
 
 volatile std::sig_atomic_t g_terminate_requested = 0;
 
@@ -346,6 +347,8 @@ void wait_for_event(PlayerState* s, SDL_Event* event)
             SDL_ShowCursor(0);
             g_display.cursor_hidden = true;
         }
+        // Sound held for a first picture that does not come starts all the same.
+        release_held_audio(s, kAudioHoldLimit);
         if ( remaining > 0.0 )
             av_usleep(static_cast<unsigned>(remaining * 1000000.0));
         remaining = kRefreshRate;

@@ -198,6 +198,13 @@ struct PlayerState
     std::atomic<int> muted{0};
     AudioFormatParams source_params, filter_params, device_params;
     SwrContext* resampler = nullptr;
+    // Sound waits for the first picture on screen: the video decoder's threads and the first
+    // drawing of the window take a few hundred milliseconds, and pictures that the already
+    // running audio clock has passed would be dropped. 0 no wait, 1 to be held (set by the
+    // reader before the audio decoder opens), 2 the device is open and held since
+    // `audio_held_since` (seconds).
+    std::atomic<int> audio_start_hold{0};
+    std::atomic<double> audio_held_since{0};
 
     // display
     std::atomic<int> show_mode{SHOW_MODE_NONE};

@@ -3,6 +3,7 @@
 #include "mediatools/cli_common/command_groups.h"
 #include "mediatools/cli_common/input_guard.h"
 #include "mediatools/cli_common/stream_specifier.h"
+#include "mediatools/reeler/audio_output.h"
 #include "mediatools/reeler/clocks.h"
 #include "mediatools/reeler/decoders.h"
 #include "mediatools/reeler/display.h"
@@ -198,11 +199,15 @@ int open_streams(ReaderContext& r)
             fit_default_window_size(st->codecpar->width, st->codecpar->height,
                                     av_guess_sample_aspect_ratio(r.ic, st, nullptr));
     }
+    if ( c[AVMEDIA_TYPE_AUDIO] >= 0 && c[AVMEDIA_TYPE_VIDEO] >= 0 && !g_options.display_disable )
+        s->audio_start_hold = 1;
     if ( c[AVMEDIA_TYPE_AUDIO] >= 0 )
         open_stream_decoder(s, c[AVMEDIA_TYPE_AUDIO]);
     int ret = -1;
     if ( c[AVMEDIA_TYPE_VIDEO] >= 0 )
         ret = open_stream_decoder(s, c[AVMEDIA_TYPE_VIDEO]);
+    if ( ret < 0 )
+        release_held_audio(s);
     if ( s->show_mode == SHOW_MODE_NONE )
         s->show_mode = ret >= 0 ? SHOW_MODE_VIDEO : SHOW_MODE_RDFT;
     if ( c[AVMEDIA_TYPE_SUBTITLE] >= 0 )

@@ -2,7 +2,8 @@
 # Stream copy of dezadi next to cp and a GStreamer demux-mux of the same file: a Matroska copy
 # and an MP4 copy, each the median wall time of RUNS runs (5 by default), the tools taking
 # turns so that a change in the machine's load falls on all of them alike. Prints the ratios
-# and the load average before and after.
+# and the load average before and after, and the part of a copy that comes before its first
+# packet (library loading, opening and probing the input).
 #   copy_ratio.sh BUILD_DIR [MEGABYTES] [RUNS]
 # With DEZADI_BEFORE naming another build of dezadi, that one takes its turns as well and its
 # ratios are printed beside, so a change is measured under the same load.
@@ -61,11 +62,17 @@ for run in $(seq "$runs"); do
       >> before_mp4
   fi
   milliseconds "$gst_mp4" >> gst_mp4
+  # What the copy pays before its first packet: loading the libraries, then opening and
+  # probing the input and starting an output that takes no packet.
+  # (Without arguments dezadi only prints its usage and fails, with the libraries a copy
+  # loads; -version would load the device and filter libraries as well.)
+  milliseconds "'$dezadi' -hide_banner || true" >> dezadi_load
+  milliseconds "$copy -i big.mkv -t 0 -map 0 -c copy -f null -" >> dezadi_open
   rm -f out.*
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-for name in cp_mkv dezadi_mkv gst_mkv cp_mp4 dezadi_mp4 gst_mp4; do
+for name in cp_mkv dezadi_mkv gst_mkv cp_mp4 dezadi_mp4 gst_mp4 dezadi_load dezadi_open; do
   eval "m_$name=$(median $name)"
 done
 printf 'inputs: big.mkv %s MiB, big.mp4 %s MiB; median of %s runs; %s cores\n' \
@@ -73,7 +80,8 @@ printf 'inputs: big.mkv %s MiB, big.mp4 %s MiB; median of %s runs; %s cores\n' \
 printf 'load average before %s, after %s\n' "$load_before" "$load_after"
 printf '%-28s %6s ms\n' "cp (Matroska file)" "$m_cp_mkv" "dezadi Matroska copy" "$m_dezadi_mkv" \
   "GStreamer Matroska remux" "$m_gst_mkv" "cp (MP4 file)" "$m_cp_mp4" \
-  "dezadi MP4 copy" "$m_dezadi_mp4" "GStreamer MP4 remux" "$m_gst_mp4"
+  "dezadi MP4 copy" "$m_dezadi_mp4" "GStreamer MP4 remux" "$m_gst_mp4" \
+  "dezadi library loading" "$m_dezadi_load" "dezadi open, probe, no copy" "$m_dezadi_open"
 ratio() { echo "scale=2; $1 / $2" | bc -l; }
 printf 'Matroska: dezadi / GStreamer = %s, dezadi / cp = %s\n' \
   "$(ratio "$m_dezadi_mkv" "$m_gst_mkv")" "$(ratio "$m_dezadi_mkv" "$m_cp_mkv")"

@@ -37,6 +37,10 @@ make late.mp4 videotestsrc pattern=ball timestamp-offset=1000000000 num-buffers=
   ! video/x-raw,format=I420,width=320,height=240,framerate=25/1 \
   ! x264enc speed-preset=ultrafast key-int-max=5 ! h264parse ! mp4mux name=m ! filesink location=tmp.late.mp4 \
   $(audio 172 440) ! m.
+# One second of large pictures with sound, whose first picture the decoder takes a while to
+# produce, for the start of playback.
+make start1080.mp4 $(video 25 1920 1080 ball) ! mp4mux name=m ! filesink location=tmp.start1080.mp4 \
+  $(audio 44 440) ! m.
 # Still colour bars without sound, for the screenshot.
 make bars.mp4 $(video 50 320 240 smpte) ! mp4mux ! filesink location=tmp.bars.mp4
 # Ninety seconds of moving pictures without sound, for seeking.

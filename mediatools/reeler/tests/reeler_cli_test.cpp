@@ -412,6 +412,35 @@ TEST_F(ReelerTest, PicturesFollowTheSound)
     EXPECT_GT(elapsed, 1.7) << "two seconds of pictures play at their own pace";
 }
 
+// The sound waits for the first picture, which the decoder's threads take a while to make out
+// of a large picture: when it is on screen the sound has not got ahead of it, so the first
+// pictures are neither late nor dropped, and all the sound is played. Pictures that never come
+// hold the sound back for a second at most.
+TEST_F(ReelerTest, SoundWaitsForTheFirstPicture)
+{
+    TempDir dir;
+    Result r = run_shell(headless_env(dir.file("cap.raw")) +
+                         reeler_command("-autoexit -stats " + quote(media("start1080.mp4"))));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<StatusLine> lines = status_lines(r.err);
+    auto first_shown = std::find_if(lines.begin(), lines.end(),
+                                    [](const StatusLine& l) { return !std::isnan(l.diff); });
+    ASSERT_NE(first_shown, lines.end()) << r.err;
+    // A status line comes every 30 ms, so the sound may have moved on a little by then.
+    EXPECT_LT(first_shown->time, 0.06) << "the sound was ahead of the first picture";
+    EXPECT_NEAR(sounding_seconds(read_capture(dir.file("cap.raw"))), 1.0, 0.1);
+
+    Result none =
+        run_shell(headless_env(dir.file("none.raw")) +
+                  reeler_command("-autoexit -stats -vf select=0 " + quote(media("start1080.mp4"))));
+    ASSERT_EQ(none.status, 0) << none.err;
+    std::vector<int16_t> sound = read_capture(dir.file("none.raw"));
+    double start = first_sound(sound);
+    EXPECT_GT(start, 0.8) << "the sound waited for a picture";
+    EXPECT_LT(start, 1.6) << "but not for ever";
+    EXPECT_NEAR(sounding_seconds(sound), 1.0, 0.1);
+}
+
 // A private X server for the tests that need a real window.
 class ReelerWindowTest : public ReelerTest
 {
