@@ -39,6 +39,11 @@ TranslationService& TranslationService::instance()
     return singleton;
 }
 
+TranslationService::~TranslationService()
+{
+    qDeleteAll(translators_by_code);
+}
+
 void TranslationService::initialize(const QString& default_code)
 {
     source_code = default_code;
@@ -82,9 +87,17 @@ void TranslationService::register_translation(const QString& name, const QString
     if ( file.isEmpty() )
         return;
     auto* translator = new QTranslator();
-    translators_by_code[code] = translator;
     if ( !translator->load(file) )
         warn(QString("Error on loading translation file %1 for language %2 (%3)").arg(file, name, code));
+    // A catalogue listed again replaces the one before it, in use or not.
+    QTranslator* replaced = translators_by_code.value(code);
+    translators_by_code[code] = translator;
+    if ( replaced && code == current_code )
+    {
+        QCoreApplication::removeTranslator(replaced);
+        QCoreApplication::installTranslator(translator);
+    }
+    delete replaced;
 }
 
 void TranslationService::change_lang_code(QString code)

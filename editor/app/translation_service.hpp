@@ -40,9 +40,10 @@ public:
 
 private:
     TranslationService() = default;
-    ~TranslationService() = default;
+    ~TranslationService();
 
     QMap<QString, QString> codes_by_name;
+    /// Owned: deleted when replaced and with the service.
     QMap<QString, QTranslator*> translators_by_code;
     QString current_code;
     /// The language the program's texts are written in, listed without a translator.

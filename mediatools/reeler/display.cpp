@@ -35,8 +35,10 @@ bool positive_sar(AVRational sar)
 
 void show_window_first_time(PlayerState* s)
 {
-    int w = g_options.screen_width ? g_options.screen_width : g_display.default_width.load();
-    int h = g_options.screen_height ? g_options.screen_height : g_display.default_height.load();
+    int w = g_options.screen_width.load();
+    int h = g_options.screen_height.load();
+    w = w ? w : g_display.default_width.load();
+    h = h ? h : g_display.default_height.load();
     if ( !g_options.window_title )
         g_options.window_title = av_strdup(g_options.input_filename);
     SDL_SetWindowTitle(g_display.window, g_options.window_title);
@@ -458,8 +460,10 @@ SDL_Rect compute_display_rect(int left, int top, int area_width, int area_height
 
 void fit_default_window_size(int width, int height, AVRational sar)
 {
-    int max_width = g_options.screen_width ? g_options.screen_width : INT_MAX;
-    int max_height = g_options.screen_height ? g_options.screen_height : INT_MAX;
+    int max_width = g_options.screen_width.load();
+    int max_height = g_options.screen_height.load();
+    max_width = max_width ? max_width : INT_MAX;
+    max_height = max_height ? max_height : INT_MAX;
     if ( max_width == INT_MAX && max_height == INT_MAX )
         max_height = height;
     SDL_Rect rect = compute_display_rect(0, 0, max_width, max_height, width, height, sar);

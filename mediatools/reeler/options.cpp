@@ -6,6 +6,7 @@
 #include "mediatools/common_options/common_options.h"
 #include "mediatools/reeler/player_state.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,7 @@ using cli_common::OptionEntry;
 // This build of the libraries reads standard input through "pipe:".
 constexpr const char* kStandardInputUrl = "pipe:";
 
-int parse_size(const char* option, const char* arg, int* out)
+int parse_size(const char* option, const char* arg, std::atomic<int>* out)
 {
     double number;
     int ret = cli_common::parse_number_in_range(option, arg, OPT_TYPE_INT, 1, INT_MAX, &number);

@@ -223,12 +223,14 @@ struct PlayerState
     double last_visual_time = 0;
 };
 
-// Option values (set while parsing, read-only afterwards).
+// Option values (set while parsing, read-only afterwards, but for the window size).
 struct PlayerOptions
 {
     const AVInputFormat* input_format = nullptr;
     char* input_filename = nullptr;
-    int screen_width = 0, screen_height = 0;
+    // The window's size: the event loop keeps it as the user resizes the window, while the
+    // video decoder reads it to fit the default size of each new picture.
+    std::atomic<int> screen_width{0}, screen_height{0};
     int full_screen = 0;
     int audio_disable = 0, video_disable = 0, subtitle_disable = 0;
     char *audio_spec = nullptr, *video_spec = nullptr, *subtitle_spec = nullptr;

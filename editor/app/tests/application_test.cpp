@@ -2,6 +2,10 @@
 // delivery that survives a standard exception.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -114,6 +118,12 @@ TEST_F(DataFolders, InitializeRunsTheHooksThenLoadsSettingsAndSaveWritesThem)
 
 TEST(ApplicationEvents, StandardExceptionIsLoggedAndTheEventNotHandled)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Qt's event delivery is not exception-safe: what it holds while an exception passes
+    // through it (a guard pointer, a few strings) is never freed. That is the library's
+    // leak, left out of the leak check for this test alone.
+    __lsan::ScopedDisabler qt_leaks_on_unwinding;
+#endif
     std::vector<log::LogLine> lines;
     auto connection = QObject::connect(&log::Logger::instance(), &log::Logger::logged,
                                        [&lines](const log::LogLine& line) { lines.push_back(line); });

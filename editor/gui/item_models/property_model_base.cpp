@@ -335,7 +335,7 @@ void PropertyModelBase::Private::held_object_destroyed(const QObject* object)
         return;
     std::vector<quint64> ids = std::move(it->second);
     expanded_by.erase(it);
-    references.erase(static_cast<const model::Object*>(object));
+    references.erase(object);
     for ( quint64 id : ids )
         if ( Subtree* row = node(id) )
             remove_children(row);

@@ -46,7 +46,9 @@ public:
     std::unordered_map<quint64, Subtree> nodes;
     std::unordered_map<model::Object*, quint64> objects;
     std::unordered_map<const model::BaseProperty*, quint64> properties;
-    std::unordered_map<const model::Object*, ReferenceRegistry> references;
+    /// Keyed by the object as a QObject: an entry goes when the object is destroyed, when it
+    /// is no longer a model::Object.
+    std::unordered_map<const QObject*, ReferenceRegistry> references;
     /// Rows whose children show the properties of a held object, so that they can be dropped
     /// when that object goes away (a reference does not announce its target's destruction).
     std::unordered_map<const QObject*, std::vector<quint64>> expanded_by;

@@ -242,6 +242,11 @@ TEST(DezadiSignals, TerminateAndHangupBehaveLikeAnInterrupt)
 
 TEST(DezadiSignals, FourSignalsEndAStuckRunAtOnceWithStatus123)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer runs a signal handler only once the thread leaves the blocking call, so
+    // in its build the stuck read outlasts the signals.
+    GTEST_SKIP() << "signal handlers wait for the blocked read under ThreadSanitizer";
+#endif
     // The input pipe never delivers anything, so reading it blocks in the kernel. The
     // signals start once the handlers are in place (the input is about to be opened).
     std::string folder = fresh_folder("hard");

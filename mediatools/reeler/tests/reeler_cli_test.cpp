@@ -747,8 +747,8 @@ TEST_F(ReelerWindowTest, ShowModeKeyDrawsTheSound)
     EXPECT_EQ(white.status, 0) << white.out << white.err;
 }
 
-// A session of playing, seeking, pausing, stream and show-mode changes and quitting, run with
-// the player built under ThreadSanitizer, reports no data race.
+// A session of playing, seeking, pausing, stream and show-mode changes, full screen and back
+// and quitting, run with the player built under ThreadSanitizer, reports no data race.
 TEST_F(ReelerWindowTest, ThreadSanitizerSessionIsClean)
 {
     TempDir dir;
@@ -767,7 +767,8 @@ TEST_F(ReelerWindowTest, ThreadSanitizerSessionIsClean)
                         "xdotool key Right; sleep 0.4; xdotool key p; sleep 0.3; "
                         "xdotool key Right; sleep 0.3; xdotool key p; sleep 0.4; "
                         "xdotool key a; sleep 0.5; xdotool key w; sleep 0.3; xdotool key Left; "
-                        "sleep 0.3; xdotool key w s; sleep 0.3; xdotool key q",
+                        "sleep 0.3; xdotool key w s; sleep 0.3; xdotool key f; sleep 0.4; "
+                        "xdotool key f; sleep 0.4; xdotool key q",
                         tsan, env);
         *err = slurp(dir.file("err.txt"));
         return exit_status(r) == 0 && !contains(*err, "ThreadSanitizer");

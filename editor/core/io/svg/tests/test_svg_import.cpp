@@ -318,7 +318,13 @@ qint64 peak_memory()
 }
 
 constexpr qint64 hostile_memory = qint64(1) << 30;
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's checks make the reader several times slower; the bound still
+// tells a linear read from a runaway one.
+constexpr qint64 hostile_milliseconds = 20000;
+#else
 constexpr qint64 hostile_milliseconds = 5000;
+#endif
 
 TEST(SvgHostile, DeepNestingIsRefusedBeforeTheTreeIsBuilt)
 {
