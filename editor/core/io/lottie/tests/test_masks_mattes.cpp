@@ -447,6 +447,25 @@ TEST(LottieMattes, MatteNamedByIndexMustBeAFreeMatteAbove)
     }
 }
 
+// Composited above, lottie-web paints the first copy on top and the model the last: where
+// copies overlap (a copy scaled to 60% within the first), that is told once.
+TEST(LottieRepeaters, OverlappingCopiesCompositedAboveWarn)
+{
+    const QString warning =
+        "W: Red: Repeater composite above is not supported, later copies drawn on top";
+    const std::pair<QByteArray, QStringList> cases[] = {
+        {repeated_quarter(2, 0, 0, 60, 100, {}, 1), {warning}},
+        {repeated_quarter(2, 0, 0, 60, 100, {}, 2), {}},
+        {repeated_quarter(2, 0, 90, 100, 100, {}, 1), {}},
+    };
+    for ( const auto& [json, expected] : cases )
+    {
+        QStringList messages;
+        import_lottie(json, &messages);
+        EXPECT_EQ(messages, expected) << json.toStdString();
+    }
+}
+
 TEST(LottieEmptyColour, SolidWithoutAReadableColourIsTransparent)
 {
     for ( const char* colour : {R"("")", R"("#zz")", "5"} )
