@@ -105,6 +105,16 @@ struct MaskCase
 std::vector<MaskCase> mask_cases()
 {
     const QByteArray precomp_assets = R"([{"id":"inner","layers":[)" + red_layer(1, {}) + "]}]";
+    // A matted pre-composition shown from a later frame than its matte: the layer that
+    // carries its time must hand the matte on, or the export shows it whole.
+    const auto later_precomp = [&](int type) {
+        const QByteArray file = matte(type);
+        return file_of(
+            file.left(file.indexOf(R"({"ty":4,"ind":5)")) +
+                R"({"ty":0,"ind":5,"nm":"Pre","refId":"inner","w":100,"h":100,"ip":2,"op":10,"st":2,"sr":1,"tt":)" +
+                QByteArray::number(type) + R"(,"ks":)" + transform() + "}]",
+            precomp_assets);
+    };
     return {
         {"Add", file_of(masked({mask("a", false, left_half)})), "10100"},
         // rlottie and dotlottie-web ignore "inv" (dotlottie-web draws our export of it, which
@@ -136,6 +146,10 @@ std::vector<MaskCase> mask_cases()
              precomp_assets),
          "10101"},
         {"AlphaMatte", file_of(matte(1)), "10100"},
+        // A matted pre-composition shown from a later frame than its matte: the layer that
+        // carries its time must hand the matte on, or the export shows it whole.
+        {"MattedPrecompositionStartingLater", later_precomp(1), "10100"},
+        {"InvertedMattedPrecompositionStartingLater", later_precomp(2), "01011"},
         {"InvertedAlphaMatte", file_of(matte(2)), "01011"},
         {"LumaMatte", file_of(matte(3)), "10100",
          "Red: Luma mattes are not supported, drawn as alpha mattes"},
