@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fetches Lottie animations made by designers, which the Lottie tests open, draw and compare
 # with rlottie: the thirteen files of @coinbase/cds-lottie-files 3.3.4 (trim paths, gradients,
-# mattes, pre-compositions, images, text). The package states no licence of its own; its
+# alpha mattes, pre-compositions; no images or text). The package states no licence of its own; its
 # package.json and README.md, which name its authors, are kept beside the files. None of it
 # is committed. Quick when already there.
 set -euo pipefail

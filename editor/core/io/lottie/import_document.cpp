@@ -17,6 +17,7 @@
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
@@ -107,6 +108,31 @@ void LottieImporterState::load_meta(const QJsonValue& meta)
         info.keywords.push_back(keyword.toString());
 }
 
+namespace {
+
+/// Whether two neighbouring copies of a repeater overlap at a frame, by their bounds.
+bool copies_overlap(const model::Repeater* repeater, model::FrameTime t)
+{
+    math::bezier::MultiBezier one_copy;
+    for ( model::ShapeElement* element : repeater->affected() )
+        element->add_shapes(t, one_copy, QTransform());
+    const QRectF bounds = one_copy.bounding_box();
+    const int copies = std::min(repeater->copies.get_at(t), 64);
+    const double offset = repeater->offset.get_at(t);
+    for ( int i = 0; i + 1 < copies; i++ )
+    {
+        const QRectF overlap =
+            repeater->copy_matrix(t, offset + i)
+                .mapRect(bounds)
+                .intersected(repeater->copy_matrix(t, offset + i + 1).mapRect(bounds));
+        if ( overlap.width() > 0.5 && overlap.height() > 0.5 )
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void LottieImporterState::load_composition(const QJsonObject& json, model::Composition* comp)
 {
     composition = comp;
@@ -163,6 +189,13 @@ void LottieImporterState::load_composition(const QJsonObject& json, model::Compo
     for ( const auto& [object, layer_json] : pending )
         load_layer(layer_json, static_cast<model::Layer*>(object));
     mask_layer = nullptr;
+
+    // lottie-web paints the first copy of a repeater composited above on top, the model the
+    // last: that shows where copies overlap, which is told.
+    for ( const auto& [repeater, layer_json] : std::exchange(stacked_above, {}) )
+        if ( copies_overlap(repeater, composition->animation->first_frame.get()) )
+            warning_once(tr("Repeater composite above is not supported, later copies drawn on top"),
+                         layer_json);
 
     for ( const auto& [matte, followed] : std::exchange(matte_followers, {}) )
     {

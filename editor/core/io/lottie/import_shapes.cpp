@@ -111,6 +111,8 @@ void LottieImporterState::load_shape(const QJsonObject& json, model::ShapeElemen
         // what most files and the exporter write) it paints the first copy on top, rlottie
         // the last, as the model does, for either.
         const bool below = json[QLatin1String("m")].toInt(1) == 2;
+        if ( !below )
+            stacked_above.emplace_back(repeater, current_layer_json);
         QJsonObject transform = json[QLatin1String("tr")].toObject();
         load_animated(below ? &repeater->end_opacity : &repeater->start_opacity,
                       transform[QLatin1String("so")], FloatMult(100));

@@ -39,17 +39,12 @@ QString tr_format(const char* text)
 
 } // namespace
 
-LottieExporterState::LottieExporterState(LottieFormat* format, model::Composition* composition, bool strip,
-                                         bool strip_raster, const QVariantMap& settings)
-    : format(format),
-      composition(composition),
-      document(composition->document()),
-      strip(strip),
-      strip_raster(strip_raster),
-      auto_embed(settings.value(QStringLiteral("auto_embed")).toBool()),
+LottieExporterState::LottieExporterState(LottieFormat* format, model::Composition* composition,
+                                         bool strip, bool strip_raster, const QVariantMap& settings)
+    : format(format), composition(composition), document(composition->document()), strip(strip),
+      strip_raster(strip_raster), auto_embed(settings.value(QStringLiteral("auto_embed")).toBool()),
       old_kf(settings.value(QStringLiteral("old_kf")).toBool())
-{
-}
+{}
 
 QCborMap LottieExporterState::to_json()
 {
@@ -137,7 +132,8 @@ bool identity_transform(const model::Transform* transform)
 
 /// The outlines a mask child is made of: a bare path, or groups that stay in place holding
 /// paths after a fill (a group without a fill has no area, so it clips everything away).
-bool collect_mask_paths(model::ShapeElement* element, std::vector<model::Path*>& paths, bool filled = true)
+bool collect_mask_paths(model::ShapeElement* element, std::vector<model::Path*>& paths,
+                        bool filled = true)
 {
     if ( !element->visible.get() )
         return true;
@@ -149,8 +145,9 @@ bool collect_mask_paths(model::ShapeElement* element, std::vector<model::Path*>&
         return true;
     }
     auto group = qobject_cast<model::Group*>(element);
-    if ( !group || qobject_cast<model::Layer*>(element) || !identity_transform(group->transform.get()) ||
-         group->opacity.keyframe_count() > 0 || group->opacity.get() != 1 )
+    if ( !group || qobject_cast<model::Layer*>(element) ||
+         !identity_transform(group->transform.get()) || group->opacity.keyframe_count() > 0 ||
+         group->opacity.get() != 1 )
         return false;
     bool fill_seen = false;
     for ( model::ShapeElement* child : group->shapes )
@@ -199,13 +196,24 @@ QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement*
     QCborMap json = convert_single_layer(type, node, layers, parent, false);
     if ( !matte.isEmpty() )
     {
-        // The matte belongs to the masked parent: an inverted mask is an inverted matte.
-        json[QLatin1String("tt")] = parent && parent->mask->inverted.get() ? 2 : 1;
+        // The matte belongs to the masked layer: an inverted mask is an inverted matte.
+        const qint64 index = matte.value(QLatin1String("ind")).toInteger();
+        json[QLatin1String("tt")] = inverted_mattes.count(index) ? 2 : 1;
+        // A null layer's parenting does not hide its children outside its time: they are
+        // shown for no longer than the layer holding them.
+        if ( parent )
+        {
+            const double first = parent->animation->first_frame.get();
+            const double last = parent->animation->last_frame.get();
+            json[QLatin1String("ip")] =
+                std::max(json.value(QLatin1String("ip")).toDouble(first), first);
+            json[QLatin1String("op")] =
+                std::min(json.value(QLatin1String("op")).toDouble(last), last);
+        }
         layers.prepend(json);
         // Every copy gets an index of its own: rlottie draws none of the layers of a file
         // in which two copies share one.
         QCborMap copy = matte;
-        const qint64 index = matte.value(QLatin1String("ind")).toInteger();
         if ( !matte_indices.insert(index).second )
         {
             const int fresh = int(layer_indices.size());
@@ -221,8 +229,9 @@ QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement*
     return json;
 }
 
-QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeElement* node, QCborArray& layers,
-                                                   model::Layer* parent, bool force_shapes)
+QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeElement* node,
+                                                   QCborArray& layers, model::Layer* parent,
+                                                   bool force_shapes, const QCborMap& handed_matte)
 {
     switch ( type )
     {
@@ -294,7 +303,9 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
         }
     }
 
-    QCborMap matte;
+    // A layer that only carries its layers' placement and timing under a matte hands that
+    // matte on to what it holds.
+    QCborMap matte = handed_matte;
     int first = 0;
     if ( masked )
     {
@@ -303,7 +314,11 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
         {
             matte = convert_single_layer(types[0], mask, layers, layer, true);
             if ( !matte.isEmpty() )
+            {
                 matte[QLatin1String("td")] = 1;
+                if ( layer->mask->inverted.get() )
+                    inverted_mattes.insert(matte.value(QLatin1String("ind")).toInteger());
+            }
         }
         first = 1;
     }
@@ -313,12 +328,23 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
         // (as the inside of an imported masked layer does) hands the matte to each of them.
         auto inner = qobject_cast<model::Layer*>(layer->shapes[i]);
         if ( !matte.isEmpty() && inner && types[i] == RegularLayer &&
-             transparent_layer(inner, layer) &&
              inner->mask->mask.get() == model::MaskSettings::NoMask && has_layers(inner) )
         {
-            for ( model::ShapeElement* child : inner->shapes )
-                convert_layer(layer_type(child), child, layers, layer, matte);
-            continue;
+            if ( transparent_layer(inner, layer) )
+            {
+                for ( model::ShapeElement* child : inner->shapes )
+                    convert_layer(layer_type(child), child, layers, layer, matte);
+                continue;
+            }
+            // One that moves them or shows them for less time stays as the null layer they
+            // are parented to, and the matte goes on to each of them.
+            if ( inner->visible.get() && inner->render.get() &&
+                 inner->opacity.keyframe_count() == 0 && inner->opacity.get() == 1 )
+            {
+                layers.prepend(
+                    convert_single_layer(RegularLayer, inner, layers, layer, false, matte));
+                continue;
+            }
         }
         convert_layer(types[i], layer->shapes[i], layers, layer, matte);
     }
@@ -414,7 +440,8 @@ QCborMap LottieExporterState::wrap_layer_shape(model::ShapeElement* shape, model
     return json;
 }
 
-void LottieExporterState::convert_fake_layer(model::DocumentNode* node, model::Layer* parent, QCborMap& output)
+void LottieExporterState::convert_fake_layer(model::DocumentNode* node, model::Layer* parent,
+                                             QCborMap& output)
 {
     output[QLatin1String("ddd")] = 0;
     if ( !strip )
@@ -451,7 +478,8 @@ QCborMap LottieExporterState::convert_image_layer(model::Image* image, model::La
     return json;
 }
 
-QCborMap LottieExporterState::convert_precomp_layer(model::PreCompLayer* layer, model::Layer* parent)
+QCborMap LottieExporterState::convert_precomp_layer(model::PreCompLayer* layer,
+                                                    model::Layer* parent)
 {
     QCborMap json;
     json[QLatin1String("ty")] = 0;
@@ -469,8 +497,9 @@ QCborMap LottieExporterState::convert_precomp_layer(model::PreCompLayer* layer, 
     return json;
 }
 
-QCborArray LottieExporterState::convert_shapes(const model::ObjectListProperty<model::ShapeElement>& shapes,
-                                               bool force_hidden)
+QCborArray
+LottieExporterState::convert_shapes(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                                    bool force_hidden)
 {
     return convert_shapes(elements(shapes, 0), force_hidden);
 }
@@ -483,13 +512,14 @@ QCborArray LottieExporterState::convert_shapes(const std::vector<model::ShapeEle
     {
         if ( qobject_cast<model::Image*>(shape) )
         {
-            format->warning(tr_format("Images cannot be grouped with other shapes, they must be inside a layer"));
+            format->warning(tr_format(
+                "Images cannot be grouped with other shapes, they must be inside a layer"));
             continue;
         }
         if ( qobject_cast<model::PreCompLayer*>(shape) )
         {
-            format->warning(tr_format(
-                "Composition layers cannot be grouped with other shapes, they must be inside a layer"));
+            format->warning(tr_format("Composition layers cannot be grouped with other shapes, "
+                                      "they must be inside a layer"));
             continue;
         }
         if ( strip && !shape->visible.get() )
@@ -520,7 +550,8 @@ QCborMap LottieExporterState::convert_shape(model::ShapeElement* shape, bool for
         if ( qobject_cast<model::Layer*>(group) )
             format->information(tr_format("Lottie only supports layers in the top level"));
         else if ( group->auto_orient.get() )
-            format->information(tr_format("Lottie only supports auto-orient layers in the top level"));
+            format->information(
+                tr_format("Lottie only supports auto-orient layers in the top level"));
         QCborArray items = convert_shapes(group->shapes, force_hidden || !group->visible.get());
         QCborMap transform;
         transform[QLatin1String("ty")] = QStringLiteral("tr");
@@ -560,8 +591,9 @@ void LottieExporterState::convert_styler(model::Styler* styler, QCborMap& output
     if ( gradient && gradient->colors.get() )
     {
         convert_object_basic(gradient, output);
-        output[QLatin1String("ty")] = styler->type_name() != QLatin1String("Fill") ? QStringLiteral("gs")
-                                                                                  : QStringLiteral("gf");
+        output[QLatin1String("ty")] = styler->type_name() != QLatin1String("Fill")
+                                          ? QStringLiteral("gs")
+                                          : QStringLiteral("gf");
         output[QLatin1String("h")] = fake_animated(0);
         output[QLatin1String("a")] = fake_animated(0);
         model::GradientColors* colors = gradient->colors.get();
@@ -588,7 +620,8 @@ void LottieExporterState::convert_styler(model::Styler* styler, QCborMap& output
     const bool has_color = joined[0] == color;
     model::JoinedAnimatable opacity(joined, [=](const QVariantList& values) {
         const double alpha = has_color ? values[0].value<QColor>().alphaF() : color_value.alphaF();
-        const float factor = joined.back() == &styler->opacity ? values.back().toFloat() : opacity_value;
+        const float factor =
+            joined.back() == &styler->opacity ? values.back().toFloat() : opacity_value;
         return QVariant::fromValue(float(alpha * factor * 100));
     });
     output[QLatin1String("o")] = convert_animated(&opacity, {});
@@ -651,7 +684,8 @@ void LottieExporterState::convert_object_basic(model::Object* object, QCborMap& 
     convert_object_from_meta(object, object->metaObject(), output);
 }
 
-void LottieExporterState::convert_object_from_meta(model::Object* object, const QMetaObject* meta, QCborMap& output)
+void LottieExporterState::convert_object_from_meta(model::Object* object, const QMetaObject* meta,
+                                                   QCborMap& output)
 {
     if ( const QMetaObject* super = meta->superClass() )
         convert_object_from_meta(object, super, output);
@@ -660,8 +694,8 @@ void LottieExporterState::convert_object_from_meta(model::Object* object, const 
         convert_object_properties(object, *it, output);
 }
 
-void LottieExporterState::convert_object_properties(model::Object* object, const QList<FieldInfo>& rows,
-                                                    QCborMap& output)
+void LottieExporterState::convert_object_properties(model::Object* object,
+                                                    const QList<FieldInfo>& rows, QCborMap& output)
 {
     for ( const FieldInfo& row : rows )
     {
@@ -675,9 +709,9 @@ void LottieExporterState::convert_object_properties(model::Object* object, const
         }
         if ( property->traits().has(model::PropertyTraits::Animated) )
         {
-            output[row.lottie] = convert_animated(static_cast<model::AnimatableBase*>(
-                                                      dynamic_cast<model::AnimatableBase*>(property)),
-                                                  row.transform);
+            output[row.lottie] = convert_animated(
+                static_cast<model::AnimatableBase*>(dynamic_cast<model::AnimatableBase*>(property)),
+                row.transform);
         }
         else
         {
@@ -689,8 +723,8 @@ void LottieExporterState::convert_object_properties(model::Object* object, const
     }
 }
 
-void LottieExporterState::convert_transform(model::Transform* transform, model::AnimatableBase* opacity,
-                                            QCborMap& output)
+void LottieExporterState::convert_transform(model::Transform* transform,
+                                            model::AnimatableBase* opacity, QCborMap& output)
 {
     convert_object_basic(transform, output);
     if ( opacity )
@@ -699,13 +733,15 @@ void LottieExporterState::convert_transform(model::Transform* transform, model::
         output[QLatin1String("o")] = fake_animated(100);
 }
 
-void LottieExporterState::convert_animation_container(model::AnimationContainer* animation, QCborMap& output)
+void LottieExporterState::convert_animation_container(model::AnimationContainer* animation,
+                                                      QCborMap& output)
 {
     output[QLatin1String("ip")] = double(animation->first_frame.get());
     output[QLatin1String("op")] = double(animation->last_frame.get());
 }
 
-QCborMap LottieExporterState::convert_animated(model::AnimatableBase* property, const TransformFunc& transform)
+QCborMap LottieExporterState::convert_animated(model::AnimatableBase* property,
+                                               const TransformFunc& transform)
 {
     if ( !property )
         return fake_animated({});
@@ -731,14 +767,15 @@ QCborMap LottieExporterState::convert_animated(model::AnimatableBase* property, 
         if ( !start.isArray() )
             start = QCborArray{start};
 
-        auto point_keyframe = position ? dynamic_cast<const model::Keyframe<QPointF>*>(keyframe) : nullptr;
+        auto point_keyframe =
+            position ? dynamic_cast<const model::Keyframe<QPointF>*>(keyframe) : nullptr;
         if ( i > 0 )
         {
             if ( old_kf )
                 previous[QLatin1String("e")] = start;
             if ( point_keyframe )
-                previous[QLatin1String("ti")] = point_to_lottie(point_keyframe->point().tan_in
-                                                                - point_keyframe->point().pos);
+                previous[QLatin1String("ti")] =
+                    point_to_lottie(point_keyframe->point().tan_in - point_keyframe->point().pos);
             array.append(previous);
         }
 
@@ -760,8 +797,8 @@ QCborMap LottieExporterState::convert_animated(model::AnimatableBase* property, 
             }
         }
         if ( point_keyframe )
-            previous[QLatin1String("to")] = point_to_lottie(point_keyframe->point().tan_out
-                                                            - point_keyframe->point().pos);
+            previous[QLatin1String("to")] =
+                point_to_lottie(point_keyframe->point().tan_out - point_keyframe->point().pos);
     }
     if ( position )
         previous.remove(QLatin1String("to"));

@@ -46,18 +46,19 @@ public:
         CompositionLayer = 3,
     };
 
-    LottieExporterState(LottieFormat* format, model::Composition* composition, bool strip, bool strip_raster,
-                        const QVariantMap& settings);
+    LottieExporterState(LottieFormat* format, model::Composition* composition, bool strip,
+                        bool strip_raster, const QVariantMap& settings);
 
     QCborMap to_json();
 
     int layer_index(const model::DocumentNode* node);
     void convert_meta(QCborMap& output);
     void convert_composition(model::Composition* composition, QCborMap& output);
-    QCborMap convert_layer(LayerType type, model::ShapeElement* node, QCborArray& layers, model::Layer* parent,
-                           const QCborMap& matte);
+    QCborMap convert_layer(LayerType type, model::ShapeElement* node, QCborArray& layers,
+                           model::Layer* parent, const QCborMap& matte);
     QCborMap convert_single_layer(LayerType type, model::ShapeElement* node, QCborArray& layers,
-                                  model::Layer* parent, bool force_shapes);
+                                  model::Layer* parent, bool force_shapes,
+                                  const QCborMap& handed_matte = {});
     QCborMap wrap_layer_shape(model::ShapeElement* shape, model::Layer* parent);
     void convert_fake_layer(model::DocumentNode* node, model::Layer* parent, QCborMap& output);
     QCborMap convert_image_layer(model::Image* image, model::Layer* parent);
@@ -76,8 +77,10 @@ public:
 
     void convert_object_basic(model::Object* object, QCborMap& output);
     void convert_object_from_meta(model::Object* object, const QMetaObject* meta, QCborMap& output);
-    void convert_object_properties(model::Object* object, const QList<FieldInfo>& rows, QCborMap& output);
-    void convert_transform(model::Transform* transform, model::AnimatableBase* opacity, QCborMap& output);
+    void convert_object_properties(model::Object* object, const QList<FieldInfo>& rows,
+                                   QCborMap& output);
+    void convert_transform(model::Transform* transform, model::AnimatableBase* opacity,
+                           QCborMap& output);
     void convert_animation_container(model::AnimationContainer* animation, QCborMap& output);
     QCborMap convert_animated(model::AnimatableBase* property, const TransformFunc& transform);
     QCborValue value_from_variant(const QVariant& value);
@@ -94,6 +97,8 @@ public:
     QMap<QUuid, int> layer_indices;
     /// The indices of the matte copies written so far.
     std::set<qint64> matte_indices;
+    /// The indices of the mattes of inverted masks, which the layers they matte draw outside.
+    std::set<qint64> inverted_mattes;
     app::log::Log logger{QStringLiteral("Lottie Export")};
     bool strip_raster;
     bool auto_embed;

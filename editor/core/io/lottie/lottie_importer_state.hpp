@@ -27,6 +27,7 @@ class Group;
 class Layer;
 class Object;
 class PreCompLayer;
+class Repeater;
 class ShapeElement;
 class Styler;
 class Transform;
@@ -109,6 +110,8 @@ public:
     std::vector<std::pair<model::PreCompLayer*, QJsonObject>> placed_precomps;
     /// The texts warning_once already gave.
     std::set<QString> warned;
+    /// Repeaters composited above ("m" 1) with their layers, checked once read.
+    std::vector<std::pair<model::Repeater*, QJsonObject>> stacked_above;
     /// Matte layers parented to the layer they matte, with that layer.
     std::vector<std::pair<model::Layer*, model::Layer*>> matte_followers;
     model::Object* current_node = nullptr;

@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <unistd.h>
@@ -60,7 +63,8 @@ Fill* fill(SceneDocument& s, ObjectListProperty<ShapeElement>& list, const QColo
     return f;
 }
 
-Rect* rect(SceneDocument& s, ObjectListProperty<ShapeElement>& list, QPointF centre, QSizeF size, float radius = 0)
+Rect* rect(SceneDocument& s, ObjectListProperty<ShapeElement>& list, QPointF centre, QSizeF size,
+           float radius = 0)
 {
     auto r = s.add<Rect>(list);
     r->position.set(centre);
@@ -69,7 +73,8 @@ Rect* rect(SceneDocument& s, ObjectListProperty<ShapeElement>& list, QPointF cen
     return r;
 }
 
-Ellipse* ellipse(SceneDocument& s, ObjectListProperty<ShapeElement>& list, QPointF centre, QSizeF size)
+Ellipse* ellipse(SceneDocument& s, ObjectListProperty<ShapeElement>& list, QPointF centre,
+                 QSizeF size)
 {
     auto e = s.add<Ellipse>(list);
     e->position.set(centre);
@@ -112,8 +117,10 @@ void shapes_scene(SceneDocument& s)
 void gradients_scene(SceneDocument& s)
 {
     Assets* assets = s.document.assets();
-    auto colors = assets->gradient_colors()->values.insert(std::make_unique<GradientColors>(&s.document));
-    colors->colors.set(QGradientStops{{0, QColor(255, 0, 0)}, {0.5, QColor(255, 255, 0)}, {1, QColor(0, 0, 255)}});
+    auto colors =
+        assets->gradient_colors()->values.insert(std::make_unique<GradientColors>(&s.document));
+    colors->colors.set(
+        QGradientStops{{0, QColor(255, 0, 0)}, {0.5, QColor(255, 255, 0)}, {1, QColor(0, 0, 255)}});
 
     auto linear = assets->gradients()->values.insert(std::make_unique<Gradient>(&s.document));
     linear->colors.set(colors);
@@ -249,7 +256,8 @@ void keyframes_scene(SceneDocument& s)
     layer->transform->position.set_keyframe(60, QPointF(100, 140));
     layer->transform->scale.set_keyframe(0, QVector2D(0.5f, 0.5f))->set_transition(ease);
     layer->transform->scale.set_keyframe(60, QVector2D(1.f, 1.2f));
-    layer->transform->rotation.set_keyframe(0, 0.f)->set_transition(KeyframeTransition(QPointF(0, 0), QPointF(0, 0), true));
+    layer->transform->rotation.set_keyframe(0, 0.f)->set_transition(
+        KeyframeTransition(QPointF(0, 0), QPointF(0, 0), true));
     layer->transform->rotation.set_keyframe(20, 45.f);
     layer->opacity.set_keyframe(0, 1.f)->set_transition(ease);
     layer->opacity.set_keyframe(60, 0.5f);
@@ -293,7 +301,8 @@ void image_scene(SceneDocument& s)
     for ( int x = 0; x < 20; x++ )
         for ( int y = 0; y < 30; y++ )
             picture.setPixelColor(x, y, QColor(40, 40, 200));
-    auto bitmap = s.document.assets()->images()->values.insert(std::make_unique<Bitmap>(&s.document));
+    auto bitmap =
+        s.document.assets()->images()->values.insert(std::make_unique<Bitmap>(&s.document));
     bitmap->set_pixmap(picture, QStringLiteral("png"));
     auto image = s.add<Image>(s.comp->shapes);
     image->image.set(bitmap);
@@ -373,14 +382,17 @@ QByteArray export_lottie(Composition* comp, const QVariantMap& settings)
     return buffer.data();
 }
 
-std::unique_ptr<Document> import_lottie(const QByteArray& json, QStringList* messages, const QString& base_dir)
+std::unique_ptr<Document> import_lottie(const QByteArray& json, QStringList* messages,
+                                        const QString& base_dir)
 {
     auto document = std::make_unique<Document>();
     LottieFormat format;
-    QObject::connect(&format, &ImportExport::message, [messages](const QString& text, app::log::Severity severity) {
-        if ( messages )
-            messages->push_back(QString("IWE"[severity]) + QStringLiteral(": ") + text);
-    });
+    QObject::connect(&format, &ImportExport::message,
+                     [messages](const QString& text, app::log::Severity severity) {
+                         if ( messages )
+                             messages->push_back(QString("IWE"[severity]) + QStringLiteral(": ") +
+                                                 text);
+                     });
     format.load_json(json, document.get(), base_dir);
     return document;
 }
@@ -391,19 +403,27 @@ Composition* main_comp(Document* document)
     return list.empty() ? nullptr : list[0];
 }
 
-std::vector<QImage> render_with_rlottie(const QString& json_file, QSize size, const std::vector<int>& frames)
+std::vector<QImage> render_with_rlottie(const QString& json_file, QSize size,
+                                        const std::vector<int>& frames)
 {
+    // rlottie counts frames from the file's first one ("ip"), not from zero.
+    int first = 0;
+    QFile file(json_file);
+    if ( file.open(QIODevice::ReadOnly) )
+        first = int(
+            QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("ip")).toDouble());
     QTemporaryDir dir;
-    QStringList args{json_file, QString::number(size.width()), QString::number(size.height()), dir.path()};
+    QStringList args{json_file, QString::number(size.width()), QString::number(size.height()),
+                     dir.path()};
     for ( int frame : frames )
-        args.push_back(QString::number(frame));
+        args.push_back(QString::number(frame - first));
     QProcess process;
     process.start(QStringLiteral(KV_RLOTTIE_HELPER), args);
     if ( !process.waitForFinished(60000) || process.exitCode() != 0 )
         return {};
     std::vector<QImage> images;
     for ( int frame : frames )
-        images.push_back(QImage(dir.filePath(QStringLiteral("%1.png").arg(frame))));
+        images.push_back(QImage(dir.filePath(QStringLiteral("%1.png").arg(frame - first))));
     return images;
 }
 
@@ -421,10 +441,14 @@ QByteArray run_chromium(const QStringList& extra, const QString& url)
 {
     QTemporaryDir profile;
     QStringList args{
-        QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
-        QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-        QStringLiteral("--no-first-run"), QStringLiteral("--hide-scrollbars"),
-        QStringLiteral("--force-device-scale-factor=1"), QStringLiteral("--virtual-time-budget=20000"),
+        QStringLiteral("--headless"),
+        QStringLiteral("--disable-gpu"),
+        QStringLiteral("--disable-background-networking"),
+        QStringLiteral("--disable-component-update"),
+        QStringLiteral("--no-first-run"),
+        QStringLiteral("--hide-scrollbars"),
+        QStringLiteral("--force-device-scale-factor=1"),
+        QStringLiteral("--virtual-time-budget=20000"),
         QStringLiteral("--user-data-dir=") + profile.path(),
     };
     // The sandbox cannot start as root, which is how tests run on the build machines.
@@ -451,7 +475,8 @@ QImage chromium_screenshot(const QString& url, QSize window)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("shot.png"));
     run_chromium({QStringLiteral("--window-size=%1,%2").arg(window.width()).arg(window.height()),
-                  QStringLiteral("--screenshot=") + file}, url);
+                  QStringLiteral("--screenshot=") + file},
+                 url);
     return QImage(file);
 }
 

@@ -20,7 +20,7 @@ struct SceneDocument
 {
     SceneDocument();
 
-    template<class T>
+    template <class T>
     T* add(model::ObjectListProperty<model::ShapeElement>& list)
     {
         return static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));
@@ -65,13 +65,16 @@ void name_nodes(model::Document* document);
 /// The exported Lottie text of a composition.
 QByteArray export_lottie(model::Composition* comp, const QVariantMap& settings = {});
 /// Lottie text read into a fresh document; the messages are collected as "W: text".
-std::unique_ptr<model::Document> import_lottie(const QByteArray& json, QStringList* messages = nullptr,
+std::unique_ptr<model::Document> import_lottie(const QByteArray& json,
+                                               QStringList* messages = nullptr,
                                                const QString& base_dir = {});
 /// The first composition of a document.
 model::Composition* main_comp(model::Document* document);
 
-/// Runs the rlottie helper on a Lottie file: one PNG per frame; empty on failure.
-std::vector<QImage> render_with_rlottie(const QString& json_file, QSize size, const std::vector<int>& frames);
+/// Runs the rlottie helper on a Lottie file: one PNG per frame, numbered as the file numbers
+/// its frames; empty on failure.
+std::vector<QImage> render_with_rlottie(const QString& json_file, QSize size,
+                                        const std::vector<int>& frames);
 
 /// Where headless Chromium is installed; empty when it is not.
 QString chromium_path();

@@ -105,6 +105,16 @@ struct MaskCase
 std::vector<MaskCase> mask_cases()
 {
     const QByteArray precomp_assets = R"([{"id":"inner","layers":[)" + red_layer(1, {}) + "]}]";
+    // A matted pre-composition shown from a later frame than its matte: the layer that
+    // carries its time must hand the matte on, or the export shows it whole.
+    const auto later_precomp = [&](int type) {
+        const QByteArray file = matte(type);
+        return file_of(
+            file.left(file.indexOf(R"({"ty":4,"ind":5)")) +
+                R"({"ty":0,"ind":5,"nm":"Pre","refId":"inner","w":100,"h":100,"ip":2,"op":10,"st":2,"sr":1,"tt":)" +
+                QByteArray::number(type) + R"(,"ks":)" + transform() + "}]",
+            precomp_assets);
+    };
     return {
         {"Add", file_of(masked({mask("a", false, left_half)})), "10100"},
         // rlottie and dotlottie-web ignore "inv" (dotlottie-web draws our export of it, which
@@ -136,6 +146,10 @@ std::vector<MaskCase> mask_cases()
              precomp_assets),
          "10101"},
         {"AlphaMatte", file_of(matte(1)), "10100"},
+        // A matted pre-composition shown from a later frame than its matte: the layer that
+        // carries its time must hand the matte on, or the export shows it whole.
+        {"MattedPrecompositionStartingLater", later_precomp(1), "10100"},
+        {"InvertedMattedPrecompositionStartingLater", later_precomp(2), "01011"},
         {"InvertedAlphaMatte", file_of(matte(2)), "01011"},
         {"LumaMatte", file_of(matte(3)), "10100",
          "Red: Luma mattes are not supported, drawn as alpha mattes"},
@@ -444,6 +458,25 @@ TEST(LottieMattes, MatteNamedByIndexMustBeAFreeMatteAbove)
                           .arg(layers[i])
                           .arg(i == 0 ? 9 : 4)})
             << i;
+    }
+}
+
+// Composited above, lottie-web paints the first copy on top and the model the last: where
+// copies overlap (a copy scaled to 60% within the first), that is told once.
+TEST(LottieRepeaters, OverlappingCopiesCompositedAboveWarn)
+{
+    const QString warning =
+        "W: Red: Repeater composite above is not supported, later copies drawn on top";
+    const std::pair<QByteArray, QStringList> cases[] = {
+        {repeated_quarter(2, 0, 0, 60, 100, {}, 1), {warning}},
+        {repeated_quarter(2, 0, 0, 60, 100, {}, 2), {}},
+        {repeated_quarter(2, 0, 90, 100, 100, {}, 1), {}},
+    };
+    for ( const auto& [json, expected] : cases )
+    {
+        QStringList messages;
+        import_lottie(json, &messages);
+        EXPECT_EQ(messages, expected) << json.toStdString();
     }
 }
 

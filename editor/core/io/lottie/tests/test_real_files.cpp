@@ -39,13 +39,14 @@ QString real_files_dir()
     return QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real");
 }
 
-/// The folders the set-up steps fetch the sample animations, the designers' files and the
-/// designers' icons into.
+/// The folders the set-up steps fetch the sample animations, the designers' files, the
+/// designers' icons and the players' own example animations into.
 QString real_file_path(const RealFile& real)
 {
     const QString name = QString::fromLatin1(real.file);
     for ( const QString& dir :
-          {lottie_peers_dir(), QStringLiteral(KV_BINARY_DIR "/_deps/lottie-icons")} )
+          {lottie_peers_dir(), QStringLiteral(KV_BINARY_DIR "/_deps/lottie-icons"),
+           QStringLiteral(KV_BINARY_DIR "/_deps/lottie-examples")} )
         if ( QFileInfo::exists(dir + "/" + name) )
             return dir + "/" + name;
     return real_files_dir() + "/" + name;
@@ -97,6 +98,29 @@ const std::vector<RealFile>& real_files()
          "time remapping is outside the model"},
         {"useanimations-infinity.json"},
         {"useanimations-loading2.json"},
+        {"lordicon-legacy-man.json", "", "", "", "",
+         "dotlottie-web draws it otherwise (0.03), not traced"},
+        {"lordicon-morph-search.json"},
+        // Which the test follows: lottie-web and dotlottie-web, which draw it as we do.
+        {"lordicon-puzzle.json",
+         "rlottie hides three of the four pieces at the middle and last frames, not traced"},
+        {"lordicon-morph-account.json"},
+        {"lordicon-trash.json"},
+        {"lordicon-legacy-lock.json"},
+        // Which the test follows: lottie-web and dotlottie-web, which draw it as we do.
+        {"lordicon-coins.json",
+         "rlottie draws only the front coin where the coins with time remapping (\"tm\") show", "",
+         "", "Coin-empty: Time remapping is not supported, drawn at the layer's own time"},
+        {"lordicon-lock.json"},
+        // Which the test follows: lottie-web and dotlottie-web, which draw its text as we do.
+        {"lottie-web-banner.json", "rlottie draws no text layers", "rlottie draws no text layers"},
+        {"lottie-web-bm_ronda.json"},
+        {"lottie-web-ripple.json"},
+        {"lottie-web-lights.json"},
+        // Which the test follows: lottie-web, which draws it as we do.
+        {"lottie-web-adrock.json", "rlottie draws the colours of this 4.0 file otherwise",
+         "rlottie draws the colours of this 4.0 file otherwise", "", "",
+         "dotlottie-web draws the colours of this 4.0 file otherwise, as rlottie does"},
     };
     return files;
 }
@@ -228,6 +252,7 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         ASSERT_TRUE(comp);
         const int first = int(comp->animation->first_frame.get());
         const int last = int(comp->animation->last_frame.get()) - 1;
+        // The players count frames from the file's first one ("ip"), not from zero.
         frames.push_back({first, (first + last) / 2, last});
         const std::pair<QString, QByteArray> written[] = {
             {QStringLiteral("f%1.json"), json}, {QStringLiteral("e%1.json"), export_lottie(comp)}};
@@ -243,12 +268,12 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
                         QByteArray::number(int(row)) + ".json', " +
                         QByteArray::number((col * 2 + exported) * cell) + ", " +
                         QByteArray::number(int(row) * cell) + ", " +
-                        QByteArray::number(frames.back()[col]) + ");\n";
+                        QByteArray::number(frames.back()[col] - first) + ");\n";
         for ( int col = 0; col < 3; col++ )
             third_player += "dot('/f" + QByteArray::number(int(row)) + ".json', " +
                             QByteArray::number((6 + col) * cell) + ", " +
                             QByteArray::number(int(row) * cell) + ", " +
-                            QByteArray::number(frames.back()[col]) + ");\n";
+                            QByteArray::number(frames.back()[col] - first) + ");\n";
     }
     page += "</script><script type=\"module\">\n"
             "import { DotLottie } from '/dotlottie-web.js';\n"

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Fetches the example animations two Lottie players ship in their own npm packages, which the
+# Lottie tests open, draw and compare with rlottie: icons of @lordicon/element 2.3.1 (MIT, by
+# Lordicon) with inverted mattes ("tt": 2), mattes named by "tp", a matted pre-composition
+# shown later than its matte, trim paths and time remapping; and test animations of lottie-web
+# 5.12.2 (MIT, by Airbnb) with text drawn from glyphs ("chars"), a subtract mask, gradients and
+# a file of format 4.0. None holds a repeater or an image layer.
+# Each file is saved as PACKAGE-NAME.json; each package's licence file is kept beside its files
+# as PACKAGE-LICENSE.md. None of it is committed. Quick when already there.
+set -euo pipefail
+: "${KV_BUILD_DIR:?}"
+dest="$KV_BUILD_DIR/_deps/lottie-examples"
+if [ -f "$dest/lottie-web-banner.json" ] && [ -f "$dest/lordicon-LICENSE.md" ]; then
+  exit 0
+fi
+if ! command -v npm >/dev/null 2>&1; then
+  echo "setup: npm is needed to fetch the Lottie test files; install Node.js with npm" >&2
+  exit 1
+fi
+echo "setup: fetching @lordicon/element@2.3.1 and lottie-web@5.12.2 (players' example animations)"
+tmp=$(mktemp -d "$KV_BUILD_DIR/.lottie-examples.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/out"
+
+# package version sha256 prefix folder-in-package licence files...
+fetch() {
+  local name=$1 version=$2 sha256=$3 prefix=$4 folder=$5 licence=$6
+  shift 6
+  if ! (cd "$tmp" && npm pack --silent "$name@$version" >/dev/null); then
+    echo "setup: could not fetch $name@$version from the npm registry" >&2
+    exit 1
+  fi
+  local scoped=${name#@}
+  local tarball="$tmp/${scoped//\//-}-$version.tgz"
+  if ! echo "$sha256  $tarball" | sha256sum --check --status; then
+    echo "setup: $name@$version does not have the expected checksum; refusing to use it" >&2
+    exit 1
+  fi
+  local members=("package/$licence") file
+  for file in "$@"; do
+    members+=("package/$folder/$file.json")
+  done
+  mkdir -p "$tmp/$prefix"
+  tar -xzf "$tarball" -C "$tmp/$prefix" "${members[@]}"
+  for file in "$@"; do
+    cp "$tmp/$prefix/package/$folder/$file.json" "$tmp/out/$prefix-$file.json"
+  done
+  cp "$tmp/$prefix/package/$licence" "$tmp/out/$prefix-LICENSE.md"
+}
+
+fetch @lordicon/element 2.3.1 b77e3098953d853f0ae66ba9df1c70af4a849c5baac3bdbf36c74c71f9170363 \
+  lordicon examples/icons LICENSE.md \
+  legacy-man morph-search puzzle morph-account trash legacy-lock coins lock
+fetch lottie-web 5.12.2 8600b50a5cecc3d327f32e62f744812f4dbe9279469280117d7e64f59fb343c2 \
+  lottie-web test/animations LICENSE.md \
+  banner bm_ronda ripple lights adrock
+rm -rf "$dest"
+mkdir -p "$(dirname "$dest")"
+mv "$tmp/out" "$dest"
