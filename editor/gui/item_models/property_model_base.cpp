@@ -180,10 +180,18 @@ void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_row
     if ( !row->object )
         return;
     objects[row->object] = row->id;
-    QObject::connect(row->object, &QObject::destroyed, model, &PropertyModelBase::on_delete_object,
-                     Qt::UniqueConnection);
-    QObject::connect(row->object, &model::Object::removed, model,
-                     &PropertyModelBase::on_delete_object, Qt::UniqueConnection);
+    // The object travels with the connection: QObject::sender() walks every connection the
+    // model receives, one per followed object, so a removal of many rows asking for it each
+    // time grew with the square of their number.
+    if ( removal_followed.insert(row->object).second )
+    {
+        model::Object* object = row->object;
+        QObject::connect(object, &QObject::destroyed, model, [this, object] {
+            removal_followed.erase(object);
+            object_left(object);
+        });
+        QObject::connect(object, &model::Object::removed, model, [this, object] { object_left(object); });
+    }
     QObject::connect(row->object, &model::Object::property_changed, model,
                      &PropertyModelBase::property_changed, Qt::UniqueConnection);
     on_connect(row->object, row, insert_rows, nullptr);
@@ -269,6 +277,7 @@ void PropertyModelBase::Private::disconnect_recursive(Subtree* row)
     if ( row->object )
     {
         QObject::disconnect(row->object, nullptr, model, nullptr);
+        removal_followed.erase(row->object);
         objects.erase(row->object);
         // The object may be deleted later (kept by an undo command): forget it now.
         auto list = list_rows.find(row->object);
@@ -674,11 +683,16 @@ void PropertyModelBase::property_changed(const model::BaseProperty* prop, const 
 
 void PropertyModelBase::on_delete_object()
 {
-    auto it = d->objects.find(static_cast<model::Object*>(sender()));
-    if ( it == d->objects.end() )
+    d->object_left(static_cast<model::Object*>(sender()));
+}
+
+void PropertyModelBase::Private::object_left(model::Object* object)
+{
+    auto it = objects.find(object);
+    if ( it == objects.end() )
         return;
-    if ( Subtree* row = d->node(it->second) )
-        d->remove_row(row);
+    if ( Subtree* row = node(it->second) )
+        remove_row(row);
 }
 
 void PropertyModelBase::on_held_object_destroyed()

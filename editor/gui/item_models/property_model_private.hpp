@@ -1,6 +1,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <QVariant>
@@ -52,6 +53,8 @@ public:
     std::unordered_map<const QObject*, std::vector<quint64>> expanded_by;
     /// The row that shows the children of each followed list holder.
     std::unordered_map<const QObject*, quint64> list_rows;
+    /// Objects whose removal and destruction the model hears of, each connected once.
+    std::unordered_set<const model::Object*> removal_followed;
     PropertyModelBase* model = nullptr;
 
     virtual void on_connect(model::Object* object, Subtree* row, bool insert_rows,
@@ -84,6 +87,8 @@ public:
     /// Drops the children of a row, announcing their removal.
     void remove_children(Subtree* row);
     void held_object_destroyed(const QObject* object);
+    /// Drops the row of an object taken out of the document or destroyed.
+    void object_left(model::Object* object);
     /// Moves one child row of a row from position source to dest, announcing the move.
     void move_child_row(Subtree* row, int source, int dest);
 
