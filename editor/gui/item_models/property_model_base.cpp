@@ -190,7 +190,8 @@ void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_row
             removal_followed.erase(object);
             object_left(object);
         });
-        QObject::connect(object, &model::Object::removed, model, [this, object] { object_left(object); });
+        QObject::connect(object, &model::Object::removed, model,
+                         [this, object] { object_left(object); });
     }
     QObject::connect(row->object, &model::Object::property_changed, model,
                      &PropertyModelBase::property_changed, Qt::UniqueConnection);
