@@ -155,9 +155,13 @@ Subtree* PropertyModelBase::Private::add_object(model::Object* object, Subtree* 
                                                 bool insert_rows, int row)
 {
     auto& list = siblings(parent);
-    for ( Subtree* sibling : list )
-        if ( sibling->object == object )
-            return nullptr;
+    // An object has one row: the table of rows by object answers without a walk over the
+    // siblings, which restoring thousands of them would repeat for each.
+    auto known = objects.find(object);
+    if ( known != objects.end() )
+        if ( Subtree* existing = node(known->second) )
+            if ( existing->parent == (parent ? parent->id : 0) )
+                return nullptr;
 
     int position = row < 0 || row > int(list.size()) ? int(list.size()) : row;
     if ( insert_rows )

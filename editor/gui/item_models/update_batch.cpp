@@ -1,5 +1,6 @@
 #include "update_batch.hpp"
 
+#include <unordered_map>
 #include <vector>
 
 #include <QObject>
@@ -17,10 +18,29 @@ struct Pending
     std::function<void()> update;
 };
 
+struct PendingKey
+{
+    const QObject* address;
+    int key;
+    bool operator==(const PendingKey& other) const = default;
+};
+
+struct PendingKeyHash
+{
+    std::size_t operator()(const PendingKey& key) const
+    {
+        return std::hash<const void*>()(key.address) ^
+               (std::size_t(key.key) * 0x9e3779b97f4a7c15ull);
+    }
+};
+
 struct State
 {
     int depth = 0;
     std::vector<Pending> pending;
+    /// Where each receiver and key waits in `pending`: a batch over thousands of rows holds
+    /// an update for each of their row items.
+    std::unordered_map<PendingKey, std::size_t, PendingKeyHash> places;
 };
 
 // The GUI runs on one thread; batches never cross threads.
@@ -47,6 +67,7 @@ UpdateBatch::~UpdateBatch()
     {
         std::vector<Pending> due = std::move(s.pending);
         s.pending.clear();
+        s.places.clear();
         for ( Pending& entry : due )
             if ( entry.receiver )
                 entry.update();
@@ -66,15 +87,13 @@ void UpdateBatch::run(QObject* receiver, int key, std::function<void()> update)
         update();
         return;
     }
-    // Few receivers wait at once (a handful of views), so a scan is enough.
-    for ( Pending& entry : s.pending )
+    auto [place, added] = s.places.try_emplace(PendingKey{receiver, key}, s.pending.size());
+    if ( !added )
     {
-        if ( entry.address == receiver && entry.key == key )
-        {
-            entry.receiver = receiver;
-            entry.update = std::move(update);
-            return;
-        }
+        Pending& entry = s.pending[place->second];
+        entry.receiver = receiver;
+        entry.update = std::move(update);
+        return;
     }
     s.pending.push_back({receiver, receiver, key, std::move(update)});
 }
