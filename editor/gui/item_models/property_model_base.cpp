@@ -108,8 +108,19 @@ Subtree* PropertyModelBase::Private::do_add_node(Subtree&& record, Subtree* pare
     if ( row < 0 || row >= int(list.size()) )
         row = int(list.size());
     list.insert(list.begin() + row, stored);
-    renumber(list, row);
+    mark_stale(parent, row);
     return stored;
+}
+
+int& PropertyModelBase::Private::stale_from(const Subtree* parent) const
+{
+    return parent ? parent->children_stale_from : roots_stale_from;
+}
+
+void PropertyModelBase::Private::mark_stale(const Subtree* parent, int first) const
+{
+    int& from = stale_from(parent);
+    from = from < 0 ? first : std::min(from, first);
 }
 
 void PropertyModelBase::Private::renumber(const std::vector<Subtree*>& list, int first)
@@ -241,8 +252,18 @@ int PropertyModelBase::Private::row_position(const Subtree* row) const
     const auto& list = parent ? parent->children : roots;
     // Views ask for the index of every row they hold on each change: the kept number makes
     // that constant time however many siblings the row has.
-    if ( row->position >= 0 && row->position < int(list.size()) && list[row->position] == row )
+    auto kept = [&list, row] {
+        return row->position >= 0 && row->position < int(list.size()) && list[row->position] == row;
+    };
+    if ( kept() )
         return row->position;
+    if ( int& from = stale_from(parent); from >= 0 )
+    {
+        renumber(list, from);
+        from = -1;
+        if ( kept() )
+            return row->position;
+    }
     auto it = std::find(list.begin(), list.end(), row);
     if ( it == list.end() )
         return -1;
@@ -337,7 +358,7 @@ void PropertyModelBase::Private::remove_row(Subtree* row)
     disconnect_recursive(row);
     std::vector<Subtree*>& list = siblings(node(row->parent));
     list.erase(list.begin() + index.row());
-    renumber(list, index.row());
+    mark_stale(node(row->parent), index.row());
     nodes.erase(row->id);
     model->endRemoveRows();
 }
@@ -366,7 +387,7 @@ void PropertyModelBase::Private::move_child_row(Subtree* row, int source, int de
     Subtree* moved = row->children[source];
     row->children.erase(row->children.begin() + source);
     row->children.insert(row->children.begin() + dest, moved);
-    renumber(row->children, std::min(source, dest));
+    mark_stale(row, std::min(source, dest));
     model->endMoveRows();
 }
 

@@ -34,6 +34,8 @@ public:
         /// The row's place among its siblings as last numbered; checked before use, so a
         /// stale one costs a search and never a wrong index.
         mutable int position = -1;
+        /// The first of the children whose numbers may be stale, -1 when none is.
+        mutable int children_stale_from = -1;
     };
 
     /// Rows of properties reached through one reference target, by property.
@@ -93,8 +95,14 @@ public:
     void move_child_row(Subtree* row, int source, int dest);
 
 private:
-    /// Numbers the rows of list from `first` on, after an insertion or removal there.
+    /// Numbers the rows of list from `first` on.
     static void renumber(const std::vector<Subtree*>& list, int first);
+    /// Notes that the children of parent (the roots when null) changed from `first` on: they
+    /// are numbered again when one of them is next asked for, so a batch of insertions at
+    /// the front of a long list numbers it once rather than once per insertion.
+    void mark_stale(const Subtree* parent, int first) const;
+    int& stale_from(const Subtree* parent) const;
+    mutable int roots_stale_from = -1;
     Subtree* do_add_node(Subtree&& record, Subtree* parent, int row);
     std::vector<Subtree*>& siblings(const Subtree* parent);
 };
