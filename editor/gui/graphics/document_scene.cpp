@@ -234,7 +234,9 @@ void DocumentScene::connect_node(model::DocumentNode* doc_node)
         addItem(item);
     }
 
-    for ( int i = node->docnode_child_count() - 1; i >= 0; i-- )
+    // First to last: each child's item then goes on top of those before it with no
+    // restacking, which costs a pass over all the siblings each time.
+    for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
         connect_node(node->docnode_child(i));
 }
 

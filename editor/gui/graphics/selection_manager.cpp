@@ -20,6 +20,7 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 
 namespace kelvane::gui {
 
@@ -143,6 +144,8 @@ void SelectionManager::delete_shapes_impl(const QString& undo_text, const std::v
     // The views drop the whole selection at once rather than one node per removal.
     update_selection({}, std::vector<model::VisualNode*>(shapes.begin(), shapes.end()));
 
+    // The views catch up once when the last shape is gone, not once per shape.
+    UpdateBatch batch;
     command::UndoMacroGuard macro(undo_text, doc);
 
     for ( model::ShapeElement* shape : shapes )

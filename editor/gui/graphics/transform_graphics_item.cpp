@@ -14,6 +14,7 @@
 #include "editor/core/command/animation_commands.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/visual_node.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 #include "move_handle.hpp"
 #include "outline_pen.hpp"
 
@@ -158,7 +159,10 @@ TransformGraphicsItem::TransformGraphicsItem(model::Transform* transform, model:
                                              QGraphicsItem* parent)
     : QGraphicsObject(parent), d(std::make_unique<Private>(this, transform, target))
 {
-    connect(target, &model::VisualNode::bounding_rect_changed, this, &TransformGraphicsItem::update_handles);
+    // A group's box is a walk over its children: a batch adding or removing many of them
+    // places the handles once.
+    connect(target, &model::VisualNode::bounding_rect_changed, this,
+            [this] { UpdateBatch::run(this, 0, [this] { update_handles(); }); });
     connect(target, &model::VisualNode::transform_matrix_changed, this, &TransformGraphicsItem::update_offshoots);
     connect(transform, &model::Object::property_changed, this, &TransformGraphicsItem::update_transform);
     update_transform();

@@ -108,8 +108,19 @@ Subtree* PropertyModelBase::Private::do_add_node(Subtree&& record, Subtree* pare
     if ( row < 0 || row >= int(list.size()) )
         row = int(list.size());
     list.insert(list.begin() + row, stored);
-    renumber(list, row);
+    mark_stale(parent, row);
     return stored;
+}
+
+int& PropertyModelBase::Private::stale_from(const Subtree* parent) const
+{
+    return parent ? parent->children_stale_from : roots_stale_from;
+}
+
+void PropertyModelBase::Private::mark_stale(const Subtree* parent, int first) const
+{
+    int& from = stale_from(parent);
+    from = from < 0 ? first : std::min(from, first);
 }
 
 void PropertyModelBase::Private::renumber(const std::vector<Subtree*>& list, int first)
@@ -155,9 +166,13 @@ Subtree* PropertyModelBase::Private::add_object(model::Object* object, Subtree* 
                                                 bool insert_rows, int row)
 {
     auto& list = siblings(parent);
-    for ( Subtree* sibling : list )
-        if ( sibling->object == object )
-            return nullptr;
+    // An object has one row: the table of rows by object answers without a walk over the
+    // siblings, which restoring thousands of them would repeat for each.
+    auto known = objects.find(object);
+    if ( known != objects.end() )
+        if ( Subtree* existing = node(known->second) )
+            if ( existing->parent == (parent ? parent->id : 0) )
+                return nullptr;
 
     int position = row < 0 || row > int(list.size()) ? int(list.size()) : row;
     if ( insert_rows )
@@ -180,10 +195,19 @@ void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_row
     if ( !row->object )
         return;
     objects[row->object] = row->id;
-    QObject::connect(row->object, &QObject::destroyed, model, &PropertyModelBase::on_delete_object,
-                     Qt::UniqueConnection);
-    QObject::connect(row->object, &model::Object::removed, model,
-                     &PropertyModelBase::on_delete_object, Qt::UniqueConnection);
+    // The object travels with the connection: QObject::sender() walks every connection the
+    // model receives, one per followed object, so a removal of many rows asking for it each
+    // time grew with the square of their number.
+    if ( removal_followed.insert(row->object).second )
+    {
+        model::Object* object = row->object;
+        QObject::connect(object, &QObject::destroyed, model, [this, object] {
+            removal_followed.erase(object);
+            object_left(object);
+        });
+        QObject::connect(object, &model::Object::removed, model,
+                         [this, object] { object_left(object); });
+    }
     QObject::connect(row->object, &model::Object::property_changed, model,
                      &PropertyModelBase::property_changed, Qt::UniqueConnection);
     on_connect(row->object, row, insert_rows, nullptr);
@@ -228,8 +252,18 @@ int PropertyModelBase::Private::row_position(const Subtree* row) const
     const auto& list = parent ? parent->children : roots;
     // Views ask for the index of every row they hold on each change: the kept number makes
     // that constant time however many siblings the row has.
-    if ( row->position >= 0 && row->position < int(list.size()) && list[row->position] == row )
+    auto kept = [&list, row] {
+        return row->position >= 0 && row->position < int(list.size()) && list[row->position] == row;
+    };
+    if ( kept() )
         return row->position;
+    if ( int& from = stale_from(parent); from >= 0 )
+    {
+        renumber(list, from);
+        from = -1;
+        if ( kept() )
+            return row->position;
+    }
     auto it = std::find(list.begin(), list.end(), row);
     if ( it == list.end() )
         return -1;
@@ -269,6 +303,7 @@ void PropertyModelBase::Private::disconnect_recursive(Subtree* row)
     if ( row->object )
     {
         QObject::disconnect(row->object, nullptr, model, nullptr);
+        removal_followed.erase(row->object);
         objects.erase(row->object);
         // The object may be deleted later (kept by an undo command): forget it now.
         auto list = list_rows.find(row->object);
@@ -323,7 +358,7 @@ void PropertyModelBase::Private::remove_row(Subtree* row)
     disconnect_recursive(row);
     std::vector<Subtree*>& list = siblings(node(row->parent));
     list.erase(list.begin() + index.row());
-    renumber(list, index.row());
+    mark_stale(node(row->parent), index.row());
     nodes.erase(row->id);
     model->endRemoveRows();
 }
@@ -352,7 +387,7 @@ void PropertyModelBase::Private::move_child_row(Subtree* row, int source, int de
     Subtree* moved = row->children[source];
     row->children.erase(row->children.begin() + source);
     row->children.insert(row->children.begin() + dest, moved);
-    renumber(row->children, std::min(source, dest));
+    mark_stale(row, std::min(source, dest));
     model->endMoveRows();
 }
 
@@ -674,11 +709,16 @@ void PropertyModelBase::property_changed(const model::BaseProperty* prop, const 
 
 void PropertyModelBase::on_delete_object()
 {
-    auto it = d->objects.find(static_cast<model::Object*>(sender()));
-    if ( it == d->objects.end() )
+    d->object_left(static_cast<model::Object*>(sender()));
+}
+
+void PropertyModelBase::Private::object_left(model::Object* object)
+{
+    auto it = objects.find(object);
+    if ( it == objects.end() )
         return;
-    if ( Subtree* row = d->node(it->second) )
-        d->remove_row(row);
+    if ( Subtree* row = node(it->second) )
+        remove_row(row);
 }
 
 void PropertyModelBase::on_held_object_destroyed()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <QVariant>
@@ -33,6 +34,8 @@ public:
         /// The row's place among its siblings as last numbered; checked before use, so a
         /// stale one costs a search and never a wrong index.
         mutable int position = -1;
+        /// The first of the children whose numbers may be stale, -1 when none is.
+        mutable int children_stale_from = -1;
     };
 
     /// Rows of properties reached through one reference target, by property.
@@ -54,6 +57,8 @@ public:
     std::unordered_map<const QObject*, std::vector<quint64>> expanded_by;
     /// The row that shows the children of each followed list holder.
     std::unordered_map<const QObject*, quint64> list_rows;
+    /// Objects whose removal and destruction the model hears of, each connected once.
+    std::unordered_set<const model::Object*> removal_followed;
     PropertyModelBase* model = nullptr;
 
     virtual void on_connect(model::Object* object, Subtree* row, bool insert_rows,
@@ -86,12 +91,20 @@ public:
     /// Drops the children of a row, announcing their removal.
     void remove_children(Subtree* row);
     void held_object_destroyed(const QObject* object);
+    /// Drops the row of an object taken out of the document or destroyed.
+    void object_left(model::Object* object);
     /// Moves one child row of a row from position source to dest, announcing the move.
     void move_child_row(Subtree* row, int source, int dest);
 
 private:
-    /// Numbers the rows of list from `first` on, after an insertion or removal there.
+    /// Numbers the rows of list from `first` on.
     static void renumber(const std::vector<Subtree*>& list, int first);
+    /// Notes that the children of parent (the roots when null) changed from `first` on: they
+    /// are numbered again when one of them is next asked for, so a batch of insertions at
+    /// the front of a long list numbers it once rather than once per insertion.
+    void mark_stale(const Subtree* parent, int first) const;
+    int& stale_from(const Subtree* parent) const;
+    mutable int roots_stale_from = -1;
     Subtree* do_add_node(Subtree&& record, Subtree* parent, int row);
     std::vector<Subtree*>& siblings(const Subtree* parent);
 };

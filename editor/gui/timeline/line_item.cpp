@@ -8,6 +8,7 @@
 
 #include "editor/core/model/base_property.hpp"
 #include "editor/core/model/object.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 
 namespace kelvane::gui::timeline {
 
@@ -73,6 +74,21 @@ LineItem* LineItem::parent_line() const
 }
 
 void LineItem::relayout(int from)
+{
+    if ( !UpdateBatch::active() )
+    {
+        place_rows(from);
+        return;
+    }
+    relayout_from_ = relayout_from_ < 0 ? from : std::min(relayout_from_, from);
+    UpdateBatch::run(this, 0, [this] {
+        int first = relayout_from_;
+        relayout_from_ = -1;
+        place_rows(first);
+    });
+}
+
+void LineItem::place_rows(int from)
 {
     int y = row_height_;
     if ( from > 0 && from <= int(rows_.size()) )

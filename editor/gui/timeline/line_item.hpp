@@ -82,8 +82,10 @@ protected:
 private:
     void adjust_row_vis(int delta, bool propagate);
     void propagate_row_vis(int delta);
-    /// Places the children from index onwards; those before it are already in place.
+    /// Places the children from index onwards; those before it are already in place. In a
+    /// batch of changes the rows are placed once, at its end, from the first one touched.
     void relayout(int from = 0);
+    void place_rows(int from);
     void set_visible_rows(int rows);
     void set_time_recursive(int time, bool start);
 
@@ -95,6 +97,7 @@ private:
     std::vector<LineItem*> rows_;
     int visible_rows_ = 1;
     bool expanded = false;
+    int relayout_from_ = -1;
 };
 
 /// A row of an object (a document node).

@@ -149,6 +149,7 @@ public:
     // ---- Main window core and selection hub (kelvane_window.cpp, window_selection.cpp,
     // window_compositions.cpp)
     void set_current_object(model::DocumentNode* node);
+    void show_current_object(model::DocumentNode* node, QObject* origin);
     void selection_changed(const std::vector<model::VisualNode*>& selected,
                            const std::vector<model::VisualNode*>& deselected);
     void scene_selection_changed(const std::vector<model::VisualNode*>& selected,

@@ -20,6 +20,7 @@
 #include "editor/gui/dialogs/timing_dialog.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 #include "editor/gui/tools/registry.hpp"
 #include "editor/gui/window/kelvane_window_private.hpp"
 
@@ -222,11 +223,18 @@ void KelvaneWindow::Private::init_playback_actions()
 void KelvaneWindow::Private::init_undo_actions()
 {
     QUndoGroup* group = parent->undo_group;
-    QObject::connect(action_redo, &QAction::triggered, group, &QUndoGroup::redo);
+    // An undo step may add or remove thousands of rows: the views catch up once at its end.
+    QObject::connect(action_redo, &QAction::triggered, group, [group] {
+        UpdateBatch batch;
+        group->redo();
+    });
     QObject::connect(group, &QUndoGroup::canRedoChanged, action_redo, &QAction::setEnabled);
     QObject::connect(group, &QUndoGroup::redoTextChanged, action_redo,
                      [this](const QString& text) { action_redo->setText(redo_text.arg(text)); });
-    QObject::connect(action_undo, &QAction::triggered, group, &QUndoGroup::undo);
+    QObject::connect(action_undo, &QAction::triggered, group, [group] {
+        UpdateBatch batch;
+        group->undo();
+    });
     QObject::connect(group, &QUndoGroup::canUndoChanged, action_undo, &QAction::setEnabled);
     QObject::connect(group, &QUndoGroup::undoTextChanged, action_undo,
                      [this](const QString& text) { action_undo->setText(undo_text.arg(text)); });

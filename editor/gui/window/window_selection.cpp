@@ -20,6 +20,7 @@
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/tool.hpp"
 #include "editor/gui/item_models/layer_view.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 #include "editor/gui/timeline/compound_timeline_widget.hpp"
 #include "editor/gui/widgets/style/fill_style_widget.hpp"
 #include "editor/gui/widgets/style/gradient_list_widget.hpp"
@@ -54,6 +55,24 @@ void KelvaneWindow::Private::set_current_object(model::DocumentNode* node)
 {
     if ( updating_selection )
         return;
+    QObject* origin = parent->sender();
+    if ( !UpdateBatch::active() )
+    {
+        show_current_object(node, origin);
+        return;
+    }
+    // A batch removing or adding many rows moves the views' current row once per row: the
+    // docks and views take the last one, once, when the batch ends.
+    current_node = node;
+    QPointer<model::DocumentNode> target = node;
+    UpdateBatch::run(parent, 0, [this, target, origin] {
+        if ( !updating_selection )
+            show_current_object(target, origin);
+    });
+}
+
+void KelvaneWindow::Private::show_current_object(model::DocumentNode* node, QObject* origin)
+{
     QScopedValueRollback<bool> guard(updating_selection, true);
     current_node = node;
 
@@ -82,7 +101,6 @@ void KelvaneWindow::Private::set_current_object(model::DocumentNode* node)
     property_model.set_object(node);
     view_properties->expandAll();
 
-    QObject* origin = parent->sender();
     auto visual = qobject_cast<model::VisualNode*>(node);
     if ( origin != timeline_widget )
         timeline_widget->set_current_node(node);

@@ -18,6 +18,7 @@
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/gui/item_models/document_node_model.hpp"
 #include "editor/gui/item_models/property_model_full.hpp"
 #include "editor/gui/item_models/property_model_private.hpp"
 #include "editor/gui/item_models/property_model_single.hpp"
@@ -134,6 +135,65 @@ TEST_F(TimelineModel, ChildrenFollowThePropertyRowsLastFirst)
     s3->name.set(QStringLiteral("gone"));
     taken.reset();
     EXPECT_EQ(changed.size(), 0);
+}
+
+TEST_F(TimelineModel, RowsKeepTheirNumbersThroughInsertionsAndRemovalsAnywhere)
+{
+    // The layers model beside it: both read a row's number from what they keep.
+    DocumentNodeModel layers;
+    layers.set_document(&document);
+    Tester layers_tester(&layers, Tester::FailureReportingMode::Fatal);
+    std::vector<std::unique_ptr<model::ShapeElement>> taken;
+    for ( int i = 0; i < 20; i++ )
+        add_named<model::Rect>(document, layer->shapes, "s");
+
+    auto check = [&](const char* step) {
+        const int n = offset(layer);
+        const int count = layer->shapes.size();
+        for ( int i = 0; i < count; i++ )
+        {
+            // Children are shown last first, after the layer's property rows.
+            ASSERT_EQ(model.object_index(layer->shapes[i]).row(), n + count - 1 - i)
+                << step << " " << i;
+            ASSERT_EQ(layers.node_index(layer->shapes[i]).row(), count - 1 - i) << step << " " << i;
+        }
+    };
+    const struct
+    {
+        const char* step;
+        int remove_at; // -1: none
+        int insert_at; // where the last taken shape goes back; -1: none
+    } steps[] = {
+        {"take the last", -2, -1}, {"take the first", 0, -1},    {"take one inside", 7, -1},
+        {"back inside", -1, 3},    {"back at the front", -1, 0}, {"back at the end", -1, -2},
+    };
+    for ( const auto& step : steps )
+    {
+        if ( step.remove_at != -1 )
+        {
+            int at = step.remove_at == -2 ? layer->shapes.size() - 1 : step.remove_at;
+            taken.push_back(layer->shapes.remove(at));
+        }
+        if ( step.insert_at != -1 && !taken.empty() )
+        {
+            int at = step.insert_at == -2 ? layer->shapes.size() : step.insert_at;
+            layer->shapes.insert(std::move(taken.back()), at);
+            taken.pop_back();
+        }
+        check(step.step);
+    }
+    // Many at the front in one go, as undoing a deletion does, then out again from the end.
+    for ( int i = 0; i < 30; i++ )
+        taken.push_back(std::make_unique<model::Rect>(&document));
+    while ( !taken.empty() )
+    {
+        layer->shapes.insert(std::move(taken.back()), 0);
+        taken.pop_back();
+    }
+    check("many at the front");
+    while ( layer->shapes.size() > 3 )
+        taken.push_back(layer->shapes.remove(layer->shapes.size() - 1));
+    check("many from the end");
 }
 
 TEST_F(TimelineModel, DestroyedSubtreeIsDroppedWithItsIndexEntries)

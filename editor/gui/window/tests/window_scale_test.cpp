@@ -56,6 +56,8 @@ TEST(WindowScale, AThousandShapesSelectedDeletedAndBackThroughTheUsersEvents)
     EXPECT_LT(seconds, step_bound_seconds);
     EXPECT_EQ(shapes.window.document()->undo_stack().count(), 1);
     EXPECT_EQ(shapes.scene->item_from_node(shapes.all.front()), nullptr);
+    // The current object the views moved through while rows went reached the timeline too.
+    EXPECT_EQ(shapes.timeline->current_node(), shapes.layers->current_node());
 
     seconds =
         shapes.timed([&] { shapes.press_undo(); }, [&] { return shapes.views_hold(count); }, 20000);
