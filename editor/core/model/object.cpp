@@ -9,6 +9,7 @@
 
 #include "editor/app/log/log.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/sub_object_property.hpp"
 
 namespace kelvane::model {
 
@@ -45,6 +46,7 @@ public:
     // properties at most, and a map of its own cost each object about 450 bytes, over 2 KB
     // for each rectangle an SVG file brings.
     std::vector<BaseProperty*> property_list;
+    Object* sub_object_owner = nullptr;
 };
 
 Object::Object(Document* document)
@@ -126,6 +128,18 @@ void Object::add_property(BaseProperty* prop)
     d->timed_known = false;
 }
 
+void Object::fit_properties()
+{
+    // The registry grows by doubling while the members are built: a shape would otherwise
+    // keep room for up to twice its properties.
+    d->property_list.shrink_to_fit();
+    for ( BaseProperty* prop : d->property_list )
+        if ( prop->traits().type == PropertyTraits::Object &&
+             !(prop->traits().flags & PropertyTraits::List) )
+            if ( auto sub = dynamic_cast<SubObjectPropertyBase*>(prop) )
+                sub->sub_object()->fit_properties();
+}
+
 const std::vector<BaseProperty*>& Object::properties() const
 {
     return d->property_list;
@@ -169,6 +183,8 @@ bool Object::set_undoable(const QString& name, const QVariant& value)
 void Object::property_value_changed(const BaseProperty* prop, const QVariant& value)
 {
     on_property_changed(prop, value);
+    if ( d->sub_object_owner )
+        d->sub_object_owner->on_sub_object_changed(this, prop, value);
     if ( has_receivers() )
         emit property_changed(prop, value);
     if ( prop->traits().has(PropertyTraits::Visual) )
@@ -201,6 +217,13 @@ void Object::disconnectNotify(const QMetaMethod& signal)
 void Object::on_property_changed(const BaseProperty*, const QVariant&)
 {
 }
+
+void Object::set_sub_object_owner(Object* owner)
+{
+    d->sub_object_owner = owner;
+}
+
+void Object::on_sub_object_changed(Object*, const BaseProperty*, const QVariant&) {}
 
 void Object::push_command(QUndoCommand* command)
 {

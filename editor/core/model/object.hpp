@@ -53,6 +53,9 @@ public:
     QString type_name() const;
 
     void add_property(BaseProperty* prop);
+    /// Gives back the room the property registry grew by and did not fill, here and in the
+    /// sub-objects: for a built object, whose properties are all known.
+    void fit_properties();
     const std::vector<BaseProperty*>& properties() const;
     BaseProperty* get_property(const QString& name) const;
     bool has(const QString& name) const;
@@ -61,6 +64,10 @@ public:
     bool set_undoable(const QString& name, const QVariant& value);
 
     void property_value_changed(const BaseProperty* prop, const QVariant& value);
+
+    /// The object that holds this one as a sub-object, told of its property changes
+    /// (set by the sub-object property).
+    void set_sub_object_owner(Object* owner);
 
     /// False when no signal of this object has a receiver, so that emitting can be passed by.
     /// Kept by connectNotify and disconnectNotify, and never false while one is connected
@@ -86,6 +93,11 @@ signals:
 
 protected:
     virtual void on_property_changed(const BaseProperty* prop, const QVariant& value);
+    /// A property of a sub-object of this object changed. Told directly, ahead of the
+    /// sub-object's property_changed: a connection to that signal costs each shape some
+    /// 700 bytes.
+    virtual void on_sub_object_changed(Object* sub, const BaseProperty* prop,
+                                       const QVariant& value);
     virtual void on_transfer(Document* document);
 
     void connectNotify(const QMetaMethod& signal) override;

@@ -116,6 +116,7 @@ public:
 
         insert_begin_callback(object(), index);
         T* raw = child.get();
+        raw->fit_properties();
         elements.insert(elements.begin() + index, std::move(child));
         value_cache.insert(index, QVariant::fromValue(static_cast<Object*>(raw)));
         if ( object() )

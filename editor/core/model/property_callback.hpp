@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace kelvane::model {
 
@@ -46,34 +48,50 @@ public:
         virtual Return invoke(Object* object, const ArgType&... args) const = 0;
     };
 
-    template<class ObjT, class... Arg>
+    template <class ObjT, class Method, class... Arg>
     class Holder : public HolderBase
     {
         static_assert(sizeof...(Arg) <= sizeof...(ArgType), "member takes more arguments than offered");
     public:
         using FuncType = std::function<Return (ObjT*, Arg...)>;
 
-        explicit Holder(FuncType func) : function(std::move(func)) {}
+        explicit Holder(Method method) : method(method), function(method) {}
 
         Return invoke(Object* object, const ArgType&... args) const override
         {
             return detail::invoke<1 + int(sizeof...(Arg))>(function, static_cast<ObjT*>(object), args...);
         }
 
+        /// The one holder of a member function. Every instance of a class binds the same
+        /// members, so holders are shared and kept for the program's life: one each would
+        /// cost a shape about 2 KB.
+        static const Holder* shared(Method method)
+        {
+            static std::mutex mutex;
+            static auto* holders = new std::vector<std::unique_ptr<Holder>>();
+            std::lock_guard lock(mutex);
+            for ( const auto& holder : *holders )
+                if ( holder->method == method )
+                    return holder.get();
+            holders->push_back(std::make_unique<Holder>(method));
+            return holders->back().get();
+        }
+
+        Method method;
         FuncType function;
     };
 
     PropertyCallback() = default;
     PropertyCallback(std::nullptr_t) {}
 
-    template<class ObjT, class MemberReturn, class... Arg>
+    template <class ObjT, class MemberReturn, class... Arg>
     PropertyCallback(MemberReturn (ObjT::*method)(Arg...))
-        : holder(std::make_unique<Holder<ObjT, Arg...>>(method))
+        : holder(Holder<ObjT, MemberReturn (ObjT::*)(Arg...), Arg...>::shared(method))
     {}
 
-    template<class ObjT, class MemberReturn, class... Arg>
+    template <class ObjT, class MemberReturn, class... Arg>
     PropertyCallback(MemberReturn (ObjT::*method)(Arg...) const)
-        : holder(std::make_unique<Holder<ObjT, Arg...>>(method))
+        : holder(Holder<ObjT, MemberReturn (ObjT::*)(Arg...) const, Arg...>::shared(method))
     {}
 
     PropertyCallback(PropertyCallback&&) noexcept = default;
@@ -92,7 +110,7 @@ public:
     }
 
 private:
-    std::unique_ptr<HolderBase> holder;
+    const HolderBase* holder = nullptr;
 };
 
 } // namespace kelvane::model

@@ -27,7 +27,9 @@ public:
     SubObjectProperty(Object* object, const QString& name)
         : SubObjectPropertyBase(object, name),
           embedded(object ? object->document() : nullptr)
-    {}
+    {
+        embedded.set_sub_object_owner(object);
+    }
 
     const Object* sub_object() const override { return &embedded; }
     Object* sub_object() override { return &embedded; }

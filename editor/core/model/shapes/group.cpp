@@ -6,11 +6,7 @@
 
 namespace kelvane::model {
 
-Group::Group(Document* document)
-    : ShapeElement(document)
-{
-    connect(transform.get(), &Object::property_changed, this, &Group::on_transform_matrix_changed);
-}
+Group::Group(Document* document) : ShapeElement(document) {}
 
 QString Group::type_name_human() const
 {
@@ -200,6 +196,13 @@ std::unique_ptr<ShapeElement> Group::to_path() const
     auto group = std::make_unique<Group>(document());
     convert_into(group.get());
     return group;
+}
+
+void Group::on_sub_object_changed(Object* sub, const BaseProperty* prop, const QVariant& value)
+{
+    ShapeElement::on_sub_object_changed(sub, prop, value);
+    if ( sub == transform.get() )
+        on_transform_matrix_changed();
 }
 
 void Group::on_transform_matrix_changed()

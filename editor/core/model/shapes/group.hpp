@@ -49,6 +49,8 @@ public slots:
     void on_transform_matrix_changed();
 
 protected:
+    void on_sub_object_changed(Object* sub, const BaseProperty* prop,
+                               const QVariant& value) override;
     void on_graphics_changed() override;
     void on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
     void paint_children(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;

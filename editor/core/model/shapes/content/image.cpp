@@ -8,11 +8,7 @@
 
 namespace kelvane::model {
 
-Image::Image(Document* document)
-    : ShapeElement(document)
-{
-    connect(transform.get(), &Object::property_changed, this, &Image::on_transform_matrix_changed);
-}
+Image::Image(Document* document) : ShapeElement(document) {}
 
 QString Image::type_name_human() const
 {
@@ -67,6 +63,13 @@ QPainterPath Image::to_painter_path_impl(FrameTime time) const
     QPainterPath path;
     path.addPolygon(transform->transform_matrix(time, false).map(QPolygonF(QRectF(QPointF(0, 0), size))));
     return path;
+}
+
+void Image::on_sub_object_changed(Object* sub, const BaseProperty* prop, const QVariant& value)
+{
+    ShapeElement::on_sub_object_changed(sub, prop, value);
+    if ( sub == transform.get() )
+        on_transform_matrix_changed();
 }
 
 void Image::on_transform_matrix_changed()

@@ -96,11 +96,7 @@ private:
 
 } // namespace
 
-PreCompLayer::PreCompLayer(Document* document)
-    : ShapeElement(document)
-{
-    connect(transform.get(), &Object::property_changed, this, &PreCompLayer::on_transform_matrix_changed);
-}
+PreCompLayer::PreCompLayer(Document* document) : ShapeElement(document) {}
 
 QString PreCompLayer::type_name_human() const
 {
@@ -221,6 +217,14 @@ void PreCompLayer::on_composition_changed(Composition* old_comp, Composition* ne
         graph.remove_connection(new_comp, this);
         graph.add_connection(new_comp, this);
     }
+}
+
+void PreCompLayer::on_sub_object_changed(Object* sub, const BaseProperty* prop,
+                                         const QVariant& value)
+{
+    ShapeElement::on_sub_object_changed(sub, prop, value);
+    if ( sub == transform.get() )
+        on_transform_matrix_changed();
 }
 
 void PreCompLayer::on_transform_matrix_changed()

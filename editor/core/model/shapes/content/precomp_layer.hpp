@@ -56,6 +56,8 @@ public slots:
     void on_transform_matrix_changed();
 
 protected:
+    void on_sub_object_changed(Object* sub, const BaseProperty* prop,
+                               const QVariant& value) override;
     void on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
     /// Moves the layer's connection in the document's composition graph.
     void on_composition_changed(Composition* old_comp, Composition* new_comp) override;
