@@ -46,7 +46,8 @@ public:
 TEST(AboutDialog, MediaVersionsAreAskedForWhenShown)
 {
     auto& registry = io::IoRegistry::instance();
-    auto* video = static_cast<CountingVideoFormat*>(registry.register_object(std::make_unique<CountingVideoFormat>()));
+    auto* video = static_cast<CountingVideoFormat*>(
+        registry.register_object(std::make_unique<CountingVideoFormat>()));
     struct Unregister
     {
         io::ImportExport* format;
