@@ -85,7 +85,9 @@ TEST_F(ExportImageSequenceTest, WritesNumberedFramesWithStep)
 // painting straight into their own format gave, soft edges and see-through colours included.
 TEST_F(ExportImageSequenceTest, FramesKeepTheirPixels)
 {
-    auto add = [&](auto* list, auto object) { return static_cast<decltype(object.get())>(list->insert(std::move(object), -1)); };
+    auto add = [&](auto* list, auto object) {
+        return static_cast<decltype(object.get())>(list->insert(std::move(object), -1));
+    };
     model::Document* doc = document.get();
     auto* layer = add(&comp()->shapes, std::make_unique<model::Layer>(doc));
     layer->animation->last_frame.set(60);
@@ -112,8 +114,9 @@ TEST_F(ExportImageSequenceTest, FramesKeepTheirPixels)
         painter.setRenderHint(QPainter::Antialiasing);
         comp()->paint(&painter, frame, model::VisualNode::Render, nullptr);
         painter.end();
-        QImage written = QImage(dir.filePath(QStringLiteral("Frame %1.png").arg(frame, 2, 10, QLatin1Char('0'))))
-                             .convertToFormat(QImage::Format_ARGB32);
+        QImage written =
+            QImage(dir.filePath(QStringLiteral("Frame %1.png").arg(frame, 2, 10, QLatin1Char('0'))))
+                .convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(written.size(), expected.size());
         int differ = 0;
         for ( int y = 0; y < expected.height(); ++y )
