@@ -18,14 +18,18 @@ const QString native_slug = QStringLiteral("kelvane");
 std::vector<ClipboardSettings::MimeSettings> build_table()
 {
     auto& registry = io::IoRegistry::instance();
-    auto row = [&registry](const QString& slug, const QString& name, bool enabled, const QString& icon) {
-        return ClipboardSettings::MimeSettings{slug, name, registry.serializer_from_slug(slug), enabled, icon};
+    auto row = [&registry](const QString& slug, const QString& name, bool enabled,
+                           const QString& icon) {
+        return ClipboardSettings::MimeSettings{slug, name, registry.serializer_from_slug(slug),
+                                               enabled, icon};
     };
     return {
         row(native_slug, QStringLiteral("Kelvane Animation"), true, {}),
         row(QStringLiteral("svg"), QStringLiteral("SVG"), true, QStringLiteral("image-svg+xml")),
-        row(QStringLiteral("raster"), QStringLiteral("Raster Image"), true, QStringLiteral("image-png")),
-        row(QStringLiteral("json"), QStringLiteral("JSON"), false, QStringLiteral("application-json")),
+        row(QStringLiteral("raster"), QStringLiteral("Raster Image"), true,
+            QStringLiteral("image-png")),
+        row(QStringLiteral("json"), QStringLiteral("JSON"), false,
+            QStringLiteral("application-json")),
     };
 }
 
