@@ -39,7 +39,8 @@ using kelvane::gui::test::Sandbox;
 /// when it failed.
 long run_measured(const Sandbox& box, const QStringList& arguments, const QString& program = {})
 {
-    std::vector<QByteArray> words{(program.isEmpty() ? kelvane::gui::test::program_path() : program).toUtf8()};
+    std::vector<QByteArray> words{
+        (program.isEmpty() ? kelvane::gui::test::program_path() : program).toUtf8()};
     for ( const QString& argument : arguments )
         words.push_back(argument.toUtf8());
     std::vector<QByteArray> env;
@@ -156,7 +157,8 @@ void BM_SmallConversionSideBySide(benchmark::State& state)
     svg.open(QIODevice::WriteOnly);
     svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
               "<rect x=\"10\" y=\"10\" width=\"50\" height=\"40\" fill=\"#f00\"/>"
-              "<circle cx=\"60\" cy=\"60\" r=\"30\" fill=\"blue\" stroke=\"black\" stroke-width=\"3\"/></svg>\n");
+              "<circle cx=\"60\" cy=\"60\" r=\"30\" fill=\"blue\" stroke=\"black\" "
+              "stroke-width=\"3\"/></svg>\n");
     svg.close();
     std::vector<double> ours, theirs;
     auto timed = [&](const QStringList& arguments, const QString& program, const QString& output) {
@@ -176,7 +178,10 @@ void BM_SmallConversionSideBySide(benchmark::State& state)
     state.counters["ratio"] = median(ours) / median(theirs);
 }
 
-BENCHMARK(BM_SmallConversionSideBySide)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
+BENCHMARK(BM_SmallConversionSideBySide)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(21)
+    ->UseRealTime();
 
 void real_lottie_file_side_by_side(benchmark::State& state, const QString& path)
 {
