@@ -45,6 +45,9 @@ void populate_io(QTableWidget* table, const std::vector<io::ImportExport*>& form
                             table->horizontalScrollBar()->height());
 }
 
+/// The row of the system view that holds the media library versions.
+constexpr int media_versions_row = 8;
+
 /// The versions of the media libraries behind the video format, asked of the format itself:
 /// the program loads them with that format only when it is needed.
 QString media_library_versions()
@@ -91,7 +94,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), d(std::make_unique<
         QString::fromLatin1(qVersion()),
         utils::gzip::zlib_version(),
         utils::trace::Tracer::potrace_version(),
-        media_library_versions(),
+        QString(), // The media libraries: filled in when first shown.
         utils::tar::libarchive_version(),
     };
     d->view_system->verticalHeaderItem(0)->setText(QGuiApplication::applicationDisplayName());
@@ -155,8 +158,22 @@ void AboutDialog::about_qt()
     QMessageBox::aboutQt(this, QString());
 }
 
+void AboutDialog::show_media_versions()
+{
+    QTableWidgetItem* item = d->view_system->item(media_versions_row, 0);
+    if ( item && item->text().isEmpty() )
+        item->setText(media_library_versions());
+}
+
+void AboutDialog::showEvent(QShowEvent* event)
+{
+    show_media_versions();
+    QDialog::showEvent(event);
+}
+
 void AboutDialog::copy_system()
 {
+    show_media_versions();
     QString text;
     for ( int row = 0; row < d->view_system->rowCount(); row++ )
     {

@@ -31,9 +31,13 @@ public Q_SLOTS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void populate_view(QListWidget* list, const QStringList& paths);
+    /// Fills in the media library versions, once: the program loads those libraries with the
+    /// video format, which it should not do for a dialog that is made but never shown.
+    void show_media_versions();
 
     std::unique_ptr<Ui::AboutDialog> d;
 };

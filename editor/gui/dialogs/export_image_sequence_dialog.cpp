@@ -23,12 +23,15 @@ public:
     QImage render_frame(int frame) const
     {
         QSize size = comp->local_bounding_rect(frame).size().toSize();
-        QImage image(size, QImage::Format_ARGB32);
+        // Painted premultiplied, the format the fill draws straight into, and converted once
+        // to the straight alpha the files have always had.
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         comp->paint(&painter, frame, model::VisualNode::Render, nullptr);
-        return image;
+        painter.end();
+        return image.convertToFormat(QImage::Format_ARGB32);
     }
 
     Ui::ExportImageSequenceDialog ui;

@@ -19,25 +19,30 @@ std::vector<ClipboardSettings::MimeSettings> build_table()
 {
     auto& registry = io::IoRegistry::instance();
     auto row = [&registry](const QString& slug, const QString& name, bool enabled,
-                           const QIcon& icon) {
+                           const QString& icon) {
         return ClipboardSettings::MimeSettings{slug, name, registry.serializer_from_slug(slug),
                                                enabled, icon};
     };
-    QIcon logo;
-    if ( auto application = qobject_cast<app::Application*>(QCoreApplication::instance()) )
-        logo = QIcon(application->data_file(QStringLiteral("images/logo.svg")));
     return {
-        row(native_slug, QStringLiteral("Kelvane Animation"), true, logo),
-        row(QStringLiteral("svg"), QStringLiteral("SVG"), true,
-            QIcon::fromTheme(QStringLiteral("image-svg+xml"))),
+        row(native_slug, QStringLiteral("Kelvane Animation"), true, {}),
+        row(QStringLiteral("svg"), QStringLiteral("SVG"), true, QStringLiteral("image-svg+xml")),
         row(QStringLiteral("raster"), QStringLiteral("Raster Image"), true,
-            QIcon::fromTheme(QStringLiteral("image-png"))),
+            QStringLiteral("image-png")),
         row(QStringLiteral("json"), QStringLiteral("JSON"), false,
-            QIcon::fromTheme(QStringLiteral("application-json"))),
+            QStringLiteral("application-json")),
     };
 }
 
 } // namespace
+
+QIcon ClipboardSettings::MimeSettings::icon() const
+{
+    if ( !icon_name.isEmpty() )
+        return QIcon::fromTheme(icon_name);
+    if ( auto application = qobject_cast<app::Application*>(QCoreApplication::instance()) )
+        return QIcon(application->data_file(QStringLiteral("images/logo.svg")));
+    return {};
+}
 
 QString ClipboardSettings::MimeSettings::name() const
 {
@@ -92,7 +97,7 @@ QWidget* ClipboardSettings::make_widget(QWidget* parent)
         auto box = new QCheckBox(row.name(), page);
         box->setCheckable(true);
         box->setChecked(row.enabled);
-        box->setIcon(row.icon);
+        box->setIcon(row.icon());
         layout->addWidget(box);
         if ( row.slug == native_slug )
             box->setEnabled(false);

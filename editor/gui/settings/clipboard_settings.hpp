@@ -23,9 +23,13 @@ public:
         QString fallback_name;
         io::mime::MimeSerializer* serializer = nullptr;
         bool enabled = true;
-        QIcon icon;
+        /// The theme's icon of that name; the program's logo when empty.
+        QString icon_name;
 
         QString name() const;
+        /// Made when the settings page is, not with the table: every run loads the table, and
+        /// looking icons up in the themes is a good part of a small conversion's start.
+        QIcon icon() const;
     };
 
     QString slug() const override { return QStringLiteral("clipboard"); }

@@ -55,8 +55,10 @@ int run_window(KelvaneApp& app, const app::cli::ParsedArguments& args)
         io::IoRegistry::instance().register_object(std::make_unique<io::lottie::LottieHtmlFormat>());
 
     KelvaneWindow window(!args.flags.contains("default-ui"), debug);
-    splash.finish(&window);
+    // Shown first: the splash screen waits for the window it hands over to to appear, and for
+    // a window not yet shown it waited its whole second.
     window.show();
+    splash.finish(&window);
     apply_window_options(window, args);
     return app.exec();
 }

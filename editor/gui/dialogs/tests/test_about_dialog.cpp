@@ -18,6 +18,52 @@ using kelvane::gui::AboutDialog;
 
 namespace {
 
+/// Stands in for the video format, which the program loads with the media libraries: it
+/// counts how often it is asked for their versions.
+class CountingVideoFormat : public io::ImportExport
+{
+    Q_OBJECT
+
+public:
+    QString name() const override { return "Counting video"; }
+    QString slug() const override { return "video"; }
+    QStringList extensions() const override { return {}; }
+    bool can_open() const override { return false; }
+    bool can_save() const override { return false; }
+    int priority() const override { return 100; }
+
+    Q_INVOKABLE QString library_versions() const
+    {
+        asked++;
+        return "Lavu 1.2.3";
+    }
+
+    mutable int asked = 0;
+};
+
+// The main window makes its about dialog at start; showing the dialog is what may load the
+// media libraries, not making it.
+TEST(AboutDialog, MediaVersionsAreAskedForWhenShown)
+{
+    auto& registry = io::IoRegistry::instance();
+    auto* video = static_cast<CountingVideoFormat*>(
+        registry.register_object(std::make_unique<CountingVideoFormat>()));
+    struct Unregister
+    {
+        io::ImportExport* format;
+        ~Unregister() { io::IoRegistry::instance().unregister(format); }
+    } unregister{video};
+
+    AboutDialog dialog;
+    EXPECT_EQ(video->asked, 0);
+    dialog.show();
+    EXPECT_EQ(video->asked, 1);
+    EXPECT_EQ(dialog.findChild<QTableWidget*>("view_system")->item(8, 0)->text(), "Lavu 1.2.3");
+    dialog.hide();
+    dialog.show();
+    EXPECT_EQ(video->asked, 1);
+}
+
 TEST(AboutDialog, SystemTableCopiesTenLines)
 {
     QGuiApplication::setApplicationDisplayName("Kelvane Test");
@@ -71,3 +117,5 @@ TEST(AboutDialog, PathsFormatsAndCredits)
 }
 
 } // namespace
+
+#include "test_about_dialog.moc"

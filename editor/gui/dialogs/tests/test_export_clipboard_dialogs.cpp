@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QPainter>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "document_fixture.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
 #include "editor/gui/dialogs/clipboard_inspector.hpp"
 #include "editor/gui/dialogs/export_image_sequence_dialog.hpp"
 #include "modal_script.hpp"
@@ -74,6 +79,51 @@ TEST_F(ExportImageSequenceTest, WritesNumberedFramesWithStep)
     stepped.render();
     EXPECT_EQ(written(sub),
               (QStringList{"f00.png", "f10.png", "f20.png", "f30.png", "f40.png", "f50.png"}));
+}
+
+// The frames are painted in the format the fill draws into; the files keep the pixels that
+// painting straight into their own format gave, soft edges and see-through colours included.
+TEST_F(ExportImageSequenceTest, FramesKeepTheirPixels)
+{
+    auto add = [&](auto* list, auto object) {
+        return static_cast<decltype(object.get())>(list->insert(std::move(object), -1));
+    };
+    model::Document* doc = document.get();
+    auto* layer = add(&comp()->shapes, std::make_unique<model::Layer>(doc));
+    layer->animation->last_frame.set(60);
+    auto* fill = add(&layer->shapes, std::make_unique<model::Fill>(doc));
+    fill->color.set(QColor(20, 200, 90, 140));
+    fill->opacity.set(0.7);
+    auto* ellipse = add(&layer->shapes, std::make_unique<model::Ellipse>(doc));
+    ellipse->size.set(QSizeF(19.3, 13.7));
+    ellipse->position.set_keyframe(0, QPointF(8.2, 9.1));
+    ellipse->position.set_keyframe(60, QPointF(25.7, 14.3));
+    auto* rect = add(&layer->shapes, std::make_unique<model::Rect>(doc));
+    rect->size.set(QSizeF(11.5, 9.25));
+    rect->position.set(QPointF(16.4, 12.6));
+
+    ExportImageSequenceDialog dialog(comp(), QDir(dir.path()));
+    dialog.findChild<QSpinBox*>("input_frame_step")->setValue(15);
+    dialog.render();
+    for ( int frame : {0, 15, 30, 45} )
+    {
+        SCOPED_TRACE(frame);
+        QImage expected(32, 24, QImage::Format_ARGB32);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        comp()->paint(&painter, frame, model::VisualNode::Render, nullptr);
+        painter.end();
+        QImage written =
+            QImage(dir.filePath(QStringLiteral("Frame %1.png").arg(frame, 2, 10, QLatin1Char('0'))))
+                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(written.size(), expected.size());
+        int differ = 0;
+        for ( int y = 0; y < expected.height(); ++y )
+            for ( int x = 0; x < expected.width(); ++x )
+                differ += written.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 TEST_F(ExportImageSequenceTest, EmptyRangeAndUnwritableFrames)

@@ -5,11 +5,14 @@
 // and rlottie's frames of the same file in turn, and reports the ratio of the two.
 // BM_RealLottieFileSideBySide/NAME does the same for each Lottie file made by designers that
 // setup fetches, every frame written as BMP, at the file's own size: one row per file.
+// BM_SmallConversionSideBySide times the start-up as users meet it: a small SVG converted by
+// the program and by rsvg-convert, one process each.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <vector>
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QStandardPaths>
 
 #include <rlottie.h>
 
@@ -31,10 +35,12 @@ namespace {
 
 using kelvane::gui::test::Sandbox;
 
-/// Runs the program and returns its peak resident memory in KiB, or -1 when it failed.
-long run_measured(const Sandbox& box, const QStringList& arguments)
+/// Runs the program (this one when empty) and returns its peak resident memory in KiB, or -1
+/// when it failed.
+long run_measured(const Sandbox& box, const QStringList& arguments, const QString& program = {})
 {
-    std::vector<QByteArray> words{kelvane::gui::test::program_path().toUtf8()};
+    std::vector<QByteArray> words{
+        (program.isEmpty() ? kelvane::gui::test::program_path() : program).toUtf8()};
     for ( const QString& argument : arguments )
         words.push_back(argument.toUtf8());
     std::vector<QByteArray> env;
@@ -129,6 +135,53 @@ void BM_CommandLineRenderSideBySide(benchmark::State& state)
 }
 
 BENCHMARK(BM_CommandLineRenderSideBySide)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+/// A window-less conversion of a small SVG to a new Lottie file beside rsvg-convert's PNG of
+/// the same file, one process each, taken in turn; medians and their ratio.
+void BM_SmallConversionSideBySide(benchmark::State& state)
+{
+    const QString rsvg = QStandardPaths::findExecutable("rsvg-convert");
+    if ( rsvg.isEmpty() )
+    {
+        state.SkipWithError("rsvg-convert (librsvg2-bin) is not installed");
+        return;
+    }
+    Sandbox box;
+    QFile svg(box.path("small.svg"));
+    svg.open(QIODevice::WriteOnly);
+    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+              "<rect x=\"10\" y=\"10\" width=\"50\" height=\"40\" fill=\"#f00\"/>"
+              "<circle cx=\"60\" cy=\"60\" r=\"30\" fill=\"blue\" stroke=\"black\" "
+              "stroke-width=\"3\"/></svg>\n");
+    svg.close();
+    std::vector<double> ours, theirs;
+    auto timed = [&](const QStringList& arguments, const QString& program, const QString& output) {
+        QFile::remove(box.path(output));
+        auto start = std::chrono::steady_clock::now();
+        if ( run_measured(box, arguments, program) < 0 )
+            state.SkipWithError("a conversion failed");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for ( auto _ : state )
+    {
+        ours.push_back(timed({"small.svg", "-o", "out.json"}, {}, "out.json"));
+        theirs.push_back(timed({"small.svg", "-o", "out.png"}, rsvg, "out.png"));
+    }
+    state.counters["ours_ms"] = median(ours) * 1000;
+    state.counters["rsvg_convert_ms"] = median(theirs) * 1000;
+    state.counters["ratio"] = median(ours) / median(theirs);
+}
+
+BENCHMARK(BM_SmallConversionSideBySide)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(21)
+    ->UseRealTime();
 
 void real_lottie_file_side_by_side(benchmark::State& state, const QString& path)
 {
