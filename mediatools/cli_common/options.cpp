@@ -3,6 +3,10 @@
 #include "mediatools/cli_common/command_groups.h"
 #include "mediatools/cli_common/platform.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <sys/stat.h>
 
 #include <climits>
@@ -200,6 +204,13 @@ bool is_regular_file(const char* path)
     return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// Before the devices are registered the format lists hold only the plain formats, so a name
+// found there names no device.
+bool names_plain_format(const char* name)
+{
+    return av_find_input_format(name) || av_guess_format(name, nullptr, nullptr);
+}
+
 } // namespace
 
 // The walk follows parse_flat_options; the grouped command line splits at the same words.
@@ -232,7 +243,10 @@ bool command_line_may_need_devices(int argc, char** argv, const OptionEntry* tab
             const OptionEntry* row = find_option_row(table, key);
             if ( !row->name && key[0] == 'n' && key[1] == 'o' )
                 row = find_option_row(table, key + 2);
-            if ( !row->name || (row->flags & OPT_EXITS) || !std::strcmp(row->name, "f") )
+            if ( !row->name || (row->flags & OPT_EXITS) )
+                return true;
+            if ( !std::strcmp(row->name, "f") &&
+                 (i + 1 >= argc || !names_plain_format(argv[i + 1])) )
                 return true;
             if ( option_takes_argument(row) && i + 1 < argc )
             {

@@ -117,8 +117,9 @@ enum class PositionalWords
 
 // Whether the command line may reach the device libraries. Loading them (and the filter
 // library they pull in) is most of the start-up time, and a run on plain files with the
-// program's own options needs none: every other run (a forced format, an option handed to the
-// libraries, a listing, help, an input that is not a regular file) registers them as before.
+// program's own options needs none: every other run (a forced format that is not one of the
+// plain formats, an option handed to the libraries, a listing, help, an input that is not a
+// regular file) registers them as before.
 bool command_line_may_need_devices(int argc, char** argv, const OptionEntry* table,
                                    PositionalWords positional);
 

@@ -419,6 +419,11 @@ TEST(DezadiLibraries, DeviceAndFilterLibrariesLoadOnlyForRunsThatUseThem)
          true,
          "mpeg4"},
         {{"-f", "lavfi", "-i", "testsrc=d=0.2", "-c:v", "mpeg4", "o.mkv"}, true, true, "mpeg4"},
+        // A forced format that is a plain one names no device.
+        {{"-f", "mov", "-i", media("av.mp4"), "-map", "0", "-c", "copy", "-f", "matroska", "o.mkv"},
+         false,
+         false,
+         "h264,aac"},
         {{"-i", media("av.mp4"), "-c", "copy", "-movflags", "+faststart", "o.mkv"},
          true,
          true,

@@ -258,6 +258,8 @@ TEST_F(SondarCli, DeviceAndFilterLibrariesLoadOnlyForRunsThatUseThem)
          false,
          "codec_name=h264"},
         {{"-f", "lavfi", "-show_streams", "testsrc=d=0.1"}, true, "codec_name=rawvideo"},
+        {{"-f", "mp4", "-show_format", media("av.mp4")}, false, "nb_streams=2"},
+        {{"-f", "nosuchformat", "-show_format", media("av.mp4")}, true, ""},
         {{"-analyzeduration", "1000000", "-show_format", media("av.mp4")}, true, "nb_streams=2"},
         {{"-show_library_versions"}, true, "name=libavdevice"},
         {{"-demuxers"}, true, " lavfi "},
