@@ -31,6 +31,15 @@ if(kv_sanitize_flags)
   add_link_options(${kv_sanitize_flags})
 endif()
 
+# kv_sanitize_test_environment(TARGET)
+#   Hands a GoogleTest program the sanitizer's options: listing and running its tests both go
+#   through the emulator, so both get them. Nothing in a normal build.
+function(kv_sanitize_test_environment target)
+  if(KV_SANITIZE_ENVIRONMENT)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${KV_SANITIZE_ENVIRONMENT}")
+  endif()
+endfunction()
+
 # kv_sanitized_copy(TARGET address|thread)
 #   Builds TARGET, a second copy of some code kept for one sanitizer, with that sanitizer in
 #   the normal build. In a sanitizer build every target already carries the build's own, and

@@ -60,10 +60,7 @@ function(kv_test name)
     KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KV_BINARY_DIR="${CMAKE_BINARY_DIR}"
     KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  if(KV_SANITIZE_ENVIRONMENT)
-    # Listing and running the tests both go through the emulator, so both get the options.
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${KV_SANITIZE_ENVIRONMENT}")
-  endif()
+  kv_sanitize_test_environment(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -39,11 +39,12 @@ public:
     font::FontModel model;
     font::FontDelegate delegate;
     QGroupBox* group_font = nullptr;
+    /// Set once the panel is built: the base class sets up and loads the controls while
+    /// the panel is not yet a TextToolWidget.
     TextToolWidget* panel = nullptr;
 
     void on_setup_ui(ShapeToolWidget* parent, QVBoxLayout* layout) override
     {
-        panel = static_cast<TextToolWidget*>(parent);
         model.set_font_filters(font::FontModel::ScalableFonts);
 
         group_font = new QGroupBox(parent);
@@ -172,6 +173,9 @@ public:
 
     void announce_saved()
     {
+        // Loading the settings while the panel is built announces nothing: nobody listens yet.
+        if ( !panel )
+            return;
         panel->save_settings();
         emit panel->font_changed(font);
     }
@@ -199,7 +203,9 @@ public:
 
 TextToolWidget::TextToolWidget(QWidget* parent)
     : ShapeToolWidget(std::make_unique<Private>(), parent)
-{}
+{
+    dd()->panel = this;
+}
 
 TextToolWidget::Private* TextToolWidget::dd() const
 {
