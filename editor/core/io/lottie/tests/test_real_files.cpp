@@ -114,6 +114,13 @@ const std::vector<RealFile>& real_files()
         {"lordicon-lock.json"},
         // Which the test follows: lottie-web and dotlottie-web, which draw its text as we do.
         {"lottie-web-banner.json", "rlottie draws no text layers", "rlottie draws no text layers"},
+        // rlottie draws no text layers, but they cover too little of this file to count.
+        {"lottie-web-footage.json", "",
+         "rlottie reads linked images only from the file's own folder; the export names them by "
+         "their full path",
+         "its texts are set by expressions reading a data layer (\"ty\": 15)",
+         "openweathermap-api.json: Unsupported layer of type 15",
+         "its texts are set by expressions reading a data layer (\"ty\": 15)"},
         {"lottie-web-bm_ronda.json"},
         {"lottie-web-ripple.json"},
         {"lottie-web-lights.json"},
