@@ -4,13 +4,15 @@
 # Lordicon) with inverted mattes ("tt": 2), mattes named by "tp", a matted pre-composition
 # shown later than its matte, trim paths and time remapping; and test animations of lottie-web
 # 5.12.2 (MIT, by Airbnb) with text drawn from glyphs ("chars"), a subtract mask, gradients and
-# a file of format 4.0. None holds a repeater or an image layer.
+# a file of format 4.0, and one of image layers whose pictures lie beside it in images/ (with
+# text layers and a data layer). None holds a repeater.
 # Each file is saved as PACKAGE-NAME.json; each package's licence file is kept beside its files
 # as PACKAGE-LICENSE.md. None of it is committed. Quick when already there.
 set -euo pipefail
 : "${KV_BUILD_DIR:?}"
 dest="$KV_BUILD_DIR/_deps/lottie-examples"
-if [ -f "$dest/lottie-web-banner.json" ] && [ -f "$dest/lordicon-LICENSE.md" ]; then
+if [ -f "$dest/lottie-web-banner.json" ] && [ -f "$dest/images/img_1.jpg" ] &&
+  [ -f "$dest/lordicon-LICENSE.md" ]; then
   exit 0
 fi
 if ! command -v npm >/dev/null 2>&1; then
@@ -54,6 +56,11 @@ fetch @lordicon/element 2.3.1 b77e3098953d853f0ae66ba9df1c70af4a849c5baac3bdbf36
 fetch lottie-web 5.12.2 8600b50a5cecc3d327f32e62f744812f4dbe9279469280117d7e64f59fb343c2 \
   lottie-web test/animations LICENSE.md \
   banner bm_ronda ripple lights adrock
+# The file of image layers names its pictures by the folder beside it.
+footage=package/test/animations/footage
+tar -xzf "$tmp/lottie-web-5.12.2.tgz" -C "$tmp/lottie-web" "$footage"
+cp "$tmp/lottie-web/$footage/data.json" "$tmp/out/lottie-web-footage.json"
+cp -r "$tmp/lottie-web/$footage/images" "$tmp/out/images"
 rm -rf "$dest"
 mkdir -p "$(dirname "$dest")"
 mv "$tmp/out" "$dest"

@@ -673,7 +673,8 @@ QCborMap LottieExporterState::convert_bitmat(model::Bitmap* bitmap)
     else
     {
         const QFileInfo info = bitmap->file_info();
-        json[QLatin1String("u")] = info.absolutePath();
+        // Players join the folder and the name as they stand: the folder ends with "/".
+        json[QLatin1String("u")] = QString(info.absolutePath() + QLatin1Char('/'));
         json[QLatin1String("p")] = info.fileName();
     }
     return json;

@@ -45,7 +45,8 @@ QCborMap object(const QCborValue& value)
 class LottieExport : public ::testing::Test
 {
 protected:
-    QCborMap to_json(bool strip = false, bool strip_raster = false, const QVariantMap& settings = {})
+    QCborMap to_json(bool strip = false, bool strip_raster = false,
+                     const QVariantMap& settings = {})
     {
         return format.to_json(s.comp, strip, strip_raster, settings);
     }
@@ -57,8 +58,10 @@ protected:
 
 TEST_F(LottieExport, EmptyCompositionKeysInOrder)
 {
-    EXPECT_EQ(keys(to_json()), QStringList({"v", "ip", "op", "nm", "mn", "fr", "w", "h", "assets", "layers", "meta"}));
-    EXPECT_EQ(keys(to_json(true)), QStringList({"v", "ip", "op", "fr", "w", "h", "assets", "layers"}));
+    EXPECT_EQ(keys(to_json()), QStringList({"v", "ip", "op", "nm", "mn", "fr", "w", "h", "assets",
+                                            "layers", "meta"}));
+    EXPECT_EQ(keys(to_json(true)),
+              QStringList({"v", "ip", "op", "fr", "w", "h", "assets", "layers"}));
     QCborMap json = to_json();
     EXPECT_EQ(json[QLatin1String("v")].toString(), "5.7.1");
     EXPECT_EQ(json[QLatin1String("op")].toDouble(), 60);
@@ -95,7 +98,10 @@ TEST_F(LottieExport, GroupItemsReversedWithTransformLast)
     s.add<model::Fill>(group->shapes);
     s.add<model::Rect>(group->shapes);
     s.add<model::Ellipse>(group->shapes);
-    QCborArray items = object(object(layers(to_json())[0])[QLatin1String("shapes")].toArray()[0])[QLatin1String("it")].toArray();
+    QCborArray items =
+        object(
+            object(layers(to_json())[0])[QLatin1String("shapes")].toArray()[0])[QLatin1String("it")]
+            .toArray();
     QStringList types;
     for ( const QCborValue& item : items )
         types.push_back(object(item)[QLatin1String("ty")].toString());
@@ -113,7 +119,8 @@ TEST_F(LottieExport, LayerWithLayerChildrenBecomesNullLayer)
     EXPECT_EQ(top[QLatin1String("ty")].toInteger(), 3);
     EXPECT_FALSE(top.contains(QLatin1String("shapes")));
     for ( int i : {1, 2} )
-        EXPECT_EQ(object(list[i])[QLatin1String("parent")].toInteger(), top[QLatin1String("ind")].toInteger());
+        EXPECT_EQ(object(list[i])[QLatin1String("parent")].toInteger(),
+                  top[QLatin1String("ind")].toInteger());
     EXPECT_EQ(object(list[2])[QLatin1String("ty")].toInteger(), 4);
 }
 
@@ -137,8 +144,10 @@ TEST_F(LottieExport, MaskBecomesMatteCopiesBeforeEachSibling)
     EXPECT_EQ(indices.size(), 5u);
     EXPECT_EQ(at(2)[QLatin1String("tt")].toInteger(), 1);
     EXPECT_EQ(at(4)[QLatin1String("tt")].toInteger(), 1);
-    EXPECT_EQ(object(at(2)[QLatin1String("shapes")].toArray()[0])[QLatin1String("ty")].toString(), "sr");
-    EXPECT_EQ(object(at(4)[QLatin1String("shapes")].toArray()[0])[QLatin1String("ty")].toString(), "rc");
+    EXPECT_EQ(object(at(2)[QLatin1String("shapes")].toArray()[0])[QLatin1String("ty")].toString(),
+              "sr");
+    EXPECT_EQ(object(at(4)[QLatin1String("shapes")].toArray()[0])[QLatin1String("ty")].toString(),
+              "rc");
     EXPECT_EQ(keys(at(2)).last(), "tt");
 }
 
@@ -162,7 +171,8 @@ TEST_F(LottieExport, ImagesAndRasterStripping)
     QTemporaryDir dir;
     const QString file = dir.filePath("red.png");
     ASSERT_TRUE(picture.save(file));
-    auto bitmap = s.document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&s.document));
+    auto bitmap =
+        s.document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&s.document));
     bitmap->filename.set(file);
     auto image = s.add<model::Image>(s.comp->shapes);
     image->image.set(bitmap);
@@ -171,12 +181,15 @@ TEST_F(LottieExport, ImagesAndRasterStripping)
     QCborMap asset = object(json[QLatin1String("assets")].toArray()[0]);
     EXPECT_EQ(asset[QLatin1String("e")].toInteger(), 0);
     EXPECT_EQ(asset[QLatin1String("p")].toString(), "red.png");
-    EXPECT_EQ(asset[QLatin1String("u")].toString(), QFileInfo(file).absolutePath());
+    // Players join "u" and "p" as they stand.
+    EXPECT_EQ(asset[QLatin1String("u")].toString() + asset[QLatin1String("p")].toString(),
+              QFileInfo(file).absoluteFilePath());
     QCborMap layer = object(layers(json)[0]);
     EXPECT_EQ(layer[QLatin1String("ty")].toInteger(), 2);
     EXPECT_EQ(layer[QLatin1String("refId")].toString(), asset[QLatin1String("id")].toString());
 
-    asset = object(to_json(false, false, {{"auto_embed", true}})[QLatin1String("assets")].toArray()[0]);
+    asset =
+        object(to_json(false, false, {{"auto_embed", true}})[QLatin1String("assets")].toArray()[0]);
     EXPECT_EQ(asset[QLatin1String("e")].toInteger(), 1);
     EXPECT_EQ(asset[QLatin1String("u")].toString(), "");
     EXPECT_TRUE(asset[QLatin1String("p")].toString().startsWith("data:image/png;base64,"));
@@ -193,9 +206,11 @@ TEST_F(LottieExport, KeyframeForms)
 {
     auto layer = s.add_layer(s.comp->shapes);
     auto rect = s.add<model::Rect>(layer->shapes);
-    rect->rounded.set_keyframe(0, 0.f)->set_transition(model::KeyframeTransition(QPointF(0.3, 0.1), QPointF(0.6, 0.9)));
+    rect->rounded.set_keyframe(0, 0.f)->set_transition(
+        model::KeyframeTransition(QPointF(0.3, 0.1), QPointF(0.6, 0.9)));
     rect->rounded.set_keyframe(30, 100.f);
-    rect->position.set_keyframe(0, QPointF(0, 0))->set_transition(model::KeyframeTransition({0, 0}, {1, 1}, true));
+    rect->position.set_keyframe(0, QPointF(0, 0))
+        ->set_transition(model::KeyframeTransition({0, 0}, {1, 1}, true));
     rect->position.set_keyframe(10, QPointF(10, 0));
     rect->position.set_keyframe(20, QPointF(20, 5));
     layer->transform->scale.set(QVector2D(1, 1.5));
@@ -208,19 +223,24 @@ TEST_F(LottieExport, KeyframeForms)
         EXPECT_EQ(rounded[QLatin1String("a")].toInteger(), 1);
         QCborArray kfs = rounded[QLatin1String("k")].toArray();
         ASSERT_EQ(kfs.size(), 2);
-        EXPECT_EQ(keys(object(kfs[0])), legacy ? QStringList({"t", "s", "h", "o", "i", "e"}) : QStringList({"t", "s", "h", "o", "i"}));
+        EXPECT_EQ(keys(object(kfs[0])), legacy ? QStringList({"t", "s", "h", "o", "i", "e"})
+                                               : QStringList({"t", "s", "h", "o", "i"}));
         EXPECT_EQ(keys(object(kfs[1])), QStringList({"t", "s"}));
         EXPECT_EQ(object(kfs[0])[QLatin1String("s")].toArray(), QCborArray{0.0});
-        EXPECT_EQ(object(object(kfs[0])[QLatin1String("o")])[QLatin1String("x")].toArray(), QCborArray{0.3});
+        EXPECT_EQ(object(object(kfs[0])[QLatin1String("o")])[QLatin1String("x")].toArray(),
+                  QCborArray{0.3});
 
         QCborArray positions = object(shape[QLatin1String("p")])[QLatin1String("k")].toArray();
         ASSERT_EQ(positions.size(), 3);
-        EXPECT_EQ(keys(object(positions[0])), legacy ? QStringList({"t", "s", "h", "to", "e", "ti"}) : QStringList({"t", "s", "h", "to", "ti"}));
+        EXPECT_EQ(keys(object(positions[0])), legacy ? QStringList({"t", "s", "h", "to", "e", "ti"})
+                                                     : QStringList({"t", "s", "h", "to", "ti"}));
         EXPECT_EQ(object(positions[0])[QLatin1String("h")].toInteger(), 1);
         EXPECT_TRUE(object(positions[1]).contains(QLatin1String("ti")));
         EXPECT_EQ(keys(object(positions[2])), QStringList({"t", "s"}));
 
-        EXPECT_EQ(object(object(json[QLatin1String("ks")])[QLatin1String("s")])[QLatin1String("k")].toArray(), QCborArray({100.0, 150.0}));
+        EXPECT_EQ(object(object(json[QLatin1String("ks")])[QLatin1String("s")])[QLatin1String("k")]
+                      .toArray(),
+                  QCborArray({100.0, 150.0}));
     }
 }
 
@@ -249,7 +269,8 @@ TEST_F(LottieExport, StylerOpacityJoinsColourAlpha)
     QCborMap json = object(object(layers(to_json())[0])[QLatin1String("shapes")].toArray()[0]);
     EXPECT_EQ(keys(json), QStringList({"ty", "nm", "mn", "o", "r", "c"}));
     EXPECT_NEAR(object(json[QLatin1String("o")])[QLatin1String("k")].toDouble(), 25.1, 0.01);
-    EXPECT_EQ(object(json[QLatin1String("c")])[QLatin1String("k")].toArray(), QCborArray({1.0, 0.0, 0.0}));
+    EXPECT_EQ(object(json[QLatin1String("c")])[QLatin1String("k")].toArray(),
+              QCborArray({1.0, 0.0, 0.0}));
     EXPECT_EQ(json[QLatin1String("r")].toInteger(), 1);
 }
 
@@ -266,23 +287,29 @@ TEST_F(LottieExport, GradientAlphaPairs)
 TEST_F(LottieExport, MessagesAboutShapesOutOfPlace)
 {
     QStringList messages;
-    QObject::connect(&format, &io::ImportExport::message, [&messages](const QString& text, app::log::Severity severity) {
-        messages.push_back(QString("IWE"[severity]) + QStringLiteral(": ") + text);
-    });
+    QObject::connect(&format, &io::ImportExport::message,
+                     [&messages](const QString& text, app::log::Severity severity) {
+                         messages.push_back(QString("IWE"[severity]) + QStringLiteral(": ") + text);
+                     });
     auto layer = s.add_layer(s.comp->shapes);
     auto group = s.add<model::Group>(layer->shapes);
     s.add<model::Image>(group->shapes);
     s.add<model::PreCompLayer>(group->shapes);
     s.add_layer(group->shapes);
     s.add<model::Group>(group->shapes)->auto_orient.set(true);
-    QCborArray items = object(object(layers(to_json())[0])[QLatin1String("shapes")].toArray()[0])[QLatin1String("it")].toArray();
+    QCborArray items =
+        object(
+            object(layers(to_json())[0])[QLatin1String("shapes")].toArray()[0])[QLatin1String("it")]
+            .toArray();
     EXPECT_EQ(items.size(), 3);
-    EXPECT_EQ(messages, QStringList({
-        "W: Images cannot be grouped with other shapes, they must be inside a layer",
-        "W: Composition layers cannot be grouped with other shapes, they must be inside a layer",
-        "I: Lottie only supports layers in the top level",
-        "I: Lottie only supports auto-orient layers in the top level",
-    }));
+    EXPECT_EQ(messages,
+              QStringList({
+                  "W: Images cannot be grouped with other shapes, they must be inside a layer",
+                  "W: Composition layers cannot be grouped with other shapes, they must be inside "
+                  "a layer",
+                  "I: Lottie only supports layers in the top level",
+                  "I: Lottie only supports auto-orient layers in the top level",
+              }));
 }
 
 TEST_F(LottieExport, PrecompositionAssets)
@@ -302,7 +329,8 @@ TEST_F(LottieExport, PrecompositionAssets)
     QCborMap wrapped = object(asset[QLatin1String("layers")].toArray()[0]);
     EXPECT_EQ(wrapped[QLatin1String("op")].toDouble(), 60);
     QCborMap layer = object(layers(json)[0]);
-    EXPECT_EQ(keys(layer), QStringList({"ty", "ddd", "nm", "mn", "ip", "op", "ind", "st", "sr", "ks", "refId", "w", "h"}));
+    EXPECT_EQ(keys(layer), QStringList({"ty", "ddd", "nm", "mn", "ip", "op", "ind", "st", "sr",
+                                        "ks", "refId", "w", "h"}));
     EXPECT_EQ(layer[QLatin1String("refId")].toString(), asset[QLatin1String("id")].toString());
     EXPECT_EQ(layer[QLatin1String("st")].toDouble(), 5);
     EXPECT_EQ(layer[QLatin1String("sr")].toDouble(), 2);
@@ -348,7 +376,8 @@ TEST_F(LottieExport, GoldenFiles)
     scenes()[0].build(s);
     int n = 0;
     std::function<void(model::DocumentNode*)> fix_uuids = [&](model::DocumentNode* node) {
-        node->uuid.set(QUuid(QStringLiteral("{00000000-0000-4000-8000-%1}").arg(++n, 12, 10, QChar('0'))));
+        node->uuid.set(
+            QUuid(QStringLiteral("{00000000-0000-4000-8000-%1}").arg(++n, 12, 10, QChar('0'))));
         for ( int i = 0; i < node->docnode_child_count(); i++ )
             fix_uuids(node->docnode_child(i));
     };
@@ -361,7 +390,8 @@ TEST_F(LottieExport, GoldenFiles)
         meta[QLatin1String("g")] = QStringLiteral("generator");
         json[QLatin1String("meta")] = meta;
         QByteArray text = cbor_write_json(json, !pretty);
-        QFile golden(QStringLiteral(KV_TEST_DATA_DIR "/shapes_%1.json").arg(pretty ? "pretty" : "compact"));
+        QFile golden(
+            QStringLiteral(KV_TEST_DATA_DIR "/shapes_%1.json").arg(pretty ? "pretty" : "compact"));
         if ( qEnvironmentVariableIsSet("KV_UPDATE_GOLDEN") )
         {
             ASSERT_TRUE(golden.open(QIODevice::WriteOnly));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -114,6 +115,15 @@ const std::vector<RealFile>& real_files()
         {"lordicon-lock.json"},
         // Which the test follows: lottie-web and dotlottie-web, which draw its text as we do.
         {"lottie-web-banner.json", "rlottie draws no text layers", "rlottie draws no text layers"},
+        // rlottie draws no text layers, but they cover too little of this file to count.
+        {"lottie-web-footage.json", "",
+         "rlottie reads linked images only from the file's own folder; the export names them by "
+         "their full path",
+         "drawn here from its bytes, away from its folder, without its linked pictures; its texts "
+         "are set by expressions reading a data layer (\"ty\": 15)",
+         "openweathermap-api.json: Unsupported layer of type 15",
+         "drawn here from its bytes, away from its folder, without its linked pictures; its texts "
+         "are set by expressions reading a data layer (\"ty\": 15)"},
         {"lottie-web-bm_ronda.json"},
         {"lottie-web-ripple.json"},
         {"lottie-web-lights.json"},
@@ -227,6 +237,11 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
     for ( const char* player : {"lottie.js", "dotlottie-web.js", "dotlottie-player.wasm"} )
         ASSERT_TRUE(QFile::copy(lottie_peers_dir() + "/" + player, dir.filePath(player)))
             << "run tools/setup to fetch " << player;
+    // The pictures a file links, beside the copies of the files as beside the files.
+    const QDir pictures(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-examples/images"));
+    QDir(dir.path()).mkdir(QStringLiteral("images"));
+    for ( const QString& picture : pictures.entryList(QDir::Files) )
+        QFile::copy(pictures.filePath(picture), dir.filePath("images/" + picture));
     QByteArray third_player;
     QByteArray page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
