@@ -25,6 +25,39 @@ class DocumentScene::Private
 public:
     explicit Private(DocumentScene* scene) : scene(scene) {}
 
+    /// Editors are top-level items, and the scene renumbers the top-level items after one it
+    /// takes away: taken newest first, many of them cost no renumbering at all.
+    static void destroy_newest_first(std::vector<std::unique_ptr<QGraphicsItem>> taken)
+    {
+        std::sort(taken.begin(), taken.end(), [](const auto& a, const auto& b) {
+            return a->data(editor_sequence_key).toULongLong() >
+                   b->data(editor_sequence_key).toULongLong();
+        });
+        for ( auto& editor : taken )
+            editor.reset();
+    }
+
+    void clear_editors()
+    {
+        std::vector<std::unique_ptr<QGraphicsItem>> taken;
+        taken.reserve(editors.size());
+        for ( auto& entry : editors )
+            taken.push_back(std::move(entry.second));
+        editors.clear();
+        destroy_newest_first(std::move(taken));
+    }
+
+    void add_editor(model::VisualNode* node, std::unique_ptr<QGraphicsItem> editor)
+    {
+        editor->setData(editor_sequence_key, QVariant::fromValue(++editor_sequence));
+        scene->addItem(editor.get());
+        editors[node] = std::move(editor);
+    }
+
+    // Keys 0 to 3 mark nodes and handles for the tools.
+    static constexpr int editor_sequence_key = 100;
+    quint64 editor_sequence = 0;
+
     void remove_editors(model::VisualNode* node, bool if_not_selected)
     {
         editors.erase(node);
@@ -101,7 +134,7 @@ public:
 
     void reset_contents()
     {
-        editors.clear();
+        clear_editors();
         selection.clear();
         node_items.clear();
         scene->clear();
@@ -143,7 +176,7 @@ DocumentScene::DocumentScene()
 
 DocumentScene::~DocumentScene()
 {
-    d->editors.clear();
+    d->clear_editors();
     if ( d->composition )
         disconnect_node(d->composition);
 }
@@ -189,7 +222,7 @@ void DocumentScene::set_composition(model::Composition* comp)
 void DocumentScene::set_active_tool(tools::Tool* tool)
 {
     d->tool = tool;
-    d->editors.clear();
+    d->clear_editors();
     if ( tool )
         for ( model::VisualNode* node : NodeList(d->selection) )
             tool->on_selected(this, node);
@@ -318,12 +351,19 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
         return std::binary_search(deselect.begin(), deselect.end(), node);
     }), d->selection.end());
 
+    std::vector<std::unique_ptr<QGraphicsItem>> taken;
     for ( model::VisualNode* node : deselect )
     {
-        d->editors.erase(node);
-        if ( d->tool )
-            d->tool->on_deselected(this, node);
+        auto found = d->editors.find(node);
+        if ( found == d->editors.end() )
+            continue;
+        taken.push_back(std::move(found->second));
+        d->editors.erase(found);
     }
+    Private::destroy_newest_first(std::move(taken));
+    if ( d->tool )
+        for ( model::VisualNode* node : deselect )
+            d->tool->on_deselected(this, node);
     for ( model::VisualNode* node : select )
         add_selection(node);
 
@@ -358,7 +398,7 @@ void DocumentScene::toggle_selection(model::VisualNode* node)
 
 void DocumentScene::clear_selection()
 {
-    d->editors.clear();
+    d->clear_editors();
     d->selection.clear();
 }
 
@@ -416,16 +456,14 @@ void DocumentScene::show_editors(model::VisualNode* node)
     if ( !editor )
         return;
     editor->setZValue(1000);
-    addItem(editor.get());
-    d->editors[node] = std::move(editor);
+    d->add_editor(node, std::move(editor));
 }
 
 void DocumentScene::show_custom_editor(model::VisualNode* node, std::unique_ptr<QGraphicsItem> editor)
 {
     if ( !node || !editor )
         return;
-    addItem(editor.get());
-    d->editors[node] = std::move(editor);
+    d->add_editor(node, std::move(editor));
 }
 
 void DocumentScene::hide_editors(model::VisualNode* node, bool recursive, bool if_not_selected)
