@@ -62,8 +62,10 @@ DocumentNode::~DocumentNode()
 {
     // References to this node must not outlive it: clear them without notifications,
     // since the tree around them may be going away as well.
-    auto users = std::move(d->users);
-    d->users.clear();
+    if ( !d->users )
+        return;
+    auto users = std::move(*d->users);
+    d->users.reset();
     for ( ReferencePropertyBase* user : users )
         user->node_destroyed(this);
 }
@@ -146,7 +148,9 @@ void DocumentNode::add_user(ReferencePropertyBase* user)
 {
     if ( d->users_busy )
         return;
-    d->users.insert(user);
+    if ( !d->users )
+        d->users = std::make_unique<std::unordered_set<ReferencePropertyBase*>>();
+    d->users->insert(user);
     emit users_changed();
 }
 
@@ -154,29 +158,34 @@ void DocumentNode::remove_user(ReferencePropertyBase* user)
 {
     if ( d->users_busy )
         return;
-    d->users.erase(user);
+    if ( d->users )
+        d->users->erase(user);
     emit users_changed();
 }
 
 void DocumentNode::forget_user(ReferencePropertyBase* user)
 {
-    d->users.erase(user);
+    if ( d->users )
+        d->users->erase(user);
 }
 
 const std::unordered_set<ReferencePropertyBase*>& DocumentNode::users() const
 {
-    return d->users;
+    static const std::unordered_set<ReferencePropertyBase*> none;
+    return d->users ? *d->users : none;
 }
 
 void DocumentNode::attach()
 {
     if ( d->users_busy )
         return;
+    if ( !d->users )
+        return;
     BusyGuard guard(d->users_busy);
     // A copy: a user destroyed by a change callback leaves the set while we walk it.
-    const auto users = d->users;
+    const auto users = *d->users;
     for ( ReferencePropertyBase* user : users )
-        if ( d->users.count(user) )
+        if ( d->users && d->users->count(user) )
             user->set_ref(this);
 }
 
@@ -184,10 +193,12 @@ void DocumentNode::detach()
 {
     if ( d->users_busy )
         return;
+    if ( !d->users )
+        return;
     BusyGuard guard(d->users_busy);
-    const auto users = d->users;
+    const auto users = *d->users;
     for ( ReferencePropertyBase* user : users )
-        if ( d->users.count(user) )
+        if ( d->users && d->users->count(user) )
             user->set_ref(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <unordered_set>
 
 #include "editor/core/model/document_node.hpp"
@@ -12,7 +13,9 @@ class DocumentNode::Private
 public:
     virtual ~Private() = default;
 
-    std::unordered_set<ReferencePropertyBase*> users;
+    /// Made at the first user: most nodes (every plain shape) never have one, and an empty
+    /// set costs each 56 bytes.
+    std::unique_ptr<std::unordered_set<ReferencePropertyBase*>> users;
     bool users_busy = false;
     DocumentNode* parent = nullptr;
 };

@@ -278,9 +278,8 @@ void VisualNode::on_locked_changed(bool locked_now)
 
 void VisualNode::on_group_color_changed(const QColor&)
 {
-    QPixmap& icon = dd()->group_icon;
-    if ( !icon.isNull() )
-        icon.fill(docnode_valid_color() ? group_color.get() : QColor(Qt::white));
+    if ( QPixmap* icon = dd()->group_icon.get() )
+        icon->fill(docnode_valid_color() ? group_color.get() : QColor(Qt::white));
     docnode_on_update_group();
 }
 
@@ -315,13 +314,13 @@ QIcon VisualNode::instance_icon() const
             node = node->docnode_fuzzy_parent();
     }
 
-    QPixmap& icon = node->dd()->group_icon;
-    if ( icon.isNull() )
+    std::unique_ptr<QPixmap>& icon = node->dd()->group_icon;
+    if ( !icon )
     {
-        icon = QPixmap(33, 33);
-        icon.fill(node->docnode_group_color());
+        icon = std::make_unique<QPixmap>(33, 33);
+        icon->fill(node->docnode_group_color());
     }
-    return QIcon(icon);
+    return QIcon(*icon);
 }
 
 bool VisualNode::is_modifier(const VisualNode* node)

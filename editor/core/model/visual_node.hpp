@@ -131,8 +131,9 @@ private:
 class VisualNode::Private : public DocumentNode::Private
 {
 public:
-    /// The pixmap of the instance icon, made on first use.
-    mutable QPixmap group_icon;
+    /// The pixmap of the instance icon, made on first use (held apart: most nodes never
+    /// show one, and an empty pixmap costs each 24 bytes).
+    mutable std::unique_ptr<QPixmap> group_icon;
     /// Waiting for the end of a move in time to hear that its bounds changed.
     bool bounds_pending = false;
 };
