@@ -46,6 +46,11 @@ QStringList theme_icons()
 
 TEST(CommandLine, IconThemeThroughEveryFormat)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Each icon starts the program twice; under the address sanitizer the runs outlast the
+    // test's time limit.
+    GTEST_SKIP() << "over a thousand runs of the program take too long under AddressSanitizer";
+#endif
     QString rsvg = QStandardPaths::findExecutable("rsvg-convert");
     if ( rsvg.isEmpty() )
         GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
