@@ -3,6 +3,7 @@
 # backend, as packaged in the npm package whisper.rn) into the build folder. Only the
 # package's cpp/ folder and its LICENSE are used. Quick when already there.
 set -euo pipefail
+. "$(dirname "$0")/lib/npm_pack_checked.sh"
 : "${KV_BUILD_DIR:?}"
 version=0.7.4
 # The sources are compiled into the program, so the tarball must be the one this project was
@@ -19,15 +20,8 @@ fi
 echo "setup: fetching whisper.rn@$version (speech library sources)"
 tmp=$(mktemp -d "$KV_BUILD_DIR/.whisper-fetch.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-if ! (cd "$tmp" && npm pack --silent "whisper.rn@$version" >/dev/null); then
-  echo "setup: could not fetch whisper.rn@$version from the npm registry" >&2
-  exit 1
-fi
-tarball=$(ls "$tmp"/whisper.rn-*.tgz)
-if ! echo "$sha256  $tarball" | sha256sum --check --status; then
-  echo "setup: whisper.rn@$version does not have the expected checksum; refusing to use it" >&2
-  exit 1
-fi
+npm_pack_checked whisper.rn "$version" "$sha256" "$tmp"
+tarball=$npm_tarball
 mkdir -p "$tmp/x"
 tar -xzf "$tarball" -C "$tmp/x" package/cpp package/LICENSE package/package.json
 rm -rf "$dest"

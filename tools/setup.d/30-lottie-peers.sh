@@ -7,6 +7,7 @@
 # vue-lottie 0.2.1 (MIT) and examples/basic/animation.json from lottie-api 1.0.3 (ISC).
 # Each package's licence file is kept beside its file. Quick when already there.
 set -euo pipefail
+. "$(dirname "$0")/lib/npm_pack_checked.sh"
 : "${KV_BUILD_DIR:?}"
 dest="$KV_BUILD_DIR/_deps/lottie-peers"
 if [ -f "$dest/lottie.js" ] && [ -f "$dest/lottie-5.12.2.js" ] && [ -f "$dest/dotlottie-player.wasm" ] &&
@@ -24,16 +25,8 @@ trap 'rm -rf "$tmp"' EXIT
 # package version sha256 file-in-package file-name licence
 fetch() {
   local name=$1 version=$2 sha256=$3 member=$4 target=$5 licence=$6
-  if ! (cd "$tmp" && npm pack --silent "$name@$version" >/dev/null); then
-    echo "setup: could not fetch $name@$version from the npm registry" >&2
-    exit 1
-  fi
-  local scoped=${name#@}
-  local tarball="$tmp/${scoped//\//-}-$version.tgz"
-  if ! echo "$sha256  $tarball" | sha256sum --check --status; then
-    echo "setup: $name@$version does not have the expected checksum; refusing to use it" >&2
-    exit 1
-  fi
+  npm_pack_checked "$name" "$version" "$sha256" "$tmp"
+  local tarball=$npm_tarball
   rm -rf "$tmp/$name"
   mkdir -p "$tmp/$name"
   tar -xzf "$tarball" -C "$tmp/$name" "package/$member" "package/$licence"

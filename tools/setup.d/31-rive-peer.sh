@@ -2,6 +2,7 @@
 # Fetches the Rive canvas runtime 1.0.79 (MIT) into the build folder: the outside player
 # that the Rive preview tests run in headless Chromium. Quick when already there.
 set -euo pipefail
+. "$(dirname "$0")/lib/npm_pack_checked.sh"
 : "${KV_BUILD_DIR:?}"
 dest="$KV_BUILD_DIR/_deps/rive-peer"
 if [ -f "$dest/rive.js" ] && [ -f "$dest/rive.wasm" ]; then
@@ -14,15 +15,8 @@ fi
 echo "setup: fetching @rive-app/canvas@1.0.79 (Rive test peer)"
 tmp=$(mktemp -d "$KV_BUILD_DIR/.rive-fetch.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-if ! (cd "$tmp" && npm pack --silent "@rive-app/canvas@1.0.79" >/dev/null); then
-  echo "setup: could not fetch @rive-app/canvas@1.0.79 from the npm registry" >&2
-  exit 1
-fi
-tarball="$tmp/rive-app-canvas-1.0.79.tgz"
-if ! echo "465ae57c9d6268d6f25229bef0d9c59a344961a1912d44190dc2f6423347304a  $tarball" | sha256sum --check --status; then
-  echo "setup: @rive-app/canvas@1.0.79 does not have the expected checksum; refusing to use it" >&2
-  exit 1
-fi
+npm_pack_checked @rive-app/canvas 1.0.79 465ae57c9d6268d6f25229bef0d9c59a344961a1912d44190dc2f6423347304a "$tmp"
+tarball=$npm_tarball
 mkdir -p "$tmp/out"
 tar -xzf "$tarball" -C "$tmp" package/rive.js package/rive.wasm package/package.json
 cp "$tmp/package/rive.js" "$tmp/package/rive.wasm" "$tmp/out/"

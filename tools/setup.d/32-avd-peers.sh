@@ -4,6 +4,7 @@
 # so the drawable tests can compare our reading of one with librsvg's rendering of the other.
 # The package's licence file is kept beside them. Quick when already there.
 set -euo pipefail
+. "$(dirname "$0")/lib/npm_pack_checked.sh"
 : "${KV_BUILD_DIR:?}"
 dest="$KV_BUILD_DIR/_deps/avd-peers"
 icons="action/ic_search action/ic_favorite action/ic_all_out alert/ic_add_alert
@@ -19,15 +20,8 @@ fi
 echo "setup: fetching material-design-icons@3.0.1 (Android drawable test icons)"
 tmp=$(mktemp -d "$KV_BUILD_DIR/.avd-fetch.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-if ! (cd "$tmp" && npm pack --silent material-design-icons@3.0.1 >/dev/null); then
-  echo "setup: could not fetch material-design-icons@3.0.1 from the npm registry" >&2
-  exit 1
-fi
-tarball="$tmp/material-design-icons-3.0.1.tgz"
-if ! echo "e883868c34b21355763fc69d117d658d9c0f4be35711fa6654e57342e6201f7b  $tarball" | sha256sum --check --status; then
-  echo "setup: material-design-icons@3.0.1 does not have the expected checksum; refusing to use it" >&2
-  exit 1
-fi
+npm_pack_checked material-design-icons 3.0.1 e883868c34b21355763fc69d117d658d9c0f4be35711fa6654e57342e6201f7b "$tmp"
+tarball=$npm_tarball
 members="package/LICENSE"
 for icon in $icons; do
   folder=${icon%%/*}

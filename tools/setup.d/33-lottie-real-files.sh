@@ -5,6 +5,7 @@
 # package.json and README.md, which name its authors, are kept beside the files. None of it
 # is committed. Quick when already there.
 set -euo pipefail
+. "$(dirname "$0")/lib/npm_pack_checked.sh"
 : "${KV_BUILD_DIR:?}"
 dest="$KV_BUILD_DIR/_deps/lottie-real"
 if [ -f "$dest/watchListStar.json" ] && [ -f "$dest/package.json" ]; then
@@ -20,15 +21,8 @@ sha256=ff82839c12934d35f97dd0cc97a905f781976f64ac108b207ce7ade26a6b06b9
 echo "setup: fetching $name@$version (Lottie files made by designers)"
 tmp=$(mktemp -d "$KV_BUILD_DIR/.lottie-real.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-if ! (cd "$tmp" && npm pack --silent "$name@$version" >/dev/null); then
-  echo "setup: could not fetch $name@$version from the npm registry" >&2
-  exit 1
-fi
-tarball="$tmp/coinbase-cds-lottie-files-$version.tgz"
-if ! echo "$sha256  $tarball" | sha256sum --check --status; then
-  echo "setup: $name@$version does not have the expected checksum; refusing to use it" >&2
-  exit 1
-fi
+npm_pack_checked "$name" "$version" "$sha256" "$tmp"
+tarball=$npm_tarball
 tar -xzf "$tarball" -C "$tmp" package/esm package/package.json package/README.md
 mkdir -p "$tmp/out"
 cp "$tmp"/package/esm/*/*.json "$tmp/out/"

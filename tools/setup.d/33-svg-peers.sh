@@ -4,6 +4,7 @@
 # reference picture and librsvg disagree. The licence file is kept beside it. Quick when
 # already there.
 set -euo pipefail
+. "$(dirname "$0")/lib/npm_pack_checked.sh"
 : "${KV_BUILD_DIR:?}"
 dest="$KV_BUILD_DIR/_deps/svg-peers"
 if [ -f "$dest/complete" ]; then
@@ -17,23 +18,16 @@ echo "setup: fetching @resvg/resvg-js@2.6.2 (SVG test peer)"
 tmp=$(mktemp -d "$KV_BUILD_DIR/.svg-fetch.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-# package tarball sha256 folder
+# package sha256 folder
 fetch() {
-  local name=$1 tarball=$2 sha256=$3 folder=$4
-  if ! (cd "$tmp" && npm pack --silent "$name@2.6.2" >/dev/null); then
-    echo "setup: could not fetch $name@2.6.2 from the npm registry" >&2
-    exit 1
-  fi
-  if ! echo "$sha256  $tmp/$tarball" | sha256sum --check --status; then
-    echo "setup: $name@2.6.2 does not have the expected checksum; refusing to use it" >&2
-    exit 1
-  fi
+  local name=$1 sha256=$2 folder=$3
+  npm_pack_checked "$name" 2.6.2 "$sha256" "$tmp"
   mkdir -p "$tmp/out/node_modules/@resvg/$folder"
-  tar -xzf "$tmp/$tarball" -C "$tmp/out/node_modules/@resvg/$folder" --strip-components=1
+  tar -xzf "$npm_tarball" -C "$tmp/out/node_modules/@resvg/$folder" --strip-components=1
 }
-fetch @resvg/resvg-js resvg-resvg-js-2.6.2.tgz \
+fetch @resvg/resvg-js \
   5b4c67c32d593a42bca6d97320b57465cf340bee441f4cb6bf250b1086872a43 resvg-js
-fetch @resvg/resvg-js-linux-x64-gnu resvg-resvg-js-linux-x64-gnu-2.6.2.tgz \
+fetch @resvg/resvg-js-linux-x64-gnu \
   ead221101ab0c8f27821c6ad4e65259ff6796d49978831b2992abb0ecdbaf96a resvg-js-linux-x64-gnu
 cp "$tmp/out/node_modules/@resvg/resvg-js/LICENSE" "$tmp/out/LICENSE"
 touch "$tmp/out/complete"

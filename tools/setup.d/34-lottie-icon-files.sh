@@ -5,6 +5,7 @@
 # Each file is saved as useanimations-NAME.json; the package's package.json, which states its
 # licence and authors, is kept beside them. None of it is committed. Quick when already there.
 set -euo pipefail
+. "$(dirname "$0")/lib/npm_pack_checked.sh"
 : "${KV_BUILD_DIR:?}"
 dest="$KV_BUILD_DIR/_deps/lottie-icons"
 files="download dribbble youtube2 info skipBack twitter infinity loading2"
@@ -21,15 +22,8 @@ sha256=31a7e8e26f0c38fdc8a6101fd816c31a56c5a3d458adbef9c9f64cd8afefa7dd
 echo "setup: fetching $name@$version (animated icons made by designers)"
 tmp=$(mktemp -d "$KV_BUILD_DIR/.lottie-icons.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-if ! (cd "$tmp" && npm pack --silent "$name@$version" >/dev/null); then
-  echo "setup: could not fetch $name@$version from the npm registry" >&2
-  exit 1
-fi
-tarball="$tmp/$name-$version.tgz"
-if ! echo "$sha256  $tarball" | sha256sum --check --status; then
-  echo "setup: $name@$version does not have the expected checksum; refusing to use it" >&2
-  exit 1
-fi
+npm_pack_checked "$name" "$version" "$sha256" "$tmp"
+tarball=$npm_tarball
 members=(package/package.json)
 for file in $files; do
   members+=("package/lib/$file/$file.json")

@@ -9,6 +9,7 @@
 # Each file is saved as PACKAGE-NAME.json; each package's licence file is kept beside its files
 # as PACKAGE-LICENSE.md. None of it is committed. Quick when already there.
 set -euo pipefail
+. "$(dirname "$0")/lib/npm_pack_checked.sh"
 : "${KV_BUILD_DIR:?}"
 dest="$KV_BUILD_DIR/_deps/lottie-examples"
 if [ -f "$dest/lottie-web-banner.json" ] && [ -f "$dest/images/img_1.jpg" ] &&
@@ -28,16 +29,8 @@ mkdir -p "$tmp/out"
 fetch() {
   local name=$1 version=$2 sha256=$3 prefix=$4 folder=$5 licence=$6
   shift 6
-  if ! (cd "$tmp" && npm pack --silent "$name@$version" >/dev/null); then
-    echo "setup: could not fetch $name@$version from the npm registry" >&2
-    exit 1
-  fi
-  local scoped=${name#@}
-  local tarball="$tmp/${scoped//\//-}-$version.tgz"
-  if ! echo "$sha256  $tarball" | sha256sum --check --status; then
-    echo "setup: $name@$version does not have the expected checksum; refusing to use it" >&2
-    exit 1
-  fi
+  npm_pack_checked "$name" "$version" "$sha256" "$tmp"
+  local tarball=$npm_tarball
   local members=("package/$licence") file
   for file in "$@"; do
     members+=("package/$folder/$file.json")
