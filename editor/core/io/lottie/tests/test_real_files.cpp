@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 
@@ -371,6 +374,71 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
                        QString::number(worst, 'f', 4).toStdString());
         RecordProperty(std::string("worst_against_lottie_web ") + files[row].file,
                        QString::number(worst_ours, 'f', 4).toStdString());
+    }
+}
+
+// `kelvane in.json -o OUT`: a linked picture inside the export's folder is named relative to
+// it, so rlottie (which joins the file's folder, "u" and "p") and our own import (which reads
+// only inside the file's folder) both draw it; one outside it keeps its absolute folder.
+TEST(LottieLinkedImages, ExportBesideThePicturesDrawsThem)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("sub/images")));
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("elsewhere")));
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(root + "/sub/images/red.png"));
+    const QByteArray animation =
+        R"({"v":"5.7.1","fr":10,"ip":0,"op":10,"w":40,"h":40,"ddd":0,
+            "assets":[{"id":"pic","w":40,"h":40,"u":"sub/images/","p":"red.png","e":0}],
+            "layers":[{"ddd":0,"ind":1,"ty":2,"refId":"pic","sr":1,"ip":0,"op":10,"st":0,
+                       "ks":{"o":{"a":0,"k":100},"r":{"a":0,"k":0},"p":{"a":0,"k":[20,20,0]},
+                             "a":{"a":0,"k":[20,20,0]},"s":{"a":0,"k":[100,100,100]}}}]})";
+    QFile in(root + "/anim.json");
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write(animation);
+    in.close();
+
+    const auto is_red = [](const QImage& image) {
+        const QRgb pixel = image.pixel(20, 20);
+        return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+    };
+    struct Case
+    {
+        const char* output;
+        /// The "u" expected, relative to the output folder; null for the absolute folder.
+        const char* folder;
+    };
+    for ( const Case& test : {Case{"sub/out.json", "images/"}, Case{"sub/images/out.json", ""},
+                              Case{"elsewhere/out.json", nullptr}} )
+    {
+        SCOPED_TRACE(test.output);
+        const QString output = root + "/" + test.output;
+        QProcess process;
+        process.start(QStringLiteral(KV_BINARY_DIR "/bin/kelvane"),
+                      {in.fileName(), QStringLiteral("-o"), output});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        QFile out(output);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QJsonObject asset = QJsonDocument::fromJson(out.readAll())
+                                      .object()[QLatin1String("assets")]
+                                      .toArray()[0]
+                                      .toObject();
+        EXPECT_EQ(asset[QLatin1String("p")].toString(), "red.png");
+        if ( !test.folder )
+        {
+            EXPECT_EQ(asset[QLatin1String("u")].toString(), root + "/sub/images/");
+            continue;
+        }
+        EXPECT_EQ(asset[QLatin1String("u")].toString(), test.folder);
+        const std::vector<QImage> theirs = render_with_rlottie(output, QSize(40, 40), {0});
+        ASSERT_EQ(theirs.size(), 1u);
+        EXPECT_TRUE(is_red(theirs[0])) << "rlottie";
+        const QImage ours = render_with_kelvane(output, 0, root + "/again.png");
+        ASSERT_FALSE(ours.isNull());
+        EXPECT_TRUE(is_red(ours)) << "read back";
     }
 }
 
