@@ -56,6 +56,18 @@ QString real_file_path(const RealFile& real)
     return real_files_dir() + "/" + name;
 }
 
+/// Copies the pictures folder ("images") beside the files of a folder into another folder,
+/// where there is one.
+void copy_pictures(const QString& folder, const QString& into)
+{
+    const QDir pictures(folder + QStringLiteral("/images"));
+    if ( !pictures.exists() )
+        return;
+    QDir(into).mkdir(QStringLiteral("images"));
+    for ( const QString& picture : pictures.entryList(QDir::Files) )
+        QFile::copy(pictures.filePath(picture), into + "/images/" + picture);
+}
+
 /// One frame drawn by the real program, `kelvane FILE -r OUT.png --frame N`; null on failure.
 QImage render_with_kelvane(const QString& file, int frame, const QString& out)
 {
@@ -119,9 +131,7 @@ const std::vector<RealFile>& real_files()
         // Which the test follows: lottie-web and dotlottie-web, which draw its text as we do.
         {"lottie-web-banner.json", "rlottie draws no text layers", "rlottie draws no text layers"},
         // rlottie draws no text layers, but they cover too little of this file to count.
-        {"lottie-web-footage.json", "",
-         "rlottie reads linked images only from the file's own folder; the export names them by "
-         "their full path",
+        {"lottie-web-footage.json", "", "",
          "drawn here from its bytes, away from its folder, without its linked pictures; its texts "
          "are set by expressions reading a data layer (\"ty\": 15)",
          "openweathermap-api.json: Unsupported layer of type 15",
@@ -152,8 +162,12 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly))
         << "run tools/setup to fetch " << path.toStdString();
+    // The pictures a file links, copied into the folder the export goes to, as a user keeps
+    // them beside the file: the document reads them there, and the export sits beside them.
+    QTemporaryDir dir;
+    copy_pictures(QFileInfo(path).absolutePath(), dir.path());
     QStringList messages;
-    auto document = import_lottie(file.readAll(), &messages);
+    auto document = import_lottie(file.readAll(), &messages, dir.path());
     for ( const QString& message : messages )
         EXPECT_FALSE(message.startsWith("E: ")) << message.toStdString();
     if ( !QString(real.warning).isEmpty() )
@@ -166,7 +180,6 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     const std::vector<int> frames{first, (first + last) / 2, last};
     std::vector<QImage> theirs = render_with_rlottie(path, comp->size(), frames);
     ASSERT_EQ(theirs.size(), frames.size());
-    QTemporaryDir dir;
     double worst = 0;
     for ( std::size_t i = 0; i < frames.size(); i++ )
     {
@@ -192,13 +205,13 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     const QString exported = dir.filePath(QStringLiteral("export.json"));
     QFile out(exported);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(export_lottie(comp));
+    out.write(export_lottie(comp, {}, exported));
     out.close();
     std::vector<QImage> again = render_with_rlottie(exported, comp->size(), frames);
     ASSERT_EQ(again.size(), frames.size());
     QFile back(exported);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-    auto reread = import_lottie(back.readAll());
+    auto reread = import_lottie(back.readAll(), nullptr, dir.path());
     double worst_export = 0, worst_read_back = 0;
     for ( std::size_t i = 0; i < frames.size(); i++ )
     {
@@ -241,10 +254,7 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         ASSERT_TRUE(QFile::copy(lottie_peers_dir() + "/" + player, dir.filePath(player)))
             << "run tools/setup to fetch " << player;
     // The pictures a file links, beside the copies of the files as beside the files.
-    const QDir pictures(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-examples/images"));
-    QDir(dir.path()).mkdir(QStringLiteral("images"));
-    for ( const QString& picture : pictures.entryList(QDir::Files) )
-        QFile::copy(pictures.filePath(picture), dir.filePath("images/" + picture));
+    copy_pictures(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-examples"), dir.path());
     QByteArray third_player;
     QByteArray page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
