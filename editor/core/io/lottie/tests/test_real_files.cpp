@@ -132,11 +132,9 @@ const std::vector<RealFile>& real_files()
         {"lottie-web-banner.json", "rlottie draws no text layers", "rlottie draws no text layers"},
         // rlottie draws no text layers, but they cover too little of this file to count.
         {"lottie-web-footage.json", "", "",
-         "drawn here from its bytes, away from its folder, without its linked pictures; its texts "
-         "are set by expressions reading a data layer (\"ty\": 15)",
+         "its texts and their places are set by expressions reading a data layer (\"ty\": 15)",
          "openweathermap-api.json: Unsupported layer of type 15",
-         "drawn here from its bytes, away from its folder, without its linked pictures; its texts "
-         "are set by expressions reading a data layer (\"ty\": 15)"},
+         "its texts and their places are set by expressions reading a data layer (\"ty\": 15)"},
         {"lottie-web-bm_ronda.json"},
         {"lottie-web-ripple.json"},
         {"lottie-web-lights.json"},
@@ -275,7 +273,7 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly))
             << "run tools/setup to fetch " << files[row].file;
         const QByteArray json = file.readAll();
-        documents.push_back(import_lottie(json));
+        documents.push_back(import_lottie(json, nullptr, dir.path()));
         model::Composition* comp = main_comp(documents.back().get());
         ASSERT_TRUE(comp);
         const int first = int(comp->animation->first_frame.get());
@@ -283,7 +281,9 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         // The players count frames from the file's first one ("ip"), not from zero.
         frames.push_back({first, (first + last) / 2, last});
         const std::pair<QString, QByteArray> written[] = {
-            {QStringLiteral("f%1.json"), json}, {QStringLiteral("e%1.json"), export_lottie(comp)}};
+            {QStringLiteral("f%1.json"), json},
+            {QStringLiteral("e%1.json"),
+             export_lottie(comp, {}, dir.filePath(QStringLiteral("e%1.json").arg(row)))}};
         for ( const auto& [name, bytes] : written )
         {
             QFile out(dir.filePath(name.arg(row)));
