@@ -1,5 +1,6 @@
 // The player as a user sees it: a window on a virtual display, keys typed in a terminal.
 #include "kiln_run.h"
+#include "tests/support/windowed_child.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -44,11 +45,13 @@ TEST_F(Interactive, ClipPlaysInAWindow)
     ASSERT_EQ(made.status, 0) << made.err;
     std::ofstream(path("green.py")) << kGreenShare;
     // The window shows the clip within a few seconds; then an interrupt ends the run.
-    std::string script =
-        "SDL_AUDIODRIVER=dummy " + kiln_test::quote(kiln_path()) + " clip.mp4 -silent & pid=$!; "
-        "for i in $(seq 1 40); do sleep 0.5; xwd -root -silent > shot.xwd; "
-        "share=$(/usr/bin/python3 green.py shot.xwd); echo $share > share.txt; "
-        "case $share in 0.0*) ;; *) break ;; esac; done; kill -INT $pid; wait $pid; echo $? > status.txt";
+    std::string script = kelvane::test::windowed_child_shell_assignment() +
+                         "SDL_AUDIODRIVER=dummy " + kiln_test::quote(kiln_path()) +
+                         " clip.mp4 -silent & pid=$!; "
+                         "for i in $(seq 1 40); do sleep 0.5; xwd -root -silent > shot.xwd; "
+                         "share=$(/usr/bin/python3 green.py shot.xwd); echo $share > share.txt; "
+                         "case $share in 0.0*) ;; *) break ;; esac; done; kill -INT $pid; wait "
+                         "$pid; echo $? > status.txt";
     Result r = shell("xvfb-run -a -s '-screen 0 640x480x24' sh -c " + kiln_test::quote(script));
     ASSERT_EQ(r.status, 0) << r.err;
     double share = std::atof(kiln_test::read_file(path("share.txt")).c_str());
@@ -64,7 +67,9 @@ TEST_F(Interactive, ClipPlaysWithSoundInRealTime)
     make_clip("clip.mp4", 50, "smpte");
     // SDL's disk driver writes what would reach the speakers: 48 kHz stereo float.
     auto started = std::chrono::steady_clock::now();
-    Result r = shell("xvfb-run -a -s '-screen 0 640x480x24' env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw " +
+    Result r = shell("xvfb-run -a -s '-screen 0 640x480x24' env SDL_AUDIODRIVER=disk "
+                     "SDL_DISKAUDIOFILE=sound.raw " +
+                     kelvane::test::windowed_child_shell_assignment() +
                      kiln_test::quote(kiln_path()) + " clip.mp4 -silent");
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(r.status, 0) << r.err;

@@ -3,6 +3,8 @@
 // and compared with GStreamer's decoding of the same file, keys and clicks sent with xdotool,
 // and the status line read back. The media come from make_media.sh (GStreamer, sox, lame).
 #include <gtest/gtest.h>
+
+#include "tests/support/windowed_child.hpp"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -502,7 +504,8 @@ protected:
             "reeler-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_);
         return "export DISPLAY=" + display +
                " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + quote(dir.file("cap.raw")) + "; " +
-               env + quote(program) + " -hide_banner -window_title " + title + " " + args + " 2>" +
+               env + kelvane::test::windowed_child_shell_assignment() + quote(program) +
+               " -hide_banner -window_title " + title + " " + args + " 2>" +
                quote(dir.file("err.txt")) + " & pid=$!; " +
                // Waits for the window while the player runs, at most about twenty seconds.
                "n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 200 ] && "

@@ -1,6 +1,7 @@
 #include "editor/core/io/lottie/lottie_exporter_state.hpp"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGradientStops>
 #include <QMetaObject>
@@ -40,11 +41,15 @@ QString tr_format(const char* text)
 } // namespace
 
 LottieExporterState::LottieExporterState(LottieFormat* format, model::Composition* composition,
-                                         bool strip, bool strip_raster, const QVariantMap& settings)
+                                         bool strip, bool strip_raster, const QVariantMap& settings,
+                                         const QString& output_file)
     : format(format), composition(composition), document(composition->document()), strip(strip),
       strip_raster(strip_raster), auto_embed(settings.value(QStringLiteral("auto_embed")).toBool()),
       old_kf(settings.value(QStringLiteral("old_kf")).toBool())
-{}
+{
+    if ( !output_file.isEmpty() )
+        output_folder = QFileInfo(QFileInfo(output_file).absolutePath()).canonicalFilePath();
+}
 
 QCborMap LottieExporterState::to_json()
 {
@@ -673,11 +678,32 @@ QCborMap LottieExporterState::convert_bitmat(model::Bitmap* bitmap)
     else
     {
         const QFileInfo info = bitmap->file_info();
-        // Players join the folder and the name as they stand: the folder ends with "/".
-        json[QLatin1String("u")] = QString(info.absolutePath() + QLatin1Char('/'));
+        json[QLatin1String("u")] = image_folder(info);
         json[QLatin1String("p")] = info.fileName();
     }
     return json;
+}
+
+QString LottieExporterState::image_folder(const QFileInfo& image) const
+{
+    // Players join the JSON file's folder, "u" and "p" as they stand, and importers read only
+    // inside that folder: a relative "u" is the one every reader finds, wherever the files
+    // move together. Canonical paths, so a link in either path does not hide that the image
+    // is inside.
+    if ( !output_folder.isEmpty() )
+    {
+        const QString folder = QFileInfo(image.absolutePath()).canonicalFilePath();
+        if ( !folder.isEmpty() )
+        {
+            const QString relative = QDir(output_folder).relativeFilePath(folder);
+            if ( relative == QLatin1String(".") )
+                return {};
+            if ( QDir::isRelativePath(relative) && relative != QLatin1String("..") &&
+                 !relative.startsWith(QLatin1String("../")) )
+                return relative + QLatin1Char('/');
+        }
+    }
+    return image.absolutePath() + QLatin1Char('/');
 }
 
 void LottieExporterState::convert_object_basic(model::Object* object, QCborMap& output)

@@ -5,6 +5,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QFileInfo>
 #include <QMap>
 #include <QUuid>
 
@@ -46,8 +47,11 @@ public:
         CompositionLayer = 3,
     };
 
+    /// output_file is where the JSON goes, so linked images beside it are named relative to it;
+    /// empty when unknown.
     LottieExporterState(LottieFormat* format, model::Composition* composition, bool strip,
-                        bool strip_raster, const QVariantMap& settings);
+                        bool strip_raster, const QVariantMap& settings,
+                        const QString& output_file = {});
 
     QCborMap to_json();
 
@@ -74,6 +78,9 @@ public:
     void convert_styler(model::Styler* styler, QCborMap& output);
     QCborArray convert_assets(model::Composition* exported);
     QCborMap convert_bitmat(model::Bitmap* bitmap);
+    /// The "u" of a linked image: relative to the output file's folder where the image lies
+    /// inside it, else the image's absolute folder; either ends with "/" unless empty.
+    QString image_folder(const QFileInfo& image) const;
 
     void convert_object_basic(model::Object* object, QCborMap& output);
     void convert_object_from_meta(model::Object* object, const QMetaObject* meta, QCborMap& output);
@@ -103,6 +110,8 @@ public:
     bool strip_raster;
     bool auto_embed;
     bool old_kf;
+    /// The canonical folder of the output file; empty when unknown.
+    QString output_folder;
 };
 
 } // namespace kelvane::io::lottie::detail

@@ -14,8 +14,10 @@ std::unique_ptr<app::settings::SettingsGroup> LottieFormat::save_settings(model:
 {
     using app::settings::Setting;
     std::vector<Setting> settings;
-    settings.emplace_back(QStringLiteral("pretty"), tr("Pretty"), tr("Pretty print the JSON"), false);
-    settings.emplace_back(QStringLiteral("strip"), tr("Strip"), tr("Strip unused properties"), false);
+    settings.emplace_back(QStringLiteral("pretty"), tr("Pretty"), tr("Pretty print the JSON"),
+                          false);
+    settings.emplace_back(QStringLiteral("strip"), tr("Strip"), tr("Strip unused properties"),
+                          false);
     settings.emplace_back(QStringLiteral("auto_embed"), tr("Embed Images"),
                           tr("Automatically embed non-embedded images"), false);
     settings.emplace_back(QStringLiteral("old_kf"), tr("Legacy Keyframes"),
@@ -23,28 +25,32 @@ std::unique_ptr<app::settings::SettingsGroup> LottieFormat::save_settings(model:
     return std::make_unique<app::settings::SettingsGroup>(std::move(settings));
 }
 
-bool LottieFormat::on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap&)
+bool LottieFormat::on_open(QIODevice& file, const QString& filename, model::Document* document,
+                           const QVariantMap&)
 {
     const QString folder = filename.isEmpty() ? QString() : QFileInfo(filename).absolutePath();
     return load_json(file.readAll(), document, folder);
 }
 
-bool LottieFormat::on_save(QIODevice& file, const QString&, model::Composition* composition,
-                           const QVariantMap& settings)
+bool LottieFormat::on_save(QIODevice& file, const QString& filename,
+                           model::Composition* composition, const QVariantMap& settings)
 {
     const bool pretty = settings.value(QStringLiteral("pretty")).toBool();
     const bool strip = settings.value(QStringLiteral("strip")).toBool();
-    return write_all(file, cbor_write_json(to_json(composition, strip, false, settings), !pretty));
+    return write_all(
+        file, cbor_write_json(to_json(composition, strip, false, settings, filename), !pretty));
 }
 
 QCborMap LottieFormat::to_json(model::Composition* composition, bool strip, bool strip_raster,
-                               const QVariantMap& settings)
+                               const QVariantMap& settings, const QString& output_file)
 {
-    detail::LottieExporterState exporter(this, composition, strip, strip_raster, settings);
+    detail::LottieExporterState exporter(this, composition, strip, strip_raster, settings,
+                                         output_file);
     return exporter.to_json();
 }
 
-bool LottieFormat::load_json(const QByteArray& data, model::Document* document, const QString& base_dir)
+bool LottieFormat::load_json(const QByteArray& data, model::Document* document,
+                             const QString& base_dir)
 {
     QJsonParseError error;
     QJsonDocument json = QJsonDocument::fromJson(data, &error);

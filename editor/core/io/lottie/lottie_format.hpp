@@ -18,16 +18,20 @@ public:
     QString name() const override { return tr("Lottie Animation"); }
     QString slug() const override { return QStringLiteral("lottie"); }
     QStringList extensions() const override { return {QStringLiteral("json")}; }
-    std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition* composition) const override;
+    std::unique_ptr<app::settings::SettingsGroup>
+    save_settings(model::Composition* composition) const override;
     bool can_open() const override { return true; }
     bool can_save() const override { return true; }
 
-    bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
-    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings) override;
+    bool on_open(QIODevice& file, const QString& filename, model::Document* document,
+                 const QVariantMap& settings) override;
+    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
+                 const QVariantMap& settings) override;
 
-    /// The composition as a Lottie object tree, keys in file order.
+    /// The composition as a Lottie object tree, keys in file order; linked images inside the
+    /// folder of output_file (where the JSON goes, when known) are named relative to it.
     QCborMap to_json(model::Composition* composition, bool strip = false, bool strip_raster = false,
-                     const QVariantMap& settings = {});
+                     const QVariantMap& settings = {}, const QString& output_file = {});
     /// Reads Lottie JSON into document; false when it is not JSON or holds no object.
     /// base_dir is the folder relative image paths resolve against (empty: none is read).
     bool load_json(const QByteArray& data, model::Document* document, const QString& base_dir = {});

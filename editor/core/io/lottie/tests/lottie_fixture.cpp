@@ -373,12 +373,12 @@ ImageDifference compare_images(const QImage& a, const QImage& b)
     return {total / (pixels * 3 * 255), far / pixels};
 }
 
-QByteArray export_lottie(Composition* comp, const QVariantMap& settings)
+QByteArray export_lottie(Composition* comp, const QVariantMap& settings, const QString& output_file)
 {
     LottieFormat format;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    format.on_save(buffer, {}, comp, settings);
+    format.on_save(buffer, output_file, comp, settings);
     return buffer.data();
 }
 

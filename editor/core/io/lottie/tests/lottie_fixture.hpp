@@ -63,7 +63,9 @@ ImageDifference compare_images(const QImage& a, const QImage& b);
 void name_nodes(model::Document* document);
 
 /// The exported Lottie text of a composition.
-QByteArray export_lottie(model::Composition* comp, const QVariantMap& settings = {});
+/// output_file is where the text will be written, which names linked images beside it.
+QByteArray export_lottie(model::Composition* comp, const QVariantMap& settings = {},
+                         const QString& output_file = {});
 /// Lottie text read into a fresh document; the messages are collected as "W: text".
 std::unique_ptr<model::Document> import_lottie(const QByteArray& json,
                                                QStringList* messages = nullptr,

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 
@@ -51,6 +54,18 @@ QString real_file_path(const RealFile& real)
         if ( QFileInfo::exists(dir + "/" + name) )
             return dir + "/" + name;
     return real_files_dir() + "/" + name;
+}
+
+/// Copies the pictures folder ("images") beside the files of a folder into another folder,
+/// where there is one.
+void copy_pictures(const QString& folder, const QString& into)
+{
+    const QDir pictures(folder + QStringLiteral("/images"));
+    if ( !pictures.exists() )
+        return;
+    QDir(into).mkdir(QStringLiteral("images"));
+    for ( const QString& picture : pictures.entryList(QDir::Files) )
+        QFile::copy(pictures.filePath(picture), into + "/images/" + picture);
 }
 
 /// One frame drawn by the real program, `kelvane FILE -r OUT.png --frame N`; null on failure.
@@ -116,14 +131,10 @@ const std::vector<RealFile>& real_files()
         // Which the test follows: lottie-web and dotlottie-web, which draw its text as we do.
         {"lottie-web-banner.json", "rlottie draws no text layers", "rlottie draws no text layers"},
         // rlottie draws no text layers, but they cover too little of this file to count.
-        {"lottie-web-footage.json", "",
-         "rlottie reads linked images only from the file's own folder; the export names them by "
-         "their full path",
-         "drawn here from its bytes, away from its folder, without its linked pictures; its texts "
-         "are set by expressions reading a data layer (\"ty\": 15)",
+        {"lottie-web-footage.json", "", "",
+         "its texts and their places are set by expressions reading a data layer (\"ty\": 15)",
          "openweathermap-api.json: Unsupported layer of type 15",
-         "drawn here from its bytes, away from its folder, without its linked pictures; its texts "
-         "are set by expressions reading a data layer (\"ty\": 15)"},
+         "its texts and their places are set by expressions reading a data layer (\"ty\": 15)"},
         {"lottie-web-bm_ronda.json"},
         {"lottie-web-ripple.json"},
         {"lottie-web-lights.json"},
@@ -149,8 +160,12 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly))
         << "run tools/setup to fetch " << path.toStdString();
+    // The pictures a file links, copied into the folder the export goes to, as a user keeps
+    // them beside the file: the document reads them there, and the export sits beside them.
+    QTemporaryDir dir;
+    copy_pictures(QFileInfo(path).absolutePath(), dir.path());
     QStringList messages;
-    auto document = import_lottie(file.readAll(), &messages);
+    auto document = import_lottie(file.readAll(), &messages, dir.path());
     for ( const QString& message : messages )
         EXPECT_FALSE(message.startsWith("E: ")) << message.toStdString();
     if ( !QString(real.warning).isEmpty() )
@@ -163,7 +178,6 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     const std::vector<int> frames{first, (first + last) / 2, last};
     std::vector<QImage> theirs = render_with_rlottie(path, comp->size(), frames);
     ASSERT_EQ(theirs.size(), frames.size());
-    QTemporaryDir dir;
     double worst = 0;
     for ( std::size_t i = 0; i < frames.size(); i++ )
     {
@@ -189,13 +203,13 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     const QString exported = dir.filePath(QStringLiteral("export.json"));
     QFile out(exported);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(export_lottie(comp));
+    out.write(export_lottie(comp, {}, exported));
     out.close();
     std::vector<QImage> again = render_with_rlottie(exported, comp->size(), frames);
     ASSERT_EQ(again.size(), frames.size());
     QFile back(exported);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-    auto reread = import_lottie(back.readAll());
+    auto reread = import_lottie(back.readAll(), nullptr, dir.path());
     double worst_export = 0, worst_read_back = 0;
     for ( std::size_t i = 0; i < frames.size(); i++ )
     {
@@ -238,10 +252,7 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         ASSERT_TRUE(QFile::copy(lottie_peers_dir() + "/" + player, dir.filePath(player)))
             << "run tools/setup to fetch " << player;
     // The pictures a file links, beside the copies of the files as beside the files.
-    const QDir pictures(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-examples/images"));
-    QDir(dir.path()).mkdir(QStringLiteral("images"));
-    for ( const QString& picture : pictures.entryList(QDir::Files) )
-        QFile::copy(pictures.filePath(picture), dir.filePath("images/" + picture));
+    copy_pictures(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-examples"), dir.path());
     QByteArray third_player;
     QByteArray page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
@@ -262,7 +273,7 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly))
             << "run tools/setup to fetch " << files[row].file;
         const QByteArray json = file.readAll();
-        documents.push_back(import_lottie(json));
+        documents.push_back(import_lottie(json, nullptr, dir.path()));
         model::Composition* comp = main_comp(documents.back().get());
         ASSERT_TRUE(comp);
         const int first = int(comp->animation->first_frame.get());
@@ -270,7 +281,9 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
         // The players count frames from the file's first one ("ip"), not from zero.
         frames.push_back({first, (first + last) / 2, last});
         const std::pair<QString, QByteArray> written[] = {
-            {QStringLiteral("f%1.json"), json}, {QStringLiteral("e%1.json"), export_lottie(comp)}};
+            {QStringLiteral("f%1.json"), json},
+            {QStringLiteral("e%1.json"),
+             export_lottie(comp, {}, dir.filePath(QStringLiteral("e%1.json").arg(row)))}};
         for ( const auto& [name, bytes] : written )
         {
             QFile out(dir.filePath(name.arg(row)));
@@ -371,6 +384,71 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
                        QString::number(worst, 'f', 4).toStdString());
         RecordProperty(std::string("worst_against_lottie_web ") + files[row].file,
                        QString::number(worst_ours, 'f', 4).toStdString());
+    }
+}
+
+// `kelvane in.json -o OUT`: a linked picture inside the export's folder is named relative to
+// it, so rlottie (which joins the file's folder, "u" and "p") and our own import (which reads
+// only inside the file's folder) both draw it; one outside it keeps its absolute folder.
+TEST(LottieLinkedImages, ExportBesideThePicturesDrawsThem)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("sub/images")));
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("elsewhere")));
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(root + "/sub/images/red.png"));
+    const QByteArray animation =
+        R"({"v":"5.7.1","fr":10,"ip":0,"op":10,"w":40,"h":40,"ddd":0,
+            "assets":[{"id":"pic","w":40,"h":40,"u":"sub/images/","p":"red.png","e":0}],
+            "layers":[{"ddd":0,"ind":1,"ty":2,"refId":"pic","sr":1,"ip":0,"op":10,"st":0,
+                       "ks":{"o":{"a":0,"k":100},"r":{"a":0,"k":0},"p":{"a":0,"k":[20,20,0]},
+                             "a":{"a":0,"k":[20,20,0]},"s":{"a":0,"k":[100,100,100]}}}]})";
+    QFile in(root + "/anim.json");
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write(animation);
+    in.close();
+
+    const auto is_red = [](const QImage& image) {
+        const QRgb pixel = image.pixel(20, 20);
+        return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+    };
+    struct Case
+    {
+        const char* output;
+        /// The "u" expected, relative to the output folder; null for the absolute folder.
+        const char* folder;
+    };
+    for ( const Case& test : {Case{"sub/out.json", "images/"}, Case{"sub/images/out.json", ""},
+                              Case{"elsewhere/out.json", nullptr}} )
+    {
+        SCOPED_TRACE(test.output);
+        const QString output = root + "/" + test.output;
+        QProcess process;
+        process.start(QStringLiteral(KV_BINARY_DIR "/bin/kelvane"),
+                      {in.fileName(), QStringLiteral("-o"), output});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        QFile out(output);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QJsonObject asset = QJsonDocument::fromJson(out.readAll())
+                                      .object()[QLatin1String("assets")]
+                                      .toArray()[0]
+                                      .toObject();
+        EXPECT_EQ(asset[QLatin1String("p")].toString(), "red.png");
+        if ( !test.folder )
+        {
+            EXPECT_EQ(asset[QLatin1String("u")].toString(), root + "/sub/images/");
+            continue;
+        }
+        EXPECT_EQ(asset[QLatin1String("u")].toString(), test.folder);
+        const std::vector<QImage> theirs = render_with_rlottie(output, QSize(40, 40), {0});
+        ASSERT_EQ(theirs.size(), 1u);
+        EXPECT_TRUE(is_red(theirs[0])) << "rlottie";
+        const QImage ours = render_with_kelvane(output, 0, root + "/again.png");
+        ASSERT_FALSE(ours.isNull());
+        EXPECT_TRUE(is_red(ours)) << "read back";
     }
 }
 

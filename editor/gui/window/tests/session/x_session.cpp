@@ -1,5 +1,7 @@
 #include "x_session.hpp"
 
+#include "tests/support/windowed_child.hpp"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -241,6 +243,9 @@ QProcessEnvironment private_environment(const QString& home, const QString& disp
     {
         env.insert("DISPLAY", display);
         env.insert("QT_QPA_PLATFORM", "xcb");
+        if ( const std::string options = kelvane::test::windowed_child_asan_options();
+             !options.empty() )
+            env.insert("ASAN_OPTIONS", QString::fromStdString(options));
     }
     QDir(home).mkpath("runtime");
     QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
