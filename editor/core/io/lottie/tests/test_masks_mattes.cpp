@@ -230,6 +230,20 @@ std::string shown_points(const QImage& image)
     return shown;
 }
 
+/// A player's screenshot holds a row per case: the file at the left, our export of it at the
+/// right. Each must show the points the case says.
+void expect_rows_shown(const QImage& shot, const std::vector<MaskCase>& cases,
+                       const std::string& player)
+{
+    for ( std::size_t row = 0; row < cases.size(); row++ )
+    {
+        EXPECT_EQ(shown_points(shot.copy(0, int(row) * 100, 100, 100)), cases[row].shown)
+            << cases[row].name << " in " << player;
+        EXPECT_EQ(shown_points(shot.copy(100, int(row) * 100, 100, 100)), cases[row].shown)
+            << cases[row].name << " exported, in " << player;
+    }
+}
+
 QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& json)
 {
     const QString path = dir.filePath(name);
@@ -330,13 +344,7 @@ TEST(LottieMasksAndMattesInLottieWeb, FilesAndExportsDrawAsTheTableSays)
         const QSize window(200, std::max(int(cases.size()) * 100, 200));
         const QImage shot = chromium_screenshot(server.url("masks.html"), window);
         ASSERT_EQ(shot.size(), window);
-        for ( std::size_t row = 0; row < cases.size(); row++ )
-        {
-            EXPECT_EQ(shown_points(shot.copy(0, int(row) * 100, 100, 100)), cases[row].shown)
-                << cases[row].name << " in " << player;
-            EXPECT_EQ(shown_points(shot.copy(100, int(row) * 100, 100, 100)), cases[row].shown)
-                << cases[row].name << " exported, in " << player;
-        }
+        expect_rows_shown(shot, cases, player);
     }
 }
 
@@ -386,13 +394,7 @@ TEST(LottieMasksAndMattesInDotLottie, FilesAndExportsDrawAsTheTableSays)
     const QSize window(200, std::max(int(cases.size()) * 100, 200));
     const QImage shot = chromium_screenshot(server.url("masks.html"), window);
     ASSERT_EQ(shot.size(), window);
-    for ( std::size_t row = 0; row < cases.size(); row++ )
-    {
-        EXPECT_EQ(shown_points(shot.copy(0, int(row) * 100, 100, 100)), cases[row].shown)
-            << cases[row].name;
-        EXPECT_EQ(shown_points(shot.copy(100, int(row) * 100, 100, 100)), cases[row].shown)
-            << cases[row].name << " exported";
-    }
+    expect_rows_shown(shot, cases, "dotlottie-web");
 }
 
 TEST(LottieMasks, WarningsComeOncePerFileNamingTheLayer)
