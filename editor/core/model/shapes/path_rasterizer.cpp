@@ -5,18 +5,21 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QThread>
 #include <QThreadPool>
 
 #include "editor/core/model/shapes/raster_cells.hpp"
@@ -157,26 +160,84 @@ void work_in_runs(const Work& work, Runs& runs)
     }
 }
 
-/// Threads of the global pool that may help the caller with work of this many points.
+/**
+ * Threads that help fills, started as they are first wanted and kept for the fills after.
+ * Plain threads over a queue of our own rather than Qt's pool, so that every hand-over of
+ * work goes through locks a race detector sees.
+ */
+class Helpers
+{
+public:
+    static Helpers& instance()
+    {
+        // Never destroyed: its threads wait for work until the process ends.
+        static Helpers* helpers = new Helpers;
+        return *helpers;
+    }
+
+    /// True on one of the helpers' threads.
+    static bool on_helper() { return on_helper_; }
+
+    /// Has count helpers run job, starting threads while there are fewer than that.
+    void start(int count, const std::function<void()>& job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            for ( int i = 0; i < count; i++ )
+                jobs_.push_back(job);
+            for ( ; threads_ < count; threads_++ )
+                std::thread(&Helpers::work, this).detach();
+        }
+        wake_.notify_all();
+    }
+
+private:
+    void work()
+    {
+        on_helper_ = true;
+        std::unique_lock lock(mutex_);
+        for ( ;; )
+        {
+            wake_.wait(lock, [this] { return !jobs_.empty(); });
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            // What the job holds goes before the next wait.
+            job = nullptr;
+            lock.lock();
+        }
+    }
+
+    static thread_local bool on_helper_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    int threads_ = 0;
+};
+
+thread_local bool Helpers::on_helper_ = false;
+
+/// Helper threads that may share work of this many points with the caller; none for a
+/// helper itself, whose parts would queue behind it. The global pool's size is the share of
+/// the machine a fill may take (the tests and benchmarks set it), though the helpers are
+/// threads of their own.
 int helpers_for(std::size_t points)
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    // Work on one of the pool's own threads stays there: its parts would queue behind it.
-    if ( points < threaded_points || pool->contains(QThread::currentThread()) )
+    if ( points < threaded_points || Helpers::on_helper() )
         return 0;
-    return std::min(pool->maxThreadCount() - 1, 7);
+    return std::min(QThreadPool::globalInstance()->maxThreadCount() - 1, 7);
 }
 
 /// Does work(run, first, last) for the runs of items, on the caller and up to helpers
-/// threads of the global pool, and returns once every run is done.
+/// helper threads, and returns once every run is done.
 template<class Work>
 void share_work(qsizetype items, int runs, int helpers, const Work& work)
 {
     // Later starters find no run left and touch nothing but the runs they share.
     auto shared = std::make_shared<Runs>(items, runs);
-    QThreadPool* pool = QThreadPool::globalInstance();
-    for ( int i = 0; i < helpers; i++ )
-        pool->start([&work, shared] { work_in_runs(work, *shared); });
+    if ( helpers > 0 )
+        Helpers::instance().start(helpers, [&work, shared] { work_in_runs(work, *shared); });
     work_in_runs(work, *shared);
     shared->wait_all();
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -476,6 +478,51 @@ TEST(PathRasterizer, FillsManyShapesAsTheirPainterPath)
                 EXPECT_EQ(from_feed, by_painter) << "fed " << format << " " << rule;
             }
         }
+    }
+}
+
+// Fills on several threads at once share the helper threads: each image still gets the
+// painter's pixels, and no helper reaches a fill that already returned.
+TEST(PathRasterizer, FillsOnSeveralThreadsShareTheHelpers)
+{
+    const PoolWithHelpers pool;
+    QRandomGenerator rng(31);
+    const bezier::MultiBezier shapes = crowded_shapes(rng);
+    QPainterPath path;
+    for ( const bezier::Bezier& shape : shapes.beziers() )
+        shape.add_to_painter_path(path);
+    path.setFillRule(Qt::WindingFill);
+    const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(1000, 700), rng);
+    QImage by_painter = under;
+    {
+        QPainter painter(&by_painter);
+        prepare_fill(painter, QTransform());
+        painter.drawPath(path);
+    }
+
+    constexpr int callers = 3, rounds = 2;
+    std::vector<QImage> images(callers * rounds, under);
+    std::vector<char> filled(images.size(), false);
+    std::vector<std::thread> threads;
+    for ( int caller = 0; caller < callers; caller++ )
+        threads.emplace_back([&, caller] {
+            for ( int round = 0; round < rounds; round++ )
+            {
+                const std::size_t index = std::size_t(caller * rounds + round);
+                QPainter painter(&images[index]);
+                prepare_fill(painter, QTransform());
+                ShapeFeed fed = feed_of(shapes);
+                fed.any_thread = true;
+                filled[index] = round % 2 ? fill_fed_shapes_directly(&painter, fed, Qt::WindingFill)
+                                          : fill_shapes_directly(&painter, shapes, Qt::WindingFill);
+            }
+        });
+    for ( std::thread& thread : threads )
+        thread.join();
+    for ( std::size_t i = 0; i < images.size(); i++ )
+    {
+        EXPECT_TRUE(filled[i]) << i;
+        EXPECT_EQ(images[i], by_painter) << i;
     }
 }
 
