@@ -1,5 +1,5 @@
 #include <atomic>
-#include <memory>
+#include <thread>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QThread>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "editor/app/log/log.hpp"
@@ -121,21 +120,24 @@ void KelvaneWindow::Private::run_on_worker(const std::function<void()>& job)
         if ( controls )
             controls->pause();
 
-    auto finished = std::make_shared<std::atomic<bool>>(false);
+    // A thread of its own rather than Qt's pool: starting and joining it are hand-overs a race
+    // detector sees, so the document this thread wrote before and reads after is ordered.
+    std::atomic<bool> finished = false;
     save_running = true;
-    QThreadPool::globalInstance()->start([job, finished] {
+    std::thread worker([&job, &finished] {
         job();
-        finished->store(true);
+        finished.store(true);
     });
 
     // Input stays queued until the write is over, so the user cannot edit the document the
     // worker reads; timers, paints and the format's queued reports keep running.
-    while ( !finished->load() )
+    while ( !finished.load() )
     {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
-        if ( !finished->load() )
+        if ( !finished.load() )
             QThread::msleep(1);
     }
+    worker.join();
     save_running = false;
 }
 
