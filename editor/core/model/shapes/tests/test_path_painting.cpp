@@ -142,6 +142,10 @@ TEST(PathPainting, StraightCubicsPaintExactlyTheWholePath)
 
 TEST(PathPainting, ManySmallShapesFillFasterInParts)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The sanitizer slows our fill many times over but not Qt's uninstrumented painter.
+    GTEST_SKIP() << "the timing compares instrumented code with Qt's under ThreadSanitizer";
+#endif
     QPainterPath grid;
     for ( int i = 0; i < 10000; i++ )
         grid.addRect(QRectF(i % 100 * 5 + 0.3, i / 100 * 5 + 0.3, 4, 4));
