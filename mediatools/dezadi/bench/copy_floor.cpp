@@ -1,11 +1,13 @@
 // What a stream copy cannot go below with these libraries: open the input, read its stream
 // information as the transcoder does, copy every packet into a new file of the same format,
 // write the trailer. Printing nothing, no threads.
-//   dezadi_copy_floor [-noprobe] [-buffer BYTES] [-direct] INPUT OUTPUT
+//   dezadi_copy_floor [-noprobe] [-noparse] [-buffer BYTES] [-direct] [-times] INPUT OUTPUT
 // -noprobe skips reading the stream information (the container's own header is used);
+// -noparse keeps the library's parsers away from the packets;
 // -buffer writes through an I/O buffer of that size (on a plain file descriptor) instead of the
 // library's own 32 KiB one, so that the kernel sees fewer, larger writes; -direct writes with av_write_frame, the packets
-// already being in order, instead of av_interleaved_write_frame.
+// already being in order, instead of av_interleaved_write_frame; -times prints the wall time
+// of each step (opening, stream information, packets, trailer).
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -17,6 +19,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -62,6 +65,21 @@ void free_fd_context(AVIOContext** io)
     avio_context_free(io);
 }
 
+bool print_times = false;
+
+// Prints the wall time since the previous step (the first step starts the clock).
+void step(const char* name)
+{
+    static timespec last = {};
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if ( print_times && name )
+        fprintf(stderr, "%-20s %7.1f ms\n", name,
+                double(now.tv_sec - last.tv_sec) * 1000.0 +
+                    double(now.tv_nsec - last.tv_nsec) / 1e6);
+    last = now;
+}
+
 int fail(const char* what, int r)
 {
     char text[AV_ERROR_MAX_STRING_SIZE];
@@ -74,13 +92,17 @@ int fail(const char* what, int r)
 
 int main(int argc, char** argv)
 {
-    bool probe = true, direct = false;
+    bool probe = true, direct = false, parse = true;
     int buffer = 0;
     int a = 1;
     for ( ; a < argc - 2; a++ )
     {
         if ( !strcmp(argv[a], "-noprobe") )
             probe = false;
+        else if ( !strcmp(argv[a], "-noparse") )
+            parse = false;
+        else if ( !strcmp(argv[a], "-times") )
+            print_times = true;
         else if ( !strcmp(argv[a], "-direct") )
             direct = true;
         else if ( !strcmp(argv[a], "-buffer") && a + 1 < argc - 2 )
@@ -90,7 +112,9 @@ int main(int argc, char** argv)
     }
     if ( a != argc - 2 || (buffer && buffer < 4096) )
     {
-        fprintf(stderr, "usage: %s [-noprobe] [-buffer BYTES] [-direct] INPUT OUTPUT\n", argv[0]);
+        fprintf(stderr,
+                "usage: %s [-noprobe] [-noparse] [-buffer BYTES] [-direct] [-times] INPUT OUTPUT\n",
+                argv[0]);
         return 2;
     }
     const char* in_name = argv[a];
@@ -107,12 +131,19 @@ int main(int argc, char** argv)
         if ( !out_io )
             return fail("I/O buffer", AVERROR(ENOMEM));
     }
-    AVFormatContext* in = nullptr;
+    step(nullptr);
+    AVFormatContext* in = avformat_alloc_context();
+    if ( !in )
+        return fail("input", AVERROR(ENOMEM));
+    if ( !parse )
+        in->flags |= AVFMT_FLAG_NOPARSE;
     int r = avformat_open_input(&in, in_name, nullptr, nullptr);
     if ( r < 0 )
         return fail(in_name, r);
+    step("open");
     if ( probe && (r = avformat_find_stream_info(in, nullptr)) < 0 )
         return fail("stream information", r);
+    step("stream information");
 
     AVFormatContext* out = nullptr;
     r = avformat_alloc_output_context2(&out, nullptr, nullptr, out_name);
@@ -132,6 +163,7 @@ int main(int argc, char** argv)
         return fail(out_name, r);
     if ( (r = avformat_write_header(out, nullptr)) < 0 )
         return fail("header", r);
+    step("output header");
 
     AVPacket* pkt = av_packet_alloc();
     while ( (r = av_read_frame(in, pkt)) >= 0 )
@@ -146,8 +178,10 @@ int main(int argc, char** argv)
     }
     if ( r != AVERROR_EOF )
         return fail("read", r);
+    step("packets");
     if ( (r = av_write_trailer(out)) < 0 )
         return fail("trailer", r);
+    step("trailer");
 
     av_packet_free(&pkt);
     avformat_close_input(&in);

@@ -6,7 +6,8 @@
 # packet (library loading, opening and probing the input).
 # Beside the MP4 copy run the floors it is measured against: bench/dezadi_copy_floor, a bare
 # single-threaded copy through the same libraries (open, stream information, packets, trailer),
-# the same without reading the stream information and with 1 MiB writes, and dd moving the
+# the same without reading the stream information, with 1 MiB writes and without the parsers
+# (each only to show what that step costs: it may change the output), and dd moving the
 # bytes through a program's memory in 1 MiB pieces, where cp copies them inside the kernel.
 #   copy_ratio.sh BUILD_DIR [MEGABYTES] [RUNS]
 # With DEZADI_BEFORE naming another build of dezadi, that one takes its turns as well and its
@@ -63,6 +64,8 @@ for run in $(seq "$runs"); do
   milliseconds "$floor big.mp4 out.floor.mp4" >> floor_mp4
   milliseconds "$floor -noprobe big.mp4 out.floor-noprobe.mp4" >> floor_noprobe
   milliseconds "$floor -noprobe -buffer 1048576 big.mp4 out.floor-buffer.mp4" >> floor_buffer
+  milliseconds "$floor -noparse big.mp4 out.floor-noparse.mp4" >> floor_noparse
+  milliseconds "'$build/bench/dezadi_copy_floor' || true" >> floor_load
   milliseconds "dd if=big.mp4 of=out.dd.mp4 bs=1M" >> dd_mp4
   if [ -n "$before" ]; then
     milliseconds "'$before' -hide_banner -nostdin -y -i big.mkv -map 0 -c copy out.before.mkv" \
@@ -81,9 +84,12 @@ for run in $(seq "$runs"); do
   rm -f out.*
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+sync
+"$build/bench/dezadi_copy_floor" -times big.mp4 out.floor.mp4 2> floor_steps
+rm -f out.*
 
 for name in cp_mkv dezadi_mkv gst_mkv cp_mp4 dezadi_mp4 gst_mp4 dezadi_load dezadi_open \
-  dezadi_open_mp4 floor_mp4 floor_noprobe floor_buffer dd_mp4; do
+  dezadi_open_mp4 floor_mp4 floor_noprobe floor_buffer floor_noparse floor_load dd_mp4; do
   eval "m_$name=$(median $name)"
 done
 printf 'inputs: big.mkv %s MiB, big.mp4 %s MiB; median of %s runs; %s cores\n' \
@@ -95,6 +101,7 @@ printf '%-28s %6s ms\n' "cp (Matroska file)" "$m_cp_mkv" "dezadi Matroska copy" 
   "dezadi library loading" "$m_dezadi_load" "dezadi open, probe, no copy" "$m_dezadi_open" \
   "the same, MP4" "$m_dezadi_open_mp4" "bare MP4 copy (floor)" "$m_floor_mp4" \
   "  without stream information" "$m_floor_noprobe" "  and with 1 MiB writes" "$m_floor_buffer" \
+  "  without the parsers" "$m_floor_noparse" "  library loading" "$m_floor_load" \
   "dd bs=1M (MP4 file)" "$m_dd_mp4"
 ratio() { echo "scale=2; $1 / $2" | bc -l; }
 printf 'Matroska: dezadi / GStreamer = %s, dezadi / cp = %s\n' \
@@ -102,6 +109,8 @@ printf 'Matroska: dezadi / GStreamer = %s, dezadi / cp = %s\n' \
 printf 'MP4:      dezadi / cp = %s, floor / cp = %s, dezadi / floor = %s, dezadi / GStreamer = %s\n' \
   "$(ratio "$m_dezadi_mp4" "$m_cp_mp4")" "$(ratio "$m_floor_mp4" "$m_cp_mp4")" \
   "$(ratio "$m_dezadi_mp4" "$m_floor_mp4")" "$(ratio "$m_dezadi_mp4" "$m_gst_mp4")"
+echo "the bare MP4 copy's steps, one run:"
+grep ' ms$' floor_steps | sed 's/^/  /'
 if [ -n "$before" ]; then
   m_before_mkv=$(median before_mkv)
   m_before_mp4=$(median before_mp4)
