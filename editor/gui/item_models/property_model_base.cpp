@@ -105,11 +105,31 @@ Subtree* PropertyModelBase::Private::do_add_node(Subtree&& record, Subtree* pare
     Subtree* stored = &nodes.emplace(id, std::move(record)).first->second;
     stored->id = id;
     auto& list = siblings(parent);
-    if ( row < 0 || row >= int(list.size()) )
-        row = int(list.size());
-    list.insert(list.begin() + row, stored);
-    mark_stale(parent, row);
+    const int count = int(list.size());
+    if ( row < 0 || row > count )
+        row = count;
+    // The new row is to be at view row `row` once the list has grown by one.
+    int slot = child_slot(parent, count + 1, row);
+    list.insert(list.begin() + slot, stored);
+    mark_stale(parent, slot);
     return stored;
+}
+
+int PropertyModelBase::Private::child_slot(const Subtree* parent, int count, int row)
+{
+    if ( !parent || !parent->items_reversed || row < parent->list_offset )
+        return row;
+    // Slots list_offset.. count - 1 hold view rows count - 1 .. list_offset.
+    return parent->list_offset + count - 1 - row;
+}
+
+Subtree* PropertyModelBase::Private::child_at(const Subtree* parent, int row) const
+{
+    const auto& list = parent ? parent->children : roots;
+    const int count = int(list.size());
+    if ( row < 0 || row >= count )
+        return nullptr;
+    return list[child_slot(parent, count, row)];
 }
 
 int& PropertyModelBase::Private::stale_from(const Subtree* parent) const
@@ -129,12 +149,12 @@ void PropertyModelBase::Private::renumber(const std::vector<Subtree*>& list, int
         list[i]->position = i;
 }
 
-Subtree* PropertyModelBase::Private::add_node(Subtree&& record)
+Subtree* PropertyModelBase::Private::add_node(Subtree&& record, int row)
 {
     Subtree* parent = node(record.parent);
     if ( !parent )
         record.parent = 0;
-    return do_add_node(std::move(record), parent, -1);
+    return do_add_node(std::move(record), parent, row);
 }
 
 Subtree* PropertyModelBase::Private::add_property(model::BaseProperty* property, quint64 parent_id,
@@ -255,20 +275,21 @@ int PropertyModelBase::Private::row_position(const Subtree* row) const
     auto kept = [&list, row] {
         return row->position >= 0 && row->position < int(list.size()) && list[row->position] == row;
     };
+    const int count = int(list.size());
     if ( kept() )
-        return row->position;
+        return child_slot(parent, count, row->position);
     if ( int& from = stale_from(parent); from >= 0 )
     {
         renumber(list, from);
         from = -1;
         if ( kept() )
-            return row->position;
+            return child_slot(parent, count, row->position);
     }
     auto it = std::find(list.begin(), list.end(), row);
     if ( it == list.end() )
         return -1;
     row->position = int(it - list.begin());
-    return row->position;
+    return child_slot(parent, count, row->position);
 }
 
 QModelIndex PropertyModelBase::Private::subtree_index(const Subtree* row, int column) const
@@ -356,9 +377,12 @@ void PropertyModelBase::Private::remove_row(Subtree* row)
         return;
     model->beginRemoveRows(model->parent(index), index.row(), index.row());
     disconnect_recursive(row);
-    std::vector<Subtree*>& list = siblings(node(row->parent));
-    list.erase(list.begin() + index.row());
-    mark_stale(node(row->parent), index.row());
+    Subtree* parent = node(row->parent);
+    std::vector<Subtree*>& list = siblings(parent);
+    // row_position() above checked the kept place.
+    const int slot = row->position;
+    list.erase(list.begin() + slot);
+    mark_stale(parent, slot);
     nodes.erase(row->id);
     model->endRemoveRows();
 }
@@ -384,10 +408,12 @@ void PropertyModelBase::Private::move_child_row(Subtree* row, int source, int de
     QModelIndex parent = subtree_index(row);
     if ( !model->beginMoveRows(parent, source, source, parent, dest > source ? dest + 1 : dest) )
         return;
-    Subtree* moved = row->children[source];
-    row->children.erase(row->children.begin() + source);
-    row->children.insert(row->children.begin() + dest, moved);
-    mark_stale(row, std::min(source, dest));
+    const int from = child_slot(row, count, source);
+    const int to = child_slot(row, count, dest);
+    Subtree* moved = row->children[from];
+    row->children.erase(row->children.begin() + from);
+    row->children.insert(row->children.begin() + to, moved);
+    mark_stale(row, std::min(from, to));
     model->endMoveRows();
 }
 
@@ -599,18 +625,18 @@ QModelIndex PropertyModelBase::index(int row, int column, const QModelIndex& par
 {
     if ( row < 0 || column < 0 )
         return {};
-    const std::vector<Subtree*>* list = &d->roots;
+    Subtree* parent_row = nullptr;
     if ( parent.isValid() )
     {
         // Only the first column has children, as the views and the model tester expect.
         if ( parent.column() != 0 )
             return {};
-        if ( Subtree* parent_row = d->node_from_index(parent) )
-            list = &parent_row->children;
+        parent_row = d->node_from_index(parent);
     }
-    if ( row >= int(list->size()) )
+    Subtree* child = d->child_at(parent_row, row);
+    if ( !child )
         return {};
-    return createIndex(row, column, quintptr((*list)[row]->id));
+    return createIndex(row, column, quintptr(child->id));
 }
 
 QModelIndex PropertyModelBase::parent(const QModelIndex& child) const

@@ -31,8 +31,13 @@ public:
         model::VisualNode* visual_node = nullptr;
         bool expands_value = false;
         int list_offset = 0;
-        /// The row's place among its siblings as last numbered; checked before use, so a
-        /// stale one costs a search and never a wrong index.
+        /// Set on a row showing a list of objects: `children` holds its property rows, then
+        /// the list's items in the list's own order, which the model shows last first. The
+        /// list's changes come at its end (a deletion empties it from there, its undo fills
+        /// it back), so in this order they move no other row and leave every number kept.
+        bool items_reversed = false;
+        /// The row's place in its parent's `children` as last numbered; checked before use,
+        /// so a stale one costs a search and never a wrong index.
         mutable int position = -1;
         /// The first of the children whose numbers may be stale, -1 when none is.
         mutable int children_stale_from = -1;
@@ -67,7 +72,8 @@ public:
     Subtree* add_object(model::Object* object, Subtree* parent, bool insert_rows, int row = -1);
     Subtree* add_property(model::BaseProperty* property, quint64 parent_id, bool insert_rows,
                           ReferenceRegistry* registry = nullptr);
-    Subtree* add_node(Subtree&& record);
+    /// Adds a row under record.parent at view row `row`, at the end when -1.
+    Subtree* add_node(Subtree&& record, int row = -1);
     void connect_recursive(Subtree* row, bool insert_rows);
     void connect_subobject(model::Object* object, Subtree* row, bool insert_rows);
 
@@ -75,6 +81,12 @@ public:
     Subtree* node(quint64 id) const;
     QModelIndex subtree_index(const Subtree* row, int column = 0) const;
     int row_position(const Subtree* row) const;
+    /// The place in `children` of the child shown at view row `row` of parent (the roots
+    /// when null) while it has `count` children; the same mapping takes a place back to its
+    /// view row.
+    static int child_slot(const Subtree* parent, int count, int row);
+    /// The child of parent (the roots when null) shown at view row `row`, null when none is.
+    Subtree* child_at(const Subtree* parent, int row) const;
 
     QVariant data_name(const Subtree* row, int role) const;
     QVariant data_value(const Subtree* row, int role) const;
@@ -93,7 +105,7 @@ public:
     void held_object_destroyed(const QObject* object);
     /// Drops the row of an object taken out of the document or destroyed.
     void object_left(model::Object* object);
-    /// Moves one child row of a row from position source to dest, announcing the move.
+    /// Moves one child row of a row from view row source to dest, announcing the move.
     void move_child_row(Subtree* row, int source, int dest);
 
 private:
