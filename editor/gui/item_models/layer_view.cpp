@@ -47,6 +47,10 @@ LayerView::LayerView(QWidget* parent)
     qRegisterMetaType<std::vector<model::VisualNode*>>();
     header()->setStretchLastSection(false);
     header()->hide();
+    // Every row is one line of icon and name. Without this the view sums the rows' size
+    // hints from the top to place a row, so the region of a selection ending far down a
+    // long list cost a walk over every row above it.
+    setUniformRowHeights(true);
     setDragDropMode(QAbstractItemView::InternalMove);
     setDragEnabled(true);
 }
