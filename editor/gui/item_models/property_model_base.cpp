@@ -1,6 +1,7 @@
 #include "property_model_base.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QColor>
@@ -16,6 +17,7 @@
 #include "editor/core/model/reference_property.hpp"
 #include "editor/core/model/visual_node.hpp"
 #include "editor/gui/widgets/enum_combo.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 #include "property_model_private.hpp"
 
 namespace kelvane::gui::item_models {
@@ -160,6 +162,8 @@ Subtree* PropertyModelBase::Private::add_node(Subtree&& record, int row)
 Subtree* PropertyModelBase::Private::add_property(model::BaseProperty* property, quint64 parent_id,
                                                   bool insert_rows, ReferenceRegistry* registry)
 {
+    if ( insert_rows )
+        flush_leaving();
     Subtree* parent = node(parent_id);
     if ( insert_rows )
     {
@@ -185,6 +189,8 @@ Subtree* PropertyModelBase::Private::add_property(model::BaseProperty* property,
 Subtree* PropertyModelBase::Private::add_object(model::Object* object, Subtree* parent,
                                                 bool insert_rows, int row)
 {
+    // A row that waits to go may be the very one coming back: it goes first.
+    flush_leaving();
     auto& list = siblings(parent);
     // An object has one row: the table of rows by object answers without a walk over the
     // siblings, which restoring thousands of them would repeat for each.
@@ -226,7 +232,7 @@ void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_row
             object_left(object);
         });
         QObject::connect(object, &model::Object::removed, model,
-                         [this, object] { object_left(object); });
+                         [this, object] { object_taken(object); });
     }
     QObject::connect(row->object, &model::Object::property_changed, model,
                      &PropertyModelBase::property_changed, Qt::UniqueConnection);
@@ -304,6 +310,8 @@ QModelIndex PropertyModelBase::Private::subtree_index(const Subtree* row, int co
 
 void PropertyModelBase::Private::clear()
 {
+    // The rows go with the reset; nothing of theirs may be announced after it.
+    leaving.clear();
     for ( Subtree* root : roots )
         disconnect_recursive(root);
     roots.clear();
@@ -363,6 +371,7 @@ void PropertyModelBase::Private::clean_subtree(Subtree* row)
 
 void PropertyModelBase::Private::remove_children(Subtree* row)
 {
+    flush_leaving();
     if ( row->children.empty() )
         return;
     model->beginRemoveRows(subtree_index(row), 0, int(row->children.size()) - 1);
@@ -402,6 +411,7 @@ void PropertyModelBase::Private::held_object_destroyed(const QObject* object)
 
 void PropertyModelBase::Private::move_child_row(Subtree* row, int source, int dest)
 {
+    flush_leaving();
     int count = int(row->children.size());
     if ( source == dest || source < 0 || dest < 0 || source >= count || dest >= count )
         return;
@@ -740,11 +750,100 @@ void PropertyModelBase::on_delete_object()
 
 void PropertyModelBase::Private::object_left(model::Object* object)
 {
+    // A destroyed object's row must not wait: the rows waiting go first, then this one.
+    flush_leaving();
     auto it = objects.find(object);
     if ( it == objects.end() )
         return;
     if ( Subtree* row = node(it->second) )
         remove_row(row);
+}
+
+void PropertyModelBase::Private::object_taken(model::Object* object)
+{
+    auto it = objects.find(object);
+    if ( it == objects.end() )
+        return;
+    if ( Subtree* row = node(it->second) )
+        row_left(row);
+}
+
+void PropertyModelBase::Private::row_left(Subtree* row)
+{
+    if ( !UpdateBatch::active() )
+    {
+        remove_row(row);
+        return;
+    }
+    // The list announces the removal twice (the object's own signal, then its holder's).
+    if ( row->leaving )
+        return;
+    row->leaving = true;
+    leaving.push_back(row->id);
+    UpdateBatch::run(model, 0, [this] { flush_leaving(); });
+}
+
+void PropertyModelBase::Private::flush_leaving()
+{
+    if ( leaving.empty() )
+        return;
+    struct Leaving
+    {
+        quint64 parent;
+        int row;
+        quint64 id;
+    };
+    std::vector<Leaving> rows;
+    rows.reserve(leaving.size());
+    for ( quint64 id : leaving )
+        if ( Subtree* row = node(id) )
+            if ( int position = row_position(row); position >= 0 )
+                rows.push_back({row->parent, position, id});
+    leaving.clear();
+    // Each parent's rows from the bottom up, so that the rows above a run keep their
+    // numbers while it goes.
+    std::sort(rows.begin(), rows.end(), [](const Leaving& a, const Leaving& b) {
+        return a.parent != b.parent ? a.parent < b.parent : a.row > b.row;
+    });
+    std::size_t start = 0;
+    while ( start < rows.size() )
+    {
+        std::size_t end = start + 1;
+        while ( end < rows.size() && rows[end].parent == rows[start].parent &&
+                rows[end].row == rows[end - 1].row - 1 )
+            ++end;
+        remove_run(rows[start].parent, rows[end - 1].row, rows[start].row);
+        start = end;
+    }
+}
+
+void PropertyModelBase::Private::remove_run(quint64 parent_id, int first, int last)
+{
+    Subtree* parent = node(parent_id);
+    // A parent that went before its rows took them along.
+    if ( parent_id && !parent )
+        return;
+    std::vector<Subtree*>& list = siblings(parent);
+    const int count = int(list.size());
+    if ( first < 0 || last >= count || first > last )
+        return;
+    model->beginRemoveRows(subtree_index(parent), first, last);
+    std::vector<int> places;
+    places.reserve(last - first + 1);
+    for ( int row = first; row <= last; row++ )
+        places.push_back(child_slot(parent, count, row));
+    // From the back of the list: the items a deletion takes sit at its end.
+    std::sort(places.begin(), places.end(), std::greater<>());
+    for ( int slot : places )
+    {
+        Subtree* row = list[slot];
+        const quint64 id = row->id;
+        disconnect_recursive(row);
+        list.erase(list.begin() + slot);
+        nodes.erase(id);
+    }
+    mark_stale(parent, places.back());
+    model->endRemoveRows();
 }
 
 void PropertyModelBase::on_held_object_destroyed()

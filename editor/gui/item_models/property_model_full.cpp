@@ -189,7 +189,7 @@ public:
                              auto it = objects.find(child);
                              if ( it != objects.end() )
                                  if ( Subtree* child_row = node(it->second) )
-                                     remove_row(child_row);
+                                     row_left(child_row);
                          });
         QObject::connect(holder, &model::DocumentNode::docnode_child_move_begin, model,
                          [this, holder](int from, int to) { move_child(holder, from, to); });

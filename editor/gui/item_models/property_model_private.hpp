@@ -36,6 +36,8 @@ public:
         /// list's changes come at its end (a deletion empties it from there, its undo fills
         /// it back), so in this order they move no other row and leave every number kept.
         bool items_reversed = false;
+        /// The row's object left the document inside a batch: the row waits to go.
+        bool leaving = false;
         /// The row's place in its parent's `children` as last numbered; checked before use,
         /// so a stale one costs a search and never a wrong index.
         mutable int position = -1;
@@ -105,6 +107,14 @@ public:
     void held_object_destroyed(const QObject* object);
     /// Drops the row of an object taken out of the document or destroyed.
     void object_left(model::Object* object);
+    /// Drops the row of an object taken out of the document. Inside an UpdateBatch the row
+    /// waits, still whole, for the batch's end or the model's next change of shape, so that
+    /// the rows a batch takes go in one removal per run of neighbouring rows.
+    void row_left(Subtree* row);
+    /// row_left() for the row of object, if it has one.
+    void object_taken(model::Object* object);
+    /// Announces and drops the rows that wait to go.
+    void flush_leaving();
     /// Moves one child row of a row from view row source to dest, announcing the move.
     void move_child_row(Subtree* row, int source, int dest);
 
@@ -117,7 +127,11 @@ private:
     void mark_stale(const Subtree* parent, int first) const;
     int& stale_from(const Subtree* parent) const;
     mutable int roots_stale_from = -1;
+    /// Rows that wait to go, by id, in the order they left.
+    std::vector<quint64> leaving;
     Subtree* do_add_node(Subtree&& record, Subtree* parent, int row);
+    /// Announces and drops the children of parent (the roots when 0) at view rows first..last.
+    void remove_run(quint64 parent_id, int first, int last);
     std::vector<Subtree*>& siblings(const Subtree* parent);
 };
 
