@@ -9,6 +9,9 @@ namespace kelvane::io::lottie {
 
 namespace {
 
+/// Marks the text of a branch written beforehand (a number from the tags left unassigned).
+constexpr QCborTag prewritten_tag = QCborTag(0x6b76'6a73);
+
 void valueToJson(const QCborValue& value, QByteArray& json, int indent, bool compact);
 
 char hex_digit(int value)
@@ -37,13 +40,27 @@ void escapedString(const QString& text, QByteArray& out)
         {
             switch ( u )
             {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case 0x08: out += "\\b"; break;
-                case 0x09: out += "\\t"; break;
-                case 0x0a: out += "\\n"; break;
-                case 0x0c: out += "\\f"; break;
-                case 0x0d: out += "\\r"; break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case 0x08:
+                    out += "\\b";
+                    break;
+                case 0x09:
+                    out += "\\t";
+                    break;
+                case 0x0a:
+                    out += "\\n";
+                    break;
+                case 0x0c:
+                    out += "\\f";
+                    break;
+                case 0x0d:
+                    out += "\\r";
+                    break;
                 default:
                     if ( u < 0x20 )
                     {
@@ -99,7 +116,8 @@ QByteArray number_text(double value, bool compact)
     {
         text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
         // Whole numbers keep their digits: 100000 rather than 1e+05.
-        if ( text.contains('e') && value == std::trunc(value) && std::abs(value) < 9007199254740992.0 )
+        if ( text.contains('e') && value == std::trunc(value) &&
+             std::abs(value) < 9007199254740992.0 )
             text = QByteArray::number(qint64(value));
     }
     if ( text.endsWith(".000") )
@@ -185,6 +203,30 @@ void valueToJson(const QCborValue& value, QByteArray& json, int indent, bool com
         case QCborValue::Double:
             json += number_text(value.toDouble(), compact);
             break;
+        case QCborValue::Tag:
+            if ( value.tag() == prewritten_tag )
+            {
+                // The text was written at the outermost level: only its line starts move in.
+                const QByteArray text = value.taggedValue().toByteArray();
+                if ( compact || indent == 0 )
+                {
+                    json += text;
+                }
+                else
+                {
+                    const QByteArray pad = '\n' + QByteArray(4 * indent, ' ');
+                    qsizetype from = 0;
+                    for ( qsizetype end; (end = text.indexOf('\n', from)) != -1; from = end + 1 )
+                    {
+                        json.append(text.constData() + from, end - from);
+                        json += pad;
+                    }
+                    json.append(text.constData() + from, text.size() - from);
+                }
+                break;
+            }
+            json += "null";
+            break;
         default:
             json += "null";
     }
@@ -198,6 +240,13 @@ QByteArray cbor_write_json(const QCborMap& object, bool compact)
     objectContentToJson(object, json, 0, compact);
     json += compact ? "}" : "}\n";
     return json;
+}
+
+QCborValue cbor_prewritten_json(const QCborValue& value, bool compact)
+{
+    QByteArray json;
+    valueToJson(value, json, 0, compact);
+    return QCborValue(prewritten_tag, json);
 }
 
 } // namespace kelvane::io::lottie

@@ -11,4 +11,11 @@ namespace kelvane::io::lottie {
  */
 QByteArray cbor_write_json(const QCborMap& object, bool compact);
 
+/**
+ * A value already written as cbor_write_json would write it, to stand in the tree in its
+ * place: a large tree can then be written a branch at a time, keeping only the text of
+ * the branches done.
+ */
+QCborValue cbor_prewritten_json(const QCborValue& value, bool compact);
+
 } // namespace kelvane::io::lottie

@@ -9,6 +9,7 @@
 
 #include "editor/core/io/lottie/cbor_write_json.hpp"
 
+using kelvane::io::lottie::cbor_prewritten_json;
 using kelvane::io::lottie::cbor_write_json;
 
 namespace {
@@ -116,6 +117,38 @@ TEST(LottieJsonWriter, OutputReadsBackAsJson)
         ASSERT_EQ(error.error, QJsonParseError::NoError) << compact;
         EXPECT_EQ(doc.object(), map.toJsonObject());
     }
+}
+
+/// A tree with the branches a large export prewrites: layers in a list, shapes in the
+/// lists of layers and groups, empty and nested containers, and text that holds line breaks.
+QCborMap layered(bool prewrite, bool compact)
+{
+    auto branch = [&](const QCborMap& map) -> QCborValue {
+        return prewrite ? cbor_prewritten_json(map, compact) : QCborValue(map);
+    };
+    QCborMap rect;
+    rect[QLatin1String("ty")] = QStringLiteral("rc");
+    rect[QLatin1String("nm")] = QStringLiteral("two\nlines");
+    rect[QLatin1String("s")] = QCborArray{8.5, 8};
+    rect[QLatin1String("e")] = QCborMap();
+    QCborMap group;
+    group[QLatin1String("ty")] = QStringLiteral("gr");
+    group[QLatin1String("it")] = QCborArray{branch(rect), QCborArray(), branch(QCborMap())};
+    QCborMap layer;
+    layer[QLatin1String("ty")] = 4;
+    layer[QLatin1String("shapes")] = QCborArray{branch(group), branch(rect)};
+    QCborMap top = sample();
+    top[QLatin1String("layers")] = QCborArray{branch(layer), branch(QCborMap())};
+    top[QLatin1String("deep")] = QCborArray{QCborArray{QCborArray{branch(group)}}};
+    return top;
+}
+
+TEST(LottieJsonWriter, PrewrittenBranchesGiveTheTextOfTheWholeTree)
+{
+    for ( bool compact : {true, false} )
+        EXPECT_EQ(cbor_write_json(layered(true, compact), compact).toStdString(),
+                  cbor_write_json(layered(false, compact), compact).toStdString())
+            << (compact ? "compact" : "pretty");
 }
 
 } // namespace
