@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCborMap>
+#include <QIODevice>
 
 namespace kelvane::io::lottie {
 
@@ -10,6 +11,8 @@ namespace kelvane::io::lottie {
  * doubles with three decimals; pretty output indents every level but the outermost.
  */
 QByteArray cbor_write_json(const QCborMap& object, bool compact);
+/// The same text written to a device as it is made; false when the device takes not all.
+bool cbor_write_json(const QCborMap& object, bool compact, QIODevice& device);
 
 /**
  * A value already written as cbor_write_json would write it, to stand in the tree in its

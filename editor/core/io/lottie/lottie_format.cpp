@@ -39,7 +39,7 @@ bool LottieFormat::on_save(QIODevice& file, const QString& filename,
     const bool strip = settings.value(QStringLiteral("strip")).toBool();
     detail::LottieExporterState exporter(this, composition, strip, false, settings, filename);
     exporter.prewrite = !pretty;
-    return write_all(file, cbor_write_json(exporter.to_json(), !pretty));
+    return cbor_write_json(exporter.to_json(), !pretty, file);
 }
 
 QCborMap LottieFormat::to_json(model::Composition* composition, bool strip, bool strip_raster,

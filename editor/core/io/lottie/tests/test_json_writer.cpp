@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QBuffer>
 #include <QCborArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,18 +138,51 @@ QCborMap layered(bool prewrite, bool compact)
     QCborMap layer;
     layer[QLatin1String("ty")] = 4;
     layer[QLatin1String("shapes")] = QCborArray{branch(group), branch(rect)};
+    // A layer of many shapes, whose list its prewritten text names rather than copies, also
+    // inside another prewritten branch.
+    QCborArray many;
+    for ( int i = 0; i < 300; i++ )
+        many.append(branch(i % 2 ? group : rect));
+    QCborMap large;
+    large[QLatin1String("shapes")] = many;
+    large[QLatin1String("ty")] = 4;
+    QCborMap holder;
+    holder[QLatin1String("inner")] = branch(large);
     QCborMap top = sample();
-    top[QLatin1String("layers")] = QCborArray{branch(layer), branch(QCborMap())};
-    top[QLatin1String("deep")] = QCborArray{QCborArray{QCborArray{branch(group)}}};
+    top[QLatin1String("layers")] = QCborArray{branch(layer), branch(large), branch(QCborMap())};
+    top[QLatin1String("deep")] = QCborArray{QCborArray{QCborArray{branch(group), branch(holder)}}};
     return top;
 }
 
 TEST(LottieJsonWriter, PrewrittenBranchesGiveTheTextOfTheWholeTree)
 {
     for ( bool compact : {true, false} )
-        EXPECT_EQ(cbor_write_json(layered(true, compact), compact).toStdString(),
-                  cbor_write_json(layered(false, compact), compact).toStdString())
+    {
+        const std::string whole = cbor_write_json(layered(false, compact), compact).toStdString();
+        EXPECT_EQ(cbor_write_json(layered(true, compact), compact).toStdString(), whole)
             << (compact ? "compact" : "pretty");
+        // Written to a device in pieces as it is made.
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(cbor_write_json(layered(true, compact), compact, buffer));
+        EXPECT_EQ(buffer.data().toStdString(), whole) << (compact ? "compact" : "pretty");
+    }
+}
+
+TEST(LottieJsonWriter, WritingToADeviceReportsWhatItRefused)
+{
+    // Text of several megabytes, so that it is handed over in more than one piece.
+    QCborArray items;
+    for ( int i = 0; i < 100000; i++ )
+        items.append(QStringLiteral("item %1 of a long list").arg(i));
+    QCborMap map;
+    map[QLatin1String("items")] = items;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(cbor_write_json(map, false, buffer));
+    EXPECT_TRUE(buffer.data() == cbor_write_json(map, false));
+    QBuffer closed;
+    EXPECT_FALSE(cbor_write_json(map, false, closed));
 }
 
 } // namespace
