@@ -669,7 +669,11 @@ bool ImportState::load_2d(const QJsonValue& value, const QString& x_key, const Q
 
 QColor ImportState::load_color(const QJsonValue& value)
 {
-    QString text = value.toString();
+    return load_color(value.toString());
+}
+
+QColor ImportState::load_color(const QString& text)
+{
     if ( text.startsWith(QLatin1Char('#')) && text.size() == 9 )
     {
         bool ok = false;
@@ -680,6 +684,203 @@ QColor ImportState::load_color(const QJsonValue& value)
         return color;
     }
     return QColor::fromString(text);
+}
+
+// ---- from a tree ----
+
+QString ImportState::json_type(JsonTree& tree, const JsonTree::Node& json) const
+{
+    const JsonTree::Node* type = tree.member(json, type_key);
+    return type ? tree.string(*type) : QString();
+}
+
+bool ImportState::has_type(JsonTree& tree, const JsonTree::Node& json, const QString& name) const
+{
+    const JsonTree::Node* type = tree.member(json, type_key);
+    QByteArrayView bytes = type ? tree.bytes(*type) : QByteArrayView();
+    return QAnyStringView::equal(QUtf8StringView(bytes), name);
+}
+
+void ImportState::load_document(JsonTree& tree)
+{
+    JsonTree::Node& root = tree.root();
+    QJsonObject top;
+    for ( const QString& key : {QStringLiteral("metadata"), QStringLiteral("info")} )
+        if ( const JsonTree::Node* value = tree.member(root, key) )
+            top[key] = tree.to_json(*value);
+    load_metadata(top);
+
+    JsonTree::Node* assets = tree.member(root, QStringLiteral("assets"));
+    if ( assets && assets->type == JsonTree::Object )
+        do_load_object(document->assets(), tree, *assets, UnresolvedPath(document->assets()));
+    else
+        do_load_object(document->assets(), QJsonObject(), UnresolvedPath(document->assets()));
+    resolve();
+}
+
+void ImportState::do_load_object(model::Object* object, JsonTree& tree, const JsonTree::Node& json,
+                                 const UnresolvedPath& path)
+{
+    if ( depth >= max_depth )
+    {
+        warning(tr("Could not load %1: objects are nested too deeply")
+                    .arg(excerpt(object->object_name())));
+        return;
+    }
+    depth++;
+
+    if ( !has_type(tree, json, type_name(object)) )
+        warning(tr("Wrong object type: expected '%1' but got '%2'")
+                    .arg(object->type_name(), excerpt(json_type(tree, json))));
+
+    for ( model::BaseProperty* property : object->properties() )
+    {
+        JsonTree::Node* value = tree.member(json, property->name());
+        if ( !value )
+            continue;
+        if ( load_owned_objects(property, tree, *value, path) )
+            continue;
+        const auto type = property->traits().type;
+        bool located =
+            type == model::PropertyTraits::Object || type == model::PropertyTraits::Reference;
+        if ( !load_prop(property, tree, *value, located ? path.sub(property->name()) : path) )
+            warning(tr("Could not load %1 for %2")
+                        .arg(property->name(), excerpt(object->object_name())));
+    }
+
+    for ( const JsonTree::Node* it = tree.begin(json); it != tree.end(json); ++it )
+    {
+        const QString& key = tree.key_name(*it);
+        if ( key == type_key || object->has(key) )
+            continue;
+        if ( !object->set(key, tree.to_json(*it).toVariant()) )
+            warning(tr("Could not set property %1").arg(excerpt(key)));
+    }
+
+    depth--;
+}
+
+bool ImportState::load_owned_objects(model::BaseProperty* property, JsonTree& tree,
+                                     JsonTree::Node& value, const UnresolvedPath& path)
+{
+    const model::PropertyTraits traits = property->traits();
+    if ( traits.type != model::PropertyTraits::Object )
+        return false;
+    const QString& name = property->name();
+    if ( traits.flags & model::PropertyTraits::List )
+    {
+        if ( value.type != JsonTree::Array )
+            return false;
+        // The key stays, as null, so that it is not taken for an unknown property.
+        JsonTree::Node array = value;
+        value.type = JsonTree::Null;
+        load_object_list(property, tree, array, path.sub(name));
+        return true;
+    }
+    auto sub = dynamic_cast<model::SubObjectPropertyBase*>(property);
+    if ( !sub || value.type != JsonTree::Object )
+        return false;
+    if ( !has_type(tree, value, sub->sub_object()->type_name()) )
+        return false;
+    JsonTree::Node json = value;
+    value.type = JsonTree::Null;
+    do_load_object(sub->sub_object(), tree, json, path.sub(name));
+    return true;
+}
+
+void ImportState::load_object_list(model::BaseProperty* property, JsonTree& tree,
+                                   const JsonTree::Node& array, const UnresolvedPath& path)
+{
+    auto list = dynamic_cast<model::ObjectListPropertyBase*>(property);
+    qsizetype i = 0;
+    for ( const JsonTree::Node* it = tree.begin(array); it != tree.end(array); ++it, ++i )
+    {
+        if ( it->type != JsonTree::Object )
+        {
+            warning(tr("Item %1 for %2 in %3 isn't an object")
+                        .arg(i)
+                        .arg(property->name(), excerpt(property->object()->object_name())));
+            continue;
+        }
+        std::unique_ptr<model::Object> object(build_object(json_type(tree, *it)));
+        model::Object* inserted = list ? list->insert_owned(std::move(object), -1) : nullptr;
+        if ( !inserted )
+        {
+            warning(tr("Item %1 for %2 in %3 is not acceptable")
+                        .arg(i)
+                        .arg(property->name(), excerpt(property->object()->object_name())));
+        }
+        else
+        {
+            int index = property->value().toList().size() - 1;
+            do_load_object(inserted, tree, *it, path.with_last_index(index));
+        }
+    }
+}
+
+bool ImportState::load_prop(model::BaseProperty* property, JsonTree& tree, JsonTree::Node& value,
+                            const UnresolvedPath& path)
+{
+    const model::PropertyTraits traits = property->traits();
+
+    if ( (traits.flags & model::PropertyTraits::List) &&
+         traits.type == model::PropertyTraits::Object )
+    {
+        if ( value.type != JsonTree::Array )
+            return false;
+        load_object_list(property, tree, value, path);
+        return true;
+    }
+
+    if ( !(traits.flags & model::PropertyTraits::List) )
+    {
+        if ( traits.flags & model::PropertyTraits::Animated )
+        {
+            if ( const JsonTree::Node* current = tree.member(value, QStringLiteral("value")) )
+                return property->set_value(load_prop_value(property, tree, *current, path));
+            load_keyframes(property, tree.to_json(value).toObject());
+            return true;
+        }
+
+        if ( traits.type == model::PropertyTraits::Reference ||
+             traits.type == model::PropertyTraits::Uuid )
+        {
+            QUuid uuid = QUuid::fromString(QUtf8StringView(tree.bytes(value)));
+            if ( traits.type == model::PropertyTraits::Uuid )
+                return !uuid.isNull() && property->set_value(uuid);
+            if ( !uuid.isNull() )
+                unresolved.emplace_back(path, uuid);
+            return true;
+        }
+    }
+
+    return load_prop(property, tree.to_json(value), path);
+}
+
+QVariant ImportState::load_prop_value(model::BaseProperty* property, JsonTree& tree,
+                                      const JsonTree::Node& value, const UnresolvedPath& path)
+{
+    auto number = [&](const QString& key) { return JsonTree::to_double(tree.member(value, key)); };
+    bool empty = value.type != JsonTree::Object || value.size == 0;
+    switch ( property->traits().type )
+    {
+        case model::PropertyTraits::Point:
+            if ( empty )
+                return {};
+            return QPointF(number(QStringLiteral("x")), number(QStringLiteral("y")));
+        case model::PropertyTraits::Size:
+            if ( empty )
+                return {};
+            return QSizeF(number(QStringLiteral("width")), number(QStringLiteral("height")));
+        case model::PropertyTraits::Vector2D:
+            if ( empty )
+                return {};
+            return QVector2D(number(QStringLiteral("x")), number(QStringLiteral("y")));
+        case model::PropertyTraits::Color:
+            return load_color(tree.string(value));
+        default:
+            return load_prop_value(property, tree.to_json(value), true, path);
+    }
 }
 
 model::DocumentNode* ImportState::find_node(const UnresolvedPath& path, const QUuid& uuid) const
