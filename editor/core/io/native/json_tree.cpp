@@ -98,7 +98,6 @@ bool JsonTree::parse(QByteArrayView data)
     key_texts.clear();
     key_lookup.clear();
     key_names.clear();
-    key_ids.clear();
 
     at = data.data();
     stop = at + data.size();
@@ -117,15 +116,23 @@ bool JsonTree::parse(QByteArrayView data)
     for ( const std::string& key : key_texts )
     {
         key_names.push_back(QString::fromLatin1(key.data(), qsizetype(key.size())));
-        key_ids.insert(key_names.back(), quint32(key_names.size() - 1));
     }
     return true;
 }
 
 void JsonTree::skip_space()
 {
-    while ( at < stop && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t') )
+    // Indentation comes in runs of spaces, eight at a time.
+    constexpr quint64 spaces = 0x2020202020202020;
+    for ( ;; )
+    {
+        quint64 word;
+        while ( stop - at >= 8 && (std::memcpy(&word, at, 8), word == spaces) )
+            at += 8;
+        if ( at == stop || !(*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t') )
+            return;
         ++at;
+    }
 }
 
 bool JsonTree::value(int depth)
@@ -431,12 +438,13 @@ bool JsonTree::number()
     return true;
 }
 
-JsonTree::Node* JsonTree::member(const Node& object, quint32 key)
+JsonTree::Node* JsonTree::member(const Node& object, const QString& name)
 {
-    if ( object.type != Object || key == Node::no_key )
+    // Objects have a few members: comparing names is quicker than hashing one.
+    if ( object.type != Object )
         return nullptr;
     for ( Node* it = begin(object); it != end(object); ++it )
-        if ( it->key == key )
+        if ( key_names[it->key] == name )
             return it;
     return nullptr;
 }

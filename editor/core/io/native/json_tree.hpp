@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <QByteArrayView>
-#include <QHash>
 #include <QJsonValue>
 #include <QString>
 
@@ -64,12 +63,9 @@ public:
     Node* begin(const Node& container) { return nodes.data() + container.first; }
     Node* end(const Node& container) { return nodes.data() + container.first + container.size; }
 
-    /// The number of a key, or Node::no_key when the document has no member of that name.
-    quint32 key_id(const QString& name) const { return key_ids.value(name, Node::no_key); }
     const QString& key_name(const Node& member) const { return key_names[member.key]; }
     /// The member of object with the key, null when there is none or it is not an object.
-    Node* member(const Node& object, quint32 key);
-    Node* member(const Node& object, const QString& name) { return member(object, key_id(name)); }
+    Node* member(const Node& object, const QString& name);
 
     QString string(const Node& node) const;
     /// A string's UTF-8 bytes; empty for other nodes.
@@ -100,7 +96,6 @@ private:
     std::deque<std::string> key_texts;
     std::unordered_map<std::string_view, quint32> key_lookup;
     std::vector<QString> key_names;
-    QHash<QString, quint32> key_ids;
 };
 
 } // namespace kelvane::io::kelvane::detail
