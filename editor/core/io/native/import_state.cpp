@@ -837,8 +837,8 @@ bool ImportState::load_prop(model::BaseProperty* property, JsonTree& tree, JsonT
         if ( traits.flags & model::PropertyTraits::Animated )
         {
             if ( const JsonTree::Node* current = tree.member(value, QStringLiteral("value")) )
-                return property->set_value(load_prop_value(property, tree, *current, path));
-            load_keyframes(property, tree.to_json(value).toObject());
+                return property->set_value(load_prop_value(property, tree, *current, true, path));
+            load_keyframes(property, tree, value);
             return true;
         }
 
@@ -857,17 +857,92 @@ bool ImportState::load_prop(model::BaseProperty* property, JsonTree& tree, JsonT
     return load_prop(property, tree.to_json(value), path);
 }
 
+void ImportState::load_keyframes(model::BaseProperty* property, JsonTree& tree,
+                                 const JsonTree::Node& json)
+{
+    auto animated = dynamic_cast<model::AnimatableBase*>(property);
+    if ( !animated )
+        return;
+    const JsonTree::Node* keyframes = tree.member(json, QStringLiteral("keyframes"));
+    if ( !keyframes || keyframes->type != JsonTree::Array )
+        return;
+
+    for ( const JsonTree::Node* kf = tree.begin(*keyframes); kf != tree.end(*keyframes); ++kf )
+    {
+        auto member = [&](const QString& key) { return tree.member(*kf, key); };
+        const JsonTree::Node* time_json = member(QStringLiteral("time"));
+        if ( !time_json )
+        {
+            warning(tr("Keyframe must specify a time"));
+            continue;
+        }
+        const JsonTree::Node* value_json = member(QStringLiteral("value"));
+        if ( !value_json )
+        {
+            warning(tr("Keyframe must specify a value"));
+            continue;
+        }
+        double time = JsonTree::to_double(time_json);
+        QVariant value = load_prop_value(property, tree, *value_json, false, {});
+        model::KeyframeBase* keyframe =
+            std::isfinite(time) ? animated->set_keyframe(time, value, nullptr, false) : nullptr;
+        if ( !keyframe )
+        {
+            warning(tr("Could not add keyframe"));
+            continue;
+        }
+
+        QPointF before, after;
+        bool has_before = load_2d(tree, member(QStringLiteral("before")), before);
+        bool has_after = load_2d(tree, member(QStringLiteral("after")), after);
+        if ( has_before && has_after )
+            keyframe->set_transition(model::KeyframeTransition(before, after, false));
+        else
+            keyframe->set_transition(model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
+
+        if ( property->traits().type == model::PropertyTraits::Point )
+        {
+            auto point_kf = dynamic_cast<model::Keyframe<QPointF>*>(keyframe);
+            if ( !point_kf )
+                continue;
+            QPointF pos = point_kf->get();
+            QPointF tan_in = pos, tan_out = pos;
+            bool has_in = load_2d(tree, member(QStringLiteral("tan_in")), tan_in);
+            bool has_out = load_2d(tree, member(QStringLiteral("tan_out")), tan_out);
+            if ( has_in || has_out )
+            {
+                const JsonTree::Node* type = member(QStringLiteral("point_type"));
+                auto point_type = math::bezier::PointType(type ? tree.to_json(*type).toInt(0) : 0);
+                point_kf->set_point(math::bezier::Point(pos, tan_in, tan_out, point_type));
+            }
+        }
+    }
+}
+
+bool ImportState::load_2d(JsonTree& tree, const JsonTree::Node* value, QPointF& out)
+{
+    if ( !value || value->type != JsonTree::Object || value->size == 0 )
+        return false;
+    out = QPointF(JsonTree::to_double(tree.member(*value, QStringLiteral("x"))),
+                  JsonTree::to_double(tree.member(*value, QStringLiteral("y"))));
+    return true;
+}
+
 QVariant ImportState::load_prop_value(model::BaseProperty* property, JsonTree& tree,
-                                      const JsonTree::Node& value, const UnresolvedPath& path)
+                                      const JsonTree::Node& value, bool load_objects,
+                                      const UnresolvedPath& path)
 {
     auto number = [&](const QString& key) { return JsonTree::to_double(tree.member(value, key)); };
     bool empty = value.type != JsonTree::Object || value.size == 0;
     switch ( property->traits().type )
     {
         case model::PropertyTraits::Point:
-            if ( empty )
-                return {};
-            return QPointF(number(QStringLiteral("x")), number(QStringLiteral("y")));
+        {
+            QPointF p;
+            if ( load_2d(tree, &value, p) )
+                return p;
+            return {};
+        }
         case model::PropertyTraits::Size:
             if ( empty )
                 return {};
@@ -879,7 +954,7 @@ QVariant ImportState::load_prop_value(model::BaseProperty* property, JsonTree& t
         case model::PropertyTraits::Color:
             return load_color(tree.string(value));
         default:
-            return load_prop_value(property, tree.to_json(value), true, path);
+            return load_prop_value(property, tree.to_json(value), load_objects, path);
     }
 }
 

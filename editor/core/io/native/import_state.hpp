@@ -111,7 +111,10 @@ private:
     bool load_prop(model::BaseProperty* property, JsonTree& tree, JsonTree::Node& value,
                    const UnresolvedPath& path);
     QVariant load_prop_value(model::BaseProperty* property, JsonTree& tree,
-                             const JsonTree::Node& value, const UnresolvedPath& path);
+                             const JsonTree::Node& value, bool load_objects,
+                             const UnresolvedPath& path);
+    void load_keyframes(model::BaseProperty* property, JsonTree& tree, const JsonTree::Node& json);
+    static bool load_2d(JsonTree& tree, const JsonTree::Node* value, QPointF& out);
     void load_object_list(model::BaseProperty* property, JsonTree& tree,
                           const JsonTree::Node& array, const UnresolvedPath& path);
     bool load_owned_objects(model::BaseProperty* property, JsonTree& tree, JsonTree::Node& value,
