@@ -688,15 +688,49 @@ QColor ImportState::load_color(const QString& text)
 
 // ---- from a tree ----
 
+const std::vector<quint32>& ImportState::property_keys(JsonTree& tree, model::Object* object,
+                                                       std::vector<quint32>& scratch)
+{
+    if ( keys_tree != &tree )
+    {
+        class_keys.clear();
+        keys_tree = &tree;
+        type_key_id = tree.key_id(type_key);
+    }
+    const auto& properties = object->properties();
+    ClassKeys& cached = class_keys[object->metaObject()];
+    bool fill = cached.names.empty() && !properties.empty();
+    bool same = cached.names.size() == properties.size();
+    for ( std::size_t i = 0; same && !fill && i < properties.size(); i++ )
+        same = cached.names[i] ==
+               std::make_pair(properties[i]->name().constData(), properties[i]->name().size());
+    if ( same && !fill )
+        return cached.keys;
+
+    // Filled once; an object that differs gets its own, so that the kept ones never change
+    // while a caller walks them.
+    std::vector<quint32>& keys = fill ? cached.keys : scratch;
+    keys.clear();
+    for ( model::BaseProperty* property : properties )
+    {
+        keys.push_back(tree.key_id(property->name()));
+        if ( fill )
+            cached.names.emplace_back(property->name().constData(), property->name().size());
+    }
+    return keys;
+}
+
 QString ImportState::json_type(JsonTree& tree, const JsonTree::Node& json) const
 {
-    const JsonTree::Node* type = tree.member(json, type_key);
+    const JsonTree::Node* type =
+        tree.member(json, keys_tree == &tree ? type_key_id : tree.key_id(type_key));
     return type ? tree.string(*type) : QString();
 }
 
 bool ImportState::has_type(JsonTree& tree, const JsonTree::Node& json, const QString& name) const
 {
-    const JsonTree::Node* type = tree.member(json, type_key);
+    const JsonTree::Node* type =
+        tree.member(json, keys_tree == &tree ? type_key_id : tree.key_id(type_key));
     QByteArrayView bytes = type ? tree.bytes(*type) : QByteArrayView();
     return QAnyStringView::equal(QUtf8StringView(bytes), name);
 }
@@ -729,13 +763,16 @@ void ImportState::do_load_object(model::Object* object, JsonTree& tree, const Js
     }
     depth++;
 
+    std::vector<quint32> scratch;
+    const std::vector<quint32>& keys = property_keys(tree, object, scratch);
     if ( !has_type(tree, json, type_name(object)) )
         warning(tr("Wrong object type: expected '%1' but got '%2'")
                     .arg(object->type_name(), excerpt(json_type(tree, json))));
-
-    for ( model::BaseProperty* property : object->properties() )
+    const auto& properties = object->properties();
+    for ( std::size_t i = 0; i < properties.size(); i++ )
     {
-        JsonTree::Node* value = tree.member(json, property->name());
+        model::BaseProperty* property = properties[i];
+        JsonTree::Node* value = i < keys.size() ? tree.member(json, keys[i]) : nullptr;
         if ( !value )
             continue;
         if ( load_owned_objects(property, tree, *value, path) )
@@ -751,7 +788,12 @@ void ImportState::do_load_object(model::Object* object, JsonTree& tree, const Js
     for ( const JsonTree::Node* it = tree.begin(json); it != tree.end(json); ++it )
     {
         const QString& key = tree.key_name(*it);
-        if ( key == type_key || object->has(key) )
+        // A key is a property's when one of the names has its number (unless loading
+        // changed the properties).
+        bool known = properties.size() == keys.size()
+                         ? std::find(keys.begin(), keys.end(), it->key) != keys.end()
+                         : object->has(key);
+        if ( it->key == type_key_id || known )
             continue;
         if ( !object->set(key, tree.to_json(*it).toVariant()) )
             warning(tr("Could not set property %1").arg(excerpt(key)));

@@ -124,11 +124,25 @@ private:
     /// Whether the object's "__type__" is name.
     bool has_type(JsonTree& tree, const JsonTree::Node& json, const QString& name) const;
 
+    /// For each property of the object, the number of its name in the tree: kept per class
+    /// (property names are literals shared by the instances), made again for an object whose
+    /// names differ from its class's.
+    const std::vector<quint32>& property_keys(JsonTree& tree, model::Object* object,
+                                              std::vector<quint32>& scratch);
+
     /// The object's type_name, made once per class.
     const QString& type_name(model::Object* object);
 
     int depth = 0;
     std::unordered_map<const QMetaObject*, QString> type_names;
+    struct ClassKeys
+    {
+        std::vector<std::pair<const QChar*, qsizetype>> names;
+        std::vector<quint32> keys;
+    };
+    const JsonTree* keys_tree = nullptr;
+    quint32 type_key_id = JsonTree::Node::no_key;
+    std::unordered_map<const QMetaObject*, ClassKeys> class_keys;
 };
 
 } // namespace kelvane::io::kelvane::detail

@@ -449,6 +449,22 @@ JsonTree::Node* JsonTree::member(const Node& object, const QString& name)
     return nullptr;
 }
 
+JsonTree::Node* JsonTree::member(const Node& object, quint32 key)
+{
+    if ( object.type != Object || key == Node::no_key )
+        return nullptr;
+    for ( Node* it = begin(object); it != end(object); ++it )
+        if ( it->key == key )
+            return it;
+    return nullptr;
+}
+
+quint32 JsonTree::key_id(const QString& name) const
+{
+    auto found = std::find(key_names.begin(), key_names.end(), name);
+    return found == key_names.end() ? Node::no_key : quint32(found - key_names.begin());
+}
+
 QString JsonTree::string(const Node& node) const
 {
     if ( node.type != String )

@@ -66,6 +66,9 @@ public:
     const QString& key_name(const Node& member) const { return key_names[member.key]; }
     /// The member of object with the key, null when there is none or it is not an object.
     Node* member(const Node& object, const QString& name);
+    Node* member(const Node& object, quint32 key);
+    /// The number of a key, Node::no_key when no member has that name.
+    quint32 key_id(const QString& name) const;
 
     QString string(const Node& node) const;
     /// A string's UTF-8 bytes; empty for other nodes.
