@@ -21,15 +21,29 @@ public:
     item_models::CompFilterModel proxy_model;
     color_widgets::ColorDelegate color_delegate;
 
-    std::vector<model::VisualNode*> nodes_of(const QModelIndexList& indexes) const
+    /// The nodes of the selectable rows of selection, in its order. Only the first column
+    /// stands for a node: the others of a row are not asked for (a selection of whole rows
+    /// holds five indexes a row).
+    std::vector<model::VisualNode*> nodes_of(const QItemSelection& selection) const
     {
         std::vector<model::VisualNode*> nodes;
         if ( !base_model )
             return nodes;
-        for ( const QModelIndex& index : indexes )
-            if ( index.column() == 0 )
+        for ( const QItemSelectionRange& range : selection )
+        {
+            if ( !range.isValid() || range.left() > 0 )
+                continue;
+            const QModelIndex parent = range.parent();
+            for ( int row = range.top(); row <= range.bottom(); row++ )
+            {
+                QModelIndex index = proxy_model.index(row, 0, parent);
+                Qt::ItemFlags flags = proxy_model.flags(index);
+                if ( !(flags & Qt::ItemIsSelectable) || !(flags & Qt::ItemIsEnabled) )
+                    continue;
                 if ( auto node = base_model->visual_node(proxy_model.mapToSource(index)) )
                     nodes.push_back(node);
+            }
+        }
         return nodes;
     }
 
@@ -47,6 +61,10 @@ LayerView::LayerView(QWidget* parent)
     qRegisterMetaType<std::vector<model::VisualNode*>>();
     header()->setStretchLastSection(false);
     header()->hide();
+    // Every row is one line of icon and name. Without this the view sums the rows' size
+    // hints from the top to place a row, so the region of a selection ending far down a
+    // long list cost a walk over every row above it.
+    setUniformRowHeights(true);
     setDragDropMode(QAbstractItemView::InternalMove);
     setDragEnabled(true);
 }
@@ -69,10 +87,10 @@ void LayerView::set_base_model(item_models::DocumentModelBase* model)
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
-        auto deselected_nodes = d->nodes_of(deselected.indexes());
-        auto selected_nodes = d->nodes_of(selected.indexes());
-        emit selection_changed(selected_nodes, deselected_nodes);
-    });
+                auto deselected_nodes = d->nodes_of(deselected);
+                auto selected_nodes = d->nodes_of(selected);
+                emit selection_changed(selected_nodes, deselected_nodes);
+            });
 }
 
 item_models::DocumentModelBase* LayerView::base_model() const

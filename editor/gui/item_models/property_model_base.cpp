@@ -1,6 +1,7 @@
 #include "property_model_base.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QColor>
@@ -16,6 +17,7 @@
 #include "editor/core/model/reference_property.hpp"
 #include "editor/core/model/visual_node.hpp"
 #include "editor/gui/widgets/enum_combo.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 #include "property_model_private.hpp"
 
 namespace kelvane::gui::item_models {
@@ -105,11 +107,31 @@ Subtree* PropertyModelBase::Private::do_add_node(Subtree&& record, Subtree* pare
     Subtree* stored = &nodes.emplace(id, std::move(record)).first->second;
     stored->id = id;
     auto& list = siblings(parent);
-    if ( row < 0 || row >= int(list.size()) )
-        row = int(list.size());
-    list.insert(list.begin() + row, stored);
-    mark_stale(parent, row);
+    const int count = int(list.size());
+    if ( row < 0 || row > count )
+        row = count;
+    // The new row is to be at view row `row` once the list has grown by one.
+    int slot = child_slot(parent, count + 1, row);
+    list.insert(list.begin() + slot, stored);
+    mark_stale(parent, slot);
     return stored;
+}
+
+int PropertyModelBase::Private::child_slot(const Subtree* parent, int count, int row)
+{
+    if ( !parent || !parent->items_reversed || row < parent->list_offset )
+        return row;
+    // Slots list_offset.. count - 1 hold view rows count - 1 .. list_offset.
+    return parent->list_offset + count - 1 - row;
+}
+
+Subtree* PropertyModelBase::Private::child_at(const Subtree* parent, int row) const
+{
+    const auto& list = parent ? parent->children : roots;
+    const int count = int(list.size());
+    if ( row < 0 || row >= count )
+        return nullptr;
+    return list[child_slot(parent, count, row)];
 }
 
 int& PropertyModelBase::Private::stale_from(const Subtree* parent) const
@@ -129,17 +151,19 @@ void PropertyModelBase::Private::renumber(const std::vector<Subtree*>& list, int
         list[i]->position = i;
 }
 
-Subtree* PropertyModelBase::Private::add_node(Subtree&& record)
+Subtree* PropertyModelBase::Private::add_node(Subtree&& record, int row)
 {
     Subtree* parent = node(record.parent);
     if ( !parent )
         record.parent = 0;
-    return do_add_node(std::move(record), parent, -1);
+    return do_add_node(std::move(record), parent, row);
 }
 
 Subtree* PropertyModelBase::Private::add_property(model::BaseProperty* property, quint64 parent_id,
                                                   bool insert_rows, ReferenceRegistry* registry)
 {
+    if ( insert_rows )
+        flush_leaving();
     Subtree* parent = node(parent_id);
     if ( insert_rows )
     {
@@ -165,6 +189,8 @@ Subtree* PropertyModelBase::Private::add_property(model::BaseProperty* property,
 Subtree* PropertyModelBase::Private::add_object(model::Object* object, Subtree* parent,
                                                 bool insert_rows, int row)
 {
+    // A row that waits to go may be the very one coming back: it goes first.
+    flush_leaving();
     auto& list = siblings(parent);
     // An object has one row: the table of rows by object answers without a walk over the
     // siblings, which restoring thousands of them would repeat for each.
@@ -206,7 +232,7 @@ void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_row
             object_left(object);
         });
         QObject::connect(object, &model::Object::removed, model,
-                         [this, object] { object_left(object); });
+                         [this, object] { object_taken(object); });
     }
     QObject::connect(row->object, &model::Object::property_changed, model,
                      &PropertyModelBase::property_changed, Qt::UniqueConnection);
@@ -255,20 +281,21 @@ int PropertyModelBase::Private::row_position(const Subtree* row) const
     auto kept = [&list, row] {
         return row->position >= 0 && row->position < int(list.size()) && list[row->position] == row;
     };
+    const int count = int(list.size());
     if ( kept() )
-        return row->position;
+        return child_slot(parent, count, row->position);
     if ( int& from = stale_from(parent); from >= 0 )
     {
         renumber(list, from);
         from = -1;
         if ( kept() )
-            return row->position;
+            return child_slot(parent, count, row->position);
     }
     auto it = std::find(list.begin(), list.end(), row);
     if ( it == list.end() )
         return -1;
     row->position = int(it - list.begin());
-    return row->position;
+    return child_slot(parent, count, row->position);
 }
 
 QModelIndex PropertyModelBase::Private::subtree_index(const Subtree* row, int column) const
@@ -283,6 +310,8 @@ QModelIndex PropertyModelBase::Private::subtree_index(const Subtree* row, int co
 
 void PropertyModelBase::Private::clear()
 {
+    // The rows go with the reset; nothing of theirs may be announced after it.
+    leaving.clear();
     for ( Subtree* root : roots )
         disconnect_recursive(root);
     roots.clear();
@@ -342,6 +371,7 @@ void PropertyModelBase::Private::clean_subtree(Subtree* row)
 
 void PropertyModelBase::Private::remove_children(Subtree* row)
 {
+    flush_leaving();
     if ( row->children.empty() )
         return;
     model->beginRemoveRows(subtree_index(row), 0, int(row->children.size()) - 1);
@@ -356,9 +386,12 @@ void PropertyModelBase::Private::remove_row(Subtree* row)
         return;
     model->beginRemoveRows(model->parent(index), index.row(), index.row());
     disconnect_recursive(row);
-    std::vector<Subtree*>& list = siblings(node(row->parent));
-    list.erase(list.begin() + index.row());
-    mark_stale(node(row->parent), index.row());
+    Subtree* parent = node(row->parent);
+    std::vector<Subtree*>& list = siblings(parent);
+    // row_position() above checked the kept place.
+    const int slot = row->position;
+    list.erase(list.begin() + slot);
+    mark_stale(parent, slot);
     nodes.erase(row->id);
     model->endRemoveRows();
 }
@@ -378,16 +411,19 @@ void PropertyModelBase::Private::held_object_destroyed(const QObject* object)
 
 void PropertyModelBase::Private::move_child_row(Subtree* row, int source, int dest)
 {
+    flush_leaving();
     int count = int(row->children.size());
     if ( source == dest || source < 0 || dest < 0 || source >= count || dest >= count )
         return;
     QModelIndex parent = subtree_index(row);
     if ( !model->beginMoveRows(parent, source, source, parent, dest > source ? dest + 1 : dest) )
         return;
-    Subtree* moved = row->children[source];
-    row->children.erase(row->children.begin() + source);
-    row->children.insert(row->children.begin() + dest, moved);
-    mark_stale(row, std::min(source, dest));
+    const int from = child_slot(row, count, source);
+    const int to = child_slot(row, count, dest);
+    Subtree* moved = row->children[from];
+    row->children.erase(row->children.begin() + from);
+    row->children.insert(row->children.begin() + to, moved);
+    mark_stale(row, std::min(from, to));
     model->endMoveRows();
 }
 
@@ -599,18 +635,18 @@ QModelIndex PropertyModelBase::index(int row, int column, const QModelIndex& par
 {
     if ( row < 0 || column < 0 )
         return {};
-    const std::vector<Subtree*>* list = &d->roots;
+    Subtree* parent_row = nullptr;
     if ( parent.isValid() )
     {
         // Only the first column has children, as the views and the model tester expect.
         if ( parent.column() != 0 )
             return {};
-        if ( Subtree* parent_row = d->node_from_index(parent) )
-            list = &parent_row->children;
+        parent_row = d->node_from_index(parent);
     }
-    if ( row >= int(list->size()) )
+    Subtree* child = d->child_at(parent_row, row);
+    if ( !child )
         return {};
-    return createIndex(row, column, quintptr((*list)[row]->id));
+    return createIndex(row, column, quintptr(child->id));
 }
 
 QModelIndex PropertyModelBase::parent(const QModelIndex& child) const
@@ -714,11 +750,100 @@ void PropertyModelBase::on_delete_object()
 
 void PropertyModelBase::Private::object_left(model::Object* object)
 {
+    // A destroyed object's row must not wait: the rows waiting go first, then this one.
+    flush_leaving();
     auto it = objects.find(object);
     if ( it == objects.end() )
         return;
     if ( Subtree* row = node(it->second) )
         remove_row(row);
+}
+
+void PropertyModelBase::Private::object_taken(model::Object* object)
+{
+    auto it = objects.find(object);
+    if ( it == objects.end() )
+        return;
+    if ( Subtree* row = node(it->second) )
+        row_left(row);
+}
+
+void PropertyModelBase::Private::row_left(Subtree* row)
+{
+    if ( !UpdateBatch::active() )
+    {
+        remove_row(row);
+        return;
+    }
+    // The list announces the removal twice (the object's own signal, then its holder's).
+    if ( row->leaving )
+        return;
+    row->leaving = true;
+    leaving.push_back(row->id);
+    UpdateBatch::run(model, 0, [this] { flush_leaving(); });
+}
+
+void PropertyModelBase::Private::flush_leaving()
+{
+    if ( leaving.empty() )
+        return;
+    struct Leaving
+    {
+        quint64 parent;
+        int row;
+        quint64 id;
+    };
+    std::vector<Leaving> rows;
+    rows.reserve(leaving.size());
+    for ( quint64 id : leaving )
+        if ( Subtree* row = node(id) )
+            if ( int position = row_position(row); position >= 0 )
+                rows.push_back({row->parent, position, id});
+    leaving.clear();
+    // Each parent's rows from the bottom up, so that the rows above a run keep their
+    // numbers while it goes.
+    std::sort(rows.begin(), rows.end(), [](const Leaving& a, const Leaving& b) {
+        return a.parent != b.parent ? a.parent < b.parent : a.row > b.row;
+    });
+    std::size_t start = 0;
+    while ( start < rows.size() )
+    {
+        std::size_t end = start + 1;
+        while ( end < rows.size() && rows[end].parent == rows[start].parent &&
+                rows[end].row == rows[end - 1].row - 1 )
+            ++end;
+        remove_run(rows[start].parent, rows[end - 1].row, rows[start].row);
+        start = end;
+    }
+}
+
+void PropertyModelBase::Private::remove_run(quint64 parent_id, int first, int last)
+{
+    Subtree* parent = node(parent_id);
+    // A parent that went before its rows took them along.
+    if ( parent_id && !parent )
+        return;
+    std::vector<Subtree*>& list = siblings(parent);
+    const int count = int(list.size());
+    if ( first < 0 || last >= count || first > last )
+        return;
+    model->beginRemoveRows(subtree_index(parent), first, last);
+    std::vector<int> places;
+    places.reserve(last - first + 1);
+    for ( int row = first; row <= last; row++ )
+        places.push_back(child_slot(parent, count, row));
+    // From the back of the list: the items a deletion takes sit at its end.
+    std::sort(places.begin(), places.end(), std::greater<>());
+    for ( int slot : places )
+    {
+        Subtree* row = list[slot];
+        const quint64 id = row->id;
+        disconnect_recursive(row);
+        list.erase(list.begin() + slot);
+        nodes.erase(id);
+    }
+    mark_stale(parent, places.back());
+    model->endRemoveRows();
 }
 
 void PropertyModelBase::on_held_object_destroyed()

@@ -159,17 +159,19 @@ public:
                                 model::BaseProperty* list)
     {
         row->list_offset = int(row->children.size());
+        row->items_reversed = true;
         const QVariantList items = list->value().toList();
-        for ( auto it = items.rbegin(); it != items.rend(); ++it )
+        for ( const QVariant& value : items )
         {
-            auto item = qobject_cast<model::Object*>(it->value<QObject*>());
+            auto item = qobject_cast<model::Object*>(value.value<QObject*>());
             if ( !item )
                 continue;
             Subtree record;
             record.object = item;
             record.parent = row->id;
             record.visual_node = qobject_cast<model::VisualNode*>(item);
-            connect_recursive(add_node(std::move(record)), false);
+            // Each item goes above the ones before it, at the end of the kept order.
+            connect_recursive(add_node(std::move(record), row->list_offset), false);
         }
 
         list_rows[holder] = row->id;
@@ -187,7 +189,7 @@ public:
                              auto it = objects.find(child);
                              if ( it != objects.end() )
                                  if ( Subtree* child_row = node(it->second) )
-                                     remove_row(child_row);
+                                     row_left(child_row);
                          });
         QObject::connect(holder, &model::DocumentNode::docnode_child_move_begin, model,
                          [this, holder](int from, int to) { move_child(holder, from, to); });

@@ -31,8 +31,15 @@ public:
         model::VisualNode* visual_node = nullptr;
         bool expands_value = false;
         int list_offset = 0;
-        /// The row's place among its siblings as last numbered; checked before use, so a
-        /// stale one costs a search and never a wrong index.
+        /// Set on a row showing a list of objects: `children` holds its property rows, then
+        /// the list's items in the list's own order, which the model shows last first. The
+        /// list's changes come at its end (a deletion empties it from there, its undo fills
+        /// it back), so in this order they move no other row and leave every number kept.
+        bool items_reversed = false;
+        /// The row's object left the document inside a batch: the row waits to go.
+        bool leaving = false;
+        /// The row's place in its parent's `children` as last numbered; checked before use,
+        /// so a stale one costs a search and never a wrong index.
         mutable int position = -1;
         /// The first of the children whose numbers may be stale, -1 when none is.
         mutable int children_stale_from = -1;
@@ -67,7 +74,8 @@ public:
     Subtree* add_object(model::Object* object, Subtree* parent, bool insert_rows, int row = -1);
     Subtree* add_property(model::BaseProperty* property, quint64 parent_id, bool insert_rows,
                           ReferenceRegistry* registry = nullptr);
-    Subtree* add_node(Subtree&& record);
+    /// Adds a row under record.parent at view row `row`, at the end when -1.
+    Subtree* add_node(Subtree&& record, int row = -1);
     void connect_recursive(Subtree* row, bool insert_rows);
     void connect_subobject(model::Object* object, Subtree* row, bool insert_rows);
 
@@ -75,6 +83,12 @@ public:
     Subtree* node(quint64 id) const;
     QModelIndex subtree_index(const Subtree* row, int column = 0) const;
     int row_position(const Subtree* row) const;
+    /// The place in `children` of the child shown at view row `row` of parent (the roots
+    /// when null) while it has `count` children; the same mapping takes a place back to its
+    /// view row.
+    static int child_slot(const Subtree* parent, int count, int row);
+    /// The child of parent (the roots when null) shown at view row `row`, null when none is.
+    Subtree* child_at(const Subtree* parent, int row) const;
 
     QVariant data_name(const Subtree* row, int role) const;
     QVariant data_value(const Subtree* row, int role) const;
@@ -93,7 +107,15 @@ public:
     void held_object_destroyed(const QObject* object);
     /// Drops the row of an object taken out of the document or destroyed.
     void object_left(model::Object* object);
-    /// Moves one child row of a row from position source to dest, announcing the move.
+    /// Drops the row of an object taken out of the document. Inside an UpdateBatch the row
+    /// waits, still whole, for the batch's end or the model's next change of shape, so that
+    /// the rows a batch takes go in one removal per run of neighbouring rows.
+    void row_left(Subtree* row);
+    /// row_left() for the row of object, if it has one.
+    void object_taken(model::Object* object);
+    /// Announces and drops the rows that wait to go.
+    void flush_leaving();
+    /// Moves one child row of a row from view row source to dest, announcing the move.
     void move_child_row(Subtree* row, int source, int dest);
 
 private:
@@ -105,7 +127,11 @@ private:
     void mark_stale(const Subtree* parent, int first) const;
     int& stale_from(const Subtree* parent) const;
     mutable int roots_stale_from = -1;
+    /// Rows that wait to go, by id, in the order they left.
+    std::vector<quint64> leaving;
     Subtree* do_add_node(Subtree&& record, Subtree* parent, int row);
+    /// Announces and drops the children of parent (the roots when 0) at view rows first..last.
+    void remove_run(quint64 parent_id, int first, int last);
     std::vector<Subtree*>& siblings(const Subtree* parent);
 };
 

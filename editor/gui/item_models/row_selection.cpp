@@ -6,31 +6,39 @@ namespace kelvane::gui::item_models {
 
 QItemSelection row_ranges(std::vector<QModelIndex> indices)
 {
-    indices.erase(std::remove_if(indices.begin(), indices.end(), [](const QModelIndex& index) {
-        return !index.isValid();
-    }), indices.end());
+    // Each index's parent once: through a chain of proxies it is a walk up the source tree,
+    // which a sort asking for it in every comparison repeated n log n times.
+    struct Placed
+    {
+        QModelIndex index;
+        QModelIndex parent;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(indices.size());
+    for ( const QModelIndex& index : indices )
+        if ( index.isValid() )
+            placed.push_back({index, index.parent()});
 
     // Rows of one parent end up side by side, in row order.
-    std::sort(indices.begin(), indices.end(), [](const QModelIndex& a, const QModelIndex& b) {
-        QModelIndex pa = a.parent(), pb = b.parent();
-        if ( pa != pb )
-            return pa < pb;
-        if ( a.column() != b.column() )
-            return a.column() < b.column();
-        return a.row() < b.row();
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        if ( a.parent != b.parent )
+            return a.parent < b.parent;
+        if ( a.index.column() != b.index.column() )
+            return a.index.column() < b.index.column();
+        return a.index.row() < b.index.row();
     });
 
     QItemSelection selection;
     std::size_t start = 0;
-    while ( start < indices.size() )
+    while ( start < placed.size() )
     {
-        const QModelIndex& first = indices[start];
-        const QModelIndex parent = first.parent();
+        const Placed& first = placed[start];
         std::size_t end = start + 1;
-        while ( end < indices.size() && indices[end].parent() == parent &&
-                indices[end].column() == first.column() && indices[end].row() <= indices[end - 1].row() + 1 )
+        while ( end < placed.size() && placed[end].parent == first.parent &&
+                placed[end].index.column() == first.index.column() &&
+                placed[end].index.row() <= placed[end - 1].index.row() + 1 )
             ++end;
-        selection.append(QItemSelectionRange(first, indices[end - 1]));
+        selection.append(QItemSelectionRange(first.index, placed[end - 1].index));
         start = end;
     }
     return selection;

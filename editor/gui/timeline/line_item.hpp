@@ -1,7 +1,7 @@
 #pragma once
 
+#include <deque>
 #include <utility>
-#include <vector>
 
 #include <QGraphicsObject>
 
@@ -94,7 +94,9 @@ private:
     int time_start_;
     int time_end_;
     int row_height_;
-    std::vector<LineItem*> rows_;
+    /// A list's items come and go next to the few property rows at the front (the model
+    /// shows them last first): a deque moves those few rather than the whole list.
+    std::deque<LineItem*> rows_;
     int visible_rows_ = 1;
     bool expanded = false;
     int relayout_from_ = -1;

@@ -23,6 +23,7 @@
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/gui/item_models/comp_filter_model.hpp"
 #include "editor/gui/item_models/property_model_full.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 #include "line_item.hpp"
 
 namespace kelvane::gui {
@@ -146,7 +147,8 @@ public:
         }
         if ( item.object )
         {
-            auto line = new timeline::ObjectLineItem(id, item.object, start_time, end_time, row_height);
+            auto line =
+                new timeline::ObjectLineItem(id, item.object, start_time, end_time, row_height);
             if ( auto precomp = qobject_cast<model::PreCompLayer*>(item.object) )
                 place_bar(new timeline::StretchableTimeItem(precomp, row_height - 8, line));
             return line;
@@ -183,6 +185,16 @@ public:
         int count = std::min({filter->rowCount(parent), line->row_count(), last + 1});
         for ( int i = std::max(first, 0); i < count; i++ )
             line->row(i)->set_expanded(tree && tree->isExpanded(filter->index(i, 0, parent)));
+    }
+
+    /// After rows came or went: the scene's extent and the current line. A batch adding or
+    /// removing thousands of rows asks for them once.
+    void rows_changed()
+    {
+        UpdateBatch::run(view, 0, [this] {
+            set_scene_rect(scene_rect());
+            emit_clicked();
+        });
     }
 
     void emit_clicked()
@@ -497,8 +509,7 @@ void TimelineWidget::model_rows_added(const QModelIndex& parent, int first, int 
     for ( int i = first; i <= last; i++ )
         d->insert_index(d->filter->index(i, 0, parent), line, i);
     d->resync_rows(parent, line, first, last);
-    d->set_scene_rect(d->scene_rect());
-    d->emit_clicked();
+    d->rows_changed();
 }
 
 void TimelineWidget::model_rows_removed(const QModelIndex& parent, int first, int last)
@@ -507,8 +518,7 @@ void TimelineWidget::model_rows_removed(const QModelIndex& parent, int first, in
     if ( !line )
         return;
     line->remove_rows(first, last);
-    d->set_scene_rect(d->scene_rect());
-    d->emit_clicked();
+    d->rows_changed();
 }
 
 void TimelineWidget::model_rows_moved(const QModelIndex& parent, int start, int, const QModelIndex&,
@@ -519,8 +529,7 @@ void TimelineWidget::model_rows_moved(const QModelIndex& parent, int start, int,
         line->move_row(start, start < row ? row - 1 : row);
         d->resync_children(parent, line);
     }
-    d->set_scene_rect(d->scene_rect());
-    d->emit_clicked();
+    d->rows_changed();
 }
 
 void TimelineWidget::model_reset()

@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QMouseEvent>
 
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
 #include "editor/gui/item_models/layer_view.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 #include "editor/gui/settings/script_console.hpp"
 #include "editor/gui/settings/snippet_list_widget.hpp"
 #include "editor/gui/timeline/compound_timeline_widget.hpp"
@@ -82,6 +85,36 @@ Widget* make_widget(QWidget* parent, const char* name)
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
+
+/// The undo history list. A click or a key there may undo or redo many steps at once, each
+/// adding or removing thousands of rows: the views catch up once, as for Ctrl+Z.
+class HistoryView : public QUndoView
+{
+public:
+    using QUndoView::QUndoView;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        UpdateBatch batch;
+        QUndoView::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        UpdateBatch batch;
+        QUndoView::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        UpdateBatch batch;
+        QUndoView::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        UpdateBatch batch;
+        QUndoView::keyPressEvent(event);
+    }
+};
 
 QToolButton* make_layer_button(QWidget* parent, const char* name, const char* icon)
 {
@@ -428,7 +461,7 @@ void Ui_KelvaneWindow::setupUi(QMainWindow* window)
 
     dock_undo = make_dock(window, "dock_undo", "edit-undo-history", dockWidgetContents_9, "dockWidgetContents_9");
     verticalLayout_10 = make_layout<QVBoxLayout>(dockWidgetContents_9, "verticalLayout_10");
-    view_undo = make_widget<QUndoView>(dockWidgetContents_9, "view_undo");
+    view_undo = make_widget<HistoryView>(dockWidgetContents_9, "view_undo");
     view_undo->setCleanIcon(theme_icon("document-save"));
     verticalLayout_10->addWidget(view_undo);
     dock_undo->setWidget(dockWidgetContents_9);

@@ -4,6 +4,7 @@
 #include "editor/gui/window/kelvane_window_private.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <QAbstractProxyModel>
 #include <QScopedValueRollback>
@@ -166,8 +167,10 @@ void KelvaneWindow::Private::selection_changed(const std::vector<model::VisualNo
     // The docks edit what is selected now, not only what this change added: a change that only
     // deselects (or repeats) would otherwise leave them with nothing to edit.
     std::vector<model::VisualNode*> nodes = scene.selection();
+    // A set, not a search of the list for each: both hold every shape on Ctrl+A.
+    std::unordered_set<model::VisualNode*> known(nodes.begin(), nodes.end());
     for ( model::VisualNode* node : selected )
-        if ( std::find(nodes.begin(), nodes.end(), node) == nodes.end() )
+        if ( known.insert(node).second )
             nodes.push_back(node);
     std::vector<model::Styler*> stylers;
     for ( model::VisualNode* node : nodes )

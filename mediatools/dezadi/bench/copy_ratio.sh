@@ -4,6 +4,11 @@
 # turns so that a change in the machine's load falls on all of them alike. Prints the ratios
 # and the load average before and after, and the part of a copy that comes before its first
 # packet (library loading, opening and probing the input).
+# Beside the MP4 copy run the floors it is measured against: bench/dezadi_copy_floor, a bare
+# single-threaded copy through the same libraries (open, stream information, packets, trailer),
+# the same without reading the stream information, with 1 MiB writes and without the parsers
+# (each only to show what that step costs: it may change the output), and dd moving the
+# bytes through a program's memory in 1 MiB pieces, where cp copies them inside the kernel.
 #   copy_ratio.sh BUILD_DIR [MEGABYTES] [RUNS]
 # With DEZADI_BEFORE naming another build of dezadi, that one takes its turns as well and its
 # ratios are printed beside, so a change is measured under the same load.
@@ -46,6 +51,7 @@ gst_mp4="gst-launch-1.0 -q filesrc location=big.mp4 ! qtdemux name=d \
   d.video_0 ! queue ! h264parse ! m. d.audio_0 ! queue ! aacparse ! m. \
   mp4mux name=m ! filesink location=out.gst.mp4"
 copy="'$dezadi' -hide_banner -nostdin -y"
+floor="'$build/bench/dezadi_copy_floor'"
 before=${DEZADI_BEFORE:-}
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -55,6 +61,12 @@ for run in $(seq "$runs"); do
   milliseconds "$gst_mkv" >> gst_mkv
   milliseconds "cp big.mp4 out.cp.mp4" >> cp_mp4
   milliseconds "$copy -i big.mp4 -map 0 -c copy out.dezadi.mp4" >> dezadi_mp4
+  milliseconds "$floor big.mp4 out.floor.mp4" >> floor_mp4
+  milliseconds "$floor -noprobe big.mp4 out.floor-noprobe.mp4" >> floor_noprobe
+  milliseconds "$floor -noprobe -buffer 1048576 big.mp4 out.floor-buffer.mp4" >> floor_buffer
+  milliseconds "$floor -noparse big.mp4 out.floor-noparse.mp4" >> floor_noparse
+  milliseconds "'$build/bench/dezadi_copy_floor' || true" >> floor_load
+  milliseconds "dd if=big.mp4 of=out.dd.mp4 bs=1M" >> dd_mp4
   if [ -n "$before" ]; then
     milliseconds "'$before' -hide_banner -nostdin -y -i big.mkv -map 0 -c copy out.before.mkv" \
       >> before_mkv
@@ -68,11 +80,16 @@ for run in $(seq "$runs"); do
   # loads; -version would load the device and filter libraries as well.)
   milliseconds "'$dezadi' -hide_banner || true" >> dezadi_load
   milliseconds "$copy -i big.mkv -t 0 -map 0 -c copy -f null -" >> dezadi_open
+  milliseconds "$copy -i big.mp4 -t 0 -map 0 -c copy -f null -" >> dezadi_open_mp4
   rm -f out.*
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+sync
+"$build/bench/dezadi_copy_floor" -times big.mp4 out.floor.mp4 2> floor_steps
+rm -f out.*
 
-for name in cp_mkv dezadi_mkv gst_mkv cp_mp4 dezadi_mp4 gst_mp4 dezadi_load dezadi_open; do
+for name in cp_mkv dezadi_mkv gst_mkv cp_mp4 dezadi_mp4 gst_mp4 dezadi_load dezadi_open \
+  dezadi_open_mp4 floor_mp4 floor_noprobe floor_buffer floor_noparse floor_load dd_mp4; do
   eval "m_$name=$(median $name)"
 done
 printf 'inputs: big.mkv %s MiB, big.mp4 %s MiB; median of %s runs; %s cores\n' \
@@ -81,12 +98,19 @@ printf 'load average before %s, after %s\n' "$load_before" "$load_after"
 printf '%-28s %6s ms\n' "cp (Matroska file)" "$m_cp_mkv" "dezadi Matroska copy" "$m_dezadi_mkv" \
   "GStreamer Matroska remux" "$m_gst_mkv" "cp (MP4 file)" "$m_cp_mp4" \
   "dezadi MP4 copy" "$m_dezadi_mp4" "GStreamer MP4 remux" "$m_gst_mp4" \
-  "dezadi library loading" "$m_dezadi_load" "dezadi open, probe, no copy" "$m_dezadi_open"
+  "dezadi library loading" "$m_dezadi_load" "dezadi open, probe, no copy" "$m_dezadi_open" \
+  "the same, MP4" "$m_dezadi_open_mp4" "bare MP4 copy (floor)" "$m_floor_mp4" \
+  "  without stream information" "$m_floor_noprobe" "  and with 1 MiB writes" "$m_floor_buffer" \
+  "  without the parsers" "$m_floor_noparse" "  library loading" "$m_floor_load" \
+  "dd bs=1M (MP4 file)" "$m_dd_mp4"
 ratio() { echo "scale=2; $1 / $2" | bc -l; }
 printf 'Matroska: dezadi / GStreamer = %s, dezadi / cp = %s\n' \
   "$(ratio "$m_dezadi_mkv" "$m_gst_mkv")" "$(ratio "$m_dezadi_mkv" "$m_cp_mkv")"
-printf 'MP4:      dezadi / cp = %s, dezadi / GStreamer = %s\n' \
-  "$(ratio "$m_dezadi_mp4" "$m_cp_mp4")" "$(ratio "$m_dezadi_mp4" "$m_gst_mp4")"
+printf 'MP4:      dezadi / cp = %s, floor / cp = %s, dezadi / floor = %s, dezadi / GStreamer = %s\n' \
+  "$(ratio "$m_dezadi_mp4" "$m_cp_mp4")" "$(ratio "$m_floor_mp4" "$m_cp_mp4")" \
+  "$(ratio "$m_dezadi_mp4" "$m_floor_mp4")" "$(ratio "$m_dezadi_mp4" "$m_gst_mp4")"
+echo "the bare MP4 copy's steps, one run:"
+grep ' ms$' floor_steps | sed 's/^/  /'
 if [ -n "$before" ]; then
   m_before_mkv=$(median before_mkv)
   m_before_mp4=$(median before_mp4)

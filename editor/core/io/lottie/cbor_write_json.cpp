@@ -5,11 +5,14 @@
 #include <QCborArray>
 #include <QLocale>
 
+#include "editor/core/io/base.hpp"
+
 namespace kelvane::io::lottie {
 
 namespace {
 
-void valueToJson(const QCborValue& value, QByteArray& json, int indent, bool compact);
+/// Marks the text of a branch written beforehand (a number from the tags left unassigned).
+constexpr QCborTag prewritten_tag = QCborTag(0x6b76'6a73);
 
 char hex_digit(int value)
 {
@@ -37,13 +40,27 @@ void escapedString(const QString& text, QByteArray& out)
         {
             switch ( u )
             {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case 0x08: out += "\\b"; break;
-                case 0x09: out += "\\t"; break;
-                case 0x0a: out += "\\n"; break;
-                case 0x0c: out += "\\f"; break;
-                case 0x0d: out += "\\r"; break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case 0x08:
+                    out += "\\b";
+                    break;
+                case 0x09:
+                    out += "\\t";
+                    break;
+                case 0x0a:
+                    out += "\\n";
+                    break;
+                case 0x0c:
+                    out += "\\f";
+                    break;
+                case 0x0d:
+                    out += "\\r";
+                    break;
                 default:
                     if ( u < 0x20 )
                     {
@@ -99,7 +116,8 @@ QByteArray number_text(double value, bool compact)
     {
         text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
         // Whole numbers keep their digits: 100000 rather than 1e+05.
-        if ( text.contains('e') && value == std::trunc(value) && std::abs(value) < 9007199254740992.0 )
+        if ( text.contains('e') && value == std::trunc(value) &&
+             std::abs(value) < 9007199254740992.0 )
             text = QByteArray::number(qint64(value));
     }
     if ( text.endsWith(".000") )
@@ -107,12 +125,71 @@ QByteArray number_text(double value, bool compact)
     return text;
 }
 
+/// Where the text goes: a buffer, handed to a device in large pieces when there is one, or
+/// the pieces of a prewritten branch.
+struct Sink
+{
+    QByteArray json;
+    QIODevice* device = nullptr;
+    bool ok = true;
+    /// Set while a branch is prewritten: long lists of prewritten branches stay where they
+    /// are and are named among the pieces rather than copied into the text.
+    QCborArray* pieces = nullptr;
+
+    void flush()
+    {
+        if ( device && json.size() >= (1 << 20) )
+            hand_over();
+    }
+
+    void hand_over()
+    {
+        if ( ok && !json.isEmpty() )
+            ok = write_all(*device, json);
+        json.resize(0);
+    }
+
+    /// Text written at the outermost level, moved in to the indent: only its line starts
+    /// change.
+    void append_indented(const QByteArray& text, int indent)
+    {
+        if ( indent == 0 )
+        {
+            json += text;
+            return;
+        }
+        const QByteArray pad = '\n' + QByteArray(4 * indent, ' ');
+        qsizetype from = 0;
+        for ( qsizetype end; (end = text.indexOf('\n', from)) != -1; from = end + 1 )
+        {
+            json.append(text.constData() + from, end - from);
+            json += pad;
+        }
+        json.append(text.constData() + from, text.size() - from);
+    }
+
+    /// A list left where it is, to be written at the indent when the branch is.
+    void name_list(const QCborValue& list, int indent)
+    {
+        pieces->append(json);
+        json.clear();
+        pieces->append(indent);
+        pieces->append(list);
+    }
+};
+
+/// Lists at least this long of prewritten branches are not copied into a branch around
+/// them: a layer of many shapes would otherwise hold their text twice while it is written.
+constexpr qsizetype named_list_size = 256;
+
+void valueToJson(const QCborValue& value, Sink& out, int indent, bool compact);
+
 void separator(QByteArray& json, bool compact)
 {
     json += compact ? "," : ",\n";
 }
 
-void objectContentToJson(const QCborMap& object, QByteArray& json, int indent, bool compact)
+void objectContentToJson(const QCborMap& object, Sink& out, int indent, bool compact)
 {
     if ( object.isEmpty() )
         return;
@@ -121,19 +198,19 @@ void objectContentToJson(const QCborMap& object, QByteArray& json, int indent, b
     for ( auto it = object.begin(); it != object.end(); ++it )
     {
         if ( !first )
-            separator(json, compact);
+            separator(out.json, compact);
         first = false;
-        json += pad;
-        json += '"';
-        escapedString(it.key().isString() ? it.key().toString() : QString(), json);
-        json += compact ? "\":" : "\": ";
-        valueToJson(it.value(), json, indent, compact);
+        out.json += pad;
+        out.json += '"';
+        escapedString(it.key().isString() ? it.key().toString() : QString(), out.json);
+        out.json += compact ? "\":" : "\": ";
+        valueToJson(it.value(), out, indent, compact);
     }
     if ( !compact )
-        json += '\n';
+        out.json += '\n';
 }
 
-void arrayContentToJson(const QCborArray& array, QByteArray& json, int indent, bool compact)
+void arrayContentToJson(const QCborArray& array, Sink& out, int indent, bool compact)
 {
     if ( array.isEmpty() )
         return;
@@ -142,17 +219,42 @@ void arrayContentToJson(const QCborArray& array, QByteArray& json, int indent, b
     for ( const QCborValue& item : array )
     {
         if ( !first )
-            separator(json, compact);
+            separator(out.json, compact);
         first = false;
-        json += pad;
-        valueToJson(item, json, indent, compact);
+        out.json += pad;
+        valueToJson(item, out, indent, compact);
+        out.flush();
     }
     if ( !compact )
-        json += '\n';
+        out.json += '\n';
 }
 
-void valueToJson(const QCborValue& value, QByteArray& json, int indent, bool compact)
+/// A prewritten branch: its text, or its pieces (text, then an indent and a list, and so on).
+void prewrittenToJson(const QCborValue& payload, Sink& out, int indent, bool compact)
 {
+    if ( !payload.isArray() )
+    {
+        out.append_indented(payload.toByteArray(), compact ? 0 : indent);
+        return;
+    }
+    const QCborArray pieces = payload.toArray();
+    for ( qsizetype i = 0; i < pieces.size(); i++ )
+    {
+        out.append_indented(pieces[i].toByteArray(), compact ? 0 : indent);
+        if ( i + 2 >= pieces.size() )
+            break;
+        const int list_indent = indent + int(pieces[++i].toInteger());
+        const QCborValue list = pieces[++i];
+        if ( out.pieces )
+            out.name_list(list, list_indent);
+        else
+            valueToJson(list, out, list_indent, compact);
+    }
+}
+
+void valueToJson(const QCborValue& value, Sink& out, int indent, bool compact)
+{
+    QByteArray& json = out.json;
     const int inner = compact ? indent : indent + 1;
     switch ( value.type() )
     {
@@ -165,14 +267,23 @@ void valueToJson(const QCborValue& value, QByteArray& json, int indent, bool com
             json += '"';
             break;
         case QCborValue::Array:
+        {
+            const QCborArray array = value.toArray();
+            if ( out.pieces && array.size() >= named_list_size &&
+                 array.first().tag() == prewritten_tag )
+            {
+                out.name_list(value, indent);
+                break;
+            }
             json += compact ? "[" : "[\n";
-            arrayContentToJson(value.toArray(), json, inner, compact);
+            arrayContentToJson(array, out, inner, compact);
             json += QByteArray(4 * indent, ' ');
             json += ']';
             break;
+        }
         case QCborValue::Map:
             json += compact ? "{" : "{\n";
-            objectContentToJson(value.toMap(), json, inner, compact);
+            objectContentToJson(value.toMap(), out, inner, compact);
             json += QByteArray(4 * indent, ' ');
             json += '}';
             break;
@@ -185,6 +296,14 @@ void valueToJson(const QCborValue& value, QByteArray& json, int indent, bool com
         case QCborValue::Double:
             json += number_text(value.toDouble(), compact);
             break;
+        case QCborValue::Tag:
+            if ( value.tag() == prewritten_tag )
+            {
+                prewrittenToJson(value.taggedValue(), out, indent, compact);
+                break;
+            }
+            json += "null";
+            break;
         default:
             json += "null";
     }
@@ -194,10 +313,34 @@ void valueToJson(const QCborValue& value, QByteArray& json, int indent, bool com
 
 QByteArray cbor_write_json(const QCborMap& object, bool compact)
 {
-    QByteArray json = compact ? "{" : "{\n";
-    objectContentToJson(object, json, 0, compact);
-    json += compact ? "}" : "}\n";
-    return json;
+    Sink out;
+    out.json = compact ? "{" : "{\n";
+    objectContentToJson(object, out, 0, compact);
+    out.json += compact ? "}" : "}\n";
+    return out.json;
+}
+
+bool cbor_write_json(const QCborMap& object, bool compact, QIODevice& device)
+{
+    Sink out;
+    out.device = &device;
+    out.json = compact ? "{" : "{\n";
+    objectContentToJson(object, out, 0, compact);
+    out.json += compact ? "}" : "}\n";
+    out.hand_over();
+    return out.ok;
+}
+
+QCborValue cbor_prewritten_json(const QCborValue& value, bool compact)
+{
+    QCborArray pieces;
+    Sink out;
+    out.pieces = &pieces;
+    valueToJson(value, out, 0, compact);
+    if ( pieces.isEmpty() )
+        return QCborValue(prewritten_tag, out.json);
+    pieces.append(out.json);
+    return QCborValue(prewritten_tag, pieces);
 }
 
 } // namespace kelvane::io::lottie

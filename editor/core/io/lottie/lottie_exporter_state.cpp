@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include "editor/app/info/app_info.hpp"
+#include "editor/core/io/lottie/cbor_write_json.hpp"
 #include "editor/core/io/lottie/lottie_format.hpp"
 #include "editor/core/io/split_keyframes.hpp"
 #include "editor/core/math/bezier/bezier.hpp"
@@ -62,6 +63,13 @@ QCborMap LottieExporterState::to_json()
     if ( !strip )
         convert_meta(json);
     return json;
+}
+
+QCborValue LottieExporterState::branch(const QCborMap& json) const
+{
+    if ( !prewrite )
+        return json;
+    return cbor_prewritten_json(json, *prewrite);
 }
 
 int LottieExporterState::layer_index(const model::DocumentNode* node)
@@ -215,7 +223,7 @@ QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement*
             json[QLatin1String("op")] =
                 std::min(json.value(QLatin1String("op")).toDouble(last), last);
         }
-        layers.prepend(json);
+        layers.prepend(branch(json));
         // Every copy gets an index of its own: rlottie draws none of the layers of a file
         // in which two copies share one.
         QCborMap copy = matte;
@@ -225,11 +233,11 @@ QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement*
             layer_indices.insert(QUuid::createUuid(), fresh);
             copy[QLatin1String("ind")] = fresh;
         }
-        layers.prepend(copy);
+        layers.prepend(branch(copy));
     }
     else
     {
-        layers.prepend(json);
+        layers.prepend(branch(json));
     }
     return json;
 }
@@ -347,7 +355,7 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
                  inner->opacity.keyframe_count() == 0 && inner->opacity.get() == 1 )
             {
                 layers.prepend(
-                    convert_single_layer(RegularLayer, inner, layers, layer, false, matte));
+                    branch(convert_single_layer(RegularLayer, inner, layers, layer, false, matte)));
                 continue;
             }
         }
@@ -529,7 +537,7 @@ QCborArray LottieExporterState::convert_shapes(const std::vector<model::ShapeEle
         }
         if ( strip && !shape->visible.get() )
             continue;
-        json.prepend(convert_shape(shape, force_hidden));
+        json.prepend(branch(convert_shape(shape, force_hidden)));
     }
     return json;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
 
     QCborMap to_json();
 
+    /// A layer or shape as it goes into its list: the tree itself, or its text when prewritten.
+    QCborValue branch(const QCborMap& json) const;
     int layer_index(const model::DocumentNode* node);
     void convert_meta(QCborMap& output);
     void convert_composition(model::Composition* composition, QCborMap& output);
@@ -110,6 +113,10 @@ public:
     bool strip_raster;
     bool auto_embed;
     bool old_kf;
+    /// Set when the tree goes straight to cbor_write_json (to whether it is compact): layers
+    /// and shapes are then written as soon as they are converted, so that the objects of a
+    /// large document are not all held at once.
+    std::optional<bool> prewrite;
     /// The canonical folder of the output file; empty when unknown.
     QString output_folder;
 };

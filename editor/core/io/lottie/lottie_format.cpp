@@ -37,8 +37,9 @@ bool LottieFormat::on_save(QIODevice& file, const QString& filename,
 {
     const bool pretty = settings.value(QStringLiteral("pretty")).toBool();
     const bool strip = settings.value(QStringLiteral("strip")).toBool();
-    return write_all(
-        file, cbor_write_json(to_json(composition, strip, false, settings, filename), !pretty));
+    detail::LottieExporterState exporter(this, composition, strip, false, settings, filename);
+    exporter.prewrite = !pretty;
+    return cbor_write_json(exporter.to_json(), !pretty, file);
 }
 
 QCborMap LottieFormat::to_json(model::Composition* composition, bool strip, bool strip_raster,

@@ -669,7 +669,11 @@ bool ImportState::load_2d(const QJsonValue& value, const QString& x_key, const Q
 
 QColor ImportState::load_color(const QJsonValue& value)
 {
-    QString text = value.toString();
+    return load_color(value.toString());
+}
+
+QColor ImportState::load_color(const QString& text)
+{
     if ( text.startsWith(QLatin1Char('#')) && text.size() == 9 )
     {
         bool ok = false;
@@ -680,6 +684,320 @@ QColor ImportState::load_color(const QJsonValue& value)
         return color;
     }
     return QColor::fromString(text);
+}
+
+// ---- from a tree ----
+
+const std::vector<quint32>& ImportState::property_keys(JsonTree& tree, model::Object* object,
+                                                       std::vector<quint32>& scratch)
+{
+    if ( keys_tree != &tree )
+    {
+        class_keys.clear();
+        keys_tree = &tree;
+        type_key_id = tree.key_id(type_key);
+    }
+    const auto& properties = object->properties();
+    ClassKeys& cached = class_keys[object->metaObject()];
+    bool fill = cached.names.empty() && !properties.empty();
+    bool same = cached.names.size() == properties.size();
+    for ( std::size_t i = 0; same && !fill && i < properties.size(); i++ )
+        same = cached.names[i] ==
+               std::make_pair(properties[i]->name().constData(), properties[i]->name().size());
+    if ( same && !fill )
+        return cached.keys;
+
+    // Filled once; an object that differs gets its own, so that the kept ones never change
+    // while a caller walks them.
+    std::vector<quint32>& keys = fill ? cached.keys : scratch;
+    keys.clear();
+    for ( model::BaseProperty* property : properties )
+    {
+        keys.push_back(tree.key_id(property->name()));
+        if ( fill )
+            cached.names.emplace_back(property->name().constData(), property->name().size());
+    }
+    return keys;
+}
+
+QString ImportState::json_type(JsonTree& tree, const JsonTree::Node& json) const
+{
+    const JsonTree::Node* type =
+        tree.member(json, keys_tree == &tree ? type_key_id : tree.key_id(type_key));
+    return type ? tree.string(*type) : QString();
+}
+
+bool ImportState::has_type(JsonTree& tree, const JsonTree::Node& json, const QString& name) const
+{
+    const JsonTree::Node* type =
+        tree.member(json, keys_tree == &tree ? type_key_id : tree.key_id(type_key));
+    QByteArrayView bytes = type ? tree.bytes(*type) : QByteArrayView();
+    return QAnyStringView::equal(QUtf8StringView(bytes), name);
+}
+
+void ImportState::load_document(JsonTree& tree)
+{
+    JsonTree::Node& root = tree.root();
+    QJsonObject top;
+    for ( const QString& key : {QStringLiteral("metadata"), QStringLiteral("info")} )
+        if ( const JsonTree::Node* value = tree.member(root, key) )
+            top[key] = tree.to_json(*value);
+    load_metadata(top);
+
+    JsonTree::Node* assets = tree.member(root, QStringLiteral("assets"));
+    if ( assets && assets->type == JsonTree::Object )
+        do_load_object(document->assets(), tree, *assets, UnresolvedPath(document->assets()));
+    else
+        do_load_object(document->assets(), QJsonObject(), UnresolvedPath(document->assets()));
+    resolve();
+}
+
+void ImportState::do_load_object(model::Object* object, JsonTree& tree, const JsonTree::Node& json,
+                                 const UnresolvedPath& path)
+{
+    if ( depth >= max_depth )
+    {
+        warning(tr("Could not load %1: objects are nested too deeply")
+                    .arg(excerpt(object->object_name())));
+        return;
+    }
+    depth++;
+
+    std::vector<quint32> scratch;
+    const std::vector<quint32>& keys = property_keys(tree, object, scratch);
+    if ( !has_type(tree, json, type_name(object)) )
+        warning(tr("Wrong object type: expected '%1' but got '%2'")
+                    .arg(object->type_name(), excerpt(json_type(tree, json))));
+    const auto& properties = object->properties();
+    for ( std::size_t i = 0; i < properties.size(); i++ )
+    {
+        model::BaseProperty* property = properties[i];
+        JsonTree::Node* value = i < keys.size() ? tree.member(json, keys[i]) : nullptr;
+        if ( !value )
+            continue;
+        if ( load_owned_objects(property, tree, *value, path) )
+            continue;
+        const auto type = property->traits().type;
+        bool located =
+            type == model::PropertyTraits::Object || type == model::PropertyTraits::Reference;
+        if ( !load_prop(property, tree, *value, located ? path.sub(property->name()) : path) )
+            warning(tr("Could not load %1 for %2")
+                        .arg(property->name(), excerpt(object->object_name())));
+    }
+
+    for ( const JsonTree::Node* it = tree.begin(json); it != tree.end(json); ++it )
+    {
+        const QString& key = tree.key_name(*it);
+        // A key is a property's when one of the names has its number (unless loading
+        // changed the properties).
+        bool known = properties.size() == keys.size()
+                         ? std::find(keys.begin(), keys.end(), it->key) != keys.end()
+                         : object->has(key);
+        if ( it->key == type_key_id || known )
+            continue;
+        if ( !object->set(key, tree.to_json(*it).toVariant()) )
+            warning(tr("Could not set property %1").arg(excerpt(key)));
+    }
+
+    depth--;
+}
+
+bool ImportState::load_owned_objects(model::BaseProperty* property, JsonTree& tree,
+                                     JsonTree::Node& value, const UnresolvedPath& path)
+{
+    const model::PropertyTraits traits = property->traits();
+    if ( traits.type != model::PropertyTraits::Object )
+        return false;
+    const QString& name = property->name();
+    if ( traits.flags & model::PropertyTraits::List )
+    {
+        if ( value.type != JsonTree::Array )
+            return false;
+        // The key stays, as null, so that it is not taken for an unknown property.
+        JsonTree::Node array = value;
+        value.type = JsonTree::Null;
+        load_object_list(property, tree, array, path.sub(name));
+        return true;
+    }
+    auto sub = dynamic_cast<model::SubObjectPropertyBase*>(property);
+    if ( !sub || value.type != JsonTree::Object )
+        return false;
+    if ( !has_type(tree, value, sub->sub_object()->type_name()) )
+        return false;
+    JsonTree::Node json = value;
+    value.type = JsonTree::Null;
+    do_load_object(sub->sub_object(), tree, json, path.sub(name));
+    return true;
+}
+
+void ImportState::load_object_list(model::BaseProperty* property, JsonTree& tree,
+                                   const JsonTree::Node& array, const UnresolvedPath& path)
+{
+    auto list = dynamic_cast<model::ObjectListPropertyBase*>(property);
+    qsizetype i = 0;
+    for ( const JsonTree::Node* it = tree.begin(array); it != tree.end(array); ++it, ++i )
+    {
+        if ( it->type != JsonTree::Object )
+        {
+            warning(tr("Item %1 for %2 in %3 isn't an object")
+                        .arg(i)
+                        .arg(property->name(), excerpt(property->object()->object_name())));
+            continue;
+        }
+        std::unique_ptr<model::Object> object(build_object(json_type(tree, *it)));
+        model::Object* inserted = list ? list->insert_owned(std::move(object), -1) : nullptr;
+        if ( !inserted )
+        {
+            warning(tr("Item %1 for %2 in %3 is not acceptable")
+                        .arg(i)
+                        .arg(property->name(), excerpt(property->object()->object_name())));
+        }
+        else
+        {
+            int index = property->value().toList().size() - 1;
+            do_load_object(inserted, tree, *it, path.with_last_index(index));
+        }
+    }
+}
+
+bool ImportState::load_prop(model::BaseProperty* property, JsonTree& tree, JsonTree::Node& value,
+                            const UnresolvedPath& path)
+{
+    const model::PropertyTraits traits = property->traits();
+
+    if ( (traits.flags & model::PropertyTraits::List) &&
+         traits.type == model::PropertyTraits::Object )
+    {
+        if ( value.type != JsonTree::Array )
+            return false;
+        load_object_list(property, tree, value, path);
+        return true;
+    }
+
+    if ( !(traits.flags & model::PropertyTraits::List) )
+    {
+        if ( traits.flags & model::PropertyTraits::Animated )
+        {
+            if ( const JsonTree::Node* current = tree.member(value, QStringLiteral("value")) )
+                return property->set_value(load_prop_value(property, tree, *current, true, path));
+            load_keyframes(property, tree, value);
+            return true;
+        }
+
+        if ( traits.type == model::PropertyTraits::Reference ||
+             traits.type == model::PropertyTraits::Uuid )
+        {
+            QUuid uuid = QUuid::fromString(QUtf8StringView(tree.bytes(value)));
+            if ( traits.type == model::PropertyTraits::Uuid )
+                return !uuid.isNull() && property->set_value(uuid);
+            if ( !uuid.isNull() )
+                unresolved.emplace_back(path, uuid);
+            return true;
+        }
+    }
+
+    return load_prop(property, tree.to_json(value), path);
+}
+
+void ImportState::load_keyframes(model::BaseProperty* property, JsonTree& tree,
+                                 const JsonTree::Node& json)
+{
+    auto animated = dynamic_cast<model::AnimatableBase*>(property);
+    if ( !animated )
+        return;
+    const JsonTree::Node* keyframes = tree.member(json, QStringLiteral("keyframes"));
+    if ( !keyframes || keyframes->type != JsonTree::Array )
+        return;
+
+    for ( const JsonTree::Node* kf = tree.begin(*keyframes); kf != tree.end(*keyframes); ++kf )
+    {
+        auto member = [&](const QString& key) { return tree.member(*kf, key); };
+        const JsonTree::Node* time_json = member(QStringLiteral("time"));
+        if ( !time_json )
+        {
+            warning(tr("Keyframe must specify a time"));
+            continue;
+        }
+        const JsonTree::Node* value_json = member(QStringLiteral("value"));
+        if ( !value_json )
+        {
+            warning(tr("Keyframe must specify a value"));
+            continue;
+        }
+        double time = JsonTree::to_double(time_json);
+        QVariant value = load_prop_value(property, tree, *value_json, false, {});
+        model::KeyframeBase* keyframe =
+            std::isfinite(time) ? animated->set_keyframe(time, value, nullptr, false) : nullptr;
+        if ( !keyframe )
+        {
+            warning(tr("Could not add keyframe"));
+            continue;
+        }
+
+        QPointF before, after;
+        bool has_before = load_2d(tree, member(QStringLiteral("before")), before);
+        bool has_after = load_2d(tree, member(QStringLiteral("after")), after);
+        if ( has_before && has_after )
+            keyframe->set_transition(model::KeyframeTransition(before, after, false));
+        else
+            keyframe->set_transition(model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
+
+        if ( property->traits().type == model::PropertyTraits::Point )
+        {
+            auto point_kf = dynamic_cast<model::Keyframe<QPointF>*>(keyframe);
+            if ( !point_kf )
+                continue;
+            QPointF pos = point_kf->get();
+            QPointF tan_in = pos, tan_out = pos;
+            bool has_in = load_2d(tree, member(QStringLiteral("tan_in")), tan_in);
+            bool has_out = load_2d(tree, member(QStringLiteral("tan_out")), tan_out);
+            if ( has_in || has_out )
+            {
+                const JsonTree::Node* type = member(QStringLiteral("point_type"));
+                auto point_type = math::bezier::PointType(type ? tree.to_json(*type).toInt(0) : 0);
+                point_kf->set_point(math::bezier::Point(pos, tan_in, tan_out, point_type));
+            }
+        }
+    }
+}
+
+bool ImportState::load_2d(JsonTree& tree, const JsonTree::Node* value, QPointF& out)
+{
+    if ( !value || value->type != JsonTree::Object || value->size == 0 )
+        return false;
+    out = QPointF(JsonTree::to_double(tree.member(*value, QStringLiteral("x"))),
+                  JsonTree::to_double(tree.member(*value, QStringLiteral("y"))));
+    return true;
+}
+
+QVariant ImportState::load_prop_value(model::BaseProperty* property, JsonTree& tree,
+                                      const JsonTree::Node& value, bool load_objects,
+                                      const UnresolvedPath& path)
+{
+    auto number = [&](const QString& key) { return JsonTree::to_double(tree.member(value, key)); };
+    bool empty = value.type != JsonTree::Object || value.size == 0;
+    switch ( property->traits().type )
+    {
+        case model::PropertyTraits::Point:
+        {
+            QPointF p;
+            if ( load_2d(tree, &value, p) )
+                return p;
+            return {};
+        }
+        case model::PropertyTraits::Size:
+            if ( empty )
+                return {};
+            return QSizeF(number(QStringLiteral("width")), number(QStringLiteral("height")));
+        case model::PropertyTraits::Vector2D:
+            if ( empty )
+                return {};
+            return QVector2D(number(QStringLiteral("x")), number(QStringLiteral("y")));
+        case model::PropertyTraits::Color:
+            return load_color(tree.string(value));
+        default:
+            return load_prop_value(property, tree.to_json(value), load_objects, path);
+    }
 }
 
 model::DocumentNode* ImportState::find_node(const UnresolvedPath& path, const QUuid& uuid) const

@@ -11,6 +11,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include "editor/core/io/native/json_tree.hpp"
+
 namespace kelvane::model {
 class BaseProperty;
 class DocumentNode;
@@ -58,12 +60,18 @@ public:
     ImportState& operator=(const ImportState&) = delete;
 
     void load_document(QJsonObject json);
+    /// The same load from a tree, for a document of the current version (which needs no
+    /// upgrade): each object is read where it stands, and only values without a quick form
+    /// go through their QJsonValue. The tree's nodes are spent as their objects load.
+    void load_document(JsonTree& tree);
     void load_metadata(const QJsonObject& json);
     /// The assets object of a whole document, gathered and upgraded to the current version
     /// at its own level (nested objects are upgraded as they load).
     QJsonObject upgraded_assets(QJsonObject json);
     void version_fixup(QJsonObject& json);
     void do_load_object(model::Object* object, QJsonObject json, const UnresolvedPath& path);
+    void do_load_object(model::Object* object, JsonTree& tree, const JsonTree::Node& json,
+                        const UnresolvedPath& path);
     bool load_prop(model::BaseProperty* property, const QJsonValue& value, const UnresolvedPath& path);
     QVariant load_prop_value(model::BaseProperty* property, const QJsonValue& value, bool load_objects,
                              const UnresolvedPath& path);
@@ -73,6 +81,7 @@ public:
     void resolve();
 
     static QColor load_color(const QJsonValue& value);
+    static QColor load_color(const QString& text);
     static bool load_2d(const QJsonValue& value, const QString& x_key, const QString& y_key, QPointF& out);
     static QJsonObject fixed_asset_list(const QString& type_name, const QJsonValue& values);
 
@@ -99,11 +108,41 @@ private:
     bool load_owned_objects(model::BaseProperty* property, QJsonObject& json,
                             const UnresolvedPath& path);
 
+    bool load_prop(model::BaseProperty* property, JsonTree& tree, JsonTree::Node& value,
+                   const UnresolvedPath& path);
+    QVariant load_prop_value(model::BaseProperty* property, JsonTree& tree,
+                             const JsonTree::Node& value, bool load_objects,
+                             const UnresolvedPath& path);
+    void load_keyframes(model::BaseProperty* property, JsonTree& tree, const JsonTree::Node& json);
+    static bool load_2d(JsonTree& tree, const JsonTree::Node* value, QPointF& out);
+    void load_object_list(model::BaseProperty* property, JsonTree& tree,
+                          const JsonTree::Node& array, const UnresolvedPath& path);
+    bool load_owned_objects(model::BaseProperty* property, JsonTree& tree, JsonTree::Node& value,
+                            const UnresolvedPath& path);
+    /// The "__type__" of an object in the tree, empty when it has none.
+    QString json_type(JsonTree& tree, const JsonTree::Node& json) const;
+    /// Whether the object's "__type__" is name.
+    bool has_type(JsonTree& tree, const JsonTree::Node& json, const QString& name) const;
+
+    /// For each property of the object, the number of its name in the tree: kept per class
+    /// (property names are literals shared by the instances), made again for an object whose
+    /// names differ from its class's.
+    const std::vector<quint32>& property_keys(JsonTree& tree, model::Object* object,
+                                              std::vector<quint32>& scratch);
+
     /// The object's type_name, made once per class.
     const QString& type_name(model::Object* object);
 
     int depth = 0;
     std::unordered_map<const QMetaObject*, QString> type_names;
+    struct ClassKeys
+    {
+        std::vector<std::pair<const QChar*, qsizetype>> names;
+        std::vector<quint32> keys;
+    };
+    const JsonTree* keys_tree = nullptr;
+    quint32 type_key_id = JsonTree::Node::no_key;
+    std::unordered_map<const QMetaObject*, ClassKeys> class_keys;
 };
 
 } // namespace kelvane::io::kelvane::detail

@@ -42,6 +42,10 @@ public:
     static QJsonValue to_json(const QVariant& value);
 
     static Autoreg<KelvaneFormat> autoreg;
+
+private:
+    /// Adds the composition a loaded document lacks, with the error, or accepts it.
+    bool finish_open(model::Document* document);
 };
 
 } // namespace kelvane::io::kelvane

@@ -6,6 +6,7 @@
 #include <QJsonParseError>
 
 #include "editor/core/io/native/import_state.hpp"
+#include "editor/core/io/native/json_tree.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/object_list_property.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -30,6 +31,15 @@ QByteArray read_whole(QIODevice& file)
     return data;
 }
 
+/// The "format_version" of the document, 0 when it has none.
+int tree_version(detail::JsonTree& tree)
+{
+    detail::JsonTree::Node* format = tree.member(tree.root(), QStringLiteral("format"));
+    detail::JsonTree::Node* version =
+        format ? tree.member(*format, QStringLiteral("format_version")) : nullptr;
+    return version ? tree.to_json(*version).toInt(0) : 0;
+}
+
 } // namespace
 
 bool KelvaneFormat::on_open(QIODevice& file, const QString&, model::Document* document, const QVariantMap&)
@@ -37,8 +47,29 @@ bool KelvaneFormat::on_open(QIODevice& file, const QString&, model::Document* do
     if ( !document )
         return false;
 
+    QByteArray data = read_whole(file);
+    {
+        // A file of this version is read through the quicker tree; anything else (older
+        // versions to upgrade, text the tree leaves to Qt, errors) through Qt's.
+        detail::JsonTree tree;
+        if ( tree.parse(data) && tree_version(tree) >= format_version )
+        {
+            data = QByteArray();
+            int document_version = tree_version(tree);
+            if ( document_version > format_version )
+                warning(tr("Opening a file from a newer version of Kelvane"));
+            {
+                detail::ImportState state(this, document, document_version);
+                state.load_document(tree);
+            }
+            tree = detail::JsonTree();
+            return finish_open(document);
+        }
+    }
+
     QJsonParseError parse_error;
-    QJsonDocument json = QJsonDocument::fromJson(read_whole(file), &parse_error);
+    QJsonDocument json = QJsonDocument::fromJson(data, &parse_error);
+    data = QByteArray();
     if ( parse_error.error != QJsonParseError::NoError )
     {
         error(tr("Could not parse JSON: %1").arg(parse_error.errorString()));
@@ -60,7 +91,11 @@ bool KelvaneFormat::on_open(QIODevice& file, const QString&, model::Document* do
         detail::ImportState state(this, document, document_version);
         state.load_document(std::move(top));
     }
+    return finish_open(document);
+}
 
+bool KelvaneFormat::finish_open(model::Document* document)
+{
     if ( !first_composition(document) )
     {
         if ( auto list = composition_list(document) )

@@ -246,23 +246,34 @@ public:
     };
 
     /// The keys of object in the order they are written (sorted, as a JSON object keeps
-    /// them; of two properties with one name, the later one).
+    /// them; of two properties with one name, the later one that is written).
     std::vector<Entry> entries(model::Object* object, model::Object* prototype)
     {
         std::vector<Entry> result;
         result.reserve(object->properties().size() + 1);
-        result.push_back(
-            {&type_key, Entry::Plain, {}, nullptr, nullptr, {}, nullptr, &type_name(object)});
         const auto& properties = object->properties();
         const std::vector<model::BaseProperty*>* defaults = nullptr;
         if ( prototype && prototype->metaObject() == object->metaObject() &&
              prototype->properties().size() == properties.size() )
             defaults = &prototype->properties();
 
-        for ( std::size_t i = 0; i < properties.size(); i++ )
-        {
-            model::BaseProperty* property = properties[i];
-            model::BaseProperty* fallback = defaults ? (*defaults)[i] : nullptr;
+        // Adds the entry of the property at index (the type for -1); false when it holds
+        // its default and is left out.
+        auto add = [&](int index) {
+            if ( index < 0 )
+            {
+                result.push_back({&type_key,
+                                  Entry::Plain,
+                                  {},
+                                  nullptr,
+                                  nullptr,
+                                  {},
+                                  nullptr,
+                                  &type_name(object)});
+                return true;
+            }
+            model::BaseProperty* property = properties[std::size_t(index)];
+            model::BaseProperty* fallback = defaults ? (*defaults)[std::size_t(index)] : nullptr;
             if ( fallback && fallback->name() != property->name() )
                 fallback = nullptr;
             const model::PropertyTraits traits = property->traits();
@@ -273,7 +284,7 @@ public:
                 {
                     QVariantList items = property->value().toList();
                     if ( items.isEmpty() && fallback && fallback->value().toList().isEmpty() )
-                        continue;
+                        return false;
                     result.push_back(
                         {&property->name(), Entry::List, {}, nullptr, nullptr, std::move(items)});
                 }
@@ -285,34 +296,36 @@ public:
                     result.push_back(
                         {&property->name(), Entry::SubObject, {}, sub, sub_default, {}});
                 }
-                continue;
+                return true;
             }
 
             bool compare = fallback && traits.type != model::PropertyTraits::Uuid;
             bool known = false;
             if ( compare && holds_default(property, fallback, known) )
-                continue;
+                return false;
             if ( known || !compare )
             {
                 // The JSON form is made by whoever writes it, straight into the text if it can.
                 result.push_back(
                     {&property->name(), Entry::Plain, {}, nullptr, nullptr, {}, property});
-                continue;
+                return true;
             }
             QJsonValue value = KelvaneFormat::to_json(property);
             if ( same_json(value, default_json(fallback)) )
-                continue;
+                return false;
             result.push_back(
                 {&property->name(), Entry::Plain, std::move(value), nullptr, nullptr, {}});
-        }
+            return true;
+        };
 
-        std::stable_sort(result.begin(), result.end(),
-                         [](const Entry& a, const Entry& b) { return *a.key < *b.key; });
-        // Of equal keys the last stays, as when each overwrites the one before.
-        auto last_of_each =
-            std::unique(result.rbegin(), result.rend(),
-                        [](const Entry& a, const Entry& b) { return *a.key == *b.key; });
-        result.erase(result.begin(), last_of_each.base());
+        const KeyOrder& order = key_order(object);
+        for ( std::size_t group = 0; group + 1 < order.groups.size(); group++ )
+        {
+            // Of equal keys the last written one stays, as when each overwrites the one before.
+            for ( int k = order.groups[group + 1] - 1; k >= order.groups[group]; k-- )
+                if ( add(order.indices[std::size_t(k)]) )
+                    break;
+        }
         return result;
     }
 
@@ -340,6 +353,47 @@ public:
     const QString type_key = QStringLiteral("__type__");
 
 private:
+    /// The keys of a class in sorted order: the indices of its properties (-1 for the type),
+    /// cut into groups of equal names.
+    struct KeyOrder
+    {
+        std::vector<std::pair<const QChar*, qsizetype>> names;
+        std::vector<int> indices;
+        std::vector<int> groups;
+    };
+
+    /// The key order of the object's class, made again only for an object whose property
+    /// names are not those the class had (names are literals, shared by all instances).
+    const KeyOrder& key_order(model::Object* object)
+    {
+        const auto& properties = object->properties();
+        KeyOrder& order = key_orders[object->metaObject()];
+        bool same = order.names.size() == properties.size() && !order.groups.empty();
+        for ( std::size_t i = 0; same && i < properties.size(); i++ )
+            same = order.names[i] ==
+                   std::make_pair(properties[i]->name().constData(), properties[i]->name().size());
+        if ( same )
+            return order;
+
+        order.names.clear();
+        for ( model::BaseProperty* property : properties )
+            order.names.emplace_back(property->name().constData(), property->name().size());
+        auto name = [&](int index) -> const QString& {
+            return index < 0 ? type_key : properties[std::size_t(index)]->name();
+        };
+        order.indices.resize(properties.size() + 1);
+        for ( std::size_t i = 0; i < order.indices.size(); i++ )
+            order.indices[i] = int(i) - 1;
+        std::stable_sort(order.indices.begin(), order.indices.end(),
+                         [&](int a, int b) { return name(a) < name(b); });
+        order.groups.clear();
+        for ( std::size_t i = 0; i < order.indices.size(); i++ )
+            if ( i == 0 || name(order.indices[i]) != name(order.indices[i - 1]) )
+                order.groups.push_back(int(i));
+        order.groups.push_back(int(order.indices.size()));
+        return order;
+    }
+
     const QJsonValue& default_json(model::BaseProperty* property)
     {
         auto it = default_values.find(property);
@@ -352,6 +406,7 @@ private:
     model::Document scratch;
     std::unordered_map<const QMetaObject*, std::unique_ptr<model::Object>> prototypes;
     std::unordered_map<const QMetaObject*, QString> type_names;
+    std::unordered_map<const QMetaObject*, KeyOrder> key_orders;
     std::unordered_map<model::BaseProperty*, QJsonValue> default_values;
 };
 

@@ -312,11 +312,46 @@ double SvgParserPrivate::percent_1(const QString& text)
     return text.toDouble();
 }
 
+namespace {
+
+/// Whether an element or one below it has an id, which something read later may refer to.
+bool subtree_has_id(const QDomElement& root)
+{
+    // Iterative: deeply nested input must not exhaust the stack.
+    std::vector<QDomElement> stack{root};
+    while ( !stack.empty() )
+    {
+        QDomElement element = stack.back();
+        stack.pop_back();
+        if ( element.hasAttribute(QStringLiteral("id")) )
+            return true;
+        for ( QDomElement child = element.firstChildElement(); !child.isNull();
+              child = child.nextSiblingElement() )
+            stack.push_back(child);
+    }
+    return false;
+}
+
+} // namespace
+
 void SvgParserPrivate::parse_children(const ParseFuncArgs& args)
 {
-    for ( QDomElement child = args.element.firstChildElement(); !child.isNull();
-          child = child.nextSiblingElement() )
+    // A large file would otherwise hold its whole tree beside the objects made from it: what
+    // has been read and cannot be referred to goes, with the text between elements.
+    QDomElement parent = args.element;
+    const bool release = may_release_children(parent);
+    for ( QDomElement child = parent.firstChildElement(); !child.isNull(); )
+    {
         parse_shape({child, args.shape_parent, args.parent_style, args.in_group});
+        QDomElement next = child.nextSiblingElement();
+        if ( release && !subtree_has_id(child) )
+        {
+            while ( !child.previousSibling().isNull() && !child.previousSibling().isElement() )
+                parent.removeChild(child.previousSibling());
+            parent.removeChild(child);
+        }
+        child = next;
+    }
 }
 
 model::Layer* SvgParserPrivate::add_layer(ShapeList* shape_parent)

@@ -122,6 +122,9 @@ public:
     model::Composition* main_composition = nullptr;
 
 protected:
+    /// Whether the children of an element may leave the tree once read: none may where the
+    /// reader goes back to elements it has read.
+    virtual bool may_release_children(const QDomElement&) const { return false; }
     virtual void on_parse_prepare(const QDomElement& root) = 0;
     virtual QSizeF get_size(const QDomElement& root) = 0;
     virtual void parse_shape(const ParseFuncArgs& args) = 0;

@@ -173,6 +173,18 @@ void SvgParser::Private::on_parse(const QDomElement& root)
     main_composition->name.set(attr(root, QStringLiteral("sodipodi"), QStringLiteral("docname")));
 }
 
+bool SvgParser::Private::may_release_children(const QDomElement& parent) const
+{
+    // A reference shows the element it names again, with everything below it: what lies
+    // inside an element with an id, or is read for a reference, stays.
+    if ( !use_stack_.isEmpty() )
+        return false;
+    for ( QDomNode node = parent; node.isElement(); node = node.parentNode() )
+        if ( node.toElement().hasAttribute(QStringLiteral("id")) )
+            return false;
+    return true;
+}
+
 void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
 {
     // Limits first, so hostile input cannot exhaust the stack or memory.

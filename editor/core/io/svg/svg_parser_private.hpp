@@ -65,6 +65,7 @@ public:
     QSizeF get_size(const QDomElement& root) override;
     void parse_shape(const ParseFuncArgs& args) override;
     void on_parse(const QDomElement& root) override;
+    bool may_release_children(const QDomElement& parent) const override;
     void parse_shape_impl(const ParseFuncArgs& args);
     bool conditions_hold(const QDomElement& element) const;
     void note_unsupported(const QDomElement& element, const Style& style);

@@ -22,6 +22,7 @@
 #include "editor/gui/item_models/property_model_full.hpp"
 #include "editor/gui/item_models/property_model_private.hpp"
 #include "editor/gui/item_models/property_model_single.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui::item_models;
@@ -194,6 +195,65 @@ TEST_F(TimelineModel, RowsKeepTheirNumbersThroughInsertionsAndRemovalsAnywhere)
     while ( layer->shapes.size() > 3 )
         taken.push_back(layer->shapes.remove(layer->shapes.size() - 1));
     check("many from the end");
+}
+
+TEST_F(TimelineModel, RowsTakenInABatchGoInOneRemovalPerRunOfNeighbours)
+{
+    for ( int i = 0; i < 10; i++ )
+        add_named<model::Rect>(document, layer->shapes, "s");
+    const QModelIndex layer_index = model.object_index(layer);
+    const int n = offset(layer);
+    std::vector<std::unique_ptr<model::ShapeElement>> taken;
+    auto removals = [&](const QSignalSpy& spy) {
+        std::vector<std::pair<int, int>> runs;
+        for ( const auto& signal : spy )
+        {
+            EXPECT_EQ(signal[0].toModelIndex(), layer_index);
+            runs.push_back({signal[1].toInt(), signal[2].toInt()});
+        }
+        return runs;
+    };
+    auto check_rows = [&] {
+        const int count = layer->shapes.size();
+        for ( int i = 0; i < count; i++ )
+            ASSERT_EQ(model.object_index(layer->shapes[i]).row(), n + count - 1 - i) << i;
+        ASSERT_EQ(model.rowCount(layer_index), n + count);
+    };
+
+    // Thirteen shapes, taken from the end as a deletion takes them: three runs, which go
+    // bottom up so that each run's numbers hold when it goes.
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    model::ShapeElement* last = layer->shapes[12];
+    {
+        gui::UpdateBatch batch;
+        for ( int index : {12, 11, 10, 7, 6, 1} )
+            taken.push_back(layer->shapes.remove(index));
+        EXPECT_EQ(removed.size(), 0);
+        EXPECT_TRUE(model.object_index(last).isValid()) << "the row waits for the batch's end";
+    }
+    EXPECT_EQ(removals(removed),
+              (std::vector<std::pair<int, int>>{{n + 11, n + 11}, {n + 5, n + 6}, {n, n + 2}}));
+    EXPECT_FALSE(model.object_index(last).isValid());
+    check_rows();
+
+    // A shape put back within the batch keeps its row: the rows waiting go before it comes.
+    // A shape destroyed within the batch has its row go at once.
+    removed.clear();
+    model::ShapeElement* first = layer->shapes[0];
+    model::ShapeElement* doomed = layer->shapes[1];
+    {
+        gui::UpdateBatch batch;
+        taken.push_back(layer->shapes.remove(layer->shapes.size() - 1));
+        auto back = layer->shapes.remove(0);
+        layer->shapes.insert(std::move(back), 0);
+        EXPECT_TRUE(model.object_index(first).isValid());
+        taken.push_back(layer->shapes.remove(1));
+        taken.back().reset();
+        EXPECT_FALSE(model.object_index(doomed).isValid());
+    }
+    EXPECT_EQ(removed.size(), 3);
+    EXPECT_TRUE(model.object_index(first).isValid());
+    check_rows();
 }
 
 TEST_F(TimelineModel, DestroyedSubtreeIsDroppedWithItsIndexEntries)

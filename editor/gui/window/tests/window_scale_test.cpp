@@ -2,8 +2,10 @@
 // layers view and with a drag of the select tool, deleting them and undoing the deletion.
 // Each step must reach the canvas, the layers view and the timeline alike, and stay far from
 // the seconds a return to work per row over every row would cost.
+#include <QUndoView>
 #include <gtest/gtest.h>
 
+#include "editor/gui/item_models/update_batch.hpp"
 #include "shapes_window.hpp"
 
 namespace kelvane::test {
@@ -69,6 +71,42 @@ TEST(WindowScale, AThousandShapesSelectedDeletedAndBackThroughTheUsersEvents)
         ASSERT_EQ(shapes.layer->shapes[i], shapes.all[i]) << i;
         ASSERT_NE(shapes.scene->item_from_node(shapes.all[i]), nullptr) << i;
     }
+}
+
+TEST(WindowScale, StepsTakenInTheHistoryListReachTheViewsOnceAsCtrlZDoes)
+{
+    ShapesWindow shapes(200);
+    ASSERT_TRUE(shapes.ready());
+    const int count = int(shapes.all.size());
+    shapes.drag_select_all();
+    ASSERT_TRUE(process_until([&] { return shapes.all_selected(); }));
+    shapes.press_delete();
+    ASSERT_TRUE(process_until([&] { return shapes.views_hold(0); }));
+
+    auto history = shapes.window.findChild<QUndoView*>(QStringLiteral("view_undo"));
+    ASSERT_NE(history, nullptr);
+    history->parentWidget()->show();
+    QUndoStack& stack = shapes.window.document()->undo_stack();
+    // Row 0 is the state before the first step; each change of step must come inside one
+    // batch, so that the thousands of rows it adds or removes are laid out once.
+    std::vector<bool> batched;
+    QObject::connect(&stack, &QUndoStack::indexChanged, history,
+                     [&batched] { batched.push_back(gui::UpdateBatch::active()); });
+    const struct
+    {
+        int row;
+        int shapes;
+    } steps[] = {{0, count}, {1, 0}};
+    for ( const auto& step : steps )
+    {
+        QModelIndex target = history->model()->index(step.row, 0);
+        QRect cell = history->visualRect(target);
+        ASSERT_FALSE(cell.isEmpty()) << step.row;
+        QTest::mouseClick(history->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_TRUE(process_until([&] { return shapes.views_hold(step.shapes); })) << step.row;
+        EXPECT_EQ(stack.index(), step.row);
+    }
+    EXPECT_EQ(batched, std::vector<bool>(2, true));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "lottie_fixture.hpp"
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -380,6 +383,46 @@ QByteArray export_lottie(Composition* comp, const QVariantMap& settings, const Q
     buffer.open(QIODevice::WriteOnly);
     format.on_save(buffer, output_file, comp, settings);
     return buffer.data();
+}
+
+namespace {
+
+/// The text with each uuid replaced by its rank of first appearance: objects made for the
+/// export alone (a text's outlines) get fresh uuids each time.
+QByteArray uuids_ranked(const QByteArray& json)
+{
+    static const QRegularExpression uuid(QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f-]{27}\\}"));
+    QString text = QString::fromUtf8(json);
+    QHash<QString, int> ranks;
+    QString out;
+    qsizetype from = 0;
+    for ( auto it = uuid.globalMatch(text); it.hasNext(); )
+    {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(text).mid(from, match.capturedStart() - from);
+        auto rank = ranks.find(match.captured());
+        if ( rank == ranks.end() )
+            rank = ranks.insert(match.captured(), int(ranks.size()));
+        out += QStringLiteral("{uuid %1}").arg(*rank);
+        from = match.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out.toUtf8();
+}
+
+} // namespace
+
+void expect_saved_text_of_tree(Composition* comp)
+{
+    for ( bool pretty : {false, true} )
+    {
+        LottieFormat format;
+        const QByteArray tree = uuids_ranked(cbor_write_json(format.to_json(comp), !pretty));
+        const QByteArray saved =
+            uuids_ranked(export_lottie(comp, {{QStringLiteral("pretty"), pretty}}));
+        EXPECT_EQ(saved.size(), tree.size()) << (pretty ? "pretty" : "compact");
+        EXPECT_TRUE(saved == tree) << (pretty ? "pretty" : "compact");
+    }
 }
 
 std::unique_ptr<Document> import_lottie(const QByteArray& json, QStringList* messages,

@@ -66,6 +66,8 @@ void name_nodes(model::Document* document);
 /// output_file is where the text will be written, which names linked images beside it.
 QByteArray export_lottie(model::Composition* comp, const QVariantMap& settings = {},
                          const QString& output_file = {});
+/// Expects the saved text, compact and pretty, to be the text of the whole exported tree.
+void expect_saved_text_of_tree(model::Composition* comp);
 /// Lottie text read into a fresh document; the messages are collected as "W: text".
 std::unique_ptr<model::Document> import_lottie(const QByteArray& json,
                                                QStringList* messages = nullptr,

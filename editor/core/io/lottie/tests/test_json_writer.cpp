@@ -3,12 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include <QBuffer>
 #include <QCborArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "editor/core/io/lottie/cbor_write_json.hpp"
 
+using kelvane::io::lottie::cbor_prewritten_json;
 using kelvane::io::lottie::cbor_write_json;
 
 namespace {
@@ -116,6 +118,71 @@ TEST(LottieJsonWriter, OutputReadsBackAsJson)
         ASSERT_EQ(error.error, QJsonParseError::NoError) << compact;
         EXPECT_EQ(doc.object(), map.toJsonObject());
     }
+}
+
+/// A tree with the branches a large export prewrites: layers in a list, shapes in the
+/// lists of layers and groups, empty and nested containers, and text that holds line breaks.
+QCborMap layered(bool prewrite, bool compact)
+{
+    auto branch = [&](const QCborMap& map) -> QCborValue {
+        return prewrite ? cbor_prewritten_json(map, compact) : QCborValue(map);
+    };
+    QCborMap rect;
+    rect[QLatin1String("ty")] = QStringLiteral("rc");
+    rect[QLatin1String("nm")] = QStringLiteral("two\nlines");
+    rect[QLatin1String("s")] = QCborArray{8.5, 8};
+    rect[QLatin1String("e")] = QCborMap();
+    QCborMap group;
+    group[QLatin1String("ty")] = QStringLiteral("gr");
+    group[QLatin1String("it")] = QCborArray{branch(rect), QCborArray(), branch(QCborMap())};
+    QCborMap layer;
+    layer[QLatin1String("ty")] = 4;
+    layer[QLatin1String("shapes")] = QCborArray{branch(group), branch(rect)};
+    // A layer of many shapes, whose list its prewritten text names rather than copies, also
+    // inside another prewritten branch.
+    QCborArray many;
+    for ( int i = 0; i < 300; i++ )
+        many.append(branch(i % 2 ? group : rect));
+    QCborMap large;
+    large[QLatin1String("shapes")] = many;
+    large[QLatin1String("ty")] = 4;
+    QCborMap holder;
+    holder[QLatin1String("inner")] = branch(large);
+    QCborMap top = sample();
+    top[QLatin1String("layers")] = QCborArray{branch(layer), branch(large), branch(QCborMap())};
+    top[QLatin1String("deep")] = QCborArray{QCborArray{QCborArray{branch(group), branch(holder)}}};
+    return top;
+}
+
+TEST(LottieJsonWriter, PrewrittenBranchesGiveTheTextOfTheWholeTree)
+{
+    for ( bool compact : {true, false} )
+    {
+        const std::string whole = cbor_write_json(layered(false, compact), compact).toStdString();
+        EXPECT_EQ(cbor_write_json(layered(true, compact), compact).toStdString(), whole)
+            << (compact ? "compact" : "pretty");
+        // Written to a device in pieces as it is made.
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(cbor_write_json(layered(true, compact), compact, buffer));
+        EXPECT_EQ(buffer.data().toStdString(), whole) << (compact ? "compact" : "pretty");
+    }
+}
+
+TEST(LottieJsonWriter, WritingToADeviceReportsWhatItRefused)
+{
+    // Text of several megabytes, so that it is handed over in more than one piece.
+    QCborArray items;
+    for ( int i = 0; i < 100000; i++ )
+        items.append(QStringLiteral("item %1 of a long list").arg(i));
+    QCborMap map;
+    map[QLatin1String("items")] = items;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(cbor_write_json(map, false, buffer));
+    EXPECT_TRUE(buffer.data() == cbor_write_json(map, false));
+    QBuffer closed;
+    EXPECT_FALSE(cbor_write_json(map, false, closed));
 }
 
 } // namespace

@@ -229,6 +229,17 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     RecordProperty("worst_read_back", QString::number(worst_read_back, 'f', 4).toStdString());
 }
 
+TEST_P(LottieRealFiles, SavedTextIsThatOfTheWholeTree)
+{
+    const QString path = real_file_path(GetParam());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+        << "run tools/setup to fetch " << path.toStdString();
+    auto document = import_lottie(file.readAll(), nullptr, QFileInfo(path).absolutePath());
+    ASSERT_TRUE(main_comp(document.get()));
+    expect_saved_text_of_tree(main_comp(document.get()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Npm, LottieRealFiles, ::testing::ValuesIn(real_files()),
                          [](const auto& info) {
                              std::string name = info.param.file;

@@ -99,6 +99,19 @@ TEST_P(LottieRoundTrip, ExportImportExport)
 INSTANTIATE_TEST_SUITE_P(Scenes, LottieRoundTrip, ::testing::ValuesIn(scenes()),
                          [](const auto& info) { return info.param.name; });
 
+class LottieSavedText : public ::testing::TestWithParam<Scene> {};
+
+// A save writes layers and shapes as it converts them: the text is that of the whole tree.
+TEST_P(LottieSavedText, IsThatOfTheWholeTree)
+{
+    SceneDocument s;
+    GetParam().build(s);
+    expect_saved_text_of_tree(s.comp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, LottieSavedText, ::testing::ValuesIn(scenes()),
+                         [](const auto& info) { return info.param.name; });
+
 class LottiePlayers : public ::testing::TestWithParam<Scene> {};
 
 // rlottie draws our exports as we draw the document. Antialiasing and curve flattening

@@ -309,6 +309,36 @@ TEST(SvgReferences, UseCopiesAndCutsCycles)
     EXPECT_TRUE(imported.messages.contains(QStringLiteral("W: Missing reference #nothing")));
 }
 
+// What has been read leaves the tree as the file is read, unless a reference may name it.
+TEST(SvgReferences, ElementsReadBeforeTheirReferenceAreStillThere)
+{
+    struct Case
+    {
+        const char* body;
+        QColor at_55;
+    };
+    const Case cases[] = {
+        // The unnamed content of a named group.
+        {"<g id='a'><g><rect width='10' height='10' fill='red'/></g></g>"
+         "<use xlink:href='#a' x='50' y='50'/>",
+         QColor(255, 0, 0)},
+        // A named element deep inside unnamed groups.
+        {"<g><g><rect id='r' width='10' height='10' fill='lime'/></g></g>"
+         "<use xlink:href='#r' x='50' y='50'/>",
+         QColor(0, 255, 0)},
+        // A reference to a reference, both read before it.
+        {"<g><rect id='b' width='10' height='10' fill='blue'/><use id='u' xlink:href='#b' "
+         "x='20' y='20'/></g><use xlink:href='#u' x='30' y='30'/>",
+         QColor(0, 0, 255)},
+    };
+    for ( const Case& c : cases )
+    {
+        auto imported = import_svg(svg(c.body));
+        EXPECT_EQ(pixel(imported, 55, 55), c.at_55) << c.body;
+        EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
+    }
+}
+
 /// Peak memory of this process so far, in bytes.
 qint64 peak_memory()
 {
