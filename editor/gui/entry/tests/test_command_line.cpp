@@ -334,6 +334,61 @@ void write_file(const QString& path, const QByteArray& text)
     ASSERT_TRUE(write_text_file(path, text)) << path.toStdString();
 }
 
+// The interpreter and the script modules load with the first script: a run that runs none
+// maps no Python, plugin formats are listed without it, and a plugin format's script runs.
+TEST(CommandLine, PythonLoadsOnlyToRunAScript)
+{
+    struct Case
+    {
+        QStringList args;
+        bool loads;
+        QString out_has;
+    };
+    const Case cases[] = {
+        {{"anim.deru", "-o", "out.json"}, false, {}},
+        {{"anim.deru", "-r", "out.png"}, false, {}},
+        {{"--export-format-list"}, false, "kelvane"},
+        {{"in.boxes", "-o", "out.deru"}, true, "boxes plugin reading"},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.args.join(' ').toStdString());
+        Sandbox box;
+        box.write_document("anim.deru", 64, 48, 3);
+        write_boxes_plugin(box);
+        box.extra_environment["LD_DEBUG"] = "files";
+        RunResult result = box.run(test.args);
+        EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+        EXPECT_EQ(result.err.contains("libpython"), test.loads);
+        EXPECT_TRUE(result.out.contains(test.out_has)) << result.out.toStdString();
+    }
+}
+
+// A program without its script module still converts, and a script it cannot run says why.
+TEST(CommandLine, AMissingScriptModuleIsAnErrorOfTheScriptOnly)
+{
+    Sandbox box;
+    write_boxes_plugin(box);
+    box.write_document("anim.deru", 64, 48, 3);
+    const QString alone = box.path("alone/bin/kelvane");
+    ASSERT_TRUE(QDir().mkpath(box.path("alone/bin")));
+    ASSERT_TRUE(QFile::copy(program_path(), alone));
+
+    const std::vector<Sandbox::Command> commands = {
+        {alone, {"anim.deru", "-o", "out.json"}},
+        {alone, {"in.boxes", "-o", "out.deru"}},
+    };
+    auto results = box.run_all(commands);
+    EXPECT_EQ(results[0].exit_code, 0) << results[0].err.toStdString();
+    EXPECT_TRUE(QFile::exists(box.path("out.json")));
+    EXPECT_EQ(results[1].exit_code, 1);
+    EXPECT_TRUE(results[1].err.contains("The script engine could not be loaded: "))
+        << results[1].err.toStdString();
+    EXPECT_TRUE(results[1].err.contains("Could not find an interpreter"))
+        << results[1].err.toStdString();
+    EXPECT_FALSE(QFile::exists(box.path("out.deru")));
+}
+
 TEST(CommandLine, PluginFormatOpensWithoutWindow)
 {
     Sandbox box;
