@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QDir>
 #include <QGuiApplication>
 
@@ -64,7 +66,9 @@ int main(int argc, char* argv[])
         return 1;
     gui::KelvaneApp app(argc, argv);
     AppInfo::instance().init_qapplication();
+    auto display_aside = std::make_unique<gui::DisplayAside>(argc, argv);
     app::scripting::python::PythonEngine::add_module_search_paths(app.data_paths("lib/"));
+    display_aside.reset();
 
     app::cli::ParsedArguments args = gui::parse_cli(QCoreApplication::arguments());
     gui::cli_main(app, args);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -83,6 +84,31 @@ TEST(FirstRun, WindowLessModesNeedNoDisplay)
     EXPECT_EQ(window.exit_code, 1);
     EXPECT_EQ(window.err.count('\n'), 1) << window.err.toStdString();
     EXPECT_TRUE(window.err.contains("display")) << window.err.toStdString();
+}
+
+// Window-less runs draw only into images: a display that is named but gone (a closed remote
+// session, say) stops none of them.
+TEST(FirstRun, WindowLessModesLeaveTheDisplayAlone)
+{
+    Sandbox box;
+    box.removed_environment << "QT_QPA_PLATFORM"
+                            << "WAYLAND_DISPLAY";
+    box.extra_environment["DISPLAY"] = ":64999";
+    write(box.path("in.svg"), small_svg);
+    const std::vector<Sandbox::Command> commands = {
+        {{}, {"in.svg", "-o", "out.json"}},
+        {{}, {"in.svg", "-r", "frame.png"}},
+        {{}, {"--version"}},
+    };
+    auto results = box.run_all(commands);
+    for ( std::size_t i = 0; i < commands.size(); ++i )
+    {
+        SCOPED_TRACE(commands[i].arguments.join(' ').toStdString());
+        EXPECT_EQ(results[i].exit_code, 0) << results[i].err.toStdString();
+        EXPECT_EQ(results[i].err, "");
+    }
+    EXPECT_TRUE(QFile::exists(box.path("out.json")));
+    EXPECT_EQ(QImage(box.path("frame.png")).size(), QSize(64, 48));
 }
 
 TEST(FirstRun, FailedWritesSayWhyOnStandardError)
