@@ -364,6 +364,25 @@ TEST(CommandLine, PythonLoadsOnlyToRunAScript)
     }
 }
 
+// The loaded module brings the script classes of the interface too: a window-less script
+// sees the same kelvane_gui as the console's.
+TEST(CommandLine, TheLoadedScriptModuleHoldsTheInterfaceClasses)
+{
+    Sandbox box;
+    write_boxes_plugin(box);
+    write_file(box.path("data/kelvane/kelvane/plugins/boxes/boxes.py"), R"(from kelvane import io
+import kelvane_gui
+
+def open_boxes(window, document, file, name, format, settings):
+    print("classes:", kelvane_gui.PluginUiDialog.__name__, kelvane_gui.KelvaneWindow.__name__)
+    return io.registry.from_slug("svg").load(document, file.readall())
+)");
+    RunResult result = box.run({"in.boxes", "-o", "out.deru"});
+    EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("classes: PluginUiDialog KelvaneWindow"))
+        << result.out.toStdString();
+}
+
 // A program without its script module still converts, and a script it cannot run says why.
 TEST(CommandLine, AMissingScriptModuleIsAnErrorOfTheScriptOnly)
 {
