@@ -64,11 +64,11 @@ int main(int argc, char* argv[])
 
     if ( !gui::choose_platform(argc, argv) )
         return 1;
-    gui::KelvaneApp app(argc, argv);
-    AppInfo::instance().init_qapplication();
     auto display_aside = std::make_unique<gui::DisplayAside>(argc, argv);
-    app::scripting::python::PythonEngine::add_module_search_paths(app.data_paths("lib/"));
+    gui::KelvaneApp app(argc, argv);
     display_aside.reset();
+    AppInfo::instance().init_qapplication();
+    app::scripting::python::PythonEngine::add_module_search_paths(app.data_paths("lib/"));
 
     app::cli::ParsedArguments args = gui::parse_cli(QCoreApplication::arguments());
     gui::cli_main(app, args);

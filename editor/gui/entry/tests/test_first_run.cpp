@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "cli_fixture.hpp"
+#include "tests/support/xvfb_display.hpp"
 
 namespace kelvane::gui::test {
 
@@ -109,6 +110,31 @@ TEST(FirstRun, WindowLessModesLeaveTheDisplayAlone)
     }
     EXPECT_TRUE(QFile::exists(box.path("out.json")));
     EXPECT_EQ(QImage(box.path("frame.png")).size(), QSize(64, 48));
+}
+
+// Nor does a live one load its graphics drivers: the offscreen platform would open it for the
+// shared OpenGL context, which takes longer than the rest of a small conversion.
+TEST(FirstRun, WindowLessModesLoadNoGraphicsDriverForALiveDisplay)
+{
+    kelvane::test::XvfbDisplay xvfb;
+    if ( xvfb.display.isEmpty() )
+        GTEST_SKIP() << "Xvfb is missing (package xvfb)";
+    Sandbox box;
+    write(box.path("in.svg"), small_svg);
+    box.extra_environment["DISPLAY"] = xvfb.display;
+    box.extra_environment["LD_DEBUG"] = "files";
+    for ( const char* platform : {"offscreen", ""} )
+    {
+        SCOPED_TRACE(platform);
+        if ( *platform )
+            box.extra_environment["QT_QPA_PLATFORM"] = platform;
+        else
+            box.removed_environment << "QT_QPA_PLATFORM";
+        RunResult result = box.run({"in.svg", "-o", "out.json"});
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_FALSE(result.err.contains("libGLX_mesa")) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains("libqxcb")) << result.err.toStdString();
+    }
 }
 
 TEST(FirstRun, FailedWritesSayWhyOnStandardError)
