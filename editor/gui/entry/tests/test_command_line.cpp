@@ -383,6 +383,38 @@ def open_boxes(window, document, file, name, format, settings):
         << result.out.toStdString();
 }
 
+// Fonts are loaded by the runs that draw text, and only by them: a run without text ends
+// without reading the font configuration (which Qt's font database would do as it goes).
+TEST(CommandLine, OnlyRunsWithTextReadTheFontConfiguration)
+{
+    struct Case
+    {
+        QStringList args;
+        bool reads;
+    };
+    const Case cases[] = {
+        {{"anim.deru", "-o", "out.json"}, false},
+        {{"anim.deru", "-r", "out.png"}, false},
+        {{"--version"}, false},
+        {{"text.svg", "-r", "text.png"}, true},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.args.join(' ').toStdString());
+        Sandbox box;
+        box.write_document("anim.deru", 64, 48, 3);
+        write_file(box.path("text.svg"),
+                   R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="30">
+            <text x="4" y="24" font-family="DejaVu Sans" font-size="20" fill="#0000ff">Text</text></svg>)");
+        // fontconfig names each configuration file it reads.
+        box.extra_environment["FC_DEBUG"] = "1024";
+        RunResult result = box.run(test.args);
+        EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out.contains("Loading config file"), test.reads)
+            << result.out.toStdString();
+    }
+}
+
 // A program without its script module still converts, and a script it cannot run says why.
 TEST(CommandLine, AMissingScriptModuleIsAnErrorOfTheScriptOnly)
 {
