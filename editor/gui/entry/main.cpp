@@ -1,3 +1,8 @@
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
 #include <QDir>
 #include <QGuiApplication>
 
@@ -53,6 +58,26 @@ int gui_main(gui::KelvaneApp& app, const app::cli::ParsedArguments& args)
     return result;
 }
 
+/**
+ * Ends a window-less run without taking the application object down. As it goes, Qt's font
+ * database asks fontconfig for its configuration only to release it, which loads the whole
+ * font configuration when the run never needed a font: 40% of a small conversion's work.
+ * What the run wrote is closed by now and the log file is flushed line by line; only the
+ * standard streams wait to be flushed. In sanitizer builds it returns, and the run ends as
+ * any other, so that their checks at exit see everything taken down.
+ */
+void end_window_less_run(int exit_code)
+{
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(exit_code);
+#else
+    Q_UNUSED(exit_code);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -62,14 +87,19 @@ int main(int argc, char* argv[])
 
     if ( !gui::choose_platform(argc, argv) )
         return 1;
+    auto display_aside = std::make_unique<gui::DisplayAside>(argc, argv);
     gui::KelvaneApp app(argc, argv);
+    display_aside.reset();
     AppInfo::instance().init_qapplication();
     app::scripting::python::PythonEngine::add_module_search_paths(app.data_paths("lib/"));
 
     app::cli::ParsedArguments args = gui::parse_cli(QCoreApplication::arguments());
     gui::cli_main(app, args);
     if ( args.exit_requested )
+    {
+        end_window_less_run(args.exit_code);
         return args.exit_code;
+    }
 
     return gui_main(app, args);
 }

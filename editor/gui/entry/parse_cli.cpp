@@ -87,19 +87,40 @@ bool opens_window(int argc, const char* const* argv)
 
 bool choose_platform(int argc, const char* const* argv)
 {
-    for ( const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"} )
+    if ( !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") )
+        return true;
+    if ( !opens_window(argc, argv) )
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    for ( const char* name : {"DISPLAY", "WAYLAND_DISPLAY"} )
         if ( !qEnvironmentVariableIsEmpty(name) )
             return true;
-    if ( opens_window(argc, argv) )
+    app::cli::show_message(
+        tr("Cannot show the window: there is no display (DISPLAY and WAYLAND_DISPLAY are "
+           "not set)"),
+        true);
+    return false;
+}
+
+DisplayAside::DisplayAside(int argc, const char* const* argv)
+{
+    if ( opens_window(argc, argv) || qgetenv("QT_QPA_PLATFORM") != "offscreen" )
+        return;
+    for ( const char* name : {"DISPLAY", "WAYLAND_DISPLAY"} )
     {
-        app::cli::show_message(
-            tr("Cannot show the window: there is no display (DISPLAY and WAYLAND_DISPLAY are "
-               "not set)"),
-            true);
-        return false;
+        if ( !qEnvironmentVariableIsSet(name) )
+            continue;
+        hidden_.emplace_back(name, qgetenv(name));
+        qunsetenv(name);
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return true;
+}
+
+DisplayAside::~DisplayAside()
+{
+    for ( const auto& [name, value] : hidden_ )
+        qputenv(name, value);
 }
 
 } // namespace kelvane::gui

@@ -7,6 +7,7 @@
 #include "editor/app/scripting/python/casters.hpp"
 #include "editor/app/scripting/python/register_from_meta.hpp"
 #include "editor/gui/settings/plugin_ui_dialog.hpp"
+#include "editor/gui/settings/script_console.hpp"
 
 namespace py = pybind11;
 
@@ -19,6 +20,16 @@ std::vector<std::function<void(py::module_&)>>& fillers()
     static std::vector<std::function<void(py::module_&)>> list;
     return list;
 }
+
+PluginUiDialog* make_dialog(QIODevice& form, const plugin::Plugin& plugin, QWidget* parent)
+{
+    return new PluginUiDialog(form, plugin, parent);
+}
+
+const bool dialogs_installed = [] {
+    ScriptConsole::set_dialog_maker(&make_dialog);
+    return true;
+}();
 
 } // namespace
 

@@ -12,13 +12,18 @@
 #include "editor/app/scripting/script_execution_context.hpp"
 #include "editor/app/settings/settings.hpp"
 #include "editor/core/plugin/plugin.hpp"
-#include "editor/gui/settings/plugin_ui_dialog.hpp"
 #include "ui_script_console.h"
 
 namespace kelvane::gui {
 
 using app::scripting::ScriptError;
 using app::scripting::ScriptExecutionContext;
+
+namespace {
+
+ScriptConsole::DialogMaker dialog_maker = nullptr;
+
+} // namespace
 
 class ScriptConsole::Private : public Ui_ScriptConsole
 {
@@ -128,7 +133,13 @@ public:
                 .log(QStringLiteral("Could not open UI file: ") + name, app::log::Error);
             return nullptr;
         }
-        return new PluginUiDialog(file, *current_plugin, parent);
+        if ( !dialog_maker )
+        {
+            app::log::Log("Plugins", data.name)
+                .log(QStringLiteral("Could not load UI: no form loader"), app::log::Error);
+            return nullptr;
+        }
+        return dialog_maker(file, *current_plugin, parent);
     }
 };
 
@@ -231,6 +242,11 @@ QVariant ScriptConsole::get_global(const QString& name)
 void ScriptConsole::set_global(const QString& name, const QVariant& value)
 {
     d->globals[name] = value;
+}
+
+void ScriptConsole::set_dialog_maker(DialogMaker maker)
+{
+    dialog_maker = maker;
 }
 
 PluginUiDialog* ScriptConsole::create_dialog(const QString& ui_file) const

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QWidget>
 
+class QIODevice;
+
 #include "editor/core/plugin/executor.hpp"
 
 namespace kelvane::gui {
@@ -41,6 +43,12 @@ public:
     void save_settings();
     /// A dialog from a form in the folder of the plugin that is running; null otherwise.
     PluginUiDialog* create_dialog(const QString& ui_file) const;
+
+    /// Makes a plugin's dialog from its form. The script module installs it: only scripts
+    /// ask for such dialogs, and the form loader comes with them.
+    using DialogMaker = PluginUiDialog* (*)(QIODevice& form, const plugin::Plugin& plugin,
+                                            QWidget* parent);
+    static void set_dialog_maker(DialogMaker maker);
 
 public Q_SLOTS:
     void run_snippet(const QString& code);

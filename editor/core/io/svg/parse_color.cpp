@@ -96,6 +96,11 @@ QColor parse_color(const QString& written)
         return from_hash(text);
     if ( text == QLatin1String("transparent") || text == QLatin1String("none") )
         return QColor(0, 0, 0, 0);
+    // Only the functional forms have parentheses: a name goes straight to Qt's own parser,
+    // without the expressions below, whose first use compiles them (a tenth of a small
+    // conversion's work).
+    if ( !text.contains(u'(') )
+        return QColor::fromString(text);
 
     static const QRegularExpression rgba(
         R"(^rgba\s*\(\s*([0-9]+)\s*,\s*([0-9]+)\s*,\s*([0-9]+)\s*,\s*([0-9.eE]+%?)\s*\)$)");

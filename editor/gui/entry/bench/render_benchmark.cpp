@@ -6,7 +6,8 @@
 // BM_RealLottieFileSideBySide/NAME does the same for each Lottie file made by designers that
 // setup fetches, every frame written as BMP, at the file's own size: one row per file.
 // BM_SmallConversionSideBySide times the start-up as users meet it: a small SVG converted by
-// the program and by rsvg-convert, one process each.
+// the program and by rsvg-convert, one process each, with the program's --version and a
+// one-frame PNG render of the same file beside them.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -162,20 +163,28 @@ void BM_SmallConversionSideBySide(benchmark::State& state)
     svg.close();
     std::vector<double> ours, theirs;
     auto timed = [&](const QStringList& arguments, const QString& program, const QString& output) {
-        QFile::remove(box.path(output));
+        if ( !output.isEmpty() )
+            QFile::remove(box.path(output));
         auto start = std::chrono::steady_clock::now();
         if ( run_measured(box, arguments, program) < 0 )
             state.SkipWithError("a conversion failed");
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    // The version and a one-frame render of the same file, in the same turns: the start-up
+    // alone, and the image path.
+    std::vector<double> version, frame;
     for ( auto _ : state )
     {
         ours.push_back(timed({"small.svg", "-o", "out.json"}, {}, "out.json"));
         theirs.push_back(timed({"small.svg", "-o", "out.png"}, rsvg, "out.png"));
+        version.push_back(timed({"--version"}, {}, {}));
+        frame.push_back(timed({"small.svg", "-r", "frame.png"}, {}, "frame.png"));
     }
     state.counters["ours_ms"] = median(ours) * 1000;
     state.counters["rsvg_convert_ms"] = median(theirs) * 1000;
     state.counters["ratio"] = median(ours) / median(theirs);
+    state.counters["version_ms"] = median(version) * 1000;
+    state.counters["one_frame_png_ms"] = median(frame) * 1000;
 }
 
 BENCHMARK(BM_SmallConversionSideBySide)

@@ -334,6 +334,112 @@ void write_file(const QString& path, const QByteArray& text)
     ASSERT_TRUE(write_text_file(path, text)) << path.toStdString();
 }
 
+// The interpreter and the script modules load with the first script: a run that runs none
+// maps no Python, plugin formats are listed without it, and a plugin format's script runs.
+TEST(CommandLine, PythonLoadsOnlyToRunAScript)
+{
+    struct Case
+    {
+        QStringList args;
+        bool loads;
+        QString out_has;
+    };
+    const Case cases[] = {
+        {{"anim.deru", "-o", "out.json"}, false, {}},
+        {{"anim.deru", "-r", "out.png"}, false, {}},
+        {{"--export-format-list"}, false, "kelvane"},
+        {{"in.boxes", "-o", "out.deru"}, true, "boxes plugin reading"},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.args.join(' ').toStdString());
+        Sandbox box;
+        box.write_document("anim.deru", 64, 48, 3);
+        write_boxes_plugin(box);
+        box.extra_environment["LD_DEBUG"] = "files";
+        RunResult result = box.run(test.args);
+        EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+        EXPECT_EQ(result.err.contains("libpython"), test.loads);
+        EXPECT_TRUE(result.out.contains(test.out_has)) << result.out.toStdString();
+    }
+}
+
+// The loaded module brings the script classes of the interface too: a window-less script
+// sees the same kelvane_gui as the console's.
+TEST(CommandLine, TheLoadedScriptModuleHoldsTheInterfaceClasses)
+{
+    Sandbox box;
+    write_boxes_plugin(box);
+    write_file(box.path("data/kelvane/kelvane/plugins/boxes/boxes.py"), R"(from kelvane import io
+import kelvane_gui
+
+def open_boxes(window, document, file, name, format, settings):
+    print("classes:", kelvane_gui.PluginUiDialog.__name__, kelvane_gui.KelvaneWindow.__name__)
+    return io.registry.from_slug("svg").load(document, file.readall())
+)");
+    RunResult result = box.run({"in.boxes", "-o", "out.deru"});
+    EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("classes: PluginUiDialog KelvaneWindow"))
+        << result.out.toStdString();
+}
+
+// Fonts are loaded by the runs that draw text, and only by them: a run without text ends
+// without reading the font configuration (which Qt's font database would do as it goes).
+TEST(CommandLine, OnlyRunsWithTextReadTheFontConfiguration)
+{
+    struct Case
+    {
+        QStringList args;
+        bool reads;
+    };
+    const Case cases[] = {
+        {{"anim.deru", "-o", "out.json"}, false},
+        {{"anim.deru", "-r", "out.png"}, false},
+        {{"--version"}, false},
+        {{"text.svg", "-r", "text.png"}, true},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.args.join(' ').toStdString());
+        Sandbox box;
+        box.write_document("anim.deru", 64, 48, 3);
+        write_file(box.path("text.svg"),
+                   R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="30">
+            <text x="4" y="24" font-family="DejaVu Sans" font-size="20" fill="#0000ff">Text</text></svg>)");
+        // fontconfig names each configuration file it reads.
+        box.extra_environment["FC_DEBUG"] = "1024";
+        RunResult result = box.run(test.args);
+        EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out.contains("Loading config file"), test.reads)
+            << result.out.toStdString();
+    }
+}
+
+// A program without its script module still converts, and a script it cannot run says why.
+TEST(CommandLine, AMissingScriptModuleIsAnErrorOfTheScriptOnly)
+{
+    Sandbox box;
+    write_boxes_plugin(box);
+    box.write_document("anim.deru", 64, 48, 3);
+    const QString alone = box.path("alone/bin/kelvane");
+    ASSERT_TRUE(QDir().mkpath(box.path("alone/bin")));
+    ASSERT_TRUE(QFile::copy(program_path(), alone));
+
+    const std::vector<Sandbox::Command> commands = {
+        {alone, {"anim.deru", "-o", "out.json"}},
+        {alone, {"in.boxes", "-o", "out.deru"}},
+    };
+    auto results = box.run_all(commands);
+    EXPECT_EQ(results[0].exit_code, 0) << results[0].err.toStdString();
+    EXPECT_TRUE(QFile::exists(box.path("out.json")));
+    EXPECT_EQ(results[1].exit_code, 1);
+    EXPECT_TRUE(results[1].err.contains("The script engine could not be loaded: "))
+        << results[1].err.toStdString();
+    EXPECT_TRUE(results[1].err.contains("Could not find an interpreter"))
+        << results[1].err.toStdString();
+    EXPECT_FALSE(QFile::exists(box.path("out.deru")));
+}
+
 TEST(CommandLine, PluginFormatOpensWithoutWindow)
 {
     Sandbox box;

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "cli_fixture.hpp"
+#include "tests/support/xvfb_display.hpp"
 
 namespace kelvane::gui::test {
 
@@ -83,6 +85,56 @@ TEST(FirstRun, WindowLessModesNeedNoDisplay)
     EXPECT_EQ(window.exit_code, 1);
     EXPECT_EQ(window.err.count('\n'), 1) << window.err.toStdString();
     EXPECT_TRUE(window.err.contains("display")) << window.err.toStdString();
+}
+
+// Window-less runs draw only into images: a display that is named but gone (a closed remote
+// session, say) stops none of them.
+TEST(FirstRun, WindowLessModesLeaveTheDisplayAlone)
+{
+    Sandbox box;
+    box.removed_environment << "QT_QPA_PLATFORM"
+                            << "WAYLAND_DISPLAY";
+    box.extra_environment["DISPLAY"] = ":64999";
+    write(box.path("in.svg"), small_svg);
+    const std::vector<Sandbox::Command> commands = {
+        {{}, {"in.svg", "-o", "out.json"}},
+        {{}, {"in.svg", "-r", "frame.png"}},
+        {{}, {"--version"}},
+    };
+    auto results = box.run_all(commands);
+    for ( std::size_t i = 0; i < commands.size(); ++i )
+    {
+        SCOPED_TRACE(commands[i].arguments.join(' ').toStdString());
+        EXPECT_EQ(results[i].exit_code, 0) << results[i].err.toStdString();
+        EXPECT_EQ(results[i].err, "");
+    }
+    EXPECT_TRUE(QFile::exists(box.path("out.json")));
+    EXPECT_EQ(QImage(box.path("frame.png")).size(), QSize(64, 48));
+}
+
+// Nor does a live one load its graphics drivers: the offscreen platform would open it for the
+// shared OpenGL context, which takes longer than the rest of a small conversion.
+TEST(FirstRun, WindowLessModesLoadNoGraphicsDriverForALiveDisplay)
+{
+    kelvane::test::XvfbDisplay xvfb;
+    if ( xvfb.display.isEmpty() )
+        GTEST_SKIP() << "Xvfb is missing (package xvfb)";
+    Sandbox box;
+    write(box.path("in.svg"), small_svg);
+    box.extra_environment["DISPLAY"] = xvfb.display;
+    box.extra_environment["LD_DEBUG"] = "files";
+    for ( const char* platform : {"offscreen", ""} )
+    {
+        SCOPED_TRACE(platform);
+        if ( *platform )
+            box.extra_environment["QT_QPA_PLATFORM"] = platform;
+        else
+            box.removed_environment << "QT_QPA_PLATFORM";
+        RunResult result = box.run({"in.svg", "-o", "out.json"});
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_FALSE(result.err.contains("libGLX_mesa")) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains("libqxcb")) << result.err.toStdString();
+    }
 }
 
 TEST(FirstRun, FailedWritesSayWhyOnStandardError)
