@@ -812,12 +812,17 @@ void PropertyModelBase::Private::flush_leaving()
         while ( end < rows.size() && rows[end].parent == rows[start].parent &&
                 rows[end].row == rows[end - 1].row - 1 )
             ++end;
-        remove_run(rows[start].parent, rows[end - 1].row, rows[start].row);
+        std::vector<quint64> ids;
+        ids.reserve(end - start);
+        for ( std::size_t i = start; i < end; i++ )
+            ids.push_back(rows[i].id);
+        remove_run(rows[start].parent, rows[end - 1].row, ids);
         start = end;
     }
 }
 
-void PropertyModelBase::Private::remove_run(quint64 parent_id, int first, int last)
+void PropertyModelBase::Private::remove_run(quint64 parent_id, int first,
+                                            const std::vector<quint64>& ids)
 {
     Subtree* parent = node(parent_id);
     // A parent that went before its rows took them along.
@@ -825,8 +830,19 @@ void PropertyModelBase::Private::remove_run(quint64 parent_id, int first, int la
         return;
     std::vector<Subtree*>& list = siblings(parent);
     const int count = int(list.size());
-    if ( first < 0 || last >= count || first > last )
+    const int last = first + int(ids.size()) - 1;
+    // The run as numbered must still be the rows that wait (ids are bottom up): should a
+    // listener have changed the list meanwhile, each goes on its own from where it is.
+    bool in_place = first >= 0 && last < count;
+    for ( std::size_t i = 0; in_place && i < ids.size(); i++ )
+        in_place = list[child_slot(parent, count, last - int(i))]->id == ids[i];
+    if ( !in_place )
+    {
+        for ( quint64 id : ids )
+            if ( Subtree* row = node(id) )
+                remove_row(row);
         return;
+    }
     model->beginRemoveRows(subtree_index(parent), first, last);
     std::vector<int> places;
     places.reserve(last - first + 1);

@@ -130,8 +130,9 @@ private:
     /// Rows that wait to go, by id, in the order they left.
     std::vector<quint64> leaving;
     Subtree* do_add_node(Subtree&& record, Subtree* parent, int row);
-    /// Announces and drops the children of parent (the roots when 0) at view rows first..last.
-    void remove_run(quint64 parent_id, int first, int last);
+    /// Announces and drops the children of parent (the roots when 0) at view rows from
+    /// `first` on, one for each of ids (given bottom up).
+    void remove_run(quint64 parent_id, int first, const std::vector<quint64>& ids);
     std::vector<Subtree*>& siblings(const Subtree* parent);
 };
 

@@ -110,9 +110,23 @@ public:
         parent->add_row(line, position);
         QObject::connect(line, &LineItem::removed, view, &TimelineWidget::on_item_removed);
 
+        // The object rows follow the property rows, shown last first. They are made from
+        // the bottom up, so that the scene keeps a row's children in the list's own order:
+        // a deletion takes them from the end of that order, where each goes without moving
+        // the others. Inside a batch, as a whole tree's rows are made, they are placed once.
         int count = filter->rowCount(index);
-        for ( int i = 0; i < count; i++ )
+        int objects_from = 0;
+        while ( objects_from < count && !is_object_row(filter->index(objects_from, 0, index)) )
+            objects_from++;
+        for ( int i = 0; i < objects_from; i++ )
             insert_index(filter->index(i, 0, index), line, i);
+        for ( int i = count - 1; i >= objects_from; i-- )
+            insert_index(filter->index(i, 0, index), line, objects_from);
+    }
+
+    bool is_object_row(const QModelIndex& index) const
+    {
+        return raw_model->visual_node(filter->mapToSource(index)) != nullptr;
     }
 
     LineItem* make_line(const QModelIndex& index) const
@@ -506,8 +520,12 @@ void TimelineWidget::model_rows_added(const QModelIndex& parent, int first, int 
     LineItem* line = d->line_of(parent);
     if ( !line )
         return;
-    for ( int i = first; i <= last; i++ )
-        d->insert_index(d->filter->index(i, 0, parent), line, i);
+    {
+        // The rows of a subtree are placed once, when it is all there.
+        UpdateBatch batch;
+        for ( int i = first; i <= last; i++ )
+            d->insert_index(d->filter->index(i, 0, parent), line, i);
+    }
     d->resync_rows(parent, line, first, last);
     d->rows_changed();
 }
@@ -537,6 +555,7 @@ void TimelineWidget::model_reset()
     d->clear_lines();
     if ( !d->filter || !d->raw_model )
         return;
+    UpdateBatch batch;
     int count = d->filter->rowCount();
     for ( int i = 0; i < count; i++ )
         d->insert_index(d->filter->index(i, 0), d->root, i);

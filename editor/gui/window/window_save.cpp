@@ -1,4 +1,5 @@
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 #include <QComboBox>
@@ -123,11 +124,21 @@ void KelvaneWindow::Private::run_on_worker(const std::function<void()>& job)
     // A thread of its own rather than Qt's pool: starting and joining it are hand-overs a race
     // detector sees, so the document this thread wrote before and reads after is ordered.
     std::atomic<bool> finished = false;
-    save_running = true;
-    std::thread worker([&job, &finished] {
+    std::thread worker;
+    try
+    {
+        worker = std::thread([&job, &finished] {
+            job();
+            finished.store(true);
+        });
+    }
+    catch ( const std::system_error& )
+    {
+        // No thread to be had: the write still happens, on this thread.
         job();
-        finished.store(true);
-    });
+        return;
+    }
+    save_running = true;
 
     // Input stays queued until the write is over, so the user cannot edit the document the
     // worker reads; timers, paints and the format's queued reports keep running.

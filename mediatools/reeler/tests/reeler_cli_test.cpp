@@ -420,6 +420,11 @@ TEST_F(ReelerTest, PicturesFollowTheSound)
 // hold the sound back for a second at most.
 TEST_F(ReelerTest, SoundWaitsForTheFirstPicture)
 {
+#if defined(__SANITIZE_THREAD__)
+    // On a loaded machine the first picture came 0.25 to 0.44 s in: the bound is for the
+    // program at its normal speed.
+    GTEST_SKIP() << "its 60 ms bound on the first picture does not hold under ThreadSanitizer";
+#endif
     TempDir dir;
     Result r = run_shell(headless_env(dir.file("cap.raw")) +
                          reeler_command("-autoexit -stats " + quote(media("start1080.mp4"))));

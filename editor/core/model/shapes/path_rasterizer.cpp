@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -178,15 +179,22 @@ public:
     /// True on one of the helpers' threads.
     static bool on_helper() { return on_helper_; }
 
-    /// Has count helpers run job, starting threads while there are fewer than that.
+    /// Has up to count helpers run job, starting threads while there are fewer than that.
     void start(int count, const std::function<void()>& job)
     {
         {
             std::lock_guard lock(mutex_);
-            for ( int i = 0; i < count; i++ )
+            try
+            {
+                for ( ; threads_ < count; threads_++ )
+                    std::thread(&Helpers::work, this).detach();
+            }
+            catch ( const std::system_error& )
+            {
+                // No thread to be had: the caller does the runs no helper takes.
+            }
+            for ( int i = 0; i < std::min(count, threads_); i++ )
                 jobs_.push_back(job);
-            for ( ; threads_ < count; threads_++ )
-                std::thread(&Helpers::work, this).detach();
         }
         wake_.notify_all();
     }

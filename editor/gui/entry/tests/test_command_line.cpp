@@ -364,6 +364,29 @@ TEST(CommandLine, PythonLoadsOnlyToRunAScript)
     }
 }
 
+// A window-less run ends without taking the application down, but only after the interpreter
+// has finished: a file a script left open is flushed and closed.
+TEST(CommandLine, AFileAScriptLeftOpenIsWrittenWhenTheRunEnds)
+{
+    Sandbox box;
+    write_boxes_plugin(box);
+    write_file(box.path("data/kelvane/kelvane/plugins/boxes/boxes.py"), R"(from kelvane import io
+
+kept = []
+
+def open_boxes(window, document, file, name, format, settings):
+    side = open(name + ".log", "w")
+    side.write("read by the plugin\n")
+    kept.append(side)
+    return io.registry.from_slug("svg").load(document, file.readall())
+)");
+    RunResult result = box.run({"in.boxes", "-o", "out.deru"});
+    EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+    QFile side(box.path("in.boxes.log"));
+    ASSERT_TRUE(side.open(QIODevice::ReadOnly)) << result.err.toStdString();
+    EXPECT_EQ(side.readAll(), "read by the plugin\n");
+}
+
 // The loaded module brings the script classes of the interface too: a window-less script
 // sees the same kelvane_gui as the console's.
 TEST(CommandLine, TheLoadedScriptModuleHoldsTheInterfaceClasses)

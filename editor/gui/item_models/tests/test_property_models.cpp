@@ -254,6 +254,27 @@ TEST_F(TimelineModel, RowsTakenInABatchGoInOneRemovalPerRunOfNeighbours)
     EXPECT_EQ(removed.size(), 3);
     EXPECT_TRUE(model.object_index(first).isValid());
     check_rows();
+
+    // A listener adding a shape at the top while the first run goes: the run above it is
+    // no longer where it was numbered, and its rows still go, they and no other.
+    removed.clear();
+    model::ShapeElement* top = layer->shapes[layer->shapes.size() - 1];
+    model::ShapeElement* added = nullptr;
+    auto reentry = QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] {
+        if ( !added )
+            added = add_named<model::Rect>(document, layer->shapes, "added");
+    });
+    {
+        gui::UpdateBatch batch;
+        const int size = layer->shapes.size();
+        for ( int index : {size - 1, size - 2, 1} )
+            taken.push_back(layer->shapes.remove(index));
+    }
+    QObject::disconnect(reentry);
+    EXPECT_FALSE(model.object_index(top).isValid());
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(model.object_index(added).isValid());
+    check_rows();
 }
 
 TEST_F(TimelineModel, DestroyedSubtreeIsDroppedWithItsIndexEntries)
