@@ -57,21 +57,26 @@ copy="'$dezadi' -hide_banner -nostdin -y"
 floor="'$build/bench/dezadi_copy_floor'"
 before=${DEZADI_BEFORE:-}
 
+dezadi_copy() {  # times dezadi's copy of big.EXT, and the earlier build's right beside it
+  # The two builds take the first turn in alternate runs: the turn after cp is not alike.
+  if [ -n "$before" ] && [ $((run % 2)) = 0 ]; then
+    milliseconds "'$before' -hide_banner -nostdin -y -i big.$1 -map 0 -c copy out.before.$1" \
+      >> "before_$1"
+  fi
+  milliseconds "$copy -i big.$1 -map 0 -c copy out.dezadi.$1" >> "dezadi_$1"
+  if [ -n "$before" ] && [ $((run % 2)) = 1 ]; then
+    milliseconds "'$before' -hide_banner -nostdin -y -i big.$1 -map 0 -c copy out.before.$1" \
+      >> "before_$1"
+  fi
+}
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for run in $(seq "$runs"); do
   milliseconds "cp big.mkv out.cp.mkv" >> cp_mkv
-  milliseconds "$copy -i big.mkv -map 0 -c copy out.dezadi.mkv" >> dezadi_mkv
-  if [ -n "$before" ]; then
-    milliseconds "'$before' -hide_banner -nostdin -y -i big.mkv -map 0 -c copy out.before.mkv" \
-      >> before_mkv
-  fi
+  dezadi_copy mkv
   milliseconds "$gst_mkv" >> gst_mkv
   milliseconds "cp big.mp4 out.cp.mp4" >> cp_mp4
-  milliseconds "$copy -i big.mp4 -map 0 -c copy out.dezadi.mp4" >> dezadi_mp4
-  if [ -n "$before" ]; then
-    milliseconds "'$before' -hide_banner -nostdin -y -i big.mp4 -map 0 -c copy out.before.mp4" \
-      >> before_mp4
-  fi
+  dezadi_copy mp4
   # The muxer's queue holds 8 packets by default; with 64 the threads hand packets over in
   # fewer, longer turns, which shows what the hand-offs cost.
   milliseconds "$copy -i big.mp4 -map 0 -c copy -thread_queue_size 64 out.dezadi-q64.mp4" \
