@@ -37,6 +37,9 @@ milliseconds() {  # runs a command line, prints its wall time in milliseconds
   start=$(date +%s%N)
   sh -c "$1" > /dev/null 2>&1 || { echo "failed: $1" >&2; exit 1; }
   end=$(date +%s%N)
+  # Outputs are removed at once, so that no run pays for reclaiming the page cache that
+  # earlier runs filled.
+  rm -f out.*
   echo $(((end - start) / 1000000))
 }
 
@@ -54,25 +57,36 @@ copy="'$dezadi' -hide_banner -nostdin -y"
 floor="'$build/bench/dezadi_copy_floor'"
 before=${DEZADI_BEFORE:-}
 
+dezadi_copy() {  # times dezadi's copy of big.EXT, and the earlier build's right beside it
+  # The two builds take the first turn in alternate runs: the turn after cp is not alike.
+  if [ -n "$before" ] && [ $((run % 2)) = 0 ]; then
+    milliseconds "'$before' -hide_banner -nostdin -y -i big.$1 -map 0 -c copy out.before.$1" \
+      >> "before_$1"
+  fi
+  milliseconds "$copy -i big.$1 -map 0 -c copy out.dezadi.$1" >> "dezadi_$1"
+  if [ -n "$before" ] && [ $((run % 2)) = 1 ]; then
+    milliseconds "'$before' -hide_banner -nostdin -y -i big.$1 -map 0 -c copy out.before.$1" \
+      >> "before_$1"
+  fi
+}
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for run in $(seq "$runs"); do
   milliseconds "cp big.mkv out.cp.mkv" >> cp_mkv
-  milliseconds "$copy -i big.mkv -map 0 -c copy out.dezadi.mkv" >> dezadi_mkv
+  dezadi_copy mkv
   milliseconds "$gst_mkv" >> gst_mkv
   milliseconds "cp big.mp4 out.cp.mp4" >> cp_mp4
-  milliseconds "$copy -i big.mp4 -map 0 -c copy out.dezadi.mp4" >> dezadi_mp4
+  dezadi_copy mp4
+  # The muxer's queue holds 8 packets by default; with 64 the threads hand packets over in
+  # fewer, longer turns, which shows what the hand-offs cost.
+  milliseconds "$copy -i big.mp4 -map 0 -c copy -thread_queue_size 64 out.dezadi-q64.mp4" \
+    >> dezadi_mp4_q64
   milliseconds "$floor big.mp4 out.floor.mp4" >> floor_mp4
   milliseconds "$floor -noprobe big.mp4 out.floor-noprobe.mp4" >> floor_noprobe
   milliseconds "$floor -noprobe -buffer 1048576 big.mp4 out.floor-buffer.mp4" >> floor_buffer
   milliseconds "$floor -noparse big.mp4 out.floor-noparse.mp4" >> floor_noparse
   milliseconds "'$build/bench/dezadi_copy_floor' || true" >> floor_load
   milliseconds "dd if=big.mp4 of=out.dd.mp4 bs=1M" >> dd_mp4
-  if [ -n "$before" ]; then
-    milliseconds "'$before' -hide_banner -nostdin -y -i big.mkv -map 0 -c copy out.before.mkv" \
-      >> before_mkv
-    milliseconds "'$before' -hide_banner -nostdin -y -i big.mp4 -map 0 -c copy out.before.mp4" \
-      >> before_mp4
-  fi
   milliseconds "$gst_mp4" >> gst_mp4
   # What the copy pays before its first packet: loading the libraries, then opening and
   # probing the input and starting an output that takes no packet.
@@ -81,7 +95,6 @@ for run in $(seq "$runs"); do
   milliseconds "'$dezadi' -hide_banner || true" >> dezadi_load
   milliseconds "$copy -i big.mkv -t 0 -map 0 -c copy -f null -" >> dezadi_open
   milliseconds "$copy -i big.mp4 -t 0 -map 0 -c copy -f null -" >> dezadi_open_mp4
-  rm -f out.*
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 sync
@@ -89,7 +102,8 @@ sync
 rm -f out.*
 
 for name in cp_mkv dezadi_mkv gst_mkv cp_mp4 dezadi_mp4 gst_mp4 dezadi_load dezadi_open \
-  dezadi_open_mp4 floor_mp4 floor_noprobe floor_buffer floor_noparse floor_load dd_mp4; do
+  dezadi_open_mp4 dezadi_mp4_q64 floor_mp4 floor_noprobe floor_buffer floor_noparse floor_load \
+  dd_mp4; do
   eval "m_$name=$(median $name)"
 done
 printf 'inputs: big.mkv %s MiB, big.mp4 %s MiB; median of %s runs; %s cores\n' \
@@ -97,7 +111,8 @@ printf 'inputs: big.mkv %s MiB, big.mp4 %s MiB; median of %s runs; %s cores\n' \
 printf 'load average before %s, after %s\n' "$load_before" "$load_after"
 printf '%-28s %6s ms\n' "cp (Matroska file)" "$m_cp_mkv" "dezadi Matroska copy" "$m_dezadi_mkv" \
   "GStreamer Matroska remux" "$m_gst_mkv" "cp (MP4 file)" "$m_cp_mp4" \
-  "dezadi MP4 copy" "$m_dezadi_mp4" "GStreamer MP4 remux" "$m_gst_mp4" \
+  "dezadi MP4 copy" "$m_dezadi_mp4" "  with a 64-packet queue" "$m_dezadi_mp4_q64" \
+  "GStreamer MP4 remux" "$m_gst_mp4" \
   "dezadi library loading" "$m_dezadi_load" "dezadi open, probe, no copy" "$m_dezadi_open" \
   "the same, MP4" "$m_dezadi_open_mp4" "bare MP4 copy (floor)" "$m_floor_mp4" \
   "  without stream information" "$m_floor_noprobe" "  and with 1 MiB writes" "$m_floor_buffer" \
