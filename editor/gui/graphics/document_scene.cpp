@@ -97,18 +97,28 @@ public:
         return dropped;
     }
 
-    bool is_selected(model::VisualNode* node) const
+    bool is_selected(model::VisualNode* node) const { return selected.count(node); }
+
+    void append_selected(model::VisualNode* node)
     {
-        return std::find(selection.begin(), selection.end(), node) != selection.end();
+        selection.push_back(node);
+        selected.insert(node);
     }
 
-    /// Whether node was selected.
+    /// Whether node was selected. Removing a shape from the document lets it go here whether
+    /// it was selected or not: only the first costs a pass over the selection.
     bool erase_selected(model::VisualNode* node)
     {
-        auto kept_end = std::remove(selection.begin(), selection.end(), node);
-        bool found = kept_end != selection.end();
-        selection.erase(kept_end, selection.end());
-        return found;
+        if ( !selected.erase(node) )
+            return false;
+        selection.erase(std::remove(selection.begin(), selection.end(), node), selection.end());
+        return true;
+    }
+
+    void clear_selected()
+    {
+        selection.clear();
+        selected.clear();
     }
 
     /// Stacks every child item of parent in child order, the last on top.
@@ -135,7 +145,7 @@ public:
     void reset_contents()
     {
         clear_editors();
-        selection.clear();
+        clear_selected();
         node_items.clear();
         scene->clear();
     }
@@ -146,6 +156,8 @@ public:
     std::unordered_map<model::VisualNode*, DocumentNodeGraphicsItem*> node_items;
     std::unordered_map<model::VisualNode*, std::unique_ptr<QGraphicsItem>> editors;
     NodeList selection;
+    /// The same nodes as selection, for membership tests that stay quick with thousands.
+    std::unordered_set<model::VisualNode*> selected;
     tools::Tool* tool = nullptr;
     QBrush background;
     QMetaObject::Connection invalidated;
@@ -350,6 +362,8 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
     d->selection.erase(std::remove_if(d->selection.begin(), d->selection.end(), [&deselect](model::VisualNode* node) {
         return std::binary_search(deselect.begin(), deselect.end(), node);
     }), d->selection.end());
+    for ( model::VisualNode* node : deselect )
+        d->selected.erase(node);
 
     std::vector<std::unique_ptr<QGraphicsItem>> taken;
     for ( model::VisualNode* node : deselect )
@@ -375,7 +389,7 @@ void DocumentScene::add_selection(model::VisualNode* node)
 {
     if ( !d->item_of(node) || d->is_selected(node) )
         return;
-    d->selection.push_back(node);
+    d->append_selected(node);
     if ( d->tool )
         d->tool->on_selected(this, node);
 }
@@ -399,7 +413,7 @@ void DocumentScene::toggle_selection(model::VisualNode* node)
 void DocumentScene::clear_selection()
 {
     d->clear_editors();
-    d->selection.clear();
+    d->clear_selected();
 }
 
 const NodeList& DocumentScene::selection() const

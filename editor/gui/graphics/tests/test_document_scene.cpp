@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -179,6 +181,89 @@ TEST_F(DocumentSceneTest, UserSelectModes)
 
     EXPECT_TRUE(tool.calls.contains("selected A"));
     EXPECT_TRUE(tool.calls.contains("deselected A"));
+}
+
+// Membership answers (is_selected, is_descendant_of_selection) are kept apart from the
+// ordered selection: after every kind of change both must tell the same.
+TEST_F(DocumentSceneTest, MembershipFollowsTheSelectionThroughEveryChange)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        NodeList expected;
+    };
+    const std::vector<Step> steps = {
+        {"replace",
+         [&] {
+             scene.user_select({c, a, b}, DocumentScene::Replace);
+         },
+         {a, b, c}},
+        {"toggle",
+         [&] {
+             scene.user_select({a, group}, DocumentScene::Toggle);
+         },
+         {b, c, group}},
+        {"remove", [&] { scene.user_select({c}, DocumentScene::Remove); }, {b, group}},
+        {"append",
+         [&] {
+             scene.user_select({a, b}, DocumentScene::Append);
+         },
+         {b, group, a}},
+        {"single calls",
+         [&] {
+             scene.toggle_selection(b);
+             scene.add_selection(c);
+             scene.remove_selection(a);
+         },
+         {group, c}},
+        {"lock",
+         [&] {
+             group->locked.set(true);
+             group->locked.set(false);
+         },
+         {c}},
+        {"reselect",
+         [&] {
+             scene.user_select({a, c}, DocumentScene::Replace);
+         },
+         {c, a}},
+        {"shape removed",
+         [&] {
+             document.push_command(new command::RemoveObject<model::ShapeElement>(c, &l2->shapes));
+         },
+         {a}},
+        {"shape back",
+         [&] {
+             document.undo();
+             scene.add_selection(c);
+         },
+         {a, c}},
+        {"cleared", [&] { scene.clear_selection(); }, {}},
+        {"again", [&] { scene.user_select({b}, DocumentScene::Replace); }, {b}},
+        {"composition shown anew", [&] { scene.set_composition(comp); }, {}},
+    };
+    const NodeList everyone{comp, l1, group, a, b, l2, c};
+    for ( const Step& step : steps )
+    {
+        step.change();
+        // user_select adds in address order, so only the members are compared.
+        NodeList selection = scene.selection(), expected = step.expected;
+        std::sort(selection.begin(), selection.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(selection, expected) << step.what;
+        for ( model::VisualNode* node : everyone )
+        {
+            const bool listed = std::count(step.expected.begin(), step.expected.end(), node) == 1;
+            EXPECT_EQ(scene.is_selected(node), listed)
+                << step.what << " " << node->name.get().toStdString();
+            bool below = false;
+            for ( model::VisualNode* up = node; up; up = up->docnode_visual_parent() )
+                below =
+                    below || listed || std::count(step.expected.begin(), step.expected.end(), up);
+            EXPECT_EQ(scene.is_descendant_of_selection(node), below) << step.what;
+        }
+    }
 }
 
 TEST_F(DocumentSceneTest, CleanedSelectionAndAncestors)
