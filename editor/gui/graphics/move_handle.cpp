@@ -46,6 +46,44 @@ QPen outline_pen(const QColor& color)
 
 } // namespace
 
+void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, const QColor& fill,
+                         const QColor& border)
+{
+    painter->setPen(outline_pen(border));
+    painter->setBrush(fill);
+
+    if ( shape == MoveHandle::Diamond || shape == MoveHandle::DiagonalCross )
+    {
+        painter->rotate(45);
+        r /= 1.4142135623730951;
+    }
+
+    const QRectF box(-r, -r, 2 * r, 2 * r);
+    switch ( shape )
+    {
+        case MoveHandle::Square:
+        case MoveHandle::Diamond:
+            painter->drawRect(box);
+            break;
+        case MoveHandle::Circle:
+            painter->drawEllipse(box);
+            break;
+        case MoveHandle::Cross:
+        case MoveHandle::DiagonalCross:
+        {
+            const double q = r / 4;
+            const QPointF corners[] = {
+                {-r, -q}, {-q, -q}, {-q, -r}, {q, -r}, {q, -q}, {r, -q},
+                {r, q},   {q, q},   {q, r},   {-q, r}, {-q, q}, {-r, q},
+            };
+            painter->drawPolygon(corners, 12, Qt::OddEvenFill);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 MoveHandle::MoveHandle(QGraphicsItem* parent, Direction direction, Shape shape, double radius, bool dont_move,
                        const QColor& color_rest, const QColor& color_highlighted, const QColor& color_selected,
                        const QColor& color_border)
@@ -87,46 +125,14 @@ void MoveHandle::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
     if ( focused || (selected && hovered) )
         r += 1;
 
-    painter->setPen(outline_pen(d->color_border));
+    QColor fill = d->color_rest;
     if ( focused )
-        painter->setBrush(d->color_selected);
+        fill = d->color_selected;
     else if ( hovered )
-        painter->setBrush(d->color_highlighted);
+        fill = d->color_highlighted;
     else if ( selected )
-        painter->setBrush(d->color_selected);
-    else
-        painter->setBrush(d->color_rest);
-
-    if ( d->shape == Diamond || d->shape == DiagonalCross )
-    {
-        painter->rotate(45);
-        r /= 1.4142135623730951;
-    }
-
-    const QRectF box(-r, -r, 2 * r, 2 * r);
-    switch ( d->shape )
-    {
-        case Square:
-        case Diamond:
-            painter->drawRect(box);
-            break;
-        case Circle:
-            painter->drawEllipse(box);
-            break;
-        case Cross:
-        case DiagonalCross:
-        {
-            const double q = r / 4;
-            const QPointF corners[] = {
-                {-r, -q}, {-q, -q}, {-q, -r}, {q, -r}, {q, -q}, {r, -q},
-                {r, q}, {q, q}, {q, r}, {-q, r}, {-q, q}, {-r, q},
-            };
-            painter->drawPolygon(corners, 12, Qt::OddEvenFill);
-            break;
-        }
-        default:
-            break;
-    }
+        fill = d->color_selected;
+    paint_handle_marker(painter, d->shape, r, fill, d->color_border);
 
     painter->restore();
 }
