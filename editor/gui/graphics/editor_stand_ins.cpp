@@ -119,9 +119,16 @@ bool EditorStandIns::can_stand_for(model::VisualNode* node)
     return false;
 }
 
+bool EditorStandIns::contains(model::VisualNode* node) const
+{
+    // A place whose node was destroyed meanwhile is empty: another node may have its address.
+    auto found = places.find(node);
+    return found != places.end() && order[found->second] == node;
+}
+
 void EditorStandIns::add(model::VisualNode* node)
 {
-    if ( places.count(node) )
+    if ( contains(node) )
         return;
     places[node] = order.size();
     order.emplace_back(node);
@@ -132,6 +139,7 @@ bool EditorStandIns::remove(model::VisualNode* node)
     auto found = places.find(node);
     if ( found == places.end() )
         return false;
+    const bool present = order[found->second] == node;
     order[found->second] = nullptr;
     places.erase(found);
     // Gaps are closed when they outnumber the nodes, so removing many stays linear.
@@ -139,8 +147,9 @@ bool EditorStandIns::remove(model::VisualNode* node)
     {
         std::vector<QPointer<model::VisualNode>> kept;
         kept.reserve(places.size());
+        places.clear();
         for ( const auto& entry : order )
-            if ( entry && places.count(entry.data()) )
+            if ( entry )
             {
                 places[entry.data()] = kept.size();
                 kept.push_back(entry);
@@ -148,7 +157,7 @@ bool EditorStandIns::remove(model::VisualNode* node)
         order = std::move(kept);
         gaps = 0;
     }
-    return true;
+    return present;
 }
 
 void EditorStandIns::clear()
@@ -162,8 +171,9 @@ std::vector<model::VisualNode*> EditorStandIns::nodes() const
 {
     std::vector<model::VisualNode*> result;
     result.reserve(places.size());
+    // Entries taken away are emptied in place, and a node destroyed meanwhile empties its own.
     for ( const auto& entry : order )
-        if ( entry && places.count(entry.data()) )
+        if ( entry )
             result.push_back(entry.data());
     return result;
 }

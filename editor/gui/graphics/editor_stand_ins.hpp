@@ -25,7 +25,7 @@ public:
     /// Whether the node's editor is one that can be drawn here.
     static bool can_stand_for(model::VisualNode* node);
 
-    bool contains(model::VisualNode* node) const { return places.count(node); }
+    bool contains(model::VisualNode* node) const;
     std::size_t size() const { return places.size(); }
     void add(model::VisualNode* node);
     bool remove(model::VisualNode* node);
