@@ -14,6 +14,7 @@
 #include "editor/app/log/log.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/shape.hpp"
 #include "graphics_item_factory.hpp"
 #include "tool.hpp"
 
@@ -649,10 +650,55 @@ std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPainterPath& 
     return node_items(this, items(path, mode, Qt::DescendingOrder, device_transform));
 }
 
+namespace {
+
+/// Whether the polygon turns one way only, as a rectangle seen through any view does.
+bool is_convex(const QPolygonF& polygon)
+{
+    const qsizetype count = polygon.size();
+    if ( count < 3 )
+        return false;
+    int turn = 0;
+    for ( qsizetype i = 0; i < count; i++ )
+    {
+        const QPointF a = polygon[i], b = polygon[(i + 1) % count], c = polygon[(i + 2) % count];
+        const double cross = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
+        if ( cross == 0 )
+            continue;
+        const int sign = cross > 0 ? 1 : -1;
+        if ( turn && sign != turn )
+            return false;
+        turn = sign;
+    }
+    return turn != 0;
+}
+
+} // namespace
+
 std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPolygonF& polygon, const QTransform& device_transform,
                                                             Qt::ItemSelectionMode mode) const
 {
-    return node_items(this, items(polygon, mode, Qt::DescendingOrder, device_transform));
+    if ( mode != Qt::ContainsItemShape || !is_convex(polygon) )
+        return node_items(this, items(polygon, mode, Qt::DescendingOrder, device_transform));
+
+    // The outline of a plain shape lies within its item's bounding rectangle, and a convex
+    // polygon holding the rectangle's corners holds the rectangle: a rubber band over thousands
+    // of shapes builds no outline for them. Anything else (a group's painted outline, which may
+    // be empty; a flat shape) is tested by its outline as before.
+    QPainterPath band;
+    band.addPolygon(polygon);
+    std::vector<DocumentNodeGraphicsItem*> inside;
+    for ( DocumentNodeGraphicsItem* item :
+          node_items(this, items(polygon, Qt::ContainsItemBoundingRect, Qt::DescendingOrder,
+                                 device_transform)) )
+    {
+        const QRectF bounds = item->boundingRect();
+        const bool plain =
+            qobject_cast<model::Shape*>(item->node()) && bounds.width() > 0 && bounds.height() > 0;
+        if ( plain || item->collidesWithPath(item->mapFromScene(band), Qt::ContainsItemShape) )
+            inside.push_back(item);
+    }
+    return inside;
 }
 
 void DocumentScene::debug() const

@@ -9,6 +9,8 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/shapes/modifiers/trim.hpp"
@@ -264,6 +266,54 @@ TEST_F(DocumentSceneTest, MembershipFollowsTheSelectionThroughEveryChange)
             EXPECT_EQ(scene.is_descendant_of_selection(node), below) << step.what;
         }
     }
+}
+
+// The rubber band asks for the shapes wholly inside a polygon: whatever shortcut the scene
+// takes, it finds what testing every outline finds, in the same order.
+TEST_F(DocumentSceneTest, ShapesInsideAPolygonAreThoseWhoseOutlinesAre)
+{
+    auto ellipse = add_named<model::Ellipse>(&document, l2->shapes, "E");
+    ellipse->position.set(QPointF(60, 150));
+    ellipse->size.set(QSizeF(40, 20));
+    auto star = add_named<model::PolyStar>(&document, l2->shapes, "S");
+    star->position.set(QPointF(160, 50));
+    star->outer_radius.set(30);
+    star->inner_radius.set(10);
+    auto turned = add_named<model::Group>(&document, l2->shapes, "Turned");
+    turned->transform->rotation.set(35);
+    turned->transform->position.set(QPointF(150, 160));
+    add_rect(&document, turned->shapes, "D", QRectF(-20, -10, 40, 20));
+    // Filled, so the group has an outline of its own.
+    add_named<model::Fill>(&document, turned->shapes, "TF");
+
+    const auto outlines_inside = [this](const QPolygonF& polygon, const QTransform& device) {
+        QStringList names;
+        for ( QGraphicsItem* item :
+              scene.items(polygon, Qt::ContainsItemShape, Qt::DescendingOrder, device) )
+            if ( model::VisualNode* node = scene.item_to_node(item) )
+                names << node->name.get();
+        return names;
+    };
+    QTransform turned_view;
+    turned_view.scale(1.5, 1.5);
+    turned_view.rotate(20);
+    const std::vector<std::pair<const char*, QPolygonF>> polygons = {
+        {"everything", QPolygonF(QRectF(-10, -10, 220, 220))},
+        {"a corner", QPolygonF(QRectF(0, 0, 75, 75))},
+        {"around the star only", QPolygonF(QRectF(125, 15, 70, 70))},
+        {"a turned band", QTransform().rotate(10).map(QPolygonF(QRectF(20, -20, 200, 200)))},
+        {"just short of a star tip", QPolygonF(QRectF(131, 21, 58, 58))},
+        {"an L, not convex",
+         QPolygonF({{0, 0}, {200, 0}, {200, 80}, {80, 80}, {80, 200}, {0, 200}})},
+    };
+    for ( const QTransform& device : {QTransform(), turned_view} )
+        for ( const auto& [what, polygon] : polygons )
+            EXPECT_EQ(node_names(scene.nodes(polygon, device, Qt::ContainsItemShape)),
+                      outlines_inside(polygon, device))
+                << what;
+    EXPECT_TRUE(node_names(scene.nodes(QPolygonF(QRectF(125, 15, 70, 70)), QTransform(),
+                                       Qt::ContainsItemShape))
+                    .contains("S"));
 }
 
 TEST_F(DocumentSceneTest, CleanedSelectionAndAncestors)
