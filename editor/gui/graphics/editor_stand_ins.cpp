@@ -6,6 +6,7 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QTimer>
 
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/rect.hpp"
@@ -228,6 +229,7 @@ QRectF EditorStandIns::boundingRect() const
         area |= look.to_scene.mapRect(look.local_area());
     }
     bounds = area.isNull() ? QRectF() : area.adjusted(-reach, -reach, reach, reach);
+    bounds_reach = reach;
     bounds_dirty = false;
     return bounds;
 }
@@ -237,6 +239,9 @@ void EditorStandIns::paint(QPainter* painter, const QStyleOptionGraphicsItem* op
     const QTransform view = painter->worldTransform();
     const double reach = scene_per_pixel(view) * marker_reach;
     const QRectF exposed = option->exposedRect;
+    // Zoomed out since the area was measured: handles at its edges now reach past it.
+    if ( !bounds_dirty && reach > bounds_reach * 1.0001 )
+        QTimer::singleShot(0, &remeasure, [this] { geometry_changed(); });
     const QPen box_pen = outline_pen(option->palette);
     painter->save();
     for ( model::VisualNode* node : nodes() )

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QGraphicsItem>
+#include <QObject>
 #include <QPointer>
 
 #include "editor/core/model/visual_node.hpp"
@@ -47,7 +48,12 @@ private:
     std::unordered_map<model::VisualNode*, std::size_t> places;
     std::size_t gaps = 0;
     mutable QRectF bounds;
+    /// How far past the shapes the area reaches: handles keep their size on screen, so this
+    /// grows as the view zooms out.
+    mutable double bounds_reach = 0;
     mutable bool bounds_dirty = true;
+    /// Context of the measure asked for from a paint, gone with the item.
+    QObject remeasure;
 };
 
 } // namespace kelvane::gui::graphics

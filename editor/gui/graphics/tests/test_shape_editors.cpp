@@ -344,3 +344,25 @@ TEST_F(ManyShapeEditorsTest, AHandleDrawnWithOthersIsPressedAndDraggedAsItsOwn)
     for ( model::VisualNode* node : nodes )
         EXPECT_FALSE(scene.has_editors(node));
 }
+
+TEST_F(ManyShapeEditorsTest, TheDrawnEditorsReachFurtherWhenTheViewZoomsOut)
+{
+    scene.user_select(nodes, DocumentScene::Replace);
+    const auto drawn_area = [this] {
+        canvas.viewport()->repaint();
+        QCoreApplication::processEvents();
+        // The one item that is neither a node's nor an editor of its own.
+        for ( QGraphicsItem* item : scene.items() )
+            if ( !item->parentItem() && !scene.item_to_node(item) && item->zValue() > 1000 )
+                return item->boundingRect();
+        return QRectF();
+    };
+    const QRectF near = drawn_area();
+    ASSERT_FALSE(near.isEmpty());
+    canvas.set_zoom_anchor(0.25, QPointF(0, 0));
+    drawn_area();
+    const QRectF far = drawn_area();
+    // A handle reaches eight screen pixels past its centre: 8 scene units at zoom 1, 32 at 1/4.
+    EXPECT_NEAR(near.left() - far.left(), 24, 0.5);
+    EXPECT_NEAR(far.bottom() - near.bottom(), 24, 0.5);
+}
