@@ -1,5 +1,6 @@
 #include "editor_stand_ins.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QGraphicsScene>
@@ -40,12 +41,18 @@ struct Look
     int before_box = 0;
     QRectF box;
 
+    /// The box and the markers' centres, kept even when the box has no width or height.
     QRectF local_area() const
     {
-        QRectF area = box;
+        double left = box.left(), top = box.top(), right = box.right(), bottom = box.bottom();
         for ( int i = 0; i < count; i++ )
-            area |= QRectF(markers[i].at, QSizeF(0, 0));
-        return area;
+        {
+            left = std::min(left, markers[i].at.x());
+            right = std::max(right, markers[i].at.x());
+            top = std::min(top, markers[i].at.y());
+            bottom = std::max(bottom, markers[i].at.y());
+        }
+        return QRectF(QPointF(left, top), QPointF(right, bottom));
     }
 };
 
@@ -222,13 +229,19 @@ QRectF EditorStandIns::boundingRect() const
     if ( scene() )
         for ( QGraphicsView* view : scene()->views() )
             reach = std::max(reach, scene_per_pixel(view->viewportTransform()) * marker_reach);
-    QRectF area;
+    // United by hand: a flat shape's area has no width or height, and QRectF would drop it.
+    bool any = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
     for ( model::VisualNode* node : nodes() )
     {
-        const Look look = look_of(node);
-        area |= look.to_scene.mapRect(look.local_area());
+        const QRectF area = scene_area(look_of(node), reach);
+        left = any ? std::min(left, area.left()) : area.left();
+        top = any ? std::min(top, area.top()) : area.top();
+        right = any ? std::max(right, area.right()) : area.right();
+        bottom = any ? std::max(bottom, area.bottom()) : area.bottom();
+        any = true;
     }
-    bounds = area.isNull() ? QRectF() : area.adjusted(-reach, -reach, reach, reach);
+    bounds = any ? QRectF(QPointF(left, top), QPointF(right, bottom)) : QRectF();
     bounds_reach = reach;
     bounds_dirty = false;
     return bounds;

@@ -366,3 +366,18 @@ TEST_F(ManyShapeEditorsTest, TheDrawnEditorsReachFurtherWhenTheViewZoomsOut)
     EXPECT_NEAR(near.left() - far.left(), 24, 0.5);
     EXPECT_NEAR(far.bottom() - near.bottom(), 24, 0.5);
 }
+
+// Shapes of no size still show their handles when many of them are selected.
+TEST_F(ShapeEditorTest, FlatShapesShowTheirHandlesAmongMany)
+{
+    std::vector<model::VisualNode*> flat;
+    for ( int i = 0; i < 80; i++ )
+        flat.push_back(add_rect(QRectF(20 + (i % 10) * 35, 20 + (i / 10) * 35, 0, 0)));
+    scene.user_select(flat, DocumentScene::Replace);
+    QCoreApplication::processEvents();
+    const QImage drawn = canvas.grab().toImage();
+    for ( model::VisualNode* node : scene.selection() )
+        ASSERT_TRUE(scene.get_editor(node));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(drawn == canvas.grab().toImage());
+}
