@@ -325,6 +325,9 @@ void Canvas::mousePressEvent(QMouseEvent* event)
         return;
     }
 
+    // Shapes whose editors are only drawn get their handles now, before the tool looks.
+    if ( auto document_scene = qobject_cast<graphics::DocumentScene*>(scene()) )
+        document_scene->make_editors_at(d->move_last_scene, viewportTransform());
     if ( d->tool )
         d->tool->mouse_press(d->mouse_event(event, d->move_last_scene));
 }

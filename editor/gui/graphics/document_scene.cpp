@@ -9,16 +9,27 @@
 #include <QPalette>
 
 #include "document_node_graphics_item.hpp"
+#include "editor_stand_ins.hpp"
 #include "editor/app/application.hpp"
 #include "editor/app/log/log.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/shape.hpp"
 #include "graphics_item_factory.hpp"
 #include "tool.hpp"
 
 namespace kelvane::gui::graphics {
 
 using NodeList = std::vector<model::VisualNode*>;
+
+namespace {
+
+// Editors beyond this many are drawn by the stand-ins where they can be: a user who selects a
+// handful of shapes gets their editor items at once, and one who selects thousands does not
+// wait for thousands of item trees.
+constexpr std::size_t full_editors = 64;
+
+} // namespace
 
 class DocumentScene::Private
 {
@@ -37,8 +48,63 @@ public:
             editor.reset();
     }
 
+    /// The item that draws the editors too many to make, made when first needed.
+    EditorStandIns* stand_ins_item()
+    {
+        if ( !stand_ins )
+        {
+            stand_ins = new EditorStandIns();
+            scene->addItem(stand_ins);
+        }
+        return stand_ins;
+    }
+
+    void stand_ins_changed()
+    {
+        if ( stand_ins && !holding_stand_ins )
+            stand_ins->geometry_changed();
+    }
+
+    /// Takes a node's editor away, whether it is an item of its own or a stand-in.
+    void erase_editor(model::VisualNode* node)
+    {
+        editors.erase(node);
+        if ( stand_ins && stand_ins->remove(node) )
+            stand_ins_changed();
+    }
+
+    bool has_editor(model::VisualNode* node) const
+    {
+        return editors.count(node) || (stand_ins && stand_ins->contains(node));
+    }
+
+    /// The factory's editor for the node, in the scene above the nodes.
+    void make_editor(model::VisualNode* node)
+    {
+        std::unique_ptr<GraphicsEditor> editor =
+            GraphicsItemFactory::instance().make_graphics_editor(node);
+        if ( !editor )
+            return;
+        editor->setZValue(1000);
+        add_editor(node, std::move(editor));
+    }
+
+    /// Replaces a stand-in by the node's own editor.
+    void make_real(model::VisualNode* node)
+    {
+        if ( !stand_ins || !stand_ins->remove(node) )
+            return;
+        stand_ins_changed();
+        make_editor(node);
+    }
+
     void clear_editors()
     {
+        if ( stand_ins )
+        {
+            stand_ins->clear();
+            stand_ins_changed();
+        }
         std::vector<std::unique_ptr<QGraphicsItem>> taken;
         taken.reserve(editors.size());
         for ( auto& entry : editors )
@@ -60,7 +126,7 @@ public:
 
     void remove_editors(model::VisualNode* node, bool if_not_selected)
     {
-        editors.erase(node);
+        erase_editor(node);
         for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
         {
             model::VisualNode* child = node->docnode_visual_child(i);
@@ -79,7 +145,7 @@ public:
             model::VisualNode* child = node->docnode_visual_child(i);
             if ( !child )
                 continue;
-            editors.erase(child);
+            erase_editor(child);
             if ( erase_selected(child) )
                 dropped.push_back(child);
             remove_selection_recursive(child, dropped);
@@ -90,25 +156,35 @@ public:
     std::vector<model::VisualNode*> drop_from_selection(model::VisualNode* node)
     {
         std::vector<model::VisualNode*> dropped;
-        editors.erase(node);
+        erase_editor(node);
         if ( erase_selected(node) )
             dropped.push_back(node);
         remove_selection_recursive(node, dropped);
         return dropped;
     }
 
-    bool is_selected(model::VisualNode* node) const
+    bool is_selected(model::VisualNode* node) const { return selected.count(node); }
+
+    void append_selected(model::VisualNode* node)
     {
-        return std::find(selection.begin(), selection.end(), node) != selection.end();
+        selection.push_back(node);
+        selected.insert(node);
     }
 
-    /// Whether node was selected.
+    /// Whether node was selected. Removing a shape from the document lets it go here whether
+    /// it was selected or not: only the first costs a pass over the selection.
     bool erase_selected(model::VisualNode* node)
     {
-        auto kept_end = std::remove(selection.begin(), selection.end(), node);
-        bool found = kept_end != selection.end();
-        selection.erase(kept_end, selection.end());
-        return found;
+        if ( !selected.erase(node) )
+            return false;
+        selection.erase(std::remove(selection.begin(), selection.end(), node), selection.end());
+        return true;
+    }
+
+    void clear_selected()
+    {
+        selection.clear();
+        selected.clear();
     }
 
     /// Stacks every child item of parent in child order, the last on top.
@@ -135,8 +211,10 @@ public:
     void reset_contents()
     {
         clear_editors();
-        selection.clear();
+        clear_selected();
         node_items.clear();
+        // Cleared with every other item.
+        stand_ins = nullptr;
         scene->clear();
     }
 
@@ -146,8 +224,15 @@ public:
     std::unordered_map<model::VisualNode*, DocumentNodeGraphicsItem*> node_items;
     std::unordered_map<model::VisualNode*, std::unique_ptr<QGraphicsItem>> editors;
     NodeList selection;
+    /// The same nodes as selection, for membership tests that stay quick with thousands.
+    std::unordered_set<model::VisualNode*> selected;
     tools::Tool* tool = nullptr;
     QBrush background;
+    EditorStandIns* stand_ins = nullptr;
+    /// Set while a selection change of many nodes goes on: the stand-ins measure once after it.
+    bool holding_stand_ins = false;
+    /// A change in the document may have moved the shapes the stand-ins draw.
+    bool stand_ins_moved = false;
     QMetaObject::Connection invalidated;
     QMetaObject::Connection recording;
 };
@@ -198,7 +283,21 @@ void DocumentScene::set_document(model::Document* doc)
     d->composition = nullptr;
     if ( doc )
     {
-        d->invalidated = connect(doc, &model::Document::graphics_invalidated, this, [this] { update(); });
+        d->invalidated = connect(doc, &model::Document::graphics_invalidated, this, [this] {
+            update();
+            // Measured once the change is complete, not once per property it sets.
+            if ( d->stand_ins && !d->stand_ins_moved )
+            {
+                d->stand_ins_moved = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        d->stand_ins_moved = false;
+                        d->stand_ins_changed();
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
         d->recording = connect(doc, &model::Document::record_to_keyframe_changed, this, [this] { update(); });
     }
     emit document_changed(doc, previous);
@@ -350,10 +449,16 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
     d->selection.erase(std::remove_if(d->selection.begin(), d->selection.end(), [&deselect](model::VisualNode* node) {
         return std::binary_search(deselect.begin(), deselect.end(), node);
     }), d->selection.end());
+    for ( model::VisualNode* node : deselect )
+        d->selected.erase(node);
 
+    const bool held = d->holding_stand_ins;
+    d->holding_stand_ins = true;
     std::vector<std::unique_ptr<QGraphicsItem>> taken;
     for ( model::VisualNode* node : deselect )
     {
+        if ( d->stand_ins )
+            d->stand_ins->remove(node);
         auto found = d->editors.find(node);
         if ( found == d->editors.end() )
             continue;
@@ -366,6 +471,8 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
             d->tool->on_deselected(this, node);
     for ( model::VisualNode* node : select )
         add_selection(node);
+    d->holding_stand_ins = held;
+    d->stand_ins_changed();
 
     if ( !select.empty() || !deselect.empty() )
         emit node_user_selected(select, deselect);
@@ -375,14 +482,14 @@ void DocumentScene::add_selection(model::VisualNode* node)
 {
     if ( !d->item_of(node) || d->is_selected(node) )
         return;
-    d->selection.push_back(node);
+    d->append_selected(node);
     if ( d->tool )
         d->tool->on_selected(this, node);
 }
 
 void DocumentScene::remove_selection(model::VisualNode* node)
 {
-    d->editors.erase(node);
+    d->erase_editor(node);
     d->erase_selected(node);
     if ( d->tool )
         d->tool->on_deselected(this, node);
@@ -399,7 +506,7 @@ void DocumentScene::toggle_selection(model::VisualNode* node)
 void DocumentScene::clear_selection()
 {
     d->clear_editors();
-    d->selection.clear();
+    d->clear_selected();
 }
 
 const NodeList& DocumentScene::selection() const
@@ -450,20 +557,32 @@ NodeList DocumentScene::cleaned_selection() const
 
 void DocumentScene::show_editors(model::VisualNode* node)
 {
-    if ( !node || d->editors.count(node) )
+    if ( !node || d->has_editor(node) )
         return;
-    std::unique_ptr<GraphicsEditor> editor = GraphicsItemFactory::instance().make_graphics_editor(node);
-    if ( !editor )
+    if ( d->editors.size() >= full_editors && EditorStandIns::can_stand_for(node) )
+    {
+        d->stand_ins_item()->add(node);
+        d->stand_ins_changed();
         return;
-    editor->setZValue(1000);
-    d->add_editor(node, std::move(editor));
+    }
+    d->make_editor(node);
 }
 
 void DocumentScene::show_custom_editor(model::VisualNode* node, std::unique_ptr<QGraphicsItem> editor)
 {
     if ( !node || !editor )
         return;
+    if ( d->stand_ins && d->stand_ins->remove(node) )
+        d->stand_ins_changed();
     d->add_editor(node, std::move(editor));
+}
+
+void DocumentScene::make_editors_at(const QPointF& scene_point, const QTransform& view)
+{
+    if ( !d->stand_ins )
+        return;
+    for ( model::VisualNode* node : d->stand_ins->under(scene_point, view) )
+        d->make_real(node);
 }
 
 void DocumentScene::hide_editors(model::VisualNode* node, bool recursive, bool if_not_selected)
@@ -473,16 +592,18 @@ void DocumentScene::hide_editors(model::VisualNode* node, bool recursive, bool i
     if ( recursive )
         d->remove_editors(node, if_not_selected);
     else
-        d->editors.erase(node);
+        d->erase_editor(node);
 }
 
 bool DocumentScene::has_editors(model::VisualNode* node) const
 {
-    return d->editors.count(node);
+    return d->has_editor(node);
 }
 
 QGraphicsItem* DocumentScene::get_editor(model::VisualNode* node) const
 {
+    // Whoever asks for the editor item is about to use it: a stand-in will not do.
+    d->make_real(node);
     auto found = d->editors.find(node);
     return found == d->editors.end() ? nullptr : found->second.get();
 }
@@ -529,10 +650,55 @@ std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPainterPath& 
     return node_items(this, items(path, mode, Qt::DescendingOrder, device_transform));
 }
 
+namespace {
+
+/// Whether the polygon turns one way only, as a rectangle seen through any view does.
+bool is_convex(const QPolygonF& polygon)
+{
+    const qsizetype count = polygon.size();
+    if ( count < 3 )
+        return false;
+    int turn = 0;
+    for ( qsizetype i = 0; i < count; i++ )
+    {
+        const QPointF a = polygon[i], b = polygon[(i + 1) % count], c = polygon[(i + 2) % count];
+        const double cross = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
+        if ( cross == 0 )
+            continue;
+        const int sign = cross > 0 ? 1 : -1;
+        if ( turn && sign != turn )
+            return false;
+        turn = sign;
+    }
+    return turn != 0;
+}
+
+} // namespace
+
 std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPolygonF& polygon, const QTransform& device_transform,
                                                             Qt::ItemSelectionMode mode) const
 {
-    return node_items(this, items(polygon, mode, Qt::DescendingOrder, device_transform));
+    if ( mode != Qt::ContainsItemShape || !is_convex(polygon) )
+        return node_items(this, items(polygon, mode, Qt::DescendingOrder, device_transform));
+
+    // The outline of a plain shape lies within its item's bounding rectangle, and a convex
+    // polygon holding the rectangle's corners holds the rectangle: a rubber band over thousands
+    // of shapes builds no outline for them. Anything else (a group's painted outline, which may
+    // be empty; a flat shape) is tested by its outline as before.
+    QPainterPath band;
+    band.addPolygon(polygon);
+    std::vector<DocumentNodeGraphicsItem*> inside;
+    for ( DocumentNodeGraphicsItem* item :
+          node_items(this, items(polygon, Qt::ContainsItemBoundingRect, Qt::DescendingOrder,
+                                 device_transform)) )
+    {
+        const QRectF bounds = item->boundingRect();
+        const bool plain =
+            qobject_cast<model::Shape*>(item->node()) && bounds.width() > 0 && bounds.height() > 0;
+        if ( plain || item->collidesWithPath(item->mapFromScene(band), Qt::ContainsItemShape) )
+            inside.push_back(item);
+    }
+    return inside;
 }
 
 void DocumentScene::debug() const
@@ -550,6 +716,10 @@ void DocumentScene::debug() const
     line("Editors");
     for ( const auto& entry : d->editors )
         line(address(entry.first) + " " + entry.first->object_name() + " " + address(entry.second.get()));
+    if ( d->stand_ins )
+        for ( model::VisualNode* node : d->stand_ins->nodes() )
+            line(address(node) + " " + node->object_name() + " " + address(d->stand_ins) +
+                 " (drawn with others)");
     line("Items");
     for ( QGraphicsItem* item : items(Qt::DescendingOrder) )
         line(address(item) + " " + address(item->parentItem()));

@@ -65,6 +65,9 @@ public:
     void hide_editors(model::VisualNode* node, bool recursive, bool if_not_selected);
     bool has_editors(model::VisualNode* node) const;
     QGraphicsItem* get_editor(model::VisualNode* node) const;
+    /// Makes the editor items of the shapes whose handles lie under a point, seen through a
+    /// view, for the mouse press that is about to reach them.
+    void make_editors_at(const QPointF& scene_point, const QTransform& view);
 
     DocumentNodeGraphicsItem* item_from_node(model::VisualNode* node) const;
     model::VisualNode* item_to_node(const QGraphicsItem* item) const;

@@ -1,7 +1,11 @@
 #include "move_handle.hpp"
 
+#include <cmath>
+#include <unordered_map>
+
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -46,6 +50,134 @@ QPen outline_pen(const QColor& color)
 
 } // namespace
 
+namespace {
+
+void paint_marker_directly(QPainter* painter, MoveHandle::Shape shape, double r, const QColor& fill,
+                           const QColor& border)
+{
+    painter->setPen(outline_pen(border));
+    painter->setBrush(fill);
+
+    if ( shape == MoveHandle::Diamond || shape == MoveHandle::DiagonalCross )
+    {
+        painter->rotate(45);
+        r /= 1.4142135623730951;
+    }
+
+    const QRectF box(-r, -r, 2 * r, 2 * r);
+    switch ( shape )
+    {
+        case MoveHandle::Square:
+        case MoveHandle::Diamond:
+            painter->drawRect(box);
+            break;
+        case MoveHandle::Circle:
+            painter->drawEllipse(box);
+            break;
+        case MoveHandle::Cross:
+        case MoveHandle::DiagonalCross:
+        {
+            const double q = r / 4;
+            const QPointF corners[] = {
+                {-r, -q}, {-q, -q}, {-q, -r}, {q, -r}, {q, -q}, {r, -q},
+                {r, q},   {q, q},   {q, r},   {-q, r}, {-q, q}, {-r, q},
+            };
+            painter->drawPolygon(corners, 12, Qt::OddEvenFill);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+/// One picture of a marker: its look and where within a pixel its centre falls, in the 64ths
+/// of a pixel that the rasterizer itself works in.
+struct MarkerKey
+{
+    int shape;
+    double radius;
+    QRgb fill;
+    QRgb border;
+    int phase_x;
+    int phase_y;
+    bool antialiased;
+    bool operator==(const MarkerKey& other) const = default;
+};
+
+struct MarkerKeyHash
+{
+    std::size_t operator()(const MarkerKey& key) const
+    {
+        std::size_t h = std::hash<double>()(key.radius);
+        for ( std::size_t part :
+              {std::size_t(key.shape), std::size_t(key.fill), std::size_t(key.border),
+               std::size_t(key.phase_x), std::size_t(key.phase_y), std::size_t(key.antialiased)} )
+            h = h * 1000003u ^ part;
+        return h;
+    }
+};
+
+constexpr int phases = 64;
+
+} // namespace
+
+void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, const QColor& fill,
+                         const QColor& border)
+{
+    // A canvas with thousands of handles spends its paint drawing the same few markers: each
+    // is drawn once into a picture and copied from then on. Only where a copy is the same
+    // drawing: whole device pixels, nothing faded, the usual blending.
+    const QTransform device = painter->deviceTransform();
+    if ( device.type() > QTransform::TxTranslate || painter->opacity() != 1 ||
+         painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+         !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster ||
+         !(r > 0) || r > 64 )
+    {
+        paint_marker_directly(painter, shape, r, fill, border);
+        return;
+    }
+
+    const QPointF centre = device.map(QPointF(0, 0));
+    double whole_x = std::floor(centre.x());
+    double whole_y = std::floor(centre.y());
+    int phase_x = int(std::lround((centre.x() - whole_x) * phases));
+    int phase_y = int(std::lround((centre.y() - whole_y) * phases));
+    if ( phase_x == phases )
+    {
+        phase_x = 0;
+        whole_x += 1;
+    }
+    if ( phase_y == phases )
+    {
+        phase_y = 0;
+        whole_y += 1;
+    }
+
+    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
+    const MarkerKey key{int(shape), r, fill.rgba(), border.rgba(), phase_x, phase_y, antialiased};
+    thread_local std::unordered_map<MarkerKey, QImage, MarkerKeyHash> pictures;
+    const int extent = int(std::ceil(r)) + 2;
+    auto found = pictures.find(key);
+    if ( found == pictures.end() )
+    {
+        // Every phase of a few looks fits easily; anything beyond that starts afresh.
+        if ( pictures.size() >= 4 * phases * phases )
+            pictures.clear();
+        QImage picture(2 * extent + 1, 2 * extent + 1, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter picture_painter(&picture);
+        picture_painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        picture_painter.translate(extent + double(phase_x) / phases,
+                                  extent + double(phase_y) / phases);
+        paint_marker_directly(&picture_painter, shape, r, fill, border);
+        picture_painter.end();
+        found = pictures.emplace(key, std::move(picture)).first;
+    }
+    // The top-left corner lands on a whole device pixel, so the copy is a plain blend.
+    const QPointF corner(whole_x - extent - device.dx(), whole_y - extent - device.dy());
+    painter->drawImage(corner, found->second);
+}
+
 MoveHandle::MoveHandle(QGraphicsItem* parent, Direction direction, Shape shape, double radius, bool dont_move,
                        const QColor& color_rest, const QColor& color_highlighted, const QColor& color_selected,
                        const QColor& color_border)
@@ -87,46 +219,14 @@ void MoveHandle::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
     if ( focused || (selected && hovered) )
         r += 1;
 
-    painter->setPen(outline_pen(d->color_border));
+    QColor fill = d->color_rest;
     if ( focused )
-        painter->setBrush(d->color_selected);
+        fill = d->color_selected;
     else if ( hovered )
-        painter->setBrush(d->color_highlighted);
+        fill = d->color_highlighted;
     else if ( selected )
-        painter->setBrush(d->color_selected);
-    else
-        painter->setBrush(d->color_rest);
-
-    if ( d->shape == Diamond || d->shape == DiagonalCross )
-    {
-        painter->rotate(45);
-        r /= 1.4142135623730951;
-    }
-
-    const QRectF box(-r, -r, 2 * r, 2 * r);
-    switch ( d->shape )
-    {
-        case Square:
-        case Diamond:
-            painter->drawRect(box);
-            break;
-        case Circle:
-            painter->drawEllipse(box);
-            break;
-        case Cross:
-        case DiagonalCross:
-        {
-            const double q = r / 4;
-            const QPointF corners[] = {
-                {-r, -q}, {-q, -q}, {-q, -r}, {q, -r}, {q, -q}, {r, -q},
-                {r, q}, {q, q}, {q, r}, {-q, r}, {-q, q}, {-r, q},
-            };
-            painter->drawPolygon(corners, 12, Qt::OddEvenFill);
-            break;
-        }
-        default:
-            break;
-    }
+        fill = d->color_selected;
+    paint_handle_marker(painter, d->shape, r, fill, d->color_border);
 
     painter->restore();
 }

@@ -93,6 +93,13 @@ private:
     std::unique_ptr<Private> d;
 };
 
+/**
+ * Draws a handle's marker of radius r centred on the painter's origin, as a handle at rest
+ * or in any other state draws it; handles and the canvas's stand-ins for them share it.
+ */
+void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, const QColor& fill,
+                         const QColor& border);
+
 /// The handle colours every editor of the canvas uses.
 namespace handle_colors {
 inline QColor rest() { return QColor(255, 255, 255); }

@@ -18,7 +18,7 @@ RectRounder::RectRounder(model::Rect* rect, QGraphicsItem* parent)
     update_handle();
 }
 
-double RectRounder::clamped_y(double y) const
+double RectRounder::clamped_y(const QRectF& bounds, double y)
 {
     y = std::max(std::min(bounds.top() + bounds.height() / 2, y), bounds.top());
     if ( y - bounds.top() > bounds.width() / 2 )
@@ -26,12 +26,19 @@ double RectRounder::clamped_y(double y) const
     return y;
 }
 
+QPointF RectRounder::handle_place(const model::Rect* rect)
+{
+    const QRectF bounds = rect->local_bounding_rect(rect->time());
+    return QPointF(bounds.left() + bounds.width(),
+                   clamped_y(bounds, bounds.top() + rect->rounded.get()));
+}
+
 void RectRounder::update_handle()
 {
     if ( !rect )
         return;
     bounds = rect->local_bounding_rect(rect->time());
-    handle_->setPos(bounds.left() + bounds.width(), clamped_y(bounds.top() + rect->rounded.get()));
+    handle_->setPos(handle_place(rect));
 }
 
 void RectRounder::on_prop_changed(const model::BaseProperty* property)
@@ -42,7 +49,7 @@ void RectRounder::on_prop_changed(const model::BaseProperty* property)
 
 void RectRounder::on_drag(const QPointF& point)
 {
-    handle_->setPos(bounds.left() + bounds.width(), clamped_y(point.y()));
+    handle_->setPos(bounds.left() + bounds.width(), clamped_y(bounds, point.y()));
     push(false);
 }
 

@@ -25,6 +25,9 @@ public:
 
     MoveHandle* handle() const { return handle_; }
 
+    /// Where the handle of a rectangle sits, in the rectangle's own coordinates.
+    static QPointF handle_place(const model::Rect* rect);
+
 public slots:
     void on_prop_changed(const kelvane::model::BaseProperty* property);
     void on_drag(const QPointF& point);
@@ -34,7 +37,7 @@ public slots:
 private:
     void update_handle();
     /// The handle's height for a wanted y: within half the height, then half the width.
-    double clamped_y(double y) const;
+    static double clamped_y(const QRectF& bounds, double y);
 
     QPointer<model::Rect> rect;
     QRectF bounds;

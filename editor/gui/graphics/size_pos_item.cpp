@@ -35,7 +35,7 @@ void SizePosItem::on_prop_changed(const model::BaseProperty* property)
         return;
     prepareGeometryChange();
     const QSizeF s = size->get();
-    rect = QRectF(position->get() - QPointF(s.width() / 2, s.height() / 2), s);
+    rect = box(s, position->get());
     tl->setPos(rect.topLeft());
     br->setPos(rect.topLeft() + QPointF(s.width(), s.height()));
 }

@@ -28,6 +28,12 @@ public:
     MoveHandle* top_left() const { return tl; }
     MoveHandle* bottom_right() const { return br; }
 
+    /// The outlined box of a shape of that size centred on that position.
+    static QRectF box(const QSizeF& size, const QPointF& position)
+    {
+        return QRectF(position - QPointF(size.width() / 2, size.height() / 2), size);
+    }
+
 public slots:
     void on_drag_start();
     void on_drag_tl(QPointF p, Qt::KeyboardModifiers modifiers);

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,8 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/shapes/modifiers/trim.hpp"
@@ -179,6 +183,137 @@ TEST_F(DocumentSceneTest, UserSelectModes)
 
     EXPECT_TRUE(tool.calls.contains("selected A"));
     EXPECT_TRUE(tool.calls.contains("deselected A"));
+}
+
+// Membership answers (is_selected, is_descendant_of_selection) are kept apart from the
+// ordered selection: after every kind of change both must tell the same.
+TEST_F(DocumentSceneTest, MembershipFollowsTheSelectionThroughEveryChange)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        NodeList expected;
+    };
+    const std::vector<Step> steps = {
+        {"replace",
+         [&] {
+             scene.user_select({c, a, b}, DocumentScene::Replace);
+         },
+         {a, b, c}},
+        {"toggle",
+         [&] {
+             scene.user_select({a, group}, DocumentScene::Toggle);
+         },
+         {b, c, group}},
+        {"remove", [&] { scene.user_select({c}, DocumentScene::Remove); }, {b, group}},
+        {"append",
+         [&] {
+             scene.user_select({a, b}, DocumentScene::Append);
+         },
+         {b, group, a}},
+        {"single calls",
+         [&] {
+             scene.toggle_selection(b);
+             scene.add_selection(c);
+             scene.remove_selection(a);
+         },
+         {group, c}},
+        {"lock",
+         [&] {
+             group->locked.set(true);
+             group->locked.set(false);
+         },
+         {c}},
+        {"reselect",
+         [&] {
+             scene.user_select({a, c}, DocumentScene::Replace);
+         },
+         {c, a}},
+        {"shape removed",
+         [&] {
+             document.push_command(new command::RemoveObject<model::ShapeElement>(c, &l2->shapes));
+         },
+         {a}},
+        {"shape back",
+         [&] {
+             document.undo();
+             scene.add_selection(c);
+         },
+         {a, c}},
+        {"cleared", [&] { scene.clear_selection(); }, {}},
+        {"again", [&] { scene.user_select({b}, DocumentScene::Replace); }, {b}},
+        {"composition shown anew", [&] { scene.set_composition(comp); }, {}},
+    };
+    const NodeList everyone{comp, l1, group, a, b, l2, c};
+    for ( const Step& step : steps )
+    {
+        step.change();
+        // user_select adds in address order, so only the members are compared.
+        NodeList selection = scene.selection(), expected = step.expected;
+        std::sort(selection.begin(), selection.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(selection, expected) << step.what;
+        for ( model::VisualNode* node : everyone )
+        {
+            const bool listed = std::count(step.expected.begin(), step.expected.end(), node) == 1;
+            EXPECT_EQ(scene.is_selected(node), listed)
+                << step.what << " " << node->name.get().toStdString();
+            bool below = false;
+            for ( model::VisualNode* up = node; up; up = up->docnode_visual_parent() )
+                below =
+                    below || listed || std::count(step.expected.begin(), step.expected.end(), up);
+            EXPECT_EQ(scene.is_descendant_of_selection(node), below) << step.what;
+        }
+    }
+}
+
+// The rubber band asks for the shapes wholly inside a polygon: whatever shortcut the scene
+// takes, it finds what testing every outline finds, in the same order.
+TEST_F(DocumentSceneTest, ShapesInsideAPolygonAreThoseWhoseOutlinesAre)
+{
+    auto ellipse = add_named<model::Ellipse>(&document, l2->shapes, "E");
+    ellipse->position.set(QPointF(60, 150));
+    ellipse->size.set(QSizeF(40, 20));
+    auto star = add_named<model::PolyStar>(&document, l2->shapes, "S");
+    star->position.set(QPointF(160, 50));
+    star->outer_radius.set(30);
+    star->inner_radius.set(10);
+    auto turned = add_named<model::Group>(&document, l2->shapes, "Turned");
+    turned->transform->rotation.set(35);
+    turned->transform->position.set(QPointF(150, 160));
+    add_rect(&document, turned->shapes, "D", QRectF(-20, -10, 40, 20));
+    // Filled, so the group has an outline of its own.
+    add_named<model::Fill>(&document, turned->shapes, "TF");
+
+    const auto outlines_inside = [this](const QPolygonF& polygon, const QTransform& device) {
+        QStringList names;
+        for ( QGraphicsItem* item :
+              scene.items(polygon, Qt::ContainsItemShape, Qt::DescendingOrder, device) )
+            if ( model::VisualNode* node = scene.item_to_node(item) )
+                names << node->name.get();
+        return names;
+    };
+    QTransform turned_view;
+    turned_view.scale(1.5, 1.5);
+    turned_view.rotate(20);
+    const std::vector<std::pair<const char*, QPolygonF>> polygons = {
+        {"everything", QPolygonF(QRectF(-10, -10, 220, 220))},
+        {"a corner", QPolygonF(QRectF(0, 0, 75, 75))},
+        {"around the star only", QPolygonF(QRectF(125, 15, 70, 70))},
+        {"a turned band", QTransform().rotate(10).map(QPolygonF(QRectF(20, -20, 200, 200)))},
+        {"just short of a star tip", QPolygonF(QRectF(131, 21, 58, 58))},
+        {"an L, not convex",
+         QPolygonF({{0, 0}, {200, 0}, {200, 80}, {80, 80}, {80, 200}, {0, 200}})},
+    };
+    for ( const QTransform& device : {QTransform(), turned_view} )
+        for ( const auto& [what, polygon] : polygons )
+            EXPECT_EQ(node_names(scene.nodes(polygon, device, Qt::ContainsItemShape)),
+                      outlines_inside(polygon, device))
+                << what;
+    EXPECT_TRUE(node_names(scene.nodes(QPolygonF(QRectF(125, 15, 70, 70)), QTransform(),
+                                       Qt::ContainsItemShape))
+                    .contains("S"));
 }
 
 TEST_F(DocumentSceneTest, CleanedSelectionAndAncestors)

@@ -199,3 +199,60 @@ TEST_F(MoveHandleTest, FocusEnlargesAndInvisibleDrawsNothing)
 }
 
 } // namespace
+
+namespace {
+
+/// Draws one marker centred on a point of a grey image.
+QImage marker_image(MoveHandle::Shape shape, double radius, QPointF centre, bool through_pictures)
+{
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(90, 120, 150));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // An opacity that still blends as fully opaque keeps the marker off its pictures.
+    if ( !through_pictures )
+        painter.setOpacity(0.9999999);
+    painter.translate(centre);
+    paint_handle_marker(&painter, shape, radius, QColor(255, 255, 128), QColor(0, 0, 0));
+    painter.end();
+    return image;
+}
+
+int largest_difference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for ( int y = 0; y < a.height(); y++ )
+        for ( int x = 0; x < a.width(); x++ )
+        {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for ( int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q),
+                           qAlpha(p) - qAlpha(q)} )
+                largest = std::max(largest, std::abs(d));
+        }
+    return largest;
+}
+
+} // namespace
+
+// Markers are copied from pictures drawn once per look and place within a pixel, in the 64ths
+// of a pixel that the rasterizer itself resolves: each copy must sit where the marker itself is
+// drawn at that place, whatever the fraction of a pixel.
+TEST(MoveHandleMarker, CopiesMatchTheMarkerDrawnInPlace)
+{
+    const MoveHandle::Shape shapes[] = {MoveHandle::Square, MoveHandle::Diamond, MoveHandle::Circle,
+                                        MoveHandle::Cross, MoveHandle::DiagonalCross};
+    const QPointF centres[] = {{30, 30}, {30.3, 30.7}, {30.49, 30.51}, {30.999, 30}, {29.5, 31.25}};
+    for ( MoveHandle::Shape shape : shapes )
+        for ( double radius : {6.0, 8.5, 16.0} )
+            for ( const QPointF& centre : centres )
+                for ( int pass = 0; pass < 2; pass++ )
+                {
+                    const QPointF in_64ths(std::round(centre.x() * 64) / 64,
+                                           std::round(centre.y() * 64) / 64);
+                    EXPECT_LE(largest_difference(marker_image(shape, radius, centre, true),
+                                                 marker_image(shape, radius, in_64ths, false)),
+                              2)
+                        << "shape " << shape << " radius " << radius << " at " << centre.x() << ","
+                        << centre.y() << (pass ? " from a kept picture" : "");
+                }
+}

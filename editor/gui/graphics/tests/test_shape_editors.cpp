@@ -1,6 +1,7 @@
 #include "canvas_fixture.hpp"
 
 #include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/gui/graphics/position_item.hpp"
@@ -226,3 +227,157 @@ TEST_F(ShapeEditorTest, TextSizeHandleNeverGoesBelowOne)
 }
 
 } // namespace
+
+/// Shapes on a grid, more of them selected than get editor items of their own: half of them
+/// rectangles with rounded corners, half ellipses, a row inside a turned and scaled group.
+class ManyShapeEditorsTest : public ShapeEditorTest
+{
+protected:
+    ManyShapeEditorsTest()
+    {
+        auto owned = std::make_unique<model::Group>(doc);
+        group = owned.get();
+        group->transform->rotation.set(20);
+        group->transform->scale.set(QVector2D(1.2f, 0.9f));
+        group->transform->position.set(QPointF(30, 10));
+        for ( int i = 0; i < 100; i++ )
+        {
+            const QRectF box(10 + (i % 10) * 38, 10 + (i / 10) * 38, 26, 20);
+            std::unique_ptr<model::ShapeElement> shape;
+            if ( i % 2 )
+            {
+                auto ellipse = std::make_unique<model::Ellipse>(doc);
+                ellipse->position.set(box.center());
+                ellipse->size.set(box.size());
+                shape = std::move(ellipse);
+            }
+            else
+            {
+                auto rect = std::make_unique<model::Rect>(doc);
+                rect->position.set(box.center());
+                rect->size.set(box.size());
+                rect->rounded.set(float(i % 7));
+                shape = std::move(rect);
+            }
+            nodes.push_back(shape.get());
+            if ( i >= 90 )
+                group->shapes.insert(std::move(shape), -1);
+            else
+                comp->shapes.insert(std::move(shape), -1);
+        }
+        add(std::move(owned));
+    }
+
+    /// Whether a handle item lies at a point of the canvas.
+    bool handle_at(QPoint point)
+    {
+        for ( QGraphicsItem* item : canvas.items(point) )
+            if ( dynamic_cast<MoveHandle*>(item) )
+                return true;
+        return false;
+    }
+
+    QPoint position_on_screen(model::VisualNode* node)
+    {
+        auto rect = static_cast<model::Rect*>(node);
+        return view_point(&canvas, rect->transform_matrix(rect->time()).map(rect->position.get()));
+    }
+
+    model::Group* group = nullptr;
+    std::vector<model::VisualNode*> nodes;
+};
+
+TEST_F(ManyShapeEditorsTest, EditorsLookTheSameDrawnTogetherOrMadeOneByOne)
+{
+    struct View
+    {
+        const char* name;
+        double zoom;
+        double rotation;
+    };
+    for ( const View& view : {View{"plain", 1, 0}, View{"zoomed and turned", 1.7, 0.5}} )
+    {
+        canvas.set_zoom_anchor(view.zoom, QPointF(0, 0));
+        canvas.set_rotation(view.rotation);
+        scene.user_select(nodes, DocumentScene::Replace);
+        QCoreApplication::processEvents();
+        const qsizetype drawn_items = scene.items().size();
+        const QImage drawn = canvas.grab().toImage();
+
+        // Asking for each editor makes it, in the order the shapes were selected, so the
+        // editors stack as they were drawn.
+        for ( model::VisualNode* node : scene.selection() )
+            ASSERT_TRUE(scene.get_editor(node)) << view.name;
+        QCoreApplication::processEvents();
+        EXPECT_GT(scene.items().size(), drawn_items + 100)
+            << view.name << ": most were drawn together";
+        const QImage made = canvas.grab().toImage();
+        ASSERT_EQ(drawn.size(), made.size());
+        EXPECT_TRUE(drawn == made) << view.name;
+
+        scene.user_select({}, DocumentScene::Replace);
+    }
+}
+
+TEST_F(ManyShapeEditorsTest, AHandleDrawnWithOthersIsPressedAndDraggedAsItsOwn)
+{
+    scene.user_select(nodes, DocumentScene::Replace);
+    QCoreApplication::processEvents();
+    model::Rect* rect = nullptr;
+    for ( model::VisualNode* node : scene.selection() )
+        if ( qobject_cast<model::Rect*>(node) && node->docnode_parent() == comp &&
+             !handle_at(position_on_screen(node)) )
+            rect = static_cast<model::Rect*>(node);
+    ASSERT_TRUE(rect) << "some rectangle's editor is only drawn";
+    EXPECT_TRUE(scene.has_editors(rect));
+
+    const QPointF start = rect->position.get();
+    const QPoint from = position_on_screen(rect);
+    mouse_drag(&canvas, {from, from + QPoint(6, 4), from + QPoint(12, 8)});
+    expect_near_point(rect->position.get(), start + QPointF(12, 8));
+    EXPECT_EQ(doc->undo_stack().count(), 1);
+    EXPECT_EQ(last_undo_text(), "position");
+    EXPECT_TRUE(handle_at(position_on_screen(rect))) << "its editor is its own now";
+
+    // Taking the selection away takes drawn and made editors alike.
+    scene.user_select({}, DocumentScene::Replace);
+    for ( model::VisualNode* node : nodes )
+        EXPECT_FALSE(scene.has_editors(node));
+}
+
+TEST_F(ManyShapeEditorsTest, TheDrawnEditorsReachFurtherWhenTheViewZoomsOut)
+{
+    scene.user_select(nodes, DocumentScene::Replace);
+    const auto drawn_area = [this] {
+        canvas.viewport()->repaint();
+        QCoreApplication::processEvents();
+        // The one item that is neither a node's nor an editor of its own.
+        for ( QGraphicsItem* item : scene.items() )
+            if ( !item->parentItem() && !scene.item_to_node(item) && item->zValue() > 1000 )
+                return item->boundingRect();
+        return QRectF();
+    };
+    const QRectF near = drawn_area();
+    ASSERT_FALSE(near.isEmpty());
+    canvas.set_zoom_anchor(0.25, QPointF(0, 0));
+    drawn_area();
+    const QRectF far = drawn_area();
+    // A handle reaches eight screen pixels past its centre: 8 scene units at zoom 1, 32 at 1/4.
+    EXPECT_NEAR(near.left() - far.left(), 24, 0.5);
+    EXPECT_NEAR(far.bottom() - near.bottom(), 24, 0.5);
+}
+
+// Shapes of no size still show their handles when many of them are selected.
+TEST_F(ShapeEditorTest, FlatShapesShowTheirHandlesAmongMany)
+{
+    std::vector<model::VisualNode*> flat;
+    for ( int i = 0; i < 80; i++ )
+        flat.push_back(add_rect(QRectF(20 + (i % 10) * 35, 20 + (i / 10) * 35, 0, 0)));
+    scene.user_select(flat, DocumentScene::Replace);
+    QCoreApplication::processEvents();
+    const QImage drawn = canvas.grab().toImage();
+    for ( model::VisualNode* node : scene.selection() )
+        ASSERT_TRUE(scene.get_editor(node));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(drawn == canvas.grab().toImage());
+}

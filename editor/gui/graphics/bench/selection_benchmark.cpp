@@ -1,0 +1,116 @@
+// What the canvas alone spends when a user selects, deselects and deletes many shapes at
+// once: the scene's selection with one editor per shape, the paint that shows them, and the
+// removal of the shapes from the document. Reported per step, for the window benchmark's sizes.
+#include <chrono>
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include "editor/core/command/object_list_commands.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/gui/graphics/canvas.hpp"
+#include "editor/gui/graphics/document_scene.hpp"
+#include "editor/gui/graphics/tests/support/recording_tool.hpp"
+#include "editor/gui/graphics/tests/support/test_selection_manager.hpp"
+
+using namespace kelvane;
+using namespace kelvane::gui;
+using namespace kelvane::gui::graphics::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double seconds_of(const std::function<void()>& step)
+{
+    auto start = Clock::now();
+    step();
+    QCoreApplication::processEvents();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_CanvasSelectionSteps(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    TestSelectionManager manager;
+    model::Document* doc = manager.document();
+    model::Composition* comp = manager.composition;
+    comp->width.set(800);
+    comp->height.set(800);
+    auto owned = std::make_unique<model::Layer>(doc);
+    model::Layer* layer = owned.get();
+    std::vector<model::VisualNode*> all;
+    const int columns = std::max(1, int(std::ceil(std::sqrt(double(count)))));
+    const double cell = 790.0 / columns;
+    for ( int i = 0; i < count; i++ )
+    {
+        auto rect = std::make_unique<model::Rect>(doc);
+        rect->position.set(QPointF(5 + (i % columns + 0.5) * cell, 5 + (i / columns + 0.5) * cell));
+        rect->size.set(QSizeF(cell * 0.8, cell * 0.8));
+        all.push_back(rect.get());
+        layer->shapes.insert(std::move(rect));
+    }
+    comp->shapes.insert(std::move(owned));
+
+    graphics::DocumentScene scene;
+    RecordingTool tool;
+    tool.record_moves = false;
+    scene.set_document(doc);
+    scene.set_composition(comp);
+    scene.set_active_tool(&tool);
+    Canvas canvas;
+    canvas.setScene(&scene);
+    canvas.set_tool_target(&manager);
+    canvas.set_active_tool(&tool);
+    canvas.resize(820, 820);
+    canvas.show();
+    canvas.set_zoom_anchor(1, QPointF(0, 0));
+    QCoreApplication::processEvents();
+    canvas.viewport()->repaint();
+
+    double select = 0, paint = 0, deselect = 0, removed = 0, restored = 0;
+    for ( auto _ : state )
+    {
+        select += seconds_of([&] { scene.user_select(all, graphics::DocumentScene::Replace); });
+        paint += seconds_of([&] { canvas.viewport()->repaint(); });
+        deselect += seconds_of([&] { scene.user_select({}, graphics::DocumentScene::Replace); });
+        scene.user_select(all, graphics::DocumentScene::Replace);
+        canvas.viewport()->repaint();
+        QCoreApplication::processEvents();
+        removed += seconds_of([&] {
+            // As the window deletes: the selection goes first, then each shape from the end.
+            scene.user_select(all, graphics::DocumentScene::Remove);
+            doc->undo_stack().beginMacro("Delete");
+            for ( int i = count - 1; i >= 0; i-- )
+                doc->push_command(new command::RemoveObject<model::ShapeElement>(
+                    static_cast<model::ShapeElement*>(all[i]), &layer->shapes));
+            doc->undo_stack().endMacro();
+        });
+        restored += seconds_of([&] { doc->undo_stack().undo(); });
+        state.SetIterationTime(select + paint + deselect + removed + restored);
+    }
+    const double runs = double(state.iterations());
+    state.counters["select_s"] = select / runs;
+    state.counters["paint_s"] = paint / runs;
+    state.counters["deselect_s"] = deselect / runs;
+    state.counters["delete_s"] = removed / runs;
+    state.counters["undo_s"] = restored / runs;
+}
+BENCHMARK(BM_CanvasSelectionSteps)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include <QGraphicsItem>
+#include <QObject>
+#include <QPointer>
+
+#include "editor/core/model/visual_node.hpp"
+
+namespace kelvane::gui::graphics {
+
+/**
+ * One scene item that draws the editors of many selected rectangles and ellipses exactly as
+ * their own editor items would, without the eight items and their connections each of those
+ * costs to make, keep and take away. It holds no handles: the scene makes a shape's real
+ * editor as soon as anything needs more than its picture (a press on one of its handles, a
+ * tool asking for the editor).
+ */
+class EditorStandIns : public QGraphicsItem
+{
+public:
+    EditorStandIns();
+
+    /// Whether the node's editor is one that can be drawn here.
+    static bool can_stand_for(model::VisualNode* node);
+
+    bool contains(model::VisualNode* node) const;
+    std::size_t size() const { return places.size(); }
+    void add(model::VisualNode* node);
+    bool remove(model::VisualNode* node);
+    void clear();
+    /// The nodes, in the order they came.
+    std::vector<model::VisualNode*> nodes() const;
+    /// The nodes one of whose handles lies under a point of the scene, seen through a view.
+    std::vector<model::VisualNode*> under(const QPointF& scene_point, const QTransform& view) const;
+
+    /// The shapes may have moved or the set changed: the area is measured again when asked.
+    void geometry_changed();
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override { return {}; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    std::vector<QPointer<model::VisualNode>> order;
+    std::unordered_map<model::VisualNode*, std::size_t> places;
+    std::size_t gaps = 0;
+    mutable QRectF bounds;
+    /// How far past the shapes the area reaches: handles keep their size on screen, so this
+    /// grows as the view zooms out.
+    mutable double bounds_reach = 0;
+    mutable bool bounds_dirty = true;
+    /// Context of the measure asked for from a paint, gone with the item.
+    QObject remeasure;
+};
+
+} // namespace kelvane::gui::graphics
