@@ -464,39 +464,48 @@ void ImportState::load_keyframes(model::BaseProperty* property, const QJsonObjec
             warning(tr("Keyframe must specify a value"));
             continue;
         }
-        double time = kf[QStringLiteral("time")].toDouble();
-        QVariant value = load_prop_value(property, kf[QStringLiteral("value")], false, {});
-        model::KeyframeBase* keyframe = std::isfinite(time) ? animated->set_keyframe(time, value, nullptr, false) : nullptr;
-        if ( !keyframe )
-        {
-            warning(tr("Could not add keyframe"));
-            continue;
-        }
-
-        QPointF before, after;
-        bool has_before = load_2d(kf[QStringLiteral("before")], QStringLiteral("x"), QStringLiteral("y"), before);
-        bool has_after = load_2d(kf[QStringLiteral("after")], QStringLiteral("x"), QStringLiteral("y"), after);
-        if ( has_before && has_after )
-            keyframe->set_transition(model::KeyframeTransition(before, after, false));
-        else
-            keyframe->set_transition(model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
-
-        if ( property->traits().type == model::PropertyTraits::Point )
-        {
-            auto point_kf = dynamic_cast<model::Keyframe<QPointF>*>(keyframe);
-            if ( !point_kf )
-                continue;
-            QPointF pos = point_kf->get();
-            QPointF tan_in = pos, tan_out = pos;
-            bool has_in = load_2d(kf[QStringLiteral("tan_in")], QStringLiteral("x"), QStringLiteral("y"), tan_in);
-            bool has_out = load_2d(kf[QStringLiteral("tan_out")], QStringLiteral("x"), QStringLiteral("y"), tan_out);
-            if ( has_in || has_out )
-            {
-                auto type = math::bezier::PointType(kf[QStringLiteral("point_type")].toInt(0));
-                point_kf->set_point(math::bezier::Point(pos, tan_in, tan_out, type));
-            }
-        }
+        KeyframeData data;
+        data.time = kf[QStringLiteral("time")].toDouble();
+        data.value = load_prop_value(property, kf[QStringLiteral("value")], false, {});
+        auto point = [&](const QString& key, QPointF& out) {
+            return load_2d(kf[key], QStringLiteral("x"), QStringLiteral("y"), out);
+        };
+        data.has_before = point(QStringLiteral("before"), data.before);
+        data.has_after = point(QStringLiteral("after"), data.after);
+        data.has_in = point(QStringLiteral("tan_in"), data.tan_in);
+        data.has_out = point(QStringLiteral("tan_out"), data.tan_out);
+        data.point_type = kf[QStringLiteral("point_type")].toInt(0);
+        add_keyframe(property, animated, data);
     }
+}
+
+void ImportState::add_keyframe(model::BaseProperty* property, model::AnimatableBase* animated,
+                               const KeyframeData& data)
+{
+    model::KeyframeBase* keyframe =
+        std::isfinite(data.time) ? animated->set_keyframe(data.time, data.value, nullptr, false)
+                                 : nullptr;
+    if ( !keyframe )
+    {
+        warning(tr("Could not add keyframe"));
+        return;
+    }
+
+    if ( data.has_before && data.has_after )
+        keyframe->set_transition(model::KeyframeTransition(data.before, data.after, false));
+    else
+        keyframe->set_transition(model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
+
+    if ( property->traits().type != model::PropertyTraits::Point )
+        return;
+    auto point_kf = dynamic_cast<model::Keyframe<QPointF>*>(keyframe);
+    if ( !point_kf || !(data.has_in || data.has_out) )
+        return;
+    // A missing tangent lies on the point.
+    QPointF pos = point_kf->get();
+    point_kf->set_point(math::bezier::Point(pos, data.has_in ? data.tan_in : pos,
+                                            data.has_out ? data.tan_out : pos,
+                                            math::bezier::PointType(data.point_type)));
 }
 
 bool ImportState::load_prop(model::BaseProperty* property, const QJsonValue& value, const UnresolvedPath& path)
@@ -924,40 +933,16 @@ void ImportState::load_keyframes(model::BaseProperty* property, JsonTree& tree,
             warning(tr("Keyframe must specify a value"));
             continue;
         }
-        double time = JsonTree::to_double(time_json);
-        QVariant value = load_prop_value(property, tree, *value_json, false, {});
-        model::KeyframeBase* keyframe =
-            std::isfinite(time) ? animated->set_keyframe(time, value, nullptr, false) : nullptr;
-        if ( !keyframe )
-        {
-            warning(tr("Could not add keyframe"));
-            continue;
-        }
-
-        QPointF before, after;
-        bool has_before = load_2d(tree, member(QStringLiteral("before")), before);
-        bool has_after = load_2d(tree, member(QStringLiteral("after")), after);
-        if ( has_before && has_after )
-            keyframe->set_transition(model::KeyframeTransition(before, after, false));
-        else
-            keyframe->set_transition(model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
-
-        if ( property->traits().type == model::PropertyTraits::Point )
-        {
-            auto point_kf = dynamic_cast<model::Keyframe<QPointF>*>(keyframe);
-            if ( !point_kf )
-                continue;
-            QPointF pos = point_kf->get();
-            QPointF tan_in = pos, tan_out = pos;
-            bool has_in = load_2d(tree, member(QStringLiteral("tan_in")), tan_in);
-            bool has_out = load_2d(tree, member(QStringLiteral("tan_out")), tan_out);
-            if ( has_in || has_out )
-            {
-                const JsonTree::Node* type = member(QStringLiteral("point_type"));
-                auto point_type = math::bezier::PointType(type ? tree.to_json(*type).toInt(0) : 0);
-                point_kf->set_point(math::bezier::Point(pos, tan_in, tan_out, point_type));
-            }
-        }
+        KeyframeData data;
+        data.time = JsonTree::to_double(time_json);
+        data.value = load_prop_value(property, tree, *value_json, false, {});
+        data.has_before = load_2d(tree, member(QStringLiteral("before")), data.before);
+        data.has_after = load_2d(tree, member(QStringLiteral("after")), data.after);
+        data.has_in = load_2d(tree, member(QStringLiteral("tan_in")), data.tan_in);
+        data.has_out = load_2d(tree, member(QStringLiteral("tan_out")), data.tan_out);
+        const JsonTree::Node* type = member(QStringLiteral("point_type"));
+        data.point_type = type ? tree.to_json(*type).toInt(0) : 0;
+        add_keyframe(property, animated, data);
     }
 }
 

@@ -8,12 +8,14 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPointF>
 #include <QUuid>
 #include <QVariant>
 
 #include "editor/core/io/native/json_tree.hpp"
 
 namespace kelvane::model {
+class AnimatableBase;
 class BaseProperty;
 class DocumentNode;
 class Document;
@@ -101,6 +103,17 @@ private:
     /// The node with uuid in the document, else in the loaded tree that holds the path's root.
     model::DocumentNode* find_node(const UnresolvedPath& path, const QUuid& uuid) const;
     void load_keyframes(model::BaseProperty* property, const QJsonObject& json);
+    /// One keyframe as a file gives it, read from either tree.
+    struct KeyframeData
+    {
+        double time = 0;
+        QVariant value;
+        bool has_before = false, has_after = false, has_in = false, has_out = false;
+        QPointF before, after, tan_in, tan_out;
+        int point_type = 0;
+    };
+    void add_keyframe(model::BaseProperty* property, model::AnimatableBase* animated,
+                      const KeyframeData& data);
     void load_object_list(model::BaseProperty* property, QJsonArray array,
                           const UnresolvedPath& path);
     /// Loads an object list, or a sub-object of the class the file names, from json and

@@ -176,14 +176,13 @@ bool same_plain_value(const QVariant& a, const QVariant& b, bool& known)
             known = true;
             return a.toString() == b.toString();
         case QMetaType::QColor:
-            // Equal colours have equal names; unequal ones may still share one, which the
-            // JSON forms tell.
-            if ( a.value<QColor>() == b.value<QColor>() )
-            {
-                known = true;
-                return true;
-            }
-            return false;
+        {
+            // A colour's JSON form is its name: unequal colours may still share one.
+            known = true;
+            auto x = static_cast<const QColor*>(a.constData());
+            auto y = static_cast<const QColor*>(b.constData());
+            return *x == *y || color_name(*x) == color_name(*y);
+        }
         default:
             return false;
     }
@@ -675,8 +674,7 @@ private:
                 string(*static_cast<const QString*>(value.constData()));
                 break;
             case QMetaType::QUuid:
-                string(
-                    static_cast<const QUuid*>(value.constData())->toString(QUuid::WithoutBraces));
+                uuid(*static_cast<const QUuid*>(value.constData()));
                 break;
             case QMetaType::QPointF:
             {
@@ -701,6 +699,31 @@ private:
                 break;
         }
         return true;
+    }
+
+    /// As its text without braces, which is plain ASCII, quoted.
+    void uuid(const QUuid& id)
+    {
+        static constexpr char digits[] = "0123456789abcdef";
+        qsizetype at = buffer.size();
+        buffer.resize(at + 38);
+        char* out = buffer.data() + at;
+        *out++ = '"';
+        auto hex = [&](quint64 value, int count) {
+            for ( int shift = 4 * (count - 1); shift >= 0; shift -= 4 )
+                *out++ = digits[(value >> shift) & 0xf];
+        };
+        hex(id.data1, 8);
+        *out++ = '-';
+        hex(id.data2, 4);
+        *out++ = '-';
+        hex(id.data3, 4);
+        *out++ = '-';
+        hex(quint64(id.data4[0]) << 8 | id.data4[1], 4);
+        *out++ = '-';
+        for ( int i = 2; i < 8; i++ )
+            hex(id.data4[i], 2);
+        *out = '"';
     }
 
     void number(double value)
@@ -731,7 +754,12 @@ private:
         buffer += '}';
     }
 
-    void indent(int level) { buffer.append(4 * level, ' '); }
+    void indent(int level)
+    {
+        qsizetype at = buffer.size();
+        buffer.resize(at + 4 * level);
+        std::memset(buffer.data() + at, ' ', std::size_t(4 * level));
+    }
 
     void key(const QString& name, int level)
     {
