@@ -41,7 +41,7 @@ public:
     virtual void stretch_time(double multiplier);
 
     Object* object() const { return object_; }
-    const QString& name() const { return name_; }
+    const QString& name() const { return *name_; }
     PropertyTraits traits() const { return traits_; }
 
     /// Tells the owner that the value changed (hook, signals, visual notifications).
@@ -49,7 +49,8 @@ public:
 
 private:
     Object* object_;
-    QString name_;
+    /// Shared by every property of the same name.
+    const QString* name_;
     PropertyTraits traits_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include "editor/core/io/lottie/cbor_write_json.hpp"
 #include "editor/core/io/lottie/lottie_exporter_state.hpp"
@@ -29,7 +30,17 @@ bool LottieFormat::on_open(QIODevice& file, const QString& filename, model::Docu
                            const QVariantMap&)
 {
     const QString folder = filename.isEmpty() ? QString() : QFileInfo(filename).absolutePath();
-    return load_json(file.readAll(), document, folder);
+    QJsonObject json;
+    {
+        // The text goes once parsed: a large file would otherwise be held beside its tree
+        // and the document made from it.
+        const QByteArray data = file.readAll();
+        if ( !parse_json(data, json) )
+            return false;
+    }
+    detail::LottieImporterState importer(document, this, folder);
+    importer.load(json);
+    return true;
 }
 
 bool LottieFormat::on_save(QIODevice& file, const QString& filename,
@@ -50,8 +61,7 @@ QCborMap LottieFormat::to_json(model::Composition* composition, bool strip, bool
     return exporter.to_json();
 }
 
-bool LottieFormat::load_json(const QByteArray& data, model::Document* document,
-                             const QString& base_dir)
+bool LottieFormat::parse_json(const QByteArray& data, QJsonObject& object)
 {
     QJsonParseError error;
     QJsonDocument json = QJsonDocument::fromJson(data, &error);
@@ -65,8 +75,18 @@ bool LottieFormat::load_json(const QByteArray& data, model::Document* document,
         emit message(tr("No JSON object found"), app::log::Error);
         return false;
     }
+    object = json.object();
+    return true;
+}
+
+bool LottieFormat::load_json(const QByteArray& data, model::Document* document,
+                             const QString& base_dir)
+{
+    QJsonObject json;
+    if ( !parse_json(data, json) )
+        return false;
     detail::LottieImporterState importer(document, this, base_dir);
-    importer.load(json.object());
+    importer.load(json);
     return true;
 }
 

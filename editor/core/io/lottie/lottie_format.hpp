@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCborMap>
+#include <QJsonObject>
 
 #include "editor/core/io/io_registry.hpp"
 
@@ -37,6 +38,10 @@ public:
     bool load_json(const QByteArray& data, model::Document* document, const QString& base_dir = {});
 
     static Autoreg<LottieFormat> autoreg;
+
+private:
+    /// The object of Lottie text; false (told) when it is not JSON or holds no object.
+    bool parse_json(const QByteArray& data, QJsonObject& object);
 };
 
 } // namespace kelvane::io::lottie

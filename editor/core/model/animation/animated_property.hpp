@@ -45,6 +45,58 @@ QVariant to_variant(const T& value)
 }
 
 /**
+ * Keyframes in time order, with what the property remembers of them (extra). Most
+ * properties never have a keyframe: those pay one pointer, where the list and its extra
+ * would cost them four.
+ */
+template <class K, class Extra>
+class KeyframeStore
+{
+public:
+    using List = std::vector<std::unique_ptr<K>>;
+
+    bool empty() const { return !d_ || d_->list.empty(); }
+    std::size_t size() const { return d_ ? d_->list.size() : 0; }
+    std::unique_ptr<K>& operator[](std::size_t index) { return d_->list[index]; }
+    const std::unique_ptr<K>& operator[](std::size_t index) const { return d_->list[index]; }
+    const std::unique_ptr<K>& front() const { return d_->list.front(); }
+    const std::unique_ptr<K>& back() const { return d_->list.back(); }
+    typename List::iterator begin() { return list().begin(); }
+    typename List::iterator end() { return list().end(); }
+    void push_back(std::unique_ptr<K> keyframe) { list().push_back(std::move(keyframe)); }
+    typename List::iterator insert(typename List::const_iterator at, std::unique_ptr<K> keyframe)
+    {
+        return list().insert(at, std::move(keyframe));
+    }
+    void erase(typename List::const_iterator at) { list().erase(at); }
+    void clear()
+    {
+        if ( d_ )
+            d_->list.clear();
+    }
+
+    List& list()
+    {
+        if ( !d_ )
+            d_ = std::make_unique<Data>();
+        return d_->list;
+    }
+    Extra& extra()
+    {
+        list();
+        return d_->extra;
+    }
+
+private:
+    struct Data
+    {
+        List list;
+        Extra extra;
+    };
+    std::unique_ptr<Data> d_;
+};
+
+/**
  * A keyframed property of value type T: the current value, the keyframes sorted by time
  * and the owner's emitter. Edits here are direct; the undoable forms are commands.
  */
@@ -396,7 +448,7 @@ protected:
     std::vector<std::unique_ptr<keyframe_type>>& keyframe_list()
     {
         KeyframeBase::count_edit();
-        return keyframes_;
+        return keyframes_.list();
     }
     bool& mismatched_flag() { return mismatched_; }
 
@@ -462,6 +514,7 @@ private:
     T moving_value(FrameTime time)
     {
         const quint64 edits = KeyframeBase::edit_count();
+        std::unique_ptr<Span>& span_ = keyframes_.extra();
         if ( span_ && span_->edits == edits && time > span_->from && time < span_->to )
             return span_value(*span_, time);
 
@@ -505,12 +558,10 @@ private:
     }
 
     T value_;
-    std::vector<std::unique_ptr<keyframe_type>> keyframes_;
     bool mismatched_ = false;
+    /// The span is made at the first move that falls inside one.
+    KeyframeStore<keyframe_type, std::unique_ptr<Span>> keyframes_;
     Emitter emitter_;
-    /// Made at the first move that falls inside a span, so a property that never moves
-    /// through keyframes pays one pointer.
-    std::unique_ptr<Span> span_;
 };
 
 class AnimatedPropertyPosition;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QSignalSpy>
 
 #include "test_nodes.hpp"
@@ -139,4 +141,27 @@ TEST(SubObjectProperty, CopiesValuesIntoTheEmbeddedObject)
     // Time reaches the sub-object.
     dest.set_time(4);
     EXPECT_EQ(embedded->time(), 4);
+}
+
+// Properties of one name share one copy of it, which stays whatever becomes of the text
+// the name was made from.
+TEST(ValueProperty, NamesOutliveTheTextTheyWereMadeFrom)
+{
+    test::Node a(nullptr);
+    test::Node b(nullptr);
+    EXPECT_EQ(&a.number.name(), &b.number.name());
+    EXPECT_EQ(a.number.name(), QStringLiteral("number"));
+
+    QString built = QStringLiteral("made_%1").arg(7);
+    Property<int> made(nullptr, built, 0);
+    built = QStringLiteral("changed");
+    EXPECT_EQ(made.name(), QStringLiteral("made_7"));
+
+    // Text the string does not own: the same place may hold another name later.
+    char16_t text[] = u"first";
+    Property<int> first(nullptr, QString::fromRawData(reinterpret_cast<const QChar*>(text), 5), 0);
+    std::copy_n(u"other", 5, text);
+    Property<int> other(nullptr, QString::fromRawData(reinterpret_cast<const QChar*>(text), 5), 0);
+    EXPECT_EQ(first.name(), QStringLiteral("first"));
+    EXPECT_EQ(other.name(), QStringLiteral("other"));
 }

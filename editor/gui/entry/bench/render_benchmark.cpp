@@ -7,7 +7,8 @@
 // setup fetches, every frame written as BMP, at the file's own size: one row per file.
 // BM_SmallConversionSideBySide times the start-up as users meet it: a small SVG converted by
 // the program and by rsvg-convert, one process each, with the program's --version and a
-// one-frame PNG render of the same file beside them.
+// one-frame PNG render of the same file beside them. BM_PlainRectanglesPeakMemory/N gives the
+// peak memory of each window-less conversion of 100,000 plain rectangles.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -213,6 +214,57 @@ void real_lottie_file_side_by_side(benchmark::State& state, const QString& path)
     state.counters["rlottie_ms"] = theirs / double(state.iterations()) * 1000;
     state.counters["ratio"] = ours / theirs;
 }
+
+/// Peak memory of window-less conversions of 100,000 plain rectangles, from each format users
+/// bring such a document in to each they write: one row per conversion, in MiB.
+void BM_PlainRectanglesPeakMemory(benchmark::State& state)
+{
+    struct Conversion
+    {
+        const char* input;
+        const char* output;
+    };
+    static const Conversion conversions[] = {
+        {"rects.deru", "out.deru"}, {"rects.svg", "out.deru"},  {"rects.svg", "out.json"},
+        {"rects.json", "out.deru"}, {"rects.deru", "out.json"},
+    };
+    const Conversion& conversion = conversions[state.range(0)];
+    state.SetLabel(std::string(conversion.input) + " -> " + conversion.output);
+    Sandbox box;
+    QFile svg(box.path("rects.svg"));
+    svg.open(QIODevice::WriteOnly);
+    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n");
+    for ( int i = 0; i < 100000; i++ )
+        svg.write(
+            QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"8\" height=\"8\" fill=\"red\"/>\n")
+                .arg(i % 1000 + 4)
+                .arg(i / 1000 * 10 + 4)
+                .toUtf8());
+    svg.write("</svg>\n");
+    svg.close();
+    if ( run_measured(box, {"rects.svg", "-o", "rects.deru"}) < 0 ||
+         run_measured(box, {"rects.svg", "-o", "rects.json"}) < 0 )
+    {
+        state.SkipWithError("the inputs could not be made");
+        return;
+    }
+    long peak_kib = 0;
+    for ( auto _ : state )
+    {
+        QFile::remove(box.path(conversion.output));
+        const long peak = run_measured(box, {conversion.input, "-o", conversion.output});
+        if ( peak < 0 )
+            state.SkipWithError("the conversion failed");
+        peak_kib = std::max(peak_kib, peak);
+    }
+    state.counters["peak_MiB"] = double(peak_kib) / 1024;
+}
+
+BENCHMARK(BM_PlainRectanglesPeakMemory)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 /// One benchmark per file fetched by setup, so that the output is the table of files.
 void register_real_lottie_files()
