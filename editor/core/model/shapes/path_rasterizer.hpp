@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include <QPainterPath>
 
@@ -18,8 +19,8 @@ namespace kelvane::model {
  * and costs about a microsecond a call when they are filled apart).
  *
  * It covers the common render state: an antialiased painter on an ARGB32 premultiplied or
- * RGBA8888 image without clipping, a solid brush, no pen, source-over, an affine transform
- * and coordinates within ±65536 pixels. For anything else it paints nothing and returns
+ * RGBA8888 image, unclipped or clipped through ClipScopes only, a solid brush, no pen,
+ * source-over, an affine transform and coordinates within ±65536 pixels. For anything else it paints nothing and returns
  * false, and the caller fills as before.
  */
 bool fill_path_directly(QPainter* painter, const QPainterPath& path);
@@ -28,6 +29,28 @@ bool fill_path_directly(QPainter* painter, const QPainterPath& path);
 /// the fill rule), without building the path; false as well where that path would differ
 /// from its shapes by points it drops, snaps or refuses.
 bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& shapes, Qt::FillRule rule);
+
+/**
+ * Clips the painter for as long as it lives, as QPainter::setClipPath or setClipRect with
+ * Qt::IntersectClip would, between a save and a restore of the painter's state; the direct
+ * fill paints under such clips with the painter's pixels. A clip set on the painter by other
+ * means (or one the direct fill cannot tell) leaves the fills under it to the painter.
+ */
+class ClipScope
+{
+public:
+    ClipScope(QPainter* painter, const QPainterPath& path);
+    ClipScope(QPainter* painter, const QRectF& rect);
+    ~ClipScope();
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+    struct Record;
+
+private:
+    void begin(QPainter* painter);
+    std::unique_ptr<Record> record_;
+};
 
 /**
  * Shapes made as they are filled: count items (elements, say) whose shapes
