@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPathStroker>
+#include <QPen>
 #include <QThread>
 #include <QThreadPool>
 
@@ -717,6 +719,51 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
 }
 
 } // namespace
+
+namespace {
+
+/// Whether each subpath is one straight segment: the painter draws such lines another way.
+bool separate_lines(const QPainterPath& path)
+{
+    const int count = path.elementCount();
+    if ( count % 2 != 0 )
+        return false;
+    for ( int i = 0; i < count; i++ )
+        if ( path.elementAt(i).type !=
+             (i % 2 ? QPainterPath::LineToElement : QPainterPath::MoveToElement) )
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPen& pen)
+{
+    // A pen of a device pixel or less, and separate straight lines, the painter draws with
+    // rasterizers of their own, whose pixels differ; the smallest scale along any axis keeps
+    // clear of the thin pens.
+    const QTransform& transform = painter->combinedTransform();
+    const double scale = std::sqrt(
+        std::min({transform.m11() * transform.m11() + transform.m21() * transform.m21(),
+                  transform.m12() * transform.m12() + transform.m22() * transform.m22(),
+                  transform.m11() * transform.m11() + transform.m12() * transform.m12(),
+                  transform.m21() * transform.m21() + transform.m22() * transform.m22()}));
+    if ( pen.style() != Qt::SolidLine || pen.isCosmetic() ||
+         pen.brush().style() != Qt::SolidPattern || !(pen.widthF() * scale > 1) ||
+         separate_lines(path) || !target_image(painter) ||
+         (painter->hasClipping() && !clip_of(painter)) )
+        return false;
+    QPainterPath outline = QPainterPathStroker(pen).createStroke(path);
+    outline.setFillRule(Qt::WindingFill);
+    const QPen old_pen = painter->pen();
+    const QBrush old_brush = painter->brush();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pen.brush());
+    const bool stroked = fill_path_directly(painter, outline);
+    painter->setPen(old_pen);
+    painter->setBrush(old_brush);
+    return stroked;
+}
 
 bool fill_path_directly(QPainter* painter, const QPainterPath& path)
 {

@@ -9,6 +9,7 @@
 #include "editor/core/math/bezier/bezier.hpp"
 
 class QPainter;
+class QPen;
 
 namespace kelvane::model {
 
@@ -28,7 +29,16 @@ bool fill_path_directly(QPainter* painter, const QPainterPath& path);
 /// The same for the painter path the shapes give (Bezier::add_to_painter_path for each, under
 /// the fill rule), without building the path; false as well where that path would differ
 /// from its shapes by points it drops, snaps or refuses.
-bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& shapes, Qt::FillRule rule);
+bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& shapes,
+                          Qt::FillRule rule);
+
+/**
+ * Strokes a path with a pen as QPainter::drawPath does with that pen and no brush, by filling
+ * the pen's outline directly: the painter itself fills that outline for a solid pen wider
+ * than a device pixel. False, with nothing painted and the painter as it was, where the
+ * direct fill does not take the pen or the painter's state.
+ */
+bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPen& pen);
 
 /**
  * Clips the painter for as long as it lives, as QPainter::setClipPath or setClipRect with

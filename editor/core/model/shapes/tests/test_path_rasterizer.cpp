@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QImage>
@@ -653,6 +655,89 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
     }
     painter.end();
     EXPECT_EQ(image, before);
+}
+
+// Strokes of every cap and join, open and closed, moved, scaled and turned, unclipped and
+// under a clip, give the pixels of the painter's own stroke; pens of a device pixel or less,
+// which the painter draws another way, are left to it untouched.
+TEST(PathRasterizer, StrokesAsThePainterDoes)
+{
+    QRandomGenerator rng(41);
+    auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+    int stroked = 0, declined = 0;
+    for ( int i = 0; i < 500; i++ )
+    {
+        const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        QPainterPath path;
+        path.moveTo(random(-10, 100), random(-10, 90));
+        for ( int k = 1 + int(rng.bounded(4)); k > 0; k-- )
+        {
+            if ( rng.bounded(2) )
+                path.lineTo(random(-10, 100), random(-10, 90));
+            else
+                path.cubicTo(random(-10, 100), random(-10, 90), random(-10, 100), random(-10, 90),
+                             random(-10, 100), random(-10, 90));
+        }
+        if ( rng.bounded(2) )
+            path.closeSubpath();
+        // Separate straight lines, which the painter draws apart.
+        if ( i % 7 == 0 )
+        {
+            path = QPainterPath();
+            for ( int k = 1 + int(rng.bounded(2)); k > 0; k-- )
+            {
+                path.moveTo(random(-10, 100), random(-10, 90));
+                path.lineTo(random(-10, 100), random(-10, 90));
+            }
+        }
+        const QTransform transform = random_transform(rng);
+        QPen pen(QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                        rng.bounded(2) ? 255 : 1 + int(rng.bounded(255))),
+                 i % 5 == 0 ? random(0.05, 1.5) : random(1, 12));
+        pen.setCapStyle(std::array{Qt::FlatCap, Qt::SquareCap, Qt::RoundCap}[rng.bounded(3)]);
+        pen.setJoinStyle(std::array{Qt::MiterJoin, Qt::BevelJoin, Qt::RoundJoin}[rng.bounded(3)]);
+        pen.setMiterLimit(random(1, 8));
+        const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
+        const bool clipped = i % 3 == 0;
+        QPainterPath clip;
+        clip.addEllipse(QRectF(random(-20, 40), random(-20, 30), random(30, 90), random(30, 80)));
+
+        QImage by_painter = under;
+        {
+            QPainter painter(&by_painter);
+            painter.setRenderHint(QPainter::Antialiasing);
+            if ( clipped )
+                painter.setClipPath(clip);
+            painter.setTransform(transform);
+            painter.setOpacity(opacity);
+            painter.setPen(pen);
+            painter.drawPath(path);
+        }
+        QImage directly = under;
+        bool done = false;
+        {
+            QPainter painter(&directly);
+            painter.setRenderHint(QPainter::Antialiasing);
+            std::optional<kelvane::model::ClipScope> scope;
+            if ( clipped )
+                scope.emplace(&painter, clip);
+            painter.setTransform(transform);
+            painter.setOpacity(opacity);
+            painter.setPen(pen);
+            done = kelvane::model::stroke_path_directly(&painter, path, pen);
+            EXPECT_EQ(painter.pen(), pen);
+            if ( !done )
+            {
+                EXPECT_EQ(directly, under) << "case " << i;
+                painter.drawPath(path);
+            }
+        }
+        (done ? stroked : declined)++;
+        ASSERT_EQ(directly, by_painter)
+            << "case " << i << (done ? " stroked directly" : " by the painter");
+    }
+    EXPECT_GT(stroked, 300);
+    EXPECT_GT(declined, 50);
 }
 
 } // namespace
