@@ -242,7 +242,7 @@ bool render_frames_img(model::Composition* composition, int first, float last,
             ok = false;
             continue;
         }
-        QImage image;
+        QImage image = writer.spare_image();
         if ( !paint_frame_image(composition, float(i), image) )
         {
             print_error(tr("Could not save to %1").arg(path));
@@ -380,7 +380,12 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
     }
     // Painted premultiplied, the format the fill draws straight into; a writer that wants
     // another format converts the finished frame once.
-    image = QImage(empty ? 0 : int(width), empty ? 0 : int(height), QImage::Format_ARGB32_Premultiplied);
+    const QSize size(empty ? 0 : int(width), empty ? 0 : int(height));
+    // A frame's image is as large as the canvas: one used before is cleared rather than
+    // allocated again, which spares the system handing out fresh pages for every frame.
+    if ( image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied ||
+         !image.isDetached() )
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     if ( !empty && image.isNull() )
     {
         print_error(tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));

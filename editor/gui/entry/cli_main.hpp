@@ -28,7 +28,8 @@ int frame_digits(float last_frame);
 QString frame_file_name(const QString& output, int frame, int digits);
 
 /// Paints the composition at time into an image the size of its bounds; false, with a
-/// message, for a canvas too large to allocate.
+/// message, for a canvas too large to allocate. An image given of that size and format,
+/// not shared, is painted over rather than allocated again.
 bool paint_frame_image(model::Composition* composition, float time, QImage& image);
 
 /// Paints the composition at time into an image and writes it with format; false on failure.

@@ -78,12 +78,15 @@ void FrameWriter::work()
             queue_.pop_front();
         }
         write_now(frame);
-        // The frame's image is released before the slot is: at most max_pending_ are held.
-        frame = Frame();
+        // The frame's image is handed back before the slot is freed: at most max_pending_
+        // images are queued and as many kept spare.
         {
             std::lock_guard lock(mutex_);
+            if ( spare_.size() < std::size_t(max_pending_) && frame.image.isDetached() )
+                spare_.push_back(std::move(frame.image));
             pending_--;
         }
+        frame = Frame();
         slot_freed_.notify_all();
     }
 }
@@ -103,6 +106,16 @@ void FrameWriter::write_now(const Frame& frame)
     file.cancel();
     std::lock_guard lock(mutex_);
     failed_.push_back({frame.path, reason});
+}
+
+QImage FrameWriter::spare_image()
+{
+    std::lock_guard lock(mutex_);
+    if ( spare_.empty() )
+        return {};
+    QImage image = std::move(spare_.back());
+    spare_.pop_back();
+    return image;
 }
 
 std::vector<FrameWriter::Failure> FrameWriter::finish()

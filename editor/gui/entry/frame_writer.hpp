@@ -16,7 +16,8 @@ namespace kelvane::gui {
  *
  * Encoding a PNG takes about as long as painting a busy frame, so writing frames one after
  * the other would double the time of a render. At most twice as many images as there are
- * workers wait at once, which keeps memory bounded however many frames there are.
+ * workers wait at once, and as many written ones are kept for the frames to come, which
+ * keeps memory bounded however many frames there are.
  * Each frame is written beside its path and moved over it only once complete.
  */
 class FrameWriter
@@ -41,6 +42,10 @@ public:
         QString reason;
     };
 
+    /// An image of a frame already written, for the next frame to be painted into; a null
+    /// image when none is free.
+    QImage spare_image();
+
     /// Waits for every queued frame; returns those that could not be written, in order.
     std::vector<Failure> finish();
 
@@ -62,6 +67,7 @@ private:
     std::condition_variable slot_freed_;
     std::condition_variable frame_queued_;
     std::deque<Frame> queue_;
+    std::vector<QImage> spare_;
     int pending_ = 0; ///< queued or being written
     int max_pending_ = 1;
     bool closing_ = false;

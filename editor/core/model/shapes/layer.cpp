@@ -1,11 +1,13 @@
 #include "editor/core/model/shapes/layer.hpp"
 
+#include <optional>
 #include <set>
 #include <vector>
 
 #include <QPaintDevice>
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 
@@ -238,6 +240,7 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
     QTransform matrix = group_transform_matrix(time);
     painter->setTransform(matrix, true);
 
+    std::optional<ClipScope> clip_scope;
     ShapeElement* mask_child = shapes[0];
     if ( mask_child->visible.get() )
     {
@@ -260,7 +263,8 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
             }
             clip = area.subtracted(clip);
         }
-        painter->setClipPath(clip, Qt::IntersectClip);
+        // Set through a scope, so that the fills under it still paint directly.
+        clip_scope.emplace(painter, clip);
     }
 
     on_paint(painter, time, mode, nullptr);
@@ -271,6 +275,7 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
         if ( is_modifier(shapes[i]) )
             break;
     }
+    clip_scope.reset();
     painter->restore();
 }
 

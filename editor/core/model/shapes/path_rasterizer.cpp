@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPathStroker>
+#include <QPen>
 #include <QThreadPool>
 
 #include "editor/core/model/shapes/raster_cells.hpp"
@@ -68,7 +70,7 @@ QImage* target_image(QPainter* painter)
 bool state_handled(const QPainter* painter)
 {
     return painter->testRenderHint(QPainter::Antialiasing) &&
-           painter->compositionMode() == QPainter::CompositionMode_SourceOver && !painter->hasClipping() &&
+           painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
            painter->pen().style() == Qt::NoPen && painter->brush().style() == Qt::SolidPattern &&
            painter->combinedTransform().type() < QTransform::TxProject;
 }
@@ -267,9 +269,11 @@ template<class Pixels>
 class BandedFill
 {
 public:
-    BandedFill(std::span<const Outline> parts, QImage& image, quint32 color, bool odd_even, QRect area)
-        : bits_(image.bits()), bytes_per_line_(image.bytesPerLine()), image_width_(image.width()), color_(color),
-          odd_even_(odd_even), area_(area), band_rows_(int(std::max(1L, band_cells / area.width()))),
+    BandedFill(std::span<const Outline> parts, QImage& image, QPoint origin, quint32 color,
+               bool odd_even, QRect area, const ClipCoverage* clip)
+        : bits_(image.bits()), bytes_per_line_(image.bytesPerLine()), origin_(origin),
+          color_(color), odd_even_(odd_even), clip_(clip), area_(area),
+          band_rows_(int(std::max(1L, band_cells / area.width()))),
           band_count_((area.height() + band_rows_ - 1) / band_rows_)
     {
         for ( const Outline& part : parts )
@@ -295,10 +299,20 @@ public:
     /// Sweeps the bands from first up to last, on the calling thread.
     void sweep_bands(int first, int last) const
     {
+        RowBlender<Pixels> blend(color_);
+        if ( !clip_ )
+            return sweep_bands(first, last, blend);
+        ClippedBlender<RowBlender<Pixels>> clipped(blend, *clip_, bits_, bytes_per_line_, origin_);
+        sweep_bands(first, last, clipped);
+    }
+
+private:
+    template <class Blender>
+    void sweep_bands(int first, int last, Blender& blend) const
+    {
         thread_local CellBand band;
         thread_local std::vector<const ContourPoints*> active;
         active.clear();
-        RowBlender<Pixels> blend(color_);
         // The contours before the first that reaches this run's top all end above it.
         const long run_top = area_.top() + first * band_rows_;
         std::size_t next = std::size_t(std::lower_bound(lowest_so_far_.begin(), lowest_so_far_.end(), run_top) -
@@ -316,29 +330,33 @@ public:
                     for ( std::size_t i = 0; i + 1 < contour->count; i++ )
                         band.add_line(contour->points[i], contour->points[i + 1]);
             if ( odd_even_ )
-                band.template sweep<true>(bits_, bytes_per_line_, image_width_, blend);
+                band.template sweep<true>(bits_, bytes_per_line_, origin_, area_.right() + 1,
+                                          blend);
             else
-                band.template sweep<false>(bits_, bytes_per_line_, image_width_, blend);
+                band.template sweep<false>(bits_, bytes_per_line_, origin_, area_.right() + 1,
+                                           blend);
         }
     }
 
-private:
     std::vector<ContourPoints> by_top_;
     /// The lowest row reached by the contours up to each one in by_top_.
     std::vector<long> lowest_so_far_;
     uchar* bits_;
     qsizetype bytes_per_line_;
-    int image_width_;
+    QPoint origin_;
     quint32 color_;
     bool odd_even_;
+    const ClipCoverage* clip_;
     QRect area_;
     int band_rows_;
     int band_count_;
 };
 
-/// Sweeps the outlines a fill is built in, together, into the image.
-template<class Pixels>
-void rasterize(std::span<const Outline> parts, QImage& image, quint32 color, bool odd_even)
+/// Sweeps the outlines a fill is built in, together, into the image, whose first pixel sits
+/// at origin on the device, where the clip (when given) lets them.
+template <class Pixels>
+void rasterize(std::span<const Outline> parts, QImage& image, QPoint origin, quint32 color,
+               bool odd_even, const ClipCoverage* clip = nullptr)
 {
     Outline::Bounds bounds;
     std::size_t points = 0;
@@ -349,15 +367,20 @@ void rasterize(std::span<const Outline> parts, QImage& image, quint32 color, boo
     }
     if ( points == 0 )
         return;
-    const int left = int(std::max(0L, bounds.min_x >> pixel_bits));
-    const int right = int(std::min(long(image.width()), (bounds.max_x >> pixel_bits) + 1));
-    const int top = int(std::max(0L, bounds.min_y >> pixel_bits));
-    const int bottom = int(std::min(long(image.height()), (bounds.max_y >> pixel_bits) + 1));
+    QRect target(origin, image.size());
+    if ( clip )
+        target &= clip->area;
+    const int left = int(std::max(long(target.left()), bounds.min_x >> pixel_bits));
+    const int right = int(std::min(long(target.right()) + 1, (bounds.max_x >> pixel_bits) + 1));
+    const int top = int(std::max(long(target.top()), bounds.min_y >> pixel_bits));
+    const int bottom = int(std::min(long(target.bottom()) + 1, (bounds.max_y >> pixel_bits) + 1));
     if ( left >= right || top >= bottom )
         return;
 
-    const BandedFill<Pixels> fill(parts, image, color, odd_even, QRect(left, top, right - left, bottom - top));
-    const int helpers = fill.band_count() < 4 ? 0 : std::min(helpers_for(points), fill.band_count() / 2 - 1);
+    const BandedFill<Pixels> fill(parts, image, origin, color, odd_even,
+                                  QRect(left, top, right - left, bottom - top), clip);
+    const int helpers =
+        fill.band_count() < 4 ? 0 : std::min(helpers_for(points), fill.band_count() / 2 - 1);
     if ( helpers <= 0 )
     {
         fill.sweep_bands(0, fill.band_count());
@@ -458,11 +481,291 @@ private:
     int used_ = 0;
 };
 
-template<class Geometry>
+} // namespace
+
+/**
+ * A clip set through a ClipScope, kept beside the painter's own so that the direct fill can
+ * paint under it. The painter rasterizes a clip as it fills, and where clips meet their
+ * coverages multiply; a rectangle it keeps as whole pixels, and so it keeps a clip whose
+ * runs of coverage make one run a row, alike from row to row.
+ */
+struct ClipScope::Record
+{
+    QPainter* painter = nullptr;
+    const Record* base = nullptr;
+    /// False where the painter's clip could not be told here.
+    bool usable = false;
+    bool rect = false;
+    QRectF rectangle;
+    QPainterPath path;
+    QTransform transform;
+
+    mutable bool built = false, failed = false;
+    /// Whether the painter keeps the clip as whole pixels.
+    mutable bool whole_pixels = false;
+    mutable raster::ClipCoverage coverage;
+
+    const raster::ClipCoverage* clip_coverage() const;
+
+private:
+    void rasterize_path(const QPainterPath& outline, QRect device) const;
+    void keep_whole_pixels(QRect pixels) const;
+    bool one_run_a_row() const;
+};
+
+namespace {
+
+/// The clips of ClipScopes alive on this thread, innermost last.
+std::vector<ClipScope::Record*>& clip_records()
+{
+    thread_local std::vector<ClipScope::Record*> records;
+    return records;
+}
+
+const ClipScope::Record* innermost_clip(const QPainter* painter)
+{
+    const auto& records = clip_records();
+    for ( auto it = records.rbegin(); it != records.rend(); ++it )
+        if ( (*it)->painter == painter )
+            return *it;
+    return nullptr;
+}
+
+/// The coverage of the painter's clip, when it was set through ClipScopes only and can be told.
+const raster::ClipCoverage* clip_of(const QPainter* painter)
+{
+    const ClipScope::Record* record = innermost_clip(painter);
+    return record ? record->clip_coverage() : nullptr;
+}
+
+/// Whether the painter could take a path for a rectangle when it clips: one outline of lines
+/// whose first four points are the corners of a rectangle along the axes.
+bool rectangle_like(const QPainterPath& path)
+{
+    const int count = path.elementCount();
+    if ( count < 4 )
+        return false;
+    for ( int i = 1; i < count; i++ )
+        if ( !path.elementAt(i).isLineTo() )
+            return false;
+    const auto p = [&](int i) { return QPointF(path.elementAt(i)); };
+    return (p(0).x() == p(1).x() && p(2).x() == p(3).x() && p(0).y() == p(3).y() &&
+            p(1).y() == p(2).y()) ||
+           (p(0).x() == p(3).x() && p(1).x() == p(2).x() && p(0).y() == p(1).y() &&
+            p(2).y() == p(3).y());
+}
+
+/// A rectangle on the device in whole pixels, its edges rounded as the painter rounds them.
+QRect whole_pixel_rect(const QRectF& rect, const QTransform& transform)
+{
+    const QRectF mapped = transform.mapRect(rect);
+    int x1 = qRound(mapped.x()), y1 = qRound(mapped.y());
+    int x2 = qRound(mapped.right()), y2 = qRound(mapped.bottom());
+    if ( x2 < x1 )
+        std::swap(x1, x2);
+    if ( y2 < y1 )
+        std::swap(y1, y2);
+    return QRect(x1, y1, x2 - x1, y2 - y1);
+}
+
+int clamped_pixel(long fixed)
+{
+    return int(std::clamp(fixed >> raster::pixel_bits, -(1L << 20), 1L << 20));
+}
+
+} // namespace
+
+void ClipScope::Record::keep_whole_pixels(QRect pixels) const
+{
+    whole_pixels = true;
+    coverage.area = pixels;
+    coverage.mask =
+        QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    coverage.mask.fill(0xff000000u);
+}
+
+void ClipScope::Record::rasterize_path(const QPainterPath& outline_path, QRect device) const
+{
+    raster::Outline outline;
+    if ( !outline.build(outline_path, transform) || outline.points().empty() )
+    {
+        failed = true;
+        return;
+    }
+    const raster::Outline::Bounds bounds = outline.bounds();
+    device &= QRect(QPoint(clamped_pixel(bounds.min_x), clamped_pixel(bounds.min_y)),
+                    QPoint(clamped_pixel(bounds.max_x), clamped_pixel(bounds.max_y)));
+    if ( device.isEmpty() )
+    {
+        failed = true;
+        return;
+    }
+    coverage.area = device;
+    coverage.mask = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+    coverage.mask.fill(0u);
+    rasterize<raster::PremultipliedPixels>({&outline, 1}, coverage.mask, device.topLeft(),
+                                           0xff000000u, outline_path.fillRule() == Qt::OddEvenFill);
+}
+
+/// Whether each row from the first covered to the last holds one run of like coverage, the
+/// same columns in every row: the painter keeps such a clip as a rectangle of whole pixels.
+bool ClipScope::Record::one_run_a_row() const
+{
+    int first_row = -1, last_row = -1, left = 0, right = 0;
+    for ( int y = 0; y < coverage.mask.height(); y++ )
+    {
+        const auto* line = reinterpret_cast<const quint32*>(coverage.mask.constScanLine(y));
+        const int width = coverage.mask.width();
+        int x = 0;
+        while ( x < width && !(line[x] >> 24) )
+            x++;
+        if ( x == width )
+        {
+            if ( first_row >= 0 && last_row < 0 )
+                last_row = y - 1;
+            continue;
+        }
+        if ( last_row >= 0 )
+            return false;
+        const quint32 value = line[x] >> 24;
+        int end = x;
+        while ( end < width && line[end] >> 24 == value )
+            end++;
+        for ( int rest = end; rest < width; rest++ )
+            if ( line[rest] >> 24 )
+                return false;
+        if ( first_row < 0 )
+        {
+            first_row = y;
+            left = x;
+            right = end;
+        }
+        else if ( x != left || end != right )
+        {
+            return false;
+        }
+    }
+    if ( first_row < 0 )
+        return false;
+    if ( last_row < 0 )
+        last_row = coverage.mask.height() - 1;
+    keep_whole_pixels(QRect(coverage.area.left() + left, coverage.area.top() + first_row,
+                            right - left, last_row - first_row + 1));
+    return true;
+}
+
+const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
+{
+    if ( !usable || failed )
+        return nullptr;
+    if ( built )
+        return &coverage;
+    built = true;
+    const raster::ClipCoverage* under = base ? base->clip_coverage() : nullptr;
+    // Where two clips of other shapes meet, the painter keeps runs that cover nothing, and
+    // how it then tells a rectangle is not followed here: such fills are left to it.
+    if ( base && (!under || !base->whole_pixels) )
+    {
+        failed = true;
+        return nullptr;
+    }
+    QRect device(QPoint(0, 0), QSize(painter->device()->width(), painter->device()->height()));
+    if ( under )
+        device &= under->area;
+    // With nothing under it or a rectangle, the painter keeps a rectangle along the axes
+    // as whole pixels; a path that may look like one to it is left to it.
+    const bool rect_kept = (!base || base->whole_pixels) && transform.type() <= QTransform::TxScale;
+    if ( rect && rect_kept )
+    {
+        keep_whole_pixels(whole_pixel_rect(rectangle, transform) & device);
+        return &coverage;
+    }
+    if ( !rect && rect_kept && rectangle_like(path) )
+    {
+        failed = true;
+        return nullptr;
+    }
+    QPainterPath outline = path;
+    outline.setFillRule(path.fillRule());
+    if ( rect )
+    {
+        const qreal right = rectangle.x() + rectangle.width(),
+                    bottom = rectangle.y() + rectangle.height();
+        outline.moveTo(rectangle.x(), rectangle.y());
+        outline.lineTo(right, rectangle.y());
+        outline.lineTo(right, bottom);
+        outline.lineTo(rectangle.x(), bottom);
+        outline.lineTo(rectangle.x(), rectangle.y());
+    }
+    rasterize_path(outline, device);
+    if ( failed )
+        return nullptr;
+    if ( under )
+    {
+        for ( int y = coverage.area.top(); y <= coverage.area.bottom(); y++ )
+        {
+            auto* line =
+                reinterpret_cast<quint32*>(coverage.mask.scanLine(y - coverage.area.top()));
+            for ( int x = coverage.area.left(); x <= coverage.area.right(); x++ )
+            {
+                quint32& pixel = line[x - coverage.area.left()];
+                pixel = quint32(raster::div_255(int(pixel >> 24) * under->at(x, y))) << 24;
+            }
+        }
+    }
+    one_run_a_row();
+    return &coverage;
+}
+
+ClipScope::ClipScope(QPainter* painter, const QPainterPath& path)
+    : record_(std::make_unique<Record>())
+{
+    begin(painter);
+    record_->path = path;
+    // A clip of nothing is left to the painter.
+    record_->usable = record_->usable && !path.isEmpty();
+    painter->setClipPath(path, Qt::IntersectClip);
+    clip_records().push_back(record_.get());
+}
+
+ClipScope::ClipScope(QPainter* painter, const QRectF& rect) : record_(std::make_unique<Record>())
+{
+    begin(painter);
+    record_->rect = true;
+    record_->rectangle = rect;
+    painter->setClipRect(rect, Qt::IntersectClip);
+    clip_records().push_back(record_.get());
+}
+
+void ClipScope::begin(QPainter* painter)
+{
+    painter->save();
+    record_->painter = painter;
+    record_->transform = painter->combinedTransform();
+    record_->base = innermost_clip(painter);
+    // A clip set on the painter by other means is not known here: the fill leaves it alone.
+    record_->usable = target_image(painter) && painter->testRenderHint(QPainter::Antialiasing) &&
+                      record_->transform.type() < QTransform::TxProject &&
+                      (record_->base ? record_->base->usable : !painter->hasClipping());
+}
+
+ClipScope::~ClipScope()
+{
+    auto& records = clip_records();
+    records.erase(std::find(records.begin(), records.end(), record_.get()));
+    record_->painter->restore();
+}
+
+namespace {
+
+template <class Geometry>
 bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rule)
 {
     QImage* image = target_image(painter);
     if ( !image || !state_handled(painter) )
+        return false;
+    const raster::ClipCoverage* clip = nullptr;
+    if ( painter->hasClipping() && !(clip = clip_of(painter)) )
         return false;
     const quint32 color = premultiplied_color(painter->brush().color(), painter->opacity());
     // A colour the painter would skip as transparent is left to it.
@@ -475,14 +778,61 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
 
     const bool odd_even = rule == Qt::OddEvenFill;
     if ( image->format() == QImage::Format_RGBA8888 )
-        rasterize<StraightRgbaPixels>(outlines.parts(), *image, color, odd_even);
+        rasterize<StraightRgbaPixels>(outlines.parts(), *image, QPoint(0, 0), color, odd_even,
+                                      clip);
     else
-        rasterize<PremultipliedPixels>(outlines.parts(), *image, color, odd_even);
+        rasterize<PremultipliedPixels>(outlines.parts(), *image, QPoint(0, 0), color, odd_even,
+                                       clip);
     outlines.trim();
     return true;
 }
 
 } // namespace
+
+namespace {
+
+/// Whether each subpath is one straight segment: the painter draws such lines another way.
+bool separate_lines(const QPainterPath& path)
+{
+    const int count = path.elementCount();
+    if ( count % 2 != 0 )
+        return false;
+    for ( int i = 0; i < count; i++ )
+        if ( path.elementAt(i).type !=
+             (i % 2 ? QPainterPath::LineToElement : QPainterPath::MoveToElement) )
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPen& pen)
+{
+    // A pen of a device pixel or less, and separate straight lines, the painter draws with
+    // rasterizers of their own, whose pixels differ; the smallest scale along any axis keeps
+    // clear of the thin pens.
+    const QTransform& transform = painter->combinedTransform();
+    const double scale = std::sqrt(
+        std::min({transform.m11() * transform.m11() + transform.m21() * transform.m21(),
+                  transform.m12() * transform.m12() + transform.m22() * transform.m22(),
+                  transform.m11() * transform.m11() + transform.m12() * transform.m12(),
+                  transform.m21() * transform.m21() + transform.m22() * transform.m22()}));
+    if ( pen.style() != Qt::SolidLine || pen.isCosmetic() ||
+         pen.brush().style() != Qt::SolidPattern || !(pen.widthF() * scale > 1) ||
+         separate_lines(path) || !target_image(painter) ||
+         (painter->hasClipping() && !clip_of(painter)) )
+        return false;
+    QPainterPath outline = QPainterPathStroker(pen).createStroke(path);
+    outline.setFillRule(Qt::WindingFill);
+    const QPen old_pen = painter->pen();
+    const QBrush old_brush = painter->brush();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pen.brush());
+    const bool stroked = fill_path_directly(painter, outline);
+    painter->setPen(old_pen);
+    painter->setBrush(old_brush);
+    return stroked;
+}
 
 bool fill_path_directly(QPainter* painter, const QPainterPath& path)
 {

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include <QPainterPath>
 
 #include "editor/core/math/bezier/bezier.hpp"
 
 class QPainter;
+class QPen;
 
 namespace kelvane::model {
 
@@ -18,8 +20,8 @@ namespace kelvane::model {
  * and costs about a microsecond a call when they are filled apart).
  *
  * It covers the common render state: an antialiased painter on an ARGB32 premultiplied or
- * RGBA8888 image without clipping, a solid brush, no pen, source-over, an affine transform
- * and coordinates within ±65536 pixels. For anything else it paints nothing and returns
+ * RGBA8888 image, unclipped or clipped through ClipScopes only, a solid brush, no pen,
+ * source-over, an affine transform and coordinates within ±65536 pixels. For anything else it paints nothing and returns
  * false, and the caller fills as before.
  */
 bool fill_path_directly(QPainter* painter, const QPainterPath& path);
@@ -27,7 +29,38 @@ bool fill_path_directly(QPainter* painter, const QPainterPath& path);
 /// The same for the painter path the shapes give (Bezier::add_to_painter_path for each, under
 /// the fill rule), without building the path; false as well where that path would differ
 /// from its shapes by points it drops, snaps or refuses.
-bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& shapes, Qt::FillRule rule);
+bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& shapes,
+                          Qt::FillRule rule);
+
+/**
+ * Strokes a path with a pen as QPainter::drawPath does with that pen and no brush, by filling
+ * the pen's outline directly: the painter itself fills that outline for a solid pen wider
+ * than a device pixel. False, with nothing painted and the painter as it was, where the
+ * direct fill does not take the pen or the painter's state.
+ */
+bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPen& pen);
+
+/**
+ * Clips the painter for as long as it lives, as QPainter::setClipPath or setClipRect with
+ * Qt::IntersectClip would, between a save and a restore of the painter's state; the direct
+ * fill paints under such clips with the painter's pixels. A clip set on the painter by other
+ * means (or one the direct fill cannot tell) leaves the fills under it to the painter.
+ */
+class ClipScope
+{
+public:
+    ClipScope(QPainter* painter, const QPainterPath& path);
+    ClipScope(QPainter* painter, const QRectF& rect);
+    ~ClipScope();
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+    struct Record;
+
+private:
+    void begin(QPainter* painter);
+    std::unique_ptr<Record> record_;
+};
 
 /**
  * Shapes made as they are filled: count items (elements, say) whose shapes

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <QPoint>
 #include <QtGlobal>
 
 #include "editor/core/model/shapes/raster_outline.hpp"
@@ -169,13 +170,17 @@ public:
         render_scanline(row1, x, one_pixel - first, to.x, fy2);
     }
 
-    /// Turns the band's cells into coverage, blends it into the image's rows and clears them.
-    template<bool odd_even, class Blender>
-    void sweep(uchar* image_bits, qsizetype bytes_per_line, int image_width, Blender& blend)
+    /// Turns the band's cells into coverage, blends it into the rows of an image whose first
+    /// pixel sits at origin on the device, up to the device column right_edge, and clears them.
+    template <bool odd_even, class Blender>
+    void sweep(uchar* image_bits, qsizetype bytes_per_line, QPoint origin, int right_edge,
+               Blender& blend)
     {
         for ( int row = 0; row < rows_; row++ )
         {
-            auto* pixels = reinterpret_cast<quint32*>(image_bits + bytes_per_line * (top_ + row)) + left_;
+            auto* pixels = reinterpret_cast<quint32*>(image_bits +
+                                                      bytes_per_line * (top_ + row - origin.y())) +
+                           (left_ - origin.x());
             const std::size_t base = std::size_t(row) * std::size_t(width_);
             long long cover = std::exchange(left_cover_[std::size_t(row)], 0);
             int next = 0; // first pixel not swept yet
@@ -193,12 +198,12 @@ public:
                     cover += std::exchange(cover_[base + std::size_t(x)], 0);
                     const long long area = cover * (one_pixel * 2) - std::exchange(area_[base + std::size_t(x)], 0);
                     if ( int coverage = coverage_of<odd_even>(area) )
-                        pixels[x] = blend.blend(pixels[x], coverage);
+                        blend.at(pixels + x, coverage);
                     next = x + 1;
                 }
             }
-            // Covered up to the image's right edge: the rest of the outline lies beyond it.
-            const int end = image_width - left_;
+            // Covered up to the right edge: the rest of the outline lies beyond it.
+            const int end = right_edge - int(left_);
             if ( cover != 0 && next < end )
                 if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2)) )
                     blend.run(pixels + next, end - next, coverage);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include <QImage>
 
@@ -103,6 +104,12 @@ private:
     }
 };
 
+/// x / 255 rounded, as the painter combines a coverage with a clip's.
+inline int div_255(int x)
+{
+    return (x + (x >> 8) + 0x80) >> 8;
+}
+
 /// Blends a premultiplied colour over runs of one image row, source over.
 template<class Pixels>
 class RowBlender
@@ -123,6 +130,8 @@ public:
         for ( int i = 0; i < count; i++ )
             pixels[i] = blend(pixels[i], coverage);
     }
+
+    void at(quint32* pixel, int coverage) { *pixel = blend(*pixel, coverage); }
 
     quint32 blend(quint32 pixel, int coverage)
     {
@@ -151,6 +160,67 @@ private:
     bool opaque_;
     std::array<quint32, 256> over_clear_;
     std::array<bool, 256> known_;
+};
+
+/**
+ * The coverage of a clip over a rectangle of the device, as the painter keeps it: a pixel's
+ * coverage is the alpha of the pixel in mask, whose first pixel sits at area's top left.
+ */
+struct ClipCoverage
+{
+    QRect area;
+    QImage mask;
+
+    int at(int x, int y) const
+    {
+        return int(
+            reinterpret_cast<const quint32*>(mask.constScanLine(y - area.top()))[x - area.left()] >>
+            24);
+    }
+};
+
+/// A blender that paints only where the clip lets it, each coverage taken with the clip's.
+template <class Inner>
+class ClippedBlender
+{
+public:
+    ClippedBlender(Inner inner, const ClipCoverage& clip, const uchar* image_bits,
+                   qsizetype bytes_per_line, QPoint origin)
+        : inner_(inner), clip_(clip), bits_(image_bits), bytes_per_line_(bytes_per_line),
+          origin_(origin)
+    {}
+
+    void run(quint32* pixels, int count, int coverage)
+    {
+        const auto [x, y] = where(pixels);
+        const auto* mask =
+            reinterpret_cast<const quint32*>(clip_.mask.constScanLine(y - clip_.area.top())) +
+            (x - clip_.area.left());
+        for ( int i = 0; i < count; i++ )
+            if ( int combined = div_255(coverage * int(mask[i] >> 24)) )
+                inner_.at(pixels + i, combined);
+    }
+
+    void at(quint32* pixel, int coverage)
+    {
+        const auto [x, y] = where(pixel);
+        if ( int combined = div_255(coverage * clip_.at(x, y)) )
+            inner_.at(pixel, combined);
+    }
+
+private:
+    std::pair<int, int> where(const quint32* pixel) const
+    {
+        const qsizetype offset = reinterpret_cast<const uchar*>(pixel) - bits_;
+        return {origin_.x() + int(offset % bytes_per_line_ / 4),
+                origin_.y() + int(offset / bytes_per_line_)};
+    }
+
+    Inner inner_;
+    const ClipCoverage& clip_;
+    const uchar* bits_;
+    qsizetype bytes_per_line_;
+    QPoint origin_;
 };
 
 } // namespace kelvane::model::raster

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
+#include "editor/core/model/shapes/path_rasterizer.hpp"
+
 namespace kelvane::model {
 
 KELVANE_OBJECT_REGISTER(Stroke)
@@ -59,7 +61,9 @@ void Stroke::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modif
     painter->setBrush(Qt::NoBrush);
     painter->setPen(pen);
     painter->setOpacity(opacity.get_at(t) * painter->opacity());
-    painter->drawPath(paint_path(t, modifier));
+    const QPainterPath path = paint_path(t, modifier);
+    if ( !stroke_path_directly(painter, path, pen) )
+        painter->drawPath(path);
 }
 
 QPainterPath Stroke::to_painter_path_impl(FrameTime t) const

@@ -4,7 +4,9 @@
 // rectangles with `kelvane -r ... --frame all` (start-up, reading and PNG writing included)
 // and rlottie's frames of the same file in turn, and reports the ratio of the two.
 // BM_RealLottieFileSideBySide/NAME does the same for each Lottie file made by designers that
-// setup fetches, every frame written as BMP, at the file's own size: one row per file.
+// setup fetches, every frame written as BMP, at the file's own size: one row per file. Both
+// also time a run of one frame (start-up and reading the file) and give the ratio with it
+// taken off.
 // BM_SmallConversionSideBySide times the start-up as users meet it: a small SVG converted by
 // the program and by rsvg-convert, one process each, with the program's --version and a
 // one-frame PNG render of the same file beside them. BM_PlainRectanglesPeakMemory/N gives the
@@ -116,24 +118,47 @@ double rlottie_frames_seconds(const std::string& scene, const std::string& folde
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+/// Seconds of a run that renders one frame of input: start-up and reading, with one frame.
+double seconds_of_one_frame(const Sandbox& box, const QString& input, const QString& output)
+{
+    auto start = std::chrono::steady_clock::now();
+    run_measured(box, {input, "-r", output});
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// Our time and rlottie's, and their ratio with our start-up and reading (a one-frame run)
+/// taken off as well, which leaves the frames alone; all summed over the iterations.
+void report_side_by_side(benchmark::State& state, double ours, double one_frame, double theirs)
+{
+    const double runs = double(state.iterations());
+    state.counters["ours_ms"] = ours / runs * 1000;
+    state.counters["one_frame_run_ms"] = one_frame / runs * 1000;
+    state.counters["rlottie_ms"] = theirs / runs * 1000;
+    state.counters["ratio"] = ours / theirs;
+    state.counters["ratio_without_start"] = (ours - one_frame) / theirs;
+}
+
 void BM_CommandLineRenderSideBySide(benchmark::State& state)
 {
     Sandbox box;
     const std::string scene = kelvane::model::test::moving_rects_lottie();
     std::ofstream(box.dir.filePath("scene.json").toStdString()) << scene;
-    double ours = 0, theirs = 0;
+    double ours = 0, one_frame = 0, theirs = 0;
     for ( auto _ : state )
     {
         auto start = std::chrono::steady_clock::now();
         if ( run_measured(box, {"scene.json", "-r", "frames/f.png", "--frame", "all"}) < 0 )
             state.SkipWithError("the render failed");
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        one_frame += seconds_of_one_frame(box, "scene.json", "one.png");
         theirs += rlottie_frames_seconds(scene);
     }
-    const double frames = double(kelvane::model::test::MovingRectsScene::frame_count) * double(state.iterations());
+    const double frames =
+        double(kelvane::model::test::MovingRectsScene::frame_count) * double(state.iterations());
+    state.counters["frames"] = double(kelvane::model::test::MovingRectsScene::frame_count);
     state.counters["ours_ms_per_frame"] = ours / frames * 1000;
     state.counters["rlottie_ms_per_frame"] = theirs / frames * 1000;
-    state.counters["ratio"] = ours / theirs;
+    report_side_by_side(state, ours, one_frame, theirs);
 }
 
 BENCHMARK(BM_CommandLineRenderSideBySide)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();
@@ -200,7 +225,7 @@ void real_lottie_file_side_by_side(benchmark::State& state, const QString& path)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const std::string scene = file.readAll().toStdString();
-    double ours = 0, theirs = 0;
+    double ours = 0, one_frame = 0, theirs = 0;
     for ( auto _ : state )
     {
         QDir(box.path("frames")).removeRecursively();
@@ -208,11 +233,11 @@ void real_lottie_file_side_by_side(benchmark::State& state, const QString& path)
         if ( run_measured(box, {"in.json", "-r", "frames/f.bmp", "--frame", "all"}) < 0 )
             state.SkipWithError("the render failed");
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        one_frame += seconds_of_one_frame(box, "in.json", "one.bmp");
         theirs += rlottie_frames_seconds(scene, QFileInfo(path).absolutePath().toStdString() + "/");
     }
-    state.counters["ours_ms"] = ours / double(state.iterations()) * 1000;
-    state.counters["rlottie_ms"] = theirs / double(state.iterations()) * 1000;
-    state.counters["ratio"] = ours / theirs;
+    state.counters["frames"] = double(QDir(box.path("frames")).entryList(QDir::Files).size());
+    report_side_by_side(state, ours, one_frame, theirs);
 }
 
 /// Peak memory of window-less conversions of 100,000 plain rectangles, from each format users

@@ -29,7 +29,11 @@ TEST(FrameWriterThreads, ManyFramesThroughFewWorkers)
             kelvane::gui::FrameWriter writer(workers);
             for ( int frame = 0; frame < 48; frame++ )
             {
-                QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+                // Painted as the renderer paints: into an image handed back by a worker when
+                // one is spare, while the workers write the frames before it.
+                QImage image = writer.spare_image();
+                if ( image.isNull() )
+                    image = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
                 image.fill(QColor(frame * 5, 0, 255 - frame * 5));
                 // Every seventh frame goes to a folder that is not there.
                 bool bad = frame % 7 == 3;

@@ -150,6 +150,13 @@ Check svg_still = [](const Sandbox& box, const RunResult& result) {
         EXPECT_TRUE(result.err.contains("Could not save to out.svg") && !QFile::exists(box.path("out.svg")));
 };
 
+/// The digit count of the frame files in a folder, read from the first one's name.
+int frame_digits_of(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList({"f*.png"}, QDir::Files, QDir::Name);
+    return names.isEmpty() ? 0 : int(names.first().size() - QStringLiteral("f.png").size());
+}
+
 void write_inputs(const Sandbox& box)
 {
     box.write_document("anim.deru", 64, 48, 60);
@@ -298,6 +305,51 @@ TEST(CommandLine, WhatUsersTypeAndGet)
             EXPECT_FALSE(QFileInfo::exists(box.path(file))) << file.toStdString();
         if ( row.check )
             row.check(box, result);
+    }
+}
+
+// Rendering every frame paints each into an image used for an earlier one: each frame file
+// holds the pixels a render of that frame alone gives, for a moving shape and for a real
+// animation with masks and pre-compositions.
+TEST(CommandLine, EveryFrameHoldsThePixelsOfThatFrameAlone)
+{
+    struct Case
+    {
+        const char* name;
+        QString input;
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        {"moving rectangle", "anim.deru", {0, 1, 17, 30, 59}},
+        {"masks and pre-compositions",
+         QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real/dappWallet.json"),
+         {0, 1, 90, 151, 299}},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        write_inputs(box);
+        ASSERT_TRUE(QFileInfo::exists(QDir(box.path("")).absoluteFilePath(c.input)))
+            << "run tools/setup to fetch " << c.input.toStdString();
+        std::vector<Sandbox::Command> commands{
+            {{}, {c.input, "-r", "frames/f.png", "--frame", "all"}}};
+        for ( int frame : c.frames )
+            commands.push_back({{},
+                                {c.input, "-r", QString("alone%1.png").arg(frame), "--frame",
+                                 QString::number(frame)}});
+        const std::vector<RunResult> results = box.run_all(commands);
+        for ( const RunResult& result : results )
+            ASSERT_EQ(result.exit_code, 0) << result.err.toStdString();
+        const int digits = frame_digits_of(box.path("frames"));
+        for ( int frame : c.frames )
+        {
+            const QImage alone(box.path(QString("alone%1.png").arg(frame)));
+            const QImage among(
+                box.path(QString("frames/f%1.png").arg(frame, digits, 10, QChar('0'))));
+            ASSERT_FALSE(alone.isNull()) << frame;
+            EXPECT_EQ(among, alone) << "frame " << frame;
+        }
     }
 }
 

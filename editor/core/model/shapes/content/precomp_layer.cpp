@@ -11,6 +11,7 @@
 #include "editor/core/model/assets/comp_graph.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/path_rasterizer.hpp"
 
 namespace kelvane::model {
 
@@ -185,7 +186,8 @@ void PreCompLayer::on_paint(QPainter* painter, FrameTime time, PaintMode mode, M
 
     const FrameTime local = relative_time(time);
     painter->setOpacity(painter->opacity() * opacity.get_at(local));
-    painter->setClipRect(QRectF(QPointF(0, 0), size.get()), Qt::IntersectClip);
+    // Set through a scope, so that the fills under it still paint directly.
+    ClipScope clip(painter, QRectF(QPointF(0, 0), size.get()));
     comp->paint(painter, local, mode, nullptr);
 }
 

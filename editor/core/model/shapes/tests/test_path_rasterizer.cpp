@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -14,8 +17,8 @@
 
 #include "editor/core/model/shapes/path_rasterizer.hpp"
 
-using kelvane::model::fill_path_directly;
 using kelvane::model::fill_fed_shapes_directly;
+using kelvane::model::fill_path_directly;
 using kelvane::model::fill_shapes_directly;
 using kelvane::model::ShapeFeed;
 namespace bezier = kelvane::math::bezier;
@@ -573,6 +576,214 @@ TEST(PathRasterizer, DeclinesManyShapesWhereOneIsNotHandled)
     EXPECT_TRUE(fill_shapes_directly(&painter, good, Qt::WindingFill));
     painter.end();
     EXPECT_EQ(directly, by_painter);
+}
+
+/// A clip for the tests: a path, or a rectangle as QPainter::setClipRect takes it.
+struct ClipShape
+{
+    bool rect = false;
+    QPainterPath path;
+    QRectF rectangle;
+};
+
+ClipShape random_clip(QRandomGenerator& rng)
+{
+    auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+    ClipShape clip;
+    switch ( rng.bounded(5) )
+    {
+        case 0:
+            clip.rect = true;
+            clip.rectangle =
+                QRectF(random(-10, 60), random(-10, 50), random(-5, 70), random(-5, 60));
+            break;
+        case 1:
+            clip.path = random_path(Kind::Rectangles, rng, 0);
+            break;
+        case 2:
+            clip.path = random_path(Kind::Polygons, rng, 120);
+            break;
+        case 3:
+            clip.path = random_path(Kind::Curves, rng, 120);
+            break;
+        default:
+            clip.path = random_path(Kind::Ellipses, rng, 0);
+            break;
+    }
+    return clip;
+}
+
+// Fills under one or two clips (paths and rectangles, moved, scaled and turned, set through
+// ClipScope) give the pixels the painter gives under the same clips; where the painter's
+// clip is not one the fill can tell it paints nothing and leaves the fill to the painter.
+TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
+{
+    QRandomGenerator rng(31);
+    int painted_directly = 0, declined = 0;
+    for ( int i = 0; i < 600; i++ )
+    {
+        const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        std::vector<std::pair<ClipShape, QTransform>> clips;
+        for ( int c = 1 + int(rng.bounded(2)); c > 0; c-- )
+            clips.emplace_back(random_clip(rng), random_transform(rng));
+        const QPainterPath path = random_path(Kind(rng.bounded(4)), rng, 140);
+        const QTransform transform = random_transform(rng);
+        const QColor color(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                           rng.bounded(2) ? 255 : 1 + int(rng.bounded(255)));
+        const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
+        auto prepare = [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(transform);
+            painter.setOpacity(opacity);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+        };
+
+        QImage by_painter = under;
+        {
+            QPainter painter(&by_painter);
+            for ( const auto& [clip, clip_transform] : clips )
+            {
+                painter.setTransform(clip_transform);
+                if ( clip.rect )
+                    painter.setClipRect(clip.rectangle, Qt::IntersectClip);
+                else
+                    painter.setClipPath(clip.path, Qt::IntersectClip);
+            }
+            prepare(painter);
+            painter.drawPath(path);
+        }
+
+        QImage directly = under;
+        bool filled = false;
+        {
+            QPainter painter(&directly);
+            painter.setRenderHint(QPainter::Antialiasing);
+            std::vector<std::unique_ptr<kelvane::model::ClipScope>> scopes;
+            for ( const auto& [clip, clip_transform] : clips )
+            {
+                painter.setTransform(clip_transform);
+                scopes.push_back(
+                    clip.rect
+                        ? std::make_unique<kelvane::model::ClipScope>(&painter, clip.rectangle)
+                        : std::make_unique<kelvane::model::ClipScope>(&painter, clip.path));
+            }
+            prepare(painter);
+            filled = fill_path_directly(&painter, path);
+            if ( !filled )
+            {
+                EXPECT_EQ(directly, under) << "case " << i;
+                painter.drawPath(path);
+            }
+            while ( !scopes.empty() )
+                scopes.pop_back();
+        }
+        (filled ? painted_directly : declined)++;
+        ASSERT_EQ(directly, by_painter)
+            << "case " << i << (filled ? " filled directly" : " by the painter");
+    }
+    EXPECT_GT(painted_directly, 200);
+    EXPECT_GT(declined, 0);
+
+    // A clip set on the painter by other means, under the scope's, leaves the fill alone.
+    QImage image = background(QImage::Format_ARGB32_Premultiplied, QSize(64, 64), rng);
+    const QImage before = image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::red);
+    painter.setClipRect(0, 0, 30, 30);
+    QPainterPath ellipse;
+    ellipse.addEllipse(QRectF(5, 5, 50, 40));
+    {
+        kelvane::model::ClipScope scope(&painter, ellipse);
+        EXPECT_FALSE(fill_path_directly(&painter, ellipse));
+    }
+    painter.end();
+    EXPECT_EQ(image, before);
+}
+
+// Strokes of every cap and join, open and closed, moved, scaled and turned, unclipped and
+// under a clip, give the pixels of the painter's own stroke; pens of a device pixel or less,
+// which the painter draws another way, are left to it untouched.
+TEST(PathRasterizer, StrokesAsThePainterDoes)
+{
+    QRandomGenerator rng(41);
+    auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+    int stroked = 0, declined = 0;
+    for ( int i = 0; i < 500; i++ )
+    {
+        const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        QPainterPath path;
+        path.moveTo(random(-10, 100), random(-10, 90));
+        for ( int k = 1 + int(rng.bounded(4)); k > 0; k-- )
+        {
+            if ( rng.bounded(2) )
+                path.lineTo(random(-10, 100), random(-10, 90));
+            else
+                path.cubicTo(random(-10, 100), random(-10, 90), random(-10, 100), random(-10, 90),
+                             random(-10, 100), random(-10, 90));
+        }
+        if ( rng.bounded(2) )
+            path.closeSubpath();
+        // Separate straight lines, which the painter draws apart.
+        if ( i % 7 == 0 )
+        {
+            path = QPainterPath();
+            for ( int k = 1 + int(rng.bounded(2)); k > 0; k-- )
+            {
+                path.moveTo(random(-10, 100), random(-10, 90));
+                path.lineTo(random(-10, 100), random(-10, 90));
+            }
+        }
+        const QTransform transform = random_transform(rng);
+        QPen pen(QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                        rng.bounded(2) ? 255 : 1 + int(rng.bounded(255))),
+                 i % 5 == 0 ? random(0.05, 1.5) : random(1, 12));
+        pen.setCapStyle(std::array{Qt::FlatCap, Qt::SquareCap, Qt::RoundCap}[rng.bounded(3)]);
+        pen.setJoinStyle(std::array{Qt::MiterJoin, Qt::BevelJoin, Qt::RoundJoin}[rng.bounded(3)]);
+        pen.setMiterLimit(random(1, 8));
+        const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
+        const bool clipped = i % 3 == 0;
+        QPainterPath clip;
+        clip.addEllipse(QRectF(random(-20, 40), random(-20, 30), random(30, 90), random(30, 80)));
+
+        QImage by_painter = under;
+        {
+            QPainter painter(&by_painter);
+            painter.setRenderHint(QPainter::Antialiasing);
+            if ( clipped )
+                painter.setClipPath(clip);
+            painter.setTransform(transform);
+            painter.setOpacity(opacity);
+            painter.setPen(pen);
+            painter.drawPath(path);
+        }
+        QImage directly = under;
+        bool done = false;
+        {
+            QPainter painter(&directly);
+            painter.setRenderHint(QPainter::Antialiasing);
+            std::optional<kelvane::model::ClipScope> scope;
+            if ( clipped )
+                scope.emplace(&painter, clip);
+            painter.setTransform(transform);
+            painter.setOpacity(opacity);
+            painter.setPen(pen);
+            done = kelvane::model::stroke_path_directly(&painter, path, pen);
+            EXPECT_EQ(painter.pen(), pen);
+            if ( !done )
+            {
+                EXPECT_EQ(directly, under) << "case " << i;
+                painter.drawPath(path);
+            }
+        }
+        (done ? stroked : declined)++;
+        ASSERT_EQ(directly, by_painter)
+            << "case " << i << (done ? " stroked directly" : " by the painter");
+    }
+    EXPECT_GT(stroked, 300);
+    EXPECT_GT(declined, 50);
 }
 
 } // namespace
