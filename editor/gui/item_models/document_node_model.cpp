@@ -1,27 +1,87 @@
 #include "document_node_model.hpp"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "editor/core/command/property_commands.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/visual_node.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 
 namespace kelvane::gui::item_models {
 
+/**
+ * The model answers from its own row table, not from the document: inside an UpdateBatch the
+ * rows that leave stay listed, and the rows that arrive stay unlisted, until the batch ends and
+ * they are announced one begin/end per run of neighbouring rows. Only one kind waits at a time:
+ * any other change first announces what waits, so the table and the document never differ by
+ * more than the waiting rows.
+ */
 class DocumentNodeModel::Private
 {
 public:
+    struct Entry
+    {
+        model::DocumentNode* parent = nullptr;
+        /// Place in the parent's children (document order); checked on use, renumbered when stale.
+        int position = -1;
+        /// Document order: the view shows them last first.
+        std::vector<model::DocumentNode*> children;
+        bool leaving = false;
+    };
+
     model::Document* document = nullptr;
-    // Index internal pointers not in this set stand for no node, so stale indexes are harmless.
-    std::unordered_set<model::DocumentNode*> followed;
+    // Index internal pointers that have no entry stand for no node, so stale indexes are harmless.
+    std::unordered_map<model::DocumentNode*, Entry> entries;
+    /// Rows that left inside a batch, still listed, in the order they left.
+    std::vector<model::DocumentNode*> leaving;
+    /// Rows that arrived inside a batch, not yet listed, with their parents.
+    std::vector<std::pair<model::DocumentNode*, model::DocumentNode*>> arriving;
+
+    Entry* entry(model::DocumentNode* node)
+    {
+        auto it = entries.find(node);
+        return it == entries.end() ? nullptr : &it->second;
+    }
+
+    const Entry* entry(model::DocumentNode* node) const
+    {
+        auto it = entries.find(node);
+        return it == entries.end() ? nullptr : &it->second;
+    }
 
     model::DocumentNode* followed_node(const QModelIndex& index) const
     {
         if ( !document || !index.isValid() )
             return nullptr;
         auto node = static_cast<model::DocumentNode*>(index.internalPointer());
-        return followed.count(node) ? node : nullptr;
+        return entries.count(node) ? node : nullptr;
+    }
+
+    /// The node's place among its parent's listed children, or -1.
+    int position(model::DocumentNode* node) const
+    {
+        const Entry* own = entry(node);
+        if ( !own )
+            return -1;
+        const Entry* parent = entry(own->parent);
+        if ( !parent )
+            return -1;
+        const auto& list = parent->children;
+        if ( own->position >= 0 && own->position < int(list.size()) && list[own->position] == node )
+            return own->position;
+        // One pass renumbers every sibling, so a burst of questions after a change costs one.
+        int found = -1;
+        for ( int i = 0; i < int(list.size()); i++ )
+        {
+            if ( Entry* sibling = const_cast<Private*>(this)->entry(list[i]) )
+                sibling->position = i;
+            if ( list[i] == node )
+                found = i;
+        }
+        return found;
     }
 };
 
@@ -35,10 +95,13 @@ void DocumentNodeModel::set_document(model::Document* document)
 {
     beginResetModel();
     if ( d->document )
-        disconnect_node(d->document->assets());
+        forget(d->document->assets());
+    d->entries.clear();
+    d->leaving.clear();
+    d->arriving.clear();
     d->document = document;
     if ( document )
-        connect_node(document->assets());
+        follow(document->assets(), nullptr);
     endResetModel();
 }
 
@@ -66,14 +129,17 @@ QModelIndex DocumentNodeModel::node_index(model::DocumentNode* node) const
 {
     if ( !node || !d->document )
         return {};
-    if ( model::DocumentNode* parent = node->docnode_parent() )
+    const Private::Entry* own = d->entry(node);
+    if ( !own )
+        return {};
+    if ( own->parent )
     {
-        // The place the parent keeps for its child, not a search: views ask for the index of
-        // every row they hold on each insertion and removal.
-        int i = parent->docnode_child_index(node);
+        // The kept place, not a search: views ask for the index of every row they hold on
+        // each insertion and removal.
+        int i = d->position(node);
         if ( i < 0 )
             return {};
-        return createIndex(parent->docnode_child_count() - 1 - i, 0, node);
+        return createIndex(int(d->entry(own->parent)->children.size()) - 1 - i, 0, node);
     }
     if ( node == d->document->assets() )
         return createIndex(0, 0, node);
@@ -90,10 +156,11 @@ QModelIndex DocumentNodeModel::index(int row, int column, const QModelIndex& par
         model::DocumentNode* parent_node = parent.column() == 0 ? node(parent) : nullptr;
         if ( !parent_node )
             return {};
-        int count = parent_node->docnode_child_count();
+        const auto& list = d->entry(parent_node)->children;
+        int count = int(list.size());
         if ( row < 0 || row >= count )
             return {};
-        return createIndex(row, column, parent_node->docnode_child(count - 1 - row));
+        return createIndex(row, column, list[count - 1 - row]);
     }
     if ( row == 0 )
         return createIndex(0, column, d->document->assets());
@@ -105,7 +172,7 @@ QModelIndex DocumentNodeModel::parent(const QModelIndex& child) const
     model::DocumentNode* child_node = node(child);
     if ( !child_node )
         return {};
-    return node_index(child_node->docnode_parent());
+    return node_index(d->entry(child_node)->parent);
 }
 
 int DocumentNodeModel::rowCount(const QModelIndex& parent) const
@@ -115,7 +182,7 @@ int DocumentNodeModel::rowCount(const QModelIndex& parent) const
     if ( !parent.isValid() )
         return 1;
     model::DocumentNode* parent_node = parent.column() == 0 ? node(parent) : nullptr;
-    return parent_node ? parent_node->docnode_child_count() : 0;
+    return parent_node ? int(d->entry(parent_node)->children.size()) : 0;
 }
 
 int DocumentNodeModel::columnCount(const QModelIndex&) const
@@ -135,7 +202,8 @@ QVariant DocumentNodeModel::data(const QModelIndex& index, int role) const
     switch ( index.column() )
     {
         case ColumnColor:
-            if ( visual && (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::BackgroundRole) )
+            if ( visual &&
+                 (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::BackgroundRole) )
                 return visual->docnode_group_color();
             break;
         case ColumnName:
@@ -146,11 +214,13 @@ QVariant DocumentNodeModel::data(const QModelIndex& index, int role) const
             break;
         case ColumnVisible:
             if ( visual && role == Qt::DecorationRole )
-                return QIcon::fromTheme(visual->visible.get() ? QStringLiteral("view-visible") : QStringLiteral("view-hidden"));
+                return QIcon::fromTheme(visual->visible.get() ? QStringLiteral("view-visible")
+                                                              : QStringLiteral("view-hidden"));
             break;
         case ColumnLocked:
             if ( visual && role == Qt::DecorationRole )
-                return QIcon::fromTheme(visual->locked.get() ? QStringLiteral("object-locked") : QStringLiteral("object-unlocked"));
+                return QIcon::fromTheme(visual->locked.get() ? QStringLiteral("object-locked")
+                                                             : QStringLiteral("object-unlocked"));
             break;
         case ColumnUsers:
             if ( role == Qt::DisplayRole )
@@ -173,7 +243,8 @@ bool DocumentNodeModel::setData(const QModelIndex& index, const QVariant& value,
             property = &visual->group_color;
     if ( !property )
         return false;
-    d->document->undo_stack().push(new command::SetPropertyValue(property, property->value(), value, true));
+    d->document->undo_stack().push(
+        new command::SetPropertyValue(property, property->value(), value, true));
     return true;
 }
 
@@ -200,11 +271,16 @@ QVariant DocumentNodeModel::headerData(int section, Qt::Orientation orientation,
         return {};
     switch ( section )
     {
-        case ColumnColor: return QAbstractItemModel::tr("Color");
-        case ColumnName: return QAbstractItemModel::tr("Name");
-        case ColumnVisible: return QAbstractItemModel::tr("Visible");
-        case ColumnLocked: return QAbstractItemModel::tr("Locked");
-        case ColumnUsers: return QAbstractItemModel::tr("#");
+        case ColumnColor:
+            return QAbstractItemModel::tr("Color");
+        case ColumnName:
+            return QAbstractItemModel::tr("Name");
+        case ColumnVisible:
+            return QAbstractItemModel::tr("Visible");
+        case ColumnLocked:
+            return QAbstractItemModel::tr("Locked");
+        case ColumnUsers:
+            return QAbstractItemModel::tr("#");
     }
     return {};
 }
@@ -219,11 +295,17 @@ bool DocumentNodeModel::moveRows(const QModelIndex&, int, int, const QModelIndex
     return false;
 }
 
-void DocumentNodeModel::connect_node(model::DocumentNode* node)
+void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* parent)
 {
     if ( !node )
         return;
-    d->followed.insert(node);
+    Private::Entry& own = d->entries[node];
+    own.parent = parent;
+    own.leaving = false;
+    own.children.clear();
+    own.children.reserve(node->docnode_child_count());
+    for ( int i = 0; i < node->docnode_child_count(); i++ )
+        own.children.push_back(node->docnode_child(i));
 
     auto cell_changed = [this, node](int column, const QList<int>& roles) {
         QModelIndex at = node_index(node);
@@ -234,30 +316,65 @@ void DocumentNodeModel::connect_node(model::DocumentNode* node)
     };
 
     connect(node, &model::DocumentNode::docnode_child_add_begin, this, [this, node](int row) {
-        int count = node->docnode_child_count();
+        if ( UpdateBatch::active() )
+        {
+            announce_leaving();
+            return;
+        }
+        announce_waiting();
+        int count = int(d->entry(node)->children.size());
         beginInsertRows(node_index(node), count - row, count - row);
     });
-    connect(node, &model::DocumentNode::docnode_child_add_end, this, [this](model::DocumentNode* child, int) {
-        // Followed before views hear of the row, so they can already ask about it.
-        connect_node(child);
-        endInsertRows();
-    });
+    connect(node, &model::DocumentNode::docnode_child_add_end, this,
+            [this, node](model::DocumentNode* child, int row) {
+                if ( UpdateBatch::active() )
+                {
+                    d->arriving.emplace_back(node, child);
+                    UpdateBatch::run(this, 0, [this] { announce_waiting(); });
+                    return;
+                }
+                auto& list = d->entry(node)->children;
+                list.insert(list.begin() + std::clamp(row, 0, int(list.size())), child);
+                // Followed before views hear of the row, so they can already ask about it.
+                follow(child, node);
+                endInsertRows();
+            });
     connect(node, &model::DocumentNode::docnode_child_remove_begin, this, [this, node](int row) {
-        int count = node->docnode_child_count();
+        if ( UpdateBatch::active() )
+        {
+            announce_arriving();
+            return;
+        }
+        announce_waiting();
+        int count = int(d->entry(node)->children.size());
         beginRemoveRows(node_index(node), count - row - 1, count - row - 1);
     });
-    connect(node, &model::DocumentNode::docnode_child_remove_end, this, [this](model::DocumentNode* child, int) {
-        endRemoveRows();
-        disconnect_node(child);
-    });
+    connect(node, &model::DocumentNode::docnode_child_remove_end, this,
+            [this, node](model::DocumentNode* child, int) {
+                Private::Entry* gone = d->entry(child);
+                if ( UpdateBatch::active() )
+                {
+                    if ( gone && !gone->leaving )
+                    {
+                        gone->leaving = true;
+                        d->leaving.push_back(child);
+                        UpdateBatch::run(this, 0, [this] { announce_waiting(); });
+                    }
+                    return;
+                }
+                auto& list = d->entry(node)->children;
+                int at = gone ? d->position(child) : -1;
+                if ( at >= 0 )
+                    list.erase(list.begin() + at);
+                forget(child);
+                endRemoveRows();
+            });
     if ( auto visual = qobject_cast<model::VisualNode*>(node) )
     {
-        connect(visual, &model::VisualNode::docnode_visible_changed, this, [cell_changed] {
-            cell_changed(ColumnVisible, {Qt::DecorationRole});
-        });
-        connect(visual, &model::VisualNode::docnode_locked_changed, this, [cell_changed] {
-            cell_changed(ColumnLocked, {Qt::DecorationRole});
-        });
+        connect(visual, &model::VisualNode::docnode_visible_changed, this,
+                [cell_changed] { cell_changed(ColumnVisible, {Qt::DecorationRole}); });
+        connect(visual, &model::VisualNode::docnode_locked_changed, this,
+                [cell_changed] { cell_changed(ColumnLocked, {Qt::DecorationRole}); });
         connect(visual, &model::VisualNode::docnode_group_color_changed, this, [cell_changed] {
             cell_changed(ColumnColor, {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
         });
@@ -265,27 +382,175 @@ void DocumentNodeModel::connect_node(model::DocumentNode* node)
     connect(node, &model::DocumentNode::name_changed, this, [cell_changed] {
         cell_changed(ColumnName, {Qt::EditRole, Qt::DisplayRole});
     });
-    connect(node, &model::DocumentNode::docnode_child_move_begin, this, [this, node](int from, int to) {
-        int count = node->docnode_child_count();
-        QModelIndex parent = node_index(node);
-        beginMoveRows(parent, count - from - 1, count - from - 1, parent, count - to - (to >= from ? 1 : 0));
+    connect(node, &model::DocumentNode::docnode_child_move_begin, this,
+            [this, node](int from, int to) {
+                announce_waiting();
+                int count = int(d->entry(node)->children.size());
+                QModelIndex parent = node_index(node);
+                beginMoveRows(parent, count - from - 1, count - from - 1, parent,
+                              count - to - (to >= from ? 1 : 0));
+            });
+    connect(node, &model::DocumentNode::docnode_child_move_end, this, [this, node] {
+        // Positions are renumbered on their next use.
+        auto& list = d->entry(node)->children;
+        list.clear();
+        for ( int i = 0; i < node->docnode_child_count(); i++ )
+            list.push_back(node->docnode_child(i));
+        endMoveRows();
     });
-    connect(node, &model::DocumentNode::docnode_child_move_end, this, [this] { endMoveRows(); });
 
-    for ( int i = 0; i < node->docnode_child_count(); i++ )
-        connect_node(node->docnode_child(i));
+    for ( model::DocumentNode* child : std::vector(own.children) )
+        follow(child, node);
 
-    connect(node, &QObject::destroyed, this, [this, node] { d->followed.erase(node); });
+    connect(node, &QObject::destroyed, this, [this, node] {
+        // Waiting rows are numbered by the table, which still lists this one.
+        if ( Private::Entry* own = d->entry(node); own && own->leaving )
+            announce_leaving();
+        d->entries.erase(node);
+    });
 }
 
-void DocumentNodeModel::disconnect_node(model::DocumentNode* node)
+void DocumentNodeModel::forget(model::DocumentNode* node)
 {
-    if ( !node )
+    // From the table, not the node: a node being destroyed no longer answers for its children.
+    auto it = d->entries.find(node);
+    if ( it == d->entries.end() )
         return;
-    d->followed.erase(node);
+    std::vector<model::DocumentNode*> children = std::move(it->second.children);
+    d->entries.erase(it);
     disconnect(node, nullptr, this, nullptr);
-    for ( int i = 0; i < node->docnode_child_count(); i++ )
-        disconnect_node(node->docnode_child(i));
+    for ( model::DocumentNode* child : children )
+        forget(child);
+}
+
+void DocumentNodeModel::announce_waiting()
+{
+    announce_leaving();
+    announce_arriving();
+}
+
+void DocumentNodeModel::announce_leaving()
+{
+    while ( !d->leaving.empty() )
+    {
+        struct Leaving
+        {
+            model::DocumentNode* parent;
+            int position;
+            model::DocumentNode* node;
+        };
+        std::vector<Leaving> rows;
+        rows.reserve(d->leaving.size());
+        for ( model::DocumentNode* node : d->leaving )
+            if ( Private::Entry* own = d->entry(node); own && own->leaving )
+                if ( int at = d->position(node); at >= 0 )
+                    rows.push_back({own->parent, at, node});
+        d->leaving.clear();
+        // Each parent's rows from the end of its list down, so the places below a run hold
+        // while it goes.
+        std::sort(rows.begin(), rows.end(), [](const Leaving& a, const Leaving& b) {
+            return a.parent != b.parent ? std::less<>()(a.parent, b.parent)
+                                        : a.position > b.position;
+        });
+        std::size_t start = 0;
+        while ( start < rows.size() )
+        {
+            std::size_t end = start + 1;
+            while ( end < rows.size() && rows[end].parent == rows[start].parent &&
+                    rows[end].position == rows[end - 1].position - 1 )
+                ++end;
+            Private::Entry* parent = d->entry(rows[start].parent);
+            // A listener of an earlier run may have changed the table: then what is left is
+            // numbered again.
+            bool in_place = parent != nullptr;
+            for ( std::size_t i = start; in_place && i < end; i++ )
+                in_place = rows[i].position < int(parent->children.size()) &&
+                           parent->children[rows[i].position] == rows[i].node;
+            if ( !in_place )
+            {
+                for ( std::size_t i = start; i < rows.size(); i++ )
+                    d->leaving.push_back(rows[i].node);
+                break;
+            }
+            const int count = int(parent->children.size());
+            const int low = rows[end - 1].position;
+            const int high = rows[start].position;
+            beginRemoveRows(node_index(rows[start].parent), count - 1 - high, count - 1 - low);
+            parent->children.erase(parent->children.begin() + low,
+                                   parent->children.begin() + high + 1);
+            for ( std::size_t i = start; i < end; i++ )
+                forget(rows[i].node);
+            endRemoveRows();
+            start = end;
+        }
+    }
+}
+
+void DocumentNodeModel::announce_arriving()
+{
+    while ( !d->arriving.empty() )
+    {
+        std::vector<std::pair<model::DocumentNode*, model::DocumentNode*>> waiting =
+            std::move(d->arriving);
+        d->arriving.clear();
+        std::vector<model::DocumentNode*> parents;
+        std::unordered_set<model::DocumentNode*> new_rows;
+        for ( auto [parent, child] : waiting )
+        {
+            if ( std::find(parents.begin(), parents.end(), parent) == parents.end() )
+                parents.push_back(parent);
+            new_rows.insert(child);
+        }
+        for ( model::DocumentNode* parent_node : parents )
+        {
+            // A parent that arrived in the same batch brought its rows when it was followed.
+            if ( !d->entry(parent_node) )
+                continue;
+            const int total = parent_node->docnode_child_count();
+            int at = 0;
+            while ( at < total )
+            {
+                Private::Entry* parent = d->entry(parent_node);
+                if ( !parent )
+                    break;
+                auto& list = parent->children;
+                model::DocumentNode* child = parent_node->docnode_child(at);
+                if ( at < int(list.size()) && list[at] == child )
+                {
+                    ++at;
+                    continue;
+                }
+                int run_end = at;
+                while ( run_end < total && new_rows.count(parent_node->docnode_child(run_end)) &&
+                        !d->entry(parent_node->docnode_child(run_end)) )
+                    ++run_end;
+                if ( run_end == at )
+                {
+                    // The document differs from the table by more than the rows that waited.
+                    beginResetModel();
+                    model::Document* document = d->document;
+                    forget(document->assets());
+                    d->leaving.clear();
+                    d->arriving.clear();
+                    follow(document->assets(), nullptr);
+                    endResetModel();
+                    return;
+                }
+                const int count = int(list.size());
+                const int length = run_end - at;
+                beginInsertRows(node_index(parent_node), count - at, count - at + length - 1);
+                std::vector<model::DocumentNode*> run;
+                run.reserve(length);
+                for ( int i = at; i < run_end; i++ )
+                    run.push_back(parent_node->docnode_child(i));
+                list.insert(list.begin() + at, run.begin(), run.end());
+                for ( model::DocumentNode* row : run )
+                    follow(row, parent_node);
+                endInsertRows();
+                at = run_end;
+            }
+        }
+    }
 }
 
 } // namespace kelvane::gui::item_models

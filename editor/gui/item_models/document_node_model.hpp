@@ -14,7 +14,15 @@ namespace kelvane::gui::item_models {
 class DocumentNodeModel : public DocumentModelBase
 {
 public:
-    enum Column { ColumnColor, ColumnName, ColumnVisible, ColumnLocked, ColumnUsers, ColumnCount };
+    enum Column
+    {
+        ColumnColor,
+        ColumnName,
+        ColumnVisible,
+        ColumnLocked,
+        ColumnUsers,
+        ColumnCount
+    };
 
     explicit DocumentNodeModel(QObject* parent = nullptr);
     ~DocumentNodeModel() override;
@@ -34,15 +42,21 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
     bool moveRows(const QModelIndex& source_parent, int source_row, int count,
                   const QModelIndex& destination_parent, int destination_child) override;
 
-    void connect_node(model::DocumentNode* node);
-    void disconnect_node(model::DocumentNode* node);
-
 private:
+    void follow(model::DocumentNode* node, model::DocumentNode* parent);
+    void forget(model::DocumentNode* node);
+    /// Announces the rows that a batch keeps waiting: those leaving, then those arriving,
+    /// one begin/end per run of neighbouring rows.
+    void announce_waiting();
+    void announce_leaving();
+    void announce_arriving();
+
     class Private;
     std::unique_ptr<Private> d;
 };

@@ -4,6 +4,7 @@
 #include "model_fixture.hpp"
 #include "editor/app/tests/icon_theme.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui::item_models;
@@ -35,7 +36,14 @@ TEST_F(DocumentNodeModelTest, UserRoleIsTheUuidInEveryColumn)
 
 TEST_F(DocumentNodeModelTest, InsertionsAndRemovalsAnnounceViewRows)
 {
-    struct Case { const char* name; int list_index; bool remove; int view_row; QStringList after; };
+    struct Case
+    {
+        const char* name;
+        int list_index;
+        bool remove;
+        int view_row;
+        QStringList after;
+    };
     const Case cases[] = {
         {"append", -1, false, 0, {"N", "Z", "Y", "X"}},
         {"insert first", 0, false, 3, {"Z", "Y", "X", "N"}},
@@ -55,8 +63,10 @@ TEST_F(DocumentNodeModelTest, InsertionsAndRemovalsAnnounceViewRows)
         }
         DocumentNodeModel local;
         local.set_document(&doc);
-        QAbstractItemModelTester watch(&local, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        QSignalSpy spy(&local, c.remove ? &QAbstractItemModel::rowsAboutToBeRemoved : &QAbstractItemModel::rowsAboutToBeInserted);
+        QAbstractItemModelTester watch(&local,
+                                       QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy spy(&local, c.remove ? &QAbstractItemModel::rowsAboutToBeRemoved
+                                        : &QAbstractItemModel::rowsAboutToBeInserted);
         std::unique_ptr<model::ShapeElement> removed;
         if ( c.remove )
         {
@@ -86,7 +96,11 @@ TEST_F(DocumentNodeModelTest, InsertionsAndRemovalsAnnounceViewRows)
 
 TEST_F(DocumentNodeModelTest, MovesAnnounceViewRowsAndDestinations)
 {
-    struct Case { int from, to, row, destination; QStringList after; };
+    struct Case
+    {
+        int from, to, row, destination;
+        QStringList after;
+    };
     const Case cases[] = {
         {0, 2, 2, 0, {"X", "Z", "Y"}},
         {2, 0, 0, 3, {"Y", "X", "Z"}},
@@ -132,11 +146,13 @@ TEST_F(DocumentNodeModelTest, VisibilityChangesOnlyItsIcon)
 {
     TestIconTheme theme({{"view-visible", 16}, {"view-hidden", 16}});
     QModelIndex row = model.node_index(z);
-    EXPECT_EQ(row.siblingAtColumn(2).data(Qt::DecorationRole).value<QIcon>().name(), "view-visible");
+    EXPECT_EQ(row.siblingAtColumn(2).data(Qt::DecorationRole).value<QIcon>().name(),
+              "view-visible");
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     z->visible.set(false);
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed[0][0].value<QModelIndex>(), row.siblingAtColumn(DocumentNodeModel::ColumnVisible));
+    EXPECT_EQ(changed[0][0].value<QModelIndex>(),
+              row.siblingAtColumn(DocumentNodeModel::ColumnVisible));
     EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{Qt::DecorationRole});
     EXPECT_EQ(row.siblingAtColumn(2).data(Qt::DecorationRole).value<QIcon>().name(), "view-hidden");
 }
@@ -179,4 +195,118 @@ TEST_F(DocumentNodeModelTest, StaleIndexesStandForNoNode)
     EXPECT_FALSE(model.data(raw).isValid());
     EXPECT_FALSE(model.setData(raw, QStringLiteral("gone")));
     EXPECT_FALSE(model.parent(raw).isValid());
+}
+
+namespace {
+
+QStringList name_tree(const QAbstractItemModel& model, const QModelIndex& parent = {})
+{
+    QStringList lines;
+    for ( int row = 0; row < model.rowCount(parent); row++ )
+    {
+        QModelIndex index = model.index(row, DocumentNodeModel::ColumnName, parent);
+        lines << index.data().toString();
+        for ( const QString& line : name_tree(model, index.siblingAtColumn(0)) )
+            lines << "  " + line;
+    }
+    return lines;
+}
+
+// Layers X, Y, Z in a composition; G in Z holds R and S.
+struct Scene
+{
+    model::Document document;
+    model::Composition* comp = document.assets()->add_comp_no_undo();
+    std::map<QString, model::ShapeElement*> named;
+    Scene()
+    {
+        add(comp->shapes, "X");
+        add(comp->shapes, "Y");
+        add(comp->shapes, "Z");
+        add(list("Z"), "G", -1, true);
+        add(list("G"), "R");
+        add(list("G"), "S");
+    }
+    model::ShapeElement* add(model::ObjectListProperty<model::ShapeElement>& into, const char* name,
+                             int at = -1, bool group = false)
+    {
+        std::unique_ptr<model::ShapeElement> element;
+        if ( group )
+            element = std::make_unique<model::Group>(&document);
+        else
+            element = std::make_unique<model::Layer>(&document);
+        element->name.set(QString::fromLatin1(name));
+        model::ShapeElement* raw = element.get();
+        into.insert(std::move(element), at);
+        named[QString::fromLatin1(name)] = raw;
+        return raw;
+    }
+    model::ObjectListProperty<model::ShapeElement>& list(const char* name)
+    {
+        auto* node = named[QString::fromLatin1(name)];
+        if ( auto layer = qobject_cast<model::Layer*>(node) )
+            return layer->shapes;
+        return static_cast<model::Group*>(node)->shapes;
+    }
+    std::unique_ptr<model::ShapeElement> take(const char* parent, const char* name)
+    {
+        auto& from = parent ? list(parent) : comp->shapes;
+        return from.remove(from.find_index(named[QString::fromLatin1(name)]));
+    }
+};
+} // namespace
+
+TEST(DocumentNodeModelBatch, MixedChangesInABatchEndAsTheDocumentStands)
+{
+    using Kept = std::vector<std::unique_ptr<model::ShapeElement>>;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&, Kept&)> step;
+    };
+    const Case cases[] = {
+        {"a row and then its parent leave",
+         [](Scene& s, Kept& kept) {
+             kept.push_back(s.take("G", "R"));
+             kept.push_back(s.take("Z", "G"));
+         }},
+        {"a row leaves and comes back elsewhere",
+         [](Scene& s, Kept&) { s.list("G").insert(s.take(nullptr, "Y"), 1); }},
+        {"rows arrive, then another leaves",
+         [](Scene& s, Kept& kept) {
+             s.add(s.comp->shapes, "N", 1);
+             s.add(s.list("G"), "M", 0);
+             kept.push_back(s.take(nullptr, "X"));
+         }},
+        {"a waiting row is destroyed",
+         [](Scene& s, Kept& kept) {
+             s.take(nullptr, "X").reset();
+             kept.push_back(s.take(nullptr, "Y"));
+         }},
+        {"a row moves while others wait",
+         [](Scene& s, Kept& kept) {
+             kept.push_back(s.take("G", "R"));
+             s.comp->shapes.move(0, 1);
+             s.add(s.list("G"), "P", 0);
+         }},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        DocumentNodeModel batched;
+        batched.set_document(&scene.document);
+        QAbstractItemModelTester watch(&batched,
+                                       QAbstractItemModelTester::FailureReportingMode::Fatal);
+        Kept kept;
+        {
+            gui::UpdateBatch batch;
+            c.step(scene, kept);
+        }
+        DocumentNodeModel fresh;
+        fresh.set_document(&scene.document);
+        EXPECT_EQ(name_tree(batched), name_tree(fresh));
+        for ( const auto& gone : kept )
+            EXPECT_FALSE(batched.node_index(gone.get()).isValid());
+    }
 }

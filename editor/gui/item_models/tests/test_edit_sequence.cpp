@@ -10,6 +10,7 @@
 #include "editor/gui/item_models/asset_proxy_model.hpp"
 #include "editor/gui/item_models/comp_filter_model.hpp"
 #include "editor/gui/item_models/node_type_proxy_model.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui::item_models;
@@ -34,7 +35,13 @@ QStringList tree_text(const QAbstractItemModel& model, const QModelIndex& parent
 
 } // namespace
 
-enum class Watched { Tree, CompFilter, Assets, NodeType };
+enum class Watched
+{
+    Tree,
+    CompFilter,
+    Assets,
+    NodeType
+};
 
 class EditSequenceTest : public ModelFixture, public testing::WithParamInterface<Watched>
 {
@@ -71,19 +78,22 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, EditSequenceTest,
-                         testing::Values(Watched::Tree, Watched::CompFilter, Watched::Assets, Watched::NodeType));
+                         testing::Values(Watched::Tree, Watched::CompFilter, Watched::Assets,
+                                         Watched::NodeType));
 
 TEST_P(EditSequenceTest, ModelsStayConsistentThroughEditsUndoAndRedo)
 {
     std::unique_ptr<QAbstractProxyModel> proxy = make_proxy();
     std::unique_ptr<QAbstractItemModelTester> watch;
     if ( proxy )
-        watch = std::make_unique<QAbstractItemModelTester>(proxy.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        watch = std::make_unique<QAbstractItemModelTester>(
+            proxy.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     document.undo_stack().clear();
     const QStringList before = tree_text(model);
 
     auto push_add = [&](Shapes& list, std::unique_ptr<model::ShapeElement> element, int at) {
-        document.push_command(new command::AddObject<model::ShapeElement, Shapes>(&list, std::move(element), at));
+        document.push_command(
+            new command::AddObject<model::ShapeElement, Shapes>(&list, std::move(element), at));
     };
     auto group = std::make_unique<model::Group>(&document);
     model::Group* group_ptr = group.get();
@@ -115,4 +125,70 @@ TEST_P(EditSequenceTest, ModelsStayConsistentThroughEditsUndoAndRedo)
     EXPECT_EQ(tree_text(model), undone);
     EXPECT_EQ(names_under(comp_index()), (QStringList{"Z", "Y", "X"}));
     EXPECT_EQ(document.undo_stack().index(), 0);
+}
+
+TEST_P(EditSequenceTest, ScatteredRowsInABatchComeAndGoOneAnnouncementPerRun)
+{
+    std::unique_ptr<QAbstractProxyModel> proxy = make_proxy();
+    std::unique_ptr<QAbstractItemModelTester> watch;
+    if ( proxy )
+        watch = std::make_unique<QAbstractItemModelTester>(
+            proxy.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    std::vector<model::Layer*> layers{x, y, z};
+    for ( const char* name : {"A", "B", "C", "D", "E", "F"} )
+        layers.push_back(add_named<model::Layer>(comp->shapes, name));
+    document.undo_stack().clear();
+    const QStringList all{"F", "E", "D", "C", "B", "A", "Z", "Y", "X"};
+    ASSERT_EQ(names_under(comp_index()), all);
+    const QStringList proxy_before = proxy ? tree_text(*proxy) : QStringList{};
+
+    // Each announcement's rows by name, read while the model lists them.
+    QStringList runs;
+    auto names_at = [&](const QModelIndex& parent, int first, int last) {
+        QStringList names;
+        for ( int row = first; row <= last; row++ )
+            names << model.index(row, DocumentNodeModel::ColumnName, parent).data().toString();
+        runs << names.join(QString());
+    };
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, &model, names_at);
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, names_at);
+
+    // Two runs, one of them the first rows and one the last, and a single row between.
+    const std::vector<int> taken{0, 1, 4, 6, 7, 8};
+    {
+        gui::UpdateBatch batch;
+        document.undo_stack().beginMacro(QStringLiteral("Delete"));
+        for ( int row : taken )
+            document.push_command(new command::RemoveObject<model::ShapeElement, Shapes>(
+                layers[layers.size() - 1 - row], &comp->shapes));
+        document.undo_stack().endMacro();
+        // The rows stay listed until the batch ends.
+        EXPECT_EQ(names_under(comp_index()), all);
+    }
+    runs.sort();
+    EXPECT_EQ(runs, (QStringList{"B", "FE", "ZYX"}));
+    EXPECT_EQ(names_under(comp_index()), (QStringList{"D", "C", "A"}));
+
+    for ( bool undo : {true, false} )
+    {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        runs.clear();
+        {
+            gui::UpdateBatch batch;
+            if ( undo )
+                document.undo_stack().undo();
+            else
+                document.undo_stack().redo();
+        }
+        runs.sort();
+        EXPECT_EQ(runs, (QStringList{"B", "FE", "ZYX"}));
+        EXPECT_EQ(names_under(comp_index()), undo ? all : (QStringList{"D", "C", "A"}));
+    }
+    document.undo_stack().undo();
+    if ( proxy )
+    {
+        EXPECT_EQ(tree_text(*proxy), proxy_before);
+    }
+    for ( int row = 0; row < int(all.size()); row++ )
+        EXPECT_EQ(model.node_index(layers[layers.size() - 1 - row]).row(), row);
 }

@@ -1,9 +1,11 @@
+#include <QSignalSpy>
 #include <QUndoStack>
 
 #include "model_fixture.hpp"
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/gui/item_models/comp_filter_model.hpp"
 #include "editor/gui/item_models/layer_view.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;
@@ -26,7 +28,8 @@ protected:
         view.expandAll();
         view.show();
         proxy = qobject_cast<CompFilterModel*>(view.model());
-        proxy_tester = std::make_unique<QAbstractItemModelTester>(proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        proxy_tester = std::make_unique<QAbstractItemModelTester>(
+            proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
         document.undo_stack().clear();
     }
 
@@ -42,7 +45,8 @@ protected:
 
     void remove(model::Layer* layer)
     {
-        document.push_command(new command::RemoveObject<model::ShapeElement, Shapes>(layer, &comp->shapes));
+        document.push_command(
+            new command::RemoveObject<model::ShapeElement, Shapes>(layer, &comp->shapes));
     }
 
     LayerView view;
@@ -54,7 +58,8 @@ TEST_F(LayerRemovalTest, CurrentRowMovedWhileTheRowIsAboutToGo)
 {
     view.set_current_node(y);
     // Something holding on to the removed node makes it current again on the way out.
-    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, &view, [this] { make_current(y); });
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, &view,
+                     [this] { make_current(y); });
     remove(y);
     EXPECT_NE(view.current_node(), y);
     EXPECT_EQ(proxy->rowCount(proxy->index(0, 0)), 2);
@@ -102,4 +107,49 @@ TEST_F(LayerRemovalTest, CurrentRowMovedAfterTheSourceDroppedTheRow)
     EXPECT_EQ(view.currentIndex().row(), 1);
     document.undo_stack().undo();
     EXPECT_EQ(proxy->rowCount(top), 3);
+}
+
+TEST_F(LayerRemovalTest, ScatteredSelectionDeletedAndUndoneInABatch)
+{
+    std::vector<model::VisualNode*> layers{x, y, z};
+    for ( const char* name : {"A", "B", "C", "D", "E", "F"} )
+        layers.push_back(add_named<model::Layer>(comp->shapes, name));
+    document.undo_stack().clear();
+    view.expandAll();
+    // View rows F E D C B A Z Y X: two runs holding the first and last rows, one row between.
+    std::vector<model::VisualNode*> chosen;
+    for ( int row : {0, 1, 4, 6, 7, 8} )
+        chosen.push_back(layers[layers.size() - 1 - row]);
+    model::VisualNode* kept = layers[layers.size() - 1 - 3];
+    view.set_current_node(kept);
+    view.selectionModel()->clearSelection();
+    view.update_selection(chosen, {});
+    ASSERT_EQ(view.selectionModel()->selectedRows().size(), 6);
+    const QModelIndex top = proxy->index(0, 0);
+    QSignalSpy removals(proxy, &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy insertions(proxy, &QAbstractItemModel::rowsAboutToBeInserted);
+
+    {
+        UpdateBatch batch;
+        document.undo_stack().beginMacro(QStringLiteral("Delete"));
+        for ( model::VisualNode* node : chosen )
+            remove(static_cast<model::Layer*>(node));
+        document.undo_stack().endMacro();
+    }
+    ASSERT_EQ(proxy->rowCount(top), 3);
+    EXPECT_EQ(removals.size(), 3);
+    EXPECT_EQ(view.current_node(), kept);
+    EXPECT_EQ(view.currentIndex().row(), 1);
+    EXPECT_TRUE(view.selectionModel()->selectedRows().isEmpty());
+
+    {
+        UpdateBatch batch;
+        document.undo_stack().undo();
+    }
+    ASSERT_EQ(proxy->rowCount(top), 9);
+    EXPECT_EQ(insertions.size(), 3);
+    EXPECT_EQ(view.current_node(), kept);
+    EXPECT_EQ(view.currentIndex().row(), 3);
+    for ( int row = 0; row < 9; row++ )
+        EXPECT_EQ(view.node(proxy->index(row, 0, top)), layers[layers.size() - 1 - row]) << row;
 }
