@@ -8,6 +8,7 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
+#include "editor/gui/graphics/tests/support/canvas_setup.hpp"
 #include "editor/gui/graphics/move_handle.hpp"
 #include "editor/gui/graphics/position_item.hpp"
 #include "editor/gui/graphics/tests/support/recording_tool.hpp"
@@ -42,16 +43,8 @@ void BM_HandleDragAmong5000Shapes(benchmark::State& state)
     graphics::DocumentScene scene;
     RecordingTool tool;
     tool.record_moves = false;
-    scene.set_document(doc);
-    scene.set_composition(comp);
-    scene.set_active_tool(&tool);
     Canvas canvas;
-    canvas.setScene(&scene);
-    canvas.set_tool_target(&manager);
-    canvas.set_active_tool(&tool);
-    canvas.resize(800, 800);
-    canvas.show();
-    canvas.set_zoom_anchor(1, QPointF(0, 0));
+    show_canvas_over(canvas, scene, manager, tool, QSize(800, 800));
     scene.user_select({dragged}, graphics::DocumentScene::Replace);
     auto root = scene.get_editor(dragged);
     graphics::PositionItem* item = nullptr;

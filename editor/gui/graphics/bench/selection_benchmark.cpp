@@ -12,6 +12,7 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
+#include "editor/gui/graphics/tests/support/canvas_setup.hpp"
 #include "editor/gui/graphics/tests/support/recording_tool.hpp"
 #include "editor/gui/graphics/tests/support/test_selection_manager.hpp"
 
@@ -56,16 +57,8 @@ void BM_CanvasSelectionSteps(benchmark::State& state)
     graphics::DocumentScene scene;
     RecordingTool tool;
     tool.record_moves = false;
-    scene.set_document(doc);
-    scene.set_composition(comp);
-    scene.set_active_tool(&tool);
     Canvas canvas;
-    canvas.setScene(&scene);
-    canvas.set_tool_target(&manager);
-    canvas.set_active_tool(&tool);
-    canvas.resize(820, 820);
-    canvas.show();
-    canvas.set_zoom_anchor(1, QPointF(0, 0));
+    show_canvas_over(canvas, scene, manager, tool, QSize(820, 820));
     QCoreApplication::processEvents();
     canvas.viewport()->repaint();
 

@@ -8,6 +8,7 @@
 #include "editor/gui/graphics/document_scene.hpp"
 #include "editor/gui/graphics/move_handle.hpp"
 #include "support/recording_tool.hpp"
+#include "editor/gui/graphics/tests/support/canvas_setup.hpp"
 #include "support/test_selection_manager.hpp"
 #include "support/view_input.hpp"
 
@@ -26,15 +27,7 @@ protected:
         comp = manager.composition;
         comp->width.set(400);
         comp->height.set(400);
-        scene.set_document(doc);
-        scene.set_composition(comp);
-        scene.set_active_tool(&tool);
-        canvas.setScene(&scene);
-        canvas.set_tool_target(&manager);
-        canvas.set_active_tool(&tool);
-        canvas.resize(600, 600);
-        canvas.show();
-        canvas.set_zoom_anchor(1, QPointF(0, 0));
+        show_canvas_over(canvas, scene, manager, tool, QSize(600, 600));
         tool.record_moves = false;
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(&scene, &activate);

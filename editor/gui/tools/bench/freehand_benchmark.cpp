@@ -7,6 +7,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
+#include "editor/gui/graphics/tests/support/canvas_setup.hpp"
 #include "editor/gui/graphics/tests/support/test_selection_manager.hpp"
 #include "editor/gui/graphics/tests/support/view_input.hpp"
 #include "editor/gui/tools/freehand_tool.hpp"
@@ -29,16 +30,8 @@ void BM_FreehandStroke10000Points(benchmark::State& state)
 
     graphics::DocumentScene scene;
     tools::FreehandTool tool;
-    scene.set_document(doc);
-    scene.set_composition(comp);
-    scene.set_active_tool(&tool);
     Canvas canvas;
-    canvas.setScene(&scene);
-    canvas.set_tool_target(&manager);
-    canvas.set_active_tool(&tool);
-    canvas.resize(1000, 1000);
-    canvas.show();
-    canvas.set_zoom_anchor(1, QPointF(0, 0));
+    show_canvas_over(canvas, scene, manager, tool, QSize(1000, 1000));
 
     // A wobbling spiral: every move lands on a new pixel and few points are collinear.
     std::vector<QPoint> stroke;
