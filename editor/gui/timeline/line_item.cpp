@@ -107,6 +107,7 @@ void LineItem::add_row(LineItem* row, int index)
     if ( index < 0 || index > int(rows_.size()) )
         index = int(rows_.size());
     row->setParentItem(this);
+    row->row_source_ = row_source_;
     row->setPos(0, (index + 1) * row_height_);
     rows_.insert(rows_.begin() + index, row);
     if ( expanded )
@@ -176,6 +177,8 @@ void LineItem::expand()
 {
     if ( expanded )
         return;
+    if ( !rows_made_ && row_source_ )
+        row_source_->make_rows(this);
     expanded = true;
     int old = visible_rows_;
     set_visible_rows(1);

@@ -15,6 +15,18 @@ namespace kelvane::gui::timeline {
 /// Shows debug text in every row; switched by the timeline widget.
 extern bool enable_debug;
 
+class LineItem;
+
+/// Makes the rows below a line when it is first expanded.
+class RowSource
+{
+public:
+    virtual void make_rows(LineItem* line) = 0;
+
+protected:
+    ~RowSource() = default;
+};
+
 /**
  * One row of the timeline: the tree of rows below it, their expansion and the vertical
  * layout (a row's children stack below its own line), and the selection highlight.
@@ -49,6 +61,12 @@ public:
     int visible_rows() const { return visible_rows_; }
     int visible_height() const { return visible_rows_ * row_height_; }
     bool is_expanded() const { return expanded; }
+    /// Whether the rows below this one were made: they are made when first shown, as most
+    /// rows of a large document stay collapsed and would hold items nobody sees.
+    bool rows_made() const { return rows_made_; }
+    void set_rows_made() { rows_made_ = true; }
+    /// Where the rows come from; rows added below this one take the same.
+    void set_row_source(RowSource* source) { row_source_ = source; }
     LineItem* parent_line() const;
     LineItem* row(int index) const { return rows_[index]; }
     int time_start() const { return time_start_; }
@@ -99,6 +117,8 @@ private:
     std::deque<LineItem*> rows_;
     int visible_rows_ = 1;
     bool expanded = false;
+    bool rows_made_ = false;
+    RowSource* row_source_ = nullptr;
     int relayout_from_ = -1;
 };
 

@@ -30,7 +30,7 @@ namespace kelvane::gui {
 
 using timeline::LineItem;
 
-class TimelineWidget::Private
+class TimelineWidget::Private : public timeline::RowSource
 {
 public:
     explicit Private(TimelineWidget* view) : view(view) {}
@@ -78,6 +78,8 @@ public:
         root = new LineItem(0, nullptr, start_time, end_time, row_height);
         root->setPos(0, -row_height);
         root->expand();
+        root->set_rows_made();
+        root->set_row_source(this);
         scene.addItem(root);
     }
 
@@ -109,11 +111,22 @@ public:
         lines[line->id()] = line;
         parent->add_row(line, position);
         QObject::connect(line, &LineItem::removed, view, &TimelineWidget::on_item_removed);
+    }
+
+    /// Makes the rows below line once, when they are first shown or asked for: a document of
+    /// thousands of shapes would otherwise hold a line, its items and its connections for
+    /// every property of every shape, all inside collapsed rows.
+    void make_rows(const QModelIndex& index, LineItem* line)
+    {
+        if ( line->rows_made() )
+            return;
+        line->set_rows_made();
 
         // The object rows follow the property rows, shown last first. They are made from
         // the bottom up, so that the scene keeps a row's children in the list's own order:
         // a deletion takes them from the end of that order, where each goes without moving
-        // the others. Inside a batch, as a whole tree's rows are made, they are placed once.
+        // the others. In a batch the rows are placed once, when they are all there.
+        UpdateBatch batch;
         int count = filter->rowCount(index);
         int objects_from = 0;
         while ( objects_from < count && !is_object_row(filter->index(objects_from, 0, index)) )
@@ -122,6 +135,42 @@ public:
             insert_index(filter->index(i, 0, index), line, i);
         for ( int i = count - 1; i >= objects_from; i-- )
             insert_index(filter->index(i, 0, index), line, objects_from);
+    }
+
+    void make_rows(LineItem* line) override
+    {
+        if ( filter && raw_model )
+            make_rows(filter->mapFromSource(raw_model->index_by_id(line->id(), 0)), line);
+    }
+
+    /// The line of index, making the rows on the way to it when they were not made yet. The
+    /// rows of the top level are always there.
+    LineItem* line_for(const QModelIndex& index)
+    {
+        if ( LineItem* line = line_of(index) )
+            return line;
+        if ( !index.isValid() )
+            return nullptr;
+        QModelIndex parent = filter->parent(index);
+        LineItem* parent_line = parent.isValid() ? line_for(parent) : nullptr;
+        if ( !parent_line || parent_line->rows_made() )
+            return nullptr;
+        make_rows(parent, parent_line);
+        return line_of(index);
+    }
+
+    /// Expands or collapses line as the tree shows index; rows first shown take the state of
+    /// their own rows from the tree, which kept it while they had no lines.
+    void show_expanded(const QModelIndex& index, LineItem* line, bool expanded)
+    {
+        if ( expanded && !line->rows_made() )
+        {
+            make_rows(index, line);
+            line->expand();
+            adjust_expand(index, line, true);
+            return;
+        }
+        line->set_expanded(expanded);
     }
 
     bool is_object_row(const QModelIndex& index) const
@@ -180,7 +229,7 @@ public:
         {
             QModelIndex child = filter->index(i, 0, index);
             bool expanded = tree && tree->isExpanded(child);
-            line->row(i)->set_expanded(expanded);
+            show_expanded(child, line->row(i), expanded);
             if ( expanded && recursive )
                 adjust_expand(child, line->row(i), true);
         }
@@ -198,7 +247,10 @@ public:
     {
         int count = std::min({filter->rowCount(parent), line->row_count(), last + 1});
         for ( int i = std::max(first, 0); i < count; i++ )
-            line->row(i)->set_expanded(tree && tree->isExpanded(filter->index(i, 0, parent)));
+        {
+            QModelIndex child = filter->index(i, 0, parent);
+            show_expanded(child, line->row(i), tree && tree->isExpanded(child));
+        }
     }
 
     /// After rows came or went: the scene's extent and the current line. A batch adding or
@@ -412,7 +464,11 @@ timeline::LineItem* TimelineWidget::root_line() const
 timeline::LineItem* TimelineWidget::line(quint64 id) const
 {
     auto it = d->lines.find(id);
-    return it == d->lines.end() ? nullptr : it->second;
+    if ( it != d->lines.end() )
+        return it->second;
+    if ( !d->filter || !d->raw_model )
+        return nullptr;
+    return d->line_for(d->filter->mapFromSource(d->raw_model->index_by_id(id, 0)));
 }
 
 int TimelineWidget::highlighted_time() const
@@ -443,7 +499,7 @@ void TimelineWidget::collapse(const QModelIndex& index)
 void TimelineWidget::expand(const QModelIndex& index)
 {
     if ( LineItem* line = d->line_of(index) )
-        line->expand();
+        d->show_expanded(index, line, true);
     d->set_scene_rect(d->scene_rect());
     viewport()->update();
 }
@@ -478,7 +534,7 @@ void TimelineWidget::select(const QItemSelection& selected, const QItemSelection
 {
     for ( const QModelIndex& index : selected.indexes() )
     {
-        if ( LineItem* line = d->line_of(index) )
+        if ( LineItem* line = d->line_for(index) )
         {
             line->setVisible(true);
             line->setSelected(true);
@@ -518,7 +574,8 @@ void TimelineWidget::debug_lines() const
 void TimelineWidget::model_rows_added(const QModelIndex& parent, int first, int last)
 {
     LineItem* line = d->line_of(parent);
-    if ( !line )
+    // Rows not made yet are read from the model when they are first shown.
+    if ( !line || !line->rows_made() )
         return;
     {
         // The rows of a subtree are placed once, when it is all there.

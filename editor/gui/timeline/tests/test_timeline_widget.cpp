@@ -1,5 +1,7 @@
 // The timeline widget over a real document, its property model and composition filter,
 // driven through real mouse, key and wheel events.
+#include <functional>
+
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QScrollBar>
@@ -104,6 +106,85 @@ TEST_F(Timeline, LinesMirrorTheFilteredModel)
     layer->shapes.remove(layer->shapes.find_index(added)).reset();
     EXPECT_EQ(widget.line(added_index.internalId()), nullptr);
     EXPECT_EQ(widget.line(opacity_id), nullptr);
+}
+
+TEST_F(Timeline, OnlyShownRowsHoldLines)
+{
+    auto lines_in_scene = [&] {
+        int count = 0;
+        for ( QGraphicsItem* item : widget.scene()->items() )
+            count += item->type() >= timeline::LineItem::Type &&
+                     item->type() <= timeline::ObjectListLineItem::Type;
+        return count;
+    };
+    std::function<int(const QModelIndex&)> shown = [&](const QModelIndex& parent) {
+        int rows = 0;
+        for ( int i = 0; i < filter.rowCount(parent); i++ )
+        {
+            QModelIndex child = filter.index(i, 0, parent);
+            rows += 1 + (tree.isExpanded(child) ? shown(child) : 0);
+        }
+        return rows;
+    };
+    // The tree's expansion reaches the timeline as the dock passes it on.
+    auto expand_to = [&](model::Object* object) {
+        std::vector<QModelIndex> path;
+        for ( QModelIndex i = filter.mapFromSource(raw.object_index(object)); i.isValid();
+              i = i.parent() )
+            path.insert(path.begin(), i);
+        for ( const QModelIndex& index : path )
+        {
+            tree.expand(index);
+            widget.expand(index);
+        }
+        return path.back();
+    };
+
+    // Collapsed, the composition's row is the only one below the root.
+    EXPECT_EQ(lines_in_scene(), 2);
+    QModelIndex layer_index = expand_to(layer);
+    const int open_rows = shown({});
+    EXPECT_EQ(lines_in_scene(), 1 + open_rows);
+    EXPECT_EQ(widget.root_line()->visible_rows(), 1 + open_rows);
+    EXPECT_EQ(widget.expected_scene_rect().height(),
+              std::max(widget.row_height() * (1 + open_rows), widget.height()) +
+                  widget.header_height());
+    timeline::LineItem* layer_line = widget.line(raw.object_index(layer).internalId());
+    ASSERT_TRUE(layer_line && layer_line->isVisible() && layer_line->is_expanded());
+    ASSERT_NE(row_of(&layer->opacity), nullptr);
+    EXPECT_TRUE(row_of(&layer->opacity)->isVisible());
+    EXPECT_EQ(row_of(&layer->opacity)->keyframe_items().size(), 2u);
+
+    // Collapsing keeps the lines made; expanding again makes no second set.
+    const int made = lines_in_scene();
+    tree.collapse(layer_index);
+    widget.collapse(layer_index);
+    EXPECT_EQ(widget.root_line()->visible_rows(), 1 + shown({}));
+    EXPECT_LT(shown({}), open_rows);
+    tree.expand(layer_index);
+    widget.expand(layer_index);
+    EXPECT_EQ(lines_in_scene(), made);
+    EXPECT_EQ(widget.root_line()->visible_rows(), 1 + open_rows);
+
+    // A shape added below a collapsed row gets lines once shown, with its keyframes; a row the
+    // tree kept expanded while its parent had no lines opens with it.
+    auto owned = std::make_unique<model::Layer>(&document);
+    model::Layer* second = owned.get();
+    comp->shapes.insert(std::move(owned));
+    auto owned_rect = std::make_unique<model::Rect>(&document);
+    model::Rect* inner = owned_rect.get();
+    second->shapes.insert(std::move(owned_rect));
+    inner->rounded.set_keyframe(5, 2.f);
+    QModelIndex inner_index = filter.mapFromSource(raw.object_index(inner));
+    tree.expand(inner_index);
+    const int before = lines_in_scene();
+    expand_to(second);
+    EXPECT_GT(lines_in_scene(), before);
+    EXPECT_EQ(widget.root_line()->visible_rows(), 1 + shown({}));
+    timeline::AnimatableItem* rounded = row_of(&inner->rounded);
+    ASSERT_NE(rounded, nullptr);
+    EXPECT_TRUE(rounded->isVisible());
+    EXPECT_EQ(rounded->keyframe_items().size(), 1u);
 }
 
 TEST_F(Timeline, KeyframeDragOverRowsIsOneUndoStep)
