@@ -2,6 +2,7 @@
 // layers view and with a drag of the select tool, deleting them and undoing the deletion.
 // Each step must reach the canvas, the layers view and the timeline alike, and stay far from
 // the seconds a return to work per row over every row would cost.
+#include <QScopeGuard>
 #include <QUndoView>
 #include <gtest/gtest.h>
 
@@ -90,8 +91,11 @@ TEST(WindowScale, StepsTakenInTheHistoryListReachTheViewsOnceAsCtrlZDoes)
     // Row 0 is the state before the first step; each change of step must come inside one
     // batch, so that the thousands of rows it adds or removes are laid out once.
     std::vector<bool> batched;
-    QObject::connect(&stack, &QUndoStack::indexChanged, history,
-                     [&batched] { batched.push_back(gui::UpdateBatch::active()); });
+    // Closing the window clears the stack, which signals again: the record stops before that.
+    QMetaObject::Connection recording =
+        QObject::connect(&stack, &QUndoStack::indexChanged, history,
+                         [&batched] { batched.push_back(gui::UpdateBatch::active()); });
+    auto stop_recording = qScopeGuard([&recording] { QObject::disconnect(recording); });
     const struct
     {
         int row;
