@@ -143,6 +143,39 @@ void PropertyModelBase::Private::mark_stale(const Subtree* parent, int first) co
 {
     int& from = stale_from(parent);
     from = from < 0 ? first : std::min(from, first);
+    // A row came or moved: the numbers of the rows that went no longer tell the places.
+    if ( !removed_since_numbered.empty() )
+        removed_since_numbered.erase(parent ? parent->id : 0);
+}
+
+void PropertyModelBase::Private::renumber_stale(const Subtree* parent) const
+{
+    int& from = stale_from(parent);
+    if ( from < 0 )
+        return;
+    renumber(parent ? parent->children : roots, from);
+    from = -1;
+    if ( !removed_since_numbered.empty() )
+        removed_since_numbered.erase(parent ? parent->id : 0);
+}
+
+void PropertyModelBase::Private::prepare_removal(const Subtree* parent) const
+{
+    if ( stale_from(parent) >= 0 && !removed_since_numbered.count(parent ? parent->id : 0) )
+        renumber_stale(parent);
+}
+
+void PropertyModelBase::Private::note_removed(const Subtree* parent, std::vector<int> numbers,
+                                              int slot)
+{
+    int& from = stale_from(parent);
+    from = from < 0 ? slot : std::min(from, slot);
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<int>& removed = removed_since_numbered[parent ? parent->id : 0];
+    const auto middle = removed.insert(removed.end(), numbers.begin(), numbers.end());
+    // A deletion's runs come in the order of their numbers: most often this only appends.
+    if ( middle != removed.begin() && *(middle - 1) > *middle )
+        std::inplace_merge(removed.begin(), middle, removed.end());
 }
 
 void PropertyModelBase::Private::renumber(const std::vector<Subtree*>& list, int first)
@@ -284,10 +317,19 @@ int PropertyModelBase::Private::row_position(const Subtree* row) const
     const int count = int(list.size());
     if ( kept() )
         return child_slot(parent, count, row->position);
-    if ( int& from = stale_from(parent); from >= 0 )
+    if ( stale_from(parent) >= 0 )
     {
-        renumber(list, from);
-        from = -1;
+        auto removed = removed_since_numbered.find(parent ? parent->id : 0);
+        if ( removed != removed_since_numbered.end() && row->position >= 0 )
+        {
+            const auto& numbers = removed->second;
+            const int slot = row->position -
+                             int(std::lower_bound(numbers.begin(), numbers.end(), row->position) -
+                                 numbers.begin());
+            if ( slot >= 0 && slot < count && list[slot] == row )
+                return child_slot(parent, count, slot);
+        }
+        renumber_stale(parent);
         if ( kept() )
             return child_slot(parent, count, row->position);
     }
@@ -312,6 +354,8 @@ void PropertyModelBase::Private::clear()
 {
     // The rows go with the reset; nothing of theirs may be announced after it.
     leaving.clear();
+    removed_since_numbered.clear();
+    roots_stale_from = -1;
     for ( Subtree* root : roots )
         disconnect_recursive(root);
     roots.clear();
@@ -329,6 +373,8 @@ void PropertyModelBase::Private::clear()
 
 void PropertyModelBase::Private::disconnect_recursive(Subtree* row)
 {
+    if ( !removed_since_numbered.empty() )
+        removed_since_numbered.erase(row->id);
     if ( row->object )
     {
         QObject::disconnect(row->object, nullptr, model, nullptr);
@@ -356,6 +402,8 @@ void PropertyModelBase::Private::disconnect_recursive(Subtree* row)
 
 void PropertyModelBase::Private::clean_subtree(Subtree* row)
 {
+    if ( !removed_since_numbered.empty() )
+        removed_since_numbered.erase(row->id);
     for ( Subtree* child : row->children )
     {
         quint64 id = child->id;
@@ -376,6 +424,7 @@ void PropertyModelBase::Private::remove_children(Subtree* row)
         return;
     model->beginRemoveRows(subtree_index(row), 0, int(row->children.size()) - 1);
     clean_subtree(row);
+    row->children_stale_from = -1;
     model->endRemoveRows();
 }
 
@@ -384,14 +433,14 @@ void PropertyModelBase::Private::remove_row(Subtree* row)
     QModelIndex index = subtree_index(row);
     if ( !index.isValid() )
         return;
+    Subtree* parent = node(row->parent);
+    prepare_removal(parent);
     model->beginRemoveRows(model->parent(index), index.row(), index.row());
     disconnect_recursive(row);
-    Subtree* parent = node(row->parent);
     std::vector<Subtree*>& list = siblings(parent);
-    // row_position() above checked the kept place.
-    const int slot = row->position;
+    const int slot = child_slot(parent, int(list.size()), index.row());
     list.erase(list.begin() + slot);
-    mark_stale(parent, slot);
+    note_removed(parent, {row->position}, slot);
     nodes.erase(row->id);
     model->endRemoveRows();
 }
@@ -843,6 +892,7 @@ void PropertyModelBase::Private::remove_run(quint64 parent_id, int first,
                 remove_row(row);
         return;
     }
+    prepare_removal(parent);
     model->beginRemoveRows(subtree_index(parent), first, last);
     std::vector<int> places;
     places.reserve(last - first + 1);
@@ -850,15 +900,18 @@ void PropertyModelBase::Private::remove_run(quint64 parent_id, int first,
         places.push_back(child_slot(parent, count, row));
     // From the back of the list: the items a deletion takes sit at its end.
     std::sort(places.begin(), places.end(), std::greater<>());
+    std::vector<int> numbers;
+    numbers.reserve(places.size());
     for ( int slot : places )
     {
         Subtree* row = list[slot];
         const quint64 id = row->id;
+        numbers.push_back(row->position);
         disconnect_recursive(row);
         list.erase(list.begin() + slot);
         nodes.erase(id);
     }
-    mark_stale(parent, places.back());
+    note_removed(parent, std::move(numbers), places.back());
     model->endRemoveRows();
 }
 

@@ -121,6 +121,17 @@ public:
 private:
     /// Numbers the rows of list from `first` on.
     static void renumber(const std::vector<Subtree*>& list, int first);
+    /// Numbers the stale children of parent (the roots when null) again.
+    void renumber_stale(const Subtree* parent) const;
+    /// Before rows of parent go: what they leave stale must be only the removals noted.
+    void prepare_removal(const Subtree* parent) const;
+    /// Notes rows of parent that went, by their numbers as last numbered (`numbers`) and
+    /// the lowest place one of them held (`slot`).
+    void note_removed(const Subtree* parent, std::vector<int> numbers, int slot);
+    /// For each list that has only lost rows since it was last numbered, the numbers the rows
+    /// that went held, sorted: a row's place is its number less the rows that went before
+    /// it, so a deletion in many runs numbers the list again not once per run but never.
+    mutable std::unordered_map<quint64, std::vector<int>> removed_since_numbered;
     /// Notes that the children of parent (the roots when null) changed from `first` on: they
     /// are numbered again when one of them is next asked for, so a batch of insertions at
     /// the front of a long list numbers it once rather than once per insertion.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPalette>
@@ -275,6 +276,51 @@ TEST_F(TimelineModel, RowsTakenInABatchGoInOneRemovalPerRunOfNeighbours)
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(model.object_index(added).isValid());
     check_rows();
+}
+
+TEST_F(TimelineModel, ScatteredRemovalsInABatchKeepEveryRowFoundWithoutNumberingPerRun)
+{
+    // Thousands of runs, and a listener asking for a row above them after each: the rows a
+    // run leaves behind are found from the numbers they were given, not by numbering the
+    // list again for every run. A run that goes whole is the yardstick.
+    tester.reset();
+    const int count = 24000;
+    for ( int i = 0; i < count; i++ )
+        add_named<model::Rect>(document, layer->shapes, "s");
+    model::ShapeElement* watched = nullptr;
+    bool found = true;
+    auto reading = QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] {
+        const QModelIndex index = model.object_index(watched);
+        found = found && index.isValid() &&
+                model.dd()
+                        ->child_at(model.dd()->node(index.parent().internalId()), index.row())
+                        ->object == watched;
+    });
+    std::vector<std::unique_ptr<model::ShapeElement>> taken;
+    // One batch takes the shapes at `step` apart from the end; the time its end takes.
+    auto flush_time = [&](int step, int runs) {
+        watched = layer->shapes[layer->shapes.size() - 2];
+        QElapsedTimer timer;
+        {
+            gui::UpdateBatch batch;
+            for ( int i = 0, at = layer->shapes.size() - 3; i < runs; i++, at -= step )
+                taken.push_back(layer->shapes.remove(at));
+            timer.start();
+        }
+        return timer.nsecsElapsed();
+    };
+    const qint64 whole = flush_time(1, count / 4);
+    const qint64 scattered = flush_time(2, count / 4);
+    QObject::disconnect(reading);
+    EXPECT_TRUE(found);
+    const int n = offset(layer);
+    const int left = layer->shapes.size();
+    ASSERT_EQ(model.rowCount(model.object_index(layer)), n + left);
+    for ( int i = 0; i < left; i++ )
+        ASSERT_EQ(model.object_index(layer->shapes[i]).row(), n + left - 1 - i) << i;
+    // Numbering the list again once per run costs over twelve times a whole run here,
+    // finding the rows from their numbers about three times.
+    EXPECT_LT(scattered, whole * 6 + 20'000'000) << whole << " " << scattered;
 }
 
 TEST_F(TimelineModel, DestroyedSubtreeIsDroppedWithItsIndexEntries)
