@@ -1,5 +1,7 @@
 #include "editor/core/io/lottie/lottie_format.hpp"
 
+#include <utility>
+
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,7 +41,7 @@ bool LottieFormat::on_open(QIODevice& file, const QString& filename, model::Docu
             return false;
     }
     detail::LottieImporterState importer(document, this, folder);
-    importer.load(json);
+    importer.load(std::move(json));
     return true;
 }
 
@@ -86,7 +88,7 @@ bool LottieFormat::load_json(const QByteArray& data, model::Document* document,
     if ( !parse_json(data, json) )
         return false;
     detail::LottieImporterState importer(document, this, base_dir);
-    importer.load(json);
+    importer.load(std::move(json));
     return true;
 }
 
