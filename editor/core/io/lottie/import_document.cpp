@@ -333,6 +333,7 @@ void LottieImporterState::load_layer(QJsonObject owned, model::Layer* layer)
 {
     // The shapes are most of a layer's tree; held apart from the layer's own fields, which
     // the warnings keep naming, each is freed once read.
+    const qint64 piece = owned.take(LottiePieces::shapes_key()).toInteger(-1);
     const bool has_shapes = owned.contains(QLatin1String("shapes"));
     QJsonArray shapes = take_array(owned, "shapes");
     const QJsonObject& json = owned;
@@ -453,7 +454,10 @@ void LottieImporterState::load_layer(QJsonObject owned, model::Layer* layer)
     else if ( type == 4 )
     {
         unconsumed.erase(QStringLiteral("shapes"));
-        load_shapes(content->shapes, std::move(shapes));
+        if ( pieces && piece >= 0 && std::size_t(piece) < pieces->shapes.size() )
+            load_shapes(content->shapes, pieces->shapes[std::size_t(piece)]);
+        else
+            load_shapes(content->shapes, std::move(shapes));
     }
     else if ( type == 5 )
     {

@@ -50,6 +50,29 @@ void LottieImporterState::load_shapes(ShapeList& shapes, QJsonArray json)
         load_shape(std::exchange(shape_json, {}), static_cast<model::ShapeElement*>(object));
 }
 
+void LottieImporterState::load_shapes(ShapeList& shapes, const std::vector<JsonSpan>& spans)
+{
+    // As the array form, but no tree is kept between the two passes: each shape is parsed
+    // again when loaded.
+    deferred.clear();
+    std::vector<std::size_t> created;
+    for ( std::size_t i = spans.size(); i-- > 0; )
+    {
+        const std::size_t before = deferred.size();
+        create_shape(pieces->object(spans[i]), shapes);
+        if ( deferred.size() != before )
+        {
+            deferred.back().second = QJsonObject();
+            created.push_back(i);
+        }
+    }
+    auto pending = std::move(deferred);
+    deferred.clear();
+    for ( std::size_t k = 0; k < pending.size(); k++ )
+        load_shape(pieces->object(spans[created[k]]),
+                   static_cast<model::ShapeElement*>(pending[k].first));
+}
+
 void LottieImporterState::create_shape(const QJsonObject& json, ShapeList& shapes)
 {
     if ( !json[QLatin1String("ty")].isString() )

@@ -13,6 +13,7 @@
 
 #include "editor/app/log/log.hpp"
 #include "editor/core/io/lottie/field_table.hpp"
+#include "editor/core/io/lottie/json_pieces.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/object_list_property.hpp"
@@ -67,6 +68,8 @@ public:
     void load_text_layer(ShapeList& shapes, const QJsonObject& text);
 
     void load_shapes(ShapeList& shapes, QJsonArray json);
+    /// load_shapes of shapes still in the text, each parsed when read.
+    void load_shapes(ShapeList& shapes, const std::vector<JsonSpan>& spans);
     void create_shape(const QJsonObject& json, ShapeList& shapes);
     void load_shape(QJsonObject json, model::ShapeElement* shape);
     void load_styler(model::Styler* styler, const QJsonObject& json);
@@ -129,6 +132,8 @@ public:
     model::Composition* main = nullptr;
     /// Folder that relative image paths resolve against; nothing outside it is read.
     QString base_dir;
+    /// The text the shape layers' shapes are read from, when the file was split.
+    const LottiePieces* pieces = nullptr;
 
 private:
     /// Two independent unbounded float curves, for values Lottie splits into parts.
