@@ -38,7 +38,7 @@ QString tr_format(const char* text)
     return QCoreApplication::translate("LottieFormat", text);
 }
 
-template<class T>
+template <class T>
 T* append(LottieImporterState::ShapeList& shapes, model::Document* document, int index = -1)
 {
     return static_cast<T*>(shapes.insert(std::make_unique<T>(document), index));
@@ -60,15 +60,27 @@ bool nonzero(const QJsonObject& value)
     return k.toDouble() != 0;
 }
 
-} // namespace
-
-LottieImporterState::LottieImporterState(model::Document* document, LottieFormat* format, const QString& base_dir)
-    : document(document), format(format), base_dir(base_dir)
+/// Takes an array out of its object, which then no longer keeps it alive.
+QJsonArray take_array(QJsonObject& object, const char* key)
 {
+    return object.take(QLatin1String(key)).toArray();
 }
 
-void LottieImporterState::load(const QJsonObject& json)
+} // namespace
+
+LottieImporterState::LottieImporterState(model::Document* document, LottieFormat* format,
+                                         const QString& base_dir)
+    : document(document), format(format), base_dir(base_dir)
+{}
+
+void LottieImporterState::load(QJsonObject owned)
 {
+    // The arrays come out of the tree so that what reads them holds the only references,
+    // and each layer, asset and shape is freed once read. Everything else reads through a
+    // const view: the non-const subscript would add each key it looks up.
+    QJsonArray layers = take_array(owned, "layers");
+    QJsonArray assets = take_array(owned, "assets");
+    const QJsonObject& json = owned;
     if ( json.contains(QLatin1String("v")) )
     {
         const QStringList parts = json[QLatin1String("v")].toString().split('.');
@@ -81,19 +93,25 @@ void LottieImporterState::load(const QJsonObject& json)
     main = document->assets()->add_comp_no_undo();
 
     std::vector<std::pair<QJsonObject, model::Composition*>> precomps;
-    for ( const QJsonValue& value : json[QLatin1String("assets")].toArray() )
+    for ( const QJsonValue& value : std::as_const(assets) )
     {
         const QJsonObject asset = value.toObject();
-        if ( asset.contains(QLatin1String("e")) && asset.contains(QLatin1String("p")) && asset.contains(QLatin1String("w")) )
+        if ( asset.contains(QLatin1String("e")) && asset.contains(QLatin1String("p")) &&
+             asset.contains(QLatin1String("w")) )
             load_asset_bitmap(asset);
         else if ( asset.contains(QLatin1String("layers")) )
             precomps.emplace_back(asset, load_asset_precomp(asset));
     }
+    assets = QJsonArray();
 
     load_fonts(json[QLatin1String("fonts")].toObject()[QLatin1String("list")].toArray());
-    load_composition(json, main);
-    for ( const auto& [asset, comp] : precomps )
-        load_composition(asset, comp);
+    load_composition(json, std::move(layers), main);
+    for ( auto& [asset, comp] : precomps )
+    {
+        QJsonObject precomp = std::exchange(asset, {});
+        QJsonArray precomp_layers = take_array(precomp, "layers");
+        load_composition(precomp, std::move(precomp_layers), comp);
+    }
 }
 
 void LottieImporterState::load_meta(const QJsonValue& meta)
@@ -133,7 +151,8 @@ bool copies_overlap(const model::Repeater* repeater, model::FrameTime t)
 
 } // namespace
 
-void LottieImporterState::load_composition(const QJsonObject& json, model::Composition* comp)
+void LottieImporterState::load_composition(const QJsonObject& json, QJsonArray layers,
+                                           model::Composition* comp)
 {
     composition = comp;
     invalid_indices.clear();
@@ -163,14 +182,15 @@ void LottieImporterState::load_composition(const QJsonObject& json, model::Compo
     if ( comp->name.get().isEmpty() )
         document->set_best_name(comp, {});
 
-    const QJsonArray layers = json[QLatin1String("layers")].toArray();
     std::set<int> referenced;
-    for ( const QJsonValue& layer : layers )
+    for ( const QJsonValue& layer : std::as_const(layers) )
         if ( layer.toObject().contains(QLatin1String("parent")) )
             referenced.insert(layer.toObject()[QLatin1String("parent")].toInt());
     placed_precomps.clear();
-    for ( const QJsonValue& layer : layers )
+    for ( const QJsonValue& layer : std::as_const(layers) )
         create_layer(layer.toObject(), referenced);
+    // The deferred layers are left holding their trees alone.
+    layers = QJsonArray();
     // Only once placed can a layer tell that its composition would show itself.
     for ( const auto& [precomp, layer_json] : std::exchange(placed_precomps, {}) )
     {
@@ -186,8 +206,8 @@ void LottieImporterState::load_composition(const QJsonObject& json, model::Compo
     auto pending = std::move(deferred);
     deferred.clear();
     matte_followers.clear();
-    for ( const auto& [object, layer_json] : pending )
-        load_layer(layer_json, static_cast<model::Layer*>(object));
+    for ( auto& [object, layer_json] : pending )
+        load_layer(std::exchange(layer_json, {}), static_cast<model::Layer*>(object));
     mask_layer = nullptr;
 
     // lottie-web paints the first copy of a repeater composited above on top, the model the
@@ -309,8 +329,14 @@ void LottieImporterState::create_layer(const QJsonObject& json, const std::set<i
     composition->shapes.insert(std::move(created), 0);
 }
 
-void LottieImporterState::load_layer(const QJsonObject& json, model::Layer* layer)
+void LottieImporterState::load_layer(QJsonObject owned, model::Layer* layer)
 {
+    // The shapes are most of a layer's tree; held apart from the layer's own fields, which
+    // the warnings keep naming, each is freed once read.
+    const qint64 piece = owned.take(LottiePieces::shapes_key()).toInteger(-1);
+    const bool has_shapes = owned.contains(QLatin1String("shapes"));
+    QJsonArray shapes = take_array(owned, "shapes");
+    const QJsonObject& json = owned;
     current_node = layer;
     current_layer = layer;
     current_layer_json = json;
@@ -375,6 +401,8 @@ void LottieImporterState::load_layer(const QJsonObject& json, model::Layer* laye
     }
 
     std::set<QString> unconsumed = load_basic_setup(json);
+    if ( has_shapes )
+        unconsumed.insert(QStringLiteral("shapes"));
     unconsumed.erase(QStringLiteral("ind"));
     load_properties(layer, fields[QStringLiteral("DocumentNode")], json, unconsumed);
     load_properties(layer, fields[QStringLiteral("__Layer__")], json, unconsumed);
@@ -426,7 +454,10 @@ void LottieImporterState::load_layer(const QJsonObject& json, model::Layer* laye
     else if ( type == 4 )
     {
         unconsumed.erase(QStringLiteral("shapes"));
-        load_shapes(content->shapes, json[QLatin1String("shapes")].toArray());
+        if ( pieces && piece >= 0 && std::size_t(piece) < pieces->shapes.size() )
+            load_shapes(content->shapes, pieces->shapes[std::size_t(piece)]);
+        else
+            load_shapes(content->shapes, std::move(shapes));
     }
     else if ( type == 5 )
     {
@@ -438,7 +469,8 @@ void LottieImporterState::load_layer(const QJsonObject& json, model::Layer* laye
 
 void LottieImporterState::load_asset_bitmap(const QJsonObject& asset)
 {
-    auto bitmap = document->assets()->images()->values.insert(std::make_unique<model::Bitmap>(document));
+    auto bitmap =
+        document->assets()->images()->values.insert(std::make_unique<model::Bitmap>(document));
     const QString id = asset[QLatin1String("id")].toString();
     if ( bitmap_ids.contains(id) )
         format->warning(tr_format("Duplicate Bitmap ID: %1").arg(id));
@@ -467,7 +499,8 @@ void LottieImporterState::load_asset_bitmap(const QJsonObject& asset)
     load_image_file(bitmap, folder, path);
 }
 
-void LottieImporterState::load_image_file(model::Bitmap* bitmap, const QString& folder, const QString& file)
+void LottieImporterState::load_image_file(model::Bitmap* bitmap, const QString& folder,
+                                          const QString& file)
 {
     // Paths resolve against the Lottie file's own folder, and only files inside it are read:
     // a file names its images, it does not get to read anything else on the machine.
@@ -497,7 +530,8 @@ model::Composition* LottieImporterState::load_asset_precomp(QJsonObject asset)
     return comp;
 }
 
-std::unique_ptr<model::PreCompLayer> LottieImporterState::load_precomp_layer(const QJsonObject& json)
+std::unique_ptr<model::PreCompLayer>
+LottieImporterState::load_precomp_layer(const QJsonObject& json)
 {
     std::set<QString> unconsumed = load_basic_setup(json);
     auto layer = std::make_unique<model::PreCompLayer>(document);
@@ -654,7 +688,8 @@ void LottieImporterState::load_fonts(const QJsonArray& list)
     for ( const QJsonValue& value : list )
     {
         const QJsonObject json = value.toObject();
-        FontInfo info{json[QLatin1String("fName")].toString(), json[QLatin1String("fFamily")].toString(),
+        FontInfo info{json[QLatin1String("fName")].toString(),
+                      json[QLatin1String("fFamily")].toString(),
                       json[QLatin1String("fStyle")].toString()};
         fonts[info.name] = info;
         bool fetched = false;
@@ -669,7 +704,8 @@ void LottieImporterState::load_fonts(const QJsonArray& list)
             fetched = origin.startsWith('g') || origin.startsWith('p');
         }
         if ( fetched )
-            document->add_pending_asset(info.family, QUrl(json[QLatin1String("fPath")].toString(), QUrl::TolerantMode));
+            document->add_pending_asset(
+                info.family, QUrl(json[QLatin1String("fPath")].toString(), QUrl::TolerantMode));
     }
 }
 

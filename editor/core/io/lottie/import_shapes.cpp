@@ -1,5 +1,6 @@
 // Shapes, modifiers and stylers of the Lottie reader.
 #include <cmath>
+#include <utility>
 
 #include <QCoreApplication>
 
@@ -36,15 +37,40 @@ QPointF highlight(const QPointF& start, const QPointF& end, float length, float 
 
 } // namespace
 
-void LottieImporterState::load_shapes(ShapeList& shapes, const QJsonArray& json)
+void LottieImporterState::load_shapes(ShapeList& shapes, QJsonArray json)
 {
     deferred.clear();
     for ( qsizetype i = json.size() - 1; i >= 0; i-- )
-        create_shape(json[i].toObject(), shapes);
+        create_shape(json.at(i).toObject(), shapes);
+    // The deferred shapes are left holding their trees alone, each freed once read.
+    json = QJsonArray();
     auto pending = std::move(deferred);
     deferred.clear();
-    for ( const auto& [object, shape_json] : pending )
-        load_shape(shape_json, static_cast<model::ShapeElement*>(object));
+    for ( auto& [object, shape_json] : pending )
+        load_shape(std::exchange(shape_json, {}), static_cast<model::ShapeElement*>(object));
+}
+
+void LottieImporterState::load_shapes(ShapeList& shapes, const std::vector<JsonSpan>& spans)
+{
+    // As the array form, but no tree is kept between the two passes: each shape is parsed
+    // again when loaded.
+    deferred.clear();
+    std::vector<std::size_t> created;
+    for ( std::size_t i = spans.size(); i-- > 0; )
+    {
+        const std::size_t before = deferred.size();
+        create_shape(pieces->object(spans[i]), shapes);
+        if ( deferred.size() != before )
+        {
+            deferred.back().second = QJsonObject();
+            created.push_back(i);
+        }
+    }
+    auto pending = std::move(deferred);
+    deferred.clear();
+    for ( std::size_t k = 0; k < pending.size(); k++ )
+        load_shape(pieces->object(spans[created[k]]),
+                   static_cast<model::ShapeElement*>(pending[k].first));
 }
 
 void LottieImporterState::create_shape(const QJsonObject& json, ShapeList& shapes)
@@ -62,7 +88,8 @@ void LottieImporterState::create_shape(const QJsonObject& json, ShapeList& shape
             warning(tr("Unsupported shape type %1").arg(type), json);
         return;
     }
-    auto shape = qobject_cast<model::ShapeElement*>(model::Factory::static_build(class_name, document));
+    auto shape =
+        qobject_cast<model::ShapeElement*>(model::Factory::static_build(class_name, document));
     if ( !shape )
     {
         warning(tr("Unsupported shape type %1").arg(type), json);
@@ -72,8 +99,12 @@ void LottieImporterState::create_shape(const QJsonObject& json, ShapeList& shape
     shapes.insert(std::unique_ptr<model::ShapeElement>(shape), -1);
 }
 
-void LottieImporterState::load_shape(const QJsonObject& json, model::ShapeElement* shape)
+void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* shape)
 {
+    // A group's items go apart from its own fields, so that each is freed once read.
+    auto group = qobject_cast<model::Group*>(shape);
+    QJsonArray items = group ? owned.take(QLatin1String("it")).toArray() : QJsonArray();
+    const QJsonObject& json = owned;
     current_node = shape;
     if ( auto styler = qobject_cast<model::Styler*>(shape) )
     {
@@ -86,15 +117,14 @@ void LottieImporterState::load_shape(const QJsonObject& json, model::ShapeElemen
         document->set_best_name(shape, {});
     load_visibility(shape, json);
 
-    if ( auto group = qobject_cast<model::Group*>(shape) )
+    if ( group )
     {
-        QJsonArray items = json[QLatin1String("it")].toArray();
         QJsonObject transform;
         for ( qsizetype i = items.size() - 1; i >= 0; i-- )
         {
-            if ( items[i].toObject()[QLatin1String("ty")].toString() == QLatin1String("tr") )
+            if ( items.at(i).toObject()[QLatin1String("ty")].toString() == QLatin1String("tr") )
             {
-                transform = items[i].toObject();
+                transform = items.at(i).toObject();
                 transform.remove(QLatin1String("ty"));
                 items.removeAt(i);
                 break;
@@ -102,7 +132,7 @@ void LottieImporterState::load_shape(const QJsonObject& json, model::ShapeElemen
         }
         if ( !transform.isEmpty() )
             load_transform(transform, group->transform.get(), &group->opacity);
-        load_shapes(group->shapes, items);
+        load_shapes(group->shapes, std::move(items));
     }
     else if ( auto repeater = qobject_cast<model::Repeater*>(shape) )
     {
@@ -141,15 +171,18 @@ void LottieImporterState::load_styler(model::Styler* styler, const QJsonObject& 
     if ( json[QLatin1String("ty")].toString().startsWith('g') )
     {
         model::Assets* assets = document->assets();
-        auto gradient = assets->gradients()->values.insert(std::make_unique<model::Gradient>(document));
+        auto gradient =
+            assets->gradients()->values.insert(std::make_unique<model::Gradient>(document));
         styler->use.set(gradient);
-        auto colors = assets->gradient_colors()->values.insert(std::make_unique<model::GradientColors>(document));
+        auto colors = assets->gradient_colors()->values.insert(
+            std::make_unique<model::GradientColors>(document));
         gradient->colors.set(colors);
         load_properties(gradient, fields[QStringLiteral("Gradient")], json, unconsumed);
         load_gradient_highlight(styler, json);
 
         const QJsonObject stops = json[QLatin1String("g")].toObject();
-        load_animated(&colors->colors, stops[QLatin1String("k")], GradientLoad(stops[QLatin1String("p")].toInt()));
+        load_animated(&colors->colors, stops[QLatin1String("k")],
+                      GradientLoad(stops[QLatin1String("p")].toInt()));
     }
     else
     {
@@ -180,14 +213,16 @@ void LottieImporterState::load_gradient_highlight(model::Styler* styler, const Q
 
     model::JoinAnimatables join({&gradient->start_point, &gradient->end_point, &length, &angle});
     gradient->highlight.clear_keyframes();
-    gradient->highlight.set(highlight(gradient->start_point.get(), gradient->end_point.get(), length.get(), angle.get()));
+    gradient->highlight.set(highlight(gradient->start_point.get(), gradient->end_point.get(),
+                                      length.get(), angle.get()));
     for ( const auto& keyframe : join.keyframes() )
     {
         const double t = keyframe.time;
-        QPointF value = highlight(gradient->start_point.get_at(t), gradient->end_point.get_at(t), length.get_at(t),
-                                  angle.get_at(t));
+        QPointF value = highlight(gradient->start_point.get_at(t), gradient->end_point.get_at(t),
+                                  length.get_at(t), angle.get_at(t));
         if ( auto added = gradient->highlight.set_keyframe(t, value) )
-            added->set_transition(model::JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions));
+            added->set_transition(
+                model::JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions));
     }
 }
 

@@ -1,10 +1,13 @@
 #include "editor/core/io/lottie/lottie_format.hpp"
 
+#include <utility>
+
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "editor/core/io/lottie/cbor_write_json.hpp"
+#include "editor/core/io/lottie/json_pieces.hpp"
 #include "editor/core/io/lottie/lottie_exporter_state.hpp"
 #include "editor/core/io/lottie/lottie_importer_state.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -30,17 +33,7 @@ bool LottieFormat::on_open(QIODevice& file, const QString& filename, model::Docu
                            const QVariantMap&)
 {
     const QString folder = filename.isEmpty() ? QString() : QFileInfo(filename).absolutePath();
-    QJsonObject json;
-    {
-        // The text goes once parsed: a large file would otherwise be held beside its tree
-        // and the document made from it.
-        const QByteArray data = file.readAll();
-        if ( !parse_json(data, json) )
-            return false;
-    }
-    detail::LottieImporterState importer(document, this, folder);
-    importer.load(json);
-    return true;
+    return load_text(file.readAll(), document, folder);
 }
 
 bool LottieFormat::on_save(QIODevice& file, const QString& filename,
@@ -82,11 +75,30 @@ bool LottieFormat::parse_json(const QByteArray& data, QJsonObject& object)
 bool LottieFormat::load_json(const QByteArray& data, model::Document* document,
                              const QString& base_dir)
 {
-    QJsonObject json;
-    if ( !parse_json(data, json) )
-        return false;
+    return load_text(data, document, base_dir);
+}
+
+bool LottieFormat::load_text(QByteArray data, model::Document* document, const QString& base_dir)
+{
     detail::LottieImporterState importer(document, this, base_dir);
-    importer.load(json);
+    // The layers and their shapes are parsed one at a time where the text allows: a large
+    // file's tree is several times its text.
+    detail::LottiePieces pieces;
+    if ( detail::split_lottie(data, pieces) )
+    {
+        importer.pieces = &pieces;
+        importer.load(std::exchange(pieces.root, {}));
+        return true;
+    }
+    QJsonObject json;
+    {
+        // The text goes once parsed: it would otherwise be held beside its tree and the
+        // document made from it.
+        const QByteArray text = std::exchange(data, {});
+        if ( !parse_json(text, json) )
+            return false;
+    }
+    importer.load(std::move(json));
     return true;
 }
 

@@ -42,6 +42,8 @@ public:
 private:
     /// The object of Lottie text; false (told) when it is not JSON or holds no object.
     bool parse_json(const QByteArray& data, QJsonObject& object);
+    /// load_json of a text it may hold on to or drop once read.
+    bool load_text(QByteArray data, model::Document* document, const QString& base_dir);
 };
 
 } // namespace kelvane::io::lottie

@@ -13,6 +13,7 @@
 
 #include "editor/app/log/log.hpp"
 #include "editor/core/io/lottie/field_table.hpp"
+#include "editor/core/io/lottie/json_pieces.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/object_list_property.hpp"
@@ -48,11 +49,13 @@ public:
 
     LottieImporterState(model::Document* document, LottieFormat* format, const QString& base_dir);
 
-    void load(const QJsonObject& json);
+    /// Takes the tree: each branch is freed once read, so a large file is not held whole
+    /// beside the document made from it.
+    void load(QJsonObject json);
     void load_meta(const QJsonValue& meta);
-    void load_composition(const QJsonObject& json, model::Composition* comp);
+    void load_composition(const QJsonObject& json, QJsonArray layers, model::Composition* comp);
     void create_layer(const QJsonObject& json, const std::set<int>& referenced);
-    void load_layer(const QJsonObject& json, model::Layer* layer);
+    void load_layer(QJsonObject json, model::Layer* layer);
 
     void load_asset_bitmap(const QJsonObject& asset);
     model::Composition* load_asset_precomp(QJsonObject asset);
@@ -64,24 +67,31 @@ public:
     void load_fonts(const QJsonArray& list);
     void load_text_layer(ShapeList& shapes, const QJsonObject& text);
 
-    void load_shapes(ShapeList& shapes, const QJsonArray& json);
+    void load_shapes(ShapeList& shapes, QJsonArray json);
+    /// load_shapes of shapes still in the text, each parsed when read.
+    void load_shapes(ShapeList& shapes, const std::vector<JsonSpan>& spans);
     void create_shape(const QJsonObject& json, ShapeList& shapes);
-    void load_shape(const QJsonObject& json, model::ShapeElement* shape);
+    void load_shape(QJsonObject json, model::ShapeElement* shape);
     void load_styler(model::Styler* styler, const QJsonObject& json);
 
     void load_basic(const QJsonObject& json, model::Object* object);
     /// load_properties with the rows of every class of the object, most derived first.
-    void load_class_rows(model::Object* object, const QJsonObject& json, std::set<QString>& unconsumed);
-    void load_properties(model::Object* object, const QList<FieldInfo>& rows, const QJsonObject& json,
+    void load_class_rows(model::Object* object, const QJsonObject& json,
                          std::set<QString>& unconsumed);
-    void load_value(model::BaseProperty* property, const QJsonValue& value, const TransformFunc& transform);
-    void load_animated(model::AnimatableBase* property, const QJsonValue& value, const TransformFunc& transform);
-    std::optional<QVariant> value_to_variant(model::BaseProperty* property, const QJsonValue& value);
+    void load_properties(model::Object* object, const QList<FieldInfo>& rows,
+                         const QJsonObject& json, std::set<QString>& unconsumed);
+    void load_value(model::BaseProperty* property, const QJsonValue& value,
+                    const TransformFunc& transform);
+    void load_animated(model::AnimatableBase* property, const QJsonValue& value,
+                       const TransformFunc& transform);
+    std::optional<QVariant> value_to_variant(model::BaseProperty* property,
+                                             const QJsonValue& value);
     bool compound_value_2d_raw(const QJsonValue& value, QPointF& out, double scale = 1);
     bool compound_value_color(const QJsonValue& value, QColor& out);
     static bool animated(const QJsonObject& value);
     static QPointF keyframe_bezier_handle(const QJsonValue& handle);
-    void load_transform(const QJsonObject& json, model::Transform* transform, model::AnimatableBase* opacity);
+    void load_transform(const QJsonObject& json, model::Transform* transform,
+                        model::AnimatableBase* opacity);
 
     std::set<QString> load_basic_setup(const QJsonObject& json);
     void load_visibility(model::VisualNode* node, const QJsonObject& json);
@@ -122,6 +132,8 @@ public:
     model::Composition* main = nullptr;
     /// Folder that relative image paths resolve against; nothing outside it is read.
     QString base_dir;
+    /// The text the shape layers' shapes are read from, when the file was split.
+    const LottiePieces* pieces = nullptr;
 
 private:
     /// Two independent unbounded float curves, for values Lottie splits into parts.

@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGradientStops>
+#include <QRegularExpression>
 
+#include "editor/core/io/lottie/json_pieces.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
@@ -670,6 +672,77 @@ TEST(LottieFuzzFindings, Replay)
             export_lottie(comp);
             comp->render_image(comp->animation->first_frame.get(), QSize(32, 32));
         }
+    }
+}
+
+/// The text of a document's Lottie export, its fresh uuids left out.
+QString export_without_uuids(model::Document* document)
+{
+    if ( !main_comp(document) )
+        return {};
+    return QString::fromUtf8(export_lottie(main_comp(document)))
+        .replace(QRegularExpression("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"),
+                 "uuid");
+}
+
+// Large files have their layers and shapes parsed one at a time; a root key spelled with an
+// escape makes the same text parse as one tree, which each case must match: messages,
+// document, and the refusal of a broken text before anything is read.
+TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
+{
+    const QByteArray head = R"({"v":"5.7.1","ip":0,"op":60,"fr":30,"w":100,"h":100,"layers":)";
+    const QByteArray rect = R"({"ty":"rc","nm":"R","s":{"a":0,"k":[10,10]},"p":{"a":0,"k":[5,5]}})";
+    const QByteArray fill = R"({"ty":"fl","c":{"a":0,"k":[1,0,0]},"o":{"a":0,"k":50}})";
+    // Each text, and whether it is read in pieces: the others parse whole.
+    const std::pair<QByteArray, bool> cases[] = {
+        {head + R"([{"ty":4,"ind":1,"nm":"L","ks":{},"shapes":[)" + rect + "," + fill +
+             R"(,{"ty":"xx","nm":"A"},{"nm":"B"}]}]})",
+         true},
+        // A shape that is not an object.
+        {head + R"([{"ty":4,"shapes":[)" + rect + ",1]}]}", false},
+        // Brackets, braces, commas and escaped quotes inside strings.
+        {head + R"([{"ty":4,"nm":"a]\"}[{,","shapes":[{"ty":"gr","nm":"}\\\"]","it":[)" + rect +
+             "," + fill + R"(,{"ty":"tr","o":{"k":40}}]}]}]})",
+         true},
+        // A solid layer with shapes it does not read, and a shape layer with two lists.
+        {head + R"([{"ty":1,"ind":1,"sw":10,"sh":10,"sc":"#ff0000","shapes":[)" + rect +
+             R"(]},)"
+             R"({"ty":4,"ind":2,"shapes":[)" +
+             rect + R"(],"shapes":[)" + fill + "]}]}",
+         false},
+        {head + R"([{"ty":1,"ind":1,"sw":10,"sh":10,"sc":"#ff0000","shapes":[)" + rect + "]}]}",
+         true},
+        {head + R"([{"ty":4,"ind":1,"sh\u0061pes":[)" + rect +
+             R"(]},{"ty":4,"ind":2,"shapes":[]}]})",
+         false},
+        // Mattes and parents over shape layers, with white space everywhere.
+        {head + " [ {\"ty\":4 ,\"ind\":1,\"td\":1,\"shapes\" : [ " + rect +
+             " ] } ,\n{\"ty\":4,\"ind\":2,\"tt\":1,\"parent\":3,\"shapes\":[\t" + fill + "," +
+             rect + "\r\n]}, {\"ty\":3,\"ind\":3,\"ks\":{\"p\":{\"k\":[10,0]}}} ] }\n",
+         true},
+        {head + R"({"ty":4}})", false},
+        // Broken texts: a shape, the list of shapes, the layers and what follows the root.
+        {head + R"([{"ty":4,"shapes":[{"ty":"rc",}]}]})", false},
+        {head + R"([{"ty":4,"shapes":[)" + rect + " " + fill + "]}]}", false},
+        {head + R"([{"ty":4,"shapes":[)" + rect + R"(]},]})", false},
+        {head + R"([{"ty":4,"shapes":[)" + rect + R"(]}]} x)", false},
+        {head + R"([{"ty":4,"shapes":[)" + rect + R"(]}]})" + "\xff", false},
+        // An unknown escape, which the parser lets through.
+        {head + R"([{"ty":4,"shapes":[{"ty":"rc","nm":"\q"}]}]})", true},
+    };
+    for ( const auto& [text, in_pieces] : cases )
+    {
+        SCOPED_TRACE(text.toStdString());
+        detail::LottiePieces pieces;
+        EXPECT_EQ(detail::split_lottie(text, pieces), in_pieces);
+        QByteArray whole = text;
+        whole.replace("\"layers\":", "\"l\\u0061yers\":");
+        QStringList messages, whole_messages;
+        auto document = import_lottie(text, &messages);
+        auto whole_document = import_lottie(whole, &whole_messages);
+        EXPECT_EQ(messages, whole_messages);
+        EXPECT_EQ(export_without_uuids(document.get()), export_without_uuids(whole_document.get()));
+        EXPECT_EQ(main_comp(document.get()) == nullptr, main_comp(whole_document.get()) == nullptr);
     }
 }
 

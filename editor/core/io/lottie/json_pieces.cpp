@@ -1,0 +1,241 @@
+#include "editor/core/io/lottie/json_pieces.hpp"
+
+#include <cstring>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace kelvane::io::lottie::detail {
+
+namespace {
+
+/// Delimits JSON values without reading them: what it delimits is then checked by the
+/// JSON parser, so a text it gets wrong is never taken as valid.
+class Scanner
+{
+public:
+    explicit Scanner(const QByteArray& text) : text(text) {}
+
+    char at(qsizetype i) const { return i >= 0 && i < text.size() ? text[i] : '\0'; }
+
+    qsizetype skip_space(qsizetype i) const
+    {
+        while ( at(i) == ' ' || at(i) == '\t' || at(i) == '\n' || at(i) == '\r' )
+            i++;
+        return i;
+    }
+
+    /// Past the closing quote of the string opening at i, or -1.
+    qsizetype skip_string(qsizetype i) const
+    {
+        for ( i++; i < text.size(); i++ )
+        {
+            if ( text[i] == '\\' )
+                i++;
+            else if ( text[i] == '"' )
+                return i + 1;
+        }
+        return -1;
+    }
+
+    /// Past the value starting at i, or -1.
+    qsizetype skip_value(qsizetype i) const
+    {
+        const char first = at(i);
+        if ( first == '"' )
+            return skip_string(i);
+        if ( first == '{' || first == '[' )
+        {
+            int depth = 0;
+            for ( ; i < text.size(); i++ )
+            {
+                const char c = text[i];
+                if ( c == '"' )
+                {
+                    i = skip_string(i);
+                    if ( i < 0 )
+                        return -1;
+                    i--;
+                }
+                else if ( c == '{' || c == '[' )
+                    depth++;
+                else if ( (c == '}' || c == ']') && --depth == 0 )
+                    return i + 1;
+            }
+            return -1;
+        }
+        const qsizetype start = i;
+        while ( i < text.size() && !std::strchr(" \t\n\r,}]", text[i]) )
+            i++;
+        return i > start ? i : -1;
+    }
+
+    /// The value of the member `key` of the object spanning `span`; `found` false if it
+    /// has none. False where the object's outline is broken or `key` is there twice.
+    bool member(const JsonSpan& span, const char* key, JsonSpan& value, bool& found) const
+    {
+        found = false;
+        if ( at(span.first) != '{' )
+            return false;
+        qsizetype i = skip_space(span.first + 1);
+        if ( at(i) == '}' )
+            return i + 1 == span.second;
+        while ( true )
+        {
+            if ( at(i) != '"' )
+                return false;
+            const qsizetype name_end = skip_string(i);
+            if ( name_end < 0 || name_end > span.second )
+                return false;
+            const QByteArrayView name(text.constData() + i + 1, name_end - i - 2);
+            // An escaped name might spell the key: left to the parser.
+            if ( name.contains('\\') )
+                return false;
+            i = skip_space(name_end);
+            if ( at(i) != ':' )
+                return false;
+            i = skip_space(i + 1);
+            const qsizetype end = skip_value(i);
+            if ( end < 0 || end > span.second )
+                return false;
+            if ( name == QByteArrayView(key) )
+            {
+                if ( found )
+                    return false;
+                found = true;
+                value = {i, end};
+            }
+            i = skip_space(end);
+            if ( at(i) == ',' )
+                i = skip_space(i + 1);
+            else if ( at(i) == '}' )
+                return i + 1 == span.second;
+            else
+                return false;
+        }
+    }
+
+    /// The elements of the array spanning `span`.
+    bool elements(const JsonSpan& span, std::vector<JsonSpan>& out) const
+    {
+        if ( at(span.first) != '[' )
+            return false;
+        qsizetype i = skip_space(span.first + 1);
+        if ( at(i) == ']' )
+            return i + 1 == span.second;
+        while ( true )
+        {
+            const qsizetype end = skip_value(i);
+            if ( end < 0 || end > span.second )
+                return false;
+            out.emplace_back(i, end);
+            i = skip_space(end);
+            if ( at(i) == ',' )
+                i = skip_space(i + 1);
+            else if ( at(i) == ']' )
+                return i + 1 == span.second;
+            else
+                return false;
+        }
+    }
+
+    /// The text of `outer` with the span `inner` inside it replaced by an empty array.
+    QByteArray emptied(const JsonSpan& outer, const JsonSpan& inner) const
+    {
+        return text.mid(outer.first, inner.first - outer.first) + "[]" +
+               text.mid(inner.second, outer.second - inner.second);
+    }
+
+    const QByteArray& text;
+};
+
+bool parse_object(const QByteArray& text, QJsonObject& object)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if ( error.error != QJsonParseError::NoError || !document.isObject() )
+        return false;
+    object = document.object();
+    return true;
+}
+
+} // namespace
+
+QString LottiePieces::shapes_key()
+{
+    // No key a file can hold unescaped; an escaped one makes the file parse whole.
+    return QStringLiteral("\x01shapes");
+}
+
+QJsonObject LottiePieces::object(const JsonSpan& span) const
+{
+    return QJsonDocument::fromJson(
+               QByteArray::fromRawData(text.constData() + span.first, span.second - span.first))
+        .object();
+}
+
+bool split_lottie(const QByteArray& text, LottiePieces& pieces)
+{
+    const Scanner scan(text);
+    const qsizetype start = scan.skip_space(0);
+    const JsonSpan whole{start, scan.skip_value(start)};
+    if ( whole.second < 0 || scan.skip_space(whole.second) != text.size() )
+        return false;
+    JsonSpan layers_span;
+    bool found = false;
+    if ( !scan.member(whole, "layers", layers_span, found) || !found )
+        return false;
+    std::vector<JsonSpan> layer_spans;
+    if ( !scan.elements(layers_span, layer_spans) ||
+         !parse_object(scan.emptied(whole, layers_span), pieces.root) )
+        return false;
+
+    QJsonArray layers;
+    for ( const JsonSpan& layer_span : layer_spans )
+    {
+        JsonSpan shapes_span;
+        std::vector<JsonSpan> shapes;
+        QJsonObject layer;
+        if ( !scan.member(layer_span, "shapes", shapes_span, found) )
+            return false;
+        if ( found && scan.elements(shapes_span, shapes) )
+        {
+            if ( !parse_object(scan.emptied(layer_span, shapes_span), layer) )
+                return false;
+        }
+        else
+        {
+            found = false;
+        }
+        // Only a shape layer reads its shapes from the pieces; any other keeps them whole.
+        if ( !found || !layer[QLatin1String("ty")].isDouble() ||
+             layer[QLatin1String("ty")].toInt() != 4 )
+        {
+            if ( !parse_object(text.mid(layer_span.first, layer_span.second - layer_span.first),
+                               layer) )
+                return false;
+            shapes.clear();
+            found = false;
+        }
+        if ( layer.contains(LottiePieces::shapes_key()) )
+            return false;
+        if ( found )
+        {
+            // Each shape is checked now, so that a broken one fails the file before any is read.
+            QJsonObject shape;
+            for ( const JsonSpan& span : shapes )
+                if ( !parse_object(QByteArray::fromRawData(text.constData() + span.first,
+                                                           span.second - span.first),
+                                   shape) )
+                    return false;
+            layer.insert(LottiePieces::shapes_key(), qint64(pieces.shapes.size()));
+            pieces.shapes.push_back(std::move(shapes));
+        }
+        layers.append(layer);
+    }
+    pieces.root.insert(QLatin1String("layers"), layers);
+    pieces.text = text;
+    return true;
+}
+
+} // namespace kelvane::io::lottie::detail

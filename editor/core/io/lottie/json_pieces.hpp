@@ -1,0 +1,34 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QJsonObject>
+
+namespace kelvane::io::lottie::detail {
+
+/// A range [first, second) of a JSON text.
+using JsonSpan = std::pair<qsizetype, qsizetype>;
+
+/// A Lottie text whose layers and their shapes are parsed one at a time, so that a large
+/// file is never held as one tree.
+struct LottiePieces
+{
+    /// The file, with each layer in "layers"; a shape layer's "shapes" left empty and
+    /// the index of its shapes in `shapes` under `shapes_key`.
+    QJsonObject root;
+    /// The text the spans are in.
+    QByteArray text;
+    std::vector<std::vector<JsonSpan>> shapes;
+
+    static QString shapes_key();
+    /// The object at a span of the text.
+    QJsonObject object(const JsonSpan& span) const;
+};
+
+/// Splits a Lottie text into pieces. False where the text is not plainly a valid object of
+/// valid pieces: the whole tree is then parsed, with its own error messages.
+bool split_lottie(const QByteArray& text, LottiePieces& pieces);
+
+} // namespace kelvane::io::lottie::detail
