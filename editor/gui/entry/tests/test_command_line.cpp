@@ -462,6 +462,11 @@ def open_boxes(window, document, file, name, format, settings):
 // without reading the font configuration (which Qt's font database would do as it goes).
 TEST(CommandLine, OnlyRunsWithTextReadTheFontConfiguration)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Sanitized builds take the application down at the end of every run, so that their exit
+    // checks see everything released, and that is when Qt reads the font configuration.
+    GTEST_SKIP() << "sanitized builds end every run by taking the application down";
+#endif
     struct Case
     {
         QStringList args;
