@@ -417,15 +417,19 @@ void PropertyModelBase::Private::clean_subtree(Subtree* row)
     row->children.clear();
 }
 
-void PropertyModelBase::Private::remove_children(Subtree* row)
+PropertyModelBase::Private::Subtree* PropertyModelBase::Private::remove_children(Subtree* row)
 {
+    // The rows waiting to leave go first, and the row itself may be one of them.
+    const quint64 id = row->id;
     flush_leaving();
-    if ( row->children.empty() )
-        return;
+    row = node(id);
+    if ( !row || row->children.empty() )
+        return row;
     model->beginRemoveRows(subtree_index(row), 0, int(row->children.size()) - 1);
     clean_subtree(row);
     row->children_stale_from = -1;
     model->endRemoveRows();
+    return row;
 }
 
 void PropertyModelBase::Private::remove_row(Subtree* row)
@@ -460,7 +464,11 @@ void PropertyModelBase::Private::held_object_destroyed(const QObject* object)
 
 void PropertyModelBase::Private::move_child_row(Subtree* row, int source, int dest)
 {
+    const quint64 id = row->id;
     flush_leaving();
+    row = node(id);
+    if ( !row )
+        return;
     int count = int(row->children.size());
     if ( source == dest || source < 0 || dest < 0 || source >= count || dest >= count )
         return;
@@ -489,9 +497,12 @@ void PropertyModelBase::Private::on_property_changed(quint64 id, const model::Ba
     if ( prop->traits().type == PropertyTraits::Reference )
     {
         auto target = qobject_cast<model::Object*>(variant_object(value));
-        remove_children(row);
+        row = remove_children(row);
+        if ( !row )
+            return;
         if ( row->expands_value && target )
             connect_subobject(target, row, true);
+        index = subtree_index(row, 1);
     }
     emit model->dataChanged(index, index, {});
 }

@@ -102,8 +102,9 @@ public:
     void remove_row(Subtree* row);
     void disconnect_recursive(Subtree* row);
     void clean_subtree(Subtree* row);
-    /// Drops the children of a row, announcing their removal.
-    void remove_children(Subtree* row);
+    /// Drops the children of a row, announcing their removal; gives the row as it stands once
+    /// the rows waiting to leave have gone, or null if it went with them.
+    Subtree* remove_children(Subtree* row);
     void held_object_destroyed(const QObject* object);
     /// Drops the row of an object taken out of the document or destroyed.
     void object_left(model::Object* object);
