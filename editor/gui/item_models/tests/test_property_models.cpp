@@ -278,6 +278,49 @@ TEST_F(TimelineModel, RowsTakenInABatchGoInOneRemovalPerRunOfNeighbours)
     check_rows();
 }
 
+TEST_F(TimelineModel, ReferenceChangedInABatchWhileItsRowWaitsToLeave)
+{
+    // Undoing "add a fill and give it a named colour" clears the colour and takes the fill out
+    // in one batch, in either order: the reference changes while the fill's rows, its own among
+    // them, wait to leave, and the rows that stay are told of it where they stand.
+    model::NamedColor* red = document.assets()->add_color(Qt::red, QStringLiteral("red"));
+    model::Fill* fill = add_named<model::Fill>(document, layer->shapes, "f");
+    model::Fill* kept = add_named<model::Fill>(document, layer->shapes, "k", 0);
+    ASSERT_TRUE(fill->use.set(red));
+    ASSERT_TRUE(kept->use.set(red));
+    const QModelIndex layer_index = model.object_index(layer);
+    const int rows = model.rowCount(layer_index);
+    std::vector<std::unique_ptr<model::ShapeElement>> taken;
+    {
+        gui::UpdateBatch batch;
+        taken.push_back(layer->shapes.remove(layer->shapes.find_index(fill)));
+        ASSERT_TRUE(fill->use.set(nullptr));
+    }
+    EXPECT_FALSE(model.object_index(fill).isValid());
+    EXPECT_FALSE(model.property_index(&fill->use).isValid());
+    EXPECT_EQ(model.rowCount(layer_index), rows - 1);
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    {
+        gui::UpdateBatch batch;
+        taken.push_back(layer->shapes.remove(layer->shapes.find_index(s3)));
+        ASSERT_TRUE(kept->use.set(nullptr));
+    }
+    const QModelIndex use = model.property_index(&kept->use);
+    ASSERT_TRUE(use.isValid());
+    EXPECT_EQ(model.rowCount(use.siblingAtColumn(0)), 0);
+    int told = 0;
+    for ( const auto& signal : changed )
+        if ( QModelIndex index = signal[0].toModelIndex(); index.internalId() == use.internalId() )
+        {
+            EXPECT_EQ(index.row(), use.row());
+            EXPECT_EQ(index.parent(), use.parent());
+            told++;
+        }
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(model.rowCount(layer_index), rows - 2);
+}
+
 TEST_F(TimelineModel, ScatteredRemovalsInABatchKeepEveryRowFoundWithoutNumberingPerRun)
 {
     // Thousands of runs, and a listener asking for a row above them after each: the rows a
