@@ -1,0 +1,26 @@
+#include "editor/core/utils/program_module.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace kelvane::utils {
+
+ProgramModuleEntry resolve_program_module_entry(const char* path, const char* entry,
+                                                QLibrary::LoadHints hints, QString& error)
+{
+    QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(path)));
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint | hints);
+    ProgramModuleEntry found{library.resolve(entry), library.fileName()};
+    if ( !found.function )
+        error = library.errorString();
+    return found;
+}
+
+QString program_module_of_another_build(const QString& file_name)
+{
+    return QCoreApplication::translate("kelvane::utils::ProgramModule",
+                                       "%1 belongs to another build of the program")
+        .arg(file_name);
+}
+
+} // namespace kelvane::utils
