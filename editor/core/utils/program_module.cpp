@@ -11,8 +11,11 @@ ProgramModuleEntry resolve_program_module_entry(const char* path, const char* en
     QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(path)));
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint | hints);
     ProgramModuleEntry found{library.resolve(entry), library.fileName()};
+    // A library that loads but lacks the entry point is no module of this build; Qt gives no
+    // reason for a symbol it does not find.
     if ( !found.function )
-        error = library.errorString();
+        error = library.isLoaded() ? program_module_of_another_build(found.file_name)
+                                   : library.errorString();
     return found;
 }
 

@@ -22,7 +22,8 @@ struct ProgramModuleEntry
 ProgramModuleEntry resolve_program_module_entry(const char* path, const char* entry,
                                                 QLibrary::LoadHints hints, QString& error);
 
-/// Why a module whose entry point answers for another build is refused.
+/// Why a module without the entry point, or whose entry point answers for another build, is
+/// refused.
 QString program_module_of_another_build(const QString& file_name);
 
 /**
