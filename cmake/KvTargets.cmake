@@ -13,8 +13,9 @@
 #   A GoogleTest executable registered with ctest. GUI: its main brings up a QGuiApplication
 #   on the offscreen platform; WIDGETS: a QApplication, for tests of widgets.
 #
-# kv_benchmark(NAME SOURCES ... LIBS ...)
+# kv_benchmark(NAME SOURCES ... LIBS ... [GUI])
 #   A Google Benchmark executable; built with everything else, never run by the test suite.
+#   GUI: its main brings up a QGuiApplication on the offscreen platform.
 
 set(KV_WARNINGS -Wall -Wextra)
 
@@ -67,9 +68,13 @@ function(kv_test name)
 endfunction()
 
 function(kv_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KV_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} kv_gui_benchmark_main)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

@@ -1,13 +1,10 @@
 #include "editor/app/scripting/module_python_engine.hpp"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
-
 #include "editor/app/log/log.hpp"
 #include "editor/app/scripting/python_module.hpp"
 #include "editor/app/scripting/script_engine_factory.hpp"
 #include "editor/app/scripting/script_execution_context.hpp"
+#include "editor/core/utils/program_module.hpp"
 
 namespace kelvane::app::scripting {
 
@@ -25,24 +22,13 @@ ModulePythonEngine::Autoregister ModulePythonEngine::autoreg;
 const PythonModule* ModulePythonEngine::module() const
 {
     std::call_once(loaded_, [this] {
-        QLibrary library(QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QLatin1String(python_module_path)));
-        // Every symbol bound now, so that a module of another build fails here with a
-        // reason. The interpreter's own extension modules take its symbols from the global
-        // scope, so the module and the interpreter library join it.
-        library.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::ExportExternalSymbolsHint);
-        using Entry = const PythonModule* (*)();
-        auto entry = reinterpret_cast<Entry>(library.resolve(python_module_entry));
+        // The interpreter's own extension modules take its symbols from the global scope, so
+        // the module and the interpreter library join it.
         QString error;
-        if ( !entry )
-            error = library.errorString();
-        else if ( const PythonModule* module = entry();
-                  !module || module->abi != python_module_abi )
-            error = library.fileName() + QStringLiteral(" belongs to another build of the program");
-        else
-            // The library stays loaded for the rest of the run: the interpreter lives in it.
-            module_ = module;
-        if ( !error.isEmpty() )
+        module_ = kelvane::utils::load_program_module<PythonModule>(
+            python_module_path, python_module_entry, python_module_abi, error,
+            QLibrary::ExportExternalSymbolsHint);
+        if ( !module_ )
             app::log::Log("Python").log(
                 QStringLiteral("The script engine could not be loaded: ") + error, app::log::Error);
     });

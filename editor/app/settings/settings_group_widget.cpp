@@ -16,11 +16,6 @@ QString name_part(const SettingsGroup& group)
     return group.slug() + "__";
 }
 
-QString object_name(QLatin1String kind, const QString& name_part, const QString& slug)
-{
-    return QString("__settings_%1__%2%3").arg(kind).arg(name_part).arg(slug);
-}
-
 } // namespace
 
 SettingsGroupWidget::SettingsGroupWidget(SettingsGroup* group, QWidget* parent)
@@ -28,30 +23,7 @@ SettingsGroupWidget::SettingsGroupWidget(SettingsGroup* group, QWidget* parent)
 {
     auto* layout = new QFormLayout(this);
     setLayout(layout);
-    QString names = name_part(*group);
-    WidgetBuilder builder;
-
-    // By index: the declarations live in the group, and building an editor declares nothing.
-    for ( std::size_t i = 0; i < group->settings().size(); ++i )
-    {
-        const Setting& setting = group->settings()[i];
-        if ( setting.type == Setting::Internal )
-            continue;
-        group->values()[setting.slug] = setting.get_variant(group->values());
-        QWidget* editor = builder.make_setting_widget(setting, group->values());
-        if ( !editor )
-            continue;
-
-        QString description = setting.description.translated();
-        auto* label = new QLabel(setting.label.translated(), this);
-        label->setToolTip(description);
-        editor->setParent(this);
-        editor->setToolTip(description);
-        editor->setWhatsThis(description);
-        editor->setObjectName(object_name(QLatin1String("widget"), names, setting.slug));
-        label->setObjectName(object_name(QLatin1String("label"), names, setting.slug));
-        layout->addRow(label, editor);
-    }
+    add_setting_rows(layout, group->settings(), group->values(), name_part(*group));
 }
 
 SettingsGroupWidget::~SettingsGroupWidget() = default;
@@ -68,12 +40,14 @@ void SettingsGroupWidget::changeEvent(QEvent* event)
         if ( setting.type == Setting::Internal )
             continue;
         QString description = setting.description.translated();
-        if ( auto* editor = findChild<QWidget*>(object_name(QLatin1String("widget"), names, setting.slug)) )
+        if ( auto* editor = findChild<QWidget*>(
+                 setting_object_name(QLatin1String("widget"), names, setting.slug)) )
         {
             editor->setToolTip(description);
             editor->setWhatsThis(description);
         }
-        auto* label = findChild<QLabel*>(object_name(QLatin1String("label"), names, setting.slug));
+        auto* label =
+            findChild<QLabel*>(setting_object_name(QLatin1String("label"), names, setting.slug));
         if ( !label )
             continue;
         label->setToolTip(description);

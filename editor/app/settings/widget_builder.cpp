@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -159,6 +160,42 @@ QWidget* WidgetBuilder::make_setting_widget(const Setting& setting, QVariantMap&
         default:
             return nullptr;
     }
+}
+
+void add_setting_rows(QFormLayout* layout, const std::vector<Setting>& settings,
+                      QVariantMap& values, const QString& name_prefix)
+{
+    QWidget* parent = layout->parentWidget();
+    WidgetBuilder builder;
+    // By index: `settings` may be the declarations of the group that holds `values`, and
+    // building an editor declares nothing.
+    for ( std::size_t i = 0; i < settings.size(); ++i )
+    {
+        const Setting& setting = settings[i];
+        if ( setting.type == Setting::Internal )
+            continue;
+        values[setting.slug] = setting.get_variant(values);
+        QWidget* editor = builder.make_setting_widget(setting, values);
+        if ( !editor )
+            continue;
+
+        QString description = setting.description.translated();
+        auto* label = new QLabel(setting.label.translated(), parent);
+        label->setToolTip(description);
+        label->setObjectName(
+            setting_object_name(QLatin1String("label"), name_prefix, setting.slug));
+        editor->setParent(parent);
+        editor->setToolTip(description);
+        editor->setWhatsThis(description);
+        editor->setObjectName(
+            setting_object_name(QLatin1String("widget"), name_prefix, setting.slug));
+        layout->addRow(label, editor);
+    }
+}
+
+QString setting_object_name(QLatin1String role, const QString& name_prefix, const QString& slug)
+{
+    return QStringLiteral("__settings_%1__%2%3").arg(role, name_prefix, slug);
 }
 
 } // namespace kelvane::app::settings

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <QRandomGenerator>
+#include <QScopedValueRollback>
 
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/document_node_private.hpp"
@@ -12,19 +13,6 @@
 namespace kelvane::model {
 
 namespace {
-
-/// Marks a node's users as busy for one attach or detach, also when a call throws.
-class BusyGuard
-{
-public:
-    explicit BusyGuard(bool& flag) : flag(flag) { flag = true; }
-    ~BusyGuard() { flag = false; }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-private:
-    bool& flag;
-};
 
 /**
  * A random (version 4) id. `QUuid::createUuid` asks the system source, one system call per
@@ -41,6 +29,21 @@ QUuid new_uuid()
     bytes[6] = char((bytes[6] & 0x0f) | 0x40);
     bytes[8] = char((bytes[8] & 0x3f) | 0x80);
     return QUuid::fromRfc4122(QByteArrayView(bytes, sizeof(bytes)));
+}
+
+/// Points every user of a node at `node`; meanwhile the node is busy, and users neither join
+/// nor leave it. Nothing happens when it is busy already.
+void set_users_ref(bool& busy, std::unique_ptr<std::unordered_set<ReferencePropertyBase*>>& users,
+                   DocumentNode* node)
+{
+    if ( busy || !users )
+        return;
+    const QScopedValueRollback<bool> guard(busy, true);
+    // A copy: a user destroyed by a change callback leaves the set while we walk it.
+    const auto walked = *users;
+    for ( ReferencePropertyBase* user : walked )
+        if ( users && users->count(user) )
+            user->set_ref(node);
 }
 
 } // namespace
@@ -177,29 +180,12 @@ const std::unordered_set<ReferencePropertyBase*>& DocumentNode::users() const
 
 void DocumentNode::attach()
 {
-    if ( d->users_busy )
-        return;
-    if ( !d->users )
-        return;
-    BusyGuard guard(d->users_busy);
-    // A copy: a user destroyed by a change callback leaves the set while we walk it.
-    const auto users = *d->users;
-    for ( ReferencePropertyBase* user : users )
-        if ( d->users && d->users->count(user) )
-            user->set_ref(this);
+    set_users_ref(d->users_busy, d->users, this);
 }
 
 void DocumentNode::detach()
 {
-    if ( d->users_busy )
-        return;
-    if ( !d->users )
-        return;
-    BusyGuard guard(d->users_busy);
-    const auto users = *d->users;
-    for ( ReferencePropertyBase* user : users )
-        if ( d->users && d->users->count(user) )
-            user->set_ref(nullptr);
+    set_users_ref(d->users_busy, d->users, nullptr);
 }
 
 bool DocumentNode::is_descendant_of(const DocumentNode* other) const

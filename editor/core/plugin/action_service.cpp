@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLabel>
 
 #include "editor/app/settings/widget_builder.hpp"
 #include "editor/core/plugin/plugin.hpp"
@@ -20,25 +19,7 @@ bool ask_settings(const Plugin& plugin, const PluginScript& script, QVariantMap&
     QDialog dialog;
     dialog.setWindowTitle(plugin.data().name);
     auto* layout = new QFormLayout(&dialog);
-    app::settings::WidgetBuilder builder;
-    for ( const auto& setting : script.settings )
-    {
-        if ( setting.type == app::settings::Setting::Internal )
-            continue;
-        values[setting.slug] = setting.get_variant(values);
-        QWidget* editor = builder.make_setting_widget(setting, values);
-        if ( !editor )
-            continue;
-        QString description = setting.description.translated();
-        auto* label = new QLabel(setting.label.translated(), &dialog);
-        label->setToolTip(description);
-        editor->setParent(&dialog);
-        editor->setToolTip(description);
-        editor->setWhatsThis(description);
-        editor->setObjectName(QString("__settings_%1__%2%3").arg("widget", "", setting.slug));
-        label->setObjectName(QString("__settings_%1__%2%3").arg("label", "", setting.slug));
-        layout->addRow(label, editor);
-    }
+    app::settings::add_setting_rows(layout, script.settings, values);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -10,7 +10,6 @@
 #include "editor/core/model/document/io_options.hpp"
 
 class QFileDialog;
-class QFormLayout;
 class QWidget;
 
 namespace kelvane::model {
@@ -57,13 +56,5 @@ private:
     QStringList filters;
     io::Options options;
 };
-
-/**
- * Fills `layout`'s dialog with one labelled editor per visible setting of `group`, each
- * editing its entry of `values`; the initial value of every non-hidden setting is stored in
- * `values` before any editor exists.
- */
-void build_settings_form(QFormLayout* layout, const app::settings::SettingsGroup& group,
-                         QVariantMap& values);
 
 } // namespace kelvane::gui

@@ -7,8 +7,6 @@
 #include <malloc.h>
 #include <string>
 
-#include <QGuiApplication>
-
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/model/animation/animated_macros.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -285,15 +283,5 @@ BENCHMARK(BM_BuildPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(BM_LoadPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_SaveNative, animated, fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_LoadNative, animated, fill)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
 
 #include "native_benchmark.moc"

@@ -16,6 +16,33 @@ namespace {
 
 using kelvane::detail::JsonTree;
 
+/// The members of an array, named by their index, or of an object, by their key in key order.
+struct Members
+{
+    QStringList names;
+    QList<QJsonValue> values;
+};
+
+Members members(const QJsonValue& value)
+{
+    Members members;
+    if ( value.isArray() )
+    {
+        const QJsonArray array = value.toArray();
+        for ( qsizetype i = 0; i < array.size(); i++ )
+        {
+            members.names.push_back(QString::number(i));
+            members.values.push_back(array[i]);
+        }
+        return members;
+    }
+    const QJsonObject object = value.toObject();
+    members.names = object.keys();
+    for ( const QString& key : members.names )
+        members.values.push_back(object[key]);
+    return members;
+}
+
 /// Equality down to the kind of number (integer or double) and its bits, and key order.
 ::testing::AssertionResult same(const QJsonValue& a, const QJsonValue& b, const QString& at = "/")
 {
@@ -41,22 +68,13 @@ using kelvane::detail::JsonTree;
                 return differ("string");
             break;
         case QJsonValue::Array:
-        {
-            QJsonArray x = a.toArray(), y = b.toArray();
-            if ( x.size() != y.size() )
-                return differ("array size");
-            for ( qsizetype i = 0; i < x.size(); i++ )
-                if ( auto r = same(x[i], y[i], at + QString::number(i) + "/"); !r )
-                    return r;
-            break;
-        }
         case QJsonValue::Object:
         {
-            QJsonObject x = a.toObject(), y = b.toObject();
-            if ( x.keys() != y.keys() )
-                return differ("keys");
-            for ( const QString& key : x.keys() )
-                if ( auto r = same(x[key], y[key], at + key + "/"); !r )
+            const Members x = members(a), y = members(b);
+            if ( x.names != y.names )
+                return differ(a.isArray() ? "array size" : "keys");
+            for ( qsizetype i = 0; i < x.names.size(); i++ )
+                if ( auto r = same(x.values[i], y.values[i], at + x.names[i] + "/"); !r )
                     return r;
             break;
         }
@@ -164,6 +182,13 @@ QByteArray read(const QString& name)
     return file.readAll();
 }
 
+/// Whether a native file is of the version the loader reads straight from the tree.
+bool of_current_version(const QByteArray& data)
+{
+    return QJsonDocument::fromJson(data)["format"]["format_version"].toInt() ==
+           KelvaneFormat::format_version;
+}
+
 TEST(JsonTree, FilesReadAsQtReadsThem)
 {
     QStringList files = native_files();
@@ -173,8 +198,7 @@ TEST(JsonTree, FilesReadAsQtReadsThem)
         // A kept fuzz input holds raw control characters, which only Qt takes.
         QByteArray data = read(name);
         auto result = tree_takes(data);
-        if ( QJsonDocument::fromJson(data)["format"]["format_version"].toInt() ==
-             KelvaneFormat::format_version )
+        if ( of_current_version(data) )
             EXPECT_TRUE(result) << name.toStdString();
         else if ( !result )
             EXPECT_STREQ(result.message(), "left to Qt") << name.toStdString();
@@ -215,16 +239,18 @@ void load(const QByteArray& data, bool through_tree, Loaded& out)
 {
     KelvaneFormat format;
     MessageLog log(&format);
+    auto load_from = [&](auto&& source) {
+        ImportState(&format, &out.document, KelvaneFormat::format_version).load_document(source);
+    };
     if ( through_tree )
     {
         JsonTree tree;
         ASSERT_TRUE(tree.parse(data));
-        ImportState(&format, &out.document, KelvaneFormat::format_version).load_document(tree);
+        load_from(tree);
     }
     else
     {
-        QJsonObject top = QJsonDocument::fromJson(data).object();
-        ImportState(&format, &out.document, KelvaneFormat::format_version).load_document(top);
+        load_from(QJsonDocument::fromJson(data).object());
     }
     out.messages = log.lines;
     out.text = with_uuid_numbers(out.document);
@@ -244,8 +270,7 @@ TEST(JsonTree, LoadsAsTheQtTreeLoads)
     for ( const QString& name : native_files() )
     {
         QByteArray data = read(name);
-        int version = QJsonDocument::fromJson(data)["format"]["format_version"].toInt();
-        if ( version == KelvaneFormat::format_version )
+        if ( of_current_version(data) )
             expect_same_load(data, name.toStdString());
     }
 

@@ -1,11 +1,10 @@
 #include "editor/core/io/video/module_video_format.hpp"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 
 #include "editor/core/io/video/video_extensions.hpp"
 #include "editor/core/io/video/video_module.hpp"
+#include "editor/core/utils/program_module.hpp"
 
 namespace kelvane::io::video {
 
@@ -23,25 +22,10 @@ QString ModuleVideoFormat::name() const
 
 void ModuleVideoFormat::load() const
 {
-    QLibrary library(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(video_module_path)));
-    // Every symbol bound now: a module that does not fit the program fails here, with a
-    // reason, instead of in the middle of an export.
-    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    using Entry = const VideoModule* (*)();
-    auto entry = reinterpret_cast<Entry>(library.resolve(video_module_entry));
-    if ( !entry )
-    {
-        load_error_ = library.errorString();
+    const VideoModule* module = utils::load_program_module<VideoModule>(
+        video_module_path, video_module_entry, video_module_abi, load_error_);
+    if ( !module )
         return;
-    }
-    const VideoModule* module = entry();
-    if ( !module || module->abi != video_module_abi )
-    {
-        load_error_ = tr("%1 belongs to another build of the program").arg(library.fileName());
-        return;
-    }
-    // The library stays loaded for the rest of the run: the format's code lives in it.
     format_.reset(module->create_format());
     library_version_ = module->library_version;
     auto self = const_cast<ModuleVideoFormat*>(this);

@@ -520,6 +520,68 @@ TEST(CommandLine, AMissingScriptModuleIsAnErrorOfTheScriptOnly)
     EXPECT_FALSE(QFile::exists(box.path("out.deru")));
 }
 
+// A copy of the program whose video or script module is missing or does not fit it refuses
+// only the runs that need the module, says why, and writes nothing for them.
+TEST(CommandLine, AModuleThatDoesNotFitIsRefusedWithTheReason)
+{
+    struct Case
+    {
+        const char* name;
+        /// Put in the place of both modules; none when null.
+        const char* module;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no module", nullptr, "Cannot load library"},
+        {"a module of another build", KV_OTHER_BUILD_MODULE,
+         "belongs to another build of the program"},
+        {"a module without an entry point", KV_NO_ENTRY_MODULE,
+         "belongs to another build of the program"},
+    };
+    struct Run
+    {
+        QStringList args;
+        QString output;
+        QString message;
+    };
+    const Run runs[] = {
+        {{"anim.deru", "-o", "out.mp4"}, "out.mp4", "The video encoder could not be loaded: "},
+        {{"in.boxes", "-o", "out.deru"}, "out.deru", "The script engine could not be loaded: "},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        Sandbox box;
+        write_boxes_plugin(box);
+        box.write_document("anim.deru", 64, 48, 3);
+        const QString program = box.path("misfit/bin/kelvane");
+        ASSERT_TRUE(QDir().mkpath(box.path("misfit/bin")));
+        ASSERT_TRUE(QDir().mkpath(box.path("misfit/lib/kelvane")));
+        ASSERT_TRUE(QFile::copy(program_path(), program));
+        for ( const char* name : {"kelvane_video.so", "kelvane_python.so"} )
+        {
+            if ( test.module )
+            {
+                ASSERT_TRUE(QFile::copy(test.module, box.path("misfit/lib/kelvane/") + name));
+            }
+        }
+
+        std::vector<Sandbox::Command> commands;
+        for ( const Run& run : runs )
+            commands.push_back({program, run.args});
+        const auto results = box.run_all(commands);
+        for ( std::size_t i = 0; i < std::size(runs); i++ )
+        {
+            const QString& err = results[i].err;
+            EXPECT_EQ(results[i].exit_code, 1) << err.toStdString();
+            const qsizetype message = err.indexOf(runs[i].message);
+            EXPECT_GE(message, 0) << err.toStdString();
+            EXPECT_GT(err.indexOf(test.reason, message), message) << err.toStdString();
+            EXPECT_FALSE(QFile::exists(box.path(runs[i].output))) << runs[i].output.toStdString();
+        }
+    }
+}
+
 TEST(CommandLine, PluginFormatOpensWithoutWindow)
 {
     Sandbox box;

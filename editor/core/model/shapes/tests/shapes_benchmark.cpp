@@ -3,7 +3,6 @@
 #include <chrono>
 #include <string>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScopeGuard>
@@ -201,13 +200,3 @@ void BM_RenderSideBySide(benchmark::State& state)
 BENCHMARK(BM_RenderSideBySide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

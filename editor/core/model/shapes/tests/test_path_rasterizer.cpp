@@ -25,12 +25,18 @@ namespace bezier = kelvane::math::bezier;
 
 namespace {
 
+/// Values spread evenly over [from, to), each taking one draw from `rng`.
+auto uniform(QRandomGenerator& rng)
+{
+    return [&rng](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+}
+
 enum class Kind { Rectangles, Polygons, Curves, Ellipses };
 
 /// A few random shapes of one kind, many reaching past the image's edges.
 QPainterPath random_path(Kind kind, QRandomGenerator& rng, double reach)
 {
-    auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+    const auto random = uniform(rng);
     QPainterPath path;
     path.setFillRule(rng.bounded(2) ? Qt::WindingFill : Qt::OddEvenFill);
     const int shapes = 1 + int(rng.bounded(6));
@@ -70,7 +76,7 @@ QPainterPath random_path(Kind kind, QRandomGenerator& rng, double reach)
 
 QTransform random_transform(QRandomGenerator& rng)
 {
-    auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+    const auto random = uniform(rng);
     QTransform transform;
     switch ( rng.bounded(4) )
     {
@@ -267,7 +273,7 @@ ShapeFeed feed_of(const bezier::MultiBezier& shapes)
 /// ends a hair's breadth from their start).
 bezier::MultiBezier random_shapes(QRandomGenerator& rng)
 {
-    auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+    const auto random = uniform(rng);
     bezier::MultiBezier shapes;
     for ( int s = 1 + int(rng.bounded(5)); s > 0; s-- )
     {
@@ -588,7 +594,7 @@ struct ClipShape
 
 ClipShape random_clip(QRandomGenerator& rng)
 {
-    auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+    const auto random = uniform(rng);
     ClipShape clip;
     switch ( rng.bounded(5) )
     {
@@ -709,7 +715,7 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
 TEST(PathRasterizer, StrokesAsThePainterDoes)
 {
     QRandomGenerator rng(41);
-    auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
+    const auto random = uniform(rng);
     int stroked = 0, declined = 0;
     for ( int i = 0; i < 500; i++ )
     {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <set>
 
+#include <QScopedValueRollback>
+
 #include "editor/core/math/bezier/length_data.hpp"
 #include "editor/core/math/bezier/solver.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -23,19 +25,6 @@ constexpr int length_samples = 20;
 
 /// Deeper reference chains than this are treated as leading back to the text.
 constexpr int max_reference_depth = 64;
-
-/// Marks a computation as running for as long as the guard lives.
-class BusyGuard
-{
-public:
-    explicit BusyGuard(bool& flag) : flag(flag) { flag = true; }
-    ~BusyGuard() { flag = false; }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-private:
-    bool& flag;
-};
 
 QPointF point_at_length(const math::bezier::MultiBezier& beziers, const math::bezier::LengthData& table, double length)
 {
@@ -154,7 +143,7 @@ const QPainterPath& TextShape::untranslated_path(FrameTime t) const
     if ( !td->outline_cache.isEmpty() && !stale_time )
         return td->outline_cache;
 
-    BusyGuard busy(td->computing_outline);
+    const QScopedValueRollback<bool> busy(td->computing_outline, true);
     if ( path.get() )
     {
         td->outline_cache = outline_along_path(t);
@@ -308,7 +297,7 @@ void TextShape::on_text_changed()
 {
     if ( td->notifying )
         return;
-    BusyGuard busy(td->notifying);
+    const QScopedValueRollback<bool> busy(td->notifying, true);
     td->outline_cache = QPainterPath();
     propagate_bounding_rect_changed();
 }

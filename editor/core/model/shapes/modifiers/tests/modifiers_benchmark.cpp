@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/modifiers/inflate_deflate.hpp"
 #include "editor/core/model/shapes/modifiers/offset_path.hpp"
@@ -115,13 +113,3 @@ BENCHMARK(BM_InflateDeflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoundCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZigZag)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

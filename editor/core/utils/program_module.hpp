@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLibrary>
+#include <QString>
+
+namespace kelvane::utils {
+
+/// A module's entry point, found by resolve_program_module_entry().
+struct ProgramModuleEntry
+{
+    QFunctionPointer function = nullptr;
+    /// The module's file, as messages name it.
+    QString file_name;
+};
+
+/**
+ * Loads the module at `path`, relative to the program's folder, with every symbol bound now
+ * (and `hints` besides), and finds its entry point `entry`. A module that does not fit the
+ * program fails here, with the reason in `error`, instead of in the middle of its work.
+ * The module stays loaded for the rest of the run: the code it hands out lives in it.
+ */
+ProgramModuleEntry resolve_program_module_entry(const char* path, const char* entry,
+                                                QLibrary::LoadHints hints, QString& error);
+
+/// Why a module without the entry point, or whose entry point answers for another build, is
+/// refused.
+QString program_module_of_another_build(const QString& file_name);
+
+/**
+ * What the entry point `entry` of the module at `path` (see resolve_program_module_entry())
+ * returns: a `Module` whose `abi` tells the build that made it. Null, with the reason in
+ * `error`, when the module cannot be loaded or belongs to another build.
+ */
+template <class Module>
+const Module* load_program_module(const char* path, const char* entry, int abi, QString& error,
+                                  QLibrary::LoadHints hints = {})
+{
+    const ProgramModuleEntry found = resolve_program_module_entry(path, entry, hints, error);
+    if ( !found.function )
+        return nullptr;
+    using Entry = const Module* (*)();
+    const Module* module = reinterpret_cast<Entry>(found.function)();
+    if ( !module || module->abi != abi )
+    {
+        error = program_module_of_another_build(found.file_name);
+        return nullptr;
+    }
+    return module;
+}
+
+} // namespace kelvane::utils
