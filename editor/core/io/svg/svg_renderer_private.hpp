@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <functional>
 #include <vector>
@@ -46,6 +47,60 @@ using Style = std::map<QString, QString>;
 /// Path data ("M x,y C ...") and the node type letters of a multi-bezier.
 std::pair<QString, QString> path_data(const math::bezier::MultiBezier& shape);
 
+/**
+ * Writes a document's text while its tree is being built, and lets go of each element once its
+ * text is out: the text is that of QDomDocument::toByteArray over the whole tree. An element is
+ * written once the builder has moved past it, so the builder must not change an element (its
+ * attributes or children) after it has asked for the children of a later one to go out.
+ */
+class StreamedText
+{
+public:
+    /// indent: spaces per level, or -1 for one line. With hold_body the body waits in memory for
+    /// the end, as the root's first children (the definitions) may still change while it is made.
+    StreamedText(QIODevice* device, const QDomElement& root, int indent, bool hold_body);
+
+    /// Writes the children parent has now, with the start tags of its ancestors and what comes
+    /// before them, and closes every element already open that is not one of them.
+    void write_children_of(const QDomElement& parent);
+    /// Writes the rest of the document; false when the device took less than all of it.
+    bool finish();
+
+private:
+    struct Open
+    {
+        QDomElement element;
+        /// Whether the last child written was text, which the next child's indentation follows.
+        bool after_text = false;
+    };
+
+    void open(const QDomElement& element);
+    void close_last();
+    /// Writes the children of the innermost open element before child (all when null) and
+    /// releases them.
+    void write_children_before(const QDomNode& child);
+    void start_tag(const QDomElement& element, int depth, bool after_text, bool empty);
+    void end_tag(const QDomElement& element, int depth, bool after_text);
+    /// The whole text of a node; after_text when the node before it was text.
+    void node(const QDomNode& node, int depth, bool after_text);
+    void indentation(int depth);
+    void newline();
+    void hand_over(bool all);
+
+    QIODevice* device;
+    QDomElement root;
+    int indent;
+    bool hold_body;
+    /// With hold_body, the root's children before the body, and where in held they go.
+    QDomElement head;
+    qsizetype head_at = 0;
+    std::vector<Open> opened;
+    QString text;
+    /// With hold_body, all the text so far.
+    QByteArray held;
+    bool ok = true;
+};
+
 class SvgRenderer::Private
 {
 public:
@@ -82,6 +137,10 @@ public:
     AnimationType animated;
     QDomElement svg;
     QDomElement defs;
+    /// Set while the document is written to a device as it is made.
+    std::unique_ptr<StreamedText> stream;
+    /// Above zero while writing a part whose ancestors change after it: nothing goes out.
+    int stream_paused = 0;
     CssFontType font_type;
     /// The id under which each paint definition was written.
     std::map<model::DocumentNode*, QString> asset_ids;
@@ -114,6 +173,8 @@ public:
     void write_group_shape(QDomElement& parent, model::Group* group);
     /// The elements of a shape list from first on, in their order.
     void write_children(QDomElement& parent, model::ShapeListProperty& shapes, int first = 0);
+    /// The finished children of parent go out when the document is being streamed.
+    void stream_children(const QDomElement& parent);
     void write_shape_shape(QDomElement& parent, model::ShapeElement* shape, const Style& style);
     QDomElement write_bezier(QDomElement& parent, model::ShapeElement* shape, const Style& style);
     void write_shape_rect(QDomElement& parent, model::Rect* rect, const Style& style);
