@@ -1,12 +1,13 @@
-// A save writes the SVG text while it converts the document and lets go of each element once
-// written. The text must be that of the whole tree, byte for byte: the tree's attribute order
-// is that of its hash maps, so both are made in one process and compared there.
+// A save writes the SVG (or drawable) text while it converts the document and lets go of each
+// element once written. The text must be that of the whole tree, byte for byte: the tree's
+// attribute order is that of its hash maps, so both are made in one process and compared there.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 
+#include "editor/core/io/avd/avd_renderer.hpp"
 #include "editor/core/io/svg/svg_renderer.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -78,6 +79,19 @@ void expect_streamed_text_of_tree(Composition* comp)
         // Nothing of the document is held once it is out.
         EXPECT_TRUE(renderer.dom().documentElement().firstChild().isNull());
     }
+}
+
+void expect_drawable_text_of_tree(Composition* comp)
+{
+    io::avd::AvdRenderer whole;
+    whole.render(comp);
+    const QByteArray tree = whole.single_file().toByteArray(4);
+    QByteArray streamed;
+    QBuffer buffer(&streamed);
+    buffer.open(QIODevice::WriteOnly);
+    io::avd::AvdRenderer renderer;
+    EXPECT_TRUE(renderer.write_file(comp, &buffer));
+    EXPECT_EQ(first_difference(tree, streamed), "");
 }
 
 template <class T>
@@ -225,6 +239,13 @@ TEST_P(SvgStreamedScenes, TextIsThatOfTheWholeTree)
     expect_streamed_text_of_tree(s.comp);
 }
 
+TEST_P(SvgStreamedScenes, DrawableTextIsThatOfTheWholeTree)
+{
+    SceneDocument s;
+    GetParam().build(s);
+    expect_drawable_text_of_tree(s.comp);
+}
+
 INSTANTIATE_TEST_SUITE_P(Built, SvgStreamedScenes, testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
 
@@ -262,6 +283,7 @@ TEST_P(SvgStreamedRealFiles, TextIsThatOfTheWholeTree)
         document = svg_test::import_svg(file.readAll(), QFileInfo(path).fileName()).document;
     ASSERT_TRUE(document && !document->assets()->compositions()->values.empty());
     expect_streamed_text_of_tree(document->assets()->compositions()->values[0]);
+    expect_drawable_text_of_tree(document->assets()->compositions()->values[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
