@@ -263,6 +263,7 @@ void BM_PlainRectanglesPeakMemory(benchmark::State& state)
         {"rects.deru", "out.svg"},  {"rects.svg", "out.svg"},
         {"rects.svg", "out.svgz"},  {"rects512.svg", "out.tgs", "-o", true},
         {"rects.deru", "out.riv"},  {"rects.deru", "out.png", "-r"},
+        {"rects.deru", "out.xml"},
     };
     const Conversion& conversion = conversions[state.range(0)];
     state.SetLabel(std::string(conversion.input) + " " + conversion.option + " " +
@@ -305,7 +306,7 @@ void BM_PlainRectanglesPeakMemory(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlainRectanglesPeakMemory)
-    ->DenseRange(0, 11)
+    ->DenseRange(0, 12)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
