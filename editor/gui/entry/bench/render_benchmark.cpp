@@ -263,7 +263,7 @@ void BM_PlainRectanglesPeakMemory(benchmark::State& state)
         {"rects.deru", "out.svg"},  {"rects.svg", "out.svg"},
         {"rects.svg", "out.svgz"},  {"rects512.svg", "out.tgs", "-o", true},
         {"rects.deru", "out.riv"},  {"rects.deru", "out.png", "-r"},
-        {"rects.deru", "out.xml"},
+        {"rects.deru", "out.xml"},  {"rects.deru", "out.svg", "-r"},
     };
     const Conversion& conversion = conversions[state.range(0)];
     state.SetLabel(std::string(conversion.input) + " " + conversion.option + " " +
@@ -306,7 +306,7 @@ void BM_PlainRectanglesPeakMemory(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlainRectanglesPeakMemory)
-    ->DenseRange(0, 12)
+    ->DenseRange(0, 13)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
