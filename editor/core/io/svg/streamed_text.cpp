@@ -68,7 +68,16 @@ StreamedText::StreamedText(QIODevice* device, const QDomElement& root, int inden
 
 void StreamedText::write_children_of(const QDomElement& parent)
 {
-    if ( !ok || parent.firstChild().isNull() )
+    // Once the device has failed nothing more is written, and what is finished is let go all
+    // the same.
+    if ( !ok )
+    {
+        QDomElement finished = parent;
+        while ( !finished.firstChild().isNull() )
+            finished.removeChild(finished.firstChild());
+        return;
+    }
+    if ( parent.firstChild().isNull() )
         return;
     std::vector<QDomElement> chain;
     for ( QDomNode n = parent; n.isElement(); n = n.parentNode() )
