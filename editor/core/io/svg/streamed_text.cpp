@@ -15,7 +15,7 @@ namespace kelvane::io::svg {
 namespace {
 
 /// QDomDocument's escapes: attribute values also escape quotes and white space other than
-/// spaces; text escapes a lone carriage return; both keep "]]>" from closing a section.
+/// spaces; text escapes carriage returns; both keep "]]>" from closing a section.
 void escaped(QString& out, const QString& value, bool attribute)
 {
     const qsizetype size = value.size();
