@@ -14,8 +14,7 @@ const bool registered = [] {
         [](kelvane::model::Composition* composition, float time, QIODevice& file) {
             composition->document()->set_current_time(time);
             kelvane::io::svg::SvgRenderer renderer(kelvane::io::svg::Still, kelvane::io::svg::FontFaceUrl);
-            renderer.write_main(composition);
-            return renderer.write(&file, true);
+            return renderer.write_main(composition, &file, true);
         };
     return true;
 }();

@@ -32,8 +32,7 @@ bool AvdFormat::on_open(QIODevice& file, const QString& filename, model::Documen
 bool AvdFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)
 {
     AvdRenderer renderer([this](const QString& text) { warning(text); });
-    renderer.render(composition);
-    return write_all(file, renderer.single_file().toByteArray(4));
+    return renderer.write_file(composition, &file);
 }
 
 } // namespace kelvane::io::avd

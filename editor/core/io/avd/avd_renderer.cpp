@@ -36,9 +36,11 @@ QDomElement AvdRenderer::graphics()
     return d->vector_element;
 }
 
-QDomDocument AvdRenderer::single_file()
+namespace {
+
+/// The animated-vector root of a new document, and in holder the element for the drawing.
+QDomElement file_root(QDomDocument& document, QDomElement& holder)
 {
-    QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("animated-vector"));
     document.appendChild(root);
     const auto& xmlns = svg::detail::xmlns;
@@ -46,14 +48,47 @@ QDomDocument AvdRenderer::single_file()
     for ( const auto& [prefix, uri] : xmlns )
         if ( uri.contains(QLatin1String("android")) )
             root.setAttribute(QStringLiteral("xmlns:") + prefix, uri);
-    QDomElement attr = document.createElement(QStringLiteral("aapt:attr"));
-    root.appendChild(attr);
-    attr.setAttribute(QStringLiteral("name"), QStringLiteral("android:drawable"));
-    attr.appendChild(d->vector_element);
-    for ( const auto& [name, helper] : d->animators )
+    holder = document.createElement(QStringLiteral("aapt:attr"));
+    root.appendChild(holder);
+    holder.setAttribute(QStringLiteral("name"), QStringLiteral("android:drawable"));
+    return root;
+}
+
+} // namespace
+
+QDomDocument AvdRenderer::single_file()
+{
+    QDomDocument document;
+    QDomElement holder;
+    QDomElement root = file_root(document, holder);
+    holder.appendChild(d->vector_element);
+    d->append_animators(root);
+    return document;
+}
+
+bool AvdRenderer::write_file(model::Composition* composition, QIODevice* device)
+{
+    QDomDocument document;
+    QDomElement root = file_root(document, d->holder);
+    d->stream = std::make_unique<svg::StreamedText>(device, root, 4, false);
+    d->render(composition);
+    d->append_animators(root);
+    const bool ok = d->stream->finish();
+    d->stream.reset();
+    return ok;
+}
+
+void AvdRenderer::Private::append_animators(QDomElement& root) const
+{
+    for ( const auto& [name, helper] : animators )
         if ( !helper.properties.empty() )
             root.appendChild(helper.render_object_animators());
-    return document;
+}
+
+void AvdRenderer::Private::stream_children(const QDomElement& parent)
+{
+    if ( stream )
+        stream->write_children_of(parent);
 }
 
 void AvdRenderer::Private::warning(const char* text, const QString& subject) const
@@ -84,8 +119,13 @@ void AvdRenderer::Private::render(model::Composition* composition)
     vector_element.setAttribute(QStringLiteral("android:viewportHeight"),
                                 QString::number(composition->height.get()));
     vector_element.setAttribute(QStringLiteral("android:name"), unique_name(composition, false));
+    if ( !holder.isNull() )
+        holder.appendChild(vector_element);
     for ( model::ShapeElement* element : composition->shapes )
+    {
         render_element(element, vector_element);
+        stream_children(vector_element);
+    }
 }
 
 namespace {
@@ -234,7 +274,10 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
     }
 
     for ( model::Group* child : groups )
+    {
         render_group(child, element);
+        stream_children(element);
+    }
     if ( !shapes.empty() )
     {
         const QString path_name =

@@ -5,6 +5,8 @@
 
 #include <QDomDocument>
 
+class QIODevice;
+
 namespace kelvane::model {
 class Composition;
 } // namespace kelvane::model
@@ -29,6 +31,12 @@ public:
     QDomElement graphics();
     /// The whole animated-vector document; call once, after render.
     QDomDocument single_file();
+    /**
+     * Renders the composition and writes the whole animated-vector document to device as it
+     * goes, holding only what is still being made: the text of single_file() after render().
+     * False when the device took less than all of it. Instead of render, not with it.
+     */
+    bool write_file(model::Composition* composition, QIODevice* device);
 
     class Private;
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <QVariant>
 
 #include "editor/core/io/avd/avd_renderer.hpp"
+#include "editor/core/io/svg/streamed_text.hpp"
 
 namespace kelvane::model {
 class AnimatableBase;
@@ -90,6 +92,11 @@ public:
     /// Milliseconds from frame 0 to a frame.
     double to_milliseconds(double frame) const;
 
+    /// The finished children of parent go out when the document is written as it is made.
+    void stream_children(const QDomElement& parent);
+    /// The animation targets of everything rendered, after the drawing.
+    void append_animators(QDomElement& root) const;
+
     double fps = 60;
     int name_counter = 0;
     QDomDocument dom;
@@ -97,6 +104,9 @@ public:
     /// own, so it is carried into the alpha of the fills and strokes inside.
     double group_opacity = 1;
     QDomElement vector_element;
+    /// Where the drawing goes in a file written as it is made.
+    QDomElement holder;
+    std::unique_ptr<svg::StreamedText> stream;
     std::map<QString, AnimationHelper> animators;
     std::function<void(const QString&)> on_warning;
     std::unordered_set<QString> names;

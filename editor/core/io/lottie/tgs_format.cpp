@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "editor/core/io/lottie/cbor_write_json.hpp"
+#include "editor/core/io/lottie/lottie_exporter_state.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -170,7 +171,11 @@ bool TgsFormat::on_save(QIODevice& file, const QString&, model::Composition* com
     // A sticker that breaks the rules is reported and not written: the player would reject it.
     if ( !validate(composition->document(), composition) )
         return false;
-    QCborMap json = to_json(composition, true, true, {});
+    detail::LottieExporterState exporter(this, composition, true, true, {}, {});
+    // Each layer and shape is made text as soon as it is converted: the object tree of a large
+    // document is never held whole, and the text is the same.
+    exporter.prewrite = true;
+    QCborMap json = exporter.to_json();
     json[QLatin1String("tgs")] = 1;
     quint32 size = 0;
     auto on_error = [this](const QString& text) { emit message(text, app::log::Error); };

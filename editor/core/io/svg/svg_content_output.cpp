@@ -44,6 +44,8 @@ void SvgRenderer::Private::write_repeater(model::Repeater* repeater, QDomElement
     const int count = repeater->max_copies();
     if ( count <= 0 )
         return;
+    // The copies' groups take their opacity and display after their content is written.
+    stream_paused++;
     QDomElement outer = start_group(parent, repeater);
     const QString base = id(repeater);
     // Each copy uses the one before for its place, but fades and shows by itself: the
@@ -64,6 +66,7 @@ void SvgRenderer::Private::write_repeater(model::Repeater* repeater, QDomElement
         write_repeater_vis(vis, repeater, i, count);
         transform_to_attr(use, repeater->get_transform(), false);
     }
+    stream_paused--;
 }
 
 void SvgRenderer::Private::write_repeater_vis(QDomElement& element, model::Repeater* repeater, int index, int count)

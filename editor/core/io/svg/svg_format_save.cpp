@@ -40,7 +40,6 @@ bool SvgFormat::on_save(QIODevice& file, const QString& filename, model::Composi
                         const QVariantMap& settings)
 {
     SvgRenderer renderer(Smil, CssFontType(settings.value(QStringLiteral("font_type"), 0).toInt()));
-    renderer.write_main(composition);
     if ( filename.endsWith(QLatin1String(".svgz")) || settings.value(QStringLiteral("compressed"), false).toBool() )
     {
         bool failed = false;
@@ -50,13 +49,13 @@ bool SvgFormat::on_save(QIODevice& file, const QString& filename, model::Composi
                 warning(text);
             });
             gzip.open(QIODevice::WriteOnly);
-            if ( !renderer.write(&gzip, false) )
+            if ( !renderer.write_main(composition, &gzip, false) )
                 failed = true;
         }
         return !failed;
     }
     // A device that takes only part of the text is a failed save: the caller keeps the old file.
-    return renderer.write(&file, true);
+    return renderer.write_main(composition, &file, true);
 }
 
 } // namespace kelvane::io::svg

@@ -8,11 +8,10 @@ namespace kelvane::io::svg {
 bool SvgHtmlFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)
 {
     SvgRenderer renderer(Smil, FontFaceUrl);
-    renderer.write_main(composition);
     // A page the device did not take whole is a failed save: the caller keeps the old file.
     return write_all(file, html_head(this, composition, {})) &&
            write_all(file, "<body><div id='animation'>") &&
-           renderer.write(&file, true) &&
+           renderer.write_main(composition, &file, true) &&
            write_all(file, "</div></body></html>");
 }
 

@@ -44,6 +44,12 @@ public:
     SvgRenderer& operator=(const SvgRenderer&) = delete;
 
     void write_main(model::Composition* composition);
+    /**
+     * Writes the document of the main composition to device as it converts it, holding only the
+     * parts still being made: the text write_main then write would give. False when the device
+     * took less than all of it. The renderer holds no document afterwards.
+     */
+    bool write_main(model::Composition* composition, QIODevice* device, bool indent);
     void write_composition(model::Composition* composition);
     void write_node(model::DocumentNode* node);
     void write_shape(model::ShapeElement* shape);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <functional>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <QDomElement>
 #include <QStringList>
 
+#include "editor/core/io/svg/streamed_text.hpp"
 #include "editor/core/io/svg/svg_renderer.hpp"
 #include "editor/core/model/frame_time.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
@@ -82,6 +84,10 @@ public:
     AnimationType animated;
     QDomElement svg;
     QDomElement defs;
+    /// Set while the document is written to a device as it is made.
+    std::unique_ptr<StreamedText> stream;
+    /// Above zero while writing a part whose ancestors change after it: nothing goes out.
+    int stream_paused = 0;
     CssFontType font_type;
     /// The id under which each paint definition was written.
     std::map<model::DocumentNode*, QString> asset_ids;
@@ -114,6 +120,8 @@ public:
     void write_group_shape(QDomElement& parent, model::Group* group);
     /// The elements of a shape list from first on, in their order.
     void write_children(QDomElement& parent, model::ShapeListProperty& shapes, int first = 0);
+    /// The finished children of parent go out when the document is being streamed.
+    void stream_children(const QDomElement& parent);
     void write_shape_shape(QDomElement& parent, model::ShapeElement* shape, const Style& style);
     QDomElement write_bezier(QDomElement& parent, model::ShapeElement* shape, const Style& style);
     void write_shape_rect(QDomElement& parent, model::Rect* rect, const Style& style);

@@ -140,7 +140,12 @@ void SvgRenderer::Private::write_group_shape(QDomElement& parent, model::Group* 
             content.setAttribute(QStringLiteral("class"), QStringLiteral("inverted"));
         }
         if ( group->shapes.size() >= 2 )
+        {
+            // The mask waits with the other definitions, which go out before the body.
+            stream_paused++;
             write_shape(content, group->shapes[0], false);
+            stream_paused--;
+        }
         g.setAttribute(QStringLiteral("mask"), QStringLiteral("url(#%1)").arg(mask_id));
     }
 
@@ -165,6 +170,7 @@ void SvgRenderer::Private::write_children(QDomElement& parent, model::ShapeListP
     for ( int i = first; i < shapes.size(); i++ )
     {
         write_shape(parent, shapes[i], false);
+        stream_children(parent);
         // The repeater draws everything after it in the list: those are its copies.
         if ( qobject_cast<model::Repeater*>(shapes[i]) )
             break;

@@ -40,8 +40,9 @@ namespace {
 using kelvane::gui::test::Sandbox;
 
 /// Runs the program (this one when empty) and returns its peak resident memory in KiB, or -1
-/// when it failed.
-long run_measured(const Sandbox& box, const QStringList& arguments, const QString& program = {})
+/// when it failed (unless it may fail: then only when it did not run to its end).
+long run_measured(const Sandbox& box, const QStringList& arguments, const QString& program = {},
+                  bool may_fail = false)
 {
     std::vector<QByteArray> words{
         (program.isEmpty() ? kelvane::gui::test::program_path() : program).toUtf8()};
@@ -73,7 +74,8 @@ long run_measured(const Sandbox& box, const QStringList& arguments, const QStrin
         return -1;
     int status = 0;
     rusage usage{};
-    if ( wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 )
+    if ( wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+         (WEXITSTATUS(status) != 0 && !may_fail) )
         return -1;
     return usage.ru_maxrss;
 }
@@ -248,27 +250,44 @@ void BM_PlainRectanglesPeakMemory(benchmark::State& state)
     {
         const char* input;
         const char* output;
+        /// The option that names the output: an export, or a render of the first frame.
+        const char* option = "-o";
+        /// Refused once converted, as too large for its format: the peak is that of the attempt.
+        bool refused = false;
     };
+    // A sticker must be 512 x 512: its input is the same rectangles on a page of that size.
     static const Conversion conversions[] = {
-        {"rects.deru", "out.deru"}, {"rects.svg", "out.deru"},  {"rects.svg", "out.json"},
-        {"rects.json", "out.deru"}, {"rects.deru", "out.json"},
+        {"rects.deru", "out.deru"}, {"rects.svg", "out.deru"},
+        {"rects.svg", "out.json"},  {"rects.json", "out.deru"},
+        {"rects.deru", "out.json"}, {"rects.json", "out.svg"},
+        {"rects.deru", "out.svg"},  {"rects.svg", "out.svg"},
+        {"rects.svg", "out.svgz"},  {"rects512.svg", "out.tgs", "-o", true},
+        {"rects.deru", "out.riv"},  {"rects.deru", "out.png", "-r"},
+        {"rects.deru", "out.xml"},  {"rects.deru", "out.svg", "-r"},
     };
     const Conversion& conversion = conversions[state.range(0)];
-    state.SetLabel(std::string(conversion.input) + " -> " + conversion.output);
+    state.SetLabel(std::string(conversion.input) + " " + conversion.option + " " +
+                   conversion.output + (conversion.refused ? " (refused)" : ""));
     Sandbox box;
-    QFile svg(box.path("rects.svg"));
-    svg.open(QIODevice::WriteOnly);
-    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n");
-    for ( int i = 0; i < 100000; i++ )
-        svg.write(
-            QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"8\" height=\"8\" fill=\"red\"/>\n")
-                .arg(i % 1000 + 4)
-                .arg(i / 1000 * 10 + 4)
-                .toUtf8());
-    svg.write("</svg>\n");
-    svg.close();
-    if ( run_measured(box, {"rects.svg", "-o", "rects.deru"}) < 0 ||
-         run_measured(box, {"rects.svg", "-o", "rects.json"}) < 0 )
+    for ( int size : {1000, 512} )
+    {
+        QFile svg(box.path(size == 1000 ? "rects.svg" : "rects512.svg"));
+        svg.open(QIODevice::WriteOnly);
+        svg.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
+                                 "height=\"%1\">\n")
+                      .arg(size)
+                      .toUtf8());
+        for ( int i = 0; i < 100000; i++ )
+            svg.write(
+                QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"8\" height=\"8\" fill=\"red\"/>\n")
+                    .arg(i % 1000 + 4)
+                    .arg(i / 1000 * 10 + 4)
+                    .toUtf8());
+        svg.write("</svg>\n");
+    }
+    const QString input = QString::fromLatin1(conversion.input);
+    if ( (input.endsWith(".deru") && run_measured(box, {"rects.svg", "-o", "rects.deru"}) < 0) ||
+         (input.endsWith(".json") && run_measured(box, {"rects.svg", "-o", "rects.json"}) < 0) )
     {
         state.SkipWithError("the inputs could not be made");
         return;
@@ -277,7 +296,8 @@ void BM_PlainRectanglesPeakMemory(benchmark::State& state)
     for ( auto _ : state )
     {
         QFile::remove(box.path(conversion.output));
-        const long peak = run_measured(box, {conversion.input, "-o", conversion.output});
+        const long peak = run_measured(
+            box, {conversion.input, conversion.option, conversion.output}, {}, conversion.refused);
         if ( peak < 0 )
             state.SkipWithError("the conversion failed");
         peak_kib = std::max(peak_kib, peak);
@@ -286,7 +306,7 @@ void BM_PlainRectanglesPeakMemory(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlainRectanglesPeakMemory)
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 13)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();

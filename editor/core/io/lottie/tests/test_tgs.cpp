@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QRandomGenerator>
 
+#include "editor/core/io/lottie/cbor_write_json.hpp"
 #include "editor/core/io/lottie/tgs_format.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -287,3 +288,30 @@ TEST_F(TgsSticker, DecompressionIsBounded)
 }
 
 } // namespace
+
+class TgsSavedText : public ::testing::TestWithParam<Scene>
+{};
+
+// A sticker's layers and shapes are made text as they are converted: the text is the whole
+// tree's.
+TEST_P(TgsSavedText, IsThatOfTheWholeTree)
+{
+    SceneDocument s;
+    GetParam().build(s);
+    s.comp->width.set(512);
+    s.comp->height.set(512);
+    TgsFormat format;
+    if ( !format.validate(&s.document, s.comp) )
+        GTEST_SKIP() << "the scene breaks a sticker rule";
+    QCborMap tree = format.to_json(s.comp, true, true, {});
+    tree[QLatin1String("tgs")] = 1;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(format.on_save(buffer, {}, s.comp, {}));
+    QByteArray json;
+    ASSERT_TRUE(utils::gzip::decompress(buffer.data(), json, {}));
+    EXPECT_TRUE(json == cbor_write_json(tree, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, TgsSavedText, ::testing::ValuesIn(scenes()),
+                         [](const auto& info) { return info.param.name; });
