@@ -149,6 +149,155 @@ public:
     const QByteArray& text;
 };
 
+/// The strict grammar of plainly_valid_object, each step returning past what it read or
+/// nullptr where the text is outside it.
+class StrictChecker
+{
+public:
+    StrictChecker(const char* begin, const char* end) : end(end), begin(begin) {}
+
+    bool whole_object() const
+    {
+        const char* i = space(begin);
+        if ( i == end || *i != '{' )
+            return false;
+        i = value(i, 0);
+        return i && space(i) == end;
+    }
+
+private:
+    // Far below the parser's own limit.
+    static constexpr int max_depth = 256;
+    // With at most two exponent digits, no number this short is too large or too small
+    // for a double.
+    static constexpr qsizetype max_number = 32;
+
+    const char* space(const char* i) const
+    {
+        while ( i != end && (*i == ' ' || *i == '\t' || *i == '\n' || *i == '\r') )
+            i++;
+        return i;
+    }
+
+    const char* string(const char* i) const
+    {
+        for ( i++; i != end; i++ )
+        {
+            const unsigned char c = static_cast<unsigned char>(*i);
+            if ( c == '"' )
+                return i + 1;
+            if ( c < 0x20 || c >= 0x7f )
+                return nullptr;
+            if ( c == '\\' )
+            {
+                if ( ++i == end || !std::strchr("\"\\/bfnrt", *i) || *i == '\0' )
+                    return nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    const char* number(const char* i) const
+    {
+        const char* start = i;
+        if ( i != end && *i == '-' )
+            i++;
+        if ( i == end || !digit(*i) )
+            return nullptr;
+        if ( *i == '0' )
+            i++;
+        else
+            while ( i != end && digit(*i) )
+                i++;
+        if ( i != end && *i == '.' )
+        {
+            if ( ++i == end || !digit(*i) )
+                return nullptr;
+            while ( i != end && digit(*i) )
+                i++;
+        }
+        if ( i != end && (*i == 'e' || *i == 'E') )
+        {
+            if ( ++i != end && (*i == '+' || *i == '-') )
+                i++;
+            const char* exponent = i;
+            while ( i != end && digit(*i) )
+                i++;
+            if ( i == exponent || i - exponent > 2 )
+                return nullptr;
+        }
+        return i - start <= max_number ? i : nullptr;
+    }
+
+    const char* literal(const char* i, const char* word) const
+    {
+        const std::size_t length = std::strlen(word);
+        if ( std::size_t(end - i) < length || std::memcmp(i, word, length) != 0 )
+            return nullptr;
+        return i + length;
+    }
+
+    const char* value(const char* i, int depth) const
+    {
+        if ( i == end )
+            return nullptr;
+        switch ( *i )
+        {
+            case '"':
+                return string(i);
+            case 't':
+                return literal(i, "true");
+            case 'f':
+                return literal(i, "false");
+            case 'n':
+                return literal(i, "null");
+            case '{':
+            case '[':
+                return container(i, depth + 1);
+            default:
+                return number(i);
+        }
+    }
+
+    const char* container(const char* i, int depth) const
+    {
+        if ( depth > max_depth )
+            return nullptr;
+        const bool object = *i == '{';
+        const char close = object ? '}' : ']';
+        i = space(i + 1);
+        if ( i != end && *i == close )
+            return i + 1;
+        while ( true )
+        {
+            if ( object )
+            {
+                if ( i == end || *i != '"' || !(i = string(i)) )
+                    return nullptr;
+                i = space(i);
+                if ( i == end || *i != ':' )
+                    return nullptr;
+                i = space(i + 1);
+            }
+            if ( !(i = value(i, depth)) )
+                return nullptr;
+            i = space(i);
+            if ( i == end )
+                return nullptr;
+            if ( *i == close )
+                return i + 1;
+            if ( *i != ',' )
+                return nullptr;
+            i = space(i + 1);
+        }
+    }
+
+    const char* end;
+    const char* begin;
+};
+
 bool parse_object(const QByteArray& text, QJsonObject& object)
 {
     QJsonParseError error;
@@ -160,6 +309,11 @@ bool parse_object(const QByteArray& text, QJsonObject& object)
 }
 
 } // namespace
+
+bool plainly_valid_object(QByteArrayView text)
+{
+    return StrictChecker(text.data(), text.data() + text.size()).whole_object();
+}
 
 QString LottiePieces::shapes_key()
 {
@@ -221,13 +375,16 @@ bool split_lottie(const QByteArray& text, LottiePieces& pieces)
             return false;
         if ( found )
         {
-            // Each shape is checked now, so that a broken one fails the file before any is read.
+            // Each shape is checked now, so that a broken one fails the file before any is
+            // read; the parser checks only what the strict grammar leaves in doubt.
             QJsonObject shape;
             for ( const JsonSpan& span : shapes )
-                if ( !parse_object(QByteArray::fromRawData(text.constData() + span.first,
-                                                           span.second - span.first),
-                                   shape) )
+            {
+                const QByteArray piece = QByteArray::fromRawData(text.constData() + span.first,
+                                                                 span.second - span.first);
+                if ( !plainly_valid_object(piece) && !parse_object(piece, shape) )
                     return false;
+            }
             layer.insert(LottiePieces::shapes_key(), qint64(pieces.shapes.size()));
             pieces.shapes.push_back(std::move(shapes));
         }

@@ -27,6 +27,11 @@ struct LottiePieces
     QJsonObject object(const JsonSpan& span) const;
 };
 
+/// True where `text` is an object in strict JSON of printable ASCII with numbers of plain size
+/// and shallow nesting, which the JSON parser always accepts; false is no verdict: the
+/// parser decides.
+bool plainly_valid_object(QByteArrayView text);
+
 /// Splits a Lottie text into pieces. False where the text is not plainly a valid object of
 /// valid pieces: the whole tree is then parsed, with its own error messages.
 bool split_lottie(const QByteArray& text, LottiePieces& pieces);
