@@ -122,7 +122,7 @@ void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* sha
         QJsonObject transform;
         for ( qsizetype i = items.size() - 1; i >= 0; i-- )
         {
-            if ( items.at(i).toObject()[QLatin1String("ty")].toString() == QLatin1String("tr") )
+            if ( items.at(i).toObject().value(QLatin1String("ty")).toString() == QLatin1String("tr") )
             {
                 transform = items.at(i).toObject();
                 transform.remove(QLatin1String("ty"));

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,8 @@ public:
     QString base_dir;
     /// The text the shape layers' shapes are read from, when the file was split.
     const LottiePieces* pieces = nullptr;
+    /// The field rows of each class of a type, most derived first, found once per type.
+    std::unordered_map<const QMetaObject*, std::vector<const QList<FieldInfo>*>> class_rows;
 
 private:
     /// Two independent unbounded float curves, for values Lottie splits into parts.
