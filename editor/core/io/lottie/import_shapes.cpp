@@ -52,14 +52,14 @@ void LottieImporterState::load_shapes(ShapeList& shapes, QJsonArray json)
 
 void LottieImporterState::load_shapes(ShapeList& shapes, const std::vector<JsonSpan>& spans)
 {
-    // As the array form, but no tree is kept between the two passes: each shape is parsed
-    // again when loaded.
+    // As the array form, but no tree is kept between the two passes: making a shape reads
+    // only its type and name, and the whole shape is parsed when loaded.
     deferred.clear();
     std::vector<std::size_t> created;
     for ( std::size_t i = spans.size(); i-- > 0; )
     {
         const std::size_t before = deferred.size();
-        create_shape(pieces->object(spans[i]), shapes);
+        create_shape(pieces->head(spans[i]), shapes);
         if ( deferred.size() != before )
         {
             deferred.back().second = QJsonObject();

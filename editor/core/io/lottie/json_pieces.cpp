@@ -328,6 +328,23 @@ QJsonObject LottiePieces::object(const JsonSpan& span) const
         .object();
 }
 
+QJsonObject LottiePieces::head(const JsonSpan& span) const
+{
+    const Scanner scan(text);
+    QByteArray members;
+    for ( const char* key : {"ty", "nm"} )
+    {
+        JsonSpan value;
+        bool found = false;
+        if ( !scan.member(span, key, value, found) )
+            return object(span);
+        if ( found )
+            members += (members.isEmpty() ? "\"" : ",\"") + QByteArray(key) + "\":" +
+                       text.mid(value.first, value.second - value.first);
+    }
+    return QJsonDocument::fromJson("{" + members + "}").object();
+}
+
 bool split_lottie(const QByteArray& text, LottiePieces& pieces)
 {
     const Scanner scan(text);

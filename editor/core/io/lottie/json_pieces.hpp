@@ -25,6 +25,9 @@ struct LottiePieces
     static QString shapes_key();
     /// The object at a span of the text.
     QJsonObject object(const JsonSpan& span) const;
+    /// The "ty" and "nm" members of the object at a span, all that making a shape reads:
+    /// each parsed from its own text, or the whole object where its outline is in doubt.
+    QJsonObject head(const JsonSpan& span) const;
 };
 
 /// True where `text` is an object in strict JSON of printable ASCII with numbers of plain size

@@ -812,6 +812,12 @@ TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
         {head + R"([{"ty":4,"shapes":[)" + rect + R"(]}]})" + "\xff", false},
         // An unknown escape, which the parser lets through.
         {head + R"([{"ty":4,"shapes":[{"ty":"rc","nm":"\q"}]}]})", true},
+        // Shapes made from their type and name alone: the last of two types, an escaped
+        // name or key, types and names that are not text, and a type after the items.
+        {head + R"([{"ty":4,"shapes":[{"ty":"xx","nm":"A","ty":"rc","s":{"a":0,"k":[1,2]}},)"
+                R"({"nm":"B\u00e9","ty":"yy"},{"n\u006d":"C","ty":"zz"},{"ty":5,"nm":"D"},)"
+                R"({"ty":"zz","nm":["E"]},{"nm":"F","it":[{"ty":"qq","nm":"G"}],"ty":"gr"}]}]})",
+         true},
     };
     for ( const auto& [text, in_pieces] : cases )
     {
