@@ -69,8 +69,18 @@ void LottieImporterState::load_shapes(ShapeList& shapes, const std::vector<JsonS
     auto pending = std::move(deferred);
     deferred.clear();
     for ( std::size_t k = 0; k < pending.size(); k++ )
-        load_shape(pieces->object(spans[created[k]]),
-                   static_cast<model::ShapeElement*>(pending[k].first));
+        load_shape(spans[created[k]], static_cast<model::ShapeElement*>(pending[k].first));
+}
+
+void LottieImporterState::load_shape(const JsonSpan& span, model::ShapeElement* shape)
+{
+    // A group's items are parsed one at a time as they are read, as the layer's shapes are.
+    QJsonObject json;
+    std::vector<JsonSpan> items;
+    if ( qobject_cast<model::Group*>(shape) && pieces->without_items(span, json, items) )
+        load_shape(std::move(json), shape, &items);
+    else
+        load_shape(pieces->object(span), shape);
 }
 
 void LottieImporterState::create_shape(const QJsonObject& json, ShapeList& shapes)
@@ -99,7 +109,8 @@ void LottieImporterState::create_shape(const QJsonObject& json, ShapeList& shape
     shapes.insert(std::unique_ptr<model::ShapeElement>(shape), -1);
 }
 
-void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* shape)
+void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* shape,
+                                     std::vector<JsonSpan>* item_spans)
 {
     // A group's items go apart from its own fields, so that each is freed once read.
     auto group = qobject_cast<model::Group*>(shape);
@@ -120,19 +131,33 @@ void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* sha
     if ( group )
     {
         QJsonObject transform;
-        for ( qsizetype i = items.size() - 1; i >= 0; i-- )
+        const qsizetype count = item_spans ? qsizetype(item_spans->size()) : items.size();
+        for ( qsizetype i = count - 1; i >= 0; i-- )
         {
-            if ( items.at(i).toObject().value(QLatin1String("ty")).toString() == QLatin1String("tr") )
+            const QJsonObject item =
+                item_spans ? pieces->head((*item_spans)[i]) : items.at(i).toObject();
+            if ( item.value(QLatin1String("ty")).toString() == QLatin1String("tr") )
             {
-                transform = items.at(i).toObject();
+                if ( item_spans )
+                {
+                    transform = pieces->object((*item_spans)[i]);
+                    item_spans->erase(item_spans->begin() + i);
+                }
+                else
+                {
+                    transform = item;
+                    items.removeAt(i);
+                }
                 transform.remove(QLatin1String("ty"));
-                items.removeAt(i);
                 break;
             }
         }
         if ( !transform.isEmpty() )
             load_transform(transform, group->transform.get(), &group->opacity);
-        load_shapes(group->shapes, std::move(items));
+        if ( item_spans )
+            load_shapes(group->shapes, *item_spans);
+        else
+            load_shapes(group->shapes, std::move(items));
     }
     else if ( auto repeater = qobject_cast<model::Repeater*>(shape) )
     {

@@ -339,10 +339,24 @@ QJsonObject LottiePieces::head(const JsonSpan& span) const
         if ( !scan.member(span, key, value, found) )
             return object(span);
         if ( found )
-            members += (members.isEmpty() ? "\"" : ",\"") + QByteArray(key) + "\":" +
-                       text.mid(value.first, value.second - value.first);
+            members += (members.isEmpty() ? "\"" : ",\"") + QByteArray(key) +
+                       "\":" + text.mid(value.first, value.second - value.first);
     }
     return QJsonDocument::fromJson("{" + members + "}").object();
+}
+
+bool LottiePieces::without_items(const JsonSpan& span, QJsonObject& object,
+                                 std::vector<JsonSpan>& items) const
+{
+    const Scanner scan(text);
+    JsonSpan items_span;
+    bool found = false;
+    items.clear();
+    if ( !scan.member(span, "it", items_span, found) || !found ||
+         !scan.elements(items_span, items) )
+        return false;
+    object = QJsonDocument::fromJson(scan.emptied(span, items_span)).object();
+    return true;
 }
 
 bool split_lottie(const QByteArray& text, LottiePieces& pieces)

@@ -28,6 +28,11 @@ struct LottiePieces
     /// The "ty" and "nm" members of the object at a span, all that making a shape reads:
     /// each parsed from its own text, or the whole object where its outline is in doubt.
     QJsonObject head(const JsonSpan& span) const;
+    /// The object at a span with its "it" left empty, and the spans of the items of its
+    /// "it". False where the outline is in doubt or "it" is not an array: the whole object
+    /// is then read.
+    bool without_items(const JsonSpan& span, QJsonObject& object,
+                       std::vector<JsonSpan>& items) const;
 };
 
 /// True where `text` is an object in strict JSON of printable ASCII with numbers of plain size
