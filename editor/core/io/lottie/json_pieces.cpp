@@ -1,5 +1,6 @@
 #include "editor/core/io/lottie/json_pieces.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QJsonArray>
@@ -74,7 +75,14 @@ public:
     /// has none. False where the object's outline is broken or `key` is there twice.
     bool member(const JsonSpan& span, const char* key, JsonSpan& value, bool& found) const
     {
-        found = false;
+        return members(span, &key, &value, &found, 1);
+    }
+
+    /// member for each of `count` keys, in one pass.
+    bool members(const JsonSpan& span, const char* const* keys, JsonSpan* values, bool* found,
+                 int count) const
+    {
+        std::fill(found, found + count, false);
         if ( at(span.first) != '{' )
             return false;
         qsizetype i = skip_space(span.first + 1);
@@ -98,12 +106,14 @@ public:
             const qsizetype end = skip_value(i);
             if ( end < 0 || end > span.second )
                 return false;
-            if ( name == QByteArrayView(key) )
+            for ( int k = 0; k < count; k++ )
             {
-                if ( found )
+                if ( name != QByteArrayView(keys[k]) )
+                    continue;
+                if ( found[k] )
                     return false;
-                found = true;
-                value = {i, end};
+                found[k] = true;
+                values[k] = {i, end};
             }
             i = skip_space(end);
             if ( at(i) == ',' )
@@ -331,18 +341,37 @@ QJsonObject LottiePieces::object(const JsonSpan& span) const
 QJsonObject LottiePieces::head(const JsonSpan& span) const
 {
     const Scanner scan(text);
+    static const char* const keys[] = {"ty", "nm"};
+    JsonSpan values[2];
+    bool found[2];
+    if ( !scan.members(span, keys, values, found, 2) )
+        return object(span);
+    // Plain text is what the parser would read it as; anything else is parsed.
+    QJsonObject head;
     QByteArray members;
-    for ( const char* key : {"ty", "nm"} )
+    for ( int k = 0; k < 2; k++ )
     {
-        JsonSpan value;
-        bool found = false;
-        if ( !scan.member(span, key, value, found) )
-            return object(span);
-        if ( found )
-            members += (members.isEmpty() ? "\"" : ",\"") + QByteArray(key) +
-                       "\":" + text.mid(value.first, value.second - value.first);
+        if ( !found[k] )
+            continue;
+        const QByteArrayView value(text.constData() + values[k].first,
+                                   values[k].second - values[k].first);
+        const bool quoted = value.size() >= 2 && value.front() == '"';
+        const QByteArrayView inside = quoted ? value.sliced(1, value.size() - 2) : value;
+        const bool plain = quoted && std::all_of(inside.begin(), inside.end(), [](char c) {
+                               return c >= 0x20 && c < 0x7f && c != '\\' && c != '"';
+                           });
+        if ( plain )
+            head.insert(QLatin1String(keys[k]), QString::fromLatin1(inside));
+        else
+            members += (members.isEmpty() ? "\"" : ",\"") + QByteArray(keys[k]) +
+                       "\":" + value.toByteArray();
     }
-    return QJsonDocument::fromJson("{" + members + "}").object();
+    if ( members.isEmpty() )
+        return head;
+    const QJsonObject parsed = QJsonDocument::fromJson("{" + members + "}").object();
+    for ( auto it = parsed.begin(); it != parsed.end(); ++it )
+        head.insert(it.key(), it.value());
+    return head;
 }
 
 bool LottiePieces::without_items(const JsonSpan& span, QJsonObject& object,
