@@ -363,7 +363,8 @@ void LottieImporterState::load_animated(model::AnimatableBase* property, const Q
                 QPointF tan_out, tan_in;
                 compound_value_2d_raw(kf[QLatin1String("to")], tan_out);
                 if ( n > 0 )
-                    compound_value_2d_raw(keyframes[n - 1].toObject().value(QLatin1String("ti")), tan_in);
+                    compound_value_2d_raw(keyframes[n - 1].toObject().value(QLatin1String("ti")),
+                                          tan_in);
                 point_kf->set_point(math::bezier::Point(pos, pos + tan_in, pos + tan_out, math::bezier::Corner));
             }
         }

@@ -105,14 +105,31 @@ TEST(Document, NamesSplitAsTheirPatternSplitsThem)
 {
     // Each name against what "^(.*) ([0-9]+)$" makes of it: the base and its number.
     static const QRegularExpression pattern(QStringLiteral("^(.*) ([0-9]+)$"));
-    const QString names[] = {
-        "Layer 4", "Layer", "Layer 1 2", "7", " 7", "Layer  7", "Layer 07", "Layer 7 ", "Layer7",
-        "Layer -7", "Big 99999999999999999999", "", " ", "Layer 4\n", "La\nyer 4", "Layer\t4",
-        "Layer \u0664", "\u00c9tage 3", "Layer\u00a03", "Layer 3\r", "Layer 3\x7f",
-    };
-    for ( const QString& name : names )
+    const char* const names[] = {"Layer 4",
+                                 "Layer",
+                                 "Layer 1 2",
+                                 "7",
+                                 " 7",
+                                 "Layer  7",
+                                 "Layer 07",
+                                 "Layer 7 ",
+                                 "Layer7",
+                                 "Layer -7",
+                                 "Big 99999999999999999999",
+                                 "",
+                                 " ",
+                                 "Layer 4\n",
+                                 "La\nyer 4",
+                                 "Layer\t4",
+                                 "Layer \u0664",
+                                 "\u00c9tage 3",
+                                 "Layer\u00a03",
+                                 "Layer 3\r",
+                                 "Layer 3\x7f"};
+    for ( const char* text : names )
     {
-        SCOPED_TRACE(name.toStdString());
+        const QString name = QString::fromUtf8(text);
+        SCOPED_TRACE(text);
         const QRegularExpressionMatch match = pattern.match(name);
         bool ok = false;
         const quint64 number = match.hasMatch() ? match.captured(2).toULongLong(&ok) : 0;

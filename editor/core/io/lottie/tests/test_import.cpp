@@ -823,8 +823,10 @@ TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
         // groups whose items are in doubt ("it" twice, not an array, an escaped key).
         {head + R"([{"ty":4,"shapes":[{"ty":"gr","nm":"G1","it":[{"ty":"tr","o":{"k":10}},)" +
              rect + R"(,{"ty":"gr","it":[)" + fill + R"(,{"ty":"tr"},7,{"nm":"N"},)" + rect +
-             R"(]},{"ty":"tr","p":{"a":0,"k":[3,4]},"o":{"a":0,"k":60}},)" + fill + R"(]},)"
-             R"({"ty":"gr","it":[)" + rect + R"(],"it":[)" + fill + "," + rect +
+             R"(]},{"ty":"tr","p":{"a":0,"k":[3,4]},"o":{"a":0,"k":60}},)" + fill +
+             R"(]},)"
+             R"({"ty":"gr","it":[)" +
+             rect + R"(],"it":[)" + fill + "," + rect +
              R"(]},{"ty":"gr","it":5},{"ty":"gr","it":[{"t\u0079":"tr","o":{"k":5}},)" + rect +
              R"(,{"ty":"tr","o":{"a":0,"k":30}}]}]}]})",
          true},
