@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +16,12 @@ namespace {
 class Scanner
 {
 public:
-    explicit Scanner(const QByteArray& text) : text(text) {}
+    /// `ends`, where given, keeps the end of every large container passed over, so that
+    /// the layers, a layer, its shapes and a group are each walked once, not once per level.
+    explicit Scanner(const QByteArray& text,
+                     std::unordered_map<qsizetype, qsizetype>* ends = nullptr)
+        : text(text), ends(ends)
+    {}
 
     char at(qsizetype i) const { return i >= 0 && i < text.size() ? text[i] : '\0'; }
 
@@ -47,6 +53,14 @@ public:
             return skip_string(i);
         if ( first == '{' || first == '[' )
         {
+            if ( ends )
+            {
+                auto known = ends->find(i);
+                if ( known != ends->end() )
+                    return known->second;
+            }
+            // Where each open container started, for the shallow ones, whose ends are kept.
+            qsizetype opened[64];
             int depth = 0;
             for ( ; i < text.size(); i++ )
             {
@@ -59,9 +73,19 @@ public:
                     i--;
                 }
                 else if ( c == '{' || c == '[' )
+                {
+                    if ( depth < 64 )
+                        opened[depth] = i;
                     depth++;
-                else if ( (c == '}' || c == ']') && --depth == 0 )
-                    return i + 1;
+                }
+                else if ( c == '}' || c == ']' )
+                {
+                    depth--;
+                    if ( ends && depth < 64 && i + 1 - opened[depth] >= large_container )
+                        ends->emplace(opened[depth], i + 1);
+                    if ( depth == 0 )
+                        return i + 1;
+                }
             }
             return -1;
         }
@@ -156,7 +180,11 @@ public:
                text.mid(inner.second, outer.second - inner.second);
     }
 
+    // Containers smaller than this are walked again rather than kept.
+    static constexpr qsizetype large_container = 4096;
+
     const QByteArray& text;
+    std::unordered_map<qsizetype, qsizetype>* ends;
 };
 
 /// The strict grammar of plainly_valid_object, each step returning past what it read or
@@ -340,7 +368,7 @@ QJsonObject LottiePieces::object(const JsonSpan& span) const
 
 QJsonObject LottiePieces::head(const JsonSpan& span) const
 {
-    const Scanner scan(text);
+    const Scanner scan(text, &ends);
     static const char* const keys[] = {"ty", "nm"};
     JsonSpan values[2];
     bool found[2];
@@ -377,7 +405,7 @@ QJsonObject LottiePieces::head(const JsonSpan& span) const
 bool LottiePieces::without_items(const JsonSpan& span, QJsonObject& object,
                                  std::vector<JsonSpan>& items) const
 {
-    const Scanner scan(text);
+    const Scanner scan(text, &ends);
     JsonSpan items_span;
     bool found = false;
     items.clear();
@@ -390,7 +418,8 @@ bool LottiePieces::without_items(const JsonSpan& span, QJsonObject& object,
 
 bool split_lottie(const QByteArray& text, LottiePieces& pieces)
 {
-    const Scanner scan(text);
+    pieces.ends.clear();
+    const Scanner scan(text, &pieces.ends);
     const qsizetype start = scan.skip_space(0);
     const JsonSpan whole{start, scan.skip_value(start)};
     if ( whole.second < 0 || scan.skip_space(whole.second) != text.size() )

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct LottiePieces
     /// The text the spans are in.
     QByteArray text;
     std::vector<std::vector<JsonSpan>> shapes;
+    /// Where each large container of the text ends, by where it starts.
+    mutable std::unordered_map<qsizetype, qsizetype> ends;
 
     static QString shapes_key();
     /// The object at a span of the text.

@@ -830,6 +830,13 @@ TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
              R"(]},{"ty":"gr","it":5},{"ty":"gr","it":[{"t\u0079":"tr","o":{"k":5}},)" + rect +
              R"(,{"ty":"tr","o":{"a":0,"k":30}}]}]}]})",
          true},
+        // Layers, shapes and groups larger than the scanner walks again, nested deeper than
+        // it keeps ends for.
+        {head + R"([{"ty":4,"nm":")" + QByteArray(5000, 'n') + R"(","shapes":[{"ty":"gr","it":[)" +
+             rect + R"(,{"ty":"gr","nm":")" + QByteArray(5000, 'g') + R"(","x":)" +
+             QByteArray(100, '[') + QByteArray(100, ']') + R"(,"it":[)" + fill + "," + rect +
+             R"(]}]},)" + rect + R"(]},{"ty":4,"shapes":[)" + fill + "]}]}",
+         true},
     };
     for ( const auto& [text, in_pieces] : cases )
     {
