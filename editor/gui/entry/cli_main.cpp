@@ -91,12 +91,25 @@ struct OpenedInput
 {
     std::unique_ptr<model::Document> document;
     std::unique_ptr<CliPluginExecutor> executor;
+    /// The run ends once done with the document, without taking anything down: freeing a
+    /// large document object by object would only delay the end. Sanitizer builds free it
+    /// so that their checks at exit see everything taken down.
+    bool left_to_the_exit = false;
 
-    ~OpenedInput() { executor.reset(); }
+    ~OpenedInput()
+    {
+        executor.reset();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        if ( left_to_the_exit )
+            (void)document.release();
+#endif
+    }
     model::Composition* composition() const { return io::first_composition(document.get()); }
 };
 
-std::unique_ptr<OpenedInput> cli_open(const app::cli::ParsedArguments& args)
+/// Opens the input of an export or a render. The last of them in a run leaves the document
+/// to the end of the run.
+std::unique_ptr<OpenedInput> cli_open(const app::cli::ParsedArguments& args, bool last_use)
 {
     QString path = args.values.value("file").toString();
     io::ImportExport* importer = format_for_file(path, io::ImportExport::Import);
@@ -114,6 +127,7 @@ std::unique_ptr<OpenedInput> cli_open(const app::cli::ParsedArguments& args)
     }
 
     auto input = std::make_unique<OpenedInput>();
+    input->left_to_the_exit = last_use;
     input->document = std::make_unique<model::Document>(path);
     input->executor = std::make_unique<CliPluginExecutor>(input->document.get());
 
@@ -155,7 +169,7 @@ bool cli_export(const app::cli::ParsedArguments& args)
         return false;
     }
 
-    auto input = cli_open(args);
+    auto input = cli_open(args, !args.given.contains("render"));
     if ( !input )
         return false;
     model::Composition* composition = input->composition();
@@ -280,7 +294,7 @@ int cli_render(const app::cli::ParsedArguments& args)
     QByteArray writer_format = format.toUpper().toUtf8();
 
     QString input_path = args.values.value("file").toString();
-    auto input = cli_open(args);
+    auto input = cli_open(args, true);
     if ( !input )
         return 1;
 

@@ -185,7 +185,7 @@ void LottieImporterState::load_composition(const QJsonObject& json, QJsonArray l
     std::set<int> referenced;
     for ( const QJsonValue& layer : std::as_const(layers) )
         if ( layer.toObject().contains(QLatin1String("parent")) )
-            referenced.insert(layer.toObject()[QLatin1String("parent")].toInt());
+            referenced.insert(layer.toObject().value(QLatin1String("parent")).toInt());
     placed_precomps.clear();
     for ( const QJsonValue& layer : std::as_const(layers) )
         create_layer(layer.toObject(), referenced);

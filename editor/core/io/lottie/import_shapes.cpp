@@ -52,14 +52,14 @@ void LottieImporterState::load_shapes(ShapeList& shapes, QJsonArray json)
 
 void LottieImporterState::load_shapes(ShapeList& shapes, const std::vector<JsonSpan>& spans)
 {
-    // As the array form, but no tree is kept between the two passes: each shape is parsed
-    // again when loaded.
+    // As the array form, but no tree is kept between the two passes: making a shape reads
+    // only its type and name, and the whole shape is parsed when loaded.
     deferred.clear();
     std::vector<std::size_t> created;
     for ( std::size_t i = spans.size(); i-- > 0; )
     {
         const std::size_t before = deferred.size();
-        create_shape(pieces->object(spans[i]), shapes);
+        create_shape(pieces->head(spans[i]), shapes);
         if ( deferred.size() != before )
         {
             deferred.back().second = QJsonObject();
@@ -69,8 +69,18 @@ void LottieImporterState::load_shapes(ShapeList& shapes, const std::vector<JsonS
     auto pending = std::move(deferred);
     deferred.clear();
     for ( std::size_t k = 0; k < pending.size(); k++ )
-        load_shape(pieces->object(spans[created[k]]),
-                   static_cast<model::ShapeElement*>(pending[k].first));
+        load_shape(spans[created[k]], static_cast<model::ShapeElement*>(pending[k].first));
+}
+
+void LottieImporterState::load_shape(const JsonSpan& span, model::ShapeElement* shape)
+{
+    // A group's items are parsed one at a time as they are read, as the layer's shapes are.
+    QJsonObject json;
+    std::vector<JsonSpan> items;
+    if ( qobject_cast<model::Group*>(shape) && pieces->without_items(span, json, items) )
+        load_shape(std::move(json), shape, &items);
+    else
+        load_shape(pieces->object(span), shape);
 }
 
 void LottieImporterState::create_shape(const QJsonObject& json, ShapeList& shapes)
@@ -99,7 +109,8 @@ void LottieImporterState::create_shape(const QJsonObject& json, ShapeList& shape
     shapes.insert(std::unique_ptr<model::ShapeElement>(shape), -1);
 }
 
-void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* shape)
+void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* shape,
+                                     std::vector<JsonSpan>* item_spans)
 {
     // A group's items go apart from its own fields, so that each is freed once read.
     auto group = qobject_cast<model::Group*>(shape);
@@ -120,19 +131,33 @@ void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* sha
     if ( group )
     {
         QJsonObject transform;
-        for ( qsizetype i = items.size() - 1; i >= 0; i-- )
+        const qsizetype count = item_spans ? qsizetype(item_spans->size()) : items.size();
+        for ( qsizetype i = count - 1; i >= 0; i-- )
         {
-            if ( items.at(i).toObject()[QLatin1String("ty")].toString() == QLatin1String("tr") )
+            const QJsonObject item =
+                item_spans ? pieces->head((*item_spans)[i]) : items.at(i).toObject();
+            if ( item.value(QLatin1String("ty")).toString() == QLatin1String("tr") )
             {
-                transform = items.at(i).toObject();
+                if ( item_spans )
+                {
+                    transform = pieces->object((*item_spans)[i]);
+                    item_spans->erase(item_spans->begin() + i);
+                }
+                else
+                {
+                    transform = item;
+                    items.removeAt(i);
+                }
                 transform.remove(QLatin1String("ty"));
-                items.removeAt(i);
                 break;
             }
         }
         if ( !transform.isEmpty() )
             load_transform(transform, group->transform.get(), &group->opacity);
-        load_shapes(group->shapes, std::move(items));
+        if ( item_spans )
+            load_shapes(group->shapes, *item_spans);
+        else
+            load_shapes(group->shapes, std::move(items));
     }
     else if ( auto repeater = qobject_cast<model::Repeater*>(shape) )
     {

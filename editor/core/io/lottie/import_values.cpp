@@ -64,6 +64,8 @@ void LottieImporterState::load_visibility(model::VisualNode* node, const QJsonOb
 
 void LottieImporterState::load_basic_check(const std::set<QString>& unconsumed)
 {
+    if ( unconsumed.empty() )
+        return;
     QString prefix;
     if ( current_layer && static_cast<model::Object*>(current_layer) != current_node )
         prefix = '(' + current_layer->object_name() + QStringLiteral(") ");
@@ -105,8 +107,21 @@ void LottieImporterState::load_basic(const QJsonObject& json, model::Object* obj
 void LottieImporterState::load_class_rows(model::Object* object, const QJsonObject& json,
                                           std::set<QString>& unconsumed)
 {
-    for ( const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass() )
-        load_properties(object, fields.value(model::detail::naked_type_name(meta)), json, unconsumed);
+    const QMetaObject* type = object->metaObject();
+    auto found = class_rows.find(type);
+    if ( found == class_rows.end() )
+    {
+        std::vector<const QList<FieldInfo>*> rows;
+        for ( const QMetaObject* meta = type; meta; meta = meta->superClass() )
+        {
+            auto table = fields.find(model::detail::naked_type_name(meta));
+            if ( table != fields.end() )
+                rows.push_back(&*table);
+        }
+        found = class_rows.emplace(type, std::move(rows)).first;
+    }
+    for ( const QList<FieldInfo>* rows : found->second )
+        load_properties(object, *rows, json, unconsumed);
 }
 
 void LottieImporterState::load_properties(model::Object* object, const QList<FieldInfo>& rows,
@@ -115,7 +130,10 @@ void LottieImporterState::load_properties(model::Object* object, const QList<Fie
     for ( const FieldInfo& row : rows )
     {
         unconsumed.erase(row.lottie);
-        if ( row.mode == Ignored || row.mode == Custom || !json.contains(row.lottie) )
+        if ( row.mode == Ignored || row.mode == Custom )
+            continue;
+        const QJsonValue value = json.value(row.lottie);
+        if ( value.isUndefined() )
             continue;
         model::BaseProperty* property = object->get_property(row.name);
         if ( !property )
@@ -123,11 +141,10 @@ void LottieImporterState::load_properties(model::Object* object, const QList<Fie
             logger.log(row.name + QStringLiteral(" is not a property"), app::log::Warning);
             continue;
         }
-        const QJsonValue value = json[row.lottie];
         if ( property->traits().has(model::PropertyTraits::Animated) )
             load_animated(dynamic_cast<model::AnimatableBase*>(property), value, row.transform);
         else if ( row.mode == AnimatedToStatic && value.isObject() && value.toObject().contains(QLatin1String("k")) )
-            load_value(property, value.toObject()[QLatin1String("k")], row.transform);
+            load_value(property, value.toObject().value(QLatin1String("k")), row.transform);
         else
             load_value(property, value, row.transform);
     }
@@ -257,9 +274,10 @@ bool LottieImporterState::compound_value_color(const QJsonValue& value, QColor& 
 
 bool LottieImporterState::animated(const QJsonObject& value)
 {
-    if ( value.contains(QLatin1String("a")) )
-        return value[QLatin1String("a")].toInt() != 0;
-    const QJsonValue k = value[QLatin1String("k")];
+    const QJsonValue a = value.value(QLatin1String("a"));
+    if ( !a.isUndefined() )
+        return a.toInt() != 0;
+    const QJsonValue k = value.value(QLatin1String("k"));
     if ( !k.isArray() || k.toArray().isEmpty() )
         return false;
     const QJsonValue first = k.toArray()[0];
@@ -280,31 +298,32 @@ QPointF LottieImporterState::keyframe_bezier_handle(const QJsonValue& handle)
 void LottieImporterState::load_animated(model::AnimatableBase* property, const QJsonValue& value,
                                         const TransformFunc& transform)
 {
-    if ( !value.isObject() || !value.toObject().contains(QLatin1String("k")) )
+    const QJsonObject json = value.toObject();
+    const QJsonValue k = json.value(QLatin1String("k"));
+    if ( !value.isObject() || k.isUndefined() )
     {
         emit format->message(tr("Invalid value for %1").arg(property_error_string(property)), app::log::Warning);
         return;
     }
-    const QJsonObject json = value.toObject();
     if ( !animated(json) )
     {
-        load_value(property, json[QLatin1String("k")], transform);
+        load_value(property, k, transform);
         return;
     }
-    if ( !json[QLatin1String("k")].isArray() )
+    if ( !k.isArray() )
     {
         emit format->message(tr("Invalid keyframes for %1").arg(property_error_string(property)), app::log::Warning);
         return;
     }
 
-    const QJsonArray keyframes = json[QLatin1String("k")].toArray();
+    const QJsonArray keyframes = k.toArray();
     const model::PropertyTraits::Type type = property->traits().type;
     for ( qsizetype n = 0; n < keyframes.size(); n++ )
     {
         const QJsonObject kf = keyframes[n].toObject();
         const double time = kf[QLatin1String("t")].toDouble();
-        QJsonValue start = kf[QLatin1String("s")];
-        if ( !kf.contains(QLatin1String("s")) && n == keyframes.size() - 1 && n > 0 )
+        QJsonValue start = kf.value(QLatin1String("s"));
+        if ( start.isUndefined() && n == keyframes.size() - 1 && n > 0 )
             start = keyframes[n - 1].toObject()[QLatin1String("e")];
         if ( start.isArray() && unwraps_array(type) )
             start = start.toArray().isEmpty() ? QJsonValue() : start.toArray()[0];
@@ -344,7 +363,8 @@ void LottieImporterState::load_animated(model::AnimatableBase* property, const Q
                 QPointF tan_out, tan_in;
                 compound_value_2d_raw(kf[QLatin1String("to")], tan_out);
                 if ( n > 0 )
-                    compound_value_2d_raw(keyframes[n - 1].toObject()[QLatin1String("ti")], tan_in);
+                    compound_value_2d_raw(keyframes[n - 1].toObject().value(QLatin1String("ti")),
+                                          tan_in);
                 point_kf->set_point(math::bezier::Point(pos, pos + tan_in, pos + tan_out, math::bezier::Corner));
             }
         }

@@ -1,6 +1,8 @@
 #include "editor/core/io/lottie/json_pieces.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +16,12 @@ namespace {
 class Scanner
 {
 public:
-    explicit Scanner(const QByteArray& text) : text(text) {}
+    /// `ends`, where given, keeps the end of every large container passed over, so that
+    /// the layers, a layer, its shapes and a group are each walked once, not once per level.
+    explicit Scanner(const QByteArray& text,
+                     std::unordered_map<qsizetype, qsizetype>* ends = nullptr)
+        : text(text), ends(ends)
+    {}
 
     char at(qsizetype i) const { return i >= 0 && i < text.size() ? text[i] : '\0'; }
 
@@ -46,6 +53,14 @@ public:
             return skip_string(i);
         if ( first == '{' || first == '[' )
         {
+            if ( ends )
+            {
+                auto known = ends->find(i);
+                if ( known != ends->end() )
+                    return known->second;
+            }
+            // Where each open container started, for the shallow ones, whose ends are kept.
+            qsizetype opened[64];
             int depth = 0;
             for ( ; i < text.size(); i++ )
             {
@@ -58,9 +73,19 @@ public:
                     i--;
                 }
                 else if ( c == '{' || c == '[' )
+                {
+                    if ( depth < 64 )
+                        opened[depth] = i;
                     depth++;
-                else if ( (c == '}' || c == ']') && --depth == 0 )
-                    return i + 1;
+                }
+                else if ( c == '}' || c == ']' )
+                {
+                    depth--;
+                    if ( ends && depth < 64 && i + 1 - opened[depth] >= large_container )
+                        ends->emplace(opened[depth], i + 1);
+                    if ( depth == 0 )
+                        return i + 1;
+                }
             }
             return -1;
         }
@@ -74,7 +99,14 @@ public:
     /// has none. False where the object's outline is broken or `key` is there twice.
     bool member(const JsonSpan& span, const char* key, JsonSpan& value, bool& found) const
     {
-        found = false;
+        return members(span, &key, &value, &found, 1);
+    }
+
+    /// member for each of `count` keys, in one pass.
+    bool members(const JsonSpan& span, const char* const* keys, JsonSpan* values, bool* found,
+                 int count) const
+    {
+        std::fill(found, found + count, false);
         if ( at(span.first) != '{' )
             return false;
         qsizetype i = skip_space(span.first + 1);
@@ -98,12 +130,14 @@ public:
             const qsizetype end = skip_value(i);
             if ( end < 0 || end > span.second )
                 return false;
-            if ( name == QByteArrayView(key) )
+            for ( int k = 0; k < count; k++ )
             {
-                if ( found )
+                if ( name != QByteArrayView(keys[k]) )
+                    continue;
+                if ( found[k] )
                     return false;
-                found = true;
-                value = {i, end};
+                found[k] = true;
+                values[k] = {i, end};
             }
             i = skip_space(end);
             if ( at(i) == ',' )
@@ -146,7 +180,160 @@ public:
                text.mid(inner.second, outer.second - inner.second);
     }
 
+    // Containers smaller than this are walked again rather than kept.
+    static constexpr qsizetype large_container = 4096;
+
     const QByteArray& text;
+    std::unordered_map<qsizetype, qsizetype>* ends;
+};
+
+/// The strict grammar of plainly_valid_object, each step returning past what it read or
+/// nullptr where the text is outside it.
+class StrictChecker
+{
+public:
+    StrictChecker(const char* begin, const char* end) : end(end), begin(begin) {}
+
+    bool whole_object() const
+    {
+        const char* i = space(begin);
+        if ( i == end || *i != '{' )
+            return false;
+        i = value(i, 0);
+        return i && space(i) == end;
+    }
+
+private:
+    // Far below the parser's own limit.
+    static constexpr int max_depth = 256;
+    // With at most two exponent digits, no number this short is too large or too small
+    // for a double.
+    static constexpr qsizetype max_number = 32;
+
+    const char* space(const char* i) const
+    {
+        while ( i != end && (*i == ' ' || *i == '\t' || *i == '\n' || *i == '\r') )
+            i++;
+        return i;
+    }
+
+    const char* string(const char* i) const
+    {
+        for ( i++; i != end; i++ )
+        {
+            const unsigned char c = static_cast<unsigned char>(*i);
+            if ( c == '"' )
+                return i + 1;
+            if ( c < 0x20 || c >= 0x7f )
+                return nullptr;
+            if ( c == '\\' )
+            {
+                if ( ++i == end || !std::strchr("\"\\/bfnrt", *i) || *i == '\0' )
+                    return nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    const char* number(const char* i) const
+    {
+        const char* start = i;
+        if ( i != end && *i == '-' )
+            i++;
+        if ( i == end || !digit(*i) )
+            return nullptr;
+        if ( *i == '0' )
+            i++;
+        else
+            while ( i != end && digit(*i) )
+                i++;
+        if ( i != end && *i == '.' )
+        {
+            if ( ++i == end || !digit(*i) )
+                return nullptr;
+            while ( i != end && digit(*i) )
+                i++;
+        }
+        if ( i != end && (*i == 'e' || *i == 'E') )
+        {
+            if ( ++i != end && (*i == '+' || *i == '-') )
+                i++;
+            const char* exponent = i;
+            while ( i != end && digit(*i) )
+                i++;
+            if ( i == exponent || i - exponent > 2 )
+                return nullptr;
+        }
+        return i - start <= max_number ? i : nullptr;
+    }
+
+    const char* literal(const char* i, const char* word) const
+    {
+        const std::size_t length = std::strlen(word);
+        if ( std::size_t(end - i) < length || std::memcmp(i, word, length) != 0 )
+            return nullptr;
+        return i + length;
+    }
+
+    const char* value(const char* i, int depth) const
+    {
+        if ( i == end )
+            return nullptr;
+        switch ( *i )
+        {
+            case '"':
+                return string(i);
+            case 't':
+                return literal(i, "true");
+            case 'f':
+                return literal(i, "false");
+            case 'n':
+                return literal(i, "null");
+            case '{':
+            case '[':
+                return container(i, depth + 1);
+            default:
+                return number(i);
+        }
+    }
+
+    const char* container(const char* i, int depth) const
+    {
+        if ( depth > max_depth )
+            return nullptr;
+        const bool object = *i == '{';
+        const char close = object ? '}' : ']';
+        i = space(i + 1);
+        if ( i != end && *i == close )
+            return i + 1;
+        while ( true )
+        {
+            if ( object )
+            {
+                if ( i == end || *i != '"' || !(i = string(i)) )
+                    return nullptr;
+                i = space(i);
+                if ( i == end || *i != ':' )
+                    return nullptr;
+                i = space(i + 1);
+            }
+            if ( !(i = value(i, depth)) )
+                return nullptr;
+            i = space(i);
+            if ( i == end )
+                return nullptr;
+            if ( *i == close )
+                return i + 1;
+            if ( *i != ',' )
+                return nullptr;
+            i = space(i + 1);
+        }
+    }
+
+    const char* end;
+    const char* begin;
 };
 
 bool parse_object(const QByteArray& text, QJsonObject& object)
@@ -161,6 +348,11 @@ bool parse_object(const QByteArray& text, QJsonObject& object)
 
 } // namespace
 
+bool plainly_valid_object(QByteArrayView text)
+{
+    return StrictChecker(text.data(), text.data() + text.size()).whole_object();
+}
+
 QString LottiePieces::shapes_key()
 {
     // No key a file can hold unescaped; an escaped one makes the file parse whole.
@@ -174,9 +366,60 @@ QJsonObject LottiePieces::object(const JsonSpan& span) const
         .object();
 }
 
+QJsonObject LottiePieces::head(const JsonSpan& span) const
+{
+    const Scanner scan(text, &ends);
+    static const char* const keys[] = {"ty", "nm"};
+    JsonSpan values[2];
+    bool found[2];
+    if ( !scan.members(span, keys, values, found, 2) )
+        return object(span);
+    // Plain text is what the parser would read it as; anything else is parsed.
+    QJsonObject head;
+    QByteArray members;
+    for ( int k = 0; k < 2; k++ )
+    {
+        if ( !found[k] )
+            continue;
+        const QByteArrayView value(text.constData() + values[k].first,
+                                   values[k].second - values[k].first);
+        const bool quoted = value.size() >= 2 && value.front() == '"';
+        const QByteArrayView inside = quoted ? value.sliced(1, value.size() - 2) : value;
+        const bool plain = quoted && std::all_of(inside.begin(), inside.end(), [](char c) {
+                               return c >= 0x20 && c < 0x7f && c != '\\' && c != '"';
+                           });
+        if ( plain )
+            head.insert(QLatin1String(keys[k]), QString::fromLatin1(inside));
+        else
+            members += (members.isEmpty() ? "\"" : ",\"") + QByteArray(keys[k]) +
+                       "\":" + value.toByteArray();
+    }
+    if ( members.isEmpty() )
+        return head;
+    const QJsonObject parsed = QJsonDocument::fromJson("{" + members + "}").object();
+    for ( auto it = parsed.begin(); it != parsed.end(); ++it )
+        head.insert(it.key(), it.value());
+    return head;
+}
+
+bool LottiePieces::without_items(const JsonSpan& span, QJsonObject& object,
+                                 std::vector<JsonSpan>& items) const
+{
+    const Scanner scan(text, &ends);
+    JsonSpan items_span;
+    bool found = false;
+    items.clear();
+    if ( !scan.member(span, "it", items_span, found) || !found ||
+         !scan.elements(items_span, items) )
+        return false;
+    object = QJsonDocument::fromJson(scan.emptied(span, items_span)).object();
+    return true;
+}
+
 bool split_lottie(const QByteArray& text, LottiePieces& pieces)
 {
-    const Scanner scan(text);
+    pieces.ends.clear();
+    const Scanner scan(text, &pieces.ends);
     const qsizetype start = scan.skip_space(0);
     const JsonSpan whole{start, scan.skip_value(start)};
     if ( whole.second < 0 || scan.skip_space(whole.second) != text.size() )
@@ -221,13 +464,16 @@ bool split_lottie(const QByteArray& text, LottiePieces& pieces)
             return false;
         if ( found )
         {
-            // Each shape is checked now, so that a broken one fails the file before any is read.
+            // Each shape is checked now, so that a broken one fails the file before any is
+            // read; the parser checks only what the strict grammar leaves in doubt.
             QJsonObject shape;
             for ( const JsonSpan& span : shapes )
-                if ( !parse_object(QByteArray::fromRawData(text.constData() + span.first,
-                                                           span.second - span.first),
-                                   shape) )
+            {
+                const QByteArray piece = QByteArray::fromRawData(text.constData() + span.first,
+                                                                 span.second - span.first);
+                if ( !plainly_valid_object(piece) && !parse_object(piece, shape) )
                     return false;
+            }
             layer.insert(LottiePieces::shapes_key(), qint64(pieces.shapes.size()));
             pieces.shapes.push_back(std::move(shapes));
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,11 +22,26 @@ struct LottiePieces
     /// The text the spans are in.
     QByteArray text;
     std::vector<std::vector<JsonSpan>> shapes;
+    /// Where each large container of the text ends, by where it starts.
+    mutable std::unordered_map<qsizetype, qsizetype> ends;
 
     static QString shapes_key();
     /// The object at a span of the text.
     QJsonObject object(const JsonSpan& span) const;
+    /// The "ty" and "nm" members of the object at a span, all that making a shape reads:
+    /// each parsed from its own text, or the whole object where its outline is in doubt.
+    QJsonObject head(const JsonSpan& span) const;
+    /// The object at a span with its "it" left empty, and the spans of the items of its
+    /// "it". False where the outline is in doubt or "it" is not an array: the whole object
+    /// is then read.
+    bool without_items(const JsonSpan& span, QJsonObject& object,
+                       std::vector<JsonSpan>& items) const;
 };
+
+/// True where `text` is an object in strict JSON of printable ASCII with numbers of plain size
+/// and shallow nesting, which the JSON parser always accepts; false is no verdict: the
+/// parser decides.
+bool plainly_valid_object(QByteArrayView text);
 
 /// Splits a Lottie text into pieces. False where the text is not plainly a valid object of
 /// valid pieces: the whole tree is then parsed, with its own error messages.

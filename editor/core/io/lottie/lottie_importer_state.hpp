@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -71,7 +72,12 @@ public:
     /// load_shapes of shapes still in the text, each parsed when read.
     void load_shapes(ShapeList& shapes, const std::vector<JsonSpan>& spans);
     void create_shape(const QJsonObject& json, ShapeList& shapes);
-    void load_shape(QJsonObject json, model::ShapeElement* shape);
+    /// Reads a shape; a group's items are read from `items` where given (spans of the text
+    /// in `pieces`, each parsed when read), else from its "it".
+    void load_shape(QJsonObject json, model::ShapeElement* shape,
+                    std::vector<JsonSpan>* items = nullptr);
+    /// load_shape of a shape still in the text.
+    void load_shape(const JsonSpan& span, model::ShapeElement* shape);
     void load_styler(model::Styler* styler, const QJsonObject& json);
 
     void load_basic(const QJsonObject& json, model::Object* object);
@@ -134,6 +140,8 @@ public:
     QString base_dir;
     /// The text the shape layers' shapes are read from, when the file was split.
     const LottiePieces* pieces = nullptr;
+    /// The field rows of each class of a type, most derived first, found once per type.
+    std::unordered_map<const QMetaObject*, std::vector<const QList<FieldInfo>*>> class_rows;
 
 private:
     /// Two independent unbounded float curves, for values Lottie splits into parts.

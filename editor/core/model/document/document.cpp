@@ -1,5 +1,6 @@
 #include "editor/core/model/document/document.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <unordered_map>
@@ -21,6 +22,23 @@ struct SplitName
 
 SplitName split_name(const QString& name)
 {
+    // Printable ASCII is split by hand as the pattern splits it, which is most of the cost
+    // of naming each new node; the pattern keeps its own idea of where a line ends.
+    const bool plain = std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    });
+    if ( plain )
+    {
+        qsizetype digits = name.size();
+        while ( digits > 0 && name[digits - 1] >= u'0' && name[digits - 1] <= u'9' )
+            digits--;
+        if ( digits == name.size() || digits == 0 || name[digits - 1] != u' ' )
+            return {name, 0};
+        bool ok = false;
+        const quint64 number = QStringView(name).mid(digits).toULongLong(&ok);
+        return {name.left(digits - 1), ok ? number : 0};
+    }
+
     static const QRegularExpression pattern(QStringLiteral("^(.*) ([0-9]+)$"));
     const QRegularExpressionMatch match = pattern.match(name);
     if ( !match.hasMatch() )

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include "editor/core/model/assets/assets.hpp"
@@ -98,6 +99,50 @@ TEST(Document, IdentityMetadataAndAssets)
     first.info().author = "me";
     first.info().keywords << "a";
     EXPECT_EQ(first.info().author, "me");
+}
+
+TEST(Document, NamesSplitAsTheirPatternSplitsThem)
+{
+    // Each name against what "^(.*) ([0-9]+)$" makes of it: the base and its number.
+    static const QRegularExpression pattern(QStringLiteral("^(.*) ([0-9]+)$"));
+    const char* const names[] = {"Layer 4",
+                                 "Layer",
+                                 "Layer 1 2",
+                                 "7",
+                                 " 7",
+                                 "Layer  7",
+                                 "Layer 07",
+                                 "Layer 7 ",
+                                 "Layer7",
+                                 "Layer -7",
+                                 "Big 99999999999999999999",
+                                 "",
+                                 " ",
+                                 "Layer 4\n",
+                                 "La\nyer 4",
+                                 "Layer\t4",
+                                 "Layer \u0664",
+                                 "\u00c9tage 3",
+                                 "Layer\u00a03",
+                                 "Layer 3\r",
+                                 "Layer 3\x7f"};
+    for ( const char* text : names )
+    {
+        const QString name = QString::fromUtf8(text);
+        SCOPED_TRACE(text);
+        const QRegularExpressionMatch match = pattern.match(name);
+        bool ok = false;
+        const quint64 number = match.hasMatch() ? match.captured(2).toULongLong(&ok) : 0;
+        const QString base = match.hasMatch() ? match.captured(1) : name;
+        Document document;
+        test::Node node(&document);
+        document.increase_node_name(name);
+        if ( name.isEmpty() )
+            continue;
+        // The name is now known, so the best name for it is its base with the next number.
+        EXPECT_EQ(document.get_best_name(&node, name),
+                  base + ' ' + QString::number((ok ? number : 0) + 1));
+    }
 }
 
 TEST(Document, NameIndexAndBestNames)

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGradientStops>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include "editor/core/io/lottie/json_pieces.hpp"
@@ -688,6 +689,88 @@ QString export_without_uuids(model::Document* document)
 // Large files have their layers and shapes parsed one at a time; a root key spelled with an
 // escape makes the same text parse as one tree, which each case must match: messages,
 // document, and the refusal of a broken text before anything is read.
+bool qt_reads_object(const QByteArray& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    return error.error == QJsonParseError::NoError && document.isObject();
+}
+
+TEST(LottieImport, ShapesTakenWithoutTheParserAreThoseItReads)
+{
+    // Texts taken by the strict grammar, and texts it leaves to the parser, some of which
+    // the parser reads and some it refuses.
+    const std::pair<QByteArray, bool> cases[] = {
+        {R"({"ty":"rc","s":{"a":0,"k":[4,4]},"p":{"a":1,"k":[{"t":0,"s":[0,5]}]}})", true},
+        {" {\t\"a\" : [ 1 , -0.5e+10 , 2E-3 , true , false , null , {} , [ ] ] }\r\n", true},
+        {R"({"nm":"a \" \\ \/ \b \f \n \r \t"})", true},
+        {R"({"a":1e999})", false},
+        {R"({"a":1e-999})", false},
+        {R"({"a":0.0000000000000000000000000000001})", false},
+        {R"({"a":01})", false},
+        {R"({"a":1.})", false},
+        {R"({"a":.5})", false},
+        {R"({"a":+1})", false},
+        {R"({"a":-})", false},
+        {R"({"a":1e})", false},
+        {R"({"a":"\q"})", false},
+        {R"({"a":"\u0041"})", false},
+        {"{\"a\":\"\xc3\xa9\"}", false},
+        {"{\"a\":\"\xff\"}", false},
+        {"{\"a\":\"\t\"}", false},
+        {R"({"a":1,})", false},
+        {R"({"a":[1,]})", false},
+        {R"({"a" 1})", false},
+        {R"({a:1})", false},
+        {R"({"a":tru})", false},
+        {R"({"a":1}})", false},
+        {R"({"a":1} x)", false},
+        {R"({"a":1)", false},
+        {R"([1])", false},
+        {"", false},
+        {QByteArray(300, '[') + QByteArray(300, ']'), false},
+        {"{\"a\":" + QByteArray(200, '[') + QByteArray(200, ']') + "}", true},
+    };
+    for ( const auto& [text, strict] : cases )
+    {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(detail::plainly_valid_object(text), strict);
+        if ( strict )
+        {
+            EXPECT_TRUE(qt_reads_object(text));
+        }
+    }
+
+    // Every text one byte away from a shape: whatever the grammar takes, the parser reads.
+    const QByteArray shape =
+        R"({"ty":"gr","nm":"G\"1","it":[{"ty":"rc","s":{"a":0,"k":[4.5,-4e2]},"r":{"a":0,"k":0}},)"
+        R"({"ty":"fl","c":{"a":0,"k":[1,0,0,1]},"o":{"a":0,"k":100},"hd":false,"x":null}]})";
+    const QByteArray bytes = QByteArray("\"\\{}[]:,. 0-+eEtn") + '\x01' + '\x80';
+    int taken = 0;
+    for ( qsizetype i = 0; i < shape.size(); i++ )
+    {
+        QByteArray removed = shape;
+        removed.remove(i, 1);
+        std::vector<QByteArray> variants{removed};
+        for ( char byte : bytes )
+        {
+            QByteArray replaced = shape, inserted = shape;
+            replaced[i] = byte;
+            inserted.insert(i, byte);
+            variants.push_back(replaced);
+            variants.push_back(inserted);
+        }
+        for ( const QByteArray& variant : variants )
+        {
+            if ( !detail::plainly_valid_object(variant) )
+                continue;
+            taken++;
+            EXPECT_TRUE(qt_reads_object(variant)) << variant.toStdString();
+        }
+    }
+    EXPECT_GT(taken, 0);
+}
+
 TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
 {
     const QByteArray head = R"({"v":"5.7.1","ip":0,"op":60,"fr":30,"w":100,"h":100,"layers":)";
@@ -729,6 +812,31 @@ TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
         {head + R"([{"ty":4,"shapes":[)" + rect + R"(]}]})" + "\xff", false},
         // An unknown escape, which the parser lets through.
         {head + R"([{"ty":4,"shapes":[{"ty":"rc","nm":"\q"}]}]})", true},
+        // Shapes made from their type and name alone: the last of two types, an escaped
+        // name or key, types and names that are not text, and a type after the items.
+        {head + R"([{"ty":4,"shapes":[{"ty":"xx","nm":"A","ty":"rc","s":{"a":0,"k":[1,2]}},)"
+                R"({"nm":"B\u00e9","ty":"yy"},{"n\u006d":"C","ty":"zz"},{"ty":5,"nm":"D"},)"
+                R"({"ty":"zz","nm":["E"]},{"nm":"F","it":[{"ty":"qq","nm":"G"}],"ty":"gr"}]}]})",
+         true},
+        // Groups read item by item: nested, with two transforms (the last counts) not at the
+        // end, a transform of its type alone, items that are not objects or not shapes, and
+        // groups whose items are in doubt ("it" twice, not an array, an escaped key).
+        {head + R"([{"ty":4,"shapes":[{"ty":"gr","nm":"G1","it":[{"ty":"tr","o":{"k":10}},)" +
+             rect + R"(,{"ty":"gr","it":[)" + fill + R"(,{"ty":"tr"},7,{"nm":"N"},)" + rect +
+             R"(]},{"ty":"tr","p":{"a":0,"k":[3,4]},"o":{"a":0,"k":60}},)" + fill +
+             R"(]},)"
+             R"({"ty":"gr","it":[)" +
+             rect + R"(],"it":[)" + fill + "," + rect +
+             R"(]},{"ty":"gr","it":5},{"ty":"gr","it":[{"t\u0079":"tr","o":{"k":5}},)" + rect +
+             R"(,{"ty":"tr","o":{"a":0,"k":30}}]}]}]})",
+         true},
+        // Layers, shapes and groups larger than the scanner walks again, nested deeper than
+        // it keeps ends for.
+        {head + R"([{"ty":4,"nm":")" + QByteArray(5000, 'n') + R"(","shapes":[{"ty":"gr","it":[)" +
+             rect + R"(,{"ty":"gr","nm":")" + QByteArray(5000, 'g') + R"(","x":)" +
+             QByteArray(100, '[') + QByteArray(100, ']') + R"(,"it":[)" + fill + "," + rect +
+             R"(]}]},)" + rect + R"(]},{"ty":4,"shapes":[)" + fill + "]}]}",
+         true},
     };
     for ( const auto& [text, in_pieces] : cases )
     {
