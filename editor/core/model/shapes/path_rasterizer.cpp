@@ -872,9 +872,10 @@ bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPe
                   transform.m12() * transform.m12() + transform.m22() * transform.m22(),
                   transform.m11() * transform.m11() + transform.m12() * transform.m12(),
                   transform.m21() * transform.m21() + transform.m22() * transform.m22()}));
+    const Qt::BrushStyle style = pen.brush().style();
     if ( pen.style() != Qt::SolidLine || pen.isCosmetic() ||
-         pen.brush().style() != Qt::SolidPattern || !(pen.widthF() * scale > 1) ||
-         separate_lines(path) || !target_image(painter) ||
+         (style != Qt::SolidPattern && style != Qt::LinearGradientPattern) ||
+         !(pen.widthF() * scale > 1) || separate_lines(path) || !target_image(painter) ||
          (painter->hasClipping() && !clip_of(painter)) )
         return false;
     QPainterPath outline = QPainterPathStroker(pen).createStroke(path);

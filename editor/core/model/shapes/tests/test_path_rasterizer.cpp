@@ -882,12 +882,13 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
 
 // Strokes of every cap and join, open and closed, moved, scaled and turned, unclipped and
 // under a clip, give the pixels of the painter's own stroke; pens of a device pixel or less,
-// which the painter draws another way, are left to it untouched.
+// which the painter draws another way, are left to it untouched. Unclipped, the same strokes
+// with linear gradient pens give the painter's pixels too.
 TEST(PathRasterizer, StrokesAsThePainterDoes)
 {
-    QRandomGenerator rng(41);
+    QRandomGenerator rng(41), gradient_rng(43);
     auto random = [&](double from, double to) { return from + (to - from) * rng.generateDouble(); };
-    int stroked = 0, declined = 0;
+    int stroked = 0, declined = 0, gradient_stroked = 0;
     for ( int i = 0; i < 500; i++ )
     {
         const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
@@ -958,9 +959,38 @@ TEST(PathRasterizer, StrokesAsThePainterDoes)
         (done ? stroked : declined)++;
         ASSERT_EQ(directly, by_painter)
             << "case " << i << (done ? " stroked directly" : " by the painter");
+
+        // The same stroke with a gradient pen, which the painter fills as it fills a brush.
+        QPen gradient_pen = pen;
+        gradient_pen.setBrush(random_linear_gradient(gradient_rng, i % 6));
+        QImage by_painter_gradient = under;
+        {
+            QPainter painter(&by_painter_gradient);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(transform);
+            painter.setOpacity(opacity);
+            painter.setPen(gradient_pen);
+            painter.drawPath(path);
+        }
+        QImage directly_gradient = under;
+        {
+            QPainter painter(&directly_gradient);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(transform);
+            painter.setOpacity(opacity);
+            painter.setPen(gradient_pen);
+            if ( kelvane::model::stroke_path_directly(&painter, path, gradient_pen) )
+                gradient_stroked++;
+            else
+                painter.drawPath(path);
+        }
+        EXPECT_TRUE(directly_gradient == by_painter_gradient)
+            << "gradient case " << i << " differs by up to "
+            << largest_difference(directly_gradient, by_painter_gradient);
     }
     EXPECT_GT(stroked, 300);
     EXPECT_GT(declined, 50);
+    EXPECT_GT(gradient_stroked, 300);
 }
 
 } // namespace
