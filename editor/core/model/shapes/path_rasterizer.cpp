@@ -331,7 +331,7 @@ public:
     {
         if ( gradient_ )
         {
-            GradientBlender<Pixels> blend(*gradient_, bits_, bytes_per_line_);
+            GradientBlender<Pixels> blend(*gradient_, bits_, bytes_per_line_, clip_);
             sweep_bands(first, last, blend);
             blend.finish();
             return;
@@ -408,7 +408,9 @@ void rasterize(std::span<const Outline> parts, QImage& image, QPoint origin, qui
     if ( points == 0 )
         return;
     QRect target(origin, image.size());
-    if ( clip )
+    // The painter cuts a gradient's spans by its clip only as it blends them, and its
+    // batches of them hold the spans outside the clip too.
+    if ( clip && !gradient )
         target &= clip->area;
     const int left = int(std::max(long(target.left()), bounds.min_x >> pixel_bits));
     const int right = int(std::min(long(target.right()) + 1, (bounds.max_x >> pixel_bits) + 1));
@@ -619,6 +621,7 @@ int clamped_pixel(long fixed)
 void ClipScope::Record::keep_whole_pixels(QRect pixels) const
 {
     whole_pixels = true;
+    coverage.rectangle = true;
     coverage.area = pixels;
     coverage.mask =
         QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
@@ -812,9 +815,8 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
     quint32 color = 0;
     if ( painter->brush().style() == Qt::LinearGradientPattern )
     {
-        // Under a clip the painter cuts its spans apart, which is not followed here; into
-        // straight RGBA it blends gradients at 16 bits a channel.
-        if ( clip || image->format() != QImage::Format_ARGB32_Premultiplied ||
+        // Into straight RGBA the painter blends gradients at 16 bits a channel.
+        if ( image->format() != QImage::Format_ARGB32_Premultiplied ||
              !(gradient = gradient_paint(painter)) )
             return false;
     }

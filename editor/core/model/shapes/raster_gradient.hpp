@@ -278,8 +278,9 @@ template <class Pixels>
 class GradientBlender
 {
 public:
-    GradientBlender(const GradientPaint& paint, uchar* image_bits, qsizetype bytes_per_line)
-        : paint_(paint), bits_(image_bits), bytes_per_line_(bytes_per_line)
+    GradientBlender(const GradientPaint& paint, uchar* image_bits, qsizetype bytes_per_line,
+                    const ClipCoverage* clip)
+        : paint_(paint), bits_(image_bits), bytes_per_line_(bytes_per_line), clip_(clip)
     {
         spans_.reserve(painter_span_batch);
     }
@@ -287,10 +288,54 @@ public:
     void run(quint32* pixels, int count, int coverage) { add(pixels, count, coverage); }
     void at(quint32* pixel, int coverage) { add(pixel, 1, coverage); }
 
-    /// Blends the spans still gathered.
+    /// Blends the spans still gathered, cut by the clip as the painter cuts them: by a
+    /// rectangle in place, by any other clip into new spans (whose coverage is both
+    /// coverages taken together) handed on a batch at a time, each batch cut in parts.
     void finish()
     {
-        blend_batch();
+        if ( !clip_ )
+        {
+            blend_batch(spans_);
+        }
+        else if ( clip_->rectangle )
+        {
+            // A rectangle cuts each part of the batch, after the batch is cut in parts.
+            const QRect& rect = clip_->area;
+            for_each_part(int(spans_.size()), [&](int first, int last) {
+                clipped_.clear();
+                for ( int i = first; i < last; i++ )
+                {
+                    const Span& span = spans_[std::size_t(i)];
+                    const int x = std::max(span.x, rect.left());
+                    const int end = std::min(span.x + span.length, rect.right() + 1);
+                    if ( span.y >= rect.top() && span.y <= rect.bottom() && end > x )
+                        clipped_.push_back({x, span.y, end - x, span.coverage});
+                }
+                blend_part(clipped_, 0, int(clipped_.size()));
+            });
+        }
+        else
+        {
+            clipped_.clear();
+            for ( const Span& span : spans_ )
+            {
+                for ( const ClipCoverage::Run& run : clip_->runs(span.y) )
+                {
+                    const int x = std::max(span.x, run.x);
+                    const int end = std::min(span.x + span.length, run.x + run.length);
+                    if ( end <= x )
+                        continue;
+                    clipped_.push_back({x, span.y, end - x, div_255(span.coverage * run.coverage)});
+                    if ( int(clipped_.size()) == painter_span_batch )
+                    {
+                        blend_batch(clipped_);
+                        clipped_.clear();
+                    }
+                }
+            }
+            if ( !clipped_.empty() )
+                blend_batch(clipped_);
+        }
         spans_.clear();
     }
 
@@ -320,33 +365,40 @@ private:
 
     /// The batch cut as the painter cuts it for its pool (in parts of about 64 spans, when
     /// there are two or more of them), each part blended apart.
-    void blend_batch()
+    void blend_batch(const std::vector<Span>& spans)
     {
-        const int count = int(spans_.size());
+        for_each_part(int(spans.size()),
+                      [&](int first, int last) { blend_part(spans, first, last); });
+    }
+
+    /// Has part(first, last) done for the parts a batch of count spans is cut in.
+    template <class Part>
+    void for_each_part(int count, const Part& part) const
+    {
         const int parts = (count + 32) / 64;
         if ( parts < 2 || !paint_.parts_on_pool )
-            return blend_part(0, count);
+            return part(0, count);
         for ( int i = 0, first = 0; i < parts; i++ )
         {
             const int length = (count - first) / (parts - i);
-            blend_part(first, first + length);
+            part(first, first + length);
             first += length;
         }
     }
 
-    void blend_part(int first, int last)
+    void blend_part(const std::vector<Span>& spans, int first, int last)
     {
         const quint32* const table = paint_.table->colors();
         int s = first;
         while ( s < last )
         {
-            const int y = spans_[std::size_t(s)].y;
+            const int y = spans[std::size_t(s)].y;
             quint32* line = reinterpret_cast<quint32*>(bits_ + bytes_per_line_ * y);
             if ( paint_.geometry.vertical )
             {
                 // The painter takes one colour a row, span by span.
                 const quint32 color = table[paint_.geometry.row_entry(y)];
-                const Span& span = spans_[std::size_t(s++)];
+                const Span& span = spans[std::size_t(s++)];
                 for ( int x = span.x; x < span.x + span.length; x++ )
                     line[x] =
                         Pixels::store(gradient_over(Pixels::load(line[x]), color, span.coverage));
@@ -355,46 +407,49 @@ private:
             // Adjacent spans are fetched together, a buffer at a time; for an opaque source the
             // painter keeps the spans it covers wholly apart from the others.
             int end = s + 1;
-            int right = spans_[std::size_t(s)].x + spans_[std::size_t(s)].length;
+            int right = spans[std::size_t(s)].x + spans[std::size_t(s)].length;
             const auto reads_pixels = [&](int span) {
-                return !paint_.opaque || spans_[std::size_t(span)].coverage < 255;
+                return !paint_.opaque || spans[std::size_t(span)].coverage < 255;
             };
-            while ( end < last && spans_[std::size_t(end)].y == y &&
-                    spans_[std::size_t(end)].x == right && reads_pixels(end) == reads_pixels(s) )
-                right += spans_[std::size_t(end++)].length;
+            while ( end < last && spans[std::size_t(end)].y == y &&
+                    spans[std::size_t(end)].x == right && reads_pixels(end) == reads_pixels(s) )
+                right += spans[std::size_t(end++)].length;
             int covering = s;
-            for ( int from = spans_[std::size_t(s)].x; from < right; from += painter_fetch_buffer )
+            for ( int from = spans[std::size_t(s)].x; from < right; from += painter_fetch_buffer )
             {
                 const int length = std::min(painter_fetch_buffer, right - from);
                 paint_.geometry.fetch(entries_.data(), from, y, length);
                 quint32* pixels = line + from;
                 if ( paint_.opaque )
                     for ( int i = 0; i < length; i++ )
-                        pixels[i] = Pixels::store(gradient_source(Pixels::load(pixels[i]),
-                                                                  table[entries_[std::size_t(i)]],
-                                                                  coverage_at(covering, from + i)));
+                        pixels[i] = Pixels::store(gradient_source(
+                            Pixels::load(pixels[i]), table[entries_[std::size_t(i)]],
+                            coverage_at(spans, covering, from + i)));
                 else
                     for ( int i = 0; i < length; i++ )
-                        pixels[i] = Pixels::store(gradient_over(Pixels::load(pixels[i]),
-                                                                table[entries_[std::size_t(i)]],
-                                                                coverage_at(covering, from + i)));
+                        pixels[i] = Pixels::store(
+                            gradient_over(Pixels::load(pixels[i]), table[entries_[std::size_t(i)]],
+                                          coverage_at(spans, covering, from + i)));
             }
             s = end;
         }
     }
 
     /// The coverage of pixel x, in the span given or one after it.
-    int coverage_at(int& span, int x) const
+    static int coverage_at(const std::vector<Span>& spans, int& span, int x)
     {
-        while ( spans_[std::size_t(span)].x + spans_[std::size_t(span)].length <= x )
+        while ( spans[std::size_t(span)].x + spans[std::size_t(span)].length <= x )
             span++;
-        return spans_[std::size_t(span)].coverage;
+        return spans[std::size_t(span)].coverage;
     }
 
     const GradientPaint& paint_;
     uchar* bits_;
     qsizetype bytes_per_line_;
+    const ClipCoverage* clip_;
     std::vector<Span> spans_;
+    /// The spans of a batch cut by the clip.
+    std::vector<Span> clipped_;
     std::array<int, painter_fetch_buffer> entries_;
 };
 

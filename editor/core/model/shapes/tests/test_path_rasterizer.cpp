@@ -359,6 +359,34 @@ TEST(PathRasterizer, FillsCrowdedGradientsAsThePainterDoes)
         EXPECT_TRUE(painted.directly == painted.by_painter)
             << "case " << i << " differs by up to "
             << largest_difference(painted.directly, painted.by_painter);
+
+        // Under a clip, whose cut spans the painter hands on in batches of their own.
+        QPainterPath clip;
+        clip.addEllipse(QRectF(40, 20, 560, 250));
+        const QRectF clip_rect(30.5, 10, 600, 240);
+        QImage by_painter = under, directly = under;
+        for ( QImage* image : {&by_painter, &directly} )
+        {
+            QPainter painter(image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            std::optional<kelvane::model::ClipScope> scope;
+            if ( image == &directly )
+                i % 2 ? scope.emplace(&painter, clip) : scope.emplace(&painter, clip_rect);
+            else if ( i % 2 )
+                painter.setClipPath(clip);
+            else
+                painter.setClipRect(clip_rect);
+            painter.setTransform(transform);
+            painter.setOpacity(opacity);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(gradient);
+            if ( image == &by_painter )
+                painter.drawPath(crowd);
+            else
+                EXPECT_TRUE(fill_path_directly(&painter, crowd));
+        }
+        EXPECT_TRUE(directly == by_painter) << "clipped case " << i << " differs by up to "
+                                            << largest_difference(directly, by_painter);
     }
 }
 
@@ -791,12 +819,13 @@ ClipShape random_clip(QRandomGenerator& rng)
 }
 
 // Fills under one or two clips (paths and rectangles, moved, scaled and turned, set through
-// ClipScope) give the pixels the painter gives under the same clips; where the painter's
-// clip is not one the fill can tell it paints nothing and leaves the fill to the painter.
+// ClipScope) give the pixels the painter gives under the same clips, in a colour and in a
+// linear gradient; where the painter's clip is not one the fill can tell it paints nothing
+// and leaves the fill to the painter.
 TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
 {
-    QRandomGenerator rng(31);
-    int painted_directly = 0, declined = 0;
+    QRandomGenerator rng(31), gradient_rng(37);
+    int painted_directly = 0, declined = 0, gradient_filled = 0;
     for ( int i = 0; i < 600; i++ )
     {
         const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
@@ -858,9 +887,56 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
         (filled ? painted_directly : declined)++;
         ASSERT_EQ(directly, by_painter)
             << "case " << i << (filled ? " filled directly" : " by the painter");
+
+        // The same fill with a linear gradient, whose spans the painter cuts by the clip.
+        const QBrush gradient = random_linear_gradient(gradient_rng, i % 6);
+        const double gradient_opacity = gradient_rng.bounded(2) ? 1.0 : 0.3;
+        QImage by_painter_gradient = under;
+        {
+            QPainter painter(&by_painter_gradient);
+            for ( const auto& [clip, clip_transform] : clips )
+            {
+                painter.setTransform(clip_transform);
+                if ( clip.rect )
+                    painter.setClipRect(clip.rectangle, Qt::IntersectClip);
+                else
+                    painter.setClipPath(clip.path, Qt::IntersectClip);
+            }
+            prepare(painter);
+            painter.setOpacity(gradient_opacity);
+            painter.setBrush(gradient);
+            painter.drawPath(path);
+        }
+        QImage directly_gradient = under;
+        {
+            QPainter painter(&directly_gradient);
+            painter.setRenderHint(QPainter::Antialiasing);
+            std::vector<std::unique_ptr<kelvane::model::ClipScope>> scopes;
+            for ( const auto& [clip, clip_transform] : clips )
+            {
+                painter.setTransform(clip_transform);
+                scopes.push_back(
+                    clip.rect
+                        ? std::make_unique<kelvane::model::ClipScope>(&painter, clip.rectangle)
+                        : std::make_unique<kelvane::model::ClipScope>(&painter, clip.path));
+            }
+            prepare(painter);
+            painter.setOpacity(gradient_opacity);
+            painter.setBrush(gradient);
+            if ( fill_path_directly(&painter, path) )
+                gradient_filled++;
+            else
+                painter.drawPath(path);
+            while ( !scopes.empty() )
+                scopes.pop_back();
+        }
+        EXPECT_TRUE(directly_gradient == by_painter_gradient)
+            << "gradient case " << i << " differs by up to "
+            << largest_difference(directly_gradient, by_painter_gradient);
     }
     EXPECT_GT(painted_directly, 200);
     EXPECT_GT(declined, 0);
+    EXPECT_GT(gradient_filled, 200);
 
     // A clip set on the painter by other means, under the scope's, leaves the fill alone.
     QImage image = background(QImage::Format_ARGB32_Premultiplied, QSize(64, 64), rng);
