@@ -242,8 +242,9 @@ bool render_frames_img(model::Composition* composition, int first, float last,
             ok = false;
             continue;
         }
+        // A spare image comes back cleared by the writer, off this thread.
         QImage image = writer.spare_image();
-        if ( !paint_frame_image(composition, float(i), image) )
+        if ( !paint_frame_image(composition, float(i), image, !image.isNull()) )
         {
             print_error(tr("Could not save to %1").arg(path));
             ok = false;
@@ -366,7 +367,7 @@ QString frame_file_name(const QString& output, int frame, int digits)
     return info.baseName() + QString::number(frame).rightJustified(digits, '0') + "." + info.completeSuffix();
 }
 
-bool paint_frame_image(model::Composition* composition, float time, QImage& image)
+bool paint_frame_image(model::Composition* composition, float time, QImage& image, bool cleared)
 {
     QRectF box = composition->local_bounding_rect(time);
     qint64 width = qint64(std::round(box.width()));
@@ -385,13 +386,17 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
     // allocated again, which spares the system handing out fresh pages for every frame.
     if ( image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied ||
          !image.isDetached() )
+    {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        cleared = false;
+    }
     if ( !empty && image.isNull() )
     {
         print_error(tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
         return false;
     }
-    image.fill(Qt::transparent);
+    if ( !cleared )
+        image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     composition->paint(&painter, time, model::VisualNode::Render);

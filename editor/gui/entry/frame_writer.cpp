@@ -78,8 +78,11 @@ void FrameWriter::work()
             queue_.pop_front();
         }
         write_now(frame);
-        // The frame's image is handed back before the slot is freed: at most max_pending_
-        // images are queued and as many kept spare.
+        // The frame's image is cleared here, where it was just read, and handed back before
+        // the slot is freed: at most max_pending_ images are queued and as many kept spare.
+        // Once the painting thread has let go of it, no other thread holds it.
+        if ( frame.image.isDetached() )
+            frame.image.fill(Qt::transparent);
         {
             std::lock_guard lock(mutex_);
             if ( spare_.size() < std::size_t(max_pending_) && frame.image.isDetached() )
