@@ -399,9 +399,13 @@ private:
                 // The painter takes one colour a row, span by span.
                 const quint32 color = table[paint_.geometry.row_entry(y)];
                 const Span& span = spans[std::size_t(s++)];
-                for ( int x = span.x; x < span.x + span.length; x++ )
-                    line[x] =
-                        Pixels::store(gradient_over(Pixels::load(line[x]), color, span.coverage));
+                quint32* pixels = line + span.x;
+                if ( span.coverage == 255 && qAlpha(color) == 255 )
+                    std::fill_n(pixels, span.length, Pixels::store(color));
+                else
+                    for ( int i = 0; i < span.length; i++ )
+                        pixels[i] = Pixels::store(
+                            gradient_over(Pixels::load(pixels[i]), color, span.coverage));
                 continue;
             }
             // Adjacent spans are fetched together, a buffer at a time; for an opaque source the
@@ -419,28 +423,42 @@ private:
             {
                 const int length = std::min(painter_fetch_buffer, right - from);
                 paint_.geometry.fetch(entries_.data(), from, y, length);
-                quint32* pixels = line + from;
-                if ( paint_.opaque )
-                    for ( int i = 0; i < length; i++ )
-                        pixels[i] = Pixels::store(gradient_source(
-                            Pixels::load(pixels[i]), table[entries_[std::size_t(i)]],
-                            coverage_at(spans, covering, from + i)));
-                else
-                    for ( int i = 0; i < length; i++ )
-                        pixels[i] = Pixels::store(
-                            gradient_over(Pixels::load(pixels[i]), table[entries_[std::size_t(i)]],
-                                          coverage_at(spans, covering, from + i)));
+                // The fetched run, span by span: each of one coverage.
+                for ( int x = from; x < from + length; covering++ )
+                {
+                    const Span& span = spans[std::size_t(covering)];
+                    const int stop = std::min(span.x + span.length, from + length);
+                    blend_run(line + x, entries_.data() + (x - from), stop - x, span.coverage);
+                    x = stop;
+                    if ( stop != span.x + span.length )
+                        break;
+                }
             }
             s = end;
         }
     }
 
-    /// The coverage of pixel x, in the span given or one after it.
-    static int coverage_at(const std::vector<Span>& spans, int& span, int x)
+    /// Blends count fetched entries over the pixels at one coverage.
+    void blend_run(quint32* pixels, const int* entries, int count, int coverage) const
     {
-        while ( spans[std::size_t(span)].x + spans[std::size_t(span)].length <= x )
-            span++;
-        return spans[std::size_t(span)].coverage;
+        const quint32* const table = paint_.table->colors();
+        if ( paint_.opaque && coverage == 255 )
+        {
+            for ( int i = 0; i < count; i++ )
+                pixels[i] = Pixels::store(table[entries[i]]);
+        }
+        else if ( paint_.opaque )
+        {
+            for ( int i = 0; i < count; i++ )
+                pixels[i] = Pixels::store(
+                    gradient_source(Pixels::load(pixels[i]), table[entries[i]], coverage));
+        }
+        else
+        {
+            for ( int i = 0; i < count; i++ )
+                pixels[i] = Pixels::store(
+                    gradient_over(Pixels::load(pixels[i]), table[entries[i]], coverage));
+        }
     }
 
     const GradientPaint& paint_;
