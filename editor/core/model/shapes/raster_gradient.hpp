@@ -280,7 +280,8 @@ class GradientBlender
 public:
     GradientBlender(const GradientPaint& paint, uchar* image_bits, qsizetype bytes_per_line,
                     const ClipCoverage* clip)
-        : paint_(paint), bits_(image_bits), bytes_per_line_(bytes_per_line), clip_(clip)
+        : paint_(paint), bits_(image_bits), bytes_per_line_(bytes_per_line), clip_(clip),
+          row_begin_(image_bits)
     {
         spans_.reserve(painter_span_batch);
     }
@@ -347,8 +348,14 @@ private:
 
     void add(quint32* pixels, int count, int coverage)
     {
-        const qsizetype offset = reinterpret_cast<const uchar*>(pixels) - bits_;
-        const int y = int(offset / bytes_per_line_), x = int(offset % bytes_per_line_ / 4);
+        // The sweep goes row by row: the row is worked out again only when it changes.
+        const auto* at = reinterpret_cast<const uchar*>(pixels);
+        if ( at < row_begin_ || at >= row_begin_ + bytes_per_line_ )
+        {
+            row_ = int((at - bits_) / bytes_per_line_);
+            row_begin_ = bits_ + qsizetype(row_) * bytes_per_line_;
+        }
+        const int y = row_, x = int((at - row_begin_) / 4);
         if ( !spans_.empty() )
         {
             Span& last = spans_.back();
@@ -465,6 +472,9 @@ private:
     uchar* bits_;
     qsizetype bytes_per_line_;
     const ClipCoverage* clip_;
+    /// The row last added to, and where it begins.
+    int row_ = 0;
+    const uchar* row_begin_;
     std::vector<Span> spans_;
     /// The spans of a batch cut by the clip.
     std::vector<Span> clipped_;
