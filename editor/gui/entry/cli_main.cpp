@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSet>
 
 #include "editor/app/log/logger.hpp"
 #include "editor/core/io/io_registry.hpp"
@@ -240,6 +242,37 @@ bool render_frame(const QString& path, const QString& input, const QByteArray& f
     return false;
 }
 
+/**
+ * Tells which of many output paths name the input. Only a name its folder held when the
+ * render began can be the input or a link to it, so each folder's names are read once and
+ * the other paths need no lookup: the lookup of a name that is not there costs the
+ * painting thread more than many frames' fills. A name made while the render runs is no
+ * more a risk than one made between a lookup and the write that follows it.
+ */
+class InputGuard
+{
+public:
+    explicit InputGuard(const QString& input) : input_(input) {}
+
+    bool names_input(const QString& path)
+    {
+        const QFileInfo info(path);
+        const QString folder = info.path();
+        auto names = names_.find(folder);
+        if ( names == names_.end() )
+        {
+            const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                               QDir::System | QDir::NoDotAndDotDot);
+            names = names_.emplace(folder, QSet<QString>(entries.begin(), entries.end())).first;
+        }
+        return names->second.contains(info.fileName()) && io::same_file(input_, path);
+    }
+
+private:
+    QString input_;
+    std::map<QString, QSet<QString>> names_;
+};
+
 /// Paints frames first..last of composition and writes each to path_of(frame) while the next
 /// is painted; a frame that cannot be written leaves no file behind and makes the result false.
 bool render_frames_img(model::Composition* composition, int first, float last,
@@ -247,17 +280,19 @@ bool render_frames_img(model::Composition* composition, int first, float last,
 {
     bool ok = true;
     FrameWriter writer;
+    InputGuard guard(input);
     for ( int i = first; float(i) < last; ++i )
     {
         QString path = path_of(i);
-        if ( io::same_file(input, path) )
+        if ( guard.names_input(path) )
         {
             print_error(tr("The output file is the input file: %1").arg(path));
             ok = false;
             continue;
         }
+        // A spare image comes back cleared by the writer, off this thread.
         QImage image = writer.spare_image();
-        if ( !paint_frame_image(composition, float(i), image) )
+        if ( !paint_frame_image(composition, float(i), image, !image.isNull()) )
         {
             print_error(tr("Could not save to %1").arg(path));
             ok = false;
@@ -380,7 +415,7 @@ QString frame_file_name(const QString& output, int frame, int digits)
     return info.baseName() + QString::number(frame).rightJustified(digits, '0') + "." + info.completeSuffix();
 }
 
-bool paint_frame_image(model::Composition* composition, float time, QImage& image)
+bool paint_frame_image(model::Composition* composition, float time, QImage& image, bool cleared)
 {
     QRectF box = composition->local_bounding_rect(time);
     qint64 width = qint64(std::round(box.width()));
@@ -399,13 +434,17 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
     // allocated again, which spares the system handing out fresh pages for every frame.
     if ( image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied ||
          !image.isDetached() )
+    {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        cleared = false;
+    }
     if ( !empty && image.isNull() )
     {
         print_error(tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
         return false;
     }
-    image.fill(Qt::transparent);
+    if ( !cleared )
+        image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     composition->paint(&painter, time, model::VisualNode::Render);

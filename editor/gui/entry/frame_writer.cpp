@@ -78,11 +78,17 @@ void FrameWriter::work()
             queue_.pop_front();
         }
         write_now(frame);
-        // The frame's image is handed back before the slot is freed: at most max_pending_
-        // images are queued and as many kept spare.
+        // The frame's image is cleared here, where it was just read, and handed back before
+        // the slot is freed: at most max_pending_ images are queued and as many kept spare.
+        // Once the painting thread has let go of it no other thread holds it; one the painting
+        // thread still held when it was looked at is not cleared, and so not handed back,
+        // even if it is let go of by the time the spares are locked.
+        const bool cleared = frame.image.isDetached();
+        if ( cleared )
+            frame.image.fill(Qt::transparent);
         {
             std::lock_guard lock(mutex_);
-            if ( spare_.size() < std::size_t(max_pending_) && frame.image.isDetached() )
+            if ( spare_.size() < std::size_t(max_pending_) && cleared )
                 spare_.push_back(std::move(frame.image));
             pending_--;
         }

@@ -42,8 +42,8 @@ public:
         QString reason;
     };
 
-    /// An image of a frame already written, for the next frame to be painted into; a null
-    /// image when none is free.
+    /// An image of a frame already written, cleared to transparent, for the next frame to be
+    /// painted into; a null image when none is free.
     QImage spare_image();
 
     /// Waits for every queued frame; returns those that could not be written, in order.

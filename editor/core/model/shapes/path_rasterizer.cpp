@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -26,6 +27,7 @@
 #include <QThreadPool>
 
 #include "editor/core/model/shapes/raster_cells.hpp"
+#include "editor/core/model/shapes/raster_gradient.hpp"
 #include "editor/core/model/shapes/raster_outline.hpp"
 #include "editor/core/model/shapes/raster_pixels.hpp"
 
@@ -69,10 +71,38 @@ QImage* target_image(QPainter* painter)
 
 bool state_handled(const QPainter* painter)
 {
+    const Qt::BrushStyle style = painter->brush().style();
     return painter->testRenderHint(QPainter::Antialiasing) &&
            painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
-           painter->pen().style() == Qt::NoPen && painter->brush().style() == Qt::SolidPattern &&
+           painter->pen().style() == Qt::NoPen &&
+           (style == Qt::SolidPattern || style == Qt::LinearGradientPattern) &&
            painter->combinedTransform().type() < QTransform::TxProject;
+}
+
+/// The painter's linear gradient brush as the painter sets it up, or nothing where that is
+/// not followed here: gradients in other coordinate modes, or that the painter maps through
+/// a perspective.
+std::optional<GradientPaint> gradient_paint(const QPainter* painter)
+{
+    const QBrush& brush = painter->brush();
+    const auto* gradient = static_cast<const QLinearGradient*>(brush.gradient());
+    if ( !gradient || gradient->coordinateMode() != QGradient::LogicalMode )
+        return std::nullopt;
+    QTransform device = painter->combinedTransform();
+    device.translate(painter->brushOrigin().x(), painter->brushOrigin().y());
+    if ( brush.transform().type() > QTransform::TxNone )
+        device = brush.transform() * device;
+    if ( device.type() >= QTransform::TxProject )
+        return std::nullopt;
+    GradientPaint paint;
+    paint.table = GradientTable::of(*gradient, painter->opacity());
+    if ( !paint.table )
+        return std::nullopt;
+    paint.geometry = LinearGradientGeometry::of(*gradient, device);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    paint.parts_on_pool = pool && !pool->contains(QThread::currentThread());
+    paint.opaque = brush.isOpaque() && qRound(painter->opacity() * 256) == 256;
+    return paint;
 }
 
 /// The premultiplied colour the painter blends for a solid brush at an opacity, read from
@@ -270,9 +300,9 @@ class BandedFill
 {
 public:
     BandedFill(std::span<const Outline> parts, QImage& image, QPoint origin, quint32 color,
-               bool odd_even, QRect area, const ClipCoverage* clip)
+               bool odd_even, QRect area, const ClipCoverage* clip, const GradientPaint* gradient)
         : bits_(image.bits()), bytes_per_line_(image.bytesPerLine()), origin_(origin),
-          color_(color), odd_even_(odd_even), clip_(clip), area_(area),
+          color_(color), odd_even_(odd_even), clip_(clip), gradient_(gradient), area_(area),
           band_rows_(int(std::max(1L, band_cells / area.width()))),
           band_count_((area.height() + band_rows_ - 1) / band_rows_)
     {
@@ -299,6 +329,13 @@ public:
     /// Sweeps the bands from first up to last, on the calling thread.
     void sweep_bands(int first, int last) const
     {
+        if ( gradient_ )
+        {
+            GradientBlender<Pixels> blend(*gradient_, bits_, bytes_per_line_, clip_);
+            sweep_bands(first, last, blend);
+            blend.finish();
+            return;
+        }
         RowBlender<Pixels> blend(color_);
         if ( !clip_ )
             return sweep_bands(first, last, blend);
@@ -347,16 +384,19 @@ private:
     quint32 color_;
     bool odd_even_;
     const ClipCoverage* clip_;
+    const GradientPaint* gradient_;
     QRect area_;
     int band_rows_;
     int band_count_;
 };
 
 /// Sweeps the outlines a fill is built in, together, into the image, whose first pixel sits
-/// at origin on the device, where the clip (when given) lets them.
+/// at origin on the device, where the clip (when given) lets them, in a colour or a gradient.
+/// A gradient's pixels hang on the order its spans come in: it is swept on one thread.
 template <class Pixels>
 void rasterize(std::span<const Outline> parts, QImage& image, QPoint origin, quint32 color,
-               bool odd_even, const ClipCoverage* clip = nullptr)
+               bool odd_even, const ClipCoverage* clip = nullptr,
+               const GradientPaint* gradient = nullptr)
 {
     Outline::Bounds bounds;
     std::size_t points = 0;
@@ -368,7 +408,9 @@ void rasterize(std::span<const Outline> parts, QImage& image, QPoint origin, qui
     if ( points == 0 )
         return;
     QRect target(origin, image.size());
-    if ( clip )
+    // The painter cuts a gradient's spans by its clip only as it blends them, and its
+    // batches of them hold the spans outside the clip too.
+    if ( clip && !gradient )
         target &= clip->area;
     const int left = int(std::max(long(target.left()), bounds.min_x >> pixel_bits));
     const int right = int(std::min(long(target.right()) + 1, (bounds.max_x >> pixel_bits) + 1));
@@ -378,9 +420,10 @@ void rasterize(std::span<const Outline> parts, QImage& image, QPoint origin, qui
         return;
 
     const BandedFill<Pixels> fill(parts, image, origin, color, odd_even,
-                                  QRect(left, top, right - left, bottom - top), clip);
-    const int helpers =
-        fill.band_count() < 4 ? 0 : std::min(helpers_for(points), fill.band_count() / 2 - 1);
+                                  QRect(left, top, right - left, bottom - top), clip, gradient);
+    const int helpers = fill.band_count() < 4 || gradient
+                            ? 0
+                            : std::min(helpers_for(points), fill.band_count() / 2 - 1);
     if ( helpers <= 0 )
     {
         fill.sweep_bands(0, fill.band_count());
@@ -578,6 +621,7 @@ int clamped_pixel(long fixed)
 void ClipScope::Record::keep_whole_pixels(QRect pixels) const
 {
     whole_pixels = true;
+    coverage.rectangle = true;
     coverage.area = pixels;
     coverage.mask =
         QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
@@ -767,22 +811,35 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
     const raster::ClipCoverage* clip = nullptr;
     if ( painter->hasClipping() && !(clip = clip_of(painter)) )
         return false;
-    const quint32 color = premultiplied_color(painter->brush().color(), painter->opacity());
-    // A colour the painter would skip as transparent is left to it.
-    if ( qAlpha(color) == 0 )
-        return false;
+    std::optional<GradientPaint> gradient;
+    quint32 color = 0;
+    if ( painter->brush().style() == Qt::LinearGradientPattern )
+    {
+        // Into straight RGBA the painter blends gradients at 16 bits a channel.
+        if ( image->format() != QImage::Format_ARGB32_Premultiplied ||
+             !(gradient = gradient_paint(painter)) )
+            return false;
+    }
+    else
+    {
+        color = premultiplied_color(painter->brush().color(), painter->opacity());
+        // A colour the painter would skip as transparent is left to it.
+        if ( qAlpha(color) == 0 )
+            return false;
+    }
 
     OutlineParts& outlines = OutlineParts::of_this_thread();
     if ( !outlines.build(geometry, painter->combinedTransform()) )
         return false;
 
     const bool odd_even = rule == Qt::OddEvenFill;
+    const GradientPaint* paint = gradient ? &*gradient : nullptr;
     if ( image->format() == QImage::Format_RGBA8888 )
-        rasterize<StraightRgbaPixels>(outlines.parts(), *image, QPoint(0, 0), color, odd_even,
-                                      clip);
+        rasterize<StraightRgbaPixels>(outlines.parts(), *image, QPoint(0, 0), color, odd_even, clip,
+                                      paint);
     else
         rasterize<PremultipliedPixels>(outlines.parts(), *image, QPoint(0, 0), color, odd_even,
-                                       clip);
+                                       clip, paint);
     outlines.trim();
     return true;
 }
@@ -817,9 +874,10 @@ bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPe
                   transform.m12() * transform.m12() + transform.m22() * transform.m22(),
                   transform.m11() * transform.m11() + transform.m12() * transform.m12(),
                   transform.m21() * transform.m21() + transform.m22() * transform.m22()}));
+    const Qt::BrushStyle style = pen.brush().style();
     if ( pen.style() != Qt::SolidLine || pen.isCosmetic() ||
-         pen.brush().style() != Qt::SolidPattern || !(pen.widthF() * scale > 1) ||
-         separate_lines(path) || !target_image(painter) ||
+         (style != Qt::SolidPattern && style != Qt::LinearGradientPattern) ||
+         !(pen.widthF() * scale > 1) || separate_lines(path) || !target_image(painter) ||
          (painter->hasClipping() && !clip_of(painter)) )
         return false;
     QPainterPath outline = QPainterPathStroker(pen).createStroke(path);

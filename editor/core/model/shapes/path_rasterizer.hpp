@@ -21,8 +21,9 @@ namespace kelvane::model {
  *
  * It covers the common render state: an antialiased painter on an ARGB32 premultiplied or
  * RGBA8888 image, unclipped or clipped through ClipScopes only, a solid brush, no pen,
- * source-over, an affine transform and coordinates within ±65536 pixels. For anything else it paints nothing and returns
- * false, and the caller fills as before.
+ * source-over, an affine transform and coordinates within ±65536 pixels; and a linear
+ * gradient brush in logical coordinates on an ARGB32 premultiplied image. For
+ * anything else it paints nothing and returns false, and the caller fills as before.
  */
 bool fill_path_directly(QPainter* painter, const QPainterPath& path);
 

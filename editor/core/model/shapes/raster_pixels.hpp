@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include <QImage>
 
@@ -170,6 +172,8 @@ struct ClipCoverage
 {
     QRect area;
     QImage mask;
+    /// Whether the painter keeps the clip as the rectangle area, in whole pixels.
+    bool rectangle = false;
 
     int at(int x, int y) const
     {
@@ -177,6 +181,50 @@ struct ClipCoverage
             reinterpret_cast<const quint32*>(mask.constScanLine(y - area.top()))[x - area.left()] >>
             24);
     }
+
+    /// A run of pixels of one coverage in a row, as the painter keeps its clip.
+    struct Run
+    {
+        int x, length, coverage;
+    };
+
+    /// The runs of row y (on the device) left to right: each the most pixels of one coverage
+    /// side by side, none of them of no coverage. Read from the mask when first asked for.
+    std::span<const Run> runs(int y) const
+    {
+        if ( y < area.top() || y > area.bottom() )
+            return {};
+        if ( row_first_.empty() )
+            read_runs();
+        const auto row = std::size_t(y - area.top());
+        return {runs_.data() + row_first_[row], std::size_t(row_first_[row + 1] - row_first_[row])};
+    }
+
+private:
+    void read_runs() const
+    {
+        row_first_.reserve(std::size_t(area.height()) + 1);
+        for ( int y = 0; y < area.height(); y++ )
+        {
+            row_first_.push_back(int(runs_.size()));
+            const auto* line = reinterpret_cast<const quint32*>(mask.constScanLine(y));
+            for ( int x = 0; x < area.width(); )
+            {
+                const int coverage = int(line[x] >> 24);
+                int end = x + 1;
+                while ( end < area.width() && int(line[end] >> 24) == coverage )
+                    end++;
+                if ( coverage )
+                    runs_.push_back({area.left() + x, end - x, coverage});
+                x = end;
+            }
+        }
+        row_first_.push_back(int(runs_.size()));
+    }
+
+    mutable std::vector<Run> runs_;
+    /// Where each row's runs begin in runs_, and where the last ends.
+    mutable std::vector<int> row_first_;
 };
 
 /// A blender that paints only where the clip lets it, each coverage taken with the clip's.

@@ -235,6 +235,34 @@ TEST(SafeOutput, TheOutputCannotBeTheInput)
     EXPECT_EQ(copy.exit_code, 0) << copy.err.toStdString();
 }
 
+// Rendering every frame, a frame whose name is already a link to the input (hard or
+// symbolic) is refused and the input kept; the frames around it are written.
+TEST(SafeOutput, NoFrameOfARenderIsTheInput)
+{
+    Sandbox box;
+    write(box.path("in.svg"), small_svg);
+    RunResult probe = box.run({"in.svg", "-r", "probe/f.png", "--frame", "all"});
+    ASSERT_EQ(probe.exit_code, 0) << probe.err.toStdString();
+    const QStringList names = QDir(box.path("probe")).entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 2);
+
+    QDir(box.path("")).mkdir("out");
+    ASSERT_TRUE(QFile::link(box.path("in.svg"), box.path("out/" + names.front())));
+    ASSERT_EQ(::link(QFile::encodeName(box.path("in.svg")).constData(),
+                     QFile::encodeName(box.path("out/" + names.back())).constData()),
+              0);
+    RunResult render = box.run({"in.svg", "-r", "out/f.png", "--frame", "all"});
+    EXPECT_EQ(render.exit_code, 1);
+    EXPECT_EQ(render.err.count(same_as_input), 2) << render.err.toStdString();
+    EXPECT_EQ(read(box.path("in.svg")), small_svg);
+    EXPECT_EQ(file_type(box.path("out/" + names.front())), mode_t(S_IFLNK));
+    EXPECT_EQ(read(box.path("out/" + names.back())), small_svg);
+    EXPECT_EQ(QDir(box.path("out")).entryList(QDir::Files | QDir::System, QDir::Name), names);
+    for ( qsizetype i = 1; i + 1 < names.size(); i++ )
+        EXPECT_EQ(read(box.path("out/" + names[i])), read(box.path("probe/" + names[i])))
+            << names[i].toStdString();
+}
+
 // A FIFO gets the export through itself and stays a FIFO.
 TEST(SafeOutput, AFifoIsWrittenInPlace)
 {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -121,7 +123,7 @@ struct Painted
 
 /// The path filled by the painter and by the direct fill, each over the same background.
 Painted paint_both(const QImage& under, const QPainterPath& path, const QTransform& transform,
-                   const QColor& color, double opacity)
+                   const QBrush& brush, double opacity)
 {
     Painted result{under, under};
     auto prepare = [&](QPainter& painter) {
@@ -129,7 +131,7 @@ Painted paint_both(const QImage& under, const QPainterPath& path, const QTransfo
         painter.setTransform(transform);
         painter.setOpacity(opacity);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
+        painter.setBrush(brush);
     };
     {
         QPainter painter(&result.by_painter);
@@ -213,6 +215,187 @@ TEST(PathRasterizer, FillsLargeCrowdedPathsAsThePainterDoes)
     }
 }
 
+/// The largest difference of any channel between two images of one size and format.
+int largest_difference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for ( int y = 0; y < a.height(); y++ )
+        for ( int x = 0; x < a.bytesPerLine(); x++ )
+            largest = std::max(largest,
+                               std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x])));
+    return largest;
+}
+
+/// A linear gradient of two to six stops (some of them on one position), across, along or
+/// far beyond the image, spread in any way, sometimes moved by a brush transform.
+QBrush random_linear_gradient(QRandomGenerator& rng, int shape)
+{
+    const auto random = uniform(rng);
+    QPointF start(random(-40, 130), random(-40, 120)), end(random(-40, 130), random(-40, 120));
+    switch ( shape )
+    {
+        case 1: // vertical, which the painter fetches a row at a time
+            end.setX(start.x());
+            break;
+        case 2: // a point
+            end = start;
+            break;
+        case 3: // short and steep
+            end = start + QPointF(random(-3, 3), random(-3, 3));
+            break;
+        case 4: // horizontal
+            end.setY(start.y());
+            break;
+        default:
+            break;
+    }
+    QLinearGradient gradient(start, end);
+    QGradientStops stops;
+    const int count = 2 + int(rng.bounded(5));
+    for ( int i = 0; i < count; i++ )
+    {
+        const double at = i > 0 && rng.bounded(5) == 0 ? stops.back().first : rng.generateDouble();
+        stops.append(
+            {at, QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                        rng.bounded(3) ? 255 : int(rng.bounded(256)))});
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    gradient.setStops(stops);
+    gradient.setSpread(std::array{QGradient::PadSpread, QGradient::RepeatSpread,
+                                  QGradient::ReflectSpread}[rng.bounded(3)]);
+    if ( rng.bounded(4) == 0 )
+        gradient.setInterpolationMode(QGradient::ComponentInterpolation);
+    QBrush brush(gradient);
+    if ( rng.bounded(4) == 0 )
+        brush.setTransform(
+            QTransform().translate(random(-5, 5), random(-5, 5)).rotate(random(-30, 30)));
+    return brush;
+}
+
+// Linear gradients of every shape and spread, in paths of every kind under every kind of
+// transform, at several opacities, over a mottled background: not one pixel may differ.
+// The painter steps along a gradient from where each of its runs of pixels starts, so the
+// crowded and the wide cases check that runs start where the painter's do.
+TEST(PathRasterizer, FillsLinearGradientsAsThePainterDoes)
+{
+    struct Case
+    {
+        Kind kind;
+        double reach;
+        QSize size;
+        int count;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Kind::Rectangles, 0, {96, 80}, 150, "rectangles"},
+        {Kind::Polygons, 150, {96, 80}, 150, "polygons"},
+        {Kind::Curves, 140, {96, 80}, 150, "curves"},
+        {Kind::Ellipses, 0, {96, 80}, 150, "ellipses"},
+        {Kind::Polygons, 3000, {2300, 12}, 40, "wider than the painter's buffer"},
+    };
+    for ( const Case& c : cases )
+    {
+        QRandomGenerator rng(quint32(int(c.kind) * 13 + int(c.reach) + c.size.width()));
+        int painted_directly = 0;
+        for ( int i = 0; i < c.count; i++ )
+        {
+            const QImage under = background(QImage::Format_ARGB32_Premultiplied, c.size, rng);
+            const QPainterPath path = random_path(c.kind, rng, c.reach);
+            const QTransform transform = random_transform(rng);
+            const QBrush brush = random_linear_gradient(rng, i % 6);
+            const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
+            const Painted painted = paint_both(under, path, transform, brush, opacity);
+            if ( !painted.filled_directly )
+                continue;
+            painted_directly++;
+            EXPECT_TRUE(painted.directly == painted.by_painter)
+                << c.name << " case " << i << " differs by up to "
+                << largest_difference(painted.directly, painted.by_painter);
+        }
+        EXPECT_GT(painted_directly, c.count / 2) << c.name;
+    }
+}
+
+// Many small shapes in one path give the painter's rasterizer batches of spans, which its
+// blend cuts into parts for its thread pool (unless it runs on that pool): each part's runs
+// start afresh, and so do runs of an opaque gradient where the coverage turns full or partial.
+TEST(PathRasterizer, FillsCrowdedGradientsAsThePainterDoes)
+{
+    QRandomGenerator rng(17);
+    QPainterPath crowd;
+    for ( int i = 0; i < 600; i++ )
+        crowd.addEllipse(QRectF(rng.bounded(700.0) - 20, rng.bounded(300.0) - 20, rng.bounded(40.0),
+                                rng.bounded(40.0)));
+    QTransform rotated;
+    rotated.translate(300, 150);
+    rotated.rotate(17);
+    rotated.translate(-300, -150);
+    for ( int i = 0; i < 12; i++ )
+    {
+        const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(680, 300), rng);
+        QLinearGradient gradient(QPointF(rng.bounded(100.0), rng.bounded(100.0)),
+                                 QPointF(rng.bounded(700.0), rng.bounded(300.0)));
+        const bool opaque = i % 4 < 2;
+        gradient.setColorAt(0, QColor(250, 20, 40));
+        gradient.setColorAt(0.5, QColor(20, 220, 40, opaque ? 255 : 180));
+        gradient.setColorAt(0.51, QColor(20, 20, 240));
+        gradient.setColorAt(1, QColor(240, 240, 10));
+        gradient.setSpread(i % 2 ? QGradient::RepeatSpread : QGradient::PadSpread);
+        crowd.setFillRule(i % 3 ? Qt::WindingFill : Qt::OddEvenFill);
+        const QTransform transform = i % 2 ? rotated : QTransform();
+        const double opacity = opaque ? 1.0 : 0.9;
+        Painted painted;
+        if ( i >= 8 )
+        {
+            // On a thread of the painter's pool, where it keeps its batches whole.
+            std::atomic<bool> done = false;
+            QThreadPool::globalInstance()->start([&] {
+                painted = paint_both(under, crowd, transform, gradient, opacity);
+                done = true;
+            });
+            QThreadPool::globalInstance()->waitForDone();
+            ASSERT_TRUE(done);
+        }
+        else
+        {
+            painted = paint_both(under, crowd, transform, gradient, opacity);
+        }
+        EXPECT_TRUE(painted.filled_directly);
+        EXPECT_TRUE(painted.directly == painted.by_painter)
+            << "case " << i << " differs by up to "
+            << largest_difference(painted.directly, painted.by_painter);
+
+        // Under a clip, whose cut spans the painter hands on in batches of their own.
+        QPainterPath clip;
+        clip.addEllipse(QRectF(40, 20, 560, 250));
+        const QRectF clip_rect(30.5, 10, 600, 240);
+        QImage by_painter = under, directly = under;
+        for ( QImage* image : {&by_painter, &directly} )
+        {
+            QPainter painter(image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            std::optional<kelvane::model::ClipScope> scope;
+            if ( image == &directly )
+                i % 2 ? scope.emplace(&painter, clip) : scope.emplace(&painter, clip_rect);
+            else if ( i % 2 )
+                painter.setClipPath(clip);
+            else
+                painter.setClipRect(clip_rect);
+            painter.setTransform(transform);
+            painter.setOpacity(opacity);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(gradient);
+            if ( image == &by_painter )
+                painter.drawPath(crowd);
+            else
+                EXPECT_TRUE(fill_path_directly(&painter, crowd));
+        }
+        EXPECT_TRUE(directly == by_painter) << "clipped case " << i << " differs by up to "
+                                            << largest_difference(directly, by_painter);
+    }
+}
+
 // States the direct fill does not cover paint nothing and are left to the painter.
 TEST(PathRasterizer, LeavesOtherStatesToThePainter)
 {
@@ -221,6 +404,11 @@ TEST(PathRasterizer, LeavesOtherStatesToThePainter)
     QLinearGradient gradient(0, 0, 64, 64);
     gradient.setColorAt(0, Qt::red);
     gradient.setColorAt(1, Qt::blue);
+    QConicalGradient conical(30, 30, 45);
+    conical.setStops(gradient.stops());
+    QLinearGradient bounding(0, 0, 1, 1);
+    bounding.setStops(gradient.stops());
+    bounding.setCoordinateMode(QGradient::ObjectBoundingMode);
     QTransform perspective;
     perspective.setMatrix(1, 0, 0.001, 0, 1, 0, 0, 0, 1);
     QPainterPath far_away;
@@ -228,13 +416,30 @@ TEST(PathRasterizer, LeavesOtherStatesToThePainter)
 
     struct Case { const char* name; QImage::Format format; std::function<void(QPainter&)> set_up; const QPainterPath* path; };
     const Case cases[] = {
-        {"gradient", QImage::Format_ARGB32_Premultiplied, [&](QPainter& p) { p.setBrush(gradient); }, &path},
-        {"pen", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setPen(Qt::black); }, &path},
-        {"clip", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setClipRect(0, 0, 30, 30); }, &path},
-        {"aliased", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, false); }, &path},
-        {"composition", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Plus); }, &path},
-        {"perspective", QImage::Format_ARGB32_Premultiplied, [&](QPainter& p) { p.setTransform(perspective); }, &path},
-        {"transparent", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setBrush(QColor(0, 0, 0, 0)); }, &path},
+        {"conical gradient", QImage::Format_ARGB32_Premultiplied,
+         [&](QPainter& p) { p.setBrush(conical); }, &path},
+        {"gradient over the bounds", QImage::Format_ARGB32_Premultiplied,
+         [&](QPainter& p) { p.setBrush(bounding); }, &path},
+        {"gradient under a clip", QImage::Format_ARGB32_Premultiplied,
+         [&](QPainter& p) {
+             p.setBrush(gradient);
+             p.setClipRect(0, 0, 30, 30);
+         },
+         &path},
+        {"gradient into straight RGBA", QImage::Format_RGBA8888,
+         [&](QPainter& p) { p.setBrush(gradient); }, &path},
+        {"pen", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setPen(Qt::black); },
+         &path},
+        {"clip", QImage::Format_ARGB32_Premultiplied,
+         [](QPainter& p) { p.setClipRect(0, 0, 30, 30); }, &path},
+        {"aliased", QImage::Format_ARGB32_Premultiplied,
+         [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, false); }, &path},
+        {"composition", QImage::Format_ARGB32_Premultiplied,
+         [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Plus); }, &path},
+        {"perspective", QImage::Format_ARGB32_Premultiplied,
+         [&](QPainter& p) { p.setTransform(perspective); }, &path},
+        {"transparent", QImage::Format_ARGB32_Premultiplied,
+         [](QPainter& p) { p.setBrush(QColor(0, 0, 0, 0)); }, &path},
         {"far away", QImage::Format_ARGB32_Premultiplied, [](QPainter&) {}, &far_away},
         {"other format", QImage::Format_RGB32, [](QPainter&) {}, &path},
     };
@@ -620,12 +825,13 @@ ClipShape random_clip(QRandomGenerator& rng)
 }
 
 // Fills under one or two clips (paths and rectangles, moved, scaled and turned, set through
-// ClipScope) give the pixels the painter gives under the same clips; where the painter's
-// clip is not one the fill can tell it paints nothing and leaves the fill to the painter.
+// ClipScope) give the pixels the painter gives under the same clips, in a colour and in a
+// linear gradient; where the painter's clip is not one the fill can tell it paints nothing
+// and leaves the fill to the painter.
 TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
 {
-    QRandomGenerator rng(31);
-    int painted_directly = 0, declined = 0;
+    QRandomGenerator rng(31), gradient_rng(37);
+    int painted_directly = 0, declined = 0, gradient_filled = 0;
     for ( int i = 0; i < 600; i++ )
     {
         const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
@@ -687,9 +893,56 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
         (filled ? painted_directly : declined)++;
         ASSERT_EQ(directly, by_painter)
             << "case " << i << (filled ? " filled directly" : " by the painter");
+
+        // The same fill with a linear gradient, whose spans the painter cuts by the clip.
+        const QBrush gradient = random_linear_gradient(gradient_rng, i % 6);
+        const double gradient_opacity = gradient_rng.bounded(2) ? 1.0 : 0.3;
+        QImage by_painter_gradient = under;
+        {
+            QPainter painter(&by_painter_gradient);
+            for ( const auto& [clip, clip_transform] : clips )
+            {
+                painter.setTransform(clip_transform);
+                if ( clip.rect )
+                    painter.setClipRect(clip.rectangle, Qt::IntersectClip);
+                else
+                    painter.setClipPath(clip.path, Qt::IntersectClip);
+            }
+            prepare(painter);
+            painter.setOpacity(gradient_opacity);
+            painter.setBrush(gradient);
+            painter.drawPath(path);
+        }
+        QImage directly_gradient = under;
+        {
+            QPainter painter(&directly_gradient);
+            painter.setRenderHint(QPainter::Antialiasing);
+            std::vector<std::unique_ptr<kelvane::model::ClipScope>> scopes;
+            for ( const auto& [clip, clip_transform] : clips )
+            {
+                painter.setTransform(clip_transform);
+                scopes.push_back(
+                    clip.rect
+                        ? std::make_unique<kelvane::model::ClipScope>(&painter, clip.rectangle)
+                        : std::make_unique<kelvane::model::ClipScope>(&painter, clip.path));
+            }
+            prepare(painter);
+            painter.setOpacity(gradient_opacity);
+            painter.setBrush(gradient);
+            if ( fill_path_directly(&painter, path) )
+                gradient_filled++;
+            else
+                painter.drawPath(path);
+            while ( !scopes.empty() )
+                scopes.pop_back();
+        }
+        EXPECT_TRUE(directly_gradient == by_painter_gradient)
+            << "gradient case " << i << " differs by up to "
+            << largest_difference(directly_gradient, by_painter_gradient);
     }
     EXPECT_GT(painted_directly, 200);
     EXPECT_GT(declined, 0);
+    EXPECT_GT(gradient_filled, 200);
 
     // A clip set on the painter by other means, under the scope's, leaves the fill alone.
     QImage image = background(QImage::Format_ARGB32_Premultiplied, QSize(64, 64), rng);
@@ -711,12 +964,13 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
 
 // Strokes of every cap and join, open and closed, moved, scaled and turned, unclipped and
 // under a clip, give the pixels of the painter's own stroke; pens of a device pixel or less,
-// which the painter draws another way, are left to it untouched.
+// which the painter draws another way, are left to it untouched. Unclipped, the same strokes
+// with linear gradient pens give the painter's pixels too.
 TEST(PathRasterizer, StrokesAsThePainterDoes)
 {
-    QRandomGenerator rng(41);
+    QRandomGenerator rng(41), gradient_rng(43);
     const auto random = uniform(rng);
-    int stroked = 0, declined = 0;
+    int stroked = 0, declined = 0, gradient_stroked = 0;
     for ( int i = 0; i < 500; i++ )
     {
         const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
@@ -787,9 +1041,38 @@ TEST(PathRasterizer, StrokesAsThePainterDoes)
         (done ? stroked : declined)++;
         ASSERT_EQ(directly, by_painter)
             << "case " << i << (done ? " stroked directly" : " by the painter");
+
+        // The same stroke with a gradient pen, which the painter fills as it fills a brush.
+        QPen gradient_pen = pen;
+        gradient_pen.setBrush(random_linear_gradient(gradient_rng, i % 6));
+        QImage by_painter_gradient = under;
+        {
+            QPainter painter(&by_painter_gradient);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(transform);
+            painter.setOpacity(opacity);
+            painter.setPen(gradient_pen);
+            painter.drawPath(path);
+        }
+        QImage directly_gradient = under;
+        {
+            QPainter painter(&directly_gradient);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(transform);
+            painter.setOpacity(opacity);
+            painter.setPen(gradient_pen);
+            if ( kelvane::model::stroke_path_directly(&painter, path, gradient_pen) )
+                gradient_stroked++;
+            else
+                painter.drawPath(path);
+        }
+        EXPECT_TRUE(directly_gradient == by_painter_gradient)
+            << "gradient case " << i << " differs by up to "
+            << largest_difference(directly_gradient, by_painter_gradient);
     }
     EXPECT_GT(stroked, 300);
     EXPECT_GT(declined, 50);
+    EXPECT_GT(gradient_stroked, 300);
 }
 
 } // namespace
