@@ -44,14 +44,31 @@ model::Layer* top_level_layer(model::VisualNode* node)
 class PropertyModelFull::Private : public PropertyModelBase::Private
 {
 public:
+    Private() { fill_lazily = true; }
+
     /// One cell of a node's own row changed.
     void refresh_cell(model::Object* object, int column, const QList<int>& roles)
     {
-        QModelIndex index = model->object_index(object);
+        // Only a row that exists: one not made yet is shown as it stands when it is.
+        auto row = objects.find(object);
+        if ( row == objects.end() )
+            return;
+        QModelIndex index = model->index_by_id(row->second, 0);
         if ( !index.isValid() )
             return;
         index = index.siblingAtColumn(column);
         emit model->dataChanged(index, index, roles);
+    }
+
+    void on_row_made(Subtree* row) override
+    {
+        connect_node_cells(row->object);
+        // A node's own row is the row of its list of children, shown at once: its line in
+        // the timeline is made from it before its rows are.
+        if ( qobject_cast<model::DocumentNode*>(row->object) && !row->prop )
+            for ( model::BaseProperty* prop : row->object->properties() )
+                if ( is_object_list(prop->traits()) )
+                    row->prop = prop;
     }
 
     void connect_node_cells(model::Object* object)
@@ -81,8 +98,6 @@ public:
     void on_connect(model::Object* object, Subtree* row, bool insert_rows,
                     ReferenceRegistry* registry) override
     {
-        connect_node_cells(object);
-
         auto node = qobject_cast<model::DocumentNode*>(object);
         bool is_assets = document && object == document->assets();
         model::BaseProperty* object_list = nullptr;
