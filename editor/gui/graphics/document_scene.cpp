@@ -14,6 +14,7 @@
 #include "editor/app/log/log.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "graphics_item_factory.hpp"
 #include "tool.hpp"
@@ -23,6 +24,14 @@ namespace kelvane::gui::graphics {
 using NodeList = std::vector<model::VisualNode*>;
 
 namespace {
+
+/// Whether a node can ever have children: only those are followed for children coming, going
+/// and moving, so that a shape or style costs the scene no connection of that kind.
+bool holds_children(const model::VisualNode* node)
+{
+    return qobject_cast<const model::Group*>(node) ||
+           qobject_cast<const model::Composition*>(node) || node->docnode_child_count() > 0;
+}
 
 // Editors beyond this many are drawn by the stand-ins where they can be: a user who selects a
 // handful of shapes gets their editor items at once, and one who selects thousands does not
@@ -344,9 +353,13 @@ void DocumentScene::connect_node(model::DocumentNode* doc_node)
     d->node_items[node] = item;
     item->setData(0, QVariant::fromValue(node));
 
-    connect(node, &model::DocumentNode::docnode_child_add_end, this, &DocumentScene::connect_node);
-    connect(node, &model::DocumentNode::docnode_child_remove_end, this, &DocumentScene::disconnect_node);
-    connect(node, &model::DocumentNode::docnode_child_move_end, this, &DocumentScene::move_node);
+    if ( holds_children(node) )
+    {
+        connect(node, &model::DocumentNode::docnode_child_add_end, this, &DocumentScene::connect_node);
+        connect(node, &model::DocumentNode::docnode_child_remove_end, this,
+                &DocumentScene::disconnect_node);
+        connect(node, &model::DocumentNode::docnode_child_move_end, this, &DocumentScene::move_node);
+    }
     connect(node, &model::VisualNode::docnode_locked_changed, this, &DocumentScene::node_locked);
 
     model::VisualNode* parent = node->docnode_visual_parent();

@@ -29,8 +29,9 @@ using kelvane::gui::graphics::test::add_named;
 
 namespace {
 
-model::Rect* add_rect(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list,
-                      const char* name, QRectF rect)
+model::Rect* add_rect(model::Document* document,
+                      model::ObjectListProperty<model::ShapeElement>& list, const char* name,
+                      QRectF rect)
 {
     auto shape = add_named<model::Rect>(document, list, name);
     shape->position.set(rect.center());
@@ -99,11 +100,33 @@ TEST_F(DocumentSceneTest, ItemsMirrorTheTreeAndStackInChildOrder)
 
     // Moving L2 below L1 restacks the siblings.
     comp->shapes.move(1, 0);
-    EXPECT_EQ(node_names(scene.nodes(QPointF(120, 120), QTransform())), (QStringList{"Comp", "L2", "C"}));
+    EXPECT_EQ(node_names(scene.nodes(QPointF(120, 120), QTransform())),
+              (QStringList{"Comp", "L2", "C"}));
     auto children = scene.item_from_node(comp)->childItems();
     ASSERT_EQ(children.size(), 2);
     EXPECT_EQ(scene.item_to_node(children[0]), l2);
     EXPECT_EQ(scene.item_to_node(children[1]), l1);
+}
+
+// Only nodes that hold children are followed for children coming and going: a group that
+// arrives empty, and one in it, still give their children items as they come, and take them
+// away as they go.
+TEST_F(DocumentSceneTest, GroupsThatArriveEmptyFollowTheirChildren)
+{
+    auto outer = add_named<model::Group>(&document, l2->shapes, "Outer");
+    auto inner = add_named<model::Group>(&document, outer->shapes, "Inner");
+    model::Rect* d = add_rect(&document, inner->shapes, "D", QRectF(5, 5, 10, 10));
+    ASSERT_TRUE(scene.item_from_node(d));
+    EXPECT_EQ(scene.item_from_node(d)->parentItem(), scene.item_from_node(inner));
+    EXPECT_EQ(scene.item_from_node(inner)->parentItem(), scene.item_from_node(outer));
+    model::Rect* e = add_rect(&document, inner->shapes, "E", QRectF(5, 5, 10, 10));
+    inner->shapes.move(1, 0);
+    auto children = scene.item_from_node(inner)->childItems();
+    ASSERT_EQ(children.size(), 2);
+    EXPECT_EQ(scene.item_to_node(children[0]), e);
+    auto taken = inner->shapes.remove(inner->shapes.find_index(d));
+    EXPECT_FALSE(scene.item_from_node(d));
+    EXPECT_TRUE(scene.item_from_node(e));
 }
 
 TEST_F(DocumentSceneTest, ItemKindsFollowTheFactory)
@@ -393,7 +416,8 @@ TEST_F(DocumentSceneTest, EditorsAndToolChanges)
     RecordingTool other;
     other.show_editors = false;
     scene.set_active_tool(&other);
-    const QStringList expected{"selected " + scene.selection()[0]->name.get(), "selected " + scene.selection()[1]->name.get()};
+    const QStringList expected{"selected " + scene.selection()[0]->name.get(),
+                               "selected " + scene.selection()[1]->name.get()};
     EXPECT_EQ(other.calls, expected);
     EXPECT_FALSE(scene.has_editors(a));
     EXPECT_FALSE(scene.has_editors(b));
