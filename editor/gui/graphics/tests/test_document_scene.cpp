@@ -129,6 +129,46 @@ TEST_F(DocumentSceneTest, GroupsThatArriveEmptyFollowTheirChildren)
     EXPECT_TRUE(scene.item_from_node(e));
 }
 
+// Fills and strokes take no part in hit tests: their items are made when something asks for
+// them, selecting one included, in their place among their siblings' items.
+TEST_F(DocumentSceneTest, StylesGetTheirItemsWhenAskedForInTheirPlace)
+{
+    auto fill = add_named<model::Fill>(&document, group->shapes, "F");
+    model::Rect* top = add_rect(&document, group->shapes, "Top", QRectF(10, 10, 40, 40));
+    auto stroke = add_named<model::Fill>(&document, group->shapes, "S", 0);
+    // Hit tests find the shapes and their parents; tools never take styles from them.
+    EXPECT_EQ(node_names(scene.nodes(QPointF(20, 20), QTransform())),
+              (QStringList{"Comp", "L1", "G", "Top", "A"}));
+
+    scene.user_select({fill}, DocumentScene::Replace);
+    EXPECT_EQ(scene.selection(), NodeList{fill});
+    DocumentNodeGraphicsItem* item = scene.item_from_node(fill);
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->flags() & QGraphicsItem::ItemIsSelectable);
+    EXPECT_EQ(item->parentItem(), scene.item_from_node(group));
+    auto order = [&] {
+        QStringList names;
+        for ( QGraphicsItem* child : scene.item_from_node(group)->childItems() )
+            names << scene.item_to_node(child)->name.get();
+        return names;
+    };
+    EXPECT_EQ(order(), (QStringList{"A", "F", "Top"}));
+    ASSERT_TRUE(scene.item_from_node(stroke));
+    EXPECT_EQ(order(), (QStringList{"S", "A", "F", "Top"}));
+    group->shapes.move(group->shapes.find_index(top), 0);
+    EXPECT_EQ(order(), (QStringList{"Top", "S", "A", "F"}));
+
+    // Locking a style whose item was made drops it from the selection, as for any node.
+    fill->locked.set(true);
+    EXPECT_TRUE(scene.selection().empty());
+    // A group taken away with styles that never had items leaves nothing behind.
+    add_named<model::Fill>(&document, group->shapes, "Unseen");
+    auto taken = l1->shapes.remove(l1->shapes.find_index(group));
+    EXPECT_FALSE(scene.item_from_node(fill));
+    EXPECT_FALSE(scene.item_from_node(group));
+    EXPECT_EQ(node_names(scene.nodes(QPointF(20, 20), QTransform())), (QStringList{"Comp"}));
+}
+
 TEST_F(DocumentSceneTest, ItemKindsFollowTheFactory)
 {
     auto fill = add_named<model::Fill>(&document, l2->shapes, "F");
