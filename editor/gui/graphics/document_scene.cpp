@@ -244,15 +244,20 @@ public:
             return item;
         }
         item->setParentItem(parent_item);
-        // Below the next sibling that has an item: styles between them may have none yet.
+        // Below the next sibling that has an item, past styles that have none yet. Siblings
+        // not followed yet (the children of a node are followed first to last) end the search,
+        // so that following a long list costs no walk over the rest of it each time.
         const int count = parent->docnode_child_count();
         for ( int i = parent->docnode_child_index(node) + 1; i > 0 && i < count; i++ )
         {
-            if ( DocumentNodeGraphicsItem* above = item_of(parent->docnode_visual_child(i)) )
+            model::VisualNode* sibling = parent->docnode_visual_child(i);
+            if ( DocumentNodeGraphicsItem* above = item_of(sibling) )
             {
                 item->stackBefore(above);
                 break;
             }
+            if ( !waiting.count(sibling) )
+                break;
         }
         return item;
     }
