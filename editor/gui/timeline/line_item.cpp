@@ -145,6 +145,8 @@ void LineItem::remove_rows(int first, int last)
         LineItem* row = rows_[i];
         for ( LineItem* child : row->rows_ )
             child->emit_removed();
+        if ( row->row_source_ )
+            row->row_source_->line_removed(row);
         emit row->removed(row->id_, QPrivateSignal());
         delta -= row->visible_rows_;
         delete row;
@@ -170,6 +172,8 @@ void LineItem::emit_removed()
 {
     for ( LineItem* child : rows_ )
         child->emit_removed();
+    if ( row_source_ )
+        row_source_->line_removed(this);
     emit removed(id_, QPrivateSignal());
 }
 
@@ -256,6 +260,8 @@ void LineItem::set_time_end(int time)
 
 void LineItem::click_selected(bool selected, bool replace_selection)
 {
+    if ( row_source_ )
+        row_source_->line_clicked(this, selected, replace_selection);
     emit clicked(id_, selected, replace_selection);
 }
 
@@ -274,7 +280,7 @@ void LineItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
             scene()->clearSelection();
         setSelected(true);
     }
-    emit clicked(id_, isSelected(), !toggle);
+    click_selected(isSelected(), !toggle);
     event->accept();
 }
 

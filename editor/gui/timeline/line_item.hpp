@@ -17,11 +17,15 @@ extern bool enable_debug;
 
 class LineItem;
 
-/// Makes the rows below a line when it is first expanded.
+/// Makes the rows below a line when it is first expanded, and hears of every line's clicks
+/// and removal: one listener for all the lines, which a connection per line of a document of
+/// thousands of shapes would not be.
 class RowSource
 {
 public:
     virtual void make_rows(LineItem* line) = 0;
+    virtual void line_clicked(LineItem*, bool /*selected*/, bool /*replace_selection*/) {}
+    virtual void line_removed(LineItem*) {}
 
 protected:
     ~RowSource() = default;
