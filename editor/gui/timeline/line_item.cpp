@@ -109,7 +109,7 @@ void LineItem::add_row(LineItem* row, int index)
     row->setParentItem(this);
     row->row_source_ = row_source_;
     row->setPos(0, (index + 1) * row_height_);
-    rows_.insert(rows_.begin() + index, row);
+    rows_.edit().insert(rows_.edit().begin() + index, row);
     if ( expanded )
         set_visible_rows(visible_rows_ + row->visible_rows());
     else
@@ -125,9 +125,9 @@ void LineItem::move_row(int from, int to)
     if ( from < 0 || from >= int(rows_.size()) )
         return;
     LineItem* moved = rows_[from];
-    rows_.erase(rows_.begin() + from);
+    rows_.edit().erase(rows_.edit().begin() + from);
     to = std::clamp(to, 0, int(rows_.size()));
-    rows_.insert(rows_.begin() + to, moved);
+    rows_.edit().insert(rows_.edit().begin() + to, moved);
     relayout(std::min(from, to));
 }
 
@@ -151,7 +151,7 @@ void LineItem::remove_rows(int first, int last)
         delta -= row->visible_rows_;
         delete row;
     }
-    rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+    rows_.edit().erase(rows_.edit().begin() + first, rows_.edit().begin() + last + 1);
     if ( expanded )
         set_visible_rows(visible_rows_ + delta);
     relayout(first);
