@@ -232,7 +232,6 @@ public:
         if ( !item )
             return nullptr;
         node_items[node] = item;
-        item->setData(0, QVariant::fromValue(node));
         QObject::connect(node, &model::VisualNode::docnode_locked_changed, scene,
                          &DocumentScene::node_locked);
 
@@ -694,7 +693,9 @@ model::VisualNode* DocumentScene::item_to_node(const QGraphicsItem* item) const
 {
     if ( !item )
         return nullptr;
-    return item->data(0).value<model::VisualNode*>();
+    // The item knows its node: no data entry of its own, one for every item of the scene.
+    auto node_item = qobject_cast<const DocumentNodeGraphicsItem*>(item->toGraphicsObject());
+    return node_item ? node_item->node() : nullptr;
 }
 
 namespace {
