@@ -865,6 +865,7 @@ model::VisualNode* PropertyModelBase::visual_node(const QModelIndex& index) cons
 
 void PropertyModelBase::property_changed(const model::BaseProperty* prop, const QVariant& value)
 {
+    d->on_object_property_changed(prop);
     auto it = d->properties.find(prop);
     if ( it != d->properties.end() )
         d->on_property_changed(it->second, prop, value);

@@ -71,28 +71,36 @@ public:
                     row->prop = prop;
     }
 
+    /// The group colour follows the node's parents, so it has a signal of its own; the name,
+    /// visibility and lock are the node's own properties, heard of through the connection
+    /// every object row has for its properties (three connections a row fewer).
     void connect_node_cells(model::Object* object)
     {
         if ( auto visual = qobject_cast<model::VisualNode*>(object) )
         {
-            QObject::connect(
-                visual, &model::VisualNode::docnode_visible_changed, model,
-                [this, visual] { refresh_cell(visual, ColumnVisible, {Qt::DecorationRole}); });
-            QObject::connect(
-                visual, &model::VisualNode::docnode_locked_changed, model,
-                [this, visual] { refresh_cell(visual, ColumnLocked, {Qt::DecorationRole}); });
             QObject::connect(visual, &model::VisualNode::docnode_group_color_changed, model,
                              [this, visual] {
                                  refresh_cell(visual, ColumnColor,
                                               {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
                              });
         }
-        if ( auto node = qobject_cast<model::DocumentNode*>(object) )
-        {
-            QObject::connect(node, &model::DocumentNode::name_changed, model, [this, node] {
-                refresh_cell(node, ColumnName, {Qt::EditRole, Qt::DisplayRole});
-            });
-        }
+    }
+
+    void on_object_property_changed(const model::BaseProperty* prop) override
+    {
+        model::Object* object = prop->object();
+        if ( !objects.count(object) )
+            return;
+        auto node = qobject_cast<model::DocumentNode*>(object);
+        if ( !node )
+            return;
+        if ( prop == &node->name )
+            return refresh_cell(node, ColumnName, {Qt::EditRole, Qt::DisplayRole});
+        auto visual = qobject_cast<model::VisualNode*>(node);
+        if ( visual && prop == &visual->visible )
+            refresh_cell(visual, ColumnVisible, {Qt::DecorationRole});
+        else if ( visual && prop == &visual->locked )
+            refresh_cell(visual, ColumnLocked, {Qt::DecorationRole});
     }
 
     void on_connect(model::Object* object, Subtree* row, bool insert_rows,

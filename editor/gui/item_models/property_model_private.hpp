@@ -78,6 +78,8 @@ public:
     /// What every object row follows and shows of its object, its rows made or not: its own
     /// cells.
     virtual void on_row_made(Subtree*) {}
+    /// A property of an object the model follows changed, whether it has a row or not.
+    virtual void on_object_property_changed(const model::BaseProperty*) {}
     /// Objects destroyed while they had a row: asking for the row of one of them must not
     /// reach into it to find its place. An address leaves when a new object there gets a row.
     std::unordered_set<const QObject*> destroyed_objects;

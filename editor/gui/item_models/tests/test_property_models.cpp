@@ -421,6 +421,48 @@ TEST_F(TimelineModel, VisibilityRefreshesOnlyItsCell)
     EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{Qt::DecorationRole});
 }
 
+// A node's name and lock refresh their own cell of its row, as visibility does, for a row
+// whose rows below were never asked for as well as for an open one.
+TEST_F(TimelineModel, NameAndLockRefreshOnlyTheirCell)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(model::VisualNode*)> change;
+        int column;
+        QList<int> roles;
+    };
+    const Case cases[] = {
+        {"rename",
+         [](model::VisualNode* node) { node->name.set(QStringLiteral("other")); },
+         PropertyModelFull::ColumnName,
+         {Qt::EditRole, Qt::DisplayRole}},
+        {"lock",
+         [](model::VisualNode* node) { node->locked.set(true); },
+         PropertyModelFull::ColumnLocked,
+         {Qt::DecorationRole}},
+    };
+    for ( const Case& c : cases )
+    {
+        for ( model::VisualNode* node :
+              {static_cast<model::VisualNode*>(layer), static_cast<model::VisualNode*>(s2)} )
+        {
+            SCOPED_TRACE(std::string(c.name) + " " + node->name.get().toStdString());
+            PropertyModelFull fresh;
+            fresh.set_document(&document);
+            QModelIndex row = fresh.object_index(node);
+            ASSERT_TRUE(row.isValid());
+            QSignalSpy changed(&fresh, &QAbstractItemModel::dataChanged);
+            c.change(node);
+            ASSERT_EQ(changed.size(), 1);
+            EXPECT_EQ(changed[0][0].toModelIndex(), row.siblingAtColumn(c.column));
+            EXPECT_EQ(changed[0][1].toModelIndex(), row.siblingAtColumn(c.column));
+            EXPECT_EQ(changed[0][2].value<QList<int>>(), c.roles);
+            node->locked.set(false);
+        }
+    }
+}
+
 TEST_F(TimelineModel, NameAndColourEditsAreUndoable)
 {
     QModelIndex name = model.object_index(s1);
