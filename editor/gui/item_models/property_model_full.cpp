@@ -392,6 +392,8 @@ std::pair<model::VisualNode*, int> PropertyModelFull::drop_position(const QModel
     auto parent_row = d->node_from_index(parent);
     if ( !parent_row || !parent_row->visual_node )
         return {nullptr, 0};
+    // The place among the children counts the property rows, made with the rows below.
+    d->fill(parent_row);
     if ( row == -1 )
         return {parent_row->visual_node, parent_row->list_offset};
     int position = row - parent_row->list_offset;

@@ -741,6 +741,11 @@ TEST(TimelineModelRows, RowsNobodyOpenedShowTheDocumentWhenAskedFor)
             whole.set_document(&scene.document);
             Tester tester(&whole, Tester::FailureReportingMode::Fatal);
             EXPECT_EQ(row_tree(lazy), row_tree(whole));
+            // A drop on a row never opened lands where it would on an open one.
+            PropertyModelFull closed;
+            closed.set_document(&scene.document);
+            EXPECT_EQ(closed.drop_position(closed.object_index(scene.inner), -1, 0),
+                      whole.drop_position(whole.object_index(scene.inner), -1, 0));
             // Once shown, the rows follow the document as before.
             Tester watch(&lazy, Tester::FailureReportingMode::Fatal);
             add_named<model::Rect>(scene.document, scene.inner->shapes, "late");
