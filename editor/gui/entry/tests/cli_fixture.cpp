@@ -88,10 +88,13 @@ bool wait_until_idle(pid_t pid)
 {
     using namespace std::chrono;
     const auto give_up = steady_clock::now() + minutes(10);
-    // A tick or two a second is the event loop's timers, not work.
+    // Two ticks a poll (a twelfth of a core) is the event loop's timers, not work.
     const long noise = std::max(2L, sysconf(_SC_CLK_TCK) / 50);
     long last = processor_ticks(pid);
     int quiet_polls = 0;
+    // A pause before the program has done anything (starting up, waiting on a service) is
+    // not the end of its work.
+    bool worked = false;
     while ( steady_clock::now() < give_up )
     {
         std::this_thread::sleep_for(milliseconds(250));
@@ -101,7 +104,9 @@ bool wait_until_idle(pid_t pid)
         const long now = processor_ticks(pid);
         if ( now < 0 )
             return false;
-        quiet_polls = now - last <= noise ? quiet_polls + 1 : 0;
+        const bool quiet = now - last <= noise;
+        worked = worked || !quiet;
+        quiet_polls = quiet && worked ? quiet_polls + 1 : 0;
         last = now;
         if ( quiet_polls >= 4 )
             return true;
