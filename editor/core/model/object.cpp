@@ -223,6 +223,11 @@ void Object::set_sub_object_owner(Object* owner)
     d->sub_object_owner = owner;
 }
 
+Object* Object::sub_object_owner() const
+{
+    return d->sub_object_owner;
+}
+
 void Object::on_sub_object_changed(Object*, const BaseProperty*, const QVariant&) {}
 
 void Object::push_command(QUndoCommand* command)

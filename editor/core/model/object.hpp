@@ -68,6 +68,8 @@ public:
     /// The object that holds this one as a sub-object, told of its property changes
     /// (set by the sub-object property).
     void set_sub_object_owner(Object* owner);
+    /// The object holding this one as a sub-object, null when none does.
+    Object* sub_object_owner() const;
 
     /// False when no signal of this object has a receiver, so that emitting can be passed by.
     /// Kept by connectNotify and disconnectNotify, and never false while one is connected
@@ -88,7 +90,8 @@ public:
 
 signals:
     void property_changed(const kelvane::model::BaseProperty* property, const QVariant& value);
-    void visual_property_changed(const kelvane::model::BaseProperty* property, const QVariant& value);
+    void visual_property_changed(const kelvane::model::BaseProperty* property,
+                                 const QVariant& value);
     void removed();
 
 protected:

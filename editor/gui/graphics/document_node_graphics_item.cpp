@@ -16,7 +16,11 @@ DocumentNodeGraphicsItem::DocumentNodeGraphicsItem(model::VisualNode* node, QGra
     setFlag(ItemHasNoContents, true);
     setBoundingRegionGranularity(0);
 
-    connect(node, &model::Object::visual_property_changed, this, &DocumentNodeGraphicsItem::shape_changed);
+    // A shape element tells of every change of a visual property through its bounds as well:
+    // one connection serves, one fewer for every shape of the document.
+    if ( !qobject_cast<model::ShapeElement*>(node) )
+        connect(node, &model::Object::visual_property_changed, this,
+                &DocumentNodeGraphicsItem::shape_changed);
     connect(node, &model::VisualNode::bounding_rect_changed, this, &DocumentNodeGraphicsItem::shape_changed);
     connect(node, &model::VisualNode::docnode_visible_recursive_changed, this, &DocumentNodeGraphicsItem::set_visible);
 

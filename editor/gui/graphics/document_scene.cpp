@@ -14,7 +14,9 @@
 #include "editor/app/log/log.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/shape.hpp"
+#include "editor/core/model/styles/styler.hpp"
 #include "graphics_item_factory.hpp"
 #include "tool.hpp"
 
@@ -23,6 +25,14 @@ namespace kelvane::gui::graphics {
 using NodeList = std::vector<model::VisualNode*>;
 
 namespace {
+
+/// Whether a node can ever have children: only those are followed for children coming, going
+/// and moving, so that a shape or style costs the scene no connection of that kind.
+bool holds_children(const model::VisualNode* node)
+{
+    return qobject_cast<const model::Group*>(node) ||
+           qobject_cast<const model::Composition*>(node) || node->docnode_child_count() > 0;
+}
 
 // Editors beyond this many are drawn by the stand-ins where they can be: a user who selects a
 // handful of shapes gets their editor items at once, and one who selects thousands does not
@@ -192,14 +202,63 @@ public:
     {
         if ( !parent )
             return;
-        int count = parent->docnode_child_count();
-        for ( int i = count - 2; i >= 0; i-- )
+        DocumentNodeGraphicsItem* above = nullptr;
+        for ( int i = parent->docnode_child_count() - 1; i >= 0; i-- )
         {
             DocumentNodeGraphicsItem* item = item_of(parent->docnode_visual_child(i));
-            DocumentNodeGraphicsItem* above = item_of(parent->docnode_visual_child(i + 1));
-            if ( item && above )
+            if ( !item )
+                continue;
+            if ( above )
                 item->stackBefore(above);
+            above = item;
         }
+    }
+
+    /// The item of node, making it if it waits to be made.
+    DocumentNodeGraphicsItem* item_or_made(model::VisualNode* node)
+    {
+        if ( DocumentNodeGraphicsItem* item = item_of(node) )
+            return item;
+        if ( !node || !waiting.erase(node) )
+            return nullptr;
+        return make_item(node);
+    }
+
+    /// Makes the item of node under its parent's, in its place among the items of its
+    /// siblings, and follows the node's locking.
+    DocumentNodeGraphicsItem* make_item(model::VisualNode* node)
+    {
+        DocumentNodeGraphicsItem* item = GraphicsItemFactory::instance().make_graphics_item(node);
+        if ( !item )
+            return nullptr;
+        node_items[node] = item;
+        QObject::connect(node, &model::VisualNode::docnode_locked_changed, scene,
+                         &DocumentScene::node_locked);
+
+        model::VisualNode* parent = node->docnode_visual_parent();
+        DocumentNodeGraphicsItem* parent_item = item_of(parent);
+        if ( !parent_item )
+        {
+            scene->addItem(item);
+            return item;
+        }
+        item->setParentItem(parent_item);
+        // Below the next sibling that has an item, past styles that have none yet. Siblings
+        // not followed yet (the children of a node are followed first to last) end the search,
+        // so that following a long list costs no walk over the rest of it each time.
+        const int count = parent->docnode_child_count();
+        for ( int i = parent->docnode_child_index(node) + 1; i > 0 && i < count; i++ )
+        {
+            model::VisualNode* sibling = parent->docnode_visual_child(i);
+            if ( DocumentNodeGraphicsItem* above = item_of(sibling) )
+            {
+                item->stackBefore(above);
+                break;
+            }
+            if ( !waiting.count(sibling) )
+                break;
+        }
+        return item;
     }
 
     DocumentNodeGraphicsItem* item_of(model::VisualNode* node) const
@@ -213,6 +272,7 @@ public:
         clear_editors();
         clear_selected();
         node_items.clear();
+        waiting.clear();
         // Cleared with every other item.
         stand_ins = nullptr;
         scene->clear();
@@ -222,6 +282,11 @@ public:
     QPointer<model::Document> document;
     QPointer<model::Composition> composition;
     std::unordered_map<model::VisualNode*, DocumentNodeGraphicsItem*> node_items;
+    /// Fills and strokes of the composition that have no item yet. They take no part in hit
+    /// tests, so their item, and its connections, wait until something asks for it (selecting
+    /// one, or its editor): a document of thousands of shapes would otherwise hold two such
+    /// items for every shape.
+    std::unordered_set<model::VisualNode*> waiting;
     std::unordered_map<model::VisualNode*, std::unique_ptr<QGraphicsItem>> editors;
     NodeList selection;
     /// The same nodes as selection, for membership tests that stay quick with thousands.
@@ -237,8 +302,7 @@ public:
     QMetaObject::Connection recording;
 };
 
-DocumentScene::DocumentScene()
-    : d(std::make_unique<Private>(this))
+DocumentScene::DocumentScene() : d(std::make_unique<Private>(this))
 {
     setItemIndexMethod(NoIndex);
     QString file;
@@ -298,7 +362,8 @@ void DocumentScene::set_document(model::Document* doc)
                     Qt::QueuedConnection);
             }
         });
-        d->recording = connect(doc, &model::Document::record_to_keyframe_changed, this, [this] { update(); });
+        d->recording =
+            connect(doc, &model::Document::record_to_keyframe_changed, this, [this] { update(); });
     }
     emit document_changed(doc, previous);
 }
@@ -335,35 +400,24 @@ tools::Tool* DocumentScene::active_tool() const
 void DocumentScene::connect_node(model::DocumentNode* doc_node)
 {
     auto node = qobject_cast<model::VisualNode*>(doc_node);
-    if ( !node || d->node_items.count(node) )
+    if ( !node || d->node_items.count(node) || d->waiting.count(node) )
         return;
-    DocumentNodeGraphicsItem* item = GraphicsItemFactory::instance().make_graphics_item(node);
-    if ( !item )
-        return;
-
-    d->node_items[node] = item;
-    item->setData(0, QVariant::fromValue(node));
-
-    connect(node, &model::DocumentNode::docnode_child_add_end, this, &DocumentScene::connect_node);
-    connect(node, &model::DocumentNode::docnode_child_remove_end, this, &DocumentScene::disconnect_node);
-    connect(node, &model::DocumentNode::docnode_child_move_end, this, &DocumentScene::move_node);
-    connect(node, &model::VisualNode::docnode_locked_changed, this, &DocumentScene::node_locked);
-
-    model::VisualNode* parent = node->docnode_visual_parent();
-    DocumentNodeGraphicsItem* parent_item = d->item_of(parent);
-    if ( parent_item )
+    if ( qobject_cast<model::Styler*>(node) && d->item_of(node->docnode_visual_parent()) )
     {
-        item->setParentItem(parent_item);
-        int index = parent->docnode_child_index(node);
-        if ( index >= 0 && index < parent->docnode_child_count() - 1 )
-        {
-            if ( DocumentNodeGraphicsItem* above = d->item_of(parent->docnode_visual_child(index + 1)) )
-                item->stackBefore(above);
-        }
+        d->waiting.insert(node);
+        return;
     }
-    else
+    if ( !d->make_item(node) )
+        return;
+
+    if ( holds_children(node) )
     {
-        addItem(item);
+        connect(node, &model::DocumentNode::docnode_child_add_end, this,
+                &DocumentScene::connect_node);
+        connect(node, &model::DocumentNode::docnode_child_remove_end, this,
+                &DocumentScene::disconnect_node);
+        connect(node, &model::DocumentNode::docnode_child_move_end, this,
+                &DocumentScene::move_node);
     }
 
     // First to last: each child's item then goes on top of those before it with no
@@ -377,9 +431,14 @@ void DocumentScene::disconnect_node(model::DocumentNode* doc_node)
     auto node = qobject_cast<model::VisualNode*>(doc_node);
     if ( !node )
         return;
+    // A style whose item was never made has nothing else here: selecting it makes the item.
+    if ( d->waiting.erase(node) )
+        return;
 
-    disconnect(node, &model::DocumentNode::docnode_child_add_end, this, &DocumentScene::connect_node);
-    disconnect(node, &model::DocumentNode::docnode_child_remove_end, this, &DocumentScene::disconnect_node);
+    disconnect(node, &model::DocumentNode::docnode_child_add_end, this,
+               &DocumentScene::connect_node);
+    disconnect(node, &model::DocumentNode::docnode_child_remove_end, this,
+               &DocumentScene::disconnect_node);
     disconnect(node, &model::DocumentNode::docnode_child_move_end, this, &DocumentScene::move_node);
     disconnect(node, &model::VisualNode::docnode_locked_changed, this, &DocumentScene::node_locked);
 
@@ -433,22 +492,38 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
     new_sorted.erase(std::unique(new_sorted.begin(), new_sorted.end()), new_sorted.end());
 
     NodeList old_only, new_only, both;
-    std::set_difference(old_sorted.begin(), old_sorted.end(), new_sorted.begin(), new_sorted.end(), std::back_inserter(old_only));
-    std::set_difference(new_sorted.begin(), new_sorted.end(), old_sorted.begin(), old_sorted.end(), std::back_inserter(new_only));
-    std::set_intersection(old_sorted.begin(), old_sorted.end(), new_sorted.begin(), new_sorted.end(), std::back_inserter(both));
+    std::set_difference(old_sorted.begin(), old_sorted.end(), new_sorted.begin(), new_sorted.end(),
+                        std::back_inserter(old_only));
+    std::set_difference(new_sorted.begin(), new_sorted.end(), old_sorted.begin(), old_sorted.end(),
+                        std::back_inserter(new_only));
+    std::set_intersection(old_sorted.begin(), old_sorted.end(), new_sorted.begin(),
+                          new_sorted.end(), std::back_inserter(both));
 
     NodeList select, deselect;
     switch ( mode )
     {
-        case Replace: deselect = old_only; select = new_only; break;
-        case Append: select = new_only; break;
-        case Toggle: deselect = both; select = new_only; break;
-        case Remove: deselect = both; break;
+        case Replace:
+            deselect = old_only;
+            select = new_only;
+            break;
+        case Append:
+            select = new_only;
+            break;
+        case Toggle:
+            deselect = both;
+            select = new_only;
+            break;
+        case Remove:
+            deselect = both;
+            break;
     }
 
-    d->selection.erase(std::remove_if(d->selection.begin(), d->selection.end(), [&deselect](model::VisualNode* node) {
-        return std::binary_search(deselect.begin(), deselect.end(), node);
-    }), d->selection.end());
+    d->selection.erase(std::remove_if(d->selection.begin(), d->selection.end(),
+                                      [&deselect](model::VisualNode* node) {
+                                          return std::binary_search(deselect.begin(),
+                                                                    deselect.end(), node);
+                                      }),
+                       d->selection.end());
     for ( model::VisualNode* node : deselect )
         d->selected.erase(node);
 
@@ -480,7 +555,7 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
 
 void DocumentScene::add_selection(model::VisualNode* node)
 {
-    if ( !d->item_of(node) || d->is_selected(node) )
+    if ( !d->item_or_made(node) || d->is_selected(node) )
         return;
     d->append_selected(node);
     if ( d->tool )
@@ -568,7 +643,8 @@ void DocumentScene::show_editors(model::VisualNode* node)
     d->make_editor(node);
 }
 
-void DocumentScene::show_custom_editor(model::VisualNode* node, std::unique_ptr<QGraphicsItem> editor)
+void DocumentScene::show_custom_editor(model::VisualNode* node,
+                                       std::unique_ptr<QGraphicsItem> editor)
 {
     if ( !node || !editor )
         return;
@@ -610,19 +686,21 @@ QGraphicsItem* DocumentScene::get_editor(model::VisualNode* node) const
 
 DocumentNodeGraphicsItem* DocumentScene::item_from_node(model::VisualNode* node) const
 {
-    return d->item_of(node);
+    return d->item_or_made(node);
 }
 
 model::VisualNode* DocumentScene::item_to_node(const QGraphicsItem* item) const
 {
     if ( !item )
         return nullptr;
-    return item->data(0).value<model::VisualNode*>();
+    // The item knows its node: no data entry of its own, one for every item of the scene.
+    auto node_item = qobject_cast<const DocumentNodeGraphicsItem*>(item->toGraphicsObject());
+    return node_item ? node_item->node() : nullptr;
 }
 
 namespace {
 
-template<class Items>
+template <class Items>
 std::vector<DocumentNodeGraphicsItem*> node_items(const DocumentScene* scene, const Items& items)
 {
     std::vector<DocumentNodeGraphicsItem*> result;
@@ -639,12 +717,15 @@ std::vector<DocumentNodeGraphicsItem*> node_items(const DocumentScene* scene, co
 
 } // namespace
 
-std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPointF& point, const QTransform& device_transform) const
+std::vector<DocumentNodeGraphicsItem*>
+DocumentScene::nodes(const QPointF& point, const QTransform& device_transform) const
 {
-    return node_items(this, items(point, Qt::IntersectsItemShape, Qt::DescendingOrder, device_transform));
+    return node_items(this,
+                      items(point, Qt::IntersectsItemShape, Qt::DescendingOrder, device_transform));
 }
 
-std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPainterPath& path, const QTransform& device_transform,
+std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPainterPath& path,
+                                                            const QTransform& device_transform,
                                                             Qt::ItemSelectionMode mode) const
 {
     return node_items(this, items(path, mode, Qt::DescendingOrder, device_transform));
@@ -675,7 +756,8 @@ bool is_convex(const QPolygonF& polygon)
 
 } // namespace
 
-std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPolygonF& polygon, const QTransform& device_transform,
+std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPolygonF& polygon,
+                                                            const QTransform& device_transform,
                                                             Qt::ItemSelectionMode mode) const
 {
     if ( mode != Qt::ContainsItemShape || !is_convex(polygon) )
@@ -705,7 +787,9 @@ void DocumentScene::debug() const
 {
     app::log::Log log("DocumentScene");
     auto line = [&log](const QString& text) { log.log(text, app::log::Info); };
-    auto address = [](const void* pointer) { return QStringLiteral("0x%1").arg(quintptr(pointer), 0, 16); };
+    auto address = [](const void* pointer) {
+        return QStringLiteral("0x%1").arg(quintptr(pointer), 0, 16);
+    };
     line("== Scene ==");
     line("Selection");
     for ( model::VisualNode* node : d->selection )
@@ -715,7 +799,8 @@ void DocumentScene::debug() const
         line(address(entry.first) + " " + entry.first->object_name() + " " + address(entry.second));
     line("Editors");
     for ( const auto& entry : d->editors )
-        line(address(entry.first) + " " + entry.first->object_name() + " " + address(entry.second.get()));
+        line(address(entry.first) + " " + entry.first->object_name() + " " +
+             address(entry.second.get()));
     if ( d->stand_ins )
         for ( model::VisualNode* node : d->stand_ins->nodes() )
             line(address(node) + " " + node->object_name() + " " + address(d->stand_ins) +
@@ -738,7 +823,8 @@ void DocumentScene::drawForeground(QPainter* painter, const QRectF&)
 {
     if ( !d->composition )
         return;
-    QPen pen(palette().color(QPalette::Current, QPalette::Mid), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    QPen pen(palette().color(QPalette::Current, QPalette::Mid), 1, Qt::SolidLine, Qt::SquareCap,
+             Qt::BevelJoin);
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);

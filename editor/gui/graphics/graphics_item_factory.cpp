@@ -43,11 +43,14 @@ DocumentNodeGraphicsItem* make_group_item(model::Group* group)
         item = make_shape_item(group);
         item->set_selection_mode(DocumentNodeGraphicsItem::Group);
     }
-    item->setTransform(group->group_transform_matrix(group->time()));
+    // An item keeps a transform only once one is set: most groups have none to keep.
+    if ( QTransform matrix = group->group_transform_matrix(group->time()); !matrix.isIdentity() )
+        item->setTransform(matrix);
     QObject::connect(group, &model::VisualNode::group_transform_matrix_changed, item,
                      &DocumentNodeGraphicsItem::set_transform_matrix);
     item->setOpacity(group->opacity.get());
-    QObject::connect(group, &model::Group::opacity_changed, item, &DocumentNodeGraphicsItem::set_opacity);
+    QObject::connect(group, &model::Group::opacity_changed, item,
+                     &DocumentNodeGraphicsItem::set_opacity);
     return item;
 }
 
@@ -80,27 +83,33 @@ GraphicsItemFactory::GraphicsItemFactory()
         [](model::Styler* styler) {
             auto item = new DocumentNodeGraphicsItem(styler);
             item->setFlag(QGraphicsItem::ItemIsSelectable, false);
-            QObject::connect(styler, &model::ShapeOperator::shape_changed, item, &DocumentNodeGraphicsItem::shape_changed);
+            QObject::connect(styler, &model::ShapeOperator::shape_changed, item,
+                             &DocumentNodeGraphicsItem::shape_changed);
             return item;
         },
         &editors::make_styler_editor);
     register_builder<model::Composition>(
-        [](model::Composition* comp) -> DocumentNodeGraphicsItem* { return new CompositionItem(comp); },
+        [](model::Composition* comp) -> DocumentNodeGraphicsItem* {
+            return new CompositionItem(comp);
+        },
         &editors::make_composition_editor);
     register_builder<model::PreCompLayer>(
         [](model::PreCompLayer* layer) {
             DocumentNodeGraphicsItem* item = make_transformed_item(layer);
             if ( model::Document* document = layer->document() )
-                QObject::connect(document, &model::Document::current_time_changed, item, [item] { item->update(); });
+                QObject::connect(document, &model::Document::current_time_changed, item,
+                                 [item] { item->update(); });
             return item;
         },
         &editors::make_precomp_editor);
     register_builder<model::TextShape>(&make_shape_item, &editors::make_text_editor);
 }
 
-const GraphicsItemFactory::AbstractBuilder* GraphicsItemFactory::builder_for(model::VisualNode* node) const
+const GraphicsItemFactory::AbstractBuilder*
+GraphicsItemFactory::builder_for(model::VisualNode* node) const
 {
-    for ( const QMetaObject* meta = node ? node->metaObject() : nullptr; meta; meta = meta->superClass() )
+    for ( const QMetaObject* meta = node ? node->metaObject() : nullptr; meta;
+          meta = meta->superClass() )
     {
         auto found = builders.find(meta);
         if ( found != builders.end() )
@@ -116,7 +125,8 @@ DocumentNodeGraphicsItem* GraphicsItemFactory::make_graphics_item(model::VisualN
     return make_graphics_item_default(node);
 }
 
-std::unique_ptr<GraphicsEditor> GraphicsItemFactory::make_graphics_editor(model::VisualNode* node) const
+std::unique_ptr<GraphicsEditor>
+GraphicsItemFactory::make_graphics_editor(model::VisualNode* node) const
 {
     if ( const AbstractBuilder* builder = builder_for(node) )
         return builder->make_graphics_editor(node);
@@ -128,7 +138,8 @@ DocumentNodeGraphicsItem* GraphicsItemFactory::make_graphics_item_default(model:
     return new DocumentNodeGraphicsItem(node);
 }
 
-std::unique_ptr<GraphicsEditor> GraphicsItemFactory::make_graphics_editor_default(model::VisualNode*)
+std::unique_ptr<GraphicsEditor>
+GraphicsItemFactory::make_graphics_editor_default(model::VisualNode*)
 {
     return {};
 }

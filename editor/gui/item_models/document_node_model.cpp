@@ -18,6 +18,9 @@ namespace kelvane::gui::item_models {
  * they are announced one begin/end per run of neighbouring rows. Only one kind waits at a time:
  * any other change first announces what waits, so the table and the document never differ by
  * more than the waiting rows.
+ *
+ * Rows are followed as they are first shown: a node's children join the table the first time
+ * their count, one of them or one of their indexes is asked for, or the list changes.
  */
 class DocumentNodeModel::Private
 {
@@ -27,9 +30,13 @@ public:
         model::DocumentNode* parent = nullptr;
         /// Place in the parent's children (document order); checked on use, renumbered when stale.
         int position = -1;
-        /// Document order: the view shows them last first.
+        /// Document order: the view shows them last first. Empty until listed.
         std::vector<model::DocumentNode*> children;
         bool leaving = false;
+        /// Whether the children are listed and followed. They are the first time anything
+        /// asks about them or they change: a node nobody has opened costs its own row only,
+        /// and until it is listed its children in the document are the ones it shows.
+        bool listed = false;
     };
 
     model::Document* document = nullptr;
@@ -131,7 +138,12 @@ QModelIndex DocumentNodeModel::node_index(model::DocumentNode* node) const
         return {};
     const Private::Entry* own = d->entry(node);
     if ( !own )
-        return {};
+    {
+        list_ancestors(node);
+        own = d->entry(node);
+        if ( !own )
+            return {};
+    }
     if ( own->parent )
     {
         // The kept place, not a search: views ask for the index of every row they hold on
@@ -156,7 +168,7 @@ QModelIndex DocumentNodeModel::index(int row, int column, const QModelIndex& par
         model::DocumentNode* parent_node = parent.column() == 0 ? node(parent) : nullptr;
         if ( !parent_node )
             return {};
-        const auto& list = d->entry(parent_node)->children;
+        const auto& list = list_children(parent_node);
         int count = int(list.size());
         if ( row < 0 || row >= count )
             return {};
@@ -182,7 +194,59 @@ int DocumentNodeModel::rowCount(const QModelIndex& parent) const
     if ( !parent.isValid() )
         return 1;
     model::DocumentNode* parent_node = parent.column() == 0 ? node(parent) : nullptr;
-    return parent_node ? int(d->entry(parent_node)->children.size()) : 0;
+    return parent_node ? int(list_children(parent_node).size()) : 0;
+}
+
+bool DocumentNodeModel::hasChildren(const QModelIndex& parent) const
+{
+    if ( !d->document )
+        return false;
+    if ( !parent.isValid() )
+        return true;
+    model::DocumentNode* parent_node = parent.column() == 0 ? node(parent) : nullptr;
+    if ( !parent_node )
+        return false;
+    // Views ask this of every row they show: answered without listing the children.
+    const Private::Entry* own = d->entry(parent_node);
+    return own->listed || own->leaving ? !own->children.empty()
+                                       : parent_node->docnode_child_count() > 0;
+}
+
+const std::vector<model::DocumentNode*>&
+DocumentNodeModel::list_children(model::DocumentNode* node) const
+{
+    Private::Entry* own = d->entry(node);
+    // A row waiting to leave may be a node being destroyed, which no longer answers for its
+    // children: it shows only those it had listed.
+    if ( !own->listed && !own->leaving )
+    {
+        own->listed = true;
+        own->children.reserve(node->docnode_child_count());
+        for ( int i = 0; i < node->docnode_child_count(); i++ )
+            own->children.push_back(node->docnode_child(i));
+        // Listing adds no row the views did not already count: it needs no announcement.
+        auto self = const_cast<DocumentNodeModel*>(this);
+        for ( model::DocumentNode* child : std::vector(own->children) )
+            self->follow(child, node);
+    }
+    return d->entry(node)->children;
+}
+
+void DocumentNodeModel::list_ancestors(model::DocumentNode* node) const
+{
+    std::vector<model::DocumentNode*> path;
+    model::DocumentNode* followed = node->docnode_parent();
+    while ( followed && !d->entry(followed) )
+    {
+        path.push_back(followed);
+        followed = followed->docnode_parent();
+    }
+    // Not under the document's root, as a node held by an undo command is.
+    if ( !followed )
+        return;
+    list_children(followed);
+    for ( auto it = path.rbegin(); it != path.rend() && d->entry(*it); ++it )
+        list_children(*it);
 }
 
 int DocumentNodeModel::columnCount(const QModelIndex&) const
@@ -302,10 +366,8 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
     Private::Entry& own = d->entries[node];
     own.parent = parent;
     own.leaving = false;
+    own.listed = false;
     own.children.clear();
-    own.children.reserve(node->docnode_child_count());
-    for ( int i = 0; i < node->docnode_child_count(); i++ )
-        own.children.push_back(node->docnode_child(i));
 
     auto cell_changed = [this, node](int column, const QList<int>& roles) {
         QModelIndex at = node_index(node);
@@ -315,7 +377,9 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
         emit dataChanged(cell, cell, roles);
     };
 
+    // Each change lists the children first, as they stand before it.
     connect(node, &model::DocumentNode::docnode_child_add_begin, this, [this, node](int row) {
+        list_children(node);
         if ( UpdateBatch::active() )
         {
             announce_leaving();
@@ -340,6 +404,7 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
                 endInsertRows();
             });
     connect(node, &model::DocumentNode::docnode_child_remove_begin, this, [this, node](int row) {
+        list_children(node);
         if ( UpdateBatch::active() )
         {
             announce_arriving();
@@ -384,6 +449,7 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
     });
     connect(node, &model::DocumentNode::docnode_child_move_begin, this,
             [this, node](int from, int to) {
+                list_children(node);
                 announce_waiting();
                 int count = int(d->entry(node)->children.size());
                 QModelIndex parent = node_index(node);
@@ -398,9 +464,6 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
             list.push_back(node->docnode_child(i));
         endMoveRows();
     });
-
-    for ( model::DocumentNode* child : std::vector(own.children) )
-        follow(child, node);
 
     connect(node, &QObject::destroyed, this, [this, node] {
         // Waiting rows are numbered by the table, which still lists this one.
@@ -503,8 +566,10 @@ void DocumentNodeModel::announce_arriving()
         }
         for ( model::DocumentNode* parent_node : parents )
         {
-            // A parent that arrived in the same batch brought its rows when it was followed.
-            if ( !d->entry(parent_node) )
+            // A parent that arrived in the same batch, or is not listed, shows its rows from
+            // the document when it is.
+            const Private::Entry* listed = d->entry(parent_node);
+            if ( !listed || !listed->listed )
                 continue;
             const int total = parent_node->docnode_child_count();
             int at = 0;

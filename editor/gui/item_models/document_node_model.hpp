@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "document_model_base.hpp"
 
@@ -38,6 +39,7 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -51,6 +53,10 @@ public:
 private:
     void follow(model::DocumentNode* node, model::DocumentNode* parent);
     void forget(model::DocumentNode* node);
+    /// The children of a followed node, listed and followed the first time they are needed.
+    const std::vector<model::DocumentNode*>& list_children(model::DocumentNode* node) const;
+    /// Lists the children of every unlisted ancestor of node, so that node has its row.
+    void list_ancestors(model::DocumentNode* node) const;
     /// Announces the rows that a batch keeps waiting: those leaving, then those arriving,
     /// one begin/end per run of neighbouring rows.
     void announce_waiting();

@@ -254,6 +254,8 @@ void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_row
     if ( !row->object )
         return;
     objects[row->object] = row->id;
+    if ( !destroyed_objects.empty() )
+        destroyed_objects.erase(row->object);
     // The object travels with the connection: QObject::sender() walks every connection the
     // model receives, one per followed object, so a removal of many rows asking for it each
     // time grew with the square of their number.
@@ -262,6 +264,8 @@ void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_row
         model::Object* object = row->object;
         QObject::connect(object, &QObject::destroyed, model, [this, object] {
             removal_followed.erase(object);
+            if ( fill_lazily )
+                destroyed_objects.insert(object);
             object_left(object);
         });
         QObject::connect(object, &model::Object::removed, model,
@@ -269,7 +273,48 @@ void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_row
     }
     QObject::connect(row->object, &model::Object::property_changed, model,
                      &PropertyModelBase::property_changed, Qt::UniqueConnection);
+    on_row_made(row);
+    if ( fill_lazily )
+        return;
+    row->filled = true;
     on_connect(row->object, row, insert_rows, nullptr);
+}
+
+void PropertyModelBase::Private::fill(Subtree* row)
+{
+    if ( !row || row->filled || !row->object )
+        return;
+    row->filled = true;
+    on_connect(row->object, row, false, nullptr);
+}
+
+void PropertyModelBase::Private::reveal(model::Object* object)
+{
+    // Up to the nearest node that has a row, or is the holder of a shown list.
+    std::vector<model::Object*> path;
+    model::Object* shown = object;
+    while ( shown && !objects.count(shown) && !list_rows.count(shown) )
+    {
+        path.push_back(shown);
+        auto node = qobject_cast<model::DocumentNode*>(shown);
+        shown = node ? node->docnode_parent() : nullptr;
+    }
+    // Not in the document, as an object held by an undo command is.
+    if ( !shown )
+        return;
+    if ( auto it = objects.find(shown); it != objects.end() )
+        fill(node(it->second));
+    for ( auto step = path.rbegin(); step != path.rend(); ++step )
+    {
+        auto it = objects.find(*step);
+        // A list's holder shows its items under another row, made with it.
+        if ( it == objects.end() && list_rows.count(*step) )
+            continue;
+        if ( it == objects.end() )
+            return;
+        if ( step + 1 != path.rend() )
+            fill(node(it->second));
+    }
 }
 
 void PropertyModelBase::Private::connect_subobject(model::Object* object, Subtree* row,
@@ -703,6 +748,7 @@ QModelIndex PropertyModelBase::index(int row, int column, const QModelIndex& par
             return {};
         parent_row = d->node_from_index(parent);
     }
+    d->fill(parent_row);
     Subtree* child = d->child_at(parent_row, row);
     if ( !child )
         return {};
@@ -729,10 +775,23 @@ int PropertyModelBase::rowCount(const QModelIndex& parent) const
         if ( parent.column() != 0 )
             return 0;
         if ( Subtree* row = d->node_from_index(parent) )
+        {
+            d->fill(row);
             return int(row->children.size());
+        }
         return 0;
     }
     return int(d->roots.size());
+}
+
+bool PropertyModelBase::hasChildren(const QModelIndex& parent) const
+{
+    // Views ask this of every row they show: a row whose rows wait is taken to have some, as
+    // an object's row has its properties.
+    if ( parent.isValid() && parent.column() == 0 )
+        if ( Subtree* row = d->node_from_index(parent); row && row->object && !row->filled )
+            return true;
+    return rowCount(parent) > 0;
 }
 
 PropertyModelBase::Item PropertyModelBase::item(const QModelIndex& index) const
@@ -751,6 +810,11 @@ QModelIndex PropertyModelBase::index_by_id(quint64 id, int column) const
 QModelIndex PropertyModelBase::object_index(model::Object* object) const
 {
     auto it = d->objects.find(object);
+    if ( it == d->objects.end() && d->fill_lazily && object && !d->destroyed_objects.count(object) )
+    {
+        d->reveal(object);
+        it = d->objects.find(object);
+    }
     if ( it == d->objects.end() )
         return {};
     return index_by_id(it->second, 0);
@@ -759,6 +823,20 @@ QModelIndex PropertyModelBase::object_index(model::Object* object) const
 QModelIndex PropertyModelBase::property_index(model::BaseProperty* property) const
 {
     auto it = d->properties.find(property);
+    if ( it == d->properties.end() && d->fill_lazily && property )
+    {
+        // A sub-object's properties are made with the rows of the object holding it.
+        model::Object* owner = property->object();
+        while ( owner && owner->sub_object_owner() )
+            owner = owner->sub_object_owner();
+        if ( owner )
+        {
+            d->reveal(owner);
+            if ( auto row = d->objects.find(owner); row != d->objects.end() )
+                d->fill(d->node(row->second));
+        }
+        it = d->properties.find(property);
+    }
     if ( it == d->properties.end() )
         return {};
     return index_by_id(it->second, 1);
@@ -787,6 +865,7 @@ model::VisualNode* PropertyModelBase::visual_node(const QModelIndex& index) cons
 
 void PropertyModelBase::property_changed(const model::BaseProperty* prop, const QVariant& value)
 {
+    d->on_object_property_changed(prop);
     auto it = d->properties.find(prop);
     if ( it != d->properties.end() )
         d->on_property_changed(it->second, prop, value);

@@ -46,6 +46,7 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
 
     Item item(const QModelIndex& index) const;
     QModelIndex index_by_id(quint64 id, int column = 0) const;

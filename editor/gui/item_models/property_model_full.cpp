@@ -44,45 +44,68 @@ model::Layer* top_level_layer(model::VisualNode* node)
 class PropertyModelFull::Private : public PropertyModelBase::Private
 {
 public:
+    Private() { fill_lazily = true; }
+
     /// One cell of a node's own row changed.
     void refresh_cell(model::Object* object, int column, const QList<int>& roles)
     {
-        QModelIndex index = model->object_index(object);
+        // Only a row that exists: one not made yet is shown as it stands when it is.
+        auto row = objects.find(object);
+        if ( row == objects.end() )
+            return;
+        QModelIndex index = model->index_by_id(row->second, 0);
         if ( !index.isValid() )
             return;
         index = index.siblingAtColumn(column);
         emit model->dataChanged(index, index, roles);
     }
 
+    void on_row_made(Subtree* row) override
+    {
+        connect_node_cells(row->object);
+        // A node's own row is the row of its list of children, shown at once: its line in
+        // the timeline is made from it before its rows are.
+        if ( qobject_cast<model::DocumentNode*>(row->object) && !row->prop )
+            for ( model::BaseProperty* prop : row->object->properties() )
+                if ( is_object_list(prop->traits()) )
+                    row->prop = prop;
+    }
+
+    /// The group colour follows the node's parents, so it has a signal of its own; the name,
+    /// visibility and lock are the node's own properties, heard of through the connection
+    /// every object row has for its properties (three connections a row fewer).
     void connect_node_cells(model::Object* object)
     {
         if ( auto visual = qobject_cast<model::VisualNode*>(object) )
         {
-            QObject::connect(
-                visual, &model::VisualNode::docnode_visible_changed, model,
-                [this, visual] { refresh_cell(visual, ColumnVisible, {Qt::DecorationRole}); });
-            QObject::connect(
-                visual, &model::VisualNode::docnode_locked_changed, model,
-                [this, visual] { refresh_cell(visual, ColumnLocked, {Qt::DecorationRole}); });
             QObject::connect(visual, &model::VisualNode::docnode_group_color_changed, model,
                              [this, visual] {
                                  refresh_cell(visual, ColumnColor,
                                               {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
                              });
         }
-        if ( auto node = qobject_cast<model::DocumentNode*>(object) )
-        {
-            QObject::connect(node, &model::DocumentNode::name_changed, model, [this, node] {
-                refresh_cell(node, ColumnName, {Qt::EditRole, Qt::DisplayRole});
-            });
-        }
+    }
+
+    void on_object_property_changed(const model::BaseProperty* prop) override
+    {
+        model::Object* object = prop->object();
+        if ( !objects.count(object) )
+            return;
+        auto node = qobject_cast<model::DocumentNode*>(object);
+        if ( !node )
+            return;
+        if ( prop == &node->name )
+            return refresh_cell(node, ColumnName, {Qt::EditRole, Qt::DisplayRole});
+        auto visual = qobject_cast<model::VisualNode*>(node);
+        if ( visual && prop == &visual->visible )
+            refresh_cell(visual, ColumnVisible, {Qt::DecorationRole});
+        else if ( visual && prop == &visual->locked )
+            refresh_cell(visual, ColumnLocked, {Qt::DecorationRole});
     }
 
     void on_connect(model::Object* object, Subtree* row, bool insert_rows,
                     ReferenceRegistry* registry) override
     {
-        connect_node_cells(object);
-
         auto node = qobject_cast<model::DocumentNode*>(object);
         bool is_assets = document && object == document->assets();
         model::BaseProperty* object_list = nullptr;
@@ -369,6 +392,8 @@ std::pair<model::VisualNode*, int> PropertyModelFull::drop_position(const QModel
     auto parent_row = d->node_from_index(parent);
     if ( !parent_row || !parent_row->visual_node )
         return {nullptr, 0};
+    // The place among the children counts the property rows, made with the rows below.
+    d->fill(parent_row);
     if ( row == -1 )
         return {parent_row->visual_node, parent_row->list_offset};
     int position = row - parent_row->list_offset;

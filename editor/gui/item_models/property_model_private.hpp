@@ -38,6 +38,9 @@ public:
         bool items_reversed = false;
         /// The row's object left the document inside a batch: the row waits to go.
         bool leaving = false;
+        /// Whether the rows below an object's row are made. In a model that makes them
+        /// lazily they are made the first time anything asks for them.
+        bool filled = false;
         /// The row's place in its parent's `children` as last numbered; checked before use,
         /// so a stale one costs a search and never a wrong index.
         mutable int position = -1;
@@ -67,6 +70,25 @@ public:
     /// Objects whose removal and destruction the model hears of, each connected once.
     std::unordered_set<const model::Object*> removal_followed;
     PropertyModelBase* model = nullptr;
+    /// Whether an object's rows wait until something asks for them: a document of thousands
+    /// of shapes would otherwise hold a row, and its connections, for every property of every
+    /// shape, all inside closed rows.
+    bool fill_lazily = false;
+
+    /// What every object row follows and shows of its object, its rows made or not: its own
+    /// cells.
+    virtual void on_row_made(Subtree*) {}
+    /// A property of an object the model follows changed, whether it has a row or not.
+    virtual void on_object_property_changed(const model::BaseProperty*) {}
+    /// Objects destroyed while they had a row: asking for the row of one of them must not
+    /// reach into it to find its place. An address leaves when a new object there gets a row.
+    std::unordered_set<const QObject*> destroyed_objects;
+    /// Makes the rows below an object's row if they wait. Adds rows views never counted, so
+    /// it needs no announcement.
+    void fill(Subtree* row);
+    /// Makes the rows on the way to the row of object, which is shown under its document
+    /// parent, when they wait.
+    void reveal(model::Object* object);
 
     virtual void on_connect(model::Object* object, Subtree* row, bool insert_rows,
                             ReferenceRegistry* registry) = 0;

@@ -109,7 +109,7 @@ void LineItem::add_row(LineItem* row, int index)
     row->setParentItem(this);
     row->row_source_ = row_source_;
     row->setPos(0, (index + 1) * row_height_);
-    rows_.insert(rows_.begin() + index, row);
+    rows_.edit().insert(rows_.edit().begin() + index, row);
     if ( expanded )
         set_visible_rows(visible_rows_ + row->visible_rows());
     else
@@ -125,9 +125,9 @@ void LineItem::move_row(int from, int to)
     if ( from < 0 || from >= int(rows_.size()) )
         return;
     LineItem* moved = rows_[from];
-    rows_.erase(rows_.begin() + from);
+    rows_.edit().erase(rows_.edit().begin() + from);
     to = std::clamp(to, 0, int(rows_.size()));
-    rows_.insert(rows_.begin() + to, moved);
+    rows_.edit().insert(rows_.edit().begin() + to, moved);
     relayout(std::min(from, to));
 }
 
@@ -145,11 +145,13 @@ void LineItem::remove_rows(int first, int last)
         LineItem* row = rows_[i];
         for ( LineItem* child : row->rows_ )
             child->emit_removed();
+        if ( row->row_source_ )
+            row->row_source_->line_removed(row);
         emit row->removed(row->id_, QPrivateSignal());
         delta -= row->visible_rows_;
         delete row;
     }
-    rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+    rows_.edit().erase(rows_.edit().begin() + first, rows_.edit().begin() + last + 1);
     if ( expanded )
         set_visible_rows(visible_rows_ + delta);
     relayout(first);
@@ -170,6 +172,8 @@ void LineItem::emit_removed()
 {
     for ( LineItem* child : rows_ )
         child->emit_removed();
+    if ( row_source_ )
+        row_source_->line_removed(this);
     emit removed(id_, QPrivateSignal());
 }
 
@@ -256,6 +260,8 @@ void LineItem::set_time_end(int time)
 
 void LineItem::click_selected(bool selected, bool replace_selection)
 {
+    if ( row_source_ )
+        row_source_->line_clicked(this, selected, replace_selection);
     emit clicked(id_, selected, replace_selection);
 }
 
@@ -274,7 +280,7 @@ void LineItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
             scene()->clearSelection();
         setSelected(true);
     }
-    emit clicked(id_, isSelected(), !toggle);
+    click_selected(isSelected(), !toggle);
     event->accept();
 }
 

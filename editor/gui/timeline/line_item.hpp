@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <utility>
 
 #include <QGraphicsObject>
@@ -17,11 +18,45 @@ extern bool enable_debug;
 
 class LineItem;
 
-/// Makes the rows below a line when it is first expanded.
+/// The rows below a line. Most lines have none, and an empty std::deque allocates its first
+/// block anyway (about 600 bytes, for every row of a document of thousands of shapes): the
+/// deque is made with the first row.
+class RowList
+{
+public:
+    using List = std::deque<LineItem*>;
+
+    int size() const { return list ? int(list->size()) : 0; }
+    LineItem* operator[](int index) const { return (*list)[index]; }
+    List::const_iterator begin() const { return list ? list->cbegin() : none().cbegin(); }
+    List::const_iterator end() const { return list ? list->cend() : none().cend(); }
+    /// The list, to change.
+    List& edit()
+    {
+        if ( !list )
+            list = std::make_unique<List>();
+        return *list;
+    }
+    void clear() { list.reset(); }
+
+private:
+    static const List& none()
+    {
+        static const List empty;
+        return empty;
+    }
+    std::unique_ptr<List> list;
+};
+
+/// Makes the rows below a line when it is first expanded, and hears of every line's clicks
+/// and removal: one listener for all the lines, which a connection per line of a document of
+/// thousands of shapes would not be.
 class RowSource
 {
 public:
     virtual void make_rows(LineItem* line) = 0;
+    virtual void line_clicked(LineItem*, bool /*selected*/, bool /*replace_selection*/) {}
+    virtual void line_removed(LineItem*) {}
 
 protected:
     ~RowSource() = default;
@@ -114,7 +149,7 @@ private:
     int row_height_;
     /// A list's items come and go next to the few property rows at the front (the model
     /// shows them last first): a deque moves those few rather than the whole list.
-    std::deque<LineItem*> rows_;
+    RowList rows_;
     int visible_rows_ = 1;
     bool expanded = false;
     bool rows_made_ = false;

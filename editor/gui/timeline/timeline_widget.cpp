@@ -107,10 +107,21 @@ public:
         LineItem* line = make_line(index);
         if ( !line )
             return;
-        QObject::connect(line, &LineItem::clicked, view, &TimelineWidget::line_clicked);
         lines[line->id()] = line;
         parent->add_row(line, position);
-        QObject::connect(line, &LineItem::removed, view, &TimelineWidget::on_item_removed);
+    }
+
+    // The root line stands for no row of the model.
+    void line_clicked(LineItem* line, bool selected, bool replace_selection) override
+    {
+        if ( line != root )
+            emit view->line_clicked(line->id(), selected, replace_selection);
+    }
+
+    void line_removed(LineItem* line) override
+    {
+        if ( line != root )
+            view->on_item_removed(line->id());
     }
 
     /// Makes the rows below line once, when they are first shown or asked for: a document of

@@ -11,10 +11,6 @@
 // the program and by rsvg-convert, one process each, with the program's --version and a
 // one-frame PNG render of the same file beside them. BM_PlainRectanglesPeakMemory/N gives the
 // peak memory of each window-less conversion of 100,000 plain rectangles.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,48 +33,8 @@
 
 namespace {
 
+using kelvane::gui::test::run_measured;
 using kelvane::gui::test::Sandbox;
-
-/// Runs the program (this one when empty) and returns its peak resident memory in KiB, or -1
-/// when it failed (unless it may fail: then only when it did not run to its end).
-long run_measured(const Sandbox& box, const QStringList& arguments, const QString& program = {},
-                  bool may_fail = false)
-{
-    std::vector<QByteArray> words{
-        (program.isEmpty() ? kelvane::gui::test::program_path() : program).toUtf8()};
-    for ( const QString& argument : arguments )
-        words.push_back(argument.toUtf8());
-    std::vector<QByteArray> env;
-    for ( const QString& entry : box.environment().toStringList() )
-        env.push_back(entry.toUtf8());
-    std::vector<char*> argv, envp;
-    for ( auto& word : words )
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    for ( auto& entry : env )
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    // The program's messages would break up the table of results.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    QString old = QDir::currentPath();
-    QDir::setCurrent(box.dir.path());
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
-    QDir::setCurrent(old);
-    posix_spawn_file_actions_destroy(&quiet);
-    if ( spawned != 0 )
-        return -1;
-    int status = 0;
-    rusage usage{};
-    if ( wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-         (WEXITSTATUS(status) != 0 && !may_fail) )
-        return -1;
-    return usage.ru_maxrss;
-}
 
 void render_all_frames(benchmark::State& state)
 {
@@ -93,12 +49,18 @@ void render_all_frames(benchmark::State& state)
             state.SkipWithError("the render failed");
         peak_kib = std::max(peak_kib, peak);
     }
-    state.counters["s_per_frame"] = benchmark::Counter(double(frames) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_frame"] =
+        benchmark::Counter(double(frames) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["peak_MiB"] = double(peak_kib) / 1024;
 }
 
-BENCHMARK(render_all_frames)->Arg(300)->Arg(30)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(render_all_frames)
+    ->Arg(300)
+    ->Arg(30)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 /// Seconds rlottie takes to draw every frame of the scene at its own size (no file writing).
 double rlottie_frames_seconds(const std::string& scene, const std::string& folder = {})
@@ -269,22 +231,8 @@ void BM_PlainRectanglesPeakMemory(benchmark::State& state)
     state.SetLabel(std::string(conversion.input) + " " + conversion.option + " " +
                    conversion.output + (conversion.refused ? " (refused)" : ""));
     Sandbox box;
-    for ( int size : {1000, 512} )
-    {
-        QFile svg(box.path(size == 1000 ? "rects.svg" : "rects512.svg"));
-        svg.open(QIODevice::WriteOnly);
-        svg.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
-                                 "height=\"%1\">\n")
-                      .arg(size)
-                      .toUtf8());
-        for ( int i = 0; i < 100000; i++ )
-            svg.write(
-                QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"8\" height=\"8\" fill=\"red\"/>\n")
-                    .arg(i % 1000 + 4)
-                    .arg(i / 1000 * 10 + 4)
-                    .toUtf8());
-        svg.write("</svg>\n");
-    }
+    kelvane::gui::test::write_plain_rectangles_svg(box.path("rects.svg"), 100000);
+    kelvane::gui::test::write_plain_rectangles_svg(box.path("rects512.svg"), 100000, 512);
     const QString input = QString::fromLatin1(conversion.input);
     if ( (input.endsWith(".deru") && run_measured(box, {"rects.svg", "-o", "rects.deru"}) < 0) ||
          (input.endsWith(".json") && run_measured(box, {"rects.svg", "-o", "rects.json"}) < 0) )
@@ -296,8 +244,9 @@ void BM_PlainRectanglesPeakMemory(benchmark::State& state)
     for ( auto _ : state )
     {
         QFile::remove(box.path(conversion.output));
-        const long peak = run_measured(
-            box, {conversion.input, conversion.option, conversion.output}, {}, conversion.refused);
+        const long peak =
+            run_measured(box, {conversion.input, conversion.option, conversion.output}, {}, false,
+                         conversion.refused);
         if ( peak < 0 )
             state.SkipWithError("the conversion failed");
         peak_kib = std::max(peak_kib, peak);

@@ -1,5 +1,17 @@
 #include "cli_fixture.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +36,8 @@ Sandbox::Sandbox()
 {
     for ( const char* sub : {"home", "config", "data", "runtime"} )
         QDir(dir.path()).mkpath(sub);
-    QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(path("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QProcessEnvironment Sandbox::environment() const
@@ -40,6 +53,129 @@ QProcessEnvironment Sandbox::environment() const
     for ( const QString& name : removed_environment )
         env.remove(name);
     return env;
+}
+
+namespace {
+
+/// The processor time a process has used so far, in clock ticks; -1 once it is gone.
+long processor_ticks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if ( !std::getline(stat, text) )
+        return -1;
+    // The fields after the command name, which may hold spaces, start past its ')'.
+    std::size_t end = text.rfind(')');
+    if ( end == std::string::npos )
+        return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    // State is field 3, utime field 14 and stime field 15.
+    for ( int i = 3; i <= 15 && fields >> field; i++ )
+    {
+        if ( i == 14 )
+            utime = std::stol(field);
+        else if ( i == 15 )
+            stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+/// Waits until the process has used no processor time for a second (true), or has ended or
+/// run for ten minutes (false).
+bool wait_until_idle(pid_t pid)
+{
+    using namespace std::chrono;
+    const auto give_up = steady_clock::now() + minutes(10);
+    // Two ticks a poll (a twelfth of a core) is the event loop's timers, not work.
+    const long noise = std::max(2L, sysconf(_SC_CLK_TCK) / 50);
+    long last = processor_ticks(pid);
+    int quiet_polls = 0;
+    // A pause before the program has done anything (starting up, waiting on a service) is
+    // not the end of its work.
+    bool worked = false;
+    while ( steady_clock::now() < give_up )
+    {
+        std::this_thread::sleep_for(milliseconds(250));
+        int status = 0;
+        if ( waitpid(pid, &status, WNOHANG) != 0 )
+            return false;
+        const long now = processor_ticks(pid);
+        if ( now < 0 )
+            return false;
+        const bool quiet = now - last <= noise;
+        worked = worked || !quiet;
+        quiet_polls = quiet && worked ? quiet_polls + 1 : 0;
+        last = now;
+        if ( quiet_polls >= 4 )
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+long run_measured(const Sandbox& box, const QStringList& arguments, const QString& program,
+                  bool until_idle, bool may_fail)
+{
+    std::vector<QByteArray> words{(program.isEmpty() ? program_path() : program).toUtf8()};
+    for ( const QString& argument : arguments )
+        words.push_back(argument.toUtf8());
+    std::vector<QByteArray> env;
+    for ( const QString& entry : box.environment().toStringList() )
+        env.push_back(entry.toUtf8());
+    std::vector<char*> argv, envp;
+    for ( auto& word : words )
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for ( auto& entry : env )
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    // The program's messages would break up the table of results.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    QString old = QDir::currentPath();
+    QDir::setCurrent(box.dir.path());
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
+    QDir::setCurrent(old);
+    posix_spawn_file_actions_destroy(&quiet);
+    if ( spawned != 0 )
+        return -1;
+    bool idle = false;
+    if ( until_idle )
+    {
+        idle = wait_until_idle(pid);
+        kill(pid, SIGKILL);
+    }
+    int status = 0;
+    rusage usage{};
+    if ( wait4(pid, &status, 0, &usage) != pid )
+        return -1;
+    const bool ended_well =
+        until_idle ? idle : WIFEXITED(status) && (WEXITSTATUS(status) == 0 || may_fail);
+    return ended_well ? usage.ru_maxrss : -1;
+}
+
+void write_plain_rectangles_svg(const QString& path, int count, int page)
+{
+    QFile svg(path);
+    svg.open(QIODevice::WriteOnly);
+    svg.write(
+        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\">\n")
+            .arg(page)
+            .toUtf8());
+    for ( int i = 0; i < count; i++ )
+        svg.write(
+            QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"8\" height=\"8\" fill=\"red\"/>\n")
+                .arg(i % 1000 + 4)
+                .arg(i / 1000 * 10 + 4)
+                .toUtf8());
+    svg.write("</svg>\n");
 }
 
 namespace {
@@ -93,7 +229,7 @@ std::vector<RunResult> Sandbox::run_all(const std::vector<Command>& commands, in
 
 namespace {
 
-template<class T>
+template <class T>
 T* add(model::Document& document, model::ObjectListProperty<model::ShapeElement>& list)
 {
     return static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));

@@ -58,6 +58,20 @@ public:
 /// The program being tested.
 QString program_path();
 
+/**
+ * Runs the program (this one when empty) in the sandbox folder, its messages discarded, and
+ * gives its peak resident memory in KiB, or -1 when it failed. With until_idle the program is
+ * one that runs until closed (the window): it is stopped once it has used no processor time
+ * for a second, and its peak until then is given. With may_fail an exit status other than 0
+ * still gives the peak (a conversion refused once made).
+ */
+long run_measured(const Sandbox& box, const QStringList& arguments, const QString& program = {},
+                  bool until_idle = false, bool may_fail = false);
+
+/// Writes an SVG document of count plain 8 x 8 red rectangles in rows of a thousand, on a
+/// square page of the given size.
+void write_plain_rectangles_svg(const QString& path, int count, int page = 1000);
+
 /// Writes text to path, making its folder; false when it could not.
 bool write_text_file(const QString& path, const QByteArray& text);
 

@@ -29,8 +29,9 @@ using kelvane::gui::graphics::test::add_named;
 
 namespace {
 
-model::Rect* add_rect(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list,
-                      const char* name, QRectF rect)
+model::Rect* add_rect(model::Document* document,
+                      model::ObjectListProperty<model::ShapeElement>& list, const char* name,
+                      QRectF rect)
 {
     auto shape = add_named<model::Rect>(document, list, name);
     shape->position.set(rect.center());
@@ -99,11 +100,73 @@ TEST_F(DocumentSceneTest, ItemsMirrorTheTreeAndStackInChildOrder)
 
     // Moving L2 below L1 restacks the siblings.
     comp->shapes.move(1, 0);
-    EXPECT_EQ(node_names(scene.nodes(QPointF(120, 120), QTransform())), (QStringList{"Comp", "L2", "C"}));
+    EXPECT_EQ(node_names(scene.nodes(QPointF(120, 120), QTransform())),
+              (QStringList{"Comp", "L2", "C"}));
     auto children = scene.item_from_node(comp)->childItems();
     ASSERT_EQ(children.size(), 2);
     EXPECT_EQ(scene.item_to_node(children[0]), l2);
     EXPECT_EQ(scene.item_to_node(children[1]), l1);
+}
+
+// Only nodes that hold children are followed for children coming and going: a group that
+// arrives empty, and one in it, still give their children items as they come, and take them
+// away as they go.
+TEST_F(DocumentSceneTest, GroupsThatArriveEmptyFollowTheirChildren)
+{
+    auto outer = add_named<model::Group>(&document, l2->shapes, "Outer");
+    auto inner = add_named<model::Group>(&document, outer->shapes, "Inner");
+    model::Rect* d = add_rect(&document, inner->shapes, "D", QRectF(5, 5, 10, 10));
+    ASSERT_TRUE(scene.item_from_node(d));
+    EXPECT_EQ(scene.item_from_node(d)->parentItem(), scene.item_from_node(inner));
+    EXPECT_EQ(scene.item_from_node(inner)->parentItem(), scene.item_from_node(outer));
+    model::Rect* e = add_rect(&document, inner->shapes, "E", QRectF(5, 5, 10, 10));
+    inner->shapes.move(1, 0);
+    auto children = scene.item_from_node(inner)->childItems();
+    ASSERT_EQ(children.size(), 2);
+    EXPECT_EQ(scene.item_to_node(children[0]), e);
+    auto taken = inner->shapes.remove(inner->shapes.find_index(d));
+    EXPECT_FALSE(scene.item_from_node(d));
+    EXPECT_TRUE(scene.item_from_node(e));
+}
+
+// Fills and strokes take no part in hit tests: their items are made when something asks for
+// them, selecting one included, in their place among their siblings' items.
+TEST_F(DocumentSceneTest, StylesGetTheirItemsWhenAskedForInTheirPlace)
+{
+    auto fill = add_named<model::Fill>(&document, group->shapes, "F");
+    model::Rect* top = add_rect(&document, group->shapes, "Top", QRectF(10, 10, 40, 40));
+    auto stroke = add_named<model::Fill>(&document, group->shapes, "S", 0);
+    // Hit tests find the shapes and their parents; tools never take styles from them.
+    EXPECT_EQ(node_names(scene.nodes(QPointF(20, 20), QTransform())),
+              (QStringList{"Comp", "L1", "G", "Top", "A"}));
+
+    scene.user_select({fill}, DocumentScene::Replace);
+    EXPECT_EQ(scene.selection(), NodeList{fill});
+    DocumentNodeGraphicsItem* item = scene.item_from_node(fill);
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->flags() & QGraphicsItem::ItemIsSelectable);
+    EXPECT_EQ(item->parentItem(), scene.item_from_node(group));
+    auto order = [&] {
+        QStringList names;
+        for ( QGraphicsItem* child : scene.item_from_node(group)->childItems() )
+            names << scene.item_to_node(child)->name.get();
+        return names;
+    };
+    EXPECT_EQ(order(), (QStringList{"A", "F", "Top"}));
+    ASSERT_TRUE(scene.item_from_node(stroke));
+    EXPECT_EQ(order(), (QStringList{"S", "A", "F", "Top"}));
+    group->shapes.move(group->shapes.find_index(top), 0);
+    EXPECT_EQ(order(), (QStringList{"Top", "S", "A", "F"}));
+
+    // Locking a style whose item was made drops it from the selection, as for any node.
+    fill->locked.set(true);
+    EXPECT_TRUE(scene.selection().empty());
+    // A group taken away with styles that never had items leaves nothing behind.
+    add_named<model::Fill>(&document, group->shapes, "Unseen");
+    auto taken = l1->shapes.remove(l1->shapes.find_index(group));
+    EXPECT_FALSE(scene.item_from_node(fill));
+    EXPECT_FALSE(scene.item_from_node(group));
+    EXPECT_EQ(node_names(scene.nodes(QPointF(20, 20), QTransform())), (QStringList{"Comp"}));
 }
 
 TEST_F(DocumentSceneTest, ItemKindsFollowTheFactory)
@@ -393,7 +456,8 @@ TEST_F(DocumentSceneTest, EditorsAndToolChanges)
     RecordingTool other;
     other.show_editors = false;
     scene.set_active_tool(&other);
-    const QStringList expected{"selected " + scene.selection()[0]->name.get(), "selected " + scene.selection()[1]->name.get()};
+    const QStringList expected{"selected " + scene.selection()[0]->name.get(),
+                               "selected " + scene.selection()[1]->name.get()};
     EXPECT_EQ(other.calls, expected);
     EXPECT_FALSE(scene.has_editors(a));
     EXPECT_FALSE(scene.has_editors(b));

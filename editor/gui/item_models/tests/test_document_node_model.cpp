@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -309,4 +311,82 @@ TEST(DocumentNodeModelBatch, MixedChangesInABatchEndAsTheDocumentStands)
         for ( const auto& gone : kept )
             EXPECT_FALSE(batched.node_index(gone.get()).isValid());
     }
+}
+
+// Rows are listed as they are first asked for: changes under rows nobody has opened, and
+// deep nodes asked for by their index first, must end as a model that listed everything.
+TEST(DocumentNodeModelRows, RowsNobodyOpenedShowTheDocumentWhenAskedFor)
+{
+    using Kept = std::vector<std::unique_ptr<model::ShapeElement>>;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&, Kept&)> step;
+        const char* deep;
+    };
+    const Case cases[] = {
+        {"a row arrives in a closed group", [](Scene& s, Kept&) { s.add(s.list("G"), "N", 0); },
+         "N"},
+        {"a row leaves a closed group",
+         [](Scene& s, Kept& kept) { kept.push_back(s.take("G", "R")); }, "S"},
+        {"rows of a closed group move", [](Scene& s, Kept&) { s.list("G").move(0, 1); }, "R"},
+        {"a closed group leaves", [](Scene& s, Kept& kept) { kept.push_back(s.take("Z", "G")); },
+         "Z"},
+    };
+    for ( bool batched : {false, true} )
+    {
+        for ( const Case& c : cases )
+        {
+            SCOPED_TRACE(std::string(c.name) + (batched ? ", in a batch" : ""));
+            Scene scene;
+            DocumentNodeModel lazy;
+            lazy.set_document(&scene.document);
+            // Only the composition's own rows have been shown.
+            ASSERT_EQ(lazy.rowCount(lazy.node_index(scene.comp)), 3);
+            Kept kept;
+            {
+                std::optional<gui::UpdateBatch> batch;
+                if ( batched )
+                    batch.emplace();
+                c.step(scene, kept);
+            }
+            model::ShapeElement* deep = scene.named[QString::fromLatin1(c.deep)];
+            QModelIndex found = lazy.node_index(deep);
+            ASSERT_TRUE(found.isValid());
+            EXPECT_EQ(lazy.node(found), deep);
+            EXPECT_EQ(lazy.node(lazy.parent(found)), deep->docnode_parent());
+            EXPECT_EQ(lazy.index(found.row(), 0, lazy.parent(found)), found);
+            DocumentNodeModel fresh;
+            fresh.set_document(&scene.document);
+            EXPECT_EQ(name_tree(lazy), name_tree(fresh));
+            for ( const auto& gone : kept )
+                EXPECT_FALSE(lazy.node_index(gone.get()).isValid());
+        }
+    }
+}
+
+// hasChildren answers for rows whose children are not listed yet, as rowCount does later.
+TEST(DocumentNodeModelRows, ClosedRowsTellWhetherTheyHaveChildren)
+{
+    Scene scene;
+    DocumentNodeModel lazy;
+    lazy.set_document(&scene.document);
+    QModelIndex comp = lazy.node_index(scene.comp);
+    QModelIndex z = lazy.node_index(scene.named["Z"]);
+    QModelIndex x = lazy.node_index(scene.named["X"]);
+    EXPECT_TRUE(lazy.hasChildren(comp));
+    EXPECT_TRUE(lazy.hasChildren(z));
+    EXPECT_FALSE(lazy.hasChildren(x));
+    EXPECT_FALSE(lazy.hasChildren(z.siblingAtColumn(DocumentNodeModel::ColumnName)));
+    EXPECT_EQ(lazy.rowCount(z), 1);
+    EXPECT_EQ(lazy.rowCount(x), 0);
+    // A first child of a row whose children were never listed is announced under it.
+    QSignalSpy inserted(&lazy, &QAbstractItemModel::rowsInserted);
+    scene.add(scene.list("X"), "K");
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][0].value<QModelIndex>(), x);
+    EXPECT_TRUE(lazy.hasChildren(x));
+    QAbstractItemModelTester tester(&lazy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    scene.add(scene.list("G"), "L", 1);
+    EXPECT_EQ(lazy.node(lazy.index(1, 0, lazy.node_index(scene.named["G"]))), scene.named["L"]);
 }

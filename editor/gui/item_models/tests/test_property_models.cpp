@@ -1,6 +1,8 @@
 // The property models over real documents: row layout, ids, the exact signals while the
 // document changes, display data and undoable edits, with the model tester watching.
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -361,9 +363,9 @@ TEST_F(TimelineModel, ScatteredRemovalsInABatchKeepEveryRowFoundWithoutNumbering
     ASSERT_EQ(model.rowCount(model.object_index(layer)), n + left);
     for ( int i = 0; i < left; i++ )
         ASSERT_EQ(model.object_index(layer->shapes[i]).row(), n + left - 1 - i) << i;
-    // Numbering the list again once per run costs over twelve times a whole run here,
-    // finding the rows from their numbers about three times. Sanitized builds slow the two
-    // unlike each other, so the times say nothing there.
+        // Numbering the list again once per run costs over twelve times a whole run here,
+        // finding the rows from their numbers about three times. Sanitized builds slow the two
+        // unlike each other, so the times say nothing there.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(scattered, whole * 6 + 20'000'000) << whole << " " << scattered;
 #else
@@ -460,6 +462,48 @@ TEST_F(TimelineModel, VisibilityRefreshesOnlyItsCell)
     EXPECT_EQ(cell, changed[0][1].toModelIndex());
     EXPECT_EQ(cell, model.object_index(layer).siblingAtColumn(PropertyModelFull::ColumnVisible));
     EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{Qt::DecorationRole});
+}
+
+// A node's name and lock refresh their own cell of its row, as visibility does, for a row
+// whose rows below were never asked for as well as for an open one.
+TEST_F(TimelineModel, NameAndLockRefreshOnlyTheirCell)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(model::VisualNode*)> change;
+        int column;
+        QList<int> roles;
+    };
+    const Case cases[] = {
+        {"rename",
+         [](model::VisualNode* node) { node->name.set(QStringLiteral("other")); },
+         PropertyModelFull::ColumnName,
+         {Qt::EditRole, Qt::DisplayRole}},
+        {"lock",
+         [](model::VisualNode* node) { node->locked.set(true); },
+         PropertyModelFull::ColumnLocked,
+         {Qt::DecorationRole}},
+    };
+    for ( const Case& c : cases )
+    {
+        for ( model::VisualNode* node :
+              {static_cast<model::VisualNode*>(layer), static_cast<model::VisualNode*>(s2)} )
+        {
+            SCOPED_TRACE(std::string(c.name) + " " + node->name.get().toStdString());
+            PropertyModelFull fresh;
+            fresh.set_document(&document);
+            QModelIndex row = fresh.object_index(node);
+            ASSERT_TRUE(row.isValid());
+            QSignalSpy changed(&fresh, &QAbstractItemModel::dataChanged);
+            c.change(node);
+            ASSERT_EQ(changed.size(), 1);
+            EXPECT_EQ(changed[0][0].toModelIndex(), row.siblingAtColumn(c.column));
+            EXPECT_EQ(changed[0][1].toModelIndex(), row.siblingAtColumn(c.column));
+            EXPECT_EQ(changed[0][2].value<QList<int>>(), c.roles);
+            node->locked.set(false);
+        }
+    }
 }
 
 TEST_F(TimelineModel, NameAndColourEditsAreUndoable)
@@ -660,3 +704,95 @@ TEST_F(DockModel, KeyframeStatusColours)
 }
 
 } // namespace
+
+namespace {
+
+/// Every row's name and value, children indented, walking the whole model.
+QStringList row_tree(const QAbstractItemModel& model, const QModelIndex& parent = {})
+{
+    QStringList lines;
+    for ( int row = 0; row < model.rowCount(parent); row++ )
+    {
+        QModelIndex index = model.index(row, 0, parent);
+        lines << index.data().toString() + " = " + index.siblingAtColumn(1).data().toString();
+        for ( const QString& line : row_tree(model, index) )
+            lines << "  " + line;
+    }
+    return lines;
+}
+
+} // namespace
+
+// The rows below an object are made when first asked for: changes under rows nobody opened,
+// and rows asked for by their object or property first, end as a model made whole at once.
+TEST(TimelineModelRows, RowsNobodyOpenedShowTheDocumentWhenAskedFor)
+{
+    struct Scene
+    {
+        model::Document document;
+        model::Composition* comp = document.assets()->add_comp_no_undo();
+        model::Layer* outer = add_named<model::Layer>(document, comp->shapes, "outer");
+        model::Layer* inner = add_named<model::Layer>(document, outer->shapes, "inner");
+        model::Rect* rect = add_named<model::Rect>(document, inner->shapes, "r");
+        std::vector<std::unique_ptr<model::ShapeElement>> kept;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&)> step;
+    };
+    const Case cases[] = {
+        {"nothing changes", [](Scene&) {}},
+        {"a shape arrives in a closed layer",
+         [](Scene& s) { add_named<model::Fill>(s.document, s.inner->shapes, "f", 0); }},
+        {"a shape leaves a closed layer",
+         [](Scene& s) { s.kept.push_back(s.inner->shapes.remove(0)); }},
+        {"a closed layer's shapes move",
+         [](Scene& s) {
+             add_named<model::Fill>(s.document, s.inner->shapes, "f");
+             s.inner->shapes.move(0, 1);
+         }},
+        {"a property under a closed row changes",
+         [](Scene& s) {
+             s.rect->size.set({3, 4});
+         }},
+    };
+    for ( bool batched : {false, true} )
+    {
+        for ( const Case& c : cases )
+        {
+            SCOPED_TRACE(std::string(c.name) + (batched ? ", in a batch" : ""));
+            Scene scene;
+            PropertyModelFull lazy;
+            lazy.set_document(&scene.document);
+            {
+                std::optional<gui::UpdateBatch> batch;
+                if ( batched )
+                    batch.emplace();
+                c.step(scene);
+            }
+            // Asked for by object and by property before anything walked the rows.
+            QModelIndex inner = lazy.object_index(scene.inner);
+            ASSERT_TRUE(inner.isValid());
+            EXPECT_EQ(lazy.item(inner).object, scene.inner);
+            EXPECT_EQ(lazy.item(lazy.parent(inner)).object, scene.outer);
+            EXPECT_TRUE(lazy.hasChildren(inner));
+            QModelIndex position = lazy.property_index(&scene.inner->transform->position);
+            ASSERT_TRUE(position.isValid());
+            EXPECT_EQ(lazy.item(position).property, &scene.inner->transform->position);
+            PropertyModelFull whole;
+            whole.set_document(&scene.document);
+            Tester tester(&whole, Tester::FailureReportingMode::Fatal);
+            EXPECT_EQ(row_tree(lazy), row_tree(whole));
+            // A drop on a row never opened lands where it would on an open one.
+            PropertyModelFull closed;
+            closed.set_document(&scene.document);
+            EXPECT_EQ(closed.drop_position(closed.object_index(scene.inner), -1, 0),
+                      whole.drop_position(whole.object_index(scene.inner), -1, 0));
+            // Once shown, the rows follow the document as before.
+            Tester watch(&lazy, Tester::FailureReportingMode::Fatal);
+            add_named<model::Rect>(scene.document, scene.inner->shapes, "late");
+            EXPECT_EQ(row_tree(lazy), row_tree(whole));
+        }
+    }
+}

@@ -3,6 +3,9 @@
 // or with Ctrl+A, delete them, undo) takes to reach the canvas, the layers view and the
 // timeline. The window is the real one, on the offscreen platform, with the
 // program's own application object and settings in a private folder.
+// BM_WindowPeakMemory/N is the peak memory of the real program opening N plain rectangles in
+// its window (`kelvane FILE.svg`, offscreen) until it is idle.
+#include <algorithm>
 #include <chrono>
 
 #include <QAction>
@@ -13,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include "tests/support/private_environment.hpp"
+
+#include "cli_fixture.hpp"
 
 #include "editor/app/info/app_info.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -147,6 +152,31 @@ BENCHMARK(BM_WindowUserSteps)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+/// The program's whole peak, model, window and all, as users meet it: a fresh process each run.
+void BM_WindowPeakMemory(benchmark::State& state)
+{
+    gui::test::Sandbox box;
+    gui::test::write_plain_rectangles_svg(box.path("rects.svg"), int(state.range(0)));
+    long peak_kib = 0;
+    for ( auto _ : state )
+    {
+        const long peak = gui::test::run_measured(box, {"rects.svg"}, {}, true);
+        if ( peak < 0 )
+        {
+            state.SkipWithError("the window did not open the file and settle");
+            return;
+        }
+        peak_kib = std::max(peak_kib, peak);
+    }
+    state.counters["peak_MiB"] = double(peak_kib) / 1024;
+}
+BENCHMARK(BM_WindowPeakMemory)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 
