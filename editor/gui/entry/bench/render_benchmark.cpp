@@ -6,7 +6,7 @@
 // BM_RealLottieFileSideBySide/NAME does the same for each Lottie file made by designers that
 // setup fetches, every frame written as BMP, at the file's own size: one row per file. Both
 // also time a run of one frame (start-up and reading the file) and give the ratio with it
-// taken off.
+// taken off, and time rlottie as a program of its own writing the same files (rlottie_frames).
 // BM_SmallConversionSideBySide times the start-up as users meet it: a small SVG converted by
 // the program and by rsvg-convert, one process each, with the program's --version and a
 // one-frame PNG render of the same file beside them. BM_PlainRectanglesPeakMemory/N gives the
@@ -90,9 +90,24 @@ double seconds_of_one_frame(const Sandbox& box, const QString& input, const QStr
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+/// Seconds of a whole run of rlottie as a program (rlottie_frames, built beside this
+/// benchmark): start-up, reading the file, every frame and its file written as ours are.
+double rlottie_run_seconds(const Sandbox& box, const QString& input, const QString& extension)
+{
+    QDir(box.path("peer")).removeRecursively();
+    QDir(box.dir.path()).mkpath("peer");
+    auto start = std::chrono::steady_clock::now();
+    if ( run_measured(box, {input, "peer/f", extension},
+                      QStringLiteral(KV_BINARY_DIR "/bench/rlottie_frames")) < 0 )
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 /// Our time and rlottie's, and their ratio with our start-up and reading (a one-frame run)
-/// taken off as well, which leaves the frames alone; all summed over the iterations.
-void report_side_by_side(benchmark::State& state, double ours, double one_frame, double theirs)
+/// taken off as well, which leaves the frames alone; and our time against rlottie's whole run
+/// as a program writing the same files. All summed over the iterations.
+void report_side_by_side(benchmark::State& state, double ours, double one_frame, double theirs,
+                         double their_run)
 {
     const double runs = double(state.iterations());
     state.counters["ours_ms"] = ours / runs * 1000;
@@ -100,6 +115,8 @@ void report_side_by_side(benchmark::State& state, double ours, double one_frame,
     state.counters["rlottie_ms"] = theirs / runs * 1000;
     state.counters["ratio"] = ours / theirs;
     state.counters["ratio_without_start"] = (ours - one_frame) / theirs;
+    state.counters["rlottie_run_ms"] = their_run / runs * 1000;
+    state.counters["ratio_to_run"] = ours / their_run;
 }
 
 void BM_CommandLineRenderSideBySide(benchmark::State& state)
@@ -107,7 +124,7 @@ void BM_CommandLineRenderSideBySide(benchmark::State& state)
     Sandbox box;
     const std::string scene = kelvane::model::test::moving_rects_lottie();
     std::ofstream(box.dir.filePath("scene.json").toStdString()) << scene;
-    double ours = 0, one_frame = 0, theirs = 0;
+    double ours = 0, one_frame = 0, theirs = 0, their_run = 0;
     for ( auto _ : state )
     {
         auto start = std::chrono::steady_clock::now();
@@ -116,13 +133,14 @@ void BM_CommandLineRenderSideBySide(benchmark::State& state)
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         one_frame += seconds_of_one_frame(box, "scene.json", "one.png");
         theirs += rlottie_frames_seconds(scene);
+        their_run += rlottie_run_seconds(box, "scene.json", "png");
     }
     const double frames =
         double(kelvane::model::test::MovingRectsScene::frame_count) * double(state.iterations());
     state.counters["frames"] = double(kelvane::model::test::MovingRectsScene::frame_count);
     state.counters["ours_ms_per_frame"] = ours / frames * 1000;
     state.counters["rlottie_ms_per_frame"] = theirs / frames * 1000;
-    report_side_by_side(state, ours, one_frame, theirs);
+    report_side_by_side(state, ours, one_frame, theirs, their_run);
 }
 
 BENCHMARK(BM_CommandLineRenderSideBySide)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();
@@ -189,7 +207,7 @@ void real_lottie_file_side_by_side(benchmark::State& state, const QString& path)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const std::string scene = file.readAll().toStdString();
-    double ours = 0, one_frame = 0, theirs = 0;
+    double ours = 0, one_frame = 0, theirs = 0, their_run = 0;
     for ( auto _ : state )
     {
         QDir(box.path("frames")).removeRecursively();
@@ -199,9 +217,10 @@ void real_lottie_file_side_by_side(benchmark::State& state, const QString& path)
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         one_frame += seconds_of_one_frame(box, "in.json", "one.bmp");
         theirs += rlottie_frames_seconds(scene, QFileInfo(path).absolutePath().toStdString() + "/");
+        their_run += rlottie_run_seconds(box, "in.json", "bmp");
     }
     state.counters["frames"] = double(QDir(box.path("frames")).entryList(QDir::Files).size());
-    report_side_by_side(state, ours, one_frame, theirs);
+    report_side_by_side(state, ours, one_frame, theirs, their_run);
 }
 
 /// Peak memory of window-less conversions of 100,000 plain rectangles, from each format users
