@@ -1,5 +1,6 @@
 #include "editor/core/utils/png_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -105,13 +106,7 @@ bool write(const QImage& source, QIODevice& device, QString* error)
     };
     if ( source.isNull() || !can_write(source.format()) )
         return fail(QStringLiteral("Unsupported image format"));
-    // The same unpremultiplied values as the platform writer's input: one conversion by QImage.
-    const QImage image = source.format() == QImage::Format_ARGB32
-                             ? source
-                             : source.convertToFormat(QImage::Format_ARGB32);
-    if ( image.isNull() )
-        return fail(QStringLiteral("Out of memory"));
-
+    const QImage& image = source;
     ChunkWriter chunks(device);
     static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::array<unsigned char, 13> header{};
@@ -141,10 +136,24 @@ bool write(const QImage& source, QIODevice& device, QString* error)
         up(row_bytes + 1);
     sub[0] = 1;
     up[0] = 2;
+    // A premultiplied image is converted by QImage, as the platform writer's input was, a band
+    // of rows at a time: no second whole image is held.
+    const bool straight = image.format() == QImage::Format_ARGB32;
+    constexpr int band_rows = 16;
+    QImage band;
     ImageData data(chunks);
     for ( int y = 0; y < height; y++ )
     {
-        const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if ( !straight && y % band_rows == 0 )
+        {
+            const int rows = std::min(band_rows, height - y);
+            band = QImage(image.constScanLine(y), width, rows, image.bytesPerLine(), image.format())
+                       .convertToFormat(QImage::Format_ARGB32);
+            if ( band.isNull() )
+                return fail(QStringLiteral("Out of memory"));
+        }
+        const QRgb* pixels = reinterpret_cast<const QRgb*>(
+            straight ? image.constScanLine(y) : band.constScanLine(y % band_rows));
         for ( int x = 0; x < width; x++ )
         {
             const QRgb pixel = pixels[x];
