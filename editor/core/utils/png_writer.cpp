@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include <QColorSpace>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -92,9 +93,12 @@ private:
 
 } // namespace
 
-bool can_write(QImage::Format format)
+bool can_write(const QImage& image)
 {
-    return format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    return !image.isNull() &&
+           (image.format() == QImage::Format_ARGB32 ||
+            image.format() == QImage::Format_ARGB32_Premultiplied) &&
+           image.textKeys().isEmpty() && !image.colorSpace().isValid();
 }
 
 bool write(const QImage& source, QIODevice& device, QString* error)
@@ -104,7 +108,7 @@ bool write(const QImage& source, QIODevice& device, QString* error)
             *error = reason;
         return false;
     };
-    if ( source.isNull() || !can_write(source.format()) )
+    if ( !can_write(source) )
         return fail(QStringLiteral("Unsupported image format"));
     const QImage& image = source;
     ChunkWriter chunks(device);

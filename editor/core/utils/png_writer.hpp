@@ -6,8 +6,9 @@
 
 namespace kelvane::utils::png {
 
-/// Whether write() takes images of this format; others go to the platform's image writer.
-bool can_write(QImage::Format format);
+/// Whether write() takes the image: 32-bit ARGB with no texts and no colour space, which the
+/// platform's writer would add chunks for. Others go to the platform's image writer.
+bool can_write(const QImage& image);
 
 /**
  * Writes image to device as an 8-bit RGBA PNG with the pixels, the chunks and the resolution

@@ -23,8 +23,7 @@ bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray&
     }
     // PNG frames go through our own encoder: the platform's spends most of a frame's time
     // choosing among five row filters.
-    if ( writer_format.compare("png", Qt::CaseInsensitive) == 0 &&
-         utils::png::can_write(image.format()) )
+    if ( writer_format.compare("png", Qt::CaseInsensitive) == 0 && utils::png::can_write(image) )
         return utils::png::write(image, device, error);
     QImageWriter writer(&device, writer_format);
     // Frames are painted premultiplied; the files keep the straight alpha they always had

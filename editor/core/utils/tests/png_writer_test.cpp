@@ -1,6 +1,7 @@
 #include "editor/core/utils/png_writer.hpp"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -133,16 +134,35 @@ TEST(PngWriter, FailsWithTheDevicesReason)
     EXPECT_TRUE(png::write(image, device));
 }
 
-TEST(PngWriter, TakesOnlyThirtyTwoBitArgb)
+TEST(PngWriter, LeavesToThePlatformWriterWhatNeedsMoreChunks)
 {
-    EXPECT_TRUE(png::can_write(QImage::Format_ARGB32));
-    EXPECT_TRUE(png::can_write(QImage::Format_ARGB32_Premultiplied));
-    EXPECT_FALSE(png::can_write(QImage::Format_RGB32));
-    EXPECT_FALSE(png::can_write(QImage::Format_Indexed8));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_FALSE(png::write(QImage(4, 4, QImage::Format_RGB888), buffer));
-    EXPECT_FALSE(png::write(QImage(), buffer));
+    QImage texted(4, 4, QImage::Format_ARGB32);
+    texted.setText("Title", "frame");
+    QImage profiled(4, 4, QImage::Format_ARGB32_Premultiplied);
+    profiled.setColorSpace(QColorSpace::SRgb);
+    const struct
+    {
+        const char* name;
+        QImage image;
+        bool taken;
+    } cases[] = {
+        {"straight alpha", QImage(4, 4, QImage::Format_ARGB32), true},
+        {"premultiplied", QImage(4, 4, QImage::Format_ARGB32_Premultiplied), true},
+        {"no alpha", QImage(4, 4, QImage::Format_RGB32), false},
+        {"indexed", QImage(4, 4, QImage::Format_Indexed8), false},
+        {"24-bit", QImage(4, 4, QImage::Format_RGB888), false},
+        {"null", QImage(), false},
+        {"with a text", texted, false},
+        {"with a colour space", profiled, false},
+    };
+    for ( const auto& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(png::can_write(test.image), test.taken);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_EQ(png::write(test.image, buffer), test.taken);
+    }
 }
 
 } // namespace
