@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "editor/core/io/base.hpp"
+#include "editor/core/utils/png_writer.hpp"
 
 namespace kelvane::gui {
 
@@ -20,6 +21,10 @@ bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray&
         if ( auto file = qobject_cast<QFileDevice*>(&device) )
             writer_format = QFileInfo(file->fileName()).suffix().toUtf8();
     }
+    // PNG frames go through our own encoder: the platform's spends most of a frame's time
+    // choosing among five row filters.
+    if ( writer_format.compare("png", Qt::CaseInsensitive) == 0 && utils::png::can_write(image) )
+        return utils::png::write(image, device, error);
     QImageWriter writer(&device, writer_format);
     // Frames are painted premultiplied; the files keep the straight alpha they always had
     // (a TIFF would otherwise say its alpha is premultiplied, a JPEG round differently).

@@ -1,0 +1,168 @@
+#include "editor/core/utils/png_writer.hpp"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace kelvane::utils;
+
+namespace {
+
+QImage random_image(int width, int height, QImage::Format format, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    QRandomGenerator rng(seed);
+    for ( int y = 0; y < height; y++ )
+        for ( int x = 0; x < width; x++ )
+            image.setPixel(x, y, rng.generate());
+    return image.convertToFormat(format);
+}
+
+/// A frame as rendered: transparent, with flat premultiplied shapes on it.
+QImage frame_image()
+{
+    QImage image(120, 90, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for ( int i = 0; i < 30; i++ )
+        image.setPixel(i * 3 % 120, i * 2, qPremultiply(qRgba(200, 30, 90, 128)));
+    for ( int y = 40; y < 80; y++ )
+        for ( int x = 10; x < 110; x++ )
+            image.setPixel(x, y, qPremultiply(qRgba(x * 2, y, 255 - x, y * 3)));
+    return image;
+}
+
+QImage decoded(const QByteArray& bytes, QString* error = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    QImage image = reader.read();
+    if ( error )
+        *error = reader.errorString();
+    return image;
+}
+
+/// Accepts only so many bytes, as a full disk does.
+class ShortDevice : public QIODevice
+{
+public:
+    explicit ShortDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        if ( size > room_ )
+        {
+            setErrorString("No space left on device");
+            return -1;
+        }
+        room_ -= size;
+        return size;
+    }
+
+private:
+    qint64 room_;
+};
+
+TEST(PngWriter, GivesThePixelsAndResolutionOfThePlatformWriter)
+{
+    QImage with_resolution = frame_image();
+    with_resolution.setDotsPerMeterX(5000);
+    with_resolution.setDotsPerMeterY(3000);
+    const struct
+    {
+        const char* name;
+        QImage image;
+    } cases[] = {
+        {"one opaque pixel", QImage(1, 1, QImage::Format_ARGB32)},
+        {"a rendered frame", frame_image()},
+        {"a resolution of its own", with_resolution},
+        {"odd width, straight alpha", random_image(37, 5, QImage::Format_ARGB32, 1)},
+        {"odd width, premultiplied", random_image(37, 5, QImage::Format_ARGB32_Premultiplied, 2)},
+        // Noise does not deflate: its data spans several chunks.
+        {"larger than one chunk", random_image(300, 200, QImage::Format_ARGB32_Premultiplied, 3)},
+    };
+    for ( const auto& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        QImage image = test.image;
+        if ( image.width() == 1 )
+            image.fill(qRgb(10, 200, 30));
+        QBuffer ours;
+        ours.open(QIODevice::WriteOnly);
+        QString error;
+        ASSERT_TRUE(png::write(image, ours, &error)) << error.toStdString();
+
+        QBuffer theirs;
+        theirs.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(
+            QImageWriter(&theirs, "png").write(image.convertToFormat(QImage::Format_ARGB32)));
+
+        QImage read = decoded(ours.data(), &error);
+        ASSERT_FALSE(read.isNull()) << error.toStdString();
+        QImage expected = decoded(theirs.data());
+        EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32),
+                  expected.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(read.dotsPerMeterX(), image.dotsPerMeterX());
+        EXPECT_EQ(read.dotsPerMeterY(), image.dotsPerMeterY());
+        EXPECT_TRUE(read.hasAlphaChannel());
+    }
+}
+
+TEST(PngWriter, FailsWithTheDevicesReason)
+{
+    const QImage image = random_image(200, 100, QImage::Format_ARGB32, 4);
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(png::write(image, whole));
+    // Cut off in the signature, the header and the image data.
+    for ( qint64 room : {qint64(0), qint64(20), whole.size() / 2, whole.size() - 1} )
+    {
+        SCOPED_TRACE(room);
+        ShortDevice device(room);
+        QString error;
+        EXPECT_FALSE(png::write(image, device, &error));
+        EXPECT_EQ(error, "No space left on device");
+    }
+    ShortDevice device(whole.size());
+    EXPECT_TRUE(png::write(image, device));
+}
+
+TEST(PngWriter, LeavesToThePlatformWriterWhatNeedsMoreChunks)
+{
+    QImage texted(4, 4, QImage::Format_ARGB32);
+    texted.setText("Title", "frame");
+    QImage profiled(4, 4, QImage::Format_ARGB32_Premultiplied);
+    profiled.setColorSpace(QColorSpace::SRgb);
+    const struct
+    {
+        const char* name;
+        QImage image;
+        bool taken;
+    } cases[] = {
+        {"straight alpha", QImage(4, 4, QImage::Format_ARGB32), true},
+        {"premultiplied", QImage(4, 4, QImage::Format_ARGB32_Premultiplied), true},
+        {"no alpha", QImage(4, 4, QImage::Format_RGB32), false},
+        {"indexed", QImage(4, 4, QImage::Format_Indexed8), false},
+        {"24-bit", QImage(4, 4, QImage::Format_RGB888), false},
+        {"null", QImage(), false},
+        {"with a text", texted, false},
+        {"with a colour space", profiled, false},
+    };
+    for ( const auto& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(png::can_write(test.image), test.taken);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_EQ(png::write(test.image, buffer), test.taken);
+    }
+}
+
+} // namespace
