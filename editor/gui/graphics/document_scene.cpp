@@ -175,10 +175,24 @@ public:
 
     bool is_selected(model::VisualNode* node) const { return selected.count(node); }
 
+    void follow_lock(model::VisualNode* node)
+    {
+        QObject::connect(node, &model::VisualNode::docnode_locked_changed, scene,
+                         &DocumentScene::node_locked, Qt::UniqueConnection);
+    }
+
+    void unfollow_lock(model::VisualNode* node)
+    {
+        if ( !holds_children(node) )
+            QObject::disconnect(node, &model::VisualNode::docnode_locked_changed, scene,
+                                &DocumentScene::node_locked);
+    }
+
     void append_selected(model::VisualNode* node)
     {
         selection.push_back(node);
         selected.insert(node);
+        follow_lock(node);
     }
 
     /// Whether node was selected. Removing a shape from the document lets it go here whether
@@ -187,12 +201,15 @@ public:
     {
         if ( !selected.erase(node) )
             return false;
+        unfollow_lock(node);
         selection.erase(std::remove(selection.begin(), selection.end(), node), selection.end());
         return true;
     }
 
     void clear_selected()
     {
+        for ( model::VisualNode* node : selection )
+            unfollow_lock(node);
         selection.clear();
         selected.clear();
     }
@@ -232,8 +249,10 @@ public:
         if ( !item )
             return nullptr;
         node_items[node] = item;
-        QObject::connect(node, &model::VisualNode::docnode_locked_changed, scene,
-                         &DocumentScene::node_locked);
+        // Locking matters here only to drop the node and what it holds from the selection: a
+        // shape with nothing below it is followed while it is selected, not for its lifetime.
+        if ( holds_children(node) )
+            follow_lock(node);
 
         model::VisualNode* parent = node->docnode_visual_parent();
         DocumentNodeGraphicsItem* parent_item = item_of(parent);
@@ -525,7 +544,8 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
                                       }),
                        d->selection.end());
     for ( model::VisualNode* node : deselect )
-        d->selected.erase(node);
+        if ( d->selected.erase(node) )
+            d->unfollow_lock(node);
 
     const bool held = d->holding_stand_ins;
     d->holding_stand_ins = true;

@@ -12,6 +12,22 @@
 
 namespace kelvane::gui::item_models {
 
+namespace {
+
+bool has_child_list(const model::DocumentNode* node)
+{
+    for ( const model::BaseProperty* prop : node->properties() )
+    {
+        const model::PropertyTraits traits = prop->traits();
+        if ( traits.type == model::PropertyTraits::Object &&
+             traits.has(model::PropertyTraits::List) )
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 /**
  * The model answers from its own row table, not from the document: inside an UpdateBatch the
  * rows that leave stay listed, and the rows that arrive stay unlisted, until the batch ends and
@@ -377,63 +393,87 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
         emit dataChanged(cell, cell, roles);
     };
 
-    // Each change lists the children first, as they stand before it.
-    connect(node, &model::DocumentNode::docnode_child_add_begin, this, [this, node](int row) {
-        list_children(node);
-        if ( UpdateBatch::active() )
-        {
-            announce_leaving();
-            return;
-        }
-        announce_waiting();
-        int count = int(d->entry(node)->children.size());
-        beginInsertRows(node_index(node), count - row, count - row);
-    });
-    connect(node, &model::DocumentNode::docnode_child_add_end, this,
-            [this, node](model::DocumentNode* child, int row) {
-                if ( UpdateBatch::active() )
-                {
-                    d->arriving.emplace_back(node, child);
-                    UpdateBatch::run(this, 0, [this] { announce_waiting(); });
-                    return;
-                }
-                auto& list = d->entry(node)->children;
-                list.insert(list.begin() + std::clamp(row, 0, int(list.size())), child);
-                // Followed before views hear of the row, so they can already ask about it.
-                follow(child, node);
-                endInsertRows();
-            });
-    connect(node, &model::DocumentNode::docnode_child_remove_begin, this, [this, node](int row) {
-        list_children(node);
-        if ( UpdateBatch::active() )
-        {
-            announce_arriving();
-            return;
-        }
-        announce_waiting();
-        int count = int(d->entry(node)->children.size());
-        beginRemoveRows(node_index(node), count - row - 1, count - row - 1);
-    });
-    connect(node, &model::DocumentNode::docnode_child_remove_end, this,
-            [this, node](model::DocumentNode* child, int) {
-                Private::Entry* gone = d->entry(child);
-                if ( UpdateBatch::active() )
-                {
-                    if ( gone && !gone->leaving )
+    // A shape with no list of children never announces a change to one: six connections
+    // fewer for each of the thousands of shapes a long list holds.
+    if ( has_child_list(node) )
+    {
+        // Each change lists the children first, as they stand before it.
+        connect(node, &model::DocumentNode::docnode_child_add_begin, this, [this, node](int row) {
+            list_children(node);
+            if ( UpdateBatch::active() )
+            {
+                announce_leaving();
+                return;
+            }
+            announce_waiting();
+            int count = int(d->entry(node)->children.size());
+            beginInsertRows(node_index(node), count - row, count - row);
+        });
+        connect(node, &model::DocumentNode::docnode_child_add_end, this,
+                [this, node](model::DocumentNode* child, int row) {
+                    if ( UpdateBatch::active() )
                     {
-                        gone->leaving = true;
-                        d->leaving.push_back(child);
+                        d->arriving.emplace_back(node, child);
                         UpdateBatch::run(this, 0, [this] { announce_waiting(); });
+                        return;
                     }
-                    return;
-                }
-                auto& list = d->entry(node)->children;
-                int at = gone ? d->position(child) : -1;
-                if ( at >= 0 )
-                    list.erase(list.begin() + at);
-                forget(child);
-                endRemoveRows();
-            });
+                    auto& list = d->entry(node)->children;
+                    list.insert(list.begin() + std::clamp(row, 0, int(list.size())), child);
+                    // Followed before views hear of the row, so they can already ask about it.
+                    follow(child, node);
+                    endInsertRows();
+                });
+        connect(node, &model::DocumentNode::docnode_child_remove_begin, this,
+                [this, node](int row) {
+                    list_children(node);
+                    if ( UpdateBatch::active() )
+                    {
+                        announce_arriving();
+                        return;
+                    }
+                    announce_waiting();
+                    int count = int(d->entry(node)->children.size());
+                    beginRemoveRows(node_index(node), count - row - 1, count - row - 1);
+                });
+        connect(node, &model::DocumentNode::docnode_child_remove_end, this,
+                [this, node](model::DocumentNode* child, int) {
+                    Private::Entry* gone = d->entry(child);
+                    if ( UpdateBatch::active() )
+                    {
+                        if ( gone && !gone->leaving )
+                        {
+                            gone->leaving = true;
+                            d->leaving.push_back(child);
+                            UpdateBatch::run(this, 0, [this] { announce_waiting(); });
+                        }
+                        return;
+                    }
+                    auto& list = d->entry(node)->children;
+                    int at = gone ? d->position(child) : -1;
+                    if ( at >= 0 )
+                        list.erase(list.begin() + at);
+                    forget(child);
+                    endRemoveRows();
+                });
+        connect(node, &model::DocumentNode::docnode_child_move_begin, this,
+                [this, node](int from, int to) {
+                    list_children(node);
+                    announce_waiting();
+                    int count = int(d->entry(node)->children.size());
+                    QModelIndex parent = node_index(node);
+                    beginMoveRows(parent, count - from - 1, count - from - 1, parent,
+                                  count - to - (to >= from ? 1 : 0));
+                });
+        connect(node, &model::DocumentNode::docnode_child_move_end, this, [this, node] {
+            // Positions are renumbered on their next use.
+            auto& list = d->entry(node)->children;
+            list.clear();
+            for ( int i = 0; i < node->docnode_child_count(); i++ )
+                list.push_back(node->docnode_child(i));
+            endMoveRows();
+        });
+    }
+
     if ( auto visual = qobject_cast<model::VisualNode*>(node) )
     {
         connect(visual, &model::VisualNode::docnode_visible_changed, this,
@@ -447,24 +487,6 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
     connect(node, &model::DocumentNode::name_changed, this, [cell_changed] {
         cell_changed(ColumnName, {Qt::EditRole, Qt::DisplayRole});
     });
-    connect(node, &model::DocumentNode::docnode_child_move_begin, this,
-            [this, node](int from, int to) {
-                list_children(node);
-                announce_waiting();
-                int count = int(d->entry(node)->children.size());
-                QModelIndex parent = node_index(node);
-                beginMoveRows(parent, count - from - 1, count - from - 1, parent,
-                              count - to - (to >= from ? 1 : 0));
-            });
-    connect(node, &model::DocumentNode::docnode_child_move_end, this, [this, node] {
-        // Positions are renumbered on their next use.
-        auto& list = d->entry(node)->children;
-        list.clear();
-        for ( int i = 0; i < node->docnode_child_count(); i++ )
-            list.push_back(node->docnode_child(i));
-        endMoveRows();
-    });
-
     connect(node, &QObject::destroyed, this, [this, node] {
         // Waiting rows are numbered by the table, which still lists this one.
         if ( Private::Entry* own = d->entry(node); own && own->leaving )

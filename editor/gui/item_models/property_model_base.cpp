@@ -220,7 +220,7 @@ Subtree* PropertyModelBase::Private::add_property(model::BaseProperty* property,
 }
 
 Subtree* PropertyModelBase::Private::add_object(model::Object* object, Subtree* parent,
-                                                bool insert_rows, int row)
+                                                bool insert_rows, int row, bool in_list)
 {
     // A row that waits to go may be the very one coming back: it goes first.
     flush_leaving();
@@ -242,14 +242,14 @@ Subtree* PropertyModelBase::Private::add_object(model::Object* object, Subtree* 
     record.parent = parent ? parent->id : 0;
     record.visual_node = qobject_cast<model::VisualNode*>(object);
     Subtree* added = do_add_node(std::move(record), parent, position);
-    connect_recursive(added, false);
+    connect_recursive(added, false, in_list);
 
     if ( insert_rows )
         model->endInsertRows();
     return added;
 }
 
-void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_rows)
+void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_rows, bool in_list)
 {
     if ( !row->object )
         return;
@@ -268,8 +268,11 @@ void PropertyModelBase::Private::connect_recursive(Subtree* row, bool insert_row
                 destroyed_objects.insert(object);
             object_left(object);
         });
-        QObject::connect(object, &model::Object::removed, model,
-                         [this, object] { object_taken(object); });
+        // The holder of a followed list announces its items' removal: a connection of the
+        // item's own would only repeat it, for every shape of the document.
+        if ( !in_list )
+            QObject::connect(object, &model::Object::removed, model,
+                             [this, object] { object_taken(object); });
     }
     QObject::connect(row->object, &model::Object::property_changed, model,
                      &PropertyModelBase::property_changed, Qt::UniqueConnection);
@@ -914,7 +917,7 @@ void PropertyModelBase::Private::row_left(Subtree* row)
         remove_row(row);
         return;
     }
-    // The list announces the removal twice (the object's own signal, then its holder's).
+    // A removal may be announced twice (the object's own signal, then its holder's).
     if ( row->leaving )
         return;
     row->leaving = true;

@@ -194,19 +194,19 @@ public:
             record.parent = row->id;
             record.visual_node = qobject_cast<model::VisualNode*>(item);
             // Each item goes above the ones before it, at the end of the kept order.
-            connect_recursive(add_node(std::move(record), row->list_offset), false);
+            connect_recursive(add_node(std::move(record), row->list_offset), false, true);
         }
 
         list_rows[holder] = row->id;
         QObject::connect(holder, &QObject::destroyed, model,
                          [this, holder] { list_rows.erase(holder); });
-        QObject::connect(holder, &model::DocumentNode::docnode_child_add_end, model,
-                         [this, holder](model::DocumentNode* child, int index) {
-                             if ( Subtree* row = list_row(holder) )
-                                 add_object(child, row, true,
-                                            holder->docnode_child_count() + row->list_offset -
-                                                index - 1);
-                         });
+        QObject::connect(
+            holder, &model::DocumentNode::docnode_child_add_end, model,
+            [this, holder](model::DocumentNode* child, int index) {
+                if ( Subtree* row = list_row(holder) )
+                    add_object(child, row, true,
+                               holder->docnode_child_count() + row->list_offset - index - 1, true);
+            });
         QObject::connect(holder, &model::DocumentNode::docnode_child_remove_end, model,
                          [this](model::DocumentNode* child, int) {
                              auto it = objects.find(child);

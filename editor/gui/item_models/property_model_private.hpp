@@ -93,12 +93,15 @@ public:
     virtual void on_connect(model::Object* object, Subtree* row, bool insert_rows,
                             ReferenceRegistry* registry) = 0;
 
-    Subtree* add_object(model::Object* object, Subtree* parent, bool insert_rows, int row = -1);
+    /// in_list: the object is an item of a list whose holder the model follows, which
+    /// announces the item's removal itself.
+    Subtree* add_object(model::Object* object, Subtree* parent, bool insert_rows, int row = -1,
+                        bool in_list = false);
     Subtree* add_property(model::BaseProperty* property, quint64 parent_id, bool insert_rows,
                           ReferenceRegistry* registry = nullptr);
     /// Adds a row under record.parent at view row `row`, at the end when -1.
     Subtree* add_node(Subtree&& record, int row = -1);
-    void connect_recursive(Subtree* row, bool insert_rows);
+    void connect_recursive(Subtree* row, bool insert_rows, bool in_list = false);
     void connect_subobject(model::Object* object, Subtree* row, bool insert_rows);
 
     Subtree* node_from_index(const QModelIndex& index) const;

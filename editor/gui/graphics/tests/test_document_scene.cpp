@@ -304,7 +304,38 @@ TEST_F(DocumentSceneTest, MembershipFollowsTheSelectionThroughEveryChange)
              scene.add_selection(c);
          },
          {a, c}},
+        // Shapes are followed for their lock while selected: each way in and out again.
+        {"shape locked",
+         [&] {
+             a->locked.set(true);
+             a->locked.set(false);
+         },
+         {c}},
+        {"unselected shape locked",
+         [&] {
+             a->locked.set(true);
+             a->locked.set(false);
+             scene.add_selection(a);
+         },
+         {a, c}},
         {"cleared", [&] { scene.clear_selection(); }, {}},
+        {"again", [&] { scene.user_select({b}, DocumentScene::Replace); }, {b}},
+        {"locked after a clear",
+         [&] {
+             b->locked.set(true);
+             b->locked.set(false);
+             scene.user_select({a, b}, DocumentScene::Replace);
+         },
+         {a, b}},
+        {"locked after a replace",
+         [&] {
+             scene.user_select({b}, DocumentScene::Replace);
+             a->locked.set(true);
+             a->locked.set(false);
+             b->locked.set(true);
+             b->locked.set(false);
+         },
+         {}},
         {"again", [&] { scene.user_select({b}, DocumentScene::Replace); }, {b}},
         {"composition shown anew", [&] { scene.set_composition(comp); }, {}},
     };
