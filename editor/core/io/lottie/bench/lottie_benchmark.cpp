@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include <QGuiApplication>
 
 #include <rlottie.h>
 
@@ -139,13 +138,3 @@ BENCHMARK(BM_LottieExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LottieImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderRlottie)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
-#include <QGuiApplication>
 
 #include "editor/core/io/avd/avd_renderer.hpp"
 #include "editor/core/io/svg/svg_renderer.hpp"
@@ -101,14 +100,3 @@ void BM_ExportSmil(benchmark::State& state) { export_svg(state, io::svg::Smil); 
 BENCHMARK(BM_ExportStill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportSmil)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportDrawable)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    // The model's nodes make icons and pixmaps, which want a GUI application.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
