@@ -1,11 +1,11 @@
 // The property models over real documents: row layout, ids, the exact signals while the
 // document changes, display data and undoable edits, with the model tester watching.
 #include <functional>
+#include <ctime>
 #include <memory>
 #include <optional>
 
 #include <QAbstractItemModelTester>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPalette>
@@ -342,17 +342,23 @@ TEST_F(TimelineModel, ScatteredRemovalsInABatchKeepEveryRowFoundWithoutNumbering
                         ->object == watched;
     });
     std::vector<std::unique_ptr<model::ShapeElement>> taken;
-    // One batch takes the shapes at `step` apart from the end; the time its end takes.
+    // One batch takes the shapes at `step` apart from the end; the processor time its end
+    // takes on this thread, which other work on a busy machine does not lengthen.
+    auto thread_nanoseconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
     auto flush_time = [&](int step, int runs) {
         watched = layer->shapes[layer->shapes.size() - 2];
-        QElapsedTimer timer;
+        qint64 start = 0;
         {
             gui::UpdateBatch batch;
             for ( int i = 0, at = layer->shapes.size() - 3; i < runs; i++, at -= step )
                 taken.push_back(layer->shapes.remove(at));
-            timer.start();
+            start = thread_nanoseconds();
         }
-        return timer.nsecsElapsed();
+        return thread_nanoseconds() - start;
     };
     const qint64 whole = flush_time(1, count / 4);
     const qint64 scattered = flush_time(2, count / 4);
