@@ -87,7 +87,9 @@ void StreamedText::write_children_of(const QDomElement& parent)
         return;
     std::reverse(chain.begin(), chain.end());
     std::size_t common = 0;
-    while ( common < opened.size() && opened[common].element == chain[common] )
+    // The parent may be an ancestor of the element last opened: fewer links than are open.
+    while ( common < opened.size() && common < chain.size() &&
+            opened[common].element == chain[common] )
         common++;
     while ( opened.size() > common )
         close_last();
