@@ -843,6 +843,29 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
         const QColor color(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
                            rng.bounded(2) ? 255 : 1 + int(rng.bounded(255)));
         const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
+        // The same clips set on the painter, and through the scopes the fill can tell.
+        auto clip_as_painter = [&](QPainter& painter) {
+            for ( const auto& [clip, clip_transform] : clips )
+            {
+                painter.setTransform(clip_transform);
+                if ( clip.rect )
+                    painter.setClipRect(clip.rectangle, Qt::IntersectClip);
+                else
+                    painter.setClipPath(clip.path, Qt::IntersectClip);
+            }
+        };
+        auto clip_in_scopes = [&](QPainter& painter) {
+            std::vector<std::unique_ptr<kelvane::model::ClipScope>> scopes;
+            for ( const auto& [clip, clip_transform] : clips )
+            {
+                painter.setTransform(clip_transform);
+                scopes.push_back(
+                    clip.rect
+                        ? std::make_unique<kelvane::model::ClipScope>(&painter, clip.rectangle)
+                        : std::make_unique<kelvane::model::ClipScope>(&painter, clip.path));
+            }
+            return scopes;
+        };
         auto prepare = [&](QPainter& painter) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setTransform(transform);
@@ -854,14 +877,7 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
         QImage by_painter = under;
         {
             QPainter painter(&by_painter);
-            for ( const auto& [clip, clip_transform] : clips )
-            {
-                painter.setTransform(clip_transform);
-                if ( clip.rect )
-                    painter.setClipRect(clip.rectangle, Qt::IntersectClip);
-                else
-                    painter.setClipPath(clip.path, Qt::IntersectClip);
-            }
+            clip_as_painter(painter);
             prepare(painter);
             painter.drawPath(path);
         }
@@ -871,15 +887,7 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
         {
             QPainter painter(&directly);
             painter.setRenderHint(QPainter::Antialiasing);
-            std::vector<std::unique_ptr<kelvane::model::ClipScope>> scopes;
-            for ( const auto& [clip, clip_transform] : clips )
-            {
-                painter.setTransform(clip_transform);
-                scopes.push_back(
-                    clip.rect
-                        ? std::make_unique<kelvane::model::ClipScope>(&painter, clip.rectangle)
-                        : std::make_unique<kelvane::model::ClipScope>(&painter, clip.path));
-            }
+            auto scopes = clip_in_scopes(painter);
             prepare(painter);
             filled = fill_path_directly(&painter, path);
             if ( !filled )
@@ -900,14 +908,7 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
         QImage by_painter_gradient = under;
         {
             QPainter painter(&by_painter_gradient);
-            for ( const auto& [clip, clip_transform] : clips )
-            {
-                painter.setTransform(clip_transform);
-                if ( clip.rect )
-                    painter.setClipRect(clip.rectangle, Qt::IntersectClip);
-                else
-                    painter.setClipPath(clip.path, Qt::IntersectClip);
-            }
+            clip_as_painter(painter);
             prepare(painter);
             painter.setOpacity(gradient_opacity);
             painter.setBrush(gradient);
@@ -917,15 +918,7 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
         {
             QPainter painter(&directly_gradient);
             painter.setRenderHint(QPainter::Antialiasing);
-            std::vector<std::unique_ptr<kelvane::model::ClipScope>> scopes;
-            for ( const auto& [clip, clip_transform] : clips )
-            {
-                painter.setTransform(clip_transform);
-                scopes.push_back(
-                    clip.rect
-                        ? std::make_unique<kelvane::model::ClipScope>(&painter, clip.rectangle)
-                        : std::make_unique<kelvane::model::ClipScope>(&painter, clip.path));
-            }
+            auto scopes = clip_in_scopes(painter);
             prepare(painter);
             painter.setOpacity(gradient_opacity);
             painter.setBrush(gradient);
