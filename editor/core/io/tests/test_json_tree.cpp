@@ -10,6 +10,7 @@
 
 #include "editor/core/io/native/json_tree.hpp"
 #include "native_fixture.hpp"
+#include "tests/support/numbered_matches.hpp"
 
 namespace kelvane::io::test {
 namespace {
@@ -209,22 +210,10 @@ TEST(JsonTree, FilesReadAsQtReadsThem)
 /// that the ones made anew for objects the file gave none compare.
 QString with_uuid_numbers(model::Document& document)
 {
-    QString text = QString::fromUtf8(KelvaneFormat::to_json(&document).toJson());
     static const QRegularExpression uuid(
         "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
-    QStringList seen;
-    QString out;
-    qsizetype last = 0;
-    for ( auto it = uuid.globalMatch(text); it.hasNext(); )
-    {
-        auto match = it.next();
-        if ( !seen.contains(match.captured()) )
-            seen.push_back(match.captured());
-        out += text.mid(last, match.capturedStart() - last);
-        out += "uuid-" + QString::number(seen.indexOf(match.captured()));
-        last = match.capturedEnd();
-    }
-    return out + text.mid(last);
+    return test_text::numbered_matches(
+        QString::fromUtf8(KelvaneFormat::to_json(&document).toJson()), uuid, "uuid-");
 }
 
 struct Loaded

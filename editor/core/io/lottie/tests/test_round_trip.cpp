@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "lottie_fixture.hpp"
+#include "tests/support/numbered_matches.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io::lottie::test;
@@ -19,18 +20,7 @@ QString normalised(const QByteArray& json)
     static const QRegularExpression uuid(QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f-]{27}\\}"));
     static const QRegularExpression styler_uuid(QStringLiteral("(\"ty\": \"g[fs]\",\n\\s*\"nm\": \"[^\"]*\",\n\\s*\"mn\": )\"[^\"]*\""));
     QString text = QString::fromUtf8(json).replace(styler_uuid, QStringLiteral("\\1\"\""));
-    QStringList seen;
-    QString out;
-    qsizetype last = 0;
-    for ( auto it = uuid.globalMatch(text); it.hasNext(); )
-    {
-        auto match = it.next();
-        if ( !seen.contains(match.captured()) )
-            seen.push_back(match.captured());
-        out += text.mid(last, match.capturedStart() - last) + QStringLiteral("uuid%1").arg(seen.indexOf(match.captured()));
-        last = match.capturedEnd();
-    }
-    return out + text.mid(last);
+    return test_text::numbered_matches(text, uuid, QStringLiteral("uuid"));
 }
 
 /// The first line where the texts differ, with the lines before it; empty when equal.
