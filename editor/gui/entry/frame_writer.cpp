@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "editor/core/io/base.hpp"
+#include "editor/core/utils/bmp_writer.hpp"
 #include "editor/core/utils/png_writer.hpp"
 
 namespace kelvane::gui {
@@ -22,9 +23,12 @@ bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray&
             writer_format = QFileInfo(file->fileName()).suffix().toUtf8();
     }
     // PNG frames go through our own encoder: the platform's spends most of a frame's time
-    // choosing among five row filters.
+    // choosing among five row filters. BMP frames too: the image writer loads every image
+    // plugin before it takes its built-in writer, which is most of a short render.
     if ( writer_format.compare("png", Qt::CaseInsensitive) == 0 && utils::png::can_write(image) )
         return utils::png::write(image, device, error);
+    if ( writer_format.compare("bmp", Qt::CaseInsensitive) == 0 && utils::bmp::can_write(image) )
+        return utils::bmp::write(image, device, error);
     QImageWriter writer(&device, writer_format);
     // Frames are painted premultiplied; the files keep the straight alpha they always had
     // (a TIFF would otherwise say its alpha is premultiplied, a JPEG round differently).

@@ -4,23 +4,17 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/random_image.hpp"
+#include "tests/support/short_device.hpp"
+
 using namespace kelvane::utils;
+using kelvane::test::random_image;
+using kelvane::test::ShortDevice;
 
 namespace {
-
-QImage random_image(int width, int height, QImage::Format format, quint32 seed)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    QRandomGenerator rng(seed);
-    for ( int y = 0; y < height; y++ )
-        for ( int x = 0; x < width; x++ )
-            image.setPixel(x, y, rng.generate());
-    return image.convertToFormat(format);
-}
 
 /// A frame as rendered: transparent, with flat premultiplied shapes on it.
 QImage frame_image()
@@ -46,29 +40,6 @@ QImage decoded(const QByteArray& bytes, QString* error = nullptr)
         *error = reader.errorString();
     return image;
 }
-
-/// Accepts only so many bytes, as a full disk does.
-class ShortDevice : public QIODevice
-{
-public:
-    explicit ShortDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 size) override
-    {
-        if ( size > room_ )
-        {
-            setErrorString("No space left on device");
-            return -1;
-        }
-        room_ -= size;
-        return size;
-    }
-
-private:
-    qint64 room_;
-};
 
 TEST(PngWriter, GivesThePixelsAndResolutionOfThePlatformWriter)
 {

@@ -1,0 +1,109 @@
+#include "editor/core/utils/bmp_writer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include <QtEndian>
+
+namespace kelvane::utils::bmp {
+
+namespace {
+
+constexpr int file_header_size = 14;
+constexpr int info_header_size = 40;
+
+template <class T>
+void put_le(unsigned char* at, T value)
+{
+    qToLittleEndian(value, at);
+}
+
+std::array<unsigned char, file_header_size + info_header_size> headers(const QImage& image,
+                                                                       quint32 row_bytes)
+{
+    std::array<unsigned char, file_header_size + info_header_size> bytes{};
+    const quint32 data_size = row_bytes * quint32(image.height());
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put_le(bytes.data() + 2, quint32(file_header_size + info_header_size) + data_size);
+    put_le(bytes.data() + 10, quint32(file_header_size + info_header_size));
+    unsigned char* info = bytes.data() + file_header_size;
+    put_le(info, quint32(info_header_size));
+    put_le(info + 4, qint32(image.width()));
+    put_le(info + 8, qint32(image.height()));
+    put_le(info + 12, quint16(1));  // planes
+    put_le(info + 14, quint16(24)); // bits per pixel
+    put_le(info + 16, quint32(0));  // no compression
+    put_le(info + 20, data_size);
+    put_le(info + 24, qint32(image.dotsPerMeterX()));
+    put_le(info + 28, qint32(image.dotsPerMeterY()));
+    return bytes;
+}
+
+} // namespace
+
+bool can_write(const QImage& image)
+{
+    return !image.isNull() &&
+           (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32 ||
+            image.format() == QImage::Format_ARGB32_Premultiplied);
+}
+
+bool write(const QImage& image, QIODevice& device, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if ( error )
+            *error = reason;
+        return false;
+    };
+    if ( !can_write(image) )
+        return fail(QStringLiteral("Unsupported image format"));
+
+    const int width = image.width(), height = image.height();
+    // Rows are padded to whole 32-bit words.
+    const quint32 row_bytes = (quint32(width) * 24 + 31) / 32 * 4;
+    const auto header = headers(image, row_bytes);
+    if ( device.write(reinterpret_cast<const char*>(header.data()), qint64(header.size())) !=
+         qint64(header.size()) )
+        return fail(device.errorString());
+
+    // Rows go out bottom first, a band at a time; a premultiplied band is converted by QImage,
+    // so no second whole image is held.
+    const bool straight = image.format() != QImage::Format_ARGB32_Premultiplied;
+    constexpr int band_rows = 16;
+    std::vector<unsigned char> out(std::size_t(row_bytes) * band_rows, 0);
+    for ( int band_end = height; band_end > 0; band_end -= band_rows )
+    {
+        const int band_start = std::max(0, band_end - band_rows);
+        const int rows = band_end - band_start;
+        QImage band;
+        if ( !straight )
+        {
+            band = QImage(image.constScanLine(band_start), width, rows, image.bytesPerLine(),
+                          image.format())
+                       .convertToFormat(QImage::Format_ARGB32);
+            if ( band.isNull() )
+                return fail(QStringLiteral("Out of memory"));
+        }
+        for ( int i = 0; i < rows; i++ )
+        {
+            const int y = band_end - 1 - i;
+            const QRgb* pixels = reinterpret_cast<const QRgb*>(
+                straight ? image.constScanLine(y) : band.constScanLine(y - band_start));
+            unsigned char* row = out.data() + std::size_t(i) * row_bytes;
+            for ( int x = 0; x < width; x++ )
+            {
+                row[x * 3] = static_cast<unsigned char>(qBlue(pixels[x]));
+                row[x * 3 + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
+                row[x * 3 + 2] = static_cast<unsigned char>(qRed(pixels[x]));
+            }
+        }
+        const qint64 size = qint64(row_bytes) * rows;
+        if ( device.write(reinterpret_cast<const char*>(out.data()), size) != size )
+            return fail(device.errorString());
+    }
+    return true;
+}
+
+} // namespace kelvane::utils::bmp
