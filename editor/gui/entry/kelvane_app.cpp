@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPalette>
 
 #include "editor/app/info/app_info.hpp"
@@ -13,6 +14,61 @@
 #include "editor/app/translation_service.hpp"
 
 namespace kelvane::gui {
+
+namespace {
+
+/**
+ * An icon read from its file when first drawn or asked about. The program's logo is the
+ * application's icon from the start, but reading it loads the SVG icon plugin and parses the
+ * file, which a window-less run, which never shows it, would pay for at each start.
+ */
+class IconOnFirstUse : public QIconEngine
+{
+public:
+    explicit IconOnFirstUse(QString file) : file_(std::move(file)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return QStringLiteral("IconOnFirstUse"); }
+    QIconEngine* clone() const override { return new IconOnFirstUse(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if ( !read_ )
+        {
+            icon_ = QIcon(file_);
+            read_ = true;
+        }
+        return icon_;
+    }
+
+    QString file_;
+    QIcon icon_;
+    bool read_ = false;
+};
+
+} // namespace
 
 void install_stderr_listener()
 {
@@ -131,7 +187,7 @@ void KelvaneApp::on_initialize()
         log_store_ = logger.add_listener<app::log::ListenerStore>();
     }
 
-    setWindowIcon(QIcon(data_file("images/logo.svg")));
+    setWindowIcon(QIcon(new IconOnFirstUse(data_file("images/logo.svg"))));
     system_icon_theme();
     QIcon::setThemeSearchPaths(data_paths("icons") + QIcon::themeSearchPaths());
     QIcon::setFallbackSearchPaths(data_paths("images/icons"));

@@ -56,20 +56,22 @@ void expect_native(const QString& path, QSize size)
 }
 
 /// The red rectangle is at column x, nothing is left of it, and the layer excluded from
-/// rendering left no blue anywhere.
+/// rendering left no blue anywhere. A format with no alpha shows the empty pixels black.
 Check red_at(const QString& image_file, int x)
 {
     return [=](const Sandbox& box, const RunResult&) {
         QImage image(box.path(image_file));
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(64, 48));
-        EXPECT_TRUE(image.hasAlphaChannel());
+        const bool alpha = !image_file.endsWith(".bmp");
+        EXPECT_EQ(image.hasAlphaChannel(), alpha);
+        const QColor empty = alpha ? QColor(0, 0, 0, 0) : QColor(0, 0, 0);
         EXPECT_EQ(image.pixelColor(x, 24), QColor(255, 0, 0)) << x;
         if ( x > 10 )
         {
-            EXPECT_EQ(image.pixelColor(1, 24).alpha(), 0);
+            EXPECT_EQ(image.pixelColor(1, 24), empty);
         }
-        EXPECT_EQ(image.pixelColor(62, 1).alpha(), 0);
+        EXPECT_EQ(image.pixelColor(62, 1), empty);
         for ( int py = 0; py < image.height(); ++py )
             for ( int px = 0; px < image.width(); ++px )
                 ASSERT_EQ(image.pixelColor(px, py).blue(), 0) << px << "," << py;
@@ -226,6 +228,7 @@ TEST(CommandLine, WhatUsersTypeAndGet)
          "Could not open output file for writing", {}, {"nosuchdir"}, {}},
         {"render still", {"anim.deru", "-r", "out.png"}, 0, {}, {}, {"out.png"}, {}, red_at("out.png", 4)},
         {"render frame 30", {"anim.deru", "-r", "out.png", "--frame", "30"}, 0, {}, {}, {}, {}, red_at("out.png", 32)},
+        {"render bitmap", {"anim.deru", "-r", "out.bmp", "--frame", "30"}, 0, {}, {}, {}, {}, red_at("out.bmp", 32)},
         {"render fractional frame", {"anim.deru", "-r", "out.png", "--frame", "12.5"}, 0, {}, {}, {}, {},
          red_at("out.png", 15)},
         {"frame that is no number", {"anim.deru", "-r", "out.png", "--frame", "abc"}, 0, {}, {}, {}, {},
@@ -378,6 +381,35 @@ TEST(CommandLine, MediaLibrariesLoadOnlyToWriteVideo)
         RunResult result = box.run(test.args);
         EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
         EXPECT_EQ(result.err.contains("libavformat"), test.loads);
+    }
+}
+
+// Image plugins and the icon engines load only for what needs them: the built-in formats a
+// render writes, and the program's icon, which no window-less run shows, need none.
+TEST(CommandLine, ImagePluginsLoadOnlyForFormatsThatNeedThem)
+{
+    struct Case
+    {
+        QStringList args;
+        bool loads;
+    };
+    const Case cases[] = {
+        {{"anim.deru", "-r", "out.bmp"}, false},
+        {{"anim.deru", "-r", "frames/f.bmp", "--frame", "all"}, false},
+        {{"anim.deru", "-r", "out.png"}, false},
+        {{"anim.deru", "-o", "out.json"}, false},
+        {{"anim.deru", "-r", "out.jpg"}, true},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.args.join(' ').toStdString());
+        Sandbox box;
+        box.write_document("anim.deru", 64, 48, 3);
+        box.extra_environment["LD_DEBUG"] = "files";
+        RunResult result = box.run(test.args);
+        EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+        EXPECT_EQ(result.err.contains("plugins/imageformats/"), test.loads);
+        EXPECT_FALSE(result.err.contains("plugins/iconengines/"));
     }
 }
 
