@@ -356,59 +356,41 @@ TEST(CommandLine, EveryFrameHoldsThePixelsOfThatFrameAlone)
     }
 }
 
-// The media libraries are most of the program's start-up: only a run that writes video
-// loads them, and a lookup of another format by file name does not.
-TEST(CommandLine, MediaLibrariesLoadOnlyToWriteVideo)
+// What a run does not use it does not load: the media libraries, most of the program's
+// start-up, load only to write video (a lookup of another format by file name loads none);
+// image plugins only for the formats that need one (the built-in ones a render writes need
+// none); the icon engines never, since no window-less run shows the program's icon.
+TEST(CommandLine, LibrariesLoadOnlyForWhatNeedsThem)
 {
     struct Case
     {
         QStringList args;
+        const char* library;
         bool loads;
     };
+    const char* media = "libavformat";
+    const char* image_plugins = "plugins/imageformats/";
     const Case cases[] = {
-        {{"anim.deru", "-o", "out.json"}, false},
-        {{"anim.deru", "-o", "out.svg"}, false},
-        {{"anim.deru", "-r", "out.png"}, false},
-        {{"--export-format-list"}, false},
-        {{"anim.deru", "-o", "out.mp4"}, true},
+        {{"anim.deru", "-o", "out.json"}, media, false},
+        {{"anim.deru", "-o", "out.svg"}, media, false},
+        {{"anim.deru", "-r", "out.png"}, media, false},
+        {{"--export-format-list"}, media, false},
+        {{"anim.deru", "-o", "out.mp4"}, media, true},
+        {{"anim.deru", "-r", "out.bmp"}, image_plugins, false},
+        {{"anim.deru", "-r", "frames/f.bmp", "--frame", "all"}, image_plugins, false},
+        {{"anim.deru", "-r", "out.png"}, image_plugins, false},
+        {{"anim.deru", "-o", "out.json"}, image_plugins, false},
+        {{"anim.deru", "-r", "out.jpg"}, image_plugins, true},
     };
     for ( const Case& test : cases )
     {
-        SCOPED_TRACE(test.args.join(' ').toStdString());
+        SCOPED_TRACE(test.args.join(' ').toStdString() + " " + test.library);
         Sandbox box;
         box.write_document("anim.deru", 64, 48, 3);
         box.extra_environment["LD_DEBUG"] = "files";
         RunResult result = box.run(test.args);
         EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
-        EXPECT_EQ(result.err.contains("libavformat"), test.loads);
-    }
-}
-
-// Image plugins and the icon engines load only for what needs them: the built-in formats a
-// render writes, and the program's icon, which no window-less run shows, need none.
-TEST(CommandLine, ImagePluginsLoadOnlyForFormatsThatNeedThem)
-{
-    struct Case
-    {
-        QStringList args;
-        bool loads;
-    };
-    const Case cases[] = {
-        {{"anim.deru", "-r", "out.bmp"}, false},
-        {{"anim.deru", "-r", "frames/f.bmp", "--frame", "all"}, false},
-        {{"anim.deru", "-r", "out.png"}, false},
-        {{"anim.deru", "-o", "out.json"}, false},
-        {{"anim.deru", "-r", "out.jpg"}, true},
-    };
-    for ( const Case& test : cases )
-    {
-        SCOPED_TRACE(test.args.join(' ').toStdString());
-        Sandbox box;
-        box.write_document("anim.deru", 64, 48, 3);
-        box.extra_environment["LD_DEBUG"] = "files";
-        RunResult result = box.run(test.args);
-        EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
-        EXPECT_EQ(result.err.contains("plugins/imageformats/"), test.loads);
+        EXPECT_EQ(result.err.contains(test.library), test.loads);
         EXPECT_FALSE(result.err.contains("plugins/iconengines/"));
     }
 }
