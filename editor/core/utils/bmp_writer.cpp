@@ -41,6 +41,13 @@ std::array<unsigned char, file_header_size + info_header_size> headers(const QIm
     return bytes;
 }
 
+/// Stores blue, green and red at out, and one byte more that the next pixel overwrites.
+inline void put_bgr(unsigned char* out, QRgb pixel)
+{
+    const quint32 bgr = pixel & 0x00ffffffu;
+    qToLittleEndian(bgr, out);
+}
+
 } // namespace
 
 bool can_write(const QImage& image)
@@ -68,16 +75,19 @@ bool write(const QImage& image, QIODevice& device, QString* error)
          qint64(header.size()) )
         return fail(device.errorString());
 
-    // Rows go out bottom first, a band at a time; a premultiplied band is converted by QImage,
-    // so no second whole image is held.
+    // Rows go out bottom first, a band at a time; a premultiplied band is converted by QImage
+    // (whose rounding its own per-pixel function does not always match), so no second whole
+    // image is held.
     const bool straight = image.format() != QImage::Format_ARGB32_Premultiplied;
     constexpr int band_rows = 16;
-    std::vector<unsigned char> out(std::size_t(row_bytes) * band_rows, 0);
+    // One byte of room past the band: each pixel is stored as four bytes, the fourth
+    // overwritten by the next pixel.
+    std::vector<unsigned char> out(std::size_t(row_bytes) * band_rows + 1, 0);
+    QImage band;
     for ( int band_end = height; band_end > 0; band_end -= band_rows )
     {
         const int band_start = std::max(0, band_end - band_rows);
         const int rows = band_end - band_start;
-        QImage band;
         if ( !straight )
         {
             band = QImage(image.constScanLine(band_start), width, rows, image.bytesPerLine(),
@@ -93,11 +103,9 @@ bool write(const QImage& image, QIODevice& device, QString* error)
                 straight ? image.constScanLine(y) : band.constScanLine(y - band_start));
             unsigned char* row = out.data() + std::size_t(i) * row_bytes;
             for ( int x = 0; x < width; x++ )
-            {
-                row[x * 3] = static_cast<unsigned char>(qBlue(pixels[x]));
-                row[x * 3 + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
-                row[x * 3 + 2] = static_cast<unsigned char>(qRed(pixels[x]));
-            }
+                put_bgr(row + std::size_t(x) * 3, pixels[x]);
+            // The padding after the last pixel stays zero.
+            row[std::size_t(width) * 3] = 0;
         }
         const qint64 size = qint64(row_bytes) * rows;
         if ( device.write(reinterpret_cast<const char*>(out.data()), size) != size )
