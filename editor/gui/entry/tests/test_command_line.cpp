@@ -381,6 +381,29 @@ TEST(CommandLine, MediaLibrariesLoadOnlyToWriteVideo)
     }
 }
 
+// Archives serve only dialogs of the window: a window-less run loads none of their libraries.
+TEST(CommandLine, LibrariesOfTheWindowsDialogsAreNotLoadedWithoutIt)
+{
+    const QStringList runs[] = {
+        {"anim.deru", "-o", "out.json"},
+        {"anim.deru", "-r", "out.png"},
+        {"--version"},
+    };
+    for ( const QStringList& args : runs )
+    {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        Sandbox box;
+        box.write_document("anim.deru", 64, 48, 3);
+        box.extra_environment["LD_DEBUG"] = "files";
+        RunResult result = box.run(args);
+        EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+        // The loader's trace is there at all: its silence about a library means something.
+        ASSERT_TRUE(result.err.contains("libQt6Core.so")) << result.err.toStdString();
+        for ( const char* library : {"libarchive.so"} )
+            EXPECT_FALSE(result.err.contains(library)) << library;
+    }
+}
+
 void write_file(const QString& path, const QByteArray& text)
 {
     ASSERT_TRUE(write_text_file(path, text)) << path.toStdString();
