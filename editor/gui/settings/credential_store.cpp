@@ -4,8 +4,6 @@
 
 namespace kelvane::gui::settings {
 
-CredentialStore::~CredentialStore() = default;
-
 std::unique_ptr<CredentialStore> make_platform_credential_store()
 {
     auto store = std::make_unique<KeychainCredentialStore>();

@@ -11,7 +11,8 @@ namespace kelvane::gui::settings {
 class CredentialStore
 {
 public:
-    virtual ~CredentialStore();
+    // Defined here: the keychain module makes stores without linking the program's code.
+    virtual ~CredentialStore() = default;
 
     /// False when the platform offers no such store in this session.
     virtual bool available() const = 0;

@@ -381,7 +381,8 @@ TEST(CommandLine, MediaLibrariesLoadOnlyToWriteVideo)
     }
 }
 
-// Archives serve only dialogs of the window: a window-less run loads none of their libraries.
+// Archives and the keyring serve only dialogs of the window: a window-less run loads none of
+// their libraries. (With a session bus named, reading the settings asks the keyring.)
 TEST(CommandLine, LibrariesOfTheWindowsDialogsAreNotLoadedWithoutIt)
 {
     const QStringList runs[] = {
@@ -395,11 +396,12 @@ TEST(CommandLine, LibrariesOfTheWindowsDialogsAreNotLoadedWithoutIt)
         Sandbox box;
         box.write_document("anim.deru", 64, 48, 3);
         box.extra_environment["LD_DEBUG"] = "files";
+        box.removed_environment << "DBUS_SESSION_BUS_ADDRESS";
         RunResult result = box.run(args);
         EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
         // The loader's trace is there at all: its silence about a library means something.
         ASSERT_TRUE(result.err.contains("libQt6Core.so")) << result.err.toStdString();
-        for ( const char* library : {"libarchive.so"} )
+        for ( const char* library : {"libarchive.so", "libqt6keychain.so"} )
             EXPECT_FALSE(result.err.contains(library)) << library;
     }
 }

@@ -1,16 +1,20 @@
 #include <map>
 
 #include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "editor/core/io/io_registry.hpp"
@@ -322,4 +326,82 @@ TEST(KeychainCredentialStore, NoSessionBusMeansNoKeyring)
     EXPECT_FALSE(store.read("api_credentials/google_fonts_token").has_value());
     EXPECT_FALSE(store.write("api_credentials/google_fonts_token", "x"));
     EXPECT_EQ(make_platform_credential_store(), nullptr);
+}
+
+namespace {
+
+/// Whether the program's keychain module is loaded in this process.
+bool keychain_module_loaded()
+{
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/kelvane_keychain.so");
+}
+
+/// A session bus of its own, which can start no service, named in DBUS_SESSION_BUS_ADDRESS
+/// while it exists.
+class PrivateSessionBus
+{
+public:
+    PrivateSessionBus()
+    {
+        QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+        if ( daemon.isEmpty() || !folder.isValid() )
+            return;
+        QFile config(folder.filePath("bus.conf"));
+        if ( !config.open(QIODevice::WriteOnly) )
+            return;
+        config.write(QStringLiteral(R"(<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <policy context="default">
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>)")
+                         .arg(folder.path())
+                         .toUtf8());
+        config.close();
+        process.start(daemon,
+                      {"--nofork", "--print-address=1", "--config-file=" + config.fileName()});
+        if ( !process.waitForReadyRead(10000) )
+            return;
+        address = QString::fromUtf8(process.readLine()).trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    }
+    ~PrivateSessionBus()
+    {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        process.kill();
+        process.waitForFinished();
+    }
+
+    QString address;
+
+private:
+    QTemporaryDir folder;
+    QProcess process;
+};
+
+} // namespace
+
+// With a bus, the store loads the keychain module, which asks the bus for a keyring service;
+// a bus without one leaves the settings file as the store, as no bus does.
+TEST(KeychainCredentialStore, TheModuleAsksTheBusForAKeyring)
+{
+    PrivateSessionBus bus;
+    if ( bus.address.isEmpty() )
+        GTEST_SKIP() << "no private session bus (package dbus-daemon)";
+    {
+        KeychainCredentialStore store;
+        EXPECT_TRUE(keychain_module_loaded());
+        EXPECT_FALSE(store.available());
+        EXPECT_FALSE(store.read("api_credentials/google_fonts_token").has_value());
+        EXPECT_EQ(make_platform_credential_store(), nullptr);
+    }
+    QDBusConnection connection = QDBusConnection::sessionBus();
+    auto reply = connection.interface()->registerService("org.freedesktop.secrets");
+    ASSERT_TRUE(reply.isValid()) << reply.error().message().toStdString();
+    EXPECT_TRUE(KeychainCredentialStore().available());
+    connection.unregisterService("org.freedesktop.secrets");
 }
