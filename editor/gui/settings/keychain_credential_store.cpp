@@ -10,16 +10,6 @@ namespace kelvane::gui::settings {
 
 namespace {
 
-/// Whether this session names a bus at all; without one, asking for the session bus could
-/// make the D-Bus library try to launch a daemon.
-bool session_bus_configured()
-{
-    if ( !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") )
-        return true;
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
-}
-
 /// The keychain module, loaded by the first caller; null when it cannot be loaded.
 const KeychainModule* keychain_module()
 {
@@ -37,28 +27,43 @@ const KeychainModule* keychain_module()
 
 } // namespace
 
-KeychainCredentialStore::KeychainCredentialStore()
+KeychainCredentialStore::KeychainCredentialStore() = default;
+KeychainCredentialStore::~KeychainCredentialStore() = default;
+
+bool KeychainCredentialStore::session_names_bus()
 {
-    if ( !session_bus_configured() )
-        return;
+    if ( !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") )
+        return true;
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
+}
+
+CredentialStore* KeychainCredentialStore::keyring() const
+{
+    if ( asked )
+        return store.get();
+    asked = true;
+    if ( !session_names_bus() )
+        return nullptr;
     const KeychainModule* module = keychain_module();
     if ( !module )
-        return;
+        return nullptr;
     store.reset(module->create_store());
     if ( !store->available() )
         store.reset();
+    return store.get();
 }
-
-KeychainCredentialStore::~KeychainCredentialStore() = default;
 
 std::optional<QString> KeychainCredentialStore::read(const QString& name)
 {
-    return store ? store->read(name) : std::nullopt;
+    CredentialStore* found = keyring();
+    return found ? found->read(name) : std::nullopt;
 }
 
 bool KeychainCredentialStore::write(const QString& name, const QString& value)
 {
-    return store && store->write(name, value);
+    CredentialStore* found = keyring();
+    return found && found->write(name, value);
 }
 
 } // namespace kelvane::gui::settings

@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 
 #include <QCheckBox>
@@ -8,13 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "editor/core/io/io_registry.hpp"
@@ -24,6 +23,7 @@
 #include "editor/gui/settings/keychain_credential_store.hpp"
 #include "editor/gui/settings/toolbar_settings_group.hpp"
 #include "test_support.hpp"
+#include "tests/support/private_session_bus.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui::settings;
@@ -73,6 +73,7 @@ public:
     bool available() const override { return true; }
     std::optional<QString> read(const QString& name) override
     {
+        reads++;
         auto found = entries.find(name);
         if ( found == entries.end() )
             return std::nullopt;
@@ -85,6 +86,7 @@ public:
     }
 
     std::map<QString, QString>& entries;
+    int reads = 0;
 };
 
 std::vector<std::pair<QString, bool>> clipboard_rows()
@@ -305,6 +307,36 @@ TEST(ApiCredentials, AProtectedStoreKeepsTheTokenOutOfTheSettingsFile)
     EXPECT_EQ(next_run.get_variant("Google Fonts/Token").toString(), "secret");
 }
 
+// Reading the settings at start-up asks the protected store nothing (a window-less run wants
+// no credential); the first value wanted reads them all, once, the store's over the file's.
+TEST(ApiCredentials, TheStoreIsReadWhenAValueIsFirstWanted)
+{
+    using Want = std::function<void(ApiCredentials&)>;
+    const std::pair<const char*, Want> wants[] = {
+        {"a value", [](ApiCredentials& group) { group.get_variant("Google Fonts/URL"); }},
+        {"the page", [](ApiCredentials& group) { delete group.make_widget(nullptr); }},
+        {"saving", [](ApiCredentials& group) { IniFile().save(group); }},
+    };
+    for ( const auto& [name, want] : wants )
+    {
+        SCOPED_TRACE(name);
+        std::map<QString, QString> keyring{{"api_credentials/google_fonts_token", "from keyring"}};
+        IniFile ini;
+        ini.set("api_credentials/google_fonts_token", "from file");
+        ini.set("api_credentials/google_fonts_url", "https://fonts.example/v1");
+        auto store = std::make_unique<MemoryCredentialStore>(keyring);
+        MemoryCredentialStore* memory = store.get();
+        ApiCredentials group(std::move(store));
+        ini.load(group);
+        EXPECT_EQ(memory->reads, 0);
+        want(group);
+        EXPECT_EQ(memory->reads, 2);
+        EXPECT_EQ(group.get_variant("Google Fonts/Token").toString(), "from keyring");
+        EXPECT_EQ(group.get_variant("Google Fonts/URL").toString(), "https://fonts.example/v1");
+        EXPECT_EQ(memory->reads, 2);
+    }
+}
+
 TEST(ApiCredentials, HelpButtonOpensTheCredentialsPage)
 {
     test::UrlCatcher catcher("https");
@@ -337,67 +369,25 @@ bool keychain_module_loaded()
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/kelvane_keychain.so");
 }
 
-/// A session bus of its own, which can start no service, named in DBUS_SESSION_BUS_ADDRESS
-/// while it exists.
-class PrivateSessionBus
-{
-public:
-    PrivateSessionBus()
-    {
-        QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        if ( daemon.isEmpty() || !folder.isValid() )
-            return;
-        QFile config(folder.filePath("bus.conf"));
-        if ( !config.open(QIODevice::WriteOnly) )
-            return;
-        config.write(QStringLiteral(R"(<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <policy context="default">
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>)")
-                         .arg(folder.path())
-                         .toUtf8());
-        config.close();
-        process.start(daemon,
-                      {"--nofork", "--print-address=1", "--config-file=" + config.fileName()});
-        if ( !process.waitForReadyRead(10000) )
-            return;
-        address = QString::fromUtf8(process.readLine()).trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    }
-    ~PrivateSessionBus()
-    {
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        process.kill();
-        process.waitForFinished();
-    }
-
-    QString address;
-
-private:
-    QTemporaryDir folder;
-    QProcess process;
-};
-
 } // namespace
 
-// With a bus, the store loads the keychain module, which asks the bus for a keyring service;
-// a bus without one leaves the settings file as the store, as no bus does.
+// With a bus, the store loads the keychain module when first used, and the module asks the
+// bus for a keyring service; a bus without one leaves the settings file as the store, as no
+// bus does.
 TEST(KeychainCredentialStore, TheModuleAsksTheBusForAKeyring)
 {
-    PrivateSessionBus bus;
+    test::PrivateSessionBus bus;
     if ( bus.address.isEmpty() )
         GTEST_SKIP() << "no private session bus (package dbus-daemon)";
+    bus.name_in_environment();
     {
         KeychainCredentialStore store;
-        EXPECT_TRUE(keychain_module_loaded());
         EXPECT_FALSE(store.available());
+        EXPECT_TRUE(keychain_module_loaded());
         EXPECT_FALSE(store.read("api_credentials/google_fonts_token").has_value());
-        EXPECT_EQ(make_platform_credential_store(), nullptr);
+        EXPECT_FALSE(store.write("api_credentials/google_fonts_token", "x"));
+        ApiCredentials group(make_platform_credential_store());
+        EXPECT_FALSE(group.protected_storage());
     }
     QDBusConnection connection = QDBusConnection::sessionBus();
     auto reply = connection.interface()->registerService("org.freedesktop.secrets");
