@@ -1,8 +1,8 @@
 #include "editor/core/utils/tar.hpp"
 #include "editor/app/log/logger.hpp"
 #include "process.hpp"
+#include "tests/support/child_test.hpp"
 
-#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -354,22 +354,12 @@ TEST_F(TarTest, EntriesAndCurrentPosition)
 // child process, whose dynamic loader finds a broken copy of the library first.
 TEST(TarLibrary, AnUnloadableLibraryFailsEachArchiveWithTheReason)
 {
-    if ( qEnvironmentVariableIsEmpty("KV_TAR_BROKEN_LIBRARY") )
+    if ( !kelvane::test::in_child_test() )
     {
         QTemporaryDir libraries;
         ASSERT_TRUE(libraries.isValid());
         write_file(libraries.filePath(KV_LIBARCHIVE_SONAME), "not a library");
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LD_LIBRARY_PATH", libraries.path());
-        environment.insert("KV_TAR_BROKEN_LIBRARY", "1");
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=TarLibrary.AnUnloadableLibraryFailsEachArchiveWithTheReason"});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        EXPECT_TRUE(kelvane::test::passes_in_child({{"LD_LIBRARY_PATH", libraries.path()}}));
         return;
     }
 

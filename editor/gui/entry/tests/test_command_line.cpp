@@ -382,8 +382,9 @@ TEST(CommandLine, MediaLibrariesLoadOnlyToWriteVideo)
     }
 }
 
-// Archives and the keyring serve only dialogs of the window: a window-less run loads none of
-// their libraries, with a session bus named or without one.
+// Archives, the keyring and the network serve only the window, or a document that links a
+// file on the network: a window-less run of a local file loads none of their libraries, with
+// a session bus named or without one.
 TEST(CommandLine, LibrariesOfTheWindowsDialogsAreNotLoadedWithoutIt)
 {
     const QStringList runs[] = {
@@ -412,7 +413,8 @@ TEST(CommandLine, LibrariesOfTheWindowsDialogsAreNotLoadedWithoutIt)
             // The loader's trace is there at all: its silence about a library means something.
             ASSERT_TRUE(result.err.contains("libQt6Core.so")) << result.err.toStdString();
             for ( const char* library :
-                  {"libarchive.so", "kelvane_keychain.so", "libqt6keychain.so"} )
+                  {"libarchive.so", "kelvane_keychain.so", "libqt6keychain.so",
+                   "kelvane_network.so", "libQt6Network.so"} )
                 EXPECT_FALSE(result.err.contains(library)) << library;
         }
     }
