@@ -45,6 +45,20 @@ function(kv_library name)
   endif()
 endfunction()
 
+# kv_program_module(NAME SOURCES ... LIBS ...): a module the program loads when it first
+# needs it, from lib/kelvane beside its bin folder, in the build folder and installed alike.
+function(kv_program_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/kelvane)
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  install(TARGETS ${name} LIBRARY DESTINATION lib/kelvane)
+endfunction()
+
 function(kv_test name)
   cmake_parse_arguments(ARG "GUI;WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

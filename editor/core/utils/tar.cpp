@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <dlfcn.h>
+
 #include "editor/app/log/log.hpp"
 
 #include <QFile>
@@ -10,9 +12,102 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <optional>
+
 namespace kelvane::utils::tar {
 
 using app::log::Severity;
+
+namespace {
+
+// The functions of libarchive this file calls. The library is opened when the first archive
+// is: it and the libraries it brings (acl, nettle, lz4, xml2, ...) would otherwise be loaded
+// and bound at the start of every run, most of which never open an archive.
+#define KV_LIBARCHIVE_FUNCTIONS(F)                                                                 \
+    F(archive_entry_copy_hardlink)                                                                 \
+    F(archive_entry_copy_pathname)                                                                 \
+    F(archive_entry_filetype)                                                                      \
+    F(archive_entry_hardlink)                                                                      \
+    F(archive_entry_pathname)                                                                      \
+    F(archive_entry_pathname_utf8)                                                                 \
+    F(archive_entry_set_perm)                                                                      \
+    F(archive_entry_size)                                                                          \
+    F(archive_entry_symlink)                                                                       \
+    F(archive_error_string)                                                                        \
+    F(archive_read_close)                                                                          \
+    F(archive_read_data_block)                                                                     \
+    F(archive_read_data_skip)                                                                      \
+    F(archive_read_free)                                                                           \
+    F(archive_read_new)                                                                            \
+    F(archive_read_next_header)                                                                    \
+    F(archive_read_open_filename)                                                                  \
+    F(archive_read_open_memory)                                                                    \
+    F(archive_read_support_filter_all)                                                             \
+    F(archive_read_support_format_all)                                                             \
+    F(archive_write_close)                                                                         \
+    F(archive_write_data_block)                                                                    \
+    F(archive_write_disk_new)                                                                      \
+    F(archive_write_disk_set_options)                                                              \
+    F(archive_write_disk_set_standard_lookup)                                                      \
+    F(archive_write_finish_entry)                                                                  \
+    F(archive_write_free)                                                                          \
+    F(archive_write_header)
+
+struct LibArchive
+{
+#define KV_LIBARCHIVE_POINTER(name) decltype(&::name) name = nullptr;
+    KV_LIBARCHIVE_FUNCTIONS(KV_LIBARCHIVE_POINTER)
+#undef KV_LIBARCHIVE_POINTER
+};
+
+struct LoadedLibArchive
+{
+    std::optional<LibArchive> functions;
+    QString error;
+};
+
+LoadedLibArchive load_libarchive()
+{
+    LoadedLibArchive loaded;
+    const QString name = QStringLiteral(KV_LIBARCHIVE_SONAME);
+    // Bound now, so that a library that does not fit fails here rather than in mid-extraction.
+    void* handle = dlopen(KV_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if ( !handle )
+    {
+        loaded.error =
+            TapeArchive::tr("Cannot load %1: %2").arg(name, QString::fromLocal8Bit(dlerror()));
+        return loaded;
+    }
+    LibArchive functions;
+    const char* missing = nullptr;
+#define KV_LIBARCHIVE_RESOLVE(function)                                                            \
+    functions.function = reinterpret_cast<decltype(functions.function)>(dlsym(handle, #function)); \
+    if ( !functions.function && !missing )                                                         \
+        missing = #function;
+    KV_LIBARCHIVE_FUNCTIONS(KV_LIBARCHIVE_RESOLVE)
+#undef KV_LIBARCHIVE_RESOLVE
+    if ( missing )
+    {
+        loaded.error = TapeArchive::tr("%1 has no function %2").arg(name, QLatin1String(missing));
+        dlclose(handle);
+        return loaded;
+    }
+    // The library stays loaded for the rest of the run.
+    loaded.functions = functions;
+    return loaded;
+}
+
+/// The library's functions, loaded by the first caller from any thread; null, with the
+/// reason in `error`, when the library cannot be loaded.
+const LibArchive* libarchive(QString& error)
+{
+    static const LoadedLibArchive loaded = load_libarchive();
+    if ( !loaded.functions )
+        error = loaded.error;
+    return loaded.functions ? &*loaded.functions : nullptr;
+}
+
+} // namespace
 
 class ArchiveEntry::Private
 {
@@ -69,11 +164,11 @@ namespace {
 
 constexpr int max_failed_headers = 1000;
 
-QString entry_path(archive_entry* entry)
+QString entry_path(const LibArchive* lib, archive_entry* entry)
 {
-    if ( const char* utf8 = archive_entry_pathname_utf8(entry) )
+    if ( const char* utf8 = lib->archive_entry_pathname_utf8(entry) )
         return QString::fromUtf8(utf8);
-    if ( const char* local = archive_entry_pathname(entry) )
+    if ( const char* local = lib->archive_entry_pathname(entry) )
         return QFile::decodeName(local);
     return {};
 }
@@ -103,6 +198,7 @@ bool inside(const QString& root, const QString& target)
 class TapeArchive::Private
 {
 public:
+    const LibArchive* lib = nullptr;
     archive* input = nullptr;
     archive* output = nullptr;
     TapeArchive* parent = nullptr;
@@ -117,12 +213,29 @@ public:
     quint64 serial = 0;
     bool consumed = false;
 
+    /// Creates the reader of any format and compression; false, with the problem reported,
+    /// when the library cannot be loaded.
+    bool open_input()
+    {
+        QString problem;
+        lib = libarchive(problem);
+        if ( !lib )
+        {
+            report(problem, app::log::Error);
+            return false;
+        }
+        input = lib->archive_read_new();
+        lib->archive_read_support_format_all(input);
+        lib->archive_read_support_filter_all(input);
+        return true;
+    }
+
     void open_result(int result)
     {
         if ( result < ARCHIVE_WARN )
         {
             handle_message(result, input);
-            archive_read_free(input);
+            lib->archive_read_free(input);
             input = nullptr;
             return;
         }
@@ -135,7 +248,7 @@ public:
     {
         if ( code >= 0 )
             return;
-        const char* text = handle ? archive_error_string(handle) : nullptr;
+        const char* text = handle ? lib->archive_error_string(handle) : nullptr;
         report(text ? QString::fromUtf8(text) : QString(), severity_of(code));
     }
 
@@ -165,20 +278,21 @@ public:
     {
         if ( output )
         {
-            archive_write_close(output);
-            archive_write_free(output);
+            lib->archive_write_close(output);
+            lib->archive_write_free(output);
             output = nullptr;
         }
     }
 
     bool open_output()
     {
-        output = archive_write_disk_new();
+        output = lib->archive_write_disk_new();
         // Only modification times come from the archive: permissions, ACLs, flags and
         // owners of downloaded content are not trusted
-        archive_write_disk_set_options(output,
-            ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-        archive_write_disk_set_standard_lookup(output);
+        lib->archive_write_disk_set_options(output, ARCHIVE_EXTRACT_TIME |
+                                                        ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                        ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+        lib->archive_write_disk_set_standard_lookup(output);
         return true;
     }
 
@@ -188,7 +302,7 @@ public:
         int failures = 0;
         for ( ;; )
         {
-            int result = archive_read_next_header(input, &entry);
+            int result = lib->archive_read_next_header(input, &entry);
             if ( result == ARCHIVE_EOF )
             {
                 finished = true;
@@ -207,7 +321,7 @@ public:
                     break;
                 }
             }
-            if ( archive_entry_size(entry) < 0 )
+            if ( lib->archive_entry_size(entry) < 0 )
                 continue;
             if ( serial >= entry_limit )
             {
@@ -219,7 +333,7 @@ public:
 
             auto entry_d = std::make_unique<ArchiveEntry::Private>();
             entry_d->entry = entry;
-            entry_d->path = entry_path(entry);
+            entry_d->path = entry_path(lib, entry);
             entry_d->serial = ++serial;
             consumed = false;
             return ArchiveEntry(std::move(entry_d));
@@ -242,31 +356,34 @@ public:
         if ( !inside(root, target) )
             return TapeArchive::tr("path leads outside the destination");
 
-        if ( const char* link = archive_entry_hardlink(entry.entry) )
+        if ( const char* link = lib->archive_entry_hardlink(entry.entry) )
         {
             QString link_path = QString::fromUtf8(link);
             QString link_target = QDir::cleanPath(root + u'/' + link_path);
-            if ( is_absolute(link_path) || has_dot_dot(link_path) || !inside(root, link_target) || link_target == root )
+            if ( is_absolute(link_path) || has_dot_dot(link_path) || !inside(root, link_target) ||
+                 link_target == root )
                 return TapeArchive::tr("hard link leads outside the destination");
-            archive_entry_copy_hardlink(entry.entry, QFile::encodeName(link_target).constData());
+            lib->archive_entry_copy_hardlink(entry.entry,
+                                             QFile::encodeName(link_target).constData());
             return {};
         }
 
-        switch ( archive_entry_filetype(entry.entry) )
+        switch ( lib->archive_entry_filetype(entry.entry) )
         {
             case AE_IFREG:
-                archive_entry_set_perm(entry.entry, 0644);
+                lib->archive_entry_set_perm(entry.entry, 0644);
                 break;
             case AE_IFDIR:
-                archive_entry_set_perm(entry.entry, 0755);
+                lib->archive_entry_set_perm(entry.entry, 0755);
                 break;
             case AE_IFLNK:
             {
-                const char* link = archive_entry_symlink(entry.entry);
+                const char* link = lib->archive_entry_symlink(entry.entry);
                 QString link_path = link ? QString::fromUtf8(link) : QString();
                 QString resolved = QDir::cleanPath(QFileInfo(target).path() + u'/' + link_path);
                 // A ".." could climb through another link, so only plain paths below are kept
-                if ( link_path.isEmpty() || is_absolute(link_path) || has_dot_dot(link_path) || !inside(root, resolved) )
+                if ( link_path.isEmpty() || is_absolute(link_path) || has_dot_dot(link_path) ||
+                     !inside(root, resolved) )
                     return TapeArchive::tr("symbolic link leads outside the destination");
                 break;
             }
@@ -274,7 +391,7 @@ public:
                 return TapeArchive::tr("device or special file");
         }
 
-        qint64 size = archive_entry_size(entry.entry);
+        qint64 size = lib->archive_entry_size(entry.entry);
         if ( size > size_limit - extracted )
             return TapeArchive::tr("the archive holds more than %1 bytes").arg(size_limit);
         return {};
@@ -288,7 +405,7 @@ public:
             const void* buffer = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
-            int result = archive_read_data_block(input, &buffer, &size, &offset);
+            int result = lib->archive_read_data_block(input, &buffer, &size, &offset);
             if ( result == ARCHIVE_EOF )
                 return ARCHIVE_OK;
             if ( result < ARCHIVE_OK )
@@ -298,11 +415,12 @@ public:
             }
             if ( qint64(size) > size_limit - extracted )
             {
-                refuse(path, TapeArchive::tr("the archive holds more than %1 bytes").arg(size_limit));
+                refuse(path,
+                       TapeArchive::tr("the archive holds more than %1 bytes").arg(size_limit));
                 return ARCHIVE_FAILED;
             }
             extracted += qint64(size);
-            la_ssize_t written = archive_write_data_block(output, buffer, size, offset);
+            la_ssize_t written = lib->archive_write_data_block(output, buffer, size, offset);
             if ( written < ARCHIVE_OK )
             {
                 handle_message(int(written), output);
@@ -312,18 +430,15 @@ public:
     }
 };
 
-TapeArchive::TapeArchive(const QString& file_name)
-    : d(std::make_unique<Private>())
+TapeArchive::TapeArchive(const QString& file_name) : d(std::make_unique<Private>())
 {
     d->parent = this;
-    d->input = archive_read_new();
-    archive_read_support_format_all(d->input);
-    archive_read_support_filter_all(d->input);
-    d->open_result(archive_read_open_filename(d->input, QFile::encodeName(file_name).constData(), 10240));
+    if ( d->open_input() )
+        d->open_result(d->lib->archive_read_open_filename(
+            d->input, QFile::encodeName(file_name).constData(), 10240));
 }
 
-TapeArchive::TapeArchive(const QByteArray& data)
-    : d(std::make_unique<Private>())
+TapeArchive::TapeArchive(const QByteArray& data) : d(std::make_unique<Private>())
 {
     d->parent = this;
     d->data = data;
@@ -333,10 +448,9 @@ TapeArchive::TapeArchive(const QByteArray& data)
         d->report(tr("No archive data"), app::log::Error);
         return;
     }
-    d->input = archive_read_new();
-    archive_read_support_format_all(d->input);
-    archive_read_support_filter_all(d->input);
-    d->open_result(archive_read_open_memory(d->input, d->data.constData(), size_t(d->data.size())));
+    if ( d->open_input() )
+        d->open_result(d->lib->archive_read_open_memory(d->input, d->data.constData(),
+                                                        size_t(d->data.size())));
 }
 
 TapeArchive::~TapeArchive()
@@ -344,8 +458,8 @@ TapeArchive::~TapeArchive()
     d->close_output();
     if ( d->input )
     {
-        archive_read_close(d->input);
-        archive_read_free(d->input);
+        d->lib->archive_read_close(d->input);
+        d->lib->archive_read_free(d->input);
     }
 }
 
@@ -404,33 +518,35 @@ bool TapeArchive::extract(const ArchiveEntry& entry, const QDir& destination)
     }
     // The destination itself ("./" in many archives) already exists
     if ( target == root )
-        return archive_entry_filetype(entry.d->entry) == AE_IFDIR;
+        return d->lib->archive_entry_filetype(entry.d->entry) == AE_IFDIR;
 
     d->consumed = true;
     // A regular file is written under a temporary name beside its target and takes the
     // target's name only once complete, so a read error never leaves a damaged file that
     // looks whole (nor destroys an earlier good copy).
-    bool regular = archive_entry_filetype(entry.d->entry) == AE_IFREG && !archive_entry_hardlink(entry.d->entry);
+    bool regular = d->lib->archive_entry_filetype(entry.d->entry) == AE_IFREG &&
+                   !d->lib->archive_entry_hardlink(entry.d->entry);
     QString written_path = regular ? target + QStringLiteral(".part-%1").arg(d->serial) : target;
-    archive_entry_copy_pathname(entry.d->entry, QFile::encodeName(written_path).constData());
+    d->lib->archive_entry_copy_pathname(entry.d->entry,
+                                        QFile::encodeName(written_path).constData());
     auto discard = [&] {
         if ( regular )
             QFile::remove(written_path);
     };
 
-    int result = archive_write_header(d->output, entry.d->entry);
+    int result = d->lib->archive_write_header(d->output, entry.d->entry);
     bool header_written = result >= ARCHIVE_WARN;
     if ( result < ARCHIVE_OK )
     {
         d->handle_message(result, d->output);
-        archive_read_data_skip(d->input);
+        d->lib->archive_read_data_skip(d->input);
     }
     else
     {
         result = d->copy_data(entry.path());
         if ( result == ARCHIVE_FATAL || result == ARCHIVE_FAILED )
         {
-            archive_write_finish_entry(d->output);
+            d->lib->archive_write_finish_entry(d->output);
             discard();
             if ( result == ARCHIVE_FATAL )
                 d->finished = true;
@@ -438,7 +554,7 @@ bool TapeArchive::extract(const ArchiveEntry& entry, const QDir& destination)
         }
     }
 
-    result = archive_write_finish_entry(d->output);
+    result = d->lib->archive_write_finish_entry(d->output);
     if ( result < ARCHIVE_OK )
     {
         d->handle_message(result, d->output);
@@ -448,7 +564,8 @@ bool TapeArchive::extract(const ArchiveEntry& entry, const QDir& destination)
     bool complete = header_written && result >= ARCHIVE_WARN;
     if ( !regular )
         return complete;
-    if ( !complete || std::rename(QFile::encodeName(written_path).constData(), QFile::encodeName(target).constData()) != 0 )
+    if ( !complete || std::rename(QFile::encodeName(written_path).constData(),
+                                  QFile::encodeName(target).constData()) != 0 )
     {
         if ( complete )
             d->refuse(entry.path(), tr("cannot replace %1").arg(target));

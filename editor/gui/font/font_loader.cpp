@@ -6,9 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 
 #include "editor/core/io/svg/css_parser.hpp"
@@ -141,19 +138,20 @@ public:
         }
         else
         {
-            QNetworkRequest request = download_request(item.url);
-            request.setTransferTimeout(transfer_timeout_ms);
-            QNetworkReply* reply = network->get(request);
+            network::Request request = download_request(item.url);
+            request.transfer_timeout_ms = transfer_timeout_ms;
+            network::Reply* reply = network->get(request);
             reply->setProperty("css_url", item.css_url);
             reply->setProperty("id", item.id);
             reply->setProperty("name_alias", item.name_alias);
-            QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit = size_limit](qint64 received, qint64 total) {
-                if ( received > limit || total > limit )
-                {
-                    reply->setProperty("too_large", true);
-                    reply->abort();
-                }
-            });
+            QObject::connect(reply, &network::Reply::downloadProgress, reply,
+                             [reply, limit = size_limit](qint64 received, qint64 total) {
+                                 if ( received > limit || total > limit )
+                                 {
+                                     reply->setProperty("too_large", true);
+                                     reply->abort();
+                                 }
+                             });
             replies.insert(reply);
         }
     }
@@ -206,7 +204,7 @@ public:
             Q_EMIT parent->success(id);
     }
 
-    void handle_response(QNetworkReply* reply)
+    void handle_response(network::Reply* reply)
     {
         // Replies already forgotten by clear() were accounted for there.
         if ( !replies.erase(reply) )
@@ -244,7 +242,7 @@ public:
         // Taken out first: an aborted reply can be reported finished while the walk runs.
         auto in_flight = std::move(replies);
         replies.clear();
-        for ( QNetworkReply* reply : in_flight )
+        for ( network::Reply* reply : in_flight )
         {
             reply->abort();
             reply->deleteLater();
@@ -252,11 +250,11 @@ public:
     }
 
     FontLoader* parent;
-    QNetworkAccessManager* network = nullptr;
+    network::AccessManager* network = nullptr;
     std::vector<model::CustomFont> fonts;
     int loaded = 0;
     std::vector<QueueItem> queue;
-    std::set<QNetworkReply*> replies;
+    std::set<network::Reply*> replies;
     bool loading = false;
     /// Counts clears, so a loading pass notices one made by a signal receiver.
     int generation = 0;
@@ -267,10 +265,9 @@ public:
 
 FontLoader::FontLoader() : d(std::make_unique<Private>(this))
 {
-    d->network = new QNetworkAccessManager(this);
-    connect(d->network, &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
-        d->handle_response(reply);
-    });
+    d->network = new network::AccessManager(this);
+    connect(d->network, &network::AccessManager::finished, this,
+            [this](network::Reply* reply) { d->handle_response(reply); });
 }
 
 FontLoader::~FontLoader()

@@ -7,9 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include "editor/app/settings/settings.hpp"
 #include "editor/gui/font/network_request.hpp"
@@ -144,19 +141,21 @@ public:
             return;
         }
 
-        QNetworkReply* reply = downloader.get(download_request(font.styles[index].url));
+        network::Reply* reply = downloader.get(download_request(font.styles[index].url));
         int current_generation = generation;
-        QObject::connect(reply, &QNetworkReply::downloadProgress, model, [this, index](qint64 received, qint64 total) {
-            // Replies of unknown length report their start until they end.
-            qint64 part = total > 0 ? 100 * received / total : 0;
-            Q_EMIT model->progress_changed(int(100 * index + part));
-        });
-        QObject::connect(reply, &QNetworkReply::finished, model, [=, this] {
+        QObject::connect(reply, &network::Reply::downloadProgress, model,
+                         [this, index](qint64 received, qint64 total) {
+                             // Replies of unknown length report their start until they end.
+                             qint64 part = total > 0 ? 100 * received / total : 0;
+                             Q_EMIT model->progress_changed(int(100 * index + part));
+                         });
+        QObject::connect(reply, &network::Reply::finished, model, [=, this] {
             style_finished(reply, current_generation, row, family, index);
         });
     }
 
-    void style_finished(QNetworkReply* reply, int started, int row, const QString& family, int index)
+    void style_finished(network::Reply* reply, int started, int row, const QString& family,
+                        int index)
     {
         row = find_row(started, row, family);
         if ( row == -1 || index >= int(fonts[row].styles.size()) )
@@ -201,7 +200,7 @@ public:
     QString url;
     QString token;
     std::vector<GoogleFont> fonts;
-    QNetworkAccessManager downloader;
+    network::AccessManager downloader;
     std::map<QString, std::map<StyleKey, model::CustomFont>> downloaded_fonts;
     std::set<QString> subsets;
     /// Counts catalogue rebuilds, so style downloads notice that rows moved.
@@ -292,9 +291,9 @@ void GoogleFontsModel::refresh()
     QUrl url(d->url + "?sort=popularity&key=" + QString::fromLatin1(QUrl::toPercentEncoding(d->token)), QUrl::TolerantMode);
     Q_EMIT max_progress_changed(100);
     Q_EMIT progress_changed(0);
-    QNetworkReply* reply = d->downloader.get(download_request(url));
-    connect(reply, &QNetworkReply::downloadProgress, this, &GoogleFontsModel::response_progress);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    network::Reply* reply = d->downloader.get(download_request(url));
+    connect(reply, &network::Reply::downloadProgress, this, &GoogleFontsModel::response_progress);
+    connect(reply, &network::Reply::finished, this, [this, reply] {
         Q_EMIT max_progress_changed(0);
         if ( !download_succeeded(reply) )
         {

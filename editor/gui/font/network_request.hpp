@@ -1,40 +1,38 @@
 #pragma once
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
+
+#include "editor/core/network/access_manager.hpp"
+#include "editor/core/network/reply.hpp"
 
 namespace kelvane::gui::font {
 
 /// A GET request of the font and emoji downloads: at most 3 redirects, none to a less safe scheme.
-inline QNetworkRequest download_request(const QUrl& url)
+inline network::Request download_request(const QUrl& url)
 {
-    QNetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(3);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    network::Request request{url};
+    request.max_redirects = 3;
     return request;
 }
 
 /// Only a complete answer counts: no network error and HTTP status 200.
-inline bool download_succeeded(QNetworkReply* reply)
+inline bool download_succeeded(network::Reply* reply)
 {
-    return reply->error() == QNetworkReply::NoError
-        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    return !reply->failed() && reply->http_status().toInt() == 200;
 }
 
 /// The HTTP reason phrase of the answer; empty when no HTTP answer arrived.
-inline QString download_reason(QNetworkReply* reply)
+inline QString download_reason(network::Reply* reply)
 {
-    return reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    return reply->http_reason();
 }
 
 /// Cuts every connection of the manager and its replies, so that replies destroyed with
 /// their owner report nothing to a half-destroyed receiver.
-inline void silence_downloads(QNetworkAccessManager& manager)
+inline void silence_downloads(network::AccessManager& manager)
 {
     manager.disconnect();
-    for ( QNetworkReply* reply : manager.findChildren<QNetworkReply*>() )
+    for ( network::Reply* reply : manager.findChildren<network::Reply*>() )
         reply->disconnect();
 }
 

@@ -69,22 +69,38 @@ void ApiCredentials::load(QSettings& settings)
         for ( auto& credential : api.credentials )
         {
             QString key = storage_key(api_name, credential.name);
-            if ( store )
-            {
-                if ( auto stored = store->read(slug() + QLatin1Char('/') + key) )
-                {
-                    credential.value = *stored;
-                    continue;
-                }
-            }
             if ( settings.contains(key) )
                 credential.value = settings.value(key).toString();
         }
     }
+    // The protected store is read when a value is first wanted: most runs read the settings
+    // and want no credential (none without the window), and the keyring is a library, a bus
+    // and a service away.
+    stored_values_read = false;
+}
+
+void ApiCredentials::read_stored_values()
+{
+    if ( stored_values_read )
+        return;
+    stored_values_read = true;
+    if ( !protected_storage() )
+        return;
+    for ( auto& [api_name, api] : apis )
+        for ( auto& credential : api.credentials )
+            if ( auto stored = store->read(slug() + QLatin1Char('/') +
+                                           storage_key(api_name, credential.name)) )
+                credential.value = *stored;
+}
+
+bool ApiCredentials::protected_storage() const
+{
+    return store && store->available();
 }
 
 void ApiCredentials::save(QSettings& settings)
 {
+    read_stored_values();
     for ( const auto& [api_name, api] : apis )
     {
         for ( const auto& credential : api.credentials )
@@ -93,7 +109,8 @@ void ApiCredentials::save(QSettings& settings)
                 continue;
             QString key = storage_key(api_name, credential.name);
             // A value the keyring refused stays in the settings file rather than being lost.
-            if ( store && store->write(slug() + QLatin1Char('/') + key, credential.value) )
+            if ( protected_storage() &&
+                 store->write(slug() + QLatin1Char('/') + key, credential.value) )
                 settings.remove(key);
             else
                 settings.setValue(key, credential.value);
@@ -106,6 +123,8 @@ QVariant ApiCredentials::get_variant(const QString& key) const
     QStringList parts = key.split(QLatin1Char('/'));
     if ( parts.size() < 2 )
         return QString();
+    // Reading the stored values fills in what the group holds, not what it means.
+    const_cast<ApiCredentials*>(this)->read_stored_values();
     return apis.at(parts[0]).credential(parts[1]);
 }
 
@@ -114,7 +133,8 @@ QWidget* ApiCredentials::make_widget(QWidget* parent)
     auto page = new QWidget(parent);
     auto layout = new QVBoxLayout(page);
 
-    if ( !store )
+    read_stored_values();
+    if ( !protected_storage() )
     {
         auto notice = new QLabel(
             QObject::tr(

@@ -35,7 +35,7 @@ public:
         QString credential(const QString& name) const;
     };
 
-    /// `store` null: the settings file keeps the values.
+    /// `store` null or not available: the settings file keeps the values.
     explicit ApiCredentials(std::unique_ptr<CredentialStore> store);
     ~ApiCredentials() override;
 
@@ -50,12 +50,17 @@ public:
     QVariant get_variant(const QString& key) const override;
 
     /// Whether the values are kept in the protected store rather than the settings file.
-    bool protected_storage() const { return store != nullptr; }
+    bool protected_storage() const;
 
     std::map<QString, Api> apis;
 
 private:
+    /// Takes the values the protected store holds, over those of the settings file, once
+    /// after each load().
+    void read_stored_values();
+
     std::unique_ptr<CredentialStore> store;
+    bool stored_values_read = false;
 };
 
 } // namespace kelvane::gui::settings

@@ -4,14 +4,11 @@
 
 namespace kelvane::gui::settings {
 
-CredentialStore::~CredentialStore() = default;
-
 std::unique_ptr<CredentialStore> make_platform_credential_store()
 {
-    auto store = std::make_unique<KeychainCredentialStore>();
-    if ( !store->available() )
+    if ( !KeychainCredentialStore::session_names_bus() )
         return nullptr;
-    return store;
+    return std::make_unique<KeychainCredentialStore>();
 }
 
 } // namespace kelvane::gui::settings

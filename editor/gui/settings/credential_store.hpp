@@ -11,7 +11,8 @@ namespace kelvane::gui::settings {
 class CredentialStore
 {
 public:
-    virtual ~CredentialStore();
+    // Defined here: the keychain module makes stores without linking the program's code.
+    virtual ~CredentialStore() = default;
 
     /// False when the platform offers no such store in this session.
     virtual bool available() const = 0;
@@ -20,7 +21,8 @@ public:
     virtual bool write(const QString& name, const QString& value) = 0;
 };
 
-/// The desktop keyring when this session has one, else null.
+/// The desktop keyring's store when this session names a bus, else null. Whether a keyring
+/// answers is asked when the store is first used: until then nothing of it is loaded.
 std::unique_ptr<CredentialStore> make_platform_credential_store();
 
 } // namespace kelvane::gui::settings

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 
-class QNetworkReply;
+#include "editor/core/network/access_manager.hpp"
+#include "editor/core/network/reply.hpp"
 
 namespace kelvane::gui {
 
@@ -20,17 +20,17 @@ public:
     void query(const QString& query, const QJsonObject& variables = {});
 
     const QUrl& endpoint() const { return endpoint_; }
-    QNetworkAccessManager& network() { return network_; }
+    network::AccessManager& network() { return network_; }
 
 Q_SIGNALS:
     void query_started();
     /// The reply stays owned by the network manager.
-    void query_finished(QNetworkReply* reply);
+    void query_finished(kelvane::network::Reply* reply);
     void query_progress(quint64 received, quint64 total);
 
 private:
     QUrl endpoint_;
-    QNetworkAccessManager network_;
+    network::AccessManager network_;
 };
 
 } // namespace kelvane::gui

@@ -1,52 +1,36 @@
 #include "editor/gui/settings/keychain_credential_store.hpp"
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
-#include <qt6keychain/keychain.h>
+
+#include "editor/app/log/log.hpp"
+#include "editor/core/utils/program_module.hpp"
+#include "editor/gui/settings/keychain_module.hpp"
 
 namespace kelvane::gui::settings {
 
 namespace {
 
-const QString secret_service = QStringLiteral("org.freedesktop.secrets");
-constexpr int job_time_limit_ms = 10000;
-
-QString service_name()
+/// The keychain module, loaded by the first caller; null when it cannot be loaded.
+const KeychainModule* keychain_module()
 {
-    QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? QStringLiteral("kelvane") : name;
+    static const KeychainModule* const loaded = [] {
+        QString error;
+        const KeychainModule* module = utils::load_program_module<KeychainModule>(
+            keychain_module_path, keychain_module_entry, keychain_module_abi, error);
+        if ( !module )
+            app::log::Log("Keychain")
+                .log(QStringLiteral("The keyring cannot be used: ") + error, app::log::Warning);
+        return module;
+    }();
+    return loaded;
 }
 
-/**
- * Runs the job to its end or the time limit and hands the finished job to `on_finished`;
- * false when it did not finish in time. The job deletes itself once finished, so one that
- * ends after the limit goes away on its own.
- */
-template <class JobType, class Callback>
-bool run_job(JobType* job, Callback on_finished)
-{
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job*) {
-        finished = true;
-        on_finished(*job);
-        loop.quit();
-    });
-    QTimer::singleShot(job_time_limit_ms, &loop, &QEventLoop::quit);
-    job->setAutoDelete(true);
-    job->start();
-    if ( !finished )
-        loop.exec();
-    return finished;
-}
+} // namespace
 
-/// Whether this session names a bus at all; without one, asking for the session bus could
-/// make the D-Bus library try to launch a daemon.
-bool session_bus_configured()
+KeychainCredentialStore::KeychainCredentialStore() = default;
+KeychainCredentialStore::~KeychainCredentialStore() = default;
+
+bool KeychainCredentialStore::session_names_bus()
 {
     if ( !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") )
         return true;
@@ -54,54 +38,32 @@ bool session_bus_configured()
     return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
 }
 
-} // namespace
-
-KeychainCredentialStore::KeychainCredentialStore()
+CredentialStore* KeychainCredentialStore::keyring() const
 {
-    if ( !session_bus_configured() )
-        return;
-
-    // Without a session bus the connection fails at once; asking the bus daemon for its
-    // names answers quickly too, unlike a call to a keyring that is absent.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if ( !bus.isConnected() || !bus.interface() )
-        return;
-    auto registered = bus.interface()->isServiceRegistered(secret_service);
-    if ( registered.isValid() && registered.value() )
-    {
-        has_service = true;
-        return;
-    }
-    auto activatable = bus.interface()->activatableServiceNames();
-    has_service = activatable.isValid() && activatable.value().contains(secret_service);
+    if ( asked )
+        return store.get();
+    asked = true;
+    if ( !session_names_bus() )
+        return nullptr;
+    const KeychainModule* module = keychain_module();
+    if ( !module )
+        return nullptr;
+    store.reset(module->create_store());
+    if ( !store->available() )
+        store.reset();
+    return store.get();
 }
 
 std::optional<QString> KeychainCredentialStore::read(const QString& name)
 {
-    if ( !has_service )
-        return std::nullopt;
-    auto job = new QKeychain::ReadPasswordJob(service_name());
-    job->setKey(name);
-    std::optional<QString> result;
-    run_job(job, [&result](QKeychain::ReadPasswordJob& done) {
-        if ( done.error() == QKeychain::NoError )
-            result = done.textData();
-    });
-    return result;
+    CredentialStore* found = keyring();
+    return found ? found->read(name) : std::nullopt;
 }
 
 bool KeychainCredentialStore::write(const QString& name, const QString& value)
 {
-    if ( !has_service )
-        return false;
-    auto job = new QKeychain::WritePasswordJob(service_name());
-    job->setKey(name);
-    job->setTextData(value);
-    bool written = false;
-    run_job(job, [&written](QKeychain::WritePasswordJob& done) {
-        written = done.error() == QKeychain::NoError;
-    });
-    return written;
+    CredentialStore* found = keyring();
+    return found && found->write(name, value);
 }
 
 } // namespace kelvane::gui::settings

@@ -6,21 +6,31 @@ namespace kelvane::gui::settings {
 
 /**
  * Entries in the desktop keyring (the Secret Service on D-Bus), filed under the application's
- * name. Its jobs are asynchronous; each call waits for its job in a local event loop, with a
- * time limit so that a keyring that does not answer cannot stall start-up or exit.
+ * name. The keyring's library lives in the program's keychain module, loaded when a store
+ * is first used in a session that names a bus; without a bus, or without the module, there
+ * is no keyring.
  */
 class KeychainCredentialStore : public CredentialStore
 {
 public:
-    /// Asks the session bus once whether a Secret Service is there or can be started.
     KeychainCredentialStore();
+    ~KeychainCredentialStore() override;
 
-    bool available() const override { return has_service; }
+    /// Whether this session names a bus at all; without one, asking for the session bus
+    /// could make the D-Bus library try to launch a daemon.
+    static bool session_names_bus();
+
+    /// On first use asks the session bus whether a Secret Service is there or can be started.
+    bool available() const override { return keyring() != nullptr; }
     std::optional<QString> read(const QString& name) override;
     bool write(const QString& name, const QString& value) override;
 
 private:
-    bool has_service = false;
+    /// The module's store when it has a keyring service, else null; asked for once.
+    CredentialStore* keyring() const;
+
+    mutable std::unique_ptr<CredentialStore> store;
+    mutable bool asked = false;
 };
 
 } // namespace kelvane::gui::settings

@@ -2,7 +2,8 @@
 
 #include <limits>
 
-#include <QHostAddress>
+#include <arpa/inet.h>
+
 #include <QJsonObject>
 
 namespace kelvane::gui {
@@ -18,6 +19,20 @@ qint32 read_int(const QJsonValue& value)
          number > std::numeric_limits<qint32>::max() )
         return 0;
     return qint32(number);
+}
+
+/// Whether `host` is a loopback address, IPv4 or IPv6 (a v4-mapped one included). Parsed
+/// here rather than by the network library, which the program loads only to go online.
+bool is_loopback_address(const QString& host)
+{
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if ( inet_pton(AF_INET, text.constData(), &v4) == 1 )
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if ( inet_pton(AF_INET6, text.constData(), &v6) != 1 )
+        return false;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
 }
 
 QUrl read_url(const QJsonValue& value)
@@ -38,7 +53,7 @@ bool LottieFilesResult::allowed_address(const QUrl& url)
         return false;
     if ( url.host() == QLatin1String("localhost") )
         return true;
-    return QHostAddress(url.host()).isLoopback();
+    return is_loopback_address(url.host());
 }
 
 LottieFilesResult LottieFilesResult::from_json(const QJsonValue& value)

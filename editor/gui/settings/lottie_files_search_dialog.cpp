@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QPointer>
 
 #include "editor/app/log/log.hpp"
@@ -136,7 +135,7 @@ public:
         }
     }
 
-    void on_response(QNetworkReply* reply)
+    void on_response(network::Reply* reply)
     {
         ui.label_error->hide();
         ui.progress_bar->hide();
@@ -179,10 +178,10 @@ public:
         }
     }
 
-    void show_error(QNetworkReply* reply)
+    void show_error(network::Reply* reply)
     {
-        QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if ( reply->error() == QNetworkReply::NoError )
+        QVariant status = reply->http_status();
+        if ( !reply->failed() )
         {
             ui.label_error->setText(QStringLiteral("GraphQL Error"));
         }
@@ -192,10 +191,7 @@ public:
         }
         else
         {
-            QString text =
-                tr("HTTP Error %1: %2")
-                    .arg(status.toInt())
-                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+            QString text = tr("HTTP Error %1: %2").arg(status.toInt()).arg(reply->http_reason());
             ui.label_error->setText(text);
             app::log::LogStream(log_source, QStringLiteral("http"), app::log::Warning)
                 << reply->url().toString() << text;
@@ -219,12 +215,12 @@ public:
 
         if ( !result.image_url.isValid() )
             return;
-        QNetworkReply* reply = graphql.network().get(QNetworkRequest(result.image_url));
-        QObject::connect(reply, &QNetworkReply::finished, item, [item, reply] {
+        network::Reply* reply = graphql.network().get({result.image_url});
+        QObject::connect(reply, &network::Reply::finished, item, [item, reply] {
             reply->deleteLater();
-            if ( reply->error() != QNetworkReply::NoError )
+            if ( reply->failed() )
                 return;
-            QImageReader reader(reply);
+            QImageReader reader(reply->device());
             QImage image = reader.read();
             if ( !image.isNull() )
                 item->set_image(image);
@@ -270,7 +266,7 @@ LottieFilesSearchDialog::LottieFilesSearchDialog(const QUrl& endpoint, QWidget* 
     connect(&d->graphql, &GraphQl::query_progress, this,
             [this](quint64 received, quint64 total) { d->on_progress(received, total); });
     connect(&d->graphql, &GraphQl::query_finished, this,
-            [this](QNetworkReply* reply) { d->on_response(reply); });
+            [this](network::Reply* reply) { d->on_response(reply); });
 
     // The query and the token-free replies still say what the user looks for: never in the clear
     // to another machine.

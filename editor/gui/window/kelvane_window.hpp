@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include <QLocalSocket>
 #include <QMainWindow>
 #include <QVariant>
 
 #include "editor/core/model/frame_time.hpp"
+#include "editor/core/network/local_socket.hpp"
 #include "editor/gui/graphics/selection_manager.hpp"
 
 class QMenu;
@@ -150,7 +150,7 @@ public slots:
     void ipc_signal_connections(bool enable);
     void ipc_write_time(kelvane::model::FrameTime t);
     void ipc_read();
-    void ipc_error(QLocalSocket::LocalSocketError socketError);
+    void ipc_error(kelvane::network::LocalSocket::Error socketError);
     void ipc_draw_background(QPainter* painter);
 
 protected:

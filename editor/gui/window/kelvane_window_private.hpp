@@ -11,8 +11,6 @@
 
 #include <QDataStream>
 #include <QLabel>
-#include <QLocalSocket>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSharedMemory>
 #include <QStringList>
@@ -23,6 +21,9 @@
 #include "editor/core/command/structure_commands.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/document/io_options.hpp"
+#include "editor/core/network/access_manager.hpp"
+#include "editor/core/network/local_socket.hpp"
+#include "editor/core/network/reply.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
 #include "editor/gui/item_models/asset_proxy_model.hpp"
 #include "editor/gui/item_models/document_node_model.hpp"
@@ -34,7 +35,6 @@
 #include "editor/gui/window/window_layout_choice.hpp"
 
 class QComboBox;
-class QNetworkReply;
 class QDropEvent;
 class QMimeData;
 
@@ -126,7 +126,7 @@ public:
     ShapeStylePreviewWidget* widget_current_style = nullptr;
     bool updating_selection = false;
     model::DocumentNode* current_node = nullptr;
-    QNetworkAccessManager net_access;
+    network::AccessManager net_access;
     int autosave_timer = 0;
     int autosave_timer_mins = 0;
     bool autosave_load = false;
@@ -142,7 +142,7 @@ public:
     FlowLayout* tool_layout = nullptr;
     app::log::LogModel log_model;
     color_widgets::ColorPaletteModel palette_model;
-    QLocalSocket* ipc_socket = nullptr;
+    network::LocalSocket* ipc_socket = nullptr;
     std::unique_ptr<QDataStream> ipc_stream;
     std::unique_ptr<QSharedMemory> ipc_memory;
 
@@ -213,7 +213,7 @@ public:
     /// Adds the fonts `loader` downloaded for `document` without dirtying a fresh document.
     void add_downloaded_fonts(font::FontLoader* loader, model::Document* document);
     /// Opens or imports a finished download of `load_remote_document`, or warns.
-    void remote_document_finished(QNetworkReply* reply, const io::Options& options, bool open);
+    void remote_document_finished(network::Reply* reply, const io::Options& options, bool open);
     // ---- end of document life cycle
 
     // ---- Host-application link (window_ipc.cpp)
@@ -224,6 +224,8 @@ public:
     void ipc_check_peer();
     /// Lets go of the socket, its stream and the shared memory.
     void ipc_drop();
+    /// Cuts the socket's connections to the window, so it reports nothing more.
+    void ipc_unlink();
     /// Writes the time to the host when the link is open and no command waits.
     void ipc_send_time(model::FrameTime t);
     /// The last time written to the host.

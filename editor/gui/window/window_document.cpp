@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QNetworkReply>
 #include <QTimer>
 
 #include "editor/app/log/log.hpp"
@@ -378,33 +377,34 @@ void KelvaneWindow::Private::document_reload()
 
 void KelvaneWindow::Private::load_remote_document(const QUrl& url, io::Options options, bool open)
 {
-    QNetworkReply* reply = net_access.get(QNetworkRequest(url));
-    QObject::connect(reply, &QNetworkReply::finished, parent,
-                     [this, reply, options, open] { remote_document_finished(reply, options, open); });
+    network::Reply* reply = net_access.get({url});
+    QObject::connect(reply, &network::Reply::finished, parent, [this, reply, options, open] {
+        remote_document_finished(reply, options, open);
+    });
 }
 
-void KelvaneWindow::Private::remote_document_finished(QNetworkReply* reply, const io::Options& options, bool open)
+void KelvaneWindow::Private::remote_document_finished(network::Reply* reply,
+                                                      const io::Options& options, bool open)
 {
     // The document is being written by the save worker: the download waits until it is done.
     if ( deferred_while_saving([this, reply, options, open] { remote_document_finished(reply, options, open); }) )
         return;
 
     reply->deleteLater();
-    if ( reply->error() == QNetworkReply::NoError )
+    if ( !reply->failed() )
     {
         if ( open )
-            setup_document_open(reply, options, false);
+            setup_document_open(reply->device(), options, false);
         else
-            import_file(reply, options);
+            import_file(reply->device(), options);
         return;
     }
 
-    QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QVariant status = reply->http_status();
     QString reason;
     if ( status.isValid() )
-        reason = KelvaneWindow::tr("HTTP Error %1 %2")
-                     .arg(status.toInt())
-                     .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        reason =
+            KelvaneWindow::tr("HTTP Error %1 %2").arg(status.toInt()).arg(reply->http_reason());
     else
         reason = KelvaneWindow::tr("Network Error");
     show_warning(KelvaneWindow::tr("Load URL"),

@@ -67,11 +67,12 @@ QString frame_header_problem(const FrameHeader& header, qint64 size)
 }
 
 /// The user the process at the other end of a connected local socket runs as, -1 when unknown.
-qint64 peer_user(const QLocalSocket* socket)
+qint64 peer_user(const network::LocalSocket* socket)
 {
     ucred credentials{};
     socklen_t length = sizeof(credentials);
-    if ( getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 )
+    if ( getsockopt(int(socket->descriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) !=
+         0 )
         return -1;
     return credentials.uid;
 }
@@ -144,18 +145,18 @@ void KelvaneWindow::ipc_read()
     d->ipc_reading = false;
 }
 
-void KelvaneWindow::ipc_error(QLocalSocket::LocalSocketError socketError)
+void KelvaneWindow::ipc_error(network::LocalSocket::Error socketError)
 {
-    QString name = d->ipc_socket ? d->ipc_socket->serverName() : QStringLiteral("???");
+    QString name = d->ipc_socket ? d->ipc_socket->server_name() : QStringLiteral("???");
     switch ( socketError )
     {
-        case QLocalSocket::ServerNotFoundError:
+        case network::LocalSocket::ServerNotFoundError:
             ipc_log(QStringLiteral("IPC server not found: ") + name, app::log::Warning);
             break;
-        case QLocalSocket::ConnectionRefusedError:
+        case network::LocalSocket::ConnectionRefusedError:
             ipc_log(QStringLiteral("IPC server refused connection: ") + name, app::log::Warning);
             break;
-        case QLocalSocket::PeerClosedError:
+        case network::LocalSocket::PeerClosedError:
             ipc_log(QStringLiteral("IPC server closed the connection: ") + name, app::log::Info);
             d->ipc_drop();
             break;
@@ -186,28 +187,31 @@ void KelvaneWindow::Private::ipc_connect(const QString& name)
     if ( ipc_socket )
     {
         // The old link says nothing more: its errors would be taken for the new one's.
-        QObject::disconnect(ipc_socket, nullptr, parent, nullptr);
+        ipc_unlink();
         ipc_socket->deleteLater();
     }
     // A child of the window, so the window deletes it with itself.
-    ipc_socket = new QLocalSocket(parent);
+    ipc_socket = new network::LocalSocket(parent);
 
-    ipc_stream = std::make_unique<QDataStream>(ipc_socket);
+    ipc_stream = std::make_unique<QDataStream>(ipc_socket->device());
     ipc_stream->setVersion(QDataStream::Qt_5_13); // version 19, what hosts speak
 
     // Before connecting: a local connection may be made, and reported, at once, from inside
     // the socket's own connecting; the check runs after that, and nothing is read before it.
     ipc_peer_checked = false;
-    QObject::connect(ipc_socket, &QLocalSocket::connected, parent, [this] { ipc_check_peer(); },
-                     Qt::QueuedConnection);
-    QObject::connect(ipc_socket, &QLocalSocket::errorOccurred, parent, &KelvaneWindow::ipc_error);
-    QObject::connect(ipc_socket, &QLocalSocket::readyRead, parent, &KelvaneWindow::ipc_read);
+    QObject::connect(
+        ipc_socket, &network::LocalSocket::connected, parent, [this] { ipc_check_peer(); },
+        Qt::QueuedConnection);
+    QObject::connect(ipc_socket, &network::LocalSocket::error_occurred, parent,
+                     &KelvaneWindow::ipc_error);
+    if ( QIODevice* device = ipc_socket->device() )
+        QObject::connect(device, &QIODevice::readyRead, parent, &KelvaneWindow::ipc_read);
 
     ipc_memory = std::make_unique<QSharedMemory>(name);
     ipc_refused_header.clear();
     ipc_time_sent.reset();
 
-    ipc_socket->connectToServer(name, QIODevice::ReadWrite);
+    ipc_socket->connect_to_server(name);
 }
 
 void KelvaneWindow::Private::ipc_check_peer()
@@ -223,9 +227,17 @@ void KelvaneWindow::Private::ipc_check_peer()
         parent->ipc_read();
         return;
     }
-    ipc_log(QStringLiteral("IPC server refused, it does not run as this user: ") + ipc_socket->serverName(),
+    ipc_log(QStringLiteral("IPC server refused, it does not run as this user: ") +
+                ipc_socket->server_name(),
             app::log::Warning);
     ipc_drop();
+}
+
+void KelvaneWindow::Private::ipc_unlink()
+{
+    QObject::disconnect(ipc_socket, nullptr, parent, nullptr);
+    if ( QIODevice* device = ipc_socket->device() )
+        QObject::disconnect(device, nullptr, parent, nullptr);
 }
 
 void KelvaneWindow::Private::ipc_drop()
@@ -234,7 +246,7 @@ void KelvaneWindow::Private::ipc_drop()
     ipc_stream.reset();
     if ( ipc_socket )
     {
-        QObject::disconnect(ipc_socket, nullptr, parent, nullptr);
+        ipc_unlink();
         ipc_socket->abort();
         ipc_socket->deleteLater();
     }
@@ -244,7 +256,8 @@ void KelvaneWindow::Private::ipc_drop()
 
 void KelvaneWindow::Private::ipc_send_time(model::FrameTime t)
 {
-    if ( !ipc_stream || !ipc_socket || !ipc_socket->isOpen() || !ipc_stream->atEnd() )
+    if ( !ipc_stream || !ipc_socket || !ipc_socket->device() || !ipc_socket->device()->isOpen() ||
+         !ipc_stream->atEnd() )
         return;
     if ( ipc_stream->status() != QDataStream::Ok )
         ipc_stream->resetStatus();
@@ -281,7 +294,7 @@ void KelvaneWindow::Private::ipc_run_command(const QString& command)
     }
     else if ( command == QLatin1String("bye") )
     {
-        ipc_socket->disconnectFromServer();
+        ipc_socket->disconnect_from_server();
     }
     else
     {

@@ -1,7 +1,5 @@
 #include "editor/core/model/assets/network_downloader.hpp"
 
-#include <QNetworkRequest>
-
 namespace kelvane::model {
 
 NetworkDownloader::PendingRequest::~PendingRequest()
@@ -22,17 +20,16 @@ NetworkDownloader::~NetworkDownloader()
     requests.clear();
 }
 
-QNetworkReply* NetworkDownloader::start(const QUrl& url)
+network::Reply* NetworkDownloader::start(const QUrl& url)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transfer_timeout_ms);
-    QNetworkReply* reply = manager.get(request);
+    network::Reply* reply = manager.get({url, {}, -1, transfer_timeout_ms});
     requests.emplace(reply, std::make_unique<PendingRequest>(reply));
-    connect(reply, &QNetworkReply::downloadProgress, this, &NetworkDownloader::on_download_progress);
+    connect(reply, &network::Reply::downloadProgress, this,
+            &NetworkDownloader::on_download_progress);
     return reply;
 }
 
-void NetworkDownloader::finish(QNetworkReply* reply)
+void NetworkDownloader::finish(network::Reply* reply)
 {
     auto it = requests.find(reply);
     if ( it == requests.end() || it->second->aborted )
@@ -47,7 +44,7 @@ void NetworkDownloader::finish(QNetworkReply* reply)
 
 void NetworkDownloader::on_download_progress(qlonglong received, qlonglong total)
 {
-    auto it = requests.find(qobject_cast<QNetworkReply*>(sender()));
+    auto it = requests.find(qobject_cast<network::Reply*>(sender()));
     if ( it == requests.end() )
         return;
 

@@ -4,11 +4,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+
+#include "editor/core/network/access_manager.hpp"
+#include "editor/core/network/reply.hpp"
 
 namespace kelvane::model {
 
@@ -24,12 +25,12 @@ public:
     /// One running download; destroying it aborts the reply and deletes it later.
     struct PendingRequest
     {
-        explicit PendingRequest(QNetworkReply* reply) : reply(reply) {}
+        explicit PendingRequest(network::Reply* reply) : reply(reply) {}
         PendingRequest(const PendingRequest&) = delete;
         PendingRequest& operator=(const PendingRequest&) = delete;
         ~PendingRequest();
 
-        QNetworkReply* reply = nullptr;
+        network::Reply* reply = nullptr;
         qint64 received = 0;
         qint64 total = 0;
         bool aborted = false;
@@ -42,14 +43,15 @@ public:
     template<class Callback>
     void get(const QUrl& url, Callback callback, QObject* receiver)
     {
-        QNetworkReply* reply = start(url);
-        connect(reply, &QNetworkReply::finished, receiver, [reply, callback = std::move(callback)]() mutable {
-            if ( reply->error() == QNetworkReply::NoError )
-                callback(reply->readAll());
-        });
+        network::Reply* reply = start(url);
+        connect(reply, &network::Reply::finished, receiver,
+                [reply, callback = std::move(callback)]() mutable {
+                    if ( !reply->failed() )
+                        callback(reply->readAll());
+                });
         // The bookkeeping runs even when the receiver is gone, so the sums and the
         // finished signal stay right.
-        connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+        connect(reply, &network::Reply::finished, this, [this, reply] { finish(reply); });
     }
 
     /// Downloads that make no progress for this long are given up.
@@ -67,11 +69,11 @@ public slots:
     void on_download_progress(qlonglong bytes_received, qlonglong bytes_total);
 
 private:
-    QNetworkReply* start(const QUrl& url);
-    void finish(QNetworkReply* reply);
+    network::Reply* start(const QUrl& url);
+    void finish(network::Reply* reply);
 
-    QNetworkAccessManager manager;
-    std::unordered_map<QNetworkReply*, std::unique_ptr<PendingRequest>> requests;
+    network::AccessManager manager;
+    std::unordered_map<network::Reply*, std::unique_ptr<PendingRequest>> requests;
     qint64 bytes_total_ = 0;
     qint64 bytes_received_ = 0;
 };

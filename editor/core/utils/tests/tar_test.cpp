@@ -1,6 +1,7 @@
 #include "editor/core/utils/tar.hpp"
 #include "editor/app/log/logger.hpp"
 #include "process.hpp"
+#include "tests/support/child_test.hpp"
 
 #include <QDirIterator>
 #include <QFile>
@@ -346,4 +347,38 @@ TEST_F(TarTest, EntriesAndCurrentPosition)
     EXPECT_FALSE(tape.extract(second, QDir(dest)));
 
     EXPECT_EQ(libarchive_version().count('.'), 2);
+}
+
+// libarchive is opened with the first archive: one that cannot be loaded fails that archive
+// as a failed open does, with the reason, for every archive of the run. The check runs in a
+// child process, whose dynamic loader finds a broken copy of the library first.
+TEST(TarLibrary, AnUnloadableLibraryFailsEachArchiveWithTheReason)
+{
+    if ( !kelvane::test::in_child_test() )
+    {
+        QTemporaryDir libraries;
+        ASSERT_TRUE(libraries.isValid());
+        write_file(libraries.filePath(KV_LIBARCHIVE_SONAME), "not a library");
+        EXPECT_TRUE(kelvane::test::passes_in_child({{"LD_LIBRARY_PATH", libraries.path()}}));
+        return;
+    }
+
+    QTemporaryDir temp;
+    write_file(temp.filePath("a.tar"), QByteArray(10240, '\0'));
+    for ( int round = 0; round < 2; ++round )
+    {
+        SCOPED_TRACE(round);
+        TarLog log;
+        TapeArchive from_file(temp.filePath("a.tar"));
+        TapeArchive from_memory(read_file(temp.filePath("a.tar")));
+        for ( TapeArchive* archive : {&from_file, &from_memory} )
+        {
+            EXPECT_EQ(archive->begin(), archive->end());
+            EXPECT_TRUE(archive->finished());
+            EXPECT_TRUE(archive->error().contains(KV_LIBARCHIVE_SONAME))
+                << archive->error().toStdString();
+        }
+        ASSERT_EQ(log.lines.size(), 2);
+        EXPECT_EQ(log.lines[0].severity, kelvane::app::log::Error);
+    }
 }

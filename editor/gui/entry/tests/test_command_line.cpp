@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include "cli_fixture.hpp"
+#include "tests/support/private_session_bus.hpp"
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -392,6 +393,44 @@ TEST(CommandLine, LibrariesLoadOnlyForWhatNeedsThem)
         EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
         EXPECT_EQ(result.err.contains(test.library), test.loads);
         EXPECT_FALSE(result.err.contains("plugins/iconengines/"));
+    }
+}
+
+// Archives, the keyring and the network serve only the window, or a document that links a
+// file on the network: a window-less run of a local file loads none of their libraries, with
+// a session bus named or without one.
+TEST(CommandLine, LibrariesOfTheWindowsDialogsAreNotLoadedWithoutIt)
+{
+    const QStringList runs[] = {
+        {"anim.deru", "-o", "out.json"},
+        {"anim.deru", "-r", "out.png"},
+        {"--version"},
+    };
+    kelvane::test::PrivateSessionBus bus;
+    QStringList bus_addresses = {QString()};
+    if ( !bus.address.isEmpty() )
+        bus_addresses << bus.address;
+    for ( const QString& bus_address : bus_addresses )
+    {
+        for ( const QStringList& args : runs )
+        {
+            SCOPED_TRACE((args.join(' ') + " bus: " + bus_address).toStdString());
+            Sandbox box;
+            box.write_document("anim.deru", 64, 48, 3);
+            box.extra_environment["LD_DEBUG"] = "files";
+            if ( bus_address.isEmpty() )
+                box.removed_environment << "DBUS_SESSION_BUS_ADDRESS";
+            else
+                box.extra_environment["DBUS_SESSION_BUS_ADDRESS"] = bus_address;
+            RunResult result = box.run(args);
+            EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+            // The loader's trace is there at all: its silence about a library means something.
+            ASSERT_TRUE(result.err.contains("libQt6Core.so")) << result.err.toStdString();
+            for ( const char* library :
+                  {"libarchive.so", "kelvane_keychain.so", "libqt6keychain.so",
+                   "kelvane_network.so", "libQt6Network.so"} )
+                EXPECT_FALSE(result.err.contains(library)) << library;
+        }
     }
 }
 

@@ -7,8 +7,6 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -184,16 +182,17 @@ public:
                 continue;
             }
             QUrl url(QString(set.preview).replace("%1", set.slug_format.prefix + set.slug_format.format(slug)));
-            QNetworkReply* reply = network.get(gui::font::download_request(url));
-            QObject::connect(reply, &QNetworkReply::finished, emoji_set_view, [this, reply, row, i] {
-                if ( reply->error() == QNetworkReply::NoError && row < emoji_set_view->rowCount() )
-                    render_preview(row, i + 2, reply->readAll());
-                reply->deleteLater();
-            });
+            network::Reply* reply = network.get(gui::font::download_request(url));
+            QObject::connect(reply, &network::Reply::finished, emoji_set_view,
+                             [this, reply, row, i] {
+                                 if ( !reply->failed() && row < emoji_set_view->rowCount() )
+                                     render_preview(row, i + 2, reply->readAll());
+                                 reply->deleteLater();
+                             });
         }
     }
 
-    void install(QNetworkReply* reply, int row, const EmojiSet& set)
+    void install(network::Reply* reply, int row, const EmojiSet& set)
     {
         if ( !gui::font::download_succeeded(reply) )
         {
@@ -235,7 +234,7 @@ public:
     QPushButton* button_add_emoji = nullptr;
     QPushButton* close_button = nullptr;
     std::vector<EmojiSet> sets;
-    QNetworkAccessManager network;
+    network::AccessManager network;
     QString selected_svg;
 };
 
@@ -312,16 +311,16 @@ void EmojiSetDialog::download_selected()
     if ( !d->valid_row(row) )
         return;
     EmojiSet set = d->sets[row];
-    QNetworkReply* reply = d->network.get(gui::font::download_request(set.download.url));
+    network::Reply* reply = d->network.get(gui::font::download_request(set.download.url));
     d->progress_bar->setValue(0);
     d->progress_bar->setMaximum(100);
     d->progress_bar->show();
     d->set_status(row, Status::Downloading);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    connect(reply, &network::Reply::downloadProgress, this, [this](qint64 received, qint64 total) {
         d->progress_bar->setValue(int(received));
         d->progress_bar->setMaximum(int(total));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, row, set] {
+    connect(reply, &network::Reply::finished, this, [this, reply, row, set] {
         d->install(reply, row, set);
         reply->deleteLater();
     });

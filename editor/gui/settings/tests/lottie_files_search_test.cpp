@@ -354,3 +354,26 @@ TEST_F(LottieFilesSearchTest, AddressesThatAreNotSafeAreRefused)
     EXPECT_EQ(result.likes, 0);
     EXPECT_EQ(result.comments, 0);
 }
+
+// Plain http is for this machine only: loopback addresses of either family, nothing that
+// only starts like one.
+TEST(LottieFilesResult, PlainHttpOnlyToThisMachine)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.com/x", true},
+        {"http://localhost:8080/", true},
+        {"http://127.0.0.1:8080/", true},
+        {"http://127.200.3.4/", true},
+        {"http://[::1]:80/", true},
+        {"http://[::ffff:127.0.0.1]/", true},
+        {"http://128.0.0.1/", false},
+        {"http://10.0.0.1/", false},
+        {"http://[::2]/", false},
+        {"http://[::ffff:10.0.0.1]/", false},
+        {"http://127.0.0.1.example.com/", false},
+        {"http://example.com/", false},
+        {"ftp://127.0.0.1/", false},
+    };
+    for ( const auto& [address, allowed] : cases )
+        EXPECT_EQ(gui::LottieFilesResult::allowed_address(QUrl(address)), allowed) << address;
+}

@@ -1,6 +1,9 @@
+#include <functional>
 #include <map>
 
 #include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include "editor/gui/settings/keychain_credential_store.hpp"
 #include "editor/gui/settings/toolbar_settings_group.hpp"
 #include "test_support.hpp"
+#include "tests/support/private_session_bus.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui::settings;
@@ -69,6 +73,7 @@ public:
     bool available() const override { return true; }
     std::optional<QString> read(const QString& name) override
     {
+        reads++;
         auto found = entries.find(name);
         if ( found == entries.end() )
             return std::nullopt;
@@ -81,6 +86,7 @@ public:
     }
 
     std::map<QString, QString>& entries;
+    int reads = 0;
 };
 
 std::vector<std::pair<QString, bool>> clipboard_rows()
@@ -301,6 +307,36 @@ TEST(ApiCredentials, AProtectedStoreKeepsTheTokenOutOfTheSettingsFile)
     EXPECT_EQ(next_run.get_variant("Google Fonts/Token").toString(), "secret");
 }
 
+// Reading the settings at start-up asks the protected store nothing (a window-less run wants
+// no credential); the first value wanted reads them all, once, the store's over the file's.
+TEST(ApiCredentials, TheStoreIsReadWhenAValueIsFirstWanted)
+{
+    using Want = std::function<void(ApiCredentials&)>;
+    const std::pair<const char*, Want> wants[] = {
+        {"a value", [](ApiCredentials& group) { group.get_variant("Google Fonts/URL"); }},
+        {"the page", [](ApiCredentials& group) { delete group.make_widget(nullptr); }},
+        {"saving", [](ApiCredentials& group) { IniFile().save(group); }},
+    };
+    for ( const auto& [name, want] : wants )
+    {
+        SCOPED_TRACE(name);
+        std::map<QString, QString> keyring{{"api_credentials/google_fonts_token", "from keyring"}};
+        IniFile ini;
+        ini.set("api_credentials/google_fonts_token", "from file");
+        ini.set("api_credentials/google_fonts_url", "https://fonts.example/v1");
+        auto store = std::make_unique<MemoryCredentialStore>(keyring);
+        MemoryCredentialStore* memory = store.get();
+        ApiCredentials group(std::move(store));
+        ini.load(group);
+        EXPECT_EQ(memory->reads, 0);
+        want(group);
+        EXPECT_EQ(memory->reads, 2);
+        EXPECT_EQ(group.get_variant("Google Fonts/Token").toString(), "from keyring");
+        EXPECT_EQ(group.get_variant("Google Fonts/URL").toString(), "https://fonts.example/v1");
+        EXPECT_EQ(memory->reads, 2);
+    }
+}
+
 TEST(ApiCredentials, HelpButtonOpensTheCredentialsPage)
 {
     test::UrlCatcher catcher("https");
@@ -322,4 +358,40 @@ TEST(KeychainCredentialStore, NoSessionBusMeansNoKeyring)
     EXPECT_FALSE(store.read("api_credentials/google_fonts_token").has_value());
     EXPECT_FALSE(store.write("api_credentials/google_fonts_token", "x"));
     EXPECT_EQ(make_platform_credential_store(), nullptr);
+}
+
+namespace {
+
+/// Whether the program's keychain module is loaded in this process.
+bool keychain_module_loaded()
+{
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/kelvane_keychain.so");
+}
+
+} // namespace
+
+// With a bus, the store loads the keychain module when first used, and the module asks the
+// bus for a keyring service; a bus without one leaves the settings file as the store, as no
+// bus does.
+TEST(KeychainCredentialStore, TheModuleAsksTheBusForAKeyring)
+{
+    test::PrivateSessionBus bus;
+    if ( bus.address.isEmpty() )
+        GTEST_SKIP() << "no private session bus (package dbus-daemon)";
+    bus.name_in_environment();
+    {
+        KeychainCredentialStore store;
+        EXPECT_FALSE(store.available());
+        EXPECT_TRUE(keychain_module_loaded());
+        EXPECT_FALSE(store.read("api_credentials/google_fonts_token").has_value());
+        EXPECT_FALSE(store.write("api_credentials/google_fonts_token", "x"));
+        ApiCredentials group(make_platform_credential_store());
+        EXPECT_FALSE(group.protected_storage());
+    }
+    QDBusConnection connection = QDBusConnection::sessionBus();
+    auto reply = connection.interface()->registerService("org.freedesktop.secrets");
+    ASSERT_TRUE(reply.isValid()) << reply.error().message().toStdString();
+    EXPECT_TRUE(KeychainCredentialStore().available());
+    connection.unregisterService("org.freedesktop.secrets");
 }
