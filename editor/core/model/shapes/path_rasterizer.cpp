@@ -33,6 +33,9 @@
 
 namespace kelvane::model {
 
+std::atomic<bool> DirectFillSwitch::allowed = true;
+std::atomic<std::size_t> DirectFillSwitch::painted = 0;
+
 namespace {
 
 using namespace raster;
@@ -67,7 +70,8 @@ struct Target
 std::optional<Target> target_of(const QPainter* painter)
 {
     QPaintEngine* engine = painter->paintEngine();
-    if ( !painter->isActive() || !engine || engine->type() != QPaintEngine::Raster )
+    if ( !DirectFillSwitch::allowed.load(std::memory_order_relaxed) || !painter->isActive() ||
+         !engine || engine->type() != QPaintEngine::Raster )
         return std::nullopt;
     QPaintDevice* device = painter->device();
     QPaintDevice* painted = engine->paintDevice();
@@ -876,6 +880,7 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
         rasterize<PremultipliedPixels>(outlines.parts(), *image, QPoint(0, 0), target->area, color,
                                        odd_even, clip, paint);
     outlines.trim();
+    DirectFillSwitch::painted.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -80,5 +81,16 @@ struct ShapeFeed
 /// The same for shapes handed over one at a time, so that none of them need be kept: a fill
 /// of many shapes made for it costs no list of them.
 bool fill_fed_shapes_directly(QPainter* painter, const ShapeFeed& shapes, Qt::FillRule rule);
+
+/**
+ * For tests that compare the direct fill with the painter's own where only the painter can
+ * be reached (a window's repaint, say): while `allowed` is false every fill above declines,
+ * so that the painter paints alone; `painted` counts the fills painted directly.
+ */
+struct DirectFillSwitch
+{
+    static std::atomic<bool> allowed;
+    static std::atomic<std::size_t> painted;
+};
 
 } // namespace kelvane::model
