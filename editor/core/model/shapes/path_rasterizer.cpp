@@ -59,10 +59,39 @@ constexpr long band_cells = 1L << 14;
 struct Target
 {
     QImage* image = nullptr;
-    /// The image, or where a widget is painted (its engine's system clip: the part of the
-    /// window's buffer that its paint event exposes) the one rectangle of it that is left.
+    /// The image, or where a widget is painted, the bounds of what its engine's system clip
+    /// leaves of it (the part of the window's buffer that the paint event exposes).
     QRect area;
+    /// The system clip where it is more than one rectangle, as the engine clips by it.
+    const ClipCoverage* region = nullptr;
 };
+
+/// The coverage of a system clip of several rectangles: whole in them, none elsewhere. The
+/// last one is kept, since a paint event's fills all fall under the same.
+const ClipCoverage* region_coverage(const QRegion& region)
+{
+    struct Kept
+    {
+        QRegion region;
+        ClipCoverage coverage;
+    };
+    thread_local Kept kept;
+    if ( kept.region != region )
+    {
+        kept.region = region;
+        kept.coverage = ClipCoverage();
+        kept.coverage.area = region.boundingRect();
+        kept.coverage.mask = QImage(kept.coverage.area.size(), QImage::Format_ARGB32_Premultiplied);
+        kept.coverage.mask.fill(0u);
+        for ( const QRect& rect : region )
+            for ( int y = rect.top(); y <= rect.bottom(); y++ )
+                std::fill_n(reinterpret_cast<quint32*>(
+                                kept.coverage.mask.scanLine(y - kept.coverage.area.top())) +
+                                (rect.left() - kept.coverage.area.left()),
+                            rect.width(), 0xff000000u);
+    }
+    return &kept.coverage;
+}
 
 /// The place an active painter fills, on an image or on a widget whose engine paints into
 /// the window's buffer image (moved by where the widget sits in the window, which the
@@ -92,12 +121,14 @@ std::optional<Target> target_of(const QPainter* painter)
     const QRegion system = engine->systemClip();
     if ( !system.isEmpty() )
     {
-        // The engine clips by such a region in runs of its rectangles, whose order is not
-        // followed here: only one rectangle is taken.
+        // The engine rasterizes within the bounds of what is left, and clips by one
+        // rectangle as by a clip rectangle of the painter, by more as by a clip path.
         const QRegion left = system & target.area;
-        if ( left.rectCount() != 1 )
+        if ( left.isEmpty() )
             return std::nullopt;
         target.area = left.boundingRect();
+        if ( left.rectCount() > 1 )
+            target.region = region_coverage(left);
     }
     return target;
 }
@@ -827,7 +858,9 @@ void ClipScope::begin(QPainter* painter)
     if ( target )
         record_->reach = target->area;
     // A clip set on the painter by other means is not known here: the fill leaves it alone.
-    record_->usable = target && painter->testRenderHint(QPainter::Antialiasing) &&
+    // Nor is how the painter's clip meets a system clip of several rectangles.
+    record_->usable = target && !target->region &&
+                      painter->testRenderHint(QPainter::Antialiasing) &&
                       record_->transform.type() < QTransform::TxProject &&
                       (record_->base ? record_->base->usable : !painter->hasClipping());
 }
@@ -848,7 +881,7 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
     if ( !target || !state_handled(painter) )
         return false;
     QImage* image = target->image;
-    const raster::ClipCoverage* clip = nullptr;
+    const raster::ClipCoverage* clip = target->region;
     if ( painter->hasClipping() && !(clip = clip_of(painter)) )
         return false;
     std::optional<GradientPaint> gradient;

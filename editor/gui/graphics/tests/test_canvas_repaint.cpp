@@ -1,6 +1,6 @@
 // The canvas repainted in a real window fills its shapes straight into the window's buffer
 // (the direct fill), and the pixels it leaves there are the ones the painter alone leaves:
-// over the whole view and within a small exposed rectangle, at every zoom, scroll and turn.
+// over the whole view and within small exposed rectangles, at every zoom, scroll and turn.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -129,10 +129,10 @@ protected:
         return *static_cast<QImage*>(device);
     }
 
-    /// The window's buffer after the canvas repaints the rectangle (the whole view when
-    /// empty) at once, each time over the same marked buffer, with the direct fill allowed
-    /// or not; the count of fills painted directly goes to `direct`.
-    QImage repainted(const QRect& exposed, bool allowed, std::size_t* direct = nullptr)
+    /// The window's buffer after the canvas repaints the region (the whole view when empty)
+    /// at once, each time over the same marked buffer, with the direct fill allowed or not;
+    /// the count of fills painted directly goes to `direct`.
+    QImage repainted(const QRegion& exposed, bool allowed, std::size_t* direct = nullptr)
     {
         buffer().fill(marker);
         DirectFillSwitch::allowed = allowed;
@@ -207,23 +207,32 @@ TEST_F(CanvasRepaintTest, FillsDirectlyWithThePaintersPixels)
         EXPECT_NE(directly.pixel(37 + 200, 23 + 160), marker) << view.name;
 
         // A small rectangle exposed alone, over the middle of the crowd, the gradients and
-        // the mask's edge: not one pixel beyond it is painted.
-        const QRect exposed(canvas->mapFromScene(QPointF(150, 120)) - QPoint(28, 21),
-                            QSize(57, 43));
-        ASSERT_TRUE(canvas->viewport()->rect().contains(exposed)) << view.name;
-        const QImage part_by_painter = repainted(exposed, false);
-        const QImage part_directly = repainted(exposed, true, &direct);
-        EXPECT_GT(direct, 0u) << view.name;
-        EXPECT_EQ(differing_pixels(part_directly, part_by_painter), 0) << view.name;
-        const QRect in_window =
-            exposed.translated(canvas->viewport()->mapTo(&window, QPoint(0, 0)));
-        int outside_painted = 0, inside_painted = 0;
-        for ( int y = 0; y < part_directly.height(); y++ )
-            for ( int x = 0; x < part_directly.width(); x++ )
-                (in_window.contains(x, y) ? inside_painted : outside_painted) +=
-                    part_directly.pixel(x, y) != marker;
-        EXPECT_EQ(outside_painted, 0) << view.name;
-        EXPECT_EQ(inside_painted, in_window.width() * in_window.height()) << view.name;
+        // the mask's edge, then with a second one apart: not one pixel beyond them is
+        // painted.
+        const QRect small(canvas->mapFromScene(QPointF(150, 120)) - QPoint(28, 21), QSize(57, 43));
+        for ( const QRegion& exposed : {QRegion(small), QRegion(small) + small.translated(64, 47)} )
+        {
+            ASSERT_TRUE(QRegion(canvas->viewport()->rect()).contains(exposed.boundingRect()))
+                << view.name;
+            const QImage part_by_painter = repainted(exposed, false);
+            const QImage part_directly = repainted(exposed, true, &direct);
+            EXPECT_GT(direct, 0u) << view.name;
+            EXPECT_EQ(differing_pixels(part_directly, part_by_painter), 0)
+                << view.name << ", " << exposed.rectCount() << " exposed";
+            const QRegion in_window =
+                exposed.translated(canvas->viewport()->mapTo(&window, QPoint(0, 0)));
+            int outside_painted = 0, inside_painted = 0;
+            for ( int y = 0; y < part_directly.height(); y++ )
+                for ( int x = 0; x < part_directly.width(); x++ )
+                    (in_window.contains(QPoint(x, y)) ? inside_painted : outside_painted) +=
+                        part_directly.pixel(x, y) != marker;
+            EXPECT_EQ(outside_painted, 0) << view.name << ", " << exposed.rectCount() << " exposed";
+            int area = 0;
+            for ( const QRect& rect : in_window )
+                area += rect.width() * rect.height();
+            EXPECT_EQ(inside_painted, area)
+                << view.name << ", " << exposed.rectCount() << " exposed";
+        }
     }
 }
 

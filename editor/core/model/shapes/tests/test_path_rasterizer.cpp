@@ -337,15 +337,19 @@ TEST(PathRasterizer, FillsLinearGradientsAsThePainterDoes)
         }
 }
 
-/// A rectangle a paint event may expose: inside the image, across its edges or past them.
-QRegion random_exposed(QRandomGenerator& rng, QSize size)
+/// What a paint event may expose: one rectangle up to `most`, each inside the image, across
+/// its edges or past them, apart, touching or overlapping.
+QRegion random_exposed(QRandomGenerator& rng, QSize size, int most = 3)
 {
     const auto random = uniform(rng);
-    return QRegion(int(random(-20, size.width())), int(random(-20, size.height())),
-                   int(random(1, size.width())), int(random(1, size.height())));
+    QRegion exposed;
+    for ( int count = 1 + int(rng.bounded(most)); count > 0; count-- )
+        exposed += QRect(int(random(-20, size.width())), int(random(-20, size.height())),
+                         int(random(1, size.width() / 2)), int(random(1, size.height() / 2)));
+    return exposed;
 }
 
-// Where the engine clips every painter to a rectangle of its own, as it clips the window's
+// Where the engine clips every painter to a region of its own, as it clips the window's
 // buffer to what a widget's paint event exposes, the fill reaches exactly as far as the
 // painter's, in colours and in gradients, in every format taken.
 TEST(PathRasterizer, FillsWithinTheSystemClipAsThePainterDoes)
@@ -507,11 +511,8 @@ TEST(PathRasterizer, LeavesOtherStatesToThePainter)
          [](QPainter& p) { p.setBrush(QColor(0, 0, 0, 0)); }, &path},
         {"far away", QImage::Format_ARGB32_Premultiplied, [](QPainter&) {}, &far_away},
         {"other format", QImage::Format_ARGB32, [](QPainter&) {}, &path},
-        {"system clip of two rectangles", QImage::Format_ARGB32_Premultiplied,
-         [](QPainter& p) {
-             p.paintEngine()->setSystemClip(QRegion(0, 0, 30, 30) + QRegion(40, 40, 20, 20));
-         },
-         &path},
+        {"system clip off the image", QImage::Format_ARGB32_Premultiplied,
+         [](QPainter& p) { p.paintEngine()->setSystemClip(QRegion(70, 10, 20, 20)); }, &path},
     };
     for ( const Case& c : cases )
     {
@@ -905,8 +906,10 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
     for ( int i = 0; i < 600; i++ )
     {
         const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
-        // Every other case within what a paint event exposes, under which the clips fall.
-        const QRegion exposed = i % 2 ? random_exposed(exposed_rng, under.size()) : QRegion();
+        // Every other case within what a paint event exposes, under which the clips fall:
+        // one rectangle, or more, under which the painter's clips are left to it.
+        const QRegion exposed =
+            i % 2 ? random_exposed(exposed_rng, under.size(), i % 4 == 1 ? 1 : 3) : QRegion();
         auto begin_within = [&](QPainter& painter, QImage& image) {
             if ( !exposed.isEmpty() )
                 set_system_clip(image, exposed);
