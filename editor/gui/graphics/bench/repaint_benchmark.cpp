@@ -1,7 +1,9 @@
 // What one repaint of the whole canvas costs, as the window paints it: the canvas shown at
 // zoom 1 over its scene and its viewport repainted at once, into the window's own buffer.
 // BM_CanvasRepaint/N paints N plain rectangles under one fill; BM_CanvasRepaintLottie paints
-// one frame of a Lottie file made by a designer (from the files setup fetches).
+// one frame of a Lottie file made by a designer (from the files setup fetches). Each one's
+// PainterAlone twin has the painter fill every shape itself, as the canvas did before its
+// shapes were filled directly.
 #include <QApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/gui/graphics/canvas.hpp"
@@ -25,9 +28,12 @@ using namespace kelvane::gui::graphics::test;
 
 namespace {
 
-/// Shows the manager's composition on a canvas of the given size and times its repaints.
-void time_repaints(benchmark::State& state, TestSelectionManager& manager, const QSize& size)
+/// Shows the manager's composition on a canvas of the given size and times its repaints,
+/// with the direct fill or with the painter alone.
+void time_repaints(benchmark::State& state, TestSelectionManager& manager, const QSize& size,
+                   bool direct)
 {
+    model::DirectFillSwitch::allowed = direct;
     graphics::DocumentScene scene;
     RecordingTool tool;
     tool.record_moves = false;
@@ -37,9 +43,10 @@ void time_repaints(benchmark::State& state, TestSelectionManager& manager, const
     canvas.viewport()->repaint();
     for ( auto _ : state )
         canvas.viewport()->repaint();
+    model::DirectFillSwitch::allowed = true;
 }
 
-void BM_CanvasRepaint(benchmark::State& state)
+void repaint_rectangles(benchmark::State& state, bool direct)
 {
     const int count = int(state.range(0));
     TestSelectionManager manager;
@@ -61,11 +68,26 @@ void BM_CanvasRepaint(benchmark::State& state)
         owned->shapes.insert(std::move(rect));
     }
     comp->shapes.insert(std::move(owned));
-    time_repaints(state, manager, QSize(820, 820));
+    time_repaints(state, manager, QSize(820, 820), direct);
+}
+
+void BM_CanvasRepaint(benchmark::State& state)
+{
+    repaint_rectangles(state, true);
 }
 BENCHMARK(BM_CanvasRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CanvasRepaintLottie(benchmark::State& state, const char* name)
+void BM_CanvasRepaintPainterAlone(benchmark::State& state)
+{
+    repaint_rectangles(state, false);
+}
+BENCHMARK(BM_CanvasRepaintPainterAlone)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void repaint_lottie(benchmark::State& state, const char* name, bool direct)
 {
     QFile file(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real/%1.json").arg(QLatin1String(name)));
     TestSelectionManager manager;
@@ -84,9 +106,22 @@ void BM_CanvasRepaintLottie(benchmark::State& state, const char* name)
     const float first = comp->animation->first_frame.get(),
                 last = comp->animation->last_frame.get();
     doc->set_current_time((first + last) / 2);
-    time_repaints(state, manager, QSize(comp->width.get() + 20, comp->height.get() + 20));
+    time_repaints(state, manager, QSize(comp->width.get() + 20, comp->height.get() + 20), direct);
+}
+
+void BM_CanvasRepaintLottie(benchmark::State& state, const char* name)
+{
+    repaint_lottie(state, name, true);
 }
 BENCHMARK_CAPTURE(BM_CanvasRepaintLottie, dappWallet, "dappWallet")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_CanvasRepaintLottiePainterAlone(benchmark::State& state, const char* name)
+{
+    repaint_lottie(state, name, false);
+}
+BENCHMARK_CAPTURE(BM_CanvasRepaintLottiePainterAlone, dappWallet, "dappWallet")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
