@@ -20,11 +20,13 @@ namespace kelvane::model {
  * subpaths the path holds (the painter's rasterizer slows down sharply with their number,
  * and costs about a microsecond a call when they are filled apart).
  *
- * It covers the common render state: an antialiased painter on an ARGB32 premultiplied or
- * RGBA8888 image, unclipped or clipped through ClipScopes only, a solid brush, no pen,
- * source-over, an affine transform and coordinates within ±65536 pixels; and a linear
- * gradient brush in logical coordinates on an ARGB32 premultiplied image. For
- * anything else it paints nothing and returns false, and the caller fills as before.
+ * It covers the common render state: an antialiased painter on an ARGB32 premultiplied,
+ * RGB32 or RGBA8888 image (or on a widget whose engine paints into such an image, the
+ * window's buffer, within the region its paint event exposes), unclipped or clipped through
+ * ClipScopes only, a solid brush, no pen, source-over, an affine transform and coordinates
+ * within ±65536 pixels; and a linear gradient brush in logical coordinates on an ARGB32
+ * premultiplied or RGB32 image. For anything else it paints nothing and returns false, and
+ * the caller fills as before.
  */
 bool fill_path_directly(QPainter* painter, const QPainterPath& path);
 
@@ -46,7 +48,8 @@ bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPe
  * Clips the painter for as long as it lives, as QPainter::setClipPath or setClipRect with
  * Qt::IntersectClip would, between a save and a restore of the painter's state; the direct
  * fill paints under such clips with the painter's pixels. A clip set on the painter by other
- * means (or one the direct fill cannot tell) leaves the fills under it to the painter.
+ * means (or one the direct fill cannot tell) leaves the fills under it to the painter, and
+ * so does a ClipScope on a widget whose paint event exposes more than one rectangle.
  */
 class ClipScope
 {
