@@ -200,7 +200,8 @@ TEST_F(CanvasRepaintTest, FillsDirectlyWithThePaintersPixels)
         ASSERT_TRUE(buffer().format() == QImage::Format_RGB32 ||
                     buffer().format() == QImage::Format_ARGB32_Premultiplied)
             << buffer().format();
-        EXPECT_GT(direct, 2u) << view.name;
+        // The crowd's fill, the stroke, the gradient and the masked layer's fill.
+        EXPECT_EQ(direct, 4u) << view.name;
         EXPECT_EQ(differing_pixels(directly, by_painter), 0) << view.name;
         // The view covers only its widget: the rest of the window keeps the marker.
         EXPECT_EQ(directly.pixel(10, 10), marker) << view.name;
