@@ -41,8 +41,11 @@ void time_repaints(benchmark::State& state, TestSelectionManager& manager, const
     show_canvas_over(canvas, scene, manager, tool, size);
     QCoreApplication::processEvents();
     canvas.viewport()->repaint();
+    const std::size_t before = model::DirectFillSwitch::painted;
     for ( auto _ : state )
         canvas.viewport()->repaint();
+    state.counters["direct_per_repaint"] =
+        double(model::DirectFillSwitch::painted - before) / double(state.iterations());
     model::DirectFillSwitch::allowed = true;
 }
 
