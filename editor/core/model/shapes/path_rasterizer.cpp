@@ -105,8 +105,7 @@ std::optional<Target> target_of(const QPainter* painter)
     QPaintDevice* device = painter->device();
     QPaintDevice* painted = engine->paintDevice();
     if ( !device || !painted || painted->devType() != QInternal::Image ||
-         (device != painted && device->devType() != QInternal::Widget) ||
-         device->devicePixelRatio() != 1 )
+         (device != painted && device->devType() != QInternal::Widget) )
         return std::nullopt;
     auto* image = static_cast<QImage*>(painted);
     // Into RGB32 the painter blends as into premultiplied ARGB32 whose alpha is full.
@@ -114,7 +113,7 @@ std::optional<Target> target_of(const QPainter* painter)
                                 image->format() == QImage::Format_RGB32 ||
                                 image->format() == QImage::Format_RGBA8888;
     // A shared image would be copied on writing, away from the buffer the painter fills.
-    if ( !format_handled || image->devicePixelRatio() != 1 || !image->isDetached() ||
+    if ( !format_handled || !image->isDetached() ||
          image->width() > image_limit || image->height() > image_limit )
         return std::nullopt;
     Target target{image, image->rect()};

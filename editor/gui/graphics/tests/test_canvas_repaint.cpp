@@ -183,6 +183,9 @@ TEST_F(CanvasRepaintTest, FillsDirectlyWithThePaintersPixels)
         {"zoomed, scrolled and turned", 1.8, {50.5, 40.25}, 0.37},
         {"zoomed out and turned back", 0.55, {-30, 12.75}, -1.1},
     };
+    // Whole pixels of the buffer to the point: the test also runs with the screen scaled.
+    const int scale = int(window.devicePixelRatio());
+    ASSERT_EQ(scale, window.devicePixelRatio());
     for ( const View& view : views )
     {
         canvas->set_zoom_anchor(view.zoom, QPointF(0, 0));
@@ -205,7 +208,7 @@ TEST_F(CanvasRepaintTest, FillsDirectlyWithThePaintersPixels)
         EXPECT_EQ(differing_pixels(directly, by_painter), 0) << view.name;
         // The view covers only its widget: the rest of the window keeps the marker.
         EXPECT_EQ(directly.pixel(10, 10), marker) << view.name;
-        EXPECT_NE(directly.pixel(37 + 200, 23 + 160), marker) << view.name;
+        EXPECT_NE(directly.pixel(QPoint(37 + 200, 23 + 160) * scale), marker) << view.name;
 
         // A small rectangle exposed alone, over the middle of the crowd, the gradients and
         // the mask's edge, then with a second one apart: not one pixel beyond them is
@@ -220,8 +223,11 @@ TEST_F(CanvasRepaintTest, FillsDirectlyWithThePaintersPixels)
             EXPECT_GT(direct, 0u) << view.name;
             EXPECT_EQ(differing_pixels(part_directly, part_by_painter), 0)
                 << view.name << ", " << exposed.rectCount() << " exposed";
-            const QRegion in_window =
-                exposed.translated(canvas->viewport()->mapTo(&window, QPoint(0, 0)));
+            // In the buffer's pixels, where the screen has more to the point.
+            QRegion in_window;
+            for ( const QRect& rect :
+                  exposed.translated(canvas->viewport()->mapTo(&window, QPoint(0, 0))) )
+                in_window += QRect(rect.topLeft() * scale, rect.size() * scale);
             int outside_painted = 0, inside_painted = 0;
             for ( int y = 0; y < part_directly.height(); y++ )
                 for ( int x = 0; x < part_directly.width(); x++ )

@@ -361,7 +361,8 @@ TEST(PathRasterizer, FillsWithinTheSystemClipAsThePainterDoes)
         int painted_directly = 0;
         for ( int i = 0; i < 200; i++ )
         {
-            const QImage under = background(format, QSize(96, 80), rng);
+            QImage under = background(format, QSize(96, 80), rng);
+            under.setDevicePixelRatio(std::array{1.0, 2.0, 1.0, 1.5}[i % 4]);
             const QRegion exposed = random_exposed(rng, under.size());
             const QPainterPath path = random_path(Kind(rng.bounded(4)), rng, 140);
             const QTransform transform = random_transform(rng);
@@ -905,7 +906,9 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
     int painted_directly = 0, declined = 0, gradient_filled = 0;
     for ( int i = 0; i < 600; i++ )
     {
-        const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        // Some on a screen of more pixels to the point, whole or not.
+        under.setDevicePixelRatio(std::array{1.0, 1.0, 1.0, 2.0, 1.0, 1.25}[i % 6]);
         // Every other case within what a paint event exposes, under which the clips fall:
         // one rectangle, or more, under which the painter's clips are left to it.
         const QRegion exposed =
@@ -1050,7 +1053,9 @@ TEST(PathRasterizer, StrokesAsThePainterDoes)
     int stroked = 0, declined = 0, gradient_stroked = 0;
     for ( int i = 0; i < 500; i++ )
     {
-        const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        // Some on a screen of more pixels to the point, whole or not.
+        under.setDevicePixelRatio(std::array{1.0, 1.0, 1.0, 2.0, 1.0, 1.25}[i % 6]);
         QPainterPath path;
         path.moveTo(random(-10, 100), random(-10, 90));
         for ( int k = 1 + int(rng.bounded(4)); k > 0; k-- )
