@@ -33,6 +33,9 @@
 
 namespace kelvane::model {
 
+std::atomic<bool> DirectFillSwitch::allowed = true;
+std::atomic<std::size_t> DirectFillSwitch::painted = 0;
+
 namespace {
 
 using namespace raster;
@@ -51,22 +54,82 @@ constexpr int image_limit = 16384;
 /// Cells swept at once, few enough to stay in the cache; taller areas go in bands of rows.
 constexpr long band_cells = 1L << 14;
 
-/// The image an active painter draws on directly, when it is one handled here.
-QImage* target_image(QPainter* painter)
+/// Where an active painter's fills land, when it is a place handled here: the image its
+/// engine paints into, and the part of it the engine lets a fill reach.
+struct Target
 {
-    if ( !painter->isActive() || !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster )
-        return nullptr;
+    QImage* image = nullptr;
+    /// The image, or where a widget is painted, the bounds of what its engine's system clip
+    /// leaves of it (the part of the window's buffer that the paint event exposes).
+    QRect area;
+    /// The system clip where it is more than one rectangle, as the engine clips by it.
+    const ClipCoverage* region = nullptr;
+};
+
+/// The coverage of a system clip of several rectangles: whole in them, none elsewhere. The
+/// last one is kept, since a paint event's fills all fall under the same.
+const ClipCoverage* region_coverage(const QRegion& region)
+{
+    struct Kept
+    {
+        QRegion region;
+        ClipCoverage coverage;
+    };
+    thread_local Kept kept;
+    if ( kept.region != region )
+    {
+        kept.region = region;
+        kept.coverage = ClipCoverage();
+        kept.coverage.area = region.boundingRect();
+        kept.coverage.mask = QImage(kept.coverage.area.size(), QImage::Format_ARGB32_Premultiplied);
+        kept.coverage.mask.fill(0u);
+        for ( const QRect& rect : region )
+            for ( int y = rect.top(); y <= rect.bottom(); y++ )
+                std::fill_n(reinterpret_cast<quint32*>(
+                                kept.coverage.mask.scanLine(y - kept.coverage.area.top())) +
+                                (rect.left() - kept.coverage.area.left()),
+                            rect.width(), 0xff000000u);
+    }
+    return &kept.coverage;
+}
+
+/// The place an active painter fills, on an image or on a widget whose engine paints into
+/// the window's buffer image (moved by where the widget sits in the window, which the
+/// painter's device transform holds).
+std::optional<Target> target_of(const QPainter* painter)
+{
+    QPaintEngine* engine = painter->paintEngine();
+    if ( !DirectFillSwitch::allowed.load(std::memory_order_relaxed) || !painter->isActive() ||
+         !engine || engine->type() != QPaintEngine::Raster )
+        return std::nullopt;
     QPaintDevice* device = painter->device();
-    if ( !device || device->devType() != QInternal::Image || painter->paintEngine()->paintDevice() != device )
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
+    QPaintDevice* painted = engine->paintDevice();
+    if ( !device || !painted || painted->devType() != QInternal::Image ||
+         (device != painted && device->devType() != QInternal::Widget) )
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(painted);
+    // Into RGB32 the painter blends as into premultiplied ARGB32 whose alpha is full.
     const bool format_handled = image->format() == QImage::Format_ARGB32_Premultiplied ||
+                                image->format() == QImage::Format_RGB32 ||
                                 image->format() == QImage::Format_RGBA8888;
     // A shared image would be copied on writing, away from the buffer the painter fills.
-    if ( !format_handled || image->devicePixelRatio() != 1 || !image->isDetached() ||
+    if ( !format_handled || !image->isDetached() ||
          image->width() > image_limit || image->height() > image_limit )
-        return nullptr;
-    return image;
+        return std::nullopt;
+    Target target{image, image->rect()};
+    const QRegion system = engine->systemClip();
+    if ( !system.isEmpty() )
+    {
+        // The engine rasterizes within the bounds of what is left, and clips by one
+        // rectangle as by a clip rectangle of the painter, by more as by a clip path.
+        const QRegion left = system & target.area;
+        if ( left.isEmpty() )
+            return std::nullopt;
+        target.area = left.boundingRect();
+        if ( left.rectCount() > 1 )
+            target.region = region_coverage(left);
+    }
+    return target;
 }
 
 bool state_handled(const QPainter* painter)
@@ -76,7 +139,7 @@ bool state_handled(const QPainter* painter)
            painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
            painter->pen().style() == Qt::NoPen &&
            (style == Qt::SolidPattern || style == Qt::LinearGradientPattern) &&
-           painter->combinedTransform().type() < QTransform::TxProject;
+           painter->deviceTransform().type() < QTransform::TxProject;
 }
 
 /// The painter's linear gradient brush as the painter sets it up, or nothing where that is
@@ -88,7 +151,7 @@ std::optional<GradientPaint> gradient_paint(const QPainter* painter)
     const auto* gradient = static_cast<const QLinearGradient*>(brush.gradient());
     if ( !gradient || gradient->coordinateMode() != QGradient::LogicalMode )
         return std::nullopt;
-    QTransform device = painter->combinedTransform();
+    QTransform device = painter->deviceTransform();
     device.translate(painter->brushOrigin().x(), painter->brushOrigin().y());
     if ( brush.transform().type() > QTransform::TxNone )
         device = brush.transform() * device;
@@ -391,11 +454,12 @@ private:
 };
 
 /// Sweeps the outlines a fill is built in, together, into the image, whose first pixel sits
-/// at origin on the device, where the clip (when given) lets them, in a colour or a gradient.
-/// A gradient's pixels hang on the order its spans come in: it is swept on one thread.
+/// at origin on the device, within the part of it that reach leaves (on the device) and
+/// where the clip (when given) lets them, in a colour or a gradient. A gradient's pixels
+/// hang on the order its spans come in: it is swept on one thread.
 template <class Pixels>
-void rasterize(std::span<const Outline> parts, QImage& image, QPoint origin, quint32 color,
-               bool odd_even, const ClipCoverage* clip = nullptr,
+void rasterize(std::span<const Outline> parts, QImage& image, QPoint origin, QRect reach,
+               quint32 color, bool odd_even, const ClipCoverage* clip = nullptr,
                const GradientPaint* gradient = nullptr)
 {
     Outline::Bounds bounds;
@@ -407,7 +471,7 @@ void rasterize(std::span<const Outline> parts, QImage& image, QPoint origin, qui
     }
     if ( points == 0 )
         return;
-    QRect target(origin, image.size());
+    QRect target = QRect(origin, image.size()) & reach;
     // The painter cuts a gradient's spans by its clip only as it blends them, and its
     // batches of them hold the spans outside the clip too.
     if ( clip && !gradient )
@@ -542,6 +606,8 @@ struct ClipScope::Record
     QRectF rectangle;
     QPainterPath path;
     QTransform transform;
+    /// The part of the device the painter's fills could reach before this clip.
+    QRect reach;
 
     mutable bool built = false, failed = false;
     /// Whether the painter keeps the clip as whole pixels.
@@ -647,7 +713,7 @@ void ClipScope::Record::rasterize_path(const QPainterPath& outline_path, QRect d
     coverage.area = device;
     coverage.mask = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
     coverage.mask.fill(0u);
-    rasterize<raster::PremultipliedPixels>({&outline, 1}, coverage.mask, device.topLeft(),
+    rasterize<raster::PremultipliedPixels>({&outline, 1}, coverage.mask, device.topLeft(), device,
                                            0xff000000u, outline_path.fillRule() == Qt::OddEvenFill);
 }
 
@@ -713,7 +779,7 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
         failed = true;
         return nullptr;
     }
-    QRect device(QPoint(0, 0), QSize(painter->device()->width(), painter->device()->height()));
+    QRect device = reach;
     if ( under )
         device &= under->area;
     // With nothing under it or a rectangle, the painter keeps a rectangle along the axes
@@ -785,10 +851,15 @@ void ClipScope::begin(QPainter* painter)
 {
     painter->save();
     record_->painter = painter;
-    record_->transform = painter->combinedTransform();
+    record_->transform = painter->deviceTransform();
     record_->base = innermost_clip(painter);
+    const std::optional<Target> target = target_of(painter);
+    if ( target )
+        record_->reach = target->area;
     // A clip set on the painter by other means is not known here: the fill leaves it alone.
-    record_->usable = target_image(painter) && painter->testRenderHint(QPainter::Antialiasing) &&
+    // Nor is how the painter's clip meets a system clip of several rectangles.
+    record_->usable = target && !target->region &&
+                      painter->testRenderHint(QPainter::Antialiasing) &&
                       record_->transform.type() < QTransform::TxProject &&
                       (record_->base ? record_->base->usable : !painter->hasClipping());
 }
@@ -805,10 +876,11 @@ namespace {
 template <class Geometry>
 bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rule)
 {
-    QImage* image = target_image(painter);
-    if ( !image || !state_handled(painter) )
+    const std::optional<Target> target = target_of(painter);
+    if ( !target || !state_handled(painter) )
         return false;
-    const raster::ClipCoverage* clip = nullptr;
+    QImage* image = target->image;
+    const raster::ClipCoverage* clip = target->region;
     if ( painter->hasClipping() && !(clip = clip_of(painter)) )
         return false;
     std::optional<GradientPaint> gradient;
@@ -816,8 +888,7 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
     if ( painter->brush().style() == Qt::LinearGradientPattern )
     {
         // Into straight RGBA the painter blends gradients at 16 bits a channel.
-        if ( image->format() != QImage::Format_ARGB32_Premultiplied ||
-             !(gradient = gradient_paint(painter)) )
+        if ( image->format() == QImage::Format_RGBA8888 || !(gradient = gradient_paint(painter)) )
             return false;
     }
     else
@@ -829,18 +900,19 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
     }
 
     OutlineParts& outlines = OutlineParts::of_this_thread();
-    if ( !outlines.build(geometry, painter->combinedTransform()) )
+    if ( !outlines.build(geometry, painter->deviceTransform()) )
         return false;
 
     const bool odd_even = rule == Qt::OddEvenFill;
     const GradientPaint* paint = gradient ? &*gradient : nullptr;
     if ( image->format() == QImage::Format_RGBA8888 )
-        rasterize<StraightRgbaPixels>(outlines.parts(), *image, QPoint(0, 0), color, odd_even, clip,
-                                      paint);
+        rasterize<StraightRgbaPixels>(outlines.parts(), *image, QPoint(0, 0), target->area, color,
+                                      odd_even, clip, paint);
     else
-        rasterize<PremultipliedPixels>(outlines.parts(), *image, QPoint(0, 0), color, odd_even,
-                                       clip, paint);
+        rasterize<PremultipliedPixels>(outlines.parts(), *image, QPoint(0, 0), target->area, color,
+                                       odd_even, clip, paint);
     outlines.trim();
+    DirectFillSwitch::painted.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -868,7 +940,7 @@ bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPe
     // A pen of a device pixel or less, and separate straight lines, the painter draws with
     // rasterizers of their own, whose pixels differ; the smallest scale along any axis keeps
     // clear of the thin pens.
-    const QTransform& transform = painter->combinedTransform();
+    const QTransform& transform = painter->deviceTransform();
     const double scale = std::sqrt(
         std::min({transform.m11() * transform.m11() + transform.m21() * transform.m21(),
                   transform.m12() * transform.m12() + transform.m22() * transform.m22(),
@@ -877,7 +949,7 @@ bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPe
     const Qt::BrushStyle style = pen.brush().style();
     if ( pen.style() != Qt::SolidLine || pen.isCosmetic() ||
          (style != Qt::SolidPattern && style != Qt::LinearGradientPattern) ||
-         !(pen.widthF() * scale > 1) || separate_lines(path) || !target_image(painter) ||
+         !(pen.widthF() * scale > 1) || separate_lines(path) || !target_of(painter) ||
          (painter->hasClipping() && !clip_of(painter)) )
         return false;
     QPainterPath outline = QPainterPathStroker(pen).createStroke(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -19,11 +20,13 @@ namespace kelvane::model {
  * subpaths the path holds (the painter's rasterizer slows down sharply with their number,
  * and costs about a microsecond a call when they are filled apart).
  *
- * It covers the common render state: an antialiased painter on an ARGB32 premultiplied or
- * RGBA8888 image, unclipped or clipped through ClipScopes only, a solid brush, no pen,
- * source-over, an affine transform and coordinates within ±65536 pixels; and a linear
- * gradient brush in logical coordinates on an ARGB32 premultiplied image. For
- * anything else it paints nothing and returns false, and the caller fills as before.
+ * It covers the common render state: an antialiased painter on an ARGB32 premultiplied,
+ * RGB32 or RGBA8888 image (or on a widget whose engine paints into such an image, the
+ * window's buffer, within the region its paint event exposes), unclipped or clipped through
+ * ClipScopes only, a solid brush, no pen, source-over, an affine transform and coordinates
+ * within ±65536 pixels; and a linear gradient brush in logical coordinates on an ARGB32
+ * premultiplied or RGB32 image. For anything else it paints nothing and returns false, and
+ * the caller fills as before.
  */
 bool fill_path_directly(QPainter* painter, const QPainterPath& path);
 
@@ -45,7 +48,8 @@ bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPe
  * Clips the painter for as long as it lives, as QPainter::setClipPath or setClipRect with
  * Qt::IntersectClip would, between a save and a restore of the painter's state; the direct
  * fill paints under such clips with the painter's pixels. A clip set on the painter by other
- * means (or one the direct fill cannot tell) leaves the fills under it to the painter.
+ * means (or one the direct fill cannot tell) leaves the fills under it to the painter, and
+ * so does a ClipScope on a widget whose paint event exposes more than one rectangle.
  */
 class ClipScope
 {
@@ -80,5 +84,16 @@ struct ShapeFeed
 /// The same for shapes handed over one at a time, so that none of them need be kept: a fill
 /// of many shapes made for it costs no list of them.
 bool fill_fed_shapes_directly(QPainter* painter, const ShapeFeed& shapes, Qt::FillRule rule);
+
+/**
+ * For tests that compare the direct fill with the painter's own where only the painter can
+ * be reached (a window's repaint, say): while `allowed` is false every fill above declines,
+ * so that the painter paints alone; `painted` counts the fills painted directly.
+ */
+struct DirectFillSwitch
+{
+    static std::atomic<bool> allowed;
+    static std::atomic<std::size_t> painted;
+};
 
 } // namespace kelvane::model

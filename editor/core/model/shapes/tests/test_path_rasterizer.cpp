@@ -13,8 +13,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRandomGenerator>
+#include <QRegion>
 #include <QThreadPool>
 
 #include "editor/core/model/shapes/path_rasterizer.hpp"
@@ -121,11 +123,26 @@ struct Painted
     bool filled_directly = false;
 };
 
-/// The path filled by the painter and by the direct fill, each over the same background.
+/// Has the image's engine clip every painter on it to the region, as a window's buffer is
+/// clipped to what a widget's paint event exposes.
+void set_system_clip(QImage& image, const QRegion& region)
+{
+    // Detached first, so that the engine belongs to this image alone.
+    image.bits();
+    image.paintEngine()->setSystemClip(region);
+}
+
+/// The path filled by the painter and by the direct fill, each over the same background
+/// and within the same system clip (none when empty).
 Painted paint_both(const QImage& under, const QPainterPath& path, const QTransform& transform,
-                   const QBrush& brush, double opacity)
+                   const QBrush& brush, double opacity, const QRegion& system = {})
 {
     Painted result{under, under};
+    if ( !system.isEmpty() )
+    {
+        set_system_clip(result.by_painter, system);
+        set_system_clip(result.directly, system);
+    }
     auto prepare = [&](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setTransform(transform);
@@ -151,7 +168,8 @@ Painted paint_both(const QImage& under, const QPainterPath& path, const QTransfo
 TEST(PathRasterizer, FillsEveryPixelAsThePainterDoes)
 {
     struct Case { Kind kind; double reach; const char* name; };
-    for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888} )
+    for ( QImage::Format format :
+          {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_RGBA8888} )
     {
         for ( const Case& c : {Case{Kind::Rectangles, 0, "rectangles"}, Case{Kind::Polygons, 150, "polygons"},
                                Case{Kind::Polygons, 40000, "huge polygons"}, Case{Kind::Curves, 140, "curves"},
@@ -195,7 +213,8 @@ TEST(PathRasterizer, FillsLargeCrowdedPathsAsThePainterDoes)
     rotated.rotate(23);
     rotated.scale(1.2, 0.9);
     rotated.translate(-500, -350);
-    for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888} )
+    for ( QImage::Format format :
+          {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_RGBA8888} )
     {
         const QImage under = background(format, QSize(1000, 700), rng);
         for ( Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill} )
@@ -294,26 +313,75 @@ TEST(PathRasterizer, FillsLinearGradientsAsThePainterDoes)
         {Kind::Ellipses, 0, {96, 80}, 150, "ellipses"},
         {Kind::Polygons, 3000, {2300, 12}, 40, "wider than the painter's buffer"},
     };
-    for ( const Case& c : cases )
-    {
-        QRandomGenerator rng(quint32(int(c.kind) * 13 + int(c.reach) + c.size.width()));
-        int painted_directly = 0;
-        for ( int i = 0; i < c.count; i++ )
+    for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32} )
+        for ( const Case& c : cases )
         {
-            const QImage under = background(QImage::Format_ARGB32_Premultiplied, c.size, rng);
-            const QPainterPath path = random_path(c.kind, rng, c.reach);
+            QRandomGenerator rng(quint32(int(c.kind) * 13 + int(c.reach) + c.size.width()));
+            int painted_directly = 0;
+            for ( int i = 0; i < c.count; i++ )
+            {
+                const QImage under = background(format, c.size, rng);
+                const QPainterPath path = random_path(c.kind, rng, c.reach);
+                const QTransform transform = random_transform(rng);
+                const QBrush brush = random_linear_gradient(rng, i % 6);
+                const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
+                const Painted painted = paint_both(under, path, transform, brush, opacity);
+                if ( !painted.filled_directly )
+                    continue;
+                painted_directly++;
+                EXPECT_TRUE(painted.directly == painted.by_painter)
+                    << c.name << " case " << i << " format " << format << " differs by up to "
+                    << largest_difference(painted.directly, painted.by_painter);
+            }
+            EXPECT_GT(painted_directly, c.count / 2) << c.name;
+        }
+}
+
+/// What a paint event may expose: one rectangle up to `most`, each inside the image, across
+/// its edges or past them, apart, touching or overlapping.
+QRegion random_exposed(QRandomGenerator& rng, QSize size, int most = 3)
+{
+    const auto random = uniform(rng);
+    QRegion exposed;
+    for ( int count = 1 + int(rng.bounded(most)); count > 0; count-- )
+        exposed += QRect(int(random(-20, size.width())), int(random(-20, size.height())),
+                         int(random(1, size.width() / 2)), int(random(1, size.height() / 2)));
+    return exposed;
+}
+
+// Where the engine clips every painter to a region of its own, as it clips the window's
+// buffer to what a widget's paint event exposes, the fill reaches exactly as far as the
+// painter's, in colours and in gradients, in every format taken.
+TEST(PathRasterizer, FillsWithinTheSystemClipAsThePainterDoes)
+{
+    QRandomGenerator rng(43);
+    for ( QImage::Format format :
+          {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_RGBA8888} )
+    {
+        int painted_directly = 0;
+        for ( int i = 0; i < 200; i++ )
+        {
+            QImage under = background(format, QSize(96, 80), rng);
+            under.setDevicePixelRatio(std::array{1.0, 2.0, 1.0, 1.5}[i % 4]);
+            const QRegion exposed = random_exposed(rng, under.size());
+            const QPainterPath path = random_path(Kind(rng.bounded(4)), rng, 140);
             const QTransform transform = random_transform(rng);
-            const QBrush brush = random_linear_gradient(rng, i % 6);
+            const bool gradient = format != QImage::Format_RGBA8888 && i % 2;
+            const QBrush brush =
+                gradient ? random_linear_gradient(rng, i % 6)
+                         : QBrush(QColor(int(rng.bounded(256)), int(rng.bounded(256)),
+                                         int(rng.bounded(256)),
+                                         rng.bounded(2) ? 255 : 1 + int(rng.bounded(255))));
             const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
-            const Painted painted = paint_both(under, path, transform, brush, opacity);
+            const Painted painted = paint_both(under, path, transform, brush, opacity, exposed);
             if ( !painted.filled_directly )
                 continue;
             painted_directly++;
-            EXPECT_TRUE(painted.directly == painted.by_painter)
-                << c.name << " case " << i << " differs by up to "
-                << largest_difference(painted.directly, painted.by_painter);
+            ASSERT_TRUE(painted.directly == painted.by_painter)
+                << "case " << i << " format " << format << (gradient ? " gradient" : "")
+                << " differs by up to " << largest_difference(painted.directly, painted.by_painter);
         }
-        EXPECT_GT(painted_directly, c.count / 2) << c.name;
+        EXPECT_GT(painted_directly, 150) << format;
     }
 }
 
@@ -333,7 +401,9 @@ TEST(PathRasterizer, FillsCrowdedGradientsAsThePainterDoes)
     rotated.translate(-300, -150);
     for ( int i = 0; i < 12; i++ )
     {
-        const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(680, 300), rng);
+        const QImage under =
+            background(i % 3 == 2 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied,
+                       QSize(680, 300), rng);
         QLinearGradient gradient(QPointF(rng.bounded(100.0), rng.bounded(100.0)),
                                  QPointF(rng.bounded(700.0), rng.bounded(300.0)));
         const bool opaque = i % 4 < 2;
@@ -441,7 +511,9 @@ TEST(PathRasterizer, LeavesOtherStatesToThePainter)
         {"transparent", QImage::Format_ARGB32_Premultiplied,
          [](QPainter& p) { p.setBrush(QColor(0, 0, 0, 0)); }, &path},
         {"far away", QImage::Format_ARGB32_Premultiplied, [](QPainter&) {}, &far_away},
-        {"other format", QImage::Format_RGB32, [](QPainter&) {}, &path},
+        {"other format", QImage::Format_ARGB32, [](QPainter&) {}, &path},
+        {"system clip off the image", QImage::Format_ARGB32_Premultiplied,
+         [](QPainter& p) { p.paintEngine()->setSystemClip(QRegion(70, 10, 20, 20)); }, &path},
     };
     for ( const Case& c : cases )
     {
@@ -830,11 +902,22 @@ ClipShape random_clip(QRandomGenerator& rng)
 // and leaves the fill to the painter.
 TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
 {
-    QRandomGenerator rng(31), gradient_rng(37);
+    QRandomGenerator rng(31), gradient_rng(37), exposed_rng(41);
     int painted_directly = 0, declined = 0, gradient_filled = 0;
     for ( int i = 0; i < 600; i++ )
     {
-        const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        // Some on a screen of more pixels to the point, whole or not.
+        under.setDevicePixelRatio(std::array{1.0, 1.0, 1.0, 2.0, 1.0, 1.25}[i % 6]);
+        // Every other case within what a paint event exposes, under which the clips fall:
+        // one rectangle, or more, under which the painter's clips are left to it.
+        const QRegion exposed =
+            i % 2 ? random_exposed(exposed_rng, under.size(), i % 4 == 1 ? 1 : 3) : QRegion();
+        auto begin_within = [&](QPainter& painter, QImage& image) {
+            if ( !exposed.isEmpty() )
+                set_system_clip(image, exposed);
+            painter.begin(&image);
+        };
         std::vector<std::pair<ClipShape, QTransform>> clips;
         for ( int c = 1 + int(rng.bounded(2)); c > 0; c-- )
             clips.emplace_back(random_clip(rng), random_transform(rng));
@@ -876,7 +959,8 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
 
         QImage by_painter = under;
         {
-            QPainter painter(&by_painter);
+            QPainter painter;
+            begin_within(painter, by_painter);
             clip_as_painter(painter);
             prepare(painter);
             painter.drawPath(path);
@@ -885,7 +969,8 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
         QImage directly = under;
         bool filled = false;
         {
-            QPainter painter(&directly);
+            QPainter painter;
+            begin_within(painter, directly);
             painter.setRenderHint(QPainter::Antialiasing);
             auto scopes = clip_in_scopes(painter);
             prepare(painter);
@@ -907,7 +992,8 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
         const double gradient_opacity = gradient_rng.bounded(2) ? 1.0 : 0.3;
         QImage by_painter_gradient = under;
         {
-            QPainter painter(&by_painter_gradient);
+            QPainter painter;
+            begin_within(painter, by_painter_gradient);
             clip_as_painter(painter);
             prepare(painter);
             painter.setOpacity(gradient_opacity);
@@ -916,7 +1002,8 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
         }
         QImage directly_gradient = under;
         {
-            QPainter painter(&directly_gradient);
+            QPainter painter;
+            begin_within(painter, directly_gradient);
             painter.setRenderHint(QPainter::Antialiasing);
             auto scopes = clip_in_scopes(painter);
             prepare(painter);
@@ -966,7 +1053,9 @@ TEST(PathRasterizer, StrokesAsThePainterDoes)
     int stroked = 0, declined = 0, gradient_stroked = 0;
     for ( int i = 0; i < 500; i++ )
     {
-        const QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        // Some on a screen of more pixels to the point, whole or not.
+        under.setDevicePixelRatio(std::array{1.0, 1.0, 1.0, 2.0, 1.0, 1.25}[i % 6]);
         QPainterPath path;
         path.moveTo(random(-10, 100), random(-10, 90));
         for ( int k = 1 + int(rng.bounded(4)); k > 0; k-- )
