@@ -286,8 +286,20 @@ public:
         return found == node_items.end() ? nullptr : found->second;
     }
 
+    /// Every change of every node of the document comes here: a lookup, no more. The item's
+    /// own pointer rules out a node gone since, whose address a new one took.
+    void route_change(model::DocumentNode* changed, model::Document::VisualChange change) const
+    {
+        // Only visual nodes raise the change.
+        auto node = static_cast<model::VisualNode*>(changed);
+        DocumentNodeGraphicsItem* item = item_of(node);
+        if ( item && item->node() == node )
+            item->node_changed(change);
+    }
+
     void reset_contents()
     {
+        QObject::disconnect(node_changes);
         clear_editors();
         clear_selected();
         node_items.clear();
@@ -319,6 +331,9 @@ public:
     bool stand_ins_moved = false;
     QMetaObject::Connection invalidated;
     QMetaObject::Connection recording;
+    /// The composition's document tells of every node's changes: the items of the shapes need
+    /// no connection each.
+    QMetaObject::Connection node_changes;
 };
 
 DocumentScene::DocumentScene() : d(std::make_unique<Private>(this))
@@ -398,8 +413,15 @@ void DocumentScene::set_composition(model::Composition* comp)
         disconnect_node(d->composition);
     d->reset_contents();
     d->composition = comp;
-    if ( comp )
-        connect_node(comp);
+    if ( !comp )
+        return;
+    if ( model::Document* doc = comp->document() )
+        d->node_changes =
+            connect(doc, &model::Document::visual_node_changed, this,
+                    [this](model::DocumentNode* node, model::Document::VisualChange change) {
+                        d->route_change(node, change);
+                    });
+    connect_node(comp);
 }
 
 void DocumentScene::set_active_tool(tools::Tool* tool)
