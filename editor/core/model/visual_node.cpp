@@ -288,6 +288,7 @@ void VisualNode::on_visible_changed(bool visible_now)
 void VisualNode::on_locked_changed(bool locked_now)
 {
     emit docnode_locked_changed(locked_now);
+    tell_document(this, Document::VisualChange::Lock);
 }
 
 void VisualNode::on_group_color_changed(const QColor&)
@@ -305,6 +306,7 @@ void VisualNode::docnode_on_update_group()
 void VisualNode::docnode_on_update_group_within(int steps)
 {
     emit docnode_group_color_changed(docnode_group_color());
+    tell_document(this, Document::VisualChange::GroupColor);
     if ( ++steps < utils::limits::max_ancestor_steps )
     {
         for ( int i = 0, count = docnode_group_child_count(); i < count; i++ )

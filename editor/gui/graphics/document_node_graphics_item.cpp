@@ -83,6 +83,9 @@ void DocumentNodeGraphicsItem::node_changed(model::Document::VisualChange change
         case model::Document::VisualChange::Transform:
             refresh_followed();
             break;
+        case model::Document::VisualChange::Lock:
+        case model::Document::VisualChange::GroupColor:
+            break;
     }
 }
 

@@ -175,24 +175,10 @@ public:
 
     bool is_selected(model::VisualNode* node) const { return selected.count(node); }
 
-    void follow_lock(model::VisualNode* node)
-    {
-        QObject::connect(node, &model::VisualNode::docnode_locked_changed, scene,
-                         &DocumentScene::node_locked, Qt::UniqueConnection);
-    }
-
-    void unfollow_lock(model::VisualNode* node)
-    {
-        if ( !holds_children(node) )
-            QObject::disconnect(node, &model::VisualNode::docnode_locked_changed, scene,
-                                &DocumentScene::node_locked);
-    }
-
     void append_selected(model::VisualNode* node)
     {
         selection.push_back(node);
         selected.insert(node);
-        follow_lock(node);
     }
 
     /// Whether node was selected. Removing a shape from the document lets it go here whether
@@ -201,15 +187,12 @@ public:
     {
         if ( !selected.erase(node) )
             return false;
-        unfollow_lock(node);
         selection.erase(std::remove(selection.begin(), selection.end(), node), selection.end());
         return true;
     }
 
     void clear_selected()
     {
-        for ( model::VisualNode* node : selection )
-            unfollow_lock(node);
         selection.clear();
         selected.clear();
     }
@@ -242,17 +225,13 @@ public:
     }
 
     /// Makes the item of node under its parent's, in its place among the items of its
-    /// siblings, and follows the node's locking.
+    /// siblings.
     DocumentNodeGraphicsItem* make_item(model::VisualNode* node)
     {
         DocumentNodeGraphicsItem* item = GraphicsItemFactory::instance().make_graphics_item(node);
         if ( !item )
             return nullptr;
         node_items[node] = item;
-        // Locking matters here only to drop the node and what it holds from the selection: a
-        // shape with nothing below it is followed while it is selected, not for its lifetime.
-        if ( holds_children(node) )
-            follow_lock(node);
 
         model::VisualNode* parent = node->docnode_visual_parent();
         DocumentNodeGraphicsItem* parent_item = item_of(parent);
@@ -288,13 +267,22 @@ public:
 
     /// Every change of every node of the document comes here: a lookup, no more. The item's
     /// own pointer rules out a node gone since, whose address a new one took.
-    void route_change(model::DocumentNode* changed, model::Document::VisualChange change) const
+    void route_change(model::DocumentNode* changed, model::Document::VisualChange change)
     {
         // Only visual nodes raise the change.
         auto node = static_cast<model::VisualNode*>(changed);
         DocumentNodeGraphicsItem* item = item_of(node);
-        if ( item && item->node() == node )
-            item->node_changed(change);
+        if ( !item || item->node() != node )
+            return;
+        if ( change != model::Document::VisualChange::Lock )
+            return item->node_changed(change);
+        // A locked node and what it holds leave the selection; the layer view and the
+        // timeline follow the canvas selection, so they hear of the drop.
+        if ( !node->locked.get() )
+            return;
+        auto dropped = drop_from_selection(node);
+        if ( !dropped.empty() )
+            emit scene->node_user_selected({}, dropped);
     }
 
     void reset_contents()
@@ -481,7 +469,6 @@ void DocumentScene::disconnect_node(model::DocumentNode* doc_node)
     disconnect(node, &model::DocumentNode::docnode_child_remove_end, this,
                &DocumentScene::disconnect_node);
     disconnect(node, &model::DocumentNode::docnode_child_move_end, this, &DocumentScene::move_node);
-    disconnect(node, &model::VisualNode::docnode_locked_changed, this, &DocumentScene::node_locked);
 
     for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
         disconnect_node(node->docnode_child(i));
@@ -505,18 +492,6 @@ void DocumentScene::move_node(model::DocumentNode* doc_node, int, int)
 {
     if ( auto node = qobject_cast<model::VisualNode*>(doc_node) )
         d->restack_children(node->docnode_visual_parent());
-}
-
-void DocumentScene::node_locked(bool locked)
-{
-    if ( !locked )
-        return;
-    auto node = qobject_cast<model::VisualNode*>(sender());
-    if ( !node )
-        return;
-    auto dropped = d->drop_from_selection(node);
-    if ( !dropped.empty() )
-        emit node_user_selected({}, dropped);
 }
 
 void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
@@ -566,8 +541,7 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
                                       }),
                        d->selection.end());
     for ( model::VisualNode* node : deselect )
-        if ( d->selected.erase(node) )
-            d->unfollow_lock(node);
+        d->selected.erase(node);
 
     const bool held = d->holding_stand_ins;
     d->holding_stand_ins = true;

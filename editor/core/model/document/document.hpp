@@ -51,6 +51,8 @@ public:
         Bounds,     ///< its bounds, or a visual property (a group's opacity and matrix among them)
         Visibility, ///< its visibility, its own or an ancestor's
         Transform,  ///< its matrix, through itself, an ancestor or a parent layer
+        Lock,       ///< its own lock
+        GroupColor, ///< the colour it shows in the editor's views, its own or inherited
     };
     Q_ENUM(VisualChange)
 

@@ -284,6 +284,16 @@ TEST_F(DocumentSceneTest, NodeChangesReachTheirItemsThroughTheDocument)
         EXPECT_DOUBLE_EQ(parent_item->opacity(), 0.25);
         parent->opacity.set(1.f);
         EXPECT_DOUBLE_EQ(parent_item->opacity(), 1.0);
+
+        // Locking the shape or what holds it drops it from the selection.
+        for ( model::VisualNode* locked :
+              {static_cast<model::VisualNode*>(a), static_cast<model::VisualNode*>(parent)} )
+        {
+            scene.user_select({a}, DocumentScene::Replace);
+            locked->locked.set(true);
+            EXPECT_TRUE(scene.selection().empty()) << locked->name.get().toStdString();
+            locked->locked.set(false);
+        }
     }
 
     // Changes that come through time, and through a parent layer, which moves its children
