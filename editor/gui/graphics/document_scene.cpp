@@ -26,14 +26,6 @@ using NodeList = std::vector<model::VisualNode*>;
 
 namespace {
 
-/// Whether a node can ever have children: only those are followed for children coming, going
-/// and moving, so that a shape or style costs the scene no connection of that kind.
-bool holds_children(const model::VisualNode* node)
-{
-    return qobject_cast<const model::Group*>(node) ||
-           qobject_cast<const model::Composition*>(node) || node->docnode_child_count() > 0;
-}
-
 // Editors beyond this many are drawn by the stand-ins where they can be: a user who selects a
 // handful of shapes gets their editor items at once, and one who selects thousands does not
 // wait for thousands of item trees.
@@ -285,9 +277,35 @@ public:
             emit scene->node_user_selected({}, dropped);
     }
 
+    /// Children coming, going and moving in the lists of every node of the document come
+    /// here: only those of a node with an item are the scene's.
+    void route_child_change(model::DocumentNode* parent, model::DocumentNode* child,
+                            model::Document::ChildChange change)
+    {
+        if ( !parent->docnode_is_visual() )
+            return;
+        auto node = static_cast<model::VisualNode*>(parent);
+        DocumentNodeGraphicsItem* item = item_of(node);
+        if ( !item || item->node() != node )
+            return;
+        switch ( change )
+        {
+            case model::Document::ChildChange::Added:
+                scene->connect_node(child);
+                break;
+            case model::Document::ChildChange::Removed:
+                scene->disconnect_node(child);
+                break;
+            case model::Document::ChildChange::Moved:
+                restack_children(node);
+                break;
+        }
+    }
+
     void reset_contents()
     {
         QObject::disconnect(node_changes);
+        QObject::disconnect(child_changes);
         clear_editors();
         clear_selected();
         node_items.clear();
@@ -319,9 +337,9 @@ public:
     bool stand_ins_moved = false;
     QMetaObject::Connection invalidated;
     QMetaObject::Connection recording;
-    /// The composition's document tells of every node's changes: the items of the shapes need
-    /// no connection each.
+    /// To the composition's document, which tells of every node's changes and children.
     QMetaObject::Connection node_changes;
+    QMetaObject::Connection child_changes;
 };
 
 DocumentScene::DocumentScene() : d(std::make_unique<Private>(this))
@@ -403,12 +421,21 @@ void DocumentScene::set_composition(model::Composition* comp)
     d->composition = comp;
     if ( !comp )
         return;
+    // The composition's document tells of every node's changes and children: the items of
+    // shapes and groups need no connection each.
     if ( model::Document* doc = comp->document() )
+    {
         d->node_changes =
             connect(doc, &model::Document::visual_node_changed, this,
                     [this](model::DocumentNode* node, model::Document::VisualChange change) {
                         d->route_change(node, change);
                     });
+        d->child_changes = connect(doc, &model::Document::child_list_changed, this,
+                                   [this](model::DocumentNode* parent, model::DocumentNode* child,
+                                          model::Document::ChildChange change) {
+                                       d->route_child_change(parent, child, change);
+                                   });
+    }
     connect_node(comp);
 }
 
@@ -439,16 +466,6 @@ void DocumentScene::connect_node(model::DocumentNode* doc_node)
     if ( !d->make_item(node) )
         return;
 
-    if ( holds_children(node) )
-    {
-        connect(node, &model::DocumentNode::docnode_child_add_end, this,
-                &DocumentScene::connect_node);
-        connect(node, &model::DocumentNode::docnode_child_remove_end, this,
-                &DocumentScene::disconnect_node);
-        connect(node, &model::DocumentNode::docnode_child_move_end, this,
-                &DocumentScene::move_node);
-    }
-
     // First to last: each child's item then goes on top of those before it with no
     // restacking, which costs a pass over all the siblings each time.
     for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
@@ -463,12 +480,6 @@ void DocumentScene::disconnect_node(model::DocumentNode* doc_node)
     // A style whose item was never made has nothing else here: selecting it makes the item.
     if ( d->waiting.erase(node) )
         return;
-
-    disconnect(node, &model::DocumentNode::docnode_child_add_end, this,
-               &DocumentScene::connect_node);
-    disconnect(node, &model::DocumentNode::docnode_child_remove_end, this,
-               &DocumentScene::disconnect_node);
-    disconnect(node, &model::DocumentNode::docnode_child_move_end, this, &DocumentScene::move_node);
 
     for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
         disconnect_node(node->docnode_child(i));
@@ -486,12 +497,6 @@ void DocumentScene::disconnect_node(model::DocumentNode* doc_node)
         // Children were released first, so the item has no node items left below it.
         delete item;
     }
-}
-
-void DocumentScene::move_node(model::DocumentNode* doc_node, int, int)
-{
-    if ( auto node = qobject_cast<model::VisualNode*>(doc_node) )
-        d->restack_children(node->docnode_visual_parent());
 }
 
 void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)

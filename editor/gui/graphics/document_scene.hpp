@@ -96,7 +96,6 @@ protected:
 private slots:
     void connect_node(model::DocumentNode* node);
     void disconnect_node(model::DocumentNode* node);
-    void move_node(model::DocumentNode* node, int from, int to);
 
 private:
     class Private;

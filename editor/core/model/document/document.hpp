@@ -56,6 +56,15 @@ public:
     };
     Q_ENUM(VisualChange)
 
+    /// What happened to a child in a node's list of children, for child_list_changed.
+    enum class ChildChange
+    {
+        Added,
+        Removed,
+        Moved,
+    };
+    Q_ENUM(ChildChange)
+
     explicit Document(const QString& filename = {});
     ~Document() override;
 
@@ -122,6 +131,11 @@ signals:
     /// connections to each.
     void visual_node_changed(kelvane::model::DocumentNode* node,
                              kelvane::model::Document::VisualChange change);
+    /// Raised after each of the parent's own signals for a child of its list of children
+    /// added, removed or moved, for the same followers.
+    void child_list_changed(kelvane::model::DocumentNode* parent,
+                            kelvane::model::DocumentNode* child,
+                            kelvane::model::Document::ChildChange change);
 
 protected:
     void connectNotify(const QMetaMethod& signal) override;

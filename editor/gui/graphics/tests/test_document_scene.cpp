@@ -313,6 +313,10 @@ TEST_F(DocumentSceneTest, NodeChangesReachTheirItemsThroughTheDocument)
     model::Rect* late = add_rect(&document, l2->shapes, "Late", QRectF(0, 0, 4, 4));
     late->size.set(QSizeF(2, 2));
     EXPECT_EQ(scene.item_from_node(late)->boundingRect(), QRectF(1, 1, 2, 2));
+    // The children of a composition the scene does not show are none of its own.
+    model::Composition* other = document.assets()->add_comp_no_undo();
+    model::Rect* stranger = add_rect(&document, other->shapes, "Stranger", QRectF(0, 0, 4, 4));
+    EXPECT_FALSE(scene.item_from_node(stranger));
 }
 
 TEST_F(DocumentSceneTest, UserSelectModes)
