@@ -251,6 +251,16 @@ TEST_F(DocumentSceneTest, NodeChangesReachTheirItemsThroughTheDocument)
                  new command::MoveObject<model::ShapeElement>(group, &l1->shapes, &l2->shapes, 1));
          }},
         {"the composition shown again", [&] { scene.set_composition(comp); }},
+        {"taken to another document and brought back",
+         [&] {
+             model::Group* holder = parent_of(a);
+             auto taken = holder->shapes.remove(holder->shapes.find_index(a));
+             model::Document elsewhere;
+             taken->transfer(&elsewhere);
+             a->size.set(QSizeF(50, 50));
+             taken->transfer(&document);
+             holder->shapes.insert(std::move(taken), 0);
+         }},
     };
 
     for ( const Case& step : cases )
