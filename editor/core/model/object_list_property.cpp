@@ -1,5 +1,7 @@
 #include "editor/core/model/object_list_property.hpp"
 
+#include "editor/core/model/document/document.hpp"
+
 namespace kelvane::model {
 
 bool ObjectListPropertyBase::valid_value(const QVariant& value) const
@@ -23,5 +25,38 @@ bool ObjectListPropertyBase::set_value(const QVariant& value)
     }
     return true;
 }
+
+namespace detail {
+
+namespace {
+
+void tell_child_list_changed(Object* holder, Object* child, Document::ChildChange change)
+{
+    auto parent = qobject_cast<DocumentNode*>(holder);
+    auto node = qobject_cast<DocumentNode*>(child);
+    if ( !parent || !node )
+        return;
+    if ( Document* document = parent->document() )
+        emit document->child_list_changed(parent, node, change);
+}
+
+} // namespace
+
+void tell_child_added(Object* holder, Object* child)
+{
+    tell_child_list_changed(holder, child, Document::ChildChange::Added);
+}
+
+void tell_child_removed(Object* holder, Object* child)
+{
+    tell_child_list_changed(holder, child, Document::ChildChange::Removed);
+}
+
+void tell_child_moved(Object* holder, Object* child)
+{
+    tell_child_list_changed(holder, child, Document::ChildChange::Moved);
+}
+
+} // namespace detail
 
 } // namespace kelvane::model

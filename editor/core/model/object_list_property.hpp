@@ -41,6 +41,12 @@ protected:
 
 namespace detail {
 
+/// Tell the document of the list's holder, when both are document nodes, that a child came,
+/// went or moved.
+void tell_child_added(Object* holder, Object* child);
+void tell_child_removed(Object* holder, Object* child);
+void tell_child_moved(Object* holder, Object* child);
+
 template<class T>
 class ObjectListProperty : public ObjectListPropertyBase
 {
@@ -124,6 +130,7 @@ public:
         raw->added_to_list(qobject_cast<DocumentNode*>(object()));
         on_insert(index);
         inserted_callback(object(), raw, index);
+        tell_child_added(object(), raw);
         value_changed();
         return raw;
     }
@@ -140,6 +147,7 @@ public:
         child->removed_from_list();
         on_remove(index);
         removed_callback(object(), child.get(), index);
+        tell_child_removed(object(), child.get());
         value_changed();
         return child;
     }
@@ -158,6 +166,7 @@ public:
         value_cache.move(from, to);
         on_move(from, to);
         moved_callback(object(), elements[to].get(), from, to);
+        tell_child_moved(object(), elements[to].get());
         value_changed();
     }
 

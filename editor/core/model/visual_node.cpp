@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 #include "editor/core/utils/resource_limits.hpp"
@@ -27,25 +28,37 @@ struct TimeMove
 
 thread_local TimeMove time_move;
 
+/// Tells the node's document along with the node's own signal for the change.
+void tell_document(VisualNode* node, Document::VisualChange change)
+{
+    if ( Document* document = node->document(); document && document->visual_nodes_watched() )
+        emit document->visual_node_changed(node, change);
+}
+
+/// The node's own bounds signal, and its document.
+void tell_bounds(VisualNode* node)
+{
+    if ( node->has_receivers() )
+        emit node->bounding_rect_changed();
+    tell_document(node, Document::VisualChange::Bounds);
+}
+
 int tree_depth(const VisualNode* node)
 {
     int depth = 0;
-    for ( const VisualNode* parent = node->docnode_visual_parent(); parent; parent = parent->docnode_visual_parent() )
+    for ( const VisualNode* parent = node->docnode_visual_parent(); parent;
+          parent = parent->docnode_visual_parent() )
         depth++;
     return depth;
 }
 
 } // namespace
 
-VisualNode::VisualNode(Document* document)
-    : VisualNode(document, std::make_unique<Private>())
-{
-}
+VisualNode::VisualNode(Document* document) : VisualNode(document, std::make_unique<Private>()) {}
 
 VisualNode::VisualNode(Document* document, std::unique_ptr<Private> d)
     : DocumentNode(document, std::move(d))
-{
-}
+{}
 
 VisualNode::~VisualNode() = default;
 
@@ -179,6 +192,7 @@ void VisualNode::propagate_transform_matrix_within(const QTransform& t, const QT
 {
     emit transform_matrix_changed(t);
     emit group_transform_matrix_changed(group);
+    tell_document(this, Document::VisualChange::Transform);
     if ( ++steps >= utils::limits::max_ancestor_steps )
         return;
 
@@ -202,8 +216,7 @@ void VisualNode::propagate_transform_matrix_within(const QTransform& t, const QT
 void VisualNode::propagate_bounding_rect_changed()
 {
     on_graphics_changed();
-    if ( has_receivers() )
-        emit bounding_rect_changed();
+    tell_bounds(this);
     for ( VisualNode* node = docnode_visual_parent(); node; node = node->docnode_visual_parent() )
     {
         if ( time_move.depth > 0 )
@@ -216,8 +229,7 @@ void VisualNode::propagate_bounding_rect_changed()
             continue;
         }
         node->on_graphics_changed();
-        if ( node->has_receivers() )
-            emit node->bounding_rect_changed();
+        tell_bounds(node);
     }
 }
 
@@ -241,14 +253,14 @@ void VisualNode::set_time(FrameTime t)
         node->dd()->bounds_pending = false;
         told.emplace_back(tree_depth(node), node);
     }
-    std::stable_sort(told.begin(), told.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(told.begin(), told.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     for ( const auto& [depth, node] : told )
     {
         if ( !node )
             continue;
         node->on_graphics_changed();
-        if ( node->has_receivers() )
-            emit node->bounding_rect_changed();
+        tell_bounds(node);
     }
 }
 
@@ -257,6 +269,7 @@ void VisualNode::propagate_visible(bool visible_now)
     if ( !visible.get() )
         return;
     emit docnode_visible_recursive_changed(visible_now);
+    tell_document(this, Document::VisualChange::Visibility);
     for ( int i = 0, count = docnode_child_count(); i < count; i++ )
         if ( VisualNode* child = docnode_visual_child(i) )
             child->propagate_visible(visible_now);
@@ -266,6 +279,7 @@ void VisualNode::on_visible_changed(bool visible_now)
 {
     emit docnode_visible_changed(visible_now);
     emit docnode_visible_recursive_changed(visible_now);
+    tell_document(this, Document::VisualChange::Visibility);
     for ( int i = 0, count = docnode_child_count(); i < count; i++ )
         if ( VisualNode* child = docnode_visual_child(i) )
             child->propagate_visible(visible_now);
@@ -274,6 +288,7 @@ void VisualNode::on_visible_changed(bool visible_now)
 void VisualNode::on_locked_changed(bool locked_now)
 {
     emit docnode_locked_changed(locked_now);
+    tell_document(this, Document::VisualChange::Lock);
 }
 
 void VisualNode::on_group_color_changed(const QColor&)
@@ -291,6 +306,7 @@ void VisualNode::docnode_on_update_group()
 void VisualNode::docnode_on_update_group_within(int steps)
 {
     emit docnode_group_color_changed(docnode_group_color());
+    tell_document(this, Document::VisualChange::GroupColor);
     if ( ++steps < utils::limits::max_ancestor_steps )
     {
         for ( int i = 0, count = docnode_group_child_count(); i < count; i++ )
@@ -300,6 +316,7 @@ void VisualNode::docnode_on_update_group_within(int steps)
                 child->docnode_on_update_group_within(steps);
     }
     emit group_transform_matrix_changed(group_transform_matrix(time()));
+    tell_document(this, Document::VisualChange::Transform);
 }
 
 QIcon VisualNode::instance_icon() const
@@ -340,7 +357,8 @@ void VisualNode::paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier*
     painter->restore();
 }
 
-void VisualNode::paint_children(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const
+void VisualNode::paint_children(QPainter* painter, FrameTime t, PaintMode mode,
+                                Modifier* modifier) const
 {
     for ( int i = 0, count = docnode_child_count(); i < count; i++ )
     {
@@ -355,8 +373,6 @@ void VisualNode::paint_children(QPainter* painter, FrameTime t, PaintMode mode, 
     }
 }
 
-void VisualNode::on_paint(QPainter*, FrameTime, PaintMode, Modifier*) const
-{
-}
+void VisualNode::on_paint(QPainter*, FrameTime, PaintMode, Modifier*) const {}
 
 } // namespace kelvane::model

@@ -2,6 +2,7 @@
 
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 
@@ -16,13 +17,11 @@ DocumentNodeGraphicsItem::DocumentNodeGraphicsItem(model::VisualNode* node, QGra
     setFlag(ItemHasNoContents, true);
     setBoundingRegionGranularity(0);
 
-    // A shape element tells of every change of a visual property through its bounds as well:
-    // one connection serves, one fewer for every shape of the document.
+    // A shape element tells of every change of a visual property through its bounds as well,
+    // and those reach the item through the scene; other nodes are few.
     if ( !qobject_cast<model::ShapeElement*>(node) )
         connect(node, &model::Object::visual_property_changed, this,
                 &DocumentNodeGraphicsItem::shape_changed);
-    connect(node, &model::VisualNode::bounding_rect_changed, this, &DocumentNodeGraphicsItem::shape_changed);
-    connect(node, &model::VisualNode::docnode_visible_recursive_changed, this, &DocumentNodeGraphicsItem::set_visible);
 
     visible = node->docnode_visible_recursive();
     refresh_shown();
@@ -40,9 +39,7 @@ QRectF DocumentNodeGraphicsItem::boundingRect() const
     return rect;
 }
 
-void DocumentNodeGraphicsItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)
-{
-}
+void DocumentNodeGraphicsItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
 
 model::VisualNode* DocumentNodeGraphicsItem::node() const
 {
@@ -62,6 +59,53 @@ void DocumentNodeGraphicsItem::set_selection_mode(SelectionMode mode)
 bool DocumentNodeGraphicsItem::is_visible_permitted() const
 {
     return visible_permitted;
+}
+
+void DocumentNodeGraphicsItem::set_follows(Follows follows)
+{
+    follows_ = follows;
+    refresh_followed();
+}
+
+void DocumentNodeGraphicsItem::node_changed(model::Document::VisualChange change)
+{
+    switch ( change )
+    {
+        case model::Document::VisualChange::Bounds:
+            shape_changed();
+            // A group's opacity and matrix, and an image's matrix, change with its bounds.
+            refresh_followed();
+            break;
+        case model::Document::VisualChange::Visibility:
+            if ( node_ )
+                set_visible(node_->docnode_visible_recursive());
+            break;
+        case model::Document::VisualChange::Transform:
+            refresh_followed();
+            break;
+        case model::Document::VisualChange::Lock:
+        case model::Document::VisualChange::GroupColor:
+            break;
+    }
+}
+
+void DocumentNodeGraphicsItem::refresh_followed()
+{
+    if ( follows_ == Follows::Nothing || !node_ )
+        return;
+    const QTransform matrix = follows_ == Follows::LocalMatrix
+                                  ? node_->local_transform_matrix(node_->time())
+                                  : node_->group_transform_matrix(node_->time());
+    // Compared first: an item keeps a transform only once one is set, and most groups have
+    // none to keep.
+    if ( transform() != matrix )
+        setTransform(matrix);
+    if ( follows_ == Follows::GroupMatrixAndOpacity )
+    {
+        const qreal group_opacity = static_cast<model::Group*>(node_.data())->opacity.get();
+        if ( opacity() != group_opacity )
+            setOpacity(group_opacity);
+    }
 }
 
 void DocumentNodeGraphicsItem::set_visible(bool v)
@@ -86,16 +130,6 @@ void DocumentNodeGraphicsItem::shape_changed()
     // The next query measures again; the scene keeps no index that would need telling.
     dirty = true;
     rect = QRectF();
-}
-
-void DocumentNodeGraphicsItem::set_transform_matrix(const QTransform& t)
-{
-    setTransform(t);
-}
-
-void DocumentNodeGraphicsItem::set_opacity(double op)
-{
-    setOpacity(op);
 }
 
 QPainterPath ShapeGraphicsItem::shape() const

@@ -3,6 +3,8 @@
 #include <QGraphicsObject>
 #include <QPointer>
 
+#include "editor/core/model/document/document.hpp"
+
 namespace kelvane::model {
 class Composition;
 class VisualNode;
@@ -13,6 +15,9 @@ namespace kelvane::gui::graphics {
 /**
  * The scene item that stands for one visual node: it follows the node's bounds, visibility,
  * transform and opacity and serves hit tests, selection and stacking. It draws nothing.
+ *
+ * The scene tells it of the node's changes (node_changed), as the document raises them for
+ * every node: the item holds no connection to a shape or group of its own.
  */
 class DocumentNodeGraphicsItem : public QGraphicsObject
 {
@@ -27,6 +32,14 @@ public:
         Shape = 2,
     };
 
+    /// What the item takes from its node beyond bounds and visibility.
+    enum class Follows : quint8
+    {
+        Nothing,
+        GroupMatrixAndOpacity, ///< the node is a group (a layer among them)
+        LocalMatrix,           ///< the node's own matrix (an image, a precomposition layer)
+    };
+
     DocumentNodeGraphicsItem(model::VisualNode* node, QGraphicsItem* parent = nullptr);
     ~DocumentNodeGraphicsItem() override;
 
@@ -37,21 +50,25 @@ public:
     SelectionMode selection_mode() const;
     void set_selection_mode(SelectionMode mode);
     bool is_visible_permitted() const;
+    /// Sets what the item takes from its node, and takes it now.
+    void set_follows(Follows follows);
+    /// Brings the item up to date with a change of its node.
+    void node_changed(model::Document::VisualChange change);
 
 public slots:
     void set_visible(bool v);
     void set_visible_permitted(bool v);
     void shape_changed();
-    void set_transform_matrix(const QTransform& t);
-    void set_opacity(double op);
 
 private:
     void refresh_shown();
+    void refresh_followed();
 
     QPointer<model::VisualNode> node_;
     bool visible_permitted = true;
     bool visible = true;
     SelectionMode selection_mode_ = Shape;
+    Follows follows_ = Follows::Nothing;
     mutable QRectF rect;
     mutable bool dirty = true;
 };

@@ -26,14 +26,6 @@ using NodeList = std::vector<model::VisualNode*>;
 
 namespace {
 
-/// Whether a node can ever have children: only those are followed for children coming, going
-/// and moving, so that a shape or style costs the scene no connection of that kind.
-bool holds_children(const model::VisualNode* node)
-{
-    return qobject_cast<const model::Group*>(node) ||
-           qobject_cast<const model::Composition*>(node) || node->docnode_child_count() > 0;
-}
-
 // Editors beyond this many are drawn by the stand-ins where they can be: a user who selects a
 // handful of shapes gets their editor items at once, and one who selects thousands does not
 // wait for thousands of item trees.
@@ -175,24 +167,10 @@ public:
 
     bool is_selected(model::VisualNode* node) const { return selected.count(node); }
 
-    void follow_lock(model::VisualNode* node)
-    {
-        QObject::connect(node, &model::VisualNode::docnode_locked_changed, scene,
-                         &DocumentScene::node_locked, Qt::UniqueConnection);
-    }
-
-    void unfollow_lock(model::VisualNode* node)
-    {
-        if ( !holds_children(node) )
-            QObject::disconnect(node, &model::VisualNode::docnode_locked_changed, scene,
-                                &DocumentScene::node_locked);
-    }
-
     void append_selected(model::VisualNode* node)
     {
         selection.push_back(node);
         selected.insert(node);
-        follow_lock(node);
     }
 
     /// Whether node was selected. Removing a shape from the document lets it go here whether
@@ -201,15 +179,12 @@ public:
     {
         if ( !selected.erase(node) )
             return false;
-        unfollow_lock(node);
         selection.erase(std::remove(selection.begin(), selection.end(), node), selection.end());
         return true;
     }
 
     void clear_selected()
     {
-        for ( model::VisualNode* node : selection )
-            unfollow_lock(node);
         selection.clear();
         selected.clear();
     }
@@ -242,17 +217,13 @@ public:
     }
 
     /// Makes the item of node under its parent's, in its place among the items of its
-    /// siblings, and follows the node's locking.
+    /// siblings.
     DocumentNodeGraphicsItem* make_item(model::VisualNode* node)
     {
         DocumentNodeGraphicsItem* item = GraphicsItemFactory::instance().make_graphics_item(node);
         if ( !item )
             return nullptr;
         node_items[node] = item;
-        // Locking matters here only to drop the node and what it holds from the selection: a
-        // shape with nothing below it is followed while it is selected, not for its lifetime.
-        if ( holds_children(node) )
-            follow_lock(node);
 
         model::VisualNode* parent = node->docnode_visual_parent();
         DocumentNodeGraphicsItem* parent_item = item_of(parent);
@@ -286,8 +257,55 @@ public:
         return found == node_items.end() ? nullptr : found->second;
     }
 
+    /// Every change of every node of the document comes here: a lookup, no more. The item's
+    /// own pointer rules out a node gone since, whose address a new one took.
+    void route_change(model::DocumentNode* changed, model::Document::VisualChange change)
+    {
+        // Only visual nodes raise the change.
+        auto node = static_cast<model::VisualNode*>(changed);
+        DocumentNodeGraphicsItem* item = item_of(node);
+        if ( !item || item->node() != node )
+            return;
+        if ( change != model::Document::VisualChange::Lock )
+            return item->node_changed(change);
+        // A locked node and what it holds leave the selection; the layer view and the
+        // timeline follow the canvas selection, so they hear of the drop.
+        if ( !node->locked.get() )
+            return;
+        auto dropped = drop_from_selection(node);
+        if ( !dropped.empty() )
+            emit scene->node_user_selected({}, dropped);
+    }
+
+    /// Children coming, going and moving in the lists of every node of the document come
+    /// here: only those of a node with an item are the scene's.
+    void route_child_change(model::DocumentNode* parent, model::DocumentNode* child,
+                            model::Document::ChildChange change)
+    {
+        if ( !parent->docnode_is_visual() )
+            return;
+        auto node = static_cast<model::VisualNode*>(parent);
+        DocumentNodeGraphicsItem* item = item_of(node);
+        if ( !item || item->node() != node )
+            return;
+        switch ( change )
+        {
+            case model::Document::ChildChange::Added:
+                scene->connect_node(child);
+                break;
+            case model::Document::ChildChange::Removed:
+                scene->disconnect_node(child);
+                break;
+            case model::Document::ChildChange::Moved:
+                restack_children(node);
+                break;
+        }
+    }
+
     void reset_contents()
     {
+        QObject::disconnect(node_changes);
+        QObject::disconnect(child_changes);
         clear_editors();
         clear_selected();
         node_items.clear();
@@ -319,6 +337,9 @@ public:
     bool stand_ins_moved = false;
     QMetaObject::Connection invalidated;
     QMetaObject::Connection recording;
+    /// To the composition's document, which tells of every node's changes and children.
+    QMetaObject::Connection node_changes;
+    QMetaObject::Connection child_changes;
 };
 
 DocumentScene::DocumentScene() : d(std::make_unique<Private>(this))
@@ -398,8 +419,24 @@ void DocumentScene::set_composition(model::Composition* comp)
         disconnect_node(d->composition);
     d->reset_contents();
     d->composition = comp;
-    if ( comp )
-        connect_node(comp);
+    if ( !comp )
+        return;
+    // The composition's document tells of every node's changes and children: the items of
+    // shapes and groups need no connection each.
+    if ( model::Document* doc = comp->document() )
+    {
+        d->node_changes =
+            connect(doc, &model::Document::visual_node_changed, this,
+                    [this](model::DocumentNode* node, model::Document::VisualChange change) {
+                        d->route_change(node, change);
+                    });
+        d->child_changes = connect(doc, &model::Document::child_list_changed, this,
+                                   [this](model::DocumentNode* parent, model::DocumentNode* child,
+                                          model::Document::ChildChange change) {
+                                       d->route_child_change(parent, child, change);
+                                   });
+    }
+    connect_node(comp);
 }
 
 void DocumentScene::set_active_tool(tools::Tool* tool)
@@ -429,16 +466,6 @@ void DocumentScene::connect_node(model::DocumentNode* doc_node)
     if ( !d->make_item(node) )
         return;
 
-    if ( holds_children(node) )
-    {
-        connect(node, &model::DocumentNode::docnode_child_add_end, this,
-                &DocumentScene::connect_node);
-        connect(node, &model::DocumentNode::docnode_child_remove_end, this,
-                &DocumentScene::disconnect_node);
-        connect(node, &model::DocumentNode::docnode_child_move_end, this,
-                &DocumentScene::move_node);
-    }
-
     // First to last: each child's item then goes on top of those before it with no
     // restacking, which costs a pass over all the siblings each time.
     for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
@@ -453,13 +480,6 @@ void DocumentScene::disconnect_node(model::DocumentNode* doc_node)
     // A style whose item was never made has nothing else here: selecting it makes the item.
     if ( d->waiting.erase(node) )
         return;
-
-    disconnect(node, &model::DocumentNode::docnode_child_add_end, this,
-               &DocumentScene::connect_node);
-    disconnect(node, &model::DocumentNode::docnode_child_remove_end, this,
-               &DocumentScene::disconnect_node);
-    disconnect(node, &model::DocumentNode::docnode_child_move_end, this, &DocumentScene::move_node);
-    disconnect(node, &model::VisualNode::docnode_locked_changed, this, &DocumentScene::node_locked);
 
     for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
         disconnect_node(node->docnode_child(i));
@@ -477,24 +497,6 @@ void DocumentScene::disconnect_node(model::DocumentNode* doc_node)
         // Children were released first, so the item has no node items left below it.
         delete item;
     }
-}
-
-void DocumentScene::move_node(model::DocumentNode* doc_node, int, int)
-{
-    if ( auto node = qobject_cast<model::VisualNode*>(doc_node) )
-        d->restack_children(node->docnode_visual_parent());
-}
-
-void DocumentScene::node_locked(bool locked)
-{
-    if ( !locked )
-        return;
-    auto node = qobject_cast<model::VisualNode*>(sender());
-    if ( !node )
-        return;
-    auto dropped = d->drop_from_selection(node);
-    if ( !dropped.empty() )
-        emit node_user_selected({}, dropped);
 }
 
 void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
@@ -544,8 +546,7 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
                                       }),
                        d->selection.end());
     for ( model::VisualNode* node : deselect )
-        if ( d->selected.erase(node) )
-            d->unfollow_lock(node);
+        d->selected.erase(node);
 
     const bool held = d->holding_stand_ins;
     d->holding_stand_ins = true;

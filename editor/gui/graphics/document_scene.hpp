@@ -72,10 +72,13 @@ public:
     DocumentNodeGraphicsItem* item_from_node(model::VisualNode* node) const;
     model::VisualNode* item_to_node(const QGraphicsItem* item) const;
 
-    std::vector<DocumentNodeGraphicsItem*> nodes(const QPointF& point, const QTransform& device_transform) const;
-    std::vector<DocumentNodeGraphicsItem*> nodes(const QPainterPath& path, const QTransform& device_transform,
+    std::vector<DocumentNodeGraphicsItem*> nodes(const QPointF& point,
+                                                 const QTransform& device_transform) const;
+    std::vector<DocumentNodeGraphicsItem*> nodes(const QPainterPath& path,
+                                                 const QTransform& device_transform,
                                                  Qt::ItemSelectionMode mode) const;
-    std::vector<DocumentNodeGraphicsItem*> nodes(const QPolygonF& polygon, const QTransform& device_transform,
+    std::vector<DocumentNodeGraphicsItem*> nodes(const QPolygonF& polygon,
+                                                 const QTransform& device_transform,
                                                  Qt::ItemSelectionMode mode) const;
 
     void debug() const;
@@ -93,8 +96,6 @@ protected:
 private slots:
     void connect_node(model::DocumentNode* node);
     void disconnect_node(model::DocumentNode* node);
-    void move_node(model::DocumentNode* node, int from, int to);
-    void node_locked(bool locked);
 
 private:
     class Private;

@@ -43,23 +43,14 @@ DocumentNodeGraphicsItem* make_group_item(model::Group* group)
         item = make_shape_item(group);
         item->set_selection_mode(DocumentNodeGraphicsItem::Group);
     }
-    // An item keeps a transform only once one is set: most groups have none to keep.
-    if ( QTransform matrix = group->group_transform_matrix(group->time()); !matrix.isIdentity() )
-        item->setTransform(matrix);
-    QObject::connect(group, &model::VisualNode::group_transform_matrix_changed, item,
-                     &DocumentNodeGraphicsItem::set_transform_matrix);
-    item->setOpacity(group->opacity.get());
-    QObject::connect(group, &model::Group::opacity_changed, item,
-                     &DocumentNodeGraphicsItem::set_opacity);
+    item->set_follows(DocumentNodeGraphicsItem::Follows::GroupMatrixAndOpacity);
     return item;
 }
 
 DocumentNodeGraphicsItem* make_transformed_item(model::VisualNode* node)
 {
     auto item = new DocumentNodeGraphicsItem(node);
-    item->setTransform(node->local_transform_matrix(node->time()));
-    QObject::connect(node, &model::VisualNode::local_transform_matrix_changed, item,
-                     &DocumentNodeGraphicsItem::set_transform_matrix);
+    item->set_follows(DocumentNodeGraphicsItem::Follows::LocalMatrix);
     return item;
 }
 

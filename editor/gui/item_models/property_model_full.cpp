@@ -62,7 +62,6 @@ public:
 
     void on_row_made(Subtree* row) override
     {
-        connect_node_cells(row->object);
         // A node's own row is the row of its list of children, shown at once: its line in
         // the timeline is made from it before its rows are.
         if ( qobject_cast<model::DocumentNode*>(row->object) && !row->prop )
@@ -71,20 +70,25 @@ public:
                     row->prop = prop;
     }
 
-    /// The group colour follows the node's parents, so it has a signal of its own; the name,
-    /// visibility and lock are the node's own properties, heard of through the connection
-    /// every object row has for its properties (three connections a row fewer).
-    void connect_node_cells(model::Object* object)
+    /// The group colour follows the node's parents, so it has a signal of its own, heard of
+    /// for every node at once through the document; the name, visibility and lock are the
+    /// node's own properties, heard of through the connection every object row has for its
+    /// properties.
+    void follow_group_colors()
     {
-        if ( auto visual = qobject_cast<model::VisualNode*>(object) )
-        {
-            QObject::connect(visual, &model::VisualNode::docnode_group_color_changed, model,
-                             [this, visual] {
-                                 refresh_cell(visual, ColumnColor,
-                                              {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
-                             });
-        }
+        QObject::disconnect(group_colors);
+        if ( !document )
+            return;
+        group_colors = QObject::connect(
+            document, &model::Document::visual_node_changed, model,
+            [this](model::DocumentNode* node, model::Document::VisualChange change) {
+                if ( change == model::Document::VisualChange::GroupColor )
+                    refresh_cell(node, ColumnColor,
+                                 {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
+            });
     }
+
+    QMetaObject::Connection group_colors;
 
     void on_object_property_changed(const model::BaseProperty* prop) override
     {
@@ -243,6 +247,7 @@ PropertyModelBase::Private* PropertyModelFull::dd() const
 
 void PropertyModelFull::on_document_reset()
 {
+    static_cast<Private*>(d.get())->follow_group_colors();
     if ( d->document )
         d->add_object(d->document->assets(), nullptr, false);
 }

@@ -54,8 +54,7 @@ SplitName split_name(const QString& name)
 class Document::Private
 {
 public:
-    Private(Document* document, const QString& filename)
-        : assets(document)
+    Private(Document* document, const QString& filename) : assets(document)
     {
         io_options.filename = filename;
     }
@@ -76,6 +75,8 @@ public:
     QUuid uuid;
     /// Connections to graphics_invalidated, less those reported gone one by one.
     std::atomic<int> graphics_watchers = 0;
+    /// The same for visual_node_changed.
+    std::atomic<int> visual_node_watchers = 0;
 
     QString name_suggestion(const QString& suggestion) const
     {
@@ -87,8 +88,7 @@ public:
     }
 };
 
-Document::Document(const QString& filename)
-    : d(std::make_unique<Private>(this, filename))
+Document::Document(const QString& filename) : d(std::make_unique<Private>(this, filename))
 {
     d->uuid = QUuid::createUuid();
 }
@@ -100,10 +100,17 @@ bool Document::graphics_watched() const
     return d->graphics_watchers.load(std::memory_order_relaxed) > 0;
 }
 
+bool Document::visual_nodes_watched() const
+{
+    return d->visual_node_watchers.load(std::memory_order_relaxed) > 0;
+}
+
 void Document::connectNotify(const QMetaMethod& signal)
 {
     if ( signal == QMetaMethod::fromSignal(&Document::graphics_invalidated) )
         d->graphics_watchers.fetch_add(1, std::memory_order_relaxed);
+    else if ( signal == QMetaMethod::fromSignal(&Document::visual_node_changed) )
+        d->visual_node_watchers.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Document::disconnectNotify(const QMetaMethod& signal)
@@ -113,6 +120,9 @@ void Document::disconnectNotify(const QMetaMethod& signal)
     if ( signal == QMetaMethod::fromSignal(&Document::graphics_invalidated) &&
          d->graphics_watchers.load(std::memory_order_relaxed) > 0 )
         d->graphics_watchers.fetch_sub(1, std::memory_order_relaxed);
+    else if ( signal == QMetaMethod::fromSignal(&Document::visual_node_changed) &&
+              d->visual_node_watchers.load(std::memory_order_relaxed) > 0 )
+        d->visual_node_watchers.fetch_sub(1, std::memory_order_relaxed);
 }
 
 QString Document::filename() const

@@ -30,8 +30,10 @@ class Document : public QObject
     Q_OBJECT
 
     Q_PROPERTY(QString filename READ filename)
-    Q_PROPERTY(double current_time READ current_time WRITE set_current_time NOTIFY current_time_changed)
-    Q_PROPERTY(bool record_to_keyframe READ record_to_keyframe WRITE set_record_to_keyframe NOTIFY record_to_keyframe_changed)
+    Q_PROPERTY(
+        double current_time READ current_time WRITE set_current_time NOTIFY current_time_changed)
+    Q_PROPERTY(bool record_to_keyframe READ record_to_keyframe WRITE set_record_to_keyframe NOTIFY
+                   record_to_keyframe_changed)
     Q_PROPERTY(kelvane::model::Object* assets READ assets_obj)
     Q_PROPERTY(QVariantMap metadata READ metadata WRITE set_metadata)
 
@@ -42,6 +44,26 @@ public:
         QString description;
         QStringList keywords;
     };
+
+    /// What changed about a visual node, for visual_node_changed.
+    enum class VisualChange
+    {
+        Bounds,     ///< its bounds, or a visual property (a group's opacity and matrix among them)
+        Visibility, ///< its visibility, its own or an ancestor's
+        Transform,  ///< its matrix, through itself, an ancestor or a parent layer
+        Lock,       ///< its own lock
+        GroupColor, ///< the colour it shows in the editor's views, its own or inherited
+    };
+    Q_ENUM(VisualChange)
+
+    /// What happened to a child in a node's list of children, for child_list_changed.
+    enum class ChildChange
+    {
+        Added,
+        Removed,
+        Moved,
+    };
+    Q_ENUM(ChildChange)
 
     explicit Document(const QString& filename = {});
     ~Document() override;
@@ -77,8 +99,10 @@ public:
 
     void increase_node_name(const QString& name);
     void decrease_node_name(const QString& name);
-    Q_INVOKABLE QString get_best_name(kelvane::model::DocumentNode* node, const QString& suggestion = {}) const;
-    Q_INVOKABLE void set_best_name(kelvane::model::DocumentNode* node, const QString& suggestion = {}) const;
+    Q_INVOKABLE QString get_best_name(kelvane::model::DocumentNode* node,
+                                      const QString& suggestion = {}) const;
+    Q_INVOKABLE void set_best_name(kelvane::model::DocumentNode* node,
+                                   const QString& suggestion = {}) const;
 
     int add_pending_asset(const QString& name, const QUrl& url);
     int add_pending_asset(const QString& name, const QByteArray& data);
@@ -94,12 +118,24 @@ public:
     /// Whether anyone listens to graphics_invalidated: a move in time would otherwise tell
     /// nobody once for every value that changed.
     bool graphics_watched() const;
+    /// Whether anyone listens to visual_node_changed, which every change of bounds raises.
+    bool visual_nodes_watched() const;
 
 signals:
     void filename_changed(const QString& filename);
     void current_time_changed(double time);
     void record_to_keyframe_changed(bool record);
     void graphics_invalidated();
+    /// Raised with each of a visual node's own signals for the change (node is always a visual
+    /// node), for those who follow every node of the document at once and would otherwise need
+    /// connections to each.
+    void visual_node_changed(kelvane::model::DocumentNode* node,
+                             kelvane::model::Document::VisualChange change);
+    /// Raised after each of the parent's own signals for a child of its list of children
+    /// added, removed or moved, for the same followers.
+    void child_list_changed(kelvane::model::DocumentNode* parent,
+                            kelvane::model::DocumentNode* child,
+                            kelvane::model::Document::ChildChange change);
 
 protected:
     void connectNotify(const QMetaMethod& signal) override;

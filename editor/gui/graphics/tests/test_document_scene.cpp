@@ -5,6 +5,7 @@
 
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/animation/keyframe.hpp"
+#include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/group.hpp"
@@ -208,6 +209,124 @@ TEST_F(DocumentSceneTest, VisibilityBoundsAndLayerTimeRange)
     EXPECT_FALSE(scene.item_from_node(l2)->isVisible());
     comp->set_time(15);
     EXPECT_TRUE(scene.item_from_node(l2)->isVisible());
+}
+
+// The items of shapes and groups hold no connection to their nodes: the document tells the
+// scene of every node's change, and the scene takes it to the item the node has now. Whatever
+// happened to the shape before, a change of its bounds or visibility, or of its group's matrix
+// or opacity, must reach the right item.
+TEST_F(DocumentSceneTest, NodeChangesReachTheirItemsThroughTheDocument)
+{
+    auto parent_of = [](model::VisualNode* node) {
+        return static_cast<model::Group*>(node->docnode_visual_parent());
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"in place", [] {}},
+        {"after an undone change of its own",
+         [&] {
+             a->size.set_undoable(QSizeF(90, 90));
+             document.undo();
+         }},
+        {"moved to another group",
+         [&] {
+             document.push_command(
+                 new command::MoveObject<model::ShapeElement>(a, &group->shapes, &l2->shapes, 0));
+         }},
+        {"removed and put back",
+         [&] {
+             document.push_command(
+                 new command::RemoveObject<model::ShapeElement>(a, &parent_of(a)->shapes));
+             a->size.set(QSizeF(70, 70));
+             document.undo();
+         }},
+        {"its group moved to another layer, with the shape in it",
+         [&] {
+             document.undo(); // back into G
+             document.push_command(
+                 new command::MoveObject<model::ShapeElement>(group, &l1->shapes, &l2->shapes, 1));
+         }},
+        {"the composition shown again", [&] { scene.set_composition(comp); }},
+        {"taken to another document and brought back",
+         [&] {
+             model::Group* holder = parent_of(a);
+             auto taken = holder->shapes.remove(holder->shapes.find_index(a));
+             model::Document elsewhere;
+             taken->transfer(&elsewhere);
+             a->size.set(QSizeF(50, 50));
+             taken->transfer(&document);
+             holder->shapes.insert(std::move(taken), 0);
+         }},
+    };
+
+    for ( const Case& step : cases )
+    {
+        SCOPED_TRACE(step.what);
+        step.before();
+        DocumentNodeGraphicsItem* item = scene.item_from_node(a);
+        ASSERT_TRUE(item);
+        model::Group* parent = parent_of(a);
+        DocumentNodeGraphicsItem* parent_item = scene.item_from_node(parent);
+        ASSERT_EQ(item->parentItem(), parent_item);
+
+        a->position.set(QPointF(20, 20));
+        a->size.set(QSizeF(6, 6));
+        EXPECT_EQ(item->boundingRect(), QRectF(17, 17, 6, 6));
+
+        a->visible.set(false);
+        EXPECT_FALSE(item->isVisible());
+        a->visible.set(true);
+        EXPECT_TRUE(item->isVisible());
+        parent->visible.set(false);
+        EXPECT_FALSE(item->isVisible());
+        parent->visible.set(true);
+        EXPECT_TRUE(item->isVisible());
+
+        parent->transform->position.set_undoable(QPointF(7, 3));
+        EXPECT_EQ(parent_item->transform(), QTransform::fromTranslate(7, 3));
+        document.undo();
+        EXPECT_EQ(parent_item->transform(), QTransform());
+        parent->opacity.set(0.25f);
+        EXPECT_DOUBLE_EQ(parent_item->opacity(), 0.25);
+        parent->opacity.set(1.f);
+        EXPECT_DOUBLE_EQ(parent_item->opacity(), 1.0);
+
+        // Locking the shape or what holds it drops it from the selection.
+        for ( model::VisualNode* locked :
+              {static_cast<model::VisualNode*>(a), static_cast<model::VisualNode*>(parent)} )
+        {
+            scene.user_select({a}, DocumentScene::Replace);
+            locked->locked.set(true);
+            EXPECT_TRUE(scene.selection().empty()) << locked->name.get().toStdString();
+            locked->locked.set(false);
+        }
+    }
+
+    // Changes that come through time, and through a parent layer, which moves its children
+    // without telling them of new bounds.
+    group->opacity.set_keyframe(0, 1.f);
+    group->opacity.set_keyframe(10, 0.5f);
+    comp->set_time(10);
+    EXPECT_DOUBLE_EQ(scene.item_from_node(group)->opacity(), 0.5);
+    l2->parent.set(l1);
+    l1->transform->position.set(QPointF(5, 8));
+    EXPECT_EQ(scene.item_from_node(l2)->transform(), QTransform::fromTranslate(5, 8));
+
+    // A shape taken away has no item left to reach, and a new shape in its place gets its own.
+    auto taken = parent_of(a)->shapes.remove(parent_of(a)->shapes.find_index(a));
+    a->size.set(QSizeF(30, 30));
+    EXPECT_FALSE(scene.item_from_node(a));
+    model::Rect* late = add_rect(&document, l2->shapes, "Late", QRectF(0, 0, 4, 4));
+    late->size.set(QSizeF(2, 2));
+    EXPECT_EQ(scene.item_from_node(late)->boundingRect(), QRectF(1, 1, 2, 2));
+    // The children of a composition the scene does not show are none of its own.
+    model::Composition* other = document.assets()->add_comp_no_undo();
+    model::Rect* stranger = add_rect(&document, other->shapes, "Stranger", QRectF(0, 0, 4, 4));
+    EXPECT_FALSE(scene.item_from_node(stranger));
 }
 
 TEST_F(DocumentSceneTest, UserSelectModes)

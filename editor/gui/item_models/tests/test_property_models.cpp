@@ -512,6 +512,35 @@ TEST_F(TimelineModel, NameAndLockRefreshOnlyTheirCell)
     }
 }
 
+// The colour cell shows a colour a node may take from an ancestor: a layer's new colour
+// refreshes the cell of its row and of the rows of what it holds, and leaves rows nobody made
+// and rows of nodes outside it alone.
+TEST_F(TimelineModel, GroupColourRefreshesTheCellsOfTheNodeAndOfThoseThatShowIt)
+{
+    auto other = add_named<model::Layer>(document, comp->shapes, "Other");
+    const QModelIndex rows[] = {model.object_index(layer), model.object_index(s1),
+                                model.object_index(s3), model.object_index(other)};
+    for ( const QModelIndex& row : rows )
+        ASSERT_TRUE(row.isValid());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    layer->group_color.set(QColor(Qt::red));
+    QList<QModelIndex> cells;
+    for ( const QList<QVariant>& signal : changed )
+    {
+        EXPECT_EQ(signal[0].toModelIndex(), signal[1].toModelIndex());
+        if ( signal[0].toModelIndex().column() == PropertyModelFull::ColumnColor )
+            cells << signal[0].toModelIndex();
+    }
+    for ( const QModelIndex& row : {rows[0], rows[1], rows[2]} )
+        EXPECT_TRUE(cells.contains(row.siblingAtColumn(PropertyModelFull::ColumnColor)));
+    EXPECT_FALSE(cells.contains(rows[3].siblingAtColumn(PropertyModelFull::ColumnColor)));
+    EXPECT_EQ(rows[1]
+                  .siblingAtColumn(PropertyModelFull::ColumnColor)
+                  .data(Qt::DisplayRole)
+                  .value<QColor>(),
+              QColor(Qt::red));
+}
+
 TEST_F(TimelineModel, NameAndColourEditsAreUndoable)
 {
     QModelIndex name = model.object_index(s1);
