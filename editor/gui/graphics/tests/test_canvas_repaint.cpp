@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/gradient.hpp"
@@ -55,6 +57,13 @@ protected:
         canvas->setGeometry(37, 23, 420, 330);
         window.resize(500, 380);
         window.show();
+        // On X11 the window's buffer is made by its first paint, once the server has shown
+        // the window, which a busy machine may take a while to do.
+        QDeadlineTimer deadline(10000);
+        while ( !(window.windowHandle() && window.windowHandle()->isExposed()) &&
+                !deadline.hasExpired() )
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        window.repaint();
         QApplication::processEvents();
     }
 
@@ -186,6 +195,7 @@ TEST_F(CanvasRepaintTest, FillsDirectlyWithThePaintersPixels)
     // Whole pixels of the buffer to the point: the test also runs with the screen scaled.
     const int scale = int(window.devicePixelRatio());
     ASSERT_EQ(scale, window.devicePixelRatio());
+    ASSERT_NE(window.backingStore()->paintDevice(), nullptr) << "the window was never shown";
     for ( const View& view : views )
     {
         canvas->set_zoom_anchor(view.zoom, QPointF(0, 0));
