@@ -96,7 +96,7 @@ TEST_F(Interactive, TransportKeysInATerminal)
     std::string socket = "kiln_test_" + std::to_string(getpid());
     std::string tmux = "tmux -L " + socket + " ";
     std::string command = kiln_test::quote(kiln_path()) +
-                          " colour:red out=100000 -consumer null real_time=1; echo $? > status.txt; stty -a > stty.txt";
+                          " colour:red out=100000 -consumer null real_time=1; echo $? > status.txt; stty -a > stty.part && mv stty.part stty.txt";
     Result started = shell(tmux + "new-session -d -x 100 -y 30 -c " + kiln_test::quote(dir.string()) + " " +
                            kiln_test::quote(command));
     ASSERT_EQ(started.status, 0) << started.err;
@@ -175,7 +175,7 @@ TEST_F(Interactive, CrashSignalRestoresTheTerminal)
     std::string tmux = "tmux -L " + socket + " ";
     std::string command = "sh -c " + kiln_test::quote("echo $$ > pid.txt; exec " + kiln_test::quote(kiln_path()) +
                                                       " colour:red out=100000 -consumer null real_time=1") +
-                          "; stty -a > stty.txt";
+                          "; stty -a > stty.part && mv stty.part stty.txt";
     Result started = shell(tmux + "new-session -d -x 100 -y 30 -c " + kiln_test::quote(dir.string()) + " " +
                            kiln_test::quote(command));
     ASSERT_EQ(started.status, 0) << started.err;
