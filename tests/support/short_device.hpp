@@ -1,6 +1,11 @@
 #pragma once
 
+#include <initializer_list>
+
 #include <QIODevice>
+#include <QString>
+
+#include <gtest/gtest.h>
 
 namespace kelvane::test {
 
@@ -26,5 +31,23 @@ protected:
 private:
     qint64 room_;
 };
+
+/// Writes through `write(device, error)` into devices with room for each of `rooms` bytes:
+/// each write fails with the device's own reason. One with room for `whole` bytes takes it.
+template <class Write>
+void expect_short_devices_fail(const Write& write, std::initializer_list<qint64> rooms,
+                               qint64 whole)
+{
+    for ( qint64 room : rooms )
+    {
+        SCOPED_TRACE(room);
+        ShortDevice device(room);
+        QString error;
+        EXPECT_FALSE(write(device, &error));
+        EXPECT_EQ(error, "No space left on device");
+    }
+    ShortDevice device(whole);
+    EXPECT_TRUE(write(device, nullptr));
+}
 
 } // namespace kelvane::test

@@ -10,7 +10,7 @@
 
 using namespace kelvane::utils;
 using kelvane::test::random_image;
-using kelvane::test::ShortDevice;
+using kelvane::test::expect_short_devices_fail;
 
 namespace {
 
@@ -70,16 +70,9 @@ TEST(BmpWriter, FailsWithTheDevicesReason)
     const QImage image = random_image(50, 40, QImage::Format_ARGB32_Premultiplied, 8);
     const qint64 whole = ours(image).size();
     // Cut off in the header, in the first band written and in the last.
-    for ( qint64 room : {qint64(0), qint64(20), qint64(100), whole - 1} )
-    {
-        SCOPED_TRACE(room);
-        ShortDevice device(room);
-        QString error;
-        EXPECT_FALSE(bmp::write(image, device, &error));
-        EXPECT_EQ(error, "No space left on device");
-    }
-    ShortDevice device(whole);
-    EXPECT_TRUE(bmp::write(image, device));
+    expect_short_devices_fail(
+        [&](QIODevice& device, QString* error) { return bmp::write(image, device, error); },
+        {qint64(0), qint64(20), qint64(100), whole - 1}, whole);
 }
 
 TEST(BmpWriter, LeavesOtherFormatsToThePlatformWriter)

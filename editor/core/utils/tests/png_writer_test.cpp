@@ -12,7 +12,7 @@
 
 using namespace kelvane::utils;
 using kelvane::test::random_image;
-using kelvane::test::ShortDevice;
+using kelvane::test::expect_short_devices_fail;
 
 namespace {
 
@@ -93,16 +93,9 @@ TEST(PngWriter, FailsWithTheDevicesReason)
     whole.open(QIODevice::WriteOnly);
     ASSERT_TRUE(png::write(image, whole));
     // Cut off in the signature, the header and the image data.
-    for ( qint64 room : {qint64(0), qint64(20), whole.size() / 2, whole.size() - 1} )
-    {
-        SCOPED_TRACE(room);
-        ShortDevice device(room);
-        QString error;
-        EXPECT_FALSE(png::write(image, device, &error));
-        EXPECT_EQ(error, "No space left on device");
-    }
-    ShortDevice device(whole.size());
-    EXPECT_TRUE(png::write(image, device));
+    expect_short_devices_fail(
+        [&](QIODevice& device, QString* error) { return png::write(image, device, error); },
+        {qint64(0), qint64(20), whole.size() / 2, whole.size() - 1}, whole.size());
 }
 
 TEST(PngWriter, LeavesToThePlatformWriterWhatNeedsMoreChunks)

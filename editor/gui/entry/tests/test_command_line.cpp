@@ -357,6 +357,18 @@ TEST(CommandLine, EveryFrameHoldsThePixelsOfThatFrameAlone)
     }
 }
 
+/// A run on a small document with the dynamic loader naming on standard error each library it
+/// loads; `prepare` adds to the sandbox first.
+RunResult traced_run(const QStringList& args, const std::function<void(Sandbox&)>& prepare = {})
+{
+    Sandbox box;
+    box.write_document("anim.deru", 64, 48, 3);
+    if ( prepare )
+        prepare(box);
+    box.extra_environment["LD_DEBUG"] = "files";
+    return box.run(args);
+}
+
 // What a run does not use it does not load: the media libraries, most of the program's
 // start-up, load only to write video (a lookup of another format by file name loads none);
 // image plugins only for the formats that need one (the built-in ones a render writes need
@@ -386,10 +398,7 @@ TEST(CommandLine, LibrariesLoadOnlyForWhatNeedsThem)
     for ( const Case& test : cases )
     {
         SCOPED_TRACE(test.args.join(' ').toStdString() + " " + test.library);
-        Sandbox box;
-        box.write_document("anim.deru", 64, 48, 3);
-        box.extra_environment["LD_DEBUG"] = "files";
-        RunResult result = box.run(test.args);
+        RunResult result = traced_run(test.args);
         EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
         EXPECT_EQ(result.err.contains(test.library), test.loads);
         EXPECT_FALSE(result.err.contains("plugins/iconengines/"));
@@ -415,14 +424,12 @@ TEST(CommandLine, LibrariesOfTheWindowsDialogsAreNotLoadedWithoutIt)
         for ( const QStringList& args : runs )
         {
             SCOPED_TRACE((args.join(' ') + " bus: " + bus_address).toStdString());
-            Sandbox box;
-            box.write_document("anim.deru", 64, 48, 3);
-            box.extra_environment["LD_DEBUG"] = "files";
-            if ( bus_address.isEmpty() )
-                box.removed_environment << "DBUS_SESSION_BUS_ADDRESS";
-            else
-                box.extra_environment["DBUS_SESSION_BUS_ADDRESS"] = bus_address;
-            RunResult result = box.run(args);
+            RunResult result = traced_run(args, [&](Sandbox& box) {
+                if ( bus_address.isEmpty() )
+                    box.removed_environment << "DBUS_SESSION_BUS_ADDRESS";
+                else
+                    box.extra_environment["DBUS_SESSION_BUS_ADDRESS"] = bus_address;
+            });
             EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
             // The loader's trace is there at all: its silence about a library means something.
             ASSERT_TRUE(result.err.contains("libQt6Core.so")) << result.err.toStdString();
@@ -458,11 +465,7 @@ TEST(CommandLine, PythonLoadsOnlyToRunAScript)
     for ( const Case& test : cases )
     {
         SCOPED_TRACE(test.args.join(' ').toStdString());
-        Sandbox box;
-        box.write_document("anim.deru", 64, 48, 3);
-        write_boxes_plugin(box);
-        box.extra_environment["LD_DEBUG"] = "files";
-        RunResult result = box.run(test.args);
+        RunResult result = traced_run(test.args, [](Sandbox& box) { write_boxes_plugin(box); });
         EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
         EXPECT_EQ(result.err.contains("libpython"), test.loads);
         EXPECT_TRUE(result.out.contains(test.out_has)) << result.out.toStdString();

@@ -61,15 +61,7 @@ void repaint_rectangles(benchmark::State& state, bool direct)
     auto fill = std::make_unique<model::Fill>(doc);
     fill->color.set(QColor(40, 110, 200));
     owned->shapes.insert(std::move(fill));
-    const int columns = std::max(1, int(std::ceil(std::sqrt(double(count)))));
-    const double cell = 790.0 / columns;
-    for ( int i = 0; i < count; i++ )
-    {
-        auto rect = std::make_unique<model::Rect>(doc);
-        rect->position.set(QPointF(5 + (i % columns + 0.5) * cell, 5 + (i / columns + 0.5) * cell));
-        rect->size.set(QSizeF(cell * 0.8, cell * 0.8));
-        owned->shapes.insert(std::move(rect));
-    }
+    add_rectangle_grid(doc, owned->shapes, count);
     comp->shapes.insert(std::move(owned));
     time_repaints(state, manager, QSize(820, 820), direct);
 }

@@ -41,17 +41,8 @@ void BM_CanvasSelectionSteps(benchmark::State& state)
     comp->height.set(800);
     auto owned = std::make_unique<model::Layer>(doc);
     model::Layer* layer = owned.get();
-    std::vector<model::VisualNode*> all;
-    const int columns = std::max(1, int(std::ceil(std::sqrt(double(count)))));
-    const double cell = 790.0 / columns;
-    for ( int i = 0; i < count; i++ )
-    {
-        auto rect = std::make_unique<model::Rect>(doc);
-        rect->position.set(QPointF(5 + (i % columns + 0.5) * cell, 5 + (i / columns + 0.5) * cell));
-        rect->size.set(QSizeF(cell * 0.8, cell * 0.8));
-        all.push_back(rect.get());
-        layer->shapes.insert(std::move(rect));
-    }
+    const std::vector<model::Rect*> rects = add_rectangle_grid(doc, layer->shapes, count);
+    const std::vector<model::VisualNode*> all(rects.begin(), rects.end());
     comp->shapes.insert(std::move(owned));
 
     graphics::DocumentScene scene;

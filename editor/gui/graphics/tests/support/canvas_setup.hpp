@@ -1,7 +1,14 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
 #include <QPointF>
 #include <QSize>
+
+#include "editor/core/model/shapes/rect.hpp"
 
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
@@ -24,6 +31,25 @@ inline void show_canvas_over(Canvas& canvas, DocumentScene& scene, TestSelection
     canvas.resize(size);
     canvas.show();
     canvas.set_zoom_anchor(1, QPointF(0, 0));
+}
+
+/// Adds count rectangles to shapes in a square grid over 790 pixels from (5, 5), each 80% of its
+/// cell, and gives them in their order.
+inline std::vector<model::Rect*> add_rectangle_grid(model::Document* document,
+                                                    model::ShapeListProperty& shapes, int count)
+{
+    std::vector<model::Rect*> added;
+    const int columns = std::max(1, int(std::ceil(std::sqrt(double(count)))));
+    const double cell = 790.0 / columns;
+    for ( int i = 0; i < count; i++ )
+    {
+        auto rect = std::make_unique<model::Rect>(document);
+        rect->position.set(QPointF(5 + (i % columns + 0.5) * cell, 5 + (i / columns + 0.5) * cell));
+        rect->size.set(QSizeF(cell * 0.8, cell * 0.8));
+        added.push_back(rect.get());
+        shapes.insert(std::move(rect));
+    }
+    return added;
 }
 
 } // namespace kelvane::gui::graphics::test
