@@ -64,10 +64,29 @@ struct Target
     QRect area;
     /// The system clip where it is more than one rectangle, as the engine clips by it.
     const ClipCoverage* region = nullptr;
+    /// That system clip as a region, as the engine keeps it (within the image).
+    QRegion exposed;
 };
 
-/// The coverage of a system clip of several rectangles: whole in them, none elsewhere. The
-/// last one is kept, since a paint event's fills all fall under the same.
+/// The coverage of a region of the device: whole in its rectangles, none elsewhere.
+ClipCoverage coverage_of_region(const QRegion& region)
+{
+    ClipCoverage coverage;
+    coverage.area = region.boundingRect();
+    coverage.mask =
+        QImage(coverage.area.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    coverage.mask.fill(0u);
+    for ( const QRect& rect : region )
+        for ( int y = rect.top(); y <= rect.bottom(); y++ )
+            std::fill_n(
+                reinterpret_cast<quint32*>(coverage.mask.scanLine(y - coverage.area.top())) +
+                    (rect.left() - coverage.area.left()),
+                rect.width(), 0xff000000u);
+    return coverage;
+}
+
+/// The coverage of a system clip of several rectangles. The last one is kept, since a paint
+/// event's fills all fall under the same.
 const ClipCoverage* region_coverage(const QRegion& region)
 {
     struct Kept
@@ -79,16 +98,7 @@ const ClipCoverage* region_coverage(const QRegion& region)
     if ( kept.region != region )
     {
         kept.region = region;
-        kept.coverage = ClipCoverage();
-        kept.coverage.area = region.boundingRect();
-        kept.coverage.mask = QImage(kept.coverage.area.size(), QImage::Format_ARGB32_Premultiplied);
-        kept.coverage.mask.fill(0u);
-        for ( const QRect& rect : region )
-            for ( int y = rect.top(); y <= rect.bottom(); y++ )
-                std::fill_n(reinterpret_cast<quint32*>(
-                                kept.coverage.mask.scanLine(y - kept.coverage.area.top())) +
-                                (rect.left() - kept.coverage.area.left()),
-                            rect.width(), 0xff000000u);
+        kept.coverage = coverage_of_region(region);
     }
     return &kept.coverage;
 }
@@ -116,7 +126,7 @@ std::optional<Target> target_of(const QPainter* painter)
     if ( !format_handled || !image->isDetached() ||
          image->width() > image_limit || image->height() > image_limit )
         return std::nullopt;
-    Target target{image, image->rect()};
+    Target target{image, image->rect(), nullptr, {}};
     const QRegion system = engine->systemClip();
     if ( !system.isEmpty() )
     {
@@ -127,7 +137,10 @@ std::optional<Target> target_of(const QPainter* painter)
             return std::nullopt;
         target.area = left.boundingRect();
         if ( left.rectCount() > 1 )
+        {
+            target.exposed = left;
             target.region = region_coverage(left);
+        }
     }
     return target;
 }
@@ -594,7 +607,9 @@ private:
  * A clip set through a ClipScope, kept beside the painter's own so that the direct fill can
  * paint under it. The painter rasterizes a clip as it fills, and where clips meet their
  * coverages multiply; a rectangle it keeps as whole pixels, and so it keeps a clip whose
- * runs of coverage make one run a row, alike from row to row.
+ * runs of coverage make one run a row, alike from row to row. Within a system clip of
+ * several rectangles (a paint event's exposed region) the first clip meets that region: a
+ * rectangle cut by it stays a region of whole pixels, which a rectangle under it cuts again.
  */
 struct ClipScope::Record
 {
@@ -608,10 +623,13 @@ struct ClipScope::Record
     QTransform transform;
     /// The part of the device the painter's fills could reach before this clip.
     QRect reach;
+    /// The system clip of several rectangles the painter's fills fall under, if any.
+    QRegion exposed;
 
     mutable bool built = false, failed = false;
-    /// Whether the painter keeps the clip as whole pixels.
-    mutable bool whole_pixels = false;
+    /// Whether the painter keeps the clip as whole pixels: one rectangle, or a region of them.
+    mutable bool whole_pixels = false, whole_region = false;
+    mutable QRegion region;
     mutable raster::ClipCoverage coverage;
 
     const raster::ClipCoverage* clip_coverage() const;
@@ -619,6 +637,7 @@ struct ClipScope::Record
 private:
     void rasterize_path(const QPainterPath& outline, QRect device) const;
     void keep_whole_pixels(QRect pixels) const;
+    void keep_region(const QRegion& pixels) const;
     bool one_run_a_row() const;
 };
 
@@ -694,6 +713,16 @@ void ClipScope::Record::keep_whole_pixels(QRect pixels) const
     coverage.mask.fill(0xff000000u);
 }
 
+/// The painter keeps a region of one rectangle as that rectangle, of none or more as spans.
+void ClipScope::Record::keep_region(const QRegion& pixels) const
+{
+    if ( pixels.rectCount() == 1 )
+        return keep_whole_pixels(pixels.boundingRect());
+    whole_region = true;
+    region = pixels;
+    coverage = coverage_of_region(pixels);
+}
+
 void ClipScope::Record::rasterize_path(const QPainterPath& outline_path, QRect device) const
 {
     raster::Outline outline;
@@ -707,7 +736,11 @@ void ClipScope::Record::rasterize_path(const QPainterPath& outline_path, QRect d
                     QPoint(clamped_pixel(bounds.max_x), clamped_pixel(bounds.max_y)));
     if ( device.isEmpty() )
     {
-        failed = true;
+        // Nothing of the clip falls within reach (the exposed part of a widget, say): the
+        // painter paints nothing under it.
+        coverage.area = QRect();
+        coverage.mask = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        coverage.mask.fill(0u);
         return;
     }
     coverage.area = device;
@@ -772,22 +805,35 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
         return &coverage;
     built = true;
     const raster::ClipCoverage* under = base ? base->clip_coverage() : nullptr;
+    const bool base_whole = base && (base->whole_pixels || base->whole_region);
     // Where two clips of other shapes meet, the painter keeps runs that cover nothing, and
     // how it then tells a rectangle is not followed here: such fills are left to it.
-    if ( base && (!under || !base->whole_pixels) )
+    if ( base && (!under || !base_whole) )
     {
         failed = true;
         return nullptr;
     }
+    // The region of whole pixels this clip meets: the base's, or for the first clip the
+    // exposed region the engine clips every fill by.
+    const QRegion* under_region = base ? (base->whole_region ? &base->region : nullptr)
+                                       : (exposed.isEmpty() ? nullptr : &exposed);
+    if ( !base && under_region )
+        under = region_coverage(exposed);
     QRect device = reach;
     if ( under )
         device &= under->area;
-    // With nothing under it or a rectangle, the painter keeps a rectangle along the axes
-    // as whole pixels; a path that may look like one to it is left to it.
-    const bool rect_kept = (!base || base->whole_pixels) && transform.type() <= QTransform::TxScale;
+    // With nothing under it or whole pixels, the painter keeps a rectangle along the axes
+    // as whole pixels, cut by the region under it; a path that may look like one to it is
+    // left to it.
+    const bool rect_kept = (!base || base_whole) && transform.type() <= QTransform::TxScale;
     if ( rect && rect_kept )
     {
-        keep_whole_pixels(whole_pixel_rect(rectangle, transform) & device);
+        // Cut from the rectangle within the device, as the engine cuts it, so that the
+        // region comes out in the same rectangles.
+        if ( under_region )
+            keep_region(*under_region & (whole_pixel_rect(rectangle, transform) & reach));
+        else
+            keep_whole_pixels(whole_pixel_rect(rectangle, transform) & device);
         return &coverage;
     }
     if ( !rect && rect_kept && rectangle_like(path) )
@@ -812,15 +858,18 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
         return nullptr;
     if ( under )
     {
-        for ( int y = coverage.area.top(); y <= coverage.area.bottom(); y++ )
+        // The coverage lies within what is under it. Whole coverage under it keeps a pixel's
+        // own, as the painter's product does.
+        const QRect& area = coverage.area;
+        for ( int y = area.top(); y <= area.bottom(); y++ )
         {
-            auto* line =
-                reinterpret_cast<quint32*>(coverage.mask.scanLine(y - coverage.area.top()));
-            for ( int x = coverage.area.left(); x <= coverage.area.right(); x++ )
-            {
-                quint32& pixel = line[x - coverage.area.left()];
-                pixel = quint32(raster::div_255(int(pixel >> 24) * under->at(x, y))) << 24;
-            }
+            auto* line = reinterpret_cast<quint32*>(coverage.mask.scanLine(y - area.top()));
+            const auto* below =
+                reinterpret_cast<const quint32*>(under->mask.constScanLine(y - under->area.top())) +
+                (area.left() - under->area.left());
+            for ( int x = 0; x < area.width(); x++ )
+                if ( const quint32 clip = below[x] >> 24; clip != 255 )
+                    line[x] = quint32(raster::div_255(int(line[x] >> 24) * int(clip))) << 24;
         }
     }
     one_run_a_row();
@@ -856,10 +905,10 @@ void ClipScope::begin(QPainter* painter)
     const std::optional<Target> target = target_of(painter);
     if ( target )
         record_->reach = target->area;
+    if ( target && !record_->base )
+        record_->exposed = target->exposed;
     // A clip set on the painter by other means is not known here: the fill leaves it alone.
-    // Nor is how the painter's clip meets a system clip of several rectangles.
-    record_->usable = target && !target->region &&
-                      painter->testRenderHint(QPainter::Antialiasing) &&
+    record_->usable = target && painter->testRenderHint(QPainter::Antialiasing) &&
                       record_->transform.type() < QTransform::TxProject &&
                       (record_->base ? record_->base->usable : !painter->hasClipping());
 }

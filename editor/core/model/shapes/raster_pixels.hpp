@@ -135,6 +135,10 @@ public:
 
     void at(quint32* pixel, int coverage) { *pixel = blend(*pixel, coverage); }
 
+    /// A pixel the painter blends at no coverage (where a clip's coverage and the fill's
+    /// multiply to nothing): it still loads and stores it, which straight pixels can change.
+    void at_none(quint32* pixel) { *pixel = Pixels::store(Pixels::load(*pixel)); }
+
     quint32 blend(quint32 pixel, int coverage)
     {
         // Over a clear pixel the result hangs on the coverage alone; edges meet many of them.
@@ -244,19 +248,39 @@ public:
         const auto* mask =
             reinterpret_cast<const quint32*>(clip_.mask.constScanLine(y - clip_.area.top())) +
             (x - clip_.area.left());
-        for ( int i = 0; i < count; i++ )
-            if ( int combined = div_255(coverage * int(mask[i] >> 24)) )
-                inner_.at(pixels + i, combined);
+        // A run of one clip coverage blends as one run: inside an exposed rectangle, say.
+        for ( int i = 0, end = 0; i < count; i = end )
+        {
+            for ( end = i + 1; end < count && mask[end] == mask[i]; end++ )
+                ;
+            const int clip = int(mask[i] >> 24);
+            if ( !clip )
+                continue;
+            if ( const int combined = div_255(coverage * clip) )
+                inner_.run(pixels + i, end - i, combined);
+            else
+                for ( int k = i; k < end; k++ )
+                    inner_.at_none(pixels + k);
+        }
     }
 
     void at(quint32* pixel, int coverage)
     {
         const auto [x, y] = where(pixel);
-        if ( int combined = div_255(coverage * clip_.at(x, y)) )
-            inner_.at(pixel, combined);
+        if ( const int clip = clip_.at(x, y) )
+            blend(pixel, coverage, clip);
     }
 
 private:
+    /// Where the clip covers the pixel the painter blends it, even at no coverage.
+    void blend(quint32* pixel, int coverage, int clip)
+    {
+        if ( const int combined = div_255(coverage * clip) )
+            inner_.at(pixel, combined);
+        else
+            inner_.at_none(pixel);
+    }
+
     std::pair<int, int> where(const quint32* pixel) const
     {
         const qsizetype offset = reinterpret_cast<const uchar*>(pixel) - bits_;

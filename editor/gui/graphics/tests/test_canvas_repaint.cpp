@@ -156,6 +156,27 @@ protected:
         return buffer().copy();
     }
 
+    /// Whole pixels of the window's buffer to the point (the tests also run with the screen
+    /// scaled), once the window has made its buffer.
+    int buffer_scale()
+    {
+        EXPECT_NE(window.backingStore()->paintDevice(), nullptr) << "the window was never shown";
+        const int scale = int(window.devicePixelRatio());
+        EXPECT_EQ(scale, window.devicePixelRatio());
+        return scale;
+    }
+
+    /// A region of the view in the pixels of the window's buffer.
+    QRegion in_buffer(const QRegion& exposed)
+    {
+        const int scale = buffer_scale();
+        QRegion in_window;
+        for ( const QRect& rect :
+              exposed.translated(canvas->viewport()->mapTo(&window, QPoint(0, 0))) )
+            in_window += QRect(rect.topLeft() * scale, rect.size() * scale);
+        return in_window;
+    }
+
     static constexpr QRgb marker = 0xffff00ffu;
 
     TestSelectionManager manager;
@@ -192,10 +213,8 @@ TEST_F(CanvasRepaintTest, FillsDirectlyWithThePaintersPixels)
         {"zoomed, scrolled and turned", 1.8, {50.5, 40.25}, 0.37},
         {"zoomed out and turned back", 0.55, {-30, 12.75}, -1.1},
     };
-    // Whole pixels of the buffer to the point: the test also runs with the screen scaled.
-    const int scale = int(window.devicePixelRatio());
-    ASSERT_EQ(scale, window.devicePixelRatio());
-    ASSERT_NE(window.backingStore()->paintDevice(), nullptr) << "the window was never shown";
+    const int scale = buffer_scale();
+    ASSERT_FALSE(HasFailure());
     for ( const View& view : views )
     {
         canvas->set_zoom_anchor(view.zoom, QPointF(0, 0));
@@ -234,10 +253,7 @@ TEST_F(CanvasRepaintTest, FillsDirectlyWithThePaintersPixels)
             EXPECT_EQ(differing_pixels(part_directly, part_by_painter), 0)
                 << view.name << ", " << exposed.rectCount() << " exposed";
             // In the buffer's pixels, where the screen has more to the point.
-            QRegion in_window;
-            for ( const QRect& rect :
-                  exposed.translated(canvas->viewport()->mapTo(&window, QPoint(0, 0))) )
-                in_window += QRect(rect.topLeft() * scale, rect.size() * scale);
+            const QRegion in_window = in_buffer(exposed);
             int outside_painted = 0, inside_painted = 0;
             for ( int y = 0; y < part_directly.height(); y++ )
                 for ( int x = 0; x < part_directly.width(); x++ )
@@ -250,6 +266,56 @@ TEST_F(CanvasRepaintTest, FillsDirectlyWithThePaintersPixels)
             EXPECT_EQ(inside_painted, area)
                 << view.name << ", " << exposed.rectCount() << " exposed";
         }
+    }
+}
+
+// Repainted through three rectangles apart (a shape's old and new places and its handles),
+// the masked layer's fill is taken directly too, under the mask's clip cut by the exposed
+// rectangles as the painter cuts it: the pixels are the painter's own, and none outside the
+// rectangles is painted.
+TEST_F(CanvasRepaintTest, FillsUnderAMaskDirectlyWithinSeveralExposedRectangles)
+{
+    struct View
+    {
+        const char* name;
+        double zoom;
+        double rotation;
+    };
+    const View views[] = {{"zoom 1", 1, 0}, {"zoomed and turned", 1.4, 0.37}};
+    buffer_scale();
+    ASSERT_FALSE(HasFailure());
+    for ( const View& view : views )
+    {
+        canvas->set_zoom_anchor(view.zoom, QPointF(0, 0));
+        canvas->set_rotation(view.rotation);
+        canvas->centerOn(QPointF(180, 140));
+        QApplication::processEvents();
+        // Over the crowd, the gradients and the mask's edge; within the mask over the
+        // rectangle; over the crowd alone.
+        const auto around = [&](QPointF scene_point, QSize size) {
+            return QRect(
+                canvas->mapFromScene(scene_point) - QPoint(size.width(), size.height()) / 2, size);
+        };
+        const QRegion exposed = QRegion(around({150, 120}, {57, 43})) +
+                                around({262, 190}, {41, 35}) + around({60, 230}, {30, 24});
+        ASSERT_EQ(exposed.rectCount(), 3) << view.name;
+        ASSERT_TRUE(QRegion(canvas->viewport()->rect()).contains(exposed.boundingRect()))
+            << view.name;
+
+        std::size_t direct = 0;
+        const QImage by_painter = repainted(exposed, false);
+        const QImage directly = repainted(exposed, true, &direct);
+        // The crowd's fill, the stroke, the gradient and the masked layer's fill.
+        EXPECT_EQ(direct, 4u) << view.name;
+        EXPECT_EQ(differing_pixels(directly, by_painter), 0) << view.name;
+
+        const QRegion in_window = in_buffer(exposed);
+        int outside_painted = 0;
+        for ( int y = 0; y < directly.height(); y++ )
+            for ( int x = 0; x < directly.width(); x++ )
+                outside_painted +=
+                    !in_window.contains(QPoint(x, y)) && directly.pixel(x, y) != marker;
+        EXPECT_EQ(outside_painted, 0) << view.name;
     }
 }
 

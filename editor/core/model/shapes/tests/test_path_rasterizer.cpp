@@ -292,6 +292,15 @@ QBrush random_linear_gradient(QRandomGenerator& rng, int shape)
     return brush;
 }
 
+/// A linear gradient of a shape, or a colour translucent or opaque.
+QBrush random_brush(QRandomGenerator& rng, bool gradient, int shape)
+{
+    if ( gradient )
+        return random_linear_gradient(rng, shape);
+    return QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                  rng.bounded(2) ? 255 : 1 + int(rng.bounded(255)));
+}
+
 // Linear gradients of every shape and spread, in paths of every kind under every kind of
 // transform, at several opacities, over a mottled background: not one pixel may differ.
 // The painter steps along a gradient from where each of its runs of pixels starts, so the
@@ -367,11 +376,7 @@ TEST(PathRasterizer, FillsWithinTheSystemClipAsThePainterDoes)
             const QPainterPath path = random_path(Kind(rng.bounded(4)), rng, 140);
             const QTransform transform = random_transform(rng);
             const bool gradient = format != QImage::Format_RGBA8888 && i % 2;
-            const QBrush brush =
-                gradient ? random_linear_gradient(rng, i % 6)
-                         : QBrush(QColor(int(rng.bounded(256)), int(rng.bounded(256)),
-                                         int(rng.bounded(256)),
-                                         rng.bounded(2) ? 255 : 1 + int(rng.bounded(255))));
+            const QBrush brush = random_brush(rng, gradient, i % 6);
             const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
             const Painted painted = paint_both(under, path, transform, brush, opacity, exposed);
             if ( !painted.filled_directly )
@@ -1040,6 +1045,268 @@ TEST(PathRasterizer, FillsUnderClipsAsThePainterDoes)
     }
     painter.end();
     EXPECT_EQ(image, before);
+}
+
+/// A clip with the transform it is set under.
+struct PlacedClip
+{
+    ClipShape shape;
+    QTransform transform;
+};
+
+/// The path filled by the painter under the clips set on it, and by the direct fill under the
+/// same clips set through ClipScopes, within the same system clip (none when empty). Where the
+/// direct fill declines, `untouched` tells whether it left the image as it was, and the
+/// painter fills.
+struct PaintedUnderClips : Painted
+{
+    bool untouched = true;
+};
+
+PaintedUnderClips paint_both_under_clips(const QImage& under, const std::vector<PlacedClip>& clips,
+                                         const QPainterPath& path, const QTransform& transform,
+                                         const QBrush& brush, double opacity, const QRegion& system)
+{
+    PaintedUnderClips result;
+    result.by_painter = under;
+    result.directly = under;
+    if ( !system.isEmpty() )
+    {
+        set_system_clip(result.by_painter, system);
+        set_system_clip(result.directly, system);
+    }
+    auto prepare = [&](QPainter& painter) {
+        painter.setTransform(transform);
+        painter.setOpacity(opacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(brush);
+    };
+    {
+        QPainter painter(&result.by_painter);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for ( const PlacedClip& clip : clips )
+        {
+            painter.setTransform(clip.transform);
+            if ( clip.shape.rect )
+                painter.setClipRect(clip.shape.rectangle, Qt::IntersectClip);
+            else
+                painter.setClipPath(clip.shape.path, Qt::IntersectClip);
+        }
+        prepare(painter);
+        painter.drawPath(path);
+    }
+    QPainter painter(&result.directly);
+    painter.setRenderHint(QPainter::Antialiasing);
+    std::vector<std::unique_ptr<kelvane::model::ClipScope>> scopes;
+    for ( const PlacedClip& clip : clips )
+    {
+        painter.setTransform(clip.transform);
+        scopes.push_back(
+            clip.shape.rect
+                ? std::make_unique<kelvane::model::ClipScope>(&painter, clip.shape.rectangle)
+                : std::make_unique<kelvane::model::ClipScope>(&painter, clip.shape.path));
+    }
+    prepare(painter);
+    result.filled_directly = fill_path_directly(&painter, path);
+    if ( !result.filled_directly )
+    {
+        result.untouched = result.directly == under;
+        painter.drawPath(path);
+    }
+    while ( !scopes.empty() )
+        scopes.pop_back();
+    return result;
+}
+
+enum class ClipKind
+{
+    Rectangle,
+    TurnedRectangle,
+    Path
+};
+
+/// A random clip of a kind: a rectangle along the axes (moved or scaled), one turned, or a
+/// path of curves, lines or ellipses under any transform.
+PlacedClip random_placed_clip(ClipKind kind, QRandomGenerator& rng)
+{
+    const auto random = uniform(rng);
+    PlacedClip clip;
+    switch ( kind )
+    {
+        case ClipKind::Rectangle:
+        case ClipKind::TurnedRectangle:
+            clip.shape.rect = true;
+            clip.shape.rectangle =
+                QRectF(random(-10, 40), random(-10, 30), random(30, 100), random(30, 90));
+            if ( kind == ClipKind::TurnedRectangle )
+            {
+                clip.transform.translate(40, 40);
+                clip.transform.rotate(random(5, 85));
+                clip.transform.translate(-40, -40);
+            }
+            else if ( rng.bounded(2) )
+            {
+                clip.transform.translate(random(-3, 3), random(-3, 3));
+                clip.transform.scale(random(0.5, 1.7), random(0.5, 1.7));
+            }
+            break;
+        case ClipKind::Path:
+            if ( rng.bounded(3) )
+            {
+                clip.shape.path =
+                    random_path(rng.bounded(2) ? Kind::Polygons : Kind::Curves, rng, 120);
+            }
+            else
+            {
+                const QPointF centre(random(10, 90), random(10, 70));
+                clip.shape.path.addEllipse(centre, random(20, 60), random(20, 50));
+            }
+            clip.transform = random_transform(rng);
+            break;
+    }
+    return clip;
+}
+
+/// Clips one in another, outermost first, as masks and pre-compositions nest them.
+struct ClipArrangement
+{
+    const char* name;
+    std::vector<ClipKind> kinds;
+    /// Whether the direct fill should take most fills under it within several rectangles.
+    bool taken;
+};
+
+const ClipArrangement clip_arrangements[] = {
+    {"a rectangle", {ClipKind::Rectangle}, true},
+    {"a turned rectangle", {ClipKind::TurnedRectangle}, true},
+    {"a path", {ClipKind::Path}, true},
+    {"a rectangle in a rectangle", {ClipKind::Rectangle, ClipKind::Rectangle}, true},
+    {"a path in a rectangle", {ClipKind::Rectangle, ClipKind::Path}, true},
+    {"a turned rectangle in a rectangle", {ClipKind::Rectangle, ClipKind::TurnedRectangle}, true},
+    // Two clips of other shapes, which the painter meets in ways left to it.
+    {"a rectangle in a path", {ClipKind::Path, ClipKind::Rectangle}, false},
+    {"a path in a path", {ClipKind::Path, ClipKind::Path}, false},
+};
+
+// Within what a paint event exposes (one to three rectangles), fills under clips set through
+// ClipScopes (rectangles, turned ones and paths, alone and one in another) give the painter's
+// pixels, in colours and gradients, in every format taken, on screens of one, two and one and
+// a half pixels to the point; where the fill declines it paints nothing.
+TEST(PathRasterizer, FillsUnderClipsWithinTheSystemClipAsThePainterDoes)
+{
+    const int arrangements = int(std::size(clip_arrangements));
+    // Fills painted directly that changed the image, within several exposed rectangles.
+    std::vector<int> taken(std::size(clip_arrangements), 0), tried(taken);
+    for ( QImage::Format format :
+          {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_RGBA8888} )
+        for ( double ratio : {1.0, 2.0, 1.5} )
+        {
+            QRandomGenerator rng(quint32(format) * 7 + quint32(ratio * 4));
+            int taken_here = 0, tried_here = 0;
+            for ( int i = 0; i < 20 * arrangements; i++ )
+            {
+                const ClipArrangement& arrangement = clip_arrangements[i % arrangements];
+                QImage under = background(format, QSize(96, 80), rng);
+                under.setDevicePixelRatio(ratio);
+                const QRegion exposed = random_exposed(rng, under.size());
+                std::vector<PlacedClip> clips;
+                for ( ClipKind kind : arrangement.kinds )
+                    clips.push_back(random_placed_clip(kind, rng));
+                // Lines and curves far across, and a wide ellipse near the middle.
+                const auto random = uniform(rng);
+                QPainterPath path =
+                    random_path(rng.bounded(2) ? Kind::Polygons : Kind::Curves, rng, 140);
+                path.addEllipse(QPointF(random(10, 86), random(10, 70)), random(15, 50),
+                                random(15, 45));
+                const QTransform transform = random_transform(rng);
+                const bool gradient = format != QImage::Format_RGBA8888 && i / arrangements % 2;
+                const QBrush brush = random_brush(rng, gradient, i % 6);
+                const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
+                const PaintedUnderClips painted =
+                    paint_both_under_clips(under, clips, path, transform, brush, opacity, exposed);
+                const auto where = [&] {
+                    return testing::Message()
+                           << arrangement.name << ", case " << i << ", format " << format
+                           << ", ratio " << ratio << ", " << exposed.rectCount() << " exposed"
+                           << (gradient ? ", gradient" : "")
+                           << (painted.filled_directly ? ", filled directly" : ", declined");
+                };
+                EXPECT_TRUE(painted.untouched) << where();
+                ASSERT_TRUE(painted.directly == painted.by_painter)
+                    << where() << ": differs by up to "
+                    << largest_difference(painted.directly, painted.by_painter);
+                if ( exposed.rectCount() > 1 && arrangement.taken )
+                {
+                    const bool changed = painted.filled_directly && !(painted.directly == under);
+                    tried[std::size_t(i % arrangements)]++;
+                    taken[std::size_t(i % arrangements)] += changed;
+                    tried_here++;
+                    taken_here += changed;
+                }
+            }
+            EXPECT_GT(taken_here * 3, tried_here) << "format " << format << ", ratio " << ratio;
+        }
+    for ( int a = 0; a < arrangements; a++ )
+    {
+        if ( clip_arrangements[a].taken )
+        {
+            EXPECT_GT(taken[std::size_t(a)] * 3, tried[std::size_t(a)])
+                << clip_arrangements[a].name;
+        }
+    }
+}
+
+// A fill over the whole image under a clip over all of it, within two rectangles apart: the
+// fill is taken, and not one pixel outside the rectangles changes, however the clips nest.
+TEST(PathRasterizer, FillsUnderClipsOnlyWhereTheSystemClipExposes)
+{
+    const auto whole = [](ClipKind kind) {
+        PlacedClip clip;
+        clip.shape.rect = kind != ClipKind::Path;
+        clip.shape.rectangle = QRectF(-4.5, -3.5, 110, 90);
+        if ( kind == ClipKind::TurnedRectangle )
+        {
+            clip.shape.rectangle = QRectF(-60, -60, 220, 200);
+            clip.transform.translate(48, 40);
+            clip.transform.rotate(30);
+            clip.transform.translate(-48, -40);
+        }
+        clip.shape.path.addEllipse(QRectF(-40, -40, 176, 160));
+        return clip;
+    };
+    const QRegion exposed = QRegion(6, 5, 21, 17) + QRect(52, 41, 30, 24) + QRect(10, 60, 12, 9);
+    QPainterPath everywhere;
+    everywhere.addRect(QRectF(-20, -20, 140, 120));
+    QRandomGenerator rng(5);
+    for ( const ClipArrangement& arrangement : clip_arrangements )
+    {
+        if ( !arrangement.taken )
+            continue;
+        std::vector<PlacedClip> clips;
+        for ( ClipKind kind : arrangement.kinds )
+            clips.push_back(whole(kind));
+        for ( QImage::Format format :
+              {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_RGBA8888} )
+        {
+            const QImage under = background(format, QSize(96, 80), rng);
+            const PaintedUnderClips painted = paint_both_under_clips(
+                under, clips, everywhere, QTransform(), QColor(250, 20, 120), 1, exposed);
+            EXPECT_TRUE(painted.filled_directly) << arrangement.name << ", format " << format;
+            EXPECT_EQ(painted.directly, painted.by_painter) << arrangement.name;
+            int outside_changed = 0, inside_unchanged = 0;
+            for ( int y = 0; y < under.height(); y++ )
+                for ( int x = 0; x < under.width(); x++ )
+                {
+                    const bool changed = painted.directly.pixel(x, y) != under.pixel(x, y);
+                    if ( exposed.contains(QPoint(x, y)) )
+                        inside_unchanged += !changed;
+                    else
+                        outside_changed += changed;
+                }
+            EXPECT_EQ(outside_changed, 0) << arrangement.name << ", format " << format;
+            EXPECT_EQ(inside_unchanged, 0) << arrangement.name << ", format " << format;
+        }
+    }
 }
 
 // Strokes of every cap and join, open and closed, moved, scaled and turned, unclipped and
