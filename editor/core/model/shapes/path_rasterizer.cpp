@@ -635,7 +635,8 @@ struct ClipScope::Record
     const raster::ClipCoverage* clip_coverage() const;
 
 private:
-    void rasterize_path(const QPainterPath& outline, QRect device) const;
+    void rasterize_path(const QPainterPath& outline, QRect device,
+                        const raster::ClipCoverage* under) const;
     void keep_whole_pixels(QRect pixels) const;
     void keep_region(const QRegion& pixels) const;
     bool one_run_a_row() const;
@@ -723,7 +724,10 @@ void ClipScope::Record::keep_region(const QRegion& pixels) const
     coverage = coverage_of_region(pixels);
 }
 
-void ClipScope::Record::rasterize_path(const QPainterPath& outline_path, QRect device) const
+/// The path's coverage within device, multiplied by the coverage under it (when given) as the
+/// painter multiplies a clip by the one it meets.
+void ClipScope::Record::rasterize_path(const QPainterPath& outline_path, QRect device,
+                                       const raster::ClipCoverage* under) const
 {
     raster::Outline outline;
     if ( !outline.build(outline_path, transform) || outline.points().empty() )
@@ -746,8 +750,11 @@ void ClipScope::Record::rasterize_path(const QPainterPath& outline_path, QRect d
     coverage.area = device;
     coverage.mask = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
     coverage.mask.fill(0u);
+    // Filled over nothing in opaque black, each pixel's alpha is its coverage; within a
+    // rectangle of whole pixels (which device lies in) the product is that coverage alone.
     rasterize<raster::PremultipliedPixels>({&outline, 1}, coverage.mask, device.topLeft(), device,
-                                           0xff000000u, outline_path.fillRule() == Qt::OddEvenFill);
+                                           0xff000000u, outline_path.fillRule() == Qt::OddEvenFill,
+                                           under && !under->rectangle ? under : nullptr);
 }
 
 /// Whether each row from the first covered to the last holds one run of like coverage, the
@@ -853,25 +860,9 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
         outline.lineTo(rectangle.x(), bottom);
         outline.lineTo(rectangle.x(), rectangle.y());
     }
-    rasterize_path(outline, device);
+    rasterize_path(outline, device, under);
     if ( failed )
         return nullptr;
-    if ( under )
-    {
-        // The coverage lies within what is under it. Whole coverage under it keeps a pixel's
-        // own, as the painter's product does.
-        const QRect& area = coverage.area;
-        for ( int y = area.top(); y <= area.bottom(); y++ )
-        {
-            auto* line = reinterpret_cast<quint32*>(coverage.mask.scanLine(y - area.top()));
-            const auto* below =
-                reinterpret_cast<const quint32*>(under->mask.constScanLine(y - under->area.top())) +
-                (area.left() - under->area.left());
-            for ( int x = 0; x < area.width(); x++ )
-                if ( const quint32 clip = below[x] >> 24; clip != 255 )
-                    line[x] = quint32(raster::div_255(int(line[x] >> 24) * int(clip))) << 24;
-        }
-    }
     one_run_a_row();
     return &coverage;
 }
