@@ -629,6 +629,9 @@ struct ClipScope::Record
     mutable bool built = false, failed = false;
     /// Whether the painter keeps the clip as whole pixels: one rectangle, or a region of them.
     mutable bool whole_pixels = false, whole_region = false;
+    /// Whether those whole pixels were found in spans of partial coverage, which the painter
+    /// still keeps for the clips it meets under this one.
+    mutable bool spans_partial = false;
     mutable QRegion region;
     mutable raster::ClipCoverage coverage;
 
@@ -667,21 +670,23 @@ const raster::ClipCoverage* clip_of(const QPainter* painter)
     return record ? record->clip_coverage() : nullptr;
 }
 
-/// Whether the painter could take a path for a rectangle when it clips: one outline of lines
-/// whose first four points are the corners of a rectangle along the axes.
-bool rectangle_like(const QPainterPath& path)
+/// The rectangle the painter takes a clip path for, if it takes it for one: four corners of a
+/// rectangle along the axes from its top left to the right and down, as lines, closed or not,
+/// and nothing else. Any other path, however like a rectangle, it rasterizes.
+std::optional<QRectF> clipped_as_rectangle(const QPainterPath& path)
 {
     const int count = path.elementCount();
-    if ( count < 4 )
-        return false;
-    for ( int i = 1; i < count; i++ )
+    if ( count != 4 && count != 5 )
+        return std::nullopt;
+    for ( int i = 1; i < 4; i++ )
         if ( !path.elementAt(i).isLineTo() )
-            return false;
+            return std::nullopt;
     const auto p = [&](int i) { return QPointF(path.elementAt(i)); };
-    return (p(0).x() == p(1).x() && p(2).x() == p(3).x() && p(0).y() == p(3).y() &&
-            p(1).y() == p(2).y()) ||
-           (p(0).x() == p(3).x() && p(1).x() == p(2).x() && p(0).y() == p(1).y() &&
-            p(2).y() == p(3).y());
+    if ( (count == 5 && p(4) != p(0)) || p(0).x() != p(3).x() || p(1).x() != p(2).x() ||
+         p(0).y() != p(1).y() || p(2).y() != p(3).y() || !(p(0).x() < p(2).x()) ||
+         !(p(0).y() < p(2).y()) )
+        return std::nullopt;
+    return QRectF(p(0), p(2));
 }
 
 /// A rectangle on the device in whole pixels, its edges rounded as the painter rounds them.
@@ -762,6 +767,7 @@ void ClipScope::Record::rasterize_path(const QPainterPath& outline_path, QRect d
 bool ClipScope::Record::one_run_a_row() const
 {
     int first_row = -1, last_row = -1, left = 0, right = 0;
+    bool partial = false;
     for ( int y = 0; y < coverage.mask.height(); y++ )
     {
         const auto* line = reinterpret_cast<const quint32*>(coverage.mask.constScanLine(y));
@@ -778,6 +784,7 @@ bool ClipScope::Record::one_run_a_row() const
         if ( last_row >= 0 )
             return false;
         const quint32 value = line[x] >> 24;
+        partial |= value != 255;
         int end = x;
         while ( end < width && line[end] >> 24 == value )
             end++;
@@ -799,6 +806,7 @@ bool ClipScope::Record::one_run_a_row() const
         return false;
     if ( last_row < 0 )
         last_row = coverage.mask.height() - 1;
+    spans_partial = partial;
     keep_whole_pixels(QRect(coverage.area.left() + left, coverage.area.top() + first_row,
                             right - left, last_row - first_row + 1));
     return true;
@@ -829,21 +837,26 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
     QRect device = reach;
     if ( under )
         device &= under->area;
-    // With nothing under it or whole pixels, the painter keeps a rectangle along the axes
-    // as whole pixels, cut by the region under it; a path that may look like one to it is
-    // left to it.
+    // With nothing under it or whole pixels, the painter keeps a rectangle along the axes,
+    // and a path it takes for one, as whole pixels, cut by the region under it.
     const bool rect_kept = (!base || base_whole) && transform.type() <= QTransform::TxScale;
-    if ( rect && rect_kept )
+    const std::optional<QRectF> kept_rectangle = !rect_kept ? std::nullopt
+                                                 : rect     ? std::optional(rectangle)
+                                                            : clipped_as_rectangle(path);
+    if ( kept_rectangle )
     {
         // Cut from the rectangle within the device, as the engine cuts it, so that the
         // region comes out in the same rectangles.
+        const QRect pixels = whole_pixel_rect(*kept_rectangle, transform);
         if ( under_region )
-            keep_region(*under_region & (whole_pixel_rect(rectangle, transform) & reach));
+            keep_region(*under_region & (pixels & reach));
         else
-            keep_whole_pixels(whole_pixel_rect(rectangle, transform) & device);
+            keep_whole_pixels(pixels & device);
         return &coverage;
     }
-    if ( !rect && rect_kept && rectangle_like(path) )
+    // Under a rectangle found in spans of partial coverage, a path meets those spans as it
+    // meets another path's: left to the painter as such meetings are.
+    if ( base && base->spans_partial )
     {
         failed = true;
         return nullptr;

@@ -1122,8 +1122,31 @@ enum class ClipKind
 {
     Rectangle,
     TurnedRectangle,
-    Path
+    Path,
+    Corners
 };
+
+/// The corners of a rectangle as a path, from any of them either way round, closed, closed by
+/// a line back or open: the painter takes one of these for a rectangle, and the rest for paths.
+QPainterPath corners_path(const QRectF& rect, int start, bool backwards, int closing)
+{
+    const std::array corners{rect.topLeft(), rect.topRight(), rect.bottomRight(),
+                             rect.bottomLeft()};
+    QPainterPath path;
+    for ( int k = 0; k < 4; k++ )
+    {
+        const QPointF corner = corners[std::size_t((start + (backwards ? 4 - k : k)) % 4)];
+        if ( k == 0 )
+            path.moveTo(corner);
+        else
+            path.lineTo(corner);
+    }
+    if ( closing == 1 )
+        path.closeSubpath();
+    else if ( closing == 2 )
+        path.lineTo(path.elementAt(0));
+    return path;
+}
 
 /// A random clip of a kind: a rectangle along the axes (moved or scaled), one turned, or a
 /// path of curves, lines or ellipses under any transform.
@@ -1145,6 +1168,16 @@ PlacedClip random_placed_clip(ClipKind kind, QRandomGenerator& rng)
                 clip.transform.translate(-40, -40);
             }
             else if ( rng.bounded(2) )
+            {
+                clip.transform.translate(random(-3, 3), random(-3, 3));
+                clip.transform.scale(random(0.5, 1.7), random(0.5, 1.7));
+            }
+            break;
+        case ClipKind::Corners:
+            clip.shape.path = corners_path(
+                QRectF(random(-10, 40), random(-10, 30), random(30, 100), random(30, 90)),
+                int(rng.bounded(4)), rng.bounded(2), int(rng.bounded(3)));
+            if ( rng.bounded(2) )
             {
                 clip.transform.translate(random(-3, 3), random(-3, 3));
                 clip.transform.scale(random(0.5, 1.7), random(0.5, 1.7));
@@ -1183,6 +1216,9 @@ const ClipArrangement clip_arrangements[] = {
     {"a rectangle in a rectangle", {ClipKind::Rectangle, ClipKind::Rectangle}, true},
     {"a path in a rectangle", {ClipKind::Rectangle, ClipKind::Path}, true},
     {"a turned rectangle in a rectangle", {ClipKind::Rectangle, ClipKind::TurnedRectangle}, true},
+    {"a rectangle's corners", {ClipKind::Corners}, true},
+    {"a rectangle's corners in a rectangle", {ClipKind::Rectangle, ClipKind::Corners}, true},
+    {"a path in a rectangle's corners", {ClipKind::Corners, ClipKind::Path}, false},
     // Two clips of other shapes, which the painter meets in ways left to it.
     {"a rectangle in a path", {ClipKind::Path, ClipKind::Rectangle}, false},
     {"a path in a path", {ClipKind::Path, ClipKind::Path}, false},
@@ -1262,7 +1298,7 @@ TEST(PathRasterizer, FillsUnderClipsOnlyWhereTheSystemClipExposes)
 {
     const auto whole = [](ClipKind kind) {
         PlacedClip clip;
-        clip.shape.rect = kind != ClipKind::Path;
+        clip.shape.rect = kind == ClipKind::Rectangle || kind == ClipKind::TurnedRectangle;
         clip.shape.rectangle = QRectF(-4.5, -3.5, 110, 90);
         if ( kind == ClipKind::TurnedRectangle )
         {
@@ -1271,7 +1307,10 @@ TEST(PathRasterizer, FillsUnderClipsOnlyWhereTheSystemClipExposes)
             clip.transform.rotate(30);
             clip.transform.translate(-48, -40);
         }
-        clip.shape.path.addEllipse(QRectF(-40, -40, 176, 160));
+        if ( kind == ClipKind::Corners )
+            clip.shape.path = corners_path(QRectF(-4.5, -3.5, 110, 90), 1, false, 1);
+        else
+            clip.shape.path.addEllipse(QRectF(-40, -40, 176, 160));
         return clip;
     };
     const QRegion exposed = QRegion(6, 5, 21, 17) + QRect(52, 41, 30, 24) + QRect(10, 60, 12, 9);
