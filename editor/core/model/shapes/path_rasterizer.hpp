@@ -47,9 +47,10 @@ bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPe
 /**
  * Clips the painter for as long as it lives, as QPainter::setClipPath or setClipRect with
  * Qt::IntersectClip would, between a save and a restore of the painter's state; the direct
- * fill paints under such clips with the painter's pixels. A clip set on the painter by other
- * means (or one the direct fill cannot tell) leaves the fills under it to the painter, and
- * so does a ClipScope on a widget whose paint event exposes more than one rectangle.
+ * fill paints under such clips with the painter's pixels, also within the rectangles a
+ * widget's paint event exposes. A clip set on the painter by other means (or one the direct
+ * fill cannot tell, such as a path under a clip path) leaves the fills under it to the
+ * painter.
  */
 class ClipScope
 {
