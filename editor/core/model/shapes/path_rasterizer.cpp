@@ -496,6 +496,8 @@ void rasterize(std::span<const Outline> parts, QImage& image, QPoint origin, QRe
     if ( left >= right || top >= bottom )
         return;
 
+    if ( clip )
+        clip->read_all_runs();
     const BandedFill<Pixels> fill(parts, image, origin, color, odd_even,
                                   QRect(left, top, right - left, bottom - top), clip, gradient);
     const int helpers = fill.band_count() < 4 || gradient

@@ -204,6 +204,13 @@ struct ClipCoverage
         return {runs_.data() + row_first_[row], std::size_t(row_first_[row + 1] - row_first_[row])};
     }
 
+    /// Reads the runs of every row at once, so that threads may then share them.
+    void read_all_runs() const
+    {
+        if ( row_first_.empty() && !area.isEmpty() )
+            read_runs();
+    }
+
 private:
     void read_runs() const
     {
@@ -242,25 +249,25 @@ public:
           origin_(origin)
     {}
 
+    /// The clip's runs must have been read (ClipCoverage::read_all_runs) before blenders on
+    /// several threads share it.
     void run(quint32* pixels, int count, int coverage)
     {
         const auto [x, y] = where(pixels);
-        const auto* mask =
-            reinterpret_cast<const quint32*>(clip_.mask.constScanLine(y - clip_.area.top())) +
-            (x - clip_.area.left());
-        // A run of one clip coverage blends as one run: inside an exposed rectangle, say.
-        for ( int i = 0, end = 0; i < count; i = end )
+        // Each of the clip's runs the fill's run meets blends as one run: inside an exposed
+        // rectangle, say, and nothing where the clip covers nothing.
+        const std::span<const ClipCoverage::Run> runs = clip_.runs(y);
+        auto run = std::upper_bound(runs.begin(), runs.end(), x,
+                                    [](int x, const auto& run) { return x < run.x + run.length; });
+        for ( ; run != runs.end() && run->x < x + count; ++run )
         {
-            for ( end = i + 1; end < count && mask[end] == mask[i]; end++ )
-                ;
-            const int clip = int(mask[i] >> 24);
-            if ( !clip )
-                continue;
-            if ( const int combined = div_255(coverage * clip) )
-                inner_.run(pixels + i, end - i, combined);
+            const int from = std::max(x, run->x), to = std::min(x + count, run->x + run->length);
+            quint32* first = pixels + (from - x);
+            if ( const int combined = div_255(coverage * run->coverage) )
+                inner_.run(first, to - from, combined);
             else
-                for ( int k = i; k < end; k++ )
-                    inner_.at_none(pixels + k);
+                for ( int k = 0; k < to - from; k++ )
+                    inner_.at_none(first + k);
         }
     }
 
