@@ -11,6 +11,10 @@
 // the program and by rsvg-convert, one process each, with the program's --version and a
 // one-frame PNG render of the same file beside them. BM_PlainRectanglesPeakMemory/N gives the
 // peak memory of each window-less conversion of 100,000 plain rectangles.
+// BM_SpriteSheetExport/NAME times `kelvane IN -o sheet.png -f spritesheet`, the whole run (PNG
+// writing of the sheet included) beside a one-frame render of the same file: 16 frames of the
+// 10,000 moving rectangles in 512 x 512 cells, and every frame of dappWallet in cells an
+// eighth of its size.
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +28,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 
 #include <rlottie.h>
@@ -279,6 +287,85 @@ BENCHMARK(BM_PlainRectanglesPeakMemory)
     ->Iterations(1)
     ->UseRealTime();
 
+/// A Lottie animation drawn in a composition `reduction` times smaller: its layers put in a
+/// pre-composition scaled down to fit, as a user makes the small cells of a sprite sheet.
+QByteArray in_small_cells(const QByteArray& lottie, int reduction)
+{
+    QJsonObject animation = QJsonDocument::fromJson(lottie).object();
+    const int width = animation["w"].toInt(), height = animation["h"].toInt();
+    QJsonArray assets = animation["assets"].toArray();
+    assets.append(QJsonObject{{"id", "cell"}, {"layers", animation["layers"]}});
+    auto fixed = [](const QJsonValue& value) { return QJsonObject{{"a", 0}, {"k", value}}; };
+    const double scale = 100.0 / reduction;
+    const QJsonObject transform{{"p", fixed(QJsonArray{0, 0})},
+                                {"a", fixed(QJsonArray{0, 0})},
+                                {"s", fixed(QJsonArray{scale, scale})},
+                                {"r", fixed(0)},
+                                {"o", fixed(100)}};
+    const QJsonObject layer{{"ty", 0},
+                            {"ind", 1},
+                            {"refId", "cell"},
+                            {"w", width},
+                            {"h", height},
+                            {"ip", animation["ip"]},
+                            {"op", animation["op"]},
+                            {"st", 0},
+                            {"ks", transform}};
+    animation["assets"] = assets;
+    animation["layers"] = QJsonArray{layer};
+    animation["w"] = width / reduction;
+    animation["h"] = height / reduction;
+    return QJsonDocument(animation).toJson(QJsonDocument::Compact);
+}
+
+void sprite_sheet_export(benchmark::State& state, const QByteArray& input)
+{
+    Sandbox box;
+    if ( !kelvane::gui::test::write_text_file(box.path("in.json"), input) )
+    {
+        state.SkipWithError("the input could not be written");
+        return;
+    }
+    double ours = 0, one_frame = 0;
+    for ( auto _ : state )
+    {
+        QFile::remove(box.path("sheet.png"));
+        auto start = std::chrono::steady_clock::now();
+        if ( run_measured(box, {"in.json", "-o", "sheet.png", "-f", "spritesheet"}) < 0 )
+            state.SkipWithError("the export failed");
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        one_frame += seconds_of_one_frame(box, "in.json", "one.png");
+    }
+    const double runs = double(state.iterations());
+    const QSize sheet = QImageReader(box.path("sheet.png")).size();
+    state.counters["ours_ms"] = ours / runs * 1000;
+    state.counters["one_frame_run_ms"] = one_frame / runs * 1000;
+    state.counters["sheet_width"] = sheet.width();
+    state.counters["sheet_height"] = sheet.height();
+}
+
+void register_sprite_sheet_exports()
+{
+    const QByteArray rects =
+        QByteArray::fromStdString(kelvane::model::test::moving_rects_lottie(16));
+    benchmark::RegisterBenchmark(
+        "BM_SpriteSheetExport/rects",
+        [rects](benchmark::State& state) { sprite_sheet_export(state, rects); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
+        ->UseRealTime();
+    QFile wallet(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real/dappWallet.json"));
+    if ( !wallet.open(QIODevice::ReadOnly) )
+        return;
+    const QByteArray cells = in_small_cells(wallet.readAll(), 8);
+    benchmark::RegisterBenchmark(
+        "BM_SpriteSheetExport/dappWallet",
+        [cells](benchmark::State& state) { sprite_sheet_export(state, cells); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
+        ->UseRealTime();
+}
+
 /// One benchmark per file fetched by setup, so that the output is the table of files.
 void register_real_lottie_files()
 {
@@ -304,6 +391,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     register_real_lottie_files();
+    register_sprite_sheet_exports();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
