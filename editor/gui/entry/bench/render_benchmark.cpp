@@ -29,9 +29,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 
 #include <rlottie.h>
@@ -287,37 +284,6 @@ BENCHMARK(BM_PlainRectanglesPeakMemory)
     ->Iterations(1)
     ->UseRealTime();
 
-/// A Lottie animation drawn in a composition `reduction` times smaller: its layers put in a
-/// pre-composition scaled down to fit, as a user makes the small cells of a sprite sheet.
-QByteArray in_small_cells(const QByteArray& lottie, int reduction)
-{
-    QJsonObject animation = QJsonDocument::fromJson(lottie).object();
-    const int width = animation["w"].toInt(), height = animation["h"].toInt();
-    QJsonArray assets = animation["assets"].toArray();
-    assets.append(QJsonObject{{"id", "cell"}, {"layers", animation["layers"]}});
-    auto fixed = [](const QJsonValue& value) { return QJsonObject{{"a", 0}, {"k", value}}; };
-    const double scale = 100.0 / reduction;
-    const QJsonObject transform{{"p", fixed(QJsonArray{0, 0})},
-                                {"a", fixed(QJsonArray{0, 0})},
-                                {"s", fixed(QJsonArray{scale, scale})},
-                                {"r", fixed(0)},
-                                {"o", fixed(100)}};
-    const QJsonObject layer{{"ty", 0},
-                            {"ind", 1},
-                            {"refId", "cell"},
-                            {"w", width},
-                            {"h", height},
-                            {"ip", animation["ip"]},
-                            {"op", animation["op"]},
-                            {"st", 0},
-                            {"ks", transform}};
-    animation["assets"] = assets;
-    animation["layers"] = QJsonArray{layer};
-    animation["w"] = width / reduction;
-    animation["h"] = height / reduction;
-    return QJsonDocument(animation).toJson(QJsonDocument::Compact);
-}
-
 void sprite_sheet_export(benchmark::State& state, const QByteArray& input)
 {
     Sandbox box;
@@ -357,7 +323,7 @@ void register_sprite_sheet_exports()
     QFile wallet(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real/dappWallet.json"));
     if ( !wallet.open(QIODevice::ReadOnly) )
         return;
-    const QByteArray cells = in_small_cells(wallet.readAll(), 8);
+    const QByteArray cells = kelvane::gui::test::in_small_cells(wallet.readAll(), 8);
     benchmark::RegisterBenchmark(
         "BM_SpriteSheetExport/dappWallet",
         [cells](benchmark::State& state) { sprite_sheet_export(state, cells); })
