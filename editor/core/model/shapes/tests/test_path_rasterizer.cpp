@@ -250,6 +250,9 @@ TEST(PathRasterizer, FillsEveryPixelAsThePainterDoes)
     }
 }
 
+/// Defined further down.
+QRegion random_exposed(QRandomGenerator& rng, QSize size, int most);
+
 /// An affine transform of any kind: those of random_transform, or one that shears, mirrors
 /// and scales unevenly as well.
 QTransform random_affine(QRandomGenerator& rng)
@@ -265,8 +268,9 @@ QTransform random_affine(QRandomGenerator& rng)
 // kind (rectangles on and off the points where its rounding ties, self-intersecting stars
 // under either rule, slivers, shapes far larger and far smaller than a pixel) under every
 // kind of transform, in every format taken (straight ARGB32 too, which sprite sheets are
-// painted in), in translucent and opaque colours, sometimes several fills over each other:
-// not one pixel may differ, and a fill declined leaves the image as it was.
+// painted in), in translucent and opaque colours, sometimes several fills over each other,
+// sometimes within a system clip: not one pixel may differ, and a fill declined leaves the
+// image as it was.
 TEST(PathRasterizer, FillsWithoutAntialiasingAsThePainterDoes)
 {
     // The fewest of a hundred cases to be painted directly: only shapes mapped past the
@@ -299,8 +303,18 @@ TEST(PathRasterizer, FillsWithoutAntialiasingAsThePainterDoes)
             int painted_directly = 0;
             for ( int i = 0; i < 100; i++ )
             {
-                const QImage under = background(format, QSize(96, 80), rng);
+                QImage under = background(format, QSize(96, 80), rng);
+                // Some on a screen of more pixels to the point, some within what a paint
+                // event exposes.
+                under.setDevicePixelRatio(std::array{1.0, 1.0, 2.0, 1.0, 1.25}[i % 5]);
+                const QRegion exposed =
+                    i % 3 == 1 ? random_exposed(rng, under.size(), 3) : QRegion();
                 QImage by_painter = under, directly = under;
+                if ( !exposed.isEmpty() )
+                {
+                    set_system_clip(by_painter, exposed);
+                    set_system_clip(directly, exposed);
+                }
                 // Translucent fills in turn, each blended over the last.
                 const int fills = i % 4 == 0 ? 2 + int(rng.bounded(3)) : 1;
                 bool all_directly = true;
@@ -323,7 +337,7 @@ TEST(PathRasterizer, FillsWithoutAntialiasingAsThePainterDoes)
                         prepare(painter);
                         painter.drawPath(path);
                     }
-                    const QImage before = directly;
+                    const QImage before = directly.copy();
                     QPainter painter(&directly);
                     prepare(painter);
                     if ( !fill_path_directly(&painter, path) )
