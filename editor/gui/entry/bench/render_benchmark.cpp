@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -312,24 +314,18 @@ void sprite_sheet_export(benchmark::State& state, const QByteArray& input)
 
 void register_sprite_sheet_exports()
 {
-    const QByteArray rects =
-        QByteArray::fromStdString(kelvane::model::test::moving_rects_lottie(16));
-    benchmark::RegisterBenchmark(
-        "BM_SpriteSheetExport/rects",
-        [rects](benchmark::State& state) { sprite_sheet_export(state, rects); })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->UseRealTime();
+    std::vector<std::pair<std::string, QByteArray>> inputs{
+        {"rects", QByteArray::fromStdString(kelvane::model::test::moving_rects_lottie(16))}};
     QFile wallet(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real/dappWallet.json"));
-    if ( !wallet.open(QIODevice::ReadOnly) )
-        return;
-    const QByteArray cells = kelvane::gui::test::in_small_cells(wallet.readAll(), 8);
-    benchmark::RegisterBenchmark(
-        "BM_SpriteSheetExport/dappWallet",
-        [cells](benchmark::State& state) { sprite_sheet_export(state, cells); })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->UseRealTime();
+    if ( wallet.open(QIODevice::ReadOnly) )
+        inputs.emplace_back("dappWallet", kelvane::gui::test::in_small_cells(wallet.readAll(), 8));
+    for ( const auto& [name, input] : inputs )
+        benchmark::RegisterBenchmark(
+            ("BM_SpriteSheetExport/" + name).c_str(),
+            [input](benchmark::State& state) { sprite_sheet_export(state, input); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5)
+            ->UseRealTime();
 }
 
 /// One benchmark per file fetched by setup, so that the output is the table of files.

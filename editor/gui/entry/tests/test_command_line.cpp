@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -359,16 +358,6 @@ TEST(CommandLine, EveryFrameHoldsThePixelsOfThatFrameAlone)
     }
 }
 
-/// The values a format's settings take when none is given, as the command line gives them.
-QVariantMap default_settings(std::unique_ptr<app::settings::SettingsGroup> group)
-{
-    QVariantMap values;
-    if ( group )
-        for ( const auto& setting : group->settings() )
-            values[setting.slug] = setting.default_value;
-    return values;
-}
-
 // A sprite sheet of real animations (masks, mattes, pre-compositions, gradients, translucent
 // shapes over each other) in small cells, exported on the command line with the frames'
 // fills painted directly, is byte for byte the sheet exported here with the painter filling
@@ -386,7 +375,7 @@ TEST(CommandLine, SpriteSheetHoldsThePaintersOwnPixels)
         SCOPED_TRACE(c.file);
         QFile source(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real/") + c.file);
         ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << "run tools/setup to fetch " << c.file;
-        QByteArray input = in_small_cells(source.readAll(), c.reduction);
+        const QByteArray input = in_small_cells(source.readAll(), c.reduction);
         Sandbox box;
         ASSERT_TRUE(write_text_file(box.path("in.json"), input));
         const RunResult result = box.run({"in.json", "-o", "sheet.png", "-f", "spritesheet"});
@@ -394,11 +383,10 @@ TEST(CommandLine, SpriteSheetHoldsThePaintersOwnPixels)
         const QByteArray exported = read(box.path("sheet.png"));
         ASSERT_FALSE(QImage::fromData(exported).isNull());
 
+        // Read and written here as on the command line, with the settings' defaults.
         model::Document document;
-        QBuffer in(&input);
         io::ImportExport* lottie = io::IoRegistry::instance().from_slug("lottie");
-        ASSERT_TRUE(lottie && lottie->open(in, "in.json", &document,
-                                           default_settings(lottie->open_settings())));
+        ASSERT_TRUE(lottie && lottie->load(&document, input, {}, "in.json"));
         model::Composition* comp = io::first_composition(&document);
         ASSERT_TRUE(comp);
         io::ImportExport* sheet = io::IoRegistry::instance().from_slug("spritesheet");
@@ -407,16 +395,11 @@ TEST(CommandLine, SpriteSheetHoldsThePaintersOwnPixels)
         {
             model::DirectFillSwitch::allowed = direct;
             const std::size_t painted = model::DirectFillSwitch::painted;
-            QBuffer out;
-            out.open(QIODevice::WriteOnly);
-            const bool saved =
-                sheet->save(out, "sheet.png", comp, default_settings(sheet->save_settings(comp)));
+            const QByteArray saved = sheet->save(comp, {}, "sheet.png");
             model::DirectFillSwitch::allowed = true;
-            ASSERT_TRUE(saved);
             // The cells do take the direct fill, or the comparison would show nothing.
             EXPECT_EQ(model::DirectFillSwitch::painted > painted, direct);
-            EXPECT_TRUE(out.data() == exported)
-                << (direct ? "with" : "without") << " the direct fill";
+            EXPECT_TRUE(saved == exported) << (direct ? "with" : "without") << " the direct fill";
         }
     }
 }
