@@ -522,7 +522,8 @@ bool rasterize_aliased(std::span<const Outline> parts, QImage& image, QPoint ori
     QRect target = QRect(origin, image.size()) & reach;
     if ( clip )
         target &= clip->area;
-    // A pixel a column off the points' box, either side, is as far as the painter's rounding reaches.
+    // A pixel a column off the points' box, either side, is as far as the painter's rounding
+    // reaches.
     const int left = int(std::max(long(target.left()), (bounds.min_x >> pixel_bits) - 1));
     const int right = int(std::min(long(target.right()), (bounds.max_x >> pixel_bits) + 1));
     const int top = std::max(target.top(), lines.top());

@@ -50,9 +50,10 @@ bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPe
  * Clips the painter for as long as it lives, as QPainter::setClipPath or setClipRect with
  * Qt::IntersectClip would (or with the operation given), between a save and a restore of the
  * painter's state; the direct fill paints under such clips with the painter's pixels, so long
- * as it fills with antialiasing as the clip was set, or without as it was. A clip set on the painter by other
- * means (or one the direct fill cannot tell) leaves the fills under it to the painter, and
- * so does a ClipScope on a widget whose paint event exposes more than one rectangle.
+ * as it fills with antialiasing where the clip was set with it, and without where it was
+ * not. A clip set on the painter by other means (or one the direct fill cannot tell) leaves
+ * the fills under it to the painter, and so does a ClipScope on a widget whose paint event
+ * exposes more than one rectangle.
  */
 class ClipScope
 {

@@ -1333,9 +1333,10 @@ TEST(PathRasterizer, FillsSheetCellsAsThePainterDoes)
 }
 
 // Strokes of every cap and join, open and closed, moved, scaled and turned, unclipped and
-// under a clip, with antialiasing and without, give the pixels of the painter's own stroke; pens of a device pixel or less,
-// which the painter draws another way, are left to it untouched. Unclipped, the same strokes
-// with linear gradient pens give the painter's pixels too.
+// under a clip, with antialiasing and without, give the pixels of the painter's own stroke;
+// pens of a device pixel or less, which the painter draws another way, are left to it
+// untouched. Unclipped, the same strokes with linear gradient pens give the painter's pixels
+// too.
 TEST(PathRasterizer, StrokesAsThePainterDoes)
 {
     QRandomGenerator rng(41), gradient_rng(43);
