@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/path_rasterizer.hpp"
 
 namespace kelvane::io::raster {
 
@@ -94,9 +95,13 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, mode
         {
             painter.save();
             painter.translate(layout.cell(i));
-            painter.setClipRect(QRect(0, 0, frame_width, frame_height), Qt::ReplaceClip);
-            painter.scale(scale.width(), scale.height());
-            comp->paint(&painter, first + i * step, model::VisualNode::Render);
+            {
+                // Set through a scope, so that the fills of the frame still paint directly.
+                model::ClipScope cell(&painter, QRect(0, 0, frame_width, frame_height),
+                                      Qt::ReplaceClip);
+                painter.scale(scale.width(), scale.height());
+                comp->paint(&painter, first + i * step, model::VisualNode::Render);
+            }
             painter.restore();
         }
     }

@@ -26,6 +26,7 @@
 #include <QPen>
 #include <QThreadPool>
 
+#include "editor/core/model/shapes/raster_aliased.hpp"
 #include "editor/core/model/shapes/raster_cells.hpp"
 #include "editor/core/model/shapes/raster_gradient.hpp"
 #include "editor/core/model/shapes/raster_outline.hpp"
@@ -121,7 +122,8 @@ std::optional<Target> target_of(const QPainter* painter)
     // Into RGB32 the painter blends as into premultiplied ARGB32 whose alpha is full.
     const bool format_handled = image->format() == QImage::Format_ARGB32_Premultiplied ||
                                 image->format() == QImage::Format_RGB32 ||
-                                image->format() == QImage::Format_RGBA8888;
+                                image->format() == QImage::Format_RGBA8888 ||
+                                image->format() == QImage::Format_ARGB32;
     // A shared image would be copied on writing, away from the buffer the painter fills.
     if ( !format_handled || !image->isDetached() ||
          image->width() > image_limit || image->height() > image_limit )
@@ -148,8 +150,7 @@ std::optional<Target> target_of(const QPainter* painter)
 bool state_handled(const QPainter* painter)
 {
     const Qt::BrushStyle style = painter->brush().style();
-    return painter->testRenderHint(QPainter::Antialiasing) &&
-           painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+    return painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
            painter->pen().style() == Qt::NoPen &&
            (style == Qt::SolidPattern || style == Qt::LinearGradientPattern) &&
            painter->deviceTransform().type() < QTransform::TxProject;
@@ -513,6 +514,83 @@ void rasterize(std::span<const Outline> parts, QImage& image, QPoint origin, QRe
 }
 
 /**
+ * Fills the outlines without antialiasing into the image, whose first pixel sits at origin on
+ * the device, as the painter rasterizes them within scan (on the device), painting only within
+ * reach and where the clip (when given) lets them. False, with nothing painted, where the
+ * painter's own arithmetic would overflow.
+ */
+template <class Pixels>
+bool rasterize_aliased(std::span<const Outline> parts, QImage& image, QPoint origin, QRect scan,
+                       QRect reach, quint32 color, bool odd_even,
+                       const ClipCoverage* clip = nullptr)
+{
+    thread_local ScanLines lines;
+    if ( !lines.build(parts, scan) )
+        return false;
+    Outline::Bounds bounds;
+    std::size_t points = 0;
+    for ( const Outline& part : parts )
+    {
+        bounds.add(part.bounds());
+        points += part.points().size();
+    }
+    QRect target = QRect(origin, image.size()) & reach;
+    if ( clip )
+        target &= clip->area;
+    // A pixel a column off the points' box, either side, is as far as the painter's rounding
+    // reaches.
+    const int left = int(std::max(long(target.left()), (bounds.min_x >> pixel_bits) - 1));
+    const int right = int(std::min(long(target.right()), (bounds.max_x >> pixel_bits) + 1));
+    const int top = std::max(target.top(), lines.top());
+    const int bottom = std::min(target.bottom(), lines.bottom());
+    if ( lines.lines().empty() || left > right || top > bottom )
+        return true;
+
+    const int band_rows = int(std::max(1L, band_cells / (right - left + 1)));
+    const int band_count = (bottom - top + band_rows) / band_rows;
+    uchar* bits = image.bits();
+    const qsizetype bytes_per_line = image.bytesPerLine();
+    const std::vector<ScanLine>& all = lines.lines();
+    const std::vector<int>& lowest = lines.lowest_so_far();
+    const auto sweep = [&](int first, int last) {
+        thread_local CrossingBand band;
+        RowBlender<Pixels> plain(color);
+        std::optional<ClippedBlender<RowBlender<Pixels>>> clipped;
+        // A clip kept as a rectangle is all in the target already.
+        if ( clip && !clip->rectangle )
+            clipped.emplace(plain, *clip, bits, bytes_per_line, origin);
+        for ( int index = first; index < last; index++ )
+        {
+            const int band_top = top + index * band_rows;
+            const int rows = std::min(band_rows, bottom + 1 - band_top);
+            band.start(left, right, band_top, rows);
+            // The lines before the first that reaches this band all end above it.
+            for ( auto i = std::size_t(std::lower_bound(lowest.begin(), lowest.end(), band_top) -
+                                       lowest.begin());
+                  i < all.size() && all[i].top < band_top + rows; i++ )
+                if ( all[i].bottom >= band_top )
+                    band.add(all[i]);
+            if ( clipped )
+                odd_even ? band.sweep<true>(bits, bytes_per_line, origin, *clipped)
+                         : band.sweep<false>(bits, bytes_per_line, origin, *clipped);
+            else
+                odd_even ? band.sweep<true>(bits, bytes_per_line, origin, plain)
+                         : band.sweep<false>(bits, bytes_per_line, origin, plain);
+        }
+    };
+    const int helpers = band_count < 4 ? 0 : std::min(helpers_for(points), band_count / 2 - 1);
+    if ( helpers <= 0 )
+        sweep(0, band_count);
+    else
+        share_work(
+            band_count, std::min(band_count, 4 * (helpers + 1)), helpers,
+            [&sweep](int, qsizetype first, qsizetype last) { sweep(int(first), int(last)); });
+    if ( lines.capacity() > std::size_t(1) << 20 )
+        lines.release();
+    return true;
+}
+
+/**
  * The outlines a fill is built in, kept by each thread that fills from one frame to the next
  * so that their memory serves again.
  */
@@ -619,6 +697,8 @@ struct ClipScope::Record
     const Record* base = nullptr;
     /// False where the painter's clip could not be told here.
     bool usable = false;
+    /// Whether the painter rasterized the clip antialiased.
+    bool antialiased = true;
     bool rect = false;
     QRectF rectangle;
     QPainterPath path;
@@ -665,11 +745,14 @@ const ClipScope::Record* innermost_clip(const QPainter* painter)
     return nullptr;
 }
 
-/// The coverage of the painter's clip, when it was set through ClipScopes only and can be told.
+/// The coverage of the painter's clip, when it was set through ClipScopes only and can be told,
+/// and rasterized as the painter fills now: with antialiasing or without.
 const raster::ClipCoverage* clip_of(const QPainter* painter)
 {
     const ClipScope::Record* record = innermost_clip(painter);
-    return record ? record->clip_coverage() : nullptr;
+    if ( !record || record->antialiased != painter->testRenderHint(QPainter::Antialiasing) )
+        return nullptr;
+    return record->clip_coverage();
 }
 
 /// The rectangle the painter takes a clip path for, if it takes it for one: four corners of a
@@ -757,11 +840,19 @@ void ClipScope::Record::rasterize_path(const QPainterPath& outline_path, QRect d
     coverage.area = device;
     coverage.mask = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
     coverage.mask.fill(0u);
+    const bool odd_even = outline_path.fillRule() == Qt::OddEvenFill;
     // Filled over nothing in opaque black, each pixel's alpha is its coverage; within a
     // rectangle of whole pixels (which device lies in) the product is that coverage alone.
-    rasterize<raster::PremultipliedPixels>({&outline, 1}, coverage.mask, device.topLeft(), device,
-                                           0xff000000u, outline_path.fillRule() == Qt::OddEvenFill,
-                                           under && !under->rectangle ? under : nullptr);
+    if ( antialiased )
+        rasterize<raster::PremultipliedPixels>({&outline, 1}, coverage.mask, device.topLeft(),
+                                               device, 0xff000000u, odd_even,
+                                               under && !under->rectangle ? under : nullptr);
+    // Without antialiasing the painter scans a clip within the whole of what it may reach;
+    // such a clip only ever stands on whole pixels of one rectangle (see begin).
+    else if ( !rasterize_aliased<raster::PremultipliedPixels>({&outline, 1}, coverage.mask,
+                                                              device.topLeft(), reach, device,
+                                                              0xff000000u, odd_even) )
+        failed = true;
 }
 
 /// Whether each row from the first covered to the last holds one run of like coverage, the
@@ -845,6 +936,12 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
     const std::optional<QRectF> kept_rectangle = !rect_kept ? std::nullopt
                                                  : rect     ? std::optional(rectangle)
                                                             : clipped_as_rectangle(path);
+    // A path the painter takes for a rectangle is followed only where it antialiases.
+    if ( kept_rectangle && !rect && !antialiased )
+    {
+        failed = true;
+        return nullptr;
+    }
     if ( kept_rectangle )
     {
         // Cut from the rectangle within the device, as the engine cuts it, so that the
@@ -902,21 +999,44 @@ ClipScope::ClipScope(QPainter* painter, const QRectF& rect) : record_(std::make_
     clip_records().push_back(record_.get());
 }
 
-void ClipScope::begin(QPainter* painter)
+ClipScope::ClipScope(QPainter* painter, const QRect& rect, Qt::ClipOperation operation)
+    : record_(std::make_unique<Record>())
+{
+    const bool replace = operation == Qt::ReplaceClip;
+    begin(painter, replace);
+    record_->rect = true;
+    record_->rectangle = QRectF(rect);
+    // Moved by whole pixels, the rectangle lands on the device as it is; the painter's rounding
+    // of one scaled or moved by part of a pixel is not followed here.
+    const QTransform& transform = record_->transform;
+    record_->usable = record_->usable && transform.type() <= QTransform::TxTranslate &&
+                      transform.dx() == std::round(transform.dx()) &&
+                      transform.dy() == std::round(transform.dy());
+    painter->setClipRect(rect, replace ? Qt::ReplaceClip : Qt::IntersectClip);
+    clip_records().push_back(record_.get());
+}
+
+void ClipScope::begin(QPainter* painter, bool replace)
 {
     painter->save();
     record_->painter = painter;
     record_->transform = painter->deviceTransform();
-    record_->base = innermost_clip(painter);
+    // A clip that replaces the painter's stands on nothing before it.
+    record_->base = replace ? nullptr : innermost_clip(painter);
+    record_->antialiased = painter->testRenderHint(QPainter::Antialiasing);
     const std::optional<Target> target = target_of(painter);
     if ( target )
         record_->reach = target->area;
     if ( target && !record_->base )
         record_->exposed = target->exposed;
     // A clip set on the painter by other means is not known here: the fill leaves it alone.
-    record_->usable = target && painter->testRenderHint(QPainter::Antialiasing) &&
-                      record_->transform.type() < QTransform::TxProject &&
-                      (record_->base ? record_->base->usable : !painter->hasClipping());
+    // Nor is how a clip set without antialiasing meets a system clip of several rectangles,
+    // nor how a clip replacing the painter's does.
+    record_->usable =
+        target && (record_->antialiased || !target->region) &&
+        record_->transform.type() < QTransform::TxProject &&
+        (record_->base ? record_->base->usable && record_->base->antialiased == record_->antialiased
+                       : (replace ? !target->region : !painter->hasClipping()));
 }
 
 ClipScope::~ClipScope()
@@ -935,6 +1055,10 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
     if ( !target || !state_handled(painter) )
         return false;
     QImage* image = target->image;
+    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
+    // Straight ARGB32 is taken only without antialiasing, the state it is painted in.
+    if ( antialiased && image->format() == QImage::Format_ARGB32 )
+        return false;
     const raster::ClipCoverage* clip = target->region;
     if ( painter->hasClipping() && !(clip = clip_of(painter)) )
         return false;
@@ -942,8 +1066,10 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
     quint32 color = 0;
     if ( painter->brush().style() == Qt::LinearGradientPattern )
     {
-        // Into straight RGBA the painter blends gradients at 16 bits a channel.
-        if ( image->format() == QImage::Format_RGBA8888 || !(gradient = gradient_paint(painter)) )
+        // Into straight RGBA the painter blends gradients at 16 bits a channel; how it
+        // steps along a gradient without antialiasing is not followed here.
+        if ( !antialiased || image->format() == QImage::Format_RGBA8888 ||
+             !(gradient = gradient_paint(painter)) )
             return false;
     }
     else
@@ -959,6 +1085,23 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
         return false;
 
     const bool odd_even = rule == Qt::OddEvenFill;
+    if ( !antialiased )
+    {
+        // The painter scans within all it may reach and cuts the runs by its clip.
+        const auto fill = [&]<class Pixels>(Pixels) {
+            return rasterize_aliased<Pixels>(outlines.parts(), *image, QPoint(0, 0), target->area,
+                                             target->area, color, odd_even, clip);
+        };
+        const bool filled = image->format() == QImage::Format_RGBA8888 ? fill(StraightRgbaPixels())
+                            : image->format() == QImage::Format_ARGB32
+                                ? fill(StraightArgbPixels())
+                                : fill(PremultipliedPixels());
+        outlines.trim();
+        if ( !filled )
+            return false;
+        DirectFillSwitch::painted.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
     const GradientPaint* paint = gradient ? &*gradient : nullptr;
     if ( image->format() == QImage::Format_RGBA8888 )
         rasterize<StraightRgbaPixels>(outlines.parts(), *image, QPoint(0, 0), target->area, color,

@@ -25,8 +25,10 @@ namespace kelvane::model {
  * window's buffer, within the region its paint event exposes), unclipped or clipped through
  * ClipScopes only, a solid brush, no pen, source-over, an affine transform and coordinates
  * within ±65536 pixels; and a linear gradient brush in logical coordinates on an ARGB32
- * premultiplied or RGB32 image. For anything else it paints nothing and returns false, and
- * the caller fills as before.
+ * premultiplied or RGB32 image. Without antialiasing (as sprite sheets are painted) it fills
+ * as the painter does then, the pixels whose centres lie inside, in a solid colour on those
+ * images and on straight ARGB32 ones, with coordinates within ±32768 pixels. For anything else
+ * it paints nothing and returns false, and the caller fills as before.
  */
 bool fill_path_directly(QPainter* painter, const QPainterPath& path);
 
@@ -46,10 +48,12 @@ bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPe
 
 /**
  * Clips the painter for as long as it lives, as QPainter::setClipPath or setClipRect with
- * Qt::IntersectClip would, between a save and a restore of the painter's state; the direct
- * fill paints under such clips with the painter's pixels, also within the rectangles a
- * widget's paint event exposes. A clip set on the painter by other means (or one the direct
- * fill cannot tell, such as a path under a clip path) leaves the fills under it to the
+ * Qt::IntersectClip would (or with the operation given), between a save and a restore of the
+ * painter's state; the direct fill paints under such clips with the painter's pixels, also
+ * within the rectangles a widget's paint event exposes, so long as it fills with antialiasing
+ * where the clip was set with it, and without where it was not. A clip set on the painter by
+ * other means (or one the direct fill cannot tell, such as a path under a clip path, or a clip
+ * without antialiasing within several exposed rectangles) leaves the fills under it to the
  * painter.
  */
 class ClipScope
@@ -57,6 +61,10 @@ class ClipScope
 public:
     ClipScope(QPainter* painter, const QPainterPath& path);
     ClipScope(QPainter* painter, const QRectF& rect);
+    /// As QPainter::setClipRect with a rectangle of whole pixels and the operation given:
+    /// Qt::ReplaceClip drops whatever clip the painter had, others intersect as above. The
+    /// fill paints under it where the painter moves it by whole pixels only.
+    ClipScope(QPainter* painter, const QRect& rect, Qt::ClipOperation operation);
     ~ClipScope();
     ClipScope(const ClipScope&) = delete;
     ClipScope& operator=(const ClipScope&) = delete;
@@ -64,7 +72,7 @@ public:
     struct Record;
 
 private:
-    void begin(QPainter* painter);
+    void begin(QPainter* painter, bool replace = false);
     std::unique_ptr<Record> record_;
 };
 

@@ -32,11 +32,12 @@ struct PremultipliedPixels
 };
 
 /**
- * RGBA8888 pixels are blended premultiplied and stored back straight. The painter's own
- * conversions are read into tables once, since its vector code rounds some values apart
- * from the plain formula.
+ * Straight pixels (RGBA8888, or ARGB32) are blended premultiplied and stored back straight.
+ * The painter's own conversions are read into tables once, since its vector code rounds some
+ * values apart from the plain formula.
  */
-class StraightRgbaPixels
+template <QImage::Format format>
+class StraightPixels
 {
 public:
     static quint32 load(quint32 pixel) { return convert(pixel, tables().premultiplied); }
@@ -44,6 +45,8 @@ public:
 
 private:
     using Table = std::array<std::array<quint8, 256>, 256>;
+    /// RGBA orders the channels apart from ARGB: the first and third bytes change places.
+    static constexpr bool swapped = format == QImage::Format_RGBA8888;
 
     struct Tables
     {
@@ -53,22 +56,28 @@ private:
         bool opaque_kept = true;
     };
 
-    /// Both ways the colour channels go through the table row of their alpha, and the first
-    /// and third bytes change places (RGBA and ARGB order them apart).
+    static quint32 reorder(quint32 pixel)
+    {
+        if constexpr ( swapped )
+            return (pixel & 0xff00ff00) | (pixel & 0xff) << 16 | ((pixel >> 16) & 0xff);
+        return pixel;
+    }
+
+    /// Both ways the colour channels go through the table row of their alpha.
     static quint32 convert(quint32 pixel, const Table& table)
     {
         const quint32 alpha = pixel >> 24;
         if ( alpha == 255 && tables().opaque_kept )
-            return (pixel & 0xff00ff00) | (pixel & 0xff) << 16 | ((pixel >> 16) & 0xff);
+            return reorder(pixel);
         const auto& row = table[alpha];
-        return alpha << 24 | quint32(row[pixel & 0xff]) << 16 | quint32(row[(pixel >> 8) & 0xff]) << 8 |
-               row[(pixel >> 16) & 0xff];
+        return reorder(alpha << 24 | quint32(row[(pixel >> 16) & 0xff]) << 16 |
+                       quint32(row[(pixel >> 8) & 0xff]) << 8 | row[pixel & 0xff]);
     }
 
     static Tables read_tables()
     {
         Tables t;
-        QImage straight(256, 256, QImage::Format_RGBA8888);
+        QImage straight(256, 256, format);
         QImage premultiplied(256, 256, QImage::Format_ARGB32_Premultiplied);
         for ( int alpha = 0; alpha < 256; alpha++ )
         {
@@ -76,13 +85,14 @@ private:
             auto* pixels = reinterpret_cast<quint32*>(premultiplied.scanLine(alpha));
             for ( int channel = 0; channel < 256; channel++ )
             {
+                // Grey, which reads the same in either order of the colour channels.
                 std::fill_n(line + channel * 4, 3, uchar(channel));
                 line[channel * 4 + 3] = uchar(alpha);
                 pixels[channel] = quint32(alpha) << 24 | quint32(channel) * 0x010101u;
             }
         }
         const QImage to_premultiplied = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const QImage to_straight = premultiplied.convertToFormat(QImage::Format_RGBA8888);
+        const QImage to_straight = premultiplied.convertToFormat(format);
         for ( int alpha = 0; alpha < 256; alpha++ )
         {
             const auto* from_straight = reinterpret_cast<const quint32*>(to_premultiplied.constScanLine(alpha));
@@ -105,6 +115,9 @@ private:
         return t;
     }
 };
+
+using StraightRgbaPixels = StraightPixels<QImage::Format_RGBA8888>;
+using StraightArgbPixels = StraightPixels<QImage::Format_ARGB32>;
 
 /// x / 255 rounded, as the painter combines a coverage with a clip's.
 inline int div_255(int x)

@@ -11,10 +11,16 @@
 // the program and by rsvg-convert, one process each, with the program's --version and a
 // one-frame PNG render of the same file beside them. BM_PlainRectanglesPeakMemory/N gives the
 // peak memory of each window-less conversion of 100,000 plain rectangles.
+// BM_SpriteSheetExport/NAME times `kelvane IN -o sheet.png -f spritesheet`, the whole run (PNG
+// writing of the sheet included) beside a one-frame render of the same file: 16 frames of the
+// 10,000 moving rectangles in 512 x 512 cells, and every frame of dappWallet in cells an
+// eighth of its size.
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +30,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QStandardPaths>
 
 #include <rlottie.h>
@@ -279,6 +286,48 @@ BENCHMARK(BM_PlainRectanglesPeakMemory)
     ->Iterations(1)
     ->UseRealTime();
 
+void sprite_sheet_export(benchmark::State& state, const QByteArray& input)
+{
+    Sandbox box;
+    if ( !kelvane::gui::test::write_text_file(box.path("in.json"), input) )
+    {
+        state.SkipWithError("the input could not be written");
+        return;
+    }
+    double ours = 0, one_frame = 0;
+    for ( auto _ : state )
+    {
+        QFile::remove(box.path("sheet.png"));
+        auto start = std::chrono::steady_clock::now();
+        if ( run_measured(box, {"in.json", "-o", "sheet.png", "-f", "spritesheet"}) < 0 )
+            state.SkipWithError("the export failed");
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        one_frame += seconds_of_one_frame(box, "in.json", "one.png");
+    }
+    const double runs = double(state.iterations());
+    const QSize sheet = QImageReader(box.path("sheet.png")).size();
+    state.counters["ours_ms"] = ours / runs * 1000;
+    state.counters["one_frame_run_ms"] = one_frame / runs * 1000;
+    state.counters["sheet_width"] = sheet.width();
+    state.counters["sheet_height"] = sheet.height();
+}
+
+void register_sprite_sheet_exports()
+{
+    std::vector<std::pair<std::string, QByteArray>> inputs{
+        {"rects", QByteArray::fromStdString(kelvane::model::test::moving_rects_lottie(16))}};
+    QFile wallet(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real/dappWallet.json"));
+    if ( wallet.open(QIODevice::ReadOnly) )
+        inputs.emplace_back("dappWallet", kelvane::gui::test::in_small_cells(wallet.readAll(), 8));
+    for ( const auto& [name, input] : inputs )
+        benchmark::RegisterBenchmark(
+            ("BM_SpriteSheetExport/" + name).c_str(),
+            [input](benchmark::State& state) { sprite_sheet_export(state, input); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5)
+            ->UseRealTime();
+}
+
 /// One benchmark per file fetched by setup, so that the output is the table of files.
 void register_real_lottie_files()
 {
@@ -304,6 +353,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     register_real_lottie_files();
+    register_sprite_sheet_exports();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

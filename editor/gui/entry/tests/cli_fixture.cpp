@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include "editor/core/io/io_registry.hpp"
@@ -276,6 +279,35 @@ bool write_text_file(const QString& path, const QByteArray& text)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QByteArray in_small_cells(const QByteArray& lottie, int reduction)
+{
+    QJsonObject animation = QJsonDocument::fromJson(lottie).object();
+    const int width = animation["w"].toInt(), height = animation["h"].toInt();
+    QJsonArray assets = animation["assets"].toArray();
+    assets.append(QJsonObject{{"id", "cell"}, {"layers", animation["layers"]}});
+    auto fixed = [](const QJsonValue& value) { return QJsonObject{{"a", 0}, {"k", value}}; };
+    const double scale = 100.0 / reduction;
+    const QJsonObject transform{{"p", fixed(QJsonArray{0, 0})},
+                                {"a", fixed(QJsonArray{0, 0})},
+                                {"s", fixed(QJsonArray{scale, scale})},
+                                {"r", fixed(0)},
+                                {"o", fixed(100)}};
+    const QJsonObject layer{{"ty", 0},
+                            {"ind", 1},
+                            {"refId", "cell"},
+                            {"w", width},
+                            {"h", height},
+                            {"ip", animation["ip"]},
+                            {"op", animation["op"]},
+                            {"st", 0},
+                            {"ks", transform}};
+    animation["assets"] = assets;
+    animation["layers"] = QJsonArray{layer};
+    animation["w"] = width / reduction;
+    animation["h"] = height / reduction;
+    return QJsonDocument(animation).toJson(QJsonDocument::Compact);
 }
 
 void write_boxes_plugin(const Sandbox& box)

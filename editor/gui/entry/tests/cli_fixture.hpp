@@ -75,6 +75,10 @@ void write_plain_rectangles_svg(const QString& path, int count, int page = 1000)
 /// Writes text to path, making its folder; false when it could not.
 bool write_text_file(const QString& path, const QByteArray& text);
 
+/// A Lottie animation drawn in a composition `reduction` times smaller: its layers put in a
+/// pre-composition scaled down to fit, as a user makes the small cells of a sprite sheet.
+QByteArray in_small_cells(const QByteArray& lottie, int reduction);
+
 /// A plugin in the sandbox's data folder, enabled in its settings, whose format "boxes" reads
 /// an SVG document under another extension through the built-in SVG reader, and in.boxes, a
 /// 40 x 30 document for it.

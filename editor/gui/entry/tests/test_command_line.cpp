@@ -15,6 +15,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/path_rasterizer.hpp"
 
 namespace kelvane::gui::test {
 
@@ -353,6 +354,52 @@ TEST(CommandLine, EveryFrameHoldsThePixelsOfThatFrameAlone)
                 box.path(QString("frames/f%1.png").arg(frame, digits, 10, QChar('0'))));
             ASSERT_FALSE(alone.isNull()) << frame;
             EXPECT_EQ(among, alone) << "frame " << frame;
+        }
+    }
+}
+
+// A sprite sheet of real animations (masks, mattes, pre-compositions, gradients, translucent
+// shapes over each other) in small cells, exported on the command line with the frames'
+// fills painted directly, is byte for byte the sheet exported here with the painter filling
+// everything itself.
+TEST(CommandLine, SpriteSheetHoldsThePaintersOwnPixels)
+{
+    struct Case
+    {
+        const char* file;
+        int reduction;
+    };
+    for ( const Case& c :
+          {Case{"dappWallet.json", 8}, Case{"nux.json", 8}, Case{"earnComplete.json", 4}} )
+    {
+        SCOPED_TRACE(c.file);
+        QFile source(QStringLiteral(KV_BINARY_DIR "/_deps/lottie-real/") + c.file);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << "run tools/setup to fetch " << c.file;
+        const QByteArray input = in_small_cells(source.readAll(), c.reduction);
+        Sandbox box;
+        ASSERT_TRUE(write_text_file(box.path("in.json"), input));
+        const RunResult result = box.run({"in.json", "-o", "sheet.png", "-f", "spritesheet"});
+        ASSERT_EQ(result.exit_code, 0) << result.err.toStdString();
+        const QByteArray exported = read(box.path("sheet.png"));
+        ASSERT_FALSE(QImage::fromData(exported).isNull());
+
+        // Read and written here as on the command line, with the settings' defaults.
+        model::Document document;
+        io::ImportExport* lottie = io::IoRegistry::instance().from_slug("lottie");
+        ASSERT_TRUE(lottie && lottie->load(&document, input, {}, "in.json"));
+        model::Composition* comp = io::first_composition(&document);
+        ASSERT_TRUE(comp);
+        io::ImportExport* sheet = io::IoRegistry::instance().from_slug("spritesheet");
+        ASSERT_TRUE(sheet);
+        for ( bool direct : {true, false} )
+        {
+            model::DirectFillSwitch::allowed = direct;
+            const std::size_t painted = model::DirectFillSwitch::painted;
+            const QByteArray saved = sheet->save(comp, {}, "sheet.png");
+            model::DirectFillSwitch::allowed = true;
+            // The cells do take the direct fill, or the comparison would show nothing.
+            EXPECT_EQ(model::DirectFillSwitch::painted > painted, direct);
+            EXPECT_TRUE(saved == exported) << (direct ? "with" : "without") << " the direct fill";
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <rlottie.h>
 
+#include "editor/core/model/shapes/path_painting.hpp"
 #include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "moving_rects_scene.hpp"
 
@@ -117,6 +118,31 @@ void BM_FillRectanglesDirectly(benchmark::State& state)
     time_direct_fills(state, format, [&](QPainter& painter) { return fill_path_directly(&painter, path); });
 }
 BENCHMARK(BM_FillRectanglesDirectly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// The same rectangles without antialiasing into straight ARGB32 under a cell's clip, as a
+/// sprite sheet paints them: by the painter alone (0), and with the direct fill allowed (1).
+void BM_FillRectanglesInASheetCell(benchmark::State& state)
+{
+    QPainterPath path;
+    for ( int i = 0; i < shape_count; i++ )
+        path.addRect(QRectF(i % 100 * 5 + 0.35, i / 100 * 5 + 0.35, 4, 4));
+    QImage image(512, 512, QImage::Format_ARGB32);
+    DirectFillSwitch::allowed = state.range(0) != 0;
+    const std::size_t painted = DirectFillSwitch::painted;
+    for ( auto _ : state )
+    {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        ClipScope cell(&painter, QRect(0, 0, 512, 512), Qt::ReplaceClip);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::red);
+        fill_path_in_parts(&painter, path);
+    }
+    DirectFillSwitch::allowed = true;
+    if ( (DirectFillSwitch::painted > painted) != (state.range(0) != 0) )
+        state.SkipWithError("the direct fill was taken or declined against the switch");
+}
+BENCHMARK(BM_FillRectanglesInASheetCell)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// The same fill straight from the rectangles' shapes, as the fill paints them.
 void BM_FillShapesDirectly(benchmark::State& state)

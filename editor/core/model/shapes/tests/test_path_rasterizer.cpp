@@ -35,7 +35,17 @@ auto uniform(QRandomGenerator& rng)
     return [&rng](double from, double to) { return from + (to - from) * rng.generateDouble(); };
 }
 
-enum class Kind { Rectangles, Polygons, Curves, Ellipses };
+enum class Kind
+{
+    Rectangles,
+    Polygons,
+    Curves,
+    Ellipses,
+    AddedRectangles,
+    Slivers,
+    Tiny,
+    Stars
+};
 
 /// A few random shapes of one kind, many reaching past the image's edges.
 QPainterPath random_path(Kind kind, QRandomGenerator& rng, double reach)
@@ -73,6 +83,48 @@ QPainterPath random_path(Kind kind, QRandomGenerator& rng, double reach)
             case Kind::Ellipses:
                 path.addEllipse(QRectF(random(-60, 100), random(-60, 90), random(0.01, 80), random(0.01, 80)));
                 break;
+            case Kind::AddedRectangles:
+                // On sixty-fourths of a pixel, where the rounding ties, or anywhere.
+                if ( rng.bounded(2) )
+                    path.addRect(QRectF(int(random(-60, 150)) / 8.0, int(random(-60, 140)) / 8.0,
+                                        int(random(0, 200)) / 64.0, int(random(0, 200)) / 64.0));
+                else
+                    path.addRect(
+                        QRectF(random(-60, 150), random(-60, 140), random(0, 30), random(0, 30)));
+                break;
+            case Kind::Slivers:
+            {
+                // Long and far thinner than a pixel, at any angle.
+                const QPointF from(random(-20, 110), random(-20, 100)),
+                    to(random(-20, 110), random(-20, 100));
+                const QPointF across(random(-0.3, 0.3), random(-0.3, 0.3));
+                path.moveTo(from);
+                path.lineTo(to);
+                path.lineTo(to + across);
+                path.lineTo(from + across);
+                path.closeSubpath();
+                break;
+            }
+            case Kind::Tiny:
+                path.addEllipse(
+                    QRectF(random(0, 96), random(0, 80), random(0, 1.5), random(0, 1.5)));
+                break;
+            case Kind::Stars:
+            {
+                // Self-intersecting: a star of five to nine points turned about its centre.
+                const QPointF centre(random(0, 96), random(0, 80));
+                const double radius = random(2, 50), turn = random(0, 6.3);
+                const int points = 5 + int(rng.bounded(5));
+                for ( int k = 0; k < points; k++ )
+                {
+                    const double angle = turn + k * 2 * (2 * M_PI / points);
+                    const QPointF point =
+                        centre + radius * QPointF(std::cos(angle), std::sin(angle));
+                    k ? path.lineTo(point) : path.moveTo(point);
+                }
+                path.closeSubpath();
+                break;
+            }
         }
     }
     return path;
@@ -133,9 +185,10 @@ void set_system_clip(QImage& image, const QRegion& region)
 }
 
 /// The path filled by the painter and by the direct fill, each over the same background
-/// and within the same system clip (none when empty).
+/// and within the same system clip (none when empty), antialiased or not.
 Painted paint_both(const QImage& under, const QPainterPath& path, const QTransform& transform,
-                   const QBrush& brush, double opacity, const QRegion& system = {})
+                   const QBrush& brush, double opacity, const QRegion& system = {},
+                   bool antialiased = true)
 {
     Painted result{under, under};
     if ( !system.isEmpty() )
@@ -144,7 +197,7 @@ Painted paint_both(const QImage& under, const QPainterPath& path, const QTransfo
         set_system_clip(result.directly, system);
     }
     auto prepare = [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
         painter.setTransform(transform);
         painter.setOpacity(opacity);
         painter.setPen(Qt::NoPen);
@@ -197,8 +250,113 @@ TEST(PathRasterizer, FillsEveryPixelAsThePainterDoes)
     }
 }
 
+/// Defined further down.
+QRegion random_exposed(QRandomGenerator& rng, QSize size, int most);
+
+/// An affine transform of any kind: those of random_transform, or one that shears, mirrors
+/// and scales unevenly as well.
+QTransform random_affine(QRandomGenerator& rng)
+{
+    if ( rng.bounded(3) )
+        return random_transform(rng);
+    const auto random = uniform(rng);
+    return QTransform(random(-2, 2), random(-1, 1), random(-1, 1), random(-2, 2), random(20, 70),
+                      random(20, 60));
+}
+
+// Without antialiasing the painter fills the pixels whose centres lie inside. Shapes of every
+// kind (rectangles on and off the points where its rounding ties, self-intersecting stars
+// under either rule, slivers, shapes far larger and far smaller than a pixel) under every
+// kind of transform, in every format taken (straight ARGB32 too, which sprite sheets are
+// painted in), in translucent and opaque colours, sometimes several fills over each other,
+// sometimes within a system clip: not one pixel may differ, and a fill declined leaves the
+// image as it was.
+TEST(PathRasterizer, FillsWithoutAntialiasingAsThePainterDoes)
+{
+    // The fewest of a hundred cases to be painted directly: only shapes mapped past the
+    // coordinates handled (as huge polygons scaled up often are) may go back to the painter.
+    struct Case
+    {
+        Kind kind;
+        double reach;
+        const char* name;
+        int least = 80;
+    };
+    const Case cases[] = {
+        {Kind::Rectangles, 0, "rectangles"},
+        {Kind::AddedRectangles, 0, "rectangles on ties"},
+        {Kind::Polygons, 150, "polygons"},
+        {Kind::Polygons, 20000, "huge polygons", 50},
+        {Kind::Curves, 140, "curves"},
+        {Kind::Curves, 5000, "huge curves"},
+        {Kind::Ellipses, 0, "ellipses"},
+        {Kind::Slivers, 0, "slivers"},
+        {Kind::Tiny, 0, "tiny"},
+        {Kind::Stars, 0, "stars"},
+    };
+    for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32,
+                                   QImage::Format_RGBA8888, QImage::Format_ARGB32} )
+    {
+        for ( const Case& c : cases )
+        {
+            QRandomGenerator rng(quint32(int(c.kind) * 7 + int(c.reach) + int(format) * 1000));
+            int painted_directly = 0;
+            for ( int i = 0; i < 100; i++ )
+            {
+                QImage under = background(format, QSize(96, 80), rng);
+                // Some on a screen of more pixels to the point, some within what a paint
+                // event exposes.
+                under.setDevicePixelRatio(std::array{1.0, 1.0, 2.0, 1.0, 1.25}[i % 5]);
+                const QRegion exposed =
+                    i % 3 == 1 ? random_exposed(rng, under.size(), 3) : QRegion();
+                QImage by_painter = under, directly = under;
+                if ( !exposed.isEmpty() )
+                {
+                    set_system_clip(by_painter, exposed);
+                    set_system_clip(directly, exposed);
+                }
+                // Translucent fills in turn, each blended over the last.
+                const int fills = i % 4 == 0 ? 2 + int(rng.bounded(3)) : 1;
+                bool all_directly = true;
+                for ( int f = 0; f < fills; f++ )
+                {
+                    const QPainterPath path = random_path(c.kind, rng, c.reach);
+                    const QTransform transform = random_affine(rng);
+                    const QColor color(int(rng.bounded(256)), int(rng.bounded(256)),
+                                       int(rng.bounded(256)),
+                                       rng.bounded(2) ? 255 : 1 + int(rng.bounded(255)));
+                    const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
+                    auto prepare = [&](QPainter& painter) {
+                        painter.setTransform(transform);
+                        painter.setOpacity(opacity);
+                        painter.setPen(Qt::NoPen);
+                        painter.setBrush(color);
+                    };
+                    {
+                        QPainter painter(&by_painter);
+                        prepare(painter);
+                        painter.drawPath(path);
+                    }
+                    const QImage before = directly.copy();
+                    QPainter painter(&directly);
+                    prepare(painter);
+                    if ( !fill_path_directly(&painter, path) )
+                    {
+                        all_directly = false;
+                        ASSERT_EQ(directly, before) << c.name << " case " << i;
+                        painter.drawPath(path);
+                    }
+                }
+                painted_directly += all_directly;
+                ASSERT_EQ(directly, by_painter) << c.name << " case " << i << " format " << format;
+            }
+            EXPECT_GE(painted_directly, c.least) << c.name << " format " << format;
+        }
+    }
+}
+
 // Thousands of subpaths in one path, touching and overlapping, over more rows than one band
-// of cells holds.
+// of cells holds, with antialiasing and without (then into straight ARGB32 as well).
 TEST(PathRasterizer, FillsLargeCrowdedPathsAsThePainterDoes)
 {
     QRandomGenerator rng(5);
@@ -213,21 +371,30 @@ TEST(PathRasterizer, FillsLargeCrowdedPathsAsThePainterDoes)
     rotated.rotate(23);
     rotated.scale(1.2, 0.9);
     rotated.translate(-500, -350);
-    for ( QImage::Format format :
-          {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_RGBA8888} )
+    for ( bool antialiased : {true, false} )
     {
-        const QImage under = background(format, QSize(1000, 700), rng);
-        for ( Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill} )
+        for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32,
+                                       QImage::Format_RGBA8888, QImage::Format_ARGB32} )
         {
-            grid.setFillRule(rule);
-            crowd.setFillRule(rule);
-            for ( const QTransform& transform : {QTransform(), rotated} )
+            if ( antialiased && format == QImage::Format_ARGB32 )
+                continue;
+            const QImage under = background(format, QSize(1000, 700), rng);
+            for ( Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill} )
             {
-                for ( const QPainterPath* path : {&grid, &crowd} )
+                grid.setFillRule(rule);
+                crowd.setFillRule(rule);
+                for ( const QTransform& transform : {QTransform(), rotated} )
                 {
-                    const Painted painted = paint_both(under, *path, transform, QColor(200, 30, 40, 170), 0.8);
-                    EXPECT_TRUE(painted.filled_directly);
-                    EXPECT_EQ(painted.directly, painted.by_painter) << format << " " << rule << " " << path->elementCount();
+                    for ( const QPainterPath* path : {&grid, &crowd} )
+                    {
+                        const Painted painted =
+                            paint_both(under, *path, transform, QColor(200, 30, 40, 170), 0.8, {},
+                                       antialiased);
+                        EXPECT_TRUE(painted.filled_directly);
+                        EXPECT_EQ(painted.directly, painted.by_painter)
+                            << format << " " << rule << " " << path->elementCount() << " "
+                            << antialiased;
+                    }
                 }
             }
         }
@@ -488,6 +655,12 @@ TEST(PathRasterizer, LeavesOtherStatesToThePainter)
     perspective.setMatrix(1, 0, 0.001, 0, 1, 0, 0, 0, 1);
     QPainterPath far_away;
     far_away.addRect(QRectF(-1e6, 10, 2e6, 20));
+    // Within what the antialiased fill takes, past what the painter's fill without it holds.
+    QPainterPath reaching_far;
+    reaching_far.moveTo(-40000, 10);
+    reaching_far.lineTo(40, 10);
+    reaching_far.lineTo(40, 50);
+    reaching_far.closeSubpath();
 
     struct Case { const char* name; QImage::Format format; std::function<void(QPainter&)> set_up; const QPainterPath* path; };
     const Case cases[] = {
@@ -507,8 +680,14 @@ TEST(PathRasterizer, LeavesOtherStatesToThePainter)
          &path},
         {"clip", QImage::Format_ARGB32_Premultiplied,
          [](QPainter& p) { p.setClipRect(0, 0, 30, 30); }, &path},
-        {"aliased", QImage::Format_ARGB32_Premultiplied,
-         [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, false); }, &path},
+        {"gradient without antialiasing", QImage::Format_ARGB32_Premultiplied,
+         [&](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing, false);
+             p.setBrush(gradient);
+         },
+         &path},
+        {"reaching far without antialiasing", QImage::Format_ARGB32,
+         [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, false); }, &reaching_far},
         {"composition", QImage::Format_ARGB32_Premultiplied,
          [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Plus); }, &path},
         {"perspective", QImage::Format_ARGB32_Premultiplied,
@@ -585,13 +764,21 @@ bezier::MultiBezier random_shapes(QRandomGenerator& rng)
 }
 
 // The shapes filled straight from their points give the pixels of their painter path
-// filled by the painter.
+// filled by the painter, with antialiasing and without.
 TEST(PathRasterizer, FillsShapesAsTheirPainterPath)
 {
     QRandomGenerator rng(11);
     int filled = 0;
-    for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888} )
+    struct Case
     {
+        bool antialiased;
+        QImage::Format format;
+    };
+    for ( const Case c :
+          {Case{true, QImage::Format_ARGB32_Premultiplied}, Case{true, QImage::Format_RGBA8888},
+           Case{false, QImage::Format_ARGB32_Premultiplied}, Case{false, QImage::Format_ARGB32}} )
+    {
+        const QImage::Format format = c.format;
         for ( int i = 0; i < 300; i++ )
         {
             const bezier::MultiBezier shapes = random_shapes(rng);
@@ -601,11 +788,12 @@ TEST(PathRasterizer, FillsShapesAsTheirPainterPath)
             path.setFillRule(rng.bounded(2) ? Qt::WindingFill : Qt::OddEvenFill);
             const QTransform transform = random_transform(rng);
             const QImage under = background(format, QSize(96, 80), rng);
-            const Painted painted = paint_both(under, path, transform, QColor(200, 30, 40, 170), 0.9);
+            const Painted painted = paint_both(under, path, transform, QColor(200, 30, 40, 170),
+                                               0.9, {}, c.antialiased);
 
             QImage from_shapes = under;
             QPainter painter(&from_shapes);
-            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::Antialiasing, c.antialiased);
             painter.setTransform(transform);
             painter.setOpacity(0.9);
             painter.setPen(Qt::NoPen);
@@ -614,22 +802,24 @@ TEST(PathRasterizer, FillsShapesAsTheirPainterPath)
                 continue;
             painter.end();
             filled++;
-            ASSERT_EQ(from_shapes, painted.by_painter) << "case " << i << " format " << format;
+            ASSERT_EQ(from_shapes, painted.by_painter)
+                << "case " << i << " format " << format << " antialiased " << c.antialiased;
 
             // Handed over one at a time, the same shapes give the same pixels.
             QImage fed = under;
             painter.begin(&fed);
-            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::Antialiasing, c.antialiased);
             painter.setTransform(transform);
             painter.setOpacity(0.9);
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(200, 30, 40, 170));
             ASSERT_TRUE(fill_fed_shapes_directly(&painter, feed_of(shapes), path.fillRule())) << i;
             painter.end();
-            ASSERT_EQ(fed, painted.by_painter) << "fed, case " << i << " format " << format;
+            ASSERT_EQ(fed, painted.by_painter)
+                << "fed, case " << i << " format " << format << " antialiased " << c.antialiased;
         }
     }
-    EXPECT_GT(filled, 400);
+    EXPECT_GT(filled, 800);
 }
 
 // A shape the fill cannot take, late in the feed, stops the feed there and leaves the image
@@ -1348,18 +1538,125 @@ TEST(PathRasterizer, FillsUnderClipsOnlyWhereTheSystemClipExposes)
     }
 }
 
+// Painted as a sprite sheet paints its cells: without antialiasing, each cell clipped afresh
+// to its rectangle (through a ClipScope that replaces whatever clip the painter had) and
+// scaled into it, with the clips a frame sets inside (rectangles and paths, moved, scaled and
+// turned) under it. The pixels are the painter's under the same clips set on it; a cell at a
+// part of a pixel, and a clip set with antialiasing, leave the fill to the painter untouched.
+TEST(PathRasterizer, FillsSheetCellsAsThePainterDoes)
+{
+    QRandomGenerator rng(53);
+    const auto random = uniform(rng);
+    int painted_directly = 0, declined = 0;
+    for ( int i = 0; i < 500; i++ )
+    {
+        const QImage under =
+            background(i % 2 ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied,
+                       QSize(96, 80), rng);
+        const QRect cell(0, 0, 10 + int(rng.bounded(70)), 10 + int(rng.bounded(60)));
+        const bool whole = i % 9 != 0;
+        const QPointF offset(int(random(-10, 60)) + (whole ? 0 : random(0.1, 0.9)),
+                             int(random(-10, 50)));
+        const QSizeF scale(random(0.2, 2), random(0.2, 2));
+        // Set by other means before the cell's clip replaces it.
+        const bool clipped_before = i % 4 == 0;
+        const bool inner_antialiased = i % 13 == 0;
+        std::vector<std::pair<ClipShape, QTransform>> clips;
+        for ( int c = int(rng.bounded(3)); c > 0; c-- )
+            clips.emplace_back(random_clip(rng), random_transform(rng));
+        const QPainterPath path = random_path(Kind(rng.bounded(10)), rng, 140);
+        const QTransform transform = random_affine(rng);
+        const QColor color(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                           rng.bounded(2) ? 255 : 1 + int(rng.bounded(255)));
+        const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
+        auto place = [&](QPainter& painter) {
+            if ( clipped_before )
+                painter.setClipRect(QRect(5, 5, 40, 30));
+            painter.translate(offset);
+        };
+        auto fill_state = [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setTransform(transform, true);
+            painter.setOpacity(opacity);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+        };
+
+        QImage by_painter = under;
+        {
+            QPainter painter(&by_painter);
+            place(painter);
+            painter.setClipRect(cell, Qt::ReplaceClip);
+            painter.scale(scale.width(), scale.height());
+            painter.setRenderHint(QPainter::Antialiasing, inner_antialiased);
+            for ( const auto& [clip, clip_transform] : clips )
+            {
+                painter.setTransform(clip_transform, true);
+                if ( clip.rect )
+                    painter.setClipRect(clip.rectangle, Qt::IntersectClip);
+                else
+                    painter.setClipPath(clip.path, Qt::IntersectClip);
+            }
+            fill_state(painter);
+            painter.drawPath(path);
+        }
+
+        QImage directly = under;
+        bool filled = false;
+        {
+            QPainter painter(&directly);
+            place(painter);
+            kelvane::model::ClipScope cell_scope(&painter, cell, Qt::ReplaceClip);
+            painter.scale(scale.width(), scale.height());
+            painter.setRenderHint(QPainter::Antialiasing, inner_antialiased);
+            std::vector<std::unique_ptr<kelvane::model::ClipScope>> scopes;
+            for ( const auto& [clip, clip_transform] : clips )
+            {
+                painter.setTransform(clip_transform, true);
+                scopes.push_back(
+                    clip.rect
+                        ? std::make_unique<kelvane::model::ClipScope>(&painter, clip.rectangle)
+                        : std::make_unique<kelvane::model::ClipScope>(&painter, clip.path));
+            }
+            fill_state(painter);
+            filled = fill_path_directly(&painter, path);
+            if ( !filled )
+            {
+                EXPECT_EQ(directly, under) << "case " << i;
+                painter.drawPath(path);
+            }
+            if ( !whole || (inner_antialiased && !clips.empty()) )
+            {
+                EXPECT_FALSE(filled) << "case " << i;
+            }
+            while ( !scopes.empty() )
+                scopes.pop_back();
+        }
+        (filled ? painted_directly : declined)++;
+        ASSERT_EQ(directly, by_painter)
+            << "case " << i << (filled ? " filled directly" : " by the painter");
+    }
+    EXPECT_GT(painted_directly, 250);
+    EXPECT_GT(declined, 50);
+}
+
 // Strokes of every cap and join, open and closed, moved, scaled and turned, unclipped and
-// under a clip, give the pixels of the painter's own stroke; pens of a device pixel or less,
-// which the painter draws another way, are left to it untouched. Unclipped, the same strokes
-// with linear gradient pens give the painter's pixels too.
+// under a clip, with antialiasing and without, give the pixels of the painter's own stroke;
+// pens of a device pixel or less, which the painter draws another way, are left to it
+// untouched. Unclipped, the same strokes with linear gradient pens give the painter's pixels
+// too.
 TEST(PathRasterizer, StrokesAsThePainterDoes)
 {
     QRandomGenerator rng(41), gradient_rng(43);
     const auto random = uniform(rng);
     int stroked = 0, declined = 0, gradient_stroked = 0;
-    for ( int i = 0; i < 500; i++ )
+    for ( int i = 0; i < 700; i++ )
     {
-        QImage under = background(QImage::Format_ARGB32_Premultiplied, QSize(96, 80), rng);
+        // The last cases without antialiasing, into straight ARGB32 as well.
+        const bool antialiased = i < 500;
+        QImage under = background(antialiased || i % 2 ? QImage::Format_ARGB32_Premultiplied
+                                                       : QImage::Format_ARGB32,
+                                  QSize(96, 80), rng);
         // Some on a screen of more pixels to the point, whole or not.
         under.setDevicePixelRatio(std::array{1.0, 1.0, 1.0, 2.0, 1.0, 1.25}[i % 6]);
         QPainterPath path;
@@ -1399,7 +1696,7 @@ TEST(PathRasterizer, StrokesAsThePainterDoes)
         QImage by_painter = under;
         {
             QPainter painter(&by_painter);
-            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
             if ( clipped )
                 painter.setClipPath(clip);
             painter.setTransform(transform);
@@ -1411,7 +1708,7 @@ TEST(PathRasterizer, StrokesAsThePainterDoes)
         bool done = false;
         {
             QPainter painter(&directly);
-            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
             std::optional<kelvane::model::ClipScope> scope;
             if ( clipped )
                 scope.emplace(&painter, clip);
@@ -1436,7 +1733,7 @@ TEST(PathRasterizer, StrokesAsThePainterDoes)
         QImage by_painter_gradient = under;
         {
             QPainter painter(&by_painter_gradient);
-            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
             painter.setTransform(transform);
             painter.setOpacity(opacity);
             painter.setPen(gradient_pen);
@@ -1445,7 +1742,7 @@ TEST(PathRasterizer, StrokesAsThePainterDoes)
         QImage directly_gradient = under;
         {
             QPainter painter(&directly_gradient);
-            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
             painter.setTransform(transform);
             painter.setOpacity(opacity);
             painter.setPen(gradient_pen);
@@ -1458,8 +1755,8 @@ TEST(PathRasterizer, StrokesAsThePainterDoes)
             << "gradient case " << i << " differs by up to "
             << largest_difference(directly_gradient, by_painter_gradient);
     }
-    EXPECT_GT(stroked, 300);
-    EXPECT_GT(declined, 50);
+    EXPECT_GT(stroked, 420);
+    EXPECT_GT(declined, 70);
     EXPECT_GT(gradient_stroked, 300);
 }
 
