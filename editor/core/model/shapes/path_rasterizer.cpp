@@ -546,6 +546,9 @@ bool rasterize_aliased(std::span<const Outline> parts, QImage& image, QPoint ori
     if ( lines.lines().empty() || left > right || top > bottom )
         return true;
 
+    // Helpers share the clip's runs, which it reads when first asked.
+    if ( clip )
+        clip->read_all_runs();
     const int band_rows = int(std::max(1L, band_cells / (right - left + 1)));
     const int band_count = (bottom - top + band_rows) / band_rows;
     uchar* bits = image.bits();

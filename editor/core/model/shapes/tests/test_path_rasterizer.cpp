@@ -1007,6 +1007,60 @@ TEST(PathRasterizer, FillsOnSeveralThreadsShareTheHelpers)
     }
 }
 
+// A fill without antialiasing large enough for the helpers, under a clip whose runs no fill
+// has read yet (a region just exposed, or a clip path just set through a scope): the
+// helpers share the runs, and every image gets the painter's pixels.
+TEST(PathRasterizer, FillsWithoutAntialiasingUnderFreshClipsOnHelpers)
+{
+    const PoolWithHelpers pool;
+    QPainterPath grid;
+    for ( int i = 0; i < 10000; i++ )
+        grid.addRect(QRectF(i % 100 * 5 + 0.3 + i % 7 * 0.1, i / 100 * 5 + 0.3, 4, 4));
+    QPainterPath clip;
+    clip.addEllipse(QRectF(-30, 20, 1000, 640));
+    QRandomGenerator rng(17);
+    const QImage under = background(QImage::Format_ARGB32, QSize(1000, 700), rng);
+    for ( bool clip_path : {false, true} )
+    {
+        for ( int round = 0; round < 12; round++ )
+        {
+            // A region of its own each round, so that its runs are read afresh.
+            const QRegion exposed =
+                clip_path ? QRegion()
+                          : QRegion(3 + round, 5, 400, 600) + QRect(500, 40 + round, 450, 620);
+            QImage by_painter = under, directly = under;
+            if ( !exposed.isEmpty() )
+            {
+                set_system_clip(by_painter, exposed);
+                set_system_clip(directly, exposed);
+            }
+            const auto prepare = [&](QPainter& painter) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(200, 30, 40, 170));
+                painter.translate(0, round);
+            };
+            bool filled = false;
+            {
+                QPainter painter(&by_painter);
+                prepare(painter);
+                if ( clip_path )
+                    painter.setClipPath(clip);
+                painter.drawPath(grid);
+            }
+            {
+                QPainter painter(&directly);
+                prepare(painter);
+                std::optional<kelvane::model::ClipScope> scope;
+                if ( clip_path )
+                    scope.emplace(&painter, clip);
+                filled = fill_path_directly(&painter, grid);
+            }
+            EXPECT_TRUE(filled) << "clip path " << clip_path << ", round " << round;
+            ASSERT_EQ(directly, by_painter) << "clip path " << clip_path << ", round " << round;
+        }
+    }
+}
+
 // A shape the direct fill declines, late among many, leaves the whole fill to the painter
 // with the image untouched, and the next fill is whole again.
 TEST(PathRasterizer, DeclinesManyShapesWhereOneIsNotHandled)
