@@ -178,7 +178,10 @@ std::optional<GradientPaint> gradient_paint(const QPainter* painter)
     paint.geometry = LinearGradientGeometry::of(*gradient, device);
     QThreadPool* pool = QThreadPool::globalInstance();
     paint.parts_on_pool = pool && !pool->contains(QThread::currentThread());
-    paint.opaque = brush.isOpaque() && qRound(painter->opacity() * 256) == 256;
+    // An opacity just short of one still makes the painter's colours translucent, and then
+    // it blends them over the pixels.
+    paint.opaque =
+        brush.isOpaque() && qRound(painter->opacity() * 256) == 256 && paint.table->opaque();
     return paint;
 }
 

@@ -194,6 +194,8 @@ public:
     }
 
     const quint32* colors() const { return colors_.data(); }
+    /// Whether every colour came out opaque.
+    bool opaque() const { return opaque_; }
 
 private:
     /// A gradient a table long across a row, painted over nothing: each pixel is the entry
@@ -226,10 +228,13 @@ private:
         }
         if ( std::find(read.begin(), read.end(), false) != read.end() )
             return nullptr;
+        table->opaque_ = std::all_of(table->colors_.begin(), table->colors_.end(),
+                                     [](quint32 color) { return qAlpha(color) == 255; });
         return table;
     }
 
     std::array<quint32, gradient_table_size> colors_{};
+    bool opaque_ = false;
 };
 
 /// One gradient fill's source: where pixels fall and the colours they get.

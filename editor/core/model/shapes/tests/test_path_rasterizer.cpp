@@ -500,7 +500,10 @@ TEST(PathRasterizer, FillsLinearGradientsAsThePainterDoes)
                 const QPainterPath path = random_path(c.kind, rng, c.reach);
                 const QTransform transform = random_transform(rng);
                 const QBrush brush = random_linear_gradient(rng, i % 6);
-                const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
+                // Some just short of one, which the painter still blends as translucent.
+                const double opacity = rng.bounded(2) ? 1.0
+                                       : i % 7 == 0   ? 1 - rng.bounded(0.002)
+                                                      : 0.05 + rng.bounded(0.95);
                 const Painted painted = paint_both(under, path, transform, brush, opacity);
                 if ( !painted.filled_directly )
                     continue;
