@@ -15,6 +15,7 @@
 #include <QtGlobal>
 
 #include "editor/core/model/shapes/raster_outline.hpp"
+#include "editor/core/model/shapes/raster_touched.hpp"
 
 namespace kelvane::model::raster {
 
@@ -248,12 +249,10 @@ public:
         width_ = right - left + 2;
         top_ = top;
         rows_ = rows;
-        words_ = (width_ + 63) / 64;
         const std::size_t cells = std::size_t(width_) * std::size_t(rows);
         if ( windings_.size() < cells )
             windings_.assign(cells, 0);
-        if ( touched_.size() < std::size_t(words_) * std::size_t(rows) )
-            touched_.assign(std::size_t(words_) * std::size_t(rows), 0);
+        touched_.start(width_, rows);
     }
 
     void add(const ScanLine& line)
@@ -268,8 +267,7 @@ public:
             const std::size_t at =
                 std::size_t(row - top_) * std::size_t(width_) + std::size_t(column);
             windings_[at] += line.winding;
-            touched_[std::size_t(row - top_) * std::size_t(words_) + std::size_t(column / 64)] |=
-                1ULL << (column % 64);
+            touched_.mark(row - top_, column);
         }
     }
 
@@ -289,27 +287,18 @@ public:
                                                       bytes_per_line * (top_ + row - origin.y())) +
                            (left_ - origin.x());
             int* windings = windings_.data() + std::size_t(row) * std::size_t(width_);
-            unsigned long long* words = touched_.data() + std::size_t(row) * std::size_t(words_);
             int winding = 0;
             long start = 0;
-            for ( long w = 0; w < words_; w++ )
-            {
-                unsigned long long bits = std::exchange(words[w], 0ULL);
-                while ( bits )
-                {
-                    const long column = w * 64 + std::countr_zero(bits);
-                    bits &= bits - 1;
-                    const bool inside = inside_of<odd_even>(winding);
-                    winding += std::exchange(windings[column], 0);
-                    if ( inside == inside_of<odd_even>(winding) )
-                        continue;
-                    if ( !inside )
-                        start = column;
-                    else
-                        blend.run(pixels + start, int(std::min(column, last_column + 1) - start),
-                                  255);
-                }
-            }
+            touched_.take_row(row, [&](long column) {
+                const bool inside = inside_of<odd_even>(winding);
+                winding += std::exchange(windings[column], 0);
+                if ( inside == inside_of<odd_even>(winding) )
+                    return;
+                if ( !inside )
+                    start = column;
+                else
+                    blend.run(pixels + start, int(std::min(column, last_column + 1) - start), 255);
+            });
         }
     }
 
@@ -320,9 +309,9 @@ private:
         return odd_even ? (winding & 1) != 0 : winding != 0;
     }
 
-    long left_ = 0, width_ = 0, top_ = 0, rows_ = 0, words_ = 0;
+    long left_ = 0, width_ = 0, top_ = 0, rows_ = 0;
     std::vector<int> windings_;
-    std::vector<unsigned long long> touched_;
+    TouchedColumns touched_;
 };
 
 } // namespace kelvane::model::raster

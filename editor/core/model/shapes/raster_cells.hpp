@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include "editor/core/model/shapes/raster_outline.hpp"
+#include "editor/core/model/shapes/raster_touched.hpp"
 
 namespace kelvane::model::raster {
 
@@ -88,15 +89,13 @@ public:
         width_ = width;
         top_ = top;
         rows_ = rows;
-        words_ = (width + 63) / 64;
         const std::size_t cells = std::size_t(width) * std::size_t(rows);
         if ( cover_.size() < cells )
         {
             cover_.assign(cells, 0);
             area_.assign(cells, 0);
         }
-        if ( touched_.size() < std::size_t(words_) * std::size_t(rows) )
-            touched_.assign(std::size_t(words_) * std::size_t(rows), 0);
+        touched_.start(width, rows);
         if ( left_cover_.size() < std::size_t(rows) )
             left_cover_.assign(std::size_t(rows), 0);
     }
@@ -184,24 +183,17 @@ public:
             const std::size_t base = std::size_t(row) * std::size_t(width_);
             long long cover = std::exchange(left_cover_[std::size_t(row)], 0);
             int next = 0; // first pixel not swept yet
-            unsigned long long* words = touched_.data() + std::size_t(row) * std::size_t(words_);
-            for ( int w = 0; w < words_; w++ )
-            {
-                unsigned long long bits = std::exchange(words[w], 0ULL);
-                while ( bits )
-                {
-                    const int x = w * 64 + std::countr_zero(bits);
-                    bits &= bits - 1;
-                    if ( cover != 0 && x > next )
-                        if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2)) )
-                            blend.run(pixels + next, x - next, coverage);
-                    cover += std::exchange(cover_[base + std::size_t(x)], 0);
-                    const long long area = cover * (one_pixel * 2) - std::exchange(area_[base + std::size_t(x)], 0);
-                    if ( int coverage = coverage_of<odd_even>(area) )
-                        blend.at(pixels + x, coverage);
-                    next = x + 1;
-                }
-            }
+            touched_.take_row(row, [&](long column) {
+                const int x = int(column);
+                if ( cover != 0 && x > next )
+                    if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2)) )
+                        blend.run(pixels + next, x - next, coverage);
+                cover += std::exchange(cover_[base + std::size_t(x)], 0);
+                const long long area = cover * (one_pixel * 2) - std::exchange(area_[base + std::size_t(x)], 0);
+                if ( int coverage = coverage_of<odd_even>(area) )
+                    blend.at(pixels + x, coverage);
+                next = x + 1;
+            });
             // Covered up to the right edge: the rest of the outline lies beyond it.
             const int end = right_edge - int(left_);
             if ( cover != 0 && next < end )
@@ -231,8 +223,7 @@ private:
         const std::size_t index = std::size_t(cell_row_) * std::size_t(width_) + std::size_t(cell_column_);
         cover_[index] += int(cover);
         area_[index] += area;
-        touched_[std::size_t(cell_row_) * std::size_t(words_) + std::size_t(cell_column_ / 64)] |=
-            1ULL << (cell_column_ % 64);
+        touched_.mark(cell_row_, cell_column_);
     }
 
     /// A piece of a line inside one row, from (x1, y1) to (x2, y2), the heights within the row.
@@ -284,12 +275,12 @@ private:
     }
 
     // Kept as long, so that the stores into the int cells cannot be taken to change them.
-    long left_ = 0, width_ = 0, top_ = 0, rows_ = 0, words_ = 0;
+    long left_ = 0, width_ = 0, top_ = 0, rows_ = 0;
     long cell_column_ = 0, cell_row_ = 0;
     std::vector<int> cover_;
     std::vector<long long> area_;
     std::vector<long long> left_cover_;
-    std::vector<unsigned long long> touched_;
+    TouchedColumns touched_;
 };
 
 } // namespace kelvane::model::raster

@@ -1,0 +1,56 @@
+#pragma once
+
+// Parts of the direct fill (path_rasterizer.cpp), the only file that includes them.
+
+#include <bit>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace kelvane::model::raster {
+
+/**
+ * Which columns of each row of a band hold something, so that a sweep visits only those, left
+ * to right, and leaves the band clear behind it.
+ */
+class TouchedColumns
+{
+public:
+    /// Room for rows of width columns, all clear (a sweep clears what it visits).
+    void start(long width, long rows)
+    {
+        words_ = (width + 63) / 64;
+        const std::size_t size = std::size_t(words_) * std::size_t(rows);
+        if ( bits_.size() < size )
+            bits_.assign(size, 0);
+    }
+
+    void mark(long row, long column)
+    {
+        bits_[std::size_t(row) * std::size_t(words_) + std::size_t(column / 64)] |=
+            1ULL << (column % 64);
+    }
+
+    /// Calls visit(column) for each marked column of the row, left to right, clearing them.
+    template <class Visit>
+    void take_row(long row, Visit&& visit)
+    {
+        unsigned long long* words = bits_.data() + std::size_t(row) * std::size_t(words_);
+        for ( long w = 0; w < words_; w++ )
+        {
+            unsigned long long bits = std::exchange(words[w], 0ULL);
+            while ( bits )
+            {
+                const long column = w * 64 + std::countr_zero(bits);
+                bits &= bits - 1;
+                visit(column);
+            }
+        }
+    }
+
+private:
+    long words_ = 0;
+    std::vector<unsigned long long> bits_;
+};
+
+} // namespace kelvane::model::raster
