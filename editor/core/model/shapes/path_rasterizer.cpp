@@ -185,6 +185,28 @@ std::optional<GradientPaint> gradient_paint(const QPainter* painter)
     return paint;
 }
 
+/// One pixel with a painter kept open on it: a colour filled on it at an opacity gives the
+/// premultiplied colour the painter's own solid fill blends. Opening a painter costs far more
+/// than the fill, and an animated colour or opacity asks for a new colour every frame.
+class ColorProbe
+{
+public:
+    ColorProbe() : pixel_(1, 1, QImage::Format_ARGB32_Premultiplied) { painter_.begin(&pixel_); }
+
+    quint32 premultiplied(const QColor& color, double opacity)
+    {
+        // Filled over a transparent pixel, as a fresh painter on a cleared image would be.
+        *reinterpret_cast<quint32*>(pixel_.bits()) = 0;
+        painter_.setOpacity(opacity);
+        painter_.fillRect(QRect(0, 0, 1, 1), color);
+        return *reinterpret_cast<const quint32*>(pixel_.constBits());
+    }
+
+private:
+    QImage pixel_;
+    QPainter painter_;
+};
+
 /// The premultiplied colour the painter blends for a solid brush at an opacity, read from
 /// the painter itself so that its rounding holds; the last few are kept, since a document
 /// paints the same colours frame after frame.
@@ -202,13 +224,8 @@ quint32 premultiplied_color(const QColor& color, double opacity)
     Known& entry = known[slot];
     if ( entry.color == wanted && entry.opacity == opacity )
         return entry.premultiplied;
-    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
-    pixel.fill(Qt::transparent);
-    QPainter painter(&pixel);
-    painter.setOpacity(opacity);
-    painter.fillRect(QRect(0, 0, 1, 1), color);
-    painter.end();
-    entry = {wanted, opacity, *reinterpret_cast<const quint32*>(pixel.constBits())};
+    thread_local ColorProbe probe;
+    entry = {wanted, opacity, probe.premultiplied(color, opacity)};
     return entry.premultiplied;
 }
 
