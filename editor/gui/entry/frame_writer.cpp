@@ -45,7 +45,9 @@ FrameWriter::FrameWriter(int threads)
     // The painting itself fills on the global pool: take only a share of the cores.
     if ( threads <= 0 )
         threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
-    max_pending_ = threads * 2;
+    // One frame waits for each writer and one more is ready: painting is quicker than writing,
+    // so more would only be fresh images, whose pages the system hands out one by one.
+    max_pending_ = threads + 1;
     for ( int i = 0; i < threads; i++ )
         workers_.emplace_back([this] { work(); });
 }
