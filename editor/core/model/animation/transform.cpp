@@ -45,7 +45,9 @@ void Transform::set_transform_matrix(const QTransform& matrix)
     double d = matrix.m22();
     double det = a * d - b * c;
 
-    position.set(QPointF(matrix.dx(), matrix.dy()));
+    // The matrix is taken about the anchor the transform already has (a turn about a point
+    // keeps that point as its anchor), so the position is where the matrix puts the anchor.
+    position.set(matrix.map(anchor_point.get()));
 
     if ( a != 0 || b != 0 )
     {

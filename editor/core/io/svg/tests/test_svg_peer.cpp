@@ -147,6 +147,34 @@ TEST(SvgPeer, AnimatedSpinners)
     EXPECT_GE(still_matches * 2, int(files.size()));
 }
 
+/// How far our picture of a small drawing, 200 by 200 units, is from librsvg's, 0 to 1 over
+/// white; rsvg is the path of rsvg-convert.
+double difference_from_librsvg(const QString& rsvg, const QByteArray& svg)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.svg"));
+    QFile file(path);
+    if ( !file.open(QIODevice::WriteOnly | QIODevice::Truncate) )
+        return 1;
+    file.write(svg);
+    file.close();
+    auto imported = svg_test::import_svg(svg);
+    if ( !imported.ok )
+        return 1;
+    const QImage ours =
+        svg_test::render_for_reference(imported.comp(), QSize(image_side * 2, image_side * 2));
+    const QImage theirs = svg_test::render_with_rsvg(rsvg, image_side * 2, path,
+                                                     dir.filePath(QStringLiteral("rsvg.png")));
+    return svg_test::difference_over_white(ours, theirs);
+}
+
+QByteArray drawing(const QByteArray& content)
+{
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+           R"(viewBox="0 0 200 200">)" +
+           content + "</svg>";
+}
+
 // Radial gradients the model holds only through moved stops and a longer gradient: a focal
 // radius, and spreads other than pad around a focal point away from the centre.
 TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
@@ -154,8 +182,6 @@ TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
     const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
     if ( rsvg.isEmpty() )
         GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const char* gradients[] = {
         R"(fr="0.2")",
         R"(fr="30%" gradientUnits="userSpaceOnUse" cx="100" cy="100" r="80")",
@@ -166,26 +192,38 @@ TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
     for ( const char* attributes : gradients )
     {
         const QByteArray svg =
-            QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 200">)"
-                       R"(<radialGradient id="g" )") +
-            attributes +
-            R"(><stop offset="0" stop-color="navy"/><stop offset="0.6" stop-color="gold"/>)"
-            R"(<stop offset="1" stop-color="white"/></radialGradient>)"
-            R"x(<rect x="20" y="20" width="160" height="160" fill="url(#g)"/></svg>)x";
-        const QString path = dir.filePath(QStringLiteral("gradient.svg"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(svg);
-        file.close();
-        auto imported = svg_test::import_svg(svg);
-        ASSERT_TRUE(imported.ok) << attributes;
-        const QImage ours =
-            svg_test::render_for_reference(imported.comp(), QSize(image_side * 2, image_side * 2));
-        const QImage theirs = svg_test::render_with_rsvg(rsvg, image_side * 2, path,
-                                                         dir.filePath(QStringLiteral("rsvg.png")));
-        EXPECT_LE(svg_test::difference_over_white(ours, theirs), svg_test::suite_tolerance)
-            << attributes;
+            drawing(QByteArray(R"(<radialGradient id="g" )") + attributes +
+                    R"(><stop offset="0" stop-color="navy"/><stop offset="0.6" stop-color="gold"/>)"
+                    R"(<stop offset="1" stop-color="white"/></radialGradient>)"
+                    R"x(<rect x="20" y="20" width="160" height="160" fill="url(#g)"/>)x");
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance) << attributes;
     }
+}
+
+// Copies turned about a point, as flags draw their stars and petals: the turn's point is the
+// copy's anchor, and whatever else places the copy must keep it where the turn left it.
+TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* drawings[] = {
+        // A shape drawn once and copied round the centre.
+        R"x(<path id="a" fill="crimson" d="M100 20l20 60h-40z"/>)x"
+        R"x(<use xlink:href="#a" transform="rotate(90 100 100)"/>)x"
+        R"x(<use href="#a" transform="rotate(200 100 100)"/>)x",
+        // The copy's own offset comes after its turn.
+        R"x(<rect id="b" x="10" y="10" width="80" height="50" fill="teal"/>)x"
+        R"x(<use xlink:href="#b" x="30" y="50" transform="rotate(45 60 60)"/>)x",
+        // Copies of copies, mirrored.
+        R"x(<defs><g id="c"><path id="d" d="M100 30l10 40h-20z"/>)x"
+        R"x(<use xlink:href="#d" transform="rotate(72 100 100)"/></g></defs>)x"
+        R"x(<use xlink:href="#c" fill="navy" transform="rotate(-30 90 110)"/>)x"
+        R"x(<use xlink:href="#c" fill="olive" transform="translate(200 0) scale(-1 1)"/>)x",
+    };
+    for ( const char* content : drawings )
+        EXPECT_LE(difference_from_librsvg(rsvg, drawing(content)), svg_test::suite_tolerance)
+            << content;
 }
 
 } // namespace
