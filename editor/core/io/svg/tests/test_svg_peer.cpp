@@ -200,6 +200,47 @@ TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
     }
 }
 
+// Radial gradients stretched into ellipses, by their own transform or by the box they are
+// laid on, as emoji shade their faces: the model draws circles, so the shapes are filled in
+// a frame where the ellipses are circles.
+TEST(SvgPeer, StretchedRadialGradientsDrawAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    struct Case
+    {
+        const char* gradient;
+        const char* shape;
+    };
+    const Case cases[] = {
+        // Turned and scaled unevenly about its own centre, in user space.
+        {R"x(gradientUnits="userSpaceOnUse" cx="0" cy="0" r="1" )x"
+         R"x(gradientTransform="rotate(30 60 100) scale(120 40)")x",
+         R"x(<path d="M20 20h160v160H20z"/>)x"},
+        // A wide box stretches a gradient in its fractions; a focal point rides along.
+        {R"x(fx="0.3" fy="0.4")x", R"x(<ellipse cx="100" cy="100" rx="90" ry="40"/>)x"},
+        // A skew, and a spread past the last stop.
+        {R"x(r="0.3" gradientTransform="skewX(30)" spreadMethod="reflect")x",
+         R"x(<rect x="10" y="30" width="180" height="140"/>)x"},
+        // Painted under a stroke that the stretch must leave alone.
+        {R"x(gradientUnits="userSpaceOnUse" cx="100" cy="100" r="50" )x"
+         R"x(gradientTransform="matrix(1.6 0 0 0.7 -60 30)")x",
+         R"x(<circle cx="100" cy="100" r="70" stroke="black" stroke-width="12" )x"
+         R"x(paint-order="stroke"/>)x"},
+    };
+    for ( const Case& c : cases )
+    {
+        const QByteArray svg = drawing(
+            QByteArray(R"(<radialGradient id="g" )") + c.gradient +
+            R"(><stop offset="0" stop-color="gold"/><stop offset="0.5" stop-color="tomato"/>)"
+            R"x(<stop offset="1" stop-color="navy"/></radialGradient><g fill="url(#g)">)x" +
+            c.shape + "</g>");
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4)
+            << c.gradient << ' ' << c.shape;
+    }
+}
+
 // Copies turned about a point, as flags draw their stars and petals: the turn's point is the
 // copy's anchor, and whatever else places the copy must keep it where the turn left it.
 TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
