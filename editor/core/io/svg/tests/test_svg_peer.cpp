@@ -200,6 +200,30 @@ TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
     }
 }
 
+// Stops that fade out, as emoji shade with: colour and opacity each change evenly between
+// two stops, so the colour of a transparent stop shows in the blend towards an opaque one.
+TEST(SvgPeer, FadingStopsDrawAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* gradients[] = {
+        R"x(<linearGradient id="g"><stop stop-color="red" stop-opacity="0"/>)x"
+        R"x(<stop offset="1" stop-color="blue"/></linearGradient>)x",
+        R"x(<radialGradient id="g"><stop offset="0.2" stop-color="black"/>)x"
+        R"x(<stop offset="0.6" stop-color="yellow" stop-opacity="0.3"/>)x"
+        R"x(<stop offset="1" stop-color="white" stop-opacity="0"/></radialGradient>)x",
+    };
+    for ( const char* gradient : gradients )
+    {
+        const QByteArray svg =
+            drawing(QByteArray(gradient) +
+                    R"x(<rect width="200" height="200" fill="teal"/>)x"
+                    R"x(<rect x="10" y="10" width="180" height="180" fill="url(#g)"/>)x");
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << gradient;
+    }
+}
+
 // Radial gradients stretched into ellipses, by their own transform or by the box they are
 // laid on, as emoji shade their faces: the model draws circles, so the shapes are filled in
 // a frame where the ellipses are circles.
