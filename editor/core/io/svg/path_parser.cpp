@@ -326,7 +326,10 @@ void PathDParser::do_arc(double rx, double ry, double rotation, bool large_arc, 
         bez.back().tan_out = arc[0].tan_out;
         for ( int i = 1; i < arc.size(); i++ )
             bez.points().push_back(arc[i]);
+        // The arc ends at its end point: a handle out of it would bend the segment that
+        // follows, a closing line most of all.
         bez.back().pos = end;
+        bez.back().tan_out = end;
     }
     current_ = end;
 }

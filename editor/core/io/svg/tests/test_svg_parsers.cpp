@@ -138,6 +138,14 @@ TEST(PathParser, ArcEndsExactlyOnItsEndPoint)
     EXPECT_EQ(arc.beziers()[0].back().pos, QPointF(10, 0));
     const QRectF box = arc.bounding_box();
     EXPECT_NEAR(box.top(), -5, 1e-6);
+
+    // Nothing leaves the end point with the arc's last handle: the line that closes a half
+    // disc is straight, not bent below it.
+    const auto closed = PathDParser(QStringLiteral("M 0 0 A 5 5 0 0 1 10 0 z")).parse();
+    ASSERT_EQ(closed.beziers().size(), 1);
+    EXPECT_TRUE(closed.beziers()[0].closed());
+    EXPECT_EQ(closed.beziers()[0].back().tan_out, QPointF(10, 0));
+    EXPECT_NEAR(closed.bounding_box().bottom(), 0, 1e-6);
 }
 
 // ---- Style sheets
