@@ -265,6 +265,28 @@ TEST(SvgPeer, StretchedRadialGradientsDrawAsLibrsvgDoes)
     }
 }
 
+// Rounded rectangles whose corners take a whole side, as emoji draw finger nails: the straight
+// part left has no length, and a stroke with a long miter limit must not spike out of it.
+TEST(SvgPeer, RoundedRectanglesStrokeAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* rectangles[] = {
+        // One radius, half the width.
+        R"x(x="51.0837" y="60.8262" rx="19.492" width="38.984" height="49.305")x",
+        // Half the height.
+        R"x(x="30.3" y="40.7" ry="13.31" width="120.4" height="26.62")x",
+    };
+    for ( const char* rectangle : rectangles )
+    {
+        const QByteArray svg = drawing(QByteArray("<rect ") + rectangle +
+                                       R"x( fill="none" stroke="black" stroke-width="18" )x"
+                                       R"x(stroke-miterlimit="10"/>)x");
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << rectangle;
+    }
+}
+
 // Copies turned about a point, as flags draw their stars and petals: the turn's point is the
 // copy's anchor, and whatever else places the copy must keep it where the turn left it.
 TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
