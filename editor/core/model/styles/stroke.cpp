@@ -52,11 +52,23 @@ QRectF Stroke::local_bounding_rect(FrameTime t) const
     return QRectF(box.left() - half, box.top() - half, box.width() + 2 * half, box.height() + 2 * half);
 }
 
+namespace {
+
+/// The painter's own miter join cuts a miter that is too long at the limit, which leaves a
+/// spike where a path turns back on itself; the files and players this stroke stands for
+/// bevel such a corner instead, as the painter's other miter join does.
+Qt::PenJoinStyle pen_join(Stroke::Join join)
+{
+    return join == Stroke::MiterJoin ? Qt::SvgMiterJoin : Qt::PenJoinStyle(join);
+}
+
+} // namespace
+
 void Stroke::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifier) const
 {
     QPen pen(brush(t), width.get_at(t), Qt::SolidLine);
     pen.setCapStyle(Qt::PenCapStyle(cap.get()));
-    pen.setJoinStyle(Qt::PenJoinStyle(join.get()));
+    pen.setJoinStyle(pen_join(join.get()));
     pen.setMiterLimit(miter_limit.get());
     painter->setBrush(Qt::NoBrush);
     painter->setPen(pen);
@@ -71,7 +83,7 @@ QPainterPath Stroke::to_painter_path_impl(FrameTime t) const
     QPainterPathStroker stroker;
     stroker.setWidth(width.get_at(t));
     stroker.setCapStyle(Qt::PenCapStyle(cap.get()));
-    stroker.setJoinStyle(Qt::PenJoinStyle(join.get()));
+    stroker.setJoinStyle(pen_join(join.get()));
     stroker.setMiterLimit(miter_limit.get());
     return stroker.createStroke(collected_path(t));
 }

@@ -287,6 +287,27 @@ TEST(SvgPeer, RoundedRectanglesStrokeAsLibrsvgDoes)
     }
 }
 
+// Corners sharper than the miter limit allows are bevelled, not cut off at the limit: a path
+// that turns back on itself, as an emoji's chin does through a step of a thousandth, shows no
+// spike.
+TEST(SvgPeer, MitersPastTheLimitBevelAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* paths[] = {
+        R"x(d="M20 100H150L30 104" stroke-miterlimit="10")x",
+        R"x(d="M150 60c-8 28-30 44-55 44h0.006c-25 0-47-16-55-44" stroke-miterlimit="10")x",
+        R"x(d="M40 40L100 160L160 40" stroke-miterlimit="4")x",
+    };
+    for ( const char* path : paths )
+    {
+        const QByteArray svg = drawing(QByteArray("<path ") + path +
+                                       R"x( fill="none" stroke="black" stroke-width="12"/>)x");
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << path;
+    }
+}
+
 // Copies turned about a point, as flags draw their stars and petals: the turn's point is the
 // copy's anchor, and whatever else places the copy must keep it where the turn left it.
 TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
