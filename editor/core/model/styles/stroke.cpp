@@ -70,10 +70,32 @@ void Stroke::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modif
     pen.setCapStyle(Qt::PenCapStyle(cap.get()));
     pen.setJoinStyle(pen_join(join.get()));
     pen.setMiterLimit(miter_limit.get());
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(pen);
     painter->setOpacity(opacity.get_at(t) * painter->opacity());
     const QPainterPath path = paint_path(t, modifier);
+    // The painter outlines a pen along curves to a quarter of a unit of the drawing, which
+    // thins a curved stroke of a drawing shown larger by a good part of a pixel: a ring drawn
+    // at three times its size loses a twenty-fifth of its ink. A pen wider than a device
+    // pixel is outlined to a sixteenth of a device pixel there, and the outline filled.
+    constexpr double painter_threshold = 0.25;
+    constexpr double pixel_threshold = 1.0 / 16;
+    const double scale = smallest_scale(painter->deviceTransform());
+    bool curved = false;
+    for ( int i = 0; i < path.elementCount() && !curved; i++ )
+        curved = path.elementAt(i).type == QPainterPath::CurveToElement;
+    if ( curved && pen.widthF() * scale > 1 && pixel_threshold / scale < painter_threshold )
+    {
+        QPainterPathStroker stroker(pen);
+        stroker.setCurveThreshold(pixel_threshold / scale);
+        QPainterPath outline = stroker.createStroke(path);
+        outline.setFillRule(Qt::WindingFill);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(pen.brush());
+        if ( !fill_path_directly(painter, outline) )
+            painter->drawPath(outline);
+        return;
+    }
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(pen);
     if ( !stroke_path_directly(painter, path, pen) )
         painter->drawPath(path);
 }

@@ -308,6 +308,28 @@ TEST(SvgPeer, MitersPastTheLimitBevelAsLibrsvgDoes)
     }
 }
 
+// Curved strokes of a small drawing shown larger, as icons of 24 units are: the outline of the
+// pen follows the curves to a fraction of a device pixel, so rings keep their full width.
+TEST(SvgPeer, CurvedStrokesShownLargerDrawAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* shapes[] = {
+        R"x(<circle cx="12" cy="12" r="9"/>)x",
+        R"x(<path d="M4 16a8 8 0 0 1 16 0M7 7q5 6 10 0"/>)x",
+        R"x(<ellipse cx="12" cy="12" rx="10" ry="5"/>)x",
+    };
+    for ( const char* shape : shapes )
+    {
+        const QByteArray svg =
+            QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" )"
+                       R"(fill="none" stroke="black" stroke-width="2">)") +
+            shape + "</svg>";
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << shape;
+    }
+}
+
 // Copies turned about a point, as flags draw their stars and petals: the turn's point is the
 // copy's anchor, and whatever else places the copy must keep it where the turn left it.
 TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
