@@ -1,6 +1,8 @@
 // Table tests of the path data, style sheet and SMIL clock readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDomDocument>
 
 #include "editor/core/io/svg/animate_parser.hpp"
@@ -129,6 +131,21 @@ TEST(PathParser, SmoothCommandsReflectTheControlPoint)
 
     const auto cubic = PathDParser(QStringLiteral("M 0 0 C 0 10 10 10 10 0 S 20 -10 20 0")).parse();
     EXPECT_EQ(cubic.beziers()[0][1].tan_out, QPointF(10, -10));
+
+    // Only a curve of the same kind leaves a control point to reflect: after an arc, a line or
+    // a curve of the other kind the smooth curve leaves (10, 0) without a handle.
+    for ( const char* d : {"M 0 0 A 5 5 0 0 1 10 0 S 20 10 20 0", "M 0 0 Q 5 10 10 0 S 20 10 20 0",
+                           "M 0 0 C 0 10 10 10 10 0 T 20 0", "M 0 0 L 10 0 s 10 10 10 0"} )
+    {
+        const auto path = PathDParser(QString::fromLatin1(d)).parse();
+        ASSERT_EQ(path.beziers().size(), 1) << d;
+        const auto& points = path.beziers()[0].points();
+        const auto joint = std::find_if(points.begin(), points.end(), [](const auto& point) {
+            return point.pos == QPointF(10, 0);
+        });
+        ASSERT_NE(joint, points.end()) << d;
+        EXPECT_EQ(joint->tan_out, QPointF(10, 0)) << d;
+    }
 }
 
 TEST(PathParser, ArcEndsExactlyOnItsEndPoint)
