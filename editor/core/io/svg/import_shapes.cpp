@@ -308,10 +308,11 @@ void SvgParser::Private::parseshape_path(const ParseFuncArgs& args)
     }
 }
 
-void SvgParser::Private::finish_skews()
+void SvgParser::Private::finish_skews(std::size_t from)
 {
-    for ( const auto& [group, first] : pending_skew_ )
+    for ( std::size_t i = from; i < pending_skew_.size(); i++ )
     {
+        const auto& [group, first] = pending_skew_[i];
         auto inner = std::make_unique<model::Group>(document);
         inner->transform->set_transform_matrix(first);
         std::vector<std::unique_ptr<model::ShapeElement>> children;
@@ -321,7 +322,7 @@ void SvgParser::Private::finish_skews()
             inner->shapes.insert(std::move(child));
         group->shapes.insert(std::move(inner));
     }
-    pending_skew_.clear();
+    pending_skew_.resize(std::min(from, pending_skew_.size()));
 }
 
 SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QString& text,

@@ -169,6 +169,7 @@ void SvgParser::Private::on_parse(const QDomElement& root)
                        ->shapes;
     }
     parse_children({root, content, &root_style, false});
+    finish_skews(0);
 
     main_composition->name.set(attr(root, QStringLiteral("sodipodi"), QStringLiteral("docname")));
 }
@@ -215,9 +216,10 @@ void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
     const Style own = parse_style(args.element, *args.parent_style);
     em = own.font_size;
     note_unsupported(args.element, own);
+    const std::size_t skews_before = pending_skew_.size();
     if ( !handle_mask(args) )
         parse_shape_impl(args);
-    finish_skews();
+    finish_skews(skews_before);
     em = outer_em;
     depth_--;
 }

@@ -189,7 +189,9 @@ public:
     void parse_transform(const QDomElement& element, model::Group* group,
                          model::Transform* transform);
     /// Moves the content of groups whose transform skews into a turned group inside them.
-    void finish_skews();
+    /// Only the groups noted from index from on: those of the element just read, whose
+    /// content is complete, and not those of elements it lies in.
+    void finish_skews(std::size_t from);
 
     // Gradients
     QString href_of(const QDomElement& element) const;

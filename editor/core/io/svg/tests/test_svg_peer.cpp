@@ -330,6 +330,27 @@ TEST(SvgPeer, CurvedStrokesShownLargerDrawAsLibrsvgDoes)
     }
 }
 
+// Skews inside a skewed group, as emoji drawn on a tilted card are: the model holds a skew as
+// a turn in a group of its own, made for each element once all its content is read.
+TEST(SvgPeer, SkewsInsideSkewsDrawAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* drawings[] = {
+        R"x(<g transform="skewY(20)"><rect x="20" y="20" width="70" height="50" fill="teal" )x"
+        R"x(transform="skewX(-25)"/><circle cx="130" cy="90" r="40" fill="gold" )x"
+        R"x(transform="skewX(30)"/><path d="M30 150h140" stroke="navy" stroke-width="9"/></g>)x",
+        R"x(<g transform="matrix(1.579 .4213 -.4231 1.572 12 -28)">)x"
+        R"x(<path transform="matrix(.5908 -.1583 .159 .5934 -2.6 19)" fill="silver" )x"
+        R"x(d="M60 40h90v120h-90z"/><path transform="matrix(.5908 -.1583 .159 .5934 -2.6 19)" )x"
+        R"x(fill="none" stroke="black" stroke-width="6" d="M96 108l4-33"/></g>)x",
+    };
+    for ( const char* content : drawings )
+        EXPECT_LE(difference_from_librsvg(rsvg, drawing(content)), svg_test::suite_tolerance / 4)
+            << content;
+}
+
 // Copies turned about a point, as flags draw their stars and petals: the turn's point is the
 // copy's anchor, and whatever else places the copy must keep it where the turn left it.
 TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
