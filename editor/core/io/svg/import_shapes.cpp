@@ -43,6 +43,12 @@ const QRegularExpression
 
 namespace detail {
 
+void set_matrix_about_anchor(model::Transform* transform, const QTransform& matrix)
+{
+    transform->set_transform_matrix(matrix);
+    transform->position.set(matrix.map(transform->anchor_point.get()));
+}
+
 math::bezier::Bezier rounded_rect(const QRectF& box, double rx, double ry)
 {
     // Handle length of a quarter ellipse drawn with one cubic.

@@ -746,8 +746,8 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         const QTransform place(box.width(), 0, 0, box.height(), box.x(), box.y());
         // The clip path's own transform works in the user space of what it clips, around
         // the box its content is laid in.
-        mask_layer->transform->set_transform_matrix(place *
-                                                    mask_layer->transform->transform_matrix(0));
+        detail::set_matrix_about_anchor(mask_layer->transform.get(),
+                                        place * mask_layer->transform->transform_matrix(0));
     }
     parse_transform(holder, layer, layer->transform.get());
     return true;
@@ -916,7 +916,7 @@ void SvgParser::Private::parseshape_use(const ParseFuncArgs& args)
                          len_attr(args.element, QStringLiteral("y")));
     const QTransform moved =
         QTransform::fromTranslate(offset.x(), offset.y()) * group->transform->transform_matrix(0);
-    group->transform->set_transform_matrix(moved);
+    detail::set_matrix_about_anchor(group->transform.get(), moved);
 
     use_stack_.push_back(id);
     if ( target.tagName() == QLatin1String("symbol") || target.tagName() == QLatin1String("svg") )

@@ -29,6 +29,9 @@ namespace detail {
 /// A rectangle with elliptical corners of radii rx and ry, clockwise from after the top left
 /// corner, where SVG starts it.
 math::bezier::Bezier rounded_rect(const QRectF& box, double rx, double ry);
+/// Sets a transform to a matrix about the anchor it already has, which a turn about a point
+/// leaves on that point: the position is where the matrix takes the anchor.
+void set_matrix_about_anchor(model::Transform* transform, const QTransform& matrix);
 } // namespace detail
 
 class SvgParser::Private : public detail::SvgParserPrivate

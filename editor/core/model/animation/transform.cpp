@@ -45,9 +45,7 @@ void Transform::set_transform_matrix(const QTransform& matrix)
     double d = matrix.m22();
     double det = a * d - b * c;
 
-    // The matrix is taken about the anchor the transform already has (a turn about a point
-    // keeps that point as its anchor), so the position is where the matrix puts the anchor.
-    position.set(matrix.map(anchor_point.get()));
+    position.set(QPointF(matrix.dx(), matrix.dy()));
 
     if ( a != 0 || b != 0 )
     {
