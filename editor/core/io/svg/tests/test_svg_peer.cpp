@@ -147,8 +147,8 @@ TEST(SvgPeer, AnimatedSpinners)
     EXPECT_GE(still_matches * 2, int(files.size()));
 }
 
-/// How far our picture of a small drawing, 200 by 200 units, is from librsvg's, 0 to 1 over
-/// white; rsvg is the path of rsvg-convert.
+/// How far our picture of a small square drawing is from librsvg's, both twice image_side
+/// pixels square, 0 to 1 over white; rsvg is the path of rsvg-convert.
 double difference_from_librsvg(const QString& rsvg, const QByteArray& svg)
 {
     QTemporaryDir dir;
