@@ -1,6 +1,9 @@
 // Gradients of the SVG reader: colour stops and geometry become document assets.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+
+#include <QPolygonF>
 
 #include "editor/core/io/svg/parse_color.hpp"
 #include "editor/core/io/svg/svg_parser_private.hpp"
@@ -34,6 +37,15 @@ using Value = io::detail::ValueVariant;
 double number(const std::vector<Value>& values, std::size_t index)
 {
     return detail::joined_number(values, index);
+}
+
+/// Whether a transform keeps circles circles: it turns, mirrors, scales evenly and moves.
+/// Stretches under a thousandth are taken as even.
+bool keeps_circles(const QTransform& m)
+{
+    const double tolerance = 1e-3 * (std::hypot(m.m11(), m.m12()) + std::hypot(m.m21(), m.m22()));
+    return (std::abs(m.m11() - m.m22()) <= tolerance && std::abs(m.m12() + m.m21()) <= tolerance) ||
+           (std::abs(m.m11() + m.m22()) <= tolerance && std::abs(m.m12() - m.m21()) <= tolerance);
 }
 
 } // namespace
@@ -208,6 +220,7 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
 
     auto gradient = std::make_unique<model::Gradient>(document);
     QTransform t;
+    std::optional<QTransform> stretched_transform;
     if ( !common("gradientTransform").isEmpty() )
         t = svg_transform(common("gradientTransform"), QTransform()).matrix;
 
@@ -290,11 +303,18 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
         }
         const bool focal = !owner(QStringLiteral("fx"), true).isNull() ||
                            !owner(QStringLiteral("fy"), true).isNull();
+        // A transform that stretches the circles into ellipses is laid on the painted shapes
+        // when they are known, so the points are kept before it; animated points stay in
+        // user space, where the radius is kept along the transformed x axis.
+        if ( !keeps_circles(t) && animations.properties.empty() )
+        {
+            stretched_transform = t;
+            t = QTransform();
+        }
         gradient->start_point.set(t.map(center));
         gradient->highlight.set(focal ? t.map(QPointF(len("fx", center.x(), center.x()),
                                                       len("fy", center.y(), center.y())))
                                       : t.map(center));
-        // The radius is kept along the transformed x axis, so a rotation keeps its length.
         gradient->end_point.set(t.map(center + QPointF(radius, 0)));
         detail::copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}),
                             gradient->start_point, point);
@@ -316,7 +336,8 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
     placement.spread = spread == QLatin1String("reflect")  ? QGradient::ReflectSpread
                        : spread == QLatin1String("repeat") ? QGradient::RepeatSpread
                                                            : QGradient::PadSpread;
-    if ( placement.bbox || placement.spread != QGradient::PadSpread )
+    placement.own_transform = stretched_transform.value_or(QTransform());
+    if ( placement.bbox || placement.spread != QGradient::PadSpread || stretched_transform )
         placements_[gradient.get()] = placement;
     gradient->name.set(id);
     gradient->colors.set(colors);
@@ -352,16 +373,56 @@ QGradientStops spread_stops(const QGradientStops& stops, double t0, double t1,
 
 } // namespace
 
-model::BrushStyle* SvgParser::Private::placed_brush(model::BrushStyle* brush, const QRectF& box)
+std::optional<QTransform> SvgParser::Private::stretched_frame(model::BrushStyle* brush,
+                                                              const QRectF& box) const
+{
+    auto found = placements_.find(brush);
+    if ( found == placements_.end() ||
+         static_cast<model::Gradient*>(brush)->type.get() != model::Gradient::Radial )
+        return {};
+    const PaintPlacement& placement = found->second;
+    if ( placement.bbox && (box.width() <= 0 || box.height() <= 0) )
+        return {};
+    const QTransform m =
+        placement.own_transform *
+        (placement.bbox ? QTransform(box.width(), 0, 0, box.height(), box.x(), box.y())
+                        : QTransform());
+    if ( keeps_circles(m) )
+        return {};
+    // The linear part is a turn, an uneven scale and another turn; the frame is the last
+    // two with the offset, which a group's transform holds, and the first turn keeps circles.
+    const double e = (m.m11() + m.m22()) / 2;
+    const double f = (m.m11() - m.m22()) / 2;
+    const double g = (m.m12() + m.m21()) / 2;
+    const double h = (m.m12() - m.m21()) / 2;
+    const double q = std::hypot(e, h);
+    const double r = std::hypot(f, g);
+    const double sx = q + r;
+    const double sy = q - r;
+    // A transform that flattens the gradient onto a line has no frame of circles.
+    if ( std::abs(sy) <= 1e-9 * sx )
+        return {};
+    QTransform frame;
+    frame.translate(m.dx(), m.dy());
+    frame.rotate((std::atan2(h, e) + std::atan2(g, f)) / 2 * 180 / std::numbers::pi);
+    frame.scale(sx, sy);
+    return frame;
+}
+
+model::BrushStyle* SvgParser::Private::placed_brush(model::BrushStyle* brush, const QRectF& box,
+                                                    const QTransform& frame)
 {
     auto found = placements_.find(brush);
     if ( found == placements_.end() )
         return brush;
     const PaintPlacement placement = found->second;
     auto source = static_cast<model::Gradient*>(brush);
-    const QTransform place = placement.bbox
-                                 ? QTransform(box.width(), 0, 0, box.height(), box.x(), box.y())
-                                 : QTransform();
+    const QTransform from_frame = frame.inverted();
+    const QTransform place =
+        placement.own_transform *
+        (placement.bbox ? QTransform(box.width(), 0, 0, box.height(), box.x(), box.y())
+                        : QTransform()) *
+        from_frame;
     // A box without area has nothing to paint a box-relative gradient on.
     if ( placement.bbox && (box.width() <= 0 || box.height() <= 0) )
         return nullptr;
@@ -374,8 +435,7 @@ model::BrushStyle* SvgParser::Private::placed_brush(model::BrushStyle* brush, co
     {
         // The model pads; the other spreads become more stops over a longer gradient that
         // covers the painted box.
-        const QPointF corners[] = {box.topLeft(), box.topRight(), box.bottomLeft(),
-                                   box.bottomRight()};
+        const QPolygonF corners = from_frame.map(QPolygonF(box));
         double t0 = 0;
         double t1 = 1;
         if ( source->type.get() == model::Gradient::Linear )

@@ -43,6 +43,12 @@ const QRegularExpression
 
 namespace detail {
 
+void set_matrix_about_anchor(model::Transform* transform, const QTransform& matrix)
+{
+    transform->set_transform_matrix(matrix);
+    transform->position.set(matrix.map(transform->anchor_point.get()));
+}
+
 math::bezier::Bezier rounded_rect(const QRectF& box, double rx, double ry)
 {
     // Handle length of a quarter ellipse drawn with one cubic.
@@ -308,10 +314,11 @@ void SvgParser::Private::parseshape_path(const ParseFuncArgs& args)
     }
 }
 
-void SvgParser::Private::finish_skews()
+void SvgParser::Private::finish_skews(std::size_t from)
 {
-    for ( const auto& [group, first] : pending_skew_ )
+    for ( std::size_t i = from; i < pending_skew_.size(); i++ )
     {
+        const auto& [group, first] = pending_skew_[i];
         auto inner = std::make_unique<model::Group>(document);
         inner->transform->set_transform_matrix(first);
         std::vector<std::unique_ptr<model::ShapeElement>> children;
@@ -321,7 +328,7 @@ void SvgParser::Private::finish_skews()
             inner->shapes.insert(std::move(child));
         group->shapes.insert(std::move(inner));
     }
-    pending_skew_.clear();
+    pending_skew_.resize(std::min(from, pending_skew_.size()));
 }
 
 SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QString& text,

@@ -6,6 +6,7 @@
 
 #include "editor/core/io/svg/parse_color.hpp"
 #include "editor/core/io/svg/svg_parser_private.hpp"
+#include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/assets/brush_style.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
@@ -250,21 +251,29 @@ void SvgParser::Private::apply_common_style(model::VisualNode* node, const QDomE
               percent_1(style.get(QStringLiteral("opacity"), QStringLiteral("1"))));
 }
 
+model::BrushStyle* SvgParser::Private::paint_server(const QString& paint) const
+{
+    if ( !paint.startsWith(QLatin1String("url")) )
+        return nullptr;
+    const QRegularExpressionMatch match = url_re.match(paint);
+    return match.hasMatch() ? brush_styles.value(match.captured(1)) : nullptr;
+}
+
 void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& paint,
-                                          const QColor& current_color)
+                                          const QColor& current_color, const QTransform& frame)
 {
     if ( paint.startsWith(QLatin1String("url")) )
     {
         const QRegularExpressionMatch match = url_re.match(paint);
         const QString id = match.hasMatch() ? match.captured(1) : QString();
-        if ( auto brush = brush_styles.value(id) )
+        if ( auto brush = paint_server(paint) )
         {
             if ( text_paints_ && placements_.count(brush) )
             {
                 text_paints_->emplace_back(styler, brush);
                 return;
             }
-            if ( auto placed = placed_brush(brush, current_bbox_) )
+            if ( auto placed = placed_brush(brush, current_bbox_, frame) )
                 styler->use.set(placed);
             else
                 styler->visible.set(false);
@@ -365,9 +374,12 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args,
                 group->shapes.insert(std::make_unique<model::Group>(document)));
             if ( word == QLatin1String("fill") )
             {
-                add_fill(args, &part->shapes, style);
-                for ( auto& shape : shapes )
-                    part->shapes.insert(std::move(shape));
+                if ( !add_stretched_fill(args, &part->shapes, style, shapes) )
+                {
+                    add_fill(args, &part->shapes, style);
+                    for ( auto& shape : shapes )
+                        part->shapes.insert(std::move(shape));
+                }
             }
             else
             {
@@ -379,6 +391,20 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args,
                     part->shapes.insert(std::move(path));
                 }
             }
+        }
+    }
+    else if ( add_stretched_fill(args, &group->shapes, style, shapes) )
+    {
+        // The fill went into a group of its own before or after the stroke, which keeps the
+        // shapes as they were in a group of its own, so neither paint reaches the other's.
+        auto stroked = std::make_unique<model::Group>(document);
+        add_stroke(args, &stroked->shapes, style);
+        if ( stroked->shapes.size() > 0 )
+        {
+            for ( auto& shape : shapes )
+                stroked->shapes.insert(std::move(shape));
+            group->shapes.insert(std::move(stroked),
+                                 order.front() == QLatin1String("fill") ? -1 : 0);
         }
     }
     else
@@ -505,11 +531,46 @@ math::bezier::MultiBezier SvgParser::Private::dashed(const math::bezier::MultiBe
     return out;
 }
 
-void SvgParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style)
+bool SvgParser::Private::add_stretched_fill(
+    const ParseFuncArgs& args, ShapeList* shapes, const Style& style,
+    const std::vector<std::unique_ptr<model::ShapeElement>>& outline)
+{
+    model::BrushStyle* brush = paint_server(style.get(QStringLiteral("fill")));
+    const std::optional<QTransform> frame =
+        brush ? stretched_frame(brush, current_bbox_) : std::nullopt;
+    if ( !frame )
+        return false;
+    // The shapes are drawn again in the frame's space: animated ones could not follow.
+    for ( const auto& shape : outline )
+        for ( model::BaseProperty* property : shape->properties() )
+            if ( auto animatable = dynamic_cast<model::AnimatableBase*>(property);
+                 animatable && animatable->animated() )
+                return false;
+
+    // The group stretches circles into the gradient's ellipses, and the shapes inside it are
+    // drawn through the opposite stretch, so they land where they were.
+    auto group = std::make_unique<model::Group>(document);
+    group->transform->set_transform_matrix(*frame);
+    add_fill(args, &group->shapes, style, *frame);
+    math::bezier::MultiBezier drawn;
+    for ( const auto& shape : outline )
+        shape->add_shapes(0, drawn, frame->inverted());
+    for ( const auto& bezier : drawn.beziers() )
+    {
+        auto path = std::make_unique<model::Path>(document);
+        path->shape.set(bezier);
+        group->shapes.insert(std::move(path));
+    }
+    shapes->insert(std::move(group));
+    return true;
+}
+
+void SvgParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style,
+                                  const QTransform& frame)
 {
     const QString paint = style.get(QStringLiteral("fill"));
     auto fill = std::make_unique<model::Fill>(document);
-    set_styler_style(fill.get(), paint, style.color);
+    set_styler_style(fill.get(), paint, style.color, frame);
     fill->opacity.set(detail::to_float(
         percent_1(style.get(QStringLiteral("fill-opacity"), QStringLiteral("1")))));
     if ( style.get(QStringLiteral("fill-rule")) == QLatin1String("evenodd") )

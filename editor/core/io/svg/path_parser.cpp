@@ -186,6 +186,8 @@ void PathDParser::parse_command(char16_t command)
 {
     const bool relative = QChar(command).isLower();
     const char16_t upper = QChar(command).toUpper().unicode();
+    const char16_t previous = previous_;
+    previous_ = upper;
     if ( upper == u'Z' )
     {
         if ( !bezier_.empty() )
@@ -243,8 +245,10 @@ void PathDParser::parse_command(char16_t command)
             current_ = point();
             open_path();
             auto& bez = bezier_.back();
-            QPointF c1 = current_;
-            if ( !bez.empty() )
+            // Only after another cubic is there a control point to reflect; after anything else
+            // (an arc's or a quadratic's handle included) the curve starts from its start point.
+            QPointF c1 = bez.empty() ? current_ : bez.back().pos;
+            if ( !bez.empty() && (previous == u'C' || previous == u'S') )
             {
                 auto& last = bez.back();
                 last.type = math::bezier::Symmetrical;
@@ -268,7 +272,7 @@ void PathDParser::parse_command(char16_t command)
             open_path();
             auto& bez = bezier_.back();
             QPointF control = cur;
-            if ( !bez.empty() )
+            if ( !bez.empty() && (previous == u'Q' || previous == u'T') )
             {
                 auto& last = bez.back();
                 last.type = math::bezier::Symmetrical;
@@ -326,7 +330,10 @@ void PathDParser::do_arc(double rx, double ry, double rotation, bool large_arc, 
         bez.back().tan_out = arc[0].tan_out;
         for ( int i = 1; i < arc.size(); i++ )
             bez.points().push_back(arc[i]);
+        // The arc ends at its end point: a handle out of it would bend the segment that
+        // follows, a closing line most of all.
         bez.back().pos = end;
+        bez.back().tan_out = end;
     }
     current_ = end;
 }

@@ -41,6 +41,8 @@ private:
     std::vector<Token> tokens_;
     int index_ = 0;
     char16_t implicit_ = u'M';
+    /// The command read last, in upper case: a smooth curve reflects its control point only.
+    char16_t previous_ = 0;
     QPointF current_;
     math::bezier::MultiBezier bezier_;
 };

@@ -169,6 +169,7 @@ void SvgParser::Private::on_parse(const QDomElement& root)
                        ->shapes;
     }
     parse_children({root, content, &root_style, false});
+    finish_skews(0);
 
     main_composition->name.set(attr(root, QStringLiteral("sodipodi"), QStringLiteral("docname")));
 }
@@ -215,9 +216,10 @@ void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
     const Style own = parse_style(args.element, *args.parent_style);
     em = own.font_size;
     note_unsupported(args.element, own);
+    const std::size_t skews_before = pending_skew_.size();
     if ( !handle_mask(args) )
         parse_shape_impl(args);
-    finish_skews();
+    finish_skews(skews_before);
     em = outer_em;
     depth_--;
 }
@@ -744,8 +746,8 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         const QTransform place(box.width(), 0, 0, box.height(), box.x(), box.y());
         // The clip path's own transform works in the user space of what it clips, around
         // the box its content is laid in.
-        mask_layer->transform->set_transform_matrix(place *
-                                                    mask_layer->transform->transform_matrix(0));
+        detail::set_matrix_about_anchor(mask_layer->transform.get(),
+                                        place * mask_layer->transform->transform_matrix(0));
     }
     parse_transform(holder, layer, layer->transform.get());
     return true;
@@ -914,7 +916,7 @@ void SvgParser::Private::parseshape_use(const ParseFuncArgs& args)
                          len_attr(args.element, QStringLiteral("y")));
     const QTransform moved =
         QTransform::fromTranslate(offset.x(), offset.y()) * group->transform->transform_matrix(0);
-    group->transform->set_transform_matrix(moved);
+    detail::set_matrix_about_anchor(group->transform.get(), moved);
 
     use_stack_.push_back(id);
     if ( target.tagName() == QLatin1String("symbol") || target.tagName() == QLatin1String("svg") )

@@ -29,6 +29,9 @@ namespace detail {
 /// A rectangle with elliptical corners of radii rx and ry, clockwise from after the top left
 /// corner, where SVG starts it.
 math::bezier::Bezier rounded_rect(const QRectF& box, double rx, double ry);
+/// Sets a transform to a matrix about the anchor it already has, which a turn about a point
+/// leaves on that point: the position is where the matrix takes the anchor.
+void set_matrix_about_anchor(model::Transform* transform, const QTransform& matrix);
 } // namespace detail
 
 class SvgParser::Private : public detail::SvgParserPrivate
@@ -123,9 +126,18 @@ public:
     /// The dashes of an outline as open paths.
     static math::bezier::MultiBezier dashed(const math::bezier::MultiBezier& outline,
                                             const std::vector<double>& dashes, double offset);
-    void add_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style);
+    /// frame is the space the fill's shapes are drawn in, as user space sees it.
+    void add_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style,
+                  const QTransform& frame = QTransform());
+    /// Adds the fill of shapes, in a group of its own, when it is a radial gradient stretched
+    /// into ellipses, which the model draws only as circles; false leaves it to add_fill.
+    bool add_stretched_fill(const ParseFuncArgs& args, ShapeList* shapes, const Style& style,
+                            const std::vector<std::unique_ptr<model::ShapeElement>>& outline);
     void add_stroke(const ParseFuncArgs& args, ShapeList* shapes, const Style& style);
-    void set_styler_style(model::Styler* styler, const QString& paint, const QColor& current_color);
+    void set_styler_style(model::Styler* styler, const QString& paint, const QColor& current_color,
+                          const QTransform& frame = QTransform());
+    /// The gradient or colour a paint such as "url(#id) red" names, if it is one we hold.
+    model::BrushStyle* paint_server(const QString& paint) const;
     void display_to_opacity(model::VisualNode* node,
                             const detail::AnimateParser::AnimatedProperties& animated,
                             model::AnimatedProperty<float>& opacity, Style* style) const;
@@ -180,7 +192,9 @@ public:
     void parse_transform(const QDomElement& element, model::Group* group,
                          model::Transform* transform);
     /// Moves the content of groups whose transform skews into a turned group inside them.
-    void finish_skews();
+    /// Only the groups noted from index from on: those of the element just read, whose
+    /// content is complete, and not those of elements it lies in.
+    void finish_skews(std::size_t from);
 
     // Gradients
     QString href_of(const QDomElement& element) const;
@@ -191,8 +205,13 @@ public:
     void parse_gradient(const std::vector<QDomElement>& chain, const QString& id,
                         model::GradientColors* colors);
 
-    /// The brush a styler uses for a gradient given in bounding box units, placed on box.
-    model::BrushStyle* placed_brush(model::BrushStyle* brush, const QRectF& box);
+    /// The brush a styler uses for a gradient given in bounding box units, placed on box, with
+    /// its points in frame (user space from the space the painted shapes are drawn in).
+    model::BrushStyle* placed_brush(model::BrushStyle* brush, const QRectF& box,
+                                    const QTransform& frame = QTransform());
+    /// For a radial gradient that its own transform or box stretch unevenly: a frame, user
+    /// space from a space without skew in which its ellipses are circles. None otherwise.
+    std::optional<QTransform> stretched_frame(model::BrushStyle* brush, const QRectF& box) const;
 
 private:
     QDomElement animated_element_;
@@ -202,6 +221,9 @@ private:
     {
         bool bbox = true;
         QGradient::Spread spread = QGradient::PadSpread;
+        /// A radial gradient's own transform, when it stretches the circles unevenly: its
+        /// points are kept before it.
+        QTransform own_transform;
     };
     std::map<model::BrushStyle*, PaintPlacement> placements_;
     /// Single-stop gradients by the id of the gradient holding the stop.

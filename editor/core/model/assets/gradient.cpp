@@ -133,6 +133,9 @@ double Gradient::radius(double t) const
 
 void Gradient::apply_stops(QGradient& gradient, double t) const
 {
+    // Between two stops colour and opacity each change evenly, as in the files the stops come
+    // from: a transparent stop's colour shows in the blend towards an opaque one.
+    gradient.setInterpolationMode(QGradient::ComponentInterpolation);
     if ( GradientColors* list = colors.get() )
         gradient.setStops(list->colors.get_at(t));
 }

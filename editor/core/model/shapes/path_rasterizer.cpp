@@ -1156,17 +1156,21 @@ bool separate_lines(const QPainterPath& path)
 
 } // namespace
 
+double smallest_scale(const QTransform& transform)
+{
+    return std::sqrt(
+        std::min({transform.m11() * transform.m11() + transform.m21() * transform.m21(),
+                  transform.m12() * transform.m12() + transform.m22() * transform.m22(),
+                  transform.m11() * transform.m11() + transform.m12() * transform.m12(),
+                  transform.m21() * transform.m21() + transform.m22() * transform.m22()}));
+}
+
 bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPen& pen)
 {
     // A pen of a device pixel or less, and separate straight lines, the painter draws with
     // rasterizers of their own, whose pixels differ; the smallest scale along any axis keeps
     // clear of the thin pens.
-    const QTransform& transform = painter->deviceTransform();
-    const double scale = std::sqrt(
-        std::min({transform.m11() * transform.m11() + transform.m21() * transform.m21(),
-                  transform.m12() * transform.m12() + transform.m22() * transform.m22(),
-                  transform.m11() * transform.m11() + transform.m12() * transform.m12(),
-                  transform.m21() * transform.m21() + transform.m22() * transform.m22()}));
+    const double scale = smallest_scale(painter->deviceTransform());
     const Qt::BrushStyle style = pen.brush().style();
     if ( pen.style() != Qt::SolidLine || pen.isCosmetic() ||
          (style != Qt::SolidPattern && style != Qt::LinearGradientPattern) ||

@@ -46,6 +46,9 @@ bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& sh
  */
 bool stroke_path_directly(QPainter* painter, const QPainterPath& path, const QPen& pen);
 
+/// The least a transform stretches any length along either axis or its image.
+double smallest_scale(const QTransform& transform);
+
 /**
  * Clips the painter for as long as it lives, as QPainter::setClipPath or setClipRect with
  * Qt::IntersectClip would (or with the operation given), between a save and a restore of the

@@ -59,17 +59,17 @@ Bezier Rect::draw(const QRectF& box, float radius, bool force_rounded, bool reve
         auto corner = [](QPointF pos, QPointF tan_in, QPointF tan_out) {
             return Point(pos, tan_in, tan_out, math::bezier::Corner);
         };
-        QPointF p1(right, top + r), p2(right, bottom - r), p3(right - r, bottom), p4(left + r, bottom);
-        QPointF p5(left, bottom - r), p6(left, top + r), p7(left + r, top), p8(right - r, top);
+        // Where the corners take a whole side, its straight part has no length; rounding must
+        // not turn it backwards, or a stroke's miter at the turn spikes out of the shape.
+        const double x1 = left + r, x2 = std::max(x1, right - r);
+        const double y1 = top + r, y2 = std::max(y1, bottom - r);
+        QPointF p1(right, y1), p2(right, y2), p3(x2, bottom), p4(x1, bottom);
+        QPointF p5(left, y2), p6(left, y1), p7(x1, top), p8(x2, top);
         bezier.points() = {
-            corner(p1, QPointF(right, top + r - k), p1),
-            corner(p2, p2, QPointF(right, bottom - r + k)),
-            corner(p3, QPointF(right - r + k, bottom), p3),
-            corner(p4, p4, QPointF(left + r - k, bottom)),
-            corner(p5, QPointF(left, bottom - r + k), p5),
-            corner(p6, p6, QPointF(left, top + r - k)),
-            corner(p7, QPointF(left + r - k, top), p7),
-            corner(p8, p8, QPointF(right - r + k, top)),
+            corner(p1, QPointF(right, y1 - k), p1),  corner(p2, p2, QPointF(right, y2 + k)),
+            corner(p3, QPointF(x2 + k, bottom), p3), corner(p4, p4, QPointF(x1 - k, bottom)),
+            corner(p5, QPointF(left, y2 + k), p5),   corner(p6, p6, QPointF(left, y1 - k)),
+            corner(p7, QPointF(x1 - k, top), p7),    corner(p8, p8, QPointF(x2 + k, top)),
         };
     }
     bezier.set_closed(true);

@@ -52,16 +52,50 @@ QRectF Stroke::local_bounding_rect(FrameTime t) const
     return QRectF(box.left() - half, box.top() - half, box.width() + 2 * half, box.height() + 2 * half);
 }
 
+namespace {
+
+/// The painter's own miter join cuts a miter that is too long at the limit, which leaves a
+/// spike where a path turns back on itself; the files and players this stroke stands for
+/// bevel such a corner instead, as the painter's other miter join does.
+Qt::PenJoinStyle pen_join(Stroke::Join join)
+{
+    return join == Stroke::MiterJoin ? Qt::SvgMiterJoin : Qt::PenJoinStyle(join);
+}
+
+} // namespace
+
 void Stroke::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifier) const
 {
     QPen pen(brush(t), width.get_at(t), Qt::SolidLine);
     pen.setCapStyle(Qt::PenCapStyle(cap.get()));
-    pen.setJoinStyle(Qt::PenJoinStyle(join.get()));
+    pen.setJoinStyle(pen_join(join.get()));
     pen.setMiterLimit(miter_limit.get());
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(pen);
     painter->setOpacity(opacity.get_at(t) * painter->opacity());
     const QPainterPath path = paint_path(t, modifier);
+    // The painter outlines a pen along curves to a quarter of a unit of the drawing, which
+    // thins a curved stroke of a drawing shown larger by a good part of a pixel: a ring drawn
+    // at three times its size loses a twenty-fifth of its ink. A pen wider than a device
+    // pixel is outlined to a sixteenth of a device pixel there, and the outline filled.
+    constexpr double painter_threshold = 0.25;
+    constexpr double pixel_threshold = 1.0 / 16;
+    const double scale = smallest_scale(painter->deviceTransform());
+    bool curved = false;
+    for ( int i = 0; i < path.elementCount() && !curved; i++ )
+        curved = path.elementAt(i).type == QPainterPath::CurveToElement;
+    if ( curved && pen.widthF() * scale > 1 && pixel_threshold / scale < painter_threshold )
+    {
+        QPainterPathStroker stroker(pen);
+        stroker.setCurveThreshold(pixel_threshold / scale);
+        QPainterPath outline = stroker.createStroke(path);
+        outline.setFillRule(Qt::WindingFill);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(pen.brush());
+        if ( !fill_path_directly(painter, outline) )
+            painter->drawPath(outline);
+        return;
+    }
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(pen);
     if ( !stroke_path_directly(painter, path, pen) )
         painter->drawPath(path);
 }
@@ -71,7 +105,7 @@ QPainterPath Stroke::to_painter_path_impl(FrameTime t) const
     QPainterPathStroker stroker;
     stroker.setWidth(width.get_at(t));
     stroker.setCapStyle(Qt::PenCapStyle(cap.get()));
-    stroker.setJoinStyle(Qt::PenJoinStyle(join.get()));
+    stroker.setJoinStyle(pen_join(join.get()));
     stroker.setMiterLimit(miter_limit.get());
     return stroker.createStroke(collected_path(t));
 }

@@ -1,6 +1,8 @@
 // Table tests of the path data, style sheet and SMIL clock readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDomDocument>
 
 #include "editor/core/io/svg/animate_parser.hpp"
@@ -129,6 +131,21 @@ TEST(PathParser, SmoothCommandsReflectTheControlPoint)
 
     const auto cubic = PathDParser(QStringLiteral("M 0 0 C 0 10 10 10 10 0 S 20 -10 20 0")).parse();
     EXPECT_EQ(cubic.beziers()[0][1].tan_out, QPointF(10, -10));
+
+    // Only a curve of the same kind leaves a control point to reflect: after an arc, a line or
+    // a curve of the other kind the smooth curve leaves (10, 0) without a handle.
+    for ( const char* d : {"M 0 0 A 5 5 0 0 1 10 0 S 20 10 20 0", "M 0 0 Q 5 10 10 0 S 20 10 20 0",
+                           "M 0 0 C 0 10 10 10 10 0 T 20 0", "M 0 0 L 10 0 s 10 10 10 0"} )
+    {
+        const auto path = PathDParser(QString::fromLatin1(d)).parse();
+        ASSERT_EQ(path.beziers().size(), 1) << d;
+        const auto& points = path.beziers()[0].points();
+        const auto joint = std::find_if(points.begin(), points.end(), [](const auto& point) {
+            return point.pos == QPointF(10, 0);
+        });
+        ASSERT_NE(joint, points.end()) << d;
+        EXPECT_EQ(joint->tan_out, QPointF(10, 0)) << d;
+    }
 }
 
 TEST(PathParser, ArcEndsExactlyOnItsEndPoint)
@@ -138,6 +155,14 @@ TEST(PathParser, ArcEndsExactlyOnItsEndPoint)
     EXPECT_EQ(arc.beziers()[0].back().pos, QPointF(10, 0));
     const QRectF box = arc.bounding_box();
     EXPECT_NEAR(box.top(), -5, 1e-6);
+
+    // Nothing leaves the end point with the arc's last handle: the line that closes a half
+    // disc is straight, not bent below it.
+    const auto closed = PathDParser(QStringLiteral("M 0 0 A 5 5 0 0 1 10 0 z")).parse();
+    ASSERT_EQ(closed.beziers().size(), 1);
+    EXPECT_TRUE(closed.beziers()[0].closed());
+    EXPECT_EQ(closed.beziers()[0].back().tan_out, QPointF(10, 0));
+    EXPECT_NEAR(closed.bounding_box().bottom(), 0, 1e-6);
 }
 
 // ---- Style sheets

@@ -147,6 +147,34 @@ TEST(SvgPeer, AnimatedSpinners)
     EXPECT_GE(still_matches * 2, int(files.size()));
 }
 
+/// How far our picture of a small square drawing is from librsvg's, both twice image_side
+/// pixels square, 0 to 1 over white; rsvg is the path of rsvg-convert.
+double difference_from_librsvg(const QString& rsvg, const QByteArray& svg)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.svg"));
+    QFile file(path);
+    if ( !file.open(QIODevice::WriteOnly | QIODevice::Truncate) )
+        return 1;
+    file.write(svg);
+    file.close();
+    auto imported = svg_test::import_svg(svg);
+    if ( !imported.ok )
+        return 1;
+    const QImage ours =
+        svg_test::render_for_reference(imported.comp(), QSize(image_side * 2, image_side * 2));
+    const QImage theirs = svg_test::render_with_rsvg(rsvg, image_side * 2, path,
+                                                     dir.filePath(QStringLiteral("rsvg.png")));
+    return svg_test::difference_over_white(ours, theirs);
+}
+
+QByteArray drawing(const QByteArray& content)
+{
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+           R"(viewBox="0 0 200 200">)" +
+           content + "</svg>";
+}
+
 // Radial gradients the model holds only through moved stops and a longer gradient: a focal
 // radius, and spreads other than pad around a focal point away from the centre.
 TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
@@ -154,8 +182,6 @@ TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
     const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
     if ( rsvg.isEmpty() )
         GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const char* gradients[] = {
         R"(fr="0.2")",
         R"(fr="30%" gradientUnits="userSpaceOnUse" cx="100" cy="100" r="80")",
@@ -166,26 +192,189 @@ TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
     for ( const char* attributes : gradients )
     {
         const QByteArray svg =
-            QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 200">)"
-                       R"(<radialGradient id="g" )") +
-            attributes +
-            R"(><stop offset="0" stop-color="navy"/><stop offset="0.6" stop-color="gold"/>)"
-            R"(<stop offset="1" stop-color="white"/></radialGradient>)"
-            R"x(<rect x="20" y="20" width="160" height="160" fill="url(#g)"/></svg>)x";
-        const QString path = dir.filePath(QStringLiteral("gradient.svg"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(svg);
-        file.close();
-        auto imported = svg_test::import_svg(svg);
-        ASSERT_TRUE(imported.ok) << attributes;
-        const QImage ours =
-            svg_test::render_for_reference(imported.comp(), QSize(image_side * 2, image_side * 2));
-        const QImage theirs = svg_test::render_with_rsvg(rsvg, image_side * 2, path,
-                                                         dir.filePath(QStringLiteral("rsvg.png")));
-        EXPECT_LE(svg_test::difference_over_white(ours, theirs), svg_test::suite_tolerance)
-            << attributes;
+            drawing(QByteArray(R"(<radialGradient id="g" )") + attributes +
+                    R"(><stop offset="0" stop-color="navy"/><stop offset="0.6" stop-color="gold"/>)"
+                    R"(<stop offset="1" stop-color="white"/></radialGradient>)"
+                    R"x(<rect x="20" y="20" width="160" height="160" fill="url(#g)"/>)x");
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance) << attributes;
     }
+}
+
+// Stops that fade out, as emoji shade with: colour and opacity each change evenly between
+// two stops, so the colour of a transparent stop shows in the blend towards an opaque one.
+TEST(SvgPeer, FadingStopsDrawAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* gradients[] = {
+        R"x(<linearGradient id="g"><stop stop-color="red" stop-opacity="0"/>)x"
+        R"x(<stop offset="1" stop-color="blue"/></linearGradient>)x",
+        R"x(<radialGradient id="g"><stop offset="0.2" stop-color="black"/>)x"
+        R"x(<stop offset="0.6" stop-color="yellow" stop-opacity="0.3"/>)x"
+        R"x(<stop offset="1" stop-color="white" stop-opacity="0"/></radialGradient>)x",
+    };
+    for ( const char* gradient : gradients )
+    {
+        const QByteArray svg =
+            drawing(QByteArray(gradient) +
+                    R"x(<rect width="200" height="200" fill="teal"/>)x"
+                    R"x(<rect x="10" y="10" width="180" height="180" fill="url(#g)"/>)x");
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << gradient;
+    }
+}
+
+// Radial gradients stretched into ellipses, by their own transform or by the box they are
+// laid on, as emoji shade their faces: the model draws circles, so the shapes are filled in
+// a frame where the ellipses are circles.
+TEST(SvgPeer, StretchedRadialGradientsDrawAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    struct Case
+    {
+        const char* gradient;
+        const char* shape;
+    };
+    const Case cases[] = {
+        // Turned and scaled unevenly about its own centre, in user space.
+        {R"x(gradientUnits="userSpaceOnUse" cx="0" cy="0" r="1" )x"
+         R"x(gradientTransform="rotate(30 60 100) scale(120 40)")x",
+         R"x(<path d="M20 20h160v160H20z"/>)x"},
+        // A wide box stretches a gradient in its fractions; a focal point rides along.
+        {R"x(fx="0.3" fy="0.4")x", R"x(<ellipse cx="100" cy="100" rx="90" ry="40"/>)x"},
+        // A skew, and a spread past the last stop.
+        {R"x(r="0.3" gradientTransform="skewX(30)" spreadMethod="reflect")x",
+         R"x(<rect x="10" y="30" width="180" height="140"/>)x"},
+        // Painted under a stroke that the stretch must leave alone.
+        {R"x(gradientUnits="userSpaceOnUse" cx="100" cy="100" r="50" )x"
+         R"x(gradientTransform="matrix(1.6 0 0 0.7 -60 30)")x",
+         R"x(<circle cx="100" cy="100" r="70" stroke="black" stroke-width="12" )x"
+         R"x(paint-order="stroke"/>)x"},
+    };
+    for ( const Case& c : cases )
+    {
+        const QByteArray svg = drawing(
+            QByteArray(R"(<radialGradient id="g" )") + c.gradient +
+            R"(><stop offset="0" stop-color="gold"/><stop offset="0.5" stop-color="tomato"/>)"
+            R"x(<stop offset="1" stop-color="navy"/></radialGradient><g fill="url(#g)">)x" +
+            c.shape + "</g>");
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4)
+            << c.gradient << ' ' << c.shape;
+    }
+}
+
+// Rounded rectangles whose corners take a whole side, as emoji draw finger nails: the straight
+// part left has no length, and a stroke with a long miter limit must not spike out of it.
+TEST(SvgPeer, RoundedRectanglesStrokeAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* rectangles[] = {
+        // One radius, half the width.
+        R"x(x="51.0837" y="60.8262" rx="19.492" width="38.984" height="49.305")x",
+        // Half the height.
+        R"x(x="30.3" y="40.7" ry="13.31" width="120.4" height="26.62")x",
+    };
+    for ( const char* rectangle : rectangles )
+    {
+        const QByteArray svg = drawing(QByteArray("<rect ") + rectangle +
+                                       R"x( fill="none" stroke="black" stroke-width="18" )x"
+                                       R"x(stroke-miterlimit="10"/>)x");
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << rectangle;
+    }
+}
+
+// Corners sharper than the miter limit allows are bevelled, not cut off at the limit: a path
+// that turns back on itself, as an emoji's chin does through a step of a thousandth, shows no
+// spike.
+TEST(SvgPeer, MitersPastTheLimitBevelAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* paths[] = {
+        R"x(d="M20 100H150L30 104" stroke-miterlimit="10")x",
+        R"x(d="M150 60c-8 28-30 44-55 44h0.006c-25 0-47-16-55-44" stroke-miterlimit="10")x",
+        R"x(d="M40 40L100 160L160 40" stroke-miterlimit="4")x",
+    };
+    for ( const char* path : paths )
+    {
+        const QByteArray svg = drawing(QByteArray("<path ") + path +
+                                       R"x( fill="none" stroke="black" stroke-width="12"/>)x");
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << path;
+    }
+}
+
+// Curved strokes of a small drawing shown larger, as icons of 24 units are: the outline of the
+// pen follows the curves to a fraction of a device pixel, so rings keep their full width.
+TEST(SvgPeer, CurvedStrokesShownLargerDrawAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* shapes[] = {
+        R"x(<circle cx="12" cy="12" r="9"/>)x",
+        R"x(<path d="M4 16a8 8 0 0 1 16 0M7 7q5 6 10 0"/>)x",
+        R"x(<ellipse cx="12" cy="12" rx="10" ry="5"/>)x",
+    };
+    for ( const char* shape : shapes )
+    {
+        const QByteArray svg =
+            QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" )"
+                       R"(fill="none" stroke="black" stroke-width="2">)") +
+            shape + "</svg>";
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << shape;
+    }
+}
+
+// Skews inside a skewed group, as emoji drawn on a tilted card are: the model holds a skew as
+// a turn in a group of its own, made for each element once all its content is read.
+TEST(SvgPeer, SkewsInsideSkewsDrawAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* drawings[] = {
+        R"x(<g transform="skewY(20)"><rect x="20" y="20" width="70" height="50" fill="teal" )x"
+        R"x(transform="skewX(-25)"/><circle cx="130" cy="90" r="40" fill="gold" )x"
+        R"x(transform="skewX(30)"/><path d="M30 150h140" stroke="navy" stroke-width="9"/></g>)x",
+        R"x(<g transform="matrix(1.579 .4213 -.4231 1.572 12 -28)">)x"
+        R"x(<path transform="matrix(.5908 -.1583 .159 .5934 -2.6 19)" fill="silver" )x"
+        R"x(d="M60 40h90v120h-90z"/><path transform="matrix(.5908 -.1583 .159 .5934 -2.6 19)" )x"
+        R"x(fill="none" stroke="black" stroke-width="6" d="M96 108l4-33"/></g>)x",
+    };
+    for ( const char* content : drawings )
+        EXPECT_LE(difference_from_librsvg(rsvg, drawing(content)), svg_test::suite_tolerance / 4)
+            << content;
+}
+
+// Copies turned about a point, as flags draw their stars and petals: the turn's point is the
+// copy's anchor, and whatever else places the copy must keep it where the turn left it.
+TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const char* drawings[] = {
+        // A shape drawn once and copied round the centre.
+        R"x(<path id="a" fill="crimson" d="M100 20l20 60h-40z"/>)x"
+        R"x(<use xlink:href="#a" transform="rotate(90 100 100)"/>)x"
+        R"x(<use href="#a" transform="rotate(200 100 100)"/>)x",
+        // The copy's own offset comes after its turn.
+        R"x(<rect id="b" x="10" y="10" width="80" height="50" fill="teal"/>)x"
+        R"x(<use xlink:href="#b" x="30" y="50" transform="rotate(45 60 60)"/>)x",
+        // Copies of copies, mirrored.
+        R"x(<defs><g id="c"><path id="d" d="M100 30l10 40h-20z"/>)x"
+        R"x(<use xlink:href="#d" transform="rotate(72 100 100)"/></g></defs>)x"
+        R"x(<use xlink:href="#c" fill="navy" transform="rotate(-30 90 110)"/>)x"
+        R"x(<use xlink:href="#c" fill="olive" transform="translate(200 0) scale(-1 1)"/>)x",
+    };
+    for ( const char* content : drawings )
+        EXPECT_LE(difference_from_librsvg(rsvg, drawing(content)), svg_test::suite_tolerance)
+            << content;
 }
 
 } // namespace
