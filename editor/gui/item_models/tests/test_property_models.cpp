@@ -370,10 +370,12 @@ TEST_F(TimelineModel, ScatteredRemovalsInABatchKeepEveryRowFoundWithoutNumbering
     for ( int i = 0; i < left; i++ )
         ASSERT_EQ(model.object_index(layer->shapes[i]).row(), n + left - 1 - i) << i;
         // Numbering the list again once per run costs over twelve times a whole run here,
-        // finding the rows from their numbers about three times. Sanitized builds slow the two
+        // finding the rows from their numbers about three times; the bound sits between the
+        // two with room for a machine whose other tests share its memory bandwidth (under a
+        // full parallel suite it once went past six times). Sanitized builds slow the two
         // unlike each other, so the times say nothing there.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    EXPECT_LT(scattered, whole * 6 + 20'000'000) << whole << " " << scattered;
+    EXPECT_LT(scattered, whole * 8 + 20'000'000) << whole << " " << scattered;
 #else
     Q_UNUSED(whole);
     Q_UNUSED(scattered);
