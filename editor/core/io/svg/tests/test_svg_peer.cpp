@@ -175,13 +175,25 @@ QByteArray drawing(const QByteArray& content)
            content + "</svg>";
 }
 
-// Radial gradients the model holds only through moved stops and a longer gradient: a focal
-// radius, and spreads other than pad around a focal point away from the centre.
-TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
+/// Expects the SVG text make gives for each case to come out within tolerance of librsvg's
+/// picture of it; the test is skipped where rsvg-convert is not installed.
+template <class Cases, class Make>
+void expect_drawn_as_librsvg(const Cases& cases, double tolerance, Make make)
 {
     const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
     if ( rsvg.isEmpty() )
         GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    for ( const auto& item : cases )
+    {
+        const QByteArray svg = make(item);
+        EXPECT_LE(difference_from_librsvg(rsvg, svg), tolerance) << svg.toStdString();
+    }
+}
+
+// Radial gradients the model holds only through moved stops and a longer gradient: a focal
+// radius, and spreads other than pad around a focal point away from the centre.
+TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
+{
     const char* gradients[] = {
         R"(fr="0.2")",
         R"(fr="30%" gradientUnits="userSpaceOnUse" cx="100" cy="100" r="80")",
@@ -189,24 +201,19 @@ TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
         R"(r="0.2" fx="0.4" fy="0.6" spreadMethod="reflect")",
         R"(r="0.15" fx="0.55" spreadMethod="repeat")",
     };
-    for ( const char* attributes : gradients )
-    {
-        const QByteArray svg =
-            drawing(QByteArray(R"(<radialGradient id="g" )") + attributes +
-                    R"(><stop offset="0" stop-color="navy"/><stop offset="0.6" stop-color="gold"/>)"
-                    R"(<stop offset="1" stop-color="white"/></radialGradient>)"
-                    R"x(<rect x="20" y="20" width="160" height="160" fill="url(#g)"/>)x");
-        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance) << attributes;
-    }
+    expect_drawn_as_librsvg(gradients, svg_test::suite_tolerance, [](const char* attributes) {
+        return drawing(
+            QByteArray(R"(<radialGradient id="g" )") + attributes +
+            R"(><stop offset="0" stop-color="navy"/><stop offset="0.6" stop-color="gold"/>)"
+            R"(<stop offset="1" stop-color="white"/></radialGradient>)"
+            R"x(<rect x="20" y="20" width="160" height="160" fill="url(#g)"/>)x");
+    });
 }
 
 // Stops that fade out, as emoji shade with: colour and opacity each change evenly between
 // two stops, so the colour of a transparent stop shows in the blend towards an opaque one.
 TEST(SvgPeer, FadingStopsDrawAsLibrsvgDoes)
 {
-    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
-    if ( rsvg.isEmpty() )
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
     const char* gradients[] = {
         R"x(<linearGradient id="g"><stop stop-color="red" stop-opacity="0"/>)x"
         R"x(<stop offset="1" stop-color="blue"/></linearGradient>)x",
@@ -214,14 +221,11 @@ TEST(SvgPeer, FadingStopsDrawAsLibrsvgDoes)
         R"x(<stop offset="0.6" stop-color="yellow" stop-opacity="0.3"/>)x"
         R"x(<stop offset="1" stop-color="white" stop-opacity="0"/></radialGradient>)x",
     };
-    for ( const char* gradient : gradients )
-    {
-        const QByteArray svg =
-            drawing(QByteArray(gradient) +
-                    R"x(<rect width="200" height="200" fill="teal"/>)x"
-                    R"x(<rect x="10" y="10" width="180" height="180" fill="url(#g)"/>)x");
-        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << gradient;
-    }
+    expect_drawn_as_librsvg(gradients, svg_test::suite_tolerance / 4, [](const char* gradient) {
+        return drawing(QByteArray(gradient) +
+                       R"x(<rect width="200" height="200" fill="teal"/>)x"
+                       R"x(<rect x="10" y="10" width="180" height="180" fill="url(#g)"/>)x");
+    });
 }
 
 // Radial gradients stretched into ellipses, by their own transform or by the box they are
@@ -229,9 +233,6 @@ TEST(SvgPeer, FadingStopsDrawAsLibrsvgDoes)
 // a frame where the ellipses are circles.
 TEST(SvgPeer, StretchedRadialGradientsDrawAsLibrsvgDoes)
 {
-    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
-    if ( rsvg.isEmpty() )
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
     struct Case
     {
         const char* gradient;
@@ -253,38 +254,30 @@ TEST(SvgPeer, StretchedRadialGradientsDrawAsLibrsvgDoes)
          R"x(<circle cx="100" cy="100" r="70" stroke="black" stroke-width="12" )x"
          R"x(paint-order="stroke"/>)x"},
     };
-    for ( const Case& c : cases )
-    {
-        const QByteArray svg = drawing(
+    expect_drawn_as_librsvg(cases, svg_test::suite_tolerance / 4, [](const Case& c) {
+        return drawing(
             QByteArray(R"(<radialGradient id="g" )") + c.gradient +
             R"(><stop offset="0" stop-color="gold"/><stop offset="0.5" stop-color="tomato"/>)"
             R"x(<stop offset="1" stop-color="navy"/></radialGradient><g fill="url(#g)">)x" +
             c.shape + "</g>");
-        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4)
-            << c.gradient << ' ' << c.shape;
-    }
+    });
 }
 
 // Rounded rectangles whose corners take a whole side, as emoji draw finger nails: the straight
 // part left has no length, and a stroke with a long miter limit must not spike out of it.
 TEST(SvgPeer, RoundedRectanglesStrokeAsLibrsvgDoes)
 {
-    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
-    if ( rsvg.isEmpty() )
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
     const char* rectangles[] = {
         // One radius, half the width.
         R"x(x="51.0837" y="60.8262" rx="19.492" width="38.984" height="49.305")x",
         // Half the height.
         R"x(x="30.3" y="40.7" ry="13.31" width="120.4" height="26.62")x",
     };
-    for ( const char* rectangle : rectangles )
-    {
-        const QByteArray svg = drawing(QByteArray("<rect ") + rectangle +
-                                       R"x( fill="none" stroke="black" stroke-width="18" )x"
-                                       R"x(stroke-miterlimit="10"/>)x");
-        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << rectangle;
-    }
+    expect_drawn_as_librsvg(rectangles, svg_test::suite_tolerance / 4, [](const char* rectangle) {
+        return drawing(QByteArray("<rect ") + rectangle +
+                       R"x( fill="none" stroke="black" stroke-width="18" )x"
+                       R"x(stroke-miterlimit="10"/>)x");
+    });
 }
 
 // Corners sharper than the miter limit allows are bevelled, not cut off at the limit: a path
@@ -292,51 +285,37 @@ TEST(SvgPeer, RoundedRectanglesStrokeAsLibrsvgDoes)
 // spike.
 TEST(SvgPeer, MitersPastTheLimitBevelAsLibrsvgDoes)
 {
-    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
-    if ( rsvg.isEmpty() )
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
     const char* paths[] = {
         R"x(d="M20 100H150L30 104" stroke-miterlimit="10")x",
         R"x(d="M150 60c-8 28-30 44-55 44h0.006c-25 0-47-16-55-44" stroke-miterlimit="10")x",
         R"x(d="M40 40L100 160L160 40" stroke-miterlimit="4")x",
     };
-    for ( const char* path : paths )
-    {
-        const QByteArray svg = drawing(QByteArray("<path ") + path +
-                                       R"x( fill="none" stroke="black" stroke-width="12"/>)x");
-        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << path;
-    }
+    expect_drawn_as_librsvg(paths, svg_test::suite_tolerance / 4, [](const char* path) {
+        return drawing(QByteArray("<path ") + path +
+                       R"x( fill="none" stroke="black" stroke-width="12"/>)x");
+    });
 }
 
 // Curved strokes of a small drawing shown larger, as icons of 24 units are: the outline of the
 // pen follows the curves to a fraction of a device pixel, so rings keep their full width.
 TEST(SvgPeer, CurvedStrokesShownLargerDrawAsLibrsvgDoes)
 {
-    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
-    if ( rsvg.isEmpty() )
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
     const char* shapes[] = {
         R"x(<circle cx="12" cy="12" r="9"/>)x",
         R"x(<path d="M4 16a8 8 0 0 1 16 0M7 7q5 6 10 0"/>)x",
         R"x(<ellipse cx="12" cy="12" rx="10" ry="5"/>)x",
     };
-    for ( const char* shape : shapes )
-    {
-        const QByteArray svg =
-            QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" )"
-                       R"(fill="none" stroke="black" stroke-width="2">)") +
-            shape + "</svg>";
-        EXPECT_LE(difference_from_librsvg(rsvg, svg), svg_test::suite_tolerance / 4) << shape;
-    }
+    expect_drawn_as_librsvg(shapes, svg_test::suite_tolerance / 4, [](const char* shape) {
+        return QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" )"
+                          R"(fill="none" stroke="black" stroke-width="2">)") +
+               shape + "</svg>";
+    });
 }
 
 // Skews inside a skewed group, as emoji drawn on a tilted card are: the model holds a skew as
 // a turn in a group of its own, made for each element once all its content is read.
 TEST(SvgPeer, SkewsInsideSkewsDrawAsLibrsvgDoes)
 {
-    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
-    if ( rsvg.isEmpty() )
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
     const char* drawings[] = {
         R"x(<g transform="skewY(20)"><rect x="20" y="20" width="70" height="50" fill="teal" )x"
         R"x(transform="skewX(-25)"/><circle cx="130" cy="90" r="40" fill="gold" )x"
@@ -346,18 +325,14 @@ TEST(SvgPeer, SkewsInsideSkewsDrawAsLibrsvgDoes)
         R"x(d="M60 40h90v120h-90z"/><path transform="matrix(.5908 -.1583 .159 .5934 -2.6 19)" )x"
         R"x(fill="none" stroke="black" stroke-width="6" d="M96 108l4-33"/></g>)x",
     };
-    for ( const char* content : drawings )
-        EXPECT_LE(difference_from_librsvg(rsvg, drawing(content)), svg_test::suite_tolerance / 4)
-            << content;
+    expect_drawn_as_librsvg(drawings, svg_test::suite_tolerance / 4,
+                            [](const char* content) { return drawing(content); });
 }
 
 // Copies turned about a point, as flags draw their stars and petals: the turn's point is the
 // copy's anchor, and whatever else places the copy must keep it where the turn left it.
 TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
 {
-    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
-    if ( rsvg.isEmpty() )
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
     const char* drawings[] = {
         // A shape drawn once and copied round the centre.
         R"x(<path id="a" fill="crimson" d="M100 20l20 60h-40z"/>)x"
@@ -372,9 +347,8 @@ TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
         R"x(<use xlink:href="#c" fill="navy" transform="rotate(-30 90 110)"/>)x"
         R"x(<use xlink:href="#c" fill="olive" transform="translate(200 0) scale(-1 1)"/>)x",
     };
-    for ( const char* content : drawings )
-        EXPECT_LE(difference_from_librsvg(rsvg, drawing(content)), svg_test::suite_tolerance)
-            << content;
+    expect_drawn_as_librsvg(drawings, svg_test::suite_tolerance,
+                            [](const char* content) { return drawing(content); });
 }
 
 } // namespace
