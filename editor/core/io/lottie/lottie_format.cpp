@@ -81,10 +81,11 @@ bool LottieFormat::load_json(const QByteArray& data, model::Document* document,
 bool LottieFormat::load_text(QByteArray data, model::Document* document, const QString& base_dir)
 {
     detail::LottieImporterState importer(document, this, base_dir);
-    // The layers and their shapes are parsed one at a time where the text allows: a large
-    // file's tree is several times its text.
+    // The layers and their shapes of a large file are parsed one at a time where the text
+    // allows: its tree is several times its text. A small text parses whole, without the
+    // pass that finds the pieces.
     detail::LottiePieces pieces;
-    if ( detail::split_lottie(data, pieces) )
+    if ( data.size() >= pieces_from_ && detail::split_lottie(data, pieces) )
     {
         importer.pieces = &pieces;
         importer.load(std::exchange(pieces.root, {}));

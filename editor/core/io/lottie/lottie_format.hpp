@@ -37,9 +37,16 @@ public:
     /// base_dir is the folder relative image paths resolve against (empty: none is read).
     bool load_json(const QByteArray& data, model::Document* document, const QString& base_dir = {});
 
+    /// Texts of at least this many bytes are parsed a layer at a time, which keeps a large
+    /// file's tree small; shorter ones are parsed whole, which is quicker. 0 reads every text
+    /// that allows it in pieces.
+    void set_pieces_from(qsizetype bytes) { pieces_from_ = bytes; }
+
     static Autoreg<LottieFormat> autoreg;
 
 private:
+    qsizetype pieces_from_ = qsizetype(1) << 20;
+
     /// The object of Lottie text; false (told) when it is not JSON or holds no object.
     bool parse_json(const QByteArray& data, QJsonObject& object);
     /// load_json of a text it may hold on to or drop once read.

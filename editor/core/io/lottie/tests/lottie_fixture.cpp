@@ -385,10 +385,6 @@ QByteArray export_lottie(Composition* comp, const QVariantMap& settings, const Q
     return buffer.data();
 }
 
-namespace {
-
-/// The text with each uuid replaced by its rank of first appearance: objects made for the
-/// export alone (a text's outlines) get fresh uuids each time.
 QByteArray uuids_ranked(const QByteArray& json)
 {
     static const QRegularExpression uuid(QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f-]{27}\\}"));
@@ -410,8 +406,6 @@ QByteArray uuids_ranked(const QByteArray& json)
     return out.toUtf8();
 }
 
-} // namespace
-
 void expect_saved_text_of_tree(Composition* comp)
 {
     for ( bool pretty : {false, true} )
@@ -426,10 +420,12 @@ void expect_saved_text_of_tree(Composition* comp)
 }
 
 std::unique_ptr<Document> import_lottie(const QByteArray& json, QStringList* messages,
-                                        const QString& base_dir)
+                                        const QString& base_dir, bool in_pieces)
 {
     auto document = std::make_unique<Document>();
     LottieFormat format;
+    if ( in_pieces )
+        format.set_pieces_from(0);
     QObject::connect(&format, &ImportExport::message,
                      [messages](const QString& text, app::log::Severity severity) {
                          if ( messages )

@@ -66,12 +66,17 @@ void name_nodes(model::Document* document);
 /// output_file is where the text will be written, which names linked images beside it.
 QByteArray export_lottie(model::Composition* comp, const QVariantMap& settings = {},
                          const QString& output_file = {});
+/// The text with each uuid replaced by its rank of first appearance: objects made for the
+/// export alone (a text's outlines) get fresh uuids each time.
+QByteArray uuids_ranked(const QByteArray& json);
 /// Expects the saved text, compact and pretty, to be the text of the whole exported tree.
 void expect_saved_text_of_tree(model::Composition* comp);
 /// Lottie text read into a fresh document; the messages are collected as "W: text".
+/// in_pieces: read a layer at a time however short the text, as a large file is read.
 std::unique_ptr<model::Document> import_lottie(const QByteArray& json,
                                                QStringList* messages = nullptr,
-                                               const QString& base_dir = {});
+                                               const QString& base_dir = {},
+                                               bool in_pieces = false);
 /// The first composition of a document.
 model::Composition* main_comp(model::Document* document);
 

@@ -846,8 +846,8 @@ TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
         QByteArray whole = text;
         whole.replace("\"layers\":", "\"l\\u0061yers\":");
         QStringList messages, whole_messages;
-        auto document = import_lottie(text, &messages);
-        auto whole_document = import_lottie(whole, &whole_messages);
+        auto document = import_lottie(text, &messages, {}, true);
+        auto whole_document = import_lottie(whole, &whole_messages, {}, true);
         EXPECT_EQ(messages, whole_messages);
         EXPECT_EQ(export_without_uuids(document.get()), export_without_uuids(whole_document.get()));
         EXPECT_EQ(main_comp(document.get()) == nullptr, main_comp(whole_document.get()) == nullptr);

@@ -240,6 +240,28 @@ TEST_P(LottieRealFiles, SavedTextIsThatOfTheWholeTree)
     expect_saved_text_of_tree(main_comp(document.get()));
 }
 
+// A real file read a layer at a time, as large files are, makes the document and the messages
+// that the file parsed whole makes (its layers under an escaped key, which only the whole
+// parse reads).
+TEST_P(LottieRealFiles, ReadInPiecesAsWhole)
+{
+    const QString path = real_file_path(GetParam());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+        << "run tools/setup to fetch " << path.toStdString();
+    const QByteArray text = file.readAll();
+    const QString folder = QFileInfo(path).absolutePath();
+    QStringList whole_messages, piece_messages;
+    auto whole = import_lottie(QByteArray(text).replace("\"layers\":", "\"l\\u0061yers\":"),
+                               &whole_messages, folder);
+    auto pieces = import_lottie(text, &piece_messages, folder, true);
+    ASSERT_TRUE(main_comp(whole.get()));
+    ASSERT_TRUE(main_comp(pieces.get()));
+    EXPECT_EQ(piece_messages, whole_messages);
+    EXPECT_EQ(uuids_ranked(export_lottie(main_comp(pieces.get()))),
+              uuids_ranked(export_lottie(main_comp(whole.get()))));
+}
+
 INSTANTIATE_TEST_SUITE_P(Npm, LottieRealFiles, ::testing::ValuesIn(real_files()),
                          [](const auto& info) {
                              std::string name = info.param.file;
