@@ -54,9 +54,12 @@ void TranslationService::initialize(const QString& default_code)
             register_translation(name, default_code, {});
     }
 
-    QDir folder(translations_folder());
+    // With no translations folder there is nothing to list: a folder of no name would be the
+    // current one, where any catalogue would stand in for the program's own.
+    const QString path = translations_folder();
+    QDir folder(path);
     static const QRegularExpression file_name("[^_]+_([^.]+)\\.qm");
-    for ( const QString& entry : folder.entryList({"*.qm"}) )
+    for ( const QString& entry : path.isEmpty() ? QStringList() : folder.entryList({"*.qm"}) )
     {
         QRegularExpressionMatch match = file_name.match(entry);
         if ( !match.hasMatch() )

@@ -113,6 +113,36 @@ TEST_F(Translations, FindsCataloguesAndSwitchesLanguages)
     EXPECT_EQ(cancel(), "Cancel");
 }
 
+// With no translations folder among the data folders, catalogues in the current folder are no
+// one's: none is listed, loaded or warned about.
+TEST(TranslationFolder, NoneMeansNoCatalogueFromTheCurrentFolder)
+{
+    QTemporaryDir data, current;
+    ASSERT_TRUE(data.isValid() && current.isValid());
+    const QByteArray old_data = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString old_current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    for ( const char* name : {"stray_sv.qm", "nounderscore.qm"} )
+    {
+        QFile file(current.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList warnings;
+    auto connection = QObject::connect(&log::Logger::instance(), &log::Logger::logged,
+                                       [&warnings](const log::LogLine& line) { warnings.push_back(line.message); });
+
+    auto& service = TranslationService::instance();
+    service.initialize("en");
+    QObject::disconnect(connection);
+    QDir::setCurrent(old_current);
+    qputenv("XDG_DATA_HOME", old_data);
+
+    EXPECT_FALSE(service.available_languages().contains("Svenska"));
+    for ( const QString& warning : warnings )
+        EXPECT_FALSE(warning.contains(".qm")) << warning.toStdString();
+}
+
 TEST(TranslationNames, NativeNamesWithScriptAndTerritory)
 {
     auto& service = TranslationService::instance();
