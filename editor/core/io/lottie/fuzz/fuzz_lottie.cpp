@@ -1,6 +1,6 @@
-// libFuzzer target: hostile bytes through the Lottie reader, then the file read back saved
-// again as Lottie and rendered once. Every input must open or fail with messages, never
-// crash or hang.
+// libFuzzer target: hostile bytes through the Lottie reader, parsed whole and a layer at a
+// time as large files are, then the file read back saved again as Lottie and rendered once.
+// Every input must open or fail with messages, never crash or hang.
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,10 +21,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    kelvane::model::Document document;
-    kelvane::io::lottie::LottieFormat format;
-    if ( format.load_json(bytes, &document) )
+    for ( bool in_pieces : {false, true} )
     {
+        kelvane::model::Document document;
+        kelvane::io::lottie::LottieFormat format;
+        if ( in_pieces )
+            format.set_pieces_from(0);
+        if ( !format.load_json(bytes, &document) )
+            continue;
         if ( kelvane::model::Composition* comp = kelvane::io::first_composition(&document) )
         {
             QBuffer out;

@@ -659,7 +659,8 @@ std::vector<HostileCase> hostile_cases()
 INSTANTIATE_TEST_SUITE_P(Cases, LottieHostileInput, ::testing::ValuesIn(hostile_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Inputs the fuzzer found troublesome, kept so that they stay harmless.
+// Inputs the fuzzer found troublesome, kept so that they stay harmless, read whole and in
+// pieces.
 TEST(LottieFuzzFindings, Replay)
 {
     const QDir dir(QStringLiteral(KV_TEST_DATA_DIR "/fuzz"));
@@ -667,11 +668,15 @@ TEST(LottieFuzzFindings, Replay)
     {
         QFile file(dir.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        auto document = import_lottie(file.readAll());
-        if ( model::Composition* comp = main_comp(document.get()) )
+        const QByteArray text = file.readAll();
+        for ( bool in_pieces : {false, true} )
         {
-            export_lottie(comp);
-            comp->render_image(comp->animation->first_frame.get(), QSize(32, 32));
+            auto document = import_lottie(text, nullptr, {}, in_pieces);
+            if ( model::Composition* comp = main_comp(document.get()) )
+            {
+                export_lottie(comp);
+                comp->render_image(comp->animation->first_frame.get(), QSize(32, 32));
+            }
         }
     }
 }
