@@ -99,6 +99,13 @@ bool SvgParser::Private::valid_value(const QString& name, const QString& value)
     }
     if ( name == QLatin1String("stop-color") || name == QLatin1String("color") )
         return value == QLatin1String("currentColor") || parse_color(value).isValid();
+    if ( name.endsWith(QLatin1String("opacity")) )
+    {
+        // A number or a percentage, nothing after it.
+        bool ok = false;
+        (value.endsWith(u'%') ? value.chopped(1) : value).toDouble(&ok);
+        return ok;
+    }
     return true;
 }
 
@@ -242,8 +249,15 @@ QString SvgParser::Private::own_value(const QDomElement& element, const QString&
 void SvgParser::Private::apply_common_style(model::VisualNode* node, const QDomElement& element,
                                             const Style& style) const
 {
+    // Visibility is inherited and a child may turn it back on, so a container stays shown
+    // and leaves hiding to the elements drawn under it.
+    static const QSet<QString> containers = {QStringLiteral("g"),      QStringLiteral("svg"),
+                                             QStringLiteral("a"),      QStringLiteral("switch"),
+                                             QStringLiteral("symbol"), QStringLiteral("use")};
+    const QString visibility = style.get(QStringLiteral("visibility"));
     if ( style.get(QStringLiteral("display")) == QLatin1String("none") ||
-         style.get(QStringLiteral("visibility")) == QLatin1String("hidden") )
+         ((visibility == QLatin1String("hidden") || visibility == QLatin1String("collapse")) &&
+          !containers.contains(element.tagName())) )
         node->visible.set(false);
     node->locked.set(attr(element, QStringLiteral("sodipodi"), QStringLiteral("insensitive")) ==
                      QLatin1String("true"));

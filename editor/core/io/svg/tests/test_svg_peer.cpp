@@ -25,10 +25,12 @@ constexpr int image_side = 48;
 QStringList theme_files()
 {
     QStringList files;
-    for ( const char* folder : {"/usr/share/icons/Adwaita", "/usr/share/icons/hicolor",
-                                "/usr/share/icons/breeze/apps/48", "/usr/share/icons/breeze/places/64"} )
+    for ( const char* folder :
+          {"/usr/share/icons/Adwaita", "/usr/share/icons/hicolor",
+           "/usr/share/icons/breeze/apps/48", "/usr/share/icons/breeze/places/64"} )
     {
-        QDirIterator it(QString::fromLatin1(folder), {QStringLiteral("*.svg"), QStringLiteral("*.svgz")},
+        QDirIterator it(QString::fromLatin1(folder),
+                        {QStringLiteral("*.svg"), QStringLiteral("*.svgz")},
                         QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
         while ( it.hasNext() )
             files.push_back(it.next());
@@ -67,8 +69,9 @@ TEST(SvgPeer, IconThemesRenderCloseToLibrsvg)
             job.file = files[next];
             job.output = dir.filePath(QString::number(next) + QStringLiteral(".png"));
             job.process = std::make_unique<QProcess>();
-            job.process->start(rsvg, {QStringLiteral("-w"), QString::number(image_side), QStringLiteral("-h"),
-                                      QString::number(image_side), QStringLiteral("-o"), job.output, job.file});
+            job.process->start(rsvg, {QStringLiteral("-w"), QString::number(image_side),
+                                      QStringLiteral("-h"), QString::number(image_side),
+                                      QStringLiteral("-o"), job.output, job.file});
             running.push_back(std::move(job));
             next++;
         }
@@ -93,8 +96,10 @@ TEST(SvgPeer, IconThemesRenderCloseToLibrsvg)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         auto imported = svg_test::import_svg(file.readAll(), path);
-        ASSERT_TRUE(imported.ok) << path.toStdString() << imported.messages.join(u'\n').toStdString();
-        const QImage ours = imported.comp()->render_image(0, QSize(image_side, image_side), Qt::transparent);
+        ASSERT_TRUE(imported.ok) << path.toStdString()
+                                 << imported.messages.join(u'\n').toStdString();
+        const QImage ours =
+            imported.comp()->render_image(0, QSize(image_side, image_side), Qt::transparent);
         const QImage theirs(peer_images[path]);
         if ( theirs.isNull() )
         {
@@ -108,9 +113,10 @@ TEST(SvgPeer, IconThemesRenderCloseToLibrsvg)
         else
             out << difference << ' ' << path << '\n';
     }
-    out << "compared " << compared << " passed " << passed << " peer could not render " << peer_failed << '\n';
-    std::cout << "SVG peer comparison: " << passed << " of " << compared << " files within " << tolerance
-              << " (report in " << report.fileName().toStdString() << ")\n";
+    out << "compared " << compared << " passed " << passed << " peer could not render "
+        << peer_failed << '\n';
+    std::cout << "SVG peer comparison: " << passed << " of " << compared << " files within "
+              << tolerance << " (report in " << report.fileName().toStdString() << ")\n";
     // 1004 of 1068 pass here; the floor leaves room for font and rasteriser differences.
     EXPECT_GE(double(passed) / compared, 0.85);
 }
@@ -136,9 +142,11 @@ TEST(SvgPeer, AnimatedSpinners)
         auto imported = svg_test::import_svg(file.readAll(), file.fileName());
         ASSERT_TRUE(imported.ok) << name.toStdString();
         model::Composition* comp = imported.comp();
-        EXPECT_NE(comp->animation->last_frame.get(), 180.f) << name.toStdString() << " has no animation";
+        EXPECT_NE(comp->animation->last_frame.get(), 180.f)
+            << name.toStdString() << " has no animation";
         const QImage ours = comp->render_image(0, QSize(image_side, image_side), Qt::transparent);
-        const QImage theirs = svg_test::render_with_rsvg(rsvg, image_side, file.fileName(), dir.filePath(name + QStringLiteral(".png")));
+        const QImage theirs = svg_test::render_with_rsvg(
+            rsvg, image_side, file.fileName(), dir.filePath(name + QStringLiteral(".png")));
         if ( svg_test::image_difference(ours, theirs) <= tolerance )
             still_matches++;
     }
@@ -348,6 +356,26 @@ TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
         R"x(<use xlink:href="#c" fill="olive" transform="translate(200 0) scale(-1 1)"/>)x",
     };
     expect_drawn_as_librsvg(drawings, svg_test::suite_tolerance,
+                            [](const char* content) { return drawing(content); });
+}
+
+// Opacities and visibilities as hand-written files give them: a value that does not parse is
+// dropped like any other, and a child may show itself inside a hidden group.
+TEST(SvgPeer, OpacityAndVisibilityDrawAsLibrsvgDoes)
+{
+    const char* drawings[] = {
+        R"x(<rect x="20" y="20" width="160" height="160" fill="green" opacity="half"/>)x",
+        R"x(<g fill-opacity="0.4"><rect x="20" y="20" width="160" height="160" fill="green" )x"
+        R"x(fill-opacity="0.5x"/></g>)x",
+        R"x(<rect x="40" y="40" width="120" height="120" fill="navy" stroke="green" )x"
+        R"x(stroke-width="30" style="stroke-opacity:none"/>)x",
+        R"x(<rect x="20" y="20" width="160" height="160" fill="green" visibility="collapse"/>)x",
+        R"x(<g visibility="hidden"><rect x="20" y="20" width="80" height="80" fill="red"/>)x"
+        R"x(<rect x="100" y="100" width="80" height="80" fill="green" visibility="visible"/></g>)x",
+        R"x(<g style="visibility:hidden"><g><circle cx="100" cy="100" r="60" fill="red"/>)x"
+        R"x(<circle cx="100" cy="100" r="30" fill="green" style="visibility:visible"/></g></g>)x",
+    };
+    expect_drawn_as_librsvg(drawings, svg_test::suite_tolerance / 4,
                             [](const char* content) { return drawing(content); });
 }
 
