@@ -140,26 +140,34 @@ SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& ele
     for ( const QString& cls :
           element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
         classes.insert(cls);
+    std::vector<const detail::CssStyleBlock*> matched;
     for ( const auto& block : css_blocks )
-        if ( block.selector.match(element, classes) )
-            for ( const auto& [name, value] : block.style )
-                assign(name, value);
-
-    if ( element.hasAttribute(QStringLiteral("style")) )
     {
-        static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
-                                                QRegularExpression::DotMatchesEverythingOption);
-        for ( const QString& part :
-              element.attribute(QStringLiteral("style")).remove(comment).split(u';') )
-        {
-            const qsizetype colon = part.indexOf(u':');
-            if ( colon == -1 )
-                continue;
-            const QString name = part.left(colon).trimmed();
-            if ( !name.isEmpty() && css_atrrs.contains(name) )
-                assign(name, part.mid(colon + 1).trimmed());
-        }
+        if ( !block.selector.match(element, classes) )
+            continue;
+        matched.push_back(&block);
+        for ( const auto& [name, value] : block.style )
+            if ( !block.important.contains(name) )
+                assign(name, value);
     }
+
+    // Important declarations come last: the style sheet's over the plain style attribute,
+    // the style attribute's own over everything.
+    std::vector<std::pair<QString, QString>> important;
+    for ( const auto& [name, value] : style_declarations(element) )
+    {
+        if ( !css_atrrs.contains(name) )
+            continue;
+        if ( value.endsWith(QLatin1String("!important")) )
+            important.emplace_back(name, value.chopped(10).trimmed());
+        else
+            assign(name, value);
+    }
+    for ( const detail::CssStyleBlock* block : matched )
+        for ( const QString& name : block->important )
+            assign(name, block->style.at(name));
+    for ( const auto& [name, value] : important )
+        assign(name, value);
 
     for ( auto it = style.map.begin(); it != style.map.end(); )
     {
@@ -215,6 +223,27 @@ SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& ele
     return style;
 }
 
+std::vector<std::pair<QString, QString>>
+SvgParser::Private::style_declarations(const QDomElement& element)
+{
+    std::vector<std::pair<QString, QString>> declarations;
+    if ( !element.hasAttribute(QStringLiteral("style")) )
+        return declarations;
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    for ( const QString& part :
+          element.attribute(QStringLiteral("style")).remove(comment).split(u';') )
+    {
+        const qsizetype colon = part.indexOf(u':');
+        if ( colon == -1 )
+            continue;
+        const QString name = part.left(colon).trimmed();
+        if ( !name.isEmpty() )
+            declarations.emplace_back(name, part.mid(colon + 1).trimmed());
+    }
+    return declarations;
+}
+
 QString SvgParser::Private::own_value(const QDomElement& element, const QString& name) const
 {
     // Properties that are not inherited must be read from the element itself.
@@ -225,25 +254,26 @@ QString SvgParser::Private::own_value(const QDomElement& element, const QString&
     for ( const QString& cls :
           element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
         classes.insert(cls);
+    QString important;
     for ( const auto& block : css_blocks )
     {
         if ( !block.selector.match(element, classes) )
             continue;
         auto found = block.style.find(name);
-        if ( found != block.style.end() && valid_value(name, found->second) )
-            value = found->second;
+        if ( found == block.style.end() || !valid_value(name, found->second) )
+            continue;
+        (block.important.contains(name) ? important : value) = found->second;
     }
-    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    for ( const QString& part :
-          element.attribute(QStringLiteral("style")).remove(comment).split(u';') )
+    for ( const auto& [declared, declared_value] : style_declarations(element) )
     {
-        const qsizetype colon = part.indexOf(u':');
-        if ( colon != -1 && part.left(colon).trimmed() == name &&
-             valid_value(name, part.mid(colon + 1).trimmed()) )
-            value = part.mid(colon + 1).trimmed();
+        if ( declared != name )
+            continue;
+        const bool is_important = declared_value.endsWith(QLatin1String("!important"));
+        const QString plain = is_important ? declared_value.chopped(10).trimmed() : declared_value;
+        if ( valid_value(name, plain) )
+            (is_important ? important : value) = plain;
     }
-    return value.trimmed();
+    return (important.isEmpty() ? value : important).trimmed();
 }
 
 void SvgParser::Private::apply_common_style(model::VisualNode* node, const QDomElement& element,

@@ -178,7 +178,7 @@ bool SvgParser::Private::may_release_children(const QDomElement& parent) const
 {
     // A reference shows the element it names again, with everything below it: what lies
     // inside an element with an id, or is read for a reference, stays.
-    if ( !use_stack_.isEmpty() )
+    if ( !use_stack_.isEmpty() || keep_read_elements_ )
         return false;
     for ( QDomNode node = parent; node.isElement(); node = node.parentNode() )
         if ( node.toElement().hasAttribute(QStringLiteral("id")) )
@@ -533,6 +533,10 @@ void SvgParser::Private::parse_css()
         parser.parse(text);
     }
     detail::CssParser::sort(css_blocks);
+    keep_read_elements_ =
+        std::any_of(css_blocks.begin(), css_blocks.end(), [](const detail::CssStyleBlock& block) {
+            return block.selector.reads_siblings();
+        });
 }
 
 void SvgParser::Private::parse_defs(const QDomElement& defs)

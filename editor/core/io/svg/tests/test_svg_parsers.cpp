@@ -170,7 +170,7 @@ TEST(PathParser, ArcEndsExactlyOnItsEndPoint)
 struct SelectorCase
 {
     const char* css;
-    const char* element; // XML of one element
+    const char* element; // XML whose innermost last element is the one matched
     std::vector<int> matching_specificities;
 };
 
@@ -185,7 +185,9 @@ TEST_P(CssSelectors, MatchAndSpecificity)
     CssParser::sort(blocks);
     QDomDocument dom;
     ASSERT_TRUE(dom.setContent(QByteArray(c.element)));
-    const QDomElement element = dom.documentElement();
+    QDomElement element = dom.documentElement();
+    while ( !element.lastChildElement().isNull() )
+        element = element.lastChildElement();
     QSet<QString> classes;
     for ( const QString& cls :
           element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
@@ -213,7 +215,31 @@ INSTANTIATE_TEST_SUITE_P(
         SelectorCase{"rect[x] { fill: red }", "<rect x='1'/>", {11}},
         SelectorCase{"[x] { fill: red }", "<rect y='1'/>", {}},
         SelectorCase{"[x='1'] { fill: red } [x=\"2\"] { fill: blue }", "<rect x='1'/>", {10}},
-        SelectorCase{"[x~='1'] { fill: red }", "<rect x='1'/>", {}},
+        SelectorCase{"[x~='1'] { fill: red }", "<rect x='1 2'/>", {10}},
+        SelectorCase{"[x~='1'] { fill: red } [lang|=en] { fill: blue }",
+                     "<rect x='11 2' lang='en-GB'/>",
+                     {10}},
+        SelectorCase{"[x^='1'] { fill: red }", "<rect x='1'/>", {}},
+        // Combinators, read with or without blanks around them; the sheet is ordered by
+        // the specificity of every compound together.
+        SelectorCase{"g rect { fill: red } svg>rect { fill: blue } g > g rect { fill: red }",
+                     "<svg><g><g><rect/></g></g></svg>",
+                     {2, 3}},
+        SelectorCase{"g>rect { fill: red } svg > g > rect { fill: blue }",
+                     "<svg><g><a><rect/></a></g></svg>",
+                     {}},
+        SelectorCase{
+            "circle+rect { fill: red } g + rect { fill: blue } circle ~ rect { fill: red }",
+            "<svg><circle/><g/><rect/></svg>",
+            {2, 2}},
+        SelectorCase{".a :first-child { fill: red } rect:first-child { fill: blue }",
+                     "<g class='a'><rect/></g>",
+                     {11, 20}},
+        SelectorCase{"rect:first-child { fill: red } rect:last-child { fill: blue }",
+                     "<g><circle/><rect/></g>",
+                     {}},
+        SelectorCase{"@import url(a.css); rect { fill: red }", "<rect/>", {1}},
+        SelectorCase{"g > { fill: red } > rect { fill: red }", "<g><rect/></g>", {}},
         SelectorCase{"/* rect { fill: red } */ .a { fill: blue }", "<rect class='a'/>", {10}},
         SelectorCase{"@font-face { font-family: F } rect { fill: red }", "<rect/>", {1}},
         SelectorCase{

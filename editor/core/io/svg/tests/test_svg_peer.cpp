@@ -379,4 +379,33 @@ TEST(SvgPeer, OpacityAndVisibilityDrawAsLibrsvgDoes)
                             [](const char* content) { return drawing(content); });
 }
 
+// Style sheets as hand-written files use them: combinators, the first child, word and
+// language attribute conditions, statements before rules and important declarations, each
+// drawing green where it applies.
+TEST(SvgPeer, StyleSheetsDrawAsLibrsvgDoes)
+{
+    const char* drawings[] = {
+        R"x(<style>g rect { fill: green } svg > rect { fill: navy }</style>)x"
+        R"x(<g><g><rect width="100" height="100" fill="red"/></g></g>)x"
+        R"x(<rect x="100" y="100" width="100" height="100" fill="red"/>)x",
+        R"x(<style>circle+rect { fill: green } circle ~ path { fill: green }</style>)x"
+        R"x(<circle r="10" fill="navy"/><rect width="100" height="100" fill="red"/>)x"
+        R"x(<path d="M100 100h100v100z" fill="red"/>)x",
+        R"x(<style>rect:first-child { fill: green }</style><g>)x"
+        R"x(<rect width="100" height="100" fill="red"/><rect x="100" width="100" height="100"/></g>)x",
+        R"x(<style>[class~="b"] { fill: green } [lang|="en"] { stroke: navy }</style>)x"
+        R"x(<rect class="a b" lang="en-GB" x="20" y="20" width="160" height="160" )x"
+        R"x(stroke-width="20" fill="red"/>)x",
+        R"x(<style>@import url(elsewhere.css); rect { fill: green }</style>)x"
+        R"x(<rect width="100" height="100" fill="red"/>)x",
+        R"x(<style>#a { fill: red !important } rect { stroke: green !important }</style>)x"
+        R"x(<rect id="a" x="20" y="20" width="160" height="160" stroke-width="20" )x"
+        R"x(style="fill: green !important; stroke: red"/>)x",
+        R"x(<style>defs rect { fill: green }</style><defs><rect id="r" width="100" )x"
+        R"x(height="100" fill="red"/></defs><use xlink:href="#r" x="50" y="50"/>)x",
+    };
+    expect_drawn_as_librsvg(drawings, svg_test::suite_tolerance / 4,
+                            [](const char* content) { return drawing(content); });
+}
+
 } // namespace
