@@ -408,4 +408,21 @@ TEST(SvgPeer, StyleSheetsDrawAsLibrsvgDoes)
                             [](const char* content) { return drawing(content); });
 }
 
+// Clip paths as hand-written files make them: a hole cut by the even-odd rule whatever way
+// its outline runs.
+TEST(SvgPeer, ClipPathsDrawAsLibrsvgDoes)
+{
+    const char* clips[] = {
+        R"x(<path clip-rule="evenodd" d="M20 20h160v160H20zM60 60h80v80H60z"/>)x",
+    };
+    expect_drawn_as_librsvg(clips, svg_test::suite_tolerance / 4, [](const char* clip) {
+        return drawing(QByteArray(R"x(<defs><g id="shapes"><rect width="200" height="90"/></g>)x"
+                                  R"x(<circle id="disc" cx="140" cy="140" r="40"/></defs>)x"
+                                  R"x(<clipPath id="c" clip-rule="evenodd">)x") +
+                       clip +
+                       R"x(</clipPath><rect width="200" height="200" fill="green" )x"
+                       R"x(clip-path="url(#c)"/>)x");
+    });
+}
+
 } // namespace
