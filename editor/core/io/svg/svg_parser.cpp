@@ -214,6 +214,11 @@ void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
     depth_++;
     const double outer_em = em;
     const Style own = parse_style(args.element, *args.parent_style);
+    if ( clip_mode_ && !clips_with(args.element, own) )
+    {
+        depth_--;
+        return;
+    }
     em = own.font_size;
     note_unsupported(args.element, own);
     const std::size_t skews_before = pending_skew_.size();
@@ -222,6 +227,20 @@ void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
     finish_skews(skews_before);
     em = outer_em;
     depth_--;
+}
+
+bool SvgParser::Private::clips_with(const QDomElement& element, const Style& style)
+{
+    // A clip path is made of shapes, text and references to them that are shown: a group or
+    // a hidden shape in it clips nothing, and a reference shows no more than a shape would.
+    static const QSet<QString> clipping = {
+        QStringLiteral("rect"), QStringLiteral("circle"),   QStringLiteral("ellipse"),
+        QStringLiteral("line"), QStringLiteral("polyline"), QStringLiteral("polygon"),
+        QStringLiteral("path"), QStringLiteral("text"),     QStringLiteral("use")};
+    const QString visibility = style.get(QStringLiteral("visibility"));
+    return clipping.contains(element.tagName()) &&
+           style.get(QStringLiteral("display")) != QLatin1String("none") &&
+           visibility != QLatin1String("hidden") && visibility != QLatin1String("collapse");
 }
 
 bool SvgParser::Private::conditions_hold(const QDomElement& element) const

@@ -70,6 +70,8 @@ public:
     void on_parse(const QDomElement& root) override;
     bool may_release_children(const QDomElement& parent) const override;
     void parse_shape_impl(const ParseFuncArgs& args);
+    /// Whether an element read inside a clip path adds to the clip.
+    static bool clips_with(const QDomElement& element, const Style& style);
     bool conditions_hold(const QDomElement& element) const;
     void note_unsupported(const QDomElement& element, const Style& style);
     void warn_unsupported(const QString& feature);

@@ -409,11 +409,17 @@ TEST(SvgPeer, StyleSheetsDrawAsLibrsvgDoes)
 }
 
 // Clip paths as hand-written files make them: a hole cut by the even-odd rule whatever way
-// its outline runs.
+// its outline runs, and children that add nothing (hidden ones, groups, references to
+// groups) beside the ones that clip.
 TEST(SvgPeer, ClipPathsDrawAsLibrsvgDoes)
 {
     const char* clips[] = {
         R"x(<path clip-rule="evenodd" d="M20 20h160v160H20zM60 60h80v80H60z"/>)x",
+        R"x(<g clip-rule="evenodd"><circle cx="100" cy="100" r="80"/></g>)x"
+        R"x(<rect x="10" y="10" width="80" height="80"/>)x",
+        R"x(<circle cx="100" cy="100" r="60" display="none"/><rect width="50" height="50"/>)x",
+        R"x(<circle cx="100" cy="100" r="60" visibility="hidden"/><rect width="50" height="50"/>)x",
+        R"x(<use xlink:href="#shapes"/><use xlink:href="#disc"/>)x",
     };
     expect_drawn_as_librsvg(clips, svg_test::suite_tolerance / 4, [](const char* clip) {
         return drawing(QByteArray(R"x(<defs><g id="shapes"><rect width="200" height="90"/></g>)x"
