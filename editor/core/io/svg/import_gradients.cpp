@@ -251,6 +251,13 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
     if ( element.tagName() == QLatin1String("linearGradient") )
     {
         gradient->type.set(model::Gradient::Linear);
+        // The stripes stand square to the gradient's line where it is defined; a transform
+        // that does not keep right angles tilts them, so it is laid on with the painted box.
+        if ( !keeps_circles(t) && animations.properties.empty() )
+        {
+            stretched_transform = t;
+            t = QTransform();
+        }
         gradient->start_point.set(t.map(QPointF(len("x1", 0, 0), len("y1", 0, 0))));
         gradient->end_point.set(t.map(QPointF(len("x2", size.width(), 1), len("y2", 0, 0))));
         detail::copy_joined(animations.joined({QStringLiteral("x1"), QStringLiteral("y1")}),
@@ -428,6 +435,20 @@ model::BrushStyle* SvgParser::Private::placed_brush(model::BrushStyle* brush, co
         return nullptr;
     QPointF start = place.map(source->start_point.get());
     QPointF end = place.map(source->end_point.get());
+    const double determinant = place.m11() * place.m22() - place.m12() * place.m21();
+    if ( source->type.get() == model::Gradient::Linear && determinant != 0 )
+    {
+        // Mapping both ends would keep the stripes square to the mapped line, but an uneven
+        // box or a skew tilts them: the end goes where the gradient's parameter, carried
+        // into this frame, reaches 1 along its steepest direction.
+        const QPointF axis = source->end_point.get() - source->start_point.get();
+        const double length2 = QPointF::dotProduct(axis, axis);
+        const QPointF rise((place.m22() * axis.x() - place.m12() * axis.y()) / determinant,
+                           (place.m11() * axis.y() - place.m21() * axis.x()) / determinant);
+        const double rise2 = QPointF::dotProduct(rise, rise);
+        if ( length2 > 0 && rise2 > 0 )
+            end = start + rise * (length2 / rise2);
+    }
     QPointF highlight = place.map(source->highlight.get());
     model::GradientColors* colors = source->colors.get();
 

@@ -431,4 +431,24 @@ TEST(SvgPeer, ClipPathsDrawAsLibrsvgDoes)
     });
 }
 
+// Linear gradients whose stripes are tilted by where they are laid: a box wider than it is
+// tall, a turn or a skew of the gradient, an uneven scale in user space.
+TEST(SvgPeer, TiltedLinearGradientsDrawAsLibrsvgDoes)
+{
+    const char* gradients[] = {
+        R"x(x2="1" y2="1")x",
+        R"x(x1="20%" y1="10%" x2="80%" y2="90%" spreadMethod="reflect")x",
+        R"x(gradientTransform="rotate(45)")x",
+        R"x(gradientTransform="skewX(30) translate(0.1)")x",
+        R"x(gradientUnits="userSpaceOnUse" x1="20" y1="20" x2="100" y2="60" )x"
+        R"x(gradientTransform="scale(1.5 0.6) rotate(20)")x",
+    };
+    expect_drawn_as_librsvg(gradients, svg_test::suite_tolerance / 4, [](const char* attributes) {
+        return drawing(QByteArray(R"(<linearGradient id="g" )") + attributes +
+                       R"(><stop offset="0" stop-color="navy"/><stop offset="1" )"
+                       R"(stop-color="gold"/></linearGradient>)"
+                       R"x(<rect x="10" y="50" width="180" height="90" fill="url(#g)"/>)x");
+    });
+}
+
 } // namespace
