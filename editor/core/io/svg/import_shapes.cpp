@@ -334,18 +334,41 @@ void SvgParser::Private::finish_skews(std::size_t from)
 SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QString& text,
                                                                       const QTransform& start) const
 {
+    // A list with any error in it is no transform at all; every error is still told.
     TransformResult result{start, {}};
+    bool valid = true;
+    qsizetype read = 0;
+    auto only_separators = [&text](qsizetype from, qsizetype to) {
+        for ( qsizetype i = from; i < to; i++ )
+            if ( !text[i].isSpace() && text[i] != u',' )
+                return false;
+        return true;
+    };
     auto it = transform_re.globalMatch(text);
     while ( it.hasNext() )
     {
         const QRegularExpressionMatch match = it.next();
+        if ( !only_separators(read, match.capturedStart()) )
+        {
+            warning(tr("Unknown transformation %1")
+                        .arg(text.mid(read, match.capturedStart() - read).trimmed()));
+            valid = false;
+        }
+        read = match.capturedEnd();
         const QString name = match.captured(1);
         const std::vector<double> args = numbers(match.captured(2));
         if ( args.empty() )
         {
             warning(tr("Missing transformation parameters"));
+            valid = false;
             continue;
         }
+        const std::size_t count = args.size();
+        if ( ((name == QLatin1String("translate") || name == QLatin1String("scale")) &&
+              count > 2) ||
+             (name == QLatin1String("rotate") && count != 1 && count != 3) ||
+             (name.startsWith(QLatin1String("skew")) && count != 1) )
+            valid = false;
         QTransform f;
         if ( name == QLatin1String("translate") )
         {
@@ -383,6 +406,7 @@ SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QStr
             if ( args.size() != 6 )
             {
                 warning(tr("Wrong translation matrix"));
+                valid = false;
                 continue;
             }
             f = QTransform(args[0], args[1], args[2], args[3], args[4], args[5]);
@@ -390,10 +414,18 @@ SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QStr
         else
         {
             warning(tr("Unknown transformation %1").arg(name));
+            valid = false;
             continue;
         }
         result.matrix = f * result.matrix;
     }
+    if ( !only_separators(read, text.size()) )
+    {
+        warning(tr("Unknown transformation %1").arg(text.mid(read).trimmed()));
+        valid = false;
+    }
+    if ( !valid )
+        return {start, {}};
     return result;
 }
 

@@ -168,6 +168,14 @@ void SvgParser::Private::on_parse(const QDomElement& root)
                        clipped->shapes.insert(std::make_unique<model::Group>(document)))
                        ->shapes;
     }
+    // The root's own transform moves the drawing inside its view box.
+    if ( root.hasAttribute(QStringLiteral("transform")) )
+    {
+        auto moved =
+            static_cast<model::Group*>(content->insert(std::make_unique<model::Group>(document)));
+        parse_transform(root, moved, moved->transform.get());
+        content = &moved->shapes;
+    }
     parse_children({root, content, &root_style, false});
     finish_skews(0);
 

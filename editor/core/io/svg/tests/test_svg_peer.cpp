@@ -451,4 +451,30 @@ TEST(SvgPeer, TiltedLinearGradientsDrawAsLibrsvgDoes)
     });
 }
 
+// Transform lists with an error anywhere are no transform at all, and the root may carry
+// one of its own.
+TEST(SvgPeer, TransformListsDrawAsLibrsvgDoes)
+{
+    const char* transforms[] = {
+        "rotate(45 50)",
+        "foo(1) translate(50)",
+        "translate(50) foo",
+        "translate(50 20 10)",
+        "skewX(10 20) scale(2)",
+        "matrix(1 0 0 1 50)",
+        "translate(30,10)scale(1.2)",
+    };
+    expect_drawn_as_librsvg(transforms, svg_test::suite_tolerance / 4, [](const char* transform) {
+        return R"x(<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96">)x"
+               R"x(<g transform="translate(10 5)"><rect x="5" y="5" width="40" height="30" )x"
+               R"x(fill="green" transform=")x" +
+               QByteArray(transform) + R"x("/></g></svg>)x";
+    });
+    expect_drawn_as_librsvg(transforms, svg_test::suite_tolerance / 4, [](const char* transform) {
+        return R"x(<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96" transform=")x" +
+               QByteArray(transform) +
+               R"x("><rect x="5" y="5" width="40" height="30" fill="green"/></svg>)x";
+    });
+}
+
 } // namespace
