@@ -8,6 +8,7 @@
 #include "editor/core/io/svg/animate_parser.hpp"
 #include "editor/core/io/svg/css_parser.hpp"
 #include "editor/core/io/svg/path_parser.hpp"
+#include "editor/core/io/svg/svg_renderer_private.hpp"
 
 using namespace kelvane;
 using io::svg::detail::AnimateParser;
@@ -108,6 +109,25 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"M 5 5 A 3 3 0 0 1 5 5", {{{5, 5}}}, {false}},
         PathCase{"M 0 0 A 0 3 0 0 1 4 4", {{{0, 0}, {4, 4}}}, {false}},
         PathCase{"M0 0a1 1 0 00.5.5", {{{0, 0}, {0.5, 0.5}}}, {false}}));
+
+// What the writer gives for shapes, a lone point among them too, reads back whole: a curve
+// command without numbers would end the path data there.
+TEST(PathParser, WrittenPathDataReadsBack)
+{
+    math::bezier::MultiBezier shapes;
+    shapes.move_to(QPointF(5, 5));
+    shapes.move_to(QPointF(0, 0));
+    shapes.line_to(QPointF(10, 0));
+    shapes.line_to(QPointF(10, 10));
+    shapes.close();
+    shapes.move_to(QPointF(20, 20));
+    const QString d = io::svg::path_data(shapes).first;
+    const math::bezier::MultiBezier back = PathDParser(d).parse();
+    ASSERT_EQ(back.size(), 3) << d.toStdString();
+    EXPECT_GE(back.beziers()[1].size(), 3) << d.toStdString();
+    EXPECT_TRUE(back.beziers()[1].closed());
+    EXPECT_EQ(back.beziers()[2][0].pos, QPointF(20, 20)) << d.toStdString();
+}
 
 TEST(PathParser, NumberListsNeedNoSeparators)
 {
