@@ -31,12 +31,15 @@ public:
     static std::vector<double> numbers(const QString& text);
 
 private:
+    /// How many numbers one segment of a command takes.
+    static int arguments_of(char16_t command);
     bool next_is_number() const;
     double read_number();
     QPointF read_vector();
     void parse_command(char16_t command);
     void open_path();
-    void do_arc(double rx, double ry, double rotation, bool large_arc, bool sweep, const QPointF& end);
+    void do_arc(double rx, double ry, double rotation, bool large_arc, bool sweep,
+                const QPointF& end);
 
     std::vector<Token> tokens_;
     int index_ = 0;

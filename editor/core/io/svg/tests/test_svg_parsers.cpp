@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LexCase{"", ""}, LexCase{"   ,, ", ""}, LexCase{"M.5.5", "M 0.5 0.5"},
                       LexCase{"M 1e1-2", "M 10 -2"}, LexCase{"1-2", "1 -2"},
                       LexCase{"0.5.5", "0.5 0.5"}, LexCase{"1e-3", "0.001"}, LexCase{"10L", "10 L"},
-                      LexCase{"M 0 0 L 20.", "M 0 0 L 20"}, LexCase{"#x 3", "3"},
+                      LexCase{"M 0 0 L 20.", "M 0 0 L 20"},
+                      // Path data ends at a character it cannot hold, or at a leading comma.
+                      LexCase{"#x 3", ""}, LexCase{"M 1 2 # 3", "M 1 2"}, LexCase{",M 1 2", ""},
                       // Arc flags are one character each, so minified arcs need no separators.
                       LexCase{"a1 1 0 00.5.5", "a 1 1 0 0 0 0.5 0.5"},
                       LexCase{"A2,2 0 1110,10", "A 2 2 0 1 1 10 10"},
@@ -104,8 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"10 20 30 40", {}, {}}, PathCase{"A 5 5 0 0 1 50 50", {}, {}},
         PathCase{"m 1 1 2 2 h 3 v -1", {{{1, 1}, {3, 3}, {6, 3}, {6, 2}}}, {false}},
         PathCase{"M 0 0 H Z", {{{0, 0}}}, {false}},
-        PathCase{"M 0 0 L 10 10 X 20 20", {{{0, 0}, {10, 10}, {20, 20}}}, {false}},
-        PathCase{"M 0 0 C 1 2 3 4", {{{0, 0}, {0, 0}}}, {false}},
+        // An error ends the path after the last whole segment before it.
+        PathCase{"M 0 0 L 10 10 X 20 20", {{{0, 0}, {10, 10}}}, {false}},
+        PathCase{"M 0 0 C 1 2 3 4", {{{0, 0}}}, {false}},
+        PathCase{"M 0 0 L 10 10 20 20 30", {{{0, 0}, {10, 10}, {20, 20}}}, {false}},
+        PathCase{"M 0 0 h 10 A 5 5 0 0 1 20", {{{0, 0}, {10, 0}}}, {false}},
         PathCase{"M 5 5 A 3 3 0 0 1 5 5", {{{5, 5}}}, {false}},
         PathCase{"M 0 0 A 0 3 0 0 1 4 4", {{{0, 0}, {4, 4}}}, {false}},
         PathCase{"M0 0a1 1 0 00.5.5", {{{0, 0}, {0.5, 0.5}}}, {false}}));
