@@ -142,13 +142,14 @@ void SvgParser::Private::parseshape_ellipse(const ParseFuncArgs& args)
 {
     const double cy = len_attr(args.element, QStringLiteral("cy"));
     const double cx = len_attr(args.element, QStringLiteral("cx"));
-    // A missing or negative radius takes the other one; without either nothing is drawn.
-    double rx = args.element.hasAttribute(QStringLiteral("rx"))
-                    ? len_attr(args.element, QStringLiteral("rx"))
-                    : -1;
-    double ry = args.element.hasAttribute(QStringLiteral("ry"))
-                    ? len_attr(args.element, QStringLiteral("ry"))
-                    : -1;
+    // A missing, "auto" or negative radius takes the other one; without either nothing is
+    // drawn.
+    auto radius = [&](const QString& name) {
+        const QString text = args.element.attribute(name).trimmed();
+        return text.isEmpty() || text == QLatin1String("auto") ? -1 : len_attr(args.element, name);
+    };
+    double rx = radius(QStringLiteral("rx"));
+    double ry = radius(QStringLiteral("ry"));
     if ( rx < 0 )
         rx = ry;
     if ( ry < 0 )

@@ -646,8 +646,10 @@ void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes
     set_styler_style(stroke.get(), paint, style.color);
     stroke->opacity.set(detail::to_float(
         percent_1(style.get(QStringLiteral("stroke-opacity"), QStringLiteral("1")))));
+    // A percentage is of the viewport's normalised diagonal.
     stroke->width.set(detail::to_float(
-        parse_unit(style.get(QStringLiteral("stroke-width"), QStringLiteral("1")))));
+        viewport_length(QStringLiteral("stroke-width"),
+                        style.get(QStringLiteral("stroke-width"), QStringLiteral("1")))));
 
     const QString cap = style.get(QStringLiteral("stroke-linecap"), QStringLiteral("butt"));
     stroke->cap.set(cap == QLatin1String("round")    ? model::Stroke::RoundCap

@@ -477,4 +477,19 @@ TEST(SvgPeer, TransformListsDrawAsLibrsvgDoes)
     });
 }
 
+// Lengths as hand-written files give them: a stroke width in percent of the view, a radius
+// left to "auto".
+TEST(SvgPeer, LengthsDrawAsLibrsvgDoes)
+{
+    const char* shapes[] = {
+        R"x(<rect x="40" y="40" width="120" height="120" fill="none" stroke="green" )x"
+        R"x(stroke-width="5%"/>)x",
+        R"x(<path d="M20 100h160" stroke="green" style="stroke-width:12.5%"/>)x",
+        R"x(<ellipse cx="100" cy="100" rx="auto" ry="50" fill="green"/>)x",
+        R"x(<ellipse cx="100" cy="100" rx="70" ry="auto" fill="green"/>)x",
+    };
+    expect_drawn_as_librsvg(shapes, svg_test::suite_tolerance / 4,
+                            [](const char* shape) { return drawing(shape); });
+}
+
 } // namespace
