@@ -208,6 +208,9 @@ TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
         R"(fr="0.1" fx="0.4" fy="0.45")",
         R"(r="0.2" fx="0.4" fy="0.6" spreadMethod="reflect")",
         R"(r="0.15" fx="0.55" spreadMethod="repeat")",
+        // A focal point outside the circle: a cone, with nothing painted outside it.
+        R"(r="0.3" fx="0" fy="0.5")",
+        R"(r="0.2" fx="-0.5" fy="0.2")",
     };
     expect_drawn_as_librsvg(gradients, svg_test::suite_tolerance, [](const char* attributes) {
         return drawing(
