@@ -318,10 +318,12 @@ void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& 
                 return;
             }
             if ( auto placed = placed_brush(brush, current_bbox_, frame) )
+            {
                 styler->use.set(placed);
-            else
-                styler->visible.set(false);
-            return;
+                return;
+            }
+            // Laid on a box without area (a straight line), the gradient paints nothing, and
+            // the fallback colour stands in for it.
         }
         // A reference that leads nowhere, or to a paint server that cannot paint (no stops, a
         // bad radius, a kind the model does not hold), takes the fallback colour, else nothing.

@@ -495,4 +495,18 @@ TEST(SvgPeer, LengthsDrawAsLibrsvgDoes)
                             [](const char* shape) { return drawing(shape); });
 }
 
+// A gradient in box units on a straight line has no box to lay on: the fallback colour
+// paints the line, and without one nothing does.
+TEST(SvgPeer, GradientsOnLinesFallBackAsLibrsvgDoes)
+{
+    const char* strokes[] = {"url(#g) green", "url(#g)", "url(#g) currentColor"};
+    expect_drawn_as_librsvg(strokes, svg_test::suite_tolerance / 4, [](const char* stroke) {
+        return drawing(QByteArray(R"x(<linearGradient id="g"><stop stop-color="navy"/>)x"
+                                  R"x(<stop offset="1" stop-color="gold"/></linearGradient>)x"
+                                  R"x(<path d="M20 100H180" stroke-width="30" )x"
+                                  R"x(color="teal" stroke=")x") +
+                       stroke + R"x("/>)x");
+    });
+}
+
 } // namespace
