@@ -448,9 +448,11 @@ void SvgParser::Private::parseshape_svg(const ParseFuncArgs& args)
 
 QRectF SvgParser::Private::viewport_rect(const QDomElement& element, const QDomElement& use) const
 {
+    const bool symbol = element.tagName() == QLatin1String("symbol");
     auto length = [&](const QString& name) {
         // A size on the `use` wins over the element's own; a negative one counts as not given.
-        for ( const QDomElement& source : {use, element} )
+        // A symbol's own place and size are not read, as the file's readers do not read them.
+        for ( const QDomElement& source : {use, symbol ? QDomElement() : element} )
         {
             if ( source.isNull() || !source.hasAttribute(name) )
                 continue;
@@ -460,7 +462,6 @@ QRectF SvgParser::Private::viewport_rect(const QDomElement& element, const QDomE
         }
         return viewport_length(name, QStringLiteral("100%"));
     };
-    const bool symbol = element.tagName() == QLatin1String("symbol");
     const double x = symbol ? 0 : len_attr(element, QStringLiteral("x"));
     const double y = symbol ? 0 : len_attr(element, QStringLiteral("y"));
     return QRectF(x, y, length(QStringLiteral("width")), length(QStringLiteral("height")));

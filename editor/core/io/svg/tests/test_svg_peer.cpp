@@ -509,4 +509,19 @@ TEST(SvgPeer, GradientsOnLinesFallBackAsLibrsvgDoes)
     });
 }
 
+// A symbol is shown in the viewport its reference gives: the symbol's own place and size
+// are passed over.
+TEST(SvgPeer, SymbolsDrawAsLibrsvgDoes)
+{
+    const char* uses[] = {R"x(<use xlink:href="#s"/>)x",
+                          R"x(<use xlink:href="#s" x="20" width="80" height="50%"/>)x"};
+    expect_drawn_as_librsvg(uses, svg_test::suite_tolerance / 4, [](const char* use) {
+        return drawing(QByteArray(R"x(<symbol id="s" x="30" y="30" width="50" height="40" )x"
+                                  R"x(viewBox="0 0 10 10"><rect width="10" height="10" )x"
+                                  R"x(fill="green"/><circle cx="5" cy="5" r="3" fill="navy"/>)x"
+                                  R"x(</symbol>)x") +
+                       use);
+    });
+}
+
 } // namespace
