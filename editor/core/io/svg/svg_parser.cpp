@@ -737,7 +737,10 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         use_stack_.pop_back();
     }
 
-    parse_shape_impl({inner, &layer->shapes, &style, false});
+    // The layer carries the element's opacity: the copy inside must not take it again.
+    Style inner_style = style;
+    inner_style.map.erase(QStringLiteral("opacity"));
+    parse_shape_impl({inner, &layer->shapes, &inner_style, false});
     if ( shape.hasMatch() )
     {
         if ( layer->shapes.size() > 1 )

@@ -524,4 +524,18 @@ TEST(SvgPeer, SymbolsDrawAsLibrsvgDoes)
     });
 }
 
+// A clipped element's opacity is laid on once, whether the element is a group or a shape.
+TEST(SvgPeer, ClippedOpacityDrawsAsLibrsvgDoes)
+{
+    const char* elements[] = {
+        R"x(<g clip-path="url(#c)" opacity="0.5"><rect width="200" height="200" fill="green"/></g>)x",
+        R"x(<rect width="200" height="200" fill="green" opacity="0.5" clip-path="url(#c)"/>)x",
+    };
+    expect_drawn_as_librsvg(elements, svg_test::suite_tolerance / 4, [](const char* element) {
+        return drawing(
+            QByteArray(R"x(<clipPath id="c"><circle cx="100" cy="100" r="60"/></clipPath>)x") +
+            element);
+    });
+}
+
 } // namespace
