@@ -358,6 +358,10 @@ SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QStr
         read = match.capturedEnd();
         const QString name = match.captured(1);
         const std::vector<double> args = numbers(match.captured(2));
+        // A comma stands between two numbers only: "10,,10" or "(,10)" is an error.
+        static const QRegularExpression empty_item(QStringLiteral(R"(^\s*,|,\s*,|,\s*$)"));
+        if ( empty_item.match(match.captured(2)).hasMatch() )
+            valid = false;
         if ( args.empty() )
         {
             warning(tr("Missing transformation parameters"));

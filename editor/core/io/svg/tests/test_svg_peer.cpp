@@ -465,6 +465,8 @@ TEST(SvgPeer, TransformListsDrawAsLibrsvgDoes)
         "translate(50 20 10)",
         "skewX(10 20) scale(2)",
         "matrix(1 0 0 1 50)",
+        "translate(10,,10)",
+        "scale(,2)",
         "translate(30,10)scale(1.2)",
     };
     expect_drawn_as_librsvg(transforms, svg_test::suite_tolerance / 4, [](const char* transform) {
