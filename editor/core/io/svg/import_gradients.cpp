@@ -251,6 +251,17 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
     if ( element.tagName() == QLatin1String("linearGradient") )
     {
         gradient->type.set(model::Gradient::Linear);
+        // A line of no length paints the last stop's colour alone.
+        const QPointF from(len("x1", 0, 0), len("y1", 0, 0));
+        const QPointF to(len("x2", size.width(), 1), len("y2", 0, 0));
+        if ( from == to && animations.properties.empty() && !colors->colors.get().isEmpty() )
+        {
+            auto color = std::make_unique<model::NamedColor>(document);
+            color->name.set(id);
+            color->color.set(colors->colors.get().back().second);
+            brush_styles[u'#' + id] = document->assets()->colors()->values.insert(std::move(color));
+            return;
+        }
         // The stripes stand square to the gradient's line where it is defined; a transform
         // that does not keep right angles tilts them, so it is laid on with the painted box.
         if ( !keeps_circles(t) && animations.properties.empty() )
@@ -258,8 +269,8 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
             stretched_transform = t;
             t = QTransform();
         }
-        gradient->start_point.set(t.map(QPointF(len("x1", 0, 0), len("y1", 0, 0))));
-        gradient->end_point.set(t.map(QPointF(len("x2", size.width(), 1), len("y2", 0, 0))));
+        gradient->start_point.set(t.map(from));
+        gradient->end_point.set(t.map(to));
         detail::copy_joined(animations.joined({QStringLiteral("x1"), QStringLiteral("y1")}),
                             gradient->start_point, point);
         detail::copy_joined(animations.joined({QStringLiteral("x2"), QStringLiteral("y2")}),
