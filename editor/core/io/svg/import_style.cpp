@@ -1,4 +1,5 @@
 // Style resolution and the fill and stroke of imported shapes.
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -99,6 +100,18 @@ bool SvgParser::Private::valid_value(const QString& name, const QString& value)
     }
     if ( name == QLatin1String("stop-color") || name == QLatin1String("color") )
         return value == QLatin1String("currentColor") || parse_color(value).isValid();
+    if ( name == QLatin1String("paint-order") )
+    {
+        // "normal", or fill, stroke and markers each at most once.
+        const QStringList words = value.split(u' ', Qt::SkipEmptyParts);
+        if ( words == QStringList{QStringLiteral("normal")} )
+            return true;
+        static const QStringList known = {QStringLiteral("fill"), QStringLiteral("stroke"),
+                                          QStringLiteral("markers")};
+        return !words.isEmpty() && std::all_of(words.begin(), words.end(), [&](const QString& w) {
+            return known.contains(w) && words.count(w) == 1;
+        });
+    }
     if ( name.endsWith(QLatin1String("opacity")) )
     {
         // A number or a percentage, nothing after it.

@@ -362,8 +362,8 @@ TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
                             [](const char* content) { return drawing(content); });
 }
 
-// Opacities and visibilities as hand-written files give them: a value that does not parse is
-// dropped like any other, and a child may show itself inside a hidden group.
+// Opacities, paint orders and visibilities as hand-written files give them: a value that does
+// not parse is dropped like any other, and a child may show itself inside a hidden group.
 TEST(SvgPeer, OpacityAndVisibilityDrawAsLibrsvgDoes)
 {
     const char* drawings[] = {
@@ -375,6 +375,10 @@ TEST(SvgPeer, OpacityAndVisibilityDrawAsLibrsvgDoes)
         R"x(<rect x="20" y="20" width="160" height="160" fill="green" visibility="collapse"/>)x",
         R"x(<g visibility="hidden"><rect x="20" y="20" width="80" height="80" fill="red"/>)x"
         R"x(<rect x="100" y="100" width="80" height="80" fill="green" visibility="visible"/></g>)x",
+        R"x(<g paint-order="stroke"><rect x="40" y="40" width="120" height="120" fill="green" )x"
+        R"x(stroke="navy" stroke-width="30" paint-order="fill fill"/></g>)x",
+        R"x(<rect x="40" y="40" width="120" height="120" fill="green" stroke="navy" )x"
+        R"x(stroke-width="30" paint-order="sideways stroke"/>)x",
         R"x(<g style="visibility:hidden"><g><circle cx="100" cy="100" r="60" fill="red"/>)x"
         R"x(<circle cx="100" cy="100" r="30" fill="green" style="visibility:visible"/></g></g>)x",
     };
