@@ -249,7 +249,10 @@ math::bezier::Bezier SvgParser::Private::build_poly(const std::vector<double>& c
 void SvgParser::Private::handle_poly(const ParseFuncArgs& args, bool close)
 {
     auto path = std::make_unique<model::Path>(document);
-    path->shape.set(build_poly(numbers(args.element.attribute(QStringLiteral("points"))), close));
+    // Points are read up to the first error; the shape keeps the whole pairs before it.
+    path->shape.set(build_poly(
+        detail::PathDParser::numbers(args.element.attribute(QStringLiteral("points")), true),
+        close));
     model::Path* raw = path.get();
     Shapes shapes;
     shapes.push_back(std::move(path));

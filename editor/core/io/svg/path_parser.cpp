@@ -125,14 +125,18 @@ PathDParser::PathDParser(const QString& d)
     Lexer(d, tokens_, true).lex();
 }
 
-std::vector<double> PathDParser::numbers(const QString& text)
+std::vector<double> PathDParser::numbers(const QString& text, bool strict)
 {
     std::vector<Token> tokens;
-    Lexer(text, tokens, false).lex();
+    Lexer(text, tokens, strict).lex();
     std::vector<double> out;
     for ( const auto& token : tokens )
+    {
         if ( auto number = std::get_if<double>(&token) )
             out.push_back(*number);
+        else if ( strict )
+            break;
+    }
     return out;
 }
 

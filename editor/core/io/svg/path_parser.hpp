@@ -28,7 +28,9 @@ public:
 
     /// The numbers of a list as path data writes them: separators optional where a sign
     /// or a second point starts the next number ("1-2.5.5" is 1, -2.5 and .5).
-    static std::vector<double> numbers(const QString& text);
+    /// A strict reading ends the list at the first character that no number or separator
+    /// holds, as a list of points does.
+    static std::vector<double> numbers(const QString& text, bool strict = false);
 
 private:
     /// How many numbers one segment of a command takes.

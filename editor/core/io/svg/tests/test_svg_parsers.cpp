@@ -141,6 +141,10 @@ TEST(PathParser, NumberListsNeedNoSeparators)
     EXPECT_EQ(PathDParser::numbers(QStringLiteral("1.05 0 0 .85-20.429 78.57")),
               (std::vector<double>{1.05, 0, 0, .85, -20.429, 78.57}));
     EXPECT_EQ(PathDParser::numbers(QStringLiteral("1e2,3 ,, 4")), (std::vector<double>{100, 3, 4}));
+    // Points stop at an error; other lists pass over it.
+    const QString points = QStringLiteral("20,20 180,20 180,180 x 20,180");
+    EXPECT_EQ(PathDParser::numbers(points, true), (std::vector<double>{20, 20, 180, 20, 180, 180}));
+    EXPECT_EQ(PathDParser::numbers(points).size(), 8u);
 }
 
 TEST(PathParser, SmoothCommandsReflectTheControlPoint)
