@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "editor/core/utils/resource_limits.hpp"
+
 #include <algorithm>
 
 namespace kelvane::io::svg::detail {
@@ -69,10 +71,14 @@ bool CssSelector::match_compound(const QDomElement& element,
     return true;
 }
 
-bool CssSelector::match_context(const QDomElement& element, std::size_t index) const
+bool CssSelector::match_context(const QDomElement& element, std::size_t index, int& budget) const
 {
     if ( index == context.size() )
         return true;
+    // Ancestors tried for every compound of a long chain would grow without bound on a
+    // hostile sheet: past a fixed number of tries the selector does not match.
+    if ( --budget < 0 )
+        return false;
     const CssSelector& left = context[index];
     const bool parent = left.combinator == u'>' || left.combinator == u' ';
     // Only the descendant and general sibling combinators may look further than one step.
@@ -82,7 +88,10 @@ bool CssSelector::match_context(const QDomElement& element, std::size_t index) c
           !other.isNull();
           other = parent ? other.parentNode().toElement() : other.previousSiblingElement() )
     {
-        if ( left.match_compound(other, classes_of(other)) && match_context(other, index + 1) )
+        if ( --budget < 0 )
+            return false;
+        if ( left.match_compound(other, classes_of(other)) &&
+             match_context(other, index + 1, budget) )
             return true;
         if ( !further )
             break;
@@ -92,7 +101,8 @@ bool CssSelector::match_context(const QDomElement& element, std::size_t index) c
 
 bool CssSelector::match(const QDomElement& element, const QSet<QString>& element_classes) const
 {
-    return match_compound(element, element_classes) && match_context(element, 0);
+    int budget = utils::limits::max_ancestor_steps;
+    return match_compound(element, element_classes) && match_context(element, 0, budget);
 }
 
 bool CssSelector::reads_siblings() const

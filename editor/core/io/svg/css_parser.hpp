@@ -49,7 +49,7 @@ struct CssSelector
 
 private:
     bool match_compound(const QDomElement& element, const QSet<QString>& element_classes) const;
-    bool match_context(const QDomElement& element, std::size_t index) const;
+    bool match_context(const QDomElement& element, std::size_t index, int& budget) const;
 };
 
 struct CssStyleBlock

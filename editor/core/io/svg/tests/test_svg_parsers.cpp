@@ -274,6 +274,29 @@ INSTANTIATE_TEST_SUITE_P(
         SelectorCase{
             "@media print { rect { fill: red } } circle { fill: red }", "<circle/>", {1}}));
 
+// A long chain of descendant compounds that fails at its far end, over a deep tree, would
+// try every choice of ancestors: the match gives up after a bounded number of steps.
+TEST(CssParser, LongChainsOverDeepTreesStayQuick)
+{
+    QByteArray xml;
+    for ( int i = 0; i < 200; i++ )
+        xml += "<g>";
+    xml += "<rect/>";
+    for ( int i = 0; i < 200; i++ )
+        xml += "</g>";
+    QDomDocument dom;
+    ASSERT_TRUE(dom.setContent(xml));
+    QDomElement rect = dom.documentElement();
+    while ( !rect.firstChildElement().isNull() )
+        rect = rect.firstChildElement();
+    std::vector<CssStyleBlock> blocks;
+    CssParser(blocks).parse(QStringLiteral("circle g g g g g g g g g g g g rect { fill: red }"
+                                           "g g g g g g g g g g g g rect { fill: blue }"));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_FALSE(blocks[0].selector.match(rect, {}));
+    EXPECT_TRUE(blocks[1].selector.match(rect, {}));
+}
+
 TEST(CssParser, Declarations)
 {
     std::vector<CssStyleBlock> blocks;
