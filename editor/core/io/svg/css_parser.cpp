@@ -2,11 +2,20 @@
 
 #include <QRegularExpression>
 
+#include "editor/core/utils/resource_limits.hpp"
+
 #include <algorithm>
 
 namespace kelvane::io::svg::detail {
 
 namespace {
+
+QSet<QString> classes_of(const QDomElement& element)
+{
+    const QStringList words =
+        element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts);
+    return QSet<QString>(words.begin(), words.end());
+}
 
 bool is_space(QChar ch)
 {
@@ -30,7 +39,8 @@ bool is_identifier(QChar ch)
 
 } // namespace
 
-bool CssSelector::match(const QDomElement& element, const QSet<QString>& element_classes) const
+bool CssSelector::match_compound(const QDomElement& element,
+                                 const QSet<QString>& element_classes) const
 {
     if ( !at_rule.isEmpty() )
         return false;
@@ -41,15 +51,65 @@ bool CssSelector::match(const QDomElement& element, const QSet<QString>& element
     for ( const QString& cls : classes )
         if ( !element_classes.contains(cls) )
             return false;
-    for ( const QString& condition : attributes )
+    for ( const CssAttribute& condition : attributes )
     {
-        const qsizetype equals = condition.indexOf(u'=');
-        const QString name = equals == -1 ? condition : condition.left(equals);
-        if ( !element.hasAttribute(name) ||
-             (equals != -1 && element.attribute(name) != condition.mid(equals + 1)) )
+        if ( !element.hasAttribute(condition.name) )
+            return false;
+        const QString value = element.attribute(condition.name);
+        if ( condition.op == u'=' && value != condition.value )
+            return false;
+        if ( condition.op == u'~' &&
+             !value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                  .contains(condition.value) )
+            return false;
+        if ( condition.op == u'|' && value != condition.value &&
+             !value.startsWith(condition.value + u'-') )
             return false;
     }
+    if ( first_child && !element.previousSiblingElement().isNull() )
+        return false;
     return true;
+}
+
+bool CssSelector::match_context(const QDomElement& element, std::size_t index, int& budget) const
+{
+    if ( index == context.size() )
+        return true;
+    // Ancestors tried for every compound of a long chain would grow without bound on a
+    // hostile sheet: past a fixed number of tries the selector does not match.
+    if ( --budget < 0 )
+        return false;
+    const CssSelector& left = context[index];
+    const bool parent = left.combinator == u'>' || left.combinator == u' ';
+    // Only the descendant and general sibling combinators may look further than one step.
+    const bool further = left.combinator == u' ' || left.combinator == u'~';
+    for ( QDomElement other = parent ? element.parentNode().toElement()
+                                     : element.previousSiblingElement();
+          !other.isNull();
+          other = parent ? other.parentNode().toElement() : other.previousSiblingElement() )
+    {
+        if ( --budget < 0 )
+            return false;
+        if ( left.match_compound(other, classes_of(other)) &&
+             match_context(other, index + 1, budget) )
+            return true;
+        if ( !further )
+            break;
+    }
+    return false;
+}
+
+bool CssSelector::match(const QDomElement& element, const QSet<QString>& element_classes) const
+{
+    int budget = utils::limits::max_ancestor_steps;
+    return match_compound(element, element_classes) && match_context(element, 0, budget);
+}
+
+bool CssSelector::reads_siblings() const
+{
+    return first_child || std::any_of(context.begin(), context.end(), [](const CssSelector& left) {
+               return left.combinator == u'+' || left.combinator == u'~' || left.first_child;
+           });
 }
 
 void CssParser::sort(std::vector<CssStyleBlock>& blocks)
@@ -119,22 +179,39 @@ CssParser::Token CssParser::lex_selector()
         return {TokenType::Tag, QStringLiteral("*")};
     if ( ch == u'[' )
     {
-        // [name] or [name=value], the value bare or quoted; other operators are not read.
+        // [name], [name=value], [name~=value] or [name|=value], the value bare or quoted;
+        // other operators are not read.
         QString inside;
         for ( QChar c = next_ch(); !c.isNull() && c != u']'; c = next_ch() )
             inside += c;
-        static const QRegularExpression form(
-            QStringLiteral(R"re(^\s*([-\w:]+)\s*(?:=\s*(?:"([^"]*)"|'([^']*)'|([-\w]+))\s*)?$)re"));
+        static const QRegularExpression form(QStringLiteral(
+            R"re(^\s*([-\w:]+)\s*(?:([~|]?=)\s*(?:"([^"]*)"|'([^']*)'|([-\w]+))\s*)?$)re"));
         const QRegularExpressionMatch match = form.match(inside);
         if ( !match.hasMatch() )
             return {TokenType::Other, inside};
-        QString condition = match.captured(1);
-        if ( match.lastCapturedIndex() >= 2 )
-            condition += u'=' + match.captured(2) + match.captured(3) + match.captured(4);
-        return {TokenType::Attribute, condition};
+        // The token's text is the operator's first character, then the name, a blank and the value.
+        const QString op = match.captured(2);
+        return {TokenType::Attribute, (op.isEmpty() ? QStringLiteral(" ") : op.left(1)) +
+                                          match.captured(1) + u' ' + match.captured(3) +
+                                          match.captured(4) + match.captured(5)};
     }
     if ( is_identifier_start(ch) )
         return {TokenType::Tag, ch + lex_identifier()};
+    if ( ch == u':' )
+    {
+        const QString name = lex_identifier();
+        const QChar after = next_ch();
+        if ( !after.isNull() )
+            back();
+        if ( name == QLatin1String("first-child") && after != u'(' )
+            return {TokenType::FirstChild, {}};
+        return {TokenType::Other, {}};
+    }
+    if ( ch == u'>' || ch == u'+' || ch == u'~' )
+    {
+        skip_space();
+        return {TokenType::Combinator, ch};
+    }
     if ( ch == u',' )
         return {TokenType::Comma, {}};
     if ( ch == u'{' )
@@ -143,11 +220,15 @@ CssParser::Token CssParser::lex_selector()
     {
         QString at = ch;
         QChar c = next_ch();
-        while ( !c.isNull() && c != u'{' && c != u',' )
+        while ( !c.isNull() && c != u'{' && c != u',' && c != u';' )
         {
             at += c;
             c = next_ch();
         }
+        // A statement such as "@import ...;" ends at its semicolon and has no block; it keeps
+        // the semicolon so that the rule reader passes over it.
+        if ( c == u';' )
+            return {TokenType::AtRule, at.trimmed() + u';'};
         if ( !c.isNull() )
             back();
         return {TokenType::AtRule, at.trimmed()};
@@ -160,9 +241,15 @@ CssParser::Token CssParser::lex_selector()
             return {TokenType::Comma, {}};
         if ( after == u'{' )
             return {TokenType::BlockBegin, {}};
-        if ( !after.isNull() )
-            back();
-        return {TokenType::Other, {}};
+        if ( after == u'>' || after == u'+' || after == u'~' )
+        {
+            skip_space();
+            return {TokenType::Combinator, after};
+        }
+        if ( after.isNull() )
+            return {TokenType::End, {}};
+        back();
+        return {TokenType::Combinator, QStringLiteral(" ")};
     }
     return {TokenType::Other, {}};
 }
@@ -199,6 +286,7 @@ void CssParser::ignore_block()
 void CssParser::parse_block()
 {
     rule.clear();
+    important.clear();
     while ( true )
     {
         Token token = lex_rule();
@@ -253,15 +341,23 @@ void CssParser::parse_block()
             }
         }
         value = value.trimmed();
-        if ( value.endsWith(QLatin1String("!important")) )
+        const bool is_important = value.endsWith(QLatin1String("!important"));
+        if ( is_important )
             value = value.chopped(10).trimmed();
         if ( !value.isEmpty() )
+        {
+            // A later declaration of the same name wins, unless only the earlier is important.
+            if ( important.contains(name) && !is_important )
+                continue;
             rule[name] = value;
+            if ( is_important )
+                important.insert(name);
+        }
         if ( finished )
             break;
     }
     for ( const CssSelector& selector : selectors )
-        blocks->push_back({selector, rule});
+        blocks->push_back({selector, rule, important});
 }
 
 void CssParser::parse(const QString& css)
@@ -299,10 +395,40 @@ void CssParser::parse(const QString& css)
                     token = lex_selector();
                     break;
                 case TokenType::Attribute:
-                    current.attributes.push_back(token.text);
+                {
+                    const qsizetype blank = token.text.indexOf(u' ', 1);
+                    current.attributes.push_back({token.text.mid(1, blank - 1),
+                                                  token.text[0] == u' ' ? QChar() : token.text[0],
+                                                  token.text.mid(blank + 1)});
                     current.specificity += 10;
                     token = lex_selector();
                     break;
+                }
+                case TokenType::FirstChild:
+                    current.first_child = true;
+                    current.specificity += 10;
+                    token = lex_selector();
+                    break;
+                case TokenType::Combinator:
+                {
+                    if ( current.empty() || !current.at_rule.isEmpty() )
+                    {
+                        token = {TokenType::Other, {}};
+                        break;
+                    }
+                    // The compound read so far becomes the nearest one on the left of the next.
+                    CssSelector next;
+                    next.specificity = current.specificity;
+                    current.combinator = token.text[0];
+                    next.context.push_back(std::move(current));
+                    CssSelector& left = next.context.back();
+                    for ( CssSelector& further : left.context )
+                        next.context.push_back(std::move(further));
+                    left.context.clear();
+                    current = std::move(next);
+                    token = lex_selector();
+                    break;
+                }
                 case TokenType::Id:
                     if ( current.id.isEmpty() )
                         current.specificity += 100;
@@ -310,10 +436,24 @@ void CssParser::parse(const QString& css)
                     token = lex_selector();
                     break;
                 case TokenType::AtRule:
+                    if ( token.text.endsWith(u';') )
+                    {
+                        // A statement: nothing of it applies, and the next rule starts after it.
+                        selectors.pop_back();
+                        if ( selectors.empty() )
+                        {
+                            in_rule = false;
+                            break;
+                        }
+                        selectors.emplace_back();
+                        token = {TokenType::Other, {}};
+                        break;
+                    }
                     current.at_rule = token.text;
                     token = lex_selector();
                     break;
                 case TokenType::BlockBegin:
+                    // A compound left empty, as after a trailing combinator, makes no selector.
                     if ( current.empty() )
                         selectors.pop_back();
                     if ( selectors.empty() )

@@ -10,34 +10,60 @@
 
 namespace kelvane::io::svg::detail {
 
-/// A simple selector: a tag or "*", an id and classes; or an at-rule, which never matches.
+/// A condition on an attribute: present, equal to a value, or holding it as a word ("~") or
+/// as its first dash-separated part ("|").
+struct CssAttribute
+{
+    QString name;
+    QChar op;
+    QString value;
+};
+
+/**
+ * A compound selector: a tag or "*", an id, classes, attribute conditions and ":first-child";
+ * or an at-rule, which never matches. The compounds on its left that a combinator ties it to
+ * are in context, nearest first.
+ */
 struct CssSelector
 {
     int specificity = 0;
     QString tag;
     QString id;
     QStringList classes;
-    /// Attribute conditions: a name, or a name and the exact value after "=".
-    QStringList attributes;
+    std::vector<CssAttribute> attributes;
+    bool first_child = false;
     QString at_rule;
+    /// For a compound in context: how it relates to the one on its right, " " (an ancestor),
+    /// ">" (the parent), "+" (the previous sibling) or "~" (an earlier sibling).
+    QChar combinator;
+    std::vector<CssSelector> context;
 
     bool empty() const
     {
-        return tag.isEmpty() && id.isEmpty() && classes.isEmpty() && attributes.isEmpty() &&
-               at_rule.isEmpty();
+        return tag.isEmpty() && id.isEmpty() && classes.isEmpty() && attributes.empty() &&
+               !first_child && at_rule.isEmpty();
     }
     bool match(const QDomElement& element, const QSet<QString>& element_classes) const;
+    /// Whether matching looks at the elements before the one matched.
+    bool reads_siblings() const;
+
+private:
+    bool match_compound(const QDomElement& element, const QSet<QString>& element_classes) const;
+    bool match_context(const QDomElement& element, std::size_t index, int& budget) const;
 };
 
 struct CssStyleBlock
 {
     CssSelector selector;
     std::map<QString, QString> style;
+    /// The properties of style marked "!important", which win over the style attribute.
+    QSet<QString> important;
 };
 
 /**
- * A small style sheet reader: simple selectors and selector groups, declarations, comments and
- * at-rules, attribute presence and exact value. Rules with combinators or pseudo-classes are dropped.
+ * A small style sheet reader: compound selectors joined by combinators, selector groups,
+ * declarations, comments and at-rules. Rules with other pseudo-classes or attribute operators
+ * are dropped.
  */
 class CssParser
 {
@@ -57,6 +83,8 @@ private:
         Class,
         Id,
         Attribute,
+        FirstChild,
+        Combinator,
         AtRule,
         Comma,
         BlockBegin,
@@ -88,6 +116,7 @@ private:
     std::vector<CssStyleBlock>* blocks;
     std::vector<CssSelector> selectors;
     std::map<QString, QString> rule;
+    QSet<QString> important;
 };
 
 } // namespace kelvane::io::svg::detail

@@ -251,8 +251,26 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
     if ( element.tagName() == QLatin1String("linearGradient") )
     {
         gradient->type.set(model::Gradient::Linear);
-        gradient->start_point.set(t.map(QPointF(len("x1", 0, 0), len("y1", 0, 0))));
-        gradient->end_point.set(t.map(QPointF(len("x2", size.width(), 1), len("y2", 0, 0))));
+        // A line of no length paints the last stop's colour alone.
+        const QPointF from(len("x1", 0, 0), len("y1", 0, 0));
+        const QPointF to(len("x2", size.width(), 1), len("y2", 0, 0));
+        if ( from == to && animations.properties.empty() && !colors->colors.get().isEmpty() )
+        {
+            auto color = std::make_unique<model::NamedColor>(document);
+            color->name.set(id);
+            color->color.set(colors->colors.get().back().second);
+            brush_styles[u'#' + id] = document->assets()->colors()->values.insert(std::move(color));
+            return;
+        }
+        // The stripes stand square to the gradient's line where it is defined; a transform
+        // that does not keep right angles tilts them, so it is laid on with the painted box.
+        if ( !keeps_circles(t) && animations.properties.empty() )
+        {
+            stretched_transform = t;
+            t = QTransform();
+        }
+        gradient->start_point.set(t.map(from));
+        gradient->end_point.set(t.map(to));
         detail::copy_joined(animations.joined({QStringLiteral("x1"), QStringLiteral("y1")}),
                             gradient->start_point, point);
         detail::copy_joined(animations.joined({QStringLiteral("x2"), QStringLiteral("y2")}),
@@ -428,6 +446,20 @@ model::BrushStyle* SvgParser::Private::placed_brush(model::BrushStyle* brush, co
         return nullptr;
     QPointF start = place.map(source->start_point.get());
     QPointF end = place.map(source->end_point.get());
+    const double determinant = place.m11() * place.m22() - place.m12() * place.m21();
+    if ( source->type.get() == model::Gradient::Linear && determinant != 0 )
+    {
+        // Mapping both ends would keep the stripes square to the mapped line, but an uneven
+        // box or a skew tilts them: the end goes where the gradient's parameter, carried
+        // into this frame, reaches 1 along its steepest direction.
+        const QPointF axis = source->end_point.get() - source->start_point.get();
+        const double length2 = QPointF::dotProduct(axis, axis);
+        const QPointF rise((place.m22() * axis.x() - place.m12() * axis.y()) / determinant,
+                           (place.m11() * axis.y() - place.m21() * axis.x()) / determinant);
+        const double rise2 = QPointF::dotProduct(rise, rise);
+        if ( length2 > 0 && rise2 > 0 )
+            end = start + rise * (length2 / rise2);
+    }
     QPointF highlight = place.map(source->highlight.get());
     model::GradientColors* colors = source->colors.get();
 

@@ -142,13 +142,14 @@ void SvgParser::Private::parseshape_ellipse(const ParseFuncArgs& args)
 {
     const double cy = len_attr(args.element, QStringLiteral("cy"));
     const double cx = len_attr(args.element, QStringLiteral("cx"));
-    // A missing or negative radius takes the other one; without either nothing is drawn.
-    double rx = args.element.hasAttribute(QStringLiteral("rx"))
-                    ? len_attr(args.element, QStringLiteral("rx"))
-                    : -1;
-    double ry = args.element.hasAttribute(QStringLiteral("ry"))
-                    ? len_attr(args.element, QStringLiteral("ry"))
-                    : -1;
+    // A missing, "auto" or negative radius takes the other one; without either nothing is
+    // drawn.
+    auto radius = [&](const QString& name) {
+        const QString text = args.element.attribute(name).trimmed();
+        return text.isEmpty() || text == QLatin1String("auto") ? -1 : len_attr(args.element, name);
+    };
+    double rx = radius(QStringLiteral("rx"));
+    double ry = radius(QStringLiteral("ry"));
     if ( rx < 0 )
         rx = ry;
     if ( ry < 0 )
@@ -248,7 +249,10 @@ math::bezier::Bezier SvgParser::Private::build_poly(const std::vector<double>& c
 void SvgParser::Private::handle_poly(const ParseFuncArgs& args, bool close)
 {
     auto path = std::make_unique<model::Path>(document);
-    path->shape.set(build_poly(numbers(args.element.attribute(QStringLiteral("points"))), close));
+    // Points are read up to the first error; the shape keeps the whole pairs before it.
+    path->shape.set(build_poly(
+        detail::PathDParser::numbers(args.element.attribute(QStringLiteral("points")), true),
+        close));
     model::Path* raw = path.get();
     Shapes shapes;
     shapes.push_back(std::move(path));
@@ -334,18 +338,45 @@ void SvgParser::Private::finish_skews(std::size_t from)
 SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QString& text,
                                                                       const QTransform& start) const
 {
+    // A list with any error in it is no transform at all; every error is still told.
     TransformResult result{start, {}};
+    bool valid = true;
+    qsizetype read = 0;
+    auto only_separators = [&text](qsizetype from, qsizetype to) {
+        for ( qsizetype i = from; i < to; i++ )
+            if ( !text[i].isSpace() && text[i] != u',' )
+                return false;
+        return true;
+    };
     auto it = transform_re.globalMatch(text);
     while ( it.hasNext() )
     {
         const QRegularExpressionMatch match = it.next();
+        if ( !only_separators(read, match.capturedStart()) )
+        {
+            warning(tr("Unknown transformation %1")
+                        .arg(text.mid(read, match.capturedStart() - read).trimmed()));
+            valid = false;
+        }
+        read = match.capturedEnd();
         const QString name = match.captured(1);
         const std::vector<double> args = numbers(match.captured(2));
+        // A comma stands between two numbers only: "10,,10" or "(,10)" is an error.
+        static const QRegularExpression empty_item(QStringLiteral(R"(^\s*,|,\s*,|,\s*$)"));
+        if ( empty_item.match(match.captured(2)).hasMatch() )
+            valid = false;
         if ( args.empty() )
         {
             warning(tr("Missing transformation parameters"));
+            valid = false;
             continue;
         }
+        const std::size_t count = args.size();
+        if ( ((name == QLatin1String("translate") || name == QLatin1String("scale")) &&
+              count > 2) ||
+             (name == QLatin1String("rotate") && count != 1 && count != 3) ||
+             (name.startsWith(QLatin1String("skew")) && count != 1) )
+            valid = false;
         QTransform f;
         if ( name == QLatin1String("translate") )
         {
@@ -383,6 +414,7 @@ SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QStr
             if ( args.size() != 6 )
             {
                 warning(tr("Wrong translation matrix"));
+                valid = false;
                 continue;
             }
             f = QTransform(args[0], args[1], args[2], args[3], args[4], args[5]);
@@ -390,10 +422,18 @@ SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QStr
         else
         {
             warning(tr("Unknown transformation %1").arg(name));
+            valid = false;
             continue;
         }
         result.matrix = f * result.matrix;
     }
+    if ( !only_separators(read, text.size()) )
+    {
+        warning(tr("Unknown transformation %1").arg(text.mid(read).trimmed()));
+        valid = false;
+    }
+    if ( !valid )
+        return {start, {}};
     return result;
 }
 

@@ -1,4 +1,5 @@
 // Style resolution and the fill and stroke of imported shapes.
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -99,6 +100,25 @@ bool SvgParser::Private::valid_value(const QString& name, const QString& value)
     }
     if ( name == QLatin1String("stop-color") || name == QLatin1String("color") )
         return value == QLatin1String("currentColor") || parse_color(value).isValid();
+    if ( name == QLatin1String("paint-order") )
+    {
+        // "normal", or fill, stroke and markers each at most once.
+        const QStringList words = value.split(u' ', Qt::SkipEmptyParts);
+        if ( words == QStringList{QStringLiteral("normal")} )
+            return true;
+        static const QStringList known = {QStringLiteral("fill"), QStringLiteral("stroke"),
+                                          QStringLiteral("markers")};
+        return !words.isEmpty() && std::all_of(words.begin(), words.end(), [&](const QString& w) {
+            return known.contains(w) && words.count(w) == 1;
+        });
+    }
+    if ( name.endsWith(QLatin1String("opacity")) )
+    {
+        // A number or a percentage, nothing after it.
+        bool ok = false;
+        (value.endsWith(u'%') ? value.chopped(1) : value).toDouble(&ok);
+        return ok;
+    }
     return true;
 }
 
@@ -133,26 +153,34 @@ SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& ele
     for ( const QString& cls :
           element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
         classes.insert(cls);
+    std::vector<const detail::CssStyleBlock*> matched;
     for ( const auto& block : css_blocks )
-        if ( block.selector.match(element, classes) )
-            for ( const auto& [name, value] : block.style )
-                assign(name, value);
-
-    if ( element.hasAttribute(QStringLiteral("style")) )
     {
-        static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
-                                                QRegularExpression::DotMatchesEverythingOption);
-        for ( const QString& part :
-              element.attribute(QStringLiteral("style")).remove(comment).split(u';') )
-        {
-            const qsizetype colon = part.indexOf(u':');
-            if ( colon == -1 )
-                continue;
-            const QString name = part.left(colon).trimmed();
-            if ( !name.isEmpty() && css_atrrs.contains(name) )
-                assign(name, part.mid(colon + 1).trimmed());
-        }
+        if ( !block.selector.match(element, classes) )
+            continue;
+        matched.push_back(&block);
+        for ( const auto& [name, value] : block.style )
+            if ( !block.important.contains(name) )
+                assign(name, value);
     }
+
+    // Important declarations come last: the style sheet's over the plain style attribute,
+    // the style attribute's own over everything.
+    std::vector<std::pair<QString, QString>> important;
+    for ( const auto& [name, value] : style_declarations(element) )
+    {
+        if ( !css_atrrs.contains(name) )
+            continue;
+        if ( value.endsWith(QLatin1String("!important")) )
+            important.emplace_back(name, value.chopped(10).trimmed());
+        else
+            assign(name, value);
+    }
+    for ( const detail::CssStyleBlock* block : matched )
+        for ( const QString& name : block->important )
+            assign(name, block->style.at(name));
+    for ( const auto& [name, value] : important )
+        assign(name, value);
 
     for ( auto it = style.map.begin(); it != style.map.end(); )
     {
@@ -208,6 +236,27 @@ SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& ele
     return style;
 }
 
+std::vector<std::pair<QString, QString>>
+SvgParser::Private::style_declarations(const QDomElement& element)
+{
+    std::vector<std::pair<QString, QString>> declarations;
+    if ( !element.hasAttribute(QStringLiteral("style")) )
+        return declarations;
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    for ( const QString& part :
+          element.attribute(QStringLiteral("style")).remove(comment).split(u';') )
+    {
+        const qsizetype colon = part.indexOf(u':');
+        if ( colon == -1 )
+            continue;
+        const QString name = part.left(colon).trimmed();
+        if ( !name.isEmpty() )
+            declarations.emplace_back(name, part.mid(colon + 1).trimmed());
+    }
+    return declarations;
+}
+
 QString SvgParser::Private::own_value(const QDomElement& element, const QString& name) const
 {
     // Properties that are not inherited must be read from the element itself.
@@ -218,32 +267,40 @@ QString SvgParser::Private::own_value(const QDomElement& element, const QString&
     for ( const QString& cls :
           element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
         classes.insert(cls);
+    QString important;
     for ( const auto& block : css_blocks )
     {
         if ( !block.selector.match(element, classes) )
             continue;
         auto found = block.style.find(name);
-        if ( found != block.style.end() && valid_value(name, found->second) )
-            value = found->second;
+        if ( found == block.style.end() || !valid_value(name, found->second) )
+            continue;
+        (block.important.contains(name) ? important : value) = found->second;
     }
-    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    for ( const QString& part :
-          element.attribute(QStringLiteral("style")).remove(comment).split(u';') )
+    for ( const auto& [declared, declared_value] : style_declarations(element) )
     {
-        const qsizetype colon = part.indexOf(u':');
-        if ( colon != -1 && part.left(colon).trimmed() == name &&
-             valid_value(name, part.mid(colon + 1).trimmed()) )
-            value = part.mid(colon + 1).trimmed();
+        if ( declared != name )
+            continue;
+        const bool is_important = declared_value.endsWith(QLatin1String("!important"));
+        const QString plain = is_important ? declared_value.chopped(10).trimmed() : declared_value;
+        if ( valid_value(name, plain) )
+            (is_important ? important : value) = plain;
     }
-    return value.trimmed();
+    return (important.isEmpty() ? value : important).trimmed();
 }
 
 void SvgParser::Private::apply_common_style(model::VisualNode* node, const QDomElement& element,
                                             const Style& style) const
 {
+    // Visibility is inherited and a child may turn it back on, so a container stays shown
+    // and leaves hiding to the elements drawn under it.
+    static const QSet<QString> containers = {QStringLiteral("g"),      QStringLiteral("svg"),
+                                             QStringLiteral("a"),      QStringLiteral("switch"),
+                                             QStringLiteral("symbol"), QStringLiteral("use")};
+    const QString visibility = style.get(QStringLiteral("visibility"));
     if ( style.get(QStringLiteral("display")) == QLatin1String("none") ||
-         style.get(QStringLiteral("visibility")) == QLatin1String("hidden") )
+         ((visibility == QLatin1String("hidden") || visibility == QLatin1String("collapse")) &&
+          !containers.contains(element.tagName())) )
         node->visible.set(false);
     node->locked.set(attr(element, QStringLiteral("sodipodi"), QStringLiteral("insensitive")) ==
                      QLatin1String("true"));
@@ -274,10 +331,12 @@ void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& 
                 return;
             }
             if ( auto placed = placed_brush(brush, current_bbox_, frame) )
+            {
                 styler->use.set(placed);
-            else
-                styler->visible.set(false);
-            return;
+                return;
+            }
+            // Laid on a box without area (a straight line), the gradient paints nothing, and
+            // the fallback colour stands in for it.
         }
         // A reference that leads nowhere, or to a paint server that cannot paint (no stops, a
         // bad radius, a kind the model does not hold), takes the fallback colour, else nothing.
@@ -602,8 +661,10 @@ void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes
     set_styler_style(stroke.get(), paint, style.color);
     stroke->opacity.set(detail::to_float(
         percent_1(style.get(QStringLiteral("stroke-opacity"), QStringLiteral("1")))));
+    // A percentage is of the viewport's normalised diagonal.
     stroke->width.set(detail::to_float(
-        parse_unit(style.get(QStringLiteral("stroke-width"), QStringLiteral("1")))));
+        viewport_length(QStringLiteral("stroke-width"),
+                        style.get(QStringLiteral("stroke-width"), QStringLiteral("1")))));
 
     const QString cap = style.get(QStringLiteral("stroke-linecap"), QStringLiteral("butt"));
     stroke->cap.set(cap == QLatin1String("round")    ? model::Stroke::RoundCap

@@ -103,17 +103,17 @@ QColor parse_color(const QString& written)
         return QColor::fromString(text);
 
     static const QRegularExpression rgba(
-        R"(^rgba\s*\(\s*([0-9]+)\s*,\s*([0-9]+)\s*,\s*([0-9]+)\s*,\s*([0-9.eE]+%?)\s*\)$)");
+        R"(^rgba?\s*\(\s*([0-9]+)\s*,\s*([0-9]+)\s*,\s*([0-9]+)\s*,\s*([0-9.eE]+%?)\s*\)$)");
     static const QRegularExpression rgb(
-        R"(^rgb\s*\(\s*([0-9]+)\s*,\s*([0-9]+)\s*,\s*([0-9]+)\s*\)$)");
+        R"(^rgba?\s*\(\s*([0-9]+)\s*,\s*([0-9]+)\s*,\s*([0-9]+)\s*\)$)");
     static const QRegularExpression rgba_pc(
-        R"(^rgba\s*\(\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+%?)\s*\)$)");
+        R"(^rgba?\s*\(\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+%?)\s*\)$)");
     static const QRegularExpression rgb_pc(
-        R"(^rgb\s*\(\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*\)$)");
+        R"(^rgba?\s*\(\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*\)$)");
     static const QRegularExpression hsl(
-        R"(^hsl\s*\(\s*([-+]?[0-9.eE]+)\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*\)$)");
+        R"(^hsla?\s*\(\s*([-+]?[0-9.eE]+)\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*\)$)");
     static const QRegularExpression hsla(
-        R"(^hsla\s*\(\s*([-+]?[0-9.eE]+)\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+%?)\s*\)$)");
+        R"(^hsla?\s*\(\s*([-+]?[0-9.eE]+)\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+%?)\s*\)$)");
 
     QRegularExpressionMatch match = rgba.match(text);
     if ( match.hasMatch() )

@@ -19,7 +19,10 @@ bool is_digit(QChar ch)
 class Lexer
 {
 public:
-    Lexer(const QString& text, std::vector<PathDParser::Token>& tokens) : text(text), tokens(tokens)
+    /// A strict lexer stops at the first character that path data cannot hold, where the
+    /// path ends; otherwise such characters are passed over, as between the numbers of a list.
+    Lexer(const QString& text, std::vector<PathDParser::Token>& tokens, bool strict)
+        : text(text), tokens(tokens), strict(strict)
     {}
 
     void lex()
@@ -37,6 +40,9 @@ public:
             }
             else if ( is_separator(ch) )
             {
+                // Path data may start with blanks but not with a comma.
+                if ( strict && ch == u',' && tokens.empty() )
+                    return;
                 pos++;
             }
             else if ( in_flag() && (ch == u'0' || ch == u'1') )
@@ -57,6 +63,8 @@ public:
             }
             else if ( !lex_number() )
             {
+                if ( strict )
+                    return;
                 pos++;
             }
         }
@@ -107,24 +115,50 @@ private:
     qsizetype pos = 0;
     char16_t command = u'M';
     int arguments = 0;
+    bool strict;
 };
 
 } // namespace
 
 PathDParser::PathDParser(const QString& d)
 {
-    Lexer(d, tokens_).lex();
+    Lexer(d, tokens_, true).lex();
 }
 
-std::vector<double> PathDParser::numbers(const QString& text)
+std::vector<double> PathDParser::numbers(const QString& text, bool strict)
 {
     std::vector<Token> tokens;
-    Lexer(text, tokens).lex();
+    Lexer(text, tokens, strict).lex();
     std::vector<double> out;
     for ( const auto& token : tokens )
+    {
         if ( auto number = std::get_if<double>(&token) )
             out.push_back(*number);
+        else if ( strict )
+            break;
+    }
     return out;
+}
+
+int PathDParser::arguments_of(char16_t command)
+{
+    switch ( QChar(command).toUpper().unicode() )
+    {
+        case u'Z':
+            return 0;
+        case u'H':
+        case u'V':
+            return 1;
+        case u'S':
+        case u'Q':
+            return 4;
+        case u'C':
+            return 6;
+        case u'A':
+            return 7;
+        default:
+            return 2;
+    }
 }
 
 bool PathDParser::next_is_number() const
@@ -157,16 +191,17 @@ math::bezier::MultiBezier PathDParser::parse()
         return {};
     while ( index_ < int(tokens_.size()) )
     {
-        if ( std::holds_alternative<double>(tokens_[index_]) )
-        {
-            parse_command(implicit_);
-        }
-        else
-        {
-            const char16_t command = std::get<char16_t>(tokens_[index_]);
-            index_++;
-            parse_command(command);
-        }
+        const bool implicit = std::holds_alternative<double>(tokens_[index_]);
+        const char16_t command = implicit ? implicit_ : std::get<char16_t>(tokens_[index_]);
+        // A command short of numbers is an error: the path ends before it.
+        int available = 0;
+        for ( int i = index_ + !implicit;
+              i < int(tokens_.size()) && std::holds_alternative<double>(tokens_[i]); i++ )
+            available++;
+        if ( available < arguments_of(command) )
+            break;
+        index_ += !implicit;
+        parse_command(command);
     }
     return bezier_;
 }

@@ -28,15 +28,20 @@ public:
 
     /// The numbers of a list as path data writes them: separators optional where a sign
     /// or a second point starts the next number ("1-2.5.5" is 1, -2.5 and .5).
-    static std::vector<double> numbers(const QString& text);
+    /// A strict reading ends the list at the first character that no number or separator
+    /// holds, as a list of points does.
+    static std::vector<double> numbers(const QString& text, bool strict = false);
 
 private:
+    /// How many numbers one segment of a command takes.
+    static int arguments_of(char16_t command);
     bool next_is_number() const;
     double read_number();
     QPointF read_vector();
     void parse_command(char16_t command);
     void open_path();
-    void do_arc(double rx, double ry, double rotation, bool large_arc, bool sweep, const QPointF& end);
+    void do_arc(double rx, double ry, double rotation, bool large_arc, bool sweep,
+                const QPointF& end);
 
     std::vector<Token> tokens_;
     int index_ = 0;

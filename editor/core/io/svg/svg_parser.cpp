@@ -168,6 +168,14 @@ void SvgParser::Private::on_parse(const QDomElement& root)
                        clipped->shapes.insert(std::make_unique<model::Group>(document)))
                        ->shapes;
     }
+    // The root's own transform moves the drawing inside its view box.
+    if ( root.hasAttribute(QStringLiteral("transform")) )
+    {
+        auto moved =
+            static_cast<model::Group*>(content->insert(std::make_unique<model::Group>(document)));
+        parse_transform(root, moved, moved->transform.get());
+        content = &moved->shapes;
+    }
     parse_children({root, content, &root_style, false});
     finish_skews(0);
 
@@ -178,7 +186,7 @@ bool SvgParser::Private::may_release_children(const QDomElement& parent) const
 {
     // A reference shows the element it names again, with everything below it: what lies
     // inside an element with an id, or is read for a reference, stays.
-    if ( !use_stack_.isEmpty() )
+    if ( !use_stack_.isEmpty() || keep_read_elements_ )
         return false;
     for ( QDomNode node = parent; node.isElement(); node = node.parentNode() )
         if ( node.toElement().hasAttribute(QStringLiteral("id")) )
@@ -214,6 +222,11 @@ void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
     depth_++;
     const double outer_em = em;
     const Style own = parse_style(args.element, *args.parent_style);
+    if ( clip_mode_ && !clips_with(args.element, own) )
+    {
+        depth_--;
+        return;
+    }
     em = own.font_size;
     note_unsupported(args.element, own);
     const std::size_t skews_before = pending_skew_.size();
@@ -222,6 +235,20 @@ void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
     finish_skews(skews_before);
     em = outer_em;
     depth_--;
+}
+
+bool SvgParser::Private::clips_with(const QDomElement& element, const Style& style)
+{
+    // A clip path is made of shapes, text and references to them that are shown: a group or
+    // a hidden shape in it clips nothing, and a reference shows no more than a shape would.
+    static const QSet<QString> clipping = {
+        QStringLiteral("rect"), QStringLiteral("circle"),   QStringLiteral("ellipse"),
+        QStringLiteral("line"), QStringLiteral("polyline"), QStringLiteral("polygon"),
+        QStringLiteral("path"), QStringLiteral("text"),     QStringLiteral("use")};
+    const QString visibility = style.get(QStringLiteral("visibility"));
+    return clipping.contains(element.tagName()) &&
+           style.get(QStringLiteral("display")) != QLatin1String("none") &&
+           visibility != QLatin1String("hidden") && visibility != QLatin1String("collapse");
 }
 
 bool SvgParser::Private::conditions_hold(const QDomElement& element) const
@@ -421,9 +448,11 @@ void SvgParser::Private::parseshape_svg(const ParseFuncArgs& args)
 
 QRectF SvgParser::Private::viewport_rect(const QDomElement& element, const QDomElement& use) const
 {
+    const bool symbol = element.tagName() == QLatin1String("symbol");
     auto length = [&](const QString& name) {
         // A size on the `use` wins over the element's own; a negative one counts as not given.
-        for ( const QDomElement& source : {use, element} )
+        // A symbol's own place and size are not read, as the file's readers do not read them.
+        for ( const QDomElement& source : {use, symbol ? QDomElement() : element} )
         {
             if ( source.isNull() || !source.hasAttribute(name) )
                 continue;
@@ -433,7 +462,6 @@ QRectF SvgParser::Private::viewport_rect(const QDomElement& element, const QDomE
         }
         return viewport_length(name, QStringLiteral("100%"));
     };
-    const bool symbol = element.tagName() == QLatin1String("symbol");
     const double x = symbol ? 0 : len_attr(element, QStringLiteral("x"));
     const double y = symbol ? 0 : len_attr(element, QStringLiteral("y"));
     return QRectF(x, y, length(QStringLiteral("width")), length(QStringLiteral("height")));
@@ -533,6 +561,10 @@ void SvgParser::Private::parse_css()
         parser.parse(text);
     }
     detail::CssParser::sort(css_blocks);
+    keep_read_elements_ =
+        std::any_of(css_blocks.begin(), css_blocks.end(), [](const detail::CssStyleBlock& block) {
+            return block.selector.reads_siblings();
+        });
 }
 
 void SvgParser::Private::parse_defs(const QDomElement& defs)
@@ -705,7 +737,10 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         use_stack_.pop_back();
     }
 
-    parse_shape_impl({inner, &layer->shapes, &style, false});
+    // The layer carries the element's opacity: the copy inside must not take it again.
+    Style inner_style = style;
+    inner_style.map.erase(QStringLiteral("opacity"));
+    parse_shape_impl({inner, &layer->shapes, &inner_style, false});
     if ( shape.hasMatch() )
     {
         if ( layer->shapes.size() > 1 )

@@ -70,6 +70,8 @@ public:
     void on_parse(const QDomElement& root) override;
     bool may_release_children(const QDomElement& parent) const override;
     void parse_shape_impl(const ParseFuncArgs& args);
+    /// Whether an element read inside a clip path adds to the clip.
+    static bool clips_with(const QDomElement& element, const Style& style);
     bool conditions_hold(const QDomElement& element) const;
     void note_unsupported(const QDomElement& element, const Style& style);
     void warn_unsupported(const QString& feature);
@@ -115,6 +117,8 @@ public:
     // Style
     Style parse_style(const QDomElement& element, const Style& parent_style) const;
     static bool valid_value(const QString& name, const QString& value);
+    /// The declarations of the element's style attribute, in order, comments removed.
+    static std::vector<std::pair<QString, QString>> style_declarations(const QDomElement& element);
     /// The value an element gives itself for a property, from any source; empty if none.
     QString own_value(const QDomElement& element, const QString& name) const;
     void apply_common_style(model::VisualNode* node, const QDomElement& element,
@@ -235,6 +239,8 @@ private:
     std::vector<std::pair<model::Styler*, model::BrushStyle*>>* text_paints_ = nullptr;
     /// Ids of the `use` references being expanded, outermost first.
     QStringList use_stack_;
+    /// Set when a style sheet matches elements by those before them, which must then stay.
+    bool keep_read_elements_ = false;
     int depth_ = 0;
     /// Elements read again through references.
     int expanded_ = 0;

@@ -29,9 +29,12 @@ QChar node_type(math::bezier::PointType type)
 {
     switch ( type )
     {
-        case math::bezier::Smooth: return u's';
-        case math::bezier::Symmetrical: return u'z';
-        default: return u'c';
+        case math::bezier::Smooth:
+            return u's';
+        case math::bezier::Symmetrical:
+            return u'z';
+        default:
+            return u'c';
     }
 }
 
@@ -64,7 +67,10 @@ std::pair<QString, QString> path_data(const math::bezier::MultiBezier& shape)
     {
         if ( bez.empty() )
             continue;
-        d += QStringLiteral("M %1,%2 C").arg(bez[0].pos.x()).arg(bez[0].pos.y());
+        d += QStringLiteral("M %1,%2").arg(bez[0].pos.x()).arg(bez[0].pos.y());
+        // A curve command without its numbers ends the path data for every reader.
+        if ( bez.size() > 1 || bez.closed() )
+            d += QStringLiteral(" C");
         t += node_type(bez[0].type);
         for ( int i = 1; i < bez.size(); i++ )
         {
@@ -72,12 +78,14 @@ std::pair<QString, QString> path_data(const math::bezier::MultiBezier& shape)
             t += node_type(bez[i].type);
         }
         if ( bez.closed() )
-            d += point(bez.back().tan_out) + point(bez[0].tan_in) + point(bez[0].pos) + QStringLiteral(" Z");
+            d += point(bez.back().tan_out) + point(bez[0].tan_in) + point(bez[0].pos) +
+                 QStringLiteral(" Z");
     }
     return {d, t};
 }
 
-void SvgRenderer::Private::write_shape(QDomElement& parent, model::ShapeElement* shape, bool force_draw)
+void SvgRenderer::Private::write_shape(QDomElement& parent, model::ShapeElement* shape,
+                                       bool force_draw)
 {
     if ( auto group = qobject_cast<model::Group*>(shape) )
         write_group_shape(parent, group);
@@ -111,7 +119,9 @@ void SvgRenderer::Private::write_group_shape(QDomElement& parent, model::Group* 
         return;
     QDomElement g;
     if ( layer )
-        g = start_layer(layer->parent.get() ? recurse_parents(parent, layer->parent.get(), layer) : parent, layer);
+        g = start_layer(layer->parent.get() ? recurse_parents(parent, layer->parent.get(), layer)
+                                            : parent,
+                        layer);
     else
         g = start_group(parent, group);
 
@@ -155,17 +165,20 @@ void SvgRenderer::Private::write_group_shape(QDomElement& parent, model::Group* 
     if ( layer && !writes_animation() && layer->visible.get() )
     {
         const double now = layer->time();
-        if ( now < layer->get_animation()->first_frame.get() || now >= layer->get_animation()->last_frame.get() )
+        if ( now < layer->get_animation()->first_frame.get() ||
+             now >= layer->get_animation()->last_frame.get() )
             g.setAttribute(QStringLiteral("display"), QStringLiteral("none"));
     }
 
     QDomElement content = transform_to_attr(g, group->get_transform(), group->auto_orient.get());
-    write_property(g, &group->opacity, QStringLiteral("opacity"), [](const QVariant& v) { return number(v.toDouble()); });
+    write_property(g, &group->opacity, QStringLiteral("opacity"),
+                   [](const QVariant& v) { return number(v.toDouble()); });
     write_visibility_attributes(g, group);
     write_children(content, group->shapes, masked ? 1 : 0);
 }
 
-void SvgRenderer::Private::write_children(QDomElement& parent, model::ShapeListProperty& shapes, int first)
+void SvgRenderer::Private::write_children(QDomElement& parent, model::ShapeListProperty& shapes,
+                                          int first)
 {
     for ( int i = first; i < shapes.size(); i++ )
     {
@@ -187,7 +200,9 @@ void SvgRenderer::Private::write_layer_range(QDomElement& element, model::Layer*
     const double last = layer->get_animation()->last_frame.get();
     if ( first <= comp_first && last >= comp_last )
         return;
-    auto fraction = [this](double frame) { return QString::number((frame - ip) / (op - ip), 'f', 6) + u';'; };
+    auto fraction = [this](double frame) {
+        return QString::number((frame - ip) / (op - ip), 'f', 6) + u';';
+    };
     QString values, times = QStringLiteral("0;");
     if ( first > comp_first )
     {
@@ -214,7 +229,8 @@ void SvgRenderer::Private::write_layer_range(QDomElement& element, model::Layer*
     anim.setAttribute(QStringLiteral("keyTimes"), times);
 }
 
-void SvgRenderer::Private::write_shape_shape(QDomElement& parent, model::ShapeElement* shape, const Style& style)
+void SvgRenderer::Private::write_shape_shape(QDomElement& parent, model::ShapeElement* shape,
+                                             const Style& style)
 {
     if ( auto rect = qobject_cast<model::Rect*>(shape) )
         write_shape_rect(parent, rect, style);
@@ -228,7 +244,8 @@ void SvgRenderer::Private::write_shape_shape(QDomElement& parent, model::ShapeEl
         write_bezier(parent, shape, style);
 }
 
-QDomElement SvgRenderer::Private::write_bezier(QDomElement& parent, model::ShapeElement* shape, const Style& style)
+QDomElement SvgRenderer::Private::write_bezier(QDomElement& parent, model::ShapeElement* shape,
+                                               const Style& style)
 {
     QDomElement path = element(parent, "path");
     write_style(path, style);
@@ -257,24 +274,29 @@ QDomElement SvgRenderer::Private::write_bezier(QDomElement& parent, model::Shape
     return path;
 }
 
-void SvgRenderer::Private::write_shape_rect(QDomElement& parent, model::Rect* rect, const Style& style)
+void SvgRenderer::Private::write_shape_rect(QDomElement& parent, model::Rect* rect,
+                                            const Style& style)
 {
     QDomElement e = element(parent, "rect");
     write_style(e, style);
-    write_properties(e, {&rect->position, &rect->size}, {QStringLiteral("x"), QStringLiteral("y")},
+    write_properties(
+        e, {&rect->position, &rect->size}, {QStringLiteral("x"), QStringLiteral("y")},
+        [rect](model::FrameTime t) {
+            const QPointF p = rect->position.get_at(t);
+            const QSizeF s = rect->size.get_at(t);
+            return QStringList{number(p.x() - s.width() * 0.5), number(p.y() - s.height() * 0.5)};
+        });
+    write_properties(e, {&rect->size}, {QStringLiteral("width"), QStringLiteral("height")},
                      [rect](model::FrameTime t) {
-                         const QPointF p = rect->position.get_at(t);
                          const QSizeF s = rect->size.get_at(t);
-                         return QStringList{number(p.x() - s.width() * 0.5), number(p.y() - s.height() * 0.5)};
+                         return QStringList{number(s.width()), number(s.height())};
                      });
-    write_properties(e, {&rect->size}, {QStringLiteral("width"), QStringLiteral("height")}, [rect](model::FrameTime t) {
-        const QSizeF s = rect->size.get_at(t);
-        return QStringList{number(s.width()), number(s.height())};
-    });
-    write_property(e, &rect->rounded, QStringLiteral("ry"), [](const QVariant& v) { return number(v.toDouble()); });
+    write_property(e, &rect->rounded, QStringLiteral("ry"),
+                   [](const QVariant& v) { return number(v.toDouble()); });
 }
 
-void SvgRenderer::Private::write_shape_text(QDomElement& parent, model::TextShape* text, Style style)
+void SvgRenderer::Private::write_shape_text(QDomElement& parent, model::TextShape* text,
+                                            Style style)
 {
     const QFontInfo info(text->font->query());
     const int weight = QFontDatabase::weight(info.family(), info.styleName());
@@ -282,8 +304,10 @@ void SvgRenderer::Private::write_shape_text(QDomElement& parent, model::TextShap
     style[QStringLiteral("font-family")] = info.family();
     style[QStringLiteral("font-size")] = QStringLiteral("%1pt").arg(info.pointSizeF());
     style[QStringLiteral("line-height")] = QStringLiteral("%1px").arg(text->font->line_spacing());
-    style[QStringLiteral("font-weight")] = QString::number(weight <= 0 ? 100 : WeightConverter::qt_to_css(weight));
-    style[QStringLiteral("font-style")] = italic ? QStringLiteral("italic") : QStringLiteral("normal");
+    style[QStringLiteral("font-weight")] =
+        QString::number(weight <= 0 ? 100 : WeightConverter::qt_to_css(weight));
+    style[QStringLiteral("font-style")] =
+        italic ? QStringLiteral("italic") : QStringLiteral("normal");
 
     QDomElement e = element(parent, "text");
     write_style(e, style);
@@ -305,7 +329,8 @@ void SvgRenderer::Private::write_shape_text(QDomElement& parent, model::TextShap
     }
 }
 
-void SvgRenderer::Private::write_shape_ellipse(QDomElement& parent, model::Ellipse* ellipse, const Style& style)
+void SvgRenderer::Private::write_shape_ellipse(QDomElement& parent, model::Ellipse* ellipse,
+                                               const Style& style)
 {
     QDomElement e = element(parent, "ellipse");
     write_style(e, style);
@@ -314,10 +339,11 @@ void SvgRenderer::Private::write_shape_ellipse(QDomElement& parent, model::Ellip
                          const QPointF p = ellipse->position.get_at(t);
                          return QStringList{number(p.x()), number(p.y())};
                      });
-    write_properties(e, {&ellipse->size}, {QStringLiteral("rx"), QStringLiteral("ry")}, [ellipse](model::FrameTime t) {
-        const QSizeF s = ellipse->size.get_at(t);
-        return QStringList{number(s.width() * 0.5), number(s.height() * 0.5)};
-    });
+    write_properties(e, {&ellipse->size}, {QStringLiteral("rx"), QStringLiteral("ry")},
+                     [ellipse](model::FrameTime t) {
+                         const QSizeF s = ellipse->size.get_at(t);
+                         return QStringList{number(s.width() * 0.5), number(s.height() * 0.5)};
+                     });
 }
 
 QString SvgRenderer::Private::styler_to_css(model::Styler* styler) const
@@ -339,7 +365,8 @@ static double paint_alpha(model::Styler* styler, model::FrameTime t)
     return styler->use.get() ? 1.0 : styler->color.get_at(t).alphaF();
 }
 
-void SvgRenderer::Private::write_styler_attrs(QDomElement& element, model::Styler* styler, const QString& attr)
+void SvgRenderer::Private::write_styler_attrs(QDomElement& element, model::Styler* styler,
+                                              const QString& attr)
 {
     if ( styler->use.get() )
     {
@@ -348,11 +375,13 @@ void SvgRenderer::Private::write_styler_attrs(QDomElement& element, model::Style
                        [](const QVariant& v) { return number(v.toDouble()); });
         return;
     }
-    write_property(element, &styler->color, attr, [](const QVariant& v) { return colour_text(v.value<QColor>()); });
+    write_property(element, &styler->color, attr,
+                   [](const QVariant& v) { return colour_text(v.value<QColor>()); });
     // The colour's own alpha travels as opacity, which every reader understands.
-    write_properties(element, {&styler->opacity, &styler->color}, {attr + QStringLiteral("-opacity")},
-                     [styler](model::FrameTime t) {
-                         return QStringList{number(styler->opacity.get_at(t) * styler->color.get_at(t).alphaF())};
+    write_properties(element, {&styler->opacity, &styler->color},
+                     {attr + QStringLiteral("-opacity")}, [styler](model::FrameTime t) {
+                         return QStringList{
+                             number(styler->opacity.get_at(t) * styler->color.get_at(t).alphaF())};
                      });
 }
 
@@ -362,14 +391,16 @@ void SvgRenderer::Private::write_fill(model::Fill* fill, QDomElement& parent)
     if ( !writes_animation() )
     {
         style[QStringLiteral("fill")] = styler_to_css(fill);
-        style[QStringLiteral("fill-opacity")] = number(fill->opacity.get() * paint_alpha(fill, fill->time()));
+        style[QStringLiteral("fill-opacity")] =
+            number(fill->opacity.get() * paint_alpha(fill, fill->time()));
     }
     style[QStringLiteral("stroke")] = QStringLiteral("none");
     if ( fill->fill_rule.get() == model::Fill::EvenOdd )
         style[QStringLiteral("fill-rule")] = QStringLiteral("evenodd");
     QDomElement g = write_styler_shapes(parent, fill, style);
     if ( writes_animation() )
-        for ( QDomElement shape = g.firstChildElement(); !shape.isNull(); shape = shape.nextSiblingElement() )
+        for ( QDomElement shape = g.firstChildElement(); !shape.isNull();
+              shape = shape.nextSiblingElement() )
             write_styler_attrs(shape, fill, QStringLiteral("fill"));
 }
 
@@ -380,14 +411,21 @@ void SvgRenderer::Private::write_stroke(model::Stroke* stroke, QDomElement& pare
     if ( !writes_animation() )
     {
         style[QStringLiteral("stroke")] = styler_to_css(stroke);
-        style[QStringLiteral("stroke-opacity")] = number(stroke->opacity.get() * paint_alpha(stroke, stroke->time()));
+        style[QStringLiteral("stroke-opacity")] =
+            number(stroke->opacity.get() * paint_alpha(stroke, stroke->time()));
         style[QStringLiteral("stroke-width")] = number(stroke->width.get());
     }
     switch ( stroke->cap.get() )
     {
-        case model::Stroke::ButtCap: style[QStringLiteral("stroke-linecap")] = QStringLiteral("butt"); break;
-        case model::Stroke::RoundCap: style[QStringLiteral("stroke-linecap")] = QStringLiteral("round"); break;
-        case model::Stroke::SquareCap: style[QStringLiteral("stroke-linecap")] = QStringLiteral("square"); break;
+        case model::Stroke::ButtCap:
+            style[QStringLiteral("stroke-linecap")] = QStringLiteral("butt");
+            break;
+        case model::Stroke::RoundCap:
+            style[QStringLiteral("stroke-linecap")] = QStringLiteral("round");
+            break;
+        case model::Stroke::SquareCap:
+            style[QStringLiteral("stroke-linecap")] = QStringLiteral("square");
+            break;
     }
     switch ( stroke->join.get() )
     {
@@ -395,13 +433,18 @@ void SvgRenderer::Private::write_stroke(model::Stroke* stroke, QDomElement& pare
             style[QStringLiteral("stroke-linejoin")] = QStringLiteral("miter");
             style[QStringLiteral("stroke-miterlimit")] = number(stroke->miter_limit.get());
             break;
-        case model::Stroke::RoundJoin: style[QStringLiteral("stroke-linejoin")] = QStringLiteral("round"); break;
-        case model::Stroke::BevelJoin: style[QStringLiteral("stroke-linejoin")] = QStringLiteral("bevel"); break;
+        case model::Stroke::RoundJoin:
+            style[QStringLiteral("stroke-linejoin")] = QStringLiteral("round");
+            break;
+        case model::Stroke::BevelJoin:
+            style[QStringLiteral("stroke-linejoin")] = QStringLiteral("bevel");
+            break;
     }
     QDomElement g = write_styler_shapes(parent, stroke, style);
     if ( writes_animation() )
     {
-        for ( QDomElement shape = g.firstChildElement(); !shape.isNull(); shape = shape.nextSiblingElement() )
+        for ( QDomElement shape = g.firstChildElement(); !shape.isNull();
+              shape = shape.nextSiblingElement() )
         {
             write_styler_attrs(shape, stroke, QStringLiteral("stroke"));
             write_property(shape, &stroke->width, QStringLiteral("stroke-width"),
@@ -410,7 +453,8 @@ void SvgRenderer::Private::write_stroke(model::Stroke* stroke, QDomElement& pare
     }
 }
 
-QDomElement SvgRenderer::Private::write_styler_shapes(QDomElement& parent, model::Styler* styler, const Style& style)
+QDomElement SvgRenderer::Private::write_styler_shapes(QDomElement& parent, model::Styler* styler,
+                                                      const Style& style)
 {
     const auto& affected = styler->affected();
     // With animation the paint goes on each shape element of the returned group, where readers

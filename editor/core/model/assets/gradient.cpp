@@ -25,9 +25,11 @@ QGradientStops with_split(QGradientStops stops, int index, float factor, const Q
     if ( index + 1 >= count )
         index = count - 2;
 
-    const double offset = double(factor) * stops[index + 1].first + (1 - double(factor)) * stops[index].first;
-    const QColor color = new_color.isValid() ? new_color
-                         : math::lerp(stops[index].second, stops[index + 1].second, 0.5);
+    const double offset =
+        double(factor) * stops[index + 1].first + (1 - double(factor)) * stops[index].first;
+    const QColor color = new_color.isValid()
+                             ? new_color
+                             : math::lerp(stops[index].second, stops[index + 1].second, 0.5);
     stops.push_back({offset, color});
     std::sort(stops.begin(), stops.end(), &utils::gradient_stop_comparator);
     return stops;
@@ -42,10 +44,7 @@ QGradientStops without_stop(QGradientStops stops, int index)
 
 } // namespace
 
-GradientColors::GradientColors(Document* document)
-    : Asset(document)
-{
-}
+GradientColors::GradientColors(Document* document) : Asset(document) {}
 
 QString GradientColors::type_name_human() const
 {
@@ -65,10 +64,11 @@ QIcon GradientColors::instance_icon() const
 
 bool GradientColors::remove_if_unused(bool clean_lists)
 {
-    return detail::remove_curated_asset(this, clean_lists, document()->assets()->gradient_colors()->values);
+    return detail::remove_curated_asset(this, clean_lists,
+                                        document()->assets()->gradient_colors()->values);
 }
 
-template<class Edit>
+template <class Edit>
 void GradientColors::edit_stops(const QString& text, const Edit& edit)
 {
     command::UndoMacroGuard guard(text, document());
@@ -86,7 +86,8 @@ void GradientColors::edit_stops(const QString& text, const Edit& edit)
         edited.emplace_back(keyframe->time(), edit(keyframe->value().value<QGradientStops>()));
     }
     for ( const auto& [time, stops] : edited )
-        document()->push_command(new command::SetKeyframe(&colors, time, QVariant::fromValue(stops), true));
+        document()->push_command(
+            new command::SetKeyframe(&colors, time, QVariant::fromValue(stops), true));
 }
 
 void GradientColors::split_segment(int segment_index, float factor, const QColor& new_color)
@@ -100,23 +101,22 @@ void GradientColors::split_segment(int segment_index, float factor, const QColor
 void GradientColors::remove_stop(int index)
 {
     index = std::max(index, 0);
-    edit_stops(tr("Remove color from %1").arg(name.get()), [&](const QGradientStops& stops) {
-        return without_stop(stops, index);
-    });
+    edit_stops(tr("Remove color from %1").arg(name.get()),
+               [&](const QGradientStops& stops) { return without_stop(stops, index); });
 }
 
-Gradient::Gradient(Document* document)
-    : BrushStyle(document)
-{
-}
+Gradient::Gradient(Document* document) : BrushStyle(document) {}
 
 QString Gradient::gradient_type_name(GradientType type)
 {
     switch ( type )
     {
-        case Linear: return tr("Linear");
-        case Radial: return tr("Radial");
-        case Conical: return tr("Conical");
+        case Linear:
+            return tr("Linear");
+        case Radial:
+            return tr("Radial");
+        case Conical:
+            return tr("Conical");
     }
     return {};
 }
@@ -147,7 +147,13 @@ QBrush Gradient::brush_style(double t) const
 
     if ( type.get() == Radial )
     {
-        QRadialGradient gradient(start, radius(t), highlight.get_at(t));
+        const QPointF focal = highlight.get_at(t);
+        const double end_radius = radius(t);
+        // A focal point outside the circle makes a cone from it to the circle, with nothing
+        // painted outside the cone; the plain form would pull the point back onto the circle.
+        const bool outside = std::hypot(focal.x() - start.x(), focal.y() - start.y()) > end_radius;
+        QRadialGradient gradient = outside ? QRadialGradient(start, end_radius, focal, 0)
+                                           : QRadialGradient(start, end_radius, focal);
         gradient.setSpread(QGradient::PadSpread);
         apply_stops(gradient, t);
         return QBrush(gradient);
@@ -180,7 +186,8 @@ QBrush Gradient::constrained_brush_style(double t, const QRectF& bounds) const
         apply_stops(gradient, t);
         return QBrush(gradient);
     }
-    QLinearGradient gradient(bounds.topLeft(), QPointF(bounds.left() + bounds.width(), bounds.top()));
+    QLinearGradient gradient(bounds.topLeft(),
+                             QPointF(bounds.left() + bounds.width(), bounds.top()));
     apply_stops(gradient, t);
     return QBrush(gradient);
 }
@@ -196,7 +203,8 @@ bool Gradient::remove_if_unused(bool)
     if ( !users().empty() )
         return false;
     colors.set_undoable(QVariant::fromValue<GradientColors*>(nullptr), true);
-    document()->push_command(new command::RemoveObject<Gradient>(this, &document()->assets()->gradients()->values));
+    document()->push_command(
+        new command::RemoveObject<Gradient>(this, &document()->assets()->gradients()->values));
     return true;
 }
 
@@ -236,7 +244,8 @@ void Gradient::on_property_changed(const BaseProperty* prop, const QVariant& val
 void Gradient::on_ref_changed(GradientColors* new_use, GradientColors* old_use)
 {
     if ( old_use )
-        disconnect(old_use, &GradientColors::colors_changed, this, &Gradient::on_ref_visual_changed);
+        disconnect(old_use, &GradientColors::colors_changed, this,
+                   &Gradient::on_ref_visual_changed);
 
     if ( new_use )
     {

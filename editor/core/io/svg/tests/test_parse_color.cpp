@@ -54,6 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"hsla(120, 100%, 25%, 50%)", true, 0, 128, 0, 128},
         ColorCase{"rgba(0, 127, 0, 50%)", true, 0, 127, 0, 127},
         ColorCase{" rgb(1,2,3)", false, 0, 0, 0, 0},
+        // The names with and without "a" are one function: each takes an alpha or none.
+        ColorCase{"rgb(0,128,0,0.5)", true, 0, 128, 0, 127},
+        ColorCase{"rgba(0,128,0)", true, 0, 128, 0, 255},
+        ColorCase{"rgb(0%,50%,0%,50%)", true, 0, 128, 0, 128},
+        ColorCase{"hsl(120,100%,25%,0.5)", true, 0, 128, 0, 128},
+        ColorCase{"hsla(120,100%,25%)", true, 0, 128, 0, 255},
         ColorCase{"steelblue", true, 70, 130, 180, 255},
         ColorCase{"notacolour", false, 0, 0, 0, 0}));
 

@@ -257,6 +257,21 @@ TEST(SvgTransform, Warnings)
                            QStringLiteral("W: Missing transformation parameters")}));
 }
 
+// A linear gradient whose line has no length paints the colour of its last stop, in box
+// units and in user space alike.
+TEST(SvgGradients, LineOfNoLengthPaintsTheLastStop)
+{
+    auto imported = import_svg(
+        svg("<linearGradient id='a' x1='0.5' x2='0.5'><stop stop-color='blue'/>"
+            "<stop offset='1' stop-color='#00ff00'/></linearGradient>"
+            "<linearGradient id='b' xlink:href='#a' gradientUnits='userSpaceOnUse' x1='30' "
+            "x2='30' y1='5' y2='5'/>"
+            "<rect width='50' height='100' fill='url(#a)'/>"
+            "<rect x='50' width='50' height='100' fill='url(#b)'/>"));
+    for ( int x : {5, 45, 55, 95} )
+        EXPECT_EQ(pixel(imported, x, 50), QColor(0, 255, 0)) << x;
+}
+
 TEST(SvgGradients, LinkedAndSingleStop)
 {
     auto imported =
@@ -557,12 +572,12 @@ TEST(SvgReferences, ClipPathsClippingClipPathChildrenFillByNonZero)
     for ( const QByteArray& inner :
           {"<path " + star + "/>", "<path " + star + " clip-path='url(#outer)'/>"} )
     {
-        auto imported = import_svg(
-            svg(("<clipPath id='star'>" + inner +
-                 "</clipPath><clipPath id='outer'><rect width='100' height='100' "
-                 "clip-path='url(#star)'/></clipPath>"
-                 "<rect width='100' height='100' fill='green' clip-path='url(#outer)'/>")
-                    .constData()));
+        auto imported =
+            import_svg(svg(("<clipPath id='star'>" + inner +
+                            "</clipPath><clipPath id='outer'><rect width='100' height='100' "
+                            "clip-path='url(#star)'/></clipPath>"
+                            "<rect width='100' height='100' fill='green' clip-path='url(#outer)'/>")
+                               .constData()));
         ASSERT_TRUE(imported.ok) << inner.constData();
         EXPECT_EQ(pixel(imported, 50, 50), QColor(0, 128, 0)) << inner.constData();
         EXPECT_EQ(pixel(imported, 50, 10), QColor(0, 128, 0)) << inner.constData();

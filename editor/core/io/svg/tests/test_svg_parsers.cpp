@@ -8,6 +8,7 @@
 #include "editor/core/io/svg/animate_parser.hpp"
 #include "editor/core/io/svg/css_parser.hpp"
 #include "editor/core/io/svg/path_parser.hpp"
+#include "editor/core/io/svg/svg_renderer_private.hpp"
 
 using namespace kelvane;
 using io::svg::detail::AnimateParser;
@@ -53,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LexCase{"", ""}, LexCase{"   ,, ", ""}, LexCase{"M.5.5", "M 0.5 0.5"},
                       LexCase{"M 1e1-2", "M 10 -2"}, LexCase{"1-2", "1 -2"},
                       LexCase{"0.5.5", "0.5 0.5"}, LexCase{"1e-3", "0.001"}, LexCase{"10L", "10 L"},
-                      LexCase{"M 0 0 L 20.", "M 0 0 L 20"}, LexCase{"#x 3", "3"},
+                      LexCase{"M 0 0 L 20.", "M 0 0 L 20"},
+                      // Path data ends at a character it cannot hold, or at a leading comma.
+                      LexCase{"#x 3", ""}, LexCase{"M 1 2 # 3", "M 1 2"}, LexCase{",M 1 2", ""},
                       // Arc flags are one character each, so minified arcs need no separators.
                       LexCase{"a1 1 0 00.5.5", "a 1 1 0 0 0 0.5 0.5"},
                       LexCase{"A2,2 0 1110,10", "A 2 2 0 1 1 10 10"},
@@ -103,11 +106,33 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"10 20 30 40", {}, {}}, PathCase{"A 5 5 0 0 1 50 50", {}, {}},
         PathCase{"m 1 1 2 2 h 3 v -1", {{{1, 1}, {3, 3}, {6, 3}, {6, 2}}}, {false}},
         PathCase{"M 0 0 H Z", {{{0, 0}}}, {false}},
-        PathCase{"M 0 0 L 10 10 X 20 20", {{{0, 0}, {10, 10}, {20, 20}}}, {false}},
-        PathCase{"M 0 0 C 1 2 3 4", {{{0, 0}, {0, 0}}}, {false}},
+        // An error ends the path after the last whole segment before it.
+        PathCase{"M 0 0 L 10 10 X 20 20", {{{0, 0}, {10, 10}}}, {false}},
+        PathCase{"M 0 0 C 1 2 3 4", {{{0, 0}}}, {false}},
+        PathCase{"M 0 0 L 10 10 20 20 30", {{{0, 0}, {10, 10}, {20, 20}}}, {false}},
+        PathCase{"M 0 0 h 10 A 5 5 0 0 1 20", {{{0, 0}, {10, 0}}}, {false}},
         PathCase{"M 5 5 A 3 3 0 0 1 5 5", {{{5, 5}}}, {false}},
         PathCase{"M 0 0 A 0 3 0 0 1 4 4", {{{0, 0}, {4, 4}}}, {false}},
         PathCase{"M0 0a1 1 0 00.5.5", {{{0, 0}, {0.5, 0.5}}}, {false}}));
+
+// What the writer gives for shapes, a lone point among them too, reads back whole: a curve
+// command without numbers would end the path data there.
+TEST(PathParser, WrittenPathDataReadsBack)
+{
+    math::bezier::MultiBezier shapes;
+    shapes.move_to(QPointF(5, 5));
+    shapes.move_to(QPointF(0, 0));
+    shapes.line_to(QPointF(10, 0));
+    shapes.line_to(QPointF(10, 10));
+    shapes.close();
+    shapes.move_to(QPointF(20, 20));
+    const QString d = io::svg::path_data(shapes).first;
+    const math::bezier::MultiBezier back = PathDParser(d).parse();
+    ASSERT_EQ(back.size(), 3) << d.toStdString();
+    EXPECT_GE(back.beziers()[1].size(), 3) << d.toStdString();
+    EXPECT_TRUE(back.beziers()[1].closed());
+    EXPECT_EQ(back.beziers()[2][0].pos, QPointF(20, 20)) << d.toStdString();
+}
 
 TEST(PathParser, NumberListsNeedNoSeparators)
 {
@@ -116,6 +141,10 @@ TEST(PathParser, NumberListsNeedNoSeparators)
     EXPECT_EQ(PathDParser::numbers(QStringLiteral("1.05 0 0 .85-20.429 78.57")),
               (std::vector<double>{1.05, 0, 0, .85, -20.429, 78.57}));
     EXPECT_EQ(PathDParser::numbers(QStringLiteral("1e2,3 ,, 4")), (std::vector<double>{100, 3, 4}));
+    // Points stop at an error; other lists pass over it.
+    const QString points = QStringLiteral("20,20 180,20 180,180 x 20,180");
+    EXPECT_EQ(PathDParser::numbers(points, true), (std::vector<double>{20, 20, 180, 20, 180, 180}));
+    EXPECT_EQ(PathDParser::numbers(points).size(), 8u);
 }
 
 TEST(PathParser, SmoothCommandsReflectTheControlPoint)
@@ -170,7 +199,7 @@ TEST(PathParser, ArcEndsExactlyOnItsEndPoint)
 struct SelectorCase
 {
     const char* css;
-    const char* element; // XML of one element
+    const char* element; // XML whose innermost last element is the one matched
     std::vector<int> matching_specificities;
 };
 
@@ -185,7 +214,9 @@ TEST_P(CssSelectors, MatchAndSpecificity)
     CssParser::sort(blocks);
     QDomDocument dom;
     ASSERT_TRUE(dom.setContent(QByteArray(c.element)));
-    const QDomElement element = dom.documentElement();
+    QDomElement element = dom.documentElement();
+    while ( !element.lastChildElement().isNull() )
+        element = element.lastChildElement();
     QSet<QString> classes;
     for ( const QString& cls :
           element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
@@ -213,11 +244,58 @@ INSTANTIATE_TEST_SUITE_P(
         SelectorCase{"rect[x] { fill: red }", "<rect x='1'/>", {11}},
         SelectorCase{"[x] { fill: red }", "<rect y='1'/>", {}},
         SelectorCase{"[x='1'] { fill: red } [x=\"2\"] { fill: blue }", "<rect x='1'/>", {10}},
-        SelectorCase{"[x~='1'] { fill: red }", "<rect x='1'/>", {}},
+        SelectorCase{"[x~='1'] { fill: red }", "<rect x='1 2'/>", {10}},
+        SelectorCase{"[x~='1'] { fill: red } [lang|=en] { fill: blue }",
+                     "<rect x='11 2' lang='en-GB'/>",
+                     {10}},
+        SelectorCase{"[x^='1'] { fill: red }", "<rect x='1'/>", {}},
+        // Combinators, read with or without blanks around them; the sheet is ordered by
+        // the specificity of every compound together.
+        SelectorCase{"g rect { fill: red } svg>rect { fill: blue } g > g rect { fill: red }",
+                     "<svg><g><g><rect/></g></g></svg>",
+                     {2, 3}},
+        SelectorCase{"g>rect { fill: red } svg > g > rect { fill: blue }",
+                     "<svg><g><a><rect/></a></g></svg>",
+                     {}},
+        SelectorCase{
+            "circle+rect { fill: red } g + rect { fill: blue } circle ~ rect { fill: red }",
+            "<svg><circle/><g/><rect/></svg>",
+            {2, 2}},
+        SelectorCase{".a :first-child { fill: red } rect:first-child { fill: blue }",
+                     "<g class='a'><rect/></g>",
+                     {11, 20}},
+        SelectorCase{"rect:first-child { fill: red } rect:last-child { fill: blue }",
+                     "<g><circle/><rect/></g>",
+                     {}},
+        SelectorCase{"@import url(a.css); rect { fill: red }", "<rect/>", {1}},
+        SelectorCase{"g > { fill: red } > rect { fill: red }", "<g><rect/></g>", {}},
         SelectorCase{"/* rect { fill: red } */ .a { fill: blue }", "<rect class='a'/>", {10}},
         SelectorCase{"@font-face { font-family: F } rect { fill: red }", "<rect/>", {1}},
         SelectorCase{
             "@media print { rect { fill: red } } circle { fill: red }", "<circle/>", {1}}));
+
+// A long chain of descendant compounds that fails at its far end, over a deep tree, would
+// try every choice of ancestors: the match gives up after a bounded number of steps.
+TEST(CssParser, LongChainsOverDeepTreesStayQuick)
+{
+    QByteArray xml;
+    for ( int i = 0; i < 200; i++ )
+        xml += "<g>";
+    xml += "<rect/>";
+    for ( int i = 0; i < 200; i++ )
+        xml += "</g>";
+    QDomDocument dom;
+    ASSERT_TRUE(dom.setContent(xml));
+    QDomElement rect = dom.documentElement();
+    while ( !rect.firstChildElement().isNull() )
+        rect = rect.firstChildElement();
+    std::vector<CssStyleBlock> blocks;
+    CssParser(blocks).parse(QStringLiteral("circle g g g g g g g g g g g g rect { fill: red }"
+                                           "g g g g g g g g g g g g rect { fill: blue }"));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_FALSE(blocks[0].selector.match(rect, {}));
+    EXPECT_TRUE(blocks[1].selector.match(rect, {}));
+}
 
 TEST(CssParser, Declarations)
 {

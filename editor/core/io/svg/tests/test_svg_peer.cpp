@@ -25,10 +25,12 @@ constexpr int image_side = 48;
 QStringList theme_files()
 {
     QStringList files;
-    for ( const char* folder : {"/usr/share/icons/Adwaita", "/usr/share/icons/hicolor",
-                                "/usr/share/icons/breeze/apps/48", "/usr/share/icons/breeze/places/64"} )
+    for ( const char* folder :
+          {"/usr/share/icons/Adwaita", "/usr/share/icons/hicolor",
+           "/usr/share/icons/breeze/apps/48", "/usr/share/icons/breeze/places/64"} )
     {
-        QDirIterator it(QString::fromLatin1(folder), {QStringLiteral("*.svg"), QStringLiteral("*.svgz")},
+        QDirIterator it(QString::fromLatin1(folder),
+                        {QStringLiteral("*.svg"), QStringLiteral("*.svgz")},
                         QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
         while ( it.hasNext() )
             files.push_back(it.next());
@@ -67,8 +69,9 @@ TEST(SvgPeer, IconThemesRenderCloseToLibrsvg)
             job.file = files[next];
             job.output = dir.filePath(QString::number(next) + QStringLiteral(".png"));
             job.process = std::make_unique<QProcess>();
-            job.process->start(rsvg, {QStringLiteral("-w"), QString::number(image_side), QStringLiteral("-h"),
-                                      QString::number(image_side), QStringLiteral("-o"), job.output, job.file});
+            job.process->start(rsvg, {QStringLiteral("-w"), QString::number(image_side),
+                                      QStringLiteral("-h"), QString::number(image_side),
+                                      QStringLiteral("-o"), job.output, job.file});
             running.push_back(std::move(job));
             next++;
         }
@@ -93,8 +96,10 @@ TEST(SvgPeer, IconThemesRenderCloseToLibrsvg)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         auto imported = svg_test::import_svg(file.readAll(), path);
-        ASSERT_TRUE(imported.ok) << path.toStdString() << imported.messages.join(u'\n').toStdString();
-        const QImage ours = imported.comp()->render_image(0, QSize(image_side, image_side), Qt::transparent);
+        ASSERT_TRUE(imported.ok) << path.toStdString()
+                                 << imported.messages.join(u'\n').toStdString();
+        const QImage ours =
+            imported.comp()->render_image(0, QSize(image_side, image_side), Qt::transparent);
         const QImage theirs(peer_images[path]);
         if ( theirs.isNull() )
         {
@@ -108,9 +113,10 @@ TEST(SvgPeer, IconThemesRenderCloseToLibrsvg)
         else
             out << difference << ' ' << path << '\n';
     }
-    out << "compared " << compared << " passed " << passed << " peer could not render " << peer_failed << '\n';
-    std::cout << "SVG peer comparison: " << passed << " of " << compared << " files within " << tolerance
-              << " (report in " << report.fileName().toStdString() << ")\n";
+    out << "compared " << compared << " passed " << passed << " peer could not render "
+        << peer_failed << '\n';
+    std::cout << "SVG peer comparison: " << passed << " of " << compared << " files within "
+              << tolerance << " (report in " << report.fileName().toStdString() << ")\n";
     // 1004 of 1068 pass here; the floor leaves room for font and rasteriser differences.
     EXPECT_GE(double(passed) / compared, 0.85);
 }
@@ -136,9 +142,11 @@ TEST(SvgPeer, AnimatedSpinners)
         auto imported = svg_test::import_svg(file.readAll(), file.fileName());
         ASSERT_TRUE(imported.ok) << name.toStdString();
         model::Composition* comp = imported.comp();
-        EXPECT_NE(comp->animation->last_frame.get(), 180.f) << name.toStdString() << " has no animation";
+        EXPECT_NE(comp->animation->last_frame.get(), 180.f)
+            << name.toStdString() << " has no animation";
         const QImage ours = comp->render_image(0, QSize(image_side, image_side), Qt::transparent);
-        const QImage theirs = svg_test::render_with_rsvg(rsvg, image_side, file.fileName(), dir.filePath(name + QStringLiteral(".png")));
+        const QImage theirs = svg_test::render_with_rsvg(
+            rsvg, image_side, file.fileName(), dir.filePath(name + QStringLiteral(".png")));
         if ( svg_test::image_difference(ours, theirs) <= tolerance )
             still_matches++;
     }
@@ -200,6 +208,9 @@ TEST(SvgPeer, FocalGradientsDrawAsLibrsvgDoes)
         R"(fr="0.1" fx="0.4" fy="0.45")",
         R"(r="0.2" fx="0.4" fy="0.6" spreadMethod="reflect")",
         R"(r="0.15" fx="0.55" spreadMethod="repeat")",
+        // A focal point outside the circle: a cone, with nothing painted outside it.
+        R"(r="0.3" fx="0" fy="0.5")",
+        R"(r="0.2" fx="-0.5" fy="0.2")",
     };
     expect_drawn_as_librsvg(gradients, svg_test::suite_tolerance, [](const char* attributes) {
         return drawing(
@@ -349,6 +360,188 @@ TEST(SvgPeer, CopiesTurnedAboutAPointDrawAsLibrsvgDoes)
     };
     expect_drawn_as_librsvg(drawings, svg_test::suite_tolerance,
                             [](const char* content) { return drawing(content); });
+}
+
+// Opacities, paint orders and visibilities as hand-written files give them: a value that does
+// not parse is dropped like any other, and a child may show itself inside a hidden group.
+TEST(SvgPeer, OpacityAndVisibilityDrawAsLibrsvgDoes)
+{
+    const char* drawings[] = {
+        R"x(<rect x="20" y="20" width="160" height="160" fill="green" opacity="half"/>)x",
+        R"x(<g fill-opacity="0.4"><rect x="20" y="20" width="160" height="160" fill="green" )x"
+        R"x(fill-opacity="0.5x"/></g>)x",
+        R"x(<rect x="40" y="40" width="120" height="120" fill="navy" stroke="green" )x"
+        R"x(stroke-width="30" style="stroke-opacity:none"/>)x",
+        R"x(<rect x="20" y="20" width="160" height="160" fill="green" visibility="collapse"/>)x",
+        R"x(<g visibility="hidden"><rect x="20" y="20" width="80" height="80" fill="red"/>)x"
+        R"x(<rect x="100" y="100" width="80" height="80" fill="green" visibility="visible"/></g>)x",
+        R"x(<g paint-order="stroke"><rect x="40" y="40" width="120" height="120" fill="green" )x"
+        R"x(stroke="navy" stroke-width="30" paint-order="fill fill"/></g>)x",
+        R"x(<rect x="40" y="40" width="120" height="120" fill="green" stroke="navy" )x"
+        R"x(stroke-width="30" paint-order="sideways stroke"/>)x",
+        R"x(<g style="visibility:hidden"><g><circle cx="100" cy="100" r="60" fill="red"/>)x"
+        R"x(<circle cx="100" cy="100" r="30" fill="green" style="visibility:visible"/></g></g>)x",
+    };
+    expect_drawn_as_librsvg(drawings, svg_test::suite_tolerance / 4,
+                            [](const char* content) { return drawing(content); });
+}
+
+// Style sheets as hand-written files use them: combinators, the first child, word and
+// language attribute conditions, statements before rules and important declarations, each
+// drawing green where it applies.
+TEST(SvgPeer, StyleSheetsDrawAsLibrsvgDoes)
+{
+    const char* drawings[] = {
+        R"x(<style>g rect { fill: green } svg > rect { fill: navy }</style>)x"
+        R"x(<g><g><rect width="100" height="100" fill="red"/></g></g>)x"
+        R"x(<rect x="100" y="100" width="100" height="100" fill="red"/>)x",
+        R"x(<style>circle+rect { fill: green } circle ~ path { fill: green }</style>)x"
+        R"x(<circle r="10" fill="navy"/><rect width="100" height="100" fill="red"/>)x"
+        R"x(<path d="M100 100h100v100z" fill="red"/>)x",
+        R"x(<style>rect:first-child { fill: green }</style><g>)x"
+        R"x(<rect width="100" height="100" fill="red"/><rect x="100" width="100" height="100"/></g>)x",
+        R"x(<style>[class~="b"] { fill: green } [lang|="en"] { stroke: navy }</style>)x"
+        R"x(<rect class="a b" lang="en-GB" x="20" y="20" width="160" height="160" )x"
+        R"x(stroke-width="20" fill="red"/>)x",
+        R"x(<style>@import url(elsewhere.css); rect { fill: green }</style>)x"
+        R"x(<rect width="100" height="100" fill="red"/>)x",
+        R"x(<style>#a { fill: red !important } rect { stroke: green !important }</style>)x"
+        R"x(<rect id="a" x="20" y="20" width="160" height="160" stroke-width="20" )x"
+        R"x(style="fill: green !important; stroke: red"/>)x",
+        R"x(<style>defs rect { fill: green }</style><defs><rect id="r" width="100" )x"
+        R"x(height="100" fill="red"/></defs><use xlink:href="#r" x="50" y="50"/>)x",
+    };
+    expect_drawn_as_librsvg(drawings, svg_test::suite_tolerance / 4,
+                            [](const char* content) { return drawing(content); });
+}
+
+// Clip paths as hand-written files make them: a hole cut by the even-odd rule whatever way
+// its outline runs, and children that add nothing (hidden ones, groups, references to
+// groups) beside the ones that clip.
+TEST(SvgPeer, ClipPathsDrawAsLibrsvgDoes)
+{
+    const char* clips[] = {
+        R"x(<path clip-rule="evenodd" d="M20 20h160v160H20zM60 60h80v80H60z"/>)x",
+        R"x(<g clip-rule="evenodd"><circle cx="100" cy="100" r="80"/></g>)x"
+        R"x(<rect x="10" y="10" width="80" height="80"/>)x",
+        R"x(<circle cx="100" cy="100" r="60" display="none"/><rect width="50" height="50"/>)x",
+        R"x(<circle cx="100" cy="100" r="60" visibility="hidden"/><rect width="50" height="50"/>)x",
+        R"x(<use xlink:href="#shapes"/><use xlink:href="#disc"/>)x",
+    };
+    expect_drawn_as_librsvg(clips, svg_test::suite_tolerance / 4, [](const char* clip) {
+        return drawing(QByteArray(R"x(<defs><g id="shapes"><rect width="200" height="90"/></g>)x"
+                                  R"x(<circle id="disc" cx="140" cy="140" r="40"/></defs>)x"
+                                  R"x(<clipPath id="c" clip-rule="evenodd">)x") +
+                       clip +
+                       R"x(</clipPath><rect width="200" height="200" fill="green" )x"
+                       R"x(clip-path="url(#c)"/>)x");
+    });
+}
+
+// Linear gradients whose stripes are tilted by where they are laid: a box wider than it is
+// tall, a turn or a skew of the gradient, an uneven scale in user space.
+TEST(SvgPeer, TiltedLinearGradientsDrawAsLibrsvgDoes)
+{
+    const char* gradients[] = {
+        R"x(x2="1" y2="1")x",
+        R"x(x1="20%" y1="10%" x2="80%" y2="90%" spreadMethod="reflect")x",
+        R"x(gradientTransform="rotate(45)")x",
+        R"x(gradientTransform="skewX(30) translate(0.1)")x",
+        R"x(gradientUnits="userSpaceOnUse" x1="20" y1="20" x2="100" y2="60" )x"
+        R"x(gradientTransform="scale(1.5 0.6) rotate(20)")x",
+    };
+    expect_drawn_as_librsvg(gradients, svg_test::suite_tolerance / 4, [](const char* attributes) {
+        return drawing(QByteArray(R"(<linearGradient id="g" )") + attributes +
+                       R"(><stop offset="0" stop-color="navy"/><stop offset="1" )"
+                       R"(stop-color="gold"/></linearGradient>)"
+                       R"x(<rect x="10" y="50" width="180" height="90" fill="url(#g)"/>)x");
+    });
+}
+
+// Transform lists with an error anywhere are no transform at all, and the root may carry
+// one of its own.
+TEST(SvgPeer, TransformListsDrawAsLibrsvgDoes)
+{
+    const char* transforms[] = {
+        "rotate(45 50)",
+        "foo(1) translate(50)",
+        "translate(50) foo",
+        "translate(50 20 10)",
+        "skewX(10 20) scale(2)",
+        "matrix(1 0 0 1 50)",
+        "translate(10,,10)",
+        "scale(,2)",
+        "translate(30,10)scale(1.2)",
+    };
+    expect_drawn_as_librsvg(transforms, svg_test::suite_tolerance / 4, [](const char* transform) {
+        return R"x(<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96">)x"
+               R"x(<g transform="translate(10 5)"><rect x="5" y="5" width="40" height="30" )x"
+               R"x(fill="green" transform=")x" +
+               QByteArray(transform) + R"x("/></g></svg>)x";
+    });
+    expect_drawn_as_librsvg(transforms, svg_test::suite_tolerance / 4, [](const char* transform) {
+        return R"x(<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96" transform=")x" +
+               QByteArray(transform) +
+               R"x("><rect x="5" y="5" width="40" height="30" fill="green"/></svg>)x";
+    });
+}
+
+// Lengths as hand-written files give them: a stroke width in percent of the view, a radius
+// left to "auto".
+TEST(SvgPeer, LengthsDrawAsLibrsvgDoes)
+{
+    const char* shapes[] = {
+        R"x(<rect x="40" y="40" width="120" height="120" fill="none" stroke="green" )x"
+        R"x(stroke-width="5%"/>)x",
+        R"x(<path d="M20 100h160" stroke="green" style="stroke-width:12.5%"/>)x",
+        R"x(<ellipse cx="100" cy="100" rx="auto" ry="50" fill="green"/>)x",
+        R"x(<ellipse cx="100" cy="100" rx="70" ry="auto" fill="green"/>)x",
+    };
+    expect_drawn_as_librsvg(shapes, svg_test::suite_tolerance / 4,
+                            [](const char* shape) { return drawing(shape); });
+}
+
+// A gradient in box units on a straight line has no box to lay on: the fallback colour
+// paints the line, and without one nothing does.
+TEST(SvgPeer, GradientsOnLinesFallBackAsLibrsvgDoes)
+{
+    const char* strokes[] = {"url(#g) green", "url(#g)", "url(#g) currentColor"};
+    expect_drawn_as_librsvg(strokes, svg_test::suite_tolerance / 4, [](const char* stroke) {
+        return drawing(QByteArray(R"x(<linearGradient id="g"><stop stop-color="navy"/>)x"
+                                  R"x(<stop offset="1" stop-color="gold"/></linearGradient>)x"
+                                  R"x(<path d="M20 100H180" stroke-width="30" )x"
+                                  R"x(color="teal" stroke=")x") +
+                       stroke + R"x("/>)x");
+    });
+}
+
+// A symbol is shown in the viewport its reference gives: the symbol's own place and size
+// are passed over.
+TEST(SvgPeer, SymbolsDrawAsLibrsvgDoes)
+{
+    const char* uses[] = {R"x(<use xlink:href="#s"/>)x",
+                          R"x(<use xlink:href="#s" x="20" width="80" height="50%"/>)x"};
+    expect_drawn_as_librsvg(uses, svg_test::suite_tolerance / 4, [](const char* use) {
+        return drawing(QByteArray(R"x(<symbol id="s" x="30" y="30" width="50" height="40" )x"
+                                  R"x(viewBox="0 0 10 10"><rect width="10" height="10" )x"
+                                  R"x(fill="green"/><circle cx="5" cy="5" r="3" fill="navy"/>)x"
+                                  R"x(</symbol>)x") +
+                       use);
+    });
+}
+
+// A clipped element's opacity is laid on once, whether the element is a group or a shape.
+TEST(SvgPeer, ClippedOpacityDrawsAsLibrsvgDoes)
+{
+    const char* elements[] = {
+        R"x(<g clip-path="url(#c)" opacity="0.5"><rect width="200" height="200" fill="green"/></g>)x",
+        R"x(<rect width="200" height="200" fill="green" opacity="0.5" clip-path="url(#c)"/>)x",
+    };
+    expect_drawn_as_librsvg(elements, svg_test::suite_tolerance / 4, [](const char* element) {
+        return drawing(
+            QByteArray(R"x(<clipPath id="c"><circle cx="100" cy="100" r="60"/></clipPath>)x") +
+            element);
+    });
 }
 
 } // namespace
