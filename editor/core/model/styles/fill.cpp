@@ -1,5 +1,10 @@
 #include "editor/core/model/styles/fill.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include <QIcon>
 #include <QPainter>
 
@@ -24,6 +29,85 @@ double signed_area(const QPolygonF& polygon)
     }
     return area;
 }
+
+/**
+ * How many outlines enclose each outline's first point. The outlines' boxes are sorted into a
+ * grid, so that an outline is only tested against those whose box reaches its cell: a path of
+ * thousands of small outlines (text made into outlines) stays quick. Outlines whose box spans
+ * many cells are tested against every point instead.
+ */
+class EnclosingOutlines
+{
+public:
+    explicit EnclosingOutlines(const std::vector<QPolygonF>& polygons) : polygons_(polygons)
+    {
+        for ( const QPolygonF& polygon : polygons )
+        {
+            boxes_.push_back(polygon.boundingRect());
+            bounds_ |= boxes_.back();
+        }
+        side_ = std::max(1, int(std::ceil(std::sqrt(double(polygons.size())))));
+        cells_.resize(std::size_t(side_) * std::size_t(side_));
+        for ( std::size_t j = 0; j < polygons.size(); j++ )
+        {
+            if ( polygons[j].isEmpty() )
+                continue;
+            const QRect span = cell_span(boxes_[j]);
+            if ( std::int64_t(span.width()) * span.height() > max_cells_per_outline )
+            {
+                wide_.push_back(j);
+                continue;
+            }
+            for ( int y = span.top(); y <= span.bottom(); y++ )
+                for ( int x = span.left(); x <= span.right(); x++ )
+                    cells_[std::size_t(y) * std::size_t(side_) + std::size_t(x)].push_back(j);
+        }
+    }
+
+    int count(std::size_t i) const
+    {
+        const QPointF point = polygons_[i].first();
+        const QPoint cell = cell_of(point);
+        int depth = 0;
+        auto test = [&](std::size_t j) {
+            if ( j != i && boxes_[j].contains(point) &&
+                 polygons_[j].containsPoint(point, Qt::OddEvenFill) )
+                depth++;
+        };
+        for ( std::size_t j :
+              cells_[std::size_t(cell.y()) * std::size_t(side_) + std::size_t(cell.x())] )
+            test(j);
+        for ( std::size_t j : wide_ )
+            test(j);
+        return depth;
+    }
+
+private:
+    static constexpr std::int64_t max_cells_per_outline = 64;
+
+    QPoint cell_of(const QPointF& point) const
+    {
+        auto index = [this](qreal value, qreal start, qreal length) {
+            if ( length <= 0 )
+                return 0;
+            return std::clamp(int((value - start) / length * side_), 0, side_ - 1);
+        };
+        return {index(point.x(), bounds_.left(), bounds_.width()),
+                index(point.y(), bounds_.top(), bounds_.height())};
+    }
+
+    QRect cell_span(const QRectF& box) const
+    {
+        return QRect(cell_of(box.topLeft()), cell_of(box.bottomRight()));
+    }
+
+    const std::vector<QPolygonF>& polygons_;
+    std::vector<QRectF> boxes_;
+    QRectF bounds_;
+    int side_ = 1;
+    std::vector<std::vector<std::size_t>> cells_;
+    std::vector<std::size_t> wide_;
+};
 
 /// The area an even-odd outline covers, as outlines that cover it under the non-zero rule
 /// too: without crossings each outline is inside some number of others, and turning those
@@ -54,18 +138,16 @@ QPainterPath even_odd_as_winding(const QPainterPath& path)
     polygons.reserve(outlines.size());
     for ( const QPainterPath& outline : outlines )
         polygons.push_back(outline.toFillPolygon());
+    const EnclosingOutlines enclosing(polygons);
     QPainterPath out;
     out.setFillRule(Qt::WindingFill);
     for ( std::size_t i = 0; i < outlines.size(); i++ )
     {
         if ( polygons[i].isEmpty() )
             continue;
-        int depth = 0;
-        for ( std::size_t j = 0; j < outlines.size(); j++ )
-            if ( j != i && polygons[j].containsPoint(polygons[i].first(), Qt::OddEvenFill) )
-                depth++;
         const bool positive = signed_area(polygons[i]) > 0;
-        out.addPath(positive == (depth % 2 == 0) ? outlines[i] : outlines[i].toReversed());
+        const bool even = enclosing.count(i) % 2 == 0;
+        out.addPath(positive == even ? outlines[i] : outlines[i].toReversed());
     }
     return out;
 }

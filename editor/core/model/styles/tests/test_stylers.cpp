@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include "editor/core/model/assets/asset_lists.hpp"
@@ -189,6 +190,29 @@ TEST(Fill, FillRulesAndEmptyGeometry)
     QImage odd = scene.comp->render_image(0, QSize(100, 100));
     EXPECT_PIXEL(odd, 50, 50, QColor(Qt::transparent));
     EXPECT_PIXEL(odd, 20, 50, QColor(Qt::black));
+}
+
+// An even-odd outline handed on as a winding one (clip paths take it so) keeps a hole that
+// runs the same way as what holds it, and stays quick over the thousands of small outlines of
+// text made into paths.
+TEST(Fill, EvenOddOutlineKeepsItsHolesOverManyOutlines)
+{
+    Scene scene;
+    Fill* fill = add<Fill>(scene.comp->shapes, &scene.document);
+    fill->fill_rule.set(Fill::EvenOdd);
+    add_rect(scene.comp->shapes, &scene.document, QPointF(100, 100), QSizeF(200, 200));
+    add_rect(scene.comp->shapes, &scene.document, QPointF(100, 100), QSizeF(20, 20));
+    for ( int i = 0; i < 20000; i++ )
+        add_rect(scene.comp->shapes, &scene.document, QPointF(300 + i % 150, i / 150), QSizeF(0.5, 0.5));
+
+    QElapsedTimer timer;
+    timer.start();
+    const QPainterPath outline = fill->to_painter_path(0);
+    EXPECT_LT(timer.elapsed(), 3000) << "each outline is tested only against those near it";
+    EXPECT_EQ(outline.fillRule(), Qt::WindingFill);
+    EXPECT_TRUE(outline.contains(QPointF(50, 100)));
+    EXPECT_FALSE(outline.contains(QPointF(100, 100))) << "the hole stays open";
+    EXPECT_TRUE(outline.contains(QPointF(300.1, 0.1)));
 }
 
 TEST(Composition, RendersShapesWithGradientFillAndStroke)
