@@ -243,8 +243,9 @@ TEST(LottieImport, GroupsRepeaterAndGradients)
     auto gradient = qobject_cast<model::Gradient*>(fill->use.get());
     ASSERT_TRUE(gradient);
     EXPECT_EQ(gradient->type.get(), model::Gradient::Radial);
-    EXPECT_NEAR(gradient->highlight.get().x(), 0, 1e-3);
-    EXPECT_NEAR(gradient->highlight.get().y(), 50, 1e-3);
+    // Half the radius along the line from start to end, where the players draw it.
+    EXPECT_NEAR(gradient->highlight.get().x(), 50, 1e-3);
+    EXPECT_NEAR(gradient->highlight.get().y(), 0, 1e-3);
     auto stops = gradient->colors.get()->colors.get();
     ASSERT_EQ(stops.size(), 2);
     EXPECT_NEAR(stops[1].second.alphaF(), 0.5, 1e-3);

@@ -397,6 +397,66 @@ TEST(LottieMasksAndMattesInDotLottie, FilesAndExportsDrawAsTheTableSays)
     expect_rows_shown(shot, cases, "dotlottie-web");
 }
 
+/// A layer with the given transform ("ks") and shapes over the whole canvas.
+QByteArray drawn_layer(const QByteArray& transform_json, const QByteArray& shapes, int ddd = 0)
+{
+    return file_of(R"([{"ty":4,"ind":1,"nm":"Drawn","ip":0,"op":10,"st":0,"sr":1,"ddd":)" +
+                   QByteArray::number(ddd) + R"(,"ks":)" + transform_json + R"(,"shapes":)" +
+                   shapes + "}]");
+}
+
+/// A square of 80 filled by a red to blue radial gradient from `start` to `end`, its
+/// highlight "h" long at "a" degrees.
+QByteArray radial_square(const char* start, const char* end, int length, int angle)
+{
+    return drawn_layer(
+        transform(), R"([{"ty":"rc","p":{"k":[50,50]},"s":{"k":[80,80]},"r":{"k":0}},)"
+                     R"({"ty":"gf","t":2,"s":{"k":)" +
+                         QByteArray(start) + R"(},"e":{"k":)" + end + R"(},"h":{"k":)" +
+                         QByteArray::number(length) + R"(},"a":{"k":)" + QByteArray::number(angle) +
+                         R"(},"o":{"k":100},"r":1,"g":{"p":2,"k":{"k":[0,1,0,0,1,0,0,1]}}}])");
+}
+
+struct DrawnCase
+{
+    const char* name;
+    QByteArray json;
+};
+
+// Hand-made files that rlottie and lottie-web draw alike, and so must we, at several frames.
+TEST(LottieDrawing, HandMadeFilesDrawAsRlottie)
+{
+    const QByteArray square = R"([{"ty":"rc","p":{"k":[50,50]},"s":{"k":[60,40]},"r":{"k":0}},)"
+                              R"({"ty":"fl","c":{"k":[1,0,0,1]},"o":{"k":100},"r":1}])";
+    const DrawnCase cases[] = {
+        // The highlight lies along the line from start to end, turned from it by "a".
+        {"HighlightAlongTheGradient", radial_square("[50,50]", "[90,50]", 50, 0)},
+        {"HighlightTurnedFromTheGradient", radial_square("[50,50]", "[10,50]", 60, 30)},
+        {"HighlightBackwards", radial_square("[50,50]", "[90,50]", -60, 45)},
+        // A full-length highlight stays just inside the circle.
+        {"HighlightAtFullLength", radial_square("[50,50]", "[90,50]", 100, 0)},
+    };
+    const std::vector<int> frames{0, 5};
+    for ( const DrawnCase& c : cases )
+    {
+        QStringList messages;
+        auto document = import_lottie(c.json, &messages);
+        model::Composition* comp = main_comp(document.get());
+        ASSERT_TRUE(comp) << c.name;
+        EXPECT_EQ(messages, QStringList{}) << c.name;
+        QTemporaryDir dir;
+        const std::vector<QImage> theirs =
+            render_with_rlottie(write_file(dir, "case.json", c.json), QSize(100, 100), frames);
+        ASSERT_EQ(theirs.size(), frames.size()) << c.name;
+        for ( std::size_t i = 0; i < frames.size(); i++ )
+        {
+            const ImageDifference diff = compare_images(comp->render_image(frames[i]), theirs[i]);
+            EXPECT_LT(diff.mean, 0.01) << c.name << " frame " << frames[i];
+            EXPECT_LT(diff.far_pixels, 0.02) << c.name << " frame " << frames[i];
+        }
+    }
+}
+
 TEST(LottieMasks, WarningsComeOncePerFileNamingTheLayer)
 {
     QByteArray layers =
