@@ -435,6 +435,13 @@ TEST(LottieDrawing, HandMadeFilesDrawAsRlottie)
         {"HighlightBackwards", radial_square("[50,50]", "[90,50]", -60, 45)},
         // A full-length highlight stays just inside the circle.
         {"HighlightAtFullLength", radial_square("[50,50]", "[90,50]", 100, 0)},
+        // A layer of a 3D scene drawn flat keeps its turn about z and drops the tilts.
+        {"ThreeDimensionalLayerTurnsAboutZ",
+         drawn_layer(
+             R"({"o":{"k":100},"p":{"k":[50,50,0]},"a":{"k":[50,50,0]},"s":{"k":[100,100,100]},)"
+             R"("rx":{"k":0},"ry":{"k":0},"rz":{"a":1,"k":[{"t":0,"s":[20],"o":{"x":[0.3],"y":[0]},)"
+             R"("i":{"x":[0.7],"y":[1]}},{"t":9,"s":[70]}]}})",
+             square, 1)},
     };
     const std::vector<int> frames{0, 5};
     for ( const DrawnCase& c : cases )
