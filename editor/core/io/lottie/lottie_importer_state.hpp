@@ -130,6 +130,16 @@ public:
     std::vector<std::pair<model::Repeater*, QJsonObject>> stacked_above;
     /// Matte layers parented to the layer they matte, with that layer.
     std::vector<std::pair<model::Layer*, model::Layer*>> matte_followers;
+    /// A layer inside a matte's masked layer, with the parent it names and its text.
+    struct MattedParent
+    {
+        model::Layer* layer;
+        model::Layer* parent;
+        QJsonObject json;
+    };
+    /// The layers inside matte wrappers that name a parent, placed once every layer is read.
+    std::vector<MattedParent> matted_parents;
+    void place_matted_parents();
     model::Object* current_node = nullptr;
     model::Layer* current_layer = nullptr;
     /// The layer whose shapes are being read, for the warnings that name it.

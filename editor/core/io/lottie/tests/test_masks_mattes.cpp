@@ -84,6 +84,17 @@ QByteArray matte(int type, const QByteArray& matte_extra = {}, int content_x = 0
            red_layer(5, R"("tt":)" + QByteArray::number(type) + ",", content_x) + "]";
 }
 
+/// The opening of a layer list with null layers, each of an index moved by (x, 0).
+QByteArray nulls_moving(const std::vector<std::pair<int, int>>& nulls)
+{
+    QByteArray layers = "[";
+    for ( const auto& [index, x] : nulls )
+        layers += (layers.size() > 1 ? "," : "") + QByteArray(R"({"ty":3,"ind":)") +
+                  QByteArray::number(index) + R"(,"nm":"Null","ip":0,"op":10,"st":0,"sr":1,"ks":)" +
+                  transform(x) + "}";
+    return layers;
+}
+
 struct MaskCase
 {
     const char* name;
@@ -156,6 +167,20 @@ std::vector<MaskCase> mask_cases()
         // The matte follows the layer it mattes, here moved 20 to the right.
         // rlottie draws nothing for a matte parented to the layer it mattes.
         {"MatteParentedToItsLayer", file_of(matte(1, R"("parent":5,)", 20)), "10101", "", false},
+        // The matte stays where it is while the layer it mattes follows its parent, moved
+        // 20 to the right; with two parents, the matte follows its own 20 to the right and
+        // the layer its 40. rlottie draws nothing for a matted layer with a parent.
+        {"MattedLayerFollowsItsParentAlone",
+         file_of(nulls_moving({{7, 20}}) + "," +
+                 matte(1).mid(1).replace(R"("ind":5,)", R"("ind":5,"parent":7,)")),
+         "10100", "", false},
+        {"MatteAndLayerFollowTheirOwnParents",
+         file_of(nulls_moving({{7, 40}, {8, 20}}) + "," +
+                 matte(1)
+                     .mid(1)
+                     .replace(R"("ind":5,)", R"("ind":5,"parent":7,)")
+                     .replace(R"("ind":4,)", R"("ind":4,"parent":8,)")),
+         "00001", "", false},
         // "tp" names the matte, here not the layer just above: the red layer shows through
         // it under the blue band between them. rlottie reads no "tp".
         {"MatteNamedByIndex",
