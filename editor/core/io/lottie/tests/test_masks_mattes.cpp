@@ -467,6 +467,14 @@ TEST(LottieDrawing, HandMadeFilesDrawAsRlottie)
              R"("rx":{"k":0},"ry":{"k":0},"rz":{"a":1,"k":[{"t":0,"s":[20],"o":{"x":[0.3],"y":[0]},)"
              R"("i":{"x":[0.7],"y":[1]}},{"t":9,"s":[70]}]}})",
              square, 1)},
+        // A trim over a fill listed above a wide stroke: the fill still covers the stroke's
+        // inner half.
+        {"TrimmedFillOverItsStroke",
+         drawn_layer(transform(),
+                     R"([{"ty":"el","p":{"k":[50,50]},"s":{"k":[60,40]}},)"
+                     R"({"ty":"fl","c":{"k":[1,0,0,1]},"o":{"k":100},"r":1},)"
+                     R"({"ty":"st","c":{"k":[0,0,1,1]},"o":{"k":100},"w":{"k":12},"lc":2,"lj":2},)"
+                     R"({"ty":"tm","s":{"k":0},"e":{"k":50},"o":{"k":0},"m":1}])")},
     };
     const std::vector<int> frames{0, 5};
     for ( const DrawnCase& c : cases )
