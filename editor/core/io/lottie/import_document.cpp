@@ -729,7 +729,8 @@ void LottieImporterState::load_mask(const QJsonObject& json, model::Group* group
         stroke->color.set(QColor(255, 255, 255));
         load_animated(&stroke->opacity, json[QLatin1String("o")], FloatMult(100));
         document->set_best_name(stroke, {});
-        load_animated(&stroke->width, json[QLatin1String("x")], {});
+        // The outline grows by the expansion on each side: a stroke twice as wide.
+        load_animated(&stroke->width, json[QLatin1String("x")], FloatMult(0.5));
     }
 
     auto path = append<model::Path>(group->shapes, document);

@@ -382,7 +382,8 @@ TEST(LottieImport, Masks)
     EXPECT_TRUE(clip->name.get().startsWith("Clip"));
     ASSERT_EQ(clip->shapes.size(), 3);
     EXPECT_FLOAT_EQ(qobject_cast<model::Fill*>(clip->shapes[0])->opacity.get(), 0.5f);
-    EXPECT_FLOAT_EQ(qobject_cast<model::Stroke*>(clip->shapes[1])->width.get(), 4);
+    // An expansion of 4 on each side: a stroke 8 wide.
+    EXPECT_FLOAT_EQ(qobject_cast<model::Stroke*>(clip->shapes[1])->width.get(), 8);
     EXPECT_EQ(qobject_cast<model::Path*>(clip->shapes[2])->shape.get().size(), 3);
     auto inner = qobject_cast<model::Layer*>(one->shapes[1]);
     EXPECT_EQ(inner->name.get(), "M");

@@ -149,6 +149,11 @@ std::vector<MaskCase> mask_cases()
         // rlottie draws nothing for a lighten mask.
         {"Lighten", file_of(masked({mask("l", false, left_half)})), "10100",
          "Red: Mask mode l is not supported, drawn as add", false},
+        // Expanded by 30, the left half reaches 80 across. rlottie ignores the expansion.
+        {"Expanded",
+         file_of(masked({QByteArray(mask("a", false, left_half))
+                             .replace(R"("x":{"k":0})", R"("x":{"k":30})")})),
+         "11111", "Red: Mask expansion is not supported, drawn as a stroke around the mask", false},
         {"MaskedPrecomposition",
          file_of(
              R"([{"ty":0,"ind":1,"nm":"Pre","refId":"inner","w":100,"h":100,"ip":0,"op":10,"st":0,"sr":1,"ks":)" +
