@@ -162,6 +162,7 @@ void LottieImporterState::load_composition(const QJsonObject& json, QJsonArray l
     deferred.clear();
     mask_layer = nullptr;
     matte_sources.clear();
+    hidden_mattes.clear();
 
     if ( comp != main )
     {
@@ -371,6 +372,10 @@ void LottieImporterState::create_layer(const QJsonObject& json, const std::set<i
         matte->mask->inverted.set(matte_type == 2 || matte_type == 4);
         if ( matte_type == 3 || matte_type == 4 )
             warning_once(tr("Luma mattes are not supported, drawn as alpha mattes"), json);
+        // A hidden matte layer mattes by nothing: the players show none of the layer it
+        // mattes, or all of it when inverted, where the model would leave the matte out.
+        if ( hidden_mattes.count(matte) && !matte->mask->inverted.get() )
+            matte->visible.set(false);
         if ( matte == mask_layer )
             std::erase_if(matte_sources,
                           [matte](const auto& source) { return source.second == matte; });
@@ -388,6 +393,8 @@ void LottieImporterState::create_layer(const QJsonObject& json, const std::set<i
         mask_layer = static_cast<model::Layer*>(composition->shapes.insert(std::move(wrapper), 0));
         document->set_best_name(mask_layer, tr("Matte"));
         matte_sources[index] = mask_layer;
+        if ( json[QLatin1String("hd")].toBool() )
+            hidden_mattes.insert(mask_layer);
         return;
     }
     composition->shapes.insert(std::move(created), 0);

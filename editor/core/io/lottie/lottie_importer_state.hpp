@@ -122,6 +122,8 @@ public:
     /// The matte wrappers of the composition being read that no layer mattes by yet, by the
     /// index of their matte layer ("td"), for layers that name theirs with "tp".
     std::map<int, model::Layer*> matte_sources;
+    /// The matte wrappers whose matte layer is hidden ("hd").
+    std::set<model::Layer*> hidden_mattes;
     /// The pre-composition layers of the composition being read, checked once placed.
     std::vector<std::pair<model::PreCompLayer*, QJsonObject>> placed_precomps;
     /// The texts warning_once already gave.

@@ -167,6 +167,10 @@ std::vector<MaskCase> mask_cases()
         {"MattedPrecompositionStartingLater", later_precomp(1), "10100"},
         {"InvertedMattedPrecompositionStartingLater", later_precomp(2), "01011"},
         {"InvertedAlphaMatte", file_of(matte(2)), "01011"},
+        // A hidden matte layer mattes by nothing. dotlottie-web leaves the matte out.
+        {"HiddenMatteShowsNothing", file_of(matte(1, R"("hd":true,)")), "00000", "", true,
+         "lottie.js", false},
+        {"InvertedHiddenMatteShowsAll", file_of(matte(2, R"("hd":true,)")), "11111"},
         {"LumaMatte", file_of(matte(3)), "10100",
          "Red: Luma mattes are not supported, drawn as alpha mattes"},
         // The matte follows the layer it mattes, here moved 20 to the right.
