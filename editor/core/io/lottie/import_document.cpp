@@ -163,6 +163,7 @@ void LottieImporterState::load_composition(const QJsonObject& json, QJsonArray l
     mask_layer = nullptr;
     matte_sources.clear();
     hidden_mattes.clear();
+    matte_wrappers.clear();
 
     if ( comp != main )
     {
@@ -214,6 +215,25 @@ void LottieImporterState::load_composition(const QJsonObject& json, QJsonArray l
         load_layer(std::exchange(layer_json, {}), static_cast<model::Layer*>(object));
     mask_layer = nullptr;
     place_matted_parents();
+
+    // The model clips by the matte's outline alone; a matte layer's own opacity shows the
+    // layer it mattes as faded, so the masked layer takes it (an inverted matte has no such
+    // form and keeps it unused).
+    for ( model::Layer* wrapper : std::exchange(matte_wrappers, {}) )
+    {
+        if ( wrapper->mask->inverted.get() || wrapper->shapes.empty() )
+            continue;
+        model::ShapeElement* source = wrapper->shapes[0];
+        auto group = qobject_cast<model::Group*>(source);
+        while ( group && !qobject_cast<model::Layer*>(group) && !group->shapes.empty() )
+            group = qobject_cast<model::Group*>(group->shapes[0]);
+        auto matte = qobject_cast<model::Layer*>(group);
+        if ( !matte || (!matte->opacity.animated() && matte->opacity.get() == 1.f) )
+            continue;
+        wrapper->opacity.assign_from(&matte->opacity);
+        matte->opacity.clear_keyframes();
+        matte->opacity.set(1.f);
+    }
 
     // lottie-web paints the first copy of a repeater composited above on top, the model the
     // last: that shows where copies overlap, which is told.
@@ -376,6 +396,7 @@ void LottieImporterState::create_layer(const QJsonObject& json, const std::set<i
         // mattes, or all of it when inverted, where the model would leave the matte out.
         if ( hidden_mattes.count(matte) && !matte->mask->inverted.get() )
             matte->visible.set(false);
+        matte_wrappers.push_back(matte);
         if ( matte == mask_layer )
             std::erase_if(matte_sources,
                           [matte](const auto& source) { return source.second == matte; });

@@ -124,6 +124,8 @@ public:
     std::map<int, model::Layer*> matte_sources;
     /// The matte wrappers whose matte layer is hidden ("hd").
     std::set<model::Layer*> hidden_mattes;
+    /// The matte wrappers some layer mattes by, in the order they were used.
+    std::vector<model::Layer*> matte_wrappers;
     /// The pre-composition layers of the composition being read, checked once placed.
     std::vector<std::pair<model::PreCompLayer*, QJsonObject>> placed_precomps;
     /// The texts warning_once already gave.

@@ -126,6 +126,12 @@ std::vector<MaskCase> mask_cases()
                 QByteArray::number(type) + R"(,"ks":)" + transform() + "}]",
             precomp_assets);
     };
+    const auto faded_matte = [] {
+        QByteArray file = matte(1);
+        // The matte layer's transform comes first.
+        const QByteArray opaque = R"("o":{"k":100})";
+        return file.replace(file.indexOf(opaque), opaque.size(), R"("o":{"k":0})");
+    };
     return {
         {"Add", file_of(masked({mask("a", false, left_half)})), "10100"},
         // rlottie and dotlottie-web ignore "inv" (dotlottie-web draws our export of it, which
@@ -167,6 +173,8 @@ std::vector<MaskCase> mask_cases()
         {"MattedPrecompositionStartingLater", later_precomp(1), "10100"},
         {"InvertedMattedPrecompositionStartingLater", later_precomp(2), "01011"},
         {"InvertedAlphaMatte", file_of(matte(2)), "01011"},
+        // A matte layer faded out shows nothing through it.
+        {"FadedMatteShowsNothing", file_of(faded_matte()), "00000"},
         // A hidden matte layer mattes by nothing. dotlottie-web leaves the matte out.
         {"HiddenMatteShowsNothing", file_of(matte(1, R"("hd":true,)")), "00000", "", true,
          "lottie.js", false},
