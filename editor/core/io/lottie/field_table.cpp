@@ -1,5 +1,9 @@
 #include "editor/core/io/lottie/field_table.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include <QColor>
 #include <QGradientStops>
 
@@ -44,6 +48,27 @@ QVariant GradientLoad::to_lottie(const QVariant&, double) const
     return {};
 }
 
+namespace {
+
+/// A stop list's value at an offset, from stops sorted by offset: the ends hold outside them.
+template <class Value, class At, class Mix>
+Value value_at(int count, double offset, At at, Mix mix)
+{
+    int after = 0;
+    while ( after < count && at(after).first < offset )
+        after++;
+    if ( after == 0 )
+        return at(0).second;
+    if ( after == count )
+        return at(count - 1).second;
+    const auto [start, start_value] = at(after - 1);
+    const auto [end, end_value] = at(after);
+    const double factor = end > start ? (offset - start) / (end - start) : 1;
+    return mix(start_value, end_value, factor);
+}
+
+} // namespace
+
 QVariant GradientLoad::from_lottie(const QVariant& value, double) const
 {
     const QVariantList list = value.toList();
@@ -51,16 +76,61 @@ QVariant GradientLoad::from_lottie(const QVariant& value, double) const
     const qint64 stop_count = std::max(count, 0);
     if ( list.size() < stop_count * 4 )
         return {};
+    const auto colour = [&](qint64 i) {
+        return QColor::fromRgbF(list[i * 4 + 1].toFloat(), list[i * 4 + 2].toFloat(),
+                                list[i * 4 + 3].toFloat());
+    };
+    const qint64 opacity_count = (list.size() - stop_count * 4) / 2;
+    const auto opacity_offset = [&](qint64 i) { return list[stop_count * 4 + i * 2].toDouble(); };
+    const auto opacity = [&](qint64 i) { return list[stop_count * 4 + i * 2 + 1].toFloat(); };
+
+    // Opacity stops have offsets of their own: where they sit on the colour stops, each
+    // colour stop takes its opacity; elsewhere both lists are kept, each stop taking the
+    // other list's value at its offset, so the gradient fades where the file says.
+    bool paired = opacity_count == 0 || opacity_count == stop_count;
+    for ( qint64 i = 0; paired && opacity_count && i < stop_count; i++ )
+        paired = std::abs(opacity_offset(i) - list[i * 4].toDouble()) < 1e-6;
+
     QGradientStops stops;
-    stops.reserve(stop_count);
-    const bool has_alpha = list.size() >= stop_count * 6;
-    for ( int i = 0; i < count; i++ )
+    if ( paired || stop_count == 0 )
     {
-        float alpha = has_alpha ? list[count * 4 + i * 2 + 1].toFloat() : 1.f;
-        stops.push_back({list[i * 4].toDouble(),
-                         QColor::fromRgbF(list[i * 4 + 1].toFloat(), list[i * 4 + 2].toFloat(),
-                                          list[i * 4 + 3].toFloat(), alpha)});
+        stops.reserve(stop_count);
+        const bool has_alpha = opacity_count == stop_count;
+        for ( qint64 i = 0; i < stop_count; i++ )
+        {
+            QColor stop_colour = colour(i);
+            stop_colour.setAlphaF(has_alpha ? opacity(i) : 1.f);
+            stops.push_back({list[i * 4].toDouble(), stop_colour});
+        }
+        return QVariant::fromValue(stops);
     }
+
+    const auto colour_stop = [&](int i) { return std::pair(list[i * 4].toDouble(), colour(i)); };
+    const auto opacity_stop = [&](int i) { return std::pair(opacity_offset(i), opacity(i)); };
+    const auto mix_colours = [](const QColor& a, const QColor& b, double f) {
+        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * f),
+                                float(a.greenF() + (b.greenF() - a.greenF()) * f),
+                                float(a.blueF() + (b.blueF() - a.blueF()) * f));
+    };
+    const auto mix_opacities = [](float a, float b, double f) { return float(a + (b - a) * f); };
+    stops.reserve(stop_count + opacity_count);
+    for ( int i = 0; i < int(stop_count); i++ )
+    {
+        QColor stop_colour = colour(i);
+        stop_colour.setAlphaF(value_at<float>(int(opacity_count), list[i * 4].toDouble(),
+                                              opacity_stop, mix_opacities));
+        stops.push_back({list[i * 4].toDouble(), stop_colour});
+    }
+    for ( int i = 0; i < int(opacity_count); i++ )
+    {
+        QColor stop_colour =
+            value_at<QColor>(int(stop_count), opacity_offset(i), colour_stop, mix_colours);
+        stop_colour.setAlphaF(opacity(i));
+        stops.push_back({opacity_offset(i), stop_colour});
+    }
+    // Stable, so the count and order of the stops hold from one keyframe to the next.
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return QVariant::fromValue(stops);
 }
 

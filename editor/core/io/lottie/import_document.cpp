@@ -1,4 +1,5 @@
 // The Lottie reader's top level: compositions, layers, assets, masks, fonts and text.
+#include <algorithm>
 #include <utility>
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::io::lottie::detail {
 
@@ -160,6 +162,8 @@ void LottieImporterState::load_composition(const QJsonObject& json, QJsonArray l
     deferred.clear();
     mask_layer = nullptr;
     matte_sources.clear();
+    hidden_mattes.clear();
+    matte_wrappers.clear();
 
     if ( comp != main )
     {
@@ -206,9 +210,30 @@ void LottieImporterState::load_composition(const QJsonObject& json, QJsonArray l
     auto pending = std::move(deferred);
     deferred.clear();
     matte_followers.clear();
+    matted_parents.clear();
     for ( auto& [object, layer_json] : pending )
         load_layer(std::exchange(layer_json, {}), static_cast<model::Layer*>(object));
     mask_layer = nullptr;
+    place_matted_parents();
+
+    // The model clips by the matte's outline alone; a matte layer's own opacity shows the
+    // layer it mattes as faded, so the masked layer takes it (an inverted matte has no such
+    // form and keeps it unused).
+    for ( model::Layer* wrapper : std::exchange(matte_wrappers, {}) )
+    {
+        if ( wrapper->mask->inverted.get() || wrapper->shapes.empty() )
+            continue;
+        model::ShapeElement* source = wrapper->shapes[0];
+        auto group = qobject_cast<model::Group*>(source);
+        while ( group && !qobject_cast<model::Layer*>(group) && !group->shapes.empty() )
+            group = qobject_cast<model::Group*>(group->shapes[0]);
+        auto matte = qobject_cast<model::Layer*>(group);
+        if ( !matte || (!matte->opacity.animated() && matte->opacity.get() == 1.f) )
+            continue;
+        wrapper->opacity.assign_from(&matte->opacity);
+        matte->opacity.clear_keyframes();
+        matte->opacity.set(1.f);
+    }
 
     // lottie-web paints the first copy of a repeater composited above on top, the model the
     // last: that shows where copies overlap, which is told.
@@ -228,6 +253,66 @@ void LottieImporterState::load_composition(const QJsonObject& json, QJsonArray l
         document->set_best_name(follow.get(), matte->name.get());
         wrapper->shapes.insert(std::move(follow), index);
     }
+}
+
+void LottieImporterState::place_matted_parents()
+{
+    // A matte and the layer it mattes share a masked layer, which can follow one parent:
+    // where every layer in it names the same one it follows that. Otherwise each keeps its
+    // own, through groups that copy the transforms of its parent chain, so a matte stays
+    // put while the layer it mattes moves with its parent, and the other way round.
+    std::vector<model::Layer*> wrappers;
+    for ( const MattedParent& matted : matted_parents )
+    {
+        auto wrapper = static_cast<model::Layer*>(matted.layer->docnode_parent());
+        if ( std::find(wrappers.begin(), wrappers.end(), wrapper) == wrappers.end() )
+            wrappers.push_back(wrapper);
+    }
+    for ( model::Layer* wrapper : wrappers )
+    {
+        std::vector<const MattedParent*> parented;
+        for ( const MattedParent& matted : matted_parents )
+            if ( matted.layer->docnode_parent() == wrapper )
+                parented.push_back(&matted);
+        // The matte and the layer it mattes, less a matte that follows that layer.
+        int inner_layers = 0;
+        for ( model::ShapeElement* shape : wrapper->shapes )
+            if ( std::none_of(matte_followers.begin(), matte_followers.end(),
+                              [shape](const auto& follow) { return follow.first == shape; }) )
+                inner_layers++;
+        const bool shared =
+            int(parented.size()) == inner_layers &&
+            std::all_of(parented.begin(), parented.end(), [&](const MattedParent* matted) {
+                return matted->parent == parented[0]->parent;
+            });
+        if ( shared )
+        {
+            if ( !wrapper->parent.set(parented[0]->parent) )
+                warning(tr("Invalid parent layer %1")
+                            .arg(parented[0]->json[QLatin1String("parent")].toInt()),
+                        parented[0]->json);
+            continue;
+        }
+        for ( const MattedParent* matted : parented )
+        {
+            const int index = wrapper->shapes.find_index(matted->layer);
+            std::unique_ptr<model::ShapeElement> inner = wrapper->shapes.remove(index);
+            model::Layer* ancestor = matted->parent;
+            for ( int steps = 0; ancestor && steps < utils::limits::max_ancestor_steps; steps++ )
+            {
+                auto follow = std::make_unique<model::Group>(document);
+                follow->transform->assign_from(ancestor->transform.get());
+                follow->shapes.insert(std::move(inner), 0);
+                document->set_best_name(follow.get(), ancestor->name.get());
+                inner = std::move(follow);
+                ancestor = ancestor->is_top_level()
+                               ? ancestor->parent.get()
+                               : qobject_cast<model::Layer*>(ancestor->docnode_parent());
+            }
+            wrapper->shapes.insert(std::move(inner), index);
+        }
+    }
+    matted_parents.clear();
 }
 
 void LottieImporterState::create_layer(const QJsonObject& json, const std::set<int>& referenced)
@@ -307,6 +392,11 @@ void LottieImporterState::create_layer(const QJsonObject& json, const std::set<i
         matte->mask->inverted.set(matte_type == 2 || matte_type == 4);
         if ( matte_type == 3 || matte_type == 4 )
             warning_once(tr("Luma mattes are not supported, drawn as alpha mattes"), json);
+        // A hidden matte layer mattes by nothing: the players show none of the layer it
+        // mattes, or all of it when inverted, where the model would leave the matte out.
+        if ( hidden_mattes.count(matte) && !matte->mask->inverted.get() )
+            matte->visible.set(false);
+        matte_wrappers.push_back(matte);
         if ( matte == mask_layer )
             std::erase_if(matte_sources,
                           [matte](const auto& source) { return source.second == matte; });
@@ -324,6 +414,8 @@ void LottieImporterState::create_layer(const QJsonObject& json, const std::set<i
         mask_layer = static_cast<model::Layer*>(composition->shapes.insert(std::move(wrapper), 0));
         document->set_best_name(mask_layer, tr("Matte"));
         matte_sources[index] = mask_layer;
+        if ( json[QLatin1String("hd")].toBool() )
+            hidden_mattes.insert(mask_layer);
         return;
     }
     composition->shapes.insert(std::move(created), 0);
@@ -364,6 +456,8 @@ void LottieImporterState::load_layer(QJsonObject owned, model::Layer* layer)
             // transform instead, once every layer is loaded.
             if ( target != layer && found->docnode_parent() == target )
                 matte_followers.emplace_back(layer, found);
+            else if ( target != layer )
+                matted_parents.push_back({layer, found, json});
             else if ( !target->parent.set(found) )
                 warning(tr("Invalid parent layer %1").arg(parent), json);
         }
@@ -663,7 +757,8 @@ void LottieImporterState::load_mask(const QJsonObject& json, model::Group* group
         stroke->color.set(QColor(255, 255, 255));
         load_animated(&stroke->opacity, json[QLatin1String("o")], FloatMult(100));
         document->set_best_name(stroke, {});
-        load_animated(&stroke->width, json[QLatin1String("x")], {});
+        // The outline grows by the expansion on each side: a stroke twice as wide.
+        load_animated(&stroke->width, json[QLatin1String("x")], FloatMult(0.5));
     }
 
     auto path = append<model::Path>(group->shapes, document);

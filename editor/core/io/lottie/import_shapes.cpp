@@ -1,4 +1,5 @@
 // Shapes, modifiers and stylers of the Lottie reader.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -27,11 +28,15 @@ QString tr(const char* text)
     return QCoreApplication::translate("QObject", text);
 }
 
+/// The focal point: the highlight length is a percentage of the radius, the angle turns away
+/// from the line from start to end. Players keep the point just inside the circle, where a
+/// focal point on the edge would leave the gradient undefined.
 QPointF highlight(const QPointF& start, const QPointF& end, float length, float angle)
 {
-    const float theta = float((90.f + angle) * M_PI / 180);
     const QPointF delta = end - start;
-    const float distance = float(std::hypot(delta.x(), delta.y()) * length / 100);
+    const double theta = std::atan2(delta.y(), delta.x()) + angle * M_PI / 180;
+    const double share = std::clamp(length / 100., -0.99, 0.99);
+    const double distance = std::hypot(delta.x(), delta.y()) * share;
     return start + distance * QPointF(std::cos(theta), std::sin(theta));
 }
 

@@ -388,6 +388,12 @@ void LottieImporterState::load_transform(const QJsonObject& json, model::Transfo
         load_basic(json, transform);
     }
 
+    // A layer of a 3D scene writes its turn in the plane as "rz", next to the tilts "rx" and
+    // "ry"; the players then read "rz" alone and draw the layer flat, so a flat drawing keeps
+    // that turn and drops only the tilts.
+    if ( json.contains(QLatin1String("rx")) && json.contains(QLatin1String("rz")) )
+        load_animated(&transform->rotation, json[QLatin1String("rz")], {});
+
     if ( opacity && json.contains(QLatin1String("o")) )
         load_animated(opacity, json[QLatin1String("o")], FloatMult(100));
 

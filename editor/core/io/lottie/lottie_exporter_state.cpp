@@ -331,6 +331,19 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
                 matte[QLatin1String("td")] = 1;
                 if ( layer->mask->inverted.get() )
                     inverted_mattes.insert(matte.value(QLatin1String("ind")).toInteger());
+                // A parent hands on no opacity in Lottie: a masked layer's own fades what
+                // shows through its matte, so the matte layer carries it where it has none.
+                auto mask_layer = qobject_cast<model::Layer*>(mask);
+                const auto faded = [](const model::Layer* faded_layer) {
+                    return faded_layer->opacity.animated() || faded_layer->opacity.get() != 1.f;
+                };
+                if ( !layer->mask->inverted.get() && faded(layer) && mask_layer &&
+                     !faded(mask_layer) )
+                {
+                    QCborMap ks = matte.value(QLatin1String("ks")).toMap();
+                    ks[QLatin1String("o")] = convert_animated(&layer->opacity, FloatMult(100));
+                    matte[QLatin1String("ks")] = ks;
+                }
             }
         }
         first = 1;

@@ -122,6 +122,10 @@ public:
     /// The matte wrappers of the composition being read that no layer mattes by yet, by the
     /// index of their matte layer ("td"), for layers that name theirs with "tp".
     std::map<int, model::Layer*> matte_sources;
+    /// The matte wrappers whose matte layer is hidden ("hd").
+    std::set<model::Layer*> hidden_mattes;
+    /// The matte wrappers some layer mattes by, in the order they were used.
+    std::vector<model::Layer*> matte_wrappers;
     /// The pre-composition layers of the composition being read, checked once placed.
     std::vector<std::pair<model::PreCompLayer*, QJsonObject>> placed_precomps;
     /// The texts warning_once already gave.
@@ -130,6 +134,16 @@ public:
     std::vector<std::pair<model::Repeater*, QJsonObject>> stacked_above;
     /// Matte layers parented to the layer they matte, with that layer.
     std::vector<std::pair<model::Layer*, model::Layer*>> matte_followers;
+    /// A layer inside a matte's masked layer, with the parent it names and its text.
+    struct MattedParent
+    {
+        model::Layer* layer;
+        model::Layer* parent;
+        QJsonObject json;
+    };
+    /// The layers inside matte wrappers that name a parent, placed once every layer is read.
+    std::vector<MattedParent> matted_parents;
+    void place_matted_parents();
     model::Object* current_node = nullptr;
     model::Layer* current_layer = nullptr;
     /// The layer whose shapes are being read, for the warnings that name it.

@@ -141,11 +141,11 @@ void Group::convert_modified_into(Group* target, int index, const Modifier* modi
     std::unique_ptr<ShapeElement> output = modifier->to_path();
 
     // Each styler after the modifier painted the modifier's processing of its own elements
-    // (a fill) or the whole output (a stroke), with the last one first. Each becomes a group
-    // of its own holding exactly those outlines, in that painting order.
+    // (a fill) or the whole output (a stroke), up the list as the group paints. Each becomes
+    // a group of its own holding exactly those outlines, in that painting order.
     std::vector<std::unique_ptr<ShapeElement>> tail;
     bool bakeable = true;
-    for ( int j = shapes.size() - 1; j > index && bakeable; j-- )
+    for ( int j = index + 1; j < shapes.size() && bakeable; j++ )
     {
         auto styler = qobject_cast<ShapeOperator*>(shapes[j]);
         if ( !styler || !ShapeOperator::is_styler(styler) )

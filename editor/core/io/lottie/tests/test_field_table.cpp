@@ -94,10 +94,38 @@ TEST(LottieFieldTable, GradientLoadReadsColourAndOpacityStops)
     EXPECT_NEAR(stops[0].second.alphaF(), 0.5, 1e-3);
     EXPECT_NEAR(stops[1].second.alphaF(), 0.25, 1e-3);
 
+    // Opacity stops off the colour stops are kept beside them, each stop taking the other
+    // list's value where it sits; one opacity stop holds over the whole gradient.
     QVariantList ten = eight;
     ten << 0 << 0.5;
     stops = GradientLoad(2).from_lottie(ten, 0).value<QGradientStops>();
-    EXPECT_EQ(stops[0].second.alpha(), 255);
+    ASSERT_EQ(stops.size(), 3);
+    for ( const auto& stop : stops )
+        EXPECT_NEAR(stop.second.alphaF(), 0.5, 1e-3);
+
+    QVariantList faded = eight;
+    faded << 0 << 1 << 0.3 << 0.2 << 1 << 1;
+    stops = GradientLoad(2).from_lottie(faded, 0).value<QGradientStops>();
+    ASSERT_EQ(stops.size(), 5);
+    const double offsets[] = {0, 0, 0.3, 1, 1};
+    const double alphas[] = {1, 1, 0.2, 1, 1};
+    for ( int i = 0; i < 5; i++ )
+    {
+        EXPECT_NEAR(stops[i].first, offsets[i], 1e-6) << i;
+        EXPECT_NEAR(stops[i].second.alphaF(), alphas[i], 1e-3) << i;
+    }
+    EXPECT_NEAR(stops[2].second.redF(), 0.7, 1e-3);
+    EXPECT_NEAR(stops[2].second.blueF(), 0.3, 1e-3);
+
+    // Three colours fading out over two opacity stops at the ends: the middle colour takes
+    // the opacity halfway.
+    const QVariantList three{0, 1, 0, 0, 0.5, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0};
+    stops = GradientLoad(3).from_lottie(three, 0).value<QGradientStops>();
+    ASSERT_EQ(stops.size(), 5);
+    EXPECT_NEAR(stops[2].first, 0.5, 1e-6);
+    EXPECT_EQ(stops[2].second.green(), 255);
+    EXPECT_NEAR(stops[2].second.alphaF(), 0.5, 1e-2);
+    EXPECT_NEAR(stops[4].second.alphaF(), 0, 1e-3);
 
     EXPECT_FALSE(GradientLoad(2).from_lottie(QVariantList{0, 1, 0, 0, 1, 0, 0}, 0).isValid());
     EXPECT_TRUE(GradientLoad(0).from_lottie(QVariantList{}, 0).isValid());

@@ -243,8 +243,9 @@ TEST(LottieImport, GroupsRepeaterAndGradients)
     auto gradient = qobject_cast<model::Gradient*>(fill->use.get());
     ASSERT_TRUE(gradient);
     EXPECT_EQ(gradient->type.get(), model::Gradient::Radial);
-    EXPECT_NEAR(gradient->highlight.get().x(), 0, 1e-3);
-    EXPECT_NEAR(gradient->highlight.get().y(), 50, 1e-3);
+    // Half the radius along the line from start to end, where the players draw it.
+    EXPECT_NEAR(gradient->highlight.get().x(), 50, 1e-3);
+    EXPECT_NEAR(gradient->highlight.get().y(), 0, 1e-3);
     auto stops = gradient->colors.get()->colors.get();
     ASSERT_EQ(stops.size(), 2);
     EXPECT_NEAR(stops[1].second.alphaF(), 0.5, 1e-3);
@@ -381,7 +382,8 @@ TEST(LottieImport, Masks)
     EXPECT_TRUE(clip->name.get().startsWith("Clip"));
     ASSERT_EQ(clip->shapes.size(), 3);
     EXPECT_FLOAT_EQ(qobject_cast<model::Fill*>(clip->shapes[0])->opacity.get(), 0.5f);
-    EXPECT_FLOAT_EQ(qobject_cast<model::Stroke*>(clip->shapes[1])->width.get(), 4);
+    // An expansion of 4 on each side: a stroke 8 wide.
+    EXPECT_FLOAT_EQ(qobject_cast<model::Stroke*>(clip->shapes[1])->width.get(), 8);
     EXPECT_EQ(qobject_cast<model::Path*>(clip->shapes[2])->shape.get().size(), 3);
     auto inner = qobject_cast<model::Layer*>(one->shapes[1]);
     EXPECT_EQ(inner->name.get(), "M");

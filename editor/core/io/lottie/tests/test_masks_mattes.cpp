@@ -84,6 +84,17 @@ QByteArray matte(int type, const QByteArray& matte_extra = {}, int content_x = 0
            red_layer(5, R"("tt":)" + QByteArray::number(type) + ",", content_x) + "]";
 }
 
+/// The opening of a layer list with null layers, each of an index moved by (x, 0).
+QByteArray nulls_moving(const std::vector<std::pair<int, int>>& nulls)
+{
+    QByteArray layers = "[";
+    for ( const auto& [index, x] : nulls )
+        layers += (layers.size() > 1 ? "," : "") + QByteArray(R"({"ty":3,"ind":)") +
+                  QByteArray::number(index) + R"(,"nm":"Null","ip":0,"op":10,"st":0,"sr":1,"ks":)" +
+                  transform(x) + "}";
+    return layers;
+}
+
 struct MaskCase
 {
     const char* name;
@@ -115,6 +126,12 @@ std::vector<MaskCase> mask_cases()
                 QByteArray::number(type) + R"(,"ks":)" + transform() + "}]",
             precomp_assets);
     };
+    const auto faded_matte = [] {
+        QByteArray file = matte(1);
+        // The matte layer's transform comes first.
+        const QByteArray opaque = R"("o":{"k":100})";
+        return file.replace(file.indexOf(opaque), opaque.size(), R"("o":{"k":0})");
+    };
     return {
         {"Add", file_of(masked({mask("a", false, left_half)})), "10100"},
         // rlottie and dotlottie-web ignore "inv" (dotlottie-web draws our export of it, which
@@ -138,6 +155,11 @@ std::vector<MaskCase> mask_cases()
         // rlottie draws nothing for a lighten mask.
         {"Lighten", file_of(masked({mask("l", false, left_half)})), "10100",
          "Red: Mask mode l is not supported, drawn as add", false},
+        // Expanded by 30, the left half reaches 80 across. rlottie ignores the expansion.
+        {"Expanded",
+         file_of(masked({QByteArray(mask("a", false, left_half))
+                             .replace(R"("x":{"k":0})", R"("x":{"k":30})")})),
+         "11111", "Red: Mask expansion is not supported, drawn as a stroke around the mask", false},
         {"MaskedPrecomposition",
          file_of(
              R"([{"ty":0,"ind":1,"nm":"Pre","refId":"inner","w":100,"h":100,"ip":0,"op":10,"st":0,"sr":1,"ks":)" +
@@ -151,11 +173,31 @@ std::vector<MaskCase> mask_cases()
         {"MattedPrecompositionStartingLater", later_precomp(1), "10100"},
         {"InvertedMattedPrecompositionStartingLater", later_precomp(2), "01011"},
         {"InvertedAlphaMatte", file_of(matte(2)), "01011"},
+        // A matte layer faded out shows nothing through it.
+        {"FadedMatteShowsNothing", file_of(faded_matte()), "00000"},
+        // A hidden matte layer mattes by nothing. dotlottie-web leaves the matte out.
+        {"HiddenMatteShowsNothing", file_of(matte(1, R"("hd":true,)")), "00000", "", true,
+         "lottie.js", false},
+        {"InvertedHiddenMatteShowsAll", file_of(matte(2, R"("hd":true,)")), "11111"},
         {"LumaMatte", file_of(matte(3)), "10100",
          "Red: Luma mattes are not supported, drawn as alpha mattes"},
         // The matte follows the layer it mattes, here moved 20 to the right.
         // rlottie draws nothing for a matte parented to the layer it mattes.
         {"MatteParentedToItsLayer", file_of(matte(1, R"("parent":5,)", 20)), "10101", "", false},
+        // The matte stays where it is while the layer it mattes follows its parent, moved
+        // 20 to the right; with two parents, the matte follows its own 20 to the right and
+        // the layer its 40. rlottie draws nothing for a matted layer with a parent.
+        {"MattedLayerFollowsItsParentAlone",
+         file_of(nulls_moving({{7, 20}}) + "," +
+                 matte(1).mid(1).replace(R"("ind":5,)", R"("ind":5,"parent":7,)")),
+         "10100", "", false},
+        {"MatteAndLayerFollowTheirOwnParents",
+         file_of(nulls_moving({{7, 40}, {8, 20}}) + "," +
+                 matte(1)
+                     .mid(1)
+                     .replace(R"("ind":5,)", R"("ind":5,"parent":7,)")
+                     .replace(R"("ind":4,)", R"("ind":4,"parent":8,)")),
+         "00001", "", false},
         // "tp" names the matte, here not the layer just above: the red layer shows through
         // it under the blue band between them. rlottie reads no "tp".
         {"MatteNamedByIndex",
@@ -395,6 +437,81 @@ TEST(LottieMasksAndMattesInDotLottie, FilesAndExportsDrawAsTheTableSays)
     const QImage shot = chromium_screenshot(server.url("masks.html"), window);
     ASSERT_EQ(shot.size(), window);
     expect_rows_shown(shot, cases, "dotlottie-web");
+}
+
+/// A layer with the given transform ("ks") and shapes over the whole canvas.
+QByteArray drawn_layer(const QByteArray& transform_json, const QByteArray& shapes, int ddd = 0)
+{
+    return file_of(R"([{"ty":4,"ind":1,"nm":"Drawn","ip":0,"op":10,"st":0,"sr":1,"ddd":)" +
+                   QByteArray::number(ddd) + R"(,"ks":)" + transform_json + R"(,"shapes":)" +
+                   shapes + "}]");
+}
+
+/// A square of 80 filled by a red to blue radial gradient from `start` to `end`, its
+/// highlight "h" long at "a" degrees.
+QByteArray radial_square(const char* start, const char* end, int length, int angle)
+{
+    return drawn_layer(
+        transform(), R"([{"ty":"rc","p":{"k":[50,50]},"s":{"k":[80,80]},"r":{"k":0}},)"
+                     R"({"ty":"gf","t":2,"s":{"k":)" +
+                         QByteArray(start) + R"(},"e":{"k":)" + end + R"(},"h":{"k":)" +
+                         QByteArray::number(length) + R"(},"a":{"k":)" + QByteArray::number(angle) +
+                         R"(},"o":{"k":100},"r":1,"g":{"p":2,"k":{"k":[0,1,0,0,1,0,0,1]}}}])");
+}
+
+struct DrawnCase
+{
+    const char* name;
+    QByteArray json;
+};
+
+// Hand-made files that rlottie and lottie-web draw alike, and so must we, at several frames.
+TEST(LottieDrawing, HandMadeFilesDrawAsRlottie)
+{
+    const QByteArray square = R"([{"ty":"rc","p":{"k":[50,50]},"s":{"k":[60,40]},"r":{"k":0}},)"
+                              R"({"ty":"fl","c":{"k":[1,0,0,1]},"o":{"k":100},"r":1}])";
+    const DrawnCase cases[] = {
+        // The highlight lies along the line from start to end, turned from it by "a".
+        {"HighlightAlongTheGradient", radial_square("[50,50]", "[90,50]", 50, 0)},
+        {"HighlightTurnedFromTheGradient", radial_square("[50,50]", "[10,50]", 60, 30)},
+        {"HighlightBackwards", radial_square("[50,50]", "[90,50]", -60, 45)},
+        // A full-length highlight stays just inside the circle.
+        {"HighlightAtFullLength", radial_square("[50,50]", "[90,50]", 100, 0)},
+        // A layer of a 3D scene drawn flat keeps its turn about z and drops the tilts.
+        {"ThreeDimensionalLayerTurnsAboutZ",
+         drawn_layer(
+             R"({"o":{"k":100},"p":{"k":[50,50,0]},"a":{"k":[50,50,0]},"s":{"k":[100,100,100]},)"
+             R"("rx":{"k":0},"ry":{"k":0},"rz":{"a":1,"k":[{"t":0,"s":[20],"o":{"x":[0.3],"y":[0]},)"
+             R"("i":{"x":[0.7],"y":[1]}},{"t":9,"s":[70]}]}})",
+             square, 1)},
+        // A trim over a fill listed above a wide stroke: the fill still covers the stroke's
+        // inner half.
+        {"TrimmedFillOverItsStroke",
+         drawn_layer(transform(),
+                     R"([{"ty":"el","p":{"k":[50,50]},"s":{"k":[60,40]}},)"
+                     R"({"ty":"fl","c":{"k":[1,0,0,1]},"o":{"k":100},"r":1},)"
+                     R"({"ty":"st","c":{"k":[0,0,1,1]},"o":{"k":100},"w":{"k":12},"lc":2,"lj":2},)"
+                     R"({"ty":"tm","s":{"k":0},"e":{"k":50},"o":{"k":0},"m":1}])")},
+    };
+    const std::vector<int> frames{0, 5};
+    for ( const DrawnCase& c : cases )
+    {
+        QStringList messages;
+        auto document = import_lottie(c.json, &messages);
+        model::Composition* comp = main_comp(document.get());
+        ASSERT_TRUE(comp) << c.name;
+        EXPECT_EQ(messages, QStringList{}) << c.name;
+        QTemporaryDir dir;
+        const std::vector<QImage> theirs =
+            render_with_rlottie(write_file(dir, "case.json", c.json), QSize(100, 100), frames);
+        ASSERT_EQ(theirs.size(), frames.size()) << c.name;
+        for ( std::size_t i = 0; i < frames.size(); i++ )
+        {
+            const ImageDifference diff = compare_images(comp->render_image(frames[i]), theirs[i]);
+            EXPECT_LT(diff.mean, 0.01) << c.name << " frame " << frames[i];
+            EXPECT_LT(diff.far_pixels, 0.02) << c.name << " frame " << frames[i];
+        }
+    }
 }
 
 TEST(LottieMasks, WarningsComeOncePerFileNamingTheLayer)

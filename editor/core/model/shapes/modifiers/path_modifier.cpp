@@ -33,8 +33,11 @@ void apply_transition(KeyframeBase* keyframe, const KeyframeTransition& transiti
 
 void PathModifier::on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier*) const
 {
-    for ( ShapeElement* element : affected() )
-        element->paint(painter, time, mode, const_cast<PathModifier*>(this));
+    // The affected list runs from the last follower down; painting goes up the list, as a
+    // group paints its children, so a fill listed over a stroke still covers it.
+    const std::vector<ShapeElement*>& elements = affected();
+    for ( auto it = elements.rbegin(); it != elements.rend(); ++it )
+        (*it)->paint(painter, time, mode, const_cast<PathModifier*>(this));
 }
 
 namespace {
