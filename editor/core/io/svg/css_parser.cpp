@@ -58,9 +58,9 @@ bool CssSelector::match_compound(const QDomElement& element,
         const QString value = element.attribute(condition.name);
         if ( condition.op == u'=' && value != condition.value )
             return false;
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
         if ( condition.op == u'~' &&
-             !value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
-                  .contains(condition.value) )
+             !value.split(blanks, Qt::SkipEmptyParts).contains(condition.value) )
             return false;
         if ( condition.op == u'|' && value != condition.value &&
              !value.startsWith(condition.value + u'-') )
@@ -110,6 +110,14 @@ bool CssSelector::reads_siblings() const
     return first_child || std::any_of(context.begin(), context.end(), [](const CssSelector& left) {
                return left.combinator == u'+' || left.combinator == u'~' || left.first_child;
            });
+}
+
+bool strip_important(QString& value)
+{
+    if ( !value.endsWith(QLatin1String("!important")) )
+        return false;
+    value = value.chopped(10).trimmed();
+    return true;
 }
 
 void CssParser::sort(std::vector<CssStyleBlock>& blocks)
@@ -341,9 +349,7 @@ void CssParser::parse_block()
             }
         }
         value = value.trimmed();
-        const bool is_important = value.endsWith(QLatin1String("!important"));
-        if ( is_important )
-            value = value.chopped(10).trimmed();
+        const bool is_important = strip_important(value);
         if ( !value.isEmpty() )
         {
             // A later declaration of the same name wins, unless only the earlier is important.

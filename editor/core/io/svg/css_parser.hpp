@@ -52,6 +52,9 @@ private:
     bool match_context(const QDomElement& element, std::size_t index, int& budget) const;
 };
 
+/// Takes a trailing "!important" off a declared value; true when it had one.
+bool strip_important(QString& value);
+
 struct CssStyleBlock
 {
     CssSelector selector;

@@ -167,12 +167,12 @@ SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& ele
     // Important declarations come last: the style sheet's over the plain style attribute,
     // the style attribute's own over everything.
     std::vector<std::pair<QString, QString>> important;
-    for ( const auto& [name, value] : style_declarations(element) )
+    for ( auto& [name, value] : style_declarations(element) )
     {
         if ( !css_atrrs.contains(name) )
             continue;
-        if ( value.endsWith(QLatin1String("!important")) )
-            important.emplace_back(name, value.chopped(10).trimmed());
+        if ( detail::strip_important(value) )
+            important.emplace_back(name, value);
         else
             assign(name, value);
     }
@@ -277,14 +277,13 @@ QString SvgParser::Private::own_value(const QDomElement& element, const QString&
             continue;
         (block.important.contains(name) ? important : value) = found->second;
     }
-    for ( const auto& [declared, declared_value] : style_declarations(element) )
+    for ( auto& [declared, declared_value] : style_declarations(element) )
     {
         if ( declared != name )
             continue;
-        const bool is_important = declared_value.endsWith(QLatin1String("!important"));
-        const QString plain = is_important ? declared_value.chopped(10).trimmed() : declared_value;
-        if ( valid_value(name, plain) )
-            (is_important ? important : value) = plain;
+        const bool is_important = detail::strip_important(declared_value);
+        if ( valid_value(name, declared_value) )
+            (is_important ? important : value) = declared_value;
     }
     return (important.isEmpty() ? value : important).trimmed();
 }
