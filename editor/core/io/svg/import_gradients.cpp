@@ -401,10 +401,7 @@ std::optional<QTransform> SvgParser::Private::stretched_frame(model::BrushStyle*
     const PaintPlacement& placement = found->second;
     if ( placement.bbox && (box.width() <= 0 || box.height() <= 0) )
         return {};
-    const QTransform m =
-        placement.own_transform *
-        (placement.bbox ? QTransform(box.width(), 0, 0, box.height(), box.x(), box.y())
-                        : QTransform());
+    const QTransform m = placement.user_space(box);
     if ( keeps_circles(m) )
         return {};
     // The linear part is a turn, an uneven scale and another turn; the frame is the last
@@ -436,11 +433,7 @@ model::BrushStyle* SvgParser::Private::placed_brush(model::BrushStyle* brush, co
     const PaintPlacement placement = found->second;
     auto source = static_cast<model::Gradient*>(brush);
     const QTransform from_frame = frame.inverted();
-    const QTransform place =
-        placement.own_transform *
-        (placement.bbox ? QTransform(box.width(), 0, 0, box.height(), box.x(), box.y())
-                        : QTransform()) *
-        from_frame;
+    const QTransform place = placement.user_space(box) * from_frame;
     // A box without area has nothing to paint a box-relative gradient on.
     if ( placement.bbox && (box.width() <= 0 || box.height() <= 0) )
         return nullptr;

@@ -228,6 +228,14 @@ private:
         /// A radial gradient's own transform, when it stretches the circles unevenly: its
         /// points are kept before it.
         QTransform own_transform;
+
+        /// User space from the space the gradient's points are kept in, on a painted box.
+        QTransform user_space(const QRectF& box) const
+        {
+            return own_transform * (bbox ? QTransform(box.width(), 0, 0, box.height(), box.x(),
+                                                      box.y())
+                                         : QTransform());
+        }
     };
     std::map<model::BrushStyle*, PaintPlacement> placements_;
     /// Single-stop gradients by the id of the gradient holding the stop.
