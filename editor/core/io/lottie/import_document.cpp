@@ -215,25 +215,7 @@ void LottieImporterState::load_composition(const QJsonObject& json, QJsonArray l
         load_layer(std::exchange(layer_json, {}), static_cast<model::Layer*>(object));
     mask_layer = nullptr;
     place_matted_parents();
-
-    // The model clips by the matte's outline alone; a matte layer's own opacity shows the
-    // layer it mattes as faded, so the masked layer takes it (an inverted matte has no such
-    // form and keeps it unused).
-    for ( model::Layer* wrapper : std::exchange(matte_wrappers, {}) )
-    {
-        if ( wrapper->mask->inverted.get() || wrapper->shapes.empty() )
-            continue;
-        model::ShapeElement* source = wrapper->shapes[0];
-        auto group = qobject_cast<model::Group*>(source);
-        while ( group && !qobject_cast<model::Layer*>(group) && !group->shapes.empty() )
-            group = qobject_cast<model::Group*>(group->shapes[0]);
-        auto matte = qobject_cast<model::Layer*>(group);
-        if ( !matte || (!matte->opacity.animated() && matte->opacity.get() == 1.f) )
-            continue;
-        wrapper->opacity.assign_from(&matte->opacity);
-        matte->opacity.clear_keyframes();
-        matte->opacity.set(1.f);
-    }
+    move_matte_opacities();
 
     // lottie-web paints the first copy of a repeater composited above on top, the model the
     // last: that shows where copies overlap, which is told.
@@ -252,6 +234,28 @@ void LottieImporterState::load_composition(const QJsonObject& json, QJsonArray l
         follow->shapes.insert(std::move(taken), 0);
         document->set_best_name(follow.get(), matte->name.get());
         wrapper->shapes.insert(std::move(follow), index);
+    }
+}
+
+void LottieImporterState::move_matte_opacities()
+{
+    // The model clips by the matte's outline alone; a matte layer's own opacity shows the
+    // layer it mattes as faded, so the masked layer takes it (an inverted matte has no such
+    // form and keeps it unused).
+    for ( model::Layer* wrapper : std::exchange(matte_wrappers, {}) )
+    {
+        if ( wrapper->mask->inverted.get() || wrapper->shapes.empty() )
+            continue;
+        model::ShapeElement* source = wrapper->shapes[0];
+        auto group = qobject_cast<model::Group*>(source);
+        while ( group && !qobject_cast<model::Layer*>(group) && !group->shapes.empty() )
+            group = qobject_cast<model::Group*>(group->shapes[0]);
+        auto matte = qobject_cast<model::Layer*>(group);
+        if ( !matte || (!matte->opacity.animated() && matte->opacity.get() == 1.f) )
+            continue;
+        wrapper->opacity.assign_from(&matte->opacity);
+        matte->opacity.clear_keyframes();
+        matte->opacity.set(1.f);
     }
 }
 

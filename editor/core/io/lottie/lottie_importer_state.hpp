@@ -144,6 +144,8 @@ public:
     /// The layers inside matte wrappers that name a parent, placed once every layer is read.
     std::vector<MattedParent> matted_parents;
     void place_matted_parents();
+    /// Hands each matte layer's opacity to the masked layer that holds it.
+    void move_matte_opacities();
     model::Object* current_node = nullptr;
     model::Layer* current_layer = nullptr;
     /// The layer whose shapes are being read, for the warnings that name it.
