@@ -1,13 +1,9 @@
 #include "editor/app/palette_settings.hpp"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QMetaEnum>
 #include <QSettings>
 #include <QSet>
-#include <QStyleFactory>
-#include <QWidget>
-
-#include "editor/app/widget_palette_editor.hpp"
 
 namespace kelvane::app::settings {
 
@@ -51,7 +47,7 @@ QIcon PaletteSettings::icon() const
 
 QWidget* PaletteSettings::make_widget(QWidget* parent)
 {
-    return new WidgetPaletteEditor(this, parent);
+    return make_settings_page(*this, parent);
 }
 
 const PaletteSettings::Roles& PaletteSettings::roles()
@@ -109,16 +105,16 @@ void PaletteSettings::set_selected(const QString& name)
 
 void PaletteSettings::set_style(const QString& name)
 {
-    QApplication::setStyle(QStyleFactory::create(name));
+    if ( apply_style_to_widgets )
+        apply_style_to_widgets(name);
     style = name;
 }
 
 void PaletteSettings::apply_palette(const QPalette& palette)
 {
     QGuiApplication::setPalette(palette);
-    QApplication::setPalette(palette);
-    for ( QWidget* widget : QApplication::topLevelWidgets() )
-        widget->setPalette(palette);
+    if ( apply_palette_to_widgets )
+        apply_palette_to_widgets(palette);
 }
 
 void PaletteSettings::write_palette(QSettings& settings, const QString& name, const QPalette& palette)

@@ -50,6 +50,11 @@ public:
     void set_style(const QString& name);
     /// Gives the application and every top-level widget the palette.
     void apply_palette(const QPalette& palette);
+
+    /// What a style and a palette mean for the widgets, set by the widgets' code when the
+    /// program has them: a run without a window has neither widgets nor styles.
+    static inline void (*apply_style_to_widgets)(const QString& name) = nullptr;
+    static inline void (*apply_palette_to_widgets)(const QPalette& palette) = nullptr;
     /// Reads one palette at the current position of `settings`; a stored palette never
     /// replaces a built-in one of the same name.
     void load_palette(const QSettings& settings, bool built_in = false);

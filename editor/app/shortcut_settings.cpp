@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include <QMenu>
 #include <QSettings>
-
-#include "editor/app/keyboard_settings_widget.hpp"
 
 namespace kelvane::app::settings {
 
@@ -31,7 +28,7 @@ QIcon ShortcutSettings::icon() const
 
 QWidget* ShortcutSettings::make_widget(QWidget* parent)
 {
-    return new KeyboardSettingsWidget(this, parent);
+    return make_settings_page(*this, parent);
 }
 
 void ShortcutSettings::load(QSettings& settings)
@@ -82,22 +79,6 @@ ShortcutAction* ShortcutSettings::add_action(QAction* action, const QString& pre
     });
     Q_EMIT end_actions_change();
     return entry;
-}
-
-void ShortcutSettings::add_menu(QMenu* menu, const QString& prefix)
-{
-    int index = int(groups.size());
-    add_group(menu->menuAction()->iconText());
-    for ( QAction* action : menu->actions() )
-    {
-        if ( action->isSeparator() || qobject_cast<QMenu*>(action->menu()) || action->objectName().isEmpty() )
-            continue;
-        ShortcutAction* entry = add_action(action, prefix);
-        groups[index].actions.push_back(entry);
-    }
-    connect(menu->menuAction(), &QAction::changed, this, [this, index, menu] {
-        groups[index].label = menu->menuAction()->iconText();
-    });
 }
 
 ShortcutGroup* ShortcutSettings::add_group(const QString& label)

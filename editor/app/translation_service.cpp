@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
-#include "editor/app/application.hpp"
+#include "editor/app/application_core.hpp"
 #include "editor/app/log/log.hpp"
 
 namespace kelvane::app {
@@ -26,7 +26,7 @@ QString base_of(const QString& code)
 
 QString translations_folder()
 {
-    if ( auto* app = Application::instance() )
+    if ( auto* app = ApplicationCore::instance() )
         return app->data_file("translations");
     return {};
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <typeinfo>
+
 #include <QIcon>
 #include <QSettings>
 #include <QString>
@@ -37,5 +40,28 @@ public:
     /// Declares `key` when needed and returns its current value.
     virtual QVariant define(const QString& key, const QVariant& default_value);
 };
+
+/**
+ * Makes the settings page of a group of one kind. The pages are built on the widget
+ * library, which the runs without a window never load: the groups' code leaves them to the
+ * page makers that the widgets' code registers for each kind of group.
+ */
+using SettingsPageMaker = std::function<QWidget*(CustomSettingsGroupBase& group, QWidget* parent)>;
+
+/// Registers the page maker of the groups whose dynamic type is `kind`; returns true.
+bool register_settings_page(const std::type_info& kind, SettingsPageMaker maker);
+
+/// Registers `make(Group&, QWidget* parent)` as the page maker of `Group`; returns true.
+template <class Group, class Make>
+bool register_settings_page(Make make)
+{
+    return register_settings_page(typeid(Group),
+                                  [make](CustomSettingsGroupBase& group, QWidget* parent) {
+                                      return make(static_cast<Group&>(group), parent);
+                                  });
+}
+
+/// A new page for `group` from the page maker of its kind; null when the program has none.
+QWidget* make_settings_page(CustomSettingsGroupBase& group, QWidget* parent);
 
 } // namespace kelvane::app::settings

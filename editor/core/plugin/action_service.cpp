@@ -1,31 +1,13 @@
 #include "editor/core/plugin/action_service.hpp"
 
 #include <QAction>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 
-#include "editor/app/settings/widget_builder.hpp"
 #include "editor/core/plugin/plugin.hpp"
 #include "editor/core/plugin/plugin_registry.hpp"
 
 namespace kelvane::plugin {
 
 namespace {
-
-/// Asks for the values of the declared settings; false when the user cancels.
-bool ask_settings(const Plugin& plugin, const PluginScript& script, QVariantMap& values)
-{
-    QDialog dialog;
-    dialog.setWindowTitle(plugin.data().name);
-    auto* layout = new QFormLayout(&dialog);
-    app::settings::add_setting_rows(layout, script.settings, values);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addRow(buttons);
-    return dialog.exec() != 0;
-}
 
 QIcon resolve_service_icon(const ActionService* action)
 {
@@ -63,7 +45,9 @@ void ActionService::trigger() const
     if ( !plugin )
         return;
     QVariantMap values;
-    if ( !script.settings.empty() && !ask_settings(*plugin, script, values) )
+    // Without the window's dialogs the settings cannot be asked for, and the script would
+    // run with values the user never chose.
+    if ( !script.settings.empty() && (!ask_settings || !ask_settings(*plugin, script, values)) )
         return;
     const auto& registry = PluginRegistry::instance();
     plugin->run_script(script, {registry.global_parameter("window"), registry.global_parameter("document"),

@@ -18,6 +18,11 @@ public:
     void disable() override;
     QIcon service_icon() const override;
 
+    /// Asks for the values of the declared settings; false when the user cancels. Set by
+    /// the window's code, which has the dialogs.
+    static inline bool (*ask_settings)(const Plugin& plugin, const PluginScript& script,
+                                       QVariantMap& values) = nullptr;
+
     QString label;
     QString tooltip;
     QString icon;

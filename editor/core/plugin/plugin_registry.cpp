@@ -3,7 +3,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-#include "editor/app/application.hpp"
+#include "editor/app/application_core.hpp"
 #include "editor/core/plugin/executor.hpp"
 
 namespace kelvane::plugin {
@@ -20,7 +20,7 @@ PluginRegistry::~PluginRegistry() = default;
 
 void PluginRegistry::load()
 {
-    auto* app = app::Application::instance();
+    auto* app = app::ApplicationCore::instance();
     if ( app )
     {
         QString writable = app->writable_data_path("plugins");

@@ -1,10 +1,10 @@
 #include "editor/core/plugin/snippet.hpp"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
-#include "editor/app/application.hpp"
+#include "editor/app/application_core.hpp"
 #include "editor/app/info/app_info.hpp"
 
 namespace kelvane::plugin {
@@ -30,7 +30,7 @@ QString clean(const QString& name)
 
 QString folder()
 {
-    return app::Application::instance()->writable_data_path("snippets");
+    return app::ApplicationCore::instance()->writable_data_path("snippets");
 }
 
 } // namespace
@@ -82,9 +82,12 @@ bool Snippet::ensure_file_exists() const
     docs.setScheme("https");
     docs.setPath("/contributing/scripting/");
     const QString lines[] = {
-        QApplication::tr("# Kelvane snippet"),
-        QApplication::tr("# You have access to the `window` and `document` global variables and the `kelvane` module"),
-        QApplication::tr("# For documentation see %1").arg(docs.toString()),
+        QCoreApplication::translate("QApplication", "# Kelvane snippet"),
+        QCoreApplication::translate("QApplication",
+                                    "# You have access to the `window` and `document` global "
+                                    "variables and the `kelvane` module"),
+        QCoreApplication::translate("QApplication", "# For documentation see %1")
+            .arg(docs.toString()),
     };
     for ( const QString& line : lines )
         file.write(line.toUtf8() + "\n");

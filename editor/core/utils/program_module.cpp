@@ -8,7 +8,15 @@ namespace kelvane::utils {
 ProgramModuleEntry resolve_program_module_entry(const char* path, const char* entry,
                                                 QLibrary::LoadHints hints, QString& error)
 {
-    QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(path)));
+    return resolve_program_module_entry_in(QCoreApplication::applicationDirPath(), path, entry,
+                                           hints, error);
+}
+
+ProgramModuleEntry resolve_program_module_entry_in(const QString& program_dir, const char* path,
+                                                   const char* entry, QLibrary::LoadHints hints,
+                                                   QString& error)
+{
+    QLibrary library(QDir(program_dir).filePath(QLatin1String(path)));
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint | hints);
     ProgramModuleEntry found{library.resolve(entry), library.fileName()};
     // A library that loads but lacks the entry point is no module of this build; Qt gives no

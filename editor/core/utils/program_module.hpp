@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QLibrary>
 #include <QString>
 
@@ -22,20 +23,31 @@ struct ProgramModuleEntry
 ProgramModuleEntry resolve_program_module_entry(const char* path, const char* entry,
                                                 QLibrary::LoadHints hints, QString& error);
 
+/**
+ * As resolve_program_module_entry(), relative to `program_dir`, for a module the program loads
+ * before its application object exists (and with it the program's folder as Qt knows it).
+ */
+ProgramModuleEntry resolve_program_module_entry_in(const QString& program_dir, const char* path,
+                                                   const char* entry, QLibrary::LoadHints hints,
+                                                   QString& error);
+
 /// Why a module without the entry point, or whose entry point answers for another build, is
 /// refused.
 QString program_module_of_another_build(const QString& file_name);
 
 /**
- * What the entry point `entry` of the module at `path` (see resolve_program_module_entry())
- * returns: a `Module` whose `abi` tells the build that made it. Null, with the reason in
- * `error`, when the module cannot be loaded or belongs to another build.
+ * What the entry point `entry` of the module at `path` relative to `program_dir` (see
+ * resolve_program_module_entry_in()) returns: a `Module` whose `abi` tells the build that
+ * made it. Null, with the reason in `error`, when the module cannot be loaded or belongs to
+ * another build.
  */
 template <class Module>
-const Module* load_program_module(const char* path, const char* entry, int abi, QString& error,
-                                  QLibrary::LoadHints hints = {})
+const Module* load_program_module_in(const QString& program_dir, const char* path,
+                                     const char* entry, int abi, QString& error,
+                                     QLibrary::LoadHints hints = {})
 {
-    const ProgramModuleEntry found = resolve_program_module_entry(path, entry, hints, error);
+    const ProgramModuleEntry found =
+        resolve_program_module_entry_in(program_dir, path, entry, hints, error);
     if ( !found.function )
         return nullptr;
     using Entry = const Module* (*)();
@@ -46,6 +58,15 @@ const Module* load_program_module(const char* path, const char* entry, int abi, 
         return nullptr;
     }
     return module;
+}
+
+/// As load_program_module_in(), relative to the program's folder.
+template <class Module>
+const Module* load_program_module(const char* path, const char* entry, int abi, QString& error,
+                                  QLibrary::LoadHints hints = {})
+{
+    return load_program_module_in<Module>(QCoreApplication::applicationDirPath(), path, entry, abi,
+                                          error, hints);
 }
 
 } // namespace kelvane::utils

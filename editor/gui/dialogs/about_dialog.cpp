@@ -69,7 +69,7 @@ void open_local(const QString& path)
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), d(std::make_unique<Ui::AboutDialog>())
 {
     d->setupUi(this);
-    auto* app = app::Application::instance();
+    auto* app = app::ApplicationCore::instance();
 
     int icon_size = d->label_icon->minimumWidth();
     d->label_icon->setPixmap(QGuiApplication::windowIcon().pixmap(icon_size, icon_size));

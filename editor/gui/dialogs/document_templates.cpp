@@ -20,14 +20,14 @@ namespace {
 
 QStringList template_folders()
 {
-    if ( auto app = app::Application::instance() )
+    if ( auto app = app::ApplicationCore::instance() )
         return app->data_paths(QStringLiteral("templates"));
     return {};
 }
 
 QString writable_template_folder()
 {
-    if ( auto app = app::Application::instance() )
+    if ( auto app = app::ApplicationCore::instance() )
         return app->writable_data_path(QStringLiteral("templates"));
     return {};
 }

@@ -28,7 +28,7 @@ using utils::trace::TraceWrapper;
 
 QString data_file(const QString& name)
 {
-    if ( auto app = app::Application::instance() )
+    if ( auto app = app::ApplicationCore::instance() )
         return app->data_file(name);
     return {};
 }

@@ -20,7 +20,7 @@
 #include "editor/core/utils/resource_limits.hpp"
 #include "editor/gui/entry/cli_plugin_executor.hpp"
 #include "editor/gui/entry/frame_writer.hpp"
-#include "editor/gui/entry/kelvane_app.hpp"
+#include "editor/gui/entry/kelvane_app_core.hpp"
 #include "editor/gui/entry/startup_hooks.hpp"
 
 namespace kelvane::gui {
@@ -53,7 +53,7 @@ void log_message(const QString& message, app::log::Severity severity)
                            severity == app::log::Error);
 }
 
-void initialize_once(KelvaneApp& app)
+void initialize_once(KelvaneAppCore& app)
 {
     // Export and render in one run share one initialisation: declaring the schema and
     // loading the plugins twice would leave every group and plugin format in twice.
@@ -459,7 +459,7 @@ bool render_frame_img(model::Composition* composition, float time, QIODevice& fi
            write_frame_image(image, file, format, &image_writer_error);
 }
 
-void cli_main(KelvaneApp& app, app::cli::ParsedArguments& args)
+void cli_main(KelvaneAppCore& app, app::cli::ParsedArguments& args)
 {
     install_stderr_listener();
 

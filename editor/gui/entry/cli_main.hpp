@@ -13,13 +13,13 @@ class Composition;
 
 namespace kelvane::gui {
 
-class KelvaneApp;
+class KelvaneAppCore;
 
 /**
  * The window-less side of the program: lists formats, exports or renders as the command line
  * asks and stores the exit code in `args`; stores nothing when the window should start.
  */
-void cli_main(KelvaneApp& app, app::cli::ParsedArguments& args);
+void cli_main(KelvaneAppCore& app, app::cli::ParsedArguments& args);
 
 /// How many digits frame numbers get when rendering every frame up to `last_frame`.
 int frame_digits(float last_frame);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include "editor/app/info/app_info.hpp"
@@ -11,16 +12,18 @@
 #include "editor/app/scripting/python/python_engine.hpp"
 #include "editor/app/settings/settings.hpp"
 #include "editor/gui/entry/cli_main.hpp"
-#include "editor/gui/entry/kelvane_app.hpp"
+#include "editor/core/utils/program_module.hpp"
+#include "editor/gui/entry/kelvane_app_core.hpp"
 #include "editor/gui/entry/parse_cli.hpp"
 #include "editor/gui/entry/startup_hooks.hpp"
+#include "editor/gui/entry/window_module.hpp"
 
 namespace {
 
 using namespace kelvane;
 
 /// Points the embedded interpreter at a bundled Python home when the user set none.
-void set_python_home(const gui::KelvaneApp& app)
+void set_python_home(const gui::KelvaneAppCore& app)
 {
     if ( !qEnvironmentVariableIsEmpty("PYTHONHOME") )
         return;
@@ -41,7 +44,22 @@ void set_python_home(const gui::KelvaneApp& app)
     qputenv("PYTHONPATH", path.toUtf8());
 }
 
-int gui_main(gui::KelvaneApp& app, const app::cli::ParsedArguments& args)
+/**
+ * The window's module, loaded before the application object, which it makes: the window
+ * needs a QApplication, while the runs without a window make a QGuiApplication and never
+ * load the widget library. Null, with the reason in `error`, when it cannot be loaded.
+ */
+const gui::WindowModule* load_window_module(QString& error)
+{
+    // The program's folder as Qt gives it once the application object exists.
+    const QString program_dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return utils::load_program_module_in<gui::WindowModule>(program_dir, gui::window_module_path,
+                                                            gui::window_module_entry,
+                                                            gui::window_module_abi, error);
+}
+
+int gui_main(gui::KelvaneAppCore& app, const app::cli::ParsedArguments& args,
+             const QString& window_error)
 {
     set_python_home(app);
     qRegisterMetaType<app::log::Severity>();
@@ -51,6 +69,8 @@ int gui_main(gui::KelvaneApp& app, const app::cli::ParsedArguments& args)
     if ( !run_window )
     {
         app::cli::show_message(QCoreApplication::translate("QApplication", "This build has no main window"), true);
+        if ( !window_error.isEmpty() )
+            app::cli::show_message(window_error, true);
         return 1;
     }
     int result = run_window(app, args);
@@ -87,8 +107,13 @@ int main(int argc, char* argv[])
 
     if ( !gui::choose_platform(argc, argv) )
         return 1;
+    QString window_error;
+    const gui::WindowModule* window =
+        gui::opens_window(argc, argv) ? load_window_module(window_error) : nullptr;
     auto display_aside = std::make_unique<gui::DisplayAside>(argc, argv);
-    gui::KelvaneApp app(argc, argv);
+    std::unique_ptr<gui::KelvaneAppCore> application(window ? window->make_application(argc, argv)
+                                                            : new gui::KelvaneGuiApp(argc, argv));
+    gui::KelvaneAppCore& app = *application;
     display_aside.reset();
     AppInfo::instance().init_qapplication();
     app::scripting::python::PythonEngine::add_module_search_paths(app.data_paths("lib/"));
@@ -101,5 +126,5 @@ int main(int argc, char* argv[])
         return args.exit_code;
     }
 
-    return gui_main(app, args);
+    return gui_main(app, args, window_error);
 }

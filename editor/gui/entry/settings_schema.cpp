@@ -7,7 +7,7 @@
 #include "editor/app/settings/settings.hpp"
 #include "editor/app/shortcut_settings.hpp"
 #include "editor/app/translation_service.hpp"
-#include "editor/gui/entry/kelvane_app.hpp"
+#include "editor/gui/entry/kelvane_app_core.hpp"
 #include "editor/gui/entry/startup_hooks.hpp"
 
 namespace kelvane::gui {
@@ -93,7 +93,7 @@ void add_made_group(const StartupHooks::GroupMaker& maker)
         app::settings::Settings::instance().add_group(maker());
 }
 
-std::unique_ptr<app::settings::PaletteSettings> theme_palettes(const app::Application& app)
+std::unique_ptr<app::settings::PaletteSettings> theme_palettes(const app::ApplicationCore& app)
 {
     auto palettes = std::make_unique<app::settings::PaletteSettings>();
     for ( const QString& path : app.data_paths("themes") )
@@ -111,13 +111,16 @@ std::unique_ptr<app::settings::PaletteSettings> theme_palettes(const app::Applic
 
 } // namespace
 
-void KelvaneApp::on_initialize_settings()
+void KelvaneAppCore::on_initialize_settings()
 {
     auto& settings = app::settings::Settings::instance();
     settings.add_group("ui", "User Interface", "preferences-desktop-theme", ui_settings());
     settings.add_group("defaults", "New Animation Defaults", "video-webm", default_settings());
     // Translated once, at declaration.
-    settings.add_group("open_save", app::utils::TranslatedString(tr("Open / Save")), "kfloppy", open_save_settings());
+    settings.add_group("open_save",
+                       app::utils::TranslatedString(
+                           QCoreApplication::translate("kelvane::gui::KelvaneApp", "Open / Save")),
+                       "kfloppy", open_save_settings());
     settings.add_group("scripting", "Scripting", "utilities-terminal", scripting_settings());
     settings.add_group("tools", "Tools", "tools", tool_settings());
     settings.add_group("internal", app::utils::TranslatedString(""), QString(), {});

@@ -20,7 +20,7 @@ class Composition;
 namespace kelvane::gui {
 
 class CliPluginExecutor;
-class KelvaneApp;
+class KelvaneAppCore;
 
 /**
  * What start-up needs from libraries above this one: the main window, the settings groups of
@@ -52,7 +52,7 @@ struct StartupHooks
      * The window part of start-up, after the application is initialised: extra debug formats,
      * the main window built from the command line, its event loop. Returns the loop's result.
      */
-    std::function<int(KelvaneApp& app, const app::cli::ParsedArguments& args)> run_window;
+    std::function<int(KelvaneAppCore& app, const app::cli::ParsedArguments& args)> run_window;
 };
 
 } // namespace kelvane::gui

@@ -346,7 +346,7 @@ DocumentScene::DocumentScene() : d(std::make_unique<Private>(this))
 {
     setItemIndexMethod(NoIndex);
     QString file;
-    if ( auto app = app::Application::instance() )
+    if ( auto app = app::ApplicationCore::instance() )
         file = app->data_file(QStringLiteral("images/widgets/background.png"));
     QImage texture;
     if ( !file.isEmpty() )

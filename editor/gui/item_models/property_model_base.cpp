@@ -29,7 +29,7 @@ namespace {
 
 QIcon data_icon(const QString& name)
 {
-    if ( auto app = app::Application::instance() )
+    if ( auto app = app::ApplicationCore::instance() )
         return QIcon(app->data_file(name));
     return {};
 }

@@ -37,7 +37,7 @@ QString PythonSnippetModel::Snippet::clean_name(const QString& text)
 
 QString PythonSnippetModel::Snippet::folder()
 {
-    auto application = qobject_cast<app::Application*>(QCoreApplication::instance());
+    auto application = app::ApplicationCore::instance();
     return application ? application->writable_data_path(QStringLiteral("snippets")) : QString();
 }
 

@@ -2,15 +2,6 @@
 
 #include <stdexcept>
 
-#include <QDesktopServices>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSpacerItem>
-#include <QVBoxLayout>
-
 #include "editor/gui/settings/credential_store.hpp"
 
 namespace kelvane::gui::settings {
@@ -130,46 +121,7 @@ QVariant ApiCredentials::get_variant(const QString& key) const
 
 QWidget* ApiCredentials::make_widget(QWidget* parent)
 {
-    auto page = new QWidget(parent);
-    auto layout = new QVBoxLayout(page);
-
-    read_stored_values();
-    if ( !protected_storage() )
-    {
-        auto notice = new QLabel(
-            QObject::tr(
-                "No keyring is available: these credentials are stored in the settings file."),
-            page);
-        notice->setObjectName(QStringLiteral("label_storage_notice"));
-        notice->setWordWrap(true);
-        layout->addWidget(notice);
-    }
-
-    for ( auto& [api_name, api] : apis )
-    {
-        auto box = new QGroupBox(api_name, page);
-        auto form = new QFormLayout(box);
-        for ( auto& credential : api.credentials )
-        {
-            auto edit = new QLineEdit(credential.value, box);
-            edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
-            QObject::connect(edit, &QLineEdit::textChanged, edit,
-                             [&credential](const QString& text) { credential.value = text; });
-            form->addRow(credential.name, edit);
-        }
-        if ( api.help_url.isValid() )
-        {
-            auto help = new QPushButton(QIcon::fromTheme(QStringLiteral("internet-web-browser")),
-                                        QObject::tr("Information"), box);
-            const QUrl& url = api.help_url;
-            QObject::connect(help, &QPushButton::clicked, help,
-                             [&url] { QDesktopServices::openUrl(url); });
-            form->addRow(help);
-        }
-        layout->addWidget(box);
-    }
-    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    return page;
+    return app::settings::make_settings_page(*this, parent);
 }
 
 } // namespace kelvane::gui::settings

@@ -45,6 +45,8 @@ public:
     void load(QSettings& settings) override;
     void save(QSettings& settings) override;
     QWidget* make_widget(QWidget* parent) override;
+    /// The settings page, made by the widgets' code.
+    QWidget* make_page(QWidget* parent);
     bool has_visible_settings() const override { return !apis.empty(); }
     /// Throws std::out_of_range for an API name that is not known.
     QVariant get_variant(const QString& key) const override;

@@ -1,19 +1,16 @@
 #include "editor/gui/settings/clipboard_settings.hpp"
 
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QVBoxLayout>
 
-#include "editor/app/application.hpp"
+#include "editor/app/application_core.hpp"
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/mime/mime_serializer.hpp"
 
 namespace kelvane::gui::settings {
 
-namespace {
+const QString ClipboardSettings::native_slug = QStringLiteral("kelvane");
 
-/// The native form is always written and tried first.
-const QString native_slug = QStringLiteral("kelvane");
+namespace {
 
 std::vector<ClipboardSettings::MimeSettings> build_table()
 {
@@ -24,7 +21,7 @@ std::vector<ClipboardSettings::MimeSettings> build_table()
                                                enabled, icon};
     };
     return {
-        row(native_slug, QStringLiteral("Kelvane Animation"), true, {}),
+        row(ClipboardSettings::native_slug, QStringLiteral("Kelvane Animation"), true, {}),
         row(QStringLiteral("svg"), QStringLiteral("SVG"), true, QStringLiteral("image-svg+xml")),
         row(QStringLiteral("raster"), QStringLiteral("Raster Image"), true,
             QStringLiteral("image-png")),
@@ -39,7 +36,7 @@ QIcon ClipboardSettings::MimeSettings::icon() const
 {
     if ( !icon_name.isEmpty() )
         return QIcon::fromTheme(icon_name);
-    if ( auto application = qobject_cast<app::Application*>(QCoreApplication::instance()) )
+    if ( auto application = app::ApplicationCore::instance() )
         return QIcon(application->data_file(QStringLiteral("images/logo.svg")));
     return {};
 }
@@ -90,23 +87,7 @@ void ClipboardSettings::save(QSettings& settings)
 
 QWidget* ClipboardSettings::make_widget(QWidget* parent)
 {
-    auto page = new QWidget(parent);
-    auto layout = new QVBoxLayout(page);
-    for ( auto& row : mime_types() )
-    {
-        auto box = new QCheckBox(row.name(), page);
-        box->setCheckable(true);
-        box->setChecked(row.enabled);
-        box->setIcon(row.icon());
-        layout->addWidget(box);
-        if ( row.slug == native_slug )
-            box->setEnabled(false);
-        else
-            QObject::connect(box, &QCheckBox::clicked, box,
-                             [&row](bool checked) { row.enabled = checked; });
-    }
-    layout->addStretch();
-    return page;
+    return app::settings::make_settings_page(*this, parent);
 }
 
 } // namespace kelvane::gui::settings

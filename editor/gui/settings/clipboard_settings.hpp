@@ -38,6 +38,11 @@ public:
     void load(QSettings& settings) override;
     void save(QSettings& settings) override;
     QWidget* make_widget(QWidget* parent) override;
+    /// The settings page, made by the widgets' code.
+    QWidget* make_page(QWidget* parent);
+
+    /// The native form is always written and tried first.
+    static const QString native_slug;
 
     static std::vector<MimeSettings>& mime_types();
     /// The serializers of the enabled rows, in table order.

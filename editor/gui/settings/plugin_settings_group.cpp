@@ -1,7 +1,6 @@
 #include "editor/gui/settings/plugin_settings_group.hpp"
 
 #include "editor/core/plugin/plugin_registry.hpp"
-#include "editor/gui/settings/plugin_settings_widget.hpp"
 
 namespace kelvane::gui::settings {
 
@@ -40,7 +39,7 @@ void PluginSettingsGroup::save(QSettings& settings)
 
 QWidget* PluginSettingsGroup::make_widget(QWidget* parent)
 {
-    return new PluginSettingsWidget(parent);
+    return app::settings::make_settings_page(*this, parent);
 }
 
 } // namespace kelvane::gui::settings

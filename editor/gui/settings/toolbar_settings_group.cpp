@@ -1,11 +1,5 @@
 #include "editor/gui/settings/toolbar_settings_group.hpp"
 
-#include <QApplication>
-#include <QMainWindow>
-#include <QToolBar>
-
-#include "editor/gui/settings/toolbar_settings_widget.hpp"
-
 namespace kelvane::gui::settings {
 
 int ToolbarSettingsGroup::icon_size_extent = 22;
@@ -39,21 +33,7 @@ void ToolbarSettingsGroup::save(QSettings& settings)
 
 QWidget* ToolbarSettingsGroup::make_widget(QWidget* parent)
 {
-    return new ToolbarSettingsWidget(parent);
-}
-
-void ToolbarSettingsGroup::apply()
-{
-    for ( QWidget* widget : QApplication::topLevelWidgets() )
-    {
-        auto window = qobject_cast<QMainWindow*>(widget);
-        if ( !window )
-            continue;
-        window->setIconSize(QSize(icon_size_extent, icon_size_extent));
-        window->setToolButtonStyle(Qt::ToolButtonStyle(button_style));
-        if ( auto tools = window->findChild<QToolBar*>(QStringLiteral("toolbar_tools")) )
-            tools->setIconSize(QSize(tool_icon_size_extent, tool_icon_size_extent));
-    }
+    return app::settings::make_settings_page(*this, parent);
 }
 
 } // namespace kelvane::gui::settings

@@ -25,7 +25,7 @@ QIcon keyframe_icon(const char* side, Descriptive kind)
 {
     static const char* const names[] = {"hold", "linear", "ease", "fast", "overshoot"};
     const char* name = kind >= 0 && kind <= 4 ? names[kind] : "custom";
-    auto app = app::Application::instance();
+    auto app = app::ApplicationCore::instance();
     if ( !app )
         return {};
     return QIcon(app->data_file(

@@ -20,7 +20,7 @@ namespace {
 
 QIcon data_icon(const char* name)
 {
-    auto app = app::Application::instance();
+    auto app = app::ApplicationCore::instance();
     return app ? QIcon(app->data_file(QString::fromLatin1(name))) : QIcon();
 }
 

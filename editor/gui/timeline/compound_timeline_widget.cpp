@@ -41,7 +41,7 @@ namespace {
 
 QIcon data_icon(const QString& name)
 {
-    auto app = app::Application::instance();
+    auto app = app::ApplicationCore::instance();
     return app ? QIcon(app->data_file(name)) : QIcon();
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 QIcon keyframe_icon(const QString& side, const char* name)
 {
-    auto app = app::Application::instance();
+    auto app = app::ApplicationCore::instance();
     if ( !app )
         return {};
     return QIcon(

@@ -251,7 +251,7 @@ void KelvaneWindow::Private::read_recent_files()
 
 void KelvaneWindow::Private::reload_recent_menu()
 {
-    QString icon_file = app::Application::instance()->data_file("images/kelvane-file.svg");
+    QString icon_file = app::ApplicationCore::instance()->data_file("images/kelvane-file.svg");
     QIcon icon = icon_file.isEmpty() ? QIcon() : QIcon(icon_file);
     menu_open_recent->clear();
     for ( const QString& path : recent_files )

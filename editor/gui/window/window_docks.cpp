@@ -55,7 +55,7 @@ void KelvaneWindow::Private::init_docks()
     view_logs->setItemDelegateForColumn(2, new style::BetterElideDelegate(view_logs));
 
     // Palettes: one model for the fill, stroke and swatch widgets.
-    if ( auto app = app::Application::instance() )
+    if ( auto app = app::ApplicationCore::instance() )
     {
         palette_model.setSearchPaths(app->data_paths_unchecked("palettes"));
         palette_model.setSavePath(app->writable_data_path("palettes"));

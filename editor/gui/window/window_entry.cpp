@@ -42,12 +42,12 @@ void apply_window_options(KelvaneWindow& window, const app::cli::ParsedArguments
     }
 }
 
-int run_window(KelvaneApp& app, const app::cli::ParsedArguments& args)
+int run_window(KelvaneAppCore&, const app::cli::ParsedArguments& args)
 {
     QSplashScreen splash{QPixmap()};
     splash.setPixmap(QPixmap(QStringLiteral(":kelvane/splash.svg")));
     splash.show();
-    app.processEvents();
+    QCoreApplication::processEvents();
 
     bool debug = args.flags.contains("debug");
     // The HTML preview is an export of the debug builds of the window only.
@@ -60,7 +60,7 @@ int run_window(KelvaneApp& app, const app::cli::ParsedArguments& args)
     window.show();
     splash.finish(&window);
     apply_window_options(window, args);
-    return app.exec();
+    return QCoreApplication::exec();
 }
 
 const bool registered = [] {

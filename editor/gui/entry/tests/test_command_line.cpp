@@ -488,6 +488,47 @@ TEST(CommandLine, LibrariesOfTheWindowsDialogsAreNotLoadedWithoutIt)
     }
 }
 
+// The window and the widget library it is built on load only for a run that opens the
+// window: the runs without one make an application object that needs neither, which is a
+// good part of a small conversion's start. An unknown option is a window's run that ends at
+// the options' error, so it shows the loader's trace of such a run without waiting on one.
+// The SVG library comes with the window, or with Qt's image plugins when a run asks them
+// for their formats.
+TEST(CommandLine, OnlyTheWindowLoadsTheWidgets)
+{
+    struct Case
+    {
+        QStringList args;
+        bool window;
+        bool svg_library;
+    };
+    const Case cases[] = {
+        {{"anim.deru", "-o", "out.json"}, false, false},
+        {{"anim.deru", "-o", "out.svg"}, false, false},
+        {{"in.svg", "-r", "out.png"}, false, false},
+        {{"anim.deru", "-r", "frames/f.bmp", "--frame", "all"}, false, false},
+        {{"--help"}, false, false},
+        {{"--version"}, false, false},
+        {{"--render-format-list"}, false, true},
+        {{"--no-such-option"}, true, true},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.args.join(' ').toStdString());
+        RunResult result = traced_run(test.args, [](Sandbox& box) {
+            ASSERT_TRUE(
+                write_text_file(box.path("in.svg"),
+                                R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10">)"
+                                R"(<rect width="10" height="10" fill="red"/></svg>)"));
+        });
+        EXPECT_EQ(result.exit_code, test.window ? 1 : 0) << result.err.toStdString();
+        ASSERT_TRUE(result.err.contains("libQt6Core.so")) << result.err.toStdString();
+        for ( const char* library : {"kelvane_window.so", "libQt6Widgets.so"} )
+            EXPECT_EQ(result.err.contains(library), test.window) << library;
+        EXPECT_EQ(result.err.contains("libQt6Svg.so"), test.svg_library);
+    }
+}
+
 void write_file(const QString& path, const QByteArray& text)
 {
     ASSERT_TRUE(write_text_file(path, text)) << path.toStdString();

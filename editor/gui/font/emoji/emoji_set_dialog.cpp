@@ -33,14 +33,14 @@ const QStringList& preview_emoji()
 
 QString data_file(const QString& name)
 {
-    if ( auto app = app::Application::instance() )
+    if ( auto app = app::ApplicationCore::instance() )
         return app->data_file(name);
     return QStandardPaths::locate(QStandardPaths::AppDataLocation, name, QStandardPaths::LocateFile);
 }
 
 QString writable_data_path(const QString& name)
 {
-    if ( auto app = app::Application::instance() )
+    if ( auto app = app::ApplicationCore::instance() )
         return app->writable_data_path(name);
     QString root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return root.isEmpty() ? QString() : QDir::cleanPath(root + "/" + name);
