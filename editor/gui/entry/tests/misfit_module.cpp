@@ -1,4 +1,4 @@
-// A module in the place of the program's video or script module that does not fit it: with
+// A module in the place of the program's video, script or window module that does not fit it: with
 // KV_MISFIT_ENTRY its entry points answer for another build, without it there are none.
 #include <QtGlobal>
 
@@ -21,6 +21,11 @@ extern "C" Q_DECL_EXPORT const OtherBuild* kelvane_video_module()
 }
 
 extern "C" Q_DECL_EXPORT const OtherBuild* kelvane_python_module()
+{
+    return &other_build;
+}
+
+extern "C" Q_DECL_EXPORT const OtherBuild* kelvane_window_module()
 {
     return &other_build;
 }

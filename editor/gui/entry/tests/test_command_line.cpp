@@ -726,6 +726,50 @@ TEST(CommandLine, AModuleThatDoesNotFitIsRefusedWithTheReason)
     }
 }
 
+// A copy of the program whose window module is missing or does not fit it says so, with the
+// reason, when asked for the window, and still runs without one.
+TEST(CommandLine, AWindowModuleThatDoesNotFitEndsOnlyTheWindowsRun)
+{
+    struct Case
+    {
+        const char* name;
+        /// Put in the place of the window module; none when null.
+        const char* module;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no module", nullptr, "Cannot load library"},
+        {"a module of another build", KV_OTHER_BUILD_MODULE,
+         "belongs to another build of the program"},
+        {"a module without an entry point", KV_NO_ENTRY_MODULE,
+         "belongs to another build of the program"},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        Sandbox box;
+        box.write_document("anim.deru", 64, 48, 3);
+        const QString program = box.path("misfit/bin/kelvane");
+        ASSERT_TRUE(QDir().mkpath(box.path("misfit/bin")));
+        ASSERT_TRUE(QDir().mkpath(box.path("misfit/lib/kelvane")));
+        ASSERT_TRUE(QFile::copy(program_path(), program));
+        if ( test.module )
+        {
+            ASSERT_TRUE(QFile::copy(test.module, box.path("misfit/lib/kelvane/kelvane_window.so")));
+        }
+
+        const auto results =
+            box.run_all({{program, {"anim.deru"}}, {program, {"anim.deru", "-o", "out.json"}}});
+        const QString& err = results[0].err;
+        EXPECT_EQ(results[0].exit_code, 1) << err.toStdString();
+        const qsizetype message = err.indexOf("This build has no main window");
+        EXPECT_GE(message, 0) << err.toStdString();
+        EXPECT_GT(err.indexOf(test.reason, message), message) << err.toStdString();
+        EXPECT_EQ(results[1].exit_code, 0) << results[1].err.toStdString();
+        EXPECT_TRUE(QFile::exists(box.path("out.json")));
+    }
+}
+
 TEST(CommandLine, PluginFormatOpensWithoutWindow)
 {
     Sandbox box;
