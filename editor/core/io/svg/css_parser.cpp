@@ -5,6 +5,7 @@
 #include "editor/core/utils/resource_limits.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace kelvane::io::svg::detail {
 
@@ -423,14 +424,16 @@ void CssParser::parse(const QString& css)
                         break;
                     }
                     // The compound read so far becomes the nearest one on the left of the next.
+                    // Its own context is taken out first: a reference into next.context
+                    // would not outlive the pushes that grow it.
+                    std::vector<CssSelector> further = std::exchange(current.context, {});
                     CssSelector next;
                     next.specificity = current.specificity;
                     current.combinator = token.text[0];
+                    next.context.reserve(further.size() + 1);
                     next.context.push_back(std::move(current));
-                    CssSelector& left = next.context.back();
-                    for ( CssSelector& further : left.context )
-                        next.context.push_back(std::move(further));
-                    left.context.clear();
+                    for ( CssSelector& compound : further )
+                        next.context.push_back(std::move(compound));
                     current = std::move(next);
                     token = lex_selector();
                     break;

@@ -193,12 +193,16 @@ math::bezier::MultiBezier PathDParser::parse()
     {
         const bool implicit = std::holds_alternative<double>(tokens_[index_]);
         const char16_t command = implicit ? implicit_ : std::get<char16_t>(tokens_[index_]);
-        // A command short of numbers is an error: the path ends before it.
+        // A command short of numbers is an error: the path ends before it. Only the numbers
+        // one segment takes are counted, or a long run of implicit segments would be counted
+        // again for each of them.
+        const int needed = arguments_of(command);
         int available = 0;
-        for ( int i = index_ + !implicit;
-              i < int(tokens_.size()) && std::holds_alternative<double>(tokens_[i]); i++ )
+        for ( int i = index_ + !implicit; available < needed && i < int(tokens_.size()) &&
+                                          std::holds_alternative<double>(tokens_[i]);
+              i++ )
             available++;
-        if ( available < arguments_of(command) )
+        if ( available < needed )
             break;
         index_ += !implicit;
         parse_command(command);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 
 #include "editor/core/io/svg/animate_parser.hpp"
 #include "editor/core/io/svg/css_parser.hpp"
@@ -132,6 +133,23 @@ TEST(PathParser, WrittenPathDataReadsBack)
     EXPECT_GE(back.beziers()[1].size(), 3) << d.toStdString();
     EXPECT_TRUE(back.beziers()[1].closed());
     EXPECT_EQ(back.beziers()[2][0].pos, QPointF(20, 20)) << d.toStdString();
+}
+
+// A long run of segments after one command (a traced outline, map data) is read in one pass:
+// checking that each segment has its numbers must not count all the numbers after it.
+TEST(PathParser, LongRunsOfImplicitSegmentsStayQuick)
+{
+    constexpr int segments = 200000;
+    QString d = QStringLiteral("M 0 0");
+    d.reserve(segments * 8);
+    for ( int i = 1; i <= segments; i++ )
+        d += QStringLiteral(" %1 %2").arg(i % 7).arg(i % 5);
+    QElapsedTimer timer;
+    timer.start();
+    const math::bezier::MultiBezier bez = PathDParser(d).parse();
+    EXPECT_LT(timer.elapsed(), 3000);
+    ASSERT_EQ(bez.size(), 1);
+    EXPECT_EQ(bez.beziers()[0].size(), segments + 1);
 }
 
 TEST(PathParser, NumberListsNeedNoSeparators)
