@@ -664,14 +664,15 @@ TEST(CommandLine, AMissingScriptModuleIsAnErrorOfTheScriptOnly)
     EXPECT_FALSE(QFile::exists(box.path("out.deru")));
 }
 
-// A copy of the program whose video or script module is missing or does not fit it refuses
-// only the runs that need the module, says why, and writes nothing for them.
+// A copy of the program whose video, script or window module is missing or does not fit it
+// refuses only the runs that need the module, says why, and writes nothing for them; a run
+// that needs none of them still works.
 TEST(CommandLine, AModuleThatDoesNotFitIsRefusedWithTheReason)
 {
     struct Case
     {
         const char* name;
-        /// Put in the place of both modules; none when null.
+        /// Put in the place of every module; none when null.
         const char* module;
         QString reason;
     };
@@ -685,12 +686,14 @@ TEST(CommandLine, AModuleThatDoesNotFitIsRefusedWithTheReason)
     struct Run
     {
         QStringList args;
+        /// What the run would have written; none for the window.
         QString output;
         QString message;
     };
     const Run runs[] = {
         {{"anim.deru", "-o", "out.mp4"}, "out.mp4", "The video encoder could not be loaded: "},
         {{"in.boxes", "-o", "out.deru"}, "out.deru", "The script engine could not be loaded: "},
+        {{"anim.deru"}, {}, "This build has no main window"},
     };
     for ( const Case& test : cases )
     {
@@ -702,7 +705,7 @@ TEST(CommandLine, AModuleThatDoesNotFitIsRefusedWithTheReason)
         ASSERT_TRUE(QDir().mkpath(box.path("misfit/bin")));
         ASSERT_TRUE(QDir().mkpath(box.path("misfit/lib/kelvane")));
         ASSERT_TRUE(QFile::copy(program_path(), program));
-        for ( const char* name : {"kelvane_video.so", "kelvane_python.so"} )
+        for ( const char* name : {"kelvane_video.so", "kelvane_python.so", "kelvane_window.so"} )
         {
             if ( test.module )
             {
@@ -713,6 +716,7 @@ TEST(CommandLine, AModuleThatDoesNotFitIsRefusedWithTheReason)
         std::vector<Sandbox::Command> commands;
         for ( const Run& run : runs )
             commands.push_back({program, run.args});
+        commands.push_back({program, {"anim.deru", "-o", "out.json"}});
         const auto results = box.run_all(commands);
         for ( std::size_t i = 0; i < std::size(runs); i++ )
         {
@@ -721,51 +725,10 @@ TEST(CommandLine, AModuleThatDoesNotFitIsRefusedWithTheReason)
             const qsizetype message = err.indexOf(runs[i].message);
             EXPECT_GE(message, 0) << err.toStdString();
             EXPECT_GT(err.indexOf(test.reason, message), message) << err.toStdString();
-            EXPECT_FALSE(QFile::exists(box.path(runs[i].output))) << runs[i].output.toStdString();
+            if ( !runs[i].output.isEmpty() )
+                EXPECT_FALSE(QFile::exists(box.path(runs[i].output))) << runs[i].output.toStdString();
         }
-    }
-}
-
-// A copy of the program whose window module is missing or does not fit it says so, with the
-// reason, when asked for the window, and still runs without one.
-TEST(CommandLine, AWindowModuleThatDoesNotFitEndsOnlyTheWindowsRun)
-{
-    struct Case
-    {
-        const char* name;
-        /// Put in the place of the window module; none when null.
-        const char* module;
-        QString reason;
-    };
-    const Case cases[] = {
-        {"no module", nullptr, "Cannot load library"},
-        {"a module of another build", KV_OTHER_BUILD_MODULE,
-         "belongs to another build of the program"},
-        {"a module without an entry point", KV_NO_ENTRY_MODULE,
-         "belongs to another build of the program"},
-    };
-    for ( const Case& test : cases )
-    {
-        SCOPED_TRACE(test.name);
-        Sandbox box;
-        box.write_document("anim.deru", 64, 48, 3);
-        const QString program = box.path("misfit/bin/kelvane");
-        ASSERT_TRUE(QDir().mkpath(box.path("misfit/bin")));
-        ASSERT_TRUE(QDir().mkpath(box.path("misfit/lib/kelvane")));
-        ASSERT_TRUE(QFile::copy(program_path(), program));
-        if ( test.module )
-        {
-            ASSERT_TRUE(QFile::copy(test.module, box.path("misfit/lib/kelvane/kelvane_window.so")));
-        }
-
-        const auto results =
-            box.run_all({{program, {"anim.deru"}}, {program, {"anim.deru", "-o", "out.json"}}});
-        const QString& err = results[0].err;
-        EXPECT_EQ(results[0].exit_code, 1) << err.toStdString();
-        const qsizetype message = err.indexOf("This build has no main window");
-        EXPECT_GE(message, 0) << err.toStdString();
-        EXPECT_GT(err.indexOf(test.reason, message), message) << err.toStdString();
-        EXPECT_EQ(results[1].exit_code, 0) << results[1].err.toStdString();
+        EXPECT_EQ(results.back().exit_code, 0) << results.back().err.toStdString();
         EXPECT_TRUE(QFile::exists(box.path("out.json")));
     }
 }
