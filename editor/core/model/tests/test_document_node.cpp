@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
+#include <QSet>
 #include <QSignalSpy>
 
 #include "test_nodes.hpp"
@@ -116,6 +120,32 @@ TEST_F(Tree, RefreshUuidRenewsTheSubtree)
     EXPECT_NE(root.uuid.get(), root_uuid);
     EXPECT_NE(a->uuid.get(), a_uuid);
     EXPECT_NE(a1->uuid.get(), a1_uuid);
+}
+
+// Ids come from a generator per thread: nodes made on several threads at once still get
+// random (version 4) ids that are all distinct.
+TEST(DocumentNodeIds, RandomAndDistinctAcrossThreads)
+{
+    constexpr int threads = 4, per_thread = 2000;
+    std::vector<std::vector<QUuid>> ids(threads);
+    std::vector<std::thread> workers;
+    for ( int t = 0; t < threads; t++ )
+        workers.emplace_back([&ids, t] {
+            Document document;
+            for ( int i = 0; i < per_thread; i++ )
+                ids[t].push_back(test::Node(&document).uuid.get());
+        });
+    for ( std::thread& worker : workers )
+        worker.join();
+    QSet<QUuid> all;
+    for ( const auto& some : ids )
+        for ( const QUuid& id : some )
+        {
+            EXPECT_EQ(id.version(), QUuid::Random);
+            EXPECT_EQ(id.variant(), QUuid::DCE);
+            all.insert(id);
+        }
+    EXPECT_EQ(all.size(), threads * per_thread);
 }
 
 TEST_F(Tree, RecursiveRenameGivesFreshNames)
