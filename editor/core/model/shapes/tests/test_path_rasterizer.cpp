@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -593,12 +594,20 @@ TEST(PathRasterizer, FillsCrowdedGradientsAsThePainterDoes)
         Painted painted;
         if ( i >= 8 )
         {
-            // On a thread of the painter's pool, where it keeps its batches whole.
+            // On a thread of the painter's pool, where it keeps its batches whole. The pool
+            // hands the job over through locks of its own, which a thread checker does not
+            // see: the job is made and started under a lock that the thread takes before it
+            // reads what the job holds, and it is known done through the atomic.
+            static std::mutex handing_over;
             std::atomic<bool> done = false;
-            QThreadPool::globalInstance()->start([&] {
-                painted = paint_both(under, crowd, transform, gradient, opacity);
-                done = true;
-            });
+            {
+                const std::lock_guard<std::mutex> lock(handing_over);
+                QThreadPool::globalInstance()->start([&] {
+                    const std::lock_guard<std::mutex> taken(handing_over);
+                    painted = paint_both(under, crowd, transform, gradient, opacity);
+                    done = true;
+                });
+            }
             QThreadPool::globalInstance()->waitForDone();
             ASSERT_TRUE(done);
         }
