@@ -67,6 +67,13 @@ Value value_at(int count, double offset, At at, Mix mix)
     return mix(start_value, end_value, factor);
 }
 
+/// Opacities outside 0 to 1 (a file's, or an overshooting easing's) are held at the ends, as
+/// QColor would after warning about each.
+void set_stop_opacity(QColor& colour, float opacity)
+{
+    colour.setAlphaF(std::clamp(opacity, 0.f, 1.f));
+}
+
 } // namespace
 
 QVariant GradientLoad::from_lottie(const QVariant& value, double) const
@@ -99,7 +106,7 @@ QVariant GradientLoad::from_lottie(const QVariant& value, double) const
         for ( qint64 i = 0; i < stop_count; i++ )
         {
             QColor stop_colour = colour(i);
-            stop_colour.setAlphaF(has_alpha ? opacity(i) : 1.f);
+            set_stop_opacity(stop_colour, has_alpha ? opacity(i) : 1.f);
             stops.push_back({list[i * 4].toDouble(), stop_colour});
         }
         return QVariant::fromValue(stops);
@@ -117,15 +124,15 @@ QVariant GradientLoad::from_lottie(const QVariant& value, double) const
     for ( int i = 0; i < int(stop_count); i++ )
     {
         QColor stop_colour = colour(i);
-        stop_colour.setAlphaF(value_at<float>(int(opacity_count), list[i * 4].toDouble(),
-                                              opacity_stop, mix_opacities));
+        set_stop_opacity(stop_colour, value_at<float>(int(opacity_count), list[i * 4].toDouble(),
+                                                      opacity_stop, mix_opacities));
         stops.push_back({list[i * 4].toDouble(), stop_colour});
     }
     for ( int i = 0; i < int(opacity_count); i++ )
     {
         QColor stop_colour =
             value_at<QColor>(int(stop_count), opacity_offset(i), colour_stop, mix_colours);
-        stop_colour.setAlphaF(opacity(i));
+        set_stop_opacity(stop_colour, opacity(i));
         stops.push_back({opacity_offset(i), stop_colour});
     }
     // Stable, so the count and order of the stops hold from one keyframe to the next.

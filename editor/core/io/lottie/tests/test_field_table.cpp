@@ -127,6 +127,25 @@ TEST(LottieFieldTable, GradientLoadReadsColourAndOpacityStops)
     EXPECT_NEAR(stops[2].second.alphaF(), 0.5, 1e-2);
     EXPECT_NEAR(stops[4].second.alphaF(), 0, 1e-3);
 
+    // Opacities outside 0 to 1 are held at the ends, quietly, paired with the colours or not.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.push_back(text); });
+    QVariantList beyond = eight;
+    beyond << 0 << 1.5 << 1 << -0.2;
+    const QGradientStops paired = GradientLoad(2).from_lottie(beyond, 0).value<QGradientStops>();
+    beyond << 0.5 << 2;
+    const QGradientStops apart = GradientLoad(2).from_lottie(beyond, 0).value<QGradientStops>();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    ASSERT_EQ(paired.size(), 2);
+    EXPECT_EQ(paired[0].second.alphaF(), 1);
+    EXPECT_EQ(paired[1].second.alphaF(), 0);
+    ASSERT_EQ(apart.size(), 5);
+    for ( const auto& stop : apart )
+        EXPECT_TRUE(stop.second.alphaF() >= 0 && stop.second.alphaF() <= 1) << stop.first;
+
     EXPECT_FALSE(GradientLoad(2).from_lottie(QVariantList{0, 1, 0, 0, 1, 0, 0}, 0).isValid());
     EXPECT_TRUE(GradientLoad(0).from_lottie(QVariantList{}, 0).isValid());
 }
