@@ -198,7 +198,7 @@ public:
         for ( int attempt = 0; attempt < 100; ++attempt )
         {
             QString temp = info.dir().filePath(
-                QStringLiteral(".%1.").arg(QRandomGenerator::system()->generate(), 0, 36) +
+                QStringLiteral(".%1.").arg(QRandomGenerator::global()->generate(), 0, 36) +
                 info.fileName());
             setFileName(temp);
             if ( QFile::open(mode | QIODevice::NewOnly) )

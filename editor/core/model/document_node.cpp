@@ -1,7 +1,6 @@
 #include "editor/core/model/document_node.hpp"
 
 #include <cstring>
-#include <random>
 
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
@@ -18,20 +17,13 @@ namespace {
 /**
  * A random (version 4) id. `QUuid::createUuid` asks the system source, one system call per
  * id, for each of the thousands of nodes a file builds (and the reader then replaces most of
- * them); ids need only be distinct, so they come from a generator of the thread's own, seeded
- * once from the system source. Qt's global generator would serve as well, but its seed is
- * 2.5 KB of the system source: where the processor's seed instruction is slow (a microsecond
- * a word in a virtual machine) that is a third of a millisecond of every run.
+ * them); ids need only be distinct, so they come from the global generator, which is seeded
+ * from the system source.
  */
 QUuid new_uuid()
 {
-    thread_local std::mt19937_64 engine = [] {
-        quint32 seed[8];
-        QRandomGenerator::system()->fillRange(seed);
-        std::seed_seq sequence(std::begin(seed), std::end(seed));
-        return std::mt19937_64(sequence);
-    }();
-    const quint64 words[2] = {engine(), engine()};
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
     char bytes[16];
     std::memcpy(bytes, words, sizeof(bytes));
     bytes[6] = char((bytes[6] & 0x0f) | 0x40);
