@@ -45,11 +45,6 @@ QIcon PaletteSettings::icon() const
     return QIcon::fromTheme("preferences-desktop-theme-global");
 }
 
-QWidget* PaletteSettings::make_widget(QWidget* parent)
-{
-    return make_settings_page(*this, parent);
-}
-
 const PaletteSettings::Roles& PaletteSettings::roles()
 {
     static const Roles list = [] {

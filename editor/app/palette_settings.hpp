@@ -40,7 +40,6 @@ public:
     QIcon icon() const override;
     void load(QSettings& settings) override;
     void save(QSettings& settings) override;
-    QWidget* make_widget(QWidget* parent) override;
 
     /// The selected palette; the default one when no palette has the selected name.
     const QPalette& palette() const;

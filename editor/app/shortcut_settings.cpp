@@ -26,11 +26,6 @@ QIcon ShortcutSettings::icon() const
     return QIcon::fromTheme("input-keyboard");
 }
 
-QWidget* ShortcutSettings::make_widget(QWidget* parent)
-{
-    return make_settings_page(*this, parent);
-}
-
 void ShortcutSettings::load(QSettings& settings)
 {
     // Every key of the group, also those holding a "/" (action names made from plugin menu

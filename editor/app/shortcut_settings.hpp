@@ -55,7 +55,6 @@ public:
     QIcon icon() const override;
     void load(QSettings& settings) override;
     void save(QSettings& settings) override;
-    QWidget* make_widget(QWidget* parent) override;
 
     /// Registers a menu as a group with its named actions (not those of its submenus).
     void add_menu(QMenu* menu, const QString& prefix = {});

@@ -29,6 +29,11 @@ QWidget* make_settings_page(CustomSettingsGroupBase& group, QWidget* parent)
 
 CustomSettingsGroupBase::~CustomSettingsGroupBase() = default;
 
+QWidget* CustomSettingsGroupBase::make_widget(QWidget* parent)
+{
+    return make_settings_page(*this, parent);
+}
+
 bool CustomSettingsGroupBase::has_visible_settings() const
 {
     return true;

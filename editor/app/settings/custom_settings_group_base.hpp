@@ -31,8 +31,9 @@ public:
     virtual void load(QSettings& settings) = 0;
     /// `settings` is already inside the group's INI group.
     virtual void save(QSettings& settings) = 0;
-    /// A new settings page for the group.
-    virtual QWidget* make_widget(QWidget* parent) = 0;
+    /// A new settings page for the group, from the page maker registered for its kind
+    /// (make_settings_page); null when the program has none.
+    virtual QWidget* make_widget(QWidget* parent);
     virtual bool has_visible_settings() const;
     virtual QVariant get_variant(const QString& key) const;
     virtual bool set_variant(const QString& key, const QVariant& value);

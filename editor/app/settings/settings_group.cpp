@@ -21,11 +21,6 @@ SettingsGroup::SettingsGroup(std::vector<Setting> settings)
 
 SettingsGroup::~SettingsGroup() = default;
 
-QWidget* SettingsGroup::make_widget(QWidget* parent)
-{
-    return make_settings_page(*this, parent);
-}
-
 QString SettingsGroup::slug() const
 {
     return slug_;

@@ -30,8 +30,6 @@ public:
     QIcon icon() const override;
     void load(QSettings& settings) override;
     void save(QSettings& settings) override;
-    /// The group's generated settings page.
-    QWidget* make_widget(QWidget* parent) override;
     bool has_visible_settings() const override;
     QVariant get_variant(const QString& slug) const override;
     bool set_variant(const QString& slug, const QVariant& value) override;

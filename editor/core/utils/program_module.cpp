@@ -5,13 +5,6 @@
 
 namespace kelvane::utils {
 
-ProgramModuleEntry resolve_program_module_entry(const char* path, const char* entry,
-                                                QLibrary::LoadHints hints, QString& error)
-{
-    return resolve_program_module_entry_in(QCoreApplication::applicationDirPath(), path, entry,
-                                           hints, error);
-}
-
 ProgramModuleEntry resolve_program_module_entry_in(const QString& program_dir, const char* path,
                                                    const char* entry, QLibrary::LoadHints hints,
                                                    QString& error)

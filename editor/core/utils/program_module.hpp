@@ -6,7 +6,7 @@
 
 namespace kelvane::utils {
 
-/// A module's entry point, found by resolve_program_module_entry().
+/// A module's entry point, found by resolve_program_module_entry_in().
 struct ProgramModuleEntry
 {
     QFunctionPointer function = nullptr;
@@ -15,17 +15,11 @@ struct ProgramModuleEntry
 };
 
 /**
- * Loads the module at `path`, relative to the program's folder, with every symbol bound now
- * (and `hints` besides), and finds its entry point `entry`. A module that does not fit the
- * program fails here, with the reason in `error`, instead of in the middle of its work.
- * The module stays loaded for the rest of the run: the code it hands out lives in it.
- */
-ProgramModuleEntry resolve_program_module_entry(const char* path, const char* entry,
-                                                QLibrary::LoadHints hints, QString& error);
-
-/**
- * As resolve_program_module_entry(), relative to `program_dir`, for a module the program loads
- * before its application object exists (and with it the program's folder as Qt knows it).
+ * Loads the module at `path`, relative to the folder `program_dir` (the program's own folder,
+ * which a module loaded before the application object exists cannot ask Qt for), with every
+ * symbol bound now (and `hints` besides), and finds its entry point `entry`. A module that does
+ * not fit the program fails here, with the reason in `error`, instead of in the middle of its
+ * work. The module stays loaded for the rest of the run: the code it hands out lives in it.
  */
 ProgramModuleEntry resolve_program_module_entry_in(const QString& program_dir, const char* path,
                                                    const char* entry, QLibrary::LoadHints hints,

@@ -119,9 +119,4 @@ QVariant ApiCredentials::get_variant(const QString& key) const
     return apis.at(parts[0]).credential(parts[1]);
 }
 
-QWidget* ApiCredentials::make_widget(QWidget* parent)
-{
-    return app::settings::make_settings_page(*this, parent);
-}
-
 } // namespace kelvane::gui::settings

@@ -44,7 +44,6 @@ public:
     QIcon icon() const override;
     void load(QSettings& settings) override;
     void save(QSettings& settings) override;
-    QWidget* make_widget(QWidget* parent) override;
     /// The settings page, made by the widgets' code.
     QWidget* make_page(QWidget* parent);
     bool has_visible_settings() const override { return !apis.empty(); }

@@ -85,9 +85,4 @@ void ClipboardSettings::save(QSettings& settings)
             settings.setValue(row.slug, row.enabled);
 }
 
-QWidget* ClipboardSettings::make_widget(QWidget* parent)
-{
-    return app::settings::make_settings_page(*this, parent);
-}
-
 } // namespace kelvane::gui::settings

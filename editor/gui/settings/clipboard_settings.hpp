@@ -37,7 +37,6 @@ public:
     QIcon icon() const override;
     void load(QSettings& settings) override;
     void save(QSettings& settings) override;
-    QWidget* make_widget(QWidget* parent) override;
     /// The settings page, made by the widgets' code.
     QWidget* make_page(QWidget* parent);
 

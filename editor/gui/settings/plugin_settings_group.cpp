@@ -37,9 +37,4 @@ void PluginSettingsGroup::save(QSettings& settings)
     settings.setValue(QStringLiteral("enabled"), enabled_plugins);
 }
 
-QWidget* PluginSettingsGroup::make_widget(QWidget* parent)
-{
-    return app::settings::make_settings_page(*this, parent);
-}
-
 } // namespace kelvane::gui::settings

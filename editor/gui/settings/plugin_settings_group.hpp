@@ -21,7 +21,6 @@ public:
     QIcon icon() const override;
     void load(QSettings& settings) override;
     void save(QSettings& settings) override;
-    QWidget* make_widget(QWidget* parent) override;
 
     const QStringList& enabled() const { return enabled_plugins; }
 

@@ -31,9 +31,4 @@ void ToolbarSettingsGroup::save(QSettings& settings)
     settings.setValue(QStringLiteral("button_style"), button_style);
 }
 
-QWidget* ToolbarSettingsGroup::make_widget(QWidget* parent)
-{
-    return app::settings::make_settings_page(*this, parent);
-}
-
 } // namespace kelvane::gui::settings

@@ -13,7 +13,6 @@ public:
     QIcon icon() const override;
     void load(QSettings& settings) override;
     void save(QSettings& settings) override;
-    QWidget* make_widget(QWidget* parent) override;
 
     /// Gives every open main window these sizes and this button style.
     static void apply();
