@@ -1,35 +1,16 @@
 #include "editor/core/model/document_node.hpp"
 
-#include <cstring>
-
-#include <QRandomGenerator>
 #include <QScopedValueRollback>
 
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/document_node_private.hpp"
+#include "editor/core/model/random_id.hpp"
 #include "editor/core/model/reference_property.hpp"
 #include "editor/core/model/sub_object_property.hpp"
 
 namespace kelvane::model {
 
 namespace {
-
-/**
- * A random (version 4) id. `QUuid::createUuid` asks the system source, one system call per
- * id, for each of the thousands of nodes a file builds (and the reader then replaces most of
- * them); ids need only be distinct, so they come from the global generator, which is seeded
- * from the system source.
- */
-QUuid new_uuid()
-{
-    quint32 words[4];
-    QRandomGenerator::global()->fillRange(words);
-    char bytes[16];
-    std::memcpy(bytes, words, sizeof(bytes));
-    bytes[6] = char((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = char((bytes[8] & 0x3f) | 0x80);
-    return QUuid::fromRfc4122(QByteArrayView(bytes, sizeof(bytes)));
-}
 
 /// Points every user of a node at `node`; meanwhile the node is busy, and users neither join
 /// nor leave it. Nothing happens when it is busy already.
@@ -56,7 +37,7 @@ DocumentNode::DocumentNode(Document* document)
 DocumentNode::DocumentNode(Document* document, std::unique_ptr<Private> dd)
     : Object(document),
       d(std::move(dd)),
-      uuid(this, QStringLiteral("uuid"), new_uuid(), {}, {}, PropertyTraits::ReadOnly),
+      uuid(this, QStringLiteral("uuid"), random_uuid(), {}, {}, PropertyTraits::ReadOnly),
       name(this, QStringLiteral("name"), QString(), &DocumentNode::on_name_changed)
 {
 }
@@ -126,7 +107,7 @@ void DocumentNode::recursive_rename()
 
 void DocumentNode::refresh_uuid()
 {
-    uuid.set(new_uuid());
+    uuid.set(random_uuid());
 
     for ( BaseProperty* prop : properties() )
     {

@@ -11,6 +11,7 @@
 #include "editor/core/model/animation/join_animatables.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/random_id.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 
 namespace kelvane::io::lottie::detail {
@@ -201,7 +202,7 @@ std::optional<QVariant> LottieImporterState::value_to_variant(model::BasePropert
         case model::PropertyTraits::Uuid:
         {
             QUuid uuid = QUuid::fromString(value.toString());
-            return QVariant(uuid.isNull() ? QUuid::createUuid() : uuid);
+            return QVariant(uuid.isNull() ? model::random_uuid() : uuid);
         }
         case model::PropertyTraits::Bezier:
         {

@@ -29,6 +29,7 @@
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/styler.hpp"
+#include "editor/core/model/random_id.hpp"
 
 namespace kelvane::io::lottie::detail {
 
@@ -230,7 +231,7 @@ QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement*
         if ( !matte_indices.insert(index).second )
         {
             const int fresh = int(layer_indices.size());
-            layer_indices.insert(QUuid::createUuid(), fresh);
+            layer_indices.insert(model::random_uuid(), fresh);
             copy[QLatin1String("ind")] = fresh;
         }
         layers.prepend(branch(copy));

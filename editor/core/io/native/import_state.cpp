@@ -20,6 +20,7 @@
 #include "editor/core/model/object_list_property.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/sub_object_property.hpp"
+#include "editor/core/model/random_id.hpp"
 
 namespace kelvane::io::kelvane::detail {
 
@@ -230,7 +231,7 @@ QJsonObject ImportState::fixed_asset_list(const QString& type_name, const QJsonV
     return QJsonObject{
         {type_key, type_name},
         {QStringLiteral("values"), values},
-        {QStringLiteral("uuid"), QUuid::createUuid().toString()},
+        {QStringLiteral("uuid"), model::random_uuid().toString()},
     };
 }
 
@@ -274,7 +275,7 @@ void ImportState::version_fixup(QJsonObject& json)
         for ( const auto& [key, list_type] : lists )
             if ( json.contains(key) )
                 json[key] = fixed_asset_list(list_type, json[key]);
-        json[QStringLiteral("uuid")] = QUuid::createUuid().toString();
+        json[QStringLiteral("uuid")] = model::random_uuid().toString();
         json[type_key] = QStringLiteral("Assets");
     }
 

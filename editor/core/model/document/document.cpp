@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/random_id.hpp"
 
 namespace kelvane::model {
 
@@ -90,7 +91,7 @@ public:
 
 Document::Document(const QString& filename) : d(std::make_unique<Private>(this, filename))
 {
-    d->uuid = QUuid::createUuid();
+    d->uuid = random_uuid();
 }
 
 Document::~Document() = default;
