@@ -8,12 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -21,6 +21,7 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/object_list_property.hpp"
+#include "editor/core/model/random_id.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/sub_object_property.hpp"
 
@@ -182,9 +183,11 @@ bool guarded(ImportExport* format, const char* failed_text, Func&& func)
 
 #ifdef Q_OS_UNIX
 /**
- * A file not there yet, written under a hidden temporary name beside it, made with the
- * permissions of any new file, and renamed to its own name once complete. The temporary name
- * ends in the target's name, so a writer that takes its format from the file's suffix finds it.
+ * A file not there yet, made with the permissions of any new file and given its name only once
+ * complete. Where the file system allows, it is written nameless and linked in under its name
+ * at the end, so that nothing is left behind however the run ends; elsewhere it is written under
+ * a hidden temporary name beside it, which ends in the target's name so that a writer that takes
+ * its format from the file's suffix finds it, and renamed.
  */
 class OutputFile::NewFile : public QFile
 {
@@ -194,12 +197,73 @@ public:
 
     bool open(OpenMode mode) override
     {
+        if ( open_nameless(mode) )
+            return true;
+        return open_named(mode);
+    }
+
+    /// The target's name while nameless: writers read the format from the suffix.
+    QString fileName() const override { return nameless_ ? target_ : QFile::fileName(); }
+
+    bool commit()
+    {
+        bool ok = flush() && error() == QFileDevice::NoError;
+        // Linked while the descriptor is open; closing clears the device's error text.
+        const int link_error = ok && nameless_ ? link_nameless() : 0;
+        close();
+        if ( link_error )
+        {
+            setErrorString(qt_error_string(link_error));
+            ok = false;
+        }
+        ok = ok && error() == QFileDevice::NoError;
+        if ( ok && !temp_.isEmpty() && !rename_temp() )
+            ok = false;
+        discard();
+        return ok;
+    }
+
+    void discard()
+    {
+        if ( isOpen() )
+            close();
+        if ( !temp_.isEmpty() )
+            ::unlink(temp_.constData());
+        temp_.clear();
+        nameless_ = false;
+    }
+
+private:
+    bool open_nameless(OpenMode mode)
+    {
+#ifdef O_TMPFILE
+        // The nameless file gets its name through its descriptor's entry under /proc.
+        static const bool descriptors_named = ::access("/proc/self/fd", X_OK) == 0;
+        if ( !descriptors_named )
+            return false;
+        const QByteArray folder = QFile::encodeName(QFileInfo(target_).absolutePath());
+        const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if ( fd < 0 )
+            return false;
+        if ( !QFile::open(fd, mode, QFileDevice::AutoCloseHandle) )
+        {
+            ::close(fd);
+            return false;
+        }
+        nameless_ = true;
+        return true;
+#else
+        Q_UNUSED(mode);
+        return false;
+#endif
+    }
+
+    bool open_named(OpenMode mode)
+    {
         QFileInfo info(target_);
         for ( int attempt = 0; attempt < 100; ++attempt )
         {
-            QString temp = info.dir().filePath(
-                QStringLiteral(".%1.").arg(QRandomGenerator::global()->generate(), 0, 36) +
-                info.fileName());
+            QString temp = info.dir().filePath(temp_name(info.fileName()));
             setFileName(temp);
             if ( QFile::open(mode | QIODevice::NewOnly) )
             {
@@ -212,34 +276,50 @@ public:
         return false;
     }
 
-    bool commit()
+    static QString temp_name(const QString& name)
     {
-        bool ok = flush() && error() == QFileDevice::NoError;
-        close();
-        ok = ok && error() == QFileDevice::NoError;
-        if ( ok && ::rename(temp_.constData(), QFile::encodeName(target_).constData()) != 0 )
+        return QStringLiteral(".%1.").arg(model::random_word() % (quint64(1) << 32), 0, 36) + name;
+    }
+
+    /// Gives the nameless file its name; 0, or why not. A file that took the name meanwhile
+    /// is replaced, as a rename would: the file is linked under a temporary name, renamed
+    /// once closed.
+    int link_nameless()
+    {
+        const QByteArray descriptor = "/proc/self/fd/" + QByteArray::number(handle());
+        auto link_to = [&descriptor](const QByteArray& name) {
+            return ::linkat(AT_FDCWD, descriptor.constData(), AT_FDCWD, name.constData(),
+                            AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : errno;
+        };
+        int failure = link_to(QFile::encodeName(target_));
+        const QFileInfo info(target_);
+        for ( int attempt = 0; failure == EEXIST && attempt < 100; ++attempt )
+        {
+            const QByteArray temp =
+                QFile::encodeName(info.dir().filePath(temp_name(info.fileName())));
+            failure = link_to(temp);
+            if ( !failure )
+                temp_ = temp;
+        }
+        return failure;
+    }
+
+    bool rename_temp()
+    {
+        if ( ::rename(temp_.constData(), QFile::encodeName(target_).constData()) != 0 )
         {
             setErrorString(qt_error_string(errno));
-            ok = false;
+            return false;
         }
-        if ( ok )
-            temp_.clear();
-        discard();
-        return ok;
-    }
-
-    void discard()
-    {
-        if ( isOpen() )
-            close();
-        if ( !temp_.isEmpty() )
-            ::unlink(temp_.constData());
         temp_.clear();
+        return true;
     }
 
-private:
     QString target_;
     QByteArray temp_;
+    bool nameless_ = false;
 };
 #endif
 
