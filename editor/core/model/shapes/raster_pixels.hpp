@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -142,8 +143,21 @@ public:
             std::fill_n(pixels, count, stored_);
             return;
         }
+        // One source for the whole run. The blend of a clear pixel is the source as it
+        // stands, so premultiplied pixels need no test and the loop goes a vector at a time;
+        // straight ones spare their two table look-ups where a shape first covers the image.
+        const quint32 source = coverage == 255 ? color_ : byte_mul(color_, quint32(coverage));
+        const quint32 inverse = 255 - qAlpha(source);
+        const quint32 over_clear = Pixels::store(source);
         for ( int i = 0; i < count; i++ )
-            pixels[i] = blend(pixels[i], coverage);
+        {
+            const quint32 pixel = pixels[i];
+            if constexpr ( std::is_same_v<Pixels, PremultipliedPixels> )
+                pixels[i] = source + byte_mul(pixel, inverse);
+            else
+                pixels[i] = pixel == 0 ? over_clear
+                                       : Pixels::store(source + byte_mul(Pixels::load(pixel), inverse));
+        }
     }
 
     void at(quint32* pixel, int coverage) { *pixel = blend(*pixel, coverage); }
