@@ -66,7 +66,11 @@ Qt::PenJoinStyle pen_join(Stroke::Join join)
 
 void Stroke::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifier) const
 {
-    QPen pen(brush(t), width.get_at(t), Qt::SolidLine);
+    // A pen of no width is the painter's one-pixel line; a stroke of no width draws nothing.
+    const double pen_width = width.get_at(t);
+    if ( !(pen_width > 0) )
+        return;
+    QPen pen(brush(t), pen_width, Qt::SolidLine);
     pen.setCapStyle(Qt::PenCapStyle(cap.get()));
     pen.setJoinStyle(pen_join(join.get()));
     pen.setMiterLimit(miter_limit.get());

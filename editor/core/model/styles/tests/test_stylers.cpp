@@ -172,6 +172,32 @@ TEST(Stroke, PensBoundsAndUndo)
     EXPECT_EQ(stroke->join.get(), Stroke::BevelJoin);
 }
 
+// Files give strokes of no width beside their fills; the painter would draw each as a line
+// of one pixel.
+TEST(Stroke, NoWidthDrawsNothing)
+{
+    Scene scene;
+    scene.comp->width.set(100);
+    scene.comp->height.set(100);
+    Stroke* stroke = add<Stroke>(scene.comp->shapes, &scene.document);
+    stroke->color.set(Qt::red);
+    add_rect(scene.comp->shapes, &scene.document, QPointF(50, 50), QSizeF(40, 40));
+    Ellipse* ellipse = add<Ellipse>(scene.comp->shapes, &scene.document);
+    ellipse->position.set(QPointF(50, 50));
+    ellipse->size.set(QSizeF(20, 20));
+
+    stroke->width.set(0);
+    QImage none = scene.comp->render_image(0, QSize(100, 100));
+    QImage clear(none.size(), none.format());
+    clear.fill(Qt::transparent);
+    EXPECT_EQ(none, clear);
+
+    stroke->width.set(2);
+    QImage drawn = scene.comp->render_image(0, QSize(100, 100));
+    EXPECT_PIXEL(drawn, 30, 50, QColor(Qt::red));
+    EXPECT_PIXEL(drawn, 40, 50, QColor(Qt::red));
+}
+
 TEST(Fill, FillRulesAndEmptyGeometry)
 {
     Scene scene;
