@@ -325,8 +325,21 @@ private:
 
 OutputFile::OutputFile(const QString& filename)
 {
+#ifdef Q_OS_UNIX
+    // One look at the name: frame renders make thousands of these.
+    const QByteArray name = QFile::encodeName(filename);
+    struct stat link;
+    struct stat target;
+    const bool named = ::lstat(name.constData(), &link) == 0;
+    const bool is_link = named && S_ISLNK(link.st_mode);
+    const bool exists = is_link ? ::stat(name.constData(), &target) == 0 : named;
+    const bool is_file = exists && S_ISREG(is_link ? target.st_mode : link.st_mode);
+#else
     QFileInfo info(filename);
-    in_place_ = info.exists() && !info.isFile();
+    const bool exists = info.exists();
+    const bool is_file = info.isFile();
+#endif
+    in_place_ = exists && !is_file;
     if ( in_place_ )
     {
         file_ = std::make_unique<QFile>(filename);
@@ -334,7 +347,7 @@ OutputFile::OutputFile(const QString& filename)
     }
 #ifdef Q_OS_UNIX
     // A dangling symbolic link is no new file: writing through it is the replacing save's job.
-    if ( !info.exists() && !info.isSymLink() )
+    if ( !named )
     {
         auto fresh = std::make_unique<NewFile>(filename);
         new_file_ = fresh.get();

@@ -71,18 +71,19 @@ bool write(const QImage& image, QIODevice& device, QString* error)
     // Rows are padded to whole 32-bit words.
     const quint32 row_bytes = (quint32(width) * 24 + 31) / 32 * 4;
     const auto header = headers(image, row_bytes);
-    if ( device.write(reinterpret_cast<const char*>(header.data()), qint64(header.size())) !=
-         qint64(header.size()) )
-        return fail(device.errorString());
 
-    // Rows go out bottom first, a band at a time; a premultiplied band is converted by QImage
+    // Rows go out bottom first, a band at a time, the headers with the first: a frame of
+    // a few hundred kilobytes is one write. A premultiplied band is converted by QImage
     // (whose rounding its own per-pixel function does not always match), so no second whole
     // image is held.
     const bool straight = image.format() != QImage::Format_ARGB32_Premultiplied;
-    constexpr int band_rows = 16;
+    constexpr std::size_t band_bytes = 256 * 1024;
+    const int band_rows = int(std::clamp<std::size_t>(band_bytes / row_bytes, 1, std::size_t(height)));
     // One byte of room past the band: each pixel is stored as four bytes, the fourth
     // overwritten by the next pixel.
-    std::vector<unsigned char> out(std::size_t(row_bytes) * band_rows + 1, 0);
+    std::vector<unsigned char> out(header.size() + std::size_t(row_bytes) * band_rows + 1, 0);
+    std::copy(header.begin(), header.end(), out.begin());
+    std::size_t band_offset = header.size();
     QImage band;
     for ( int band_end = height; band_end > 0; band_end -= band_rows )
     {
@@ -101,15 +102,16 @@ bool write(const QImage& image, QIODevice& device, QString* error)
             const int y = band_end - 1 - i;
             const QRgb* pixels = reinterpret_cast<const QRgb*>(
                 straight ? image.constScanLine(y) : band.constScanLine(y - band_start));
-            unsigned char* row = out.data() + std::size_t(i) * row_bytes;
+            unsigned char* row = out.data() + band_offset + std::size_t(i) * row_bytes;
             for ( int x = 0; x < width; x++ )
                 put_bgr(row + std::size_t(x) * 3, pixels[x]);
-            // The padding after the last pixel stays zero.
-            row[std::size_t(width) * 3] = 0;
+            // The padding after the last pixel is zero, whatever an earlier band left there.
+            std::fill(row + std::size_t(width) * 3, row + row_bytes, 0);
         }
-        const qint64 size = qint64(row_bytes) * rows;
+        const qint64 size = qint64(band_offset) + qint64(row_bytes) * rows;
         if ( device.write(reinterpret_cast<const char*>(out.data()), size) != size )
             return fail(device.errorString());
+        band_offset = 0;
     }
     return true;
 }
