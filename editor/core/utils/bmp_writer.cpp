@@ -72,12 +72,13 @@ bool write(const QImage& image, QIODevice& device, QString* error)
     const quint32 row_bytes = (quint32(width) * 24 + 31) / 32 * 4;
     const auto header = headers(image, row_bytes);
 
-    // Rows go out bottom first, a band at a time, the headers with the first: a frame of
-    // a few hundred kilobytes is one write. A premultiplied band is converted by QImage
-    // (whose rounding its own per-pixel function does not always match), so no second whole
-    // image is held.
+    // Rows go out bottom first, a band at a time, the headers with the first: a small frame
+    // is one write. A premultiplied band is converted by QImage (whose rounding its own
+    // per-pixel function does not always match), so no second whole image is held. A band
+    // stays under the size the allocator maps fresh pages for, which would cost a fault a page
+    // on every frame.
     const bool straight = image.format() != QImage::Format_ARGB32_Premultiplied;
-    constexpr std::size_t band_bytes = 256 * 1024;
+    constexpr std::size_t band_bytes = 64 * 1024;
     const int band_rows = int(std::clamp<std::size_t>(band_bytes / row_bytes, 1, std::size_t(height)));
     // One byte of room past the band: each pixel is stored as four bytes, the fourth
     // overwritten by the next pixel.

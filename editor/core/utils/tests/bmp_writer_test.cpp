@@ -55,9 +55,8 @@ TEST(BmpWriter, GivesTheBytesOfThePlatformWriter)
         {"four wide", random_image(4, 3, QImage::Format_ARGB32, 6)},
         {"a resolution of its own", with_resolution},
         {"no resolution", no_resolution},
-        // More rows than a band (a quarter of a megabyte), a last band cut short, and rows
-        // padded by two bytes.
-        {"many bands", random_image(302, 700, QImage::Format_ARGB32_Premultiplied, 7)},
+        // More rows than a band (64 KB), a last band cut short, and rows padded by two bytes.
+        {"many bands", random_image(302, 200, QImage::Format_ARGB32_Premultiplied, 7)},
     };
     for ( const auto& test : cases )
     {
