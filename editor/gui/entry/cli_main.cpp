@@ -273,6 +273,13 @@ private:
     std::map<QString, QSet<QString>> names_;
 };
 
+/// The size of composition's frame at time, in whole pixels.
+QSizeF frame_size(model::Composition* composition, float time)
+{
+    const QRectF box = composition->local_bounding_rect(time);
+    return QSizeF(std::round(box.width()), std::round(box.height()));
+}
+
 /// Paints frames first..last of composition and writes each to path_of(frame) while the next
 /// is painted; a frame that cannot be written leaves no file behind and makes the result false.
 bool render_frames_img(model::Composition* composition, int first, float last,
@@ -280,6 +287,15 @@ bool render_frames_img(model::Composition* composition, int first, float last,
 {
     bool ok = true;
     FrameWriter writer;
+    // A render is the last step of its run.
+    writer.leave_spares_to_the_exit();
+    // Each frame takes an image of the canvas's size: the workers make the first ones while
+    // the first frames are painted.
+    const QSizeF size = frame_size(composition, float(first));
+    if ( size.width() > 0 && size.height() > 0 &&
+         utils::limits::render_size_allowed(qint64(size.width()), qint64(size.height())) )
+        writer.prepare_spares(size.toSize(), QImage::Format_ARGB32_Premultiplied,
+                              int(std::ceil(last)) - first - 1);
     InputGuard guard(input);
     for ( int i = first; float(i) < last; ++i )
     {
@@ -417,9 +433,9 @@ QString frame_file_name(const QString& output, int frame, int digits)
 
 bool paint_frame_image(model::Composition* composition, float time, QImage& image, bool cleared)
 {
-    QRectF box = composition->local_bounding_rect(time);
-    qint64 width = qint64(std::round(box.width()));
-    qint64 height = qint64(std::round(box.height()));
+    const QSizeF box = frame_size(composition, time);
+    qint64 width = qint64(box.width());
+    qint64 height = qint64(box.height());
     // A canvas from a file can ask for gigabytes: refuse it before allocating.
     bool empty = width <= 0 || height <= 0;
     if ( !empty && !utils::limits::render_size_allowed(width, height) )

@@ -61,6 +61,11 @@ FrameWriter::~FrameWriter()
     frame_queued_.notify_all();
     for ( std::thread& worker : workers_ )
         worker.join();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Sanitizer builds free them, so that their checks at exit see everything taken down.
+    if ( spares_left_to_the_exit_ )
+        (void)new std::vector<QImage>(std::move(spare_));
+#endif
 }
 
 void FrameWriter::write(const QString& path, const QByteArray& format, const QImage& image)
@@ -81,10 +86,16 @@ void FrameWriter::work()
         Frame frame;
         {
             std::unique_lock lock(mutex_);
-            frame_queued_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-            // Closing waits for the frames still queued: each is written before the end.
+            frame_queued_.wait(
+                lock, [this] { return closing_ || !queue_.empty() || to_prepare_ > 0; });
+            // Frames come before spares; closing waits for the frames still queued.
             if ( queue_.empty() )
-                return;
+            {
+                if ( closing_ )
+                    return;
+                prepare_spare(lock);
+                continue;
+            }
             frame = std::move(queue_.front());
             queue_.pop_front();
         }
@@ -123,6 +134,31 @@ void FrameWriter::write_now(const Frame& frame)
     file.cancel();
     std::lock_guard lock(mutex_);
     failed_.push_back({frame.path, reason});
+}
+
+void FrameWriter::prepare_spares(QSize size, QImage::Format format, int count)
+{
+    {
+        std::lock_guard lock(mutex_);
+        spare_size_ = size;
+        spare_format_ = format;
+        to_prepare_ = std::clamp(count, 0, max_pending_);
+    }
+    frame_queued_.notify_all();
+}
+
+void FrameWriter::prepare_spare(std::unique_lock<std::mutex>& lock)
+{
+    to_prepare_--;
+    const QSize size = spare_size_;
+    const QImage::Format format = spare_format_;
+    lock.unlock();
+    QImage image(size, format);
+    if ( !image.isNull() )
+        image.fill(Qt::transparent);
+    lock.lock();
+    if ( !image.isNull() && spare_.size() < std::size_t(max_pending_) )
+        spare_.push_back(std::move(image));
 }
 
 QImage FrameWriter::spare_image()

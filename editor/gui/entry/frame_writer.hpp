@@ -46,8 +46,18 @@ public:
     /// painted into; a null image when none is free.
     QImage spare_image();
 
+    /// Has the workers, while no frame waits for them, make up to count cleared images of
+    /// size and format ready for spare_image(): the pages of a fresh image cost the painting
+    /// thread a fault each when first written, and the first frames find the workers idle.
+    void prepare_spares(QSize size, QImage::Format format, int count);
+
     /// Waits for every queued frame; returns those that could not be written, in order.
     std::vector<Failure> finish();
+
+    /// For a run that ends once its frames are written: the spare images are left to the end
+    /// of the process, which gives back their memory at once, where freeing them one by one
+    /// takes the pages back one by one (most of a millisecond for a few large frames).
+    void leave_spares_to_the_exit() { spares_left_to_the_exit_ = true; }
 
 private:
     struct Frame
@@ -58,6 +68,7 @@ private:
     };
 
     void work();
+    void prepare_spare(std::unique_lock<std::mutex>& lock);
     void write_now(const Frame& frame);
 
     // The workers are plain threads over a queue of our own, so that every hand-over between
@@ -69,8 +80,12 @@ private:
     std::deque<Frame> queue_;
     std::vector<QImage> spare_;
     int pending_ = 0; ///< queued or being written
+    int to_prepare_ = 0; ///< spare images still to be made
+    QSize spare_size_;
+    QImage::Format spare_format_ = QImage::Format_Invalid;
     int max_pending_ = 1;
     bool closing_ = false;
+    bool spares_left_to_the_exit_ = false;
     std::vector<Failure> failed_;
 };
 

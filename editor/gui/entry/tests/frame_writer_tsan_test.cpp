@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "editor/gui/entry/frame_writer.hpp"
 
@@ -65,6 +67,41 @@ TEST(FrameWriterThreads, ManyFramesThroughFewWorkers)
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());
     }
+}
+
+// Images made ready by idle workers come back cleared, of the size and format asked for,
+// no more of them than asked, and are painted and written as any other.
+TEST(FrameWriterThreads, IdleWorkersMakeTheFirstImages)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    kelvane::gui::FrameWriter writer(3);
+    writer.prepare_spares(QSize(24, 10), QImage::Format_ARGB32_Premultiplied, 2);
+    std::vector<QImage> ready;
+    QElapsedTimer timer;
+    timer.start();
+    while ( ready.size() < 2 && timer.elapsed() < 10000 )
+    {
+        QImage image = writer.spare_image();
+        if ( image.isNull() )
+            QThread::usleep(100);
+        else
+            ready.push_back(image);
+    }
+    ASSERT_EQ(ready.size(), 2u);
+    QThread::msleep(20);
+    EXPECT_TRUE(writer.spare_image().isNull()) << "only as many as asked for";
+    QImage clear(24, 10, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    for ( std::size_t i = 0; i < ready.size(); i++ )
+    {
+        EXPECT_EQ(ready[i], clear);
+        ready[i].fill(QColor(0, 0, 255));
+        writer.write(frame_name(dir.path(), int(i)), {}, ready[i]);
+    }
+    ready.clear();
+    EXPECT_TRUE(writer.finish().empty());
+    EXPECT_EQ(QImage(frame_name(dir.path(), 1)).pixelColor(3, 3), QColor(0, 0, 255));
 }
 
 } // namespace
