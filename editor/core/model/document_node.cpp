@@ -35,8 +35,7 @@ DocumentNode::DocumentNode(Document* document)
 }
 
 DocumentNode::DocumentNode(Document* document, std::unique_ptr<Private> dd)
-    : Object(document),
-      d(std::move(dd)),
+    : Object(document), d(std::move(dd)),
       uuid(this, QStringLiteral("uuid"), random_uuid(), {}, {}, PropertyTraits::ReadOnly),
       name(this, QStringLiteral("name"), QString(), &DocumentNode::on_name_changed)
 {

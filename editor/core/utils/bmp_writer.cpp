@@ -79,7 +79,8 @@ bool write(const QImage& image, QIODevice& device, QString* error)
     // on every frame.
     const bool straight = image.format() != QImage::Format_ARGB32_Premultiplied;
     constexpr std::size_t band_bytes = 64 * 1024;
-    const int band_rows = int(std::clamp<std::size_t>(band_bytes / row_bytes, 1, std::size_t(height)));
+    const int band_rows =
+        int(std::clamp<std::size_t>(band_bytes / row_bytes, 1, std::size_t(height)));
     // One byte of room past the band: each pixel is stored as four bytes, the fourth
     // overwritten by the next pixel.
     std::vector<unsigned char> out(header.size() + std::size_t(row_bytes) * band_rows + 1, 0);

@@ -86,8 +86,8 @@ void FrameWriter::work()
         Frame frame;
         {
             std::unique_lock lock(mutex_);
-            frame_queued_.wait(
-                lock, [this] { return closing_ || !queue_.empty() || to_prepare_ > 0; });
+            frame_queued_.wait(lock,
+                               [this] { return closing_ || !queue_.empty() || to_prepare_ > 0; });
             // Frames come before spares; closing waits for the frames still queued.
             if ( queue_.empty() )
             {

@@ -155,8 +155,9 @@ public:
             if constexpr ( std::is_same_v<Pixels, PremultipliedPixels> )
                 pixels[i] = source + byte_mul(pixel, inverse);
             else
-                pixels[i] = pixel == 0 ? over_clear
-                                       : Pixels::store(source + byte_mul(Pixels::load(pixel), inverse));
+                pixels[i] = pixel == 0
+                                ? over_clear
+                                : Pixels::store(source + byte_mul(Pixels::load(pixel), inverse));
         }
     }
 
