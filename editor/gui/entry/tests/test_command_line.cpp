@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "cli_fixture.hpp"
 #include "tests/support/private_session_bus.hpp"
@@ -730,6 +731,43 @@ TEST(CommandLine, AModuleThatDoesNotFitIsRefusedWithTheReason)
         }
         EXPECT_EQ(results.back().exit_code, 0) << results.back().err.toStdString();
         EXPECT_TRUE(QFile::exists(box.path("out.json")));
+    }
+}
+
+// The modules take the editor's code from the program: one that linked a second copy of
+// some of it would hold globals (class meta-objects, registries) that the program's copy
+// hides at best, and that the address checker reports as soon as the module loads.
+TEST(CommandLine, ModulesHoldNoSecondCopyOfTheProgramsCode)
+{
+    // The names the object defines for others: functions, data and constants (weak
+    // definitions, such as inline functions and templates, are expected in both).
+    auto defined = [](const QString& path) {
+        QProcess nm;
+        nm.start("nm", {"-D", "--defined-only", path});
+        EXPECT_TRUE(nm.waitForFinished(60000)) << path.toStdString();
+        EXPECT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+        QSet<QByteArray> names;
+        for ( const QByteArray& line : nm.readAllStandardOutput().split('\n') )
+        {
+            const QList<QByteArray> fields = line.split(' ');
+            if ( fields.size() == 3 && QByteArray("TDBR").contains(fields[1]) )
+                names.insert(fields[2]);
+        }
+        // The linker's markers of the end of each object's data.
+        for ( const char* marker : {"_edata", "_end", "__bss_start"} )
+            names.remove(marker);
+        return names;
+    };
+    const QSet<QByteArray> program = defined(program_path());
+    ASSERT_FALSE(program.isEmpty());
+    const QDir modules(QFileInfo(program_path()).absolutePath() + "/../lib/kelvane");
+    for ( const char* name : {"kelvane_window.so", "kelvane_python.so", "kelvane_video.so"} )
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(modules.exists(name));
+        const QSet<QByteArray> both = defined(modules.filePath(name)).intersect(program);
+        EXPECT_TRUE(both.isEmpty()) << both.size() << " names, such as "
+                                    << (both.isEmpty() ? "" : both.begin()->toStdString());
     }
 }
 
