@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -280,31 +281,46 @@ QSizeF frame_size(model::Composition* composition, float time)
     return QSizeF(std::round(box.width()), std::round(box.height()));
 }
 
+/// Calls func with each frame of first..last: the whole numbers from first (cut to a whole
+/// number) while below last. Frame numbers are ints: the far frames of a file end at the
+/// largest, rather than overflow it and go on from the most negative.
+template <class Func>
+void for_each_frame(float first, float last, Func&& func)
+{
+    constexpr int largest = std::numeric_limits<int>::max();
+    if ( !(first >= float(std::numeric_limits<int>::min()) && first < float(largest)) )
+        return;
+    for ( qint64 i = int(first); i <= largest && float(i) < last; ++i )
+        func(int(i));
+}
+
 /// Paints frames first..last of composition and writes each to path_of(frame) while the next
 /// is painted; a frame that cannot be written leaves no file behind and makes the result false.
-bool render_frames_img(model::Composition* composition, int first, float last,
-                       const std::function<QString(int)>& path_of, const QString& input, const QByteArray& format)
+bool render_frames_img(model::Composition* composition, float first, float last,
+                       const std::function<QString(int)>& path_of, const QString& input,
+                       const QByteArray& format)
 {
     bool ok = true;
     FrameWriter writer;
     // A render is the last step of its run.
     writer.leave_spares_to_the_exit();
     // Each frame takes an image of the canvas's size: the workers make the first ones while
-    // the first frames are painted.
-    const QSizeF size = frame_size(composition, float(first));
-    if ( size.width() > 0 && size.height() > 0 &&
+    // the first frames are painted. Counted in double: the frames of a file can be more than
+    // an int holds.
+    const QSizeF size = frame_size(composition, std::trunc(first));
+    const double after_first = std::ceil(double(last)) - std::trunc(double(first)) - 1;
+    if ( size.width() > 0 && size.height() > 0 && after_first > 0 &&
          utils::limits::render_size_allowed(qint64(size.width()), qint64(size.height())) )
         writer.prepare_spares(size.toSize(), QImage::Format_ARGB32_Premultiplied,
-                              int(std::ceil(last)) - first - 1);
+                              int(std::min(after_first, double(std::numeric_limits<int>::max()))));
     InputGuard guard(input);
-    for ( int i = first; float(i) < last; ++i )
-    {
+    for_each_frame(first, last, [&](int i) {
         QString path = path_of(i);
         if ( guard.names_input(path) )
         {
             print_error(tr("The output file is the input file: %1").arg(path));
             ok = false;
-            continue;
+            return;
         }
         // A spare image comes back cleared by the writer, off this thread.
         QImage image = writer.spare_image();
@@ -312,10 +328,10 @@ bool render_frames_img(model::Composition* composition, int first, float last,
         {
             print_error(tr("Could not save to %1").arg(path));
             ok = false;
-            continue;
+            return;
         }
         writer.write(path, format, image);
-    }
+    });
     for ( const FrameWriter::Failure& failure : writer.finish() )
     {
         print_error(with_reason(tr("Could not save to %1").arg(failure.path), failure.reason));
@@ -369,16 +385,18 @@ int cli_render(const app::cli::ParsedArguments& args)
         int digits = frame_digits(last);
         if ( format == "svg" )
         {
-            for ( int i = int(first); float(i) < last; ++i )
+            for_each_frame(first, last, [&](int i) {
                 ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), input_path, writer_format,
                                   composition, i, renderer) &&
                      ok;
+            });
         }
         else
         {
-            ok = render_frames_img(composition, int(first), last, [&](int i) {
-                return folder.filePath(frame_file_name(output, i, digits));
-            }, input_path, writer_format);
+            ok = render_frames_img(
+                composition, first, last,
+                [&](int i) { return folder.filePath(frame_file_name(output, i, digits)); },
+                input_path, writer_format);
         }
     }
     else

@@ -81,10 +81,11 @@ Check red_at(const QString& image_file, int x)
     };
 }
 
-QStringList numbered(const QString& prefix, int count, int digits, const QString& suffix)
+QStringList numbered(const QString& prefix, int count, int digits, const QString& suffix,
+                     qint64 first = 0)
 {
     QStringList names;
-    for ( int i = 0; i < count; ++i )
+    for ( qint64 i = first; i < first + count; ++i )
         names.push_back(prefix + QString::number(i).rightJustified(digits, '0') + suffix);
     return names;
 }
@@ -184,6 +185,10 @@ void write_inputs(const Sandbox& box)
     project.close();
     // A folder where one frame of "every frame" would go.
     QDir(box.path("")).mkpath("blocked/f30.png");
+    // Frames from 2147483008 (the first is a single-precision value) to three thousand
+    // million, past the largest frame number.
+    write_text_file(box.path("far.json"),
+                    R"({"v":"5.7.1","fr":60,"ip":2147483000,"op":3e9,"w":8,"h":8,"layers":[]})");
 }
 
 } // namespace
@@ -254,6 +259,11 @@ TEST(CommandLine, WhatUsersTypeAndGet)
          folder_holds("frames", {"f0.png"})},
         {"last frame 0", {"zero.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
          folder_holds("frames", {})},
+        // The frames end at the largest number rather than go on from the most negative.
+        {"far frames", {"far.json", "-r", "frames/f.bmp", "--frame", "all"}, 0, {}, {}, {}, {},
+         folder_holds("frames", numbered("f", 640, 10, ".bmp", 2147483008))},
+        {"far frames as SVG", {"far.json", "-r", "frames/f.svg", "--frame", "all"}, 0, {}, {}, {}, {},
+         folder_holds("frames", numbered("f", 640, 10, ".svg", 2147483008))},
         {"render format", {"anim.deru", "-r", "out.jpg", "--render-format", "png"}, 0, {}, {}, {"out.jpg"}, {},
          png_bytes},
         {"render svg", {"anim.deru", "-r", "out.svg"}, -2, {}, {}, {}, {}, svg_still},
