@@ -122,8 +122,8 @@ TEST_F(Tree, RefreshUuidRenewsTheSubtree)
     EXPECT_NE(a1->uuid.get(), a1_uuid);
 }
 
-// Ids come from a generator per thread: nodes made on several threads at once still get
-// random (version 4) ids that are all distinct.
+// Ids come from one generator shared by every thread without a lock: nodes made on several
+// threads at once still get random (version 4) ids that are all distinct.
 TEST(DocumentNodeIds, RandomAndDistinctAcrossThreads)
 {
     constexpr int threads = 4, per_thread = 2000;
