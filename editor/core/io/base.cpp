@@ -260,10 +260,9 @@ private:
 
     bool open_named(OpenMode mode)
     {
-        QFileInfo info(target_);
         for ( int attempt = 0; attempt < 100; ++attempt )
         {
-            QString temp = info.dir().filePath(temp_name(info.fileName()));
+            const QString temp = temp_path();
             setFileName(temp);
             if ( QFile::open(mode | QIODevice::NewOnly) )
             {
@@ -276,9 +275,13 @@ private:
         return false;
     }
 
-    static QString temp_name(const QString& name)
+    /// A fresh hidden name beside the target, ending in the target's name.
+    QString temp_path() const
     {
-        return QStringLiteral(".%1.").arg(model::random_word() % (quint64(1) << 32), 0, 36) + name;
+        const QFileInfo info(target_);
+        return info.dir().filePath(
+            QStringLiteral(".%1.").arg(model::random_word() % (quint64(1) << 32), 0, 36) +
+            info.fileName());
     }
 
     /// Gives the nameless file its name; 0, or why not. A file that took the name meanwhile
@@ -294,11 +297,9 @@ private:
                        : errno;
         };
         int failure = link_to(QFile::encodeName(target_));
-        const QFileInfo info(target_);
         for ( int attempt = 0; failure == EEXIST && attempt < 100; ++attempt )
         {
-            const QByteArray temp =
-                QFile::encodeName(info.dir().filePath(temp_name(info.fileName())));
+            const QByteArray temp = QFile::encodeName(temp_path());
             failure = link_to(temp);
             if ( !failure )
                 temp_ = temp;
