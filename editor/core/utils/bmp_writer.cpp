@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include <QtEndian>
@@ -48,6 +49,39 @@ inline void put_bgr(unsigned char* out, QRgb pixel)
     qToLittleEndian(bgr, out);
 }
 
+/// What each writing thread keeps from one image to the next. A render writes a file a frame,
+/// and buffers taken fresh for each would cost a fault a page whenever the allocator gives
+/// their pages back in between.
+struct Buffers
+{
+    std::vector<unsigned char> out;
+    QImage band;
+};
+
+Buffers& thread_buffers()
+{
+    thread_local Buffers buffers;
+    return buffers;
+}
+
+/// Rows start..start+rows of a premultiplied image with straight colours, converted in band by
+/// QImage (whose rounding its own per-pixel function does not always match), in place: band
+/// keeps its pages. False when there is no memory for it.
+bool straighten_rows(const QImage& image, int start, int rows, QImage& band)
+{
+    if ( band.width() != image.width() || band.height() < rows )
+        band = QImage(image.width(), rows, QImage::Format_ARGB32_Premultiplied);
+    else
+        band.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    if ( band.isNull() )
+        return false;
+    const std::size_t row_size = std::size_t(image.width()) * 4;
+    for ( int i = 0; i < rows; i++ )
+        std::memcpy(band.scanLine(i), image.constScanLine(start + i), row_size);
+    band.convertTo(QImage::Format_ARGB32);
+    return !band.isNull();
+}
+
 } // namespace
 
 bool can_write(const QImage& image)
@@ -73,32 +107,26 @@ bool write(const QImage& image, QIODevice& device, QString* error)
     const auto header = headers(image, row_bytes);
 
     // Rows go out bottom first, a band at a time, the headers with the first: a small frame
-    // is one write. A premultiplied band is converted by QImage (whose rounding its own
-    // per-pixel function does not always match), so no second whole image is held. A band
-    // stays under the size the allocator maps fresh pages for, which would cost a fault a page
-    // on every frame.
+    // is one write. A premultiplied band is made straight a band at a time, so no second
+    // whole image is held. A band stays under the size the allocator maps fresh pages for.
     const bool straight = image.format() != QImage::Format_ARGB32_Premultiplied;
     constexpr std::size_t band_bytes = 64 * 1024;
     const int band_rows =
         int(std::clamp<std::size_t>(band_bytes / row_bytes, 1, std::size_t(height)));
+    Buffers& buffers = thread_buffers();
+    std::vector<unsigned char>& out = buffers.out;
     // One byte of room past the band: each pixel is stored as four bytes, the fourth
     // overwritten by the next pixel.
-    std::vector<unsigned char> out(header.size() + std::size_t(row_bytes) * band_rows + 1, 0);
+    out.resize(header.size() + std::size_t(row_bytes) * band_rows + 1);
     std::copy(header.begin(), header.end(), out.begin());
     std::size_t band_offset = header.size();
-    QImage band;
+    const QImage& band = buffers.band;
     for ( int band_end = height; band_end > 0; band_end -= band_rows )
     {
         const int band_start = std::max(0, band_end - band_rows);
         const int rows = band_end - band_start;
-        if ( !straight )
-        {
-            band = QImage(image.constScanLine(band_start), width, rows, image.bytesPerLine(),
-                          image.format())
-                       .convertToFormat(QImage::Format_ARGB32);
-            if ( band.isNull() )
-                return fail(QStringLiteral("Out of memory"));
-        }
+        if ( !straight && !straighten_rows(image, band_start, rows, buffers.band) )
+            return fail(QStringLiteral("Out of memory"));
         for ( int i = 0; i < rows; i++ )
         {
             const int y = band_end - 1 - i;

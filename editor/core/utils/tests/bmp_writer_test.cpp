@@ -57,6 +57,8 @@ TEST(BmpWriter, GivesTheBytesOfThePlatformWriter)
         {"no resolution", no_resolution},
         // More rows than a band (64 KB), a last band cut short, and rows padded by two bytes.
         {"many bands", random_image(302, 200, QImage::Format_ARGB32_Premultiplied, 7)},
+        // The buffers kept from the larger image before leave nothing of it in a smaller one.
+        {"after a larger image", random_image(5, 3, QImage::Format_ARGB32_Premultiplied, 9)},
     };
     for ( const auto& test : cases )
     {
