@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 
 #include <QDir>
@@ -83,14 +82,13 @@ int gui_main(gui::KelvaneAppCore& app, const app::cli::ParsedArguments& args,
  * database asks fontconfig for its configuration only to release it, which loads the whole
  * font configuration when the run never needed a font: 40% of a small conversion's work.
  * What the run wrote is closed by now and the log file is flushed line by line; only the
- * standard streams wait to be flushed. In sanitizer builds it returns, and the run ends as
- * any other, so that their checks at exit see everything taken down.
+ * standard streams wait to be flushed, all written through C's streams. In sanitizer builds
+ * it returns, and the run ends as any other, so that their checks at exit see everything
+ * taken down.
  */
 void end_window_less_run(int exit_code)
 {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    std::cout.flush();
-    std::cerr.flush();
     std::fflush(nullptr);
     std::_Exit(exit_code);
 #else

@@ -23,8 +23,9 @@ ObjectType* TypeSystem::get_type(TypeId id)
 
 const ObjectDefinition* TypeSystem::get_definition(TypeId id)
 {
-    auto it = defined_objects.find(id);
-    if ( it == defined_objects.end() )
+    const auto& definitions = defined_objects();
+    auto it = definitions.find(id);
+    if ( it == definitions.end() )
     {
         emit type_not_found(int(id));
         return nullptr;

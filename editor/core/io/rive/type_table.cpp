@@ -151,13 +151,18 @@ std::unordered_map<TypeId, ObjectDefinition, TypeIdHash> build_table()
 
 } // namespace
 
-const std::unordered_map<TypeId, ObjectDefinition, TypeIdHash> defined_objects = build_table();
+const std::unordered_map<TypeId, ObjectDefinition, TypeIdHash>& defined_objects()
+{
+    // Built on first use: most runs of the program never see a Rive file.
+    static const std::unordered_map<TypeId, ObjectDefinition, TypeIdHash> table = build_table();
+    return table;
+}
 
 const std::unordered_map<unsigned long long, PropertyType>& property_types_by_key()
 {
     static const std::unordered_map<unsigned long long, PropertyType> keys = [] {
         std::unordered_map<unsigned long long, PropertyType> out;
-        for ( const auto& [id, definition] : defined_objects )
+        for ( const auto& [id, definition] : defined_objects() )
             for ( const Property& prop : definition.properties )
                 out.emplace(prop.id, prop.type);
         return out;

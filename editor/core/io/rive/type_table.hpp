@@ -167,8 +167,8 @@ struct TypeIdHash
     std::size_t operator()(TypeId id) const noexcept { return std::hash<qint32>()(qint32(id)); }
 };
 
-/// Every type the editor knows, built before main and only read afterwards.
-extern const std::unordered_map<TypeId, ObjectDefinition, TypeIdHash> defined_objects;
+/// Every type the editor knows, built when a Rive file is first read or written.
+const std::unordered_map<TypeId, ObjectDefinition, TypeIdHash>& defined_objects();
 
 /// The field type of every property key of every known type. A key names one property
 /// wherever it appears, so a record can be read past a key that its own type lacks.

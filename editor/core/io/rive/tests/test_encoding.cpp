@@ -154,13 +154,13 @@ TEST(RiveEncoding, ReaderFailures)
 TEST(RiveTypeTable, Invariants)
 {
     std::set<unsigned long long> keys;
-    for ( const auto& [id, def] : defined_objects )
+    for ( const auto& [id, def] : defined_objects() )
     {
         EXPECT_GE(int(id), 1);
         EXPECT_LE(int(id), 126);
         if ( def.extends != TypeId(0) )
         {
-            EXPECT_TRUE(defined_objects.count(def.extends)) << def.name.toStdString();
+            EXPECT_TRUE(defined_objects().count(def.extends)) << def.name.toStdString();
         }
         for ( const Property& prop : def.properties )
         {
@@ -169,13 +169,13 @@ TEST(RiveTypeTable, Invariants)
             EXPECT_LE(prop.id, 240u);
         }
     }
-    EXPECT_EQ(defined_objects.size(), 121u);
+    EXPECT_EQ(defined_objects().size(), 121u);
     for ( int missing : {0, 9, 32, 33, 94, 101, 127} )
-        EXPECT_FALSE(defined_objects.count(TypeId(missing))) << missing;
+        EXPECT_FALSE(defined_objects().count(TypeId(missing))) << missing;
 
     TypeSystem types;
     std::size_t longest = 0;
-    for ( const auto& [id, def] : defined_objects )
+    for ( const auto& [id, def] : defined_objects() )
     {
         const ObjectType* type = types.get_type(id);
         ASSERT_TRUE(type);
