@@ -43,6 +43,12 @@ void set_python_home(const gui::KelvaneAppCore& app)
     qputenv("PYTHONPATH", path.toUtf8());
 }
 
+/// The program's folder as Qt gives it once the application object exists.
+QString program_dir()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
 /**
  * The window's module, loaded before the application object, which it makes: the window
  * needs a QApplication, while the runs without a window make a QGuiApplication and never
@@ -50,11 +56,26 @@ void set_python_home(const gui::KelvaneAppCore& app)
  */
 const gui::WindowModule* load_window_module(QString& error)
 {
-    // The program's folder as Qt gives it once the application object exists.
-    const QString program_dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    return utils::load_program_module_in<gui::WindowModule>(program_dir, gui::window_module_path,
+    return utils::load_program_module_in<gui::WindowModule>(program_dir(), gui::window_module_path,
                                                             gui::window_module_entry,
                                                             gui::window_module_abi, error);
+}
+
+/**
+ * Has a run without a window take Qt's plugins from the program's own plugin folder, where
+ * the offscreen platform is the only platform and every other kind of plugin is the system's.
+ * Looking for its platform in the system's folder, Qt reads the metadata of every platform
+ * plugin installed, about 0.3 ms of each run. A plugin path of the user's, another platform
+ * or a program without the folder keep Qt's own search.
+ */
+void take_plugins_from_own_folder()
+{
+    if ( qgetenv("QT_QPA_PLATFORM") != "offscreen" || qEnvironmentVariableIsSet("QT_PLUGIN_PATH") )
+        return;
+    const QString folder =
+        QDir::cleanPath(program_dir() + QLatin1String("/../lib/kelvane/qt-plugins"));
+    if ( QFileInfo::exists(folder + QLatin1String("/platforms/libqoffscreen.so")) )
+        QCoreApplication::setLibraryPaths({folder});
 }
 
 int gui_main(gui::KelvaneAppCore& app, const app::cli::ParsedArguments& args,
@@ -108,6 +129,8 @@ int main(int argc, char* argv[])
     QString window_error;
     const gui::WindowModule* window =
         gui::opens_window(argc, argv) ? load_window_module(window_error) : nullptr;
+    if ( !gui::opens_window(argc, argv) )
+        take_plugins_from_own_folder();
     auto display_aside = std::make_unique<gui::DisplayAside>(argc, argv);
     std::unique_ptr<gui::KelvaneAppCore> application(window ? window->make_application(argc, argv)
                                                             : new gui::KelvaneGuiApp(argc, argv));

@@ -463,6 +463,27 @@ TEST(CommandLine, LibrariesLoadOnlyForWhatNeedsThem)
     }
 }
 
+// A run without a window takes its one platform from the program's own plugin folder rather
+// than reading the metadata of every platform installed; every other kind of plugin is still
+// found (a JPEG needs the image plugins). A plugin path of the user's keeps Qt's own search.
+TEST(CommandLine, RunsWithoutAWindowReadOnlyTheirOwnPlatform)
+{
+    for ( bool user_path : {false, true} )
+    {
+        SCOPED_TRACE(user_path ? "a plugin path of the user's" : "the program's own folder");
+        Sandbox box;
+        box.write_document("anim.deru", 64, 48, 3);
+        box.extra_environment["QT_DEBUG_PLUGINS"] = "1";
+        if ( user_path )
+            box.extra_environment["QT_PLUGIN_PATH"] = box.path("no-plugins");
+        RunResult result = box.run({"anim.deru", "-r", "out.jpg"});
+        EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+        EXPECT_TRUE(read(box.path("out.jpg")).startsWith("\xff\xd8"));
+        EXPECT_EQ(result.err.contains("platforms/libqminimal.so"), user_path);
+        EXPECT_EQ(result.err.contains("qt-plugins/platforms/libqoffscreen.so"), !user_path);
+    }
+}
+
 // Archives, the keyring and the network serve only the window, or a document that links a
 // file on the network: a window-less run of a local file loads none of their libraries, with
 // a session bus named or without one.
