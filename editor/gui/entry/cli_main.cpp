@@ -330,7 +330,7 @@ bool render_frames_img(model::Composition* composition, float first, float last,
             ok = false;
             return;
         }
-        writer.write(path, format, image);
+        writer.write(path, format, std::move(image));
     });
     for ( const FrameWriter::Failure& failure : writer.finish() )
     {

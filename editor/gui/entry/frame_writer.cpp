@@ -68,13 +68,13 @@ FrameWriter::~FrameWriter()
 #endif
 }
 
-void FrameWriter::write(const QString& path, const QByteArray& format, const QImage& image)
+void FrameWriter::write(const QString& path, const QByteArray& format, QImage image)
 {
     {
         std::unique_lock lock(mutex_);
         slot_freed_.wait(lock, [this] { return pending_ < max_pending_; });
         pending_++;
-        queue_.push_back({path, format, image});
+        queue_.push_back({path, format, std::move(image)});
     }
     frame_queued_.notify_one();
 }
@@ -99,6 +99,12 @@ void FrameWriter::work()
             frame = std::move(queue_.front());
             queue_.pop_front();
         }
+        // Every file takes straight colours: a premultiplied frame no other thread holds is
+        // made straight where it is, which spares the writers a converted copy of it.
+        const bool straightened =
+            frame.image.isDetached() && frame.image.format() == QImage::Format_ARGB32_Premultiplied;
+        if ( straightened )
+            frame.image.convertTo(QImage::Format_ARGB32);
         write_now(frame);
         // The frame's image is cleared here, where it was just read, and handed back before
         // the slot is freed: at most max_pending_ images are queued and as many kept spare.
@@ -107,7 +113,12 @@ void FrameWriter::work()
         // even if it is let go of by the time the spares are locked.
         const bool cleared = frame.image.isDetached();
         if ( cleared )
+        {
             frame.image.fill(Qt::transparent);
+            // Cleared, it reads the same in either format.
+            if ( straightened )
+                frame.image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        }
         {
             std::lock_guard lock(mutex_);
             if ( spare_.size() < std::size_t(max_pending_) && cleared )

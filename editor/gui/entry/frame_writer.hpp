@@ -32,8 +32,10 @@ public:
     FrameWriter& operator=(const FrameWriter&) = delete;
 
     /// Queues image to be written to path; blocks while too many frames wait.
-    /// An empty format picks the writer by the path's suffix.
-    void write(const QString& path, const QByteArray& format, const QImage& image);
+    /// An empty format picks the writer by the path's suffix. An image handed over whole (no
+    /// other copy of it kept) is made straight in place for its file, where one still shared
+    /// is converted as it is written.
+    void write(const QString& path, const QByteArray& format, QImage image);
 
     /// A frame that could not be written, and why.
     struct Failure

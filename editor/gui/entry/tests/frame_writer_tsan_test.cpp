@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -102,6 +103,44 @@ TEST(FrameWriterThreads, IdleWorkersMakeTheFirstImages)
     ready.clear();
     EXPECT_TRUE(writer.finish().empty());
     EXPECT_EQ(QImage(frame_name(dir.path(), 1)).pixelColor(3, 3), QColor(0, 0, 255));
+}
+
+// A premultiplied frame handed over whole is made straight where it is; its file holds the
+// bytes of the same frame handed over shared (converted as it is written), in every format,
+// and the image comes back as a cleared premultiplied spare.
+TEST(FrameWriterThreads, FramesHandedOverWholeAreWrittenAsSharedOnes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage frame(37, 21, QImage::Format_ARGB32_Premultiplied);
+    for ( int y = 0; y < frame.height(); y++ )
+        for ( int x = 0; x < frame.width(); x++ )
+        {
+            const int alpha = (x * 7 + y * 13) % 256;
+            frame.setPixel(x, y, qRgba(alpha * x / 37, alpha * y / 21, alpha / 3, alpha));
+        }
+    auto read_all = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    kelvane::gui::FrameWriter writer(2);
+    for ( const char* suffix : {"bmp", "png", "tif"} )
+    {
+        SCOPED_TRACE(suffix);
+        const QString whole = dir.filePath(QStringLiteral("whole.") + suffix);
+        const QString shared = dir.filePath(QStringLiteral("shared.") + suffix);
+        writer.write(whole, {}, frame.copy());
+        writer.write(shared, {}, frame);
+        ASSERT_TRUE(writer.finish().empty());
+        EXPECT_FALSE(read_all(whole).isEmpty());
+        EXPECT_EQ(read_all(whole), read_all(shared));
+        QImage spare = writer.spare_image();
+        ASSERT_FALSE(spare.isNull());
+        EXPECT_EQ(spare.format(), QImage::Format_ARGB32_Premultiplied);
+        QImage clear(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        clear.fill(Qt::transparent);
+        EXPECT_EQ(spare, clear);
+    }
 }
 
 } // namespace
