@@ -498,12 +498,12 @@ void LottieImporterState::load_layer(QJsonObject owned, model::Layer* layer)
         return;
     }
 
-    std::set<QString> unconsumed = load_basic_setup(json);
+    UnconsumedKeys unconsumed(json);
     if ( has_shapes )
         unconsumed.insert(QStringLiteral("shapes"));
     unconsumed.erase(QStringLiteral("ind"));
-    load_properties(layer, fields[QStringLiteral("DocumentNode")], json, unconsumed);
-    load_properties(layer, fields[QStringLiteral("__Layer__")], json, unconsumed);
+    load_properties(layer, fields[QStringLiteral("DocumentNode")], unconsumed);
+    load_properties(layer, fields[QStringLiteral("__Layer__")], unconsumed);
     load_transform(json[QLatin1String("ks")].toObject(), layer->transform.get(), &layer->opacity);
     load_visibility(layer, json);
 
@@ -631,7 +631,7 @@ model::Composition* LottieImporterState::load_asset_precomp(QJsonObject asset)
 std::unique_ptr<model::PreCompLayer>
 LottieImporterState::load_precomp_layer(const QJsonObject& json)
 {
-    std::set<QString> unconsumed = load_basic_setup(json);
+    UnconsumedKeys unconsumed(json);
     auto layer = std::make_unique<model::PreCompLayer>(document);
     current_node = layer.get();
     load_visibility(layer.get(), json);
@@ -646,7 +646,7 @@ LottieImporterState::load_precomp_layer(const QJsonObject& json)
         unconsumed.erase(row.lottie);
     // What exporters write, beside the table's spelling; the wrapper layer reads the masks.
     unconsumed.erase(QStringLiteral("hasMask"));
-    load_class_rows(layer.get(), json, unconsumed);
+    load_class_rows(layer.get(), unconsumed);
 
     if ( model::Composition* comp = precomp_ids.value(json[QLatin1String("refId")].toString()) )
     {

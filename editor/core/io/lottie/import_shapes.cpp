@@ -193,8 +193,8 @@ void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* sha
 void LottieImporterState::load_styler(model::Styler* styler, const QJsonObject& json)
 {
     load_visibility(styler, json);
-    std::set<QString> unconsumed = load_basic_setup(json);
-    load_class_rows(styler, json, unconsumed);
+    UnconsumedKeys unconsumed(json);
+    load_class_rows(styler, unconsumed);
     if ( json.contains(QLatin1String("fillEnabled")) )
         styler->visible.set(json[QLatin1String("fillEnabled")].toBool());
 
@@ -207,7 +207,7 @@ void LottieImporterState::load_styler(model::Styler* styler, const QJsonObject& 
         auto colors = assets->gradient_colors()->values.insert(
             std::make_unique<model::GradientColors>(document));
         gradient->colors.set(colors);
-        load_properties(gradient, fields[QStringLiteral("Gradient")], json, unconsumed);
+        load_properties(gradient, fields[QStringLiteral("Gradient")], unconsumed);
         load_gradient_highlight(styler, json);
 
         const QJsonObject stops = json[QLatin1String("g")].toObject();

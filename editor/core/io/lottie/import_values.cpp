@@ -1,4 +1,6 @@
 // Values, keyframes and transforms of the Lottie reader, and its reporting helpers.
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QGradientStops>
 #include <QUuid>
@@ -48,13 +50,52 @@ bool unwraps_array(model::PropertyTraits::Type type)
 
 } // namespace
 
+UnconsumedKeys::UnconsumedKeys(const QJsonObject& json)
+    : json(json), taken(json.size(), false), left(json.size())
+{}
 
-std::set<QString> LottieImporterState::load_basic_setup(const QJsonObject& json)
+QJsonValue UnconsumedKeys::take(const QString& key)
 {
-    std::set<QString> keys;
-    for ( auto it = json.begin(); it != json.end(); ++it )
-        keys.insert(it.key());
-    return keys;
+    const auto found = json.constFind(key);
+    if ( found == json.constEnd() )
+    {
+        extra.removeOne(key);
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    bool& mark = taken[found - json.constBegin()];
+    left -= !mark;
+    mark = true;
+    return found.value();
+}
+
+void UnconsumedKeys::erase(const QString& key)
+{
+    const auto found = json.constFind(key);
+    if ( found == json.constEnd() )
+    {
+        extra.removeOne(key);
+        return;
+    }
+    bool& mark = taken[found - json.constBegin()];
+    left -= !mark;
+    mark = true;
+}
+
+void UnconsumedKeys::insert(const QString& key)
+{
+    if ( !json.contains(key) && !extra.contains(key) )
+        extra.push_back(key);
+}
+
+QStringList UnconsumedKeys::keys() const
+{
+    QStringList names = extra;
+    for ( qsizetype i = 0; i < taken.size(); i++ )
+        if ( !taken[i] )
+            names.push_back((json.constBegin() + i).key());
+    // The object's own order need not be that of the names' UTF-16 text.
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void LottieImporterState::load_visibility(model::VisualNode* node, const QJsonObject& json)
@@ -63,7 +104,7 @@ void LottieImporterState::load_visibility(model::VisualNode* node, const QJsonOb
         node->visible.set(false);
 }
 
-void LottieImporterState::load_basic_check(const std::set<QString>& unconsumed)
+void LottieImporterState::load_basic_check(const UnconsumedKeys& unconsumed)
 {
     if ( unconsumed.empty() )
         return;
@@ -72,7 +113,7 @@ void LottieImporterState::load_basic_check(const std::set<QString>& unconsumed)
         prefix = '(' + current_layer->object_name() + QStringLiteral(") ");
     if ( current_node )
         prefix += current_node->object_name() + '.';
-    for ( const QString& key : unconsumed )
+    for ( const QString& key : unconsumed.keys() )
         emit format->message(tr("Unknown field %2%1").arg(key).arg(prefix), app::log::Info);
 }
 
@@ -100,13 +141,12 @@ QString LottieImporterState::property_error_string(model::BaseProperty* property
 
 void LottieImporterState::load_basic(const QJsonObject& json, model::Object* object)
 {
-    std::set<QString> unconsumed = load_basic_setup(json);
-    load_class_rows(object, json, unconsumed);
+    UnconsumedKeys unconsumed(json);
+    load_class_rows(object, unconsumed);
     load_basic_check(unconsumed);
 }
 
-void LottieImporterState::load_class_rows(model::Object* object, const QJsonObject& json,
-                                          std::set<QString>& unconsumed)
+void LottieImporterState::load_class_rows(model::Object* object, UnconsumedKeys& unconsumed)
 {
     const QMetaObject* type = object->metaObject();
     auto found = class_rows.find(type);
@@ -122,18 +162,20 @@ void LottieImporterState::load_class_rows(model::Object* object, const QJsonObje
         found = class_rows.emplace(type, std::move(rows)).first;
     }
     for ( const QList<FieldInfo>* rows : found->second )
-        load_properties(object, *rows, json, unconsumed);
+        load_properties(object, *rows, unconsumed);
 }
 
 void LottieImporterState::load_properties(model::Object* object, const QList<FieldInfo>& rows,
-                                          const QJsonObject& json, std::set<QString>& unconsumed)
+                                          UnconsumedKeys& unconsumed)
 {
     for ( const FieldInfo& row : rows )
     {
-        unconsumed.erase(row.lottie);
         if ( row.mode == Ignored || row.mode == Custom )
+        {
+            unconsumed.erase(row.lottie);
             continue;
-        const QJsonValue value = json.value(row.lottie);
+        }
+        const QJsonValue value = unconsumed.take(row.lottie);
         if ( value.isUndefined() )
             continue;
         model::BaseProperty* property = object->get_property(row.name);
