@@ -25,12 +25,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("QObject", text);
 }
 
-bool is_point(const QJsonValue& value)
-{
-    const QJsonArray array = value.toArray();
-    return value.isArray() && array.size() >= 2 && array[0].isDouble() && array[1].isDouble();
-}
-
 bool unwraps_array(model::PropertyTraits::Type type)
 {
     switch ( type )
@@ -54,7 +48,7 @@ UnconsumedKeys::UnconsumedKeys(const QJsonObject& json)
     : json(json), taken(json.size(), false), left(json.size())
 {}
 
-QJsonValue UnconsumedKeys::take(const QString& key)
+QJsonValue UnconsumedKeys::take(QLatin1String key)
 {
     const auto found = json.constFind(key);
     if ( found == json.constEnd() )
@@ -68,7 +62,7 @@ QJsonValue UnconsumedKeys::take(const QString& key)
     return found.value();
 }
 
-void UnconsumedKeys::erase(const QString& key)
+void UnconsumedKeys::erase(QLatin1String key)
 {
     const auto found = json.constFind(key);
     if ( found == json.constEnd() )
@@ -172,10 +166,10 @@ void LottieImporterState::load_properties(model::Object* object, const QList<Fie
     {
         if ( row.mode == Ignored || row.mode == Custom )
         {
-            unconsumed.erase(row.lottie);
+            unconsumed.erase(row.key());
             continue;
         }
-        const QJsonValue value = unconsumed.take(row.lottie);
+        const QJsonValue value = unconsumed.take(row.key());
         if ( value.isUndefined() )
             continue;
         model::BaseProperty* property = object->get_property(row.name);
@@ -255,6 +249,7 @@ std::optional<QVariant> LottieImporterState::value_to_variant(model::BasePropert
             const QJsonArray in = json[QLatin1String("i")].toArray();
             const QJsonArray out = json[QLatin1String("o")].toArray();
             const qsizetype count = std::min({vertices.size(), in.size(), out.size()});
+            bezier.points().reserve(count);
             for ( qsizetype k = 0; k < count; k++ )
             {
                 QPointF pos;
@@ -283,10 +278,16 @@ std::optional<QVariant> LottieImporterState::value_to_variant(model::BasePropert
 
 bool LottieImporterState::compound_value_2d_raw(const QJsonValue& value, QPointF& out, double scale)
 {
-    if ( !is_point(value) )
+    if ( !value.isArray() )
         return false;
     const QJsonArray array = value.toArray();
-    out = QPointF(array[0].toDouble() * scale, array[1].toDouble() * scale);
+    if ( array.size() < 2 )
+        return false;
+    const QJsonValue x = array.at(0);
+    const QJsonValue y = array.at(1);
+    if ( !x.isDouble() || !y.isDouble() )
+        return false;
+    out = QPointF(x.toDouble() * scale, y.toDouble() * scale);
     return true;
 }
 

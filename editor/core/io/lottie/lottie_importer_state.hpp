@@ -53,9 +53,9 @@ public:
     explicit UnconsumedKeys(const QJsonObject& json);
 
     /// The member, marked as read; undefined where there is none.
-    QJsonValue take(const QString& key);
+    QJsonValue take(QLatin1String key);
     /// Marks a member as read, where there is one.
-    void erase(const QString& key);
+    void erase(QLatin1String key);
     /// A member taken out of the object before it was read, still to be read.
     void insert(const QString& key);
     bool empty() const { return left == 0 && extra.empty(); }
