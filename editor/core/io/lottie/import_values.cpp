@@ -445,9 +445,16 @@ void LottieImporterState::load_transform(const QJsonObject& json, model::Transfo
         position_from_split(position.toObject(), transform);
 }
 
+model::Document* LottieImporterState::curves_document()
+{
+    if ( !curves_document_ )
+        curves_document_ = std::make_unique<model::Document>();
+    return curves_document_.get();
+}
+
 void LottieImporterState::position_from_split(const QJsonObject& position, model::Transform* transform)
 {
-    TemporaryCurves curves;
+    TemporaryCurves curves(curves_document());
     load_animated(&curves.first.rotation, position[QLatin1String("x")], {});
     load_animated(&curves.second.rotation, position[QLatin1String("y")], {});
     model::JoinAnimatables join({&curves.first.rotation, &curves.second.rotation});

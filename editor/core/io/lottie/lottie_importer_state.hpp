@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -190,10 +191,15 @@ private:
     /// Two independent unbounded float curves, for values Lottie splits into parts.
     struct TemporaryCurves
     {
-        model::Document document;
-        model::Transform first{&document};
-        model::Transform second{&document};
+        explicit TemporaryCurves(model::Document* document) : first(document), second(document) {}
+        model::Transform first;
+        model::Transform second;
     };
+    /// The document the temporary curves are made in, apart from the one being read so that
+    /// their changes tell it nothing; made once, at the first need: a document builds its
+    /// whole asset tree, which each pair of curves would otherwise build again.
+    model::Document* curves_document();
+    std::unique_ptr<model::Document> curves_document_;
 
     void position_from_split(const QJsonObject& position, model::Transform* transform);
     void load_gradient_highlight(model::Styler* styler, const QJsonObject& json);
