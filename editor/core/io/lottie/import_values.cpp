@@ -51,28 +51,30 @@ UnconsumedKeys::UnconsumedKeys(const QJsonObject& json)
 QJsonValue UnconsumedKeys::take(QLatin1String key)
 {
     const auto found = json.constFind(key);
-    if ( found == json.constEnd() )
-    {
-        extra.removeOne(key);
-        return QJsonValue(QJsonValue::Undefined);
-    }
-    bool& mark = taken[found - json.constBegin()];
-    left -= !mark;
-    mark = true;
-    return found.value();
+    mark(found, key);
+    return found == json.constEnd() ? QJsonValue(QJsonValue::Undefined) : found.value();
 }
 
 void UnconsumedKeys::erase(QLatin1String key)
 {
-    const auto found = json.constFind(key);
+    // Once every member is read, only a member taken out before can be left to find.
+    if ( left == 0 )
+        mark(json.constEnd(), key);
+    else
+        mark(json.constFind(key), key);
+}
+
+void UnconsumedKeys::mark(QJsonObject::const_iterator found, QLatin1String key)
+{
     if ( found == json.constEnd() )
     {
-        extra.removeOne(key);
+        if ( !extra.isEmpty() )
+            extra.removeOne(key);
         return;
     }
-    bool& mark = taken[found - json.constBegin()];
-    left -= !mark;
-    mark = true;
+    bool& read = taken[found - json.constBegin()];
+    left -= !read;
+    read = true;
 }
 
 void UnconsumedKeys::insert(const QString& key)

@@ -64,6 +64,9 @@ public:
     QStringList keys() const;
 
 private:
+    /// Marks the member found, or the member taken out before under the key.
+    void mark(QJsonObject::const_iterator found, QLatin1String key);
+
     QJsonObject json;
     /// Whether each member of the object, in the object's order, has been read.
     QVarLengthArray<bool, 32> taken;
