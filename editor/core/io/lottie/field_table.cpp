@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QGradientStops>
+#include <QHash>
 
 namespace kelvane::io::lottie::detail {
 
@@ -240,10 +241,19 @@ const QMap<int, QString> unsupported_layers = {
 
 QString shape_class(const QString& type)
 {
-    QString name = shape_types.key(type);
-    if ( name.isEmpty() )
-        name = shape_types_repeat.value(type);
-    return name;
+    // By type, made once: a class found from its type in shape_types walks the whole table,
+    // for every shape of every file. The first class of a type in shape_types wins.
+    static const QHash<QString, QString> classes = [] {
+        QHash<QString, QString> by_type;
+        for ( auto it = shape_types.begin(); it != shape_types.end(); ++it )
+            if ( !by_type.contains(it.value()) )
+                by_type.insert(it.value(), it.key());
+        for ( auto it = shape_types_repeat.begin(); it != shape_types_repeat.end(); ++it )
+            if ( !by_type.contains(it.key()) )
+                by_type.insert(it.key(), it.value());
+        return by_type;
+    }();
+    return classes.value(type);
 }
 
 } // namespace kelvane::io::lottie::detail

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QByteArray>
+#include <QLatin1String>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -94,17 +96,24 @@ private:
 struct FieldInfo
 {
     FieldInfo(const QString& lottie, FieldMode mode)
-        : lottie(lottie), mode(mode)
+        : lottie(lottie), lottie_latin1(lottie.toLatin1()), mode(mode)
     {}
     FieldInfo(const QString& lottie, const QString& name, FieldMode mode, bool essential)
-        : name(name), lottie(lottie), essential(essential), mode(mode)
+        : name(name), lottie(lottie), lottie_latin1(lottie.toLatin1()), essential(essential),
+          mode(mode)
     {}
     FieldInfo(const QString& lottie, const QString& name, TransformFunc transform, bool essential)
-        : name(name), lottie(lottie), essential(essential), mode(Auto), transform(std::move(transform))
+        : name(name), lottie(lottie), lottie_latin1(lottie.toLatin1()), essential(essential),
+          mode(Auto), transform(std::move(transform))
     {}
+
+    /// The Lottie key as the reader looks it up: the parsed text keeps ASCII keys in
+    /// single bytes, which compare with these at about twice the speed of UTF-16.
+    QLatin1String key() const { return QLatin1String(lottie_latin1); }
 
     QString name;
     QString lottie;
+    QByteArray lottie_latin1;
     bool essential = false;
     FieldMode mode = Auto;
     TransformFunc transform;

@@ -498,17 +498,17 @@ void LottieImporterState::load_layer(QJsonObject owned, model::Layer* layer)
         return;
     }
 
-    std::set<QString> unconsumed = load_basic_setup(json);
+    UnconsumedKeys unconsumed(json);
     if ( has_shapes )
         unconsumed.insert(QStringLiteral("shapes"));
-    unconsumed.erase(QStringLiteral("ind"));
-    load_properties(layer, fields[QStringLiteral("DocumentNode")], json, unconsumed);
-    load_properties(layer, fields[QStringLiteral("__Layer__")], json, unconsumed);
+    unconsumed.erase(QLatin1String("ind"));
+    load_properties(layer, fields[QStringLiteral("DocumentNode")], unconsumed);
+    load_properties(layer, fields[QStringLiteral("__Layer__")], unconsumed);
     load_transform(json[QLatin1String("ks")].toObject(), layer->transform.get(), &layer->opacity);
     load_visibility(layer, json);
 
-    unconsumed.erase(QStringLiteral("hasMask"));
-    unconsumed.erase(QStringLiteral("masksProperties"));
+    unconsumed.erase(QLatin1String("hasMask"));
+    unconsumed.erase(QLatin1String("masksProperties"));
     model::Layer* content = layer;
     const QJsonArray masks = json[QLatin1String("masksProperties")].toArray();
     if ( !masks.isEmpty() )
@@ -524,7 +524,7 @@ void LottieImporterState::load_layer(QJsonObject owned, model::Layer* layer)
     else if ( type == 1 )
     {
         for ( const char* key : {"sw", "sh", "sc"} )
-            unconsumed.erase(QString::fromLatin1(key));
+            unconsumed.erase(QLatin1String(key));
         auto fill = append<model::Fill>(content->shapes, document);
         // The players draw nothing for a colour they cannot read; neither do we.
         QColor color = svg::parse_color(json[QLatin1String("sc")].toString());
@@ -547,11 +547,11 @@ void LottieImporterState::load_layer(QJsonObject owned, model::Layer* layer)
         auto image = append<model::Image>(content->shapes, document);
         current_node = image;
         image->image.set(bitmap_ids.value(json[QLatin1String("refId")].toString()));
-        unconsumed.erase(QStringLiteral("refId"));
+        unconsumed.erase(QLatin1String("refId"));
     }
     else if ( type == 4 )
     {
-        unconsumed.erase(QStringLiteral("shapes"));
+        unconsumed.erase(QLatin1String("shapes"));
         if ( pieces && piece >= 0 && std::size_t(piece) < pieces->shapes.size() )
             load_shapes(content->shapes, pieces->shapes[std::size_t(piece)]);
         else
@@ -559,7 +559,7 @@ void LottieImporterState::load_layer(QJsonObject owned, model::Layer* layer)
     }
     else if ( type == 5 )
     {
-        unconsumed.erase(QStringLiteral("t"));
+        unconsumed.erase(QLatin1String("t"));
         load_text_layer(content->shapes, json[QLatin1String("t")].toObject());
     }
     load_basic_check(unconsumed);
@@ -631,7 +631,7 @@ model::Composition* LottieImporterState::load_asset_precomp(QJsonObject asset)
 std::unique_ptr<model::PreCompLayer>
 LottieImporterState::load_precomp_layer(const QJsonObject& json)
 {
-    std::set<QString> unconsumed = load_basic_setup(json);
+    UnconsumedKeys unconsumed(json);
     auto layer = std::make_unique<model::PreCompLayer>(document);
     current_node = layer.get();
     load_visibility(layer.get(), json);
@@ -643,10 +643,10 @@ LottieImporterState::load_precomp_layer(const QJsonObject& json)
     if ( layer->timing->validate_stretch(stretch) )
         layer->timing->stretch.set(stretch);
     for ( const FieldInfo& row : fields[QStringLiteral("__Layer__")] )
-        unconsumed.erase(row.lottie);
+        unconsumed.erase(row.key());
     // What exporters write, beside the table's spelling; the wrapper layer reads the masks.
-    unconsumed.erase(QStringLiteral("hasMask"));
-    load_class_rows(layer.get(), json, unconsumed);
+    unconsumed.erase(QLatin1String("hasMask"));
+    load_class_rows(layer.get(), unconsumed);
 
     if ( model::Composition* comp = precomp_ids.value(json[QLatin1String("refId")].toString()) )
     {
@@ -654,8 +654,8 @@ LottieImporterState::load_precomp_layer(const QJsonObject& json)
         if ( !json.contains(QLatin1String("nm")) )
             layer->name.set(comp->name.get());
     }
-    unconsumed.erase(QStringLiteral("w"));
-    unconsumed.erase(QStringLiteral("h"));
+    unconsumed.erase(QLatin1String("w"));
+    unconsumed.erase(QLatin1String("h"));
     layer->size.set(QSizeF(json[QLatin1String("w")].toInt(), json[QLatin1String("h")].toInt()));
     load_transform(json[QLatin1String("ks")].toObject(), layer->transform.get(), &layer->opacity);
     load_basic_check(unconsumed);

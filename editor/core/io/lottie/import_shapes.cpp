@@ -139,8 +139,7 @@ void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* sha
         const qsizetype count = item_spans ? qsizetype(item_spans->size()) : items.size();
         for ( qsizetype i = count - 1; i >= 0; i-- )
         {
-            const QJsonObject item =
-                item_spans ? pieces->head((*item_spans)[i]) : items.at(i).toObject();
+            QJsonObject item = item_spans ? pieces->head((*item_spans)[i]) : items.at(i).toObject();
             if ( item.value(QLatin1String("ty")).toString() == QLatin1String("tr") )
             {
                 if ( item_spans )
@@ -150,7 +149,9 @@ void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* sha
                 }
                 else
                 {
-                    transform = item;
+                    // Moved, so that the transform is its only holder once out of the list
+                    // and loses its type without being copied.
+                    transform = std::move(item);
                     items.removeAt(i);
                 }
                 transform.remove(QLatin1String("ty"));
@@ -193,8 +194,8 @@ void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* sha
 void LottieImporterState::load_styler(model::Styler* styler, const QJsonObject& json)
 {
     load_visibility(styler, json);
-    std::set<QString> unconsumed = load_basic_setup(json);
-    load_class_rows(styler, json, unconsumed);
+    UnconsumedKeys unconsumed(json);
+    load_class_rows(styler, unconsumed);
     if ( json.contains(QLatin1String("fillEnabled")) )
         styler->visible.set(json[QLatin1String("fillEnabled")].toBool());
 
@@ -207,7 +208,7 @@ void LottieImporterState::load_styler(model::Styler* styler, const QJsonObject& 
         auto colors = assets->gradient_colors()->values.insert(
             std::make_unique<model::GradientColors>(document));
         gradient->colors.set(colors);
-        load_properties(gradient, fields[QStringLiteral("Gradient")], json, unconsumed);
+        load_properties(gradient, fields[QStringLiteral("Gradient")], unconsumed);
         load_gradient_highlight(styler, json);
 
         const QJsonObject stops = json[QLatin1String("g")].toObject();
@@ -233,7 +234,7 @@ void LottieImporterState::load_gradient_highlight(model::Styler* styler, const Q
         return;
     }
 
-    TemporaryCurves curves;
+    TemporaryCurves curves(curves_document());
     auto& length = curves.first.rotation;
     auto& angle = curves.second.rotation;
     if ( json.contains(QLatin1String("h")) )

@@ -1,4 +1,6 @@
 // Values, keyframes and transforms of the Lottie reader, and its reporting helpers.
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QGradientStops>
 #include <QUuid>
@@ -23,12 +25,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("QObject", text);
 }
 
-bool is_point(const QJsonValue& value)
-{
-    const QJsonArray array = value.toArray();
-    return value.isArray() && array.size() >= 2 && array[0].isDouble() && array[1].isDouble();
-}
-
 bool unwraps_array(model::PropertyTraits::Type type)
 {
     switch ( type )
@@ -48,13 +44,54 @@ bool unwraps_array(model::PropertyTraits::Type type)
 
 } // namespace
 
+UnconsumedKeys::UnconsumedKeys(const QJsonObject& json)
+    : json(json), taken(json.size(), false), left(json.size())
+{}
 
-std::set<QString> LottieImporterState::load_basic_setup(const QJsonObject& json)
+QJsonValue UnconsumedKeys::take(QLatin1String key)
 {
-    std::set<QString> keys;
-    for ( auto it = json.begin(); it != json.end(); ++it )
-        keys.insert(it.key());
-    return keys;
+    const auto found = json.constFind(key);
+    mark(found, key);
+    return found == json.constEnd() ? QJsonValue(QJsonValue::Undefined) : found.value();
+}
+
+void UnconsumedKeys::erase(QLatin1String key)
+{
+    // Once every member is read, only a member taken out before can be left to find.
+    if ( left == 0 )
+        mark(json.constEnd(), key);
+    else
+        mark(json.constFind(key), key);
+}
+
+void UnconsumedKeys::mark(QJsonObject::const_iterator found, QLatin1String key)
+{
+    if ( found == json.constEnd() )
+    {
+        if ( !extra.isEmpty() )
+            extra.removeOne(key);
+        return;
+    }
+    bool& read = taken[found - json.constBegin()];
+    left -= !read;
+    read = true;
+}
+
+void UnconsumedKeys::insert(const QString& key)
+{
+    if ( !json.contains(key) && !extra.contains(key) )
+        extra.push_back(key);
+}
+
+QStringList UnconsumedKeys::keys() const
+{
+    QStringList names = extra;
+    for ( qsizetype i = 0; i < taken.size(); i++ )
+        if ( !taken[i] )
+            names.push_back((json.constBegin() + i).key());
+    // The object's own order need not be that of the names' UTF-16 text.
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void LottieImporterState::load_visibility(model::VisualNode* node, const QJsonObject& json)
@@ -63,7 +100,7 @@ void LottieImporterState::load_visibility(model::VisualNode* node, const QJsonOb
         node->visible.set(false);
 }
 
-void LottieImporterState::load_basic_check(const std::set<QString>& unconsumed)
+void LottieImporterState::load_basic_check(const UnconsumedKeys& unconsumed)
 {
     if ( unconsumed.empty() )
         return;
@@ -72,7 +109,7 @@ void LottieImporterState::load_basic_check(const std::set<QString>& unconsumed)
         prefix = '(' + current_layer->object_name() + QStringLiteral(") ");
     if ( current_node )
         prefix += current_node->object_name() + '.';
-    for ( const QString& key : unconsumed )
+    for ( const QString& key : unconsumed.keys() )
         emit format->message(tr("Unknown field %2%1").arg(key).arg(prefix), app::log::Info);
 }
 
@@ -100,13 +137,12 @@ QString LottieImporterState::property_error_string(model::BaseProperty* property
 
 void LottieImporterState::load_basic(const QJsonObject& json, model::Object* object)
 {
-    std::set<QString> unconsumed = load_basic_setup(json);
-    load_class_rows(object, json, unconsumed);
+    UnconsumedKeys unconsumed(json);
+    load_class_rows(object, unconsumed);
     load_basic_check(unconsumed);
 }
 
-void LottieImporterState::load_class_rows(model::Object* object, const QJsonObject& json,
-                                          std::set<QString>& unconsumed)
+void LottieImporterState::load_class_rows(model::Object* object, UnconsumedKeys& unconsumed)
 {
     const QMetaObject* type = object->metaObject();
     auto found = class_rows.find(type);
@@ -122,18 +158,20 @@ void LottieImporterState::load_class_rows(model::Object* object, const QJsonObje
         found = class_rows.emplace(type, std::move(rows)).first;
     }
     for ( const QList<FieldInfo>* rows : found->second )
-        load_properties(object, *rows, json, unconsumed);
+        load_properties(object, *rows, unconsumed);
 }
 
 void LottieImporterState::load_properties(model::Object* object, const QList<FieldInfo>& rows,
-                                          const QJsonObject& json, std::set<QString>& unconsumed)
+                                          UnconsumedKeys& unconsumed)
 {
     for ( const FieldInfo& row : rows )
     {
-        unconsumed.erase(row.lottie);
         if ( row.mode == Ignored || row.mode == Custom )
+        {
+            unconsumed.erase(row.key());
             continue;
-        const QJsonValue value = json.value(row.lottie);
+        }
+        const QJsonValue value = unconsumed.take(row.key());
         if ( value.isUndefined() )
             continue;
         model::BaseProperty* property = object->get_property(row.name);
@@ -213,6 +251,7 @@ std::optional<QVariant> LottieImporterState::value_to_variant(model::BasePropert
             const QJsonArray in = json[QLatin1String("i")].toArray();
             const QJsonArray out = json[QLatin1String("o")].toArray();
             const qsizetype count = std::min({vertices.size(), in.size(), out.size()});
+            bezier.points().reserve(count);
             for ( qsizetype k = 0; k < count; k++ )
             {
                 QPointF pos;
@@ -241,10 +280,16 @@ std::optional<QVariant> LottieImporterState::value_to_variant(model::BasePropert
 
 bool LottieImporterState::compound_value_2d_raw(const QJsonValue& value, QPointF& out, double scale)
 {
-    if ( !is_point(value) )
+    if ( !value.isArray() )
         return false;
     const QJsonArray array = value.toArray();
-    out = QPointF(array[0].toDouble() * scale, array[1].toDouble() * scale);
+    if ( array.size() < 2 )
+        return false;
+    const QJsonValue x = array.at(0);
+    const QJsonValue y = array.at(1);
+    if ( !x.isDouble() || !y.isDouble() )
+        return false;
+    out = QPointF(x.toDouble() * scale, y.toDouble() * scale);
     return true;
 }
 
@@ -402,9 +447,16 @@ void LottieImporterState::load_transform(const QJsonObject& json, model::Transfo
         position_from_split(position.toObject(), transform);
 }
 
+model::Document* LottieImporterState::curves_document()
+{
+    if ( !curves_document_ )
+        curves_document_ = std::make_unique<model::Document>();
+    return curves_document_.get();
+}
+
 void LottieImporterState::position_from_split(const QJsonObject& position, model::Transform* transform)
 {
-    TemporaryCurves curves;
+    TemporaryCurves curves(curves_document());
     load_animated(&curves.first.rotation, position[QLatin1String("x")], {});
     load_animated(&curves.second.rotation, position[QLatin1String("y")], {});
     model::JoinAnimatables join({&curves.first.rotation, &curves.second.rotation});

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -11,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QStringList>
+#include <QVarLengthArray>
 
 #include "editor/app/log/log.hpp"
 #include "editor/core/io/lottie/field_table.hpp"
@@ -41,6 +44,35 @@ class LottieFormat;
 } // namespace kelvane::io::lottie
 
 namespace kelvane::io::lottie::detail {
+
+/// The members of a Lottie object that no reader has taken yet, told as unknown fields once
+/// the object is read. Marks beside the object's own members: reading an object copies none
+/// of its keys, and taking a member finds it once.
+class UnconsumedKeys
+{
+public:
+    explicit UnconsumedKeys(const QJsonObject& json);
+
+    /// The member, marked as read; undefined where there is none.
+    QJsonValue take(QLatin1String key);
+    /// Marks a member as read, where there is one.
+    void erase(QLatin1String key);
+    /// A member taken out of the object before it was read, still to be read.
+    void insert(const QString& key);
+    bool empty() const { return left == 0 && extra.empty(); }
+    /// The members not read, in the order of their names.
+    QStringList keys() const;
+
+private:
+    /// Marks the member found, or the member taken out before under the key.
+    void mark(QJsonObject::const_iterator found, QLatin1String key);
+
+    QJsonObject json;
+    /// Whether each member of the object, in the object's order, has been read.
+    QVarLengthArray<bool, 32> taken;
+    qsizetype left;
+    QStringList extra;
+};
 
 /// The reader of one load_json call: Lottie JSON into a document.
 class LottieImporterState
@@ -82,10 +114,10 @@ public:
 
     void load_basic(const QJsonObject& json, model::Object* object);
     /// load_properties with the rows of every class of the object, most derived first.
-    void load_class_rows(model::Object* object, const QJsonObject& json,
-                         std::set<QString>& unconsumed);
+    void load_class_rows(model::Object* object, UnconsumedKeys& unconsumed);
+    /// Reads the rows' members of the object `unconsumed` holds.
     void load_properties(model::Object* object, const QList<FieldInfo>& rows,
-                         const QJsonObject& json, std::set<QString>& unconsumed);
+                         UnconsumedKeys& unconsumed);
     void load_value(model::BaseProperty* property, const QJsonValue& value,
                     const TransformFunc& transform);
     void load_animated(model::AnimatableBase* property, const QJsonValue& value,
@@ -99,9 +131,8 @@ public:
     void load_transform(const QJsonObject& json, model::Transform* transform,
                         model::AnimatableBase* opacity);
 
-    std::set<QString> load_basic_setup(const QJsonObject& json);
     void load_visibility(model::VisualNode* node, const QJsonObject& json);
-    void load_basic_check(const std::set<QString>& unconsumed);
+    void load_basic_check(const UnconsumedKeys& unconsumed);
     void warning(QString message, const QJsonObject& json);
     /// A warning about what the model cannot draw, given once per file, naming the layer.
     void warning_once(const QString& message, const QJsonObject& layer_json);
@@ -163,10 +194,15 @@ private:
     /// Two independent unbounded float curves, for values Lottie splits into parts.
     struct TemporaryCurves
     {
-        model::Document document;
-        model::Transform first{&document};
-        model::Transform second{&document};
+        explicit TemporaryCurves(model::Document* document) : first(document), second(document) {}
+        model::Transform first;
+        model::Transform second;
     };
+    /// The document the temporary curves are made in, apart from the one being read so that
+    /// their changes tell it nothing; made once, at the first need: a document builds its
+    /// whole asset tree, which each pair of curves would otherwise build again.
+    model::Document* curves_document();
+    std::unique_ptr<model::Document> curves_document_;
 
     void position_from_split(const QJsonObject& position, model::Transform* transform);
     void load_gradient_highlight(model::Styler* styler, const QJsonObject& json);

@@ -1,10 +1,13 @@
 // Import and export time of a Lottie file of about 5 MB (85 layers, each an animated
 // 40-point path with 30 keyframes, a fill and a stroke), and frames per second drawing it at
-// its own size with our renderer and with rlottie.
+// its own size with our renderer and with rlottie. Import time of small files made by
+// designers, with rlottie's load of the same text beside it.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 
+#include <QFile>
 
 #include <rlottie.h>
 
@@ -132,8 +135,49 @@ void BM_RenderRlottie(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+/// The small real files, each of 12 to 110 KB: their import is a few milliseconds at most,
+/// where fixed costs per object and per property show.
+constexpr std::array<const char*, 6> real_files{
+    "activityIndicator", "watchListStar", "globalTradeButton", "splash", "gift", "giftingZoom",
+};
+
+QByteArray real_file(benchmark::State& state)
+{
+    const char* name = real_files[std::size_t(state.range(0))];
+    state.SetLabel(name);
+    QFile file(QStringLiteral(KV_LOTTIE_REAL_DIR "/%1.json").arg(QLatin1String(name)));
+    if ( !file.open(QIODevice::ReadOnly) )
+        state.SkipWithError("the real Lottie files are fetched by tools/setup");
+    return file.readAll();
+}
+
+void BM_LottieImportReal(benchmark::State& state)
+{
+    const QByteArray json = real_file(state);
+    io::lottie::LottieFormat format;
+    for ( auto _ : state )
+    {
+        model::Document document;
+        format.load_json(json, &document);
+        benchmark::DoNotOptimize(document.assets());
+    }
+}
+
+void BM_LottieImportRealRlottie(benchmark::State& state)
+{
+    const std::string json = real_file(state).toStdString();
+    for ( auto _ : state )
+        benchmark::DoNotOptimize(rlottie::Animation::loadFromData(json, "bench", "", false));
+}
+
 } // namespace
 
+BENCHMARK(BM_LottieImportReal)
+    ->DenseRange(0, int(real_files.size()) - 1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LottieImportRealRlottie)
+    ->DenseRange(0, int(real_files.size()) - 1)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LottieExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LottieImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderOurs)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -105,6 +105,34 @@ TEST(LottieImport, LayerMessages)
     EXPECT_EQ(comp->shapes[4]->name.get(), "Child");
 }
 
+TEST(LottieImport, UnknownFieldsAreToldOncePerObjectInNameOrder)
+{
+    // Names beyond ASCII sort by their UTF-16 text, where a character above U+FFFF comes
+    // before U+FF01; "shapes" is known to a shape layer alone, and a key read by two
+    // tables of a class is still known.
+    QStringList messages;
+    import_lottie(R"({"op":60,"layers":[
+        {"ty":3,"ind":1,"nm":"Null","ks":{"a":{"a":0,"k":[0,0]},"kz":1},"zz":1,"ab":2,
+         "shapes":[],"！":3,"😀":4,"ip":0,"op":60},
+        {"ty":4,"ind":2,"nm":"Shapes","ks":{},"shapes":[
+            {"ty":"fl","nm":"F","c":{"a":0,"k":[1,0,0]},"q":1},
+            {"ty":"gr","nm":"G","it":[{"ty":"rc","nm":"R","w":1},
+                                      {"ty":"tr","nm":"T","zz":0}]}]}]})",
+                  &messages);
+    const QStringList expected{
+        "I: Unknown field Null.kz",
+        "I: Unknown field Null.ab",
+        "I: Unknown field Null.shapes",
+        "I: Unknown field Null.zz",
+        QString::fromUtf8("I: Unknown field Null.😀"),
+        QString::fromUtf8("I: Unknown field Null.！"),
+        "I: Unknown field (Shapes) G.zz",
+        "I: Unknown field (Shapes) R.w",
+        "I: Unknown field (Shapes) F.q",
+    };
+    EXPECT_EQ(messages, expected) << messages.join('\n').toStdString();
+}
+
 TEST(LottieImport, ParentsTimingAndVisibility)
 {
     auto document = import_lottie(R"({"op":60,"layers":[
