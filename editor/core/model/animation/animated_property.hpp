@@ -78,7 +78,12 @@ public:
     List& list()
     {
         if ( !d_ )
+        {
             d_ = std::make_unique<Data>();
+            // Room for three takes the smallest block the allocator hands out: an animated
+            // value most often has two keyframes, which then need no second block.
+            d_->list.reserve(3);
+        }
         return d_->list;
     }
     Extra& extra()
