@@ -159,7 +159,9 @@ void ShapeOperator::on_graphics_changed()
 {
     invalidate_painter_path();
     od()->shapes_dirty = true;
-    emit shape_changed();
+    // Told at every change of every shape beside it: while a file is read nobody listens.
+    if ( has_receivers() )
+        emit shape_changed();
 }
 
 // ---- Modifier --------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "shape_fixture.hpp"
+#include "editor/core/model/styles/fill.hpp"
 
 using namespace kelvane::model;
 using namespace kelvane::model::test;
@@ -140,6 +141,28 @@ TEST_F(GroupTest, ChildBoundsChangeAnnouncedByParent)
     announced = 0;
     static_cast<Rect*>(taken.get())->size.set(QSizeF(5, 5));
     EXPECT_EQ(announced, 0);
+}
+
+TEST_F(GroupTest, StylersReceiversAreToldOfChangesBesideThem)
+{
+    // Receivers connected before, between and after the changes: none misses one made
+    // while it is connected, however the connections came and went.
+    Group* group = add<Group>(comp.shapes);
+    Rect* rect = add_rect(group->shapes, {0, 0, 10, 10});
+    Fill* fill = add<Fill>(group->shapes);
+    int told = 0;
+    rect->size.set(QSizeF(20, 20));
+    auto connection = QObject::connect(fill, &ShapeOperator::shape_changed, [&] { told++; });
+    rect->size.set(QSizeF(30, 30));
+    EXPECT_GE(told, 1);
+    QObject::disconnect(connection);
+    told = 0;
+    rect->size.set(QSizeF(40, 40));
+    EXPECT_EQ(told, 0);
+    QObject other;
+    QObject::connect(fill, &ShapeOperator::shape_changed, &other, [&] { told++; });
+    rect->position.set(QPointF(3, 3));
+    EXPECT_GE(told, 1);
 }
 
 // A move in time tells each ancestor once, when every moving child is where it ends up,
