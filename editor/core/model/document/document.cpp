@@ -19,6 +19,8 @@ struct SplitName
 {
     QString base;
     quint64 number = 0;
+    /// Split by hand (printable ASCII): base, a space and number give the name back.
+    bool plain = false;
 };
 
 SplitName split_name(const QString& name)
@@ -34,10 +36,10 @@ SplitName split_name(const QString& name)
         while ( digits > 0 && name[digits - 1] >= u'0' && name[digits - 1] <= u'9' )
             digits--;
         if ( digits == name.size() || digits == 0 || name[digits - 1] != u' ' )
-            return {name, 0};
+            return {name, 0, true};
         bool ok = false;
         const quint64 number = QStringView(name).mid(digits).toULongLong(&ok);
-        return {name.left(digits - 1), ok ? number : 0};
+        return {name.left(digits - 1), ok ? number : 0, true};
     }
 
     static const QRegularExpression pattern(QStringLiteral("^(.*) ([0-9]+)$"));
@@ -79,13 +81,46 @@ public:
     /// The same for visual_node_changed.
     std::atomic<int> visual_node_watchers = 0;
 
+    /**
+     * The last name suggested, with its split. A suggested name is most often given to its
+     * node at once, and counting it then would split it again: each node a file brings is
+     * named this way. Holding the text keeps its address from being taken by another name.
+     */
+    mutable QString last_suggested;
+    mutable SplitName last_split;
+
     QString name_suggestion(const QString& suggestion) const
     {
-        const SplitName split = split_name(suggestion);
+        SplitName split = split_name(suggestion);
         auto it = node_names.find(split.base);
         if ( it == node_names.end() )
+        {
+            remember_suggestion(suggestion, std::move(split));
             return suggestion;
-        return QStringLiteral("%1 %2").arg(split.base, QString::number(it->second + 1));
+        }
+        const quint64 number = it->second + 1;
+        QString name = split.base + u' ' + QString::number(number);
+        split.number = number;
+        remember_suggestion(name, std::move(split));
+        return name;
+    }
+
+    void remember_suggestion(const QString& name, SplitName split) const
+    {
+        // Only a name split by hand is known to split back the same way, and only text held
+        // here cannot change under its address (text not owned, such as raw data, could).
+        if ( !split.plain || !name.data_ptr().isMutable() )
+            return;
+        last_suggested = name;
+        last_split = std::move(split);
+    }
+
+    SplitName split_counted(const QString& name) const
+    {
+        if ( !last_suggested.isNull() && name.constData() == last_suggested.constData() &&
+             name.size() == last_suggested.size() )
+            return last_split;
+        return split_name(name);
     }
 };
 
@@ -246,7 +281,7 @@ void Document::increase_node_name(const QString& name)
 {
     if ( name.isEmpty() )
         return;
-    const SplitName split = split_name(name);
+    const SplitName split = d->split_counted(name);
     auto it = d->node_names.find(split.base);
     if ( it == d->node_names.end() )
         d->node_names.emplace(split.base, split.number);
