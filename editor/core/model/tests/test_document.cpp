@@ -186,8 +186,9 @@ TEST(Document, NamesGivenAreCountedAsNamesSetByHand)
 {
     // A name handed out and given to its node at once is counted without being split
     // again: the count must be the one a name set by hand (other text) gets.
-    const char* suggestions[] = {"Layer", "Layer 9", "Layer 1 7", " 1", "Big 99999999999999999999",
-                                 "%1", "Ünï 3", "a\nb 2", "Tab\t 4", "007", "x 18446744073709551614"};
+    const char* suggestions[] = {
+        "Layer", "Layer 9", "Layer 1 7", " 1",  "Big 99999999999999999999", "%1",
+        "Ünï 3", "a\nb 2",  "Tab\t 4",   "007", "x 18446744073709551614"};
     for ( const char* text : suggestions )
     {
         const QString suggestion = QString::fromUtf8(text);
@@ -200,7 +201,8 @@ TEST(Document, NamesGivenAreCountedAsNamesSetByHand)
             given.set_best_name(&given_node, suggestion);
             auto hand = std::make_unique<test::Node>(&by_hand);
             // A copy with text of its own.
-            hand->name.set(QString(given_node.name.get().constData(), given_node.name.get().size()));
+            hand->name.set(
+                QString(given_node.name.get().constData(), given_node.name.get().size()));
             EXPECT_EQ(given.get_best_name(&given_node, suggestion),
                       by_hand.get_best_name(hand.get(), suggestion));
             nodes.push_back(std::move(hand));
