@@ -127,9 +127,9 @@ int main(int argc, char* argv[])
     if ( !gui::choose_platform(argc, argv) )
         return 1;
     QString window_error;
-    const gui::WindowModule* window =
-        gui::opens_window(argc, argv) ? load_window_module(window_error) : nullptr;
-    if ( !gui::opens_window(argc, argv) )
+    const bool with_window = gui::opens_window(argc, argv);
+    const gui::WindowModule* window = with_window ? load_window_module(window_error) : nullptr;
+    if ( !with_window )
         take_plugins_from_own_folder();
     auto display_aside = std::make_unique<gui::DisplayAside>(argc, argv);
     std::unique_ptr<gui::KelvaneAppCore> application(window ? window->make_application(argc, argv)
