@@ -1,24 +1,12 @@
-// Keeps an input from opening more than itself. Nested resources (playlist entries, segment
-// lists, the files a concatenation script names, references inside the file) are opened only
-// when the user allowed protocols explicitly with -protocol_whitelist. Without that the input
-// reads nothing but the resource the user named (or, for an image sequence, the files its
-// pattern names), and a local name is read through local protocols only.
+// The media tools open their inputs through the input guard (compat/input_guard): a nested
+// resource is opened only when the user allowed protocols explicitly with -protocol_whitelist.
 #pragma once
 
-#include "compat/libav/libav_compat.h"
+#include "compat/input_guard/input_guard.h"
 
 namespace cli_common {
 
-// Installs the guard on a context before avformat_open_input. One guarded input per process;
-// url must stay valid while the context is open. Nothing happens when the format options
-// already hold a "protocol_whitelist".
-void guard_input(AVFormatContext* context, AVDictionary** format_options, const char* url);
-
-// After the open: removes the whitelist entry guard_input put into the format options, so that
-// it is not reported as an unused option.
-void forget_guard_whitelist(AVDictionary** format_options);
-
-// Forgets the guarded input (after the context is closed).
-void release_input_guard();
+// The end of the guard's refusal message in the media tools.
+inline constexpr const char* kNestedInputRemedy = "; allow it with -protocol_whitelist";
 
 } // namespace cli_common

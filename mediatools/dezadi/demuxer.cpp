@@ -5,6 +5,8 @@
 #include "mediatools/dezadi/side_record.h"
 #include "mediatools/dezadi/transcoder.h"
 
+#include "compat/input_guard/input_guard.h"
+
 #include <pthread.h>
 #include <unistd.h>
 
@@ -602,7 +604,7 @@ void demux_print_final_stats(InputFile** pf)
     }
     av_freep(&f->streams);
     av_packet_free(&f->heartbeat_packet);
-    avformat_close_input(&f->ctx);
+    input_guard::close_input(&f->ctx);
     av_freep(pf);
 }
 

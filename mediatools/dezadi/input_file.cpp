@@ -6,6 +6,7 @@
 #include "mediatools/dezadi/transcoder.h"
 
 #include "mediatools/cli_common/command_groups.h"
+#include "mediatools/cli_common/input_guard.h"
 #include "mediatools/cli_common/platform.h"
 #include "mediatools/cli_common/stream_specifier.h"
 
@@ -374,7 +375,7 @@ int input_file_open(FileOptions* o, const char* filename, Scheduler* sch)
         av_dict_set(fmt_opts, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
         scan_all_pmts_set = true;
     }
-    r = avformat_open_input(&ic, filename, file_iformat, fmt_opts);
+    r = input_guard::open_input(&ic, filename, file_iformat, fmt_opts, kNestedInputRemedy);
     if ( r < 0 )
     {
         char err[AV_ERROR_MAX_STRING_SIZE];

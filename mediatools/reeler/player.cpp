@@ -59,8 +59,7 @@ void close_player_state(PlayerState* s)
     if ( s->subtitle_index >= 0 )
         close_stream_decoder(s, s->subtitle_index);
     AVFormatContext* ic = s->input.exchange(nullptr);
-    avformat_close_input(&ic);
-    cli_common::release_input_guard();
+    input_guard::close_input(&ic);
     player_packet_queue_destroy(&s->video_packets);
     player_packet_queue_destroy(&s->audio_packets);
     player_packet_queue_destroy(&s->subtitle_packets);

@@ -50,7 +50,7 @@ struct ReaderContext
     ~ReaderContext()
     {
         if ( ic && s->input != ic )
-            avformat_close_input(&ic);
+            input_guard::close_input(&ic);
         av_packet_free(&pkt);
         if ( wait_mutex )
             SDL_DestroyMutex(wait_mutex);
@@ -104,8 +104,8 @@ int open_input(ReaderContext& r)
         av_dict_set(format_opts, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
         scan_all_pmts_added = true;
     }
-    cli_common::guard_input(r.ic, format_opts, s->url);
-    int ret = avformat_open_input(&r.ic, s->url, s->forced_format, format_opts);
+    int ret = input_guard::open_input(&r.ic, s->url, s->forced_format, format_opts,
+                                      cli_common::kNestedInputRemedy);
     if ( ret < 0 )
     {
         log_open_error(s->url, ret);
@@ -113,7 +113,6 @@ int open_input(ReaderContext& r)
     }
     if ( scan_all_pmts_added )
         av_dict_set(format_opts, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE);
-    cli_common::forget_guard_whitelist(format_opts);
     cli_common::dict_remove_keys_of(format_opts,
                                     cli_common::pending_library_options().codec_options);
     if ( (ret = cli_common::report_leftover_option(*format_opts)) < 0 )

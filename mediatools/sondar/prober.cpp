@@ -118,9 +118,8 @@ int open_input_file(InputFile* ifile, const char* filename)
         av_dict_set(format_opts, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
         scan_all_pmts_added = true;
     }
-    cli_common::guard_input(fmt_ctx, format_opts, filename);
-
-    int ret = avformat_open_input(&fmt_ctx, filename, g_settings.input_format, format_opts);
+    int ret = input_guard::open_input(&fmt_ctx, filename, g_settings.input_format, format_opts,
+                                      cli_common::kNestedInputRemedy);
     if ( ret < 0 )
     {
         log_open_error(filename, ret);
@@ -136,7 +135,6 @@ int open_input_file(InputFile* ifile, const char* filename)
     }
     if ( scan_all_pmts_added )
         av_dict_set(format_opts, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE);
-    cli_common::forget_guard_whitelist(format_opts);
     const AVDictionaryEntry* t = nullptr;
     while ( (t = av_dict_get(*format_opts, "", t, AV_DICT_IGNORE_SUFFIX)) )
         av_log(nullptr, AV_LOG_WARNING, "Option %s skipped - not known to demuxer.\n", t->key);
@@ -169,9 +167,8 @@ void close_input_file(InputFile* ifile)
         avcodec_free_context(&ifile->streams[i].dec_ctx);
     av_freep(&ifile->streams);
     ifile->nb_streams = 0;
-    avformat_close_input(&ifile->fmt_ctx);
+    input_guard::close_input(&ifile->fmt_ctx);
     free_stream_arrays(ifile);
-    cli_common::release_input_guard();
 }
 
 int select_streams(InputFile* ifile)

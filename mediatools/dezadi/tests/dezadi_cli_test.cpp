@@ -2,6 +2,8 @@
 // mkvmerge and lame, checked with mediainfo, gst-discoverer-1.0 and sondar.
 #include "test_support.h"
 
+#include "tests/support/loopback_listener.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -670,6 +672,114 @@ TEST(DezadiAttachments, DumpedUnderTheirBaseNameInsideTheCurrentFolder)
     ASSERT_EQ(e.status, 0) << e.err;
     EXPECT_EQ(stat((folder + "/escaped.txt").c_str(), &st), 0) << e.err;
     EXPECT_NE(stat((folder + "/../../escaped.txt").c_str(), &st), 0);
+}
+
+// Hostile inputs: a file draws itself and nothing more. Each probe's file lies in "in/" beside
+// a private clip in "secret/"; the run is refused before an output is opened, writes nothing
+// and contacts no host (a listener on 127.0.0.1 counts the connections).
+struct HostileInput
+{
+    const char* name;
+    std::vector<std::string> options; // before the probe's -i; "@TS@" is a harmless clip
+    const char* file;                 // written into in/
+    const char* text;                 // "@SECRET@" is the private clip, "@URL@" the listener
+    const char* message;
+};
+
+class DezadiHostileInput : public testing::TestWithParam<HostileInput>
+{};
+
+std::string with_fixture(std::string text, const std::string& secret, const std::string& url)
+{
+    for ( auto [mark, value] : {std::pair<std::string, std::string>{"@SECRET@", secret},
+                                {"@URL@", url},
+                                {"@TS@", media("av.ts")}} )
+        for ( size_t at; (at = text.find(mark)) != std::string::npos; )
+            text.replace(at, mark.size(), value);
+    return text;
+}
+
+TEST_P(DezadiHostileInput, IsRefusedWithoutWritingOrConnecting)
+{
+    const HostileInput& c = GetParam();
+    std::string folder = fresh_folder("hostile");
+    ASSERT_EQ(
+        run_shell("mkdir in secret && cp " + quote(media("av.ts")) + " secret/private.ts", folder)
+            .status,
+        0);
+    kv_test::LoopbackListener listener;
+    ASSERT_NE(listener.port(), 0);
+    std::string secret = folder + "/secret/private.ts";
+    std::ofstream(folder + "/in/" + c.file) << with_fixture(c.text, secret, listener.url("http"));
+    std::string files_before = run_shell("find . | sort", folder).out;
+
+    std::vector<std::string> args;
+    for ( const std::string& option : c.options )
+        args.push_back(with_fixture(option, secret, listener.url("http")));
+    for ( const char* word : {"-i", "@FILE@", "-map", "0", "-c", "copy", "in/out.nut"} )
+        args.push_back(std::string(word) == "@FILE@" ? "in/" + std::string(c.file) : word);
+    Result r = dezadi(args, folder);
+    EXPECT_NE(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, with_fixture(c.message, secret, listener.url("http")))) << r.err;
+    EXPECT_EQ(run_shell("find . | sort", folder).out, files_before) << r.err;
+    EXPECT_EQ(listener.connections(), 0);
+}
+
+const HostileInput hostile_inputs[] = {
+    {"playlist_parent_folder",
+     {},
+     "p.m3u8",
+     "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n../secret/private.ts\n#EXT-X-ENDLIST\n",
+     "/../secret/private.ts' named inside the input; allow it with -protocol_whitelist"},
+    {"playlist_absolute_path",
+     {},
+     "p.m3u8",
+     "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n@SECRET@\n#EXT-X-ENDLIST\n",
+     "Refusing to open '@SECRET@' named inside the input; allow it with -protocol_whitelist"},
+    {"playlist_network_segment",
+     {},
+     "p.m3u8",
+     "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n@URL@seg.ts\n#EXT-X-ENDLIST\n",
+     "Refusing to open '@URL@seg.ts' named inside the input; allow it with -protocol_whitelist"},
+    {"playlist_as_second_input",
+     {"-i", "@TS@"},
+     "p.m3u8",
+     "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n../secret/private.ts\n#EXT-X-ENDLIST\n",
+     "/../secret/private.ts' named inside the input; allow it with -protocol_whitelist"},
+    // Even with the concatenation's own name check turned off: its parts inherit a list of
+    // allowed protocols that is empty.
+    {"concat_list_unsafe_allowed",
+     {"-safe", "0"},
+     "list.ffconcat",
+     "ffconcat version 1.0\nfile '@SECRET@'\n",
+     "Protocol 'file' not on whitelist 'none'!"},
+    {"concat_list_network_part",
+     {"-safe", "0"},
+     "list.ffconcat",
+     "ffconcat version 1.0\nfile '@URL@part.ts'\n",
+     "Protocol 'http' not on whitelist 'none'!"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Probes, DezadiHostileInput, testing::ValuesIn(hostile_inputs),
+                         [](const testing::TestParamInfo<HostileInput>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// What the user allows explicitly is followed: a playlist of a clip in its own folder.
+TEST(DezadiHostileInput, AWhitelistGivenByTheUserLetsThePlaylistThrough)
+{
+    std::string folder = fresh_folder("allowed");
+    ASSERT_EQ(run_shell("cp " + quote(media("av.ts")) + " clip.ts", folder).status, 0);
+    std::ofstream(folder + "/p.m3u8")
+        << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nclip.ts\n#EXT-X-ENDLIST\n";
+    Result refused = dezadi({"-i", "p.m3u8", "-map", "0", "-c", "copy", "out.nut"}, folder);
+    EXPECT_TRUE(contains(refused.err, "clip.ts' named inside the input; allow it with"))
+        << refused.err;
+    Result r = dezadi(
+        {"-protocol_whitelist", "file", "-i", "p.m3u8", "-map", "0", "-c", "copy", "out.nut"},
+        folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sondar_codecs(folder + "/out.nut"), sondar_codecs(media("av.ts")));
 }
 
 TEST(DezadiHelp, LongHelpPrintsEverySectionAndBasicHelpTheNineBasicOnes)
