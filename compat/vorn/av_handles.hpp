@@ -3,6 +3,7 @@
 
 #include "frame.hpp"
 
+#include "compat/input_guard/input_guard.h"
 #include "compat/libav/libav_compat.h"
 
 #include <cstring>
@@ -10,8 +11,9 @@
 
 namespace vorn {
 
+// Inputs opened through the input guard or without it alike.
 struct InputCloser {
-    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext *c) const { input_guard::close_input(&c); }
 };
 struct CodecCloser {
     void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }

@@ -1,6 +1,7 @@
 #include "consumers.hpp"
 
 #include "av_handles.hpp"
+#include "project_files.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -120,12 +121,23 @@ public:
 private:
     std::string open_output(const std::string &target)
     {
+        if (!output_project.empty()) {
+            std::string refusal = project_output_refusal(output_project, target);
+            if (!refusal.empty())
+                return refusal;
+        }
         AVFormatContext *raw = nullptr;
         std::string f = get("f");
         int code = avformat_alloc_output_context2(&raw, nullptr, f.empty() ? nullptr : f.c_str(), target.c_str());
         if (code < 0 || !raw)
             return "no output format for \"" + target + "\"" + (f.empty() ? "" : " (format " + f + ")");
         output.reset(raw);
+        if (!output_project.empty()) {
+            if (writes_other_files(raw->oformat))
+                return project_format_refusal(output_project, target, raw->oformat->name);
+            if (!confine_to_target(raw, target))
+                return "out of memory";
+        }
         const AVOutputFormat *of = raw->oformat;
         if (!get_int("vn") && of->video_codec != AV_CODEC_ID_NONE) {
             std::string error = open_video(of);
@@ -137,11 +149,54 @@ private:
             if (!error.empty())
                 return error;
         }
-        if (!(of->flags & AVFMT_NOFILE) && (code = avio_open(&raw->pb, target.c_str(), AVIO_FLAG_WRITE)) < 0)
+        if (!(of->flags & AVFMT_NOFILE) &&
+            (code = output_project.empty() ? avio_open(&raw->pb, target.c_str(), AVIO_FLAG_WRITE)
+                                           : raw->io_open(raw, &raw->pb, target.c_str(), AVIO_FLAG_WRITE, nullptr)) < 0)
             return "cannot write \"" + target + "\": " + error_text(code);
         if ((code = avformat_write_header(raw, nullptr)) < 0)
             return "cannot start \"" + target + "\": " + error_text(code);
         return {};
+    }
+
+    // Muxers that open their files themselves write segments, parts or other outputs beside
+    // the target; of them only a single picture and no output at all stay one file.
+    static bool writes_other_files(const AVOutputFormat *format)
+    {
+        return (format->flags & AVFMT_NOFILE) && std::strcmp(format->name, "image2") != 0 &&
+               std::strcmp(format->name, "null") != 0;
+    }
+
+    // The muxer may open the target and nothing else, and only as a plain file.
+    bool confine_to_target(AVFormatContext *context, const std::string &target)
+    {
+        confined_target = target;
+        av_freep(&context->protocol_whitelist);
+        if (!(context->protocol_whitelist = av_strdup("file")))
+            return false;
+        context->opaque = &confined_target;
+        default_io_open() = context->io_open;
+        context->io_open = confined_io_open;
+        return true;
+    }
+
+    using IoOpen = int (*)(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **);
+    static IoOpen &default_io_open()
+    {
+        static IoOpen open = nullptr;
+        return open;
+    }
+
+    // Inner outputs of a muxer copy its opener but not its opaque value: they are refused.
+    static int confined_io_open(AVFormatContext *s, AVIOContext **pb, const char *url, int flags,
+                                AVDictionary **options)
+    {
+        auto *allowed = static_cast<const std::string *>(s->opaque);
+        if (!allowed || *allowed != url) {
+            vorn_log(VORN_LOG_ERROR, "avformat: refusing to write \"%s\" beside the target \"%s\"\n", url,
+                     allowed ? allowed->c_str() : "");
+            return AVERROR(EPERM);
+        }
+        return default_io_open()(s, pb, url, flags, options);
     }
 
     const AVCodec *find_encoder(const std::string &key, AVCodecID fallback)
@@ -284,6 +339,7 @@ private:
     }
 
     bool listing = false;
+    std::string confined_target;
     std::unique_ptr<AVFormatContext, OutputCloser> output;
     CodecPtr video, audio;
     AvFramePtr picture;

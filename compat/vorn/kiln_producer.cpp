@@ -4,21 +4,28 @@
 #include "composition.hpp"
 #include "consumers.hpp"
 #include "graph_filter.hpp"
+#include "project_files.hpp"
 #include "repository.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 
 namespace vorn {
 
 namespace {
 
-bool ends_with(const std::string &text, const std::string &suffix)
+// A group's properties also go onto the command line's consumer, so a project file's group may
+// not name where and in what form it writes.
+bool chooses_output(const std::string &word)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return word.compare(0, 7, "target=") == 0 || word.compare(0, 2, "f=") == 0;
+}
+
+std::string refusal_of_group_output(const std::string &project, const std::string &word)
+{
+    return "project file \"" + project + "\" may not choose where the output goes: \"-group " + word + "\"";
 }
 
 void split_id(const std::string &word, std::string &id, std::string &arg)
@@ -26,28 +33,6 @@ void split_id(const std::string &word, std::string &id, std::string &arg)
     auto colon = word.find(':');
     id = word.substr(0, colon);
     arg = colon == std::string::npos ? std::string() : word.substr(colon + 1);
-}
-
-// Project files hold one word a line; they stand in for the words that wrote them.
-std::vector<std::string> expand(const char *const *argv)
-{
-    std::vector<std::string> words;
-    for (int i = 0; argv && argv[i]; ++i) {
-        std::string word = argv[i];
-        bool option_value = i > 0 && (std::strcmp(argv[i - 1], "-serialise") == 0);
-        if (!option_value && ends_with(word, ".kiln")) {
-            std::ifstream in(word);
-            if (in) {
-                std::string line;
-                while (std::getline(in, line))
-                    if (!line.empty())
-                        words.push_back(line);
-                continue;
-            }
-        }
-        words.push_back(word);
-    }
-    return words;
 }
 
 class Builder {
@@ -68,7 +53,7 @@ public:
         vorn_consumer_close(consumer);
     }
 
-    vorn_producer build(const std::vector<std::string> &words);
+    vorn_producer build(const std::vector<Word> &input);
 
 private:
     bool fail(const std::string &message)
@@ -77,7 +62,7 @@ private:
         return false;
     }
     void flush();
-    bool producer_word(const std::string &word);
+    bool producer_word(const std::string &word, const std::string &project);
     bool option(const std::vector<std::string> &words, size_t &i);
     bool filter_option(const std::string &name, const std::string &word);
     int number_after(const std::vector<std::string> &words, size_t &i);
@@ -96,6 +81,8 @@ private:
     vorn_producer last_chain = nullptr;
     vorn_consumer consumer = nullptr;
     std::vector<vorn_properties> transitions;
+    // For each word, the project file it came from (empty for the command line's own).
+    std::vector<std::string> projects;
     bool in_group = false;
 };
 
@@ -109,17 +96,24 @@ void Builder::flush()
     pending = nullptr;
 }
 
-bool Builder::producer_word(const std::string &word)
+bool Builder::producer_word(const std::string &word, const std::string &project)
 {
     flush();
     std::string id, arg;
     split_id(word, id, arg);
-    vorn_producer made = nullptr;
     const std::set<std::string> services = {"colour", "color", "blank", "avformat"};
-    if (services.count(id) && (word.find(':') != std::string::npos || word == id))
-        made = make_producer(format, id, arg);
-    else
-        made = make_producer(format, "avformat", word);
+    bool named_service = services.count(id) && (word.find(':') != std::string::npos || word == id);
+    std::string service = named_service ? id : "avformat";
+    std::string resource = named_service ? arg : word;
+    // A project file's media go through the input guard too: nothing a file names inside
+    // itself is followed.
+    bool from_project = !project.empty() && service == "avformat";
+    if (from_project) {
+        std::string refusal = project_input_refusal(project, resource);
+        if (!refusal.empty())
+            return fail(refusal);
+    }
+    vorn_producer made = make_producer(format, service, resource, from_project);
     if (!made)
         return fail("cannot make a producer of \"" + word + "\"");
     if (group)
@@ -231,7 +225,7 @@ bool Builder::option(const std::vector<std::string> &words, size_t &i)
     }
     if (name == "-chain") {
         std::string word = next();
-        if (!producer_word(word))
+        if (!producer_word(word, projects[i]))
             return false;
         auto *chain = new Chain(format, pending);
         if (first == pending) {
@@ -262,10 +256,15 @@ bool Builder::option(const std::vector<std::string> &words, size_t &i)
         return true;
     }
     if (name == "-consumer") {
+        std::string project = projects[i];
         std::string id, arg;
         split_id(next(), id, arg);
+        if (project.empty())
+            project = projects[i];
         vorn_consumer_close(consumer);
         consumer = id.empty() ? nullptr : make_consumer(format, id, arg);
+        if (consumer && !project.empty())
+            as_consumer(consumer)->confine_output(project);
         set_target(consumer);
         return true;
     }
@@ -289,8 +288,13 @@ bool Builder::option(const std::vector<std::string> &words, size_t &i)
     return true;
 }
 
-vorn_producer Builder::build(const std::vector<std::string> &words)
+vorn_producer Builder::build(const std::vector<Word> &input)
 {
+    std::vector<std::string> words;
+    for (const Word &word : input) {
+        words.push_back(word.text);
+        projects.push_back(word.project);
+    }
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string &word = words[i];
         if (word.empty())
@@ -307,11 +311,15 @@ vorn_producer Builder::build(const std::vector<std::string> &words)
                 fail(word + ": an out point cannot be negative");
                 return nullptr;
             }
+            if (target && target == group && !projects[i].empty() && chooses_output(word)) {
+                fail(refusal_of_group_output(projects[i], word));
+                return nullptr;
+            }
             if (target)
                 vorn_properties_parse(target, word.c_str());
             continue;
         }
-        if (!producer_word(word))
+        if (!producer_word(word, projects[i]))
             return nullptr;
     }
     flush();
@@ -350,7 +358,7 @@ vorn_producer Builder::build(const std::vector<std::string> &words)
 vorn_producer make_kiln_producer(const Format &format, const char *const *argv)
 {
     Builder builder(format);
-    return builder.build(expand(argv));
+    return builder.build(expand_project_files(argv));
 }
 
 } // namespace vorn

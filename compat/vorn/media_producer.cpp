@@ -79,7 +79,7 @@ public:
     bool still = false;
     int last_position = -2;
 
-    bool open(const std::string &path);
+    bool open(const std::string &path, bool guarded);
     bool open_decoder(int index, CodecPtr &context);
     void seek_to(double seconds);
     bool read_more();
@@ -112,10 +112,11 @@ bool MediaProducer::Private::open_decoder(int index, CodecPtr &context)
     return true;
 }
 
-bool MediaProducer::Private::open(const std::string &path)
+bool MediaProducer::Private::open(const std::string &path, bool guarded)
 {
     AVFormatContext *raw = nullptr;
-    int code = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    int code = guarded ? input_guard::open_input(&raw, path.c_str(), nullptr, nullptr)
+                       : avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (code < 0) {
         error = "cannot open \"" + path + "\": " + av_error_text(code);
         return false;
@@ -315,11 +316,11 @@ void MediaProducer::Private::audio_into(Frame &frame, int position)
     audio_start += drop;
 }
 
-MediaProducer::MediaProducer(const Format &format, const std::string &path)
+MediaProducer::MediaProducer(const Format &format, const std::string &path, bool guarded)
     : Producer(format), d(std::make_unique<Private>())
 {
     d->format = format;
-    d->open(path);
+    d->open(path, guarded);
     set("resource", path);
     if (is_open()) {
         set_int("length", d->length);

@@ -10,7 +10,7 @@ namespace vorn {
 
 class MediaProducer : public Producer {
 public:
-    MediaProducer(const Format &format, const std::string &path);
+    MediaProducer(const Format &format, const std::string &path, bool guarded = false);
     ~MediaProducer() override;
     bool is_open() const;
     std::string error() const;

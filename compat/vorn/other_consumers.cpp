@@ -155,6 +155,7 @@ public:
                 fatal("multi: no consumer service \"" + id + "\"");
                 return false;
             }
+            as_consumer(child)->confine_output(output_project);
             for (auto &entry : set->snapshot())
                 if (entry.has_value && entry.name != "vorn_service" && entry.name != "target")
                     child->set(entry.name, entry.value);

@@ -64,7 +64,8 @@ const char *type_word(vorn_service_type type)
     }
 }
 
-vorn_producer make_producer(const Format &format, const std::string &service, const std::string &resource)
+vorn_producer make_producer(const Format &format, const std::string &service, const std::string &resource,
+                            bool guarded)
 {
     if (service == "colour" || service == "color") {
         uint8_t rgb[3];
@@ -82,7 +83,7 @@ vorn_producer make_producer(const Format &format, const std::string &service, co
         return p;
     }
     if (service == "avformat") {
-        auto *p = new MediaProducer(format, resource);
+        auto *p = new MediaProducer(format, resource, guarded);
         if (!p->is_open()) {
             vorn_log(VORN_LOG_ERROR, "avformat: %s\n", p->error().c_str());
             vorn_producer_close(p);

@@ -102,6 +102,10 @@ struct Consumer : Service {
     virtual void thread_close() {}
     void fatal(const std::string &message);
 
+    // A consumer named inside a project file writes nothing but a new file in the project's
+    // folder: the name of that project file, or empty.
+    void confine_output(const std::string &project) { output_project = project; }
+
 protected:
     void run();
     // Renders frames ahead of the output on a thread of its own, a few at most.
@@ -123,6 +127,7 @@ protected:
     std::atomic<int> shown{0};
     std::mutex producer_mutex;
     vorn_producer source = nullptr;
+    std::string output_project;
 };
 
 Producer *as_producer(vorn_object *object);

@@ -1,6 +1,8 @@
 // The player's command line: usage, version, queries, project text, status lines.
 #include "kiln_run.h"
 
+#include "tests/support/loopback_listener.hpp"
+
 using kiln_test::Folder;
 using kiln_test::Result;
 
@@ -130,6 +132,114 @@ TEST_F(Cli, ProgressLinesAndEndOfInput)
              path("keys"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("\n0: 0\n1: 10\n2: 30\n3: 34\n"), std::string::npos) << r.err;
+}
+
+// Hostile project files: a project draws itself and nothing more. Each probe's project lies in
+// "proj/" (the working folder) with a clip of its own, beside a private clip in "secret/" and
+// an empty "outside/"; the run is refused with one line naming what was asked, leaves every
+// file as it was and contacts no host (a listener on 127.0.0.1 counts the connections).
+struct HostileProject {
+    const char *name;
+    const char *setup;     // shell words run in proj/ first, or empty
+    const char *project;   // the words of proj/p.kiln
+    // In all of them "@DIR@" is the test folder, "@URL@" and "@HTTP@" the listener.
+    const char *arguments; // after p.kiln on the command line
+    const char *message;
+};
+
+class KilnHostileProject : public Folder, public ::testing::WithParamInterface<HostileProject> {
+protected:
+    std::string with_fixture(std::string text, const kv_test::LoopbackListener &listener) const
+    {
+        for (auto [mark, value] : {std::pair<std::string, std::string>{"@DIR@", dir.string()},
+                                   {"@URL@", listener.url("tcp", "")}, {"@HTTP@", listener.url("http", "")}})
+            for (size_t at; (at = text.find(mark)) != std::string::npos;)
+                text.replace(at, mark.size(), value);
+        return text;
+    }
+};
+
+TEST_P(KilnHostileProject, IsRefusedWithoutWritingOrConnecting)
+{
+    const HostileProject &c = GetParam();
+    std::filesystem::create_directories(path("proj"));
+    std::filesystem::create_directories(path("outside"));
+    std::filesystem::create_directories(path("secret"));
+    make_clip("proj/clip.mp4", 5, "ball");
+    std::filesystem::copy_file(path("proj/clip.mp4"), path("secret/private.mp4"));
+    kv_test::LoopbackListener listener;
+    ASSERT_NE(listener.port(), 0);
+    ASSERT_EQ(shell("cd proj && " + with_fixture(*c.setup ? c.setup : "true", listener)).status, 0);
+    std::ofstream(path("proj/p.kiln")) << with_fixture(c.project, listener);
+    const std::string files = "find . -type f -o -type l | grep -v '^./\\.' | sort | xargs md5sum";
+    std::string before = shell(files).out;
+
+    Result r = shell("cd proj && " + kiln_test::quote(kiln_path()) + " p.kiln " + with_fixture(c.arguments, listener) +
+                     " -silent");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(with_fixture(c.message, listener)), std::string::npos) << r.err;
+    EXPECT_EQ(shell(files).out, before) << r.err;
+    EXPECT_EQ(listener.connections(), 0);
+}
+
+const HostileProject hostile_projects[] = {
+    {"consumer_outside_the_folder", "", "clip.mp4\n-consumer\navformat:../outside/x.txt\nf=rawvideo\n", "",
+     "vorn: avformat: project file \"p.kiln\" may write only a new file in its own folder, not "
+     "\"../outside/x.txt\"\n"},
+    {"consumer_absolute_path", "", "clip.mp4\n-consumer\navformat:@DIR@/outside/x.nut\n", "",
+     "may write only a new file in its own folder, not \"@DIR@/outside/x.nut\"\n"},
+    {"consumer_network_address", "", "clip.mp4\n-consumer\navformat:@URL@\nf=mpegts\n", "",
+     "may write only a new file in its own folder, not \"@URL@\"\n"},
+    {"consumer_target_property", "", "clip.mp4\n-consumer\navformat\ntarget=../outside/x.nut\n", "",
+     "may write only a new file in its own folder, not \"../outside/x.nut\"\n"},
+    {"consumer_replaces_a_file", "", "clip.mp4\n-consumer\navformat:clip.mp4\n", "",
+     "may write only a new file in its own folder, not \"clip.mp4\", which exists\n"},
+    {"consumer_through_a_link", "ln -s ../outside/x.nut link.nut", "clip.mp4\n-consumer\navformat:link.nut\n", "",
+     "may write only a new file in its own folder, not \"link.nut\", which exists\n"},
+    {"consumer_writing_segments", "", "clip.mp4\n-consumer\navformat:new.m3u8\nf=hls\n", "",
+     "not \"new.m3u8\" in the format hls, which writes files of its own beside it\n"},
+    {"group_sets_the_target", "", "clip.mp4\n-group\ntarget=../outside/x.nut\n", "-consumer avformat:new.nut",
+     "vorn: project file \"p.kiln\" may not choose where the output goes: \"-group target=../outside/x.nut\"\n"},
+    {"group_sets_the_format", "", "clip.mp4\n-group\nf=hls\n", "-consumer avformat:new.m3u8",
+     "may not choose where the output goes: \"-group f=hls\"\n"},
+    {"producer_in_the_parent_folder", "", "../secret/private.mp4\n", "-consumer avformat:new.nut",
+     "vorn: project file \"p.kiln\" may read only files in its own folder, not \"../secret/private.mp4\"\n"},
+    {"producer_absolute_path", "", "avformat:@DIR@/secret/private.mp4\n", "-consumer avformat:new.nut",
+     "may read only files in its own folder, not \"@DIR@/secret/private.mp4\"\n"},
+    {"producer_network_address", "", "@URL@\n", "-consumer avformat:new.nut",
+     "may read only files in its own folder, not \"@URL@\"\n"},
+    {"producer_through_a_link", "ln -s ../secret/private.mp4 link.mp4", "link.mp4\n", "-consumer avformat:new.nut",
+     "may read only files in its own folder, not \"link.mp4\"\n"},
+    {"chain_in_the_parent_folder", "", "-chain\n../secret/private.mp4\n", "-consumer avformat:new.nut",
+     "may read only files in its own folder, not \"../secret/private.mp4\"\n"},
+    {"playlist_naming_the_parent_folder",
+     "printf '#EXTM3U\\n#EXT-X-TARGETDURATION:1\\n#EXTINF:1,\\n../secret/private.mp4\\n#EXT-X-ENDLIST\\n' >p.m3u8",
+     "p.m3u8\n", "-consumer avformat:new.nut", "Refusing to open '../secret/private.mp4' named inside the input\n"},
+    {"playlist_naming_a_host",
+     "printf '#EXTM3U\\n#EXT-X-TARGETDURATION:1\\n#EXTINF:1,\\n%s\\n#EXT-X-ENDLIST\\n' @HTTP@/x.ts >p.m3u8",
+     "p.m3u8\n", "-consumer avformat:new.nut", "Refusing to open '@HTTP@/x.ts' named inside the input\n"},
+    {"concat_list_naming_its_own_clip", "printf 'ffconcat version 1.0\\nfile clip.mp4\\n' >list.ffconcat",
+     "list.ffconcat\n", "-consumer avformat:new.nut", "Protocol 'file' not on whitelist 'none'!\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Probes, KilnHostileProject, ::testing::ValuesIn(hostile_projects),
+                         [](const ::testing::TestParamInfo<HostileProject> &info) { return std::string(info.param.name); });
+
+// What the user's own project files rely on: a project that names the clips of its folder and
+// a new file there plays, and the command line's own consumer writes where it is told.
+TEST_F(Cli, ProjectFilesPlayTheirOwnFolder)
+{
+    std::filesystem::create_directories(path("proj"));
+    std::filesystem::create_directories(path("elsewhere"));
+    make_clip("proj/clip.mp4", 5, "ball");
+    const std::string kiln = "cd proj && " + kiln_test::quote(kiln_path());
+    Result r = shell(kiln + " clip.mp4 out=3 -consumer avformat:made.nut -serialise p.kiln && " +
+                     kiln_test::quote(kiln_path()) + " p.kiln -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(std::filesystem::file_size(path("proj/made.nut")), 0u);
+    r = shell(kiln + " p.kiln -consumer avformat:../elsewhere/own.nut -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(std::filesystem::file_size(path("elsewhere/own.nut")), 0u);
 }
 
 // Property sets handed to the framework as data are closed through a destructor of the right

@@ -1,0 +1,31 @@
+// Project files: the words of a command line saved one a line, spliced back into the words
+// where their name stands. A project file may have come from anyone, so what its words name
+// stays within its own folder: it reads local files inside that folder, and a consumer it
+// names writes nothing but a new file there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+struct Word
+{
+    std::string text;
+    // The project file the word was read from; empty for the command line's own words.
+    std::string project;
+};
+
+// The words with every project file named among them replaced by the words it holds.
+std::vector<Word> expand_project_files(const char* const* argv);
+
+// Why a project file may not read the resource (one line), or empty when it may.
+std::string project_input_refusal(const std::string& project, const std::string& resource);
+
+// Why a consumer named in a project file may not write the target, or empty when it may.
+std::string project_output_refusal(const std::string& project, const std::string& target);
+// The refusal of an output format that writes files of its own beside the target.
+std::string project_format_refusal(const std::string& project, const std::string& target,
+                                   const std::string& format);
+
+} // namespace vorn
