@@ -194,7 +194,7 @@ std::string escape_double_quotes_and_backslashes(const char* text)
 }
 
 void output_json(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                 const stereo_channels& pcmf32s, bool full)
+                 const stereo_channels& pcmf32s, bool full, std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
@@ -216,8 +216,7 @@ void output_json(whisper_context* ctx, const std::string& fname, const whisper_p
     doc.start_array("transcription");
     for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
     {
-        const std::int64_t t0 = whisper_full_get_segment_t0(ctx, i);
-        const std::int64_t t1 = whisper_full_get_segment_t1(ctx, i);
+        const auto [t0, t1] = segment_times(ctx, i, audio_end);
         doc.start_object();
         doc.times(t0, t1);
         doc.text("text", whisper_full_get_segment_text(ctx, i),

@@ -51,10 +51,10 @@ std::string spoken_text(std::string text)
 }
 
 std::string segment_entries(whisper_context* ctx, int i, const whisper_params& params,
-                            const std::string& font, const stereo_channels& pcmf32s)
+                            const std::string& font, const stereo_channels& pcmf32s,
+                            std::int64_t audio_end)
 {
-    const std::int64_t t0 = whisper_full_get_segment_t0(ctx, i);
-    const std::int64_t t1 = whisper_full_get_segment_t1(ctx, i);
+    const auto [t0, t1] = segment_times(ctx, i, audio_end);
     const whisper_token eot = whisper_token_eot(ctx);
     const int n = whisper_full_n_tokens(ctx, i);
 
@@ -148,7 +148,8 @@ std::string filter_path_value(const std::string& text)
 }
 
 void output_wts(whisper_context* ctx, const std::string& fname, const std::string& fname_inp,
-                const whisper_params& params, float t_sec, const stereo_channels& pcmf32s)
+                const whisper_params& params, float t_sec, const stereo_channels& pcmf32s,
+                std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
@@ -169,7 +170,7 @@ void output_wts(whisper_context* ctx, const std::string& fname, const std::strin
     {
         if ( i > 0 )
             chain += ",";
-        chain += segment_entries(ctx, i, params, font, pcmf32s);
+        chain += segment_entries(ctx, i, params, font, pcmf32s, audio_end);
     }
 
     out.write("#!/bin/bash\n\n");

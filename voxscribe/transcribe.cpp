@@ -166,21 +166,22 @@ void run_writers(whisper_context* ctx, const whisper_params& params, const std::
 {
     if ( params.out_txt )
         output_txt(ctx, base + ".txt", params, pcmf32s);
+    const std::int64_t end = audio_end_of(n_samples);
     if ( params.out_vtt )
-        output_vtt(ctx, base + ".vtt", params, pcmf32s);
+        output_vtt(ctx, base + ".vtt", params, pcmf32s, end);
     if ( params.out_srt )
-        output_srt(ctx, base + ".srt", params, pcmf32s);
+        output_srt(ctx, base + ".srt", params, pcmf32s, end);
     if ( params.out_wts )
     {
         output_wts(ctx, base + ".wts", fname_inp, params, float(n_samples + 1000) / k_sample_rate,
-                   pcmf32s);
+                   pcmf32s, end);
     }
     if ( params.out_csv )
-        output_csv(ctx, base + ".csv", params, pcmf32s);
+        output_csv(ctx, base + ".csv", params, pcmf32s, end);
     if ( params.out_json )
-        output_json(ctx, base + ".json", params, pcmf32s, params.out_json_full);
+        output_json(ctx, base + ".json", params, pcmf32s, params.out_json_full, end);
     if ( params.out_lrc )
-        output_lrc(ctx, base + ".lrc", params, pcmf32s);
+        output_lrc(ctx, base + ".lrc", params, pcmf32s, end);
     if ( params.log_score )
         output_score(ctx, base + ".score.txt", params, pcmf32s);
 }
@@ -239,7 +240,7 @@ int transcribe_file(whisper_context* ctx, whisper_params& params, std::size_t in
     if ( !params.no_prints )
         print_banner(params, fname_inp, pcmf32.size());
 
-    segment_callback_data cb_data{&params, &pcmf32s, 0};
+    segment_callback_data cb_data{&params, &pcmf32s, audio_end_of(pcmf32.size())};
     whisper_full_params wparams = full_params(params, cb_data);
 
     std::vector<const whisper_grammar_element*> grammar_rules;
@@ -357,8 +358,7 @@ void whisper_print_segment_callback(whisper_context* ctx, whisper_state* /*state
     {
         if ( prints_timestamps(params) || params.diarize )
         {
-            const std::int64_t t0 = whisper_full_get_segment_t0(ctx, i);
-            const std::int64_t t1 = whisper_full_get_segment_t1(ctx, i);
+            const auto [t0, t1] = segment_times(ctx, i, data.audio_end);
             if ( prints_timestamps(params) )
             {
                 std::printf("[%s --> %s]  ", to_timestamp(t0).c_str(), to_timestamp(t1).c_str());

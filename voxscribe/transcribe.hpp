@@ -2,6 +2,7 @@
 // with live segment output, and the transcript writers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct segment_callback_data
 {
     const whisper_params* params;
     const std::vector<std::vector<float>>* pcmf32s;
+    // The end of the audio in 10-millisecond units: no segment is shown ending later.
+    std::int64_t audio_end = 0;
     int progress_prev = 0;
     // Segments already printed live. The library's count of new segments cannot be trusted:
     // with DTW timestamps it passes a segment index instead.

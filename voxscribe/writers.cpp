@@ -1,5 +1,6 @@
 #include "voxscribe/writers.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -51,6 +52,17 @@ void replace_all(std::string& text, const std::string& search, const std::string
         text.replace(pos, search.size(), replacement);
         pos += replacement.size();
     }
+}
+
+std::int64_t audio_end_of(std::size_t n_samples)
+{
+    return static_cast<std::int64_t>(n_samples) * 100 / k_sample_rate;
+}
+
+segment_span segment_times(whisper_context* ctx, int i, std::int64_t audio_end)
+{
+    const std::int64_t t1 = std::min(whisper_full_get_segment_t1(ctx, i), audio_end);
+    return {std::min(whisper_full_get_segment_t0(ctx, i), t1), t1};
 }
 
 bool marks_speakers(const whisper_params& params, const stereo_channels& pcmf32s)
@@ -106,7 +118,7 @@ void output_txt(whisper_context* ctx, const std::string& fname, const whisper_pa
 }
 
 void output_vtt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s)
+                const stereo_channels& pcmf32s, std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
@@ -114,8 +126,7 @@ void output_vtt(whisper_context* ctx, const std::string& fname, const whisper_pa
     out.write("WEBVTT\n\n");
     for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
     {
-        const std::int64_t t0 = whisper_full_get_segment_t0(ctx, i);
-        const std::int64_t t1 = whisper_full_get_segment_t1(ctx, i);
+        const auto [t0, t1] = segment_times(ctx, i, audio_end);
         out.write(to_timestamp(t0) + " --> " + to_timestamp(t1) + "\n");
         if ( marks_speakers(params, pcmf32s) )
         {
@@ -128,15 +139,14 @@ void output_vtt(whisper_context* ctx, const std::string& fname, const whisper_pa
 }
 
 void output_srt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s)
+                const stereo_channels& pcmf32s, std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
         return;
     for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
     {
-        const std::int64_t t0 = whisper_full_get_segment_t0(ctx, i);
-        const std::int64_t t1 = whisper_full_get_segment_t1(ctx, i);
+        const auto [t0, t1] = segment_times(ctx, i, audio_end);
         out.print("%lld\n", static_cast<long long>(params.offset_n) + i + 1);
         out.write(to_timestamp(t0, true) + " --> " + to_timestamp(t1, true) + "\n");
         out.write(speaker_mark(ctx, i, params, pcmf32s, false));
@@ -147,7 +157,7 @@ void output_srt(whisper_context* ctx, const std::string& fname, const whisper_pa
 }
 
 void output_csv(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s)
+                const stereo_channels& pcmf32s, std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
@@ -156,8 +166,7 @@ void output_csv(whisper_context* ctx, const std::string& fname, const whisper_pa
     out.write(speakers ? "start,end,speaker,text\n" : "start,end,text\n");
     for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
     {
-        const std::int64_t t0 = whisper_full_get_segment_t0(ctx, i);
-        const std::int64_t t1 = whisper_full_get_segment_t1(ctx, i);
+        const auto [t0, t1] = segment_times(ctx, i, audio_end);
         out.print("%" PRId64 ",%" PRId64 ",", 10 * t0, 10 * t1);
         if ( speakers )
             out.write(estimate_diarization_speaker(pcmf32s, t0, t1, true) + ",");
@@ -169,7 +178,7 @@ void output_csv(whisper_context* ctx, const std::string& fname, const whisper_pa
 }
 
 void output_lrc(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s)
+                const stereo_channels& pcmf32s, std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
@@ -177,7 +186,7 @@ void output_lrc(whisper_context* ctx, const std::string& fname, const whisper_pa
     out.write("[by:whisper.cpp]\n");
     for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
     {
-        const std::int64_t msec = whisper_full_get_segment_t0(ctx, i) * 10;
+        const std::int64_t msec = segment_times(ctx, i, audio_end).t0 * 10;
         out.print("[%02" PRId64 ":%02" PRId64 ".%02" PRId64 "]", msec / 60000,
                   (msec % 60000) / 1000, (msec % 1000) / 10);
         out.write(speaker_mark(ctx, i, params, pcmf32s, false));

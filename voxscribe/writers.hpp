@@ -36,22 +36,36 @@ std::string shell_double_quote_escaped(const std::string& text);
 std::string filter_text_value(const std::string& text);
 std::string filter_path_value(const std::string& text);
 
+// The end of n samples of audio, in 10-millisecond units.
+std::int64_t audio_end_of(std::size_t n_samples);
+
+// Segment i's start and end, neither of them later than audio_end: the library ends a
+// segment at the end of its 30-second window, also where the recording is shorter.
+struct segment_span
+{
+    std::int64_t t0;
+    std::int64_t t1;
+};
+segment_span segment_times(whisper_context* ctx, int i, std::int64_t audio_end);
+
+// The writers that tell times take the end of the audio (audio_end_of) as well.
 void output_txt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                 const stereo_channels& pcmf32s);
 void output_vtt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s);
+                const stereo_channels& pcmf32s, std::int64_t audio_end);
 void output_srt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s);
+                const stereo_channels& pcmf32s, std::int64_t audio_end);
 void output_csv(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s);
+                const stereo_channels& pcmf32s, std::int64_t audio_end);
 void output_lrc(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                const stereo_channels& pcmf32s);
+                const stereo_channels& pcmf32s, std::int64_t audio_end);
 void output_score(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                   const stereo_channels& pcmf32s);
 void output_json(whisper_context* ctx, const std::string& fname, const whisper_params& params,
-                 const stereo_channels& pcmf32s, bool full);
+                 const stereo_channels& pcmf32s, bool full, std::int64_t audio_end);
 void output_wts(whisper_context* ctx, const std::string& fname, const std::string& fname_inp,
-                const whisper_params& params, float t_sec, const stereo_channels& pcmf32s);
+                const whisper_params& params, float t_sec, const stereo_channels& pcmf32s,
+                std::int64_t audio_end);
 
 // Shared by the writers: opens the transcript (reporting "failed to open" or "saving output
 // to" under the writer's name) and finishes it (reporting a failed write).

@@ -291,6 +291,55 @@ TEST_F(VoxscribeTranscripts, LiveOutputWithDtwTellsEverySegmentOnce)
     EXPECT_EQ(r.out, live + "\n");
 }
 
+// The library ends a recording's last segment at the end of its 30-second window; no writer
+// and no live line tells a time after the end of a 3.5-second recording.
+TEST_F(VoxscribeTranscripts, NoTimeLiesAfterTheEndOfTheAudio)
+{
+    ASSERT_EQ(run_bash(dir.path(), "sox '" + mono_speech() + "' short.wav trim 0 3.5").status, 0);
+    run_result r =
+        transcribe({"-p", "2", "-ovtt", "-osrt", "-ocsv", "-olrc", "-oj", "-owts", "-of", "short"},
+                   "short.wav");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<segment> segs = json_segments(dir.path(), "short.json");
+    ASSERT_FALSE(segs.empty());
+    EXPECT_EQ(segs.back().to_ms, 3500);
+    for ( const segment& s : segs )
+        EXPECT_LE(s.from_ms, s.to_ms);
+
+    struct timed_text
+    {
+        std::string text;
+        const char* time; // one time, its fields as groups 1-4 or its seconds as group 1
+    } texts[] = {
+        {r.out, R"((\d\d):(\d\d):(\d\d)\.(\d\d\d))"},
+        {read_file(dir / "short.vtt"), R"((\d\d):(\d\d):(\d\d)\.(\d\d\d))"},
+        {read_file(dir / "short.srt"), R"((\d\d):(\d\d):(\d\d),(\d\d\d))"},
+        {read_file(dir / "short.lrc"), R"(\[()(\d\d):(\d\d)\.(\d\d)\])"},
+        {read_file(dir / "short.csv"), R"((?:^|\n)(\d+),(\d+),)"},
+        {read_file(dir / "short.wts"), R"(between\(t,([0-9.]+),([0-9.]+)\))"},
+    };
+    for ( const timed_text& t : texts )
+    {
+        SCOPED_TRACE(t.text);
+        int found = 0;
+        const std::regex time(t.time);
+        for ( std::sregex_iterator m(t.text.begin(), t.text.end(), time), end; m != end; ++m )
+        {
+            double seconds = 0;
+            if ( (*m).size() == 5 ) // hours, minutes, seconds, a fraction
+                seconds = ((*m)[1].length() ? std::stod((*m)[1]) * 3600 : 0) +
+                          std::stod((*m)[2]) * 60 + std::stod((*m)[3]) +
+                          std::stod("0." + (*m)[4].str());
+            else // two times in milliseconds (CSV) or in seconds (the script)
+                seconds = std::max(std::stod((*m)[1]), std::stod((*m)[2])) /
+                          ((*m)[0].str().find("between") == std::string::npos ? 1000 : 1);
+            EXPECT_LE(seconds, 3.5) << (*m)[0];
+            ++found;
+        }
+        EXPECT_GT(found, 0);
+    }
+}
+
 TEST_F(VoxscribeTranscripts, ClosedOutputPipeStillWritesEveryTranscript)
 {
     // Standard output is a pipe whose reading end is already closed.
