@@ -304,6 +304,7 @@ TEST(RiveFormat, HeaderChecks)
     struct Case { const char* name; QByteArray data; bool ok; QString message; };
     const std::vector<Case> cases = {
         {"wrong magic", QByteArray("RIVF") + hex("070000" "00"), false, "Unsupported format"},
+        {"empty file", QByteArray(), false, "The file is empty"},
         {"short header", QByteArray("RIVE") + hex("07"), false, "Could not read header"},
         {"version 6.3", QByteArray("RIVE") + hex("060300" "00"), false,
          "Loading unsupported rive file version 6.3, the only supported version is 7"},
