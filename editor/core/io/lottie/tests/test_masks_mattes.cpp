@@ -252,10 +252,28 @@ std::vector<MaskCase> repeater_cases()
     };
 }
 
+/// Layers and modifiers that place what others draw.
+std::vector<MaskCase> placement_cases()
+{
+    // A red outline of a square 50 across, in a group moved to the middle, drawn through a
+    // trim path after the group.
+    const QByteArray trimmed_group = file_of(
+        R"([{"ty":4,"ind":1,"nm":"Trimmed","ip":0,"op":10,"st":0,"sr":1,"ks":)" + transform() +
+        R"(,"shapes":[{"ty":"gr","it":[{"ty":"rc","p":{"k":[0,0]},"s":{"k":[50,50]},"r":{"k":0}},)"
+        R"({"ty":"st","c":{"k":[1,0,0,1]},"o":{"k":100},"w":{"k":10},"lc":2,"lj":1,"ml":4},)"
+        R"({"ty":"tr","p":{"k":[50,50]},"a":{"k":[0,0]},"s":{"k":[100,100]},"r":{"k":0},"o":{"k":100}}]},)"
+        R"({"ty":"tm","s":{"k":0},"e":{"k":100},"o":{"k":0},"m":1}]}])");
+    return {
+        {"TrimAfterMovedGroup", trimmed_group, "11110"},
+    };
+}
+
 std::vector<MaskCase> all_cases()
 {
     std::vector<MaskCase> cases = mask_cases();
     for ( const MaskCase& c : repeater_cases() )
+        cases.push_back(c);
+    for ( const MaskCase& c : placement_cases() )
         cases.push_back(c);
     return cases;
 }
@@ -341,6 +359,8 @@ TEST_P(LottieMasksAndMattes, DrawAsThePlayersAndRoundTrip)
 INSTANTIATE_TEST_SUITE_P(Cases, LottieMasksAndMattes, ::testing::ValuesIn(mask_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Repeaters, LottieMasksAndMattes, ::testing::ValuesIn(repeater_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Placement, LottieMasksAndMattes, ::testing::ValuesIn(placement_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // lottie-web draws each file as the table says, and draws our export of it the same.
