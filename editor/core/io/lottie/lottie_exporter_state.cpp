@@ -201,11 +201,13 @@ QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement*
                                             QCborArray& layers, model::Layer* parent,
                                             const QCborMap& matte)
 {
-    if ( !node->visible.get() )
-        return {};
     auto layer = qobject_cast<model::Layer*>(node);
-    if ( layer && !layer->render.get() )
+    if ( !node->visible.get() || (layer && !layer->render.get()) )
+    {
+        if ( layer )
+            convert_undrawn_parents(layer, layers, parent);
         return {};
+    }
 
     QCborMap json = convert_single_layer(type, node, layers, parent, false);
     if ( !matte.isEmpty() )
@@ -260,23 +262,7 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
     }
 
     auto layer = static_cast<model::Layer*>(node);
-    model::Layer* parent_layer = parent ? parent : layer->parent.get();
-    const int parent_index = layer_index(parent_layer);
-
-    QCborMap json;
-    json[QLatin1String("ddd")] = 0;
-    json[QLatin1String("ty")] = 3;
-    json[QLatin1String("ind")] = layer_index(layer);
-    json[QLatin1String("st")] = 0;
-    convert_animation_container(layer->animation.get(), json);
-    convert_object_properties(layer, fields[QStringLiteral("DocumentNode")], json);
-    convert_object_properties(layer, fields[QStringLiteral("__Layer__")], json);
-    QCborMap transform;
-    convert_transform(layer->transform.get(), &layer->opacity, transform);
-    json[QLatin1String("ks")] = transform;
-    if ( parent_index != -1 )
-        json[QLatin1String("parent")] = parent_index;
-
+    QCborMap json = layer_head(layer, parent);
     if ( layer->shapes.empty() )
         return json;
 
@@ -429,6 +415,73 @@ bool LottieExporterState::fold_masks(model::Layer* layer, QCborArray& masks,
     masks = combined;
     content = rest;
     return true;
+}
+
+QCborMap LottieExporterState::layer_head(model::Layer* layer, model::Layer* parent)
+{
+    model::Layer* parent_layer = parent ? parent : layer->parent.get();
+    const int parent_index = layer_index(parent_layer);
+
+    QCborMap json;
+    json[QLatin1String("ddd")] = 0;
+    json[QLatin1String("ty")] = 3;
+    json[QLatin1String("ind")] = layer_index(layer);
+    json[QLatin1String("st")] = 0;
+    convert_animation_container(layer->animation.get(), json);
+    convert_object_properties(layer, fields[QStringLiteral("DocumentNode")], json);
+    convert_object_properties(layer, fields[QStringLiteral("__Layer__")], json);
+    QCborMap transform;
+    convert_transform(layer->transform.get(), &layer->opacity, transform);
+    json[QLatin1String("ks")] = transform;
+    if ( parent_index != -1 )
+        json[QLatin1String("parent")] = parent_index;
+    return json;
+}
+
+namespace {
+
+void gather_parents(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                    std::set<const model::Layer*>& parents)
+{
+    for ( const model::ShapeElement* element : shapes )
+        if ( auto layer = qobject_cast<const model::Layer*>(element) )
+        {
+            if ( const model::Layer* parent = layer->parent.get() )
+                parents.insert(parent);
+            gather_parents(layer->shapes, parents);
+        }
+}
+
+} // namespace
+
+bool LottieExporterState::places_others(const model::Layer* layer)
+{
+    if ( !parents_in_use )
+    {
+        parents_in_use.emplace();
+        for ( const model::Composition* comp : document->assets()->compositions()->values )
+            gather_parents(comp->shapes, *parents_in_use);
+    }
+    if ( parents_in_use->count(layer) )
+        return true;
+    for ( const model::ShapeElement* element : layer->shapes )
+        if ( auto inner = qobject_cast<const model::Layer*>(element) )
+            if ( places_others(inner) )
+                return true;
+    return false;
+}
+
+void LottieExporterState::convert_undrawn_parents(model::Layer* layer, QCborArray& layers,
+                                                  model::Layer* parent)
+{
+    // A layer that is not drawn still places the layers parented to it: it stays as a null
+    // layer, which draws nothing, or they would name an index no layer has.
+    if ( !places_others(layer) )
+        return;
+    layers.prepend(branch(layer_head(layer, parent)));
+    for ( model::ShapeElement* element : layer->shapes )
+        if ( auto inner = qobject_cast<model::Layer*>(element) )
+            convert_undrawn_parents(inner, layers, layer);
 }
 
 QCborMap LottieExporterState::wrap_layer_shape(model::ShapeElement* shape, model::Layer* parent)

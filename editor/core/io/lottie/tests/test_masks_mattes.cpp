@@ -286,6 +286,12 @@ std::vector<MaskCase> placement_cases()
                  moved + "}]",
              empty_asset),
          "00010"},
+        // A hidden layer still places the layers parented to it.
+        {"ChildOfHiddenLayer",
+         file_of("[" + red_dot(2, 25, 25, R"("parent":1,)") +
+                 R"(,{"ty":3,"ind":1,"nm":"Hidden","hd":true,"ip":0,"op":10,"st":0,"sr":1,"ks":)" +
+                 moved + "}]"),
+         "00010"},
     };
 }
 
