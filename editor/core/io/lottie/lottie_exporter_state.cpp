@@ -343,7 +343,8 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
         if ( !matte.isEmpty() && inner && types[i] == RegularLayer &&
              inner->mask->mask.get() == model::MaskSettings::NoMask && has_layers(inner) )
         {
-            if ( transparent_layer(inner, layer) )
+            // One that others follow must stay, or they would name an index no layer has.
+            if ( transparent_layer(inner, layer) && !places_others(inner) )
             {
                 for ( model::ShapeElement* child : inner->shapes )
                     convert_layer(layer_type(child), child, layers, layer, matte);
@@ -398,7 +399,7 @@ bool LottieExporterState::fold_masks(model::Layer* layer, QCborArray& masks,
     if ( !all_shapes )
     {
         auto inner = rest.size() == 1 ? qobject_cast<model::Layer*>(rest[0]) : nullptr;
-        if ( !inner || !transparent_layer(inner, layer) )
+        if ( !inner || !transparent_layer(inner, layer) || places_others(inner) )
             return false;
         if ( inner->mask->mask.get() != model::MaskSettings::NoMask )
         {
