@@ -389,7 +389,9 @@ void LoadContext::place()
             }
             else
             {
-                keyed_property->keyframes.push_back(object);
+                // A newer kind of keyframe is known without its value: it marks the time only.
+                if ( object->type->id <= last_full_type )
+                    keyed_property->keyframes.push_back(object);
                 if ( !current->last_keyframe.empty() )
                     current->last_keyframe.back() = std::max(current->last_keyframe.back(),
                                                              object->get<unsigned long long>(QStringLiteral("frame"), 0));

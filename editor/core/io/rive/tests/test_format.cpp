@@ -544,6 +544,32 @@ TEST(RiveImport, ComponentIds)
     }
 }
 
+// A keyframe of a newer kind is known without its value: the star keeps its six points
+// rather than taking a value of 0 at each such keyframe.
+TEST(RiveImport, NewerKeyframeKeepsTheValue)
+{
+    const QByteArray data = raw_file({
+        raw_record(1, {{7, float_value(100)}, {8, float_value(100)}}),
+        raw_record(
+            52, {{5, varuint(0)}, {20, float_value(50)}, {21, float_value(50)}, {125, varuint(6)}}),
+        raw_record(31, {{57, varuint(10)}}),
+        raw_record(25, {{51, varuint(1)}}),
+        raw_record(26, {{53, varuint(125)}}),
+        raw_record(450, {{67, varuint(0)}}),
+        raw_record(450, {{67, varuint(10)}}),
+    });
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    auto& shapes = document.assets()->compositions()->values[1]->shapes;
+    ASSERT_EQ(shapes.size(), 1);
+    auto group = qobject_cast<model::Group*>(shapes[0]);
+    ASSERT_TRUE(group && group->shapes.size() == 1);
+    auto star = qobject_cast<model::PolyStar*>(group->shapes[0]);
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->points.get_at(5), 6);
+}
+
 // A newer type built on one the import draws is drawn as that type: the ellipse inside a
 // layout stays, in a layer, and the layout's own box paint is left out with the layout.
 TEST(RiveImport, NewerContainer)
