@@ -375,6 +375,13 @@ TEST(LottieExportParents, EveryParentIsWritten)
                   R"(,{"ty":3,"ind":1,"hd":true,"ip":0,"op":10,"st":0,"sr":1,)" + transform + "}]",
               "[]")},
         {"child of a matted pre-composition", file(matted, "[" + red_asset + "]")},
+        // The matted layer follows its parent through groups, drawn as shapes of another.
+        {"child of a matted layer with a parent of its own",
+         file("[" + layer(R"("ind":4,"td":1)", still) + "," +
+                  layer(R"("ind":5,"tt":1,"parent":7)", still) + "," +
+                  layer(R"("ind":6,"parent":5)", still) +
+                  R"(,{"ty":3,"ind":7,"ip":0,"op":10,"st":0,"sr":1,)" + transform + "}]",
+              "[]")},
         {"the same inside a pre-composition",
          file(R"([{"ty":0,"ind":1,"refId":"outer","w":100,"h":100,"ip":0,"op":10,"st":0,"sr":1,)" +
                   still + "}]",
