@@ -676,14 +676,21 @@ void AepParser::parse_animated_property(Property* property, const RiffChunk* chu
     }
     else if ( !side_value && cdat )
     {
-        BinaryReader r = cdat->data_reader();
-        auto numbers = r.read_array(&BinaryReader::read_float64, components);
-        if ( property->kind == ValueKind::Color )
-            property->value = numbers_to_color(numbers);
-        else if ( property->kind == ValueKind::Custom )
+        // A custom value (a text document, a gradient) is held elsewhere: its data here is
+        // no list of numbers.
+        if ( property->kind == ValueKind::Custom )
+        {
             property->value = values.empty() ? PropertyValue() : std::move(values[0]);
+        }
         else
-            property->value = numbers_to_value(numbers);
+        {
+            BinaryReader r = cdat->data_reader();
+            auto numbers = r.read_array(&BinaryReader::read_float64, components);
+            if ( property->kind == ValueKind::Color )
+                property->value = numbers_to_color(numbers);
+            else
+                property->value = numbers_to_value(numbers);
+        }
     }
 
     if ( utf8 )

@@ -200,7 +200,7 @@ QMap<QString, QList<FieldInfo>> build_fields()
         {"Fill", L{row("r", "fill_rule", fill_rule_map)}},
         {"Stroke", L{
             row("lc", "cap", cap_map), row("lj", "join", join_map), row("ml", "miter_limit"),
-            row("w", "width"), ignored("d"),
+            custom("ml2"), row("w", "width"), ignored("d"),
         }},
         {"Bitmap", L{row("h", "height"), row("w", "width"), custom("id"), custom("p"), custom("u"), custom("e")}},
         {"Gradient", L{

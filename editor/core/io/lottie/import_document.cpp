@@ -483,15 +483,18 @@ void LottieImporterState::load_layer(QJsonObject owned, model::Layer* layer)
 
     if ( !layer->shapes.empty() )
     {
-        // A pre-composition's masks are in its own space: the wrapper takes its transform
-        // and clips it like any masked layer.
+        // The wrapper stands for the pre-composition layer: it takes its transform, so that
+        // the layers parented to it follow it, and its masks, which are in its own space.
         const QJsonArray masks = json[QLatin1String("masksProperties")].toArray();
         auto precomp = qobject_cast<model::PreCompLayer*>(layer->shapes[0]);
-        if ( precomp && !masks.isEmpty() )
+        if ( precomp )
         {
             layer->transform->assign_from(precomp->transform.get());
             const model::Transform identity(document);
             precomp->transform->assign_from(&identity);
+        }
+        if ( precomp && !masks.isEmpty() )
+        {
             std::unique_ptr<model::ShapeElement> taken = layer->shapes.remove(0);
             load_masks(layer, masks, json)->shapes.insert(std::move(taken), -1);
         }

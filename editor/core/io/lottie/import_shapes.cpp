@@ -17,6 +17,7 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/model/styles/styler.hpp"
 
 namespace kelvane::io::lottie::detail {
@@ -198,6 +199,8 @@ void LottieImporterState::load_styler(model::Styler* styler, const QJsonObject& 
     load_class_rows(styler, unconsumed);
     if ( json.contains(QLatin1String("fillEnabled")) )
         styler->visible.set(json[QLatin1String("fillEnabled")].toBool());
+    if ( auto stroke = qobject_cast<model::Stroke*>(styler) )
+        load_miter_limit(stroke, json);
 
     if ( json[QLatin1String("ty")].toString().startsWith('g') )
     {
@@ -223,6 +226,20 @@ void LottieImporterState::load_styler(model::Styler* styler, const QJsonObject& 
     if ( styler->name.get().isEmpty() )
         document->set_best_name(styler, {});
     load_basic_check(unconsumed);
+}
+
+void LottieImporterState::load_miter_limit(model::Stroke* stroke, const QJsonObject& json)
+{
+    // The animatable form of the miter limit; the model's limit holds one value, the one the
+    // stroke starts with.
+    const QJsonValue limit = json[QLatin1String("ml2")][QLatin1String("k")];
+    QJsonValue value = limit;
+    if ( limit.isArray() && !limit[0].isDouble() )
+        value = limit[0][QLatin1String("s")];
+    if ( value.isArray() )
+        value = value[0];
+    if ( value.isDouble() && value.toDouble() > 0 )
+        stroke->miter_limit.set(float(value.toDouble()));
 }
 
 void LottieImporterState::load_gradient_highlight(model::Styler* styler, const QJsonObject& json)

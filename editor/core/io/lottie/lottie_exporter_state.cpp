@@ -1,5 +1,7 @@
 #include "editor/core/io/lottie/lottie_exporter_state.hpp"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -30,6 +32,7 @@
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/styler.hpp"
 #include "editor/core/model/random_id.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::io::lottie::detail {
 
@@ -106,9 +109,55 @@ void LottieExporterState::convert_meta(QCborMap& output)
 void LottieExporterState::convert_composition(model::Composition* comp, QCborMap& output)
 {
     QCborArray layers;
+    const auto outer_written = std::exchange(written_indices, {});
+    const auto outer_named = std::exchange(named_parents, {});
     for ( model::ShapeElement* element : comp->shapes )
         convert_layer(layer_type(element), element, layers, nullptr, {});
+    write_missing_parents(layers, comp);
+    written_indices = outer_written;
+    named_parents = outer_named;
     output[QLatin1String("layers")] = layers;
+}
+
+void LottieExporterState::write_layer(QCborArray& layers, const QCborMap& json)
+{
+    written_indices.insert(json.value(QLatin1String("ind")).toInteger());
+    layers.prepend(branch(json));
+}
+
+void LottieExporterState::write_missing_parents(QCborArray& layers, model::Composition* comp)
+{
+    // A layer drawn as shapes of another (one a matted layer follows its parents through)
+    // has no index in the list: its children would name one no layer has. A null layer
+    // stands for it and for each group around it, each following the next, so that they
+    // move as it does.
+    for ( std::size_t i = 0; i < named_parents.size(); i++ )
+    {
+        model::Group* node = named_parents[i];
+        for ( int steps = 0; node && steps < utils::limits::max_ancestor_steps; steps++ )
+        {
+            const qint64 index = layer_index(node);
+            if ( written_indices.count(index) )
+                break;
+            auto holder = qobject_cast<model::Group*>(node->docnode_parent());
+            auto layer = qobject_cast<model::Layer*>(node);
+            model::Group* next = holder ? holder : layer ? layer->parent.get() : nullptr;
+            QCborMap json;
+            json[QLatin1String("ddd")] = 0;
+            json[QLatin1String("ty")] = 3;
+            json[QLatin1String("ind")] = index;
+            json[QLatin1String("st")] = 0;
+            json[QLatin1String("nm")] = node->name.get();
+            convert_animation_container(comp->animation.get(), json);
+            QCborMap transform;
+            convert_transform(node->transform.get(), nullptr, transform);
+            json[QLatin1String("ks")] = transform;
+            if ( next )
+                json[QLatin1String("parent")] = layer_index(next);
+            write_layer(layers, json);
+            node = next;
+        }
+    }
 }
 
 LottieExporterState::LayerType LottieExporterState::layer_type(const model::ShapeElement* node)
@@ -201,11 +250,13 @@ QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement*
                                             QCborArray& layers, model::Layer* parent,
                                             const QCborMap& matte)
 {
-    if ( !node->visible.get() )
-        return {};
     auto layer = qobject_cast<model::Layer*>(node);
-    if ( layer && !layer->render.get() )
+    if ( !node->visible.get() || (layer && !layer->render.get()) )
+    {
+        if ( layer )
+            convert_undrawn_parents(layer, layers, parent);
         return {};
+    }
 
     QCborMap json = convert_single_layer(type, node, layers, parent, false);
     if ( !matte.isEmpty() )
@@ -224,7 +275,7 @@ QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement*
             json[QLatin1String("op")] =
                 std::min(json.value(QLatin1String("op")).toDouble(last), last);
         }
-        layers.prepend(branch(json));
+        write_layer(layers, json);
         // Every copy gets an index of its own: rlottie draws none of the layers of a file
         // in which two copies share one.
         QCborMap copy = matte;
@@ -234,11 +285,11 @@ QCborMap LottieExporterState::convert_layer(LayerType type, model::ShapeElement*
             layer_indices.insert(model::random_uuid(), fresh);
             copy[QLatin1String("ind")] = fresh;
         }
-        layers.prepend(branch(copy));
+        write_layer(layers, copy);
     }
     else
     {
-        layers.prepend(branch(json));
+        write_layer(layers, json);
     }
     return json;
 }
@@ -260,23 +311,7 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
     }
 
     auto layer = static_cast<model::Layer*>(node);
-    model::Layer* parent_layer = parent ? parent : layer->parent.get();
-    const int parent_index = layer_index(parent_layer);
-
-    QCborMap json;
-    json[QLatin1String("ddd")] = 0;
-    json[QLatin1String("ty")] = 3;
-    json[QLatin1String("ind")] = layer_index(layer);
-    json[QLatin1String("st")] = 0;
-    convert_animation_container(layer->animation.get(), json);
-    convert_object_properties(layer, fields[QStringLiteral("DocumentNode")], json);
-    convert_object_properties(layer, fields[QStringLiteral("__Layer__")], json);
-    QCborMap transform;
-    convert_transform(layer->transform.get(), &layer->opacity, transform);
-    json[QLatin1String("ks")] = transform;
-    if ( parent_index != -1 )
-        json[QLatin1String("parent")] = parent_index;
-
+    QCborMap json = layer_head(layer, parent);
     if ( layer->shapes.empty() )
         return json;
 
@@ -357,7 +392,8 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
         if ( !matte.isEmpty() && inner && types[i] == RegularLayer &&
              inner->mask->mask.get() == model::MaskSettings::NoMask && has_layers(inner) )
         {
-            if ( transparent_layer(inner, layer) )
+            // One that others follow must stay, or they would name an index no layer has.
+            if ( transparent_layer(inner, layer) && !places_others(inner) )
             {
                 for ( model::ShapeElement* child : inner->shapes )
                     convert_layer(layer_type(child), child, layers, layer, matte);
@@ -368,8 +404,8 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
             if ( inner->visible.get() && inner->render.get() &&
                  inner->opacity.keyframe_count() == 0 && inner->opacity.get() == 1 )
             {
-                layers.prepend(
-                    branch(convert_single_layer(RegularLayer, inner, layers, layer, false, matte)));
+                write_layer(layers,
+                            convert_single_layer(RegularLayer, inner, layers, layer, false, matte));
                 continue;
             }
         }
@@ -412,7 +448,7 @@ bool LottieExporterState::fold_masks(model::Layer* layer, QCborArray& masks,
     if ( !all_shapes )
     {
         auto inner = rest.size() == 1 ? qobject_cast<model::Layer*>(rest[0]) : nullptr;
-        if ( !inner || !transparent_layer(inner, layer) )
+        if ( !inner || !transparent_layer(inner, layer) || places_others(inner) )
             return false;
         if ( inner->mask->mask.get() != model::MaskSettings::NoMask )
         {
@@ -429,6 +465,75 @@ bool LottieExporterState::fold_masks(model::Layer* layer, QCborArray& masks,
     masks = combined;
     content = rest;
     return true;
+}
+
+QCborMap LottieExporterState::layer_head(model::Layer* layer, model::Layer* parent)
+{
+    model::Layer* parent_layer = parent ? parent : layer->parent.get();
+    const int parent_index = layer_index(parent_layer);
+
+    QCborMap json;
+    json[QLatin1String("ddd")] = 0;
+    json[QLatin1String("ty")] = 3;
+    json[QLatin1String("ind")] = layer_index(layer);
+    json[QLatin1String("st")] = 0;
+    convert_animation_container(layer->animation.get(), json);
+    convert_object_properties(layer, fields[QStringLiteral("DocumentNode")], json);
+    convert_object_properties(layer, fields[QStringLiteral("__Layer__")], json);
+    QCborMap transform;
+    convert_transform(layer->transform.get(), &layer->opacity, transform);
+    json[QLatin1String("ks")] = transform;
+    if ( parent_index != -1 )
+        json[QLatin1String("parent")] = parent_index;
+    if ( !parent && parent_layer )
+        named_parents.push_back(parent_layer);
+    return json;
+}
+
+namespace {
+
+void gather_parents(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                    std::set<const model::Layer*>& parents)
+{
+    for ( const model::ShapeElement* element : shapes )
+        if ( auto layer = qobject_cast<const model::Layer*>(element) )
+        {
+            if ( const model::Layer* parent = layer->parent.get() )
+                parents.insert(parent);
+            gather_parents(layer->shapes, parents);
+        }
+}
+
+} // namespace
+
+bool LottieExporterState::places_others(const model::Layer* layer)
+{
+    if ( !parents_in_use )
+    {
+        parents_in_use.emplace();
+        for ( const model::Composition* comp : document->assets()->compositions()->values )
+            gather_parents(comp->shapes, *parents_in_use);
+    }
+    if ( parents_in_use->count(layer) )
+        return true;
+    for ( const model::ShapeElement* element : layer->shapes )
+        if ( auto inner = qobject_cast<const model::Layer*>(element) )
+            if ( places_others(inner) )
+                return true;
+    return false;
+}
+
+void LottieExporterState::convert_undrawn_parents(model::Layer* layer, QCborArray& layers,
+                                                  model::Layer* parent)
+{
+    // A layer that is not drawn still places the layers parented to it: it stays as a null
+    // layer, which draws nothing, or they would name an index no layer has.
+    if ( !places_others(layer) )
+        return;
+    write_layer(layers, layer_head(layer, parent));
+    for ( model::ShapeElement* element : layer->shapes )
+        if ( auto inner = qobject_cast<model::Layer*>(element) )
+            convert_undrawn_parents(inner, layers, layer);
 }
 
 QCborMap LottieExporterState::wrap_layer_shape(model::ShapeElement* shape, model::Layer* parent)

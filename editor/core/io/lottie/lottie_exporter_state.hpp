@@ -66,6 +66,17 @@ public:
     QCborMap convert_single_layer(LayerType type, model::ShapeElement* node, QCborArray& layers,
                                   model::Layer* parent, bool force_shapes,
                                   const QCborMap& handed_matte = {});
+    /// The fields of a layer up to its transform and parent, as a null layer (type 3).
+    QCborMap layer_head(model::Layer* layer, model::Layer* parent);
+    /// Whether a layer, or a layer inside it, is the parent of another layer.
+    bool places_others(const model::Layer* layer);
+    /// Prepends a converted layer to its list and notes its index as written there.
+    void write_layer(QCborArray& layers, const QCborMap& json);
+    /// Null layers for the parents named in a list but drawn inside another layer's shapes,
+    /// each placed by what holds it, up to a layer written in the list.
+    void write_missing_parents(QCborArray& layers, model::Composition* comp);
+    /// A layer that is not drawn, written as null layers where others follow it.
+    void convert_undrawn_parents(model::Layer* layer, QCborArray& layers, model::Layer* parent);
     QCborMap wrap_layer_shape(model::ShapeElement* shape, model::Layer* parent);
     void convert_fake_layer(model::DocumentNode* node, model::Layer* parent, QCborMap& output);
     QCborMap convert_image_layer(model::Image* image, model::Layer* parent);
@@ -105,6 +116,12 @@ public:
     model::Document* document;
     bool strip;
     QMap<QUuid, int> layer_indices;
+    /// The layer indices written in the list being converted, and the layers its layers
+    /// name as parents.
+    std::set<qint64> written_indices;
+    std::vector<model::Layer*> named_parents;
+    /// The layers other layers are parented to, gathered on first use.
+    std::optional<std::set<const model::Layer*>> parents_in_use;
     /// The indices of the matte copies written so far.
     std::set<qint64> matte_indices;
     /// The indices of the mattes of inverted masks, which the layers they matte draw outside.

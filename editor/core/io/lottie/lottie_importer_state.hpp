@@ -34,6 +34,7 @@ class Object;
 class PreCompLayer;
 class Repeater;
 class ShapeElement;
+class Stroke;
 class Styler;
 class Transform;
 class VisualNode;
@@ -206,6 +207,7 @@ private:
 
     void position_from_split(const QJsonObject& position, model::Transform* transform);
     void load_gradient_highlight(model::Styler* styler, const QJsonObject& json);
+    void load_miter_limit(model::Stroke* stroke, const QJsonObject& json);
     void load_image_file(model::Bitmap* bitmap, const QString& folder, const QString& file);
 };
 

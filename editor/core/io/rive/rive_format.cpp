@@ -26,6 +26,12 @@ struct Header
 Header read_header(BinaryInputStream& stream, ImportExport* format)
 {
     Header header;
+    if ( stream.size() == 0 )
+    {
+        if ( format )
+            format->error(RiveFormat::tr("The file is empty"));
+        return header;
+    }
     if ( stream.read(4) != "RIVE" )
     {
         if ( format )

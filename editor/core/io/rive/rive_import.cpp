@@ -46,6 +46,67 @@ bool derives(const Object* object, TypeId id)
     return false;
 }
 
+/// True when a record takes a component id in its artboard. A record of a type known nowhere
+/// counts when it has a parent: the key of a component's parent means the same in every type.
+bool counts_as_component(const Object& object)
+{
+    if ( object.type )
+        return derives(&object, TypeId::Component);
+    return std::find(object.skipped_keys.begin(), object.skipped_keys.end(), 5) !=
+           object.skipped_keys.end();
+}
+
+/// The type a record is drawn as: its own, or for a type newer than the table's the nearest
+/// base that the import draws (a layout as a node, a newer nested artboard as a nested one).
+TypeId drawn_as(const Object* object)
+{
+    static const std::set<TypeId> drawn{
+        TypeId::Node,       TypeId::Shape,          TypeId::Ellipse,        TypeId::Rectangle,
+        TypeId::Triangle,   TypeId::PointsPath,     TypeId::Fill,           TypeId::Stroke,
+        TypeId::Star,       TypeId::Polygon,        TypeId::Image,          TypeId::NestedArtboard,
+        TypeId::SolidColor, TypeId::LinearGradient, TypeId::RadialGradient, TypeId::GradientStop,
+    };
+    if ( object->type->id <= last_full_type )
+        return object->type->id;
+    for ( const ObjectDefinition* def : object->type->definitions )
+        if ( drawn.count(def->type_id) )
+            return def->type_id;
+    return object->type->id;
+}
+
+/// Features the model has no place for: their records are left out, said once per file.
+enum class Missing
+{
+    None,
+    Clipping,
+    Trim,
+    Bones,
+    Text,
+    Layout,
+};
+
+Missing missing_feature(const Object* object)
+{
+    static const std::map<TypeId, Missing> features{
+        {TypeId::ClippingShape, Missing::Clipping},
+        {TypeId::TrimPath, Missing::Trim},
+        {TypeId::Bone, Missing::Bones},
+        {TypeId::Skin, Missing::Bones},
+        {TypeId::Mesh, Missing::Bones},
+        {TypeId::Text, Missing::Text},
+        {TypeId(134), Missing::Text},
+        {TypeId(569), Missing::Text},
+        {TypeId(409), Missing::Layout},
+    };
+    for ( const ObjectDefinition* def : object->type->definitions )
+    {
+        auto found = features.find(def->type_id);
+        if ( found != features.end() )
+            return found->second;
+    }
+    return Missing::None;
+}
+
 /// The first layer of a state machine, as far as its entry needs it.
 struct StateMachineEntry
 {
@@ -58,7 +119,8 @@ struct Artboard
 {
     Object* object = nullptr;
     std::size_t first = 0;
-    unsigned long long component_count = 0;
+    /// The records the file counts as components, by id: the artboard itself first.
+    std::vector<Object*> components;
     std::vector<const Object*> animations;
     /// The last keyframe of each animation, for those without a duration.
     std::vector<unsigned long long> last_keyframe;
@@ -117,8 +179,9 @@ struct LoadContext
     std::unique_ptr<model::Group> path_group(Object* object, const QRectF& box);
     /// The timeline of the artboard being built: nodes become layers that last all of it.
     float layer_last_frame = -1;
-    bool warned_clipping = false;
-    bool warned_trim = false;
+    std::set<Missing> warned_missing;
+    /// Says once per file that a feature is left out.
+    void warn_missing(Missing feature);
     math::bezier::Point load_vertex(Object* vertex);
     void load_styler(Object* object, model::Styler* styler);
     void load_color(Object* paint, model::Styler* styler);
@@ -137,6 +200,34 @@ struct LoadContext
     }
     std::map<std::pair<std::size_t, std::size_t>, bool> reach_cache;
 };
+
+void LoadContext::warn_missing(Missing feature)
+{
+    if ( feature == Missing::None || !warned_missing.insert(feature).second )
+        return;
+    switch ( feature )
+    {
+        case Missing::Clipping:
+            warning(tr("Clipping shapes are not imported; the shapes are drawn unclipped"));
+            break;
+        case Missing::Trim:
+            warning(tr("Trim paths are not imported; the paths are drawn whole"));
+            break;
+        case Missing::Bones:
+            warning(
+                tr("Bones, skins and meshes are not imported; the shapes keep their rest pose"));
+            break;
+        case Missing::Text:
+            warning(tr("Text is not imported"));
+            break;
+        case Missing::Layout:
+            warning(
+                tr("Layouts are not imported; their contents keep the places the file gives them"));
+            break;
+        case Missing::None:
+            break;
+    }
+}
 
 void LoadContext::place()
 {
@@ -170,21 +261,20 @@ void LoadContext::place()
             continue;
         }
         const TypeId type = object->type->id;
-        if ( type == TypeId::ClippingShape || type == TypeId::TrimPath )
-        {
-            // Not mapped: said once per file, the shapes are drawn without them.
-            bool& warned = type == TypeId::ClippingShape ? warned_clipping : warned_trim;
-            if ( !warned )
-                warning(type == TypeId::ClippingShape ? tr("Clipping shapes are not imported; the shapes are drawn unclipped")
-                                                      : tr("Trim paths are not imported; the paths are drawn whole"));
-            warned = true;
-        }
+        warn_missing(missing_feature(object));
         if ( type == TypeId::Artboard )
         {
             Artboard board;
             board.object = object;
             board.first = i;
-            board.component_count = objects.size() - i;
+            // Only components take ids: animations, keyframes and the like between them do not.
+            board.components.push_back(object);
+            for ( std::size_t j = i + 1;
+                  j < objects.size() &&
+                  !(objects[j].type && objects[j].type->id == TypeId::Artboard);
+                  j++ )
+                if ( counts_as_component(objects[j]) )
+                    board.components.push_back(&objects[j]);
             board.composition = document->assets()->add_comp_no_undo();
             board.width = object->get<float>(QStringLiteral("width"), 0);
             board.height = object->get<float>(QStringLiteral("height"), 0);
@@ -203,10 +293,11 @@ void LoadContext::place()
                 warning(tr("Unexpected Keyed Object"));
                 continue;
             }
-            auto id = object->get<unsigned long long>(QStringLiteral("objectId"), current->component_count);
-            if ( id < current->component_count && objects[current->first + id].type )
-                keyed_object = &objects[current->first + id];
-            else if ( id < current->component_count )
+            auto id = object->get<unsigned long long>(QStringLiteral("objectId"),
+                                                      current->components.size());
+            if ( id < current->components.size() && current->components[id]->type )
+                keyed_object = current->components[id];
+            else if ( id < current->components.size() )
                 unknown_target = true;
             else
                 warning(tr("Invalid Keyed Object id %1").arg(id));
@@ -225,8 +316,10 @@ void LoadContext::place()
             skipped_property = found == keyed_object->type->property_from_key.end();
             if ( skipped_property )
             {
-                // Its keyframes go with it, without a message each.
-                warning(tr("Unknown Keyed Property id %1").arg(key));
+                // Its keyframes go with it, without a message each. A newer type is known
+                // without its own properties: their keys are no news.
+                if ( keyed_object->type->id <= last_full_type )
+                    warning(tr("Unknown Keyed Property id %1").arg(key));
                 continue;
             }
             keyed_object->animations.push_back({found->second, {}, current->animations.empty() ? 0 : current->animations.size() - 1});
@@ -296,7 +389,9 @@ void LoadContext::place()
             }
             else
             {
-                keyed_property->keyframes.push_back(object);
+                // A newer kind of keyframe is known without its value: it marks the time only.
+                if ( object->type->id <= last_full_type )
+                    keyed_property->keyframes.push_back(object);
                 if ( !current->last_keyframe.empty() )
                     current->last_keyframe.back() = std::max(current->last_keyframe.back(),
                                                              object->get<unsigned long long>(QStringLiteral("frame"), 0));
@@ -305,8 +400,8 @@ void LoadContext::place()
         else if ( object->has(QStringLiteral("parentId")) )
         {
             unsigned long long id = object->get<unsigned long long>(QStringLiteral("parentId"), 0);
-            if ( current && id < current->component_count )
-                objects[current->first + id].children.push_back(object);
+            if ( current && id < current->components.size() )
+                current->components[id]->children.push_back(object);
             else
                 warning(tr("Could not find parent with id %1").arg(id));
         }
@@ -534,7 +629,7 @@ bool LoadContext::reaches(std::size_t index, std::size_t target, std::set<std::s
         {
             if ( objects[i].type && objects[i].type->id == TypeId::Artboard )
                 break;
-            if ( !objects[i].type || objects[i].type->id != TypeId::NestedArtboard )
+            if ( !objects[i].type || drawn_as(&objects[i]) != TypeId::NestedArtboard )
                 continue;
             auto next = objects[i].get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
             if ( next < artboards.size() )
@@ -547,8 +642,10 @@ bool LoadContext::reaches(std::size_t index, std::size_t target, std::set<std::s
 std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int depth)
 {
     const QString name = object->get<QString>(QStringLiteral("name"), {});
-    const TypeId type = object->type->id;
+    const TypeId type = drawn_as(object);
     std::unique_ptr<model::ShapeElement> result;
+    if ( missing_feature(object) == Missing::Text )
+        return result;
 
     if ( type == TypeId::Node || type == TypeId::Shape )
     {
@@ -721,7 +818,12 @@ void LoadContext::load_children(Object* parent, model::ObjectListProperty<model:
             error(tr("Parent circular reference detected"));
             continue;
         }
-        if ( child->type->id == TypeId::NestedArtboard )
+        // A newer container drawn as a node (a layout) fills and strokes its own box, which
+        // is left out with the layout.
+        if ( parent->type->id > last_full_type && drawn_as(parent) == TypeId::Node &&
+             derives(child, TypeId::ShapePaint) )
+            continue;
+        if ( drawn_as(child) == TypeId::NestedArtboard )
         {
             // A nested artboard that shows its own artboard, directly or through others,
             // would never end; it is refused.
@@ -842,8 +944,8 @@ bool RiveLoader::load_document(model::Document* document)
     context.document = document;
     context.format = format;
     document->assets()->add_comp_no_undo();
-    // Typeless records stay as placeholders: component ids count every record of an
-    // artboard, so dropping one would shift every id after it.
+    // Typeless records stay as placeholders: one that has a parent takes a component id, so
+    // dropping it would shift every id after it.
     while ( !stream.has_error() && !stream.eof() )
         context.objects.push_back(read_object());
     context.place();

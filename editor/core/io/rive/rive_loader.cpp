@@ -169,7 +169,9 @@ Object RiveLoader::read_object()
             report(tr("Unknown property %1 of %2 (%3)").arg(key).arg(type_key).arg(type_name), app::log::Error);
             return stop_at(start);
         }
-        if ( type )
+        // A type newer than the table is known without its own properties: skipping them is
+        // no news.
+        if ( type && type->id <= last_full_type )
             report_skip(type_id, type_name, key, extra_props.count(key));
         object.skipped_keys.push_back(key);
         skip_value(field);

@@ -146,6 +146,8 @@ std::unordered_map<TypeId, ObjectDefinition, TypeIdHash> build_table()
     std::unordered_map<TypeId, ObjectDefinition, TypeIdHash> table;
     for ( const auto& row : rows )
         table.emplace(row.type_id, row);
+    for ( auto& row : newer_definitions() )
+        table.emplace(row.type_id, std::move(row));
     return table;
 }
 

@@ -167,6 +167,14 @@ struct TypeIdHash
     std::size_t operator()(TypeId id) const noexcept { return std::hash<qint32>()(qint32(id)); }
 };
 
+/// The last type key of the types this editor reads with their properties.
+constexpr TypeId last_full_type = TypeId::ListenerAlignTarget;
+
+/// Types newer than last_full_type, known only by their base: a record of one takes its
+/// place among the components of an artboard as the file counts them, and one built on a
+/// type this editor reads can be read as that type.
+std::vector<ObjectDefinition> newer_definitions();
+
 /// Every type the editor knows, built when a Rive file is first read or written.
 const std::unordered_map<TypeId, ObjectDefinition, TypeIdHash>& defined_objects();
 

@@ -1,8 +1,29 @@
 #include "editor/core/model/styles/styler.hpp"
 
 #include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/visual_node.hpp"
 
 namespace kelvane::model {
+
+namespace {
+
+/// The transforms of the groups between a styler and a modifier that paints it, from the
+/// styler's frame to the modifier's; identity when the styler sits in the modifier's list.
+QTransform frame_within(const ShapeElement* styler, const Modifier* modifier, FrameTime t)
+{
+    QTransform matrix;
+    const DocumentNode* target = modifier->docnode_parent();
+    for ( const DocumentNode* node = styler->docnode_parent(); node; node = node->docnode_parent() )
+    {
+        if ( node == target )
+            return matrix;
+        if ( auto visual = dynamic_cast<const VisualNode*>(node) )
+            matrix *= visual->group_transform_matrix(t);
+    }
+    return QTransform();
+}
+
+} // namespace
 
 Styler::Styler(Document* document)
     : ShapeOperator(document)
@@ -98,9 +119,18 @@ math::bezier::MultiBezier Styler::paint_shapes(FrameTime t, Modifier* modifier) 
 {
     if ( !modifier )
         return collect_shapes(t, QTransform());
-    return paints_own_shapes_through_modifier()
-        ? modifier->collect_shapes_from(affected(), t, QTransform())
-        : modifier->collect_shapes(t, QTransform());
+    if ( paints_own_shapes_through_modifier() )
+        return modifier->collect_shapes_from(affected(), t, QTransform());
+    // The modifier's geometry carries the transforms of the groups it reaches through, which
+    // the painter of a styler inside one of them has already taken.
+    math::bezier::MultiBezier shapes = modifier->collect_shapes(t, QTransform());
+    const QTransform within = frame_within(this, modifier, t);
+    if ( within.isIdentity() )
+        return shapes;
+    if ( !within.isInvertible() )
+        return {};
+    shapes.transform(within.inverted());
+    return shapes;
 }
 
 QPainterPath Styler::paint_path(FrameTime t, Modifier* modifier) const

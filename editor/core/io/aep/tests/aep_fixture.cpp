@@ -419,9 +419,10 @@ Node gradient(const QString& xml)
     return list("GCst", {tdbs, list("GCky", {utf8(xml)})});
 }
 
-Node text_document(const QByteArray& cos)
+Node text_document(const QByteArray& cos, int value_bytes)
 {
-    Node tdbs = list("tdbs", {data("tdsb", Record(4)), tdb4(1, Kind::Custom, false, false), data("cdat", Record(8))});
+    Node tdbs = list("tdbs", {data("tdsb", Record(4)), tdb4(1, Kind::Custom, false, false),
+                              data("cdat", Record(value_bytes))});
     Node btdk = list("btdk", {data("raw", Record::raw(cos))});
     return list("btds", {btdk, tdbs});
 }

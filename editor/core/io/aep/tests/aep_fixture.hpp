@@ -190,6 +190,6 @@ Node shape(const Bezier& bezier);
 QString gradient_xml(const std::vector<std::vector<double>>& colors, const std::vector<std::vector<double>>& alphas);
 Node gradient(const QString& xml);
 
-Node text_document(const QByteArray& cos);
+Node text_document(const QByteArray& cos, int value_bytes = 8);
 
 } // namespace aep_fixture

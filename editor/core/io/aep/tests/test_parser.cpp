@@ -127,7 +127,10 @@ TEST(AepParser, GroupWalk)
 TEST(AepParser, TextDocument)
 {
     QByteArray good = "/0 << /1 [[[[[(Arial)]]]]] >> /1 << /1 [[[(Hello) 0 0 0 0 [[[[[0 0 0 0 0 [3]]] 5]]] [[]]]]] >>";
-    ParsedGroup parsed({entry("good", fx::text_document(good)), entry("bad", fx::text_document("(x"))});
+    // A static document's value record is too short for a number: its kind says to look
+    // for the document elsewhere.
+    ParsedGroup parsed(
+        {entry("good", fx::text_document(good, 4)), entry("bad", fx::text_document("(x"))});
     ASSERT_EQ(parsed.group["good"].class_type(), PropertyBase::TextProperty);
     const auto& text = static_cast<const TextProperty&>(parsed.group["good"]);
     EXPECT_EQ(text.fonts, std::vector<QString>{QStringLiteral("Arial")});

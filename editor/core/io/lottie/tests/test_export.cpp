@@ -4,6 +4,9 @@
 
 #include <QCborArray>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGradientStops>
 
 #include "editor/core/io/lottie/cbor_write_json.hpp"
@@ -335,6 +338,74 @@ TEST_F(LottieExport, PrecompositionAssets)
     EXPECT_EQ(layer[QLatin1String("st")].toDouble(), 5);
     EXPECT_EQ(layer[QLatin1String("sr")].toDouble(), 2);
     EXPECT_NE(layer[QLatin1String("ind")], wrapped[QLatin1String("ind")]);
+}
+
+// Every layer a layer names as parent is written in the same list: a parent left out
+// leaves its children where no player can place them.
+TEST(LottieExportParents, EveryParentIsWritten)
+{
+    const QByteArray transform =
+        R"("ks":{"o":{"k":100},"r":{"k":0},"p":{"k":[20,0,0]},"a":{"k":[0,0,0]},"s":{"k":[100,100,100]}})";
+    const QByteArray still =
+        R"("ks":{"o":{"k":100},"r":{"k":0},"p":{"k":[0,0,0]},"a":{"k":[0,0,0]},"s":{"k":[100,100,100]}})";
+    const QByteArray square =
+        R"("shapes":[{"ty":"rc","p":{"k":[50,50]},"s":{"k":[50,50]},"r":{"k":0}},{"ty":"fl","c":{"k":[1,0,0,1]},"o":{"k":100},"r":1}])";
+    const auto layer = [&](const QByteArray& keys, const QByteArray& placed) {
+        return R"({"ty":4,"ip":0,"op":10,"st":0,"sr":1,)" + keys + "," + placed + "," + square +
+               "}";
+    };
+    const auto file = [](const QByteArray& layers, const QByteArray& assets) {
+        return R"({"v":"5.7.1","fr":30,"ip":0,"op":10,"w":100,"h":100,"assets":)" + assets +
+               R"(,"layers":)" + layers + "}";
+    };
+    const QByteArray red_asset = R"({"id":"red","layers":[)" + layer(R"("ind":1)", still) + "]}";
+    // A matte, the pre-composition it mattes, and a layer parented to that pre-composition.
+    const QByteArray matted =
+        "[" + layer(R"("ind":4,"td":1)", still) +
+        R"(,{"ty":0,"ind":5,"refId":"red","w":100,"h":100,"ip":0,"op":10,"st":0,"sr":1,"tt":1,)" +
+        still + "}," + layer(R"("ind":6,"parent":5)", transform) + "]";
+    struct Case
+    {
+        const char* what;
+        QByteArray json;
+    };
+    const std::vector<Case> cases{
+        {"hidden parent",
+         file("[" + layer(R"("ind":2,"parent":1)", transform) +
+                  R"(,{"ty":3,"ind":1,"hd":true,"ip":0,"op":10,"st":0,"sr":1,)" + transform + "}]",
+              "[]")},
+        {"child of a matted pre-composition", file(matted, "[" + red_asset + "]")},
+        // The matted layer follows its parent through groups, drawn as shapes of another.
+        {"child of a matted layer with a parent of its own",
+         file("[" + layer(R"("ind":4,"td":1)", still) + "," +
+                  layer(R"("ind":5,"tt":1,"parent":7)", still) + "," +
+                  layer(R"("ind":6,"parent":5)", still) +
+                  R"(,{"ty":3,"ind":7,"ip":0,"op":10,"st":0,"sr":1,)" + transform + "}]",
+              "[]")},
+        {"the same inside a pre-composition",
+         file(R"([{"ty":0,"ind":1,"refId":"outer","w":100,"h":100,"ip":0,"op":10,"st":0,"sr":1,)" +
+                  still + "}]",
+              "[" + red_asset + R"(,{"id":"outer","layers":)" + matted + "}]")},
+    };
+    const auto expect_parents_written = [](const QJsonArray& layers) {
+        std::set<int> indices;
+        for ( const QJsonValue& written : layers )
+            indices.insert(written[QLatin1String("ind")].toInt());
+        for ( const QJsonValue& written : layers )
+            if ( written.toObject().contains(QLatin1String("parent")) )
+                EXPECT_TRUE(indices.count(written[QLatin1String("parent")].toInt()))
+                    << "parent " << written[QLatin1String("parent")].toInt();
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.what);
+        auto document = import_lottie(c.json);
+        const QJsonObject exported =
+            QJsonDocument::fromJson(export_lottie(main_comp(document.get()))).object();
+        expect_parents_written(exported[QLatin1String("layers")].toArray());
+        for ( const QJsonValue& asset : exported[QLatin1String("assets")].toArray() )
+            expect_parents_written(asset[QLatin1String("layers")].toArray());
+    }
 }
 
 TEST_F(LottieExport, TextIsWrittenAsPaths)

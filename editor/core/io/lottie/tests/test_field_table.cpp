@@ -24,7 +24,7 @@ TEST(LottieFieldTable, HasEveryClassAndRow)
     int rows = 0;
     for ( const auto& list : fields )
         rows += list.size();
-    EXPECT_EQ(rows, 122);
+    EXPECT_EQ(rows, 123);
     EXPECT_EQ(shape_types.size(), 14);
     EXPECT_EQ(fields["Transform"][0].lottie, "a");
     EXPECT_EQ(fields["Composition"][5].name, "fps");

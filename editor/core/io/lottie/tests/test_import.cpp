@@ -179,6 +179,24 @@ TEST(LottieImport, ShapeOrderAndMessages)
     EXPECT_FALSE(fill->name.get().isEmpty());
 }
 
+// The animatable miter limit ("ml2", which newer files write beside or instead of "ml") is
+// the stroke's limit, static or animated (its first value).
+TEST(LottieImport, MiterLimitForms)
+{
+    QStringList messages;
+    auto document = import_lottie(shape_file(R"([
+        {"ty":"st","c":{"k":[0,0,1]},"w":{"k":2},"ml":4,"ml2":{"a":0,"k":7}},
+        {"ty":"st","c":{"k":[0,0,1]},"w":{"k":2},"ml2":{"a":1,"k":[{"t":0,"s":[3]},{"t":10,"s":[9]}]}},
+        {"ty":"rc","s":{"k":[10,10]}}])"),
+                                  &messages);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    auto fixed = shape_at<model::Stroke>(document.get(), 2);
+    auto animated = shape_at<model::Stroke>(document.get(), 1);
+    ASSERT_TRUE(fixed && animated);
+    EXPECT_FLOAT_EQ(fixed->miter_limit.get(), 7);
+    EXPECT_FLOAT_EQ(animated->miter_limit.get(), 3);
+}
+
 TEST(LottieImport, KeyframeForms)
 {
     QStringList messages;

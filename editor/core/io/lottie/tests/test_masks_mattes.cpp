@@ -252,10 +252,55 @@ std::vector<MaskCase> repeater_cases()
     };
 }
 
+/// A shape layer of a red square 10 across at (x, y), with extra layer keys.
+QByteArray red_dot(int index, int x, int y, const QByteArray& extra = {})
+{
+    return R"({"ty":4,"ind":)" + QByteArray::number(index) +
+           R"(,"nm":"Dot","ip":0,"op":10,"st":0,"sr":1,"ks":)" + transform() + "," + extra +
+           R"("shapes":[{"ty":"rc","p":{"k":[)" + QByteArray::number(x) + "," +
+           QByteArray::number(y) +
+           R"(]},"s":{"k":[10,10]},"r":{"k":0}},{"ty":"fl","c":{"k":[1,0,0,1]},"o":{"k":100},"r":1}]})";
+}
+
+/// Layers and modifiers that place what others draw.
+std::vector<MaskCase> placement_cases()
+{
+    // A red outline of a square 50 across, in a group moved to the middle, drawn through a
+    // trim path after the group.
+    const QByteArray trimmed_group = file_of(
+        R"([{"ty":4,"ind":1,"nm":"Trimmed","ip":0,"op":10,"st":0,"sr":1,"ks":)" + transform() +
+        R"(,"shapes":[{"ty":"gr","it":[{"ty":"rc","p":{"k":[0,0]},"s":{"k":[50,50]},"r":{"k":0}},)"
+        R"({"ty":"st","c":{"k":[1,0,0,1]},"o":{"k":100},"w":{"k":10},"lc":2,"lj":1,"ml":4},)"
+        R"({"ty":"tr","p":{"k":[50,50]},"a":{"k":[0,0]},"s":{"k":[100,100]},"r":{"k":0},"o":{"k":100}}]},)"
+        R"({"ty":"tm","s":{"k":0},"e":{"k":100},"o":{"k":0},"m":1}]}])");
+    const QByteArray moved =
+        R"({"o":{"k":100},"r":{"k":0},"p":{"k":[50,50,0]},"a":{"k":[0,0,0]},"s":{"k":[100,100,100]}})";
+    const QByteArray empty_asset = R"([{"id":"empty","layers":[]}])";
+    return {
+        {"TrimAfterMovedGroup", trimmed_group, "11110"},
+        // The dot at (25, 25) of a layer parented to a pre-composition moved to the middle.
+        {"ChildOfPrecomposition",
+         file_of(
+             "[" + red_dot(2, 25, 25, R"("parent":1,)") +
+                 R"(,{"ty":0,"ind":1,"nm":"Pre","refId":"empty","w":100,"h":100,"ip":0,"op":10,"st":0,"sr":1,"ks":)" +
+                 moved + "}]",
+             empty_asset),
+         "00010"},
+        // A hidden layer still places the layers parented to it.
+        {"ChildOfHiddenLayer",
+         file_of("[" + red_dot(2, 25, 25, R"("parent":1,)") +
+                 R"(,{"ty":3,"ind":1,"nm":"Hidden","hd":true,"ip":0,"op":10,"st":0,"sr":1,"ks":)" +
+                 moved + "}]"),
+         "00010"},
+    };
+}
+
 std::vector<MaskCase> all_cases()
 {
     std::vector<MaskCase> cases = mask_cases();
     for ( const MaskCase& c : repeater_cases() )
+        cases.push_back(c);
+    for ( const MaskCase& c : placement_cases() )
         cases.push_back(c);
     return cases;
 }
@@ -341,6 +386,8 @@ TEST_P(LottieMasksAndMattes, DrawAsThePlayersAndRoundTrip)
 INSTANTIATE_TEST_SUITE_P(Cases, LottieMasksAndMattes, ::testing::ValuesIn(mask_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Repeaters, LottieMasksAndMattes, ::testing::ValuesIn(repeater_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Placement, LottieMasksAndMattes, ::testing::ValuesIn(placement_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // lottie-web draws each file as the table says, and draws our export of it the same.

@@ -154,14 +154,21 @@ TEST(RiveEncoding, ReaderFailures)
 TEST(RiveTypeTable, Invariants)
 {
     std::set<unsigned long long> keys;
+    std::size_t full = 0;
     for ( const auto& [id, def] : defined_objects() )
     {
         EXPECT_GE(int(id), 1);
-        EXPECT_LE(int(id), 126);
         if ( def.extends != TypeId(0) )
         {
             EXPECT_TRUE(defined_objects().count(def.extends)) << def.name.toStdString();
         }
+        // The newer types are known by their place in the tree alone.
+        if ( id > last_full_type )
+        {
+            EXPECT_TRUE(def.properties.empty()) << def.name.toStdString();
+            continue;
+        }
+        full++;
         for ( const Property& prop : def.properties )
         {
             EXPECT_TRUE(keys.insert(prop.id).second) << prop.id;
@@ -169,8 +176,8 @@ TEST(RiveTypeTable, Invariants)
             EXPECT_LE(prop.id, 240u);
         }
     }
-    EXPECT_EQ(defined_objects().size(), 121u);
-    for ( int missing : {0, 9, 32, 33, 94, 101, 127} )
+    EXPECT_EQ(full, 121u);
+    for ( int missing : {0, 9, 32, 33, 94, 101, 2000} )
         EXPECT_FALSE(defined_objects().count(TypeId(missing))) << missing;
 
     TypeSystem types;

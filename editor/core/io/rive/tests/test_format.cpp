@@ -258,7 +258,7 @@ TEST(RiveImport, ReadStops)
     }
 }
 
-// An asset of a kind the editor does not know (a font here) keeps its place in the asset
+// An asset of a kind known nowhere (with a font's bytes here) keeps its place in the asset
 // list: the image after it is the one its index names, and the font's bytes are no picture.
 TEST(RiveImport, UnknownAssetKeepsImageIndices)
 {
@@ -270,7 +270,7 @@ TEST(RiveImport, UnknownAssetKeepsImageIndices)
     const QByteArray font_bytes("\0\1\0\0 not a picture", 19);
     const QByteArray data = raw_file({
         raw_record(23),
-        raw_record(141, {{203, text_value("font")}, {204, varuint(5)}}),
+        raw_record(2000, {{203, text_value("font")}, {204, varuint(5)}}),
         raw_record(106, {{212, text_value(font_bytes)}}),
         raw_record(105, {{203, text_value("pic")}}),
         raw_record(106, {{212, text_value(png.data())}}),
@@ -280,7 +280,7 @@ TEST(RiveImport, UnknownAssetKeepsImageIndices)
     model::Document document;
     Opened opened = open_bytes(data, document);
     ASSERT_TRUE(opened.ok);
-    EXPECT_EQ(opened.messages, QStringList{"Unknown object of type 141"});
+    EXPECT_EQ(opened.messages, QStringList{"Unknown object of type 2000"});
     auto& shapes = document.assets()->compositions()->values[1]->shapes;
     ASSERT_EQ(shapes.size(), 1);
     auto image = qobject_cast<model::Image*>(shapes[0]);
@@ -304,6 +304,7 @@ TEST(RiveFormat, HeaderChecks)
     struct Case { const char* name; QByteArray data; bool ok; QString message; };
     const std::vector<Case> cases = {
         {"wrong magic", QByteArray("RIVF") + hex("070000" "00"), false, "Unsupported format"},
+        {"empty file", QByteArray(), false, "The file is empty"},
         {"short header", QByteArray("RIVE") + hex("07"), false, "Could not read header"},
         {"version 6.3", QByteArray("RIVE") + hex("060300" "00"), false,
          "Loading unsupported rive file version 6.3, the only supported version is 7"},
@@ -496,22 +497,103 @@ TEST(RiveRoundTrip, ShapesAndArtboards)
     EXPECT_EQ(read_ellipse->size.get(), QSizeF(20, 10));
 }
 
-TEST(RiveImport, UnknownRecordKeepsIds)
+// Component ids count the records the file counts as components: animations, data and
+// records of types known nowhere without a parent take none, so the ellipse's parent id
+// names the shape only when it counts right.
+TEST(RiveImport, ComponentIds)
 {
-    // Artboard 0, an unknown type 9 (id 1) whose value the table of contents sizes, a Shape
-    // (id 2), and an ellipse under id 2.
-    QByteArray data = QByteArray("RIVE") + hex("070000" "d80f00" "00000000"
-        "0100" "09d80f0700" "03050000" "04050200");
+    struct Case
+    {
+        const char* what;
+        QByteArray record;
+        /// The shape's id after the record.
+        unsigned shape_id;
+        QStringList messages;
+    };
+    const std::vector<Case> cases{
+        {"type known nowhere, sized by the table of contents",
+         raw_record(2000, {{2008, varuint(7)}}),
+         1,
+         {"Unknown object of type 2000"}},
+        {"type known nowhere with a parent",
+         raw_record(2000, {{5, varuint(0)}, {2008, varuint(7)}}),
+         2,
+         {"Unknown object of type 2000"}},
+        {"newer type that is no component", raw_record(138, {{2008, varuint(7)}}), 1, {}},
+        {"newer component", raw_record(163, {{5, varuint(0)}, {2008, varuint(7)}}), 2, {}},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.what);
+        const QByteArray data = QByteArray("RIVE") +
+                                hex("070000"
+                                    "d80f00"
+                                    "00000000") +
+                                raw_record(1) + c.record + raw_record(3, {{5, varuint(0)}}) +
+                                raw_record(4, {{5, varuint(c.shape_id)}});
+        model::Document document;
+        Opened opened = open_bytes(data, document);
+        ASSERT_TRUE(opened.ok);
+        EXPECT_EQ(opened.messages, c.messages);
+        auto& shapes = document.assets()->compositions()->values[1]->shapes;
+        ASSERT_EQ(shapes.size(), 1);
+        auto group = qobject_cast<model::Group*>(shapes[0]);
+        ASSERT_TRUE(group);
+        ASSERT_EQ(group->shapes.size(), 1);
+        EXPECT_TRUE(in_group<model::Ellipse>(group->shapes[0]));
+    }
+}
+
+// A keyframe of a newer kind is known without its value: the star keeps its six points
+// rather than taking a value of 0 at each such keyframe.
+TEST(RiveImport, NewerKeyframeKeepsTheValue)
+{
+    const QByteArray data = raw_file({
+        raw_record(1, {{7, float_value(100)}, {8, float_value(100)}}),
+        raw_record(
+            52, {{5, varuint(0)}, {20, float_value(50)}, {21, float_value(50)}, {125, varuint(6)}}),
+        raw_record(31, {{57, varuint(10)}}),
+        raw_record(25, {{51, varuint(1)}}),
+        raw_record(26, {{53, varuint(125)}}),
+        raw_record(450, {{67, varuint(0)}}),
+        raw_record(450, {{67, varuint(10)}}),
+    });
     model::Document document;
     Opened opened = open_bytes(data, document);
     ASSERT_TRUE(opened.ok);
-    EXPECT_EQ(opened.messages, QStringList{"Unknown object of type 9"});
     auto& shapes = document.assets()->compositions()->values[1]->shapes;
     ASSERT_EQ(shapes.size(), 1);
     auto group = qobject_cast<model::Group*>(shapes[0]);
-    ASSERT_TRUE(group);
-    ASSERT_EQ(group->shapes.size(), 1);
-    EXPECT_TRUE(in_group<model::Ellipse>(group->shapes[0]));
+    ASSERT_TRUE(group && group->shapes.size() == 1);
+    auto star = qobject_cast<model::PolyStar*>(group->shapes[0]);
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->points.get_at(5), 6);
+}
+
+// A newer type built on one the import draws is drawn as that type: the ellipse inside a
+// layout stays, in a layer, and the layout's own box paint is left out with the layout.
+TEST(RiveImport, NewerContainer)
+{
+    const QByteArray data = raw_file({
+        raw_record(1, {{7, float_value(100)}, {8, float_value(100)}}),
+        raw_record(409, {{5, varuint(0)}, {13, float_value(30)}}),
+        raw_record(20, {{5, varuint(1)}}),
+        raw_record(4, {{5, varuint(1)}, {20, float_value(10)}, {21, float_value(10)}}),
+        raw_record(409, {{5, varuint(0)}}),
+    });
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_EQ(opened.messages,
+              QStringList{
+                  "Layouts are not imported; their contents keep the places the file gives them"});
+    auto& shapes = document.assets()->compositions()->values[1]->shapes;
+    ASSERT_EQ(shapes.size(), 2);
+    auto layer = qobject_cast<model::Layer*>(shapes[1]);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->transform->position.get(), QPointF(30, 0));
+    ASSERT_EQ(layer->shapes.size(), 1);
+    EXPECT_TRUE(in_group<model::Ellipse>(layer->shapes[0]));
 }
 
 TEST(RiveImport, HostileStructure)
