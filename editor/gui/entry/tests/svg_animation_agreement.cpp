@@ -1,7 +1,8 @@
 // How many animated icons the program draws as headless Chromium plays them, at each sampled
 // time: every icon is drawn through the real program and compared over white.
 //   svg_animation_agreement [FOLDER [NAME.svg ...]]
-// KV_SVG_ANIMATION_PROGRAM names another build of the program to measure.
+// KV_SVG_ANIMATION_PROGRAM names another build of the program to measure, and
+// KV_SVG_ANIMATION_TIMES other times than 0, 0.5, 1 and 1.5 s (seconds, comma-separated).
 // Without names, the icons of the measured set: the first forty animated weather icons of the
 // filled style and the first twenty-four spinners, by name.
 #include <iostream>
@@ -50,7 +51,12 @@ int main(int argc, char** argv)
         icons.push_back(QString::fromLocal8Bit(argv[i]));
     if ( icons.isEmpty() )
         icons = measured_set(QDir(folder));
-    const std::vector<double> seconds{0, 0.5, 1, 1.5};
+    std::vector<double> seconds;
+    for ( const QString& time :
+          qEnvironmentVariable("KV_SVG_ANIMATION_TIMES").split(u',', Qt::SkipEmptyParts) )
+        seconds.push_back(time.toDouble());
+    if ( seconds.empty() )
+        seconds = {0, 0.5, 1, 1.5};
     const auto results = compare_with_chromium(folder, icons, seconds, 5,
                                                qEnvironmentVariable("KV_SVG_ANIMATION_PROGRAM"));
     std::vector<int> agree(seconds.size(), 0);
