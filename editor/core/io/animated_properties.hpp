@@ -24,7 +24,8 @@ public:
         Color = 3,
     };
 
-    using value_type = std::variant<std::vector<double>, math::bezier::MultiBezier, QString, QColor>;
+    using value_type =
+        std::variant<std::vector<double>, math::bezier::MultiBezier, QString, QColor>;
 
     ValueVariant() = default;
     ValueVariant(std::vector<double> v) : value_(std::move(v)) {}
@@ -35,7 +36,10 @@ public:
 
     Type type() const { return Type(value_.index()); }
     const std::vector<double>& vector() const { return std::get<std::vector<double>>(value_); }
-    const math::bezier::MultiBezier& bezier() const { return std::get<math::bezier::MultiBezier>(value_); }
+    const math::bezier::MultiBezier& bezier() const
+    {
+        return std::get<math::bezier::MultiBezier>(value_);
+    }
     const QString& string() const { return std::get<QString>(value_); }
     const QColor& color() const { return std::get<QColor>(value_); }
     double scalar() const { return vector().at(0); }
@@ -53,6 +57,9 @@ struct PropertyKeyframe
     double time = 0;
     ValueVariant value;
     model::KeyframeTransition transition;
+    /// No animation is in effect from here: the attribute shows its own value, which value
+    /// holds when the element has it as an attribute.
+    bool base = false;
 };
 
 struct AnimatedProperty

@@ -401,8 +401,19 @@ int cli_render(const app::cli::ParsedArguments& args)
     }
     else
     {
-        ok =
-            render_frame(output, input_path, writer_format, composition, frame.toFloat(), renderer);
+        const float time = frame.toFloat();
+        const float first = composition->animation->first_frame.get();
+        const float last = composition->animation->last_frame.get();
+        // Outside its range a document shows nothing, which is never the picture asked for.
+        if ( last > first && !composition->animation->time_visible(time) )
+        {
+            print_error(tr("Frame %1 is outside the animation, which runs from frame %2 up to %3")
+                            .arg(time)
+                            .arg(first)
+                            .arg(last));
+            return 1;
+        }
+        ok = render_frame(output, input_path, writer_format, composition, time, renderer);
     }
     return ok ? 0 : 1;
 }

@@ -28,10 +28,10 @@ QStringList split_entries(const QString& text)
 
 const QRegularExpression AnimateParser::separator(QStringLiteral("\\s*,\\s*|\\s+"));
 const QRegularExpression AnimateParser::frame_separator_re(QStringLiteral("\\s*;\\s*"));
-const QRegularExpression AnimateParser::clock_re(QStringLiteral(
-    "(?<timecount>[0-9]+(?:\\.[0-9]+)?)(?<unit>h|min|s|ms)"
-    "|(?:(?<hours>[0-9]+):)?(?<minutes>[0-9]{2}):(?<seconds>[0-9]+(?:\\.[0-9]+)?)"
-    "|(?<bare>[0-9]+(?:\\.[0-9]+)?)"));
+const QRegularExpression AnimateParser::clock_re(
+    QStringLiteral("(?<timecount>[0-9]+(?:\\.[0-9]+)?)(?<unit>h|min|s|ms)"
+                   "|(?:(?<hours>[0-9]+):)?(?<minutes>[0-9]{2}):(?<seconds>[0-9]+(?:\\.[0-9]+)?)"
+                   "|(?<bare>[0-9]+(?:\\.[0-9]+)?)"));
 
 void AnimateParser::warning(const QString& text) const
 {
@@ -55,21 +55,24 @@ void AnimateParser::widen(double begin, double end) const
 double AnimateParser::clock_to_frame(const QString& text) const
 {
     static const QHash<QString, double> units = {
-        {QStringLiteral("h"), 3600}, {QStringLiteral("min"), 60},
-        {QStringLiteral("s"), 1}, {QStringLiteral("ms"), 0.001},
+        {QStringLiteral("h"), 3600},
+        {QStringLiteral("min"), 60},
+        {QStringLiteral("s"), 1},
+        {QStringLiteral("ms"), 0.001},
     };
     const QRegularExpressionMatch match = clock_re.match(text);
     if ( !match.hasMatch() )
         return 0;
     double seconds = 0;
     if ( match.hasCaptured(QStringLiteral("timecount")) )
-        seconds = match.captured(QStringLiteral("timecount")).toDouble() * units.value(match.captured(QStringLiteral("unit")));
+        seconds = match.captured(QStringLiteral("timecount")).toDouble() *
+                  units.value(match.captured(QStringLiteral("unit")));
     else if ( match.hasCaptured(QStringLiteral("bare")) )
         seconds = match.captured(QStringLiteral("bare")).toDouble();
     else
-        seconds = match.captured(QStringLiteral("hours")).toDouble() * 3600
-                  + match.captured(QStringLiteral("minutes")).toDouble() * 60
-                  + match.captured(QStringLiteral("seconds")).toDouble();
+        seconds = match.captured(QStringLiteral("hours")).toDouble() * 3600 +
+                  match.captured(QStringLiteral("minutes")).toDouble() * 60 +
+                  match.captured(QStringLiteral("seconds")).toDouble();
     return std::min(seconds * fps, max_frame);
 }
 
@@ -92,30 +95,41 @@ std::vector<double> AnimateParser::split_values(const QString& text)
     return out;
 }
 
-io::detail::ValueVariant AnimateParser::parse_value(const QString& text, io::detail::ValueVariant::Type type) const
+io::detail::ValueVariant AnimateParser::parse_value(const QString& text,
+                                                    io::detail::ValueVariant::Type type) const
 {
     switch ( type )
     {
-        case io::detail::ValueVariant::Vector: return split_values(text);
-        case io::detail::ValueVariant::Bezier: return PathDParser(text).parse();
-        case io::detail::ValueVariant::String: return text;
-        case io::detail::ValueVariant::Color: return parse_color(text);
+        case io::detail::ValueVariant::Vector:
+            return split_values(text);
+        case io::detail::ValueVariant::Bezier:
+            return PathDParser(text).parse();
+        case io::detail::ValueVariant::String:
+            return text;
+        case io::detail::ValueVariant::Color:
+            return parse_color(text);
     }
     return std::vector<double>{};
+}
+
+io::detail::ValueVariant::Type AnimateParser::value_type(const QString& attribute)
+{
+    using Type = io::detail::ValueVariant::Type;
+    if ( attribute == QLatin1String("d") )
+        return Type::Bezier;
+    if ( attribute == QLatin1String("display") )
+        return Type::String;
+    if ( attribute == QLatin1String("fill") || attribute == QLatin1String("stroke") ||
+         attribute == QLatin1String("stop-color") )
+        return Type::Color;
+    return Type::Vector;
 }
 
 std::vector<io::detail::ValueVariant> AnimateParser::get_values(const QDomElement& animation) const
 {
     using Type = io::detail::ValueVariant::Type;
     const QString attribute = animation.attribute(QStringLiteral("attributeName"));
-    Type type = Type::Vector;
-    if ( attribute == QLatin1String("d") )
-        type = Type::Bezier;
-    else if ( attribute == QLatin1String("display") )
-        type = Type::String;
-    else if ( attribute == QLatin1String("fill") || attribute == QLatin1String("stroke")
-              || attribute == QLatin1String("stop-color") )
-        type = Type::Color;
+    const Type type = value_type(attribute);
 
     std::vector<io::detail::ValueVariant> values;
     if ( animation.hasAttribute(QStringLiteral("values")) )
@@ -129,8 +143,8 @@ std::vector<io::detail::ValueVariant> AnimateParser::get_values(const QDomElemen
         }
         for ( const auto& value : values )
         {
-            if ( value.type() != values[0].type()
-                 || (type == Type::Vector && value.vector().size() != values[0].vector().size()) )
+            if ( value.type() != values[0].type() ||
+                 (type == Type::Vector && value.vector().size() != values[0].vector().size()) )
             {
                 warning(tr("Mismatching `values` in `animate`"));
                 return {};
@@ -196,34 +210,18 @@ std::vector<io::detail::ValueVariant> AnimateParser::get_values(const QDomElemen
     return values;
 }
 
-void AnimateParser::parse_animate(const QDomElement& animation, io::detail::AnimatedProperty& target, bool motion) const
+std::optional<AnimationCurve> AnimateParser::parse_curve(const QDomElement& animation,
+                                                         io::detail::AnimatedProperty& target,
+                                                         bool motion) const
 {
-    if ( !target.keyframes.empty() )
-    {
-        warning(tr("Multiple `animate` for the same property"));
-        return;
-    }
-    const double begin = animation.hasAttribute(QStringLiteral("begin"))
-                             ? clock_to_frame(animation.attribute(QStringLiteral("begin"))) : 0;
-    double end = 0;
-    if ( animation.hasAttribute(QStringLiteral("dur")) )
-        end = begin + clock_to_frame(animation.attribute(QStringLiteral("dur")));
-    else if ( animation.hasAttribute(QStringLiteral("end")) )
-        end = clock_to_frame(animation.attribute(QStringLiteral("end")));
-    if ( !(begin < end) )
-    {
-        warning(tr("Invalid timings in `animate`"));
-        return;
-    }
-    widen(begin, end);
-
-    std::vector<io::detail::ValueVariant> values;
+    AnimationCurve curve;
+    std::vector<io::detail::ValueVariant>& values = curve.values;
     if ( motion )
     {
         if ( !animation.hasAttribute(QStringLiteral("path")) )
         {
             warning(tr("Missing path for animateMotion"));
-            return;
+            return {};
         }
         if ( animation.hasAttribute(QStringLiteral("rotate")) )
         {
@@ -240,13 +238,14 @@ void AnimateParser::parse_animate(const QDomElement& animation, io::detail::Anim
                 target.auto_orient = rotate == QLatin1String("auto-reverse");
             }
         }
-        const math::bezier::MultiBezier path = PathDParser(animation.attribute(QStringLiteral("path"))).parse();
+        const math::bezier::MultiBezier path =
+            PathDParser(animation.attribute(QStringLiteral("path"))).parse();
         for ( const auto& bezier : path )
         {
             for ( const auto& point : bezier )
             {
                 values.push_back(std::vector<double>{point.pos.x(), point.pos.y()});
-                target.motion.points().push_back(point);
+                curve.points.push_back(point);
             }
         }
     }
@@ -255,48 +254,52 @@ void AnimateParser::parse_animate(const QDomElement& animation, io::detail::Anim
         values = get_values(animation);
     }
     if ( values.empty() )
-        return;
+        return {};
     const std::size_t n = values.size();
+    const QString mode = animation.attribute(QStringLiteral("calcMode"), QStringLiteral("linear"));
+    // Values that cannot be mixed, such as a display keyword, switch as discrete ones do.
+    const bool discrete =
+        mode == QLatin1String("discrete") ||
+        (!motion && value_type(animation.attribute(QStringLiteral("attributeName"))) ==
+                        io::detail::ValueVariant::String);
 
-    std::vector<double> times;
     if ( animation.hasAttribute(QStringLiteral("keyTimes")) )
     {
         const QStringList parts = split_entries(animation.attribute(QStringLiteral("keyTimes")));
         if ( std::size_t(parts.size()) != n )
         {
             warning(tr("`keyTimes` (%1) and `values` (%2) mismatch").arg(parts.size()).arg(n));
-            return;
+            return {};
         }
         for ( const QString& part : parts )
         {
             const double t = part.toDouble();
-            const double time = (1 - t) * begin + t * end;
-            times.push_back(std::isfinite(time) ? std::clamp(time, -max_frame, max_frame) : 0);
+            curve.times.push_back(std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0);
         }
     }
     else
     {
+        // Discrete values each show for an equal share of the duration, the last one too.
         for ( std::size_t i = 0; i < n; i++ )
-        {
-            const double t = n > 1 ? double(i) / double(n - 1) : 0;
-            times.push_back((1 - t) * begin + t * end);
-        }
+            curve.times.push_back(discrete ? double(i) / double(n)
+                                  : n > 1  ? double(i) / double(n - 1)
+                                           : 0);
     }
 
-    std::vector<model::KeyframeTransition> transitions(n, default_transition());
-    const QString mode = animation.attribute(QStringLiteral("calcMode"), QStringLiteral("linear"));
+    curve.transitions.assign(n, default_transition());
     if ( mode == QLatin1String("spline") )
     {
         if ( !animation.hasAttribute(QStringLiteral("keySplines")) )
         {
             warning(tr("Missing `keySplines`"));
-            return;
+            return {};
         }
-        const QStringList splines = split_entries(animation.attribute(QStringLiteral("keySplines")));
+        const QStringList splines =
+            split_entries(animation.attribute(QStringLiteral("keySplines")));
         if ( std::size_t(splines.size()) + 1 != n )
         {
             warning(tr("Wrong number of `keySplines` values"));
-            return;
+            return {};
         }
         for ( qsizetype i = 0; i < splines.size(); i++ )
         {
@@ -304,59 +307,85 @@ void AnimateParser::parse_animate(const QDomElement& animation, io::detail::Anim
             if ( numbers.size() != 4 )
             {
                 warning(tr("Invalid value for `keySplines`"));
-                return;
+                return {};
             }
-            transitions[i] = model::KeyframeTransition(QPointF(numbers[0], numbers[1]), QPointF(numbers[2], numbers[3]));
+            curve.transitions[i] = model::KeyframeTransition(QPointF(numbers[0], numbers[1]),
+                                                             QPointF(numbers[2], numbers[3]));
         }
     }
-    else if ( mode == QLatin1String("discrete") )
+    else if ( discrete )
     {
-        transitions.assign(n, default_transition(true));
+        curve.transitions.assign(n, default_transition(true));
     }
-
-    for ( std::size_t i = 0; i < n; i++ )
-        target.keyframes.push_back({times[i], values[i], transitions[i]});
+    return curve;
 }
 
-template<class F>
-AnimateParser::AnimatedProperties AnimateParser::parse_animated_elements(const QDomElement& element, const F& on_child) const
+const SmilTiming::Animation* AnimateParser::timing_of(const QDomElement& animation) const
+{
+    if ( !timing_.resolved() )
+    {
+        // Animations in the definitions may have left the drawing by the time they are read.
+        std::vector<QDomElement> elsewhere;
+        for ( const auto& list : referenced_animations )
+            elsewhere.insert(elsewhere.end(), list.begin(), list.end());
+        timing_.resolve(animation.ownerDocument().documentElement(), elsewhere,
+                        fps > 0 ? loop_time / fps : 0, fps > 0 ? max_frame / fps : max_frame);
+    }
+    return timing_.find(animation);
+}
+
+template <class F>
+AnimateParser::AnimatedProperties AnimateParser::parse_animated_elements(const QDomElement& element,
+                                                                         bool transform,
+                                                                         const F& on_child) const
 {
     AnimatedProperties props;
     props.element = element;
-    for ( QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
-        on_child(child, props);
+    Collected collected;
+    for ( QDomElement child = element.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
+        on_child(child, collected);
     if ( element.hasAttribute(QStringLiteral("id")) )
     {
         auto it = referenced_animations.find(element.attribute(QStringLiteral("id")));
         if ( it != referenced_animations.end() )
             for ( const QDomElement& child : *it )
-                on_child(child, props);
+                on_child(child, collected);
     }
+    // Several animations of one attribute take turns, so they are read together.
+    for ( const auto& [key, animations] : collected )
+        parse_animate(key, animations, props, transform);
     return props;
 }
 
-AnimateParser::AnimatedProperties AnimateParser::parse_animated_properties(const QDomElement& element) const
+AnimateParser::AnimatedProperties
+AnimateParser::parse_animated_properties(const QDomElement& element) const
 {
-    return parse_animated_elements(element, [this](const QDomElement& child, AnimatedProperties& props) {
-        if ( child.tagName() == QLatin1String("animate") && child.hasAttribute(QStringLiteral("attributeName")) )
-            parse_animate(child, props.properties[child.attribute(QStringLiteral("attributeName"))], false);
-        else if ( child.tagName() == QLatin1String("animateMotion") )
-            parse_animate(child, props.properties[QStringLiteral("motion")], true);
-    });
+    return parse_animated_elements(
+        element, false, [](const QDomElement& child, Collected& collected) {
+            if ( child.tagName() == QLatin1String("animate") &&
+                 child.hasAttribute(QStringLiteral("attributeName")) )
+                collected[child.attribute(QStringLiteral("attributeName"))].push_back(child);
+            else if ( child.tagName() == QLatin1String("animateMotion") )
+                collected[QStringLiteral("motion")].push_back(child);
+        });
 }
 
-AnimateParser::AnimatedProperties AnimateParser::parse_animated_transform(const QDomElement& element) const
+AnimateParser::AnimatedProperties
+AnimateParser::parse_animated_transform(const QDomElement& element) const
 {
-    return parse_animated_elements(element, [this](const QDomElement& child, AnimatedProperties& props) {
-        if ( child.tagName() == QLatin1String("animateTransform") && child.hasAttribute(QStringLiteral("type"))
-             && child.attribute(QStringLiteral("attributeName")) == QLatin1String("transform") )
-            parse_animate(child, props.properties[child.attribute(QStringLiteral("type"))], false);
-        else if ( child.tagName() == QLatin1String("animateMotion") )
-            parse_animate(child, props.properties[QStringLiteral("motion")], true);
-    });
+    return parse_animated_elements(
+        element, true, [](const QDomElement& child, Collected& collected) {
+            if ( child.tagName() == QLatin1String("animateTransform") &&
+                 child.hasAttribute(QStringLiteral("type")) &&
+                 child.attribute(QStringLiteral("attributeName")) == QLatin1String("transform") )
+                collected[child.attribute(QStringLiteral("type"))].push_back(child);
+            else if ( child.tagName() == QLatin1String("animateMotion") )
+                collected[QStringLiteral("motion")].push_back(child);
+        });
 }
-
-bool AnimateParser::AnimatedProperties::prepare_joined(std::vector<io::detail::JoinedProperty>& props) const
+bool AnimateParser::AnimatedProperties::prepare_joined(
+    std::vector<io::detail::JoinedProperty>& props) const
 {
     for ( auto& prop : props )
     {
@@ -370,8 +399,9 @@ bool AnimateParser::AnimatedProperties::prepare_joined(std::vector<io::detail::J
     return true;
 }
 
-bool AnimateParser::AnimatedProperties::apply_motion(model::AnimatedProperty<QPointF>& position, const QPointF& offset,
-                                                    model::Property<bool>* auto_orient) const
+bool AnimateParser::AnimatedProperties::apply_motion(model::AnimatedProperty<QPointF>& position,
+                                                     const QPointF& offset,
+                                                     model::Property<bool>* auto_orient) const
 {
     auto it = properties.find(QStringLiteral("motion"));
     if ( it == properties.end() )

@@ -4,16 +4,28 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
+#include <optional>
 
 #include <QDomElement>
 #include <QHash>
 #include <QRegularExpression>
 
 #include "editor/core/io/animated_properties.hpp"
+#include "editor/core/io/svg/smil_timing.hpp"
 #include "editor/core/model/animation/animated_position.hpp"
 #include "editor/core/model/property.hpp"
 
 namespace kelvane::io::svg::detail {
+
+/// The values of one animation over its simple duration, at times from 0 to 1.
+struct AnimationCurve
+{
+    std::vector<double> times;
+    std::vector<io::detail::ValueVariant> values;
+    std::vector<model::KeyframeTransition> transitions;
+    std::vector<math::bezier::Point> points; ///< Motion paths only
+};
 
 /**
  * Reads SMIL animation elements into keyframes. One per reader: it holds the frame rate
@@ -42,7 +54,10 @@ public:
     AnimatedProperties parse_animated_transform(const QDomElement& element) const;
 
     static std::vector<double> split_values(const QString& text);
-    io::detail::ValueVariant parse_value(const QString& text, io::detail::ValueVariant::Type type) const;
+    /// The kind of value an attribute of this name takes.
+    static io::detail::ValueVariant::Type value_type(const QString& attribute);
+    io::detail::ValueVariant parse_value(const QString& text,
+                                         io::detail::ValueVariant::Type type) const;
     /// The first clock value in text, in frames.
     double clock_to_frame(const QString& text) const;
 
@@ -56,6 +71,8 @@ public:
     static const QRegularExpression clock_re;
 
     double fps = 60;
+    /// The shortest document, in frames, that looping animations fill with whole periods.
+    double loop_time = 0;
     mutable double min_time = 0;
     mutable double max_time = 0;
     mutable bool has_time_range = false;
@@ -63,27 +80,43 @@ public:
     QHash<QString, QList<QDomElement>> referenced_animations;
 
 private:
-    template<class F>
-    AnimatedProperties parse_animated_elements(const QDomElement& element, const F& on_child) const;
-    void parse_animate(const QDomElement& animation, io::detail::AnimatedProperty& target, bool motion) const;
+    /// The animation elements of one element, by the attribute key they animate.
+    using Collected = std::map<QString, std::vector<QDomElement>>;
+
+    template <class F>
+    AnimatedProperties parse_animated_elements(const QDomElement& element, bool transform,
+                                               const F& on_child) const;
+    void parse_animate(const QString& key, const std::vector<QDomElement>& animations,
+                       AnimatedProperties& props, bool transform) const;
+    std::optional<AnimationCurve> parse_curve(const QDomElement& animation,
+                                              io::detail::AnimatedProperty& target,
+                                              bool motion) const;
+    io::detail::ValueVariant base_value(const QString& key, const QDomElement& element,
+                                        bool transform) const;
+    const SmilTiming::Animation* timing_of(const QDomElement& animation) const;
     std::vector<io::detail::ValueVariant> get_values(const QDomElement& animation) const;
     void warning(const QString& text) const;
+
+    mutable SmilTiming timing_;
 };
 
-/// Copies imported keyframes onto a model property through a value conversion.
-template<class T, class Convert>
-void copy_keyframes(const std::vector<io::detail::PropertyKeyframe>& keyframes, model::AnimatedProperty<T>& target,
-                    const Convert& convert)
+/// Copies imported keyframes onto a model property through a value conversion; where no
+/// animation is in effect the property keeps the value it had before.
+template <class T, class Convert>
+void copy_keyframes(const std::vector<io::detail::PropertyKeyframe>& keyframes,
+                    model::AnimatedProperty<T>& target, const Convert& convert)
 {
+    const T own = target.get();
     for ( const auto& keyframe : keyframes )
-        if ( auto added = target.set_keyframe(keyframe.time, convert(keyframe.value)) )
+        if ( auto added = target.set_keyframe(keyframe.time,
+                                              keyframe.base ? own : T(convert(keyframe.value))) )
             added->set_transition(keyframe.transition);
 }
 
 /// Copies keyframes joined from several attributes onto a model property.
-template<class T, class Convert>
-void copy_joined(const std::vector<io::detail::JoinedPropertyKeyframe>& keyframes, model::AnimatedProperty<T>& target,
-                 const Convert& convert)
+template <class T, class Convert>
+void copy_joined(const std::vector<io::detail::JoinedPropertyKeyframe>& keyframes,
+                 model::AnimatedProperty<T>& target, const Convert& convert)
 {
     for ( const auto& keyframe : keyframes )
         if ( auto added = target.set_keyframe(keyframe.time, convert(keyframe.values)) )
@@ -96,7 +129,8 @@ inline float to_float(double value)
 {
     if ( std::isnan(value) )
         return 0;
-    return float(std::clamp(value, double(std::numeric_limits<float>::lowest()), double(std::numeric_limits<float>::max())));
+    return float(std::clamp(value, double(std::numeric_limits<float>::lowest()),
+                            double(std::numeric_limits<float>::max())));
 }
 
 /// The first number of a value, or 0 when it holds none.

@@ -307,8 +307,18 @@ void SvgParser::Private::parseshape_path(const ParseFuncArgs& args)
     }
     add_shapes(args, std::move(shapes));
     const auto& animations = animations_of(args.element);
+    std::vector<math::bezier::Bezier> own;
+    for ( model::Path* path : paths )
+        own.push_back(path->shape.get());
     for ( const auto& keyframe : animations.single(QStringLiteral("d")) )
     {
+        if ( keyframe.base )
+        {
+            for ( std::size_t i = 0; i < paths.size(); i++ )
+                if ( auto added = paths[i]->shape.set_keyframe(keyframe.time, own[i]) )
+                    added->set_transition(keyframe.transition);
+            continue;
+        }
         if ( keyframe.value.type() != Value::Bezier )
             continue;
         const auto& beziers = keyframe.value.bezier().beziers();
@@ -529,19 +539,30 @@ void SvgParser::Private::parse_transform(const QDomElement& element, model::Grou
             const double sx = n.empty() ? 0 : n[0];
             return QVector2D(detail::to_float(sx), detail::to_float(n.size() > 1 ? n[1] : sx));
         });
-    for ( const auto& keyframe : animations.single(QStringLiteral("rotate")) )
+    // Before and between its turns the group keeps its own rotation and pivot.
+    const float own_rotation = transform->rotation.get();
+    const QPointF own_anchor = transform->anchor_point.get();
+    const QPointF own_position = transform->position.get();
+    const auto turns = animations.single(QStringLiteral("rotate"));
+    const bool pivoted = std::any_of(turns.begin(), turns.end(), [](const auto& keyframe) {
+        return !keyframe.base && keyframe.value.type() == Value::Vector &&
+               keyframe.value.vector().size() == 3;
+    });
+    for ( const auto& keyframe : turns )
     {
-        const auto& n = keyframe.value.type() == Value::Vector ? keyframe.value.vector()
-                                                               : std::vector<double>{};
-        if ( auto added = transform->rotation.set_keyframe(keyframe.time,
-                                                           detail::to_float(n.empty() ? 0 : n[0])) )
+        const auto& n = keyframe.value.type() == Value::Vector && !keyframe.base
+                            ? keyframe.value.vector()
+                            : std::vector<double>{};
+        const float angle = keyframe.base ? own_rotation : detail::to_float(n.empty() ? 0 : n[0]);
+        if ( auto added = transform->rotation.set_keyframe(keyframe.time, angle) )
             added->set_transition(keyframe.transition);
-        if ( n.size() == 3 )
+        if ( n.size() == 3 || (keyframe.base && pivoted) )
         {
-            const QPointF pivot(n[1], n[2]);
+            const QPointF pivot = keyframe.base ? own_anchor : QPointF(n[1], n[2]);
             if ( auto added = transform->anchor_point.set_keyframe(keyframe.time, pivot) )
                 added->set_transition(keyframe.transition);
-            if ( auto added = transform->position.set_keyframe(keyframe.time, pivot) )
+            const QPointF moved = keyframe.base ? own_position : pivot;
+            if ( auto added = transform->position.set_keyframe(keyframe.time, moved) )
                 added->set_transition(keyframe.transition);
         }
     }

@@ -707,13 +707,17 @@ void SvgParser::Private::display_to_opacity(
                                             "Either animate `opacity` or `display`, not both"));
         return;
     }
+    // Where the animation is not in effect the element shows its own display.
+    const bool hidden = style && style->get(QStringLiteral("display")) == QLatin1String("none");
     if ( style )
         style->map.erase(QStringLiteral("display"));
     const model::KeyframeTransition hold(QPointF(0, 0), QPointF(1, 1), true);
     for ( const auto& keyframe : animated.single(QStringLiteral("display")) )
     {
-        const bool none = keyframe.value.type() == io::detail::ValueVariant::String &&
-                          keyframe.value.string() == QLatin1String("none");
+        const bool none = keyframe.base
+                              ? hidden
+                              : keyframe.value.type() == io::detail::ValueVariant::String &&
+                                    keyframe.value.string() == QLatin1String("none");
         if ( auto added = opacity.set_keyframe(keyframe.time, none ? 0.f : 1.f) )
             added->set_transition(hold);
     }

@@ -370,6 +370,7 @@ void SvgParserPrivate::parse(model::Document* doc)
     if ( !main_composition )
         main_composition = document->assets()->add_comp_no_undo();
     animate_parser.fps = main_composition->fps.get();
+    animate_parser.loop_time = default_time;
     size = QSizeF(main_composition->width.get(), main_composition->height.get());
 
     const QDomElement root = dom.documentElement();

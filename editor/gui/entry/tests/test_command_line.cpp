@@ -239,6 +239,11 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"render bitmap", {"anim.deru", "-r", "out.bmp", "--frame", "30"}, 0, {}, {}, {}, {}, red_at("out.bmp", 32)},
         {"render fractional frame", {"anim.deru", "-r", "out.png", "--frame", "12.5"}, 0, {}, {}, {}, {},
          red_at("out.png", 15)},
+        // Outside its range a document draws nothing: an error, not an empty picture.
+        {"frame at the end", {"anim.deru", "-r", "out.png", "--frame", "60"}, 1, {},
+         "Frame 60 is outside the animation, which runs from frame 0 up to 60", {}, {"out.png"}, {}},
+        {"frame before the start", {"anim.deru", "-r", "out.png", "--frame", "-1"}, 1, {},
+         "Frame -1 is outside the animation", {}, {"out.png"}, {}},
         {"frame that is no number", {"anim.deru", "-r", "out.png", "--frame", "abc"}, 0, {}, {}, {}, {},
          red_at("out.png", 4)},
         {"every frame", {"anim.deru", "-r", "frames/sub/f.png", "--frame", "all"}, 0, {}, {}, {}, {},

@@ -632,12 +632,18 @@ TEST(SvgAnimation, AttributesBecomeKeyframesAndSetTheRange)
     comp->fps.get();
     const double fps = comp->fps.get();
     auto ellipse = find_first<model::Ellipse>(top_layer(imported)->shapes);
-    ASSERT_EQ(ellipse->position.keyframe_count(), 3);
+    // Its own place before the begin and after the end, the three values between.
+    ASSERT_EQ(ellipse->position.keyframe_count(), 5);
     EXPECT_EQ(ellipse->position.get_at(fps), QPointF(50, 20));
+    EXPECT_EQ(ellipse->position.get_at(1.75 * fps), QPointF(0, 20));
     auto rect_group = qobject_cast<model::Group*>(top_layer(imported)->shapes[1]);
     EXPECT_EQ(rect_group->transform->rotation.keyframe_count(), 2);
     auto display = qobject_cast<model::Group*>(top_layer(imported)->shapes[2]);
-    EXPECT_EQ(display->opacity.keyframe_count(), 3);
+    // A display keyword switches at thirds and lets go at the end.
+    ASSERT_EQ(display->opacity.keyframe_count(), 4);
+    EXPECT_FLOAT_EQ(display->opacity.get_at(0.5 * fps), 1);
+    EXPECT_FLOAT_EQ(display->opacity.get_at(0.9 * fps), 0);
+    EXPECT_FLOAT_EQ(display->opacity.get_at(1.5 * fps), 1);
     EXPECT_TRUE(display->visible.get());
     EXPECT_FLOAT_EQ(comp->animation->first_frame.get(), 0);
     EXPECT_FLOAT_EQ(comp->animation->last_frame.get(), float(qRound(2 * fps)));
@@ -758,9 +764,11 @@ TEST(SvgFuzzFindings, OpenAndRender)
 
 TEST(SvgFuzzFindings, OutOfRangeCanvasAndTimes)
 {
-    auto imported = import_svg(svg(
-        "<rect width='1' height='1'><animate attributeName='x' values='0;1' dur='1e300s'/></rect>",
-        "width='1e300' height='5e9' viewBox='0 0 10 10'"));
+    // A clock value of 10^300 seconds: clock values have no exponent.
+    const std::string rect =
+        "<rect width='1' height='1'><animate attributeName='x' values='0;1' dur='1" +
+        std::string(300, '0') + "s'/></rect>";
+    auto imported = import_svg(svg(rect.c_str(), "width='1e300' height='5e9' viewBox='0 0 10 10'"));
     ASSERT_TRUE(imported.ok);
     EXPECT_EQ(imported.comp()->size(), QSize(512, 512));
     EXPECT_EQ(imported.messages.size(), 2) << imported.messages.join(u'\n').toStdString();

@@ -385,7 +385,9 @@ TEST_P(AnimateElements, KeyframesOrWarning)
     for ( const auto& [name, prop] : props.properties )
         for ( const auto& keyframe : prop.keyframes )
             times.push_back(keyframe.time);
-    EXPECT_EQ(times, c.times) << c.animation;
+    ASSERT_EQ(times.size(), c.times.size()) << c.animation;
+    for ( std::size_t i = 0; i < times.size(); i++ )
+        EXPECT_NEAR(times[i], c.times[i], 1e-9) << c.animation;
     EXPECT_EQ(warnings.join(u'|').toStdString(), c.warning) << c.animation;
 }
 
@@ -394,8 +396,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AnimateCase{"<animate attributeName='x' values='0;10' dur='2s'/>", {0, 60}, ""},
         AnimateCase{
-            "<animate attributeName='x' values='0;10;' begin='1s' end='3s'/>", {30, 90}, ""},
+            "<animate attributeName='x' values='0;10;' begin='1s' end='3s'/>", {0, 30, 90}, ""},
         AnimateCase{"<animate attributeName='x' values='0;5;10' dur='2s'/>", {0, 30, 60}, ""},
+        // A repeat starts over with a jump, held from just before it.
+        AnimateCase{"<animate attributeName='x' values='0;10' dur='1s' repeatCount='2'/>",
+                    {0, 29.99, 30, 60},
+                    ""},
+        AnimateCase{
+            "<animate attributeName='x' values='0;10' begin='-0.5s' dur='1s' repeatCount='2'/>",
+            {0, 14.99, 15, 45},
+            ""},
         AnimateCase{"<animate attributeName='x' values='0;5;10' keyTimes='0;0.25;1' dur='2s'/>",
                     {0, 15, 60},
                     ""},
@@ -437,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnimateCase{"<animate attributeName='x' values='0;1' dur='1s'/><animate attributeName='x' "
                     "values='0;1' dur='1s'/>",
                     {0, 30},
-                    "Multiple `animate` for the same property"},
+                    ""},
         AnimateCase{"<animateMotion dur='1s'/>", {}, "Missing path for animateMotion"},
         AnimateCase{"<animateMotion dur='1s' rotate='45' path='M 0 0 L 10 0'/>",
                     {0, 30},

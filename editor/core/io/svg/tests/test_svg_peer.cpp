@@ -139,10 +139,13 @@ TEST(SvgPeer, AnimatedSpinners)
     {
         QFile file(data.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        auto imported = svg_test::import_svg(file.readAll(), file.fileName());
+        // A file without animation would end at the default time, which no spinner's loop
+        // fills with whole periods.
+        auto imported = svg_test::import_svg(file.readAll(), file.fileName(),
+                                             {{QStringLiteral("default_time"), 7}});
         ASSERT_TRUE(imported.ok) << name.toStdString();
         model::Composition* comp = imported.comp();
-        EXPECT_NE(comp->animation->last_frame.get(), 180.f)
+        EXPECT_NE(comp->animation->last_frame.get(), 7.f)
             << name.toStdString() << " has no animation";
         const QImage ours = comp->render_image(0, QSize(image_side, image_side), Qt::transparent);
         const QImage theirs = svg_test::render_with_rsvg(

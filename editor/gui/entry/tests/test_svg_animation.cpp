@@ -1,0 +1,188 @@
+// Animated SVG files drawn by the real program at chosen frames: the timing of their
+// animations (repeats, begin lists and values tied to other animations, what shows before a
+// begin and after an end), and real icons beside headless Chromium playing them.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+
+#include "cli_fixture.hpp"
+#include "lottie_fixture.hpp"
+#include "svg_animation_peer.hpp"
+
+using namespace kelvane::gui::test;
+
+namespace {
+
+/// One frame of a small drawing and the colour it must show, or the error it must give.
+struct TimingCase
+{
+    const char* name;
+    const char* body; ///< Inside a 10 x 10 svg element
+    int frame;        ///< At 60 frames a second
+    QColor expected;  ///< Over white; invalid when the frame is outside the document
+};
+
+QByteArray drawing(const char* body)
+{
+    return QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>") + body +
+           "</svg>";
+}
+
+QColor over_white(const QImage& image)
+{
+    const QColor pixel = image.pixelColor(5, 5);
+    const double alpha = pixel.alphaF();
+    auto channel = [&](double value) {
+        return int(std::lround(value * alpha * 255 + (1 - alpha) * 255));
+    };
+    return QColor(channel(pixel.redF()), channel(pixel.greenF()), channel(pixel.blueF()));
+}
+
+// A discrete switch from red to blue halfway through each second.
+#define RED_BLUE "<animate attributeName='fill' values='red;blue' calcMode='discrete' dur='1s' "
+
+const TimingCase timing_cases[] = {
+    {"repeats", "<rect width='10' height='10'>" RED_BLUE "repeatCount='3'/></rect>", 75, Qt::red},
+    {"repeats the second half", "<rect width='10' height='10'>" RED_BLUE "repeatCount='3'/></rect>",
+     165, Qt::blue},
+    {"ends after its repeats",
+     "<rect width='10' height='10'>" RED_BLUE "repeatCount='3'/></rect>",
+     180,
+     {}},
+    {"repeat duration", "<rect width='10' height='10'>" RED_BLUE "repeatDur='2.5s'/></rect>", 140,
+     Qt::red},
+    {"ends after its repeat duration",
+     "<rect width='10' height='10'>" RED_BLUE "repeatDur='2.5s'/></rect>",
+     150,
+     {}},
+    {"repeats without end",
+     "<rect width='10' height='10'>" RED_BLUE "repeatCount='indefinite'/></rect>", 170, Qt::blue},
+    {"far past the document",
+     "<rect width='10' height='10'>" RED_BLUE "repeatCount='indefinite'/></rect>",
+     5000,
+     {}},
+    {"negative begin",
+     "<rect width='10' height='10'>" RED_BLUE "begin='-0.5s' repeatCount='indefinite'/></rect>", 0,
+     Qt::blue},
+    {"own colour before the begin",
+     "<rect width='10' height='10' fill='lime'>" RED_BLUE "begin='0.5s'/></rect>", 0, Qt::green},
+    {"the animation from its begin",
+     "<rect width='10' height='10' fill='lime'>" RED_BLUE "begin='0.5s'/></rect>", 45, Qt::red},
+    {"own opacity before the begin",
+     "<rect width='10' height='10' opacity='.2'><animate attributeName='opacity' values='1;1' "
+     "begin='0.5s' "
+     "dur='1s'/></rect>",
+     0, QColor(204, 204, 204)},
+    {"own colour after the end",
+     "<rect width='10' height='10' fill='lime'>" RED_BLUE "/></rect>"
+     "<circle r='1'><animate attributeName='r' values='1;2' dur='2s'/></circle>",
+     90, Qt::green},
+    {"frozen after the end",
+     "<rect width='10' height='10' fill='lime'>" RED_BLUE "fill='freeze'/></rect>"
+     "<circle r='1'><animate attributeName='r' values='1;2' dur='2s'/></circle>",
+     90, Qt::blue},
+    // Two animations that start each other, with ids that hold digits: red for half a
+    // second, own colour for a quarter, blue for half a second, and again.
+    {"gap in a chain",
+     "<rect width='10' height='10' fill='lime'>"
+     "<animate id='a9' attributeName='fill' values='red;red' begin='0;b9.end+0.25s' dur='0.5s'/>"
+     "<animate id='b9' attributeName='fill' values='blue;blue' begin='a9.end+0.25s' "
+     "dur='0.5s'/></rect>",
+     36, Qt::green},
+    {"second of a chain",
+     "<rect width='10' height='10' fill='lime'>"
+     "<animate id='a9' attributeName='fill' values='red;red' begin='0;b9.end+0.25s' dur='0.5s'/>"
+     "<animate id='b9' attributeName='fill' values='blue;blue' begin='a9.end+0.25s' "
+     "dur='0.5s'/></rect>",
+     60, Qt::blue},
+    {"chain begins again",
+     "<rect width='10' height='10' fill='lime'>"
+     "<animate id='a9' attributeName='fill' values='red;red' begin='0;b9.end+0.25s' dur='0.5s'/>"
+     "<animate id='b9' attributeName='fill' values='blue;blue' begin='a9.end+0.25s' "
+     "dur='0.5s'/></rect>",
+     90, Qt::red},
+    // The later begin is on top while both are in effect.
+    {"restart before the other ends",
+     "<rect width='10' height='10' fill='lime'>"
+     "<animate id='p' attributeName='fill' values='red;red' begin='0;q.end-0.25s' dur='0.5s'/>"
+     "<animate id='q' attributeName='fill' values='blue;blue' begin='p.end' dur='0.5s'/></rect>",
+     48, Qt::red},
+    {"begin after another's begin",
+     "<rect width='10' height='10' fill='lime'>"
+     "<animate id='p' attributeName='fill' values='red;red' begin='0.25s' dur='1s'/>"
+     "<animate attributeName='fill' values='blue;blue' begin='p.begin+0.5s' dur='1s'/></rect>",
+     30, Qt::red},
+    {"document starts at 0",
+     "<rect width='10' height='10' fill='lime'><animate attributeName='x' values='0;5' begin='1s' "
+     "dur='1s'/></rect>",
+     0, Qt::green},
+};
+
+TEST(SvgAnimationTiming, FramesShowWhatTheTimingSays)
+{
+    Sandbox box;
+    std::vector<Sandbox::Command> commands;
+    for ( std::size_t i = 0; i < std::size(timing_cases); i++ )
+    {
+        const QString svg = box.path(QStringLiteral("case%1.svg").arg(i));
+        ASSERT_TRUE(write_text_file(svg, drawing(timing_cases[i].body)));
+        commands.push_back(
+            {{},
+             {svg, QStringLiteral("-r"), box.path(QStringLiteral("case%1.png").arg(i)),
+              QStringLiteral("--frame"), QString::number(timing_cases[i].frame)}});
+    }
+    const std::vector<RunResult> runs = box.run_all(commands);
+    for ( std::size_t i = 0; i < std::size(timing_cases); i++ )
+    {
+        const TimingCase& c = timing_cases[i];
+        SCOPED_TRACE(c.name);
+        const QString png = box.path(QStringLiteral("case%1.png").arg(i));
+        if ( !c.expected.isValid() )
+        {
+            EXPECT_EQ(runs[i].exit_code, 1);
+            EXPECT_TRUE(runs[i].err.contains(QLatin1String("outside the animation")))
+                << runs[i].err.toStdString();
+            EXPECT_FALSE(QFile::exists(png));
+            continue;
+        }
+        ASSERT_EQ(runs[i].exit_code, 0) << runs[i].err.toStdString();
+        const QColor shown = over_white(QImage(png));
+        EXPECT_LE(std::abs(shown.red() - c.expected.red()) +
+                      std::abs(shown.green() - c.expected.green()) +
+                      std::abs(shown.blue() - c.expected.blue()),
+                  6)
+            << shown.name().toStdString() << " instead of " << c.expected.name().toStdString();
+    }
+}
+
+// Icons that repeat, begin before the document, chain their animations with offsets of
+// either sign, freeze and restart, each drawn at four times beside Chromium.
+TEST(SvgAnimationPeer, IconsPlayAsChromiumPlaysThem)
+{
+    const QString folder = animated_icons_dir();
+    if ( folder.isEmpty() )
+        GTEST_SKIP() << "the animated icons are not fetched: run tools/setup";
+    if ( kelvane::io::lottie::test::chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed";
+    const QStringList icons{
+        QStringLiteral("weather-fill-partly-cloudy-day-rain.svg"),
+        QStringLiteral("weather-line-thunderstorms.svg"),
+        QStringLiteral("spinner-3-dots-bounce.svg"),
+        QStringLiteral("spinner-bars-scale.svg"),
+        QStringLiteral("spinner-blocks-shuffle-3.svg"),
+        QStringLiteral("spinner-pulse-rings-3.svg"),
+        QStringLiteral("spinner-wifi.svg"),
+    };
+    const std::vector<double> seconds{0, 0.5, 1, 1.5};
+    for ( const IconAgreement& icon : compare_with_chromium(folder, icons, seconds) )
+    {
+        SCOPED_TRACE(icon.name.toStdString());
+        EXPECT_TRUE(icon.error.isEmpty()) << icon.error.toStdString();
+        for ( std::size_t i = 0; i < seconds.size(); i++ )
+            EXPECT_LE(icon.differences[i], agreement_tolerance) << "at " << seconds[i] << " s";
+    }
+}
+
+} // namespace
