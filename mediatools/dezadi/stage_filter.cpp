@@ -632,6 +632,9 @@ int hold_frame(StageInput* in, AVFrame* frame)
     return 0;
 }
 
+// A graph that ended without giving a frame (a cut after the end, a select that keeps
+// nothing) still opens the encoder with what its output was configured with, so that the
+// muxer writes its header and the run ends with an empty stream, as a stream copy does.
 int filter_finish(TranscodeStage* s)
 {
     if ( !s->graph )
@@ -639,13 +642,11 @@ int filter_finish(TranscodeStage* s)
         av_log(s, AV_LOG_ERROR, "No frames were decoded for this stream; nothing to encode.\n");
         return AVERROR_INVALIDDATA;
     }
-    if ( !s->enc_opened )
-    {
-        av_log(s, AV_LOG_ERROR,
-               "The filtergraph gave no frames for this stream; nothing to encode.\n");
-        return AVERROR_INVALIDDATA;
-    }
-    return 0;
+    if ( s->enc_opened )
+        return 0;
+    av_log(s, AV_LOG_WARNING,
+           "No filtered frames for output stream, trying to initialize anyway.\n");
+    return stage_encoder_open(s, nullptr);
 }
 
 int filter_decoded_frames(TranscodeStage* s)
@@ -661,8 +662,6 @@ int filter_decoded_frames(TranscodeStage* s)
             for ( StageInput* in : s->inputs )
                 in->ended = 1;
             r = feed_graph(s);
-            if ( r >= 0 )
-                r = filter_finish(s);
         }
         else if ( r == AVERROR_EOF )
         {
@@ -712,7 +711,7 @@ int run_source_graph(TranscodeStage* s)
             break;
         r = send_filtered(s);
     }
-    return r == AVERROR_EOF ? filter_finish(s) : r;
+    return r;
 }
 
 } // namespace
@@ -730,6 +729,9 @@ int stage_filter_thread_main(TranscodeStage* s)
         snprintf(name, sizeof(name), "fc0");
     name_current_thread(name);
     int r = s->inputs.empty() ? run_source_graph(s) : filter_decoded_frames(s);
+    // The graph may end before its inputs do (a trim, a frame limit of the encoder).
+    if ( r >= 0 || r == AVERROR_EOF )
+        r = filter_finish(s);
     for ( size_t i = 0; i < s->inputs.size(); i++ )
         thread_queue_receive_finish(s->decoded_queue, static_cast<unsigned>(i));
     thread_queue_send_finish(s->filtered_queue, 0);

@@ -642,6 +642,88 @@ INSTANTIATE_TEST_SUITE_P(Errors, DezadiTranscodeFailure, testing::ValuesIn(failu
                              return std::string(info.param.name);
                          });
 
+// Command lines of everyday use: a video output that receives no frame ends at once with an
+// empty stream, as a stream copy or an audio output does.
+struct EverydayCase
+{
+    const char* name;
+    std::vector<std::string> args; // output last
+    int status;
+    const char* message; // in the error stream
+    // What the folder then holds (checked with the mediainfo template), or null: nothing.
+    const char* file = nullptr;
+    const char* inform = nullptr;
+    const char* expected = nullptr;
+    bool playable = false; // gst-discoverer-1.0 finds its duration (an empty stream has none)
+};
+
+class DezadiEveryday : public testing::TestWithParam<EverydayCase>
+{};
+
+TEST_P(DezadiEveryday, EndsWithTheStatusAndTheOutputAsked)
+{
+    const EverydayCase& c = GetParam();
+    std::string folder = fresh_folder("everyday");
+    Result r = dezadi(with_media_paths(c.args), folder);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    if ( !c.file )
+    {
+        EXPECT_EQ(run_shell("ls", folder).out, "");
+        return;
+    }
+    std::string out = folder + "/" + c.file;
+    EXPECT_EQ(mediainfo(c.inform, out), c.expected);
+    EXPECT_EQ(discoverer_accepts(out), c.playable) << out;
+}
+
+const std::vector<std::string> five_seconds = {"-f", "lavfi", "-i",
+                                               "testsrc2=size=160x120:rate=25:duration=5"};
+
+std::vector<std::string> five_seconds_then(std::vector<std::string> rest)
+{
+    std::vector<std::string> args = five_seconds;
+    args.insert(args.end(), rest.begin(), rest.end());
+    return args;
+}
+
+const char* const no_frame = "Output file is empty, nothing was encoded";
+
+const EverydayCase everyday_cases[] = {
+    {"cut_at_the_last_frame_to_mkv", five_seconds_then({"-ss", "4.99", "-c:v", "ffv1", "o.mkv"}), 0,
+     no_frame, "o.mkv", "Video;%Format%", "FFV1"},
+    {"cut_at_the_last_frame_to_null", five_seconds_then({"-ss", "4.99", "-f", "null", "-"}), 0,
+     no_frame},
+    {"select_nothing",
+     {"-i", "av.mkv", "-vf", "select=0", "-c:v", "ffv1", "-an", "o.mkv"},
+     0,
+     no_frame,
+     "o.mkv",
+     "Video;%Format%",
+     "FFV1"},
+    {"trim_after_the_end",
+     {"-i", "av.mkv", "-an", "-vf", "trim=start=100", "-c:v", "ffv1", "o.mkv"},
+     0,
+     no_frame,
+     "o.mkv",
+     "Video;%Format%",
+     "FFV1"},
+    {"frame_rate_filter_at_zero",
+     {"-i", "av.mkv", "-an", "-vf", "fps=0", "-f", "null", "-"},
+     0,
+     no_frame},
+    {"scene_select_in_a_complex_graph",
+     {"-i", "av.mkv", "-filter_complex", "[0:v]select=gt(scene\\,0.9)[v]", "-map", "[v]", "-f",
+      "null", "-"},
+     0,
+     no_frame},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, DezadiEveryday, testing::ValuesIn(everyday_cases),
+                         [](const testing::TestParamInfo<EverydayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
 
 namespace {
