@@ -35,6 +35,31 @@ std::string join_list(const T* list, T end, F name)
     return text;
 }
 
+// The JPEG encoders of these libraries list limited-range YUV beside its full-range twins
+// but refuse it at normal strictness: given the list, the graph would pick the limited
+// format of a limited-range input, so the encoder is offered only the twins.
+bool full_range_twin_listed(const AVCodec* c, AVPixelFormat f)
+{
+    static const AVPixelFormat twins[][2] = {{AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P},
+                                             {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVJ422P},
+                                             {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUVJ444P}};
+    if ( c->id != AV_CODEC_ID_MJPEG && c->id != AV_CODEC_ID_LJPEG )
+        return false;
+    for ( const auto& twin : twins )
+        if ( twin[0] == f )
+            for ( const AVPixelFormat* p = c->pix_fmts; p && *p != AV_PIX_FMT_NONE; p++ )
+                if ( *p == twin[1] )
+                    return true;
+    return false;
+}
+
+std::string encoder_pixel_formats(const AVCodec* c)
+{
+    return join_list(c->pix_fmts, AV_PIX_FMT_NONE, [c](AVPixelFormat f) {
+        return full_range_twin_listed(c, f) ? nullptr : av_get_pix_fmt_name(f);
+    });
+}
+
 // The conversions appended to the user's chain so that the encoder gets what it takes.
 std::string conversion_chain(TranscodeStage* s)
 {
@@ -57,9 +82,8 @@ std::string conversion_chain(TranscodeStage* s)
             add("fps=" + std::to_string(s->frame_rate.num) + "/" +
                 std::to_string(s->frame_rate.den));
         AVPixelFormat pix_fmt = enc ? enc->pix_fmt : s->pix_fmt;
-        std::string formats = pix_fmt != AV_PIX_FMT_NONE
-                                  ? av_get_pix_fmt_name(pix_fmt)
-                                  : join_list(c->pix_fmts, AV_PIX_FMT_NONE, av_get_pix_fmt_name);
+        std::string formats =
+            pix_fmt != AV_PIX_FMT_NONE ? av_get_pix_fmt_name(pix_fmt) : encoder_pixel_formats(c);
         if ( !formats.empty() )
             add("format=pix_fmts=" + formats);
         return chain;

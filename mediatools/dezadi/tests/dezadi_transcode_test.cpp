@@ -643,7 +643,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, DezadiTranscodeFailure, testing::ValuesIn(failu
                          });
 
 // Command lines of everyday use: a video output that receives no frame ends at once with an
-// empty stream, as a stream copy or an audio output does.
+// empty stream, as a stream copy or an audio output does; JPEG stills and MJPEG video are
+// encoded in full range.
 struct EverydayCase
 {
     const char* name;
@@ -694,6 +695,8 @@ const EverydayCase everyday_cases[] = {
      no_frame, "o.mkv", "Video;%Format%", "FFV1"},
     {"cut_at_the_last_frame_to_null", five_seconds_then({"-ss", "4.99", "-f", "null", "-"}), 0,
      no_frame},
+    {"thumbnail_after_the_last_frame",
+     five_seconds_then({"-ss", "4.99", "-frames:v", "1", "t.jpg"}), 0, no_frame},
     {"select_nothing",
      {"-i", "av.mkv", "-vf", "select=0", "-c:v", "ffv1", "-an", "o.mkv"},
      0,
@@ -717,6 +720,38 @@ const EverydayCase everyday_cases[] = {
       "null", "-"},
      0,
      no_frame},
+    {"jpeg_still",
+     {"-i", "av.mp4", "-frames:v", "1", "t.jpg"},
+     0,
+     "",
+     "t.jpg",
+     "Image;%Format% %Width%x%Height% %ChromaSubsampling%",
+     "JPEG 160x120 4:2:0",
+     true},
+    {"jpeg_one_a_second",
+     {"-i", "av.mkv", "-vf", "fps=1", "t_%02d.jpg"},
+     0,
+     "",
+     "t_02.jpg",
+     "Image;%Format%",
+     "JPEG",
+     true},
+    {"mjpeg_in_avi",
+     {"-i", "av.mp4", "-c:v", "mjpeg", "-an", "o.avi"},
+     0,
+     "",
+     "o.avi",
+     "Video;%Format% %FrameCount%",
+     "JPEG 25",
+     true},
+    {"mjpeg_in_mov",
+     {"-i", "av.mp4", "-c:v", "mjpeg", "-c:a", "aac", "o.mov"},
+     0,
+     "",
+     "o.mov",
+     "Video;%Format% %FrameCount%",
+     "JPEG 25",
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, DezadiEveryday, testing::ValuesIn(everyday_cases),
