@@ -644,7 +644,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, DezadiTranscodeFailure, testing::ValuesIn(failu
 
 // Command lines of everyday use: a video output that receives no frame ends at once with an
 // empty stream, as a stream copy or an audio output does; JPEG stills and MJPEG video are
-// encoded in full range.
+// encoded in full range; negative limits are refused before any output is made.
 struct EverydayCase
 {
     const char* name;
@@ -752,6 +752,14 @@ const EverydayCase everyday_cases[] = {
      "Video;%Format% %FrameCount%",
      "JPEG 25",
      true},
+    {"negative_duration",
+     {"-i", "av.mp4", "-t", "-1", "o.mkv"},
+     1,
+     "-t value must not be negative; aborting."},
+    {"negative_frame_count",
+     {"-i", "av.mp4", "-frames:v", "-3", "o.mkv"},
+     1,
+     "Invalid frame count -3: it must not be negative."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, DezadiEveryday, testing::ValuesIn(everyday_cases),
