@@ -644,7 +644,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, DezadiTranscodeFailure, testing::ValuesIn(failu
 
 // Command lines of everyday use: a video output that receives no frame ends at once with an
 // empty stream, as a stream copy or an audio output does; JPEG stills and MJPEG video are
-// encoded in full range; negative limits are refused before any output is made.
+// encoded in full range; negative limits and frame rates above one frame a microsecond are
+// refused before any output is made.
 struct EverydayCase
 {
     const char* name;
@@ -760,6 +761,10 @@ const EverydayCase everyday_cases[] = {
      {"-i", "av.mp4", "-frames:v", "-3", "o.mkv"},
      1,
      "Invalid frame count -3: it must not be negative."},
+    {"frame_rate_above_a_million",
+     {"-i", "av.mp4", "-r", "1e9", "o.mkv"},
+     1,
+     "Frame rate 1e9 is too high: at most 1000000 frames per second can be timed."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, DezadiEveryday, testing::ValuesIn(everyday_cases),
