@@ -448,11 +448,15 @@ int send_filtered(TranscodeStage* s)
 }
 
 // Sends what the graph gives to the encoder thread: 0 when it needs more input, AVERROR_EOF
-// when it has ended or the encoder takes no more, or an error.
+// when it has ended, the encoder takes no more or the run is being stopped, or an error.
 int drain_graph(TranscodeStage* s)
 {
     for ( ;; )
     {
+        // A graph can make many frames of one input frame (a high -r), so a stop is not left
+        // to wait for its next input.
+        if ( scheduler_stopping(s->sch) )
+            return AVERROR_EOF;
         int r = av_buffersink_get_frame(s->sink, s->filtered);
         if ( r == AVERROR(EAGAIN) )
             return 0;
