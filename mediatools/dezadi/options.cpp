@@ -875,6 +875,11 @@ int resolve_recording_time(FileOptions* o, void* logctx)
         }
         o->recording_time = o->stop_time - start;
     }
+    if ( o->recording_time < 0 )
+    {
+        av_log(logctx, AV_LOG_ERROR, "-t value must not be negative; aborting.\n");
+        return AVERROR(EINVAL);
+    }
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "mediatools/cli_common/platform.h"
 
+#include <cinttypes>
 #include <cstring>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kScorePackets = 100000000;
 constexpr int kScoreDefault = 5000000;
+constexpr int kMaxFrameRate = 1000000; // one frame per microsecond
 
 const char* output_stream_item_name(void* obj)
 {
@@ -671,6 +673,13 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
     }
     ost->max_frames = INT64_MAX;
     stream_option_get_int64(ost, &o->max_frames, oc, st, &ost->max_frames);
+    if ( ost->max_frames < 0 )
+    {
+        av_log(ost, AV_LOG_FATAL, "Invalid frame count %" PRId64 ": it must not be negative.\n",
+               ost->max_frames);
+        av_dict_free(&encoder_opts);
+        return AVERROR(EINVAL);
+    }
     for ( int i = 0; i < o->max_frames.nb_opt; i++ )
         if ( !*o->max_frames.entries[i].specifier_text && type != AVMEDIA_TYPE_VIDEO )
         {
@@ -736,6 +745,16 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
         if ( rate && av_parse_video_rate(&ost->frame_rate, rate) < 0 )
         {
             av_log(ost, AV_LOG_FATAL, "Invalid framerate value: %s\n", rate);
+            av_dict_free(&encoder_opts);
+            return AVERROR(EINVAL);
+        }
+        // The times here cannot tell frames shorter than a microsecond apart, and the rate
+        // conversion would make millions of copies of each input frame.
+        if ( rate && av_cmp_q(ost->frame_rate, AVRational{kMaxFrameRate, 1}) > 0 )
+        {
+            av_log(ost, AV_LOG_FATAL,
+                   "Frame rate %s is too high: at most %d frames per second can be timed.\n", rate,
+                   kMaxFrameRate);
             av_dict_free(&encoder_opts);
             return AVERROR(EINVAL);
         }

@@ -1022,6 +1022,11 @@ int scheduler_stop(Scheduler* sch, int64_t* finish_ts)
     return ret;
 }
 
+int scheduler_stopping(Scheduler* sch)
+{
+    return sch->terminating.load();
+}
+
 int scheduler_stop_if_started(Scheduler* sch, int64_t* finish_ts)
 {
     if ( sch->state != SCH_STATE_STARTED )

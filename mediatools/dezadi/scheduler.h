@@ -95,6 +95,8 @@ int scheduler_start(Scheduler* sch);
 // position in microseconds (or AV_NOPTS_VALUE).
 int scheduler_wait(Scheduler* sch, int64_t timeout_us, int64_t* trailing_dts);
 int scheduler_stop(Scheduler* sch, int64_t* finish_ts);
+// Nonzero once the run is being stopped; stages then make no more frames.
+int scheduler_stopping(Scheduler* sch);
 int scheduler_stop_if_started(Scheduler* sch, int64_t* finish_ts);
 
 // Demuxer side: 0, AVERROR_EOF (no destination of the stream wants more), AVERROR_EXIT

@@ -35,6 +35,31 @@ std::string join_list(const T* list, T end, F name)
     return text;
 }
 
+// The JPEG encoders of these libraries list limited-range YUV beside its full-range twins
+// but refuse it at normal strictness: given the list, the graph would pick the limited
+// format of a limited-range input, so the encoder is offered only the twins.
+bool full_range_twin_listed(const AVCodec* c, AVPixelFormat f)
+{
+    static const AVPixelFormat twins[][2] = {{AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P},
+                                             {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVJ422P},
+                                             {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUVJ444P}};
+    if ( c->id != AV_CODEC_ID_MJPEG && c->id != AV_CODEC_ID_LJPEG )
+        return false;
+    for ( const auto& twin : twins )
+        if ( twin[0] == f )
+            for ( const AVPixelFormat* p = c->pix_fmts; p && *p != AV_PIX_FMT_NONE; p++ )
+                if ( *p == twin[1] )
+                    return true;
+    return false;
+}
+
+std::string encoder_pixel_formats(const AVCodec* c)
+{
+    return join_list(c->pix_fmts, AV_PIX_FMT_NONE, [c](AVPixelFormat f) {
+        return full_range_twin_listed(c, f) ? nullptr : av_get_pix_fmt_name(f);
+    });
+}
+
 // The conversions appended to the user's chain so that the encoder gets what it takes.
 std::string conversion_chain(TranscodeStage* s)
 {
@@ -57,9 +82,8 @@ std::string conversion_chain(TranscodeStage* s)
             add("fps=" + std::to_string(s->frame_rate.num) + "/" +
                 std::to_string(s->frame_rate.den));
         AVPixelFormat pix_fmt = enc ? enc->pix_fmt : s->pix_fmt;
-        std::string formats = pix_fmt != AV_PIX_FMT_NONE
-                                  ? av_get_pix_fmt_name(pix_fmt)
-                                  : join_list(c->pix_fmts, AV_PIX_FMT_NONE, av_get_pix_fmt_name);
+        std::string formats =
+            pix_fmt != AV_PIX_FMT_NONE ? av_get_pix_fmt_name(pix_fmt) : encoder_pixel_formats(c);
         if ( !formats.empty() )
             add("format=pix_fmts=" + formats);
         return chain;
@@ -424,11 +448,15 @@ int send_filtered(TranscodeStage* s)
 }
 
 // Sends what the graph gives to the encoder thread: 0 when it needs more input, AVERROR_EOF
-// when it has ended or the encoder takes no more, or an error.
+// when it has ended, the encoder takes no more or the run is being stopped, or an error.
 int drain_graph(TranscodeStage* s)
 {
     for ( ;; )
     {
+        // A graph can make many frames of one input frame (a high -r), so a stop is not left
+        // to wait for its next input.
+        if ( scheduler_stopping(s->sch) )
+            return AVERROR_EOF;
         int r = av_buffersink_get_frame(s->sink, s->filtered);
         if ( r == AVERROR(EAGAIN) )
             return 0;
@@ -632,6 +660,9 @@ int hold_frame(StageInput* in, AVFrame* frame)
     return 0;
 }
 
+// A graph that ended without giving a frame (a cut after the end, a select that keeps
+// nothing) still opens the encoder with what its output was configured with, so that the
+// muxer writes its header and the run ends with an empty stream, as a stream copy does.
 int filter_finish(TranscodeStage* s)
 {
     if ( !s->graph )
@@ -639,13 +670,11 @@ int filter_finish(TranscodeStage* s)
         av_log(s, AV_LOG_ERROR, "No frames were decoded for this stream; nothing to encode.\n");
         return AVERROR_INVALIDDATA;
     }
-    if ( !s->enc_opened )
-    {
-        av_log(s, AV_LOG_ERROR,
-               "The filtergraph gave no frames for this stream; nothing to encode.\n");
-        return AVERROR_INVALIDDATA;
-    }
-    return 0;
+    if ( s->enc_opened )
+        return 0;
+    av_log(s, AV_LOG_WARNING,
+           "No filtered frames for output stream, trying to initialize anyway.\n");
+    return stage_encoder_open(s, nullptr);
 }
 
 int filter_decoded_frames(TranscodeStage* s)
@@ -661,8 +690,6 @@ int filter_decoded_frames(TranscodeStage* s)
             for ( StageInput* in : s->inputs )
                 in->ended = 1;
             r = feed_graph(s);
-            if ( r >= 0 )
-                r = filter_finish(s);
         }
         else if ( r == AVERROR_EOF )
         {
@@ -712,7 +739,7 @@ int run_source_graph(TranscodeStage* s)
             break;
         r = send_filtered(s);
     }
-    return r == AVERROR_EOF ? filter_finish(s) : r;
+    return r;
 }
 
 } // namespace
@@ -730,6 +757,9 @@ int stage_filter_thread_main(TranscodeStage* s)
         snprintf(name, sizeof(name), "fc0");
     name_current_thread(name);
     int r = s->inputs.empty() ? run_source_graph(s) : filter_decoded_frames(s);
+    // The graph may end before its inputs do (a trim, a frame limit of the encoder).
+    if ( r >= 0 || r == AVERROR_EOF )
+        r = filter_finish(s);
     for ( size_t i = 0; i < s->inputs.size(); i++ )
         thread_queue_receive_finish(s->decoded_queue, static_cast<unsigned>(i));
     thread_queue_send_finish(s->filtered_queue, 0);

@@ -299,6 +299,22 @@ TEST(DezadiSignals, InterruptDuringAnMp4TranscodeLeavesAPlayableFile)
     }
 }
 
+// A frame rate conversion that makes a million frames of every input frame stops at the
+// first interrupt as well: the frames already queued for it would keep it busy for minutes.
+TEST(DezadiSignals, OneInterruptStopsAGraphThatMultipliesItsFrames)
+{
+    std::string folder = fresh_folder("sigrate");
+    Result r = run_shell(quote(dezadi_binary()) +
+                             " -hide_banner -nostdin -f lavfi -i testsrc2=size=64x48:rate=1 -r "
+                             "1000000 -fps_mode cfr -f null - 2>err.txt & pid=$!; "
+                             "for i in $(seq 600); do grep -q 'frame=' err.txt && break; "
+                             "sleep 0.05; done; kill -INT $pid; wait $pid; echo status=$?",
+                         folder);
+    EXPECT_TRUE(contains(r.out, "status=255\n")) << r.out << r.err;
+    std::string log = run_shell("cat err.txt", folder).out;
+    EXPECT_TRUE(contains(log, "Exiting normally, received signal 2.")) << log;
+}
+
 // The filter command key reads a line from standard input; a pipe that ends after the key
 // ends the entry, and a signal during the entry stops the run.
 TEST(DezadiConsoleKeys, CommandEntryEndsWithTheInputAndGivesWayToSignals)

@@ -642,6 +642,136 @@ INSTANTIATE_TEST_SUITE_P(Errors, DezadiTranscodeFailure, testing::ValuesIn(failu
                              return std::string(info.param.name);
                          });
 
+// Command lines of everyday use: a video output that receives no frame ends at once with an
+// empty stream, as a stream copy or an audio output does; JPEG stills and MJPEG video are
+// encoded in full range; negative limits and frame rates above one frame a microsecond are
+// refused before any output is made.
+struct EverydayCase
+{
+    const char* name;
+    std::vector<std::string> args; // output last
+    int status;
+    const char* message; // in the error stream
+    // What the folder then holds (checked with the mediainfo template), or null: nothing.
+    const char* file = nullptr;
+    const char* inform = nullptr;
+    const char* expected = nullptr;
+    bool playable = false; // gst-discoverer-1.0 finds its duration (an empty stream has none)
+};
+
+class DezadiEveryday : public testing::TestWithParam<EverydayCase>
+{};
+
+TEST_P(DezadiEveryday, EndsWithTheStatusAndTheOutputAsked)
+{
+    const EverydayCase& c = GetParam();
+    std::string folder = fresh_folder("everyday");
+    Result r = dezadi(with_media_paths(c.args), folder);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    if ( !c.file )
+    {
+        EXPECT_EQ(run_shell("ls", folder).out, "");
+        return;
+    }
+    std::string out = folder + "/" + c.file;
+    EXPECT_EQ(mediainfo(c.inform, out), c.expected);
+    EXPECT_EQ(discoverer_accepts(out), c.playable) << out;
+}
+
+const std::vector<std::string> five_seconds = {"-f", "lavfi", "-i",
+                                               "testsrc2=size=160x120:rate=25:duration=5"};
+
+std::vector<std::string> five_seconds_then(std::vector<std::string> rest)
+{
+    std::vector<std::string> args = five_seconds;
+    args.insert(args.end(), rest.begin(), rest.end());
+    return args;
+}
+
+const char* const no_frame = "Output file is empty, nothing was encoded";
+
+const EverydayCase everyday_cases[] = {
+    {"cut_at_the_last_frame_to_mkv", five_seconds_then({"-ss", "4.99", "-c:v", "ffv1", "o.mkv"}), 0,
+     no_frame, "o.mkv", "Video;%Format%", "FFV1"},
+    {"cut_at_the_last_frame_to_null", five_seconds_then({"-ss", "4.99", "-f", "null", "-"}), 0,
+     no_frame},
+    {"thumbnail_after_the_last_frame",
+     five_seconds_then({"-ss", "4.99", "-frames:v", "1", "t.jpg"}), 0, no_frame},
+    {"select_nothing",
+     {"-i", "av.mkv", "-vf", "select=0", "-c:v", "ffv1", "-an", "o.mkv"},
+     0,
+     no_frame,
+     "o.mkv",
+     "Video;%Format%",
+     "FFV1"},
+    {"trim_after_the_end",
+     {"-i", "av.mkv", "-an", "-vf", "trim=start=100", "-c:v", "ffv1", "o.mkv"},
+     0,
+     no_frame,
+     "o.mkv",
+     "Video;%Format%",
+     "FFV1"},
+    {"frame_rate_filter_at_zero",
+     {"-i", "av.mkv", "-an", "-vf", "fps=0", "-f", "null", "-"},
+     0,
+     no_frame},
+    {"scene_select_in_a_complex_graph",
+     {"-i", "av.mkv", "-filter_complex", "[0:v]select=gt(scene\\,0.9)[v]", "-map", "[v]", "-f",
+      "null", "-"},
+     0,
+     no_frame},
+    {"jpeg_still",
+     {"-i", "av.mp4", "-frames:v", "1", "t.jpg"},
+     0,
+     "",
+     "t.jpg",
+     "Image;%Format% %Width%x%Height% %ChromaSubsampling%",
+     "JPEG 160x120 4:2:0",
+     true},
+    {"jpeg_one_a_second",
+     {"-i", "av.mkv", "-vf", "fps=1", "t_%02d.jpg"},
+     0,
+     "",
+     "t_02.jpg",
+     "Image;%Format%",
+     "JPEG",
+     true},
+    {"mjpeg_in_avi",
+     {"-i", "av.mp4", "-c:v", "mjpeg", "-an", "o.avi"},
+     0,
+     "",
+     "o.avi",
+     "Video;%Format% %FrameCount%",
+     "JPEG 25",
+     true},
+    {"mjpeg_in_mov",
+     {"-i", "av.mp4", "-c:v", "mjpeg", "-c:a", "aac", "o.mov"},
+     0,
+     "",
+     "o.mov",
+     "Video;%Format% %FrameCount%",
+     "JPEG 25",
+     true},
+    {"negative_duration",
+     {"-i", "av.mp4", "-t", "-1", "o.mkv"},
+     1,
+     "-t value must not be negative; aborting."},
+    {"negative_frame_count",
+     {"-i", "av.mp4", "-frames:v", "-3", "o.mkv"},
+     1,
+     "Invalid frame count -3: it must not be negative."},
+    {"frame_rate_above_a_million",
+     {"-i", "av.mp4", "-r", "1e9", "o.mkv"},
+     1,
+     "Frame rate 1e9 is too high: at most 1000000 frames per second can be timed."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, DezadiEveryday, testing::ValuesIn(everyday_cases),
+                         [](const testing::TestParamInfo<EverydayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
 
 namespace {
