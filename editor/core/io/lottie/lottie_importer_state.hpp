@@ -207,6 +207,7 @@ private:
     void position_from_split(const QJsonObject& position, model::Transform* transform);
     void load_gradient_highlight(model::Styler* styler, const QJsonObject& json);
     void load_image_file(model::Bitmap* bitmap, const QString& folder, const QString& file);
+    void link_remote_image(model::Bitmap* bitmap, const QUrl& url);
 };
 
 } // namespace kelvane::io::lottie::detail

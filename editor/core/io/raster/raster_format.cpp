@@ -11,6 +11,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/trace/trace_wrapper.hpp"
+#include "editor/core/utils/raster_decode.hpp"
 
 namespace kelvane::io::raster {
 
@@ -30,8 +31,8 @@ namespace {
 
 bool trace_image(QIODevice& device, const QString& filename, model::Composition* comp)
 {
-    QImageReader reader(&device);
-    QImage image = reader.read();
+    // The extension chose this format; the content decides which raster reader reads it.
+    const QImage image = utils::decode_raster(device.readAll()).image;
     if ( image.isNull() )
         return false;
 
