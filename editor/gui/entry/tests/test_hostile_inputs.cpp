@@ -307,4 +307,17 @@ TEST_F(HostileInputs, ALinkOfSomeoneElseInASharedFolderIsNotWrittenThrough)
     }
 }
 
+TEST_F(HostileInputs, AFolderWithAFamiliarPluginNameRunsNothingUnasked)
+{
+    // A plugin folder whose name some other program's plugin bears, never enabled here.
+    write_boxes_plugin(box);
+    const QString plugins = box.path("data/kelvane/kelvane/plugins/");
+    ASSERT_TRUE(QDir().rename(plugins + "boxes", plugins + "dotLottie"));
+    ASSERT_TRUE(QFile::remove(box.path("data/kelvane/kelvane/settings.ini")));
+    const RunResult result = box.run({"in.boxes", "-o", "out.json"});
+    EXPECT_NE(result.exit_code, 0);
+    EXPECT_FALSE(result.out.contains("boxes plugin reading")) << result.out.toStdString();
+    EXPECT_FALSE(QFile::exists(box.path("out.json")));
+}
+
 } // namespace kelvane::gui::test
