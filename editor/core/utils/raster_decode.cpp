@@ -30,10 +30,9 @@ DecodedRaster decode_raster(const QByteArray& bytes)
     {
         result.refusal =
             detected.isEmpty()
-                ? QCoreApplication::translate("RasterDecode",
-                                              "The image data is of no known raster format")
-                : QCoreApplication::translate(
-                      "RasterDecode", "Image data of format %1 is not read: only raster images are")
+                ? QCoreApplication::translate("RasterDecode", "it is of no known raster format")
+                : QCoreApplication::translate("RasterDecode",
+                                              "it is of format %1, and only raster images are read")
                       .arg(QString::fromLatin1(detected));
         return result;
     }

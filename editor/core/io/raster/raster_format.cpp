@@ -60,8 +60,10 @@ bool RasterFormat::on_open(QIODevice& device, const QString& filename, model::Do
         return trace_image(device, filename, comp);
 
     auto bitmap = document->assets()->images()->values.insert(std::make_unique<model::Bitmap>(document), -1);
+    // A relative name is the user's, from the working folder: kept as it is, the bitmap
+    // would look for it beside itself, in the folder of the same name.
     if ( auto file = qobject_cast<QFile*>(&device) )
-        bitmap->filename.set(file->fileName());
+        bitmap->filename.set(QFileInfo(file->fileName()).absoluteFilePath());
     else
         bitmap->data.set(device.readAll());
 

@@ -992,7 +992,11 @@ QImage SvgParser::Private::render_svg_image(const QByteArray& data, QSizeF* intr
         QByteArray copy = data;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
-        SvgParser parser(&buffer, Inkscape, &inner, {}, nullptr, QSize(-1, -1), 0, resource_path);
+        // What the drawing inside refuses is told as this drawing's own warning.
+        SvgParser parser(
+            &buffer, Inkscape, &inner,
+            [this](const QString& text) { warning(tr("Embedded drawing: %1").arg(text)); }, nullptr,
+            QSize(-1, -1), 0, resource_path);
         parser.parse_to_document();
         if ( model::Composition* comp = first_composition(&inner) )
         {

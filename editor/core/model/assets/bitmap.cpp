@@ -43,7 +43,7 @@ QImage Bitmap::decode(const QByteArray& bytes)
     format.set(QString::fromLatin1(decoded.format));
     if ( !bytes.isEmpty() && decoded.format.isEmpty() )
         app::log::Log(QStringLiteral("Bitmap"), name.get())
-            .log(tr("Image %1 was not loaded: %2")
+            .log(tr("%1 was not loaded: %2")
                      .arg(name.get().isEmpty() ? object_name() : name.get(), decoded.refusal),
                  app::log::Warning);
     return decoded.image;
@@ -56,7 +56,7 @@ std::optional<QByteArray> Bitmap::read_file() const
     auto bytes = utils::ResourcePolicy::anywhere().read(file_info().absoluteFilePath(), &refusal);
     if ( !bytes )
         app::log::Log(QStringLiteral("Bitmap"), name.get())
-            .log(tr("Image %1 was not loaded: %2").arg(filename.get(), refusal), app::log::Warning);
+            .log(tr("%1 was not loaded: %2").arg(filename.get(), refusal), app::log::Warning);
     return bytes;
 }
 

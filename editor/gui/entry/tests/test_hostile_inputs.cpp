@@ -199,7 +199,9 @@ TEST_F(HostileInputs, NoOutsideByteReachesAnOutput)
         bitmap->data.set(evil);
     });
     ASSERT_TRUE(read(box.path("doc/rive_data.riv")).contains(outside.toUtf8()));
-    // The user's own document links a picture outside its folder: that one is drawn.
+    // A picture opened by a relative name, and the user's own document linking a picture
+    // outside its folder: those are drawn.
+    write_text_file(box.path("doc/plain.png"), png(secret_color));
     save_with_bitmap(box.path("doc/native_link.deru"), "kelvane",
                      [&](model::Bitmap* bitmap) { bitmap->filename.set(outside); });
 
@@ -220,6 +222,7 @@ TEST_F(HostileInputs, NoOutsideByteReachesAnOutput)
         {"lottie_link.json", {"out.png"}},
         {"native_data.deru", {"out.png", "out.json", "out.riv"}},
         {"rive_data.riv", {"out.png", "out.json"}},
+        {"plain.png", {"out.png"}, true},
         {"native_link.deru", {"out.png"}, true},
     };
     std::vector<Sandbox::Command> commands;
