@@ -1079,7 +1079,10 @@ model::Bitmap* SvgParser::Private::linked_image(const QString& href, QSizeF* int
     // waits for the user.
     const QUrl url(href);
     const QString local = url.scheme().isEmpty() ? href : utils::ResourcePolicy::local_path(url);
-    const auto policy = utils::ResourcePolicy::inside(resource_path.absolutePath());
+    // A drawing from no file (the clipboard, a stream) has no folder of its own: the
+    // working folder is not it.
+    const auto policy = utils::ResourcePolicy::inside(
+        resource_path.isRelative() ? QString() : resource_path.absolutePath());
     const auto resolved =
         local.isEmpty() ? utils::ResourcePolicy::Resolved{{}, href} : policy.resolve(local);
     model::Bitmap* bitmap = nullptr;
