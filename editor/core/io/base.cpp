@@ -324,6 +324,23 @@ private:
 };
 #endif
 
+#ifdef Q_OS_UNIX
+namespace {
+
+bool untrusted_link(const QByteArray& name, const struct stat& link)
+{
+    // The rule the kernel applies to links it follows in sticky folders: a link is followed
+    // when its owner is the writer or the folder's owner.
+    struct stat folder;
+    const QByteArray parent = QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath());
+    if ( ::stat(parent.constData(), &folder) != 0 || !(folder.st_mode & S_ISVTX) )
+        return false;
+    return link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
+} // namespace
+#endif
+
 OutputFile::OutputFile(const QString& filename)
 {
 #ifdef Q_OS_UNIX
@@ -335,6 +352,15 @@ OutputFile::OutputFile(const QString& filename)
     const bool is_link = named && S_ISLNK(link.st_mode);
     const bool exists = is_link ? ::stat(name.constData(), &target) == 0 : named;
     const bool is_file = exists && S_ISREG(is_link ? target.st_mode : link.st_mode);
+    if ( is_link && untrusted_link(name, link) )
+    {
+        // Someone else's link in a shared folder may point at any of the user's files.
+        refusal_ = tr("%1 is a symbolic link in a shared folder, owned by someone else: not "
+                      "written through it")
+                       .arg(filename);
+        file_ = std::make_unique<QFile>(filename);
+        return;
+    }
 #else
     QFileInfo info(filename);
     const bool exists = info.exists();
@@ -363,7 +389,14 @@ OutputFile::~OutputFile() = default;
 
 bool OutputFile::open()
 {
+    if ( refused() )
+        return false;
     return file_->open(QIODevice::WriteOnly);
+}
+
+QString OutputFile::error_string() const
+{
+    return refused() ? refusal_ : file_->errorString();
 }
 
 bool OutputFile::commit()
@@ -405,6 +438,11 @@ bool save_file(ImportExport* format, const QString& filename, model::Composition
     if ( !format || !composition )
         return false;
     OutputFile output(filename);
+    if ( output.refused() )
+    {
+        format->error(tr("Could not write %1: %2").arg(filename, output.error_string()));
+        return false;
+    }
     if ( !format->save(output.device(), filename, composition, settings) )
     {
         output.cancel();

@@ -106,7 +106,8 @@ bool write_all(QIODevice& device, const QByteArray& data);
  * file beside it that replaces it only once every byte went out without a device error, so a
  * failed save never leaves a truncated file in place of a good one. A target that exists and is
  * no regular file (a FIFO, a device such as /dev/null) is written in place: replacing it would
- * turn it into a regular file.
+ * turn it into a regular file. Someone else's symbolic link in a shared (sticky) folder is not
+ * written through: the target is refused.
  * Only a file that replaces one waits for the disk before it takes the target's name: a new
  * file has nothing to lose if the machine stops first, and the wait is a good part of a small
  * conversion and of every rendered frame.
@@ -129,11 +130,14 @@ public:
     void cancel();
     /// Whether the target is written in place rather than replaced.
     bool in_place() const { return in_place_; }
-    QString error_string() const { return file_->errorString(); }
+    /// Whether the target may not be written at all (see error_string for why).
+    bool refused() const { return !refusal_.isEmpty(); }
+    QString error_string() const;
 
 private:
     class NewFile;
 
+    QString refusal_;
     bool in_place_ = false;
     NewFile* new_file_ = nullptr;
     std::unique_ptr<QFileDevice> file_;

@@ -23,6 +23,10 @@ inline constexpr qint64 max_inflated_bytes = qint64(64) * 1024 * 1024;
 /// even very repetitive Lottie stays far below this, while a gzip bomb reaches it at once.
 inline constexpr qint64 max_sticker_inflated_bytes = qint64(8) * 1024 * 1024;
 
+/// Largest file or download a document may pull in by reference (an image, a font, a style
+/// sheet): far above any real picture or font, far below what would exhaust memory.
+inline constexpr qint64 max_resource_bytes = qint64(64) * 1024 * 1024;
+
 /// Largest number of elements a structured document (SVG, drawable, Lottie layers and shapes)
 /// may hold, counting every element that references expand to.
 inline constexpr qint64 max_elements = 2'000'000;

@@ -127,8 +127,10 @@ void KelvaneAppCore::on_initialize_settings()
 
     const auto& hooks = StartupHooks::instance();
     add_made_group(hooks.toolbar_settings);
+    // No plugin is enabled without the user's consent: the project ships none, and a folder
+    // that merely carries a familiar name in a data root is no plugin of ours.
     if ( hooks.plugin_settings )
-        settings.add_group(hooks.plugin_settings({"AnimatedRaster", "ReplaceColor", "dotLottie", "FrameByFrame"}));
+        settings.add_group(hooks.plugin_settings({}));
     add_made_group(hooks.clipboard_settings);
     settings.add_group(theme_palettes(*this));
     auto shortcuts = std::make_unique<app::settings::ShortcutSettings>();

@@ -10,6 +10,7 @@
 
 #include "editor/core/io/svg/css_parser.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/utils/resource_policy.hpp"
 #include "editor/gui/font/network_request.hpp"
 
 namespace kelvane::gui::font {
@@ -20,16 +21,6 @@ const QRegularExpression& url_pattern()
 {
     static const QRegularExpression pattern(R"(url\s*\(\s*(['"]?)([^'")]+)(\1)\s*\))");
     return pattern;
-}
-
-/// The path of a local file when it lies inside the folder (symbolic links resolved).
-bool is_inside(const QString& file, const QString& folder)
-{
-    QString canonical_folder = QFileInfo(folder).canonicalFilePath();
-    QString canonical_file = QFileInfo(file).canonicalFilePath();
-    if ( canonical_folder.isEmpty() || canonical_file.isEmpty() )
-        return false;
-    return canonical_file.startsWith(canonical_folder + '/');
 }
 
 } // namespace
@@ -108,33 +99,43 @@ public:
             Q_EMIT parent->error(FontLoader::tr("Not reading local file %1 named by %2").arg(item.url.toLocalFile(), item.css_url.toString()), item.id);
             return false;
         }
-        if ( file_root && !is_inside(item.url.toLocalFile(), *file_root) )
-        {
-            Q_EMIT parent->error(FontLoader::tr("Not reading %1 outside the document's folder").arg(item.url.toLocalFile()), item.id);
-            return false;
-        }
         return true;
+    }
+
+    void load_file(const QueueItem& item)
+    {
+        if ( !may_read_file(item) )
+            return;
+        // What a document names is read from its own folder; what the user names, from anywhere.
+        utils::ResourcePolicy policy = file_root ? utils::ResourcePolicy::inside(*file_root)
+                                                 : utils::ResourcePolicy::anywhere();
+        policy.set_max_bytes(size_limit);
+        QString refusal;
+        if ( std::optional<QByteArray> bytes = policy.read(item.url.toLocalFile(), &refusal) )
+            handle_data(*bytes, item.id, item.name_alias, item.url, item.css_url, item.url);
+        else
+            Q_EMIT parent->error(
+                FontLoader::tr("Not reading %1: %2").arg(item.url.toLocalFile(), refusal), item.id);
     }
 
     void load_item(const QueueItem& item)
     {
         if ( item.url.isLocalFile() )
         {
-            if ( may_read_file(item) )
-            {
-                QFile file(item.url.toLocalFile());
-                if ( file.size() > size_limit )
-                    Q_EMIT parent->error(FontLoader::tr("File too large: %1").arg(file.fileName()), item.id);
-                else if ( file.open(QIODevice::ReadOnly) )
-                    handle_data(file.readAll(), item.id, item.name_alias, item.url, item.css_url, item.url);
-                else
-                    Q_EMIT parent->error(FontLoader::tr("Could not open file %1").arg(file.fileName()), item.id);
-            }
+            load_file(item);
             complete_item();
         }
         else if ( item.url.scheme() == "data" )
         {
             load_data(item);
+        }
+        else if ( !fetches_remote )
+        {
+            deferred.push_back(item.url);
+            Q_EMIT parent->error(
+                FontLoader::tr("Not fetching %1 before it is asked for").arg(item.url.toString()),
+                item.id);
+            complete_item();
         }
         else
         {
@@ -181,6 +182,7 @@ public:
         io::svg::detail::CssParser(blocks).parse(QString::fromUtf8(data));
 
         std::set<QString> addresses;
+        bool waits = false;
         for ( const auto& block : blocks )
         {
             if ( block.selector.at_rule != "@font-face" )
@@ -196,11 +198,14 @@ public:
             QString family = family_it == block.style.end() ? QString() : family_it->second;
             if ( family.size() > 1 && (family[0] == '"' || family[0] == '\'') )
                 family = family.mid(1, family.size() - 2);
-            enqueue({-1, family, QUrl(address, QUrl::TolerantMode), base});
+            const QUrl url(address, QUrl::TolerantMode);
+            waits = waits || (!fetches_remote && !url.isLocalFile() && url.scheme() != "data");
+            enqueue({-1, family, url, base});
         }
 
         Q_EMIT parent->fonts_queued(int(queue.size()));
-        if ( id != -1 )
+        // A sheet whose fonts wait for the user stays pending, so asking loads them.
+        if ( id != -1 && !waits )
             Q_EMIT parent->success(id);
     }
 
@@ -261,6 +266,8 @@ public:
     /// Local files are read only inside this folder, when set (documents' fonts).
     std::optional<QString> file_root;
     qint64 size_limit = default_size_limit;
+    bool fetches_remote = true;
+    std::vector<QUrl> deferred;
 };
 
 FontLoader::FontLoader() : d(std::make_unique<Private>(this))
@@ -296,7 +303,8 @@ void FontLoader::queue_pending(model::Document* document, bool reload)
 
     for ( const auto& asset : document->pending_assets() )
     {
-        if ( asset.loaded && !reload )
+        // Images wait for their bitmaps, not for a font.
+        if ( (asset.loaded && !reload) || asset.image )
             continue;
         if ( asset.url.isValid() )
             queue(asset.name, asset.url, asset.id);
@@ -365,6 +373,16 @@ void FontLoader::set_size_limit(qint64 bytes)
 qint64 FontLoader::size_limit() const
 {
     return d->size_limit;
+}
+
+void FontLoader::set_fetches_remote(bool fetch)
+{
+    d->fetches_remote = fetch;
+}
+
+const std::vector<QUrl>& FontLoader::deferred_urls() const
+{
+    return d->deferred;
 }
 
 } // namespace kelvane::gui::font

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "editor/core/model/assets/custom_font_database.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::model {
 class Document;
@@ -23,8 +24,8 @@ namespace kelvane::gui::font {
  * loaded in turn.
  *
  * What a document names is loaded within bounds, since any opened file can name anything:
- * a limited number of queued addresses, a limited reply size, a transfer time-out, and no
- * local file outside the document's own folder.
+ * a limited number of queued addresses, a limited reply size, a transfer time-out, no
+ * local file outside the document's own folder, and no network address until the user asks.
  */
 class FontLoader : public QObject
 {
@@ -34,7 +35,7 @@ public:
     /// Most items one loader queues; the rest are refused with an error.
     static constexpr int max_queued_items = 256;
     /// Default bound on the bytes read for one font file or style sheet.
-    static constexpr qint64 default_size_limit = qint64(64) << 20;
+    static constexpr qint64 default_size_limit = utils::limits::max_resource_bytes;
     /// Time-out of a network transfer that stalls, in milliseconds.
     static constexpr int transfer_timeout_ms = 60000;
 
@@ -56,6 +57,12 @@ public:
     /// Bound on the bytes read for one font file or style sheet; larger ones fail.
     void set_size_limit(qint64 bytes);
     qint64 size_limit() const;
+
+    /// Whether network addresses are fetched (by default). When not, they are set aside,
+    /// style sheets included, and listed by deferred_urls().
+    void set_fetches_remote(bool fetch);
+    /// The network addresses set aside while remote fetches were off, in the order met.
+    const std::vector<QUrl>& deferred_urls() const;
 
 Q_SIGNALS:
     void finished();

@@ -195,7 +195,12 @@ public:
     void document_open();
     void document_reload();
     void load_remote_document(const QUrl& url, io::Options options, bool open);
+    /// Loads the fonts the document names from its folder or its own data; what lies on
+    /// other hosts waits, with one message naming the hosts, until the user asks for it.
     void load_pending();
+    void load_pending_fonts(bool remote);
+    void offer_remote_resources(const std::vector<QUrl>& deferred);
+    void load_remote_resources(model::Document* document);
     void cleanup_document();
     QString backup_name();
     void load_backup(model::Document* document);

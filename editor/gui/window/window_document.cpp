@@ -412,23 +412,6 @@ void KelvaneWindow::Private::remote_document_finished(network::Reply* reply,
                  app::log::Warning);
 }
 
-void KelvaneWindow::Private::load_pending()
-{
-    model::Document* document = current_document.get();
-    auto loader = new font::FontLoader();
-    loader->setParent(document);
-
-    QObject::connect(loader, &font::FontLoader::error, loader, [](const QString& message) {
-        app::log::Log(QStringLiteral("Font Loader")).log(message, app::log::Warning);
-    });
-    QObject::connect(loader, &font::FontLoader::finished, loader, [this, loader, document] {
-        add_downloaded_fonts(loader, document);
-    });
-
-    loader->queue_pending(document, false);
-    loader->load_queue();
-}
-
 void KelvaneWindow::Private::add_downloaded_fonts(font::FontLoader* loader, model::Document* document)
 {
     // The document is being written by the save worker: the fonts wait until it is done.

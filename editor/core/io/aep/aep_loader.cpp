@@ -20,6 +20,7 @@
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/core/utils/resource_policy.hpp"
 
 namespace kelvane::io::aep {
 
@@ -65,10 +66,9 @@ QString AepLoader::resolve_footage(const QString& recorded, const QDir& asset_pa
     QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     if ( name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") )
         return {};
-    QString next_to_project = asset_path.filePath(name);
-    if ( QFileInfo(next_to_project).isFile() )
-        return next_to_project;
-    return {};
+    // Links resolved: a link beside the project may point anywhere on the machine.
+    const auto resolved = utils::ResourcePolicy::inside(asset_path.absolutePath()).resolve(name);
+    return resolved.ok() ? resolved.path : QString();
 }
 
 void AepLoader::load_project()

@@ -25,6 +25,7 @@
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/utils/resource_limits.hpp"
+#include "editor/core/utils/resource_policy.hpp"
 
 namespace kelvane::io::lottie::detail {
 
@@ -586,18 +587,27 @@ void LottieImporterState::load_asset_bitmap(const QJsonObject& asset)
         if ( url.scheme() == QLatin1String("data") )
             bitmap->from_url(url);
         else
-            document->add_pending_asset(bitmap->name.get(), url);
+            link_remote_image(bitmap, url);
         return;
     }
 
     const QString folder = asset[QLatin1String("u")].toString();
     if ( folder.contains(QLatin1String("://")) )
     {
-        // Opening a file never fetches from the network; the user can load it later.
-        document->add_pending_asset(bitmap->name.get(), QUrl(folder + path, QUrl::TolerantMode));
+        link_remote_image(bitmap, QUrl(folder + path, QUrl::TolerantMode));
         return;
     }
     load_image_file(bitmap, folder, path);
+}
+
+void LottieImporterState::link_remote_image(model::Bitmap* bitmap, const QUrl& url)
+{
+    // Opening a file never fetches from the network: a web address stays the image's link,
+    // fetched once the user asks for it; anything else is only recorded.
+    if ( utils::ResourcePolicy::is_remote(url) )
+        bitmap->url.set(url.toString());
+    else
+        document->add_pending_image(bitmap->name.get(), url);
 }
 
 void LottieImporterState::load_image_file(model::Bitmap* bitmap, const QString& folder,
@@ -606,18 +616,18 @@ void LottieImporterState::load_image_file(model::Bitmap* bitmap, const QString& 
     // Paths resolve against the Lottie file's own folder, and only files inside it are read:
     // a file names its images, it does not get to read anything else on the machine.
     const QString relative = QDir(folder).filePath(file);
-    if ( !base_dir.isEmpty() && QDir::isRelativePath(relative) )
+    if ( !base_dir.isEmpty() )
     {
-        const QString root = QFileInfo(base_dir).canonicalFilePath();
-        const QString target = QFileInfo(QDir(base_dir).filePath(relative)).canonicalFilePath();
-        if ( !root.isEmpty() && !target.isEmpty() && target.startsWith(root + '/') )
+        const auto resolved = utils::ResourcePolicy::inside(base_dir).resolve(relative);
+        if ( resolved.ok() )
         {
-            bitmap->from_file(target);
+            bitmap->from_file(resolved.path);
             return;
         }
+        format->warning(tr_format("Image %1 was not loaded: %2").arg(relative, resolved.refusal));
     }
     const QString absolute = base_dir.isEmpty() ? relative : QDir(base_dir).filePath(relative);
-    document->add_pending_asset(bitmap->name.get(), QUrl::fromLocalFile(QDir::cleanPath(absolute)));
+    document->add_pending_image(bitmap->name.get(), QUrl::fromLocalFile(QDir::cleanPath(absolute)));
 }
 
 model::Composition* LottieImporterState::load_asset_precomp(QJsonObject asset)

@@ -209,6 +209,7 @@ private:
     void load_gradient_highlight(model::Styler* styler, const QJsonObject& json);
     void load_miter_limit(model::Stroke* stroke, const QJsonObject& json);
     void load_image_file(model::Bitmap* bitmap, const QString& folder, const QString& file);
+    void link_remote_image(model::Bitmap* bitmap, const QUrl& url);
 };
 
 } // namespace kelvane::io::lottie::detail

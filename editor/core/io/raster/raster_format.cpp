@@ -11,6 +11,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/trace/trace_wrapper.hpp"
+#include "editor/core/utils/raster_decode.hpp"
 
 namespace kelvane::io::raster {
 
@@ -30,8 +31,8 @@ namespace {
 
 bool trace_image(QIODevice& device, const QString& filename, model::Composition* comp)
 {
-    QImageReader reader(&device);
-    QImage image = reader.read();
+    // The extension chose this format; the content decides which raster reader reads it.
+    const QImage image = utils::decode_raster(device.readAll()).image;
     if ( image.isNull() )
         return false;
 
@@ -59,8 +60,10 @@ bool RasterFormat::on_open(QIODevice& device, const QString& filename, model::Do
         return trace_image(device, filename, comp);
 
     auto bitmap = document->assets()->images()->values.insert(std::make_unique<model::Bitmap>(document), -1);
+    // A relative name is the user's, from the working folder: kept as it is, the bitmap
+    // would look for it beside itself, in the folder of the same name.
     if ( auto file = qobject_cast<QFile*>(&device) )
-        bitmap->filename.set(file->fileName());
+        bitmap->filename.set(QFileInfo(file->fileName()).absoluteFilePath());
     else
         bitmap->data.set(device.readAll());
 

@@ -15,7 +15,8 @@ bool SvgFormat::on_open(QIODevice& file, const QString& filename, model::Documen
     const QVariant forced = settings.value(QStringLiteral("forced_size"));
     const QSize forced_size = forced.isValid() ? forced.toSize() : QSize(-1, -1);
     const double default_time = settings.value(QStringLiteral("default_time"), 0.f).toFloat();
-    const QDir resource_path = QFileInfo(filename).dir();
+    // A drawing without a file (a stream) has no folder, so it reads no file at all.
+    const QDir resource_path = filename.isEmpty() ? QDir() : QFileInfo(filename).absoluteDir();
     auto on_warning = [this](const QString& text) { warning(text); };
 
     // Compression is told by content alone, so a compressed ".svg" opens too. Inflating stops

@@ -21,7 +21,9 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/utils/gzip.hpp"
+#include "editor/core/utils/raster_decode.hpp"
 #include "editor/core/utils/resource_limits.hpp"
+#include "editor/core/utils/resource_policy.hpp"
 
 namespace kelvane::io::svg {
 
@@ -990,7 +992,11 @@ QImage SvgParser::Private::render_svg_image(const QByteArray& data, QSizeF* intr
         QByteArray copy = data;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
-        SvgParser parser(&buffer, Inkscape, &inner, {}, nullptr, QSize(-1, -1), 0, resource_path);
+        // What the drawing inside refuses is told as this drawing's own warning.
+        SvgParser parser(
+            &buffer, Inkscape, &inner,
+            [this](const QString& text) { warning(tr("Embedded drawing: %1").arg(text)); }, nullptr,
+            QSize(-1, -1), 0, resource_path);
         parser.parse_to_document();
         if ( model::Composition* comp = first_composition(&inner) )
         {
@@ -1006,6 +1012,109 @@ QImage SvgParser::Private::render_svg_image(const QByteArray& data, QSizeF* intr
     return image;
 }
 
+QImage SvgParser::Private::decode_image_bytes(const QByteArray& bytes, bool claims_svg,
+                                              QSizeF* intrinsic, QString* refusal) const
+{
+    // A drawing is read by this reader, under the same rules as the file around it, whatever
+    // type the reference claims; anything else only as a raster image.
+    if ( claims_svg || utils::looks_like_svg(bytes) )
+    {
+        QByteArray text = bytes;
+        if ( bytes.startsWith("\x1f\x8b") )
+        {
+            text.clear();
+            utils::gzip::decompress(bytes, text, {}, utils::limits::max_inflated_bytes);
+        }
+        return render_svg_image(text, intrinsic);
+    }
+    utils::DecodedRaster decoded = utils::decode_raster(bytes);
+    *refusal = decoded.refusal;
+    return decoded.image;
+}
+
+model::Bitmap* SvgParser::Private::embedded_image(const QString& href, const ParseFuncArgs& args,
+                                                  QSizeF* intrinsic)
+{
+    const qsizetype comma = href.indexOf(u',');
+    if ( comma == -1 )
+    {
+        warning(tr("Could not read embedded image"));
+        return nullptr;
+    }
+    const QString header = href.left(comma);
+    // Base64 may be broken over lines; other data is percent-encoded text.
+    QString body = href.mid(comma + 1);
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    const QByteArray bytes = header.contains(QLatin1String(";base64"))
+                                 ? QByteArray::fromBase64(body.remove(space).toLatin1())
+                                 : QByteArray::fromPercentEncoding(body.toUtf8());
+    QString refusal;
+    QImage image = decode_image_bytes(bytes, header.contains(QLatin1String("image/svg+xml")),
+                                      intrinsic, &refusal);
+    const QString rendering =
+        parse_style(args.element, *args.parent_style).get(QStringLiteral("image-rendering"));
+    if ( !image.isNull() &&
+         (rendering == QLatin1String("optimizeSpeed") || rendering == QLatin1String("pixelated")) )
+    {
+        // Pictures are drawn smoothed: blocks that should stay sharp are made bigger first.
+        *intrinsic = image.size();
+        const int factor =
+            int(std::clamp(2048.0 / std::max(image.width(), image.height()), 1.0, 8.0));
+        image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    if ( image.isNull() )
+    {
+        warning(refusal.isEmpty() ? tr("Could not read embedded image")
+                                  : tr("Could not read embedded image: %1").arg(refusal));
+        return nullptr;
+    }
+    if ( intrinsic->isEmpty() )
+        *intrinsic = image.size();
+    return document->assets()->add_image(image);
+}
+
+model::Bitmap* SvgParser::Private::linked_image(const QString& href, QSizeF* intrinsic)
+{
+    // Only files inside the drawing's own folder are read while opening; anything else
+    // waits for the user.
+    const QUrl url(href);
+    const QString local = url.scheme().isEmpty() ? href : utils::ResourcePolicy::local_path(url);
+    // A drawing from no file (the clipboard, a stream) has no folder of its own: the
+    // working folder is not it.
+    const auto policy = utils::ResourcePolicy::inside(
+        resource_path.isRelative() ? QString() : resource_path.absolutePath());
+    const auto resolved =
+        local.isEmpty() ? utils::ResourcePolicy::Resolved{{}, href} : policy.resolve(local);
+    model::Bitmap* bitmap = nullptr;
+    if ( resolved.ok() )
+    {
+        const std::optional<QByteArray> bytes = policy.read(resolved.path);
+        if ( bytes && utils::looks_like_svg(*bytes) )
+        {
+            QString refusal;
+            const QImage image = decode_image_bytes(*bytes, true, intrinsic, &refusal);
+            if ( !image.isNull() )
+                return document->assets()->add_image(image);
+        }
+        else if ( bytes )
+        {
+            bitmap = document->assets()->add_image_file(resolved.path, false);
+        }
+    }
+    if ( !bitmap )
+    {
+        const QUrl pending =
+            local.isEmpty()
+                ? url
+                : QUrl::fromLocalFile(QFileInfo(resource_path, local).absoluteFilePath());
+        document->add_pending_image(QString(), pending);
+        warning(tr("Image %1 was not loaded: it waits as a pending asset").arg(href));
+        return nullptr;
+    }
+    *intrinsic = QSizeF(bitmap->width.get(), bitmap->height.get());
+    return bitmap;
+}
+
 void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
 {
     QString href = attr(args.element, QStringLiteral("xlink"), QStringLiteral("href"));
@@ -1014,83 +1123,12 @@ void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
     if ( href.isEmpty() )
         return;
 
-    model::Bitmap* bitmap = nullptr;
     QSizeF intrinsic;
-    const QUrl url(href);
-    if ( href.startsWith(QLatin1String("data:")) )
-    {
-        const qsizetype comma = href.indexOf(u',');
-        if ( comma != -1 )
-        {
-            const QString header = href.left(comma);
-            // Base64 may be broken over lines; other data is percent-encoded text.
-            QString body = href.mid(comma + 1);
-            static const QRegularExpression space(QStringLiteral("\\s"));
-            const QByteArray bytes = header.contains(QLatin1String(";base64"))
-                                         ? QByteArray::fromBase64(body.remove(space).toLatin1())
-                                         : QByteArray::fromPercentEncoding(body.toUtf8());
-            QImage image;
-            if ( header.contains(QLatin1String("image/svg+xml")) )
-            {
-                QByteArray text = bytes;
-                if ( bytes.startsWith("\x1f\x8b") )
-                {
-                    text.clear();
-                    utils::gzip::decompress(bytes, text, {}, utils::limits::max_inflated_bytes);
-                }
-                image = render_svg_image(text, &intrinsic);
-            }
-            else
-                image = QImage::fromData(bytes);
-            const QString rendering = parse_style(args.element, *args.parent_style)
-                                          .get(QStringLiteral("image-rendering"));
-            if ( !image.isNull() && (rendering == QLatin1String("optimizeSpeed") ||
-                                     rendering == QLatin1String("pixelated")) )
-            {
-                // Pictures are drawn smoothed: blocks that should stay sharp are made bigger first.
-                intrinsic = image.size();
-                const int factor =
-                    int(std::clamp(2048.0 / std::max(image.width(), image.height()), 1.0, 8.0));
-                image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio,
-                                     Qt::FastTransformation);
-            }
-            if ( !image.isNull() )
-            {
-                if ( intrinsic.isEmpty() )
-                    intrinsic = image.size();
-                bitmap = document->assets()->add_image(image);
-            }
-        }
-        if ( !bitmap )
-        {
-            warning(tr("Could not read embedded image"));
-            return;
-        }
-    }
-    else
-    {
-        // Only files inside the drawing's own folder are read while opening; anything else
-        // waits for the user.
-        const QString local =
-            url.isLocalFile() ? url.toLocalFile() : (url.scheme().isEmpty() ? href : QString());
-        const QString path =
-            local.isEmpty() ? QString() : QFileInfo(resource_path, local).canonicalFilePath();
-        const QString folder = resource_path.canonicalPath();
-        const bool inside = !path.isEmpty() && !folder.isEmpty() && path.startsWith(folder + u'/');
-        if ( inside )
-            bitmap = document->assets()->add_image_file(path, false);
-        if ( !bitmap )
-        {
-            document->add_pending_asset(
-                QString(),
-                local.isEmpty()
-                    ? url
-                    : QUrl::fromLocalFile(QFileInfo(resource_path, local).absoluteFilePath()));
-            warning(tr("Image %1 was not loaded: it waits as a pending asset").arg(href));
-            return;
-        }
-        intrinsic = QSizeF(bitmap->width.get(), bitmap->height.get());
-    }
+    model::Bitmap* bitmap = href.startsWith(QLatin1String("data:"))
+                                ? embedded_image(href, args, &intrinsic)
+                                : linked_image(href, &intrinsic);
+    if ( !bitmap )
+        return;
 
     // The picture fits its box as preserveAspectRatio says, cut to the box where it overflows.
     const double x = len_attr(args.element, QStringLiteral("x"));

@@ -15,6 +15,7 @@
 #include "editor/core/io/svg/svg_parser.hpp"
 
 namespace kelvane::model {
+class Bitmap;
 class DocumentNode;
 class Font;
 class Group;
@@ -89,6 +90,12 @@ public:
     ShapeList* clipped_to(ShapeList* parent, const QRectF& rect);
     /// An embedded SVG drawing as a bitmap; intrinsic gets its size in units.
     QImage render_svg_image(const QByteArray& data, QSizeF* intrinsic) const;
+    /// Bytes an image element carries or names, decoded as a drawing or a raster image.
+    QImage decode_image_bytes(const QByteArray& bytes, bool claims_svg, QSizeF* intrinsic,
+                              QString* refusal) const;
+    model::Bitmap* embedded_image(const QString& href, const ParseFuncArgs& args,
+                                  QSizeF* intrinsic);
+    model::Bitmap* linked_image(const QString& href, QSizeF* intrinsic);
     /// Draws the children of content in rect through its viewBox, clipped unless overflow shows them.
     void add_viewport(const ParseFuncArgs& args, const QDomElement& content, const QRectF& rect,
                       Style& style);

@@ -7,8 +7,11 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include "editor/app/log/log.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/network_downloader.hpp"
+#include "editor/core/utils/raster_decode.hpp"
+#include "editor/core/utils/resource_policy.hpp"
 
 namespace kelvane::model {
 
@@ -36,12 +39,25 @@ QFileInfo Bitmap::file_info() const
 
 QImage Bitmap::decode(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    format.set(QString::fromLatin1(reader.format()));
-    return reader.read();
+    utils::DecodedRaster decoded = utils::decode_raster(bytes);
+    format.set(QString::fromLatin1(decoded.format));
+    if ( !bytes.isEmpty() && decoded.format.isEmpty() )
+        app::log::Log(QStringLiteral("Bitmap"), name.get())
+            .log(tr("%1 was not loaded: %2")
+                     .arg(name.get().isEmpty() ? object_name() : name.get(), decoded.refusal),
+                 app::log::Warning);
+    return decoded.image;
+}
+
+std::optional<QByteArray> Bitmap::read_file() const
+{
+    // The editor's own documents name images anywhere on the machine, but only regular files.
+    QString refusal;
+    auto bytes = utils::ResourcePolicy::anywhere().read(file_info().absoluteFilePath(), &refusal);
+    if ( !bytes )
+        app::log::Log(QStringLiteral("Bitmap"), name.get())
+            .log(tr("%1 was not loaded: %2").arg(filename.get(), refusal), app::log::Warning);
+    return bytes;
 }
 
 void Bitmap::show_image(const QImage& image)
@@ -60,12 +76,10 @@ void Bitmap::refresh(bool rebuild_embedded)
     }
     else if ( !filename.get().isEmpty() )
     {
-        const QFileInfo info = file_info();
-        if ( !info.exists() || !info.isFile() )
+        const std::optional<QByteArray> bytes = read_file();
+        if ( !bytes )
             return;
-        QImageReader reader(info.absoluteFilePath());
-        format.set(QString::fromLatin1(reader.format()));
-        image = reader.read();
+        image = decode(*bytes);
         if ( rebuild_embedded && !data.get().isEmpty() )
         {
             // Setting the data decodes it again and reports the load.
@@ -81,7 +95,7 @@ void Bitmap::refresh(bool rebuild_embedded)
             return;
         if ( !document()->fetches_links() )
         {
-            document()->add_pending_asset(address.fileName(), address);
+            document()->add_pending_image(address.fileName(), address);
             return;
         }
         assets->network_downloader()->get(
@@ -115,8 +129,7 @@ bool Bitmap::is_downloadable(const QUrl& url)
 {
     // A document may name any address; only web addresses are fetched, never local
     // files or other resources through the network layer.
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return utils::ResourcePolicy::is_remote(url);
 }
 
 bool Bitmap::from_file(const QString& path)
@@ -145,7 +158,7 @@ bool Bitmap::from_base64(const QString& text)
     if ( mime.size() != 2 || mime[1] != QLatin1String("base64") )
         return false;
     const QList<QByteArray> formats = QImageReader::imageFormatsForMimeType(mime[0].toLatin1());
-    if ( formats.empty() )
+    if ( formats.empty() || !refuse_unless_raster(formats[0]) )
         return false;
 
     format.set(QString::fromLatin1(formats[0]));
@@ -159,11 +172,22 @@ bool Bitmap::from_raw_data(const QByteArray& bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     const QByteArray detected = QImageReader::imageFormat(&buffer);
-    if ( detected.isEmpty() )
+    if ( detected.isEmpty() || !refuse_unless_raster(detected) )
         return false;
     format.set(QString::fromLatin1(detected));
     data.set(bytes);
     return !pixmap_.isNull();
+}
+
+bool Bitmap::refuse_unless_raster(const QByteArray& image_format) const
+{
+    if ( utils::is_raster_format(image_format) )
+        return true;
+    app::log::Log(QStringLiteral("Bitmap"), name.get())
+        .log(tr("Embedded image %1 of format %2 was not loaded: only raster images are read")
+                 .arg(name.get(), QString::fromLatin1(image_format)),
+             app::log::Warning);
+    return false;
 }
 
 void Bitmap::set_pixmap(const QImage& image, const QString& image_format)
@@ -187,13 +211,9 @@ QByteArray Bitmap::embeddable_bytes(const QImage& image)
     if ( QImageWriter::supportedImageFormats().contains(format.get().toLatin1().toLower()) )
         return build_embedded(image);
     // Qt reads formats it cannot write (GIF): keep the file's bytes as they are.
-    const QFileInfo info = file_info();
-    if ( !filename.get().isEmpty() && info.isFile() )
-    {
-        QFile file(info.absoluteFilePath());
-        if ( file.open(QIODevice::ReadOnly) )
-            return file.readAll();
-    }
+    if ( !filename.get().isEmpty() )
+        if ( std::optional<QByteArray> bytes = read_file() )
+            return *bytes;
     format.set(QStringLiteral("png"));
     return build_embedded(image);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
@@ -71,6 +73,10 @@ signals:
 
 private:
     QImage decode(const QByteArray& bytes);
+    /// The linked file's bytes; nothing (with a warning) for what is not a regular file.
+    std::optional<QByteArray> read_file() const;
+    /// True for a raster format; otherwise warns that the image is not loaded.
+    bool refuse_unless_raster(const QByteArray& image_format) const;
     void show_image(const QImage& image);
 
     QPixmap pixmap_;

@@ -1,5 +1,8 @@
 #include "editor/core/model/assets/network_downloader.hpp"
 
+#include "editor/app/log/log.hpp"
+#include "editor/core/utils/resource_limits.hpp"
+
 namespace kelvane::model {
 
 NetworkDownloader::PendingRequest::~PendingRequest()
@@ -49,6 +52,18 @@ void NetworkDownloader::on_download_progress(qlonglong received, qlonglong total
         return;
 
     PendingRequest& request = *it->second;
+    // An address may serve without end: past the cap the download is given up, and an
+    // aborted reply never reaches the callback.
+    if ( received > utils::limits::max_resource_bytes || total > utils::limits::max_resource_bytes )
+    {
+        app::log::Log(QStringLiteral("Download"))
+            .log(tr("%1 is larger than %2 bytes: not loaded")
+                     .arg(request.reply->url().toString())
+                     .arg(utils::limits::max_resource_bytes),
+                 app::log::Warning);
+        request.reply->abort();
+        return;
+    }
     if ( total == -1 )
         total = 0;
     if ( total != request.total )

@@ -68,7 +68,8 @@ public:
     io::Options io_options;
     FrameTime current_time = 0;
     bool record_to_keyframe = false;
-    bool fetches_links = true;
+    // Opening a file contacts no host: links wait until the user asks for them.
+    bool fetches_links = false;
     Assets assets;
     // The composition graph goes here, between the assets and the name index.
     std::unordered_map<QString, quint64> node_names;
@@ -348,9 +349,23 @@ int Document::add_pending_asset(const QString& name, const QByteArray& data)
     return add_pending_asset(asset);
 }
 
+int Document::add_pending_image(const QString& name, const QUrl& url)
+{
+    // A linked image asks again on every refresh: it waits once.
+    for ( const auto& [id, pending] : d->pending_assets )
+        if ( pending.image && pending.url == url )
+            return id;
+    PendingAsset asset;
+    asset.name = name;
+    asset.url = url;
+    asset.image = true;
+    return add_pending_asset(asset);
+}
+
 int Document::add_pending_asset(const PendingAsset& asset)
 {
     PendingAsset record;
+    record.image = asset.image;
     record.id = d->next_pending_asset_id++;
     record.url = asset.url;
     record.data = asset.data;

@@ -84,8 +84,8 @@ public:
     void set_current_time(FrameTime t);
     bool record_to_keyframe() const;
     void set_record_to_keyframe(bool record);
-    /// Whether assets linked by a web address are downloaded as they are set. Documents that
-    /// only carry data (a paste before it is inserted) record such links as pending assets.
+    /// Whether assets linked by a web address are downloaded as they are set: only once the
+    /// user asked for it. Until then such links are recorded as pending images.
     bool fetches_links() const;
     void set_fetches_links(bool fetch);
 
@@ -107,6 +107,8 @@ public:
     int add_pending_asset(const QString& name, const QUrl& url);
     int add_pending_asset(const QString& name, const QByteArray& data);
     int add_pending_asset(const PendingAsset& asset);
+    /// Records an image the document names by address (once per address).
+    int add_pending_image(const QString& name, const QUrl& url);
     std::vector<PendingAsset> pending_assets() const;
     void mark_asset_loaded(int id);
     void clear_pending_assets();

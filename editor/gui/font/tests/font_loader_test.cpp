@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFontDatabase>
 #include <QSignalSpy>
@@ -229,6 +230,49 @@ TEST(FontLoaderTest, DocumentAssetsStayInsideTheDocumentFolder)
         EXPECT_EQ(asset.loaded, asset.id == inside || asset.id == data) << asset.id << empty;
 }
 
+TEST(FontLoaderTest, DocumentAssetsNeverBlockNorReachTheNetworkUnasked)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.ttf")).constData(), 0600), 0);
+    TestHttpServer server;
+    server.set_file("/remote.ttf", test::dejavu("DejaVuSans-Oblique.ttf"));
+
+    model::Document document(dir.filePath("doc.svg"));
+    int pipe = document.add_pending_asset("", QUrl::fromLocalFile(dir.filePath("pipe.ttf")));
+    int remote = document.add_pending_asset("", server.url("/remote.ttf"));
+    const QString sheet = QString("@font-face { font-family: Sheet; src: url(%1); }")
+                              .arg(server.url("/sheet.ttf").toString());
+    int inline_sheet = document.add_pending_asset("", sheet.toUtf8());
+    int image = document.add_pending_image("", QUrl::fromLocalFile(dir.filePath("pipe.ttf")));
+
+    FontLoader loader;
+    loader.set_fetches_remote(false);
+    LoaderLog log(loader);
+    loader.queue_pending(&document, false);
+    loader.load_queue();
+    // A pipe would wait for a writer forever: it is refused, and the queue ends at once.
+    EXPECT_TRUE(log.events.contains("finished"));
+    EXPECT_TRUE(log.errors.filter(QString("%1: Not reading").arg(pipe)).size() == 1)
+        << log.errors.join("\n").toStdString();
+    EXPECT_EQ(loader.deferred_urls(),
+              (std::vector<QUrl>{server.url("/remote.ttf"), server.url("/sheet.ttf")}));
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(log.successes.isEmpty());
+    for ( const auto& asset : document.pending_assets() )
+        EXPECT_FALSE(asset.loaded) << asset.id << remote << inline_sheet << image;
+
+    // Asked for, the same document's addresses are fetched; the image is no font.
+    FontLoader asked;
+    LoaderLog asked_log(asked);
+    asked.queue_pending(&document, false);
+    asked.load_queue();
+    ASSERT_TRUE(wait_finished(asked, asked_log));
+    EXPECT_EQ(asked.fonts().size(), 1u);
+    EXPECT_TRUE(asked_log.successes.contains(remote));
+    EXPECT_TRUE(asked_log.successes.contains(inline_sheet));
+    EXPECT_FALSE(server.requests.filter("/remote.ttf").isEmpty());
+}
+
 TEST(FontLoaderTest, RemoteStyleSheetCannotNameLocalFiles)
 {
     TestHttpServer server;
@@ -317,5 +361,7 @@ TEST(FontLoaderTest, LargeRepliesAndFilesFail)
     ASSERT_EQ(log.errors.size(), 3);
     EXPECT_TRUE(log.errors[0].startsWith("1: Reply too large")) << log.errors[0].toStdString();
     EXPECT_TRUE(log.errors[1].startsWith("2: Reply too large")) << log.errors[1].toStdString();
-    EXPECT_TRUE(log.errors[2].startsWith("3: File too large")) << log.errors[2].toStdString();
+    EXPECT_TRUE(log.errors[2].startsWith("3: Not reading") &&
+                log.errors[2].contains("larger than 1000 bytes"))
+        << log.errors[2].toStdString();
 }

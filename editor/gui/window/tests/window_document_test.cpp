@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
@@ -25,9 +28,11 @@
 
 #include "editor/app/log/logger.hpp"
 #include "editor/app/settings/settings.hpp"
+#include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -444,4 +449,101 @@ TEST_F(WindowDocument, FontsDownloadedAfterOpeningLeaveTheDocumentClean)
     EXPECT_EQ(document->undo_stack().count(), 0);
     EXPECT_TRUE(document->undo_stack().isClean());
     EXPECT_EQ(window.windowTitle(), svg);
+}
+
+namespace {
+
+/// Answers every request with the bytes set for its path, and counts the requests.
+class FileServer : public QTcpServer
+{
+public:
+    FileServer()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while ( QTcpSocket* socket = nextPendingConnection() )
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    const QByteArray path = request.split(' ').value(1);
+                    requests << QString::fromLatin1(path);
+                    const QByteArray body = files.value(path);
+                    socket->write(
+                        "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                        "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+        });
+    }
+
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+    }
+
+    QMap<QByteArray, QByteArray> files;
+    QStringList requests;
+};
+
+} // namespace
+
+TEST_F(WindowDocument, RemoteFontsAndImagesWaitForTheUser)
+{
+    FileServer server;
+    QImage picture(9, 3, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    server.files["/linked.png"] = png;
+    QFile font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly)) << "fonts-dejavu-core is a listed package";
+    server.files["/face.ttf"] = font.readAll();
+
+    {
+        model::Document source(path);
+        model::Composition* comp = source.assets()->add_comp_no_undo();
+        auto bitmap =
+            source.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&source));
+        bitmap->url.set(server.url("/linked.png"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(io::IoRegistry::instance().from_slug("kelvane")->save(out, path, comp, {}));
+    }
+    window.document_open(path);
+    model::Bitmap* bitmap = window.document()->assets()->images()->values[0];
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(bitmap->pixmap().isNull());
+    auto bar = window.findChild<gui::WindowMessageWidget*>("message_widget");
+    EXPECT_EQ(bar->findChild<QLabel*>("label_message")->text(),
+              "This document uses fonts or images from 127.0.0.1. Load them?");
+
+    // Asked for, the image is fetched and shown.
+    QPushButton* load = bar_button(window, "Load");
+    ASSERT_NE(load, nullptr);
+    load->click();
+    QTRY_COMPARE_WITH_TIMEOUT(bitmap->width.get(), 9, 5000);
+    EXPECT_EQ(server.requests, QStringList{"/linked.png"});
+
+    // A drawing's remote font the same way.
+    const QString svg = dir.filePath("text.svg");
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                       R"(<style>@font-face { font-family: "Far"; src: url(%1); }</style></svg>)")
+            .arg(server.url("/face.ttf"))
+            .toUtf8());
+    file.close();
+    ModalAnswer accept([](QDialog* dialog) { dialog->accept(); });
+    window.document_open(svg);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_TRUE(window.document()->assets()->fonts()->values.empty());
+    load = bar_button(window, "Load");
+    ASSERT_NE(load, nullptr);
+    load->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window.document()->assets()->fonts()->values.size(), 1, 5000);
+    EXPECT_EQ(server.requests.last(), "/face.ttf");
 }

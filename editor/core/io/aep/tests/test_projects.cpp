@@ -1,8 +1,10 @@
 // Whole projects written by the fixture generator in all three forms, loaded through the
 // registered formats, checked in the document and rendered.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -369,12 +371,21 @@ TEST(AepProjects, FootageOnlyNextToTheProject)
     QImage picture(4, 4, QImage::Format_ARGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("pic.png"))));
+    // A link beside the project leads out of its folder; a pipe would block the reader.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(picture.save(elsewhere.filePath(QStringLiteral("secret.png"))));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("secret.png")),
+                            dir.filePath(QStringLiteral("out.png"))));
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.png"))).constData(), 0600), 0);
     struct Case
     {
         QString recorded;
         bool found;
     };
     std::vector<Case> cases{
+        {QStringLiteral("C:\\Footage\\out.png"), false},
+        {QStringLiteral("/home/other/pipe.png"), false},
         {QStringLiteral("C:\\Users\\me\\pic.png"), true},
         {QStringLiteral("c:pic.png"), true},
         {QStringLiteral("/home/other/pic.png"), true},

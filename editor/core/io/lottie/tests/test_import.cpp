@@ -410,6 +410,11 @@ TEST(LottieImport, LinkedImagesStayInsideTheFileFolder)
     auto pending = document.pending_assets();
     ASSERT_EQ(pending.size(), 3u);
     EXPECT_EQ(pending[1].url, QUrl("http://example.invalid/c.png"));
+    // Images wait as images: the font loader never takes them.
+    for ( const auto& asset : pending )
+        EXPECT_TRUE(asset.image) << asset.url.toString().toStdString();
+    // The address stays the image's link, fetched once the user asks.
+    EXPECT_EQ(images[2]->url.get(), "http://example.invalid/c.png");
 }
 
 TEST(LottieImport, Masks)

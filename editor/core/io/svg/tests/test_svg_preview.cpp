@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 #include "editor/core/io/tests/log_capture.hpp"
 #include "editor/core/io/html/html_head.hpp"
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/svg/svg_html_format.hpp"
 #include "editor/core/io/svg/svg_mime.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -165,4 +169,26 @@ TEST(SvgClipboard, PastedSvgBecomesObjectsAndBrokenTextOneWarning)
         ASSERT_EQ(pasted.main->shapes.size(), 1);
         EXPECT_TRUE(qobject_cast<Layer*>(pasted.main->shapes[0]));
     }
+}
+
+TEST(SvgClipboard, PastedSvgReadsNoFileFromTheWorkingFolder)
+{
+    // Pasted text has no folder of its own: a picture it names by a relative path or an
+    // absolute one stays unread, wherever the editor runs.
+    QTemporaryDir dir;
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("here.png"))));
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QByteArray svg =
+        QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">)"
+                       R"(<image href="here.png" width="4" height="4"/>)"
+                       R"(<image href="%1" width="4" height="4"/></svg>)")
+            .arg(dir.filePath(QStringLiteral("here.png")))
+            .toUtf8();
+    io::mime::DeserializedData pasted = registered_mime().deserialize(svg);
+    QDir::setCurrent(old);
+    ASSERT_FALSE(pasted.empty());
+    EXPECT_EQ(pasted.document->assets()->images()->values.size(), 0);
 }

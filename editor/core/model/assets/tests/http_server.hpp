@@ -39,6 +39,8 @@ public:
         int initial = -1;
         /// Closes the connection after this many body bytes while announcing all of them.
         int cut_after = -1;
+        /// The length announced in place of the body's own; -1 announces the body's.
+        qint64 announced = -1;
     };
 
     HttpServer()
@@ -95,7 +97,9 @@ private:
         Reply reply = it == replies.end() ? Reply{404, "not found"} : it->second;
         QByteArray head = "HTTP/1.0 " + QByteArray::number(reply.status) + (reply.status == 200 ? " OK" : " Error") + "\r\n";
         if ( reply.send_length )
-            head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+            head += "Content-Length: " +
+                    QByteArray::number(reply.announced >= 0 ? reply.announced : reply.body.size()) +
+                    "\r\n";
         head += "Connection: close\r\n\r\n";
         socket->write(head);
 

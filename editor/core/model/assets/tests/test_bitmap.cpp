@@ -6,6 +6,8 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/network_downloader.hpp"
 #include "http_server.hpp"
@@ -189,7 +191,17 @@ TEST(Bitmap, DownloadsWebAddressesOnly)
     Bitmap bitmap(&document);
     int invalidated = 0;
     QObject::connect(&document, &Document::graphics_invalidated, [&] { invalidated++; });
+    // Until the user asks, an address only waits, once, as a pending image.
     EXPECT_TRUE(bitmap.from_url(server.url("/image.png")));
+    bitmap.refresh(false);
+    ASSERT_EQ(document.pending_assets().size(), 1u);
+    EXPECT_TRUE(document.pending_assets()[0].image);
+    EXPECT_EQ(document.pending_assets()[0].url, server.url("/image.png"));
+    EXPECT_EQ(document.assets()->network_downloader()->running_downloads(), 0);
+    EXPECT_EQ(server.requests, 0);
+
+    document.set_fetches_links(true);
+    bitmap.refresh(false);
     ASSERT_TRUE(wait_until([&] { return !bitmap.pixmap().isNull(); }));
     EXPECT_EQ(bitmap.size(), QSize(9, 3));
     EXPECT_EQ(bitmap.format.get(), "png");
@@ -201,6 +213,14 @@ TEST(Bitmap, DownloadsWebAddressesOnly)
     bitmap.url.set(server.url("/missing.png").toString());
     ASSERT_TRUE(wait_until([&] { return document.assets()->network_downloader()->running_downloads() == 0; }));
     EXPECT_EQ(bitmap.size(), QSize(9, 3));
+
+    // An address that announces more than any image is given up at once, without a decode.
+    server.set_reply("/endless.png", {200, png, true, 10, -1, qint64(1) << 40});
+    bitmap.url.set(server.url("/endless.png").toString());
+    ASSERT_TRUE(wait_until(
+        [&] { return document.assets()->network_downloader()->running_downloads() == 0; }));
+    EXPECT_EQ(bitmap.size(), QSize(9, 3));
+    EXPECT_EQ(invalidated, 1);
 
     // Other schemes are never fetched, even when the network layer could read them.
     QTemporaryDir dir;
@@ -214,6 +234,40 @@ TEST(Bitmap, DownloadsWebAddressesOnly)
     EXPECT_TRUE(local.pixmap().isNull());
     EXPECT_EQ(document.assets()->network_downloader()->running_downloads(), 0);
     EXPECT_EQ(server.requests, requests);
+}
+
+TEST(Bitmap, ReadsOnlyRasterImagesAndRegularFiles)
+{
+    // A drawing names files of its own: under any claim it is not drawn as an image.
+    QTemporaryDir dir;
+    ASSERT_TRUE(test_image().save(dir.filePath("secret.png")));
+    const QByteArray drawing =
+        QString(R"(<svg xmlns="http://www.w3.org/2000/svg" width="6" height="4">)"
+                R"(<image href="%1" width="6" height="4"/></svg>)")
+            .arg(dir.filePath("secret.png"))
+            .toUtf8();
+    QFile file(dir.filePath("drawing.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(drawing);
+    file.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.png")).constData(), 0600), 0);
+
+    Document document;
+    Bitmap embedded(&document);
+    embedded.data.set(drawing);
+    EXPECT_TRUE(embedded.pixmap().isNull());
+    Bitmap claimed(&document);
+    EXPECT_FALSE(
+        claimed.from_base64("image/svg+xml;base64," + QString::fromLatin1(drawing.toBase64())));
+    EXPECT_FALSE(claimed.from_raw_data(drawing));
+    EXPECT_FALSE(claimed.embedded());
+    Bitmap named(&document);
+    EXPECT_FALSE(named.from_file(dir.filePath("drawing.png")));
+    // A pipe would block the reader for good: it is no image, and the old one stays.
+    Bitmap piped(&document);
+    ASSERT_TRUE(piped.from_file(dir.filePath("secret.png")));
+    EXPECT_TRUE(piped.from_file(dir.filePath("pipe.png")));
+    EXPECT_EQ(piped.size(), QSize(6, 4));
 }
 
 TEST(Bitmap, RemovesItselfWhenUnusedWhateverTheFlag)
