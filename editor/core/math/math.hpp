@@ -9,6 +9,10 @@
 
 namespace kelvane::math {
 
+/// Handle length, as a fraction of the radius, of a cubic that draws a quarter circle:
+/// 4/3 · (√2 − 1), which puts the arc's middle on the circle.
+constexpr double quarter_circle_handle = 0.5522847498307936;
+
 /// Linear interpolation a·(1 − t) + b·t; t is not clamped.
 template<class T>
 T lerp(const T& a, const T& b, double t)

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/opacity_layer.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 #include "editor/core/utils/resource_limits.hpp"
@@ -353,8 +354,44 @@ void VisualNode::paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier*
     painter->save();
     painter->setTransform(group_transform_matrix(t), true);
     on_paint(painter, t, mode, modifier);
-    paint_children(painter, t, mode, modifier);
+    paint_children_as_one(painter, t, mode, modifier);
     painter->restore();
+}
+
+bool VisualNode::paints_nothing(FrameTime) const
+{
+    return !visible.get();
+}
+
+std::optional<QRectF> VisualNode::painted_area(FrameTime) const
+{
+    return std::nullopt;
+}
+
+bool VisualNode::children_paint_apart(FrameTime t) const
+{
+    int painting = 0;
+    for ( int i = 0, count = docnode_child_count(); i < count && painting < 2; i++ )
+    {
+        VisualNode* child = docnode_visual_child(i);
+        if ( !child || child->node_kind() == NodeKind::Shape )
+            continue;
+        painting += !child->paints_nothing(t);
+        if ( is_modifier(child) )
+            break;
+    }
+    return painting > 1;
+}
+
+void VisualNode::paint_children_as_one(QPainter* painter, FrameTime t, PaintMode mode,
+                                       Modifier* modifier) const
+{
+    // An opaque node, or one with a single painted part, paints its parts straight on: the
+    // layer costs an image the size of what it covers.
+    if ( painter->opacity() >= 1 || !children_paint_apart(t) )
+        return paint_children(painter, t, mode, modifier);
+    paint_as_one_layer(painter, painted_area(t),
+                       [&](QPainter* layer) { paint_children(layer, t, mode, modifier); });
 }
 
 void VisualNode::paint_children(QPainter* painter, FrameTime t, PaintMode mode,

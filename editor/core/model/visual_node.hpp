@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QPainter>
 #include <QPixmap>
@@ -69,6 +71,11 @@ public:
     virtual QRectF local_bounding_rect(FrameTime t) const = 0;
     virtual QTransform local_transform_matrix(FrameTime t) const;
     virtual void paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier = nullptr) const;
+    /// Whether painting the node at t shows nothing: it is hidden (stylers also tell when
+    /// their paint cannot show).
+    virtual bool paints_nothing(FrameTime t) const;
+    /// Where in its own coordinates the node's painting at t stays, for nodes that know.
+    virtual std::optional<QRectF> painted_area(FrameTime t) const;
 
     bool docnode_valid_color() const;
     QColor docnode_group_color() const;
@@ -109,6 +116,14 @@ protected:
     /// Paints the children in order, up to and with the first modifier; shapes, which paint
     /// nothing themselves, are passed by.
     virtual void paint_children(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const;
+
+    /// Whether two or more of the children paint, which at an opacity below one would show
+    /// through each other where they overlap.
+    virtual bool children_paint_apart(FrameTime t) const;
+    /// paint_children, through one layer where the painter's opacity is below one and more
+    /// than one child paints: a translucent node is seen through as a whole.
+    void paint_children_as_one(QPainter* painter, FrameTime t, PaintMode mode,
+                               Modifier* modifier) const;
 
     /// Whether a node is a modifier, which paints the siblings that follow it itself.
     static bool is_modifier(const VisualNode* node);

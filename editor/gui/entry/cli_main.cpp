@@ -49,9 +49,10 @@ QString image_writer_error;
 
 void log_message(const QString& message, app::log::Severity severity)
 {
-    // A format's errors say why an export failed: they belong with the other errors.
+    // A format's errors say why an export failed, its warnings what it left out: both are
+    // diagnostics, kept off the output that a pipe may be reading.
     app::cli::show_message(tr("%1: %2").arg(app::log::Logger::severity_name(severity)).arg(message),
-                           severity == app::log::Error);
+                           severity >= app::log::Warning);
 }
 
 void initialize_once(KelvaneAppCore& app)

@@ -162,7 +162,9 @@ bool clips_by_outline(model::ShapeElement* element)
     for ( model::ShapeElement* child : group->shapes )
     {
         auto fill = qobject_cast<model::Fill*>(child);
-        if ( (fill && fill->fill_rule.get() == model::Fill::EvenOdd) || clips_by_outline(child) )
+        // Text has no path data of its own: its glyphs are in the outline.
+        if ( (fill && fill->fill_rule.get() == model::Fill::EvenOdd) ||
+             qobject_cast<model::TextShape*>(child) || clips_by_outline(child) )
             return true;
     }
     return false;

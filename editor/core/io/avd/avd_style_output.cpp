@@ -78,6 +78,10 @@ void AvdRenderer::Private::render_gradient(const QString& attr, model::Gradient*
     else
     {
         // Android places a radial gradient by its centre and radius; a focal point has no place.
+        if ( gradient->highlight.get() != start )
+            warning(QT_TRANSLATE_NOOP("QObject", "%s: the focal point of a radial gradient is "
+                                                 "not written"),
+                    gradient->object_name());
         out.setAttribute(QStringLiteral("android:centerX"), start.x());
         out.setAttribute(QStringLiteral("android:centerY"), start.y());
         out.setAttribute(QStringLiteral("android:gradientRadius"), gradient->radius(0));

@@ -85,7 +85,8 @@ void SvgParser::Private::parse_assets()
         {
             const QDomElement gradient = list.at(i).toElement();
             const QString id = gradient.attribute(QStringLiteral("id"));
-            if ( !id.isEmpty() )
+            // A later element with the same id is named by no reference.
+            if ( !id.isEmpty() && element_by_id(id) == gradient )
                 parse_gradient_nolink(gradient, id);
         }
     }
@@ -226,6 +227,8 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
 
     // Coordinates are fractions of the painted shape's box unless the file says otherwise.
     const bool bbox = common("gradientUnits") != QLatin1String("userSpaceOnUse");
+    // Percentages of user space are of the view box, where the canvas maps one onto itself.
+    const QSizeF user = viewport.width() >= 0 ? viewport : size;
     auto len = [&](const char* name, double user_default, double bbox_default) {
         const QString key = QString::fromLatin1(name);
         const QDomElement found = owner(key, true);
@@ -239,8 +242,8 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
                 return fraction;
             return fraction *
                    (key.startsWith(u'y') || key == QLatin1String("cy") || key == QLatin1String("fy")
-                        ? size.height()
-                        : size.width());
+                        ? user.height()
+                        : user.width());
         }
         return len_attr(found, key);
     };
@@ -253,7 +256,7 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
         gradient->type.set(model::Gradient::Linear);
         // A line of no length paints the last stop's colour alone.
         const QPointF from(len("x1", 0, 0), len("y1", 0, 0));
-        const QPointF to(len("x2", size.width(), 1), len("y2", 0, 0));
+        const QPointF to(len("x2", user.width(), 1), len("y2", 0, 0));
         if ( from == to && animations.properties.empty() && !colors->colors.get().isEmpty() )
         {
             auto color = std::make_unique<model::NamedColor>(document);
@@ -280,8 +283,8 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
     {
         gradient->type.set(model::Gradient::Radial);
         const double diagonal =
-            std::sqrt((size.width() * size.width() + size.height() * size.height()) / 2);
-        const QPointF center(len("cx", size.width() / 2, 0.5), len("cy", size.height() / 2, 0.5));
+            std::sqrt((user.width() * user.width() + user.height() * user.height()) / 2);
+        const QPointF center(len("cx", user.width() / 2, 0.5), len("cy", user.height() / 2, 0.5));
         // A radius in percent of user space is a fraction of the normalised diagonal.
         auto radius_len = [&](const char* name, double user_default, double bbox_default) {
             const QString key = QString::fromLatin1(name);
@@ -290,7 +293,7 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
                 return percent_1(found.attribute(key)) * diagonal;
             return len(name, user_default, bbox_default);
         };
-        const double radius = radius_len("r", diagonal / 2, 0.5);
+        double radius = radius_len("r", diagonal / 2, 0.5);
         // A negative radius is an error: the gradient paints nothing. A radius of zero paints
         // the colour of the last stop.
         if ( radius < 0 )
@@ -309,10 +312,23 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
         const double focal_radius = radius_len("fr", 0, 0);
         if ( focal_radius > 0 )
         {
-            const double from = std::min(focal_radius / radius, 1.0);
             QGradientStops stops = colors->colors.get();
-            for ( auto& stop : stops )
-                stop.first = from + (1 - from) * stop.first;
+            if ( focal_radius > radius )
+            {
+                // The stops then run inwards, from the focal circle to the outer one: the
+                // focal circle becomes the outer one and the stops turn round.
+                const double to = radius / focal_radius;
+                for ( auto& stop : stops )
+                    stop.first = 1 - (1 - to) * stop.first;
+                std::reverse(stops.begin(), stops.end());
+                radius = focal_radius;
+            }
+            else
+            {
+                const double from = focal_radius / radius;
+                for ( auto& stop : stops )
+                    stop.first = from + (1 - from) * stop.first;
+            }
             distinct_offsets(stops);
             auto moved = std::make_unique<model::GradientColors>(document);
             moved->name.set(colors->name.get());

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "editor/core/io/svg/path_parser.hpp"
+#include "editor/core/math/math.hpp"
 #include "editor/core/io/svg/svg_parser_private.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
@@ -51,8 +52,7 @@ void set_matrix_about_anchor(model::Transform* transform, const QTransform& matr
 
 math::bezier::Bezier rounded_rect(const QRectF& box, double rx, double ry)
 {
-    // Handle length of a quarter ellipse drawn with one cubic.
-    constexpr double k = 0.5522847498;
+    constexpr double k = math::quarter_circle_handle;
     math::bezier::Bezier bezier;
     const double l = box.left();
     const double r = box.right();

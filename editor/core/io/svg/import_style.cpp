@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "editor/core/io/svg/parse_color.hpp"
+#include "editor/core/math/math.hpp"
 #include "editor/core/io/svg/svg_parser_private.hpp"
 #include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/assets/brush_style.hpp"
@@ -111,6 +112,13 @@ bool SvgParser::Private::valid_value(const QString& name, const QString& value)
         return !words.isEmpty() && std::all_of(words.begin(), words.end(), [&](const QString& w) {
             return known.contains(w) && words.count(w) == 1;
         });
+    }
+    if ( name == QLatin1String("stroke-miterlimit") )
+    {
+        // A plain number: a unit makes the value invalid.
+        bool ok = false;
+        value.trimmed().toDouble(&ok);
+        return ok;
     }
     if ( name.endsWith(QLatin1String("opacity")) )
     {
@@ -394,7 +402,7 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args,
                 const QPointF c = ellipse->position.get();
                 const double rx = ellipse->size.get().width() / 2;
                 const double ry = ellipse->size.get().height() / 2;
-                constexpr double k = 0.5522847498;
+                constexpr double k = math::quarter_circle_handle;
                 math::bezier::Bezier bezier;
                 bezier.add_point(c + QPointF(rx, 0));
                 bezier.cubic_to(c + QPointF(rx, ry * k), c + QPointF(rx * k, ry),
@@ -675,7 +683,7 @@ void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes
                                                       : model::Stroke::MiterJoin);
     // A limit below 1 is invalid and leaves the default.
     const double miter =
-        parse_unit(style.get(QStringLiteral("stroke-miterlimit"), QStringLiteral("4")));
+        style.get(QStringLiteral("stroke-miterlimit"), QStringLiteral("4")).trimmed().toDouble();
     stroke->miter_limit.set(detail::to_float(miter >= 1 ? miter : 4));
 
     const auto& animations = animations_of(args.element);

@@ -13,12 +13,16 @@ namespace kelvane::io::svg {
 
 namespace {
 
-QString run_text(const QString& raw, bool keep_space)
+/// The text of a run with its white space collapsed to single blanks, unless kept; one
+/// that follows a blank starts without one.
+QString run_text(const QString& raw, bool keep_space, bool after_blank)
 {
     if ( keep_space )
         return raw;
     QString text = raw.simplified();
-    if ( !raw.isEmpty() && raw.back().isSpace() && !text.isEmpty() )
+    if ( !raw.isEmpty() && raw.front().isSpace() && !after_blank )
+        text.prepend(u' ');
+    if ( !raw.isEmpty() && raw.back().isSpace() && !text.isEmpty() && !text.endsWith(u' ') )
         text += u' ';
     return text;
 }
@@ -51,6 +55,7 @@ void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
     inner.removeAttribute(QStringLiteral("opacity"));
     std::vector<std::pair<model::Styler*, model::BrushStyle*>> paints;
     text_paints_ = &paints;
+    text_after_blank_ = true;
     const QPointF end =
         parse_text_element({inner, &group->shapes, args.parent_style, true}, TextStyle());
     text_paints_ = nullptr;
@@ -173,6 +178,7 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
     model::TextShape* run = nullptr;
     QPointF run_start;
     QString buffer;
+    bool run_after_blank = true;
     for ( QDomNode child = args.element.firstChild(); !child.isNull(); child = child.nextSibling() )
     {
         if ( child.isElement() )
@@ -188,6 +194,10 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
         }
         else if ( child.isText() || child.isCDATASection() )
         {
+            // Blanks that collapse into the one before them start no run.
+            if ( !run &&
+                 run_text(child.nodeValue(), style.keep_space, text_after_blank_).isEmpty() )
+                continue;
             if ( !run )
             {
                 auto shape = std::make_unique<model::TextShape>(document);
@@ -204,12 +214,15 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
                 }
                 run = shape.get();
                 buffer.clear();
+                run_after_blank = text_after_blank_;
                 std::vector<std::unique_ptr<model::ShapeElement>> shapes;
                 shapes.push_back(std::move(shape));
                 add_shapes(args, std::move(shapes));
             }
             buffer += child.nodeValue();
-            run->text.set(run_text(buffer, style.keep_space));
+            const QString text = run_text(buffer, style.keep_space, run_after_blank);
+            run->text.set(text);
+            text_after_blank_ = text.isEmpty() ? run_after_blank : text.back().isSpace();
         }
     }
     if ( run )

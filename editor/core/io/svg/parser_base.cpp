@@ -90,6 +90,87 @@ QByteArray expand_markup_entities(const QByteArray& data, qsizetype body,
     return out;
 }
 
+/// Whether a UTF-8 byte starts a character, and how many UTF-16 units that character takes.
+int utf16_units_of(unsigned char lead)
+{
+    if ( (lead & 0xc0) == 0x80 )
+        return 0;
+    return lead >= 0xf0 ? 2 : 1;
+}
+
+/**
+ * The XML with the blanks between the elements of a text on one line (as between two
+ * tspans) held as character data: the DOM drops text of white space alone, and there such
+ * text is the space between words. Line breaks with indentation, as files are laid out, stay
+ * out of the text; input in another encoding than UTF-8 is kept as it is.
+ */
+QByteArray keep_blanks_between_text_runs(const QByteArray& data)
+{
+    if ( !data.contains("tspan") )
+        return data;
+    QXmlStreamReader scan(data);
+    // The byte that the reader's character offset stands at, found going forward.
+    qsizetype byte = 0;
+    qint64 units = 0;
+    auto byte_at = [&](qint64 offset) {
+        while ( units < offset && byte < data.size() )
+            units += utf16_units_of(static_cast<unsigned char>(data[byte++]));
+        while ( byte < data.size() && utf16_units_of(static_cast<unsigned char>(data[byte])) == 0 )
+            byte++;
+        return byte;
+    };
+    std::vector<std::pair<qsizetype, qsizetype>> blanks;
+    int text_depth = 0;
+    bool after_element = false;
+    while ( !scan.atEnd() )
+    {
+        const QXmlStreamReader::TokenType token = scan.readNext();
+        if ( token == QXmlStreamReader::StartDocument &&
+             !scan.documentEncoding().isEmpty() &&
+             scan.documentEncoding().compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0 )
+            return data;
+        const bool text_element = scan.name() == QLatin1String("text") ||
+                                  scan.name() == QLatin1String("tspan");
+        if ( token == QXmlStreamReader::StartElement )
+        {
+            text_depth += text_element || text_depth > 0;
+            after_element = false;
+        }
+        else if ( token == QXmlStreamReader::EndElement )
+        {
+            text_depth -= text_depth > 0;
+            after_element = text_depth > 0;
+        }
+        else if ( token == QXmlStreamReader::Characters && scan.isWhitespace() && !scan.isCDATA() &&
+                  after_element )
+        {
+            // The reader may stand past the tag after the blanks: they lie between the last
+            // tag end and the tag start before where it stands.
+            const qsizetype next_tag = data.lastIndexOf('<', byte_at(scan.characterOffset()));
+            const qsizetype first = data.lastIndexOf('>', next_tag) + 1;
+            if ( first > 0 && next_tag > first &&
+                 std::all_of(data.begin() + first, data.begin() + next_tag,
+                             [](char c) { return c == ' ' || c == '\t'; }) )
+                blanks.emplace_back(first, next_tag - first);
+        }
+        else
+        {
+            after_element = false;
+        }
+    }
+    if ( scan.hasError() || blanks.empty() )
+        return data;
+    QByteArray out;
+    out.reserve(data.size() + qsizetype(blanks.size()) * 12);
+    qsizetype done = 0;
+    for ( const auto& [first, length] : blanks )
+    {
+        out += data.mid(done, first - done) + "<![CDATA[" + data.mid(first, length) + "]]>";
+        done = first + length;
+    }
+    return out + data.mid(done);
+}
+
 } // namespace
 
 bool set_dom_content(QDomDocument& dom, const QByteArray& input, QString* message, int* line,
@@ -162,7 +243,7 @@ bool set_dom_content(QDomDocument& dom, const QByteArray& input, QString* messag
         data = std::move(replaced);
     }
     // The option-flag overloads arrived after 6.4; this form exists in every Qt 6.
-    return dom.setContent(data, true, message, line, column);
+    return dom.setContent(keep_blanks_between_text_runs(data), true, message, line, column);
 }
 
 SvgParserPrivate::SvgParserPrivate(model::Document* document,
@@ -210,8 +291,13 @@ void SvgParserPrivate::populate_ids(const QDomElement& root)
             children.push_back(child);
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
+    // An id given twice names the first element that has it, as in a browser.
     for ( const QDomElement& element : order )
-        map_ids[element.attribute(QStringLiteral("id"))] = element;
+    {
+        const QString id = element.attribute(QStringLiteral("id"));
+        if ( !map_ids.contains(id) )
+            map_ids.insert(id, element);
+    }
 }
 
 QDomElement SvgParserPrivate::element_by_id(const QString& id)

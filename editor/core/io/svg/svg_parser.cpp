@@ -127,9 +127,10 @@ void SvgParser::Private::on_parse(const QDomElement& root)
                 size.setHeight(parts[3].toDouble());
         }
     }
-    QSizeF user_size = size;
-    const QTransform root_transform = viewbox_transform(root, QRectF(QPointF(), size), &user_size);
-    viewport = user_size;
+    QRectF user_box;
+    const QTransform root_transform = viewbox_transform(root, QRectF(QPointF(), size), &user_box);
+    viewport = user_box.size();
+    viewport_origin = user_box.topLeft();
     // Linked style sheets are never fetched while opening: they wait for the user as pending assets.
     const QDomNodeList links = dom.elementsByTagName(QStringLiteral("link"));
     for ( int i = 0; i < links.count(); i++ )
@@ -339,9 +340,9 @@ void SvgParser::Private::parseshape_switch(const ParseFuncArgs& args)
 }
 
 QTransform SvgParser::Private::viewbox_transform(const QDomElement& element, const QRectF& rect,
-                                                 QSizeF* user_size) const
+                                                 QRectF* user_box) const
 {
-    *user_size = rect.size();
+    *user_box = QRectF(QPointF(), rect.size());
     const QStringList parts = element.attribute(QStringLiteral("viewBox"))
                                   .split(detail::AnimateParser::separator, Qt::SkipEmptyParts);
     if ( parts.size() != 4 )
@@ -350,7 +351,7 @@ QTransform SvgParser::Private::viewbox_transform(const QDomElement& element, con
                      parts[3].toDouble());
     if ( box.width() <= 0 || box.height() <= 0 )
         return QTransform::fromTranslate(rect.x(), rect.y());
-    *user_size = box.size();
+    *user_box = box;
     return aspect_transform(box, rect, element.attribute(QStringLiteral("preserveAspectRatio")));
 }
 
@@ -399,8 +400,8 @@ void SvgParser::Private::add_viewport(const ParseFuncArgs& args, const QDomEleme
     // A viewport without area shows nothing.
     if ( rect.width() <= 0 || rect.height() <= 0 )
         return;
-    QSizeF user_size;
-    const QTransform matrix = viewbox_transform(content, rect, &user_size);
+    QRectF user_box;
+    const QTransform matrix = viewbox_transform(content, rect, &user_box);
     const QString overflow = style.get(QStringLiteral("overflow"), QStringLiteral("hidden"));
     const bool clip = overflow != QLatin1String("visible") && overflow != QLatin1String("auto");
     style.map.erase(QStringLiteral("overflow"));
@@ -410,9 +411,12 @@ void SvgParser::Private::add_viewport(const ParseFuncArgs& args, const QDomEleme
         static_cast<model::Group*>(parent->insert(std::make_unique<model::Group>(document)));
     set_viewbox_matrix(group->transform.get(), matrix);
     const QSizeF outer = viewport;
-    viewport = user_size;
+    const QPointF outer_origin = viewport_origin;
+    viewport = user_box.size();
+    viewport_origin = user_box.topLeft();
     parse_children({content, &group->shapes, &style, true});
     viewport = outer;
+    viewport_origin = outer_origin;
 }
 
 SvgParser::Private::ShapeList* SvgParser::Private::clipped_to(ShapeList* parent, const QRectF& rect)
@@ -689,6 +693,9 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     bool clip = true;
     if ( reference.isEmpty() || reference == QLatin1String("none") )
     {
+        // A clip path takes the geometry of its children alone: their masks show nothing.
+        if ( clip_mode_ > 0 )
+            return false;
         reference = own_value(args.element, QStringLiteral("mask"));
         clip = false;
     }
@@ -753,7 +760,7 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
                 shape.captured(1).isEmpty() ? shape.captured(4) : shape.captured(1);
             if ( box_name == QLatin1String("view-box") )
             {
-                box = QRectF(QPointF(), size);
+                box = QRectF(viewport_origin, viewport.width() >= 0 ? viewport : size);
             }
             else if ( box_name != QLatin1String("fill-box") &&
                       box_name != QLatin1String("content-box") &&

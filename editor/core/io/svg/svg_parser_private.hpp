@@ -78,10 +78,12 @@ public:
     void warn_unsupported(const QString& feature);
     void parseshape_switch(const ParseFuncArgs& args);
     void parseshape_svg(const ParseFuncArgs& args);
-    /// How a viewBox with preserveAspectRatio maps into rect; user_size gets the size that
-    /// percentages inside count against.
+    /// How a viewBox with preserveAspectRatio maps into rect; user_box gets the box, in the
+    /// user units inside, that percentages count against.
     QTransform viewbox_transform(const QDomElement& element, const QRectF& rect,
-                                 QSizeF* user_size) const;
+                                 QRectF* user_box) const;
+    /// Where the box that percentages count against starts (the view box's corner).
+    QPointF viewport_origin;
     static void set_viewbox_matrix(model::Transform* transform, const QTransform& matrix);
     /// How box fits into rect as the preserveAspectRatio text says.
     static QTransform aspect_transform(const QRectF& box, const QRectF& rect,
@@ -183,6 +185,9 @@ public:
     QPointF parse_text_element(const ParseFuncArgs& args, const TextStyle& parent);
     TextStyle parse_text_style(const ParseFuncArgs& args, const TextStyle& parent) const;
     void apply_text_style(model::Font* font, const TextStyle& style) const;
+    /// Whether the text read so far ends in a blank (or nothing is read yet): white space
+    /// collapses across the elements of a text, so a run after it drops its leading blank.
+    bool text_after_blank_ = true;
 
     // Stars, masks, references and images
     bool parse_star(const ParseFuncArgs& args);

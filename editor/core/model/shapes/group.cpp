@@ -103,6 +103,42 @@ void Group::paint_children(QPainter* painter, FrameTime time, PaintMode mode, Mo
     }
 }
 
+bool Group::children_paint_apart(FrameTime time) const
+{
+    const auto children = shapes.non_shapes_in_order();
+    return more_than_one_paints({children.data(), std::size_t(children.size())}, time);
+}
+
+bool Group::more_than_one_paints(std::span<ShapeElement* const> children, FrameTime time)
+{
+    int painting = 0;
+    for ( ShapeElement* child : children )
+    {
+        painting += !child->paints_nothing(time);
+        if ( painting > 1 )
+            return true;
+        if ( is_modifier(child) )
+            break;
+    }
+    return false;
+}
+
+std::optional<QRectF> Group::painted_area(FrameTime time) const
+{
+    // The bounds of the children leave out what a stroke's joins reach beyond them.
+    QRectF area = local_bounding_rect(time);
+    for ( ShapeElement* child : shapes.non_shapes_in_order() )
+    {
+        const std::optional<QRectF> painted = child->painted_area(time);
+        if ( !painted )
+            return std::nullopt;
+        area |= child->local_transform_matrix(time).mapRect(*painted);
+        if ( is_modifier(child) )
+            break;
+    }
+    return area;
+}
+
 void Group::convert_into(Group* target) const
 {
     for ( BaseProperty* prop : properties() )

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "editor/core/model/animation/animated_macros.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
@@ -41,6 +43,7 @@ public:
     void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const override;
     QPainterPath to_clip(FrameTime time) const override;
     std::unique_ptr<ShapeElement> to_path() const override;
+    std::optional<QRectF> painted_area(FrameTime time) const override;
 
 signals:
     void opacity_changed(float opacity);
@@ -54,6 +57,10 @@ protected:
     void on_graphics_changed() override;
     void on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
     void paint_children(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
+    bool children_paint_apart(FrameTime time) const override;
+    /// Whether more than one of these children paints at time, up to and with the first
+    /// modifier.
+    static bool more_than_one_paints(std::span<ShapeElement* const> children, FrameTime time);
     void on_composition_changed(Composition* old_comp, Composition* new_comp) override;
     QPainterPath to_painter_path_impl(FrameTime time) const override;
 

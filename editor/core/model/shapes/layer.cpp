@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/opacity_layer.hpp"
 #include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 #include "editor/core/utils/resource_limits.hpp"
@@ -269,14 +270,32 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
 
     on_paint(painter, time, mode, nullptr);
 
+    const auto children = masked_children();
+    const auto paint_children = [&](QPainter* target) {
+        for ( ShapeElement* child : children )
+            child->paint(target, time, mode, nullptr);
+    };
+    if ( painter->opacity() < 1 &&
+         more_than_one_paints({children.data(), std::size_t(children.size())}, time) )
+        paint_as_one_layer(painter, painted_area(time), paint_children);
+    else
+        paint_children(painter);
+    clip_scope.reset();
+    painter->restore();
+}
+
+QVarLengthArray<ShapeElement*, 8> Layer::masked_children() const
+{
+    QVarLengthArray<ShapeElement*, 8> children;
     for ( int i = 1; i < shapes.size(); i++ )
     {
-        shapes[i]->paint(painter, time, mode, nullptr);
+        // Plain shapes paint nothing themselves: the stylers beside them draw them.
+        if ( shapes[i]->node_kind() != NodeKind::Shape )
+            children.push_back(shapes[i]);
         if ( is_modifier(shapes[i]) )
             break;
     }
-    clip_scope.reset();
-    painter->restore();
+    return children;
 }
 
 std::unique_ptr<ShapeElement> Layer::to_path() const

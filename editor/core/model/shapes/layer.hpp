@@ -66,6 +66,8 @@ private:
     /// Inside the frame range with the render switch on.
     bool shows_geometry(FrameTime time) const;
     void paint_masked(QPainter* painter, FrameTime time, PaintMode mode) const;
+    /// What a mask shows: the children after it, up to and with the first modifier.
+    QVarLengthArray<ShapeElement*, 8> masked_children() const;
 };
 
 } // namespace kelvane::model

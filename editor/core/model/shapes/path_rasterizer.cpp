@@ -797,12 +797,29 @@ std::optional<QRectF> clipped_as_rectangle(const QPainterPath& path)
     return QRectF(p(0), p(2));
 }
 
-/// A rectangle on the device in whole pixels, its edges rounded as the painter rounds them.
-QRect whole_pixel_rect(const QRectF& rect, const QTransform& transform)
+/// A device coordinate rounded to a whole pixel as the painter rounds it, once it lies within
+/// [low, high]: a rectangle far larger than the device (or not a number) would overflow the
+/// integer, and beyond the device it makes no difference where its edge lies.
+int whole_pixel_within(double coordinate, int low, int high)
+{
+    if ( !(coordinate > low) )
+        return low;
+    if ( coordinate >= high )
+        return high;
+    return qRound(coordinate);
+}
+
+/// A rectangle on the device in whole pixels, its edges rounded as the painter rounds them;
+/// edges beyond the device part within reach stand just outside it.
+QRect whole_pixel_rect(const QRectF& rect, const QTransform& transform, const QRect& reach)
 {
     const QRectF mapped = transform.mapRect(rect);
-    int x1 = qRound(mapped.x()), y1 = qRound(mapped.y());
-    int x2 = qRound(mapped.right()), y2 = qRound(mapped.bottom());
+    const int left = reach.left() - 1, right = reach.right() + 2;
+    const int top = reach.top() - 1, bottom = reach.bottom() + 2;
+    int x1 = whole_pixel_within(mapped.x(), left, right);
+    int y1 = whole_pixel_within(mapped.y(), top, bottom);
+    int x2 = whole_pixel_within(mapped.right(), left, right);
+    int y2 = whole_pixel_within(mapped.bottom(), top, bottom);
     if ( x2 < x1 )
         std::swap(x1, x2);
     if ( y2 < y1 )
@@ -969,7 +986,7 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
     {
         // Cut from the rectangle within the device, as the engine cuts it, so that the
         // region comes out in the same rectangles.
-        const QRect pixels = whole_pixel_rect(*kept_rectangle, transform);
+        const QRect pixels = whole_pixel_rect(*kept_rectangle, transform, reach);
         if ( under_region )
             keep_region(*under_region & (pixels & reach));
         else
@@ -1002,9 +1019,51 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
     return &coverage;
 }
 
-ClipScope::ClipScope(QPainter* painter, const QPainterPath& path)
+namespace {
+
+/// Device coordinates a clip keeps: well past any image painted here, well within the
+/// painter's integer coordinates.
+constexpr double clip_reach = 1 << 20;
+
+/// Where a clip reaches past clip_reach on the device (a rectangle 1e34 wide, say), the part
+/// of it within: beyond the device it clips nothing more, and the painter's integer
+/// coordinates would overflow on it.
+QPainterPath clip_within_reach(const QPainter* painter, const QPainterPath& path)
+{
+    const QRectF reach(-clip_reach, -clip_reach, 2 * clip_reach, 2 * clip_reach);
+    const QTransform& device = painter->deviceTransform();
+    if ( reach.contains(device.mapRect(path.controlPointRect())) )
+        return path;
+    bool invertible = false;
+    const QTransform back = device.inverted(&invertible);
+    if ( !invertible )
+        return path;
+    QPainterPath within;
+    within.addPolygon(back.map(QPolygonF(reach)));
+    within.closeSubpath();
+    QPainterPath clipped = path.intersected(within);
+    clipped.setFillRule(path.fillRule());
+    return clipped;
+}
+
+/// The same for a rectangle, which stays one where the painter only scales and moves it.
+QRectF clip_within_reach(const QPainter* painter, const QRectF& rect)
+{
+    const QRectF reach(-clip_reach, -clip_reach, 2 * clip_reach, 2 * clip_reach);
+    const QTransform& device = painter->deviceTransform();
+    if ( device.type() > QTransform::TxScale || reach.contains(device.mapRect(rect)) )
+        return rect;
+    bool invertible = false;
+    const QTransform back = device.inverted(&invertible);
+    return invertible ? rect.normalized() & back.mapRect(reach) : rect;
+}
+
+} // namespace
+
+ClipScope::ClipScope(QPainter* painter, const QPainterPath& unclamped)
     : record_(std::make_unique<Record>())
 {
+    const QPainterPath path = clip_within_reach(painter, unclamped);
     begin(painter);
     record_->path = path;
     // A clip of nothing is left to the painter.
@@ -1013,8 +1072,10 @@ ClipScope::ClipScope(QPainter* painter, const QPainterPath& path)
     clip_records().push_back(record_.get());
 }
 
-ClipScope::ClipScope(QPainter* painter, const QRectF& rect) : record_(std::make_unique<Record>())
+ClipScope::ClipScope(QPainter* painter, const QRectF& unclamped)
+    : record_(std::make_unique<Record>())
 {
+    const QRectF rect = clip_within_reach(painter, unclamped);
     begin(painter);
     record_->rect = true;
     record_->rectangle = rect;

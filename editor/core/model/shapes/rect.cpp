@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editor/core/math/math.hpp"
+
 namespace kelvane::model {
 
 using math::bezier::Bezier;
@@ -55,7 +57,8 @@ Bezier Rect::draw(const QRectF& box, float radius, bool force_rounded, bool reve
     else
     {
         const double r = radius;
-        const double k = float(0.5f * radius);
+        // Each corner is a quarter circle, as every file format and player draws it.
+        const double k = float(math::quarter_circle_handle * radius);
         auto corner = [](QPointF pos, QPointF tan_in, QPointF tan_out) {
             return Point(pos, tan_in, tan_out, math::bezier::Corner);
         };

@@ -199,6 +199,11 @@ QVarLengthArray<ShapeElement*, 8> ObjectListProperty<ShapeElement>::non_shapes_i
     return ordered;
 }
 
+std::optional<QRectF> ShapeElement::painted_area(FrameTime time) const
+{
+    return local_bounding_rect(time);
+}
+
 QRectF ObjectListProperty<ShapeElement>::bounding_rect(FrameTime time) const
 {
     QRectF result;

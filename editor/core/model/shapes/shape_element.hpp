@@ -49,6 +49,9 @@ public:
     virtual QPainterPath to_clip(FrameTime time) const;
     virtual std::unique_ptr<ShapeElement> to_path() const;
 
+    /// Its bounds: what paints (an image, a fill) covers no more.
+    std::optional<QRectF> painted_area(FrameTime time) const override;
+
     int docnode_child_count() const override { return 0; }
     DocumentNode* docnode_child(int) const override { return nullptr; }
     int docnode_child_index(DocumentNode*) const override { return -1; }

@@ -1,5 +1,8 @@
 #include "editor/core/model/styles/stroke.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -50,6 +53,23 @@ QRectF Stroke::local_bounding_rect(FrameTime t) const
     const QRectF box = collect_shapes(t, QTransform()).bounding_box();
     const float half = width.get_at(t) * 0.5f;
     return QRectF(box.left() - half, box.top() - half, box.width() + 2 * half, box.height() + 2 * half);
+}
+
+bool Stroke::paints_nothing(FrameTime t) const
+{
+    return !(width.get_at(t) > 0) || Styler::paints_nothing(t);
+}
+
+std::optional<QRectF> Stroke::painted_area(FrameTime t) const
+{
+    const QRectF box = collect_shapes(t, QTransform()).bounding_box();
+    double reach = 1;
+    if ( join.get() == MiterJoin )
+        reach = std::max<double>(reach, miter_limit.get());
+    if ( cap.get() == SquareCap )
+        reach = std::max(reach, M_SQRT2);
+    const double margin = width.get_at(t) * 0.5 * reach;
+    return box.adjusted(-margin, -margin, margin, margin);
 }
 
 namespace {

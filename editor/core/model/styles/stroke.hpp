@@ -46,6 +46,9 @@ public:
     QString type_name_human() const override;
     QIcon tree_icon() const override;
     QRectF local_bounding_rect(FrameTime t) const override;
+    bool paints_nothing(FrameTime t) const override;
+    /// The bounds, widened by as far as a miter or a square cap reaches past half the width.
+    std::optional<QRectF> painted_area(FrameTime t) const override;
 
 protected:
     void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;

@@ -30,6 +30,16 @@ Styler::Styler(Document* document)
 {
 }
 
+bool Styler::paints_nothing(FrameTime t) const
+{
+    if ( ShapeOperator::paints_nothing(t) || !(opacity.get_at(t) > 0) )
+        return true;
+    if ( use.get() )
+        return false;
+    const QColor paint = color.get_at(t);
+    return paint.isValid() && paint.alpha() == 0;
+}
+
 QBrush Styler::brush(FrameTime t) const
 {
     if ( BrushStyle* style = use.get() )

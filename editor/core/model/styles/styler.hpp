@@ -24,6 +24,8 @@ public:
     explicit Styler(Document* document);
 
     bool paints_shapes() const override { return true; }
+    /// Hidden, wholly transparent, or in a colour of no alpha.
+    bool paints_nothing(FrameTime t) const override;
 
     QBrush brush(FrameTime t) const;
     std::vector<DocumentNode*> valid_uses() const;

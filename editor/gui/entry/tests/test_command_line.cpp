@@ -178,6 +178,12 @@ void write_inputs(const Sandbox& box)
     bad.write("not a document at all");
     bad.close();
     QDir(box.path("")).mkdir("folder.deru");
+    // A picture the drawable writer cannot hold.
+    write_text_file(box.path("picture.svg"),
+                    "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                    "<g><rect width='8' height='8'/><image width='1' height='1' href='data:image/png;base64,"
+                    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJ"
+                    "RU5ErkJggg=='/></g></svg>");
     // An After Effects project with an empty project folder: it opens, with nothing to export.
     QFile project(box.path("empty.aep"));
     project.open(QIODevice::WriteOnly);
@@ -298,6 +304,12 @@ TEST(CommandLine, WhatUsersTypeAndGet)
          {}, {"out.png"}, {}},
         {"export video", {"anim.deru", "-o", "out.mp4"}, 0, {}, {}, {"out.mp4"}, {},
          [](const Sandbox& box, const RunResult&) { EXPECT_EQ(read(box.path("out.mp4")).mid(4, 4), "ftyp"); }},
+        // What a format leaves out is told with the other diagnostics, off the output.
+        {"drawable warnings", {"picture.svg", "-o", "out.xml"}, 0, {}, "Image are not supported",
+         {"out.xml"}, {},
+         [](const Sandbox&, const RunResult& result) {
+             EXPECT_FALSE(result.out.contains("not supported")) << result.out.toStdString();
+         }},
         {"sticker rules broken", {"anim.deru", "-o", "out.tgs"}, 1, {},
          "Invalid width: 64, should be 512", {}, {"out.tgs"}, {}},
     };

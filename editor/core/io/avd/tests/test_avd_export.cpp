@@ -255,6 +255,30 @@ TEST(AvdExport, GradientsClipsAndParentsAreWritten)
     EXPECT_EQ(android(written.lastChildElement(), "offset"), QStringLiteral("1"));
 }
 
+// A drawable's radial gradient has a centre and a radius only: a focal point is left out,
+// and said to be.
+TEST(AvdExport, FocalPointIsToldLeftOut)
+{
+    Drawing d;
+    auto colors = d.document.assets()->add_gradient_colors();
+    colors->colors.set(QGradientStops{{0, QColor(255, 0, 0)}, {1, QColor(0, 0, 255)}});
+    auto gradient = d.document.assets()->add_gradient();
+    gradient->name.set(QStringLiteral("Glow"));
+    gradient->colors.set(colors);
+    gradient->type.set(Gradient::Radial);
+    gradient->start_point.set(QPointF(50, 50));
+    gradient->end_point.set(QPointF(90, 50));
+    gradient->highlight.set(QPointF(60, 40));
+    auto group = d.add<Group>(d.comp->shapes, QStringLiteral("G"));
+    d.add<Fill>(group->shapes)->use.set(gradient);
+    d.rect(group->shapes, QStringLiteral("R"), {50, 50}, {40, 40});
+
+    auto saved = avd_test::save_avd(d.comp);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.messages, QStringList{QStringLiteral(
+                                  "W: Glow: the focal point of a radial gradient is not written")});
+}
+
 TEST(AvdExport, RoundTripKeepsValuesAndAnimation)
 {
     Drawing d;
@@ -350,6 +374,8 @@ TEST(AvdExport, OutlinesStandInForTextAndEvenOddClips)
         "clip-rule='evenodd'/></clipPath><clipPath id='disc'><circle cx='50' cy='50' "
         "r='30'/></clipPath><g clip-path='url(#disc)'><rect width='100' height='100' "
         "fill='green' clip-path='url(#star)'/></g>",
+        "<clipPath id='t'><text x='10' y='70' font-size='60'>H</text></clipPath>"
+        "<rect width='100' height='100' fill='green' clip-path='url(#t)'/>",
     };
     for ( const char* body : bodies )
     {

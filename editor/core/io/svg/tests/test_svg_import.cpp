@@ -828,4 +828,128 @@ TEST(SvgMetadata, NamesAndLayers)
     EXPECT_EQ(qobject_cast<model::Layer*>(plain->shapes[0]), nullptr);
 }
 
+// Drawing rules as browsers follow them, each a drawing on a 200 pixel canvas and the colour
+// one pixel of our picture of it must have.
+TEST(SvgDrawing, RulesAsBrowsersFollowThem)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        const char* root;
+        QPoint at;
+        QColor expected;
+    };
+    const char* square = "width='200' height='200'";
+    const char* scaled = "width='200' height='200' viewBox='0 0 100 100'";
+    const Case cases[] = {
+        // Where the circles of a translucent group overlap, the top one hides the other.
+        {"group opacity",
+         "<g opacity='0.5'><circle cx='80' cy='100' r='50' fill='blue'/>"
+         "<circle cx='120' cy='100' r='50' fill='blue'/></g>",
+         square,
+         {100, 100},
+         QColor(127, 127, 255)},
+        {"element opacity over fill and stroke",
+         "<rect x='50' y='50' width='100' height='100' "
+         "fill='blue' stroke='blue' stroke-width='20' opacity='0.5'/>",
+         square,
+         {52, 100},
+         QColor(127, 127, 255)},
+        // A round corner is a quarter circle: its middle reaches the circle.
+        {"rounded corner",
+         "<rect width='200' height='200' rx='100' fill='black'/>",
+         square,
+         {30, 30},
+         QColor(0, 0, 0)},
+        // User space percentages are of the view box, not of the canvas it is shown on.
+        {"gradient end",
+         "<linearGradient id='g' gradientUnits='userSpaceOnUse'>"
+         "<stop offset='0' stop-color='black'/><stop offset='1' stop-color='white'/>"
+         "</linearGradient><rect width='100' height='100' fill='url(#g)'/>",
+         scaled,
+         {100, 100},
+         QColor(128, 128, 128)},
+        {"clip shape on the view box",
+         "<rect width='100' height='100' fill='green' "
+         "clip-path='circle(50% at 50% 50%) view-box'/>",
+         scaled,
+         {20, 100},
+         QColor(0, 128, 0)},
+        // A focal circle larger than the circle: the stops run inwards from it.
+        {"focal circle outside, centre",
+         "<radialGradient id='g' fr='0.5' r='0.2'><stop offset='0' stop-color='black'/>"
+         "<stop offset='1' stop-color='white'/></radialGradient>"
+         "<rect width='200' height='200' fill='url(#g)'/>",
+         square,
+         {100, 100},
+         QColor(255, 255, 255)},
+        {"focal circle outside, corner",
+         "<radialGradient id='g' fr='0.5' r='0.2'><stop offset='0' stop-color='black'/>"
+         "<stop offset='1' stop-color='white'/></radialGradient>"
+         "<rect width='200' height='200' fill='url(#g)'/>",
+         square,
+         {3, 3},
+         QColor(0, 0, 0)},
+        // An id given twice names the first element that has it.
+        {"first id",
+         "<defs><rect id='r' width='200' height='200' fill='green'/>"
+         "<rect id='r' width='200' height='200' fill='red'/></defs><use xlink:href='#r'/>",
+         square,
+         {100, 100},
+         QColor(0, 128, 0)},
+        {"first gradient id",
+         "<linearGradient id='g'><stop stop-color='green'/></linearGradient>"
+         "<linearGradient id='g'><stop stop-color='red'/></linearGradient>"
+         "<rect width='200' height='200' fill='url(#g)'/>",
+         square,
+         {100, 100},
+         QColor(0, 128, 0)},
+        // A miter limit takes no unit: with one it is invalid, and the default bevels here.
+        {"miter limit with a unit",
+         "<path d='M 40 80 L 160 100 L 40 120' fill='none' "
+         "stroke='black' stroke-width='6' stroke-miterlimit='5mm'/>",
+         square,
+         {172, 100},
+         QColor(255, 255, 255)},
+        // A clip path takes the geometry of its children: a mask on one of them does nothing.
+        {"mask in a clip path",
+         "<mask id='m'><rect width='50' height='50' fill='white'/></mask>"
+         "<clipPath id='c'><rect width='200' height='200' mask='url(#m)'/></clipPath>"
+         "<rect width='200' height='200' fill='green' clip-path='url(#c)'/>",
+         square,
+         {150, 150},
+         QColor(0, 128, 0)},
+        // A clip far larger than the canvas clips nothing of it.
+        {"huge clip",
+         "<clipPath id='c'><rect x='-1e34' y='-1e34' width='2e34' "
+         "height='2e34'/></clipPath><rect width='200' height='200' fill='green' "
+         "clip-path='url(#c)'/>",
+         square,
+         {100, 100},
+         QColor(0, 128, 0)},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        auto imported = import_svg(svg(test.body, test.root));
+        ASSERT_TRUE(imported.ok);
+        const QColor got = pixel(imported, test.at.x(), test.at.y());
+        EXPECT_NEAR(got.red(), test.expected.red(), 3) << got.name().toStdString();
+        EXPECT_NEAR(got.green(), test.expected.green(), 3) << got.name().toStdString();
+        EXPECT_NEAR(got.blue(), test.expected.blue(), 3) << got.name().toStdString();
+    }
+}
+
+TEST(SvgText, BlanksBetweenElementsCollapseToOne)
+{
+    auto imported = import_svg(svg("<text><tspan>Text</tspan> <tspan>Text</tspan></text>"
+                                   "<text>A <tspan> B</tspan>  <tspan>C</tspan></text>"));
+    ASSERT_TRUE(imported.ok) << imported.messages.join(u'\n').toStdString();
+    QString joined;
+    for ( model::TextShape* run : find_all<model::TextShape>(top_layer(imported)->shapes) )
+        joined += run->text.get() + u'|';
+    EXPECT_EQ(joined, QStringLiteral("Text| |Text|A |B| |C|"));
+}
+
 } // namespace

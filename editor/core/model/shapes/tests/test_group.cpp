@@ -91,6 +91,41 @@ TEST_F(GroupTest, OpacityMultipliesThroughNesting)
     EXPECT_EQ(pixel(half, 30, 30).alpha(), 0);
 }
 
+// A translucent group is seen through as a whole: where its parts overlap, the one on top
+// hides the other, on every device and under a mask as well.
+TEST_F(GroupTest, TranslucentGroupIsSeenThroughAsAWhole)
+{
+    auto two_overlapping = [this](Group* group) {
+        for ( const QRectF& box : {QRectF(0, 0, 60, 60), QRectF(40, 40, 60, 60)} )
+        {
+            Group* part = add<Group>(group->shapes);
+            add<TestFill>(part->shapes, QColor(Qt::red));
+            add_rect(part->shapes, box);
+        }
+    };
+    Group* group = add<Group>(comp.shapes);
+    group->opacity.set(0.5);
+    two_overlapping(group);
+    for ( const QImage& image : {comp.render_image(0, QSize(100, 100)), canvas_image()} )
+    {
+        EXPECT_NEAR(pixel(image, 50, 50).alphaF(), 0.5, 0.01);
+        EXPECT_NEAR(pixel(image, 20, 20).alphaF(), 0.5, 0.01);
+        EXPECT_EQ(pixel(image, 90, 10).alpha(), 0);
+    }
+    comp.shapes.remove(0);
+
+    Layer* masked = add_layer(comp.shapes);
+    masked->opacity.set(0.5);
+    masked->mask->mask.set(MaskSettings::Alpha);
+    Group* mask = add<Group>(masked->shapes);
+    add<TestFill>(mask->shapes, QColor(Qt::white));
+    add_rect(mask->shapes, {0, 0, 100, 70});
+    two_overlapping(masked);
+    const QImage image = comp.render_image(0, QSize(100, 100));
+    EXPECT_NEAR(pixel(image, 50, 50).alphaF(), 0.5, 0.01);
+    EXPECT_EQ(pixel(image, 50, 80).alpha(), 0);
+}
+
 TEST_F(GroupTest, TransformedGroupPaintsMovedChildren)
 {
     Group* group = add<Group>(comp.shapes);

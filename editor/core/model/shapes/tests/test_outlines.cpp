@@ -64,16 +64,18 @@ TEST_F(Outlines, RectangleCornersSharpAndRounded)
         {{-50, -25}, {-50, -25}, {-50, -25}},
     });
 
+    // Each corner is a quarter circle: its handles reach 0.5523 of the radius.
     rect.rounded.set(10);
+    const double k = 10 * 0.5522847498;
     expect_outline(rect.to_bezier(0), {
-        {{50, -15}, {50, -20}, {50, -15}},
-        {{50, 15}, {50, 15}, {50, 20}},
-        {{40, 25}, {45, 25}, {40, 25}},
-        {{-40, 25}, {-40, 25}, {-45, 25}},
-        {{-50, 15}, {-50, 20}, {-50, 15}},
-        {{-50, -15}, {-50, -15}, {-50, -20}},
-        {{-40, -25}, {-45, -25}, {-40, -25}},
-        {{40, -25}, {40, -25}, {45, -25}},
+        {{50, -15}, {50, -15 - k}, {50, -15}},
+        {{50, 15}, {50, 15}, {50, 15 + k}},
+        {{40, 25}, {40 + k, 25}, {40, 25}},
+        {{-40, 25}, {-40, 25}, {-40 - k, 25}},
+        {{-50, 15}, {-50, 15 + k}, {-50, 15}},
+        {{-50, -15}, {-50, -15}, {-50, -15 - k}},
+        {{-40, -25}, {-40 - k, -25}, {-40, -25}},
+        {{40, -25}, {40, -25}, {40 + k, -25}},
     });
 
     // The radius stops at half the short side; the short sides become two corner segments.
@@ -82,7 +84,7 @@ TEST_F(Outlines, RectangleCornersSharpAndRounded)
     ASSERT_EQ(limited.size(), 8);
     expect_point(limited[0].pos, limited[1].pos);
     expect_point(limited[4].pos, limited[5].pos);
-    EXPECT_NEAR(length(limited[0].tan_in - limited[0].pos), 12.5, 1e-6);
+    EXPECT_NEAR(length(limited[0].tan_in - limited[0].pos), 25 * 0.5522847498, 1e-5);
 }
 
 TEST_F(Outlines, RectangleAnimatedRadiusKeepsEightPoints)
