@@ -17,6 +17,7 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/styles/styler.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 #include "graphics_item_factory.hpp"
 #include "tool.hpp"
 
@@ -183,6 +184,63 @@ public:
         return true;
     }
 
+    /// Releases the items of node and its subtree, children first, and takes them out of the
+    /// set of selected nodes, adding those that were selected to dropped; the selection list
+    /// keeps them until forget_unselected.
+    void disconnect_tree(model::DocumentNode* doc_node, std::vector<model::VisualNode*>& dropped)
+    {
+        auto node = qobject_cast<model::VisualNode*>(doc_node);
+        if ( !node )
+            return;
+        // A style whose item was never made has nothing else here: selecting it makes the item.
+        if ( waiting.erase(node) )
+            return;
+
+        for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
+            disconnect_tree(node->docnode_child(i), dropped);
+
+        erase_editor(node);
+        if ( selected.erase(node) )
+            dropped.push_back(node);
+
+        auto found = node_items.find(node);
+        if ( found != node_items.end() )
+        {
+            DocumentNodeGraphicsItem* item = found->second;
+            node_items.erase(found);
+            // Children were released first, so the item has no node items left below it.
+            delete item;
+        }
+    }
+
+    /// Drops from the selection list the nodes no longer in the set of selected nodes.
+    void forget_unselected()
+    {
+        std::erase_if(selection, [this](model::VisualNode* node) { return !selected.count(node); });
+    }
+
+    /// The layer view and the timeline follow the canvas selection: they hear of nodes that
+    /// left it with their removal. Inside a batch (a deletion of thousands of shapes) they hear
+    /// once, at its end, of every node dropped meanwhile and not selected again since.
+    void announce_dropped(const std::vector<model::VisualNode*>& dropped)
+    {
+        if ( !UpdateBatch::active() )
+        {
+            emit scene->node_user_selected({}, dropped);
+            return;
+        }
+        pending_drops.insert(pending_drops.end(), dropped.begin(), dropped.end());
+        UpdateBatch::run(scene, 0, [this] {
+            std::vector<model::VisualNode*> due;
+            for ( const QPointer<model::VisualNode>& node : pending_drops )
+                if ( node && !is_selected(node) )
+                    due.push_back(node);
+            pending_drops.clear();
+            if ( !due.empty() )
+                emit scene->node_user_selected({}, due);
+        });
+    }
+
     void clear_selected()
     {
         selection.clear();
@@ -331,6 +389,8 @@ public:
     tools::Tool* tool = nullptr;
     QBrush background;
     EditorStandIns* stand_ins = nullptr;
+    /// Nodes that left the selection with their removal inside the running batch.
+    std::vector<QPointer<model::VisualNode>> pending_drops;
     /// Set while a selection change of many nodes goes on: the stand-ins measure once after it.
     bool holding_stand_ins = false;
     /// A change in the document may have moved the shapes the stand-ins draw.
@@ -474,29 +534,13 @@ void DocumentScene::connect_node(model::DocumentNode* doc_node)
 
 void DocumentScene::disconnect_node(model::DocumentNode* doc_node)
 {
-    auto node = qobject_cast<model::VisualNode*>(doc_node);
-    if ( !node )
+    std::vector<model::VisualNode*> dropped;
+    d->disconnect_tree(doc_node, dropped);
+    if ( dropped.empty() )
         return;
-    // A style whose item was never made has nothing else here: selecting it makes the item.
-    if ( d->waiting.erase(node) )
-        return;
-
-    for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
-        disconnect_node(node->docnode_child(i));
-
-    // The layer view and the timeline follow the canvas selection: they hear of the drop.
-    auto dropped = d->drop_from_selection(node);
-    if ( !dropped.empty() )
-        emit node_user_selected({}, dropped);
-
-    auto found = d->node_items.find(node);
-    if ( found != d->node_items.end() )
-    {
-        DocumentNodeGraphicsItem* item = found->second;
-        d->node_items.erase(found);
-        // Children were released first, so the item has no node items left below it.
-        delete item;
-    }
+    // One pass over the selection for the whole subtree, not one per node in it.
+    d->forget_unselected();
+    d->announce_dropped(dropped);
 }
 
 void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
