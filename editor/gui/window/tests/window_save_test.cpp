@@ -110,7 +110,8 @@ void add_rect(model::Document* document, model::Composition* comp, const QString
     auto rect = std::make_unique<model::Rect>(document);
     rect->name.set(name);
     rect->size.set(QSizeF(40, 30));
-    document->push_command(new command::AddObject<model::ShapeElement>(&comp->shapes, std::move(rect)));
+    document->push_command(
+        new command::AddObject<model::ShapeElement>(&comp->shapes, std::move(rect)));
 }
 
 QString status_label(QDialog* dialog)
@@ -150,7 +151,8 @@ TEST_F(WindowSave, NativeSaveReopensEqualAndMarksClean)
     model::Document reopened(target);
     QFile file(target);
     ASSERT_TRUE(format("kelvane")->open(file, target, &reopened, {}));
-    EXPECT_EQ(io::kelvane::KelvaneFormat::to_json(&reopened), io::kelvane::KelvaneFormat::to_json(document()));
+    EXPECT_EQ(io::kelvane::KelvaneFormat::to_json(&reopened),
+              io::kelvane::KelvaneFormat::to_json(document()));
 }
 
 TEST_F(WindowSave, NewDocumentAsksForTheFileThenSavesSilently)
@@ -168,6 +170,20 @@ TEST_F(WindowSave, NewDocumentAsksForTheFileThenSavesSilently)
     ASSERT_TRUE(d->save_document(false, false)); // no dialog: the script has nothing left
     EXPECT_NE(read(target), before);
     EXPECT_TRUE(script.done());
+}
+
+// One Return in the dialog of a new document's Save As must not write a foreign file.
+TEST_F(WindowSave, SaveAsOfANewDocumentOffersTheNativeFormat)
+{
+    QString offered;
+    ModalScript script;
+    script.on<QFileDialog>([&offered](QFileDialog* dialog) {
+        offered = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    d->action_save_as->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(offered, format("kelvane")->name_filter());
 }
 
 TEST_F(WindowSave, CancelledSaveAsChangesNothing)
@@ -338,7 +354,8 @@ TEST_F(WindowSave, ExportThroughTheActionStopsPlaybackAndNamesTheTarget)
     d->export_options.filename = path("played.json");
 
     int stops = 0;
-    QObject::connect(d->play_controls, &gui::FrameControlsWidget::play_stopped, [&stops] { stops++; });
+    QObject::connect(d->play_controls, &gui::FrameControlsWidget::play_stopped,
+                     [&stops] { stops++; });
     d->play_controls->play();
     d->action_export->trigger();
     EXPECT_GE(stops, 1);
@@ -383,7 +400,8 @@ TEST_F(WindowSave, FailedFrameRendersSayWhy)
     EXPECT_TRUE(logged("Render Frame", "Could not save image: Unsupported image format"));
     bool named = false;
     for ( const auto& line : log )
-        named = named || (line.source == "Render Frame" && line.message.startsWith("Could not save image: ") &&
+        named = named || (line.source == "Render Frame" &&
+                          line.message.startsWith("Could not save image: ") &&
                           line.message != "Could not save image: Unsupported image format");
     EXPECT_TRUE(named);
     EXPECT_FALSE(QFileInfo::exists(path("frame.nosuchtype")));
@@ -499,14 +517,18 @@ TEST_F(WindowSave, FormatForAFileName)
     write(path("doc.bak.deru"), "{}");
     write(path("doc.deru.bak"), "{}");
 
-    EXPECT_EQ(d->options_from_filename(path("anim.json"), {{"trace", true}}).format, format("lottie"));
-    EXPECT_EQ(d->options_from_filename(path("anim.json"), {{"trace", true}}).settings.value("trace"), true);
+    EXPECT_EQ(d->options_from_filename(path("anim.json"), {{"trace", true}}).format,
+              format("lottie"));
+    EXPECT_EQ(
+        d->options_from_filename(path("anim.json"), {{"trace", true}}).settings.value("trace"),
+        true);
     // A name with several dots goes by its last suffix.
     EXPECT_EQ(d->options_from_filename(path("doc.bak.deru"), {}).format, format("kelvane"));
     EXPECT_EQ(d->options_from_filename(path("doc.deru.bak"), {}).format, nullptr);
     EXPECT_TRUE(logged("Open File", "No importer found for " + path("doc.deru.bak")));
     EXPECT_EQ(d->options_from_filename(path("gone.json"), {}).format, nullptr);
-    EXPECT_TRUE(logged("Open File", "The file might have been moved or deleted\n" + path("gone.json")));
+    EXPECT_TRUE(
+        logged("Open File", "The file might have been moved or deleted\n" + path("gone.json")));
 }
 
 // A file that could not be read is not the document's file: Save asks for a name, and the
