@@ -531,16 +531,19 @@ TEST_F(WindowSave, FormatForAFileName)
         logged("Open File", "The file might have been moved or deleted\n" + path("gone.json")));
 }
 
-// A file that could not be read is not the document's file: Save asks for a name, and the
-// damaged file is never written over unasked. A file that opened is saved silently again.
+// A file that could not be read does not become the document: Save of the new document
+// still asks for a name, and the damaged file is never written over unasked. Mended, it
+// opens. A file that opened is saved silently again.
 TEST_F(WindowSave, SaveAfterAFailedOpenAsksForAName)
 {
+    model::Document* fresh = document();
     for ( const char* name : {"damaged.json", "damaged.deru"} )
     {
         SCOPED_TRACE(name);
         QString damaged = path(name);
         write(damaged, "{ \"layers\": [ cut short");
         window->document_open(damaged);
+        EXPECT_EQ(document(), fresh);
         EXPECT_FALSE(d->current_document_has_file);
 
         bool asked = false;
@@ -554,9 +557,8 @@ TEST_F(WindowSave, SaveAfterAFailedOpenAsksForAName)
         EXPECT_EQ(read(damaged), "{ \"layers\": [ cut short");
     }
 
-    // Mended, the file that failed can be read again, and is then the document's file.
     ASSERT_TRUE(io::save_file(format("kelvane"), path("damaged.deru"), comp(), {}));
-    window->document_reload();
+    window->document_open(path("damaged.deru"));
     EXPECT_TRUE(d->current_document_has_file);
     EXPECT_EQ(document()->io_options().filename, path("damaged.deru"));
 
