@@ -128,6 +128,28 @@ TEST(WindowScale, ImportedShapesReachTheViewsOnceForEachStep)
     }
 }
 
+// Ctrl+A in the layers dock takes the composition's row too, which stands for everything in
+// it: Delete then takes every layer, as one step. With nothing left to take it adds no step.
+TEST(WindowScale, SelectAllInTheLayersDockThenDeleteTakesEveryLayer)
+{
+    ShapesWindow shapes(20);
+    ASSERT_TRUE(shapes.ready());
+    QUndoStack& stack = shapes.window.document()->undo_stack();
+    for ( int round = 0; round < 2; round++ )
+    {
+        SCOPED_TRACE(round);
+        shapes.select_all_in_layers();
+        ASSERT_TRUE(process_until([&] { return shapes.scene->is_selected(shapes.composition); }));
+        shapes.press_delete();
+        ASSERT_TRUE(process_until([&] { return shapes.composition->shapes.size() == 0; }));
+        process_until_idle();
+        EXPECT_EQ(stack.count(), 1);
+    }
+    shapes.press_undo();
+    ASSERT_TRUE(process_until([&] { return shapes.views_hold(20); }));
+    EXPECT_TRUE(stack.isClean());
+}
+
 TEST(WindowScale, StepsTakenInTheHistoryListReachTheViewsOnceAsCtrlZDoes)
 {
     ShapesWindow shapes(200);
