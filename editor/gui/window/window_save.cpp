@@ -215,7 +215,13 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
     bool written = write_file(options);
     QObject::disconnect(connection);
     if ( !written )
+    {
+        // A save can stop before the format says it is done (a target that does not open, a
+        // finished file that cannot take the place of the old one): the dialog would keep
+        // its busy bar and its Close button disabled.
+        export_status()->finish_failed();
         return false;
+    }
 
     if ( export_ )
     {

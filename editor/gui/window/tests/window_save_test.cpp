@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDesktopServices>
 #include <QDomDocument>
 #include <QFileDialog>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -211,6 +213,13 @@ TEST_F(WindowSave, UnwritableTargetIsNamedAsTheReason)
     EXPECT_TRUE(status_text().startsWith(failure)) << status_text().toStdString();
     EXPECT_GT(status_text().size(), failure.size());
     EXPECT_TRUE(logged("Save", status_text()));
+    // The status dialog ends the run: no busy bar, and Close can be pressed.
+    gui::IoStatusDialog* dialog = d->export_status();
+    auto bar = dialog->findChild<QProgressBar*>("progress_bar");
+    auto buttons = dialog->findChild<QDialogButtonBox*>("button_box");
+    ASSERT_TRUE(bar && buttons);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(buttons->isEnabled());
 }
 
 TEST_F(WindowSave, FailedWriteKeepsTheOldFileAndTheState)
