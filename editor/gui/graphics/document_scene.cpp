@@ -170,7 +170,7 @@ public:
 
     void append_selected(model::VisualNode* node)
     {
-        selection.push_back(node);
+        selection_list().push_back(node);
         selected.insert(node);
     }
 
@@ -180,7 +180,8 @@ public:
     {
         if ( !selected.erase(node) )
             return false;
-        selection.erase(std::remove(selection.begin(), selection.end(), node), selection.end());
+        NodeList& list = selection_list();
+        list.erase(std::remove(list.begin(), list.end(), node), list.end());
         return true;
     }
 
@@ -213,10 +214,18 @@ public:
         }
     }
 
-    /// Drops from the selection list the nodes no longer in the set of selected nodes.
-    void forget_unselected()
+    /// The selection in its order. Nodes that left the set of selected nodes with their removal
+    /// leave the list when it is next read: a deletion of thousands of shapes, each with a
+    /// selected child, would otherwise pass over the whole list for each.
+    NodeList& selection_list()
     {
-        std::erase_if(selection, [this](model::VisualNode* node) { return !selected.count(node); });
+        if ( selection_stale )
+        {
+            std::erase_if(selection,
+                          [this](model::VisualNode* node) { return !selected.count(node); });
+            selection_stale = false;
+        }
+        return selection;
     }
 
     /// The layer view and the timeline follow the canvas selection: they hear of nodes that
@@ -244,6 +253,7 @@ public:
     void clear_selected()
     {
         selection.clear();
+        selection_stale = false;
         selected.clear();
     }
 
@@ -383,7 +393,9 @@ public:
     /// items for every shape.
     std::unordered_set<model::VisualNode*> waiting;
     std::unordered_map<model::VisualNode*, std::unique_ptr<QGraphicsItem>> editors;
+    /// Read through selection_list.
     NodeList selection;
+    bool selection_stale = false;
     /// The same nodes as selection, for membership tests that stay quick with thousands.
     std::unordered_set<model::VisualNode*> selected;
     tools::Tool* tool = nullptr;
@@ -504,7 +516,7 @@ void DocumentScene::set_active_tool(tools::Tool* tool)
     d->tool = tool;
     d->clear_editors();
     if ( tool )
-        for ( model::VisualNode* node : NodeList(d->selection) )
+        for ( model::VisualNode* node : NodeList(d->selection_list()) )
             tool->on_selected(this, node);
 }
 
@@ -538,8 +550,7 @@ void DocumentScene::disconnect_node(model::DocumentNode* doc_node)
     d->disconnect_tree(doc_node, dropped);
     if ( dropped.empty() )
         return;
-    // One pass over the selection for the whole subtree, not one per node in it.
-    d->forget_unselected();
+    d->selection_stale = true;
     d->announce_dropped(dropped);
 }
 
@@ -550,7 +561,7 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
     if ( mode < Replace || mode > Remove )
         return;
 
-    NodeList old_sorted = d->selection;
+    NodeList old_sorted = d->selection_list();
     NodeList new_sorted = nodes;
     std::sort(old_sorted.begin(), old_sorted.end());
     std::sort(new_sorted.begin(), new_sorted.end());
@@ -583,12 +594,12 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
             break;
     }
 
-    d->selection.erase(std::remove_if(d->selection.begin(), d->selection.end(),
-                                      [&deselect](model::VisualNode* node) {
-                                          return std::binary_search(deselect.begin(),
-                                                                    deselect.end(), node);
-                                      }),
-                       d->selection.end());
+    NodeList& kept = d->selection_list();
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&deselect](model::VisualNode* node) {
+                                  return std::binary_search(deselect.begin(), deselect.end(), node);
+                              }),
+               kept.end());
     for ( model::VisualNode* node : deselect )
         d->selected.erase(node);
 
@@ -651,7 +662,7 @@ void DocumentScene::clear_selection()
 
 const NodeList& DocumentScene::selection() const
 {
-    return d->selection;
+    return d->selection_list();
 }
 
 bool DocumentScene::is_selected(model::VisualNode* node) const
@@ -672,7 +683,8 @@ NodeList DocumentScene::cleaned_selection() const
     NodeList result;
     if ( !d->composition )
         return result;
-    std::unordered_set<model::VisualNode*> selected(d->selection.begin(), d->selection.end());
+    const NodeList& list = d->selection_list();
+    std::unordered_set<model::VisualNode*> selected(list.begin(), list.end());
     if ( selected.count(d->composition) )
         return {d->composition};
 
@@ -857,7 +869,7 @@ void DocumentScene::debug() const
     };
     line("== Scene ==");
     line("Selection");
-    for ( model::VisualNode* node : d->selection )
+    for ( model::VisualNode* node : d->selection_list() )
         line(address(node) + " " + node->object_name());
     line("Node Items");
     for ( const auto& entry : d->node_items )
