@@ -1,5 +1,7 @@
 #include "editor/core/command/structure_commands.hpp"
 
+#include <algorithm>
+
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 
@@ -85,11 +87,20 @@ bool ReorderCommand::resolve_position(ShapeElement* shape, int& position)
     const int count = shape->owner()->size();
     switch ( position )
     {
-        case MoveUp: position = index + 1; break;
-        case MoveDown: position = index - 1; break;
-        case MoveTop: position = count - 1; break;
-        case MoveBottom: position = 0; break;
-        default: break;
+        case MoveUp:
+            position = index + 1;
+            break;
+        case MoveDown:
+            position = index - 1;
+            break;
+        case MoveTop:
+            position = count - 1;
+            break;
+        case MoveBottom:
+            position = 0;
+            break;
+        default:
+            break;
     }
     return position != index && position >= 0 && position < count;
 }
@@ -121,7 +132,8 @@ GroupShapes::Data GroupShapes::collect_shapes(const std::vector<model::VisualNod
         {
             // Keep the groups both chains share, nearest first.
             std::size_t shared = 0;
-            while ( shared < chain.size() && shared < other.chain.size() && chain[shared] == other.chain[shared] )
+            while ( shared < chain.size() && shared < other.chain.size() &&
+                    chain[shared] == other.chain[shared] )
                 shared++;
             chain.resize(shared);
         }
@@ -136,8 +148,27 @@ GroupShapes::Data GroupShapes::collect_shapes(const std::vector<model::VisualNod
     return data;
 }
 
-GroupShapes::GroupShapes(const Data& data)
-    : RedoInCtor(QObject::tr("Group Shapes"))
+namespace {
+
+/// The place in `list` just above the topmost of `shapes`, each counted by the element of the
+/// list that holds it; the end of the list when none of them is found there.
+int place_above_topmost(ShapeListProperty* list, const std::vector<ShapeElement*>& shapes)
+{
+    int top = -1;
+    for ( ShapeElement* shape : shapes )
+    {
+        ShapeElement* held = shape;
+        while ( held && held->owner() != list )
+            held = qobject_cast<ShapeElement*>(held->docnode_parent());
+        if ( held )
+            top = std::max(top, held->position());
+    }
+    return top < 0 ? list->size() : top + 1;
+}
+
+} // namespace
+
+GroupShapes::GroupShapes(const Data& data) : RedoInCtor(QObject::tr("Group Shapes"))
 {
     if ( !data.parent || !data.parent->object() )
         return;
@@ -148,7 +179,11 @@ GroupShapes::GroupShapes(const Data& data)
     document->set_best_name(group, {});
 
     const QString title = QObject::tr("Create %1").arg(group->object_name());
-    (new AddObject<ShapeElement, ShapeListProperty>(data.parent, std::move(new_group), data.parent->size(), this, title))
+    // Where the topmost of the shapes was: the shapes between them keep their place above
+    // or below the group, as they were above or below the shapes.
+    const int place = place_above_topmost(data.parent, data.shapes);
+    (new AddObject<ShapeElement, ShapeListProperty>(data.parent, std::move(new_group), place, this,
+                                                    title))
         ->redo();
 
     for ( int i = 0; i < int(data.shapes.size()); i++ )
@@ -158,8 +193,7 @@ GroupShapes::GroupShapes(const Data& data)
     }
 }
 
-UngroupShapes::UngroupShapes(Group* group)
-    : RedoInCtor(QObject::tr("Ungroup Shapes"))
+UngroupShapes::UngroupShapes(Group* group) : RedoInCtor(QObject::tr("Ungroup Shapes"))
 {
     if ( !group || !group->owner() )
         return;
@@ -184,7 +218,8 @@ std::unique_ptr<AddObject<ShapeElement, ShapeListProperty>> duplicate_shape(Shap
     ShapeListProperty* owner = shape->owner();
     int index = owner ? owner->find_index(shape) : -1;
     const QString title = QObject::tr("Duplicate %1").arg(copy->object_name());
-    return std::make_unique<AddObject<ShapeElement, ShapeListProperty>>(owner, std::move(copy), index + 1, nullptr, title);
+    return std::make_unique<AddObject<ShapeElement, ShapeListProperty>>(owner, std::move(copy),
+                                                                        index + 1, nullptr, title);
 }
 
 } // namespace kelvane::command

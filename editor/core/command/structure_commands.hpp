@@ -33,7 +33,7 @@ public:
 };
 
 /**
- * Wraps shapes into a new group placed at the end of their common list.
+ * Wraps shapes into a new group placed in their common list where the topmost of them was.
  */
 class GroupShapes : public detail::RedoInCtor
 {
@@ -66,6 +66,7 @@ public:
 };
 
 /// A command inserting a copy of shape right above it (not yet pushed).
-std::unique_ptr<AddObject<model::ShapeElement, model::ShapeListProperty>> duplicate_shape(model::ShapeElement* shape);
+std::unique_ptr<AddObject<model::ShapeElement, model::ShapeListProperty>>
+duplicate_shape(model::ShapeElement* shape);
 
 } // namespace kelvane::command

@@ -1,6 +1,7 @@
 #include "editor/gui/dialogs/io_status_dialog.hpp"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 
 #include "editor/core/io/base.hpp"
 #include "ui_io_status_dialog.h"
@@ -133,6 +134,13 @@ void IoStatusDialog::_on_completed(bool success)
         deleteLater();
 
     disconnect_import_export();
+}
+
+void IoStatusDialog::finish_failed()
+{
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if ( !d->finished )
+        _on_completed(false);
 }
 
 void IoStatusDialog::show_errors(const QString& clean_text, const QString& problem_text)

@@ -34,6 +34,9 @@ public:
     bool has_errors() const;
     /// The final state of a run that ends without a completion signal.
     void show_errors(const QString& clean_text, const QString& problem_text);
+    /// Ends as failed a run that stopped before its format said it completed, after taking
+    /// in what the format reported from a worker thread.
+    void finish_failed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -17,6 +17,7 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/styles/styler.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 #include "graphics_item_factory.hpp"
 #include "tool.hpp"
 
@@ -169,7 +170,7 @@ public:
 
     void append_selected(model::VisualNode* node)
     {
-        selection.push_back(node);
+        selection_list().push_back(node);
         selected.insert(node);
     }
 
@@ -179,13 +180,80 @@ public:
     {
         if ( !selected.erase(node) )
             return false;
-        selection.erase(std::remove(selection.begin(), selection.end(), node), selection.end());
+        NodeList& list = selection_list();
+        list.erase(std::remove(list.begin(), list.end(), node), list.end());
         return true;
+    }
+
+    /// Releases the items of node and its subtree, children first, and takes them out of the
+    /// set of selected nodes, adding those that were selected to dropped; the selection list
+    /// keeps them until forget_unselected.
+    void disconnect_tree(model::DocumentNode* doc_node, std::vector<model::VisualNode*>& dropped)
+    {
+        auto node = qobject_cast<model::VisualNode*>(doc_node);
+        if ( !node )
+            return;
+        // A style whose item was never made has nothing else here: selecting it makes the item.
+        if ( waiting.erase(node) )
+            return;
+
+        for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
+            disconnect_tree(node->docnode_child(i), dropped);
+
+        erase_editor(node);
+        if ( selected.erase(node) )
+            dropped.push_back(node);
+
+        auto found = node_items.find(node);
+        if ( found != node_items.end() )
+        {
+            DocumentNodeGraphicsItem* item = found->second;
+            node_items.erase(found);
+            // Children were released first, so the item has no node items left below it.
+            delete item;
+        }
+    }
+
+    /// The selection in its order. Nodes that left the set of selected nodes with their removal
+    /// leave the list when it is next read: a deletion of thousands of shapes, each with a
+    /// selected child, would otherwise pass over the whole list for each.
+    NodeList& selection_list()
+    {
+        if ( selection_stale )
+        {
+            std::erase_if(selection,
+                          [this](model::VisualNode* node) { return !selected.count(node); });
+            selection_stale = false;
+        }
+        return selection;
+    }
+
+    /// The layer view and the timeline follow the canvas selection: they hear of nodes that
+    /// left it with their removal. Inside a batch (a deletion of thousands of shapes) they hear
+    /// once, at its end, of every node dropped meanwhile and not selected again since.
+    void announce_dropped(const std::vector<model::VisualNode*>& dropped)
+    {
+        if ( !UpdateBatch::active() )
+        {
+            emit scene->node_user_selected({}, dropped);
+            return;
+        }
+        pending_drops.insert(pending_drops.end(), dropped.begin(), dropped.end());
+        UpdateBatch::run(scene, 0, [this] {
+            std::vector<model::VisualNode*> due;
+            for ( const QPointer<model::VisualNode>& node : pending_drops )
+                if ( node && !is_selected(node) )
+                    due.push_back(node);
+            pending_drops.clear();
+            if ( !due.empty() )
+                emit scene->node_user_selected({}, due);
+        });
     }
 
     void clear_selected()
     {
         selection.clear();
+        selection_stale = false;
         selected.clear();
     }
 
@@ -325,12 +393,16 @@ public:
     /// items for every shape.
     std::unordered_set<model::VisualNode*> waiting;
     std::unordered_map<model::VisualNode*, std::unique_ptr<QGraphicsItem>> editors;
+    /// Read through selection_list.
     NodeList selection;
+    bool selection_stale = false;
     /// The same nodes as selection, for membership tests that stay quick with thousands.
     std::unordered_set<model::VisualNode*> selected;
     tools::Tool* tool = nullptr;
     QBrush background;
     EditorStandIns* stand_ins = nullptr;
+    /// Nodes that left the selection with their removal inside the running batch.
+    std::vector<QPointer<model::VisualNode>> pending_drops;
     /// Set while a selection change of many nodes goes on: the stand-ins measure once after it.
     bool holding_stand_ins = false;
     /// A change in the document may have moved the shapes the stand-ins draw.
@@ -444,7 +516,7 @@ void DocumentScene::set_active_tool(tools::Tool* tool)
     d->tool = tool;
     d->clear_editors();
     if ( tool )
-        for ( model::VisualNode* node : NodeList(d->selection) )
+        for ( model::VisualNode* node : NodeList(d->selection_list()) )
             tool->on_selected(this, node);
 }
 
@@ -474,29 +546,12 @@ void DocumentScene::connect_node(model::DocumentNode* doc_node)
 
 void DocumentScene::disconnect_node(model::DocumentNode* doc_node)
 {
-    auto node = qobject_cast<model::VisualNode*>(doc_node);
-    if ( !node )
+    std::vector<model::VisualNode*> dropped;
+    d->disconnect_tree(doc_node, dropped);
+    if ( dropped.empty() )
         return;
-    // A style whose item was never made has nothing else here: selecting it makes the item.
-    if ( d->waiting.erase(node) )
-        return;
-
-    for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
-        disconnect_node(node->docnode_child(i));
-
-    // The layer view and the timeline follow the canvas selection: they hear of the drop.
-    auto dropped = d->drop_from_selection(node);
-    if ( !dropped.empty() )
-        emit node_user_selected({}, dropped);
-
-    auto found = d->node_items.find(node);
-    if ( found != d->node_items.end() )
-    {
-        DocumentNodeGraphicsItem* item = found->second;
-        d->node_items.erase(found);
-        // Children were released first, so the item has no node items left below it.
-        delete item;
-    }
+    d->selection_stale = true;
+    d->announce_dropped(dropped);
 }
 
 void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
@@ -506,7 +561,7 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
     if ( mode < Replace || mode > Remove )
         return;
 
-    NodeList old_sorted = d->selection;
+    NodeList old_sorted = d->selection_list();
     NodeList new_sorted = nodes;
     std::sort(old_sorted.begin(), old_sorted.end());
     std::sort(new_sorted.begin(), new_sorted.end());
@@ -539,12 +594,12 @@ void DocumentScene::user_select(const NodeList& nodes, SelectMode mode)
             break;
     }
 
-    d->selection.erase(std::remove_if(d->selection.begin(), d->selection.end(),
-                                      [&deselect](model::VisualNode* node) {
-                                          return std::binary_search(deselect.begin(),
-                                                                    deselect.end(), node);
-                                      }),
-                       d->selection.end());
+    NodeList& kept = d->selection_list();
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&deselect](model::VisualNode* node) {
+                                  return std::binary_search(deselect.begin(), deselect.end(), node);
+                              }),
+               kept.end());
     for ( model::VisualNode* node : deselect )
         d->selected.erase(node);
 
@@ -607,7 +662,7 @@ void DocumentScene::clear_selection()
 
 const NodeList& DocumentScene::selection() const
 {
-    return d->selection;
+    return d->selection_list();
 }
 
 bool DocumentScene::is_selected(model::VisualNode* node) const
@@ -628,7 +683,8 @@ NodeList DocumentScene::cleaned_selection() const
     NodeList result;
     if ( !d->composition )
         return result;
-    std::unordered_set<model::VisualNode*> selected(d->selection.begin(), d->selection.end());
+    const NodeList& list = d->selection_list();
+    std::unordered_set<model::VisualNode*> selected(list.begin(), list.end());
     if ( selected.count(d->composition) )
         return {d->composition};
 
@@ -813,7 +869,7 @@ void DocumentScene::debug() const
     };
     line("== Scene ==");
     line("Selection");
-    for ( model::VisualNode* node : d->selection )
+    for ( model::VisualNode* node : d->selection_list() )
         line(address(node) + " " + node->object_name());
     line("Node Items");
     for ( const auto& entry : d->node_items )

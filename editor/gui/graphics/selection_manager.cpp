@@ -58,7 +58,7 @@ ShapeList* shapes_of(model::DocumentNode* node)
  * Moves every asset of one list of the pasted document that the open document lacks into
  * the open document's list of the same kind, one "Create %1" command each.
  */
-template<class T, class ListT>
+template <class T, class ListT>
 void adopt_assets(ListT* from, ListT* into, model::Document* target, const T* skip)
 {
     if ( !from || !into )
@@ -67,7 +67,8 @@ void adopt_assets(ListT* from, ListT* into, model::Document* target, const T* sk
     for ( int i = 0; i < from->values.size(); )
     {
         T* asset = from->values[i];
-        if ( asset == skip || target_assets->docnode_find_by_uuid<model::DocumentNode>(asset->uuid.get()) )
+        if ( asset == skip ||
+             target_assets->docnode_find_by_uuid<model::DocumentNode>(asset->uuid.get()) )
         {
             ++i;
             continue;
@@ -80,10 +81,7 @@ void adopt_assets(ListT* from, ListT* into, model::Document* target, const T* sk
 
 } // namespace
 
-SelectionManager::SelectionManager()
-    : undo_group(new QUndoGroup())
-{
-}
+SelectionManager::SelectionManager() : undo_group(new QUndoGroup()) {}
 
 SelectionManager::~SelectionManager()
 {
@@ -122,24 +120,38 @@ void SelectionManager::delete_selected()
     delete_shapes_impl(QObject::tr("Delete"), cleaned_selection());
 }
 
-void SelectionManager::delete_shapes_impl(const QString& undo_text, const std::vector<model::VisualNode*>& nodes)
+void SelectionManager::delete_shapes_impl(const QString& undo_text,
+                                          const std::vector<model::VisualNode*>& nodes)
 {
     model::Document* doc = document();
     if ( nodes.empty() || !doc )
         return;
 
     std::vector<model::ShapeElement*> shapes;
-    for ( model::VisualNode* node : nodes )
-    {
-        auto shape = qobject_cast<model::ShapeElement*>(node);
+    auto take = [&shapes](model::ShapeElement* shape) {
         if ( shape && !shape->docnode_locked_recursive() && shape->owner() )
             shapes.push_back(shape);
+    };
+    for ( model::VisualNode* node : nodes )
+    {
+        // Select All in the layers view takes the composition's row too, which stands for
+        // everything in it: the composition itself stays, its layers and shapes go.
+        if ( auto composition = qobject_cast<model::Composition*>(node) )
+            for ( model::ShapeElement* shape : composition->shapes )
+                take(shape);
+        else
+            take(qobject_cast<model::ShapeElement*>(node));
     }
+    // Nothing that can go: no step, and the document stays unmodified.
+    if ( shapes.empty() )
+        return;
     // Each list is emptied from its end: a removal then moves no sibling after it, and the
     // undo puts each back at the end of what is there, so neither way is quadratic.
-    std::stable_sort(shapes.begin(), shapes.end(), [](model::ShapeElement* a, model::ShapeElement* b) {
-        return a->owner() == b->owner() ? a->position() > b->position() : a->owner() < b->owner();
-    });
+    std::stable_sort(shapes.begin(), shapes.end(),
+                     [](model::ShapeElement* a, model::ShapeElement* b) {
+                         return a->owner() == b->owner() ? a->position() > b->position()
+                                                         : a->owner() < b->owner();
+                     });
     model::VisualNode* current = current_document_node();
     // The views drop the whole selection at once rather than one node per removal.
     update_selection({}, std::vector<model::VisualNode*>(shapes.begin(), shapes.end()));
@@ -150,7 +162,6 @@ void SelectionManager::delete_shapes_impl(const QString& undo_text, const std::v
 
     for ( model::ShapeElement* shape : shapes )
     {
-
         if ( current && (current == shape || current->is_descendant_of(shape)) )
             current = shape->docnode_visual_parent();
 
@@ -186,7 +197,8 @@ void SelectionManager::layer_new_impl(std::unique_ptr<model::ShapeElement> layer
     }
 
     model::ShapeElement* raw = layer.get();
-    doc->push_command(new command::AddObject<model::ShapeElement>(container, std::move(layer), position));
+    doc->push_command(
+        new command::AddObject<model::ShapeElement>(container, std::move(layer), position));
     set_current_document_node(raw);
 }
 
@@ -260,7 +272,8 @@ void SelectionManager::paste_impl(bool as_composition)
     }
 }
 
-void SelectionManager::paste_document(model::Document* source, const QString& undo_text, bool as_composition)
+void SelectionManager::paste_document(model::Document* source, const QString& undo_text,
+                                      bool as_composition)
 {
     model::Document* doc = document();
     if ( !source || !doc || source == doc )
@@ -269,7 +282,8 @@ void SelectionManager::paste_document(model::Document* source, const QString& un
     model::Assets* from = source->assets();
     model::Assets* into = doc->assets();
     model::CompositionList* source_comps = from->compositions();
-    model::Composition* main = source_comps && !source_comps->values.empty() ? source_comps->values[0] : nullptr;
+    model::Composition* main =
+        source_comps && !source_comps->values.empty() ? source_comps->values[0] : nullptr;
     as_composition = as_composition || (source_comps && source_comps->values.size() > 1);
 
     command::UndoMacroGuard macro(undo_text, doc);
@@ -279,7 +293,8 @@ void SelectionManager::paste_document(model::Document* source, const QString& un
     const model::Composition* keep_back = as_composition ? nullptr : main;
     adopt_assets<model::NamedColor>(from->colors(), into->colors(), doc, nullptr);
     adopt_assets<model::Bitmap>(from->images(), into->images(), doc, nullptr);
-    adopt_assets<model::GradientColors>(from->gradient_colors(), into->gradient_colors(), doc, nullptr);
+    adopt_assets<model::GradientColors>(from->gradient_colors(), into->gradient_colors(), doc,
+                                        nullptr);
     adopt_assets<model::Gradient>(from->gradients(), into->gradients(), doc, nullptr);
     adopt_assets<model::Composition>(source_comps, into->compositions(), doc, keep_back);
 
@@ -312,7 +327,8 @@ void SelectionManager::paste_document(model::Document* source, const QString& un
             shape->transfer(doc);
             model::ShapeElement* raw = shape.get();
             selection.push_back(raw);
-            doc->push_command(new command::AddObject<model::ShapeElement>(container, std::move(shape), position++));
+            doc->push_command(new command::AddObject<model::ShapeElement>(
+                container, std::move(shape), position++));
             raw->recursive_rename();
         }
     }

@@ -55,8 +55,7 @@ public:
     }
 };
 
-LayerView::LayerView(QWidget* parent)
-    : QTreeView(parent), d(std::make_unique<Private>())
+LayerView::LayerView(QWidget* parent) : QTreeView(parent), d(std::make_unique<Private>())
 {
     qRegisterMetaType<std::vector<model::VisualNode*>>();
     header()->setStretchLastSection(false);
@@ -77,14 +76,19 @@ void LayerView::set_base_model(item_models::DocumentModelBase* model)
     d->proxy_model.setSourceModel(model);
     setModel(&d->proxy_model);
 
-    header()->setSectionResizeMode(item_models::DocumentNodeModel::ColumnName, QHeaderView::Stretch);
-    header()->setSectionResizeMode(item_models::DocumentNodeModel::ColumnColor, QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(item_models::DocumentNodeModel::ColumnName,
+                                   QHeaderView::Stretch);
+    header()->setSectionResizeMode(item_models::DocumentNodeModel::ColumnColor,
+                                   QHeaderView::ResizeToContents);
     setItemDelegateForColumn(item_models::DocumentNodeModel::ColumnColor, &d->color_delegate);
     header()->hideSection(item_models::DocumentNodeModel::ColumnUsers);
 
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        emit current_node_changed(d->base_model ? d->base_model->visual_node(d->proxy_model.mapToSource(current)) : nullptr);
-    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                emit current_node_changed(
+                    d->base_model ? d->base_model->visual_node(d->proxy_model.mapToSource(current))
+                                  : nullptr);
+            });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
                 auto deselected_nodes = d->nodes_of(deselected);
@@ -133,17 +137,21 @@ void LayerView::replace_selection(model::VisualNode* node)
 void LayerView::update_selection(const std::vector<model::VisualNode*>& selected,
                                  const std::vector<model::VisualNode*>& deselected)
 {
-    auto ranges = [this](const std::vector<model::VisualNode*>& nodes) {
-        std::vector<QModelIndex> indices;
-        indices.reserve(nodes.size());
+    auto indices = [this](const std::vector<model::VisualNode*>& nodes) {
+        std::vector<QModelIndex> found;
+        found.reserve(nodes.size());
         for ( model::VisualNode* node : nodes )
-            indices.push_back(d->view_index(node));
-        return item_models::row_ranges(std::move(indices));
+            found.push_back(d->view_index(node));
+        return found;
     };
-    if ( !deselected.empty() )
-        selectionModel()->select(ranges(deselected), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    if ( !selected.empty() )
-        selectionModel()->select(ranges(selected), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    item_models::change_selected_rows(selectionModel(), indices(selected), indices(deselected));
+}
+
+QRegion LayerView::visualRegionForSelection(const QItemSelection& selection) const
+{
+    if ( selection.size() > item_models::measured_selection_ranges )
+        return viewport()->rect();
+    return QTreeView::visualRegionForSelection(selection);
 }
 
 void LayerView::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #include "editor/gui/item_models/row_selection.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace kelvane::gui::item_models {
 
@@ -42,6 +43,57 @@ QItemSelection row_ranges(std::vector<QModelIndex> indices)
         start = end;
     }
     return selection;
+}
+
+namespace {
+
+struct IndexHash
+{
+    std::size_t operator()(const QModelIndex& index) const { return qHash(index); }
+};
+
+/// The rows, as indices of column 0, that `model` holds selected.
+std::unordered_set<QModelIndex, IndexHash> selected_row_set(const QItemSelectionModel* model)
+{
+    std::unordered_set<QModelIndex, IndexHash> rows;
+    const QAbstractItemModel* items = model->model();
+    for ( const QItemSelectionRange& range : model->selection() )
+    {
+        if ( !range.isValid() )
+            continue;
+        const QModelIndex parent = range.parent();
+        for ( int row = range.top(); row <= range.bottom(); row++ )
+            rows.insert(items->index(row, 0, parent));
+    }
+    return rows;
+}
+
+} // namespace
+
+void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIndex>& selected,
+                          const std::vector<QModelIndex>& deselected)
+{
+    if ( !model || !model->model() || (selected.empty() && deselected.empty()) )
+        return;
+    const QAbstractItemModel* items = model->model();
+    auto rows = selected_row_set(model);
+    for ( const QModelIndex& index : deselected )
+        if ( index.isValid() )
+            rows.erase(index.siblingAtColumn(0));
+    for ( const QModelIndex& index : selected )
+        if ( index.isValid() )
+            rows.insert(index.siblingAtColumn(0));
+
+    QItemSelection whole_rows;
+    for ( const QItemSelectionRange& range :
+          row_ranges(std::vector<QModelIndex>(rows.begin(), rows.end())) )
+    {
+        const QModelIndex parent = range.parent();
+        const int last_column = std::max(0, items->columnCount(parent) - 1);
+        whole_rows.append(QItemSelectionRange(range.topLeft(),
+                                              items->index(range.bottom(), last_column, parent)));
+    }
+    model->select(whole_rows, QItemSelectionModel::ClearAndSelect);
 }
 
 } // namespace kelvane::gui::item_models

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include <QItemSelection>
+#include <QItemSelectionModel>
 
 namespace kelvane::gui::item_models {
 
@@ -13,5 +13,19 @@ namespace kelvane::gui::item_models {
  * indices are left out.
  */
 QItemSelection row_ranges(std::vector<QModelIndex> indices);
+
+/**
+ * Takes the rows of `deselected` out of the selection of `model` and adds those of `selected`,
+ * each row across all its columns, by one replacement of the whole selection. Selecting or
+ * deselecting ranges one change after another merges each new range with every range held,
+ * which costs the square of their number once the rows lie apart (shapes each in its own
+ * group); a replacement of a selection that was replaced before merges nothing.
+ */
+void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIndex>& selected,
+                          const std::vector<QModelIndex>& deselected);
+
+/// Beyond this many ranges a view repaints its whole viewport for a change of selection rather
+/// than measure each range: measuring a row inside a closed branch searches every row shown.
+constexpr qsizetype measured_selection_ranges = 64;
 
 } // namespace kelvane::gui::item_models

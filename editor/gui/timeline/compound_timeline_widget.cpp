@@ -440,20 +440,18 @@ void CompoundTimelineWidget::set_current_node(model::DocumentNode* node)
 void CompoundTimelineWidget::select(const std::vector<model::VisualNode*>& selected,
                                     const std::vector<model::VisualNode*>& deselected)
 {
-    auto to_selection = [this](const std::vector<model::VisualNode*>& nodes) {
+    auto to_indices = [this](const std::vector<model::VisualNode*>& nodes) {
         std::vector<QModelIndex> indices;
         indices.reserve(nodes.size());
         for ( model::VisualNode* node : nodes )
             indices.push_back(d->filter.mapFromSource(d->raw_model.node_index(node)));
-        return item_models::row_ranges(std::move(indices));
+        return indices;
     };
-    QItemSelection select_ranges = to_selection(selected);
-    QItemSelection deselect_ranges = to_selection(deselected);
-    d->timeline->select(select_ranges, deselect_ranges);
-    d->properties->selectionModel()->select(select_ranges, QItemSelectionModel::Select |
-                                                               QItemSelectionModel::Rows);
-    d->properties->selectionModel()->select(deselect_ranges, QItemSelectionModel::Deselect |
-                                                                 QItemSelectionModel::Rows);
+    std::vector<QModelIndex> select_rows = to_indices(selected);
+    std::vector<QModelIndex> deselect_rows = to_indices(deselected);
+    d->timeline->select(item_models::row_ranges(select_rows),
+                        item_models::row_ranges(deselect_rows));
+    item_models::change_selected_rows(d->properties->selectionModel(), select_rows, deselect_rows);
 }
 
 model::VisualNode* CompoundTimelineWidget::current_node() const

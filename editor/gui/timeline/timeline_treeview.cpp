@@ -7,6 +7,7 @@
 
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/gui/item_models/document_model_base.hpp"
+#include "editor/gui/item_models/row_selection.hpp"
 
 namespace kelvane::gui {
 
@@ -119,6 +120,13 @@ void TimelineTreeview::mouseMoveEvent(QMouseEvent* event)
     d->last_pos = pos;
     d->update_target(pos);
     viewport()->update();
+}
+
+QRegion TimelineTreeview::visualRegionForSelection(const QItemSelection& selection) const
+{
+    if ( selection.size() > item_models::measured_selection_ranges )
+        return viewport()->rect();
+    return QTreeView::visualRegionForSelection(selection);
 }
 
 void TimelineTreeview::mouseReleaseEvent(QMouseEvent* event)

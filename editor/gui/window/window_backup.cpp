@@ -22,7 +22,8 @@ const QString backup_suffix = QStringLiteral(".bak.deru");
 
 int backup_frequency_setting()
 {
-    return app::settings::get<int>(QStringLiteral("open_save"), QStringLiteral("backup_frequency"), 5);
+    return app::settings::get<int>(QStringLiteral("open_save"), QStringLiteral("backup_frequency"),
+                                   5);
 }
 
 QString backup_folder()
@@ -53,7 +54,8 @@ QString KelvaneWindow::Private::backup_name()
             return info.filePath();
     }
 
-    return QDir(backup_folder()).filePath(current_document->uuid().toString(QUuid::Id128) + backup_suffix);
+    return QDir(backup_folder())
+        .filePath(current_document->uuid().toString(QUuid::Id128) + backup_suffix);
 }
 
 void KelvaneWindow::Private::offer_backup()
@@ -65,7 +67,8 @@ void KelvaneWindow::Private::offer_backup()
         return;
 
     WindowMessageWidget::Message message;
-    message.message = KelvaneWindow::tr("Looks like this file is being edited by another Kelvane instance or it was being edited when Kelvane crashed.");
+    message.message = KelvaneWindow::tr("Looks like this file is being edited by another Kelvane "
+                                        "instance or it was being edited when Kelvane crashed.");
     message.severity = app::log::Info;
 
     auto close = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("document-close")),
@@ -76,7 +79,8 @@ void KelvaneWindow::Private::offer_backup()
     auto load = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("document-revert")),
                                           KelvaneWindow::tr("Load Backup"));
     QPointer<model::Document> opened = current_document.get();
-    QObject::connect(load.get(), &QAction::triggered, parent, [this, opened] { load_backup(opened.data()); });
+    QObject::connect(load.get(), &QAction::triggered, parent,
+                     [this, opened] { load_backup(opened.data()); });
     message.actions.push_back(std::move(load));
 
     message_widget->queue_message(std::move(message));
@@ -86,8 +90,8 @@ void KelvaneWindow::Private::load_backup(model::Document* document)
 {
     if ( !document || document != current_document.get() )
     {
-        show_warning(KelvaneWindow::tr("Backup"), KelvaneWindow::tr("Cannot load backup of a closed file"),
-                     app::log::Warning);
+        show_warning(KelvaneWindow::tr("Backup"),
+                     KelvaneWindow::tr("Cannot load backup of a closed file"), app::log::Warning);
         return;
     }
 
@@ -100,23 +104,12 @@ void KelvaneWindow::Private::load_backup(model::Document* document)
 
     autosave_load = true;
     QFile file(backup.filename);
-    bool ok = setup_document_open(&file, backup, true);
-    if ( current_document.get() != document )
-    {
-        if ( ok )
-        {
-            current_document->set_io_options(original);
-        }
-        else
-        {
-            // A backup that does not read would leave an empty document which a plain save
-            // then writes over the real file: the file itself is opened again instead.
-            show_warning(KelvaneWindow::tr("Backup"), KelvaneWindow::tr("Could not load the backup"),
-                         app::log::Warning);
-            QFile original_file(original.filename);
-            setup_document_open(&original_file, original, true);
-        }
-    }
+    if ( setup_document_open(&file, backup, true) )
+        current_document->set_io_options(original);
+    else if ( current_document.get() == document )
+        // A backup that does not read replaces nothing: the file as opened stays.
+        show_warning(KelvaneWindow::tr("Backup"), KelvaneWindow::tr("Could not load the backup"),
+                     app::log::Warning);
     refresh_title();
     autosave_load = false;
 }
@@ -144,8 +137,8 @@ void KelvaneWindow::Private::autosave_timer_load_settings()
 void KelvaneWindow::Private::autosave_timer_tick()
 {
     // Skipped while the save worker writes the document; the next tick catches up.
-    if ( !current_document || !comp || current_document->undo_stack().isClean() || autosave_load
-         || save_in_progress() )
+    if ( !current_document || !comp || current_document->undo_stack().isClean() || autosave_load ||
+         save_in_progress() )
         return;
 
     QString name = backup_name();

@@ -42,7 +42,7 @@ namespace {
 const QString open_save = QStringLiteral("open_save");
 
 /// Removes every asset of `list` that nothing uses; the count of those removed.
-template<class List>
+template <class List>
 int remove_unused(List* list)
 {
     int removed = 0;
@@ -58,14 +58,26 @@ int remove_unused(List* list)
 
 } // namespace
 
-void KelvaneWindow::document_new() { d->setup_document_new(tr("New Animation")); }
-void KelvaneWindow::document_open_dialog() { d->document_open(); }
-void KelvaneWindow::document_open(const QString& filename) { d->document_open_from_filename(filename, {}); }
+void KelvaneWindow::document_new()
+{
+    d->setup_document_new(tr("New Animation"));
+}
+void KelvaneWindow::document_open_dialog()
+{
+    d->document_open();
+}
+void KelvaneWindow::document_open(const QString& filename)
+{
+    d->document_open_from_filename(filename, {});
+}
 void KelvaneWindow::document_open_settings(const QString& filename, const QVariantMap& settings)
 {
     d->document_open_from_filename(filename, settings);
 }
-void KelvaneWindow::document_reload() { d->document_reload(); }
+void KelvaneWindow::document_reload()
+{
+    d->document_reload();
+}
 
 void KelvaneWindow::document_save()
 {
@@ -77,7 +89,10 @@ void KelvaneWindow::document_save_as()
     d->show_save_result(d->save_document(true, false), false);
 }
 
-void KelvaneWindow::show_startup_dialog() { d->show_startup_dialog(); }
+void KelvaneWindow::show_startup_dialog()
+{
+    d->show_startup_dialog();
+}
 
 bool KelvaneWindow::Private::close_document()
 {
@@ -94,7 +109,8 @@ bool KelvaneWindow::Private::close_document()
         {
             QMessageBox box(parent);
             box.setWindowTitle(KelvaneWindow::tr("Closing Animation"));
-            box.setText(KelvaneWindow::tr("The animation has unsaved changes.\nDo you want to save your changes?"));
+            box.setText(KelvaneWindow::tr(
+                "The animation has unsaved changes.\nDo you want to save your changes?"));
             box.setInformativeText(current_document->filename());
             box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Save);
@@ -164,7 +180,8 @@ void KelvaneWindow::Private::release_document_views()
         model::Document* document = current_document.get();
         QObject::disconnect(document, nullptr, parent, nullptr);
         QObject::disconnect(&document->undo_stack(), nullptr, parent, nullptr);
-        for ( QObject* controls : {static_cast<QObject*>(play_controls), static_cast<QObject*>(play_controls_2)} )
+        for ( QObject* controls :
+              {static_cast<QObject*>(play_controls), static_cast<QObject*>(play_controls_2)} )
         {
             QObject::disconnect(document, nullptr, controls, nullptr);
             QObject::disconnect(controls, nullptr, document, nullptr);
@@ -223,31 +240,35 @@ void KelvaneWindow::Private::setup_document_ptr(std::unique_ptr<model::Document>
     timeline_widget->reset_view();
 }
 
-bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Options& options_in, bool is_file)
+bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Options& options_in,
+                                                 bool is_file)
 {
     // The caller may pass the options of the document about to be replaced.
     io::Options options = options_in;
 
-    if ( !close_document() )
+    // The worker is still writing the current document: nothing may replace it yet.
+    if ( save_in_progress() )
         return false;
 
-    current_document = std::make_unique<model::Document>(options.filename);
+    // Read before the current document is let go: what could not be read replaces nothing,
+    // and the document open before stays with its file and its changes.
+    auto opened = std::make_unique<model::Document>(options.filename);
     if ( dialog_import_status )
         dialog_import_status->reset(options.format, QFileInfo(options.filename).fileName());
+    opened->set_io_options(options);
+    bool ok = options.format && device &&
+              options.format->open(*device, options.filename, opened.get(), options.settings);
+    if ( !ok || !close_document() )
+        return false;
 
-    current_document->set_io_options(options);
-    bool ok = options.format && device
-              && options.format->open(*device, options.filename, current_document.get(), options.settings);
-
+    current_document = std::move(opened);
     do_setup_document();
 
     if ( is_file )
     {
-        // Only a file that was read is the document's file: after a failed open, Save asks
-        // for a name rather than writing an empty document over what could not be read.
-        current_document_has_file = ok;
+        current_document_has_file = true;
         app::settings::set(open_save, QStringLiteral("path"), options.path.absolutePath());
-        if ( ok && !autosave_load )
+        if ( !autosave_load )
             most_recent_file(options.filename);
     }
 
@@ -261,7 +282,7 @@ bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Op
 
     timeline_widget->reset_view();
     load_pending();
-    return ok;
+    return true;
 }
 
 void KelvaneWindow::Private::do_setup_document()
@@ -276,7 +297,9 @@ void KelvaneWindow::Private::do_setup_document()
     QObject::connect(list, &model::DocumentNode::docnode_child_remove_end, parent,
                      [this] { composition_being_removed = nullptr; });
     QObject::connect(list, &model::CompositionList::precomp_added, parent,
-                     [this](model::Composition* composition, int index) { setup_composition(composition, index); });
+                     [this](model::Composition* composition, int index) {
+                         setup_composition(composition, index);
+                     });
 
     menu_new_comp_layer->setEnabled(false);
     for ( model::Composition* composition : list->values )
@@ -289,7 +312,8 @@ void KelvaneWindow::Private::do_setup_document()
     view_document_node->set_composition(nullptr);
     timeline_widget->set_document(document);
     timeline_widget->set_composition(nullptr);
-    view_assets->setRootIndex(asset_model.mapFromSource(document_node_model.node_index(document->assets())));
+    view_assets->setRootIndex(
+        asset_model.mapFromSource(document_node_model.node_index(document->assets())));
 
     property_model.set_document(document);
     property_model.set_object(nullptr);
@@ -309,8 +333,10 @@ void KelvaneWindow::Private::do_setup_document()
     console->clear_contexts();
     console->set_global(QStringLiteral("document"), QVariant::fromValue(document));
 
-    QObject::connect(document, &model::Document::filename_changed, parent, &KelvaneWindow::refresh_title);
-    QObject::connect(&document->undo_stack(), &QUndoStack::cleanChanged, parent, &KelvaneWindow::refresh_title);
+    QObject::connect(document, &model::Document::filename_changed, parent,
+                     &KelvaneWindow::refresh_title);
+    QObject::connect(&document->undo_stack(), &QUndoStack::cleanChanged, parent,
+                     &KelvaneWindow::refresh_title);
     refresh_title();
 
     play_controls->set_record_enabled(false);
@@ -338,7 +364,8 @@ void KelvaneWindow::Private::do_setup_document()
     action_export->setText(KelvaneWindow::tr("Export..."));
 }
 
-void KelvaneWindow::Private::document_open_from_filename(const QString& filename, const QVariantMap& settings)
+void KelvaneWindow::Private::document_open_from_filename(const QString& filename,
+                                                         const QVariantMap& settings)
 {
     io::Options options = options_from_filename(filename, settings);
     if ( !options.format )
@@ -361,12 +388,8 @@ void KelvaneWindow::Private::document_open()
 
 void KelvaneWindow::Private::document_reload()
 {
-    // A file that failed to open is not the document's file, but it can be read again once
-    // mended.
     io::Options options = current_document->io_options();
-    bool failed_file =
-        options.format && !options.filename.isEmpty() && QFileInfo(options.filename).isFile();
-    if ( !current_document_has_file && !failed_file )
+    if ( !current_document_has_file )
     {
         status_message(KelvaneWindow::tr("No file to reload from"), 5000);
         return;
@@ -387,7 +410,8 @@ void KelvaneWindow::Private::remote_document_finished(network::Reply* reply,
                                                       const io::Options& options, bool open)
 {
     // The document is being written by the save worker: the download waits until it is done.
-    if ( deferred_while_saving([this, reply, options, open] { remote_document_finished(reply, options, open); }) )
+    if ( deferred_while_saving(
+             [this, reply, options, open] { remote_document_finished(reply, options, open); }) )
         return;
 
     reply->deleteLater();
@@ -407,9 +431,10 @@ void KelvaneWindow::Private::remote_document_finished(network::Reply* reply,
             KelvaneWindow::tr("HTTP Error %1 %2").arg(status.toInt()).arg(reply->http_reason());
     else
         reason = KelvaneWindow::tr("Network Error");
-    show_warning(KelvaneWindow::tr("Load URL"),
-                 KelvaneWindow::tr("Could not load %1: %2").arg(reply->url().toString()).arg(reason),
-                 app::log::Warning);
+    show_warning(
+        KelvaneWindow::tr("Load URL"),
+        KelvaneWindow::tr("Could not load %1: %2").arg(reply->url().toString()).arg(reason),
+        app::log::Warning);
 }
 
 void KelvaneWindow::Private::add_downloaded_fonts(font::FontLoader* loader, model::Document* document)
@@ -417,7 +442,8 @@ void KelvaneWindow::Private::add_downloaded_fonts(font::FontLoader* loader, mode
     // The document is being written by the save worker: the fonts wait until it is done.
     if ( save_in_progress() )
     {
-        QTimer::singleShot(50, loader, [this, loader, document] { add_downloaded_fonts(loader, document); });
+        QTimer::singleShot(50, loader,
+                           [this, loader, document] { add_downloaded_fonts(loader, document); });
         return;
     }
 
@@ -470,7 +496,8 @@ void KelvaneWindow::Private::show_startup_dialog()
 
     StartupDialog dialog(parent);
     QObject::connect(&dialog, &StartupDialog::open_recent, parent, &KelvaneWindow::document_open);
-    QObject::connect(&dialog, &StartupDialog::open_browse, parent, &KelvaneWindow::document_open_dialog);
+    QObject::connect(&dialog, &StartupDialog::open_browse, parent,
+                     &KelvaneWindow::document_open_dialog);
     if ( dialog.exec() != QDialog::Accepted )
         return;
     std::unique_ptr<model::Document> document = dialog.create();

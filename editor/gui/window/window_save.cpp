@@ -41,8 +41,14 @@ void KelvaneWindow::Private::show_save_result(bool saved, bool exported)
     status_message(failure, 0);
 }
 
-void KelvaneWindow::document_export() { d->show_save_result(d->save_document(false, true), true); }
-void KelvaneWindow::document_export_as() { d->show_save_result(d->save_document(true, true), true); }
+void KelvaneWindow::document_export()
+{
+    d->show_save_result(d->save_document(false, true), true);
+}
+void KelvaneWindow::document_export_as()
+{
+    d->show_save_result(d->save_document(true, true), true);
+}
 
 void KelvaneWindow::document_export_sequence()
 {
@@ -70,8 +76,9 @@ void KelvaneWindow::Private::validate_discord()
                      });
 }
 
-void KelvaneWindow::Private::validate_sticker(io::ImportExport& format, const QString& icon, const QString& text,
-                                              const std::function<void(model::Document*, model::Composition*)>& check)
+void KelvaneWindow::Private::validate_sticker(
+    io::ImportExport& format, const QString& icon, const QString& text,
+    const std::function<void(model::Document*, model::Composition*)>& check)
 {
     if ( !current_document || !comp )
         return;
@@ -84,7 +91,8 @@ void KelvaneWindow::Private::validate_sticker(io::ImportExport& format, const QS
     dialog.exec();
 }
 
-QVariant KelvaneWindow::choose_option(const QString& label, const QVariantMap& options, const QString& title) const
+QVariant KelvaneWindow::choose_option(const QString& label, const QVariantMap& options,
+                                      const QString& title) const
 {
     QDialog dialog(const_cast<KelvaneWindow*>(this));
     if ( !title.isEmpty() )
@@ -110,7 +118,8 @@ QVariant KelvaneWindow::choose_option(const QString& label, const QVariantMap& o
 IoStatusDialog* KelvaneWindow::Private::export_status()
 {
     if ( !dialog_export_status )
-        dialog_export_status = new IoStatusDialog(QIcon::fromTheme("document-save"), tr("Save File"), false, parent);
+        dialog_export_status =
+            new IoStatusDialog(QIcon::fromTheme("document-save"), tr("Save File"), false, parent);
     return dialog_export_status;
 }
 
@@ -144,7 +153,8 @@ void KelvaneWindow::Private::run_on_worker(const std::function<void()>& job)
     // worker reads; timers, paints and the format's queued reports keep running.
     while ( !finished.load() )
     {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
         if ( !finished.load() )
             QThread::msleep(1);
     }
@@ -174,6 +184,10 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
         return false;
 
     io::Options options = export_ ? export_options : current_document->io_options();
+    // A document from no file is saved in the editor's own format unless the user picks
+    // another: the first format of the list is a foreign one that keeps far less.
+    if ( !export_ && !options.format )
+        options.format = io::IoRegistry::instance().from_slug(QStringLiteral("kelvane"));
 
     bool silent = options.format && options.format->can_save() && current_document_has_file &&
                   !options.filename.isEmpty() && !force_dialog;
@@ -201,7 +215,13 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
     bool written = write_file(options);
     QObject::disconnect(connection);
     if ( !written )
+    {
+        // A save can stop before the format says it is done (a target that does not open, a
+        // finished file that cannot take the place of the old one): the dialog would keep
+        // its busy bar and its Close button disabled.
+        export_status()->finish_failed();
         return false;
+    }
 
     if ( export_ )
     {
@@ -232,12 +252,14 @@ io::ImportExport* KelvaneWindow::Private::importer_for_suffix(const QString& suf
     return io::IoRegistry::instance().from_extension(suffix, io::ImportExport::Import);
 }
 
-io::Options KelvaneWindow::Private::options_from_filename(const QString& filename, const QVariantMap& settings)
+io::Options KelvaneWindow::Private::options_from_filename(const QString& filename,
+                                                          const QVariantMap& settings)
 {
     QFileInfo info(filename);
     if ( !info.isFile() )
     {
-        show_warning(tr("Open File"), tr("The file might have been moved or deleted\n%1").arg(filename),
+        show_warning(tr("Open File"),
+                     tr("The file might have been moved or deleted\n%1").arg(filename),
                      app::log::Warning);
         return {};
     }
@@ -246,7 +268,8 @@ io::Options KelvaneWindow::Private::options_from_filename(const QString& filenam
         io::IoRegistry::instance().from_filename(filename, io::ImportExport::Import);
     if ( !format )
     {
-        show_warning(tr("Open File"), tr("No importer found for %1").arg(filename), app::log::Warning);
+        show_warning(tr("Open File"), tr("No importer found for %1").arg(filename),
+                     app::log::Warning);
         return {};
     }
 

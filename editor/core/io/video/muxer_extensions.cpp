@@ -32,7 +32,12 @@ QStringList video_muxer_extensions()
     {
         if ( format_skip(format) || !format->extensions )
             continue;
-        list += QString::fromUtf8(format->extensions).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        // Some libraries list them as "a64, A64": a space left in would become part of the
+        // file filter the save dialog offers.
+        for ( const QString& extension :
+              QString::fromUtf8(format->extensions).split(QLatin1Char(',')) )
+            if ( QString bare = extension.trimmed(); !bare.isEmpty() )
+                list.push_back(bare);
     }
     return list;
 }

@@ -1,7 +1,7 @@
 // How quickly the main window answers: the time from show() to the canvas's first paint, and
 // the time each step a user takes on every shape of a large document (select them with a drag
 // or with Ctrl+A, delete them, undo) takes to reach the canvas, the layers view and the
-// timeline. The window is the real one, on the offscreen platform, with the
+// timeline, on bare rectangles and on rectangles imported from SVG, each in its own group. The window is the real one, on the offscreen platform, with the
 // program's own application object and settings in a private folder.
 // BM_WindowPeakMemory/N is the peak memory of the real program opening N plain rectangles in
 // its window (`kelvane FILE.svg`, offscreen) until it is idle.
@@ -91,9 +91,8 @@ using test::ShapesWindow;
 /// The four steps a user takes on every shape, each through the window's own events and
 /// timed until the canvas, the layers view and the timeline show its result:
 /// Ctrl+A in the layers view, the select tool over the canvas, Delete, and Ctrl+Z.
-void BM_WindowUserSteps(benchmark::State& state)
+void run_user_steps(benchmark::State& state, ShapesWindow& shapes)
 {
-    ShapesWindow shapes(int(state.range(0)));
     if ( !shapes.ready() )
     {
         state.SkipWithError("the window has no composition, scene, layers view or timeline");
@@ -135,6 +134,26 @@ void BM_WindowUserSteps(benchmark::State& state)
     state.counters["delete_s"] = deleted / runs;
     state.counters["undo_s"] = undone / runs;
 }
+
+/// One layer of bare rectangles built in the document.
+void BM_WindowUserSteps(benchmark::State& state)
+{
+    ShapesWindow shapes(int(state.range(0)));
+    run_user_steps(state, shapes);
+}
+
+/// The same steps on rectangles opened from an SVG file, each in a group with its fill, as
+/// users' files come in; open_s is the time the window took to open the file.
+void BM_WindowImportedUserSteps(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    auto start = Clock::now();
+    ShapesWindow shapes(folder.filePath(QStringLiteral("grid.svg")), int(state.range(0)));
+    const double opened = std::chrono::duration<double>(Clock::now() - start).count();
+    run_user_steps(state, shapes);
+    state.counters["open_s"] = opened;
+}
+
 // A thousand shapes shows how the time grows; ten thousand and a hundred thousand are the
 // figures to watch.
 BENCHMARK(BM_WindowUserSteps)
@@ -148,6 +167,17 @@ BENCHMARK(BM_WindowUserSteps)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_WindowUserSteps)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK(BM_WindowImportedUserSteps)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_WindowImportedUserSteps)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QAbstractProxyModel>
+#include <QFile>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QItemSelectionModel>
@@ -55,6 +56,31 @@ inline void process_until_idle()
     }
 }
 
+/// Writes an SVG of `count` small filled rectangles in a grid, wider than tall like the canvas.
+/// The importer brings each in as a group holding the rectangle and its fill, as users'
+/// files come in.
+inline bool write_rectangles_svg(const QString& path, int count)
+{
+    const int rows = std::max(1, int(std::ceil(std::sqrt(count / 2.5))));
+    const int columns = std::max(1, (count + rows - 1) / rows);
+    QFile svg(path);
+    if ( !svg.open(QIODevice::WriteOnly) )
+        return false;
+    svg.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
+                             "height=\"%2\">\n")
+                  .arg(columns * 10 + 10)
+                  .arg(rows * 10 + 10)
+                  .toUtf8());
+    for ( int i = 0; i < count; i++ )
+        svg.write(QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"8\" height=\"8\" "
+                                 "fill=\"red\"/>\n")
+                      .arg(i % columns * 10 + 6)
+                      .arg(i / columns * 10 + 6)
+                      .toUtf8());
+    svg.write("</svg>\n");
+    return svg.error() == QFileDevice::NoError;
+}
+
 /// Rows of column 0 in a selection, counted from its ranges: QItemSelectionModel::selectedRows
 /// takes far longer than the selection itself on this many rows.
 inline qsizetype selected_rows(const QItemSelectionModel* model)
@@ -80,24 +106,18 @@ struct ShapesWindow
     model::Layer* layer = nullptr;
     std::vector<model::VisualNode*> all;
 
+    /// One layer of `count` bare rectangles, built in the window's document.
     explicit ShapesWindow(int count)
     {
-        window.resize(1280, 900);
-        window.show();
-        composition = window.current_composition();
-        canvas = window.findChild<gui::Canvas*>();
-        scene = canvas ? qobject_cast<gui::graphics::DocumentScene*>(canvas->scene()) : nullptr;
-        layers = window.findChild<gui::LayerView*>();
-        timeline = window.findChild<gui::CompoundTimelineWidget*>();
-        if ( !composition || !scene || !layers || !layers->selectionModel() || !timeline )
+        if ( !find_views() )
             return;
         // Gathered in one layer before it joins the composition: the views take the whole
         // layer in at once, and building the document is not what is measured.
         auto owned = std::make_unique<model::Layer>(window.document());
-        layer = owned.get();
+        model::Layer* built = owned.get();
         // Shown over the whole animation, as a new layer of the window gets it.
-        layer->animation->first_frame.set(composition->animation->first_frame.get());
-        layer->animation->last_frame.set(composition->animation->last_frame.get());
+        built->animation->first_frame.set(composition->animation->first_frame.get());
+        built->animation->last_frame.set(composition->animation->last_frame.get());
         // A square grid inside the composition, so one view of it shows every shape.
         const int columns = std::max(1, int(std::ceil(std::sqrt(double(count)))));
         const double cell =
@@ -109,15 +129,52 @@ struct ShapesWindow
                 QPointF(5 + (i % columns + 0.5) * cell, 5 + (i / columns + 0.5) * cell));
             rect->size.set(QSizeF(cell * 0.8, cell * 0.8));
             all.push_back(rect.get());
-            layer->shapes.insert(std::move(rect));
+            built->shapes.insert(std::move(rect));
         }
         composition->shapes.insert(std::move(owned));
         process_until_idle();
-        // The layer open in the layers view, as a user opens it to reach its shapes.
+        show_layer(built);
+    }
+
+    /// `count` rectangles written to an SVG file at `svg_path` and opened as a user opens
+    /// it: `all` are the groups the importer made, one for each rectangle.
+    ShapesWindow(const QString& svg_path, int count)
+    {
+        if ( !write_rectangles_svg(svg_path, count) )
+            return;
+        window.document_open(svg_path);
+        process_until_idle();
+        if ( !find_views() || composition->shapes.size() != 1 )
+            return;
+        auto imported = qobject_cast<model::Layer*>(composition->shapes[0]);
+        if ( !imported )
+            return;
+        for ( model::ShapeElement* shape : imported->shapes )
+            all.push_back(shape);
+        show_layer(imported);
+    }
+
+    bool find_views()
+    {
+        window.resize(1280, 900);
+        window.show();
+        composition = window.current_composition();
+        canvas = window.findChild<gui::Canvas*>();
+        scene = canvas ? qobject_cast<gui::graphics::DocumentScene*>(canvas->scene()) : nullptr;
+        layers = window.findChild<gui::LayerView*>();
+        timeline = window.findChild<gui::CompoundTimelineWidget*>();
+        return composition && scene && layers && layers->selectionModel() && timeline;
+    }
+
+    /// The layer open in the layers view, as a user opens it to reach its shapes, and the
+    /// whole composition in view.
+    void show_layer(model::Layer* shown)
+    {
         auto proxy = qobject_cast<QAbstractProxyModel*>(layers->model());
-        layers->expand(proxy->mapFromSource(layers->base_model()->node_index(layer)));
+        layers->expand(proxy->mapFromSource(layers->base_model()->node_index(shown)));
         canvas->view_fit();
         process_until_idle();
+        layer = shown;
     }
 
     bool ready() const { return layer != nullptr; }

@@ -104,7 +104,8 @@ QPushButton* bar_button(KelvaneWindow& window, const QString& text)
 {
     // Buttons of messages already gone are deleted later: let that happen first.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for ( auto button : window.findChild<gui::WindowMessageWidget*>("message_widget")->findChildren<QPushButton*>() )
+    for ( auto button : window.findChild<gui::WindowMessageWidget*>("message_widget")
+                            ->findChildren<QPushButton*>() )
         if ( button->text() == text && !button->isHidden() )
             return button;
     return nullptr;
@@ -143,7 +144,8 @@ TEST_F(WindowDocument, ClosePromptCancelKeepsTheDocumentDiscardDropsIt)
         BoxAnswer answer(QMessageBox::Cancel);
         EXPECT_FALSE(window.close());
         EXPECT_EQ(answer.title, "Closing Animation");
-        EXPECT_EQ(answer.text, "The animation has unsaved changes.\nDo you want to save your changes?");
+        EXPECT_EQ(answer.text,
+                  "The animation has unsaved changes.\nDo you want to save your changes?");
     }
     EXPECT_EQ(window.document(), document);
     EXPECT_FALSE(document->undo_stack().isClean());
@@ -181,37 +183,39 @@ TEST_F(WindowDocument, OpenAndReload)
     // A new document has no file to reload from.
     window.document_new();
     window.document_reload();
-    EXPECT_EQ(window.findChild<QStatusBar*>("status_bar")->currentMessage(), "No file to reload from");
+    EXPECT_EQ(window.findChild<QStatusBar*>("status_bar")->currentMessage(),
+              "No file to reload from");
     EXPECT_EQ(first_layer(window)->name.get(), "Layer");
 }
 
-TEST_F(WindowDocument, BrokenFileLeavesAWorkingDocument)
+// What cannot be read replaces nothing: the document open before stays as it was, with its
+// shapes, its unsaved changes and its title, so Save still writes it to its own file.
+TEST_F(WindowDocument, BrokenFileLeavesTheOpenDocumentAsItWas)
 {
+    window.document_open(path);
+    model::Document* document = window.document();
+    model::Composition* comp = window.current_composition();
+    ASSERT_NE(comp, nullptr);
+    first_layer(window)->name.set_undoable(QStringLiteral("Edited"), true);
+    const QString title = window.windowTitle();
+    const int steps = document->undo_stack().count();
+
     QString broken = dir.filePath("broken.deru");
     QFile file(broken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("{ this is not an animation");
     file.close();
 
-    window.document_open(broken);
-    ASSERT_NE(window.document(), nullptr);
-    model::Composition* comp = window.current_composition();
-    ASSERT_NE(comp, nullptr);
-    EXPECT_EQ(window.document()->assets()->compositions()->values.size(), 1);
-    EXPECT_EQ(window.document()->assets()->compositions()->values[0], comp);
-
-    // Everything that works on the current composition still works.
-    QAction* new_layer = window.findChild<QAction*>("action_new_layer");
-    ASSERT_NE(new_layer, nullptr);
-    new_layer->trigger();
-    EXPECT_EQ(comp->shapes.size(), 1);
-    window.document()->undo_stack().undo();
-    EXPECT_EQ(comp->shapes.size(), 0);
-
-    // A missing file leaves the document as it is.
-    model::Document* document = window.document();
-    window.document_open(dir.filePath("missing.deru"));
-    EXPECT_EQ(window.document(), document);
+    for ( const QString& unread : {broken, dir.filePath("missing.deru")} )
+    {
+        SCOPED_TRACE(unread.toStdString());
+        window.document_open(unread);
+        EXPECT_EQ(window.document(), document);
+        EXPECT_EQ(window.current_composition(), comp);
+        EXPECT_EQ(first_layer(window)->name.get(), QStringLiteral("Edited"));
+        EXPECT_EQ(document->undo_stack().count(), steps);
+        EXPECT_EQ(window.windowTitle(), title);
+    }
 }
 
 TEST_F(WindowDocument, BackupsAreWrittenOfferedAndLoaded)
@@ -233,7 +237,8 @@ TEST_F(WindowDocument, BackupsAreWrittenOfferedAndLoaded)
     auto bar = other.findChild<gui::WindowMessageWidget*>("message_widget");
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->findChild<QLabel*>("label_message")->text(),
-              "Looks like this file is being edited by another Kelvane instance or it was being edited when Kelvane crashed.");
+              "Looks like this file is being edited by another Kelvane instance or it was being "
+              "edited when Kelvane crashed.");
     QPushButton* close_button = bar_button(other, "Close Document");
     QPushButton* load_button = bar_button(other, "Load Backup");
     ASSERT_NE(close_button, nullptr);
@@ -247,8 +252,9 @@ TEST_F(WindowDocument, BackupsAreWrittenOfferedAndLoaded)
     // Once the document is replaced, the offer is stale.
     other.document_new();
     std::vector<app::log::LogLine> lines;
-    auto connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
-                                       [&lines](const app::log::LogLine& line) { lines.push_back(line); });
+    auto connection =
+        QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
+                         [&lines](const app::log::LogLine& line) { lines.push_back(line); });
     load_button->click();
     QObject::disconnect(connection);
     ASSERT_EQ(lines.size(), 1u);
@@ -434,9 +440,11 @@ TEST_F(WindowDocument, FontsDownloadedAfterOpeningLeaveTheDocumentClean)
     QFile file(svg);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write((R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
-<style>@font-face { font-family: "Face"; src: url()" + QUrl::fromLocalFile(dir.filePath("face.ttf")).toString() + R"(); }</style>
+<style>@font-face { font-family: "Face"; src: url()" +
+                QUrl::fromLocalFile(dir.filePath("face.ttf")).toString() + R"(); }</style>
 <rect x="10" y="10" width="50" height="50" fill="red"/>
-</svg>)").toUtf8());
+</svg>)")
+                   .toUtf8());
     file.close();
 
     // The format's open options are asked for first: accepted as they come.

@@ -33,7 +33,6 @@ using test::names;
 using test::Nodes;
 using WindowEditCommands = test::WindowEditFixture;
 
-
 TEST_F(WindowEditCommands, NewElementsGoRightAboveTheCurrentNode)
 {
     comp->width.set(513);
@@ -251,6 +250,28 @@ TEST_F(WindowEditCommands, GroupAndUngroup)
     expect_undo_restores();
 }
 
+// The group stands where its topmost shape stood: a shape that was above them all stays
+// above the group, one that was between them ends up below it.
+TEST_F(WindowEditCommands, GroupTakesThePlaceOfItsTopmostShape)
+{
+    auto a = add<model::Rect>(comp->shapes, "a");
+    add<model::Rect>(comp->shapes, "between");
+    auto b = add<model::Rect>(comp->shapes, "b");
+    add<model::Rect>(comp->shapes, "above");
+    start();
+
+    window->set_selection({a, b});
+    trigger("action_group");
+    ASSERT_EQ(titles(), QStringList{"Group Shapes"});
+    ASSERT_EQ(comp->shapes.size(), 4);
+    auto group = qobject_cast<model::Group*>(comp->shapes[2]);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(names(group->shapes), (QStringList{"a", "b"}));
+    EXPECT_EQ(comp->shapes[1]->name.get(), "between");
+    EXPECT_EQ(comp->shapes[3]->name.get(), "above");
+    expect_undo_restores();
+}
+
 /// Answers the shape-parent pickers opened while it lives with the list of node, or
 /// cancels them for none.
 class ParentAnswer : public test::ModalAnswer<ShapeParentDialog>
@@ -267,11 +288,13 @@ public:
     {}
 
 private:
-    static QModelIndex find(ShapeParentDialog* dialog, KelvaneWindow* window, model::DocumentNode* node)
+    static QModelIndex find(ShapeParentDialog* dialog, KelvaneWindow* window,
+                            model::DocumentNode* node)
     {
         auto view = dialog->findChild<QTreeView*>("view_document_node");
         auto proxy = view ? qobject_cast<QAbstractProxyModel*>(view->model()) : nullptr;
-        std::function<QModelIndex(const QModelIndex&)> search = [&](const QModelIndex& parent) -> QModelIndex {
+        std::function<QModelIndex(const QModelIndex&)> search =
+            [&](const QModelIndex& parent) -> QModelIndex {
             for ( int row = 0; proxy && row < proxy->rowCount(parent); row++ )
             {
                 QModelIndex index = proxy->index(row, 0, parent);

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDesktopServices>
 #include <QDomDocument>
 #include <QFileDialog>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -110,7 +112,8 @@ void add_rect(model::Document* document, model::Composition* comp, const QString
     auto rect = std::make_unique<model::Rect>(document);
     rect->name.set(name);
     rect->size.set(QSizeF(40, 30));
-    document->push_command(new command::AddObject<model::ShapeElement>(&comp->shapes, std::move(rect)));
+    document->push_command(
+        new command::AddObject<model::ShapeElement>(&comp->shapes, std::move(rect)));
 }
 
 QString status_label(QDialog* dialog)
@@ -150,7 +153,8 @@ TEST_F(WindowSave, NativeSaveReopensEqualAndMarksClean)
     model::Document reopened(target);
     QFile file(target);
     ASSERT_TRUE(format("kelvane")->open(file, target, &reopened, {}));
-    EXPECT_EQ(io::kelvane::KelvaneFormat::to_json(&reopened), io::kelvane::KelvaneFormat::to_json(document()));
+    EXPECT_EQ(io::kelvane::KelvaneFormat::to_json(&reopened),
+              io::kelvane::KelvaneFormat::to_json(document()));
 }
 
 TEST_F(WindowSave, NewDocumentAsksForTheFileThenSavesSilently)
@@ -168,6 +172,20 @@ TEST_F(WindowSave, NewDocumentAsksForTheFileThenSavesSilently)
     ASSERT_TRUE(d->save_document(false, false)); // no dialog: the script has nothing left
     EXPECT_NE(read(target), before);
     EXPECT_TRUE(script.done());
+}
+
+// One Return in the dialog of a new document's Save As must not write a foreign file.
+TEST_F(WindowSave, SaveAsOfANewDocumentOffersTheNativeFormat)
+{
+    QString offered;
+    ModalScript script;
+    script.on<QFileDialog>([&offered](QFileDialog* dialog) {
+        offered = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    d->action_save_as->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(offered, format("kelvane")->name_filter());
 }
 
 TEST_F(WindowSave, CancelledSaveAsChangesNothing)
@@ -195,6 +213,13 @@ TEST_F(WindowSave, UnwritableTargetIsNamedAsTheReason)
     EXPECT_TRUE(status_text().startsWith(failure)) << status_text().toStdString();
     EXPECT_GT(status_text().size(), failure.size());
     EXPECT_TRUE(logged("Save", status_text()));
+    // The status dialog ends the run: no busy bar, and Close can be pressed.
+    gui::IoStatusDialog* dialog = d->export_status();
+    auto bar = dialog->findChild<QProgressBar*>("progress_bar");
+    auto buttons = dialog->findChild<QDialogButtonBox*>("button_box");
+    ASSERT_TRUE(bar && buttons);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(buttons->isEnabled());
 }
 
 TEST_F(WindowSave, FailedWriteKeepsTheOldFileAndTheState)
@@ -338,7 +363,8 @@ TEST_F(WindowSave, ExportThroughTheActionStopsPlaybackAndNamesTheTarget)
     d->export_options.filename = path("played.json");
 
     int stops = 0;
-    QObject::connect(d->play_controls, &gui::FrameControlsWidget::play_stopped, [&stops] { stops++; });
+    QObject::connect(d->play_controls, &gui::FrameControlsWidget::play_stopped,
+                     [&stops] { stops++; });
     d->play_controls->play();
     d->action_export->trigger();
     EXPECT_GE(stops, 1);
@@ -383,7 +409,8 @@ TEST_F(WindowSave, FailedFrameRendersSayWhy)
     EXPECT_TRUE(logged("Render Frame", "Could not save image: Unsupported image format"));
     bool named = false;
     for ( const auto& line : log )
-        named = named || (line.source == "Render Frame" && line.message.startsWith("Could not save image: ") &&
+        named = named || (line.source == "Render Frame" &&
+                          line.message.startsWith("Could not save image: ") &&
                           line.message != "Could not save image: Unsupported image format");
     EXPECT_TRUE(named);
     EXPECT_FALSE(QFileInfo::exists(path("frame.nosuchtype")));
@@ -499,26 +526,33 @@ TEST_F(WindowSave, FormatForAFileName)
     write(path("doc.bak.deru"), "{}");
     write(path("doc.deru.bak"), "{}");
 
-    EXPECT_EQ(d->options_from_filename(path("anim.json"), {{"trace", true}}).format, format("lottie"));
-    EXPECT_EQ(d->options_from_filename(path("anim.json"), {{"trace", true}}).settings.value("trace"), true);
+    EXPECT_EQ(d->options_from_filename(path("anim.json"), {{"trace", true}}).format,
+              format("lottie"));
+    EXPECT_EQ(
+        d->options_from_filename(path("anim.json"), {{"trace", true}}).settings.value("trace"),
+        true);
     // A name with several dots goes by its last suffix.
     EXPECT_EQ(d->options_from_filename(path("doc.bak.deru"), {}).format, format("kelvane"));
     EXPECT_EQ(d->options_from_filename(path("doc.deru.bak"), {}).format, nullptr);
     EXPECT_TRUE(logged("Open File", "No importer found for " + path("doc.deru.bak")));
     EXPECT_EQ(d->options_from_filename(path("gone.json"), {}).format, nullptr);
-    EXPECT_TRUE(logged("Open File", "The file might have been moved or deleted\n" + path("gone.json")));
+    EXPECT_TRUE(
+        logged("Open File", "The file might have been moved or deleted\n" + path("gone.json")));
 }
 
-// A file that could not be read is not the document's file: Save asks for a name, and the
-// damaged file is never written over unasked. A file that opened is saved silently again.
+// A file that could not be read does not become the document: Save of the new document
+// still asks for a name, and the damaged file is never written over unasked. Mended, it
+// opens. A file that opened is saved silently again.
 TEST_F(WindowSave, SaveAfterAFailedOpenAsksForAName)
 {
+    model::Document* fresh = document();
     for ( const char* name : {"damaged.json", "damaged.deru"} )
     {
         SCOPED_TRACE(name);
         QString damaged = path(name);
         write(damaged, "{ \"layers\": [ cut short");
         window->document_open(damaged);
+        EXPECT_EQ(document(), fresh);
         EXPECT_FALSE(d->current_document_has_file);
 
         bool asked = false;
@@ -532,9 +566,8 @@ TEST_F(WindowSave, SaveAfterAFailedOpenAsksForAName)
         EXPECT_EQ(read(damaged), "{ \"layers\": [ cut short");
     }
 
-    // Mended, the file that failed can be read again, and is then the document's file.
     ASSERT_TRUE(io::save_file(format("kelvane"), path("damaged.deru"), comp(), {}));
-    window->document_reload();
+    window->document_open(path("damaged.deru"));
     EXPECT_TRUE(d->current_document_has_file);
     EXPECT_EQ(document()->io_options().filename, path("damaged.deru"));
 

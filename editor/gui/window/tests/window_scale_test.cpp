@@ -3,6 +3,7 @@
 // Each step must reach the canvas, the layers view and the timeline alike, and stay far from
 // the seconds a return to work per row over every row would cost.
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUndoView>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,81 @@ TEST(WindowScale, AThousandShapesSelectedDeletedAndBackThroughTheUsersEvents)
         ASSERT_EQ(shapes.layer->shapes[i], shapes.all[i]) << i;
         ASSERT_NE(shapes.scene->item_from_node(shapes.all[i]), nullptr) << i;
     }
+}
+
+// Content opened from SVG holds each shape in a group of its own, so the rows a rubber band
+// selects lie apart in the layers view and the timeline. Each step must still reach the views
+// as one change, not one per shape.
+TEST(WindowScale, ImportedShapesReachTheViewsOnceForEachStep)
+{
+    QTemporaryDir folder;
+    ShapesWindow shapes(folder.filePath(QStringLiteral("grid.svg")), 2000);
+    ASSERT_TRUE(shapes.ready());
+    const int count = int(shapes.all.size());
+    ASSERT_EQ(count, 2000);
+    ASSERT_TRUE(shapes.views_hold(count));
+    int notices = 0;
+    QObject::connect(shapes.scene, &gui::graphics::DocumentScene::node_user_selected, shapes.canvas,
+                     [&notices] { notices++; });
+
+    // The band takes every group and the rectangle inside it, and nothing else.
+    shapes.click_nothing();
+    notices = 0;
+    shapes.drag_select_all();
+    ASSERT_TRUE(process_until([&] { return shapes.all_selected(); }, 120000));
+    process_until_idle();
+    EXPECT_EQ(notices, 1);
+    const auto& dragged = shapes.scene->selection();
+    const NodeSet on_canvas(dragged.begin(), dragged.end());
+    EXPECT_EQ(on_canvas.size(), std::size_t(2 * count));
+    for ( model::VisualNode* group : shapes.all )
+        ASSERT_TRUE(on_canvas.count(group));
+    EXPECT_EQ(shapes.layer_view_selection(), on_canvas);
+    EXPECT_EQ(shapes.timeline_selection(), on_canvas);
+
+    // The groups leave the selection as the deletion begins and their rectangles as it ends;
+    // then the layer that held them becomes the current object, selected.
+    notices = 0;
+    shapes.press_delete();
+    ASSERT_TRUE(process_until([&] { return shapes.views_hold(0); }, 120000));
+    process_until_idle();
+    EXPECT_LE(notices, 3);
+    const NodeSet layer_only{shapes.layer};
+    const auto& left = shapes.scene->selection();
+    EXPECT_EQ(NodeSet(left.begin(), left.end()), layer_only);
+    EXPECT_EQ(shapes.layer_view_selection(), layer_only);
+    EXPECT_EQ(shapes.timeline_selection(), layer_only);
+    EXPECT_EQ(shapes.window.document()->undo_stack().count(), 1);
+
+    shapes.press_undo();
+    ASSERT_TRUE(process_until([&] { return shapes.views_hold(count); }, 120000));
+    for ( int i = 0; i < count; i++ )
+    {
+        ASSERT_EQ(shapes.layer->shapes[i], shapes.all[i]) << i;
+        ASSERT_NE(shapes.scene->item_from_node(shapes.all[i]), nullptr) << i;
+    }
+}
+
+// Ctrl+A in the layers dock takes the composition's row too, which stands for everything in
+// it: Delete then takes every layer, as one step. With nothing left to take it adds no step.
+TEST(WindowScale, SelectAllInTheLayersDockThenDeleteTakesEveryLayer)
+{
+    ShapesWindow shapes(20);
+    ASSERT_TRUE(shapes.ready());
+    QUndoStack& stack = shapes.window.document()->undo_stack();
+    for ( int round = 0; round < 2; round++ )
+    {
+        SCOPED_TRACE(round);
+        shapes.select_all_in_layers();
+        ASSERT_TRUE(process_until([&] { return shapes.scene->is_selected(shapes.composition); }));
+        shapes.press_delete();
+        ASSERT_TRUE(process_until([&] { return shapes.composition->shapes.size() == 0; }));
+        process_until_idle();
+        EXPECT_EQ(stack.count(), 1);
+    }
+    shapes.press_undo();
+    ASSERT_TRUE(process_until([&] { return shapes.views_hold(20); }));
+    EXPECT_TRUE(stack.isClean());
 }
 
 TEST(WindowScale, StepsTakenInTheHistoryListReachTheViewsOnceAsCtrlZDoes)

@@ -83,9 +83,22 @@ TEST_F(VideoExport, ExtensionsTakenAtBuildTimeAreTheFormatsOwn)
     EXPECT_EQ(built, format->extensions());
 }
 
+// Each becomes a pattern of the file dialog's filter: a space in one breaks the pattern.
+TEST_F(VideoExport, ExtensionsAreBareWords)
+{
+    const QStringList extensions = format->extensions();
+    ASSERT_FALSE(extensions.isEmpty());
+    for ( const QString& extension : extensions )
+    {
+        EXPECT_FALSE(extension.isEmpty());
+        EXPECT_EQ(extension, extension.trimmed());
+    }
+}
+
 TEST_F(VideoExport, LibraryVersionsComeFromTheLibraries)
 {
-    const QString expected = QStringLiteral(LIBAVUTIL_IDENT ", " LIBAVFORMAT_IDENT ", " LIBAVCODEC_IDENT ", " LIBSWSCALE_IDENT);
+    const QString expected = QStringLiteral(
+        LIBAVUTIL_IDENT ", " LIBAVFORMAT_IDENT ", " LIBAVCODEC_IDENT ", " LIBSWSCALE_IDENT);
     EXPECT_EQ(VideoFormat::library_version(), expected);
 }
 
@@ -128,8 +141,9 @@ TEST_F(VideoExport, InMemoryMp4GoesThroughTheDevice)
         EXPECT_EQ(decoded.profile, FF_PROFILE_H264_HIGH);
         EXPECT_TRUE(data.contains("crf=23.0"));
         EXPECT_TRUE(data.contains("subme=10")); // the veryslow preset
-        QByteArray fast = format->save(comp, {{"dezadi:preset", "fast"}, {"DEzadi:preset", "placebo"}},
-                                       QStringLiteral("clip.mp4"));
+        QByteArray fast =
+            format->save(comp, {{"dezadi:preset", "fast"}, {"DEzadi:preset", "placebo"}},
+                         QStringLiteral("clip.mp4"));
         EXPECT_TRUE(fast.contains("subme=6"));
         EXPECT_FALSE(fast.contains("subme=10"));
     }
@@ -149,22 +163,22 @@ TEST_F(VideoExport, RealFilesDecodeBack)
         AVRational time_base;
     };
     const Case cases[] = {
-        {"clip.mp4", "mp4", true, {0, 1}},
-        {"clip.mkv", "matroska", true, {1, 1000}},
-        {"clip.webm", "webm", true, {1, 1000}},
-        {"clip.mov", "mov", true, {0, 1}},
+        {"clip.mp4", "mp4", true, {0, 1}},         {"clip.mkv", "matroska", true, {1, 1000}},
+        {"clip.webm", "webm", true, {1, 1000}},    {"clip.mov", "mov", true, {0, 1}},
         {"clip.apng", "apng", false, {1, 100000}},
     };
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(c.name);
         Messages messages(format);
-        const bool saved = io::save_file(format, path(c.name), comp, {{"width", 65}, {"height", 49}});
+        const bool saved =
+            io::save_file(format, path(c.name), comp, {{"width", 65}, {"height", 49}});
         // Which encoders the libraries carry is read at run time, never assumed.
         if ( !avcodec_find_encoder(default_codec(c.name)) )
         {
             EXPECT_FALSE(saved);
-            EXPECT_EQ(messages.lines.filter("E: Could not find encoder for ").size(), 1) << messages.text();
+            EXPECT_EQ(messages.lines.filter("E: Could not find encoder for ").size(), 1)
+                << messages.text();
             continue;
         }
         ASSERT_TRUE(saved) << messages.text();
@@ -219,7 +233,8 @@ TEST_F(VideoExport, ContainerChoiceAndFailures)
         // No container for the extension: a warning, then an MPEG program stream.
         Messages messages(format);
         QByteArray data = format->save(comp, {}, QStringLiteral("clip.nothing"));
-        EXPECT_TRUE(messages.has("W: Could not deduce output format from file extension: using MPEG."))
+        EXPECT_TRUE(
+            messages.has("W: Could not deduce output format from file extension: using MPEG."))
             << messages.text();
         Decoded decoded = decode_bytes(data, dir.path());
         EXPECT_EQ(decoded.container, "mpeg");
@@ -234,14 +249,18 @@ TEST_F(VideoExport, ContainerChoiceAndFailures)
     {
         // A size the encoder cannot take fails before anything is rendered.
         Messages messages(format);
-        EXPECT_TRUE(format->save(comp, {{"width", 99999}, {"height", 99999}}, QStringLiteral("clip.mkv")).isEmpty());
-        EXPECT_EQ(messages.lines.filter("E: Could not open video codec: ").size(), 1) << messages.text();
+        EXPECT_TRUE(
+            format->save(comp, {{"width", 99999}, {"height", 99999}}, QStringLiteral("clip.mkv"))
+                .isEmpty());
+        EXPECT_EQ(messages.lines.filter("E: Could not open video codec: ").size(), 1)
+            << messages.text();
     }
     {
         // A playlist muxer would write segment files of its own: not one of ours.
         Messages messages(format);
         format->save(comp, {}, QStringLiteral("clip.m3u8"));
-        EXPECT_TRUE(messages.has("W: Could not deduce output format from file extension: using MPEG."));
+        EXPECT_TRUE(
+            messages.has("W: Could not deduce output format from file extension: using MPEG."));
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 }
@@ -256,7 +275,8 @@ TEST_F(VideoExport, DevicesThatCannotSeekOrTakeEverything)
     };
     // Matroska streams to a pipe; MP4 must patch its header and says so instead of writing
     // a broken file; a device that stops taking bytes fails the export.
-    const Case cases[] = {{"clip.mkv", 1 << 24, true}, {"clip.mp4", 1 << 24, false}, {"clip.mkv", 300, false}};
+    const Case cases[] = {
+        {"clip.mkv", 1 << 24, true}, {"clip.mp4", 1 << 24, false}, {"clip.mkv", 300, false}};
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.limit));
@@ -289,13 +309,16 @@ TEST_F(VideoExport, PassThroughOptionsAndVerbosity)
 {
     const QString stats = path("stats.log");
     Messages messages(format);
-    QByteArray data = format->save(comp, {{"dezadi:stats", stats}, {"dezadi:flags", "+pass1"}, {"verbose", false}},
-                                   QStringLiteral("clip.mp4"));
+    QByteArray data = format->save(
+        comp, {{"dezadi:stats", stats}, {"dezadi:flags", "+pass1"}, {"verbose", false}},
+        QStringLiteral("clip.mp4"));
     EXPECT_FALSE(data.isEmpty());
     EXPECT_FALSE(QFile::exists(stats));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(messages.has("W: Option stats is ignored: it could make the encoder reach other files"));
-    EXPECT_TRUE(messages.has("W: Option flags is ignored: it could make the encoder reach other files"));
+    EXPECT_TRUE(
+        messages.has("W: Option stats is ignored: it could make the encoder reach other files"));
+    EXPECT_TRUE(
+        messages.has("W: Option flags is ignored: it could make the encoder reach other files"));
     EXPECT_EQ(messages.count('I'), 0) << messages.text();
 
     Messages verbose(format);
@@ -316,7 +339,8 @@ TEST_F(VideoExport, FrameRanges)
         double seconds;
     };
     // Frames run from the first one up to, not including, the last; 29.97 fps rounds to 30.
-    const Case cases[] = {{0, 60, 30, 60, 60, 2.0}, {10, 20, 29.97f, 10, 10, 1.0 / 3}, {0, 2.5f, 12, 2, 3, 0.25}};
+    const Case cases[] = {
+        {0, 60, 30, 60, 60, 2.0}, {10, 20, 29.97f, 10, 10, 1.0 / 3}, {0, 2.5f, 12, 2, 3, 0.25}};
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(c.last);
@@ -342,9 +366,13 @@ TEST_F(VideoExport, ExportsOnAWorkerThread)
     // Saves started from the window run on a pool thread.
     QByteArray data;
     QStringList messages;
-    auto connection = QObject::connect(format, &io::ImportExport::message, format,
-        [&messages](const QString& text, app::log::Severity) { messages.push_back(text); }, Qt::DirectConnection);
-    std::thread worker([&] { data = format->save(comp, {{"dezadi:no_such_option", "1"}}, QStringLiteral("clip.webm")); });
+    auto connection = QObject::connect(
+        format, &io::ImportExport::message, format,
+        [&messages](const QString& text, app::log::Severity) { messages.push_back(text); },
+        Qt::DirectConnection);
+    std::thread worker([&] {
+        data = format->save(comp, {{"dezadi:no_such_option", "1"}}, QStringLiteral("clip.webm"));
+    });
     worker.join();
     QObject::disconnect(connection);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
