@@ -1,24 +1,14 @@
 #include "test_support.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace dezadi_test {
 
 namespace {
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string trim(std::string s)
 {
     while ( !s.empty() && (s.back() == '\n' || s.back() == ' ' || s.back() == '\r') )
@@ -27,30 +17,9 @@ std::string trim(std::string s)
 }
 } // namespace
 
-std::string quote(const std::string& word)
-{
-    std::string q = "'";
-    for ( char c : word )
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 Result run_shell(const std::string& command, const std::string& folder)
 {
-    char out_path[] = "/tmp/dezadi-out-XXXXXX";
-    char err_path[] = "/tmp/dezadi-err-XXXXXX";
-    close(mkstemp(out_path));
-    close(mkstemp(err_path));
-    std::string line = "cd " + quote(folder) + " && timeout 120 sh -c " + quote(command) + " >" +
-                       out_path + " 2>" + err_path;
-    int raw = std::system(line.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    unlink(out_path);
-    unlink(err_path);
-    return r;
+    return kelvane::test::run_shell(command, {folder, "", 120});
 }
 
 const std::string& media()
@@ -152,11 +121,6 @@ bool discoverer_accepts(const std::string& file)
 {
     Result r = run_shell("gst-discoverer-1.0 " + quote(file), "/");
     return r.status == 0 && contains(r.out, "Duration: 0:00:");
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 } // namespace dezadi_test

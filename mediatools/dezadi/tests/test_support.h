@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.hpp"
+
 namespace dezadi_test {
 
-struct Result
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = kelvane::test::RunResult;
+using kelvane::test::contains;
+using kelvane::test::quote;
 
-std::string quote(const std::string& word);
 // Runs a shell command line (with a generous time limit) in the given folder.
 Result run_shell(const std::string& command, const std::string& folder);
 // The media folder, made once per build.
@@ -32,6 +30,5 @@ std::string mediainfo(const std::string& inform, const std::string& file);
 std::string sondar_codecs(const std::string& file);
 // Whether gst-discoverer-1.0 reads the file and reports a duration.
 bool discoverer_accepts(const std::string& file);
-bool contains(const std::string& text, const std::string& part);
 
 } // namespace dezadi_test

@@ -4,6 +4,7 @@
 // and the status line read back. The media come from make_media.sh (GStreamer, sox, lame).
 #include <gtest/gtest.h>
 
+#include "tests/support/program_run.hpp"
 #include "tests/support/windowed_child.hpp"
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,56 +29,17 @@ const std::string kReeler = std::string(KV_BINARY_DIR) + "/bin/reeler";
 const std::string kMedia = std::string(KV_BINARY_DIR) + "/reeler-media";
 const std::string kTests = std::string(KV_SOURCE_DIR) + "/mediatools/reeler/tests";
 
-std::string quote(const std::string& word)
-{
-    std::string q = "'";
-    for ( char c : word )
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using kelvane::test::contains;
+using kelvane::test::have_tool;
+using kelvane::test::quote;
+using kelvane::test::slurp;
+using Result = kelvane::test::RunResult;
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-struct Result
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a shell script with a time limit, capturing both output streams.
+// Runs a shell script with a time limit that only catches a hang, capturing both output
+// streams.
 Result run_shell(const std::string& script, int seconds = 120)
 {
-    char out_path[] = "/tmp/reeler-out-XXXXXX";
-    char err_path[] = "/tmp/reeler-err-XXXXXX";
-    close(mkstemp(out_path));
-    close(mkstemp(err_path));
-    std::string line = "timeout " + std::to_string(seconds) + " sh -c " + quote(script) + " >" +
-                       out_path + " 2>" + err_path;
-    int raw = std::system(line.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    unlink(out_path);
-    unlink(err_path);
-    return r;
-}
-
-bool have_tool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+    return kelvane::test::run_shell(script, {"", "", seconds});
 }
 
 std::string media(const char* name)
@@ -86,16 +48,9 @@ std::string media(const char* name)
 }
 
 // A folder of the test's own, removed at the end.
-struct TempDir
+struct TempDir : kelvane::test::ScratchFolder
 {
-    std::string path;
-    TempDir()
-    {
-        char templ[] = "/tmp/reeler-test-XXXXXX";
-        path = mkdtemp(templ);
-    }
-    ~TempDir() { std::system(("rm -rf " + quote(path)).c_str()); }
-    std::string file(const char* name) const { return path + "/" + name; }
+    TempDir() : ScratchFolder("reeler-test") {}
 };
 
 // The player command line with the usual quiet start; args are shell words already quoted.
