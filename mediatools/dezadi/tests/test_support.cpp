@@ -123,4 +123,35 @@ bool discoverer_accepts(const std::string& file)
     return r.status == 0 && contains(r.out, "Duration: 0:00:");
 }
 
+std::vector<std::string> with_media_paths(std::vector<std::string> args)
+{
+    bool lavfi = false;
+    for ( size_t i = 0; i + 1 < args.size(); i++ )
+    {
+        if ( args[i] == "-f" )
+            lavfi = args[i + 1] == "lavfi";
+        if ( args[i] == "-i" )
+        {
+            if ( !lavfi )
+                args[i + 1] = media(args[i + 1]);
+            lavfi = false;
+        }
+    }
+    return args;
+}
+
+TEST_P(DezadiFailure, ExitStatusAndMessage)
+{
+    const FailureCase& c = GetParam();
+    Result r = dezadi(with_media_paths(c.args), fresh_folder("failure"));
+    EXPECT_EQ(r.status, c.status) << r.err;
+    // Listings and help that a refusal prints go to standard output.
+    EXPECT_TRUE(contains(r.err + r.out, c.message)) << r.err;
+}
+
+std::string failure_case_name(const testing::TestParamInfo<FailureCase>& info)
+{
+    return info.param.name;
+}
+
 } // namespace dezadi_test

@@ -2,6 +2,8 @@
 // make_media.sh.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -30,5 +32,23 @@ std::string mediainfo(const std::string& inform, const std::string& file);
 std::string sondar_codecs(const std::string& file);
 // Whether gst-discoverer-1.0 reads the file and reports a duration.
 bool discoverer_accepts(const std::string& file);
+// The words with the media folder's paths for the inputs (-i) that are files, not lavfi
+// sources.
+std::vector<std::string> with_media_paths(std::vector<std::string> args);
+
+// A command line dezadi refuses: its words (inputs named as in the media folder), the exit
+// status and a part of what it prints.
+struct FailureCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+};
+// The failure-case suite, one for every table of cases:
+//   INSTANTIATE_TEST_SUITE_P(PREFIX, DezadiFailure, testing::ValuesIn(TABLE), failure_case_name);
+class DezadiFailure : public testing::TestWithParam<FailureCase>
+{};
+std::string failure_case_name(const testing::TestParamInfo<FailureCase>& info);
 
 } // namespace dezadi_test
