@@ -27,9 +27,9 @@ const std::string& media()
     static const std::string dir = [] {
         std::string d = std::string(KV_BINARY_DIR) + "/dezadi-media";
         setenv("GST_REGISTRY", (d + "/gst-registry.bin").c_str(), 1);
-        run_shell("sh " +
-                      quote(std::string(KV_SOURCE_DIR) + "/mediatools/dezadi/tests/make_media.sh") +
-                      " " + quote(d),
+        run_shell("sh " + quote(std::string(KV_SOURCE_DIR) + "/tests/support/make_media.sh") + " " +
+                      quote(d) + " " +
+                      quote(std::string(KV_SOURCE_DIR) + "/mediatools/dezadi/tests/media_list.sh"),
                   "/");
         return d;
     }();

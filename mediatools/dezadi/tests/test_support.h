@@ -1,5 +1,5 @@
 // Running the transcoder and the outside peers from the tests, on media made by
-// make_media.sh.
+// media_list.sh.
 #pragma once
 
 #include <gtest/gtest.h>

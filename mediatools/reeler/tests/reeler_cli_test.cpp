@@ -1,7 +1,7 @@
 // The reeler program through its real command line: sound captured with SDL's disk audio
 // driver and measured with sox, pictures shown in a real X11 window on a private Xvfb display
 // and compared with GStreamer's decoding of the same file, keys and clicks sent with xdotool,
-// and the status line read back. The media come from make_media.sh (GStreamer, sox, lame).
+// and the status line read back. The media come from media_list.sh (GStreamer, sox, lame).
 #include <gtest/gtest.h>
 
 #include "tests/support/program_run.hpp"
@@ -186,7 +186,10 @@ class ReelerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        Result r = run_shell("sh " + quote(kTests + "/make_media.sh") + " " + quote(kMedia), 300);
+        Result r =
+            run_shell("sh " + quote(std::string(KV_SOURCE_DIR) + "/tests/support/make_media.sh") +
+                          " " + quote(kMedia) + " " + quote(kTests + "/media_list.sh"),
+                      300);
         ASSERT_EQ(r.status, 0) << r.err;
     }
     void SetUp() override

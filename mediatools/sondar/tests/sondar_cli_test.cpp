@@ -1,5 +1,5 @@
 // The sondar program through its real command line, on media made by independent tools
-// (make_media.sh) and on small files the tests write themselves.
+// (media_list.sh) and on small files the tests write themselves.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -80,7 +80,9 @@ class SondarCli : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        Result r = run_shell(quote(kTests + "/make_media.sh") + " " + quote(kMedia));
+        Result r =
+            run_shell("sh " + quote(std::string(KV_SOURCE_DIR) + "/tests/support/make_media.sh") +
+                      " " + quote(kMedia) + " " + quote(kTests + "/media_list.sh"));
         ASSERT_EQ(r.status, 0) << "making the test media failed: " << r.err;
     }
 };
