@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the build into a folder of its own and runs every program from there, where it
 # finds nothing of the build tree: the seven programs, the editor's modules and data.
-# Usage: install_tree_test.sh BUILD_DIR
+# Usage: install_tree_test.sh BUILD_DIR PROGRAM...   (the built programs, each installed by name)
 set -eu
 build=$1
+shift
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/kv-install-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log"; rm -f "$prefix.log"; exit 1; }
@@ -14,7 +15,8 @@ check() {
     echo "FAILED: $*"; cat "$prefix/out.txt"; failed=1
   fi
 }
-for program in kelvane voxscribe dezadi sondar reeler trailcast kiln; do
+for built in "$@"; do
+  program=$(basename "$built")
   [ -x "$prefix/bin/$program" ] || { echo "not installed: bin/$program"; failed=1; }
 done
 [ -f "$prefix/lib/kelvane/kelvane_window.so" ] || { echo "not installed: the window module"; failed=1; }

@@ -423,8 +423,10 @@ protected:
         display.clear();
         char path[] = "/tmp/reeler-display-XXXXXX";
         close(mkstemp(path));
-        // Xvfb picks a free display number and writes it to the descriptor.
-        std::string command = "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>" +
+        // Xvfb picks a free display number and writes it to the descriptor. It never resets:
+        // a server that resets whenever its last client leaves (each xdotool run of a session
+        // is one) refuses a player that connects meanwhile.
+        std::string command = "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>" +
                               std::string(path) + " >/dev/null 2>&1 & echo $!";
         FILE* p = popen(command.c_str(), "r");
         int pid = 0;
@@ -473,9 +475,12 @@ protected:
         std::string title =
             "reeler-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_);
         const std::string err = quote(dir.file("err.txt"));
+        // The X11 video driver only: SDL would otherwise play on without a window when it
+        // cannot reach the display.
         return "export DISPLAY=" + display +
-               " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + quote(dir.file("cap.raw")) + "; " +
-               env + kelvane::test::windowed_child_shell_assignment() + quote(program) +
+               " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
+               quote(dir.file("cap.raw")) + "; " + env +
+               kelvane::test::windowed_child_shell_assignment() + quote(program) +
                " -hide_banner -stats -window_title " + title + " " + args + " 2>" + err +
                " & pid=$!; err=" + err + "; title=" + title +
                "; compare=" + quote(kTests + "/compare_screenshot.py") + "; " + session_waits +
