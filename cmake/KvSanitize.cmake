@@ -9,7 +9,10 @@ set_property(CACHE KV_SANITIZE PROPERTY STRINGS "" address thread)
 
 set(KV_SANITIZE_ENVIRONMENT "")
 if(KV_SANITIZE STREQUAL "address")
-  set(kv_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # g++ leaves float-cast-overflow out of "undefined" (clang's fuzz builds have it): an
+  # out-of-range float to integer conversion is undefined all the same.
+  set(kv_sanitize_flags -fsanitize=address,undefined,float-cast-overflow
+    -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
   set(kv_supp ${CMAKE_SOURCE_DIR}/tools/sanitizer)
   # The embedded interpreter and Qt's font and plugin caches keep memory until exit on
   # purpose; the suppressions name them so that a leak of our own still fails a test.

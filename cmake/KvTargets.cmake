@@ -13,6 +13,10 @@
 #   A GoogleTest executable registered with ctest. GUI: its main brings up a QGuiApplication
 #   on the offscreen platform; WIDGETS: a QApplication, for tests of widgets.
 #
+# kv_use_fixtures(TARGET)
+#   Tells TARGET (a test, benchmark or its support library) where the real-file fixtures are:
+#   KV_TEST_FIXTURES, read through tests/support/fixtures.hpp.
+#
 # kv_benchmark(NAME SOURCES ... LIBS ... [GUI])
 #   A Google Benchmark executable; built with everything else, never run by the test suite.
 #   GUI: its main brings up a QGuiApplication on the offscreen platform.
@@ -91,4 +95,8 @@ function(kv_benchmark name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+function(kv_use_fixtures target)
+  target_compile_definitions(${target} PRIVATE KV_TEST_FIXTURES="${KV_TEST_FIXTURES}")
 endfunction()

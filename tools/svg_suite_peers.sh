@@ -3,14 +3,15 @@
 # and resvg (the npm package fetched by tools/setup), each at the size of the file's reference
 # picture, into OUT/rsvg and OUT/resvg. The suite test reads them through
 #   KV_SVG_SUITE_PEERS=OUT/rsvg,OUT/resvg
-# to tell the files whose reference picture a peer confirms. resvg does not ask fontconfig
+# to tell the files whose reference picture a peer confirms. The suite is the one in the
+# build folder's fixture folder (its KV_TEST_FIXTURES). resvg does not ask fontconfig
 # for a family it lacks, so it is given the families fontconfig substitutes here, as librsvg
 # and we get them. Usage: tools/svg_suite_peers.sh [OUT [BUILD_DIR]]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/svg-suite-peers}
 build=$(cd "${2:-$root/build}" && pwd)
-suite=$root/../shared/fixtures/svg-suite
+suite=$("$root/tools/fixtures-dir" "$build")/svg-suite
 resvg=$build/_deps/svg-peers/node_modules/@resvg/resvg-js
 [ -d "$resvg" ] || { echo "resvg is not in $build: run tools/setup" >&2; exit 1; }
 command -v rsvg-convert >/dev/null || { echo "rsvg-convert (librsvg2-bin) is needed" >&2; exit 1; }

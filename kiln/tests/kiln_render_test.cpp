@@ -303,8 +303,15 @@ TEST_F(Render, StillPictureLastsToItsOutPoint)
 
 TEST_F(Render, InterruptedRenderLeavesAPlayableFile)
 {
-    Result r = shell("timeout --preserve-status -s INT 2 " + kiln_test::quote(kiln_path()) +
-                     " colour:red out=100000 -profile qvga_25 -consumer avformat:cut.mp4 -silent");
+    // The interrupt comes once the muxer has written frames (the file grows past its header),
+    // long before the render could end; waiting for more than a few minutes means a hang.
+    Result r = shell(
+        kiln_test::quote(kiln_path()) +
+        " colour:red out=100000 -profile qvga_25 -consumer avformat:cut.mp4 -silent & pid=$!; "
+        "n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 3000 ] && "
+        "[ \"$(stat -c %s cut.mp4 2>/dev/null || echo 0)\" -lt 4096 ]; do sleep 0.1; n=$((n+1)); "
+        "done; "
+        "kill -INT $pid; wait $pid");
     EXPECT_EQ(r.status, 0) << r.err;
     Result probe = shell(kiln_test::quote(sondar_path()) +
                          " -v error -count_frames -show_entries stream=nb_read_frames -select_streams v -of csv=p=0 cut.mp4");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/program_run.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,31 +16,13 @@
 
 namespace kiln_test {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = kelvane::test::RunResult;
+using kelvane::test::have_tool;
+using kelvane::test::quote;
 
 inline std::string read_file(const std::filesystem::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline std::string quote(const std::string &word)
-{
-    std::string out = "'";
-    for (char c : word)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-inline bool have_tool(const char *name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+    return kelvane::test::slurp(path.string());
 }
 
 class Folder : public ::testing::Test {
@@ -53,17 +37,10 @@ protected:
     std::string path(const std::string &name) const { return (dir / name).string(); }
 
     // A shell command run in the folder; standard input comes from /dev/null unless given.
+    // A run still going after ten minutes has hung.
     Result shell(const std::string &command, const std::string &input_file = "/dev/null") const
     {
-        std::string out = path(".out"), err = path(".err");
-        std::string full = "cd " + quote(dir.string()) + " && (" + command + ") <" + quote(input_file) + " >" +
-                           quote(out) + " 2>" + quote(err);
-        Result result;
-        int raw = std::system(full.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = read_file(out);
-        result.err = read_file(err);
-        return result;
+        return kelvane::test::run_shell(command, {dir.string(), input_file, 600});
     }
 
     Result kiln(const std::string &arguments, const std::string &input_file = "/dev/null") const

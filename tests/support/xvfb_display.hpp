@@ -15,8 +15,10 @@ public:
     {
         if ( QStandardPaths::findExecutable("Xvfb").isEmpty() )
             return;
-        server.start("Xvfb",
-                     {"-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"});
+        // -noreset: a server that resets whenever its last client leaves refuses a client
+        // that connects meanwhile.
+        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
+                              "-noreset"});
         if ( !server.waitForStarted(10000) )
             return;
         while ( !server.canReadLine() && server.waitForReadyRead(20000) )

@@ -1,4 +1,5 @@
 // libFuzzer target: any file through the MP4 reader and the GPS track writer.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,13 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/dev/shm/trailcast-fuzz-" + std::to_string(getpid()) + ".mp4";
+    // The reader opens a path: an anonymous in-memory file, named through /proc, leaves
+    // nothing behind however the process ends.
+    static const int file = memfd_create("trailcast-fuzz", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(file);
     static std::FILE* sink = std::fopen("/dev/null", "w");
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if ( !f )
+    if ( file < 0 || ftruncate(file, 0) != 0 ||
+         pwrite(file, data, size, 0) != static_cast<ssize_t>(size) )
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     std::unique_ptr<trailcast::Mp4Source> source = trailcast::OpenMP4Source(path, "meta", "gpmd");
     if ( source )
     {

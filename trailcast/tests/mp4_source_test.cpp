@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "fixture/camera_fixture.hpp"
 #include "test_support.hpp"
@@ -40,24 +43,9 @@ void put_be32(std::string& file, size_t at, uint32_t v)
         file[at + i] = char(uint8_t(v >> (24 - 8 * i)));
 }
 
-// Opens the file and reads its payloads with little memory allowed; ends the process
-// with status 0, or 1 when a file that must be refused opens.
-[[noreturn]] void read_within_little_memory(const std::string& path, bool refused)
-{
-    const rlimit limit = {rlim_t(1) << 30, rlim_t(1) << 30};
-    setrlimit(RLIMIT_AS, &limit);
-    std::unique_ptr<Mp4Source> source = open(path);
-    if ( source )
-    {
-        std::unique_ptr<Payload> buffer;
-        for ( uint32_t i = 0; i < GetNumberPayloads(source.get()); ++i )
-            buffer = GetPayload(source.get(), std::move(buffer), i);
-    }
-    std::exit(refused && source ? 1 : 0);
-}
-
 // The address and thread sanitizers reserve terabytes of address space for their shadow
-// memory, so a child under a limit on its address space dies before it reads anything.
+// memory, so under them a limit on the address space would stop the child before it reads
+// anything; their allocator's own bounds hold the child instead.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool shadow_memory = true;
 #elif defined(__has_feature)
@@ -70,11 +58,52 @@ constexpr bool shadow_memory = false;
 constexpr bool shadow_memory = false;
 #endif
 
+constexpr int kLittleMemoryMiB = 1024;
+
+// Opens the file and reads its payloads with little memory allowed; ends the process
+// with status 0, or 1 when a file that must be refused opens.
+[[noreturn]] void read_within_little_memory(const std::string& path, bool refused)
+{
+    if ( !shadow_memory )
+    {
+        const rlimit limit = {rlim_t(kLittleMemoryMiB) << 20, rlim_t(kLittleMemoryMiB) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    std::unique_ptr<Mp4Source> source = open(path);
+    if ( source )
+    {
+        std::unique_ptr<Payload> buffer;
+        for ( uint32_t i = 0; i < GetNumberPayloads(source.get()); ++i )
+            buffer = GetPayload(source.get(), std::move(buffer), i);
+    }
+    std::exit(refused && source ? 1 : 0);
+}
+
+// A sanitizer reads its options when the process starts: the child is started anew (the
+// death test's thread-safe style) with an allocation bound and a resident-memory bound
+// added, past either of which the sanitizer ends it with an error.
+void bound_sanitizer_allocator()
+{
+    static bool bounded = false;
+    if ( std::exchange(bounded, true) )
+        return;
+    const std::string bounds =
+        "max_allocation_size_mb=" + std::to_string(kLittleMemoryMiB) +
+        ":allocator_may_return_null=0:hard_rss_limit_mb=" + std::to_string(4 * kLittleMemoryMiB);
+    for ( const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS"} )
+    {
+        const char* options = std::getenv(name);
+        const std::string old = options ? options : "";
+        setenv(name, (old.empty() ? bounds : old + ":" + bounds).c_str(), 1);
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+}
+
 // The child running out of memory dies instead of exiting with 0.
 void expect_read_within_little_memory(const std::string& path, bool refused)
 {
     if ( shadow_memory )
-        GTEST_SKIP() << "a limit on the address space cannot hold under a sanitizer";
+        bound_sanitizer_allocator();
     EXPECT_EXIT(read_within_little_memory(path, refused), testing::ExitedWithCode(0), "");
 }
 

@@ -1,7 +1,7 @@
 #include "program_runner.hpp"
 
-#include <fcntl.h>
-#include <sys/wait.h>
+#include "tests/support/program_run.hpp"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,38 +27,13 @@ scratch_folder::~scratch_folder()
 
 namespace {
 
+// A run still going after ten minutes has hung.
 run_result run_process(const fs::path& folder, const std::vector<std::string>& argv,
                        const std::string& stdin_file)
 {
-    const fs::path out_path = folder / ".stdout";
-    const fs::path err_path = folder / ".stderr";
-    pid_t pid = ::fork();
-    if ( pid == 0 )
-    {
-        if ( ::chdir(folder.c_str()) != 0 )
-            ::_exit(127);
-        int in = ::open(stdin_file.empty() ? "/dev/null" : stdin_file.c_str(), O_RDONLY);
-        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> args;
-        for ( const std::string& a : argv )
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    run_result result;
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = read_file(out_path);
-    result.err = read_file(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return result;
+    const kelvane::test::RunResult r = kelvane::test::run_program(
+        argv, {folder.string(), stdin_file.empty() ? "/dev/null" : stdin_file, 600});
+    return {r.status, r.out, r.err};
 }
 
 } // namespace
@@ -78,10 +53,7 @@ run_result run_bash(const fs::path& folder, const std::string& script)
 
 std::string read_file(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return kelvane::test::slurp(path.string());
 }
 
 void write_file(const fs::path& path, const std::string& text)

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "tests/support/program_run.hpp"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,19 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using ProgramRun = kelvane::test::RunResult;
 
 std::string slurp(const fs::path& p)
 {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return kelvane::test::slurp(p.string());
 }
 
 class CommonRowsCli : public ::testing::Test
@@ -45,14 +38,8 @@ protected:
     // Runs the program with the given arguments (a shell word list) and environment prefix.
     ProgramRun run(const std::string& args, const std::string& env = "")
     {
-        std::string cmd = "cd '" + dir.string() + "' && " + env + " '" KV_PROGRAM_PATH "' " + args +
-                          " </dev/null >out.txt 2>err.txt";
-        ProgramRun r;
-        int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(dir / "out.txt");
-        r.err = slurp(dir / "err.txt");
-        return r;
+        return kelvane::test::run_shell(env + " '" KV_PROGRAM_PATH "' " + args,
+                                        {dir.string(), "/dev/null", 600});
     }
     fs::path dir;
 };

@@ -22,7 +22,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 dezadi=${DEZADI:-$build/bin/dezadi}  # another build of dezadi to time, for before and after
 media=$(mktemp -d "${TMPDIR:-/tmp}/dezadi-copy-ratio.XXXXXX")
 trap 'rm -rf "$media"' EXIT INT TERM
-sh "$here/../tests/make_media.sh" "$media" big "$megabytes" > /dev/null
+sh "$here/../../../tests/support/make_media.sh" "$media" "$here/../tests/media_list.sh" big "$megabytes" > /dev/null
 export GST_REGISTRY="$media/gst-registry.bin"
 cd "$media"
 gst-launch-1.0 -q filesrc location=big.mkv ! matroskademux name=d \

@@ -9,7 +9,7 @@ build=$(cd "$1" && pwd)
 megabytes=${2:-1024}
 here=$(cd "$(dirname "$0")" && pwd)
 media="$build/dezadi-bench"
-sh "$here/../tests/make_media.sh" "$media" big "$megabytes"
+sh "$here/../../../tests/support/make_media.sh" "$media" "$here/../tests/media_list.sh" big "$megabytes"
 export GST_REGISTRY="$media/gst-registry.bin"
 cd "$media"
 bytes=$(stat -c %s big.mkv)

@@ -316,32 +316,6 @@ INSTANTIATE_TEST_SUITE_P(Files, DezadiStreamCopy, testing::ValuesIn(copy_cases),
                              return std::string(info.param.name);
                          });
 
-struct FailureCase
-{
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-};
-
-class DezadiCommandLine : public testing::TestWithParam<FailureCase>
-{};
-
-TEST_P(DezadiCommandLine, ExitStatusAndMessage)
-{
-    const FailureCase& c = GetParam();
-    std::string folder = fresh_folder("cli");
-    std::vector<std::string> args = c.args;
-    for ( size_t i = 0; i + 1 < args.size(); i++ )
-    {
-        if ( args[i] == "-i" )
-            args[i + 1] = media(args[i + 1]);
-    }
-    Result r = dezadi(args, folder);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_TRUE(contains(r.err + r.out, c.message)) << r.err;
-}
-
 const FailureCase failure_cases[] = {
     {"no_arguments", {}, 1, "Use -h to get full help or, even better, run 'man dezadi'"},
     {"no_output", {"-i", "av.mp4"}, 1, "At least one output file must be specified"},
@@ -398,10 +372,8 @@ const FailureCase failure_cases[] = {
     {"unknown_help_topic", {"-h", "nonsense"}, 0, "Unknown help option 'nonsense'."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Errors, DezadiCommandLine, testing::ValuesIn(failure_cases),
-                         [](const testing::TestParamInfo<FailureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(CommandLineErrors, DezadiFailure, testing::ValuesIn(failure_cases),
+                         failure_case_name);
 
 TEST(DezadiLibraries, DeviceAndFilterLibrariesLoadOnlyForRunsThatUseThem)
 {

@@ -27,23 +27,6 @@ struct TranscodeCase
     const char* expected;
 };
 
-std::vector<std::string> with_media_paths(std::vector<std::string> args)
-{
-    bool lavfi = false;
-    for ( size_t i = 0; i + 1 < args.size(); i++ )
-    {
-        if ( args[i] == "-f" )
-            lavfi = args[i + 1] == "lavfi";
-        if ( args[i] == "-i" )
-        {
-            if ( !lavfi )
-                args[i + 1] = media(args[i + 1]);
-            lavfi = false;
-        }
-    }
-    return args;
-}
-
 // The packets of the first video stream that sondar reports, all or (keys_only) key frames.
 int video_packets(const std::string& file, bool keys_only)
 {
@@ -511,26 +494,6 @@ TEST(DezadiTranscodeErrors, CorruptedInputPastTheErrorRateGives69)
     EXPECT_EQ(video_packets(folder + "/out2.mkv", false), 2);
 }
 
-struct FailureCase
-{
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-};
-
-class DezadiTranscodeFailure : public testing::TestWithParam<FailureCase>
-{};
-
-TEST_P(DezadiTranscodeFailure, ExitStatusAndMessage)
-{
-    const FailureCase& c = GetParam();
-    std::string folder = fresh_folder("transcode_fail");
-    Result r = dezadi(with_media_paths(c.args), folder);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
-}
-
 const FailureCase failure_cases[] = {
     {"unknown_encoder", {"-i", "av.mp4", "-c:v", "nosuch", "o.mkv"}, 1, "Unknown encoder 'nosuch'"},
     {"unknown_filter",
@@ -637,10 +600,8 @@ const FailureCase failure_cases[] = {
      "Stream groups are not supported by these libraries."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Errors, DezadiTranscodeFailure, testing::ValuesIn(failure_cases),
-                         [](const testing::TestParamInfo<FailureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(TranscodeErrors, DezadiFailure, testing::ValuesIn(failure_cases),
+                         failure_case_name);
 
 // Command lines of everyday use: a video output that receives no frame ends at once with an
 // empty stream, as a stream copy or an audio output does; JPEG stills and MJPEG video are

@@ -1,24 +1,14 @@
 #include "test_support.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace dezadi_test {
 
 namespace {
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string trim(std::string s)
 {
     while ( !s.empty() && (s.back() == '\n' || s.back() == ' ' || s.back() == '\r') )
@@ -27,30 +17,9 @@ std::string trim(std::string s)
 }
 } // namespace
 
-std::string quote(const std::string& word)
-{
-    std::string q = "'";
-    for ( char c : word )
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 Result run_shell(const std::string& command, const std::string& folder)
 {
-    char out_path[] = "/tmp/dezadi-out-XXXXXX";
-    char err_path[] = "/tmp/dezadi-err-XXXXXX";
-    close(mkstemp(out_path));
-    close(mkstemp(err_path));
-    std::string line = "cd " + quote(folder) + " && timeout 120 sh -c " + quote(command) + " >" +
-                       out_path + " 2>" + err_path;
-    int raw = std::system(line.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    unlink(out_path);
-    unlink(err_path);
-    return r;
+    return kelvane::test::run_shell(command, {folder, "", 120});
 }
 
 const std::string& media()
@@ -58,9 +27,9 @@ const std::string& media()
     static const std::string dir = [] {
         std::string d = std::string(KV_BINARY_DIR) + "/dezadi-media";
         setenv("GST_REGISTRY", (d + "/gst-registry.bin").c_str(), 1);
-        run_shell("sh " +
-                      quote(std::string(KV_SOURCE_DIR) + "/mediatools/dezadi/tests/make_media.sh") +
-                      " " + quote(d),
+        run_shell("sh " + quote(std::string(KV_SOURCE_DIR) + "/tests/support/make_media.sh") + " " +
+                      quote(d) + " " +
+                      quote(std::string(KV_SOURCE_DIR) + "/mediatools/dezadi/tests/media_list.sh"),
                   "/");
         return d;
     }();
@@ -154,9 +123,35 @@ bool discoverer_accepts(const std::string& file)
     return r.status == 0 && contains(r.out, "Duration: 0:00:");
 }
 
-bool contains(const std::string& text, const std::string& part)
+std::vector<std::string> with_media_paths(std::vector<std::string> args)
 {
-    return text.find(part) != std::string::npos;
+    bool lavfi = false;
+    for ( size_t i = 0; i + 1 < args.size(); i++ )
+    {
+        if ( args[i] == "-f" )
+            lavfi = args[i + 1] == "lavfi";
+        if ( args[i] == "-i" )
+        {
+            if ( !lavfi )
+                args[i + 1] = media(args[i + 1]);
+            lavfi = false;
+        }
+    }
+    return args;
+}
+
+TEST_P(DezadiFailure, ExitStatusAndMessage)
+{
+    const FailureCase& c = GetParam();
+    Result r = dezadi(with_media_paths(c.args), fresh_folder("failure"));
+    EXPECT_EQ(r.status, c.status) << r.err;
+    // Listings and help that a refusal prints go to standard output.
+    EXPECT_TRUE(contains(r.err + r.out, c.message)) << r.err;
+}
+
+std::string failure_case_name(const testing::TestParamInfo<FailureCase>& info)
+{
+    return info.param.name;
 }
 
 } // namespace dezadi_test

@@ -1,20 +1,20 @@
 // Running the transcoder and the outside peers from the tests, on media made by
-// make_media.sh.
+// media_list.sh.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.hpp"
+
 namespace dezadi_test {
 
-struct Result
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = kelvane::test::RunResult;
+using kelvane::test::contains;
+using kelvane::test::quote;
 
-std::string quote(const std::string& word);
 // Runs a shell command line (with a generous time limit) in the given folder.
 Result run_shell(const std::string& command, const std::string& folder);
 // The media folder, made once per build.
@@ -32,6 +32,23 @@ std::string mediainfo(const std::string& inform, const std::string& file);
 std::string sondar_codecs(const std::string& file);
 // Whether gst-discoverer-1.0 reads the file and reports a duration.
 bool discoverer_accepts(const std::string& file);
-bool contains(const std::string& text, const std::string& part);
+// The words with the media folder's paths for the inputs (-i) that are files, not lavfi
+// sources.
+std::vector<std::string> with_media_paths(std::vector<std::string> args);
+
+// A command line dezadi refuses: its words (inputs named as in the media folder), the exit
+// status and a part of what it prints.
+struct FailureCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+};
+// The failure-case suite, one for every table of cases:
+//   INSTANTIATE_TEST_SUITE_P(PREFIX, DezadiFailure, testing::ValuesIn(TABLE), failure_case_name);
+class DezadiFailure : public testing::TestWithParam<FailureCase>
+{};
+std::string failure_case_name(const testing::TestParamInfo<FailureCase>& info);
 
 } // namespace dezadi_test

@@ -1,9 +1,10 @@
 // The reeler program through its real command line: sound captured with SDL's disk audio
 // driver and measured with sox, pictures shown in a real X11 window on a private Xvfb display
 // and compared with GStreamer's decoding of the same file, keys and clicks sent with xdotool,
-// and the status line read back. The media come from make_media.sh (GStreamer, sox, lame).
+// and the status line read back. The media come from media_list.sh (GStreamer, sox, lame).
 #include <gtest/gtest.h>
 
+#include "tests/support/program_run.hpp"
 #include "tests/support/windowed_child.hpp"
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,56 +29,17 @@ const std::string kReeler = std::string(KV_BINARY_DIR) + "/bin/reeler";
 const std::string kMedia = std::string(KV_BINARY_DIR) + "/reeler-media";
 const std::string kTests = std::string(KV_SOURCE_DIR) + "/mediatools/reeler/tests";
 
-std::string quote(const std::string& word)
-{
-    std::string q = "'";
-    for ( char c : word )
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using kelvane::test::contains;
+using kelvane::test::have_tool;
+using kelvane::test::quote;
+using kelvane::test::slurp;
+using Result = kelvane::test::RunResult;
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-struct Result
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a shell script with a time limit, capturing both output streams.
+// Runs a shell script with a time limit that only catches a hang, capturing both output
+// streams.
 Result run_shell(const std::string& script, int seconds = 120)
 {
-    char out_path[] = "/tmp/reeler-out-XXXXXX";
-    char err_path[] = "/tmp/reeler-err-XXXXXX";
-    close(mkstemp(out_path));
-    close(mkstemp(err_path));
-    std::string line = "timeout " + std::to_string(seconds) + " sh -c " + quote(script) + " >" +
-                       out_path + " 2>" + err_path;
-    int raw = std::system(line.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    unlink(out_path);
-    unlink(err_path);
-    return r;
-}
-
-bool have_tool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+    return kelvane::test::run_shell(script, {"", "", seconds});
 }
 
 std::string media(const char* name)
@@ -86,16 +48,9 @@ std::string media(const char* name)
 }
 
 // A folder of the test's own, removed at the end.
-struct TempDir
+struct TempDir : kelvane::test::ScratchFolder
 {
-    std::string path;
-    TempDir()
-    {
-        char templ[] = "/tmp/reeler-test-XXXXXX";
-        path = mkdtemp(templ);
-    }
-    ~TempDir() { std::system(("rm -rf " + quote(path)).c_str()); }
-    std::string file(const char* name) const { return path + "/" + name; }
+    TempDir() : ScratchFolder("reeler-test") {}
 };
 
 // The player command line with the usual quiet start; args are shell words already quoted.
@@ -140,6 +95,7 @@ struct StatusLine
     double time;
     std::string label;
     double diff;
+    int drops;
 };
 
 // Captured sound as 16-bit samples, both channels interleaved.
@@ -219,7 +175,7 @@ std::vector<StatusLine> status_lines(const std::string& err)
             int drops = 0;
             if ( std::sscanf(line.c_str(), "%lf %3c:%lf fd=%d", &time, label, &diff, &drops) == 4 &&
                  !std::isnan(time) )
-                lines.push_back({time, label, diff});
+                lines.push_back({time, label, diff, drops});
         }
     }
     return lines;
@@ -230,7 +186,10 @@ class ReelerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        Result r = run_shell("sh " + quote(kTests + "/make_media.sh") + " " + quote(kMedia), 300);
+        Result r =
+            run_shell("sh " + quote(std::string(KV_SOURCE_DIR) + "/tests/support/make_media.sh") +
+                          " " + quote(kMedia) + " " + quote(kTests + "/media_list.sh"),
+                      300);
         ASSERT_EQ(r.status, 0) << r.err;
     }
     void SetUp() override
@@ -420,11 +379,6 @@ TEST_F(ReelerTest, PicturesFollowTheSound)
 // hold the sound back for a second at most.
 TEST_F(ReelerTest, SoundWaitsForTheFirstPicture)
 {
-#if defined(__SANITIZE_THREAD__)
-    // On a loaded machine the first picture came 0.25 to 0.44 s in: the bound is for the
-    // program at its normal speed.
-    GTEST_SKIP() << "its 60 ms bound on the first picture does not hold under ThreadSanitizer";
-#endif
     TempDir dir;
     Result r = run_shell(headless_env(dir.file("cap.raw")) +
                          reeler_command("-autoexit -stats " + quote(media("start1080.mp4"))));
@@ -433,8 +387,10 @@ TEST_F(ReelerTest, SoundWaitsForTheFirstPicture)
     auto first_shown = std::find_if(lines.begin(), lines.end(),
                                     [](const StatusLine& l) { return !std::isnan(l.diff); });
     ASSERT_NE(first_shown, lines.end()) << r.err;
-    // A status line comes every 30 ms, so the sound may have moved on a little by then.
-    EXPECT_LT(first_shown->time, 0.06) << "the sound was ahead of the first picture";
+    // Sound that ran on without the picture would be ahead of it by the decoder's start-up,
+    // and the first pictures would be dropped as late.
+    EXPECT_LT(first_shown->diff, 0.1) << "the sound was ahead of the first picture";
+    EXPECT_EQ(first_shown->drops, 0) << "the first pictures were dropped";
     EXPECT_NEAR(sounding_seconds(read_capture(dir.file("cap.raw"))), 1.0, 0.1);
 
     Result none =
@@ -467,8 +423,10 @@ protected:
         display.clear();
         char path[] = "/tmp/reeler-display-XXXXXX";
         close(mkstemp(path));
-        // Xvfb picks a free display number and writes it to the descriptor.
-        std::string command = "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>" +
+        // Xvfb picks a free display number and writes it to the descriptor. It never resets:
+        // a server that resets whenever its last client leaves (each xdotool run of a session
+        // is one) refuses a player that connects meanwhile.
+        std::string command = "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>" +
                               std::string(path) + " >/dev/null 2>&1 & echo $!";
         FILE* p = popen(command.c_str(), "r");
         int pid = 0;
@@ -476,7 +434,8 @@ protected:
             pid = 0;
         pclose(p);
         xvfb_pid = pid;
-        for ( int i = 0; i < 100 && display.empty(); i++ )
+        // While the server lives, for a minute at most: a display number comes or it fails.
+        for ( int i = 0; i < 600 && display.empty() && pid > 0 && kill(pid, 0) == 0; i++ )
         {
             usleep(100000);
             std::string number = slurp(path);
@@ -500,52 +459,67 @@ protected:
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     }
 
-    // A session script: the player starts in the background with a unique window title, the
-    // script waits for its window, focuses it, then runs `actions`; `status=N` ends stdout.
+    // A session script: the player starts in the background with a unique window title and
+    // its status line on, the script waits for its window and its first picture or sound,
+    // points at the window, then runs `actions`; `status=N` ends stdout. Actions wait on what
+    // the player shows with these shell functions, each of which gives up after a minute or
+    // once the player has ended, so that only a hang times out:
+    //   wait_clock T       the status line's clock has reached T seconds
+    //   wait_log TEXT      the player's messages hold TEXT
+    //   wait_shot FILE ..  a dump of the window into FILE passes compare_screenshot.py with
+    //                      the arguments after FILE
+    //   clock_plus D       prints the status line's clock now plus D seconds
     std::string session(const TempDir& dir, const std::string& args, const std::string& actions,
                         const std::string& program = kReeler, const std::string& env = "")
     {
         std::string title =
             "reeler-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_);
+        const std::string err = quote(dir.file("err.txt"));
+        // The X11 video driver only: SDL would otherwise play on without a window when it
+        // cannot reach the display.
         return "export DISPLAY=" + display +
-               " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + quote(dir.file("cap.raw")) + "; " +
-               env + kelvane::test::windowed_child_shell_assignment() + quote(program) +
-               " -hide_banner -window_title " + title + " " + args + " 2>" +
-               quote(dir.file("err.txt")) + " & pid=$!; " +
-               // Waits for the window while the player runs, at most about twenty seconds.
-               "n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 200 ] && "
-               "! xdotool search --onlyvisible --name " +
-               title + " >/dev/null 2>&1; do sleep 0.1; n=$((n+1)); done; " +
-               "wid=$(xdotool search --onlyvisible --name " + title + " | head -1); " +
-               "echo \"window '$wid' after $n\"; [ -n \"$wid\" ] || { xwininfo -root -tree; echo "
-               "$DISPLAY; ls -la /tmp/.X11-unix; ps -o pid,stat,wchan:20,args -p $pid; cat "
-               "/proc/$pid/task/*/wchan; echo; tail -c 600 " +
-               quote(dir.file("err.txt")) + "; kill -9 $pid; }; " +
-               // The pointer rests on the window as well, so that keys reach it even when
-               // the focus request is late; waiting for the focus could wait for ever.
-               "xdotool mousemove --window $wid 5 5 windowfocus $wid; sleep 0.3; " + actions +
-               // A player still running long after its last key is reported, not waited for.
-               "; n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 150 ]; do sleep 0.1; n=$((n+1)); "
-               "done; "
+               " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
+               quote(dir.file("cap.raw")) + "; " + env +
+               kelvane::test::windowed_child_shell_assignment() + quote(program) +
+               " -hide_banner -stats -window_title " + title + " " + args + " 2>" + err +
+               " & pid=$!; err=" + err + "; title=" + title +
+               "; compare=" + quote(kTests + "/compare_screenshot.py") + "; " + session_waits +
+               "until_ window_up; wid=$(xdotool search --onlyvisible --name $title | head -1); "
+               "echo \"window '$wid'\"; "
+               "[ -n \"$wid\" ] || { xwininfo -root -tree; tail -c 600 $err; kill -9 $pid; }; "
+               // The pointer rests on the window, so that keys reach it without a focus
+               // request, which no window manager answers here.
+               "xdotool mousemove --window $wid 5 5; until_ has_clock; " +
+               actions +
+               "; until_ player_ended; "
                "if kill -0 $pid 2>/dev/null; then echo still running; kill -9 $pid; fi; "
                "wait $pid; echo status=$?";
     }
-    // Runs a session. On a crowded machine a display was seen to lose the player's window
-    // before it was ever shown; such a run is repeated once on a fresh display.
+    static inline const std::string session_waits = R"sh(
+clock() { tr '\r' '\n' <"$err" | awk '$1 != "nan" && $2 ~ /^[AM]-[AV]:/ { t = $1 } END { print t }'; }
+clock_plus() { awk -v c="$(clock)" -v d="$1" 'BEGIN { print c + d }'; }
+has_clock() { [ -n "$(clock)" ]; }
+clock_at_least() { awk -v c="$(clock)" -v t="$1" 'BEGIN { exit !(c != "" && c + 0 >= t) }'; }
+logged() { grep -qF -- "$1" "$err"; }
+shot_passes() { f=$1; shift; xwd -silent -id $wid >"$f" && python3 "$compare" "$f" "$@" >/dev/null; }
+window_up() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
+player_ended() { ! kill -0 $pid 2>/dev/null; }
+until_() {
+  n=0
+  while [ $n -lt 600 ] && ! "$@"; do
+    kill -0 $pid 2>/dev/null || return 0
+    sleep 0.1; n=$((n + 1))
+  done
+  [ $n -lt 600 ] || echo "gave up waiting: $*"
+}
+wait_clock() { until_ clock_at_least "$1"; }
+wait_log() { until_ logged "$1"; }
+wait_shot() { until_ shot_passes "$@"; }
+)sh";
     Result run_session(const TempDir& dir, const std::string& args, const std::string& actions,
                        const std::string& program = kReeler, const std::string& env = "")
     {
-        Result r = run_shell(session(dir, args, actions, program, env));
-        if ( contains(r.out, "window '' after") )
-        {
-            std::cerr << "no window on display " << display << ", once more on a fresh one:\n"
-                      << r.out;
-            if ( xvfb_pid > 0 )
-                kill(xvfb_pid, SIGTERM);
-            start_display();
-            r = run_shell(session(dir, args, actions, program, env));
-        }
-        return r;
+        return run_shell(session(dir, args, actions, program, env), 900);
     }
     static int exit_status(const Result& r)
     {
@@ -586,7 +560,8 @@ TEST_F(ReelerWindowTest, WindowShowsTheDecodedPicture)
         std::string shot = dir.file("shot.xwd");
         Result r = run_session(
             dir, std::string("-loglevel verbose ") + c.args + quote(media("bars.mp4")),
-            "sleep 0.5; xwd -silent -id $wid > " + quote(shot) + "; xdotool key q", kReeler, c.env);
+            "wait_shot " + quote(shot) + " " + quote(c.reference) + " 320 240 10; xdotool key q",
+            kReeler, c.env);
         std::string err = slurp(dir.file("err.txt"));
         ASSERT_EQ(exit_status(r), 0) << r.out << err;
         EXPECT_TRUE(contains(err, std::string("Initialized ") + c.renderer + " renderer."))
@@ -597,31 +572,39 @@ TEST_F(ReelerWindowTest, WindowShowsTheDecodedPicture)
     }
 }
 
-// Pause silences the sound for as long as it lasts, and a second press plays on.
+// Pause silences the sound for as long as it lasts, and a second press plays on. The pause
+// is held for a second and a half, as the script's own clock measures it.
 TEST_F(ReelerWindowTest, PauseKey)
 {
     TempDir dir;
-    Result r =
-        run_session(dir, quote(media("av20.mp4")),
-                    "sleep 0.5; xdotool key p; sleep 1.5; xdotool key p; sleep 0.8; xdotool key q");
+    Result r = run_session(dir, quote(media("av20.mp4")),
+                           "wait_clock 0.5; xdotool key p; held=$(date +%s.%N); sleep 1.5; "
+                           "xdotool key p; echo \"held $(echo \"$(date +%s.%N) - $held\" | bc)\"; "
+                           "wait_clock $(clock_plus 0.8); xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
+    const size_t at = r.out.find("held ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const double held = std::atof(r.out.c_str() + at + 5);
     std::vector<int16_t> sound = read_capture(dir.file("cap.raw"));
-    EXPECT_GT(longest_inner_silence(sound), 1.2);
-    EXPECT_LT(longest_inner_silence(sound), 2.5);
+    EXPECT_GT(longest_inner_silence(sound), held - 0.5) << r.out;
+    EXPECT_LT(longest_inner_silence(sound), held + 1.0) << r.out;
 }
 
 // A right-arrow seek moves the clock ten seconds on, and q quits.
 TEST_F(ReelerWindowTest, SeekAndQuitKeys)
 {
     TempDir dir;
-    Result r = run_session(dir, "-stats " + quote(media("av20.mp4")),
-                           "sleep 0.5; xdotool key Right; sleep 1; xdotool key q");
+    Result r = run_session(dir, quote(media("av20.mp4")),
+                           "wait_clock 0.5; xdotool key Right; wait_clock 10.5; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::vector<StatusLine> lines = status_lines(slurp(dir.file("err.txt")));
     ASSERT_GT(lines.size(), 10u);
-    // After the seek the clock runs past ten seconds although only about two passed.
+    // The clock jumps from one status line to the next instead of running there.
+    double longest_step = 0;
+    for ( size_t i = 1; i < lines.size(); i++ )
+        longest_step = std::max(longest_step, lines[i].time - lines[i - 1].time);
+    EXPECT_GT(longest_step, 8.0);
     EXPECT_GT(lines.back().time, 10.0);
-    EXPECT_LT(lines.back().time, 14.0);
 }
 
 // Volume steps down and mute change the sound that is played.
@@ -641,7 +624,8 @@ TEST_F(ReelerWindowTest, VolumeAndMuteKeys)
     {
         TempDir dir;
         Result r = run_session(dir, quote(media("av20.mp4")),
-                               "sleep 0.3; " + std::string(c.keys) + "; sleep 0.8; xdotool key q");
+                               "wait_clock 0.3; " + std::string(c.keys) +
+                                   "; wait_clock $(clock_plus 0.8); xdotool key q");
         ASSERT_EQ(exit_status(r), 0) << r.out;
         std::vector<int16_t> sound = read_capture(dir.file("cap.raw"));
         double start = first_sound(sound);
@@ -663,16 +647,22 @@ TEST_F(ReelerWindowTest, FullScreenKeyAndDoubleClick)
     if ( !have_tool("xev") )
         GTEST_SKIP() << "xev is not installed";
     TempDir dir;
-    auto watch = [&](const char* name, const std::string& action) {
+    // Each watch starts when xev shows that it listens (a root property it sees set) and
+    // lasts until the request shows; the idle one, which waits for nothing, for 0.4 s.
+    auto watch = [&](const char* name, const std::string& action, bool requests) {
         std::string log = quote(dir.file(name));
-        return "xev -display $DISPLAY -root -event substructure > " + log +
-               " 2>/dev/null & xev=$!; sleep 0.3; " + action + "; sleep 0.4; kill $xev; ";
+        return "xev -display $DISPLAY -root -event substructure -event property > " + log +
+               " 2>/dev/null & xev=$!; "
+               "until_ sh -c 'xprop -root -f KV_TEST_MARK 8s -set KV_TEST_MARK " +
+               name + " && grep -q KV_TEST_MARK \"$0\"' " + log + "; " + action + "; " +
+               (requests ? "until_ grep -q _NET_WM_STATE " + log : std::string("sleep 0.4")) +
+               "; kill $xev; ";
     };
     Result r = run_session(
         dir, quote(media("av20.mp4")),
-        watch("idle.txt", "xdotool key p") + watch("key.txt", "xdotool key f") +
+        watch("idle.txt", "xdotool key p", false) + watch("key.txt", "xdotool key f", true) +
             watch("click.txt",
-                  "xdotool mousemove --window $wid 50 50 click --repeat 2 --delay 80 1") +
+                  "xdotool mousemove --window $wid 50 50 click --repeat 2 --delay 80 1", true) +
             "xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     EXPECT_FALSE(contains(slurp(dir.file("idle.txt")), "_NET_WM_STATE"));
@@ -686,7 +676,8 @@ TEST_F(ReelerWindowTest, CycleAudioStreamKey)
     TempDir dir;
     Result r =
         run_session(dir, quote(media("two_audio.mkv")),
-                    "sleep 0.5; xdotool key a; sleep 0.5; xdotool key a; sleep 0.5; xdotool key q");
+                    "wait_clock 0.5; xdotool key a; wait_log 'from #1 to #2'; xdotool key a; "
+                    "wait_log 'from #2 to #1'; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string err = slurp(dir.file("err.txt"));
     EXPECT_TRUE(contains(err, "Switch audio stream from #1 to #2")) << err;
@@ -699,9 +690,11 @@ TEST_F(ReelerWindowTest, SubtitleCycleAndChapterKeys)
 {
     TempDir dir;
     Result r =
-        run_session(dir, "-stats " + quote(media("chapters.mkv")),
-                    "sleep 0.3; xdotool key --delay 200 t t t; sleep 0.3; "
-                    "xdotool key Prior; sleep 0.5; xdotool key Prior; sleep 0.8; xdotool key q");
+        run_session(dir, quote(media("chapters.mkv")),
+                    "wait_clock 0.3; xdotool key t; wait_log 'from #2 to #3'; xdotool key t; "
+                    "wait_log 'from #3 to #-1'; xdotool key t; wait_log 'from #-1 to #2'; "
+                    "xdotool key Prior; wait_clock 5; xdotool key Prior; wait_clock 10.3; "
+                    "xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string err = slurp(dir.file("err.txt"));
     size_t first = err.find("Switch subtitle stream from #2 to #3");
@@ -713,9 +706,9 @@ TEST_F(ReelerWindowTest, SubtitleCycleAndChapterKeys)
     EXPECT_TRUE(first < off && off < again);
     std::vector<StatusLine> lines = status_lines(err);
     ASSERT_FALSE(lines.empty());
-    // Two chapters on from the start: the one at ten seconds.
+    // Two chapters on from the start: the one at ten seconds, not the one at fifteen.
     EXPECT_GT(lines.back().time, 10.0);
-    EXPECT_LT(lines.back().time, 13.0);
+    EXPECT_LT(lines.back().time, 15.0);
 }
 
 // Seeking forward again and again while the decoder is busy moves the video clock forward only,
@@ -724,9 +717,9 @@ TEST_F(ReelerWindowTest, SeekingShowsNoStalePicture)
 {
     TempDir dir;
     // A blur in the filter chain keeps the decoder thread busy while the seeks arrive.
-    Result r = run_session(dir, "-sync video -stats -vf boxblur=6 " + quote(media("long.mp4")),
+    Result r = run_session(dir, "-sync video -vf boxblur=6 " + quote(media("long.mp4")),
                            "for i in 1 2 3 4 5 6; do xdotool key Right; sleep 0.15; done; "
-                           "xdotool key Up; sleep 0.7; xdotool key q");
+                           "xdotool key Up; wait_clock 60.5; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::vector<StatusLine> lines = status_lines(slurp(dir.file("err.txt")));
     ASSERT_GT(lines.size(), 10u);
@@ -744,9 +737,9 @@ TEST_F(ReelerWindowTest, ShowModeKeyDrawsTheSound)
     TempDir dir;
     std::string spectrum = dir.file("spectrum.xwd"), waves = dir.file("waves.xwd");
     Result r = run_session(dir, quote(media("tone.wav")),
-                           "sleep 0.5; xwd -silent -id $wid > " + quote(spectrum) +
-                               "; xdotool key w; sleep 0.3; xwd -silent -id $wid > " +
-                               quote(waves) + "; xdotool key q");
+                           "wait_clock 0.3; wait_shot " + quote(spectrum) +
+                               " --lit 0.001; xdotool key w; wait_shot " + quote(waves) +
+                               " --white 0.02; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string check = "python3 " + quote(kTests + "/compare_screenshot.py") + " ";
     Result lit = run_shell(check + quote(spectrum) + " --lit 0.001");
@@ -756,7 +749,8 @@ TEST_F(ReelerWindowTest, ShowModeKeyDrawsTheSound)
 }
 
 // A session of playing, seeking, pausing, stream and show-mode changes, full screen and back
-// and quitting, run with the player built under ThreadSanitizer, reports no data race.
+// and quitting, run with the player built under ThreadSanitizer, reports no data race. The
+// pauses between keys only spread the keys over the threads' work; no check depends on them.
 TEST_F(ReelerWindowTest, ThreadSanitizerSessionIsClean)
 {
     TempDir dir;
@@ -768,27 +762,17 @@ TEST_F(ReelerWindowTest, ThreadSanitizerSessionIsClean)
     std::string env =
         "SDL_RENDER_DRIVER=software TSAN_OPTIONS=suppressions=" + quote(kTests + "/tsan.supp") +
         " ";
-    auto run = [&](std::string* err) {
-        Result r =
-            run_session(dir, "-stats " + quote(media("two_audio.mkv")),
-                        "sleep 0.5; xdotool key m; sleep 0.3; xdotool key m 9; sleep 0.3; "
-                        "xdotool key Right; sleep 0.4; xdotool key p; sleep 0.3; "
-                        "xdotool key Right; sleep 0.3; xdotool key p; sleep 0.4; "
-                        "xdotool key a; sleep 0.5; xdotool key w; sleep 0.3; xdotool key Left; "
-                        "sleep 0.3; xdotool key w s; sleep 0.3; xdotool key f; sleep 0.4; "
-                        "xdotool key f; sleep 0.4; xdotool key q",
-                        tsan, env);
-        *err = slurp(dir.file("err.txt"));
-        return exit_status(r) == 0 && !contains(*err, "ThreadSanitizer");
-    };
-    // One unexplained report was seen in well over a hundred sessions on a crowded machine; it
-    // is printed here, and only a report that comes again fails the test.
-    std::string err;
-    if ( !run(&err) )
-    {
-        std::cerr << "first sanitizer session was not clean:\n" << err.substr(0, 20000) << "\n";
-        EXPECT_TRUE(run(&err)) << err.substr(0, 6000);
-    }
+    Result r = run_session(dir, quote(media("two_audio.mkv")),
+                           "wait_clock 0.5; xdotool key m; sleep 0.3; xdotool key m 9; sleep 0.3; "
+                           "xdotool key Right; sleep 0.4; xdotool key p; sleep 0.3; "
+                           "xdotool key Right; sleep 0.3; xdotool key p; sleep 0.4; "
+                           "xdotool key a; sleep 0.5; xdotool key w; sleep 0.3; xdotool key Left; "
+                           "sleep 0.3; xdotool key w s; sleep 0.3; xdotool key f; sleep 0.4; "
+                           "xdotool key f; sleep 0.4; xdotool key q",
+                           tsan, env);
+    const std::string err = slurp(dir.file("err.txt"));
+    EXPECT_EQ(exit_status(r), 0) << r.out << err.substr(0, 6000);
+    EXPECT_FALSE(contains(err, "ThreadSanitizer")) << err.substr(0, 20000);
 }
 
 // A seek while paused steps to one picture of the new position and pauses again: the window
@@ -798,9 +782,9 @@ TEST_F(ReelerWindowTest, SeekWhilePausedShowsThePictureOfTheTarget)
     TempDir dir;
     std::string before = dir.file("before.xwd"), after = dir.file("after.xwd");
     Result r = run_session(dir, "-ss 15 " + quote(media("colours.mp4")),
-                           "xdotool key p; sleep 0.3; xwd -silent -id $wid > " + quote(before) +
-                               "; xdotool key Down; sleep 0.6; xwd -silent -id $wid > " +
-                               quote(after) + "; xdotool key q");
+                           "xdotool key p; wait_shot " + quote(before) +
+                               " --colour 0 0 255 40; xdotool key Down; wait_shot " + quote(after) +
+                               " --colour 255 0 0 40; xdotool key q");
     ASSERT_EQ(exit_status(r), 0) << r.out;
     std::string check = "python3 " + quote(kTests + "/compare_screenshot.py") + " ";
     Result blue = run_shell(check + quote(before) + " --colour 0 0 255 40");
@@ -813,7 +797,7 @@ TEST_F(ReelerWindowTest, SeekWhilePausedShowsThePictureOfTheTarget)
 TEST_F(ReelerWindowTest, TerminationSignal)
 {
     TempDir dir;
-    Result r = run_session(dir, quote(media("av20.mp4")), "sleep 0.3; kill -TERM $pid");
+    Result r = run_session(dir, quote(media("av20.mp4")), "wait_clock 0.3; kill -TERM $pid");
     EXPECT_EQ(exit_status(r), 123) << r.out;
 }
 

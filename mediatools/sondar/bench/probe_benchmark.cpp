@@ -16,8 +16,9 @@ const std::string kSondar = std::string(KV_BINARY_DIR) + "/bin/sondar";
 bool make_long_file()
 {
     static const bool made =
-        std::system(("sh '" + std::string(KV_SOURCE_DIR) +
-                     "/mediatools/sondar/tests/make_media.sh' '" + kMedia + "' long")
+        std::system(("sh '" + std::string(KV_SOURCE_DIR) + "/tests/support/make_media.sh' '" +
+                     kMedia + "' '" + KV_SOURCE_DIR +
+                     "/mediatools/sondar/tests/media_list.sh' long")
                         .c_str()) == 0;
     return made;
 }

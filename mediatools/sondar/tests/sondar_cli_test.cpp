@@ -1,7 +1,9 @@
 // The sondar program through its real command line, on media made by independent tools
-// (make_media.sh) and on small files the tests write themselves.
+// (media_list.sh) and on small files the tests write themselves.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include "tests/support/program_run.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,54 +18,22 @@ const std::string kSondar = std::string(KV_BINARY_DIR) + "/bin/sondar";
 const std::string kMedia = std::string(KV_BINARY_DIR) + "/sondar-media";
 const std::string kTests = std::string(KV_SOURCE_DIR) + "/mediatools/sondar/tests";
 
+using kelvane::test::quote;
+using kelvane::test::slurp;
+using Result = kelvane::test::RunResult;
+
 // Appends one shell word, quoted, after a space.
-void add_word(std::string& command, const std::string& word);
-
-std::string quote(const std::string& word)
-{
-    std::string q = "'";
-    for ( char c : word )
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 void add_word(std::string& command, const std::string& word)
 {
     command.push_back(' ');
     command.append(quote(word));
 }
 
-struct Result
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a shell command line with a time limit, capturing both output streams.
+// Runs a shell command line with a time limit that only catches a hang, capturing both
+// output streams.
 Result run_shell(const std::string& command)
 {
-    char out_path[] = "/tmp/sondar-out-XXXXXX";
-    char err_path[] = "/tmp/sondar-err-XXXXXX";
-    close(mkstemp(out_path));
-    close(mkstemp(err_path));
-    std::string line = "timeout 60 sh -c " + quote(command) + " >" + out_path + " 2>" + err_path;
-    int raw = std::system(line.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    unlink(out_path);
-    unlink(err_path);
-    return r;
+    return kelvane::test::run_shell(command, {"", "", 60});
 }
 
 Result sondar(const std::vector<std::string>& args, const std::string& stdin_file = "")
@@ -110,7 +80,9 @@ class SondarCli : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        Result r = run_shell(quote(kTests + "/make_media.sh") + " " + quote(kMedia));
+        Result r =
+            run_shell("sh " + quote(std::string(KV_SOURCE_DIR) + "/tests/support/make_media.sh") +
+                      " " + quote(kMedia) + " " + quote(kTests + "/media_list.sh"));
         ASSERT_EQ(r.status, 0) << "making the test media failed: " << r.err;
     }
 };

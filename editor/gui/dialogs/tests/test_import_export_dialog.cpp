@@ -393,21 +393,22 @@ TEST_F(OptionsDialogTest, StoredValuesAndChoices)
 TEST_F(OptionsDialogTest, SideEffectSeesEveryEditFirst)
 {
     QVariantList seen;
-    QVariantMap values;
+    const ImportExportDialog* edited = nullptr;
     std::vector<Setting> settings = {
         Setting("flag", "Flag", "", false,
                 [&](const QVariant& value) {
                     seen.push_back(value);
-                    seen.push_back(values.value("flag"));
+                    seen.push_back(edited->io_options().settings.value("flag", false));
                 }),
     };
-    // The side effect runs before the map is written: its second entry is still the old value.
+    // The side effect runs before the dialog's own map is written: read there, at that moment,
+    // the value is still the old one.
     io::Options options;
     options.format = format.get();
     ImportExportDialog dialog(options, nullptr);
+    edited = &dialog;
     ModalScript script;
     script.on<QDialog>([&](QDialog* shown) {
-        values = dialog.io_options().settings;
         shown->findChild<QCheckBox*>("__settings_widget__flag")->setChecked(true);
         shown->reject();
     });

@@ -17,6 +17,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/path_rasterizer.hpp"
+#include "tests/support/fixtures.hpp"
 
 namespace kelvane::gui::test {
 
@@ -908,13 +909,13 @@ TEST(CommandLine, ScriptsReachTheLibFolderOfTheDataFolder)
     EXPECT_TRUE(result.out.contains("lib folder reached")) << result.out.toStdString() << result.err.toStdString();
 }
 
-// Real After Effects and Rive files from the shared fixtures, exported from the command line:
+// Real After Effects and Rive files from the fixture folder, exported from the command line:
 // a project without a composition says so and writes nothing; the others export.
 TEST(CommandLine, RealProjectsExportOrSayWhyNot)
 {
-    const QDir fixtures(QStringLiteral(KV_SOURCE_DIR "/../shared/fixtures"));
-    if ( !fixtures.exists() )
-        GTEST_SKIP() << "no shared fixtures at " << fixtures.path().toStdString();
+    if ( !kelvane::test::have_fixtures("aep") || !kelvane::test::have_fixtures("rive") )
+        GTEST_SKIP() << kelvane::test::fixtures_missing();
+    const QDir fixtures(QString::fromStdString(kelvane::test::fixture_path()));
     Sandbox box;
     for ( const char* file : {"aep/BPC-8.aep", "aep/Layer-01.aep", "rive/trim_path.riv"} )
         ASSERT_TRUE(QFile::copy(fixtures.filePath(file), box.path(QFileInfo(file).fileName())));

@@ -190,17 +190,16 @@ TEST_F(LottieFilesSearchTest, OpeningAsksForTheFirstFeaturedPage)
     EXPECT_FALSE(button("button_next")->isEnabled());
 }
 
+// A search that asks for nothing is told by the next one that does: its query comes next.
 TEST_F(LottieFilesSearchTest, SearchNeedsThreeNewCharacters)
 {
     open_dialog();
     ASSERT_TRUE(wait_for_queries(1));
     search("ab");
     search("");
-    QTest::qWait(50);
-    EXPECT_EQ(queries().size(), 1u);
-
     search("abc");
     ASSERT_TRUE(wait_for_queries(2));
+    ASSERT_EQ(queries().size(), 2u);
     QJsonObject sent = queries().back();
     EXPECT_TRUE(sent["query"].toString().contains(
         "search(withAep: $withAep, pageSize: $pageSize, page: $page, query: $query)"));
@@ -208,10 +207,9 @@ TEST_F(LottieFilesSearchTest, SearchNeedsThreeNewCharacters)
               QJsonObject({{"withAep", false}, {"pageSize", 12}, {"page", 1}, {"query", "abc"}}));
 
     search("abc");
-    QTest::qWait(50);
-    EXPECT_EQ(queries().size(), 2u);
     search("abcd");
     ASSERT_TRUE(wait_for_queries(3));
+    ASSERT_EQ(queries().size(), 3u);
     EXPECT_EQ(queries().back()["variables"].toObject()["query"].toString(), "abcd");
 }
 
@@ -235,10 +233,12 @@ TEST_F(LottieFilesSearchTest, PagingFollowsTheReply)
     EXPECT_EQ(queries().back()["variables"].toObject()["page"].toInt(), 3);
     EXPECT_EQ(queries().back()["variables"].toObject()["query"].toString(), "cats");
 
-    // On the last page, Next Page asks for nothing.
+    // On the last page, Next Page asks for nothing: the search after it sends the next query.
     button("button_next")->click();
-    QTest::qWait(50);
-    EXPECT_EQ(queries().size(), 4u);
+    search("dogs");
+    ASSERT_TRUE(wait_for_queries(5));
+    ASSERT_EQ(queries().size(), 5u);
+    EXPECT_EQ(queries().back()["variables"].toObject()["query"].toString(), "dogs");
 }
 
 TEST_F(LottieFilesSearchTest, SelectingAResultEnablesOpenAndReturnsItsFile)

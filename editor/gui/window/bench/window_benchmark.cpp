@@ -10,8 +10,10 @@
 
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -207,6 +209,34 @@ BENCHMARK(BM_WindowPeakMemory)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+
+/// From the program's start to its window id on standard output (`kelvane --window-id`,
+/// offscreen): the splash screen hands over to a window already shown, so it waits for nothing.
+void BM_WindowIdPrinted(benchmark::State& state)
+{
+    gui::test::Sandbox box;
+    for ( auto _ : state )
+    {
+        QProcess program;
+        program.setProcessEnvironment(box.environment());
+        QElapsedTimer clock;
+        clock.start();
+        program.start(gui::test::program_path(), {QStringLiteral("--window-id")});
+        while ( !program.canReadLine() && program.waitForReadyRead(60000) )
+            ;
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        const bool printed = program.canReadLine();
+        program.kill();
+        program.waitForFinished(10000);
+        if ( !printed )
+        {
+            state.SkipWithError("the program printed no window id");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_WindowIdPrinted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

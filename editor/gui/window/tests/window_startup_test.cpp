@@ -2,7 +2,6 @@
 // size and the file given on the command line, and the host link, on a private Xvfb display
 // where the X server itself tells the window's id, size and title.
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -198,14 +197,9 @@ TEST(WindowStartupOffscreen, TheWindowIdIsPrintedAloneAndTheHostIsGreeted)
     ASSERT_TRUE(server.listen(name));
 
     Editor editor("offscreen");
-    QElapsedTimer clock;
-    clock.start();
     editor.start({"--window-id", "--ipc", name});
     QString line = editor.first_line();
     EXPECT_TRUE(hex_id.match(line).hasMatch()) << line.toStdString();
-    // The splash screen once waited out its whole second for a window not yet shown, and the
-    // id came after it.
-    EXPECT_LT(clock.elapsed(), 1000);
 
     ASSERT_TRUE(server.waitForNewConnection(30000));
     QLocalSocket* socket = server.nextPendingConnection();

@@ -11,6 +11,7 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "tests/support/fixtures.hpp"
 
 using namespace kelvane;
 
@@ -18,7 +19,7 @@ namespace {
 
 QString fixture_dir()
 {
-    return QStringLiteral(KV_SOURCE_DIR "/../shared/fixtures/aep");
+    return QString::fromStdString(kelvane::test::fixture_path("aep"));
 }
 
 struct CompositionFacts
@@ -45,7 +46,7 @@ struct ProjectFacts
 TEST(AepRealFiles, ReadToTheEnd)
 {
     if ( !QDir(fixture_dir()).exists() )
-        GTEST_SKIP() << "no shared fixtures at " << fixture_dir().toStdString();
+        GTEST_SKIP() << kelvane::test::fixtures_missing("aep");
 
     // Counts, sizes and rates as the "cdta" and "Layr" chunks of each file give them; the two
     // nearly empty projects have no composition at all. The footage item of Item-01 is a

@@ -53,7 +53,7 @@ TEST(AvdSuite, DrawableRoundTripDrawsAsTheDirectImport)
     const QDir suite = svg_test::suite_dir();
     const QStringList files = svg_test::suite_files();
     if ( files.isEmpty() )
-        GTEST_SKIP() << "the SVG test suite is not at " << suite.path().toStdString();
+        GTEST_SKIP() << svg_test::suite_missing();
 
     int compared = 0;
     int matched = 0;

@@ -16,6 +16,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "lottie_fixture.hpp"
 #include "local_http_server.hpp"
+#include "tests/support/fixtures.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io;
@@ -25,7 +26,7 @@ namespace {
 
 QString fixture_dir()
 {
-    return QStringLiteral(KV_SOURCE_DIR "/../shared/fixtures/rive");
+    return QString::fromStdString(kelvane::test::fixture_path("rive"));
 }
 
 struct FileFacts
@@ -74,7 +75,7 @@ Opened open_fixture(const QString& path)
 TEST(RiveRealFiles, ReadToTheEnd)
 {
     if ( !QDir(fixture_dir()).exists() )
-        GTEST_SKIP() << "no shared fixtures at " << fixture_dir().toStdString();
+        GTEST_SKIP() << kelvane::test::fixtures_missing("rive");
     for ( const FileFacts& file : facts )
     {
         SCOPED_TRACE(file.file);
@@ -124,7 +125,7 @@ TEST(RiveRealFiles, ReadToTheEnd)
 TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
 {
     if ( !QDir(fixture_dir()).exists() )
-        GTEST_SKIP() << "no shared fixtures at " << fixture_dir().toStdString();
+        GTEST_SKIP() << kelvane::test::fixtures_missing("rive");
     if ( chromium_path().isEmpty() )
         GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
     const QString peer = QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer");

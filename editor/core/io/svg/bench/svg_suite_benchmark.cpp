@@ -18,6 +18,7 @@
 #include "editor/core/io/svg/svg_format.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "tests/support/fixtures.hpp"
 
 namespace {
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QDir suite(argc > 1 ? QString::fromLocal8Bit(argv[1])
-                              : QStringLiteral(KV_SOURCE_DIR "/../shared/fixtures/svg-suite"));
+                              : QString::fromStdString(kelvane::test::fixture_path("svg-suite")));
     const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
 
     std::vector<Item> items;

@@ -9,6 +9,7 @@
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "tests/support/fixtures.hpp"
 
 namespace kelvane::svg_test {
 
@@ -56,7 +57,12 @@ double image_difference(const QImage& a, const QImage& b)
 
 QDir suite_dir()
 {
-    return QDir(QStringLiteral(KV_SOURCE_DIR "/../shared/fixtures/svg-suite"));
+    return QDir(QString::fromStdString(kelvane::test::fixture_path("svg-suite")));
+}
+
+std::string suite_missing()
+{
+    return kelvane::test::fixtures_missing("svg-suite");
 }
 
 QStringList suite_files()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QByteArray>
 #include <QDir>
@@ -34,10 +35,12 @@ double image_difference(const QImage& a, const QImage& b);
 /// librsvg's rendering of a file, side pixels square, through a PNG at output.
 QImage render_with_rsvg(const QString& rsvg, int side, const QString& file, const QString& output);
 
-/// The public renderer test suite beside the project, and its test names (file names
+/// The public renderer test suite in the fixture folder, and its test names (file names
 /// without ".svg"), sorted. Empty when the suite is not there.
 QDir suite_dir();
 QStringList suite_files();
+/// Why the suite's tests skip when it is not there.
+std::string suite_missing();
 
 /// The feature outside what the document model holds that a suite file was made to test, as
 /// the pattern of the one warning its import must give; null for files inside the importer's

@@ -88,7 +88,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
     const QDir suite = svg_test::suite_dir();
     const QStringList files = svg_test::suite_files();
     if ( files.isEmpty() )
-        GTEST_SKIP() << "the SVG test suite is not at " << suite.path().toStdString();
+        GTEST_SKIP() << svg_test::suite_missing();
 
     // Pictures of the same files by the outside renderers (tools/svg_suite_peers.sh), when
     // folders of them are given, tell which references a peer confirms.
@@ -161,7 +161,7 @@ TEST(SvgSuite, OutOfModelFilesWarnOnceNamingTheFeature)
     const QDir suite = svg_test::suite_dir();
     const QStringList files = svg_test::suite_files();
     if ( files.isEmpty() )
-        GTEST_SKIP() << "the SVG test suite is not at " << suite.path().toStdString();
+        GTEST_SKIP() << svg_test::suite_missing();
     for ( const QString& name : files )
     {
         const char* feature = svg_test::out_of_model_feature(name);

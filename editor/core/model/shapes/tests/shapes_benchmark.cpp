@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -155,6 +156,39 @@ void BM_FillShapesDirectly(benchmark::State& state)
                       [&](QPainter& painter) { return fill_shapes_directly(&painter, all, Qt::WindingFill); });
 }
 BENCHMARK(BM_FillShapesDirectly)->Unit(benchmark::kMillisecond);
+
+/// Ten thousand small squares filled in parts and by Qt's painter as one path, in turn, so
+/// that the machine's ups and downs fall on both alike; "ratio" is ours over the painter's.
+void BM_FillSmallShapesInParts(benchmark::State& state)
+{
+    QPainterPath grid;
+    for ( int i = 0; i < 10000; i++ )
+        grid.addRect(QRectF(i % 100 * 5 + 0.3, i / 100 * 5 + 0.3, 4, 4));
+    QImage image(512, 512, QImage::Format_ARGB32_Premultiplied);
+    using clock = std::chrono::steady_clock;
+    clock::duration parts{}, whole{};
+    for ( auto _ : state )
+    {
+        for ( bool in_parts : {true, false} )
+        {
+            const auto start = clock::now();
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::red);
+            if ( in_parts )
+                fill_path_in_parts(&painter, grid);
+            else
+                painter.drawPath(grid);
+            painter.end();
+            (in_parts ? parts : whole) += clock::now() - start;
+        }
+    }
+    state.counters["ratio"] =
+        double(parts.count()) / double(std::max<clock::rep>(whole.count(), 1));
+}
+BENCHMARK(BM_FillSmallShapesInParts)->Unit(benchmark::kMillisecond);
 
 /// rlottie drawing the same frames of the same scene, side by side with BM_Render100Frames.
 void BM_RenderRlottie100Frames(benchmark::State& state)

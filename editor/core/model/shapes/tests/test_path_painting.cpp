@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -140,24 +139,14 @@ TEST(PathPainting, StraightCubicsPaintExactlyTheWholePath)
     }
 }
 
-TEST(PathPainting, ManySmallShapesFillFasterInParts)
+// Ten thousand small squares, the case the fill in parts is there for (build/bench/
+// kv_shapes_benchmark --benchmark_filter=SmallShapesInParts times it against the painter).
+TEST(PathPainting, ManySmallShapesFillTheSameInParts)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The sanitizer slows our fill many times over but not Qt's uninstrumented painter.
-    GTEST_SKIP() << "the timing compares instrumented code with Qt's under ThreadSanitizer";
-#endif
     QPainterPath grid;
     for ( int i = 0; i < 10000; i++ )
         grid.addRect(QRectF(i % 100 * 5 + 0.3, i / 100 * 5 + 0.3, 4, 4));
-    QElapsedTimer timer;
-    timer.start();
-    QImage whole = paint(grid, 1, false, Qt::red, false);
-    qint64 whole_ms = timer.restart();
-    QImage parts = paint(grid, 1, false, Qt::red, true);
-    qint64 parts_ms = timer.elapsed();
-    EXPECT_EQ(parts, whole);
-    // About fourteen times faster here; a loaded machine keeps well above two.
-    EXPECT_LT(parts_ms * 2, whole_ms + 20);
+    EXPECT_EQ(paint(grid, 1, false, Qt::red, true), paint(grid, 1, false, Qt::red, false));
 }
 
 } // namespace

@@ -1,32 +1,9 @@
-#!/bin/sh
-# Makes the media files the player's tests play, with independent tools: GStreamer (MP4 and
-# Matroska with H.264 and AAC), sox (WAV tone), lame (MP3 with cover art) and mkvmerge
-# (subtitle tracks and chapters). Usage:
-#   make_media.sh DIR
-# Files already present are kept, so a second run is quick.
-set -eu
-dir=$1
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
-cd "$dir"
-# Test processes run side by side; one makes the files while the others wait.
-exec 9>"$dir/.make-media.lock"
-flock 9
-export GST_REGISTRY="$dir/gst-registry.bin"
+# The media files the player's tests play, for tests/support/make_media.sh: MP4 and Matroska
+# with H.264 and AAC (GStreamer), a WAV tone (sox), an MP3 with cover art (lame), subtitle
+# tracks and chapters (mkvmerge).
 
-video() {  # frames, width, height, pattern
-  echo "videotestsrc pattern=$4 num-buffers=$1 ! video/x-raw,format=I420,width=$2,height=$3,framerate=25/1 ! x264enc speed-preset=ultrafast key-int-max=5 ! h264parse"
-}
 audio() {  # buffers of 1024 samples, frequency
   echo "audiotestsrc wave=sine freq=$2 volume=0.5 num-buffers=$1 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 ! audioconvert ! voaacenc bitrate=128000 ! aacparse"
-}
-make() {  # name, pipeline...
-  name=$1
-  shift
-  if [ ! -s "$name" ]; then
-    gst-launch-1.0 -q "$@"
-    mv "tmp.$name" "$name"
-  fi
 }
 
 # Twenty seconds of picture and sound for the key tests.

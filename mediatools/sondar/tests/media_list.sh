@@ -1,28 +1,13 @@
-#!/bin/sh
-# Makes the small media files the prober's end-to-end tests read, with independent tools:
-# GStreamer (MP4, MPEG-TS, Matroska sources), mkvmerge (chapters, attachment, several
-# tracks, subtitles), espeak-ng and sox (WAV), lame (MP3 with cover art). Usage:
-#   make_media.sh DIR            one to two second files for the tests
-#   make_media.sh DIR long       a ten-minute MP4 for the benchmark
-# Files already present are kept, so a second run is quick.
-set -eu
-dir=$1
-mode=${2:-short}
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
-cd "$dir"
-# Test processes run side by side; one makes the files while the others wait.
-exec 9>"$dir/.make-media.lock"
-flock 9
-export GST_REGISTRY="$dir/gst-registry.bin"
-
-video() {  # frames, width, height
-  echo "videotestsrc num-buffers=$1 ! video/x-raw,format=I420,width=$2,height=$3,framerate=25/1 ! x264enc speed-preset=ultrafast key-int-max=25 ! h264parse"
-}
+# The small media files the prober's end-to-end tests read, for tests/support/make_media.sh:
+# MP4, MPEG-TS and Matroska sources (GStreamer), chapters, an attachment, several tracks and
+# subtitles (mkvmerge), WAV (espeak-ng and sox), MP3 with cover art (lame). Its argument:
+#   (none)   one to two second files for the tests
+#   long     a ten-minute MP4 for the benchmark
+mode=${1:-short}
 
 if [ "$mode" = long ]; then
   if [ ! -s long.mp4 ]; then
-    gst-launch-1.0 -q $(video 15000 320 240) ! mp4mux name=m ! filesink location=long.tmp.mp4 \
+    gst-launch-1.0 -q $(video 15000 320 240 smpte 25) ! mp4mux name=m ! filesink location=long.tmp.mp4 \
       audiotestsrc num-buffers=25840 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 \
       ! audioconvert ! voaacenc ! aacparse ! m.
     mv long.tmp.mp4 long.mp4
@@ -31,14 +16,14 @@ if [ "$mode" = long ]; then
 fi
 
 if [ ! -s av.mp4 ]; then
-  gst-launch-1.0 -q $(video 25 160 120) ! mp4mux name=m ! filesink location=av.tmp.mp4 \
+  gst-launch-1.0 -q $(video 25 160 120 smpte 25) ! mp4mux name=m ! filesink location=av.tmp.mp4 \
     audiotestsrc num-buffers=44 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 \
     ! audioconvert ! voaacenc ! aacparse ! m.
   mv av.tmp.mp4 av.mp4
 fi
 
 if [ ! -s av.ts ]; then
-  gst-launch-1.0 -q $(video 25 160 120) ! mpegtsmux name=m ! filesink location=av.tmp.ts \
+  gst-launch-1.0 -q $(video 25 160 120 smpte 25) ! mpegtsmux name=m ! filesink location=av.tmp.ts \
     audiotestsrc num-buffers=44 samplesperbuffer=1024 ! audioconvert ! lamemp3enc ! mpegaudioparse ! m.
   mv av.tmp.ts av.ts
 fi
@@ -79,7 +64,7 @@ First line
 Second line
 SUBS
   printf 'attached notes\n' > notes.txt
-  gst-launch-1.0 -q $(video 25 160 120) ! matroskamux ! filesink location=video.mkv
+  gst-launch-1.0 -q $(video 25 160 120 smpte 25) ! matroskamux ! filesink location=video.mkv
   mkvmerge -q -o multi.tmp.mkv --title "Multi track" --chapters chapters.txt \
     --attachment-mime-type text/plain --attach-file notes.txt \
     video.mkv --language 0:eng tone.wav --language 0:fre --track-name 0:Tone speech.wav \

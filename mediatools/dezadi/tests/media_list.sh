@@ -1,30 +1,12 @@
-#!/bin/sh
-# Makes the media files the transcoder's end-to-end tests read, with independent tools:
-# GStreamer (MP4, Matroska, WebM, MPEG-TS, FLV), mkvmerge (chapters, attachment, several
-# tracks, subtitles), sox (WAV), lame (MP3 with cover art). Usage:
-#   make_media.sh DIR            small files for the tests
-#   make_media.sh DIR big SIZE   one large MKV of about SIZE megabytes for the benchmark
-# Files already present are kept, so a second run is quick.
-set -eu
-dir=$1
-mode=${2:-short}
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
-cd "$dir"
-# Test processes run side by side; one makes the files while the others wait.
-exec 9>"$dir/.make-media.lock"
-flock 9
-export GST_REGISTRY="$dir/gst-registry.bin"
-
-video() {  # frames, width, height
-  echo "videotestsrc num-buffers=$1 ! video/x-raw,format=I420,width=$2,height=$3,framerate=25/1 ! x264enc speed-preset=ultrafast key-int-max=5 ! h264parse"
-}
-aac() {  # buffers of 1024 samples at 44.1 kHz
-  echo "audiotestsrc num-buffers=$1 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 ! audioconvert ! voaacenc ! aacparse"
-}
+# The media files the transcoder's end-to-end tests read, for tests/support/make_media.sh:
+# MP4, Matroska, WebM, MPEG-TS and FLV (GStreamer), chapters, an attachment, several tracks and
+# subtitles (mkvmerge), WAV (sox), MP3 with cover art (lame). Its arguments:
+#   (none)     small files for the tests
+#   big SIZE   one large MKV of about SIZE megabytes for the benchmark
+mode=${1:-short}
 
 if [ "$mode" = big ]; then
-  megabytes=${3:-1024}
+  megabytes=${2:-1024}
   if [ ! -s big.mkv ]; then
     # High-bitrate noise so that a short clip reaches the size quickly.
     frames=$((megabytes * 3))
