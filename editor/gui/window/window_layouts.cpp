@@ -113,16 +113,22 @@ void KelvaneWindow::Private::layout_wide_or_medium(bool medium)
     plan.placements = {
         {Qt::BottomDockWidgetArea,
          {dock_timeline, dock_properties, dock_script_console, dock_logs, dock_time_slider},
-         true, dock_timeline, {dock_time_slider}},
+         true,
+         dock_timeline,
+         {dock_time_slider}},
         {Qt::BottomDockWidgetArea, {dock_snippets}},
-        {Qt::BottomDockWidgetArea, {dock_layers, dock_gradients, dock_swatches, dock_assets},
-         true, dock_gradients, {dock_assets, dock_swatches}},
+        {Qt::BottomDockWidgetArea,
+         {dock_layers, dock_gradients, dock_swatches, dock_assets},
+         true,
+         dock_gradients,
+         {dock_assets, dock_swatches}},
         {Qt::RightDockWidgetArea, {dock_colors, dock_stroke, dock_undo}, true, dock_colors},
         {Qt::LeftDockWidgetArea, {dock_tools}},
     };
     if ( medium )
     {
-        plan.placements.push_back({Qt::LeftDockWidgetArea, {dock_tool_options, dock_align}, true, dock_tool_options});
+        plan.placements.push_back(
+            {Qt::LeftDockWidgetArea, {dock_tool_options, dock_align}, true, dock_tool_options});
     }
     else
     {
@@ -158,12 +164,18 @@ void KelvaneWindow::Private::layout_compact()
 {
     LayoutPlan plan;
     plan.placements = {
-        {Qt::BottomDockWidgetArea, {dock_time_slider, dock_timeline, dock_script_console, dock_logs},
-         true, dock_time_slider, {dock_timeline, dock_logs}},
+        {Qt::BottomDockWidgetArea,
+         {dock_time_slider, dock_timeline, dock_script_console, dock_logs},
+         true,
+         dock_time_slider,
+         {dock_timeline, dock_logs}},
         {Qt::BottomDockWidgetArea, {dock_snippets}},
         {Qt::RightDockWidgetArea,
-         {dock_colors, dock_stroke, dock_layers, dock_properties, dock_undo, dock_gradients, dock_swatches, dock_assets},
-         true, dock_colors, {dock_gradients, dock_assets, dock_swatches, dock_undo}},
+         {dock_colors, dock_stroke, dock_layers, dock_properties, dock_undo, dock_gradients,
+          dock_swatches, dock_assets},
+         true,
+         dock_colors,
+         {dock_gradients, dock_assets, dock_swatches, dock_undo}},
         {Qt::LeftDockWidgetArea, {dock_tools}},
         {Qt::LeftDockWidgetArea, {dock_tool_options, dock_align}, true, dock_tool_options},
     };
