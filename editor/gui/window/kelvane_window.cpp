@@ -233,4 +233,15 @@ void KelvaneWindow::changeEvent(QEvent* event)
         d->retranslateUi(this);
 }
 
+bool KelvaneWindow::event(QEvent* event)
+{
+    bool handled = QMainWindow::event(event);
+    // The system adds its frame after the window is shown: a layout applied before that is
+    // fitted into the screen again once the frame arrives.
+    if ( d && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+               event->type() == QEvent::Show) )
+        d->fit_layout_size();
+    return handled;
+}
+
 } // namespace kelvane::gui

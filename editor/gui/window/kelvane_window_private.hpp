@@ -136,6 +136,8 @@ public:
     style::DockWidgetStyle dock_style;
     ViewTransformWidget* view_trans_widget = nullptr;
     bool started = false;
+    /// The client size of the last dock layout while the window's frame is still unknown.
+    QSize layout_size;
     IoStatusDialog* dialog_import_status = nullptr;
     IoStatusDialog* dialog_export_status = nullptr;
     AboutDialog* about_dialog = nullptr;
@@ -353,6 +355,11 @@ public:
     /// Applies the layout recorded in "ui"/"layout" at start-up.
     void apply_stored_layout();
     void layout_wide_or_medium(bool medium);
+    /// Gives the window the client size of a dock layout, within the screen.
+    void resize_for_layout(const QSize& size);
+    /// Fits the size of the last dock layout into the screen, frame included, once the frame
+    /// is known; false while it is not.
+    bool fit_layout_size();
     /// Runs the layout of that value of "ui"/"layout"; nothing for the unset or unknown ones.
     void apply_layout(WindowLayout layout);
     // ---- end of docks

@@ -811,6 +811,24 @@ TEST(WindowTemplates, SaveAsTemplateAndNewFromIt)
 
 namespace {
 
+TEST(WindowLayoutChoice, FittedGeometryKeepsTheFrameOnTheScreen)
+{
+    // A panel along the top of a screen of the medium layout's size, and a frame such as
+    // window managers draw.
+    QRect available(0, 32, 1440, 868);
+    QMargins frame(4, 28, 4, 4);
+    QRect fitted = fitted_geometry(available, QRect(0, 0, 1440, 900), frame);
+    EXPECT_EQ(fitted, QRect(4, 60, 1432, 836));
+    EXPECT_TRUE(available.contains(fitted.marginsAdded(frame)));
+
+    QRect screen(0, 0, 1920, 1080);
+    EXPECT_EQ(fitted_geometry(screen, QRect(100, 100, 1440, 900), frame),
+              QRect(100, 100, 1440, 900));
+    // Past the right edge: moved back no further than needed.
+    EXPECT_EQ(fitted_geometry(screen, QRect(600, 100, 1440, 900), frame),
+              QRect(476, 100, 1440, 900));
+}
+
 TEST(WindowStartup, ToolbarLooksFromTheToolbarSettings)
 {
     using settings::ToolbarSettingsGroup;
