@@ -231,6 +231,8 @@ void KelvaneWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if ( event->type() == QEvent::LanguageChange )
         d->retranslateUi(this);
+    else if ( event->type() == QEvent::ThemeChange )
+        d->refresh_icons();
 }
 
 bool KelvaneWindow::event(QEvent* event)

@@ -350,6 +350,8 @@ public:
     void connect_edit_tool(tools::EditTool* edit);
     void init_align_dock();
     void init_layout_menu();
+    /// Takes again, from the icon theme now in use, the icons that do not follow it themselves.
+    void refresh_icons();
     /// Runs the layout of the checked entry of the layout menu.
     void layout_menu_chosen();
     /// Applies the layout recorded in "ui"/"layout" at start-up.

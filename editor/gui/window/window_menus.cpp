@@ -2,6 +2,7 @@
 // templates and plugin actions, and the menus' registration with the shortcut settings.
 #include <QDockWidget>
 #include <QInputDialog>
+#include <QLabel>
 #include <QToolBar>
 
 #include "editor/app/shortcut_settings.hpp"
@@ -24,6 +25,20 @@ app::settings::ShortcutSettings* shortcut_settings()
 }
 
 } // namespace
+
+void KelvaneWindow::Private::refresh_icons()
+{
+    // Theme icons look themselves up again when next drawn, and the theme change repaints the
+    // window. What still holds the old theme: a floating dock's icon, which the system got as
+    // pixels, and the pixmap of the recording indicator.
+    for ( QDockWidget* dock : parent->findChildren<QDockWidget*>() )
+        if ( !dock->windowIcon().name().isEmpty() )
+            dock->setWindowIcon(QIcon::fromTheme(dock->windowIcon().name()));
+    for ( QLabel* label : widget_recording->findChildren<QLabel*>() )
+        if ( label != label_recording )
+            label->setPixmap(
+                QIcon::fromTheme(QStringLiteral("media-record")).pixmap(label->pixmap().size()));
+}
 
 void KelvaneWindow::Private::init_menus()
 {

@@ -8,10 +8,13 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMenu>
 #include <QSlider>
 #include <QScreen>
+#include <QTest>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -827,6 +830,79 @@ TEST(WindowLayoutChoice, FittedGeometryKeepsTheFrameOnTheScreen)
     // Past the right edge: moved back no further than needed.
     EXPECT_EQ(fitted_geometry(screen, QRect(600, 100, 1440, 900), frame),
               QRect(476, 100, 1440, 900));
+}
+
+/// What the window has drawn of the widget, as the screen shows it.
+QImage on_screen(QWidget* widget, const QRect& rect)
+{
+    QPoint at = widget->mapTo(widget->window(), rect.topLeft());
+    QPixmap shot = widget->screen()->grabWindow(widget->window()->winId(), at.x(), at.y(),
+                                                rect.width(), rect.height());
+    return shot.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+/// Whether the screen shows that part of the widget as the widget would draw it now.
+bool drawn_afresh(QWidget* widget, const QRect& rect)
+{
+    return on_screen(widget, rect) ==
+           widget->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage icon_image(const QPixmap& pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+bool icon_theme_installed(const QString& name)
+{
+    for ( const QString& path : QIcon::themeSearchPaths() )
+        if ( QFile::exists(path + "/" + name + "/index.theme") )
+            return true;
+    return false;
+}
+
+TEST(WindowIcons, ThemeSettingRedrawsToolbarDocksAndStatusBar)
+{
+    if ( !icon_theme_installed("icons") || !icon_theme_installed("icons-dark") )
+        GTEST_SKIP() << "the built-in icon themes were not built";
+    SettingGuard guard("ui", "icon_theme");
+    set_setting("ui", "icon_theme", "icons");
+    KelvaneWindow window(false, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto toolbar = child<QToolBar>(&window, "toolbar_main");
+    QDockWidget* dock = nullptr;
+    for ( QDockWidget* candidate : window.findChildren<QDockWidget*>() )
+        if ( !dock && !candidate->windowIcon().isNull() && !candidate->visibleRegion().isEmpty() )
+            dock = candidate;
+    ASSERT_NE(dock, nullptr);
+    QRect title(0, 0, dock->width(), dock->widget()->y());
+    // The mark beside the status bar's "Recording Keyframes".
+    QLabel* recording = nullptr;
+    for ( QLabel* text : window.statusBar()->findChildren<QLabel*>() )
+        if ( text->text() == "Recording Keyframes" )
+            for ( QLabel* label : text->parentWidget()->findChildren<QLabel*>() )
+                if ( label != text )
+                    recording = label;
+    ASSERT_NE(recording, nullptr);
+    ASSERT_FALSE(recording->pixmap().isNull());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return drawn_afresh(toolbar, toolbar->rect()) && drawn_afresh(dock, title); }));
+    QImage light = on_screen(toolbar, toolbar->rect());
+    qint64 light_record = recording->pixmap().cacheKey();
+
+    set_setting("ui", "icon_theme", "icons-dark");
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn_afresh(toolbar, toolbar->rect()); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn_afresh(dock, title); }));
+    // The dark theme's icons, which differ from the light ones.
+    EXPECT_NE(on_screen(toolbar, toolbar->rect()), light);
+    // Both themes draw the recording mark alike: a pixmap taken again is what tells.
+    QPixmap record = recording->pixmap();
+    EXPECT_NE(record.cacheKey(), light_record);
+    EXPECT_EQ(icon_image(record),
+              icon_image(QIcon::fromTheme("media-record").pixmap(record.size())));
 }
 
 TEST(WindowStartup, ToolbarLooksFromTheToolbarSettings)
