@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QIconEngine>
 #include <QPalette>
+#include <QWindow>
 
 #include "editor/app/info/app_info.hpp"
 #include "editor/app/log/log_listener.hpp"
@@ -212,7 +213,16 @@ void set_icon_theme(const QVariant& value)
     QString theme = value.toString();
     if ( theme.isEmpty() )
         theme = KelvaneAppCore::automatic_icon_theme();
+    if ( theme == QIcon::themeName() )
+        return;
     QIcon::setThemeName(theme);
+    // Icons already on screen would follow the theme only when something else repaints them:
+    // each window is told, as the desktop tells it of its own theme changes.
+    for ( QWindow* window : QGuiApplication::topLevelWindows() )
+    {
+        QEvent change(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(window, &change);
+    }
 }
 
 QVariantMap avail_languages()

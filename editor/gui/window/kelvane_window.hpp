@@ -34,15 +34,18 @@ class KelvaneWindow : public QMainWindow, public SelectionManager
     Q_MOC_INCLUDE("editor/core/model/shapes/shape_element.hpp")
 
     Q_PROPERTY(kelvane::model::Document* document READ document)
-    Q_PROPERTY(kelvane::model::VisualNode* current_item READ current_document_node WRITE set_current_document_node)
+    Q_PROPERTY(kelvane::model::VisualNode* current_item READ current_document_node WRITE
+                   set_current_document_node)
     Q_PROPERTY(kelvane::model::ShapeElement* current_shape READ current_shape)
     Q_PROPERTY(kelvane::model::Object* current_shape_container READ current_shape_container_script)
-    Q_PROPERTY(kelvane::model::Composition* current_composition READ current_composition WRITE set_current_composition)
+    Q_PROPERTY(kelvane::model::Composition* current_composition READ current_composition WRITE
+                   set_current_composition)
     Q_PROPERTY(QColor fill_color READ current_color WRITE set_current_color)
     Q_PROPERTY(QColor stroke_color READ secondary_color WRITE set_secondary_color)
 
 public:
-    KelvaneWindow(bool restore_state, bool debug, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    KelvaneWindow(bool restore_state, bool debug, QWidget* parent = nullptr,
+                  Qt::WindowFlags flags = {});
     ~KelvaneWindow() override;
 
     // Selection manager
@@ -83,7 +86,8 @@ public:
 
     // Path conversion and new compositions
     Q_INVOKABLE kelvane::model::ShapeElement* convert_to_path(kelvane::model::ShapeElement* shape);
-    std::vector<model::ShapeElement*> convert_to_path(const std::vector<model::ShapeElement*>& shapes);
+    std::vector<model::ShapeElement*>
+    convert_to_path(const std::vector<model::ShapeElement*>& shapes);
     void shape_to_composition(model::ShapeElement* shape);
 
     // Import
@@ -91,14 +95,16 @@ public:
 
     Q_INVOKABLE void status(const QString& message) const;
     Q_INVOKABLE void warning(const QString& message, const QString& title = {}) const;
-    Q_INVOKABLE QVariant choose_option(const QString& label, const QVariantMap& options, const QString& title) const;
+    Q_INVOKABLE QVariant choose_option(const QString& label, const QVariantMap& options,
+                                       const QString& title) const;
     Q_INVOKABLE QString get_open_image_file(const QString& title, const QString& dir) const;
 
 public slots:
     void select(const std::vector<kelvane::model::VisualNode*>& nodes);
     void document_treeview_current_changed(kelvane::model::VisualNode* node);
-    void document_treeview_selection_changed(const std::vector<kelvane::model::VisualNode*>& selected,
-                                             const std::vector<kelvane::model::VisualNode*>& deselected);
+    void
+    document_treeview_selection_changed(const std::vector<kelvane::model::VisualNode*>& selected,
+                                        const std::vector<kelvane::model::VisualNode*>& deselected);
     void scene_selection_changed(const std::vector<kelvane::model::VisualNode*>& selected,
                                  const std::vector<kelvane::model::VisualNode*>& deselected);
     void switch_composition(kelvane::model::Composition* comp, int index);
@@ -162,6 +168,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     class Private;

@@ -136,6 +136,8 @@ public:
     style::DockWidgetStyle dock_style;
     ViewTransformWidget* view_trans_widget = nullptr;
     bool started = false;
+    /// The client size of the last dock layout while the window's frame is still unknown.
+    QSize layout_size;
     IoStatusDialog* dialog_import_status = nullptr;
     IoStatusDialog* dialog_export_status = nullptr;
     AboutDialog* about_dialog = nullptr;
@@ -167,7 +169,8 @@ public:
     void on_remove_precomp(int index);
     void refresh_title();
     void status_message(const QString& message, int timeout);
-    void show_warning(const QString& title, const QString& message, app::log::Severity severity) const;
+    void show_warning(const QString& title, const QString& message,
+                      app::log::Severity severity) const;
     void view_fit();
     void help_about();
     /// Name, size, frame rate and length of a new composition from the defaults; its last frame.
@@ -283,7 +286,8 @@ public:
     void import_file();
     void import_file(QIODevice* device, const io::Options& options);
     void import_file(const QString& filename, const QVariantMap& settings);
-    QString get_open_image_file(const QString& title, const QString& dir, QString* out_dir = nullptr);
+    QString get_open_image_file(const QString& title, const QString& dir,
+                                QString* out_dir = nullptr);
     void import_image();
     void insert_emoji();
     void import_from_lottiefiles();
@@ -346,17 +350,24 @@ public:
     void connect_edit_tool(tools::EditTool* edit);
     void init_align_dock();
     void init_layout_menu();
+    /// Takes again, from the icon theme now in use, the icons that do not follow it themselves.
+    void refresh_icons();
     /// Runs the layout of the checked entry of the layout menu.
     void layout_menu_chosen();
     /// Applies the layout recorded in "ui"/"layout" at start-up.
     void apply_stored_layout();
     void layout_wide_or_medium(bool medium);
+    /// Gives the window the client size of a dock layout, within the screen.
+    void resize_for_layout(const QSize& size);
+    /// Fits the size of the last dock layout into the screen, frame included, once the frame
+    /// is known; false while it is not.
+    bool fit_layout_size();
     /// Runs the layout of that value of "ui"/"layout"; nothing for the unset or unknown ones.
     void apply_layout(WindowLayout layout);
     // ---- end of docks
 
     // ---- Modifier and node context-menu actions (window_modifier_actions.cpp)
-    template<class T>
+    template <class T>
     void add_modifier_menu_action(QMenu* menu);
     /// What the node context menus of the layers view and the timeline ask of the window.
     NodeMenuWindow* node_menu_window();
@@ -394,11 +405,14 @@ public:
     // window_paths.cpp)
     void align(AlignDirection direction, AlignPosition position, bool outside);
     QPointF align_point(const QRectF& rect, AlignDirection direction, AlignPosition position);
-    void convert_to_path(const std::vector<model::ShapeElement*>& shapes, std::vector<model::ShapeElement*>* out);
+    void convert_to_path(const std::vector<model::ShapeElement*>& shapes,
+                         std::vector<model::ShapeElement*>* out);
     void to_path();
     void add_composition();
-    void objects_to_new_composition(model::Composition* comp, const std::vector<model::VisualNode*>& objects,
-                                    model::ObjectListProperty<model::ShapeElement>* layer_parent, int layer_index);
+    void objects_to_new_composition(model::Composition* comp,
+                                    const std::vector<model::VisualNode*>& objects,
+                                    model::ObjectListProperty<model::ShapeElement>* layer_parent,
+                                    int layer_index);
     void shape_to_composition(model::ShapeElement* shape);
     void text_put_on_path();
     void text_remove_from_path();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 namespace kelvane::gui {
@@ -18,5 +20,10 @@ enum class WindowLayout
 /// The layout that the automatic choice picks for a screen of this available size: wide,
 /// medium or compact.
 WindowLayout automatic_layout(const QSize& available);
+
+/// Where the client area of a window goes so that the whole window, its frame included, lies
+/// within the available part of the screen: as large as asked for when there is room, moved
+/// no more than needed.
+QRect fitted_geometry(const QRect& available, const QRect& client, const QMargins& frame);
 
 } // namespace kelvane::gui

@@ -1,4 +1,6 @@
 // The dock layouts of the main window, the restored state and the looks of its toolbars.
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -40,17 +42,6 @@ struct LayoutPlan
     QSize window_size;
 };
 
-/// The plan's size within the screen the window is on, less the frame the system draws
-/// around it: a layout never asks for more room than the screen has.
-QSize fitted_size(QMainWindow* window, const QSize& size)
-{
-    QScreen* screen = window->screen();
-    if ( !screen )
-        return size;
-    QSize frame = window->frameGeometry().size() - window->geometry().size();
-    return size.boundedTo(screen->availableGeometry().size() - frame);
-}
-
 void apply_plan(QMainWindow* window, const LayoutPlan& plan)
 {
     for ( QDockWidget* dock : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly) )
@@ -79,8 +70,6 @@ void apply_plan(QMainWindow* window, const LayoutPlan& plan)
 
     for ( QDockWidget* dock : plan.hidden )
         dock->setVisible(false);
-
-    window->resize(fitted_size(window, plan.window_size));
 }
 
 void store_layout(WindowLayout layout)
@@ -88,7 +77,62 @@ void store_layout(WindowLayout layout)
     app::settings::Settings::instance().set_value("ui", "layout", int(layout));
 }
 
+/// The frame the system draws around the window; none until the window has been shown.
+QMargins frame_margins(const QWidget* window)
+{
+    QRect frame = window->frameGeometry();
+    QRect client = window->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+/// Gives the window that client size, or less, and moves it as far as needed for the window to
+/// lie within its screen; before the first show the system places it.
+void fit_into_screen(QWidget* window, const QSize& size, const QMargins& frame)
+{
+    QScreen* screen = window->screen();
+    if ( !screen || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) )
+        return;
+    QRect fitted = fitted_geometry(screen->availableGeometry(),
+                                   QRect(window->geometry().topLeft(), size), frame);
+    window->resize(fitted.size());
+    if ( window->isVisible() && fitted.topLeft() != window->geometry().topLeft() )
+        window->move(fitted.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
 } // namespace
+
+QRect fitted_geometry(const QRect& available, const QRect& client, const QMargins& frame)
+{
+    QSize room = available.size().shrunkBy(frame);
+    QRect outer = QRect(client.topLeft(), client.size().boundedTo(room)).marginsAdded(frame);
+    // A window larger than the room (its minimum size) starts at the room's top-left corner.
+    int left =
+        std::max(available.left(), std::min(outer.left(), available.right() + 1 - outer.width()));
+    int top =
+        std::max(available.top(), std::min(outer.top(), available.bottom() + 1 - outer.height()));
+    outer.moveTopLeft(QPoint(left, top));
+    return outer.marginsRemoved(frame);
+}
+
+void KelvaneWindow::Private::resize_for_layout(const QSize& size)
+{
+    layout_size = size;
+    if ( !fit_layout_size() )
+        fit_into_screen(parent, size, QMargins());
+}
+
+bool KelvaneWindow::Private::fit_layout_size()
+{
+    QMargins frame = frame_margins(parent);
+    if ( !layout_size.isValid() || !parent->isVisible() || frame.isNull() )
+        return false;
+    // Cleared first: the fit resizes the window, which comes back here.
+    QSize size = layout_size;
+    layout_size = QSize();
+    fit_into_screen(parent, size, frame);
+    return true;
+}
 
 WindowLayout automatic_layout(const QSize& available)
 {
@@ -113,16 +157,22 @@ void KelvaneWindow::Private::layout_wide_or_medium(bool medium)
     plan.placements = {
         {Qt::BottomDockWidgetArea,
          {dock_timeline, dock_properties, dock_script_console, dock_logs, dock_time_slider},
-         true, dock_timeline, {dock_time_slider}},
+         true,
+         dock_timeline,
+         {dock_time_slider}},
         {Qt::BottomDockWidgetArea, {dock_snippets}},
-        {Qt::BottomDockWidgetArea, {dock_layers, dock_gradients, dock_swatches, dock_assets},
-         true, dock_gradients, {dock_assets, dock_swatches}},
+        {Qt::BottomDockWidgetArea,
+         {dock_layers, dock_gradients, dock_swatches, dock_assets},
+         true,
+         dock_gradients,
+         {dock_assets, dock_swatches}},
         {Qt::RightDockWidgetArea, {dock_colors, dock_stroke, dock_undo}, true, dock_colors},
         {Qt::LeftDockWidgetArea, {dock_tools}},
     };
     if ( medium )
     {
-        plan.placements.push_back({Qt::LeftDockWidgetArea, {dock_tool_options, dock_align}, true, dock_tool_options});
+        plan.placements.push_back(
+            {Qt::LeftDockWidgetArea, {dock_tool_options, dock_align}, true, dock_tool_options});
     }
     else
     {
@@ -139,6 +189,7 @@ void KelvaneWindow::Private::layout_wide_or_medium(bool medium)
     plan.hidden = {dock_script_console, dock_logs, dock_tools, dock_snippets};
     plan.window_size = medium ? QSize(1440, 900) : QSize(1920, 1080);
     apply_plan(parent, plan);
+    resize_for_layout(plan.window_size);
 
     store_layout(medium ? WindowLayout::Medium : WindowLayout::Wide);
     (medium ? action_layout_medium : action_layout_wide)->setChecked(true);
@@ -158,12 +209,18 @@ void KelvaneWindow::Private::layout_compact()
 {
     LayoutPlan plan;
     plan.placements = {
-        {Qt::BottomDockWidgetArea, {dock_time_slider, dock_timeline, dock_script_console, dock_logs},
-         true, dock_time_slider, {dock_timeline, dock_logs}},
+        {Qt::BottomDockWidgetArea,
+         {dock_time_slider, dock_timeline, dock_script_console, dock_logs},
+         true,
+         dock_time_slider,
+         {dock_timeline, dock_logs}},
         {Qt::BottomDockWidgetArea, {dock_snippets}},
         {Qt::RightDockWidgetArea,
-         {dock_colors, dock_stroke, dock_layers, dock_properties, dock_undo, dock_gradients, dock_swatches, dock_assets},
-         true, dock_colors, {dock_gradients, dock_assets, dock_swatches, dock_undo}},
+         {dock_colors, dock_stroke, dock_layers, dock_properties, dock_undo, dock_gradients,
+          dock_swatches, dock_assets},
+         true,
+         dock_colors,
+         {dock_gradients, dock_assets, dock_swatches, dock_undo}},
         {Qt::LeftDockWidgetArea, {dock_tools}},
         {Qt::LeftDockWidgetArea, {dock_tool_options, dock_align}, true, dock_tool_options},
     };
@@ -174,6 +231,7 @@ void KelvaneWindow::Private::layout_compact()
     plan.hidden = {dock_script_console, dock_logs, dock_tools, dock_snippets};
     plan.window_size = QSize(1366, 768);
     apply_plan(parent, plan);
+    resize_for_layout(plan.window_size);
 
     store_layout(WindowLayout::Compact);
     action_layout_compact->setChecked(true);
@@ -220,6 +278,7 @@ void KelvaneWindow::Private::layout_custom()
 
 void KelvaneWindow::Private::init_restore_state()
 {
+    layout_size = QSize();
     parent->restoreState(app::settings::get<QByteArray>("ui", "window_state"), 0);
     timeline_widget->load_state(app::settings::get<QByteArray>("ui", "timeline_splitter"));
     parent->restoreGeometry(app::settings::get<QByteArray>("ui", "window_geometry"));

@@ -2,6 +2,7 @@
 // templates and plugin actions, and the menus' registration with the shortcut settings.
 #include <QDockWidget>
 #include <QInputDialog>
+#include <QLabel>
 #include <QToolBar>
 
 #include "editor/app/shortcut_settings.hpp"
@@ -24,6 +25,20 @@ app::settings::ShortcutSettings* shortcut_settings()
 }
 
 } // namespace
+
+void KelvaneWindow::Private::refresh_icons()
+{
+    // Theme icons look themselves up again when next drawn, and the theme change repaints the
+    // window. What still holds the old theme: a floating dock's icon, which the system got as
+    // pixels, and the pixmap of the recording indicator.
+    for ( QDockWidget* dock : parent->findChildren<QDockWidget*>() )
+        if ( !dock->windowIcon().name().isEmpty() )
+            dock->setWindowIcon(QIcon::fromTheme(dock->windowIcon().name()));
+    for ( QLabel* label : widget_recording->findChildren<QLabel*>() )
+        if ( label != label_recording )
+            label->setPixmap(
+                QIcon::fromTheme(QStringLiteral("media-record")).pixmap(label->pixmap().size()));
+}
 
 void KelvaneWindow::Private::init_menus()
 {
@@ -50,10 +65,13 @@ void KelvaneWindow::Private::init_menus()
 
     init_template_menu();
     auto& templates = settings::DocumentTemplates::instance();
-    QObject::connect(&templates, &settings::DocumentTemplates::loaded, parent, [this] { init_template_menu(); });
-    QObject::connect(&templates, &settings::DocumentTemplates::create_from, parent,
-                     [this](const settings::DocumentTemplate& source) { create_from_template(source); });
-    QObject::connect(action_save_as_template, &QAction::triggered, parent, [this] { save_as_template(); });
+    QObject::connect(&templates, &settings::DocumentTemplates::loaded, parent,
+                     [this] { init_template_menu(); });
+    QObject::connect(
+        &templates, &settings::DocumentTemplates::create_from, parent,
+        [this](const settings::DocumentTemplate& source) { create_from_template(source); });
+    QObject::connect(action_save_as_template, &QAction::triggered, parent,
+                     [this] { save_as_template(); });
 }
 
 std::vector<QDockWidget*> KelvaneWindow::Private::docks_in_creation_order() const
@@ -61,9 +79,10 @@ std::vector<QDockWidget*> KelvaneWindow::Private::docks_in_creation_order() cons
     // Placing a dock re-parents it, which moves it to the end of the window's children; the
     // toggles follow the form's order instead, then any dock added later.
     std::vector<QDockWidget*> docks = {
-        dock_colors, dock_tools, dock_tool_options, dock_layers, dock_properties, dock_timeline,
-        dock_script_console, dock_logs, dock_stroke, dock_undo, dock_swatches, dock_gradients,
-        dock_align, dock_assets, dock_snippets, dock_time_slider,
+        dock_colors,     dock_tools,    dock_tool_options,   dock_layers,
+        dock_properties, dock_timeline, dock_script_console, dock_logs,
+        dock_stroke,     dock_undo,     dock_swatches,       dock_gradients,
+        dock_align,      dock_assets,   dock_snippets,       dock_time_slider,
     };
     for ( QDockWidget* dock : parent->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly) )
         if ( std::find(docks.begin(), docks.end(), dock) == docks.end() )
@@ -86,8 +105,8 @@ void KelvaneWindow::Private::create_from_template(const settings::DocumentTempla
     bool ok = false;
     setup_document_ptr(source.create(&ok));
     if ( !ok )
-        show_warning(KelvaneWindow::tr("New from Template"), KelvaneWindow::tr("Could not load template"),
-                     app::log::Warning);
+        show_warning(KelvaneWindow::tr("New from Template"),
+                     KelvaneWindow::tr("Could not load template"), app::log::Warning);
 }
 
 void KelvaneWindow::Private::save_as_template()
@@ -96,15 +115,16 @@ void KelvaneWindow::Private::save_as_template()
         return;
     QString old_name = comp->name.get();
     bool ok = false;
-    QString name = QInputDialog::getText(parent, KelvaneWindow::tr("Save as Template"), KelvaneWindow::tr("Name"),
-                                         QLineEdit::Normal, old_name, &ok);
+    QString name =
+        QInputDialog::getText(parent, KelvaneWindow::tr("Save as Template"),
+                              KelvaneWindow::tr("Name"), QLineEdit::Normal, old_name, &ok);
     if ( !ok )
         return;
     // The template carries the entered name; the document keeps its own, with no undo step.
     comp->name.set(name);
     if ( !settings::DocumentTemplates::instance().save_as_template(current_document.get()) )
-        show_warning(KelvaneWindow::tr("Save as Template"), KelvaneWindow::tr("Could not save template"),
-                     app::log::Warning);
+        show_warning(KelvaneWindow::tr("Save as Template"),
+                     KelvaneWindow::tr("Could not save template"), app::log::Warning);
     comp->name.set(old_name);
 }
 
@@ -116,26 +136,28 @@ void KelvaneWindow::Private::init_plugins()
 
     QObject::connect(&actions, &plugin::PluginActionRegistry::action_added, parent,
                      [this](plugin::ActionService* service, plugin::ActionService* before) {
-        QAction* action = add_plugin_action(service, before);
-        auto shortcuts = shortcut_settings();
-        if ( !shortcuts )
-            return;
-        if ( auto group = shortcuts->find_group(menu_plugins->menuAction()->iconText()) )
-            group->actions.push_back(shortcuts->add_action(action, {}));
-    });
+                         QAction* action = add_plugin_action(service, before);
+                         auto shortcuts = shortcut_settings();
+                         if ( !shortcuts )
+                             return;
+                         if ( auto group =
+                                  shortcuts->find_group(menu_plugins->menuAction()->iconText()) )
+                             group->actions.push_back(shortcuts->add_action(action, {}));
+                     });
     QObject::connect(&actions, &plugin::PluginActionRegistry::action_removed, parent,
                      [](plugin::ActionService* service) {
-        auto shortcuts = shortcut_settings();
-        if ( !shortcuts )
-            return;
-        QString name = plugin::PluginActionRegistry::action_object_name(service);
-        // action() would make an entry for an unknown name.
-        if ( shortcuts->get_actions().count(name) )
-            shortcuts->remove_action(shortcuts->action(name));
-    });
+                         auto shortcuts = shortcut_settings();
+                         if ( !shortcuts )
+                             return;
+                         QString name = plugin::PluginActionRegistry::action_object_name(service);
+                         // action() would make an entry for an unknown name.
+                         if ( shortcuts->get_actions().count(name) )
+                             shortcuts->remove_action(shortcuts->action(name));
+                     });
 
     auto& registry = plugin::PluginRegistry::instance();
-    QObject::connect(&registry, &plugin::PluginRegistry::loaded, console, &ScriptConsole::clear_contexts);
+    QObject::connect(&registry, &plugin::PluginRegistry::loaded, console,
+                     &ScriptConsole::clear_contexts);
     registry.set_executor(console);
     // The registry outlives the window: it must not keep a console that is gone.
     QObject::connect(console, &QObject::destroyed, &registry, [&registry, console = console] {
@@ -144,7 +166,8 @@ void KelvaneWindow::Private::init_plugins()
     });
 }
 
-QAction* KelvaneWindow::Private::add_plugin_action(plugin::ActionService* service, plugin::ActionService* before)
+QAction* KelvaneWindow::Private::add_plugin_action(plugin::ActionService* service,
+                                                   plugin::ActionService* before)
 {
     QAction* action = plugin::PluginActionRegistry::instance().make_qaction(service);
     action->setParent(menu_plugins);

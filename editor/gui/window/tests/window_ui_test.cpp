@@ -8,10 +8,13 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMenu>
 #include <QSlider>
 #include <QScreen>
+#include <QTest>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -66,7 +69,9 @@ QVariant setting(const char* group, const char* key)
 class SettingGuard
 {
 public:
-    SettingGuard(const char* group, const char* key) : group(group), key(key), value(setting(group, key)) {}
+    SettingGuard(const char* group, const char* key)
+        : group(group), key(key), value(setting(group, key))
+    {}
     ~SettingGuard() { set_setting(group, key, value); }
 
 private:
@@ -75,7 +80,7 @@ private:
     QVariant value;
 };
 
-template<class T = QAction>
+template <class T = QAction>
 T* child(QObject* window, const char* name)
 {
     T* found = window->findChild<T*>(QString::fromLatin1(name));
@@ -91,8 +96,10 @@ tools::Tool* tool(const char* id)
 }
 
 const char* const node_actions[] = {
-    "action_node_remove", "action_node_type_corner", "action_node_type_smooth", "action_node_type_symmetric",
-    "action_segment_lines", "action_segment_curve", "action_node_add", "action_node_dissolve",
+    "action_node_remove",      "action_node_type_corner",
+    "action_node_type_smooth", "action_node_type_symmetric",
+    "action_segment_lines",    "action_segment_curve",
+    "action_node_add",         "action_node_dissolve",
 };
 
 QStringList checked_tool_actions(QMenu* menu_tools)
@@ -145,7 +152,8 @@ TEST_F(WindowUi, ToolSwitchingEnablesTheToolsActions)
     EXPECT_TRUE(toolbar_node->isEnabled());
     for ( const char* name : node_actions )
         EXPECT_TRUE(child(window, name)->isEnabled()) << name;
-    EXPECT_EQ(child<QStackedWidget>(window, "tool_settings_widget")->currentWidget(), edit->get_settings_widget());
+    EXPECT_EQ(child<QStackedWidget>(window, "tool_settings_widget")->currentWidget(),
+              edit->get_settings_widget());
 
     // Triggering a tool's action goes through the same switch.
     rectangle->get_action()->trigger();
@@ -216,7 +224,8 @@ TEST_F(WindowUi, ToolPanelHoldsEveryTool)
             EXPECT_EQ(entry->get_action()->parent(), window);
             EXPECT_TRUE(toolbar_tools->actions().contains(entry->get_action()));
             EXPECT_GE(options->indexOf(entry->get_settings_widget()), 1);
-            EXPECT_TRUE(child<QDockWidget>(window, "dock_tools")->isAncestorOf(entry->get_button()));
+            EXPECT_TRUE(
+                child<QDockWidget>(window, "dock_tools")->isAncestorOf(entry->get_button()));
         }
     }
     EXPECT_GT(count, 5);
@@ -234,37 +243,58 @@ struct LayoutCase
 };
 
 const LayoutCase layout_cases[] = {
-    {"action_layout_wide", WindowLayout::Wide, {1920, 1080},
-     {"dock_time_slider", "dock_assets", "dock_swatches", "dock_script_console", "dock_logs", "dock_tools",
-      "dock_snippets"},
+    {"action_layout_wide",
+     WindowLayout::Wide,
+     {1920, 1080},
+     {"dock_time_slider", "dock_assets", "dock_swatches", "dock_script_console", "dock_logs",
+      "dock_tools", "dock_snippets"},
      {{"dock_timeline", "dock_properties", "dock_script_console", "dock_logs", "dock_time_slider"},
       {"dock_layers", "dock_gradients", "dock_swatches", "dock_assets"},
       {"dock_colors", "dock_stroke", "dock_undo"},
-      {"dock_tools"}, {"dock_tool_options"}, {"dock_align"}, {"dock_snippets"}},
-     {{"dock_timeline", Qt::BottomDockWidgetArea}, {"dock_layers", Qt::BottomDockWidgetArea},
-      {"dock_snippets", Qt::BottomDockWidgetArea}, {"dock_colors", Qt::RightDockWidgetArea},
-      {"dock_tools", Qt::LeftDockWidgetArea}, {"dock_tool_options", Qt::LeftDockWidgetArea},
+      {"dock_tools"},
+      {"dock_tool_options"},
+      {"dock_align"},
+      {"dock_snippets"}},
+     {{"dock_timeline", Qt::BottomDockWidgetArea},
+      {"dock_layers", Qt::BottomDockWidgetArea},
+      {"dock_snippets", Qt::BottomDockWidgetArea},
+      {"dock_colors", Qt::RightDockWidgetArea},
+      {"dock_tools", Qt::LeftDockWidgetArea},
+      {"dock_tool_options", Qt::LeftDockWidgetArea},
       {"dock_align", Qt::LeftDockWidgetArea}}},
-    {"action_layout_medium", WindowLayout::Medium, {1440, 900},
-     {"dock_time_slider", "dock_assets", "dock_swatches", "dock_script_console", "dock_logs", "dock_tools",
-      "dock_snippets"},
+    {"action_layout_medium",
+     WindowLayout::Medium,
+     {1440, 900},
+     {"dock_time_slider", "dock_assets", "dock_swatches", "dock_script_console", "dock_logs",
+      "dock_tools", "dock_snippets"},
      {{"dock_timeline", "dock_properties", "dock_script_console", "dock_logs", "dock_time_slider"},
       {"dock_layers", "dock_gradients", "dock_swatches", "dock_assets"},
       {"dock_colors", "dock_stroke", "dock_undo"},
-      {"dock_tool_options", "dock_align"}, {"dock_tools"}, {"dock_snippets"}},
-     {{"dock_timeline", Qt::BottomDockWidgetArea}, {"dock_layers", Qt::BottomDockWidgetArea},
-      {"dock_colors", Qt::RightDockWidgetArea}, {"dock_tools", Qt::LeftDockWidgetArea},
+      {"dock_tool_options", "dock_align"},
+      {"dock_tools"},
+      {"dock_snippets"}},
+     {{"dock_timeline", Qt::BottomDockWidgetArea},
+      {"dock_layers", Qt::BottomDockWidgetArea},
+      {"dock_colors", Qt::RightDockWidgetArea},
+      {"dock_tools", Qt::LeftDockWidgetArea},
       {"dock_tool_options", Qt::LeftDockWidgetArea}}},
-    {"action_layout_compact", WindowLayout::Compact, {1366, 768},
+    {"action_layout_compact",
+     WindowLayout::Compact,
+     {1366, 768},
      {"dock_timeline", "dock_logs", "dock_gradients", "dock_assets", "dock_swatches", "dock_undo",
       "dock_script_console", "dock_tools", "dock_snippets"},
      {{"dock_time_slider", "dock_timeline", "dock_script_console", "dock_logs"},
-      {"dock_colors", "dock_stroke", "dock_layers", "dock_properties", "dock_undo", "dock_gradients",
-       "dock_swatches", "dock_assets"},
-      {"dock_tool_options", "dock_align"}, {"dock_tools"}, {"dock_snippets"}},
-     {{"dock_time_slider", Qt::BottomDockWidgetArea}, {"dock_snippets", Qt::BottomDockWidgetArea},
-      {"dock_colors", Qt::RightDockWidgetArea}, {"dock_layers", Qt::RightDockWidgetArea},
-      {"dock_tools", Qt::LeftDockWidgetArea}, {"dock_tool_options", Qt::LeftDockWidgetArea}}},
+      {"dock_colors", "dock_stroke", "dock_layers", "dock_properties", "dock_undo",
+       "dock_gradients", "dock_swatches", "dock_assets"},
+      {"dock_tool_options", "dock_align"},
+      {"dock_tools"},
+      {"dock_snippets"}},
+     {{"dock_time_slider", Qt::BottomDockWidgetArea},
+      {"dock_snippets", Qt::BottomDockWidgetArea},
+      {"dock_colors", Qt::RightDockWidgetArea},
+      {"dock_layers", Qt::RightDockWidgetArea},
+      {"dock_tools", Qt::LeftDockWidgetArea},
+      {"dock_tool_options", Qt::LeftDockWidgetArea}}},
 };
 
 QStringList hidden_docks(QMainWindow* window)
@@ -373,11 +403,11 @@ TEST_F(WindowUi, CustomLayoutReadsTheSavedStateAgain)
 TEST(WindowLayoutChoice, ScreenSizes)
 {
     const std::pair<QSize, WindowLayout> cases[] = {
-        {{1920, 1080}, WindowLayout::Wide},    {{2560, 1440}, WindowLayout::Wide},
-        {{1920, 1079}, WindowLayout::Medium},  {{1920, 900}, WindowLayout::Medium},
-        {{1920, 899}, WindowLayout::Compact},  {{1919, 1200}, WindowLayout::Medium},
-        {{1440, 900}, WindowLayout::Medium},   {{1439, 1200}, WindowLayout::Compact},
-        {{1440, 899}, WindowLayout::Compact},  {{1366, 768}, WindowLayout::Compact},
+        {{1920, 1080}, WindowLayout::Wide},   {{2560, 1440}, WindowLayout::Wide},
+        {{1920, 1079}, WindowLayout::Medium}, {{1920, 900}, WindowLayout::Medium},
+        {{1920, 899}, WindowLayout::Compact}, {{1919, 1200}, WindowLayout::Medium},
+        {{1440, 900}, WindowLayout::Medium},  {{1439, 1200}, WindowLayout::Compact},
+        {{1440, 899}, WindowLayout::Compact}, {{1366, 768}, WindowLayout::Compact},
         {{0, 0}, WindowLayout::Compact},
     };
     for ( const auto& [size, expected] : cases )
@@ -424,7 +454,8 @@ TEST(WindowStartup, UnknownLayoutValueLeavesTheFormsDocks)
     set_setting("ui", "layout", 9);
     KelvaneWindow window(false, false);
     EXPECT_TRUE(hidden_docks(&window).isEmpty());
-    EXPECT_EQ(window.dockWidgetArea(child<QDockWidget>(&window, "dock_layers")), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(window.dockWidgetArea(child<QDockWidget>(&window, "dock_layers")),
+              Qt::BottomDockWidgetArea);
     EXPECT_TRUE(window.tabifiedDockWidgets(child<QDockWidget>(&window, "dock_colors")).isEmpty());
     EXPECT_EQ(setting("ui", "layout").toInt(), 9);
     EXPECT_TRUE(checked_layout_actions(&window).isEmpty());
@@ -435,7 +466,9 @@ TEST_F(WindowUi, RunTimeMenus)
     // One toggle per dock after the form's separator, one per toolbar.
     QStringList views;
     for ( QAction* action : child<QMenu>(window, "menu_views")->actions() )
-        views << (action->isSeparator() ? "|" : qobject_cast<QDockWidget*>(action->parent())->objectName());
+        views << (action->isSeparator()
+                      ? "|"
+                      : qobject_cast<QDockWidget*>(action->parent())->objectName());
     EXPECT_EQ(views.size(), 17);
     EXPECT_EQ(views.front(), "|");
     EXPECT_EQ(views.mid(1, 3), QStringList({"dock_colors", "dock_tools", "dock_tool_options"}));
@@ -450,12 +483,13 @@ TEST_F(WindowUi, RunTimeMenus)
     QStringList new_layer;
     for ( QAction* action : child<QMenu>(window, "menu_new_layer")->actions() )
         new_layer << action->objectName();
-    EXPECT_EQ(new_layer.mid(6), QStringList({"action_new_repeater", "action_new_trim", "action_new_inflatedeflate",
-                                             "action_new_roundcorners", "action_new_offsetpath",
-                                             "action_new_zigzag"}));
+    EXPECT_EQ(new_layer.mid(6), QStringList({"action_new_repeater", "action_new_trim",
+                                             "action_new_inflatedeflate", "action_new_roundcorners",
+                                             "action_new_offsetpath", "action_new_zigzag"}));
 
     // The layer dock's add button drops down the new-layer menu.
-    EXPECT_EQ(child<QToolButton>(window, "btn_layer_add")->menu(), child<QMenu>(window, "menu_new_layer"));
+    EXPECT_EQ(child<QToolButton>(window, "btn_layer_add")->menu(),
+              child<QMenu>(window, "menu_new_layer"));
 }
 
 TEST_F(WindowUi, AlignDock)
@@ -464,7 +498,8 @@ TEST_F(WindowUi, AlignDock)
     auto name_at = [grid](int row, int column) -> QString {
         QLayoutItem* item = grid->itemAtPosition(row, column);
         auto button = item ? dynamic_cast<QToolButton*>(item->widget()) : nullptr;
-        return button && button->defaultAction() ? button->defaultAction()->objectName() : QString();
+        return button && button->defaultAction() ? button->defaultAction()->objectName()
+                                                 : QString();
     };
     const char* const expected[4][3] = {
         {"action_align_hor_left", "action_align_hor_center", "action_align_hor_right"},
@@ -474,15 +509,16 @@ TEST_F(WindowUi, AlignDock)
     };
     for ( int row = 0; row < 4; row++ )
         for ( int column = 0; column < 3; column++ )
-            EXPECT_EQ(name_at(row + 1, column), QString::fromLatin1(expected[row][column])) << row << column;
+            EXPECT_EQ(name_at(row + 1, column), QString::fromLatin1(expected[row][column]))
+                << row << column;
 
     auto combo = qobject_cast<QComboBox*>(grid->itemAtPosition(0, 0)->widget());
     ASSERT_NE(combo, nullptr);
     QStringList entries;
     for ( int i = 0; i < combo->count(); i++ )
         entries << combo->itemData(i).value<QAction*>()->objectName();
-    EXPECT_EQ(entries,
-              QStringList({"action_align_to_selection", "action_align_to_canvas", "action_align_to_canvas_group"}));
+    EXPECT_EQ(entries, QStringList({"action_align_to_selection", "action_align_to_canvas",
+                                    "action_align_to_canvas_group"}));
 
     // The entry, the action and the exclusive choice stay in step both ways.
     combo->setCurrentIndex(1);
@@ -494,7 +530,8 @@ TEST_F(WindowUi, AlignDock)
     child(window, "action_align_to_selection")->trigger();
     EXPECT_EQ(combo->currentIndex(), 0);
 
-    for ( const char* name : {"separator_align_relative_to", "separator_align_horizontal", "separator_align_vertical"} )
+    for ( const char* name : {"separator_align_relative_to", "separator_align_horizontal",
+                              "separator_align_vertical"} )
         EXPECT_TRUE(child(window, name)->isSeparator()) << name;
 }
 
@@ -586,8 +623,9 @@ TEST(WindowShortcuts, MenusRegisterWithTheirTitles)
     QStringList labels;
     for ( int i = groups.size() - 15; i < groups.size(); i++ )
         labels << groups[i].label;
-    EXPECT_EQ(labels, QStringList({"File", "Edit", "Tools", "View", "Views", "Document", "Render Single Frame",
-                                   "Playback", "Layers", "New", "Object", "Path", "Text", "Plugins", "Help"}));
+    EXPECT_EQ(labels, QStringList({"File", "Edit", "Tools", "View", "Views", "Document",
+                                   "Render Single Frame", "Playback", "Layers", "New", "Object",
+                                   "Path", "Text", "Plugins", "Help"}));
     const auto& file = groups[groups.size() - 15].actions;
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.front()->action, child(&window, "action_new"));
@@ -597,7 +635,8 @@ TEST(WindowShortcuts, MenusRegisterWithTheirTitles)
 TEST(WindowRecentFiles, StoredListFillsTheMenu)
 {
     SettingGuard guard("open_save", "recent_files");
-    set_setting("open_save", "recent_files", QStringList({"/tmp/a/first.deru", "/tmp/b/second.json"}));
+    set_setting("open_save", "recent_files",
+                QStringList({"/tmp/a/first.deru", "/tmp/b/second.json"}));
     {
         KelvaneWindow window(false, false);
         auto menu = child<QMenu>(&window, "menu_open_recent");
@@ -774,6 +813,97 @@ TEST(WindowTemplates, SaveAsTemplateAndNewFromIt)
 } // namespace
 
 namespace {
+
+TEST(WindowLayoutChoice, FittedGeometryKeepsTheFrameOnTheScreen)
+{
+    // A panel along the top of a screen of the medium layout's size, and a frame such as
+    // window managers draw.
+    QRect available(0, 32, 1440, 868);
+    QMargins frame(4, 28, 4, 4);
+    QRect fitted = fitted_geometry(available, QRect(0, 0, 1440, 900), frame);
+    EXPECT_EQ(fitted, QRect(4, 60, 1432, 836));
+    EXPECT_TRUE(available.contains(fitted.marginsAdded(frame)));
+
+    QRect screen(0, 0, 1920, 1080);
+    EXPECT_EQ(fitted_geometry(screen, QRect(100, 100, 1440, 900), frame),
+              QRect(100, 100, 1440, 900));
+    // Past the right edge: moved back no further than needed.
+    EXPECT_EQ(fitted_geometry(screen, QRect(600, 100, 1440, 900), frame),
+              QRect(476, 100, 1440, 900));
+}
+
+/// What the window has drawn of the widget, as the screen shows it.
+QImage on_screen(QWidget* widget, const QRect& rect)
+{
+    QPoint at = widget->mapTo(widget->window(), rect.topLeft());
+    QPixmap shot = widget->screen()->grabWindow(widget->window()->winId(), at.x(), at.y(),
+                                                rect.width(), rect.height());
+    return shot.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+/// Whether the screen shows that part of the widget as the widget would draw it now.
+bool drawn_afresh(QWidget* widget, const QRect& rect)
+{
+    return on_screen(widget, rect) ==
+           widget->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage icon_image(const QPixmap& pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+bool icon_theme_installed(const QString& name)
+{
+    for ( const QString& path : QIcon::themeSearchPaths() )
+        if ( QFile::exists(path + "/" + name + "/index.theme") )
+            return true;
+    return false;
+}
+
+TEST(WindowIcons, ThemeSettingRedrawsToolbarDocksAndStatusBar)
+{
+    if ( !icon_theme_installed("icons") || !icon_theme_installed("icons-dark") )
+        GTEST_SKIP() << "the built-in icon themes were not built";
+    SettingGuard guard("ui", "icon_theme");
+    set_setting("ui", "icon_theme", "icons");
+    KelvaneWindow window(false, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto toolbar = child<QToolBar>(&window, "toolbar_main");
+    QDockWidget* dock = nullptr;
+    for ( QDockWidget* candidate : window.findChildren<QDockWidget*>() )
+        if ( !dock && !candidate->windowIcon().isNull() && !candidate->visibleRegion().isEmpty() )
+            dock = candidate;
+    ASSERT_NE(dock, nullptr);
+    QRect title(0, 0, dock->width(), dock->widget()->y());
+    // The mark beside the status bar's "Recording Keyframes".
+    QLabel* recording = nullptr;
+    for ( QLabel* text : window.statusBar()->findChildren<QLabel*>() )
+        if ( text->text() == "Recording Keyframes" )
+            for ( QLabel* label : text->parentWidget()->findChildren<QLabel*>() )
+                if ( label != text )
+                    recording = label;
+    ASSERT_NE(recording, nullptr);
+    ASSERT_FALSE(recording->pixmap().isNull());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return drawn_afresh(toolbar, toolbar->rect()) && drawn_afresh(dock, title); }));
+    QImage light = on_screen(toolbar, toolbar->rect());
+    qint64 light_record = recording->pixmap().cacheKey();
+
+    set_setting("ui", "icon_theme", "icons-dark");
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn_afresh(toolbar, toolbar->rect()); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn_afresh(dock, title); }));
+    // The dark theme's icons, which differ from the light ones.
+    EXPECT_NE(on_screen(toolbar, toolbar->rect()), light);
+    // Both themes draw the recording mark alike: a pixmap taken again is what tells.
+    QPixmap record = recording->pixmap();
+    EXPECT_NE(record.cacheKey(), light_record);
+    EXPECT_EQ(icon_image(record),
+              icon_image(QIcon::fromTheme("media-record").pixmap(record.size())));
+}
 
 TEST(WindowStartup, ToolbarLooksFromTheToolbarSettings)
 {
