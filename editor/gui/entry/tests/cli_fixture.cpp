@@ -183,19 +183,31 @@ void write_plain_rectangles_svg(const QString& path, int count, int page)
 
 namespace {
 
-/// The result of a started process; -1 as exit code when it crashed or hung.
+/// The result of a started process; -1 as exit code when it did not start, was ended by a
+/// signal or hung, with the reason after whatever it wrote on standard error.
 RunResult finish(QProcess& process)
 {
     RunResult result;
-    if ( !process.waitForFinished(300000) )
+    const bool finished = process.waitForFinished(300000);
+    QString reason;
+    if ( !finished && process.state() == QProcess::NotRunning )
+        reason = QStringLiteral("did not start: ") + process.errorString();
+    else if ( !finished )
+        reason = QStringLiteral("still running after 300 s");
+    if ( !finished )
     {
         process.kill();
         process.waitForFinished();
-        return result;
     }
-    result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    else if ( process.exitStatus() == QProcess::NormalExit )
+        result.exit_code = process.exitCode();
+    else
+        // Qt keeps the signal's number as the exit code of a process a signal ended.
+        reason = QStringLiteral("ended by signal %1").arg(process.exitCode());
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
+    if ( !reason.isEmpty() )
+        result.err += QStringLiteral("\n[") + reason + QStringLiteral("]");
     return result;
 }
 

@@ -26,8 +26,8 @@ double difference(QImage a, QImage b)
         for ( int x = 0; x < a.width(); ++x )
         {
             QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
-                     std::abs(qAlpha(p) - qAlpha(q));
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                     std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
         }
     return total / (4 * 255. * std::max(1, a.width() * a.height()));
 }
@@ -77,7 +77,9 @@ TEST(CommandLine, IconThemeThroughEveryFormat)
     }
     auto results = box.run_all(conversions);
     for ( std::size_t i = 0; i < results.size(); ++i )
-        ASSERT_NE(results[i].exit_code, -1) << conversions[i].arguments.join(' ').toStdString();
+        ASSERT_NE(results[i].exit_code, -1)
+            << conversions[i].arguments.join(' ').toStdString() << '\n'
+            << results[i].err.toStdString();
 
     std::vector<Sandbox::Command> round_trips;
     std::vector<Sandbox::Command> references;
@@ -86,17 +88,21 @@ TEST(CommandLine, IconThemeThroughEveryFormat)
         QString name = QString("icon%1").arg(i);
         // Back from Lottie when the build reads it, else back from the native file.
         if ( lottie )
-            round_trips.push_back({{}, {name + ".json", "-o", name + ".lottie.deru", "-r", name + ".back.png"}});
+            round_trips.push_back(
+                {{}, {name + ".json", "-o", name + ".lottie.deru", "-r", name + ".back.png"}});
         else
             round_trips.push_back({{}, {name + ".deru", "-r", name + ".back.png"}});
         QImage ours(box.path(name + ".png"));
         QSize size = ours.isNull() ? QSize(16, 16) : ours.size();
-        references.push_back({rsvg, {"-w", QString::number(size.width()), "-h", QString::number(size.height()),
-                                     name + ".svg", "-o", name + ".ref.png"}});
+        references.push_back(
+            {rsvg,
+             {"-w", QString::number(size.width()), "-h", QString::number(size.height()),
+              name + ".svg", "-o", name + ".ref.png"}});
     }
     auto back = box.run_all(round_trips);
     for ( std::size_t i = 0; i < back.size(); ++i )
-        ASSERT_NE(back[i].exit_code, -1) << round_trips[i].arguments.join(' ').toStdString();
+        ASSERT_NE(back[i].exit_code, -1) << round_trips[i].arguments.join(' ').toStdString() << '\n'
+                                         << back[i].err.toStdString();
     box.run_all(references);
 
     // An icon passes when our rendering differs from rsvg-convert's by at most 5% on average.
@@ -108,8 +114,9 @@ TEST(CommandLine, IconThemeThroughEveryFormat)
         if ( !ours.isNull() && !reference.isNull() && difference(ours, reference) <= 0.05 )
             ++close;
     }
-    std::printf("%lld icons converted without a crash; %d (%.1f%%) render within 5%% of rsvg-convert\n",
-                qlonglong(icons.size()), close, 100. * close / icons.size());
+    std::printf(
+        "%lld icons converted without a crash; %d (%.1f%%) render within 5%% of rsvg-convert\n",
+        qlonglong(icons.size()), close, 100. * close / icons.size());
     RecordProperty("icons", int(icons.size()));
     RecordProperty("close_to_rsvg", close);
 }
