@@ -185,12 +185,15 @@ void LineItem::expand()
         row_source_->make_rows(this);
     expanded = true;
     int old = visible_rows_;
-    set_visible_rows(1);
+    // The height changes once for all the rows: every geometry change of this item makes the
+    // scene look at each of its children, which would be quadratic in a group of many shapes.
+    int rows = 1;
     for ( LineItem* row : rows_ )
     {
         row->setVisible(true);
-        set_visible_rows(visible_rows_ + row->visible_rows_);
+        rows += row->visible_rows_;
     }
+    set_visible_rows(rows);
     if ( isVisible() && parent_line() && visible_rows_ != old )
         parent_line()->adjust_row_vis(visible_rows_ - old, true);
 }

@@ -97,6 +97,37 @@ TEST_F(LineTree, RemovalAnnouncesDeepestFirst)
     root->remove_rows(0, 0);
 }
 
+/// A row that counts how often its bounds are asked for: a scene without views asks once for
+/// every change of its geometry.
+class BoundsCountingLine : public LineItem
+{
+public:
+    BoundsCountingLine() : LineItem(100, nullptr, 0, 60, rh) {}
+    QRectF boundingRect() const override
+    {
+        asked++;
+        return LineItem::boundingRect();
+    }
+    mutable int asked = 0;
+};
+
+TEST(LineItems, ExpandingManyRowsChangesTheGeometryOnce)
+{
+    // Each geometry change makes the scene visit every child of the row, so one per child
+    // made expanding a group of many shapes quadratic.
+    QGraphicsScene scene;
+    auto* group = new BoundsCountingLine;
+    scene.addItem(group);
+    constexpr int rows = 1000;
+    for ( int i = 0; i < rows; i++ )
+        group->add_row(line(quint64(i + 1)), i);
+    group->asked = 0;
+    group->expand();
+    EXPECT_EQ(group->visible_rows(), rows + 1);
+    EXPECT_TRUE(group->row(rows - 1)->isVisible());
+    EXPECT_LT(group->asked, 10);
+}
+
 TEST_F(LineTree, SpanFollowsTheWholeTree)
 {
     root->set_time_start(10);
