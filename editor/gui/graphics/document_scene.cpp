@@ -683,8 +683,8 @@ NodeList DocumentScene::cleaned_selection() const
     NodeList result;
     if ( !d->composition )
         return result;
-    const NodeList& list = d->selection_list();
-    std::unordered_set<model::VisualNode*> selected(list.begin(), list.end());
+    // The set of selected nodes holds the same nodes as the list, without its stale entries.
+    const std::unordered_set<model::VisualNode*>& selected = d->selected;
     if ( selected.count(d->composition) )
         return {d->composition};
 
