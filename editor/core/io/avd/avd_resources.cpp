@@ -3,7 +3,6 @@
 #include "editor/core/io/avd/avd_parser_private.hpp"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include "editor/core/io/svg/parse_color.hpp"
@@ -11,6 +10,7 @@
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/utils/resource_policy.hpp"
 
 namespace kelvane::io::avd {
 
@@ -91,8 +91,10 @@ AvdParser::Private::Resource* AvdParser::Private::get_resource(const QString& id
         return nullptr;
     }
 
-    QFile file(path);
-    if ( !file.open(QIODevice::ReadOnly) )
+    // Read as every named file is: a pipe or a device named like a resource never blocks.
+    const std::optional<QByteArray> bytes =
+        utils::read_regular_file(path, utils::limits::max_resource_bytes);
+    if ( !bytes )
     {
         warning(tr("Could not read file %1").arg(path));
         warning(tr("Could not load resource %1").arg(id));
@@ -102,7 +104,7 @@ AvdParser::Private::Resource* AvdParser::Private::get_resource(const QString& id
     QString message;
     int line = -1;
     int column = -1;
-    if ( !svg::detail::set_dom_content(resource_dom, file.readAll(), &message, &line, &column) )
+    if ( !svg::detail::set_dom_content(resource_dom, *bytes, &message, &line, &column) )
     {
         warning(QStringLiteral("%1:%2:%3: XML Parse Error: %4")
                     .arg(path)
