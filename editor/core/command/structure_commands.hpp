@@ -12,6 +12,31 @@
 namespace kelvane::command {
 
 /**
+ * A step whose children change shape lists, run inside one model::ShapeListBatch on redo and
+ * on undo alike: deleting many siblings of a long list renumbers the list once per step, not
+ * once per removed element.
+ */
+class ShapeListBatchCommand : public QUndoCommand
+{
+public:
+    explicit ShapeListBatchCommand(const QString& name, QUndoCommand* parent = nullptr)
+        : QUndoCommand(name, parent)
+    {}
+
+    void redo() override
+    {
+        model::ShapeListBatch batch;
+        QUndoCommand::redo();
+    }
+
+    void undo() override
+    {
+        model::ShapeListBatch batch;
+        QUndoCommand::undo();
+    }
+};
+
+/**
  * Moves a shape to another index of its own list; the menus call the last index the top.
  */
 class ReorderCommand : public DeferredCommandBase

@@ -7,6 +7,7 @@
 #include <QMimeData>
 
 #include "editor/core/command/object_list_commands.hpp"
+#include "editor/core/command/structure_commands.hpp"
 #include "editor/core/command/undo_macro_guard.hpp"
 #include "editor/core/io/mime/mime_serializer.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
@@ -158,15 +159,17 @@ void SelectionManager::delete_shapes_impl(const QString& undo_text,
 
     // The views catch up once when the last shape is gone, not once per shape.
     UpdateBatch batch;
-    command::UndoMacroGuard macro(undo_text, doc);
+    // One step whose removals each list renumbers its elements for once, on redo and undo.
+    auto removal = std::make_unique<command::ShapeListBatchCommand>(undo_text);
 
     for ( model::ShapeElement* shape : shapes )
     {
         if ( current && (current == shape || current->is_descendant_of(shape)) )
             current = shape->docnode_visual_parent();
 
-        doc->push_command(new command::RemoveObject<model::ShapeElement>(shape, shape->owner()));
+        new command::RemoveObject<model::ShapeElement>(shape, shape->owner(), removal.get());
     }
+    doc->push_command(removal.release());
 
     if ( current )
         set_current_document_node(current);

@@ -230,8 +230,11 @@ std::unique_ptr<ShapeElement> ObjectListProperty<ShapeElement>::remove(int index
         if ( auto op = qobject_cast<ShapeOperator*>(element) )
             op->refresh_affected();
         element->sd()->in_list = false;
+        leaving_ = element;
     }
-    return detail::ObjectListProperty<ShapeElement>::remove(index);
+    std::unique_ptr<ShapeElement> removed = detail::ObjectListProperty<ShapeElement>::remove(index);
+    leaving_ = nullptr;
+    return removed;
 }
 
 int ObjectListProperty<ShapeElement>::find_index(ShapeElement* element) const
@@ -250,6 +253,12 @@ void ObjectListProperty<ShapeElement>::on_insert(int index)
     if ( inserted->sd()->sibling_listeners > 0 )
         sibling_listeners_.push_back(inserted);
 
+    if ( defer_renumbering(index, 1) )
+    {
+        // Its owner and composition now; its index again when the batch renumbers.
+        inserted->set_position(this, index);
+        return;
+    }
     for ( int j = size() - 1; j >= index; j-- )
         at(j)->set_position(this, j);
     notify_siblings(0, index - 1, false);
@@ -260,11 +269,17 @@ void ObjectListProperty<ShapeElement>::on_remove(int index)
     // Until the renumbering below, the element taken out is the only one whose kept place
     // is `index`: its records go without a walk over the list, which emptying a long list
     // one element at a time would repeat for every element.
-    auto taken = [index](const ShapeElement* element) { return element->position() == index; };
+    // Inside a batch later elements may keep stale places, so the element itself is sought.
+    ShapeElement* leaving = leaving_;
+    auto taken = [index, leaving](const ShapeElement* element) {
+        return leaving ? element == leaving : element->position() == index;
+    };
     std::erase_if(operators_, taken);
     std::erase_if(non_shapes_, taken);
     std::erase_if(sibling_listeners_, taken);
 
+    if ( defer_renumbering(index, -1) )
+        return;
     for ( int j = size() - 1; j >= index; j-- )
         at(j)->set_position(this, j);
     notify_siblings(0, index - 1, false);
@@ -272,6 +287,9 @@ void ObjectListProperty<ShapeElement>::on_remove(int index)
 
 void ObjectListProperty<ShapeElement>::on_move(int from, int to)
 {
+    // A move renumbers only the range it crosses: what a batch left stale is settled first.
+    if ( stale_from_ >= 0 )
+        flush_renumbering();
     for ( int j = std::min(from, to), last = std::max(from, to); j <= last; j++ )
         at(j)->set_position(this, j);
     notify_siblings(0, std::max(from, to), true);
@@ -293,6 +311,64 @@ void ObjectListProperty<ShapeElement>::notify_siblings(int first, int last, bool
             op->on_list_changed();
     for ( ShapeElement* element : targets )
         emit element->siblings_changed();
+}
+
+namespace {
+int batch_depth = 0;
+/// Lists changed inside the open batch, each once.
+std::vector<ShapeListProperty*> batch_pending;
+} // namespace
+
+ObjectListProperty<ShapeElement>::~ObjectListProperty()
+{
+    if ( stale_from_ >= 0 )
+        std::erase(batch_pending, this);
+}
+
+bool ObjectListProperty<ShapeElement>::defer_renumbering(int index, int shift)
+{
+    if ( batch_depth == 0 )
+        return false;
+    if ( stale_from_ < 0 )
+    {
+        batch_pending.push_back(this);
+        stale_from_ = index;
+        changed_before_ = index;
+        return true;
+    }
+    stale_from_ = std::min(stale_from_, index);
+    // The highest change point so far, in the indexes the list has after this change.
+    if ( changed_before_ > index )
+        changed_before_ += shift;
+    changed_before_ = std::max(changed_before_, index);
+    return true;
+}
+
+void ObjectListProperty<ShapeElement>::flush_renumbering()
+{
+    const int from = stale_from_;
+    const int before = std::min(changed_before_, size());
+    stale_from_ = -1;
+    changed_before_ = 0;
+    for ( int j = size() - 1; j >= from; j-- )
+        at(j)->set_position(this, j);
+    notify_siblings(0, before - 1, false);
+}
+
+ShapeListBatch::ShapeListBatch()
+{
+    ++batch_depth;
+}
+
+ShapeListBatch::~ShapeListBatch()
+{
+    if ( --batch_depth > 0 )
+        return;
+    // A receiver may change lists again; those changes are outside this batch.
+    std::vector<ShapeListProperty*> lists;
+    lists.swap(batch_pending);
+    for ( ShapeListProperty* list : lists )
+        list->flush_renumbering();
 }
 
 void ObjectListProperty<ShapeElement>::sibling_listeners_changed(ShapeElement* element, bool listening)

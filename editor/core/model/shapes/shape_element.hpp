@@ -112,6 +112,7 @@ class ObjectListProperty<ShapeElement> : public detail::ObjectListProperty<Shape
 {
 public:
     using detail::ObjectListProperty<ShapeElement>::ObjectListProperty;
+    ~ObjectListProperty() override;
 
     /// As the generic removal; an operator taken out keeps the affected list it had in the list.
     std::unique_ptr<ShapeElement> remove(int index);
@@ -139,6 +140,13 @@ protected:
 private:
     /// Emits siblings_changed on the listening elements with positions in [first, last], ascending or not.
     void notify_siblings(int first, int last, bool ascending);
+    /// Inside a ShapeListBatch: notes that the elements from index on shifted by shift and
+    /// leaves their renumbering to the batch's end; false outside a batch.
+    bool defer_renumbering(int index, int shift);
+    /// Renumbers what a batch left stale and tells the siblings before the changes, once.
+    void flush_renumbering();
+
+    friend class ShapeListBatch;
 
     std::vector<ShapeOperator*> operators_;
     /// Elements whose kind is not Shape, in no particular order: the kind of a node never
@@ -147,6 +155,28 @@ private:
     /// Elements with siblings_changed receivers. Telling the others would cost a signal
     /// emission per element before every insertion point and reach nobody.
     std::vector<ShapeElement*> sibling_listeners_;
+    /// The element remove() is taking out, for on_remove's records.
+    ShapeElement* leaving_ = nullptr;
+    /// Within a batch: elements from here on have stale positions (-1: none).
+    int stale_from_ = -1;
+    /// Within a batch: the elements before this index had followers change.
+    int changed_before_ = 0;
+};
+
+/**
+ * While one is alive, shape lists put off renumbering the elements that follow an insertion
+ * or a removal until the outermost one ends; each changed list then renumbers its tail and
+ * tells the siblings once. Taking k elements out of a long list would otherwise renumber
+ * everything after them k times. Positions after a change are stale in between, so only the
+ * list's own insertions and removals (which look elements up by pointer) belong inside.
+ */
+class ShapeListBatch
+{
+public:
+    ShapeListBatch();
+    ~ShapeListBatch();
+    ShapeListBatch(const ShapeListBatch&) = delete;
+    ShapeListBatch& operator=(const ShapeListBatch&) = delete;
 };
 
 /// The index of node in list, read from the place each shape keeps; -1 when it is not there.

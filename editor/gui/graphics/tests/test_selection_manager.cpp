@@ -257,3 +257,56 @@ TEST_F(SelectionManagerTest, SeveralCompositionsPasteAsOnePreCompLayer)
 }
 
 } // namespace
+
+// Deleting most of a long list, as a rubber band over all but the last rows does: the shapes
+// that stay are renumbered and their siblings told once per step, not once per removed shape,
+// and undo and redo give back exactly the old and the new order.
+TEST(SelectionManagerBatchTest, DeletingManySiblingsRenumbersTheRestOncePerStep)
+{
+    TestSelectionManager manager;
+    model::Document* doc = manager.document();
+    auto& list = manager.composition->shapes;
+    std::vector<model::VisualNode*> selected;
+    for ( int i = 0; i < 40; i++ )
+    {
+        auto rect = add_named<model::Rect>(doc, list, QByteArray::number(i).constData());
+        // The first and the last two stay.
+        if ( i > 0 && i < 38 )
+            selected.push_back(rect);
+    }
+    const QStringList before = names(list);
+    model::ShapeElement* first = list[0];
+    model::ShapeElement* last = list[39];
+    int renumbered = 0;
+    int told = 0;
+    QObject::connect(last, &model::ShapeElement::position_updated, [&] { renumbered++; });
+    QObject::connect(first, &model::ShapeElement::siblings_changed, [&] { told++; });
+    auto positions_match = [&list] {
+        for ( int i = 0; i < list.size(); i++ )
+            if ( list[i]->position() != i || list[i]->owner() != &list )
+                return false;
+        return true;
+    };
+
+    manager.delete_shapes_impl("Delete", selected);
+    EXPECT_EQ(names(list), (QStringList{"0", "38", "39"}));
+    EXPECT_TRUE(positions_match());
+    EXPECT_EQ(renumbered, 1);
+    EXPECT_EQ(told, 1);
+    ASSERT_EQ(doc->undo_stack().count(), 1);
+    EXPECT_EQ(doc->undo_stack().text(0), "Delete");
+
+    doc->undo();
+    EXPECT_EQ(names(list), before);
+    EXPECT_TRUE(positions_match());
+    for ( int i = 1; i < 38; i++ )
+        EXPECT_EQ(list[i], selected[i - 1]);
+    EXPECT_EQ(renumbered, 2);
+    EXPECT_EQ(told, 2);
+
+    doc->redo();
+    EXPECT_EQ(names(list), (QStringList{"0", "38", "39"}));
+    EXPECT_TRUE(positions_match());
+    EXPECT_EQ(renumbered, 3);
+    EXPECT_EQ(told, 3);
+}
