@@ -249,7 +249,7 @@ void ObjectListProperty<ShapeElement>::on_insert(int index)
     if ( auto op = qobject_cast<ShapeOperator*>(inserted) )
         operators_.push_back(op);
     if ( inserted->node_kind() != VisualNode::NodeKind::Shape )
-        non_shapes_.push_back(inserted);
+        add_non_shape(inserted);
     if ( inserted->sd()->sibling_listeners > 0 )
         sibling_listeners_.push_back(inserted);
 
@@ -266,17 +266,23 @@ void ObjectListProperty<ShapeElement>::on_insert(int index)
 
 void ObjectListProperty<ShapeElement>::on_remove(int index)
 {
-    // Until the renumbering below, the element taken out is the only one whose kept place
-    // is `index`: its records go without a walk over the list, which emptying a long list
-    // one element at a time would repeat for every element.
-    // Inside a batch later elements may keep stale places, so the element itself is sought.
+    // The records go without a walk over the list, which emptying a long list one element at
+    // a time would repeat for every element. remove() names the element taken out; else,
+    // until the renumbering below, it is the only one whose kept place is `index` (inside a
+    // batch later elements may keep stale places, and remove() always names it there).
     ShapeElement* leaving = leaving_;
     auto taken = [index, leaving](const ShapeElement* element) {
         return leaving ? element == leaving : element->position() == index;
     };
     std::erase_if(operators_, taken);
-    std::erase_if(non_shapes_, taken);
     std::erase_if(sibling_listeners_, taken);
+    if ( !leaving )
+    {
+        auto found = std::find_if(non_shapes_.begin(), non_shapes_.end(), taken);
+        leaving = found == non_shapes_.end() ? nullptr : *found;
+    }
+    if ( leaving )
+        drop_non_shape(leaving);
 
     if ( defer_renumbering(index, -1) )
         return;
@@ -293,6 +299,32 @@ void ObjectListProperty<ShapeElement>::on_move(int from, int to)
     for ( int j = std::min(from, to), last = std::max(from, to); j <= last; j++ )
         at(j)->set_position(this, j);
     notify_siblings(0, std::max(from, to), true);
+}
+
+void ObjectListProperty<ShapeElement>::add_non_shape(ShapeElement* element)
+{
+    element->sd()->non_shape_slot = int(non_shapes_.size());
+    non_shapes_.push_back(element);
+}
+
+void ObjectListProperty<ShapeElement>::drop_non_shape(ShapeElement* element)
+{
+    int slot = element->sd()->non_shape_slot;
+    if ( slot < 0 )
+        return;
+    if ( slot >= int(non_shapes_.size()) || non_shapes_[slot] != element )
+    {
+        auto found = std::find(non_shapes_.begin(), non_shapes_.end(), element);
+        if ( found == non_shapes_.end() )
+            return;
+        slot = int(found - non_shapes_.begin());
+    }
+    // The last one takes its place: the record keeps no order.
+    ShapeElement* last = non_shapes_.back();
+    non_shapes_[slot] = last;
+    last->sd()->non_shape_slot = slot;
+    non_shapes_.pop_back();
+    element->sd()->non_shape_slot = -1;
 }
 
 void ObjectListProperty<ShapeElement>::notify_siblings(int first, int last, bool ascending)

@@ -100,6 +100,8 @@ public:
     int sibling_listeners = 0;
     /// Held by its owner list right now (a removed element keeps its owner but not this).
     bool in_list = false;
+    /// Its place among the owner list's elements that are no Shape; -1 for a Shape.
+    int non_shape_slot = -1;
 };
 
 /**
@@ -138,6 +140,9 @@ protected:
     void on_move(int from, int to) override;
 
 private:
+    /// Keeps the record of the elements that are no Shape, one removal costing no walk over it.
+    void add_non_shape(ShapeElement* element);
+    void drop_non_shape(ShapeElement* element);
     /// Emits siblings_changed on the listening elements with positions in [first, last], ascending or not.
     void notify_siblings(int first, int last, bool ascending);
     /// Inside a ShapeListBatch: notes that the elements from index on shifted by shift and
