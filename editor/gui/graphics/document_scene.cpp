@@ -39,6 +39,14 @@ class DocumentScene::Private
 public:
     explicit Private(DocumentScene* scene) : scene(scene) {}
 
+    /// What the scene leaves to the end of a running UpdateBatch, one of each.
+    enum BatchKey
+    {
+        DropsKey,
+        RestackKey,
+        ReleaseKey,
+    };
+
     /// Editors are top-level items, and the scene renumbers the top-level items after one it
     /// takes away: taken newest first, many of them cost no renumbering at all.
     static void destroy_newest_first(std::vector<std::unique_ptr<QGraphicsItem>> taken)
@@ -187,8 +195,9 @@ public:
 
     /// Releases the items of node and its subtree, children first, and takes them out of the
     /// set of selected nodes, adding those that were selected to dropped; the selection list
-    /// keeps them until forget_unselected.
-    void disconnect_tree(model::DocumentNode* doc_node, std::vector<model::VisualNode*>& dropped)
+    /// keeps them until forget_unselected. The items below going_with go with it.
+    void disconnect_tree(model::DocumentNode* doc_node, std::vector<model::VisualNode*>& dropped,
+                         QGraphicsItem* going_with = nullptr)
     {
         auto node = qobject_cast<model::VisualNode*>(doc_node);
         if ( !node )
@@ -197,21 +206,61 @@ public:
         if ( waiting.erase(node) )
             return;
 
+        DocumentNodeGraphicsItem* item = nullptr;
+        if ( auto found = node_items.find(node); found != node_items.end() )
+        {
+            item = found->second;
+            node_items.erase(found);
+        }
+        const bool goes_with_parent = item && going_with && item->parentItem() == going_with;
+        const bool waits = item && !goes_with_parent && item->parentItem() && UpdateBatch::active();
+        QGraphicsItem* children_go_with = goes_with_parent || waits ? item : nullptr;
         for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
-            disconnect_tree(node->docnode_child(i), dropped);
+            disconnect_tree(node->docnode_child(i), dropped, children_go_with);
 
         erase_editor(node);
         if ( selected.erase(node) )
             dropped.push_back(node);
 
-        auto found = node_items.find(node);
-        if ( found != node_items.end() )
-        {
-            DocumentNodeGraphicsItem* item = found->second;
-            node_items.erase(found);
+        if ( waits )
+            release_later(item);
+        else if ( !goes_with_parent )
             // Children were released first, so the item has no node items left below it.
             delete item;
-        }
+    }
+
+    /// Qt finds a child item it takes away, and every item the scene loses, by a walk from the
+    /// first one once any has gone from the middle: inside a batch (a deletion of thousands of
+    /// shapes) the items of the removed subtrees, with the items below them, wait for its end
+    /// and go then in their stacking order, each found first among those left.
+    void release_later(DocumentNodeGraphicsItem* item)
+    {
+        released.emplace_back(item);
+        UpdateBatch::run(scene, ReleaseKey, [this] { delete_released(); });
+    }
+
+    void delete_released()
+    {
+        std::unordered_set<QGraphicsItem*> doomed;
+        for ( const QPointer<DocumentNodeGraphicsItem>& item : released )
+            if ( item )
+                doomed.insert(item);
+        released.clear();
+        // An item below another waiting one goes with it.
+        auto below_doomed = [&doomed](QGraphicsItem* item) {
+            for ( QGraphicsItem* up = item->parentItem(); up; up = up->parentItem() )
+                if ( doomed.count(up) )
+                    return true;
+            return false;
+        };
+        std::unordered_set<QGraphicsItem*> parents;
+        for ( QGraphicsItem* item : doomed )
+            if ( !below_doomed(item) )
+                parents.insert(item->parentItem());
+        for ( QGraphicsItem* parent : parents )
+            for ( QGraphicsItem* child : parent->childItems() )
+                if ( doomed.erase(child) )
+                    delete child;
     }
 
     /// The selection in its order. Nodes that left the set of selected nodes with their removal
@@ -239,7 +288,7 @@ public:
             return;
         }
         pending_drops.insert(pending_drops.end(), dropped.begin(), dropped.end());
-        UpdateBatch::run(scene, 0, [this] {
+        UpdateBatch::run(scene, DropsKey, [this] {
             std::vector<model::VisualNode*> due;
             for ( const QPointer<model::VisualNode>& node : pending_drops )
                 if ( node && !is_selected(node) )
@@ -257,21 +306,47 @@ public:
         selected.clear();
     }
 
-    /// Stacks every child item of parent in child order, the last on top.
+    /// Stacks every child item of parent in child order, the last on top. Qt renumbers all
+    /// siblings for each item it stacks before another: the items that already keep the order
+    /// from the bottom stay, and the others are put on top one after the other.
     void restack_children(model::VisualNode* parent)
     {
-        if ( !parent )
+        DocumentNodeGraphicsItem* parent_item = parent ? item_of(parent) : nullptr;
+        if ( !parent_item )
             return;
-        DocumentNodeGraphicsItem* above = nullptr;
-        for ( int i = parent->docnode_child_count() - 1; i >= 0; i-- )
+        std::vector<QGraphicsItem*> wanted;
+        for ( int i = 0, count = parent->docnode_child_count(); i < count; i++ )
         {
             DocumentNodeGraphicsItem* item = item_of(parent->docnode_visual_child(i));
-            if ( !item )
-                continue;
-            if ( above )
-                item->stackBefore(above);
-            above = item;
+            if ( item && item->parentItem() == parent_item )
+                wanted.push_back(item);
         }
+        std::size_t in_order = 0;
+        for ( QGraphicsItem* child : parent_item->childItems() )
+            if ( in_order < wanted.size() && child == wanted[in_order] )
+                ++in_order;
+        // All are taken off before any goes back: the first one back closes the gaps left
+        // among the siblings' numbers, and the next ones find none.
+        for ( std::size_t i = in_order; i < wanted.size(); i++ )
+            wanted[i]->setParentItem(nullptr);
+        for ( std::size_t i = in_order; i < wanted.size(); i++ )
+            wanted[i]->setParentItem(parent_item);
+    }
+
+    /// Inside a batch (an undo putting back thousands of shapes) the items of parent's
+    /// children are put in order once, at its end, not once per item that came back.
+    void restack_later(model::VisualNode* parent)
+    {
+        if ( restacking.insert(parent).second )
+            restack_queue.emplace_back(parent);
+        UpdateBatch::run(scene, RestackKey, [this] {
+            std::vector<QPointer<model::VisualNode>> due;
+            due.swap(restack_queue);
+            restacking.clear();
+            for ( const QPointer<model::VisualNode>& parent : due )
+                if ( parent )
+                    restack_children(parent);
+        });
     }
 
     /// The item of node, making it if it waits to be made.
@@ -310,7 +385,10 @@ public:
             model::VisualNode* sibling = parent->docnode_visual_child(i);
             if ( DocumentNodeGraphicsItem* above = item_of(sibling) )
             {
-                item->stackBefore(above);
+                if ( UpdateBatch::active() )
+                    restack_later(parent);
+                else
+                    item->stackBefore(above);
                 break;
             }
             if ( !waiting.count(sibling) )
@@ -403,6 +481,11 @@ public:
     EditorStandIns* stand_ins = nullptr;
     /// Nodes that left the selection with their removal inside the running batch.
     std::vector<QPointer<model::VisualNode>> pending_drops;
+    /// Items of subtrees removed inside the running batch, deleted at its end.
+    std::vector<QPointer<DocumentNodeGraphicsItem>> released;
+    /// Parents whose child items the running batch restacks at its end, each once.
+    std::vector<QPointer<model::VisualNode>> restack_queue;
+    std::unordered_set<model::VisualNode*> restacking;
     /// Set while a selection change of many nodes goes on: the stand-ins measure once after it.
     bool holding_stand_ins = false;
     /// A change in the document may have moved the shapes the stand-ins draw.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/core/command/object_list_commands.hpp"
+#include "editor/core/command/structure_commands.hpp"
 #include "editor/core/model/animation/keyframe.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -18,6 +19,7 @@
 #include "editor/gui/graphics/document_node_graphics_item.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
 #include "editor/gui/graphics/graphics_item_factory.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 #include "support/model_builders.hpp"
 #include "support/recording_tool.hpp"
 
@@ -128,6 +130,64 @@ TEST_F(DocumentSceneTest, GroupsThatArriveEmptyFollowTheirChildren)
     auto taken = inner->shapes.remove(inner->shapes.find_index(d));
     EXPECT_FALSE(scene.item_from_node(d));
     EXPECT_TRUE(scene.item_from_node(e));
+}
+
+// A batch that takes many siblings out and puts them back (a deletion and its undo) leaves
+// the items of the removed ones gone once it ends, and those that came back stacked in child
+// order among the ones that stayed, before, between and after them.
+TEST_F(DocumentSceneTest, ItemsOfManySiblingsGoAndComeBackInChildOrderWithinABatch)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> removed;
+    };
+    const Case cases[] = {
+        {"kept before, between and after", {1, 2, 4, 5, 6}},
+        {"all but the last", {0, 1, 2, 3, 4, 5, 6}},
+        {"all", {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    model::Group* holder = add_named<model::Group>(&document, l2->shapes, "Holder");
+    for ( int i = 0; i < 8; i++ )
+        add_rect(&document, holder->shapes, QByteArray::number(i).constData(), QRectF(i, i, 5, 5));
+    auto stacked = [this, holder] {
+        QStringList names;
+        for ( QGraphicsItem* child : scene.item_from_node(holder)->childItems() )
+            names << scene.item_to_node(child)->name.get();
+        return names;
+    };
+    const QStringList order = stacked();
+    ASSERT_EQ(order, (QStringList{"0", "1", "2", "3", "4", "5", "6", "7"}));
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        QStringList kept = order;
+        std::vector<model::ShapeElement*> gone;
+        auto step = std::make_unique<command::ShapeListBatchCommand>("Delete");
+        for ( auto it = test.removed.rbegin(); it != test.removed.rend(); ++it )
+        {
+            gone.push_back(holder->shapes[*it]);
+            kept.removeAt(*it);
+            new command::RemoveObject<model::ShapeElement>(gone.back(), &holder->shapes, step.get());
+        }
+        const int items_before = int(scene.items().size());
+        {
+            gui::UpdateBatch batch;
+            document.push_command(step.release());
+        }
+        EXPECT_EQ(stacked(), kept);
+        EXPECT_EQ(int(scene.items().size()), items_before - int(gone.size()));
+        for ( model::ShapeElement* shape : gone )
+            EXPECT_FALSE(scene.item_from_node(shape));
+        {
+            gui::UpdateBatch batch;
+            document.undo();
+        }
+        EXPECT_EQ(stacked(), order);
+        EXPECT_EQ(int(scene.items().size()), items_before);
+        EXPECT_EQ(node_names(scene.nodes(QPointF(3, 3), QTransform())).mid(0, 4),
+                  (QStringList{"Comp", "L2", "3", "2"}));
+    }
 }
 
 // Fills and strokes take no part in hit tests: their items are made when something asks for
