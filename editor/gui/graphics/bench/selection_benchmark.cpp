@@ -8,10 +8,13 @@
 
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
+#include "editor/gui/item_models/update_batch.hpp"
 #include "editor/gui/graphics/tests/support/canvas_setup.hpp"
 #include "editor/gui/graphics/tests/support/recording_tool.hpp"
 #include "editor/gui/graphics/tests/support/test_selection_manager.hpp"
@@ -84,6 +87,70 @@ void BM_CanvasSelectionSteps(benchmark::State& state)
 BENCHMARK(BM_CanvasSelectionSteps)
     ->Arg(10000)
     ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+/// Groups of one rectangle and its fill in one layer, as an imported file holds them, with
+/// the scene following the document: the selection's Delete of all but the last tenth of
+/// them (range(1) is the share kept, in percent) leaves a tail that every removal and every
+/// reinsertion of the step would shift, then Ctrl+Z and Ctrl+Shift+Z, each batched as the
+/// window batches them.
+void BM_DeleteAllButTail(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int kept = int(count * state.range(1) / 100);
+    TestSelectionManager manager;
+    model::Document* doc = manager.document();
+    model::Composition* comp = manager.composition;
+    auto owned = std::make_unique<model::Layer>(doc);
+    model::Layer* layer = owned.get();
+    std::vector<model::VisualNode*> doomed;
+    for ( int i = 0; i < count; i++ )
+    {
+        auto group = std::make_unique<model::Group>(doc);
+        auto rect = std::make_unique<model::Rect>(doc);
+        rect->position.set(QPointF(10 + i % 100 * 8, 10 + i / 100 * 8));
+        rect->size.set(QSizeF(6, 6));
+        group->shapes.insert(std::move(rect));
+        group->shapes.insert(std::make_unique<model::Fill>(doc));
+        layer->shapes.insert(std::move(group));
+    }
+    for ( int i = 0; i < count - kept; i++ )
+        doomed.push_back(layer->shapes[i]);
+    comp->shapes.insert(std::move(owned));
+    graphics::DocumentScene scene;
+    scene.set_document(doc);
+    scene.set_composition(comp);
+    // The scene polishes its new items once the loop runs, as it has before a user deletes.
+    QCoreApplication::processEvents();
+
+    double removed = 0, restored = 0, again = 0;
+    for ( auto _ : state )
+    {
+        removed += seconds_of([&] { manager.delete_shapes_impl("Delete", doomed); });
+        restored += seconds_of([&] {
+            UpdateBatch batch;
+            doc->undo_stack().undo();
+        });
+        again += seconds_of([&] {
+            UpdateBatch batch;
+            doc->undo_stack().redo();
+        });
+        state.SetIterationTime(removed + restored + again);
+        UpdateBatch batch;
+        doc->undo_stack().undo();
+    }
+    const double runs = double(state.iterations());
+    state.counters["delete_s"] = removed / runs;
+    state.counters["undo_s"] = restored / runs;
+    state.counters["redo_s"] = again / runs;
+}
+BENCHMARK(BM_DeleteAllButTail)
+    ->Args({10000, 10})
+    ->Args({30000, 10})
+    ->Args({100000, 10})
+    ->Args({100000, 0})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
