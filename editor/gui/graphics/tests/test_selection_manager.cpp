@@ -310,3 +310,61 @@ TEST(SelectionManagerBatchTest, DeletingManySiblingsRenumbersTheRestOncePerStep)
     EXPECT_EQ(renumbered, 3);
     EXPECT_EQ(told, 3);
 }
+
+// Shapes of two lists, one nested in the other, deleted in one step with the group that holds
+// the nested list: each list is renumbered once per step, undo gives both lists back in their
+// old order with every owner and place, redo takes the same shapes out again, and the current
+// node leaves the removed subtree for the composition.
+TEST(SelectionManagerBatchTest, DeletingFromNestedListsRestoresEachListOncePerStep)
+{
+    TestSelectionManager manager;
+    model::Document* doc = manager.document();
+    auto& outer = manager.composition->shapes;
+    add_named<model::Rect>(doc, outer, "R0");
+    auto group = add_named<model::Group>(doc, outer, "G");
+    for ( const char* name : {"R1", "R2", "R3"} )
+        add_named<model::Rect>(doc, outer, name);
+    auto& inner = group->shapes;
+    for ( const char* name : {"g0", "g1", "g2", "g3", "g4", "g5"} )
+        add_named<model::Rect>(doc, inner, name);
+    const QStringList outer_before = names(outer);
+    const QStringList inner_before = names(inner);
+    std::vector<model::VisualNode*> selected{outer[2], inner[1], group, inner[4], outer[4], inner[2]};
+    manager.set_current_document_node(inner[2]);
+
+    int outer_renumbered = 0;
+    int inner_renumbered = 0;
+    QObject::connect(outer[3], &model::ShapeElement::position_updated, [&] { outer_renumbered++; });
+    QObject::connect(inner[5], &model::ShapeElement::position_updated, [&] { inner_renumbered++; });
+    auto places_kept = [](const model::ShapeListProperty& list) {
+        for ( int i = 0; i < list.size(); i++ )
+            if ( list[i]->position() != i || list[i]->owner() != &list )
+                return false;
+        return true;
+    };
+    auto expect_removed = [&](int step) {
+        EXPECT_EQ(names(outer), (QStringList{"R0", "R2"}));
+        EXPECT_EQ(names(inner), (QStringList{"g0", "g3", "g5"}));
+        EXPECT_TRUE(places_kept(outer));
+        EXPECT_TRUE(places_kept(inner));
+        EXPECT_EQ(outer_renumbered, step);
+        EXPECT_EQ(inner_renumbered, step);
+    };
+
+    manager.delete_shapes_impl("Delete", selected);
+    expect_removed(1);
+    EXPECT_EQ(manager.current_document_node(), manager.composition);
+    ASSERT_EQ(doc->undo_stack().count(), 1);
+
+    doc->undo();
+    EXPECT_EQ(names(outer), outer_before);
+    EXPECT_EQ(names(inner), inner_before);
+    EXPECT_TRUE(places_kept(outer));
+    EXPECT_TRUE(places_kept(inner));
+    EXPECT_EQ(outer[1], group);
+    EXPECT_EQ(outer_renumbered, 2);
+    EXPECT_EQ(inner_renumbered, 2);
+
+    doc->redo();
+    expect_removed(3);
+}
