@@ -193,6 +193,15 @@ int ObjectListProperty<ShapeElement>::past_first_modifier() const
 
 QVarLengthArray<ShapeElement*, 8> ObjectListProperty<ShapeElement>::non_shapes_in_order() const
 {
+    // Inside a ShapeListBatch later places may be stale: the list itself gives the order.
+    if ( stale_from_ >= 0 )
+    {
+        QVarLengthArray<ShapeElement*, 8> listed;
+        for ( ShapeElement* element : *this )
+            if ( element->sd()->non_shape_slot >= 0 )
+                listed.push_back(element);
+        return listed;
+    }
     QVarLengthArray<ShapeElement*, 8> ordered(non_shapes_.begin(), non_shapes_.end());
     std::sort(ordered.begin(), ordered.end(),
               [](const ShapeElement* a, const ShapeElement* b) { return a->position() < b->position(); });

@@ -54,6 +54,44 @@ TEST_F(ShapeListTest, MoveRenumbersRangeAndTellsUpToIt)
     EXPECT_EQ(log, QStringList({"pos 3=1", "pos 1=2", "pos 2=3", "sib 0", "sib 3", "sib 1", "sib 2"}));
 }
 
+// Inside a batch the list renumbers nothing and tells nobody; its order, its non-shapes in
+// order and every element's index stay right meanwhile, though later elements keep stale
+// places. At the end it renumbers from the lowest change once and tells the elements before
+// the highest change once.
+TEST_F(ShapeListTest, BatchRenumbersOnceAtItsEndAndKeepsTheListOrderMeanwhile)
+{
+    Group* group = five_in_group();
+    ShapeListProperty& list = group->shapes;
+    auto add_group = [&list, this](int index) {
+        return list.insert(std::make_unique<Group>(&document), index);
+    };
+    ShapeElement* last = add_group(-1);
+    log.clear();
+    std::unique_ptr<ShapeElement> third, first;
+    std::vector<ShapeElement*> groups;
+    {
+        ShapeListBatch batch;
+        third = list.remove(3);
+        first = list.remove(1);
+        ShapeElement* inner = add_group(1);
+        ShapeElement* front = add_group(0);
+        list.insert(std::make_unique<Rect>(&document), 0);
+        // Its place is kept right, the one of the group after it is two too low.
+        ShapeElement* behind = add_group(list.size() - 1);
+        groups = {front, inner, behind, last};
+        EXPECT_TRUE(log.isEmpty());
+        const auto non_shapes = list.non_shapes_in_order();
+        EXPECT_EQ(std::vector<ShapeElement*>(non_shapes.begin(), non_shapes.end()), groups);
+        for ( int i = 0; i < list.size(); i++ )
+            EXPECT_EQ(group->docnode_child_index(list[i]), i);
+    }
+    EXPECT_EQ(log, QStringList({"pos 4=5", "pos 2=4", "pos 0=2", "sib 4", "sib 2", "sib 0"}));
+    for ( int i = 0; i < list.size(); i++ )
+        EXPECT_EQ(list[i]->position(), i);
+    const auto non_shapes = list.non_shapes_in_order();
+    EXPECT_EQ(std::vector<ShapeElement*>(non_shapes.begin(), non_shapes.end()), groups);
+}
+
 TEST_F(ShapeListTest, RemovalKeepsOwnerAndClearsComposition)
 {
     Group* group = five_in_group();
