@@ -1,9 +1,11 @@
 #include "document_scene.hpp"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
+#include <QGraphicsRectItem>
 #include <QPainter>
 #include <QPointer>
 #include <QPalette>
@@ -321,16 +323,39 @@ public:
             if ( item && item->parentItem() == parent_item )
                 wanted.push_back(item);
         }
+        const QList<QGraphicsItem*> stacked = parent_item->childItems();
         std::size_t in_order = 0;
-        for ( QGraphicsItem* child : parent_item->childItems() )
+        for ( QGraphicsItem* child : stacked )
             if ( in_order < wanted.size() && child == wanted[in_order] )
                 ++in_order;
-        // All are taken off before any goes back: the first one back closes the gaps left
-        // among the siblings' numbers, and the next ones find none.
-        for ( std::size_t i = in_order; i < wanted.size(); i++ )
-            wanted[i]->setParentItem(nullptr);
-        for ( std::size_t i = in_order; i < wanted.size(); i++ )
-            wanted[i]->setParentItem(parent_item);
+        if ( in_order == wanted.size() )
+            return;
+        std::unordered_set<QGraphicsItem*> moving(wanted.begin() + in_order, wanted.end());
+        put_on_top(parent_item, stacked, moving, {wanted.begin() + in_order, wanted.end()});
+    }
+
+    /// Puts the moving children of parent_item on top, in the order of on_top. Qt takes a
+    /// child out of the middle of its siblings by a search and a shift of those after it, and
+    /// only the first and the last cheaply: the ones on top go from the top down, the others
+    /// from the bottom up. They wait under a holder of their own, out of which each one comes
+    /// back first.
+    void put_on_top(QGraphicsItem* parent_item, const QList<QGraphicsItem*>& stacked,
+                    const std::unordered_set<QGraphicsItem*>& moving,
+                    std::span<QGraphicsItem* const> on_top)
+    {
+        QGraphicsRectItem holder;
+        scene->addItem(&holder);
+        qsizetype top = stacked.size();
+        while ( top > 0 && moving.count(stacked[top - 1]) )
+            --top;
+        for ( qsizetype i = stacked.size() - 1; i >= top; i-- )
+            stacked[i]->setParentItem(&holder);
+        for ( qsizetype i = 0; i < top; i++ )
+            if ( moving.count(stacked[i]) )
+                stacked[i]->setParentItem(&holder);
+        for ( QGraphicsItem* item : on_top )
+            item->setParentItem(parent_item);
+        scene->removeItem(&holder);
     }
 
     /// Inside a batch (an undo putting back thousands of shapes) the items of parent's
