@@ -34,6 +34,10 @@ namespace {
 // wait for thousands of item trees.
 constexpr std::size_t full_editors = 64;
 
+// Above this many items of removed subtrees at once, the scene deletes them out of a tree of
+// places rather than its plain list of items.
+constexpr std::size_t many_released = 1000;
+
 } // namespace
 
 class DocumentScene::Private
@@ -259,10 +263,22 @@ public:
         for ( QGraphicsItem* item : doomed )
             if ( !below_doomed(item) )
                 parents.insert(item->parentItem());
+        // The scene keeps no index of places, and its plain list of items loses each item by
+        // a search and a shift of all the others. Many go out of a tree of places instead,
+        // which only marks them and sweeps once; the list is then made again from the tree.
+        const bool many = doomed.size() > many_released;
+        if ( many )
+        {
+            scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+            // The tree takes in the items when first asked.
+            scene->items(QRectF(0, 0, 1, 1));
+        }
         for ( QGraphicsItem* parent : parents )
             for ( QGraphicsItem* child : parent->childItems() )
                 if ( doomed.erase(child) )
                     delete child;
+        if ( many )
+            scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     }
 
     /// The selection in its order. Nodes that left the set of selected nodes with their removal

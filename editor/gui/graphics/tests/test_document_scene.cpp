@@ -190,6 +190,36 @@ TEST_F(DocumentSceneTest, ItemsOfManySiblingsGoAndComeBackInChildOrderWithinABat
     }
 }
 
+// Thousands of items going at once leave the scene as few do: the rest still hit, in order,
+// and the scene keeps no index of places afterwards.
+TEST_F(DocumentSceneTest, ThousandsOfItemsGoingAtOnceLeaveTheRestAsBefore)
+{
+    model::Group* holder = add_named<model::Group>(&document, l2->shapes, "Holder");
+    std::vector<model::ShapeElement*> rects;
+    for ( int i = 0; i < 1500; i++ )
+        rects.push_back(
+            add_rect(&document, holder->shapes, QByteArray::number(i).constData(), QRectF(0, 0, 5, 5)));
+    const int items_before = int(scene.items().size());
+    auto step = std::make_unique<command::ShapeListBatchCommand>("Delete");
+    for ( int i = 1498; i >= 1; i-- )
+        new command::RemoveObject<model::ShapeElement>(rects[i], &holder->shapes, step.get());
+    {
+        gui::UpdateBatch batch;
+        document.push_command(step.release());
+    }
+    EXPECT_EQ(int(scene.items().size()), items_before - 1498);
+    EXPECT_EQ(scene.itemIndexMethod(), QGraphicsScene::NoIndex);
+    EXPECT_EQ(node_names(scene.nodes(QPointF(2, 2), QTransform())),
+              (QStringList{"Comp", "L2", "1499", "0"}));
+    {
+        gui::UpdateBatch batch;
+        document.undo();
+    }
+    EXPECT_EQ(int(scene.items().size()), items_before);
+    EXPECT_EQ(node_names(scene.nodes(QPointF(2, 2), QTransform())).mid(0, 4),
+              (QStringList{"Comp", "L2", "1499", "1498"}));
+}
+
 // Fills and strokes take no part in hit tests: their items are made when something asks for
 // them, selecting one included, in their place among their siblings' items.
 TEST_F(DocumentSceneTest, StylesGetTheirItemsWhenAskedForInTheirPlace)
