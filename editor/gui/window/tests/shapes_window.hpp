@@ -172,6 +172,9 @@ struct ShapesWindow
     {
         auto proxy = qobject_cast<QAbstractProxyModel*>(layers->model());
         layers->expand(proxy->mapFromSource(layers->base_model()->node_index(shown)));
+        // Fitted once the docks have their sizes, so that a drag from corner to corner of
+        // the canvas takes in every shape.
+        process_until_idle();
         canvas->view_fit();
         process_until_idle();
         layer = shown;
