@@ -178,6 +178,18 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
     painter->drawImage(corner, found->second);
 }
 
+void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,
+                  MoveHandle::Shape shape, double r, const QColor& fill, const QColor& border)
+{
+    if ( !offset.isNull() )
+    {
+        painter->setPen(outline_pen(line));
+        painter->drawLine(offset, QPointF(0, 0));
+        painter->translate(offset);
+    }
+    paint_handle_marker(painter, shape, r, fill, border);
+}
+
 MoveHandle::MoveHandle(QGraphicsItem* parent, Direction direction, Shape shape, double radius, bool dont_move,
                        const QColor& color_rest, const QColor& color_highlighted, const QColor& color_selected,
                        const QColor& color_border)
@@ -203,14 +215,6 @@ QRectF MoveHandle::boundingRect() const
 void MoveHandle::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     painter->save();
-
-    if ( !d->offset.isNull() )
-    {
-        painter->setPen(outline_pen(option->palette.brush(QPalette::Current, QPalette::Highlight).color()));
-        painter->drawLine(d->offset, QPointF(0, 0));
-        painter->translate(d->offset);
-    }
-
     const bool focused = hasFocus();
     const bool hovered = option->state & QStyle::State_MouseOver;
     const bool selected = isSelected();
@@ -226,8 +230,9 @@ void MoveHandle::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         fill = d->color_highlighted;
     else if ( selected )
         fill = d->color_selected;
-    paint_handle_marker(painter, d->shape, r, fill, d->color_border);
-
+    paint_handle(painter, d->offset,
+                 option->palette.brush(QPalette::Current, QPalette::Highlight).color(), d->shape, r,
+                 fill, d->color_border);
     painter->restore();
 }
 
