@@ -118,6 +118,7 @@ struct MarkerKeyHash
 };
 
 constexpr int phases = 64;
+constexpr qsizetype max_picture_bytes = qsizetype(64) << 20;
 
 } // namespace
 
@@ -156,13 +157,19 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
     const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
     const MarkerKey key{int(shape), r, fill.rgba(), border.rgba(), phase_x, phase_y, antialiased};
     thread_local std::unordered_map<MarkerKey, QImage, MarkerKeyHash> pictures;
+    thread_local qsizetype picture_bytes = 0;
     const int extent = int(std::ceil(r)) + 2;
     auto found = pictures.find(key);
     if ( found == pictures.end() )
     {
-        // Every phase of a few looks fits easily; anything beyond that starts afresh.
-        if ( pictures.size() >= 4 * phases * phases )
+        // Every phase of every look the editors draw fits (the transform editor alone has
+        // five, its anchor's the largest), so a paint of thousands of them draws each once;
+        // anything beyond that starts afresh.
+        if ( picture_bytes >= max_picture_bytes )
+        {
             pictures.clear();
+            picture_bytes = 0;
+        }
         QImage picture(2 * extent + 1, 2 * extent + 1, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         QPainter picture_painter(&picture);
@@ -171,6 +178,7 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
                                   extent + double(phase_y) / phases);
         paint_marker_directly(&picture_painter, shape, r, fill, border);
         picture_painter.end();
+        picture_bytes += picture.sizeInBytes();
         found = pictures.emplace(key, std::move(picture)).first;
     }
     // The top-left corner lands on a whole device pixel, so the copy is a plain blend.
