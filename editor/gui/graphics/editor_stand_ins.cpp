@@ -5,16 +5,22 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
 
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "move_handle.hpp"
 #include "outline_pen.hpp"
 #include "rect_rounder.hpp"
 #include "size_pos_item.hpp"
+#include "transform_graphics_item.hpp"
 
 namespace kelvane::gui::graphics {
 
@@ -22,26 +28,41 @@ namespace {
 
 // The shape editors' handles: squares and circles of this radius, in screen pixels.
 constexpr double handle_radius = 6;
-// How far a marker reaches past its centre on screen, its pen and antialiasing included.
-constexpr double marker_reach = handle_radius + 2;
+// How far a marker reaches past its radius on screen, its pen and antialiasing included.
+constexpr double marker_margin = 2;
+
+using Handle = TransformGraphicsItem::HandleIndex;
 
 struct Marker
 {
     QPointF at;
     MoveHandle::Shape shape;
+    double radius = handle_radius;
+    /// The transform editor's handle this is, whose place on screen may lie off its point.
+    int handle = -1;
+
+    /// How far from its point on screen the marker is drawn, the node seen through to_device.
+    QPointF offset(const QTransform& to_device) const
+    {
+        return handle < 0 ? QPointF()
+                          : TransformGraphicsItem::handle_offset(Handle(handle), to_device);
+    }
 };
 
-/// What a rectangle's or an ellipse's editor shows, in the order its items paint: the
-/// position handle, the rectangle's rounding handle, then the size box with its corners.
+/// What a node's editor shows, in the order its items paint: for a rectangle or an ellipse
+/// the position handle, the rectangle's rounding handle, then the size box with its corners;
+/// for a transform editor the box around the node, then its eleven handles.
 struct Look
 {
     QTransform to_scene;
-    Marker markers[4];
+    Marker markers[TransformGraphicsItem::HandleCount];
     int count = 0;
     int before_box = 0;
     QRectF box;
+    /// How far past their points the markers reach on screen, in pixels.
+    double reach = handle_radius + marker_margin;
 
-    /// The box and the markers' centres, kept even when the box has no width or height.
+    /// The box and the markers' points, kept even when the box has no width or height.
     QRectF local_area() const
     {
         double left = box.left(), top = box.top(), right = box.right(), bottom = box.bottom();
@@ -65,6 +86,37 @@ void add_box(Look& look, Shape* shape)
     look.markers[look.count++] = {look.box.bottomRight(), MoveHandle::Square};
 }
 
+void add_transform_handles(Look& look, model::VisualNode* node, const model::Transform* transform)
+{
+    look.box = node->local_bounding_rect(node->time());
+    const QPointF anchor = transform->anchor_point.get();
+    double reach = 0;
+    for ( int i = 0; i < TransformGraphicsItem::HandleCount; i++ )
+    {
+        const auto& handle = TransformGraphicsItem::handle_look(Handle(i));
+        look.markers[look.count++] = {
+            TransformGraphicsItem::handle_place(Handle(i), look.box, anchor), handle.shape,
+            handle.radius, i};
+        const bool offshoot = i == TransformGraphicsItem::Pos || i == TransformGraphicsItem::Rot;
+        reach = std::max(reach,
+                         handle.radius + (offshoot ? TransformGraphicsItem::offshoot_length : 0));
+    }
+    look.reach = reach + marker_margin;
+}
+
+/// The transform that a node's editor, if it is the factory's transform editor, edits.
+const model::Transform* edited_transform(model::VisualNode* node)
+{
+    const QMetaObject* meta = node->metaObject();
+    if ( meta == &model::Group::staticMetaObject || meta == &model::Layer::staticMetaObject )
+        return static_cast<model::Group*>(node)->transform.get();
+    if ( meta == &model::Image::staticMetaObject )
+        return static_cast<model::Image*>(node)->transform.get();
+    if ( meta == &model::PreCompLayer::staticMetaObject )
+        return static_cast<model::PreCompLayer*>(node)->transform.get();
+    return nullptr;
+}
+
 Look look_of(model::VisualNode* node)
 {
     Look look;
@@ -80,13 +132,11 @@ Look look_of(model::VisualNode* node)
         look.markers[look.count++] = {ellipse->position.get(), MoveHandle::Square};
         add_box(look, ellipse);
     }
+    else if ( const model::Transform* transform = edited_transform(node) )
+    {
+        add_transform_handles(look, node, transform);
+    }
     return look;
-}
-
-/// The scene area a look covers, its markers reaching so far past their centres.
-QRectF scene_area(const Look& look, double reach)
-{
-    return look.to_scene.mapRect(look.local_area()).adjusted(-reach, -reach, reach, reach);
 }
 
 /// Scene units per screen pixel through a view transform.
@@ -96,12 +146,46 @@ double scene_per_pixel(const QTransform& view)
     return det > 0 ? 1 / std::sqrt(det) : 1;
 }
 
-void draw_marker(QPainter* painter, const QPointF& device, MoveHandle::Shape shape)
+/// The scene area a look covers seen through a view of so many scene units per pixel.
+QRectF scene_area(const Look& look, double per_pixel)
+{
+    const double reach = look.reach * per_pixel;
+    return look.to_scene.mapRect(look.local_area()).adjusted(-reach, -reach, reach, reach);
+}
+
+/**
+ * The part of the view that a paint covers, in the view's pixels. The scene paints a handle's
+ * item only where its box, grown to whole pixels and by two more, meets that part: the line out
+ * to an offset marker shows only with the marker.
+ */
+QRegion painted_region(QPainter* painter, const QTransform& view, const QRectF& exposed)
+{
+    if ( const QPaintEngine* engine = painter->paintEngine() )
+    {
+        const QRegion clip = engine->systemClip();
+        const QTransform view_to_device = view.inverted() * painter->deviceTransform();
+        if ( !clip.isEmpty() && view_to_device.type() <= QTransform::TxTranslate )
+            return clip.translated(-qRound(view_to_device.dx()), -qRound(view_to_device.dy()));
+    }
+    return QRegion(view.mapRect(exposed).toAlignedRect());
+}
+
+/// Whether the scene would paint a handle of a radius at a point of the view.
+bool handle_painted(const QRegion& region, const QPointF& at, double radius)
+{
+    const double extent = radius + 1;
+    const QRectF box(at.x() - extent, at.y() - extent, 2 * extent, 2 * extent);
+    return region.intersects(box.toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+/// Draws a marker as its handle does, the handle's point at a device point.
+void draw_marker(QPainter* painter, const QPointF& device, const QPointF& offset,
+                 const Marker& marker, const QColor& line)
 {
     // Handles ignore the view's transformations: only their place goes through it.
     painter->setWorldTransform(QTransform::fromTranslate(device.x(), device.y()));
-    paint_handle_marker(painter, shape, handle_radius, handle_colors::rest(),
-                        handle_colors::border());
+    paint_handle(painter, offset, line, marker.shape, marker.radius, handle_colors::rest(),
+                 handle_colors::border());
 }
 
 } // namespace
@@ -118,13 +202,14 @@ bool EditorStandIns::can_stand_for(model::VisualNode* node)
     if ( !node )
         return false;
     // Exactly these classes: the factory's builders for them make the editors drawn here,
-    // and a position moving along keyframes adds a motion path they do not draw.
+    // and a position moving along keyframes adds a motion path they do not draw. A layer's
+    // editor is the group's.
     const QMetaObject* meta = node->metaObject();
     if ( meta == &model::Rect::staticMetaObject )
         return static_cast<model::Rect*>(node)->position.keyframe_count() < 2;
     if ( meta == &model::Ellipse::staticMetaObject )
         return static_cast<model::Ellipse*>(node)->position.keyframe_count() < 2;
-    return false;
+    return edited_transform(node);
 }
 
 bool EditorStandIns::contains(model::VisualNode* node) const
@@ -191,17 +276,20 @@ std::vector<model::VisualNode*> EditorStandIns::under(const QPointF& scene_point
 {
     std::vector<model::VisualNode*> found;
     const QPointF device_point = view.map(scene_point);
-    const double reach = scene_per_pixel(view) * marker_reach;
+    const double per_pixel = scene_per_pixel(view);
     for ( model::VisualNode* node : nodes() )
     {
         const Look look = look_of(node);
-        if ( !scene_area(look, reach).contains(scene_point) )
+        if ( !scene_area(look, per_pixel).contains(scene_point) )
             continue;
         const QTransform to_device = look.to_scene * view;
         for ( int i = 0; i < look.count; i++ )
         {
-            const QPointF offset = to_device.map(look.markers[i].at) - device_point;
-            if ( std::abs(offset.x()) <= marker_reach && std::abs(offset.y()) <= marker_reach )
+            const Marker& marker = look.markers[i];
+            const QPointF offset =
+                to_device.map(marker.at) + marker.offset(to_device) - device_point;
+            const double reach = marker.radius + marker_margin;
+            if ( std::abs(offset.x()) <= reach && std::abs(offset.y()) <= reach )
             {
                 found.push_back(node);
                 break;
@@ -225,16 +313,16 @@ QRectF EditorStandIns::boundingRect() const
 {
     if ( !bounds_dirty )
         return bounds;
-    double reach = marker_reach;
+    double per_pixel = 1;
     if ( scene() )
         for ( QGraphicsView* view : scene()->views() )
-            reach = std::max(reach, scene_per_pixel(view->viewportTransform()) * marker_reach);
+            per_pixel = std::max(per_pixel, scene_per_pixel(view->viewportTransform()));
     // United by hand: a flat shape's area has no width or height, and QRectF would drop it.
     bool any = false;
     double left = 0, top = 0, right = 0, bottom = 0;
     for ( model::VisualNode* node : nodes() )
     {
-        const QRectF area = scene_area(look_of(node), reach);
+        const QRectF area = scene_area(look_of(node), per_pixel);
         left = any ? std::min(left, area.left()) : area.left();
         top = any ? std::min(top, area.top()) : area.top();
         right = any ? std::max(right, area.right()) : area.right();
@@ -242,7 +330,7 @@ QRectF EditorStandIns::boundingRect() const
         any = true;
     }
     bounds = any ? QRectF(QPointF(left, top), QPointF(right, bottom)) : QRectF();
-    bounds_reach = reach;
+    bounds_per_pixel = per_pixel;
     bounds_dirty = false;
     return bounds;
 }
@@ -250,27 +338,37 @@ QRectF EditorStandIns::boundingRect() const
 void EditorStandIns::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     const QTransform view = painter->worldTransform();
-    const double reach = scene_per_pixel(view) * marker_reach;
+    const double per_pixel = scene_per_pixel(view);
     const QRectF exposed = option->exposedRect;
     // Zoomed out since the area was measured: handles at its edges now reach past it.
-    if ( !bounds_dirty && reach > bounds_reach * 1.0001 )
+    if ( !bounds_dirty && per_pixel > bounds_per_pixel * 1.0001 )
         QTimer::singleShot(0, &remeasure, [this] { geometry_changed(); });
+    const QRegion region = painted_region(painter, view, exposed);
     const QPen box_pen = outline_pen(option->palette);
+    const QColor line = option->palette.brush(QPalette::Current, QPalette::Highlight).color();
     painter->save();
     for ( model::VisualNode* node : nodes() )
     {
         const Look look = look_of(node);
-        if ( !scene_area(look, reach).intersects(exposed) )
+        if ( !scene_area(look, per_pixel).intersects(exposed) )
             continue;
         const QTransform to_device = look.to_scene * view;
-        for ( int i = 0; i < look.before_box; i++ )
-            draw_marker(painter, to_device.map(look.markers[i].at), look.markers[i].shape);
+        auto draw_markers = [&](int from, int to) {
+            for ( int i = from; i < to; i++ )
+            {
+                const Marker& marker = look.markers[i];
+                const QPointF at = to_device.map(marker.at);
+                const QPointF offset = marker.offset(to_device);
+                if ( handle_painted(region, at + offset, marker.radius) )
+                    draw_marker(painter, at, offset, marker, line);
+            }
+        };
+        draw_markers(0, look.before_box);
         painter->setWorldTransform(to_device);
         painter->setPen(box_pen);
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(look.box);
-        for ( int i = look.before_box; i < look.count; i++ )
-            draw_marker(painter, to_device.map(look.markers[i].at), look.markers[i].shape);
+        draw_markers(look.before_box, look.count);
     }
     painter->restore();
 }

@@ -12,11 +12,11 @@
 namespace kelvane::gui::graphics {
 
 /**
- * One scene item that draws the editors of many selected rectangles and ellipses exactly as
- * their own editor items would, without the eight items and their connections each of those
- * costs to make, keep and take away. It holds no handles: the scene makes a shape's real
- * editor as soon as anything needs more than its picture (a press on one of its handles, a
- * tool asking for the editor).
+ * One scene item that draws the editors of many selected rectangles, ellipses, groups, layers,
+ * images and pre-composition layers exactly as their own editor items would, without the
+ * eight or twelve items and their connections each of those costs to make, keep and take
+ * away. It holds no handles: the scene makes a node's real editor as soon as anything needs
+ * more than its picture (a press on one of its handles, a tool asking for the editor).
  */
 class EditorStandIns : public QGraphicsItem
 {
@@ -48,9 +48,9 @@ private:
     std::unordered_map<model::VisualNode*, std::size_t> places;
     std::size_t gaps = 0;
     mutable QRectF bounds;
-    /// How far past the shapes the area reaches: handles keep their size on screen, so this
-    /// grows as the view zooms out.
-    mutable double bounds_reach = 0;
+    /// Scene units per screen pixel of the view the area was measured for: handles keep their
+    /// size on screen, so the area reaches further as the view zooms out.
+    mutable double bounds_per_pixel = 0;
     mutable bool bounds_dirty = true;
     /// Context of the measure asked for from a paint, gone with the item.
     QObject remeasure;

@@ -118,6 +118,7 @@ struct MarkerKeyHash
 };
 
 constexpr int phases = 64;
+constexpr qsizetype max_picture_bytes = qsizetype(64) << 20;
 
 } // namespace
 
@@ -156,13 +157,19 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
     const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
     const MarkerKey key{int(shape), r, fill.rgba(), border.rgba(), phase_x, phase_y, antialiased};
     thread_local std::unordered_map<MarkerKey, QImage, MarkerKeyHash> pictures;
+    thread_local qsizetype picture_bytes = 0;
     const int extent = int(std::ceil(r)) + 2;
     auto found = pictures.find(key);
     if ( found == pictures.end() )
     {
-        // Every phase of a few looks fits easily; anything beyond that starts afresh.
-        if ( pictures.size() >= 4 * phases * phases )
+        // Every phase of every look the editors draw fits (the transform editor alone has
+        // five, its anchor's the largest), so a paint of thousands of them draws each once;
+        // anything beyond that starts afresh.
+        if ( picture_bytes >= max_picture_bytes )
+        {
             pictures.clear();
+            picture_bytes = 0;
+        }
         QImage picture(2 * extent + 1, 2 * extent + 1, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         QPainter picture_painter(&picture);
@@ -171,11 +178,24 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
                                   extent + double(phase_y) / phases);
         paint_marker_directly(&picture_painter, shape, r, fill, border);
         picture_painter.end();
+        picture_bytes += picture.sizeInBytes();
         found = pictures.emplace(key, std::move(picture)).first;
     }
     // The top-left corner lands on a whole device pixel, so the copy is a plain blend.
     const QPointF corner(whole_x - extent - device.dx(), whole_y - extent - device.dy());
     painter->drawImage(corner, found->second);
+}
+
+void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,
+                  MoveHandle::Shape shape, double r, const QColor& fill, const QColor& border)
+{
+    if ( !offset.isNull() )
+    {
+        painter->setPen(outline_pen(line));
+        painter->drawLine(offset, QPointF(0, 0));
+        painter->translate(offset);
+    }
+    paint_handle_marker(painter, shape, r, fill, border);
 }
 
 MoveHandle::MoveHandle(QGraphicsItem* parent, Direction direction, Shape shape, double radius, bool dont_move,
@@ -203,14 +223,6 @@ QRectF MoveHandle::boundingRect() const
 void MoveHandle::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     painter->save();
-
-    if ( !d->offset.isNull() )
-    {
-        painter->setPen(outline_pen(option->palette.brush(QPalette::Current, QPalette::Highlight).color()));
-        painter->drawLine(d->offset, QPointF(0, 0));
-        painter->translate(d->offset);
-    }
-
     const bool focused = hasFocus();
     const bool hovered = option->state & QStyle::State_MouseOver;
     const bool selected = isSelected();
@@ -226,8 +238,9 @@ void MoveHandle::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         fill = d->color_highlighted;
     else if ( selected )
         fill = d->color_selected;
-    paint_handle_marker(painter, d->shape, r, fill, d->color_border);
-
+    paint_handle(painter, d->offset,
+                 option->palette.brush(QPalette::Current, QPalette::Highlight).color(), d->shape, r,
+                 fill, d->color_border);
     painter->restore();
 }
 

@@ -100,6 +100,13 @@ private:
 void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, const QColor& fill,
                          const QColor& border);
 
+/**
+ * Draws a handle as its item does, the painter's origin at the handle's place: the line out to
+ * the offset in the given colour, when there is an offset, then the marker there.
+ */
+void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,
+                  MoveHandle::Shape shape, double r, const QColor& fill, const QColor& border);
+
 /// The handle colours every editor of the canvas uses.
 namespace handle_colors {
 inline QColor rest() { return QColor(255, 255, 255); }

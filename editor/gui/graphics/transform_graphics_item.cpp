@@ -22,46 +22,101 @@ namespace kelvane::gui::graphics {
 
 using DragSlot = void (TransformGraphicsItem::*)(const QPointF&, Qt::KeyboardModifiers);
 
+namespace {
+
+using Index = TransformGraphicsItem::HandleIndex;
+
+constexpr TransformGraphicsItem::HandleLook handle_looks[TransformGraphicsItem::HandleCount] = {
+    {MoveHandle::Any, MoveHandle::DiagonalCross, 16},
+    {MoveHandle::Rotate, MoveHandle::Circle, 6},
+    {MoveHandle::Any, MoveHandle::Cross, 6},
+    {MoveHandle::DiagonalDown, MoveHandle::Square, 6},
+    {MoveHandle::DiagonalUp, MoveHandle::Square, 6},
+    {MoveHandle::DiagonalDown, MoveHandle::Square, 6},
+    {MoveHandle::DiagonalUp, MoveHandle::Square, 6},
+    {MoveHandle::Vertical, MoveHandle::Diamond, 8},
+    {MoveHandle::Vertical, MoveHandle::Diamond, 8},
+    {MoveHandle::Horizontal, MoveHandle::Diamond, 8},
+    {MoveHandle::Horizontal, MoveHandle::Diamond, 8},
+};
+
+constexpr DragSlot handle_drags[TransformGraphicsItem::HandleCount] = {
+    &TransformGraphicsItem::drag_a,   &TransformGraphicsItem::drag_rot,
+    &TransformGraphicsItem::drag_pos, &TransformGraphicsItem::drag_tl,
+    &TransformGraphicsItem::drag_tr,  &TransformGraphicsItem::drag_br,
+    &TransformGraphicsItem::drag_bl,  &TransformGraphicsItem::drag_t,
+    &TransformGraphicsItem::drag_b,   &TransformGraphicsItem::drag_l,
+    &TransformGraphicsItem::drag_r,
+};
+
+} // namespace
+
+const TransformGraphicsItem::HandleLook& TransformGraphicsItem::handle_look(HandleIndex index)
+{
+    return handle_looks[index];
+}
+
+QPointF TransformGraphicsItem::handle_place(HandleIndex index, const QRectF& box,
+                                            const QPointF& anchor)
+{
+    const double x = box.x(), y = box.y(), w = box.width(), h = box.height();
+    switch ( index )
+    {
+        case Anchor:
+            return anchor;
+        case Rot:
+            return {x + w / 2, y};
+        case Pos:
+            return {x, y + h / 2};
+        case TopLeft:
+            return {x, y};
+        case TopRight:
+            return {x + w, y};
+        case BottomRight:
+            return {x + w, y + h};
+        case BottomLeft:
+            return {x, y + h};
+        case Top:
+            return {x + w / 2, y};
+        case Bottom:
+            return {x + w / 2, y + h};
+        case Left:
+            return {x, y + h / 2};
+        case Right:
+            return {x + w, y + h / 2};
+        case HandleCount:
+            break;
+    }
+    return {};
+}
+
+QPointF TransformGraphicsItem::handle_offset(HandleIndex index, const QTransform& to_screen)
+{
+    if ( index != Pos && index != Rot )
+        return {};
+    // The direction of the node's x axis on screen; translations play no part.
+    const double angle = std::atan2(to_screen.m12(), to_screen.m11());
+    const double turned = index == Pos ? angle - 3.141592653589793 : angle - 1.5707963267948966;
+    return offshoot_length * QPointF(std::cos(turned), std::sin(turned));
+}
+
 class TransformGraphicsItem::Private
 {
 public:
-    using Getter = QPointF (Private::*)() const;
-
     struct Handle
     {
         MoveHandle* handle;
-        Getter get;
         DragSlot drag;
     };
 
     Private(TransformGraphicsItem* item, model::Transform* transform, model::VisualNode* node)
         : transform(transform), node(node), item(item)
     {
-        struct HandlePlace
-        {
-            MoveHandle::Direction direction;
-            MoveHandle::Shape shape;
-            double radius;
-            Getter get;
-            DragSlot drag;
-        };
-        const HandlePlace places[HandleCount] = {
-            {MoveHandle::Any, MoveHandle::DiagonalCross, 16, &Private::get_a, &TransformGraphicsItem::drag_a},
-            {MoveHandle::Rotate, MoveHandle::Circle, 6, &Private::get_rot, &TransformGraphicsItem::drag_rot},
-            {MoveHandle::Any, MoveHandle::Cross, 6, &Private::get_pos, &TransformGraphicsItem::drag_pos},
-            {MoveHandle::DiagonalDown, MoveHandle::Square, 6, &Private::get_tl, &TransformGraphicsItem::drag_tl},
-            {MoveHandle::DiagonalUp, MoveHandle::Square, 6, &Private::get_tr, &TransformGraphicsItem::drag_tr},
-            {MoveHandle::DiagonalDown, MoveHandle::Square, 6, &Private::get_br, &TransformGraphicsItem::drag_br},
-            {MoveHandle::DiagonalUp, MoveHandle::Square, 6, &Private::get_bl, &TransformGraphicsItem::drag_bl},
-            {MoveHandle::Vertical, MoveHandle::Diamond, 8, &Private::get_t, &TransformGraphicsItem::drag_t},
-            {MoveHandle::Vertical, MoveHandle::Diamond, 8, &Private::get_b, &TransformGraphicsItem::drag_b},
-            {MoveHandle::Horizontal, MoveHandle::Diamond, 8, &Private::get_l, &TransformGraphicsItem::drag_l},
-            {MoveHandle::Horizontal, MoveHandle::Diamond, 8, &Private::get_r, &TransformGraphicsItem::drag_r},
-        };
         for ( int i = 0; i < HandleCount; i++ )
         {
-            auto handle = new MoveHandle(item, places[i].direction, places[i].shape, places[i].radius, true);
-            handles[i] = Handle{handle, places[i].get, places[i].drag};
+            const HandleLook& look = handle_looks[i];
+            auto handle = new MoveHandle(item, look.direction, look.shape, look.radius, true);
+            handles[i] = Handle{handle, handle_drags[i]};
             if ( i == Anchor )
                 handle->set_associated_properties({&transform->anchor_point, &transform->position});
             else if ( i == Rot )
@@ -71,21 +126,14 @@ public:
             else
                 handle->set_associated_properties({&transform->position, &transform->scale});
         }
-        handles[Pos].handle->set_offset(QPointF(-48, 0));
-        handles[Rot].handle->set_offset(QPointF(0, -48));
+        handles[Pos].handle->set_offset(QPointF(-offshoot_length, 0));
+        handles[Rot].handle->set_offset(QPointF(0, -offshoot_length));
     }
 
-    QPointF get_a() const { return transform->anchor_point.get(); }
-    QPointF get_rot() const { return {box.x() + box.width() / 2, box.y()}; }
-    QPointF get_pos() const { return {box.x(), box.y() + box.height() / 2}; }
-    QPointF get_tl() const { return box.topLeft(); }
-    QPointF get_tr() const { return {box.x() + box.width(), box.y()}; }
-    QPointF get_br() const { return {box.x() + box.width(), box.y() + box.height()}; }
-    QPointF get_bl() const { return {box.x(), box.y() + box.height()}; }
-    QPointF get_t() const { return {box.x() + box.width() / 2, box.y()}; }
-    QPointF get_b() const { return {box.x() + box.width() / 2, box.y() + box.height()}; }
-    QPointF get_l() const { return {box.x(), box.y() + box.height() / 2}; }
-    QPointF get_r() const { return {box.x() + box.width(), box.y() + box.height() / 2}; }
+    QPointF place(Index index) const
+    {
+        return handle_place(index, box, transform->anchor_point.get());
+    }
 
     void push_command(model::AnimatableBase& property, const QVariant& value, bool commit)
     {
@@ -205,8 +253,8 @@ void TransformGraphicsItem::update_handles()
         return;
     prepareGeometryChange();
     d->box = d->node->local_bounding_rect(d->node->time());
-    for ( const Private::Handle& record : d->handles )
-        record.handle->setPos((d.get()->*record.get)());
+    for ( int i = 0; i < HandleCount; i++ )
+        d->handles[i].handle->setPos(d->place(HandleIndex(i)));
     update_offshoots();
 }
 
@@ -215,16 +263,13 @@ void TransformGraphicsItem::update_offshoots()
     if ( !d->transform || !d->node )
         return;
     prepareGeometryChange();
-    d->handles[Anchor].handle->setPos(d->get_a());
+    d->handles[Anchor].handle->setPos(d->place(Anchor));
 
     QTransform to_screen = sceneTransform();
     if ( d->canvas )
         to_screen = to_screen * d->canvas->transform();
-    const QPointF origin = to_screen.map(QPointF(0, 0));
-    const QPointF x_axis = to_screen.map(QPointF(10, 0)) - origin;
-    const double angle = std::atan2(x_axis.y(), x_axis.x());
-    d->handles[Pos].handle->set_offset(48 * QPointF(std::cos(angle - 3.141592653589793), std::sin(angle - 3.141592653589793)));
-    d->handles[Rot].handle->set_offset(48 * QPointF(std::cos(angle - 1.5707963267948966), std::sin(angle - 1.5707963267948966)));
+    d->handles[Pos].handle->set_offset(handle_offset(Pos, to_screen));
+    d->handles[Rot].handle->set_offset(handle_offset(Rot, to_screen));
 }
 
 void TransformGraphicsItem::drag_a(const QPointF& p, Qt::KeyboardModifiers)
@@ -383,15 +428,7 @@ QRectF TransformGraphicsItem::boundingRect() const
 
 void TransformGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
-    if ( !d->canvas && scene() && !scene()->views().empty() )
-    {
-        if ( auto canvas = qobject_cast<Canvas*>(scene()->views().front()) )
-        {
-            d->canvas = canvas;
-            connect(canvas, &Canvas::rotated, this, &TransformGraphicsItem::update_offshoots);
-            update_offshoots();
-        }
-    }
+    find_canvas();
     painter->save();
     painter->setPen(outline_pen(option->palette));
     painter->setBrush(Qt::NoBrush);
@@ -399,10 +436,27 @@ void TransformGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsI
     painter->restore();
 }
 
+void TransformGraphicsItem::find_canvas()
+{
+    if ( d->canvas || !scene() || scene()->views().empty() )
+        return;
+    if ( auto canvas = qobject_cast<Canvas*>(scene()->views().front()) )
+    {
+        d->canvas = canvas;
+        connect(canvas, &Canvas::rotated, this, &TransformGraphicsItem::update_offshoots);
+        update_offshoots();
+    }
+}
+
 QVariant TransformGraphicsItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
+    // The canvas is taken as soon as the item is in its scene: an editor made for a press on
+    // a turned canvas has its offshoots where they are drawn before it is ever painted.
     if ( change == ItemSceneHasChanged )
+    {
+        find_canvas();
         update_offshoots();
+    }
     return QGraphicsObject::itemChange(change, value);
 }
 

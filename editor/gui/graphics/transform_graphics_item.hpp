@@ -4,14 +4,14 @@
 
 #include <QGraphicsObject>
 
+#include "move_handle.hpp"
+
 namespace kelvane::model {
 class Transform;
 class VisualNode;
 } // namespace kelvane::model
 
 namespace kelvane::gui::graphics {
-
-class MoveHandle;
 
 /**
  * The on-canvas editor of a node's transform: a box around the node with eight resize
@@ -38,6 +38,25 @@ public:
         Right,
         HandleCount,
     };
+
+    /// How a handle looks: the editor's own handles and the canvas's drawings of them share it.
+    struct HandleLook
+    {
+        MoveHandle::Direction direction;
+        MoveHandle::Shape shape;
+        double radius;
+    };
+
+    /// How far from its place the position and rotation handles are drawn, in screen pixels.
+    static constexpr double offshoot_length = 48;
+
+    static const HandleLook& handle_look(HandleIndex index);
+    /// Where a handle sits in the node's coordinates: on the box around the node, or at its
+    /// anchor point.
+    static QPointF handle_place(HandleIndex index, const QRectF& box, const QPointF& anchor);
+    /// How far from its place a handle is drawn on screen, the node seen through to_screen:
+    /// the position and rotation handles lie off along the node's on-screen -x and -y.
+    static QPointF handle_offset(HandleIndex index, const QTransform& to_screen);
 
     TransformGraphicsItem(model::Transform* transform, model::VisualNode* target, QGraphicsItem* parent);
     ~TransformGraphicsItem() override;
@@ -73,6 +92,9 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
+    /// Takes the scene's first view as the canvas the offshoots turn with.
+    void find_canvas();
+
     class Private;
     std::unique_ptr<Private> d;
 };

@@ -1,19 +1,30 @@
 #include "canvas_fixture.hpp"
 
+#include <QVector2D>
+
+#include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/gui/graphics/editor_stand_ins.hpp"
 #include "editor/gui/graphics/position_item.hpp"
 #include "editor/gui/graphics/rect_rounder.hpp"
 #include "editor/gui/graphics/size_pos_item.hpp"
 #include "editor/gui/graphics/star_radius_item.hpp"
 #include "editor/gui/graphics/text_attributes_editor.hpp"
+#include "editor/gui/graphics/transform_graphics_item.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui::graphics;
 using namespace kelvane::gui::graphics::test;
+using H = TransformGraphicsItem;
 
 namespace {
 
@@ -230,6 +241,8 @@ TEST_F(ShapeEditorTest, TextSizeHandleNeverGoesBelowOne)
 
 /// Shapes on a grid, more of them selected than get editor items of their own: half of them
 /// rectangles with rounded corners, half ellipses, a row inside a turned and scaled group.
+/// Over them groups and layers of one rectangle each, turned, scaled, mirrored and with their
+/// anchors off centre.
 class ManyShapeEditorsTest : public ShapeEditorTest
 {
 protected:
@@ -266,6 +279,28 @@ protected:
                 comp->shapes.insert(std::move(shape), -1);
         }
         add(std::move(owned));
+        for ( int i = 0; i < 30; i++ )
+            groups.push_back(add_group(i));
+    }
+
+    model::Group* add_group(int i)
+    {
+        std::unique_ptr<model::Group> owned;
+        if ( i % 10 == 9 )
+            owned = std::make_unique<model::Layer>(doc);
+        else
+            owned = std::make_unique<model::Group>(doc);
+        auto rect = std::make_unique<model::Rect>(doc);
+        rect->position.set(QPointF(i % 3 * 4, 0));
+        rect->size.set(QSizeF(24 + i % 4 * 6, 16));
+        owned->shapes.insert(std::move(rect), -1);
+        model::Transform* transform = owned->transform.get();
+        transform->position.set(QPointF(60 + (i % 6) * 60, 50 + (i / 6) * 75));
+        transform->rotation.set(float(i * 37 % 360));
+        transform->scale.set(
+            QVector2D(i % 4 == 3 ? -1.3f : 1.2f - 0.2f * (i % 3), 0.7f + 0.2f * (i % 4)));
+        transform->anchor_point.set(QPointF(i % 5 - 2, i % 3));
+        return add(std::move(owned));
     }
 
     /// Whether a handle item lies at a point of the canvas.
@@ -283,8 +318,37 @@ protected:
         return view_point(&canvas, rect->transform_matrix(rect->time()).map(rect->position.get()));
     }
 
+    /// The canvas once every editor shown has found it and turned its handles to its view.
+    QImage settled_picture()
+    {
+        QCoreApplication::processEvents();
+        canvas.grab();
+        QCoreApplication::processEvents();
+        return canvas.grab().toImage();
+    }
+
+    /// The canvas with the editors of the selection drawn together, then with each made, in
+    /// the order the nodes were selected, so that the editors stack as they were drawn.
+    std::pair<QImage, QImage> drawn_then_made()
+    {
+        const QImage drawn = settled_picture();
+        for ( model::VisualNode* node : scene.selection() )
+            if ( !scene.get_editor(node) )
+                return {};
+        return {drawn, settled_picture()};
+    }
+
+    /// The shapes selected, then the groups: the editors of the shapes take up those the
+    /// scene makes, so every group's is drawn with the others.
+    void select_shapes_then_groups()
+    {
+        scene.user_select(nodes, DocumentScene::Replace);
+        scene.user_select(groups, DocumentScene::Append);
+    }
+
     model::Group* group = nullptr;
     std::vector<model::VisualNode*> nodes;
+    std::vector<model::VisualNode*> groups;
 };
 
 TEST_F(ManyShapeEditorsTest, EditorsLookTheSameDrawnTogetherOrMadeOneByOne)
@@ -294,27 +358,56 @@ TEST_F(ManyShapeEditorsTest, EditorsLookTheSameDrawnTogetherOrMadeOneByOne)
         const char* name;
         double zoom;
         double rotation;
+        bool flipped;
     };
-    for ( const View& view : {View{"plain", 1, 0}, View{"zoomed and turned", 1.7, 0.5}} )
+    const View views[] = {
+        {"plain", 1, 0, false},
+        {"zoomed and turned", 1.7, 0.5, false},
+        {"flipped and turned", 1, 2.2, true},
+        {"zoomed out", 0.3, 0, false},
+    };
+    for ( const View& view : views )
     {
         canvas.set_zoom_anchor(view.zoom, QPointF(0, 0));
         canvas.set_rotation(view.rotation);
-        scene.user_select(nodes, DocumentScene::Replace);
-        QCoreApplication::processEvents();
+        if ( view.flipped )
+            canvas.flip_horizontal();
+        canvas.centerOn(QPointF(200, 200));
+        select_shapes_then_groups();
         const qsizetype drawn_items = scene.items().size();
-        const QImage drawn = canvas.grab().toImage();
-
-        // Asking for each editor makes it, in the order the shapes were selected, so the
-        // editors stack as they were drawn.
-        for ( model::VisualNode* node : scene.selection() )
-            ASSERT_TRUE(scene.get_editor(node)) << view.name;
-        QCoreApplication::processEvents();
-        EXPECT_GT(scene.items().size(), drawn_items + 100)
+        const auto [drawn, made] = drawn_then_made();
+        EXPECT_GT(scene.items().size(), drawn_items + 100 + 12 * qsizetype(groups.size()))
             << view.name << ": most were drawn together";
-        const QImage made = canvas.grab().toImage();
-        ASSERT_EQ(drawn.size(), made.size());
+        ASSERT_FALSE(drawn.isNull()) << view.name;
         EXPECT_TRUE(drawn == made) << view.name;
 
+        scene.user_select({}, DocumentScene::Replace);
+        if ( view.flipped )
+            canvas.flip_horizontal();
+    }
+}
+
+// A handle's item is painted where its marker is: the line out to an offset marker off the
+// view does not show on its own.
+TEST_F(ManyShapeEditorsTest, AGroupAtTheCornerOfTheViewShowsItsOffshootsAsItsOwnEditor)
+{
+    model::Group* target = static_cast<model::Group*>(groups[0]);
+    model::Transform* transform = target->transform.get();
+    transform->rotation.set(0);
+    transform->scale.set(QVector2D(1, 1));
+    transform->anchor_point.set(QPointF(0, 0));
+    static_cast<model::Rect*>(target->shapes[0])->position.set(QPointF(0, 0));
+    // The box is (-12, -8) to (12, 8): the position marker sits 48 pixels left of the middle
+    // of its left side, the rotation marker 48 pixels above the middle of its top side.
+    const QPointF corner = canvas.mapToScene(QPoint(0, 0));
+    for ( double centre = -12; centre <= -5; centre += 0.25 )
+    {
+        transform->position.set(corner + QPointF(60 + centre, 56 + centre));
+        scene.user_select(nodes, DocumentScene::Replace);
+        scene.user_select({target}, DocumentScene::Append);
+        const auto [drawn, made] = drawn_then_made();
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_TRUE(drawn == made) << "markers centred " << centre << " pixels off the view";
         scene.user_select({}, DocumentScene::Replace);
     }
 }
@@ -345,9 +438,54 @@ TEST_F(ManyShapeEditorsTest, AHandleDrawnWithOthersIsPressedAndDraggedAsItsOwn)
         EXPECT_FALSE(scene.has_editors(node));
 }
 
+TEST_F(ManyShapeEditorsTest, EveryHandleOfAGroupDrawnWithOthersDragsAsItsOwnEditor)
+{
+    canvas.set_rotation(0.4);
+    model::Group* target = static_cast<model::Group*>(groups[13]);
+    model::Transform* transform = target->transform.get();
+    struct Result
+    {
+        QPointF anchor, position;
+        QVector2D scale;
+        float rotation;
+        QString text;
+        bool operator==(const Result&) const = default;
+    };
+    const auto result = [&] {
+        return Result{transform->anchor_point.get(), transform->position.get(),
+                      transform->scale.get(), transform->rotation.get(), last_undo_text()};
+    };
+    const Result before = result();
+    for ( int handle = 0; handle < H::HandleCount; handle++ )
+    {
+        // Where its own editor shows the handle, and what a drag from there does.
+        scene.user_select({target}, DocumentScene::Replace);
+        auto editor = editor_of<TransformGraphicsItem>(target);
+        ASSERT_TRUE(editor);
+        settled_picture();
+        MoveHandle* own = editor->handle(H::HandleIndex(handle));
+        const QPoint from = view_point(&canvas, own->scenePos()) + own->offset().toPoint();
+        const std::vector<QPoint> path = {from, from + QPoint(5, -4), from + QPoint(11, -7)};
+        mouse_drag(&canvas, path);
+        const Result by_own = result();
+        EXPECT_FALSE(by_own == before) << "handle " << handle;
+        doc->undo();
+
+        scene.user_select(nodes, DocumentScene::Replace);
+        const qsizetype items = scene.items().size();
+        scene.user_select({target}, DocumentScene::Append);
+        ASSERT_EQ(scene.items().size(), items) << "the group's editor is only drawn";
+        settled_picture();
+        mouse_drag(&canvas, path);
+        EXPECT_TRUE(result() == by_own) << "handle " << handle;
+        EXPECT_EQ(doc->undo_stack().index(), 1) << "handle " << handle;
+        doc->undo();
+        ASSERT_TRUE(result() == before);
+    }
+}
+
 TEST_F(ManyShapeEditorsTest, TheDrawnEditorsReachFurtherWhenTheViewZoomsOut)
 {
-    scene.user_select(nodes, DocumentScene::Replace);
     const auto drawn_area = [this] {
         canvas.viewport()->repaint();
         QCoreApplication::processEvents();
@@ -357,14 +495,63 @@ TEST_F(ManyShapeEditorsTest, TheDrawnEditorsReachFurtherWhenTheViewZoomsOut)
                 return item->boundingRect();
         return QRectF();
     };
-    const QRectF near = drawn_area();
-    ASSERT_FALSE(near.isEmpty());
-    canvas.set_zoom_anchor(0.25, QPointF(0, 0));
-    drawn_area();
-    const QRectF far = drawn_area();
-    // A handle reaches eight screen pixels past its centre: 8 scene units at zoom 1, 32 at 1/4.
-    EXPECT_NEAR(near.left() - far.left(), 24, 0.5);
-    EXPECT_NEAR(far.bottom() - near.bottom(), 24, 0.5);
+    // Handles reach eight screen pixels past their centres, and a group's offshoots 48 more.
+    struct Case
+    {
+        const char* name;
+        bool groups;
+        double reach;
+    };
+    for ( const Case& c : {Case{"shapes", false, 8}, Case{"groups", true, 56}} )
+    {
+        canvas.set_zoom_anchor(1, QPointF(0, 0));
+        scene.user_select(nodes, DocumentScene::Replace);
+        if ( c.groups )
+        {
+            // Drawn together, as the shapes took up the editors the scene makes; then alone.
+            scene.user_select(groups, DocumentScene::Append);
+            scene.user_select(nodes, DocumentScene::Remove);
+        }
+        const QRectF near = drawn_area();
+        ASSERT_FALSE(near.isEmpty()) << c.name;
+        canvas.set_zoom_anchor(0.25, QPointF(0, 0));
+        drawn_area();
+        const QRectF far = drawn_area();
+        // A pixel is 1 scene unit at zoom 1, 4 at 1/4.
+        EXPECT_NEAR(near.left() - far.left(), 3 * c.reach, 0.5) << c.name;
+        EXPECT_NEAR(far.bottom() - near.bottom(), 3 * c.reach, 0.5) << c.name;
+    }
+}
+
+TEST_F(ShapeEditorTest, TheCanvasDrawsTheEditorsOfExactlyTheNodesWhoseEditorsItKnows)
+{
+    auto moving = std::make_unique<model::Rect>(doc);
+    moving->position.set_keyframe(0, QPointF(0, 0));
+    moving->position.set_keyframe(10, QPointF(10, 0));
+    auto resting = std::make_unique<model::Ellipse>(doc);
+    resting->position.set_keyframe(0, QPointF(0, 0));
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<model::VisualNode> node;
+        bool drawn;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"rectangle", std::make_unique<model::Rect>(doc), true});
+    cases.push_back({"ellipse with one keyframe", std::move(resting), true});
+    cases.push_back({"rectangle moving along keyframes", std::move(moving), false});
+    cases.push_back({"group", std::make_unique<model::Group>(doc), true});
+    cases.push_back({"layer", std::make_unique<model::Layer>(doc), true});
+    cases.push_back({"image", std::make_unique<model::Image>(doc), true});
+    cases.push_back({"pre-composition layer", std::make_unique<model::PreCompLayer>(doc), true});
+    cases.push_back({"star", std::make_unique<model::PolyStar>(doc), false});
+    cases.push_back({"path", std::make_unique<model::Path>(doc), false});
+    cases.push_back({"text", std::make_unique<model::TextShape>(doc), false});
+    cases.push_back({"fill", std::make_unique<model::Fill>(doc), false});
+    cases.push_back({"composition", std::make_unique<model::Composition>(doc), false});
+    for ( const Case& c : cases )
+        EXPECT_EQ(EditorStandIns::can_stand_for(c.node.get()), c.drawn) << c.name;
+    EXPECT_FALSE(EditorStandIns::can_stand_for(nullptr));
 }
 
 // Shapes of no size still show their handles when many of them are selected.
