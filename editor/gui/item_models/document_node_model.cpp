@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "editor/core/command/property_commands.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/visual_node.hpp"
+#include "editor/gui/item_models/arrival_runs.hpp"
 #include "editor/gui/item_models/update_batch.hpp"
 
 namespace kelvane::gui::item_models {
@@ -60,8 +60,8 @@ public:
     std::unordered_map<model::DocumentNode*, Entry> entries;
     /// Rows that left inside a batch, still listed, in the order they left.
     std::vector<model::DocumentNode*> leaving;
-    /// Rows that arrived inside a batch, not yet listed, with their parents.
-    std::vector<std::pair<model::DocumentNode*, model::DocumentNode*>> arriving;
+    /// Rows that arrived inside a batch, not yet listed, by their parents.
+    ArrivalRuns<model::DocumentNode*, model::DocumentNode*> arriving;
 
     Entry* entry(model::DocumentNode* node)
     {
@@ -121,7 +121,7 @@ void DocumentNodeModel::set_document(model::Document* document)
         forget(d->document->assets());
     d->entries.clear();
     d->leaving.clear();
-    d->arriving.clear();
+    d->arriving.take();
     d->document = document;
     if ( document )
         follow(document->assets(), nullptr);
@@ -413,7 +413,7 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
                 [this, node](model::DocumentNode* child, int row) {
                     if ( UpdateBatch::active() )
                     {
-                        d->arriving.emplace_back(node, child);
+                        d->arriving.add(node, row, child);
                         UpdateBatch::run(this, 0, [this] { announce_waiting(); });
                         return;
                     }
@@ -574,70 +574,35 @@ void DocumentNodeModel::announce_leaving()
 void DocumentNodeModel::announce_arriving()
 {
     while ( !d->arriving.empty() )
-    {
-        std::vector<std::pair<model::DocumentNode*, model::DocumentNode*>> waiting =
-            std::move(d->arriving);
-        d->arriving.clear();
-        std::vector<model::DocumentNode*> parents;
-        std::unordered_set<model::DocumentNode*> new_rows;
-        for ( auto [parent, child] : waiting )
-        {
-            if ( std::find(parents.begin(), parents.end(), parent) == parents.end() )
-                parents.push_back(parent);
-            new_rows.insert(child);
-        }
-        for ( model::DocumentNode* parent_node : parents )
-        {
-            // A parent that arrived in the same batch, or is not listed, shows its rows from
-            // the document when it is.
-            const Private::Entry* listed = d->entry(parent_node);
-            if ( !listed || !listed->listed )
-                continue;
-            const int total = parent_node->docnode_child_count();
-            int at = 0;
-            while ( at < total )
-            {
-                Private::Entry* parent = d->entry(parent_node);
-                if ( !parent )
-                    break;
-                auto& list = parent->children;
-                model::DocumentNode* child = parent_node->docnode_child(at);
-                if ( at < int(list.size()) && list[at] == child )
-                {
-                    ++at;
-                    continue;
-                }
-                int run_end = at;
-                while ( run_end < total && new_rows.count(parent_node->docnode_child(run_end)) &&
-                        !d->entry(parent_node->docnode_child(run_end)) )
-                    ++run_end;
-                if ( run_end == at )
-                {
-                    // The document differs from the table by more than the rows that waited.
-                    beginResetModel();
-                    model::Document* document = d->document;
-                    forget(document->assets());
-                    d->leaving.clear();
-                    d->arriving.clear();
-                    follow(document->assets(), nullptr);
-                    endResetModel();
-                    return;
-                }
-                const int count = int(list.size());
-                const int length = run_end - at;
-                beginInsertRows(node_index(parent_node), count - at, count - at + length - 1);
-                std::vector<model::DocumentNode*> run;
-                run.reserve(length);
-                for ( int i = at; i < run_end; i++ )
-                    run.push_back(parent_node->docnode_child(i));
-                list.insert(list.begin() + at, run.begin(), run.end());
-                for ( model::DocumentNode* row : run )
-                    follow(row, parent_node);
-                endInsertRows();
-                at = run_end;
-            }
-        }
-    }
+        for ( const auto& run : d->arriving.take() )
+            insert_run(run.parent, run.first, run.children);
+}
+
+void DocumentNodeModel::insert_run(model::DocumentNode* parent_node, int first,
+                                   const std::deque<model::DocumentNode*>& children)
+{
+    // A parent that is not listed, or arrived in the same batch, shows its rows from the
+    // document when it is listed.
+    Private::Entry* parent = d->entry(parent_node);
+    if ( !parent || !parent->listed )
+        return;
+    std::vector<model::DocumentNode*> run;
+    run.reserve(children.size());
+    for ( model::DocumentNode* child : children )
+        if ( !d->entry(child) )
+            run.push_back(child);
+    if ( run.empty() )
+        return;
+    auto& list = parent->children;
+    const int count = int(list.size());
+    const int at = std::clamp(first, 0, count);
+    const int length = int(run.size());
+    beginInsertRows(node_index(parent_node), count - at, count - at + length - 1);
+    list.insert(list.begin() + at, run.begin(), run.end());
+    // Followed before views hear of the rows, so they can already ask about them.
+    for ( model::DocumentNode* row : run )
+        follow(row, parent_node);
+    endInsertRows();
 }
 
 } // namespace kelvane::gui::item_models

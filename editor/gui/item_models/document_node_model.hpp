@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,9 @@ private:
     void announce_waiting();
     void announce_leaving();
     void announce_arriving();
+    /// Lists and announces children that came into parent's list at `first` on, in its order.
+    void insert_run(model::DocumentNode* parent, int first,
+                    const std::deque<model::DocumentNode*>& children);
 
     class Private;
     std::unique_ptr<Private> d;

@@ -102,13 +102,20 @@ public:
         return it == lines.end() ? nullptr : it->second;
     }
 
-    void insert_index(const QModelIndex& index, LineItem* parent, int position)
+    /// Lines for the rows first..last of parent, added to its line from first on.
+    void insert_rows(const QModelIndex& parent, LineItem* line, int first, int last)
     {
-        LineItem* line = make_line(index);
-        if ( !line )
-            return;
-        lines[line->id()] = line;
-        parent->add_row(line, position);
+        std::vector<LineItem*> made;
+        made.reserve(std::max(0, last - first + 1));
+        for ( int i = first; i <= last; i++ )
+        {
+            if ( LineItem* row = make_line(filter->index(i, 0, parent)) )
+            {
+                lines[row->id()] = row;
+                made.push_back(row);
+            }
+        }
+        line->add_rows(first, made);
     }
 
     // The root line stands for no row of the model.
@@ -133,19 +140,9 @@ public:
             return;
         line->set_rows_made();
 
-        // The object rows follow the property rows, shown last first. They are made from
-        // the bottom up, so that the scene keeps a row's children in the list's own order:
-        // a deletion takes them from the end of that order, where each goes without moving
-        // the others. In a batch the rows are placed once, when they are all there.
+        // In a batch the rows are placed once, when they are all there.
         UpdateBatch batch;
-        int count = filter->rowCount(index);
-        int objects_from = 0;
-        while ( objects_from < count && !is_object_row(filter->index(objects_from, 0, index)) )
-            objects_from++;
-        for ( int i = 0; i < objects_from; i++ )
-            insert_index(filter->index(i, 0, index), line, i);
-        for ( int i = count - 1; i >= objects_from; i-- )
-            insert_index(filter->index(i, 0, index), line, objects_from);
+        insert_rows(index, line, 0, filter->rowCount(index) - 1);
     }
 
     void make_rows(LineItem* line) override
@@ -182,11 +179,6 @@ public:
             return;
         }
         line->set_expanded(expanded);
-    }
-
-    bool is_object_row(const QModelIndex& index) const
-    {
-        return raw_model->visual_node(filter->mapToSource(index)) != nullptr;
     }
 
     LineItem* make_line(const QModelIndex& index) const
@@ -591,8 +583,7 @@ void TimelineWidget::model_rows_added(const QModelIndex& parent, int first, int 
     {
         // The rows of a subtree are placed once, when it is all there.
         UpdateBatch batch;
-        for ( int i = first; i <= last; i++ )
-            d->insert_index(d->filter->index(i, 0, parent), line, i);
+        d->insert_rows(parent, line, first, last);
     }
     d->resync_rows(parent, line, first, last);
     d->rows_changed();
@@ -624,9 +615,7 @@ void TimelineWidget::model_reset()
     if ( !d->filter || !d->raw_model )
         return;
     UpdateBatch batch;
-    int count = d->filter->rowCount();
-    for ( int i = 0; i < count; i++ )
-        d->insert_index(d->filter->index(i, 0), d->root, i);
+    d->insert_rows({}, d->root, 0, d->filter->rowCount() - 1);
 }
 
 void TimelineWidget::on_item_removed(quint64 id)
