@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <QApplication>
 #include <QDebug>
@@ -50,6 +51,10 @@ public:
     bool keep_highlight = false;
     LineItem* root = nullptr;
     std::unordered_map<quint64, LineItem*> lines;
+    /// Rows the tree holds selected that have no line yet, as rows inside closed rows have
+    /// none until shown: their lines are selected when they are made. Making them at once
+    /// would give every property of each of thousands of selected shapes a line.
+    std::unordered_set<quint64> selected_unmade;
     item_models::PropertyModelFull* raw_model = nullptr;
     item_models::CompFilterModel* filter = nullptr;
     QTreeView* tree = nullptr;
@@ -88,6 +93,7 @@ public:
     void clear_lines()
     {
         lines.clear();
+        selected_unmade.clear();
         scene.clear();
         create_root();
     }
@@ -116,6 +122,33 @@ public:
             }
         }
         line->add_rows(first, made);
+        if ( selected_unmade.empty() )
+            return;
+        for ( LineItem* row : made )
+            if ( selected_unmade.erase(row->id()) )
+                select_line(row);
+    }
+
+    /// A hidden item cannot be selected. Inside a closed row the line stays out of sight all
+    /// the same: a row clips the rows below it to its own height.
+    static void select_line(LineItem* line)
+    {
+        line->setVisible(true);
+        line->setSelected(true);
+    }
+
+    /// Calls each with the first column's index of every row of selection, once a row.
+    template <class Each>
+    void for_rows(const QItemSelection& selection, Each each) const
+    {
+        for ( const QItemSelectionRange& range : selection )
+        {
+            if ( !range.isValid() )
+                continue;
+            const QModelIndex parent = range.parent();
+            for ( int row = range.top(); row <= range.bottom(); row++ )
+                each(filter->index(row, 0, parent));
+        }
     }
 
     // The root line stands for no row of the model.
@@ -535,20 +568,23 @@ TimelineWidget::keyframe_at(const QPoint& viewport_pos) const
 
 void TimelineWidget::select(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    for ( const QModelIndex& index : selected.indexes() )
-    {
-        if ( LineItem* line = d->line_for(index) )
-        {
-            line->setVisible(true);
-            line->setSelected(true);
-        }
-    }
-    for ( const QModelIndex& index : deselected.indexes() )
-        if ( LineItem* line = d->line_of(index) )
-            line->setSelected(false);
-
     if ( !d->filter )
         return;
+    d->for_rows(selected, [this](const QModelIndex& index) {
+        if ( LineItem* line = d->line_of(index) )
+            d->select_line(line);
+        else if ( index.isValid() )
+        {
+            d->selected_unmade.insert(index.internalId());
+        }
+    });
+    d->for_rows(deselected, [this](const QModelIndex& index) {
+        if ( LineItem* line = d->line_of(index) )
+            line->setSelected(false);
+        else if ( index.isValid() )
+            d->selected_unmade.erase(index.internalId());
+    });
+
     QModelIndex top = d->filter->index(0, 0);
     if ( LineItem* line = d->line_of(top) )
         d->adjust_expand(top, line, true);

@@ -187,6 +187,46 @@ TEST_F(Timeline, OnlyShownRowsHoldLines)
     EXPECT_EQ(rounded->keyframe_items().size(), 1u);
 }
 
+// Rows selected in the tree inside closed rows get no lines for it: their lines come selected
+// when the rows are first shown, and a row deselected meanwhile comes unselected.
+TEST_F(Timeline, RowsSelectedInsideClosedRowsComeSelectedWhenShown)
+{
+    auto lines_in_scene = [&] {
+        int count = 0;
+        for ( QGraphicsItem* item : widget.scene()->items() )
+            count += item->type() >= timeline::LineItem::Type &&
+                     item->type() <= timeline::ObjectListLineItem::Type;
+        return count;
+    };
+    auto only = [&](model::Object* object) {
+        QModelIndex index = filter.mapFromSource(raw.object_index(object));
+        return QItemSelection(index, index);
+    };
+    auto second = std::make_unique<model::Rect>(&document);
+    model::Rect* other = second.get();
+    layer->shapes.insert(std::move(second));
+    const int made = lines_in_scene();
+    widget.select(only(rect), {});
+    widget.select(only(other), {});
+    widget.select({}, only(other));
+    EXPECT_EQ(lines_in_scene(), made);
+
+    std::vector<QModelIndex> path;
+    for ( QModelIndex i = filter.mapFromSource(raw.object_index(layer)); i.isValid();
+          i = i.parent() )
+        path.insert(path.begin(), i);
+    for ( const QModelIndex& index : path )
+    {
+        tree.expand(index);
+        widget.expand(index);
+    }
+    timeline::LineItem* rect_line = widget.line(raw.object_index(rect).internalId());
+    timeline::LineItem* other_line = widget.line(raw.object_index(other).internalId());
+    ASSERT_TRUE(rect_line && other_line);
+    EXPECT_TRUE(rect_line->isSelected());
+    EXPECT_FALSE(other_line->isSelected());
+}
+
 TEST_F(Timeline, KeyframeDragOverRowsIsOneUndoStep)
 {
     expand_all(widget.root_line());
