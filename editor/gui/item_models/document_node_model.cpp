@@ -56,6 +56,9 @@ public:
     };
 
     model::Document* document = nullptr;
+    /// The lock and group colour of every node, heard of through the document at once rather
+    /// than through two connections to each of thousands of nodes.
+    QMetaObject::Connection visual_changes;
     // Index internal pointers that have no entry stand for no node, so stale indexes are harmless.
     std::unordered_map<model::DocumentNode*, Entry> entries;
     /// Rows that left inside a batch, still listed, in the order they left.
@@ -123,9 +126,33 @@ void DocumentNodeModel::set_document(model::Document* document)
     d->leaving.clear();
     d->arriving.take();
     d->document = document;
+    disconnect(d->visual_changes);
     if ( document )
+    {
         follow(document->assets(), nullptr);
+        d->visual_changes =
+            connect(document, &model::Document::visual_node_changed, this,
+                    [this](model::DocumentNode* node, model::Document::VisualChange change) {
+                        if ( change == model::Document::VisualChange::Lock )
+                            cell_changed(node, ColumnLocked, {Qt::DecorationRole});
+                        else if ( change == model::Document::VisualChange::GroupColor )
+                            cell_changed(node, ColumnColor,
+                                         {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
+                    });
+    }
     endResetModel();
+}
+
+void DocumentNodeModel::cell_changed(model::DocumentNode* node, int column, const QList<int>& roles)
+{
+    // Only a row the model follows: asking for the index of another would list its ancestors.
+    if ( !d->entry(node) )
+        return;
+    QModelIndex at = node_index(node);
+    if ( !at.isValid() )
+        return;
+    QModelIndex cell = at.siblingAtColumn(column);
+    emit dataChanged(cell, cell, roles);
 }
 
 void DocumentNodeModel::clear_document()
@@ -385,14 +412,6 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
     own.listed = false;
     own.children.clear();
 
-    auto cell_changed = [this, node](int column, const QList<int>& roles) {
-        QModelIndex at = node_index(node);
-        if ( !at.isValid() )
-            return;
-        QModelIndex cell = at.siblingAtColumn(column);
-        emit dataChanged(cell, cell, roles);
-    };
-
     // A shape with no list of children never announces a change to one: six connections
     // fewer for each of the thousands of shapes a long list holds.
     if ( has_child_list(node) )
@@ -474,18 +493,13 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
         });
     }
 
+    // The document tells of a node's visibility for its ancestors' changes too; the cell
+    // shows only its own.
     if ( auto visual = qobject_cast<model::VisualNode*>(node) )
-    {
         connect(visual, &model::VisualNode::docnode_visible_changed, this,
-                [cell_changed] { cell_changed(ColumnVisible, {Qt::DecorationRole}); });
-        connect(visual, &model::VisualNode::docnode_locked_changed, this,
-                [cell_changed] { cell_changed(ColumnLocked, {Qt::DecorationRole}); });
-        connect(visual, &model::VisualNode::docnode_group_color_changed, this, [cell_changed] {
-            cell_changed(ColumnColor, {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
-        });
-    }
-    connect(node, &model::DocumentNode::name_changed, this, [cell_changed] {
-        cell_changed(ColumnName, {Qt::EditRole, Qt::DisplayRole});
+                [this, node] { cell_changed(node, ColumnVisible, {Qt::DecorationRole}); });
+    connect(node, &model::DocumentNode::name_changed, this, [this, node] {
+        cell_changed(node, ColumnName, {Qt::EditRole, Qt::DisplayRole});
     });
     connect(node, &QObject::destroyed, this, [this, node] {
         // Waiting rows are numbered by the table, which still lists this one.

@@ -53,6 +53,8 @@ public:
 
 private:
     void follow(model::DocumentNode* node, model::DocumentNode* parent);
+    /// One cell of the row of a followed node changed.
+    void cell_changed(model::DocumentNode* node, int column, const QList<int>& roles);
     void forget(model::DocumentNode* node);
     /// The children of a followed node, listed and followed the first time they are needed.
     const std::vector<model::DocumentNode*>& list_children(model::DocumentNode* node) const;

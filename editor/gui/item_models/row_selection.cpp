@@ -122,13 +122,18 @@ void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIn
     if ( !model || !model->model() || (selected.empty() && deselected.empty()) )
         return;
     const SelectedRows before = selected_rows(model);
+    // Through proxies a sibling is found by way of the parent: the indices of nodes are of the
+    // first column already.
+    auto first_column = [](const QModelIndex& index) {
+        return index.column() == 0 ? index : index.siblingAtColumn(0);
+    };
     RowSet rows = before.rows;
     for ( const QModelIndex& index : deselected )
         if ( index.isValid() )
-            rows.erase(index.siblingAtColumn(0));
+            rows.erase(first_column(index));
     for ( const QModelIndex& index : selected )
         if ( index.isValid() )
-            rows.insert(index.siblingAtColumn(0));
+            rows.insert(first_column(index));
 
     // A row held in part ends whole or not at all: either way all of it changes.
     RowSet gained;

@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 
 #include <QSignalSpy>
@@ -157,6 +158,43 @@ TEST_F(DocumentNodeModelTest, VisibilityChangesOnlyItsIcon)
               row.siblingAtColumn(DocumentNodeModel::ColumnVisible));
     EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{Qt::DecorationRole});
     EXPECT_EQ(row.siblingAtColumn(2).data(Qt::DecorationRole).value<QIcon>().name(), "view-hidden");
+}
+
+// Each change of a node refreshes its own cell and no other; a group colour is shown by the
+// rows that inherit it too.
+TEST_F(DocumentNodeModelTest, ChangesRefreshTheirCellsOnly)
+{
+    auto group = add_named<model::Group>(z->shapes, "G");
+    using Cell = std::pair<model::DocumentNode*, int>;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        std::vector<Cell> cells;
+    };
+    const Case cases[] = {
+        {"visibility", [&] { z->visible.set(false); }, {{z, DocumentNodeModel::ColumnVisible}}},
+        {"lock", [&] { z->locked.set(true); }, {{z, DocumentNodeModel::ColumnLocked}}},
+        {"name", [&] { z->name.set(QStringLiteral("W")); }, {{z, DocumentNodeModel::ColumnName}}},
+        {"group colour",
+         [&] { z->group_color.set(QColor(Qt::red)); },
+         {{z, DocumentNodeModel::ColumnColor}, {group, DocumentNodeModel::ColumnColor}}},
+    };
+    ASSERT_EQ(model.rowCount(model.node_index(z)), 1);
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        c.change();
+        std::vector<Cell> cells;
+        for ( const auto& signal : changed )
+        {
+            const QModelIndex cell = signal[0].value<QModelIndex>();
+            EXPECT_EQ(signal[1].value<QModelIndex>(), cell);
+            cells.push_back({model.node(cell), cell.column()});
+        }
+        EXPECT_EQ(cells, c.cells);
+    }
 }
 
 TEST_F(DocumentNodeModelTest, LockedLayersStayEditableButNotDraggable)
