@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "editor/core/command/property_commands.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/visual_node.hpp"
+#include "editor/gui/item_models/arrival_runs.hpp"
 #include "editor/gui/item_models/update_batch.hpp"
 
 namespace kelvane::gui::item_models {
@@ -56,12 +56,15 @@ public:
     };
 
     model::Document* document = nullptr;
+    /// The lock and group colour of every node, heard of through the document at once rather
+    /// than through two connections to each of thousands of nodes.
+    QMetaObject::Connection visual_changes;
     // Index internal pointers that have no entry stand for no node, so stale indexes are harmless.
     std::unordered_map<model::DocumentNode*, Entry> entries;
     /// Rows that left inside a batch, still listed, in the order they left.
     std::vector<model::DocumentNode*> leaving;
-    /// Rows that arrived inside a batch, not yet listed, with their parents.
-    std::vector<std::pair<model::DocumentNode*, model::DocumentNode*>> arriving;
+    /// Rows that arrived inside a batch, not yet listed, by their parents.
+    ArrivalRuns<model::DocumentNode*, model::DocumentNode*> arriving;
 
     Entry* entry(model::DocumentNode* node)
     {
@@ -121,11 +124,35 @@ void DocumentNodeModel::set_document(model::Document* document)
         forget(d->document->assets());
     d->entries.clear();
     d->leaving.clear();
-    d->arriving.clear();
+    d->arriving.take();
     d->document = document;
+    disconnect(d->visual_changes);
     if ( document )
+    {
         follow(document->assets(), nullptr);
+        d->visual_changes =
+            connect(document, &model::Document::visual_node_changed, this,
+                    [this](model::DocumentNode* node, model::Document::VisualChange change) {
+                        if ( change == model::Document::VisualChange::Lock )
+                            cell_changed(node, ColumnLocked, {Qt::DecorationRole});
+                        else if ( change == model::Document::VisualChange::GroupColor )
+                            cell_changed(node, ColumnColor,
+                                         {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
+                    });
+    }
     endResetModel();
+}
+
+void DocumentNodeModel::cell_changed(model::DocumentNode* node, int column, const QList<int>& roles)
+{
+    // Only a row the model follows: asking for the index of another would list its ancestors.
+    if ( !d->entry(node) )
+        return;
+    QModelIndex at = node_index(node);
+    if ( !at.isValid() )
+        return;
+    QModelIndex cell = at.siblingAtColumn(column);
+    emit dataChanged(cell, cell, roles);
 }
 
 void DocumentNodeModel::clear_document()
@@ -385,14 +412,6 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
     own.listed = false;
     own.children.clear();
 
-    auto cell_changed = [this, node](int column, const QList<int>& roles) {
-        QModelIndex at = node_index(node);
-        if ( !at.isValid() )
-            return;
-        QModelIndex cell = at.siblingAtColumn(column);
-        emit dataChanged(cell, cell, roles);
-    };
-
     // A shape with no list of children never announces a change to one: six connections
     // fewer for each of the thousands of shapes a long list holds.
     if ( has_child_list(node) )
@@ -413,7 +432,7 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
                 [this, node](model::DocumentNode* child, int row) {
                     if ( UpdateBatch::active() )
                     {
-                        d->arriving.emplace_back(node, child);
+                        d->arriving.add(node, row, child);
                         UpdateBatch::run(this, 0, [this] { announce_waiting(); });
                         return;
                     }
@@ -474,18 +493,13 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
         });
     }
 
+    // The document tells of a node's visibility for its ancestors' changes too; the cell
+    // shows only its own.
     if ( auto visual = qobject_cast<model::VisualNode*>(node) )
-    {
         connect(visual, &model::VisualNode::docnode_visible_changed, this,
-                [cell_changed] { cell_changed(ColumnVisible, {Qt::DecorationRole}); });
-        connect(visual, &model::VisualNode::docnode_locked_changed, this,
-                [cell_changed] { cell_changed(ColumnLocked, {Qt::DecorationRole}); });
-        connect(visual, &model::VisualNode::docnode_group_color_changed, this, [cell_changed] {
-            cell_changed(ColumnColor, {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
-        });
-    }
-    connect(node, &model::DocumentNode::name_changed, this, [cell_changed] {
-        cell_changed(ColumnName, {Qt::EditRole, Qt::DisplayRole});
+                [this, node] { cell_changed(node, ColumnVisible, {Qt::DecorationRole}); });
+    connect(node, &model::DocumentNode::name_changed, this, [this, node] {
+        cell_changed(node, ColumnName, {Qt::EditRole, Qt::DisplayRole});
     });
     connect(node, &QObject::destroyed, this, [this, node] {
         // Waiting rows are numbered by the table, which still lists this one.
@@ -574,70 +588,35 @@ void DocumentNodeModel::announce_leaving()
 void DocumentNodeModel::announce_arriving()
 {
     while ( !d->arriving.empty() )
-    {
-        std::vector<std::pair<model::DocumentNode*, model::DocumentNode*>> waiting =
-            std::move(d->arriving);
-        d->arriving.clear();
-        std::vector<model::DocumentNode*> parents;
-        std::unordered_set<model::DocumentNode*> new_rows;
-        for ( auto [parent, child] : waiting )
-        {
-            if ( std::find(parents.begin(), parents.end(), parent) == parents.end() )
-                parents.push_back(parent);
-            new_rows.insert(child);
-        }
-        for ( model::DocumentNode* parent_node : parents )
-        {
-            // A parent that arrived in the same batch, or is not listed, shows its rows from
-            // the document when it is.
-            const Private::Entry* listed = d->entry(parent_node);
-            if ( !listed || !listed->listed )
-                continue;
-            const int total = parent_node->docnode_child_count();
-            int at = 0;
-            while ( at < total )
-            {
-                Private::Entry* parent = d->entry(parent_node);
-                if ( !parent )
-                    break;
-                auto& list = parent->children;
-                model::DocumentNode* child = parent_node->docnode_child(at);
-                if ( at < int(list.size()) && list[at] == child )
-                {
-                    ++at;
-                    continue;
-                }
-                int run_end = at;
-                while ( run_end < total && new_rows.count(parent_node->docnode_child(run_end)) &&
-                        !d->entry(parent_node->docnode_child(run_end)) )
-                    ++run_end;
-                if ( run_end == at )
-                {
-                    // The document differs from the table by more than the rows that waited.
-                    beginResetModel();
-                    model::Document* document = d->document;
-                    forget(document->assets());
-                    d->leaving.clear();
-                    d->arriving.clear();
-                    follow(document->assets(), nullptr);
-                    endResetModel();
-                    return;
-                }
-                const int count = int(list.size());
-                const int length = run_end - at;
-                beginInsertRows(node_index(parent_node), count - at, count - at + length - 1);
-                std::vector<model::DocumentNode*> run;
-                run.reserve(length);
-                for ( int i = at; i < run_end; i++ )
-                    run.push_back(parent_node->docnode_child(i));
-                list.insert(list.begin() + at, run.begin(), run.end());
-                for ( model::DocumentNode* row : run )
-                    follow(row, parent_node);
-                endInsertRows();
-                at = run_end;
-            }
-        }
-    }
+        for ( const auto& run : d->arriving.take() )
+            insert_run(run.parent, run.first, run.children);
+}
+
+void DocumentNodeModel::insert_run(model::DocumentNode* parent_node, int first,
+                                   const std::deque<model::DocumentNode*>& children)
+{
+    // A parent that is not listed, or arrived in the same batch, shows its rows from the
+    // document when it is listed.
+    Private::Entry* parent = d->entry(parent_node);
+    if ( !parent || !parent->listed )
+        return;
+    std::vector<model::DocumentNode*> run;
+    run.reserve(children.size());
+    for ( model::DocumentNode* child : children )
+        if ( !d->entry(child) )
+            run.push_back(child);
+    if ( run.empty() )
+        return;
+    auto& list = parent->children;
+    const int count = int(list.size());
+    const int at = std::clamp(first, 0, count);
+    const int length = int(run.size());
+    beginInsertRows(node_index(parent_node), count - at, count - at + length - 1);
+    list.insert(list.begin() + at, run.begin(), run.end());
+    // Followed before views hear of the rows, so they can already ask about them.
+    for ( model::DocumentNode* row : run )
+        follow(row, parent_node);
+    endInsertRows();
 }
 
 } // namespace kelvane::gui::item_models

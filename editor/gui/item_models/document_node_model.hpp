@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
 
 private:
     void follow(model::DocumentNode* node, model::DocumentNode* parent);
+    /// One cell of the row of a followed node changed.
+    void cell_changed(model::DocumentNode* node, int column, const QList<int>& roles);
     void forget(model::DocumentNode* node);
     /// The children of a followed node, listed and followed the first time they are needed.
     const std::vector<model::DocumentNode*>& list_children(model::DocumentNode* node) const;
@@ -62,6 +65,9 @@ private:
     void announce_waiting();
     void announce_leaving();
     void announce_arriving();
+    /// Lists and announces children that came into parent's list at `first` on, in its order.
+    void insert_run(model::DocumentNode* parent, int first,
+                    const std::deque<model::DocumentNode*>& children);
 
     class Private;
     std::unique_ptr<Private> d;

@@ -101,11 +101,26 @@ std::vector<Subtree*>& PropertyModelBase::Private::siblings(const Subtree* paren
     return parent ? const_cast<Subtree*>(parent)->children : roots;
 }
 
-Subtree* PropertyModelBase::Private::do_add_node(Subtree&& record, Subtree* parent, int row)
+Subtree* PropertyModelBase::Private::store_row(Subtree&& record)
 {
     quint64 id = id_counter++;
     Subtree* stored = &nodes.emplace(id, std::move(record)).first->second;
     stored->id = id;
+    return stored;
+}
+
+Subtree PropertyModelBase::Private::object_record(model::Object* object, quint64 parent_id)
+{
+    Subtree record;
+    record.object = object;
+    record.parent = parent_id;
+    record.visual_node = qobject_cast<model::VisualNode*>(object);
+    return record;
+}
+
+Subtree* PropertyModelBase::Private::do_add_node(Subtree&& record, Subtree* parent, int row)
+{
+    Subtree* stored = store_row(std::move(record));
     auto& list = siblings(parent);
     const int count = int(list.size());
     if ( row < 0 || row > count )
@@ -196,7 +211,7 @@ Subtree* PropertyModelBase::Private::add_property(model::BaseProperty* property,
                                                   bool insert_rows, ReferenceRegistry* registry)
 {
     if ( insert_rows )
-        flush_leaving();
+        flush_waiting();
     Subtree* parent = node(parent_id);
     if ( insert_rows )
     {
@@ -223,7 +238,7 @@ Subtree* PropertyModelBase::Private::add_object(model::Object* object, Subtree* 
                                                 bool insert_rows, int row, bool in_list)
 {
     // A row that waits to go may be the very one coming back: it goes first.
-    flush_leaving();
+    flush_waiting();
     auto& list = siblings(parent);
     // An object has one row: the table of rows by object answers without a walk over the
     // siblings, which restoring thousands of them would repeat for each.
@@ -237,11 +252,7 @@ Subtree* PropertyModelBase::Private::add_object(model::Object* object, Subtree* 
     if ( insert_rows )
         model->beginInsertRows(subtree_index(parent), position, position);
 
-    Subtree record;
-    record.object = object;
-    record.parent = parent ? parent->id : 0;
-    record.visual_node = qobject_cast<model::VisualNode*>(object);
-    Subtree* added = do_add_node(std::move(record), parent, position);
+    Subtree* added = do_add_node(object_record(object, parent ? parent->id : 0), parent, position);
     connect_recursive(added, false, in_list);
 
     if ( insert_rows )
@@ -328,8 +339,14 @@ void PropertyModelBase::Private::connect_subobject(model::Object* object, Subtre
         return;
     QObject::connect(object, &model::Object::property_changed, model,
                      &PropertyModelBase::property_changed, Qt::UniqueConnection);
-    QObject::connect(object, &QObject::destroyed, model,
-                     &PropertyModelBase::on_held_object_destroyed, Qt::UniqueConnection);
+    // The object travels with the connection, as for the object rows: asking QObject::sender()
+    // for it walks every connection the model receives, which closing a document of thousands
+    // of shapes did for each of them.
+    if ( held_followed.insert(object).second )
+        QObject::connect(object, &QObject::destroyed, model, [this, object] {
+            held_followed.erase(object);
+            held_object_destroyed(object);
+        });
     expanded_by[object].push_back(row->id);
 
     ReferenceRegistry* registry = nullptr;
@@ -402,6 +419,8 @@ void PropertyModelBase::Private::clear()
 {
     // The rows go with the reset; nothing of theirs may be announced after it.
     leaving.clear();
+    arrivals.take();
+    arriving_items.clear();
     removed_since_numbered.clear();
     roots_stale_from = -1;
     for ( Subtree* root : roots )
@@ -415,8 +434,15 @@ void PropertyModelBase::Private::clear()
     references.clear();
     expanded_by.clear();
     for ( auto& [holder, id] : list_rows )
-        QObject::disconnect(holder, nullptr, model, nullptr);
+        disconnect_object(holder);
     list_rows.clear();
+}
+
+void PropertyModelBase::Private::disconnect_object(const QObject* object)
+{
+    QObject::disconnect(object, nullptr, model, nullptr);
+    removal_followed.erase(object);
+    held_followed.erase(object);
 }
 
 void PropertyModelBase::Private::disconnect_recursive(Subtree* row)
@@ -425,8 +451,7 @@ void PropertyModelBase::Private::disconnect_recursive(Subtree* row)
         removed_since_numbered.erase(row->id);
     if ( row->object )
     {
-        QObject::disconnect(row->object, nullptr, model, nullptr);
-        removal_followed.erase(row->object);
+        disconnect_object(row->object);
         objects.erase(row->object);
         // The object may be deleted later (kept by an undo command): forget it now.
         auto list = list_rows.find(row->object);
@@ -469,7 +494,7 @@ PropertyModelBase::Private::Subtree* PropertyModelBase::Private::remove_children
 {
     // The rows waiting to leave go first, and the row itself may be one of them.
     const quint64 id = row->id;
-    flush_leaving();
+    flush_waiting();
     row = node(id);
     if ( !row || row->children.empty() )
         return row;
@@ -513,7 +538,7 @@ void PropertyModelBase::Private::held_object_destroyed(const QObject* object)
 void PropertyModelBase::Private::move_child_row(Subtree* row, int source, int dest)
 {
     const quint64 id = row->id;
-    flush_leaving();
+    flush_waiting();
     row = node(id);
     if ( !row )
         return;
@@ -812,6 +837,9 @@ QModelIndex PropertyModelBase::index_by_id(quint64 id, int column) const
 
 QModelIndex PropertyModelBase::object_index(model::Object* object) const
 {
+    // Asked for, an item's row comes at once, with those that wait with it.
+    if ( object && d->arriving(object) )
+        d->flush_arriving();
     auto it = d->objects.find(object);
     if ( it == d->objects.end() && d->fill_lazily && object && !d->destroyed_objects.count(object) )
     {
@@ -893,7 +921,7 @@ void PropertyModelBase::on_delete_object()
 void PropertyModelBase::Private::object_left(model::Object* object)
 {
     // A destroyed object's row must not wait: the rows waiting go first, then this one.
-    flush_leaving();
+    flush_waiting();
     auto it = objects.find(object);
     if ( it == objects.end() )
         return;
@@ -920,9 +948,86 @@ void PropertyModelBase::Private::row_left(Subtree* row)
     // A removal may be announced twice (the object's own signal, then its holder's).
     if ( row->leaving )
         return;
+    // The rows that wait to come go in first, where the list had them before this change.
+    const quint64 id = row->id;
+    flush_arriving();
+    row = node(id);
+    if ( !row || row->leaving )
+        return;
     row->leaving = true;
     leaving.push_back(row->id);
-    UpdateBatch::run(model, 0, [this] { flush_leaving(); });
+    UpdateBatch::run(model, 0, [this] { flush_waiting(); });
+}
+
+void PropertyModelBase::Private::flush_waiting()
+{
+    flush_leaving();
+    flush_arriving();
+}
+
+void PropertyModelBase::Private::item_arrived(Subtree* list_row, model::Object* item, int index)
+{
+    const int count = int(list_row->children.size()) - list_row->list_offset + 1;
+    if ( !UpdateBatch::active() )
+    {
+        add_object(item, list_row, true, list_row->list_offset + count - 1 - index, true);
+        return;
+    }
+    const quint64 id = list_row->id;
+    flush_leaving();
+    list_row = node(id);
+    if ( !list_row || arriving(item) )
+        return;
+    if ( auto known = objects.find(item); known != objects.end() )
+        if ( Subtree* existing = node(known->second); existing && existing->parent == id )
+            return;
+    arrivals.add(id, index, item);
+    arriving_items.insert(item);
+    UpdateBatch::run(model, 0, [this] { flush_waiting(); });
+}
+
+void PropertyModelBase::Private::flush_arriving()
+{
+    while ( !arrivals.empty() )
+    {
+        auto runs = arrivals.take();
+        arriving_items.clear();
+        for ( const auto& run : runs )
+            insert_run(run);
+    }
+}
+
+void PropertyModelBase::Private::insert_run(const ArrivalRuns<quint64, model::Object*>::Run& run)
+{
+    // A list row that went took the places of its items along.
+    Subtree* row = node(run.parent);
+    if ( !row )
+        return;
+    std::vector<model::Object*> items;
+    items.reserve(run.children.size());
+    for ( model::Object* item : run.children )
+        if ( !objects.count(item) )
+            items.push_back(item);
+    if ( items.empty() )
+        return;
+    // The list's items sit after its property rows, in the list's order; the view shows them
+    // last first.
+    const int held = int(row->children.size()) - row->list_offset;
+    const int first = std::clamp(run.first, 0, held);
+    const int length = int(items.size());
+    const int top =
+        row->items_reversed ? row->list_offset + held - first : row->list_offset + first;
+    model->beginInsertRows(subtree_index(row), top, top + length - 1);
+    std::vector<Subtree*> made;
+    made.reserve(items.size());
+    for ( model::Object* item : items )
+        made.push_back(store_row(object_record(item, row->id)));
+    const int slot = row->list_offset + first;
+    row->children.insert(row->children.begin() + slot, made.begin(), made.end());
+    mark_stale(row, slot);
+    for ( Subtree* added : made )
+        connect_recursive(added, false, true);
+    model->endInsertRows();
 }
 
 void PropertyModelBase::Private::flush_leaving()
@@ -1006,11 +1111,6 @@ void PropertyModelBase::Private::remove_run(quint64 parent_id, int first,
     }
     note_removed(parent, std::move(numbers), places.back());
     model->endRemoveRows();
-}
-
-void PropertyModelBase::on_held_object_destroyed()
-{
-    d->held_object_destroyed(sender());
 }
 
 } // namespace kelvane::gui::item_models

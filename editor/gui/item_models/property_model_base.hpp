@@ -61,9 +61,6 @@ public slots:
     void property_changed(const kelvane::model::BaseProperty* prop, const QVariant& value);
     void on_delete_object();
 
-private slots:
-    void on_held_object_destroyed();
-
 protected:
     explicit PropertyModelBase(std::unique_ptr<Private> d, QObject* parent = nullptr);
     virtual void on_document_reset();

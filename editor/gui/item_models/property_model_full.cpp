@@ -193,12 +193,9 @@ public:
             auto item = qobject_cast<model::Object*>(value.value<QObject*>());
             if ( !item )
                 continue;
-            Subtree record;
-            record.object = item;
-            record.parent = row->id;
-            record.visual_node = qobject_cast<model::VisualNode*>(item);
             // Each item goes above the ones before it, at the end of the kept order.
-            connect_recursive(add_node(std::move(record), row->list_offset), false, true);
+            connect_recursive(add_node(object_record(item, row->id), row->list_offset), false,
+                              true);
         }
 
         list_rows[holder] = row->id;
@@ -208,8 +205,7 @@ public:
             holder, &model::DocumentNode::docnode_child_add_end, model,
             [this, holder](model::DocumentNode* child, int index) {
                 if ( Subtree* row = list_row(holder) )
-                    add_object(child, row, true,
-                               holder->docnode_child_count() + row->list_offset - index - 1, true);
+                    item_arrived(row, child, index);
             });
         QObject::connect(holder, &model::DocumentNode::docnode_child_remove_end, model,
                          [this](model::DocumentNode* child, int) {

@@ -6,6 +6,7 @@
 
 #include <QVariant>
 
+#include "arrival_runs.hpp"
 #include "property_model_base.hpp"
 
 namespace kelvane::model {
@@ -68,7 +69,11 @@ public:
     /// The row that shows the children of each followed list holder.
     std::unordered_map<const QObject*, quint64> list_rows;
     /// Objects whose removal and destruction the model hears of, each connected once.
-    std::unordered_set<const model::Object*> removal_followed;
+    std::unordered_set<const QObject*> removal_followed;
+    /// Objects shown below a row whose destruction the model hears of, each connected once.
+    std::unordered_set<const QObject*> held_followed;
+    /// Cuts every connection from object to the model, and forgets that it was followed.
+    void disconnect_object(const QObject* object);
     PropertyModelBase* model = nullptr;
     /// Whether an object's rows wait until something asks for them: a document of thousands
     /// of shapes would otherwise hold a row, and its connections, for every property of every
@@ -99,6 +104,8 @@ public:
                         bool in_list = false);
     Subtree* add_property(model::BaseProperty* property, quint64 parent_id, bool insert_rows,
                           ReferenceRegistry* registry = nullptr);
+    /// The row of an object below the row `parent_id`.
+    static Subtree object_record(model::Object* object, quint64 parent_id);
     /// Adds a row under record.parent at view row `row`, at the end when -1.
     Subtree* add_node(Subtree&& record, int row = -1);
     void connect_recursive(Subtree* row, bool insert_rows, bool in_list = false);
@@ -141,6 +148,17 @@ public:
     void object_taken(model::Object* object);
     /// Announces and drops the rows that wait to go.
     void flush_leaving();
+    /// An item came into the list shown below list_row, at `index` of the list. Inside an
+    /// UpdateBatch its row waits for the batch's end, or for the model's next change of shape
+    /// or a question about the item, so that the items a batch brings (an undone deletion)
+    /// come in one insertion per run of neighbours.
+    void item_arrived(Subtree* list_row, model::Object* item, int index);
+    /// Announces and makes the rows that wait to come.
+    void flush_arriving();
+    /// Announces the rows that wait, to come or to go: only one kind ever waits.
+    void flush_waiting();
+    /// Whether the row of object waits to come.
+    bool arriving(const model::Object* object) const { return arriving_items.count(object); }
     /// Moves one child row of a row from view row source to dest, announcing the move.
     void move_child_row(Subtree* row, int source, int dest);
 
@@ -166,6 +184,13 @@ private:
     mutable int roots_stale_from = -1;
     /// Rows that wait to go, by id, in the order they left.
     std::vector<quint64> leaving;
+    /// Items that wait for their rows, by the id of their list's row.
+    ArrivalRuns<quint64, model::Object*> arrivals;
+    std::unordered_set<const model::Object*> arriving_items;
+    /// Makes and announces the rows of a run of items that came into a list.
+    void insert_run(const ArrivalRuns<quint64, model::Object*>::Run& run);
+    /// Keeps a row in the table under a new id, placed nowhere yet.
+    Subtree* store_row(Subtree&& record);
     Subtree* do_add_node(Subtree&& record, Subtree* parent, int row);
     /// Announces and drops the children of parent (the roots when 0) at view rows from
     /// `first` on, one for each of ids (given bottom up).

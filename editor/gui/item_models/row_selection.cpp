@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <QSignalBlocker>
+
 namespace kelvane::gui::item_models {
 
 QItemSelection row_ranges(std::vector<QModelIndex> indices)
@@ -52,20 +54,64 @@ struct IndexHash
     std::size_t operator()(const QModelIndex& index) const { return qHash(index); }
 };
 
-/// The rows, as indices of column 0, that `model` holds selected.
-std::unordered_set<QModelIndex, IndexHash> selected_row_set(const QItemSelectionModel* model)
+using RowSet = std::unordered_set<QModelIndex, IndexHash>;
+
+/// The rows, as indices of column 0, that a selection model holds: those it holds whole, and
+/// those of which it holds only some columns.
+struct SelectedRows
 {
-    std::unordered_set<QModelIndex, IndexHash> rows;
+    RowSet rows;
+    RowSet partial;
+};
+
+SelectedRows selected_rows(const QItemSelectionModel* model)
+{
+    SelectedRows found;
     const QAbstractItemModel* items = model->model();
     for ( const QItemSelectionRange& range : model->selection() )
     {
         if ( !range.isValid() )
             continue;
         const QModelIndex parent = range.parent();
+        const bool whole = range.left() == 0 && range.right() >= items->columnCount(parent) - 1;
         for ( int row = range.top(); row <= range.bottom(); row++ )
-            rows.insert(items->index(row, 0, parent));
+        {
+            QModelIndex index = items->index(row, 0, parent);
+            found.rows.insert(index);
+            if ( !whole )
+                found.partial.insert(index);
+        }
     }
-    return rows;
+    return found;
+}
+
+/// Rows as ranges across all their columns.
+QItemSelection whole_rows(const QAbstractItemModel* items, const RowSet& rows)
+{
+    QItemSelection whole;
+    for ( const QItemSelectionRange& range :
+          row_ranges(std::vector<QModelIndex>(rows.begin(), rows.end())) )
+    {
+        const QModelIndex parent = range.parent();
+        const int last_column = std::max(0, items->columnCount(parent) - 1);
+        whole.append(QItemSelectionRange(range.topLeft(),
+                                         items->index(range.bottom(), last_column, parent)));
+    }
+    return whole;
+}
+
+/// Makes `rows` the selection of model and tells its listeners once what changed. The selection
+/// model's own replacement of one selection by another compares them range by range, which
+/// costs the product of their sizes; from or to nothing it compares nothing.
+void replace_selection(QItemSelectionModel* model, const QItemSelection& rows,
+                       const QItemSelection& gained, const QItemSelection& lost)
+{
+    {
+        const QSignalBlocker quiet(model);
+        model->clearSelection();
+        model->select(rows, QItemSelectionModel::Select);
+    }
+    emit model->selectionChanged(gained, lost);
 }
 
 } // namespace
@@ -75,25 +121,34 @@ void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIn
 {
     if ( !model || !model->model() || (selected.empty() && deselected.empty()) )
         return;
-    const QAbstractItemModel* items = model->model();
-    auto rows = selected_row_set(model);
+    const SelectedRows before = selected_rows(model);
+    // Through proxies a sibling is found by way of the parent: the indices of nodes are of the
+    // first column already.
+    auto first_column = [](const QModelIndex& index) {
+        return index.column() == 0 ? index : index.siblingAtColumn(0);
+    };
+    RowSet rows = before.rows;
     for ( const QModelIndex& index : deselected )
         if ( index.isValid() )
-            rows.erase(index.siblingAtColumn(0));
+            rows.erase(first_column(index));
     for ( const QModelIndex& index : selected )
         if ( index.isValid() )
-            rows.insert(index.siblingAtColumn(0));
+            rows.insert(first_column(index));
 
-    QItemSelection whole_rows;
-    for ( const QItemSelectionRange& range :
-          row_ranges(std::vector<QModelIndex>(rows.begin(), rows.end())) )
-    {
-        const QModelIndex parent = range.parent();
-        const int last_column = std::max(0, items->columnCount(parent) - 1);
-        whole_rows.append(QItemSelectionRange(range.topLeft(),
-                                              items->index(range.bottom(), last_column, parent)));
-    }
-    model->select(whole_rows, QItemSelectionModel::ClearAndSelect);
+    // A row held in part ends whole or not at all: either way all of it changes.
+    RowSet gained;
+    RowSet lost;
+    for ( const QModelIndex& row : rows )
+        if ( !before.rows.count(row) || before.partial.count(row) )
+            gained.insert(row);
+    for ( const QModelIndex& row : before.rows )
+        if ( !rows.count(row) )
+            lost.insert(row);
+    if ( gained.empty() && lost.empty() )
+        return;
+    const QAbstractItemModel* items = model->model();
+    replace_selection(model, whole_rows(items, rows), whole_rows(items, gained),
+                      whole_rows(items, lost));
 }
 
 } // namespace kelvane::gui::item_models

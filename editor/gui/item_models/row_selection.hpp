@@ -16,10 +16,12 @@ QItemSelection row_ranges(std::vector<QModelIndex> indices);
 
 /**
  * Takes the rows of `deselected` out of the selection of `model` and adds those of `selected`,
- * each row across all its columns, by one replacement of the whole selection. Selecting or
- * deselecting ranges one change after another merges each new range with every range held,
- * which costs the square of their number once the rows lie apart (shapes each in its own
- * group); a replacement of a selection that was replaced before merges nothing.
+ * each row across all its columns, by one replacement of the whole selection, announced by one
+ * selectionChanged that holds just the rows that changed. Selecting or deselecting ranges one
+ * change after another merges each new range with every range held, and the selection model
+ * compares an old selection with a new one range by range: both cost the square of their
+ * number once the rows lie apart (shapes each in its own group). Here the cost follows the
+ * rows held and changed.
  */
 void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIndex>& selected,
                           const std::vector<QModelIndex>& deselected);

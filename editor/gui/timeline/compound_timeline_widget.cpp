@@ -447,11 +447,10 @@ void CompoundTimelineWidget::select(const std::vector<model::VisualNode*>& selec
             indices.push_back(d->filter.mapFromSource(d->raw_model.node_index(node)));
         return indices;
     };
-    std::vector<QModelIndex> select_rows = to_indices(selected);
-    std::vector<QModelIndex> deselect_rows = to_indices(deselected);
-    d->timeline->select(item_models::row_ranges(select_rows),
-                        item_models::row_ranges(deselect_rows));
-    item_models::change_selected_rows(d->properties->selectionModel(), select_rows, deselect_rows);
+    // The tree tells of the rows that changed, and _on_selection_changed hands them on to the
+    // timeline's lines: no need to hand it every row as well.
+    item_models::change_selected_rows(d->properties->selectionModel(), to_indices(selected),
+                                      to_indices(deselected));
 }
 
 model::VisualNode* CompoundTimelineWidget::current_node() const

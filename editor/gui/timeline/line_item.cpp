@@ -104,20 +104,34 @@ void LineItem::place_rows(int from)
 
 void LineItem::add_row(LineItem* row, int index)
 {
+    add_rows(index, {row});
+}
+
+void LineItem::add_rows(int index, const std::vector<LineItem*>& rows)
+{
+    if ( rows.empty() )
+        return;
     if ( index < 0 || index > int(rows_.size()) )
         index = int(rows_.size());
-    row->setParentItem(this);
-    row->row_source_ = row_source_;
-    row->setPos(0, (index + 1) * row_height_);
-    rows_.edit().insert(rows_.edit().begin() + index, row);
+    int added = 0;
+    // From the bottom up: a list's rows are shown last first, so the scene then holds them in
+    // the list's own order, from whose end a deletion takes them without moving the others.
+    for ( auto it = rows.rbegin(); it != rows.rend(); ++it )
+    {
+        LineItem* row = *it;
+        row->setParentItem(this);
+        row->row_source_ = row_source_;
+        if ( !expanded )
+            row->setVisible(false);
+        added += row->visible_rows();
+    }
+    rows_.edit().insert(rows_.edit().begin() + index, rows.begin(), rows.end());
     if ( expanded )
-        set_visible_rows(visible_rows_ + row->visible_rows());
-    else
-        row->setVisible(false);
+        set_visible_rows(visible_rows_ + added);
     relayout(index);
 
-    if ( isVisible() && parent_line() && expanded && row->visible_rows() != 0 )
-        parent_line()->adjust_row_vis(row->visible_rows(), true);
+    if ( isVisible() && parent_line() && expanded && added != 0 )
+        parent_line()->adjust_row_vis(added, true);
 }
 
 void LineItem::move_row(int from, int to)

@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <QGraphicsObject>
 
@@ -108,6 +109,9 @@ public:
     int time_end() const { return time_end_; }
 
     void add_row(LineItem* row, int index);
+    /// Adds rows, in the order shown, from index on: one change of height and of layout for
+    /// all of them.
+    void add_rows(int index, const std::vector<LineItem*>& rows);
     void move_row(int from, int to);
     void remove_rows(int first, int last);
     void raw_clear();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <QApplication>
 #include <QDebug>
@@ -50,6 +51,10 @@ public:
     bool keep_highlight = false;
     LineItem* root = nullptr;
     std::unordered_map<quint64, LineItem*> lines;
+    /// Rows the tree holds selected that have no line yet, as rows inside closed rows have
+    /// none until shown: their lines are selected when they are made. Making them at once
+    /// would give every property of each of thousands of selected shapes a line.
+    std::unordered_set<quint64> selected_unmade;
     item_models::PropertyModelFull* raw_model = nullptr;
     item_models::CompFilterModel* filter = nullptr;
     QTreeView* tree = nullptr;
@@ -88,6 +93,7 @@ public:
     void clear_lines()
     {
         lines.clear();
+        selected_unmade.clear();
         scene.clear();
         create_root();
     }
@@ -102,13 +108,47 @@ public:
         return it == lines.end() ? nullptr : it->second;
     }
 
-    void insert_index(const QModelIndex& index, LineItem* parent, int position)
+    /// Lines for the rows first..last of parent, added to its line from first on.
+    void insert_rows(const QModelIndex& parent, LineItem* line, int first, int last)
     {
-        LineItem* line = make_line(index);
-        if ( !line )
+        std::vector<LineItem*> made;
+        made.reserve(std::max(0, last - first + 1));
+        for ( int i = first; i <= last; i++ )
+        {
+            if ( LineItem* row = make_line(filter->index(i, 0, parent)) )
+            {
+                lines[row->id()] = row;
+                made.push_back(row);
+            }
+        }
+        line->add_rows(first, made);
+        if ( selected_unmade.empty() )
             return;
-        lines[line->id()] = line;
-        parent->add_row(line, position);
+        for ( LineItem* row : made )
+            if ( selected_unmade.erase(row->id()) )
+                select_line(row);
+    }
+
+    /// A hidden item cannot be selected. Inside a closed row the line stays out of sight all
+    /// the same: a row clips the rows below it to its own height.
+    static void select_line(LineItem* line)
+    {
+        line->setVisible(true);
+        line->setSelected(true);
+    }
+
+    /// Calls each with the first column's index of every row of selection, once a row.
+    template <class Each>
+    void for_rows(const QItemSelection& selection, Each each) const
+    {
+        for ( const QItemSelectionRange& range : selection )
+        {
+            if ( !range.isValid() )
+                continue;
+            const QModelIndex parent = range.parent();
+            for ( int row = range.top(); row <= range.bottom(); row++ )
+                each(filter->index(row, 0, parent));
+        }
     }
 
     // The root line stands for no row of the model.
@@ -133,19 +173,9 @@ public:
             return;
         line->set_rows_made();
 
-        // The object rows follow the property rows, shown last first. They are made from
-        // the bottom up, so that the scene keeps a row's children in the list's own order:
-        // a deletion takes them from the end of that order, where each goes without moving
-        // the others. In a batch the rows are placed once, when they are all there.
+        // In a batch the rows are placed once, when they are all there.
         UpdateBatch batch;
-        int count = filter->rowCount(index);
-        int objects_from = 0;
-        while ( objects_from < count && !is_object_row(filter->index(objects_from, 0, index)) )
-            objects_from++;
-        for ( int i = 0; i < objects_from; i++ )
-            insert_index(filter->index(i, 0, index), line, i);
-        for ( int i = count - 1; i >= objects_from; i-- )
-            insert_index(filter->index(i, 0, index), line, objects_from);
+        insert_rows(index, line, 0, filter->rowCount(index) - 1);
     }
 
     void make_rows(LineItem* line) override
@@ -182,11 +212,6 @@ public:
             return;
         }
         line->set_expanded(expanded);
-    }
-
-    bool is_object_row(const QModelIndex& index) const
-    {
-        return raw_model->visual_node(filter->mapToSource(index)) != nullptr;
     }
 
     LineItem* make_line(const QModelIndex& index) const
@@ -543,20 +568,23 @@ TimelineWidget::keyframe_at(const QPoint& viewport_pos) const
 
 void TimelineWidget::select(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    for ( const QModelIndex& index : selected.indexes() )
-    {
-        if ( LineItem* line = d->line_for(index) )
-        {
-            line->setVisible(true);
-            line->setSelected(true);
-        }
-    }
-    for ( const QModelIndex& index : deselected.indexes() )
-        if ( LineItem* line = d->line_of(index) )
-            line->setSelected(false);
-
     if ( !d->filter )
         return;
+    d->for_rows(selected, [this](const QModelIndex& index) {
+        if ( LineItem* line = d->line_of(index) )
+            d->select_line(line);
+        else if ( index.isValid() )
+        {
+            d->selected_unmade.insert(index.internalId());
+        }
+    });
+    d->for_rows(deselected, [this](const QModelIndex& index) {
+        if ( LineItem* line = d->line_of(index) )
+            line->setSelected(false);
+        else if ( index.isValid() )
+            d->selected_unmade.erase(index.internalId());
+    });
+
     QModelIndex top = d->filter->index(0, 0);
     if ( LineItem* line = d->line_of(top) )
         d->adjust_expand(top, line, true);
@@ -591,8 +619,7 @@ void TimelineWidget::model_rows_added(const QModelIndex& parent, int first, int 
     {
         // The rows of a subtree are placed once, when it is all there.
         UpdateBatch batch;
-        for ( int i = first; i <= last; i++ )
-            d->insert_index(d->filter->index(i, 0, parent), line, i);
+        d->insert_rows(parent, line, first, last);
     }
     d->resync_rows(parent, line, first, last);
     d->rows_changed();
@@ -624,9 +651,7 @@ void TimelineWidget::model_reset()
     if ( !d->filter || !d->raw_model )
         return;
     UpdateBatch batch;
-    int count = d->filter->rowCount();
-    for ( int i = 0; i < count; i++ )
-        d->insert_index(d->filter->index(i, 0), d->root, i);
+    d->insert_rows({}, d->root, 0, d->filter->rowCount() - 1);
 }
 
 void TimelineWidget::on_item_removed(quint64 id)

@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 
 #include <QSignalSpy>
@@ -159,6 +160,43 @@ TEST_F(DocumentNodeModelTest, VisibilityChangesOnlyItsIcon)
     EXPECT_EQ(row.siblingAtColumn(2).data(Qt::DecorationRole).value<QIcon>().name(), "view-hidden");
 }
 
+// Each change of a node refreshes its own cell and no other; a group colour is shown by the
+// rows that inherit it too.
+TEST_F(DocumentNodeModelTest, ChangesRefreshTheirCellsOnly)
+{
+    auto group = add_named<model::Group>(z->shapes, "G");
+    using Cell = std::pair<model::DocumentNode*, int>;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        std::vector<Cell> cells;
+    };
+    const Case cases[] = {
+        {"visibility", [&] { z->visible.set(false); }, {{z, DocumentNodeModel::ColumnVisible}}},
+        {"lock", [&] { z->locked.set(true); }, {{z, DocumentNodeModel::ColumnLocked}}},
+        {"name", [&] { z->name.set(QStringLiteral("W")); }, {{z, DocumentNodeModel::ColumnName}}},
+        {"group colour",
+         [&] { z->group_color.set(QColor(Qt::red)); },
+         {{z, DocumentNodeModel::ColumnColor}, {group, DocumentNodeModel::ColumnColor}}},
+    };
+    ASSERT_EQ(model.rowCount(model.node_index(z)), 1);
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        c.change();
+        std::vector<Cell> cells;
+        for ( const auto& signal : changed )
+        {
+            const QModelIndex cell = signal[0].value<QModelIndex>();
+            EXPECT_EQ(signal[1].value<QModelIndex>(), cell);
+            cells.push_back({model.node(cell), cell.column()});
+        }
+        EXPECT_EQ(cells, c.cells);
+    }
+}
+
 TEST_F(DocumentNodeModelTest, LockedLayersStayEditableButNotDraggable)
 {
     auto group = add_named<model::Group>(z->shapes, "G");
@@ -310,6 +348,73 @@ TEST(DocumentNodeModelBatch, MixedChangesInABatchEndAsTheDocumentStands)
         EXPECT_EQ(name_tree(batched), name_tree(fresh));
         for ( const auto& gone : kept )
             EXPECT_FALSE(batched.node_index(gone.get()).isValid());
+    }
+}
+
+// Rows that come back in a batch (an undone deletion puts them back from the bottom of a list
+// up) are announced one insertion per run of neighbours, in whatever order each run came, and
+// the model ends as one made afresh shows the document.
+TEST(DocumentNodeModelBatch, RowsBroughtInABatchComeInOneInsertionPerRunOfNeighbours)
+{
+    using Kept = std::vector<std::unique_ptr<model::ShapeElement>>;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&, Kept&)> step;
+        int insertions;
+    };
+    auto named = [](char stem, int i) { return QByteArray(1, stem) + QByteArray::number(i); };
+    const Case cases[] = {
+        {"a deletion undone",
+         [&](Scene& s, Kept&) {
+             for ( int i = 3; i < 103; i++ )
+                 s.add(s.comp->shapes, named('N', i).constData(), i);
+         },
+         1},
+        {"each in front of the one before",
+         [&](Scene& s, Kept&) {
+             for ( int i = 0; i < 100; i++ )
+                 s.add(s.comp->shapes, named('N', i).constData(), 1);
+         },
+         1},
+        {"two lists by turns",
+         [&](Scene& s, Kept&) {
+             for ( int i = 0; i < 3; i++ )
+             {
+                 s.add(s.comp->shapes, named('N', i).constData(), 0);
+                 s.add(s.list("G"), named('M', i).constData(), i);
+             }
+         },
+         6},
+        {"a row leaves after others came",
+         [&](Scene& s, Kept& kept) {
+             s.add(s.comp->shapes, "N", 3);
+             s.add(s.comp->shapes, "O", 4);
+             kept.push_back(s.take(nullptr, "X"));
+             s.add(s.comp->shapes, "P", 0);
+         },
+         2},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        DocumentNodeModel batched;
+        batched.set_document(&scene.document);
+        // Every row listed, as views that showed them all have them.
+        name_tree(batched);
+        QAbstractItemModelTester watch(&batched,
+                                       QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy inserted(&batched, &QAbstractItemModel::rowsAboutToBeInserted);
+        Kept kept;
+        {
+            gui::UpdateBatch batch;
+            c.step(scene, kept);
+        }
+        EXPECT_EQ(inserted.size(), c.insertions);
+        DocumentNodeModel fresh;
+        fresh.set_document(&scene.document);
+        EXPECT_EQ(name_tree(batched), name_tree(fresh));
     }
 }
 

@@ -833,3 +833,127 @@ TEST(TimelineModelRows, RowsNobodyOpenedShowTheDocumentWhenAskedFor)
         }
     }
 }
+
+// A batch that brings shapes into lists (an undone deletion puts them back from the bottom of
+// the list up) announces them one insertion per run of neighbours, whatever order each run
+// comes in, and ends as a model made afresh shows the document. A change of another kind, or a
+// question about a shape that waits, lets the waiting ones in first, where they belong.
+TEST(TimelineModelArrivals, ShapesBroughtInABatchComeInOneInsertionPerRunOfNeighbours)
+{
+    struct Scene
+    {
+        model::Document document;
+        model::Composition* comp = document.assets()->add_comp_no_undo();
+        model::Layer* layer = add_named<model::Layer>(document, comp->shapes, "L");
+        model::Layer* other = add_named<model::Layer>(document, comp->shapes, "M");
+        std::vector<std::unique_ptr<model::ShapeElement>> kept;
+        int made = 0;
+        Scene()
+        {
+            for ( int i = 0; i < 6; i++ )
+                add(layer, i);
+        }
+        model::ShapeElement* add(model::Layer* into, int at)
+        {
+            const std::string name = "r" + std::to_string(made++);
+            return add_named<model::Rect>(document, into->shapes, name.c_str(), at);
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&)> step;
+        int insertions;
+    };
+    const Case cases[] = {
+        {"a deletion undone",
+         [](Scene& s) {
+             for ( int i = 6; i < 206; i++ )
+                 s.add(s.layer, i);
+         },
+         1},
+        {"each in front of the one before",
+         [](Scene& s) {
+             for ( int i = 0; i < 200; i++ )
+                 s.add(s.layer, 2);
+         },
+         1},
+        {"two runs apart",
+         [](Scene& s) {
+             for ( int i = 1; i < 4; i++ )
+                 s.add(s.layer, i);
+             for ( int i = 7; i < 10; i++ )
+                 s.add(s.layer, i);
+         },
+         2},
+        {"two lists by turns",
+         [](Scene& s) {
+             for ( int i = 0; i < 3; i++ )
+             {
+                 s.add(s.layer, 0);
+                 s.add(s.other, i);
+             }
+         },
+         6},
+        {"a shape leaves after others came",
+         [](Scene& s) {
+             s.add(s.layer, 6);
+             s.add(s.layer, 7);
+             s.kept.push_back(s.layer->shapes.remove(0));
+             s.add(s.layer, 0);
+         },
+         2},
+        {"a shape moves after others came",
+         [](Scene& s) {
+             s.add(s.layer, 0);
+             s.add(s.layer, 1);
+             s.layer->shapes.move(0, 7);
+             s.add(s.layer, 3);
+         },
+         2},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        PropertyModelFull model;
+        model.set_document(&scene.document);
+        for ( model::Layer* shown : {scene.layer, scene.other} )
+            ASSERT_GT(model.rowCount(model.object_index(shown)), 0);
+        Tester tester(&model, Tester::FailureReportingMode::Fatal);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsAboutToBeInserted);
+        {
+            gui::UpdateBatch batch;
+            c.step(scene);
+        }
+        EXPECT_EQ(inserted.size(), c.insertions);
+        PropertyModelFull fresh;
+        fresh.set_document(&scene.document);
+        EXPECT_EQ(row_tree(model), row_tree(fresh));
+    }
+
+    // A shape that waits is shown at once when asked for, and those waiting with it.
+    Scene scene;
+    PropertyModelFull model;
+    model.set_document(&scene.document);
+    const QModelIndex layer = model.object_index(scene.layer);
+    const int rows = model.rowCount(layer);
+    Tester tester(&model, Tester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsAboutToBeInserted);
+    {
+        gui::UpdateBatch batch;
+        scene.add(scene.layer, 6);
+        model::ShapeElement* asked = scene.add(scene.layer, 7);
+        EXPECT_EQ(model.rowCount(layer), rows) << "the rows wait for the batch's end";
+        const QModelIndex found = model.object_index(asked);
+        ASSERT_TRUE(found.isValid());
+        EXPECT_EQ(model.item(found).object, asked);
+        EXPECT_EQ(model.parent(found), layer);
+        EXPECT_EQ(model.rowCount(layer), rows + 2);
+        scene.add(scene.layer, 8);
+    }
+    EXPECT_EQ(inserted.size(), 2);
+    PropertyModelFull fresh;
+    fresh.set_document(&scene.document);
+    EXPECT_EQ(row_tree(model), row_tree(fresh));
+}

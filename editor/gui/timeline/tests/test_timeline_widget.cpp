@@ -72,6 +72,31 @@ protected:
 
     QPoint viewport_pos(QGraphicsItem* item) { return widget.mapFromScene(item->scenePos()); }
 
+    int lines_in_scene() const
+    {
+        int count = 0;
+        for ( QGraphicsItem* item : widget.scene()->items() )
+            count += item->type() >= timeline::LineItem::Type &&
+                     item->type() <= timeline::ObjectListLineItem::Type;
+        return count;
+    }
+
+    /// Opens the rows down to the object's, in the tree and in the timeline, as the dock
+    /// passes the tree's expansion on; gives the object's index.
+    QModelIndex expand_to(model::Object* object)
+    {
+        std::vector<QModelIndex> path;
+        for ( QModelIndex i = filter.mapFromSource(raw.object_index(object)); i.isValid();
+              i = i.parent() )
+            path.insert(path.begin(), i);
+        for ( const QModelIndex& index : path )
+        {
+            tree.expand(index);
+            widget.expand(index);
+        }
+        return path.back();
+    }
+
     model::Document document;
     model::Composition* comp = nullptr;
     model::Layer* layer = nullptr;
@@ -110,13 +135,6 @@ TEST_F(Timeline, LinesMirrorTheFilteredModel)
 
 TEST_F(Timeline, OnlyShownRowsHoldLines)
 {
-    auto lines_in_scene = [&] {
-        int count = 0;
-        for ( QGraphicsItem* item : widget.scene()->items() )
-            count += item->type() >= timeline::LineItem::Type &&
-                     item->type() <= timeline::ObjectListLineItem::Type;
-        return count;
-    };
     std::function<int(const QModelIndex&)> shown = [&](const QModelIndex& parent) {
         int rows = 0;
         for ( int i = 0; i < filter.rowCount(parent); i++ )
@@ -125,19 +143,6 @@ TEST_F(Timeline, OnlyShownRowsHoldLines)
             rows += 1 + (tree.isExpanded(child) ? shown(child) : 0);
         }
         return rows;
-    };
-    // The tree's expansion reaches the timeline as the dock passes it on.
-    auto expand_to = [&](model::Object* object) {
-        std::vector<QModelIndex> path;
-        for ( QModelIndex i = filter.mapFromSource(raw.object_index(object)); i.isValid();
-              i = i.parent() )
-            path.insert(path.begin(), i);
-        for ( const QModelIndex& index : path )
-        {
-            tree.expand(index);
-            widget.expand(index);
-        }
-        return path.back();
     };
 
     // Collapsed, the composition's row is the only one below the root.
@@ -185,6 +190,31 @@ TEST_F(Timeline, OnlyShownRowsHoldLines)
     ASSERT_NE(rounded, nullptr);
     EXPECT_TRUE(rounded->isVisible());
     EXPECT_EQ(rounded->keyframe_items().size(), 1u);
+}
+
+// Rows selected in the tree inside closed rows get no lines for it: their lines come selected
+// when the rows are first shown, and a row deselected meanwhile comes unselected.
+TEST_F(Timeline, RowsSelectedInsideClosedRowsComeSelectedWhenShown)
+{
+    auto only = [&](model::Object* object) {
+        QModelIndex index = filter.mapFromSource(raw.object_index(object));
+        return QItemSelection(index, index);
+    };
+    auto second = std::make_unique<model::Rect>(&document);
+    model::Rect* other = second.get();
+    layer->shapes.insert(std::move(second));
+    const int made = lines_in_scene();
+    widget.select(only(rect), {});
+    widget.select(only(other), {});
+    widget.select({}, only(other));
+    EXPECT_EQ(lines_in_scene(), made);
+
+    expand_to(layer);
+    timeline::LineItem* rect_line = widget.line(raw.object_index(rect).internalId());
+    timeline::LineItem* other_line = widget.line(raw.object_index(other).internalId());
+    ASSERT_TRUE(rect_line && other_line);
+    EXPECT_TRUE(rect_line->isSelected());
+    EXPECT_FALSE(other_line->isSelected());
 }
 
 TEST_F(Timeline, KeyframeDragOverRowsIsOneUndoStep)

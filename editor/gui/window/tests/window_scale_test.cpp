@@ -3,6 +3,7 @@
 // Each step must reach the canvas, the layers view and the timeline alike, and stay far from
 // the seconds a return to work per row over every row would cost.
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoView>
 #include <gtest/gtest.h>
@@ -89,14 +90,30 @@ TEST(WindowScale, ImportedShapesReachTheViewsOnceForEachStep)
     int notices = 0;
     QObject::connect(shapes.scene, &gui::graphics::DocumentScene::node_user_selected, shapes.canvas,
                      [&notices] { notices++; });
+    // What the views are told: each selection change as one notice of ranges, and each run of
+    // rows an undo brings back as one insertion.
+    QSignalSpy layers_told(shapes.layers->selectionModel(), &QItemSelectionModel::selectionChanged);
+    QSignalSpy timeline_told(shapes.timeline->tree()->selectionModel(),
+                             &QItemSelectionModel::selectionChanged);
+    QSignalSpy layer_rows_came(shapes.layers->model(), &QAbstractItemModel::rowsAboutToBeInserted);
+    QSignalSpy timeline_rows_came(shapes.timeline->raw_model(),
+                                  &QAbstractItemModel::rowsAboutToBeInserted);
+    auto clear_spies = [&] {
+        for ( QSignalSpy* spy :
+              {&layers_told, &timeline_told, &layer_rows_came, &timeline_rows_came} )
+            spy->clear();
+    };
 
     // The band takes every group and the rectangle inside it, and nothing else.
     shapes.click_nothing();
     notices = 0;
+    clear_spies();
     shapes.drag_select_all();
     ASSERT_TRUE(process_until([&] { return shapes.all_selected(); }, 120000));
     process_until_idle();
     EXPECT_EQ(notices, 1);
+    EXPECT_EQ(layers_told.size(), 1);
+    EXPECT_EQ(timeline_told.size(), 1);
     const auto& dragged = shapes.scene->selection();
     const NodeSet on_canvas(dragged.begin(), dragged.end());
     EXPECT_EQ(on_canvas.size(), std::size_t(2 * count));
@@ -108,10 +125,15 @@ TEST(WindowScale, ImportedShapesReachTheViewsOnceForEachStep)
     // The groups leave the selection as the deletion begins and their rectangles as it ends;
     // then the layer that held them becomes the current object, selected.
     notices = 0;
+    clear_spies();
     shapes.press_delete();
     ASSERT_TRUE(process_until([&] { return shapes.views_hold(0); }, 120000));
     process_until_idle();
     EXPECT_LE(notices, 3);
+    // The groups go from the selection, the layer takes the place of the rest, and its row is
+    // then taken whole: a few notices, however many shapes went.
+    EXPECT_LE(layers_told.size(), 3);
+    EXPECT_LE(timeline_told.size(), 3);
     const NodeSet layer_only{shapes.layer};
     const auto& left = shapes.scene->selection();
     EXPECT_EQ(NodeSet(left.begin(), left.end()), layer_only);
@@ -119,13 +141,21 @@ TEST(WindowScale, ImportedShapesReachTheViewsOnceForEachStep)
     EXPECT_EQ(shapes.timeline_selection(), layer_only);
     EXPECT_EQ(shapes.window.document()->undo_stack().count(), 1);
 
+    clear_spies();
     shapes.press_undo();
     ASSERT_TRUE(process_until([&] { return shapes.views_hold(count); }, 120000));
+    process_until_idle();
+    EXPECT_EQ(layer_rows_came.size(), 1);
+    EXPECT_EQ(timeline_rows_came.size(), 1);
     for ( int i = 0; i < count; i++ )
     {
         ASSERT_EQ(shapes.layer->shapes[i], shapes.all[i]) << i;
         ASSERT_NE(shapes.scene->item_from_node(shapes.all[i]), nullptr) << i;
     }
+    const auto& restored = shapes.scene->selection();
+    const NodeSet selected_after(restored.begin(), restored.end());
+    EXPECT_EQ(shapes.layer_view_selection(), selected_after);
+    EXPECT_EQ(shapes.timeline_selection(), selected_after);
 }
 
 // Ctrl+A in the layers dock takes the composition's row too, which stands for everything in
