@@ -106,6 +106,7 @@ Subtree* PropertyModelBase::Private::store_row(Subtree&& record)
     quint64 id = id_counter++;
     Subtree* stored = &nodes.emplace(id, std::move(record)).first->second;
     stored->id = id;
+    stored->parent_row = node(stored->parent);
     return stored;
 }
 
@@ -372,7 +373,7 @@ Subtree* PropertyModelBase::Private::node_from_index(const QModelIndex& index) c
 
 int PropertyModelBase::Private::row_position(const Subtree* row) const
 {
-    const Subtree* parent = node(row->parent);
+    const Subtree* parent = row->parent_row;
     const auto& list = parent ? parent->children : roots;
     // Views ask for the index of every row they hold on each change: the kept number makes
     // that constant time however many siblings the row has.
@@ -788,10 +789,9 @@ QModelIndex PropertyModelBase::parent(const QModelIndex& child) const
     Subtree* row = d->node_from_index(child);
     if ( !row )
         return {};
-    Subtree* parent_row = d->node(row->parent);
-    if ( !parent_row )
+    if ( !row->parent_row )
         return {};
-    return d->subtree_index(parent_row);
+    return d->subtree_index(row->parent_row);
 }
 
 int PropertyModelBase::rowCount(const QModelIndex& parent) const

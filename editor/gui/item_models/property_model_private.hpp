@@ -27,6 +27,10 @@ public:
         model::Object* object = nullptr;
         model::BaseProperty* prop = nullptr;
         quint64 parent = 0;
+        /// The row of `parent`, null for a top-level row. A row goes before or with its
+        /// parent, never after it, so the address holds as long as the row does; views and
+        /// selections ask for parents so often that a table lookup each time showed.
+        Subtree* parent_row = nullptr;
         std::vector<Subtree*> children;
         quint64 id = 0;
         model::VisualNode* visual_node = nullptr;
