@@ -1,6 +1,7 @@
 #include "timeline_treeview.hpp"
 
 #include <QAbstractProxyModel>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -71,7 +72,24 @@ public:
     QPointer<model::Layer> dragged;
     QPointer<model::Layer> target_layer;
     bool dragging = false;
+    /// The top-level rows' part of the tree's selection, for the header; it goes with the
+    /// tree's selection model (which goes with the tree's model).
+    QPointer<QItemSelectionModel> header_selection;
 };
+
+namespace {
+
+/// The ranges of selection whose rows are children of parent.
+QItemSelection ranges_under(const QItemSelection& selection, const QModelIndex& parent)
+{
+    QItemSelection under;
+    for ( const QItemSelectionRange& range : selection )
+        if ( range.parent() == parent )
+            under.append(range);
+    return under;
+}
+
+} // namespace
 
 TimelineTreeview::TimelineTreeview(QWidget* parent)
     : QTreeView(parent), d(std::make_unique<Private>(this))
@@ -82,6 +100,31 @@ TimelineTreeview::~TimelineTreeview() = default;
 bool TimelineTreeview::parent_dragging() const
 {
     return d->dragging;
+}
+
+void TimelineTreeview::setSelectionModel(QItemSelectionModel* selection_model)
+{
+    QTreeView::setSelectionModel(selection_model);
+    QItemSelectionModel* tree_selection = selectionModel();
+    if ( !tree_selection || !tree_selection->model() )
+        return;
+    auto mirror = new QItemSelectionModel(tree_selection->model(), tree_selection);
+    mirror->select(ranges_under(tree_selection->selection(), rootIndex()),
+                   QItemSelectionModel::Select);
+    mirror->setCurrentIndex(tree_selection->currentIndex(), QItemSelectionModel::NoUpdate);
+    connect(tree_selection, &QItemSelectionModel::selectionChanged, mirror,
+            [this, mirror](const QItemSelection& selected, const QItemSelection& deselected) {
+                mirror->select(ranges_under(deselected, rootIndex()),
+                               QItemSelectionModel::Deselect);
+                mirror->select(ranges_under(selected, rootIndex()), QItemSelectionModel::Select);
+            });
+    connect(tree_selection, &QItemSelectionModel::currentChanged, mirror,
+            [mirror](const QModelIndex& current) {
+                mirror->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+            });
+    header()->setSelectionModel(mirror);
+    delete d->header_selection;
+    d->header_selection = mirror;
 }
 
 void TimelineTreeview::mousePressEvent(QMouseEvent* event)
