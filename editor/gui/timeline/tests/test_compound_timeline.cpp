@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QUndoStack>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/gui/item_models/comp_filter_model.hpp"
 #include "editor/gui/item_models/property_model_full.hpp"
+#include "editor/gui/item_models/row_selection.hpp"
 #include "editor/gui/timeline/animatable_item.hpp"
 #include "editor/gui/timeline/animated_property_menu.hpp"
 #include "editor/gui/timeline/compound_timeline_widget.hpp"
@@ -262,6 +264,86 @@ TEST_F(Dock, LayerParentDrag)
     QTest::mouseMove(viewport, nowhere);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, nowhere);
     EXPECT_EQ(first->parent.get(), nullptr);
+}
+
+/// A tree of one top-level row holding groups of one child each, counting the parents asked.
+class CountingTree : public QStandardItemModel
+{
+public:
+    explicit CountingTree(int groups)
+    {
+        setColumnCount(columns);
+        auto top = new QStandardItem(QStringLiteral("composition"));
+        for ( int group = 0; group < groups; group++ )
+        {
+            auto item = new QStandardItem(QStringLiteral("group %1").arg(group));
+            item->appendRow(new QStandardItem(QStringLiteral("shape")));
+            top->appendRow(item);
+        }
+        appendRow(top);
+    }
+
+    using QStandardItemModel::parent;
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        parents_asked++;
+        return QStandardItemModel::parent(child);
+    }
+
+    static constexpr int columns = 4;
+    mutable int parents_asked = 0;
+};
+
+TEST(TimelineTree, HeaderAsksOnlyTheTopLevelPartOfAScatteredSelection)
+{
+    CountingTree model(2000);
+    TimelineTreeview tree;
+    tree.setModel(&model);
+    tree.resize(600, 400);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    const QModelIndex top = model.index(0, 0);
+    tree.expand(top);
+
+    // Each group's child under its own parent: one range a row.
+    std::vector<QModelIndex> shapes;
+    for ( int group = 0; group < model.rowCount(top); group++ )
+        shapes.push_back(model.index(0, 0, model.index(group, 0, top)));
+    item_models::change_selected_rows(tree.selectionModel(), shapes, {});
+    ASSERT_GE(tree.selectionModel()->selection().size(), 2000);
+
+    struct Case
+    {
+        const char* name;
+        bool top_selected;
+    };
+    for ( const Case& step : {Case{"shapes only", false}, Case{"with the top row", true}} )
+    {
+        SCOPED_TRACE(step.name);
+        if ( step.top_selected )
+            item_models::change_selected_rows(tree.selectionModel(), {top}, {});
+        QItemSelectionModel* header_selection = tree.header()->selectionModel();
+        ASSERT_TRUE(header_selection);
+        for ( int column = 0; column < CountingTree::columns; column++ )
+        {
+            EXPECT_EQ(header_selection->isColumnSelected(column, tree.rootIndex()),
+                      tree.selectionModel()->isColumnSelected(column, tree.rootIndex()));
+            EXPECT_EQ(header_selection->columnIntersectsSelection(column, tree.rootIndex()),
+                      tree.selectionModel()->columnIntersectsSelection(column, tree.rootIndex()));
+        }
+        EXPECT_EQ(header_selection->isColumnSelected(0, tree.rootIndex()), step.top_selected);
+
+        // The rows' paint the change asked for comes first: only the header's is counted.
+        tree.repaint();
+        model.parents_asked = 0;
+        tree.header()->viewport()->repaint();
+        // Asking each range of the tree's selection would ask a parent per range and column.
+        EXPECT_LT(model.parents_asked, 100);
+    }
+
+    // Rows the selection gives up leave the header's too.
+    item_models::change_selected_rows(tree.selectionModel(), {}, {top});
+    EXPECT_FALSE(tree.header()->selectionModel()->isColumnSelected(0, tree.rootIndex()));
 }
 
 } // namespace
