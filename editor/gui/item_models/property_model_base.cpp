@@ -107,7 +107,17 @@ Subtree* PropertyModelBase::Private::store_row(Subtree&& record)
     Subtree* stored = &nodes.emplace(id, std::move(record)).first->second;
     stored->id = id;
     stored->parent_row = node(stored->parent);
+    if ( rows_by_id.size() <= id )
+        rows_by_id.resize(id + 1, nullptr);
+    rows_by_id[id] = stored;
     return stored;
+}
+
+void PropertyModelBase::Private::erase_row(quint64 id)
+{
+    if ( id < rows_by_id.size() )
+        rows_by_id[id] = nullptr;
+    nodes.erase(id);
 }
 
 Subtree PropertyModelBase::Private::object_record(model::Object* object, quint64 parent_id)
@@ -358,10 +368,7 @@ void PropertyModelBase::Private::connect_subobject(model::Object* object, Subtre
 
 Subtree* PropertyModelBase::Private::node(quint64 id) const
 {
-    auto it = nodes.find(id);
-    if ( it == nodes.end() )
-        return nullptr;
-    return const_cast<Subtree*>(&it->second);
+    return id < rows_by_id.size() ? rows_by_id[id] : nullptr;
 }
 
 Subtree* PropertyModelBase::Private::node_from_index(const QModelIndex& index) const
@@ -429,6 +436,7 @@ void PropertyModelBase::Private::clear()
     roots.clear();
     id_counter = 1;
     nodes.clear();
+    rows_by_id.clear();
     objects.clear();
     properties.clear();
     // Ids restart at 1, so ids recorded for the old tree must not survive into the new one.
@@ -469,7 +477,7 @@ void PropertyModelBase::Private::disconnect_recursive(Subtree* row)
     {
         quint64 id = child->id;
         disconnect_recursive(child);
-        nodes.erase(id);
+        erase_row(id);
     }
     row->children.clear();
 }
@@ -486,7 +494,7 @@ void PropertyModelBase::Private::clean_subtree(Subtree* row)
         auto it = child->prop ? properties.find(child->prop) : properties.end();
         if ( it != properties.end() && it->second == id )
             properties.erase(it);
-        nodes.erase(id);
+        erase_row(id);
     }
     row->children.clear();
 }
@@ -519,7 +527,7 @@ void PropertyModelBase::Private::remove_row(Subtree* row)
     const int slot = child_slot(parent, int(list.size()), index.row());
     list.erase(list.begin() + slot);
     note_removed(parent, {row->position}, slot);
-    nodes.erase(row->id);
+    erase_row(row->id);
     model->endRemoveRows();
 }
 
@@ -1107,7 +1115,7 @@ void PropertyModelBase::Private::remove_run(quint64 parent_id, int first,
         numbers.push_back(row->position);
         disconnect_recursive(row);
         list.erase(list.begin() + slot);
-        nodes.erase(id);
+        erase_row(id);
     }
     note_removed(parent, std::move(numbers), places.back());
     model->endRemoveRows();

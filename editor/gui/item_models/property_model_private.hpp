@@ -62,6 +62,12 @@ public:
     std::vector<Subtree*> roots;
     quint64 id_counter = 1;
     std::unordered_map<quint64, Subtree> nodes;
+    /// The rows of `nodes` by id, null for ids whose rows went. Ids are handed out one after
+    /// another, so finding a row is one look into this table, where the hash table took
+    /// several: views find a row for every index they ask anything of.
+    std::vector<Subtree*> rows_by_id;
+    /// Drops the row of id from the tables; its children must have gone before.
+    void erase_row(quint64 id);
     std::unordered_map<model::Object*, quint64> objects;
     std::unordered_map<const model::BaseProperty*, quint64> properties;
     /// Keyed by the object as a QObject: an entry goes when the object is destroyed, when it
