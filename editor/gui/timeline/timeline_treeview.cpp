@@ -95,7 +95,11 @@ TimelineTreeview::TimelineTreeview(QWidget* parent)
     : QTreeView(parent), d(std::make_unique<Private>(this))
 {}
 
-TimelineTreeview::~TimelineTreeview() = default;
+TimelineTreeview::~TimelineTreeview()
+{
+    // The header's selection hears of the tree's selection model, which may outlive the tree.
+    delete d->header_selection;
+}
 
 bool TimelineTreeview::parent_dragging() const
 {
