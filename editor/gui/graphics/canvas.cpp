@@ -83,6 +83,19 @@ public:
             view->setSceneRect(current.united(visible));
     }
 
+    /// Lets the view scroll so that `centre` is in the middle at the current zoom: centring
+    /// is held back wherever the scene ends less than half a view away.
+    void expand_scene_rect_around(const QPointF& centre)
+    {
+        const double half_width = (view->width() / 2.0 + 10) / zoom_factor;
+        const double half_height = (view->height() / 2.0 + 10) / zoom_factor;
+        const QRectF needed(centre.x() - half_width, centre.y() - half_height, 2 * half_width,
+                            2 * half_height);
+        QRectF current = view->sceneRect();
+        if ( !current.contains(needed) )
+            view->setSceneRect(current.united(needed));
+    }
+
     double large_margin() const
     {
         return 3.0 * std::max(view->width(), view->height());
@@ -285,7 +298,11 @@ void Canvas::view_fit()
     d->expand_scene_rect(d->large_margin());
     double factor = std::min(double(height()) / fit.height(), double(width()) / fit.width());
     zoom_view_anchor(factor, QPointF(0, 0));
-    centerOn(QPointF((w - 1) / 2, (h - 1) / 2));
+    // A composition many views wide is scaled far down: the scene around the view as it was
+    // at full size does not reach half a view past its centre.
+    const QPointF centre((w - 1) / 2, (h - 1) / 2);
+    d->expand_scene_rect_around(centre);
+    centerOn(centre);
     d->resize_fit = true;
 }
 

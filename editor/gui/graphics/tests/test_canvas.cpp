@@ -82,6 +82,23 @@ TEST_F(CanvasTest, ViewFitScalesTheCompositionIntoTheView)
     EXPECT_EQ(canvas.transform(), QTransform());
 }
 
+// A composition far wider than the view, fitted while the view looks at one corner: it is
+// scaled into the view and centred, not pushed against the scene's edge.
+TEST_F(CanvasTest, ViewFitCentresACompositionManyViewsWide)
+{
+    canvas.resize(188, 575);
+    manager.composition->width.set(5010);
+    manager.composition->height.set(2010);
+    canvas.centerOn(QPointF(0, 0));
+    canvas.view_fit();
+    const double zoom = 188.0 / 5074.0;
+    EXPECT_DOUBLE_EQ(canvas.get_zoom_factor(), zoom);
+    expect_near_point(on_screen(QPointF(2504, 1004)), QPointF(94, 287.5), 1.5);
+    const QRectF shown = canvas.viewportTransform().mapRect(QRectF(0, 0, 5010, 2010));
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), canvas.viewport()->width());
+}
+
 TEST_F(CanvasTest, WheelStepsAndZoomBounds)
 {
     canvas.reset_zoom();
