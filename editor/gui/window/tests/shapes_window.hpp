@@ -176,6 +176,9 @@ struct ShapesWindow
         // the canvas takes in every shape.
         process_until_idle();
         canvas->view_fit();
+        // One step further out: at a hundred thousand shapes the fitted composition's margin
+        // is under two pixels, and the band starts two pixels in from the corner.
+        canvas->zoom_out();
         process_until_idle();
         layer = shown;
     }
