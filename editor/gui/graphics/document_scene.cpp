@@ -18,6 +18,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/shape.hpp"
+#include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/styler.hpp"
 #include "editor/gui/item_models/update_batch.hpp"
 #include "graphics_item_factory.hpp"
@@ -955,6 +956,61 @@ bool is_convex(const QPolygonF& polygon)
     return turn != 0;
 }
 
+bool has_area(const QRectF& rect)
+{
+    return rect.width() > 0 && rect.height() > 0;
+}
+
+/**
+ * Whether a group's outline is known from its children to be drawn and to lie within its
+ * bounds: it holds plain shapes, none of them flat, and fills of the non-zero rule, one of
+ * them before a visible shape. A group's outline is what its fills and strokes paint; a fill
+ * paints the outlines of the shapes after it, each within its own bounds, and those bounds
+ * make up the group's. Anything else (strokes reaching past the bounds, nested groups,
+ * modifiers, even-odd fills whose areas may cancel out) is left to the outline itself.
+ */
+bool group_outline_within_bounds(const model::Group* group)
+{
+    const model::FrameTime time = group->time();
+    bool filled = false;
+    bool drawn = false;
+    for ( const model::ShapeElement* child : group->shapes )
+    {
+        if ( qobject_cast<const model::Shape*>(child) )
+        {
+            if ( !has_area(child->local_bounding_rect(time)) )
+                return false;
+            drawn = drawn || (filled && child->visible.get());
+        }
+        else if ( auto fill = qobject_cast<const model::Fill*>(child);
+                  fill && fill->fill_rule.get() == model::Fill::NonZero )
+        {
+            filled = true;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    return drawn;
+}
+
+/// Whether an item's outline is known, without building it, to be drawn and to lie within its
+/// item's bounding rectangle.
+bool outline_within_bounds(const DocumentNodeGraphicsItem* item)
+{
+    if ( !has_area(item->boundingRect()) )
+        return false;
+    // Items other than shape items are hit along their bounding rectangle.
+    if ( !qobject_cast<const ShapeGraphicsItem*>(item) )
+        return true;
+    if ( qobject_cast<model::Shape*>(item->node()) )
+        return true;
+    if ( auto group = qobject_cast<const model::Group*>(item->node()) )
+        return group_outline_within_bounds(group);
+    return false;
+}
+
 } // namespace
 
 std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPolygonF& polygon,
@@ -964,10 +1020,9 @@ std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPolygonF& pol
     if ( mode != Qt::ContainsItemShape || !is_convex(polygon) )
         return node_items(this, items(polygon, mode, Qt::DescendingOrder, device_transform));
 
-    // The outline of a plain shape lies within its item's bounding rectangle, and a convex
-    // polygon holding the rectangle's corners holds the rectangle: a rubber band over thousands
-    // of shapes builds no outline for them. Anything else (a group's painted outline, which may
-    // be empty; a flat shape) is tested by its outline as before.
+    // A convex polygon holding a rectangle's corners holds the rectangle, and so any outline
+    // within it: a rubber band over thousands of shapes and groups builds no outline for them.
+    // Outlines that may be empty or reach past the rectangle are tested as they are.
     QPainterPath band;
     band.addPolygon(polygon);
     std::vector<DocumentNodeGraphicsItem*> inside;
@@ -975,10 +1030,8 @@ std::vector<DocumentNodeGraphicsItem*> DocumentScene::nodes(const QPolygonF& pol
           node_items(this, items(polygon, Qt::ContainsItemBoundingRect, Qt::DescendingOrder,
                                  device_transform)) )
     {
-        const QRectF bounds = item->boundingRect();
-        const bool plain =
-            qobject_cast<model::Shape*>(item->node()) && bounds.width() > 0 && bounds.height() > 0;
-        if ( plain || item->collidesWithPath(item->mapFromScene(band), Qt::ContainsItemShape) )
+        if ( outline_within_bounds(item) ||
+             item->collidesWithPath(item->mapFromScene(band), Qt::ContainsItemShape) )
             inside.push_back(item);
     }
     return inside;

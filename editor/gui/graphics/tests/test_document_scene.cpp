@@ -15,6 +15,7 @@
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/model/shapes/modifiers/trim.hpp"
 #include "editor/gui/graphics/document_node_graphics_item.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
@@ -41,6 +42,21 @@ model::Rect* add_rect(model::Document* document,
     shape->size.set(rect.size());
     return shape;
 }
+
+/// A fill that counts the outlines built of it.
+class CountingFill : public model::Fill
+{
+public:
+    using model::Fill::Fill;
+    mutable int outlines = 0;
+
+protected:
+    QPainterPath to_painter_path_impl(model::FrameTime t) const override
+    {
+        outlines++;
+        return model::Fill::to_painter_path_impl(t);
+    }
+};
 
 /// Layers L1 (holding group G with rectangle A, and rectangle B) and L2 (rectangle C).
 class DocumentSceneTest : public testing::Test
@@ -589,6 +605,108 @@ TEST_F(DocumentSceneTest, ShapesInsideAPolygonAreThoseWhoseOutlinesAre)
     // Filled, so the group has an outline of its own.
     add_named<model::Fill>(&document, turned->shapes, "TF");
 
+    // A row of groups below, whose outlines may be empty or reach past their bounds.
+    auto row = add_named<model::Layer>(&document, comp->shapes, "Row");
+    row->animation->last_frame.set(60);
+    const QRectF square(-10, -10, 20, 20);
+    const auto fill = [this](model::Group* g) {
+        add_named<model::Fill>(&document, g->shapes, "F");
+    };
+    const auto rect = [this](model::Group* g, QRectF r) {
+        return add_rect(&document, g->shapes, "R", r);
+    };
+    const std::vector<std::pair<const char*, std::function<void(model::Group*)>>> groups = {
+        {"Filled",
+         [&](model::Group* g) {
+             fill(g);
+             rect(g, square);
+         }},
+        {"Empty", [](model::Group*) {}},
+        {"Style only", [&](model::Group* g) { fill(g); }},
+        {"Unfilled", [&](model::Group* g) { rect(g, square); }},
+        {"Fill after",
+         [&](model::Group* g) {
+             rect(g, square);
+             fill(g);
+         }},
+        {"Hidden shape",
+         [&](model::Group* g) {
+             fill(g);
+             rect(g, square)->visible.set(false);
+         }},
+        {"Flat",
+         [&](model::Group* g) {
+             fill(g);
+             rect(g, QRectF(-10, 0, 20, 0));
+         }},
+        {"Flat beside",
+         [&](model::Group* g) {
+             fill(g);
+             rect(g, square);
+             rect(g, QRectF(-10, 5, 20, 0));
+         }},
+        {"Point away",
+         [&](model::Group* g) {
+             fill(g);
+             rect(g, square);
+             rect(g, QRectF(60, 60, 0, 0));
+         }},
+        {"Stroked star",
+         [&](model::Group* g) {
+             auto stroke = add_named<model::Stroke>(&document, g->shapes, "K");
+             stroke->width.set(8);
+             stroke->join.set(model::Stroke::MiterJoin);
+             stroke->miter_limit.set(10);
+             auto star = add_named<model::PolyStar>(&document, g->shapes, "P");
+             star->outer_radius.set(12);
+             star->inner_radius.set(3);
+         }},
+        {"Even-odd twice",
+         [&](model::Group* g) {
+             add_named<model::Fill>(&document, g->shapes, "F")->fill_rule.set(model::Fill::EvenOdd);
+             rect(g, square);
+             rect(g, square);
+         }},
+        {"Nested",
+         [&](model::Group* g) {
+             fill(g);
+             rect(g, QRectF(-10, -10, 20, 5));
+             auto inner = add_named<model::Group>(&document, g->shapes, "Inner");
+             fill(inner);
+             rect(inner, QRectF(-10, 0, 20, 10));
+         }},
+        {"Turned",
+         [&](model::Group* g) {
+             g->transform->rotation.set(30);
+             fill(g);
+             rect(g, square);
+         }},
+        {"Reaching down",
+         [&](model::Group* g) {
+             fill(g);
+             rect(g, square);
+             rect(g, QRectF(-5, 30, 10, 30));
+         }},
+        {"Hidden",
+         [&](model::Group* g) {
+             g->visible.set(false);
+             fill(g);
+             rect(g, square);
+         }},
+        {"Locked",
+         [&](model::Group* g) {
+             g->locked.set(true);
+             fill(g);
+             rect(g, square);
+         }},
+    };
+    for ( int column = 0; column < int(groups.size()); column++ )
+    {
+        auto g = add_named<model::Group>(&document, row->shapes, groups[column].first);
+        g->transform->position.set(QPointF(20 + 30 * column, 230));
+        groups[column].second(g);
+    }
+
     const auto outlines_inside = [this](const QPolygonF& polygon, const QTransform& device) {
         QStringList names;
         for ( QGraphicsItem* item :
@@ -608,15 +726,50 @@ TEST_F(DocumentSceneTest, ShapesInsideAPolygonAreThoseWhoseOutlinesAre)
         {"just short of a star tip", QPolygonF(QRectF(131, 21, 58, 58))},
         {"an L, not convex",
          QPolygonF({{0, 0}, {200, 0}, {200, 80}, {80, 80}, {80, 200}, {0, 200}})},
+        {"the row", QPolygonF(QRectF(-10, 205, 520, 50))},
+        {"the row and what reaches down", QPolygonF(QRectF(-10, 205, 520, 100))},
+        {"the row, turned", QTransform().rotate(-2).map(QPolygonF(QRectF(-20, 210, 520, 60)))},
+        {"the row's upper half", QPolygonF(QRectF(-10, 205, 520, 25))},
+        {"the row, not convex",
+         QPolygonF({{-10, 205}, {510, 205}, {510, 300}, {250, 300}, {250, 255}, {-10, 255}})},
+        {"everything with the row", QPolygonF(QRectF(-10, -10, 520, 320))},
     };
     for ( const QTransform& device : {QTransform(), turned_view} )
         for ( const auto& [what, polygon] : polygons )
             EXPECT_EQ(node_names(scene.nodes(polygon, device, Qt::ContainsItemShape)),
                       outlines_inside(polygon, device))
                 << what;
+    const QStringList row_found = node_names(
+        scene.nodes(QPolygonF(QRectF(-10, 205, 520, 50)), QTransform(), Qt::ContainsItemShape));
+    for ( const char* name : {"Filled", "Nested", "Inner", "Turned", "Locked"} )
+        EXPECT_TRUE(row_found.contains(name)) << name;
     EXPECT_TRUE(node_names(scene.nodes(QPolygonF(QRectF(125, 15, 70, 70)), QTransform(),
                                        Qt::ContainsItemShape))
                     .contains("S"));
+}
+
+// As a file's rectangles come in, each in a filled group: a band over them all builds no
+// outline of theirs.
+TEST_F(DocumentSceneTest, ABandOverImportedGroupsBuildsNoOutlines)
+{
+    auto layer = add_named<model::Layer>(&document, comp->shapes, "Imported");
+    layer->animation->last_frame.set(60);
+    std::vector<CountingFill*> fills;
+    for ( int i = 0; i < 1000; i++ )
+    {
+        auto g = add_named<model::Group>(&document, layer->shapes, "G");
+        fills.push_back(add_named<CountingFill>(&document, g->shapes, "F"));
+        add_rect(&document, g->shapes, "R", QRectF(i % 40 * 5, i / 40 * 5, 4, 4));
+    }
+
+    const auto found =
+        scene.nodes(QPolygonF(QRectF(-1, -1, 202, 202)), QTransform(), Qt::ContainsItemShape);
+
+    EXPECT_EQ(node_names(found).count("G"), 1000);
+    int outlines = 0;
+    for ( CountingFill* fill : fills )
+        outlines += fill->outlines;
+    EXPECT_EQ(outlines, 0);
 }
 
 TEST_F(DocumentSceneTest, CleanedSelectionAndAncestors)
