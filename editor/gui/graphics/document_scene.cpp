@@ -18,7 +18,9 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/shape.hpp"
+#include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/model/styles/styler.hpp"
 #include "editor/gui/item_models/update_batch.hpp"
 #include "graphics_item_factory.hpp"
@@ -961,12 +963,29 @@ bool has_area(const QRectF& rect)
     return rect.width() > 0 && rect.height() > 0;
 }
 
+/// Whether a shape is a rectangle of square corners, whose stroke keeps within its bounds
+/// widened by half the stroke's width whatever the join.
+bool square_cornered(const model::ShapeElement* shape, model::FrameTime time)
+{
+    auto rect = qobject_cast<const model::Rect*>(shape);
+    return rect && rect->rounded.get_at(time) == 0;
+}
+
+/// Whether a stroke's outline is counted in its group's bounds: drawn (a stroke of no width
+/// draws one of width 1) and visible (a hidden one has no bounds, though it has an outline).
+bool stroke_within_own_bounds(const model::Stroke* stroke, model::FrameTime time)
+{
+    return stroke->width.get_at(time) > 0 && has_area(stroke->local_bounding_rect(time));
+}
+
 /**
  * Whether a group's outline is known from its children to be drawn and to lie within its
- * bounds: it holds plain shapes, none of them flat, and fills of the non-zero rule, one of
- * them before a visible shape. A group's outline is what its fills and strokes paint; a fill
- * paints the outlines of the shapes after it, each within its own bounds, and those bounds
- * make up the group's. Anything else (strokes reaching past the bounds, nested groups,
+ * bounds: it holds plain shapes, none of them flat, fills of the non-zero rule and visible
+ * strokes of square-cornered rectangles alone, one of them before a visible shape. A group's
+ * outline is what its fills and strokes paint; a fill paints the outlines of the shapes after
+ * it, each within its own bounds, and a stroke of rectangles keeps within the rectangles'
+ * bounds widened by half its width, which are its own; those bounds make up the group's.
+ * Anything else (strokes of other shapes, whose joins reach further, nested groups,
  * modifiers, even-odd fills whose areas may cancel out) is left to the outline itself.
  */
 bool group_outline_within_bounds(const model::Group* group)
@@ -974,25 +993,33 @@ bool group_outline_within_bounds(const model::Group* group)
     const model::FrameTime time = group->time();
     bool filled = false;
     bool drawn = false;
+    bool stroked = false;
+    bool square_cornered_only = true;
     for ( const model::ShapeElement* child : group->shapes )
     {
         if ( qobject_cast<const model::Shape*>(child) )
         {
             if ( !has_area(child->local_bounding_rect(time)) )
                 return false;
-            drawn = drawn || (filled && child->visible.get());
+            drawn = drawn || ((filled || stroked) && child->visible.get());
+            square_cornered_only = square_cornered_only && square_cornered(child, time);
         }
         else if ( auto fill = qobject_cast<const model::Fill*>(child);
                   fill && fill->fill_rule.get() == model::Fill::NonZero )
         {
             filled = true;
         }
+        else if ( auto stroke = qobject_cast<const model::Stroke*>(child);
+                  stroke && stroke_within_own_bounds(stroke, time) )
+        {
+            stroked = true;
+        }
         else
         {
             return false;
         }
     }
-    return drawn;
+    return drawn && (!stroked || square_cornered_only);
 }
 
 /// Whether an item's outline is known, without building it, to be drawn and to lie within its

@@ -615,6 +615,13 @@ TEST_F(DocumentSceneTest, ShapesInsideAPolygonAreThoseWhoseOutlinesAre)
     const auto rect = [this](model::Group* g, QRectF r) {
         return add_rect(&document, g->shapes, "R", r);
     };
+    const auto stroke = [this](model::Group* g, float width) {
+        auto added = add_named<model::Stroke>(&document, g->shapes, "K");
+        added->width.set(width);
+        added->join.set(model::Stroke::MiterJoin);
+        added->miter_limit.set(4);
+        return added;
+    };
     const std::vector<std::pair<const char*, std::function<void(model::Group*)>>> groups = {
         {"Filled",
          [&](model::Group* g) {
@@ -660,6 +667,35 @@ TEST_F(DocumentSceneTest, ShapesInsideAPolygonAreThoseWhoseOutlinesAre)
              auto star = add_named<model::PolyStar>(&document, g->shapes, "P");
              star->outer_radius.set(12);
              star->inner_radius.set(3);
+         }},
+        {"Filled and stroked",
+         [&](model::Group* g) {
+             fill(g);
+             stroke(g, 4);
+             rect(g, square);
+         }},
+        {"Stroked",
+         [&](model::Group* g) {
+             stroke(g, 6);
+             rect(g, square);
+         }},
+        {"Hidden stroke",
+         [&](model::Group* g) {
+             fill(g);
+             stroke(g, 6)->visible.set(false);
+             rect(g, square);
+         }},
+        {"Stroke of no width",
+         [&](model::Group* g) {
+             fill(g);
+             stroke(g, 0);
+             rect(g, square);
+         }},
+        {"Stroked rounded",
+         [&](model::Group* g) {
+             fill(g);
+             stroke(g, 6);
+             rect(g, square)->rounded.set(4);
          }},
         {"Even-odd twice",
          [&](model::Group* g) {
@@ -726,13 +762,15 @@ TEST_F(DocumentSceneTest, ShapesInsideAPolygonAreThoseWhoseOutlinesAre)
         {"just short of a star tip", QPolygonF(QRectF(131, 21, 58, 58))},
         {"an L, not convex",
          QPolygonF({{0, 0}, {200, 0}, {200, 80}, {80, 80}, {80, 200}, {0, 200}})},
-        {"the row", QPolygonF(QRectF(-10, 205, 520, 50))},
-        {"the row and what reaches down", QPolygonF(QRectF(-10, 205, 520, 100))},
-        {"the row, turned", QTransform().rotate(-2).map(QPolygonF(QRectF(-20, 210, 520, 60)))},
-        {"the row's upper half", QPolygonF(QRectF(-10, 205, 520, 25))},
+        {"the row", QPolygonF(QRectF(-10, 205, 720, 50))},
+        {"the row and what reaches down", QPolygonF(QRectF(-10, 205, 720, 100))},
+        {"the row, turned", QTransform().rotate(-2).map(QPolygonF(QRectF(-20, 210, 720, 60)))},
+        {"the row's upper half", QPolygonF(QRectF(-10, 205, 720, 25))},
+        {"just around the row's squares", QPolygonF(QRectF(-10, 219, 720, 22))},
+        {"around the row's squares and half a stroke", QPolygonF(QRectF(-10, 216.5, 720, 27))},
         {"the row, not convex",
-         QPolygonF({{-10, 205}, {510, 205}, {510, 300}, {250, 300}, {250, 255}, {-10, 255}})},
-        {"everything with the row", QPolygonF(QRectF(-10, -10, 520, 320))},
+         QPolygonF({{-10, 205}, {710, 205}, {710, 300}, {250, 300}, {250, 255}, {-10, 255}})},
+        {"everything with the row", QPolygonF(QRectF(-10, -10, 720, 320))},
     };
     for ( const QTransform& device : {QTransform(), turned_view} )
         for ( const auto& [what, polygon] : polygons )
@@ -740,15 +778,16 @@ TEST_F(DocumentSceneTest, ShapesInsideAPolygonAreThoseWhoseOutlinesAre)
                       outlines_inside(polygon, device))
                 << what;
     const QStringList row_found = node_names(
-        scene.nodes(QPolygonF(QRectF(-10, 205, 520, 50)), QTransform(), Qt::ContainsItemShape));
-    for ( const char* name : {"Filled", "Nested", "Inner", "Turned", "Locked"} )
+        scene.nodes(QPolygonF(QRectF(-10, 205, 720, 50)), QTransform(), Qt::ContainsItemShape));
+    for ( const char* name :
+          {"Filled", "Filled and stroked", "Stroked", "Nested", "Inner", "Turned", "Locked"} )
         EXPECT_TRUE(row_found.contains(name)) << name;
     EXPECT_TRUE(node_names(scene.nodes(QPolygonF(QRectF(125, 15, 70, 70)), QTransform(),
                                        Qt::ContainsItemShape))
                     .contains("S"));
 }
 
-// As a file's rectangles come in, each in a filled group: a band over them all builds no
+// As a file's rectangles come in, each in a filled and stroked group: a band over them all builds no
 // outline of theirs.
 TEST_F(DocumentSceneTest, ABandOverImportedGroupsBuildsNoOutlines)
 {
@@ -759,6 +798,8 @@ TEST_F(DocumentSceneTest, ABandOverImportedGroupsBuildsNoOutlines)
     {
         auto g = add_named<model::Group>(&document, layer->shapes, "G");
         fills.push_back(add_named<CountingFill>(&document, g->shapes, "F"));
+        // As a file's shapes have, paint or not.
+        add_named<model::Stroke>(&document, g->shapes, "K")->color.set(Qt::transparent);
         add_rect(&document, g->shapes, "R", QRectF(i % 40 * 5, i / 40 * 5, 4, 4));
     }
 
