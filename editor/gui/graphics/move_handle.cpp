@@ -90,27 +90,31 @@ void paint_marker_directly(QPainter* painter, MoveHandle::Shape shape, double r,
     }
 }
 
-/// One picture of a marker: its look and where within a pixel its centre falls, in the 64ths
-/// of a pixel that the rasterizer itself works in.
-struct MarkerKey
+/// One kept picture: a marker's look, or a line out to a marker, and where within a pixel its
+/// origin falls, in the 64ths of a pixel that the rasterizer itself works in.
+struct PictureKey
 {
+    /// A marker's shape, or -1 for a line out to the offset.
     int shape;
     double radius;
     QRgb fill;
     QRgb border;
+    double offset_x;
+    double offset_y;
     int phase_x;
     int phase_y;
     bool antialiased;
-    bool operator==(const MarkerKey& other) const = default;
+    bool operator==(const PictureKey& other) const = default;
 };
 
-struct MarkerKeyHash
+struct PictureKeyHash
 {
-    std::size_t operator()(const MarkerKey& key) const
+    std::size_t operator()(const PictureKey& key) const
     {
         std::size_t h = std::hash<double>()(key.radius);
         for ( std::size_t part :
               {std::size_t(key.shape), std::size_t(key.fill), std::size_t(key.border),
+               std::hash<double>()(key.offset_x), std::hash<double>()(key.offset_y),
                std::size_t(key.phase_x), std::size_t(key.phase_y), std::size_t(key.antialiased)} )
             h = h * 1000003u ^ part;
         return h;
@@ -120,29 +124,29 @@ struct MarkerKeyHash
 constexpr int phases = 64;
 constexpr qsizetype max_picture_bytes = qsizetype(64) << 20;
 
-} // namespace
-
-void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, const QColor& fill,
-                         const QColor& border)
+/// Whether a copy of a picture is the same drawing as drawing it in place: whole device pixels,
+/// nothing faded, the usual blending.
+bool copies_are_exact(QPainter* painter)
 {
-    // A canvas with thousands of handles spends its paint drawing the same few markers: each
-    // is drawn once into a picture and copied from then on. Only where a copy is the same
-    // drawing: whole device pixels, nothing faded, the usual blending.
-    const QTransform device = painter->deviceTransform();
-    if ( device.type() > QTransform::TxTranslate || painter->opacity() != 1 ||
-         painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
-         !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster ||
-         !(r > 0) || r > 64 )
-    {
-        paint_marker_directly(painter, shape, r, fill, border);
-        return;
-    }
+    return painter->deviceTransform().type() <= QTransform::TxTranslate &&
+           painter->opacity() == 1 &&
+           painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+           painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+}
 
-    const QPointF centre = device.map(QPointF(0, 0));
-    double whole_x = std::floor(centre.x());
-    double whole_y = std::floor(centre.y());
-    int phase_x = int(std::lround((centre.x() - whole_x) * phases));
-    int phase_y = int(std::lround((centre.y() - whole_y) * phases));
+/**
+ * Draws what draw draws about the painter's origin, reaching no further than reach, as a copy
+ * of a picture kept under the key's look and the origin's place within a pixel.
+ */
+template <class Draw>
+void copy_kept_picture(QPainter* painter, PictureKey key, const QRect& reach, const Draw& draw)
+{
+    const QTransform device = painter->deviceTransform();
+    const QPointF origin = device.map(QPointF(0, 0));
+    double whole_x = std::floor(origin.x());
+    double whole_y = std::floor(origin.y());
+    int phase_x = int(std::lround((origin.x() - whole_x) * phases));
+    int phase_y = int(std::lround((origin.y() - whole_y) * phases));
     if ( phase_x == phases )
     {
         phase_x = 0;
@@ -154,36 +158,84 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
         whole_y += 1;
     }
 
-    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
-    const MarkerKey key{int(shape), r, fill.rgba(), border.rgba(), phase_x, phase_y, antialiased};
-    thread_local std::unordered_map<MarkerKey, QImage, MarkerKeyHash> pictures;
+    key.phase_x = phase_x;
+    key.phase_y = phase_y;
+    key.antialiased = painter->testRenderHint(QPainter::Antialiasing);
+    thread_local std::unordered_map<PictureKey, QImage, PictureKeyHash> pictures;
     thread_local qsizetype picture_bytes = 0;
-    const int extent = int(std::ceil(r)) + 2;
     auto found = pictures.find(key);
     if ( found == pictures.end() )
     {
         // Every phase of every look the editors draw fits (the transform editor alone has
-        // five, its anchor's the largest), so a paint of thousands of them draws each once;
-        // anything beyond that starts afresh.
+        // five markers, its anchor's the largest, and two lines), so a paint of thousands of
+        // them draws each once; anything beyond that starts afresh.
         if ( picture_bytes >= max_picture_bytes )
         {
             pictures.clear();
             picture_bytes = 0;
         }
-        QImage picture(2 * extent + 1, 2 * extent + 1, QImage::Format_ARGB32_Premultiplied);
+        QImage picture(reach.size(), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         QPainter picture_painter(&picture);
-        picture_painter.setRenderHint(QPainter::Antialiasing, antialiased);
-        picture_painter.translate(extent + double(phase_x) / phases,
-                                  extent + double(phase_y) / phases);
-        paint_marker_directly(&picture_painter, shape, r, fill, border);
+        picture_painter.setRenderHint(QPainter::Antialiasing, key.antialiased);
+        picture_painter.translate(-reach.left() + double(phase_x) / phases,
+                                  -reach.top() + double(phase_y) / phases);
+        draw(&picture_painter);
         picture_painter.end();
         picture_bytes += picture.sizeInBytes();
         found = pictures.emplace(key, std::move(picture)).first;
     }
     // The top-left corner lands on a whole device pixel, so the copy is a plain blend.
-    const QPointF corner(whole_x - extent - device.dx(), whole_y - extent - device.dy());
+    const QPointF corner(whole_x + reach.left() - device.dx(), whole_y + reach.top() - device.dy());
     painter->drawImage(corner, found->second);
+}
+
+void paint_offset_line_directly(QPainter* painter, const QPointF& offset, const QColor& line)
+{
+    painter->setPen(outline_pen(line));
+    painter->drawLine(offset, QPointF(0, 0));
+}
+
+/// Whether a line out to a marker runs along a screen axis, as every unturned node's do: those
+/// take a few looks, which a canvas of thousands repeats, where turned ones take one each.
+bool along_an_axis(const QPointF& offset)
+{
+    return offset.x() == 0 || offset.y() == 0;
+}
+
+/// Draws the line from the painter's origin out to an offset marker.
+void paint_offset_line(QPainter* painter, const QPointF& offset, const QColor& line)
+{
+    if ( !copies_are_exact(painter) || !along_an_axis(offset) )
+    {
+        paint_offset_line_directly(painter, offset, line);
+        return;
+    }
+    // The pen's half width and square caps, and a pixel of antialiasing, around the line.
+    const QRectF span = QRectF(QPointF(0, 0), offset).normalized();
+    const QRect reach(QPoint(int(std::floor(span.left())) - 2, int(std::floor(span.top())) - 2),
+                      QPoint(int(std::ceil(span.right())) + 2, int(std::ceil(span.bottom())) + 2));
+    const PictureKey key{-1, 0, line.rgba(), 0, offset.x(), offset.y(), 0, 0, false};
+    copy_kept_picture(painter, key, reach,
+                      [&](QPainter* p) { paint_offset_line_directly(p, offset, line); });
+}
+
+} // namespace
+
+void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, const QColor& fill,
+                         const QColor& border)
+{
+    // A canvas with thousands of handles spends its paint drawing the same few markers: each
+    // is drawn once into a picture and copied from then on, where a copy is the same drawing.
+    if ( !copies_are_exact(painter) || !(r > 0) || r > 64 )
+    {
+        paint_marker_directly(painter, shape, r, fill, border);
+        return;
+    }
+    const int extent = int(std::ceil(r)) + 2;
+    const PictureKey key{int(shape), r, fill.rgba(), border.rgba(), 0, 0, 0, 0, false};
+    copy_kept_picture(painter, key, QRect(-extent, -extent, 2 * extent + 1, 2 * extent + 1),
+                      [&](QPainter* p) { paint_marker_directly(p, shape, r, fill, border); });
 }
 
 void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,
@@ -191,8 +243,7 @@ void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,
 {
     if ( !offset.isNull() )
     {
-        painter->setPen(outline_pen(line));
-        painter->drawLine(offset, QPointF(0, 0));
+        paint_offset_line(painter, offset, line);
         painter->translate(offset);
     }
     paint_handle_marker(painter, shape, r, fill, border);
@@ -281,6 +332,10 @@ void MoveHandle::set_colors(const QColor& rest, const QColor& highlighted, const
 
 void MoveHandle::set_offset(const QPointF& offset)
 {
+    // Editors set their offsets again whenever they or the view move: an unchanged one asks
+    // for no repaint.
+    if ( offset.x() == d->offset.x() && offset.y() == d->offset.y() )
+        return;
     prepareGeometryChange();
     d->offset = offset;
 }
