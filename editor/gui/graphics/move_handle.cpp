@@ -1,7 +1,10 @@
 #include "move_handle.hpp"
 
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
@@ -90,59 +93,130 @@ void paint_marker_directly(QPainter* painter, MoveHandle::Shape shape, double r,
     }
 }
 
-/// One picture of a marker: its look and where within a pixel its centre falls, in the 64ths
-/// of a pixel that the rasterizer itself works in.
-struct MarkerKey
+/// A look kept in pictures: a marker's, or a line's out to a marker, whatever its place.
+struct PictureLook
 {
+    /// A marker's shape, or -1 for a line out to the offset.
     int shape;
     double radius;
     QRgb fill;
     QRgb border;
-    int phase_x;
-    int phase_y;
+    double offset_x;
+    double offset_y;
     bool antialiased;
-    bool operator==(const MarkerKey& other) const = default;
-};
-
-struct MarkerKeyHash
-{
-    std::size_t operator()(const MarkerKey& key) const
-    {
-        std::size_t h = std::hash<double>()(key.radius);
-        for ( std::size_t part :
-              {std::size_t(key.shape), std::size_t(key.fill), std::size_t(key.border),
-               std::size_t(key.phase_x), std::size_t(key.phase_y), std::size_t(key.antialiased)} )
-            h = h * 1000003u ^ part;
-        return h;
-    }
+    bool operator==(const PictureLook& other) const = default;
 };
 
 constexpr int phases = 64;
 constexpr qsizetype max_picture_bytes = qsizetype(64) << 20;
 
-} // namespace
-
-void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, const QColor& fill,
-                         const QColor& border)
+/**
+ * The pictures of one look, one for each place of its origin within a pixel, in the 64ths of a
+ * pixel that the rasterizer itself works in: a strip of cells across for each 64th down, each
+ * cell drawn when first asked for. Found by place, not by a key, and made by the strip: a paint
+ * of thousands of markers asks for thousands of them.
+ */
+struct LookPictures
 {
-    // A canvas with thousands of handles spends its paint drawing the same few markers: each
-    // is drawn once into a picture and copied from then on. Only where a copy is the same
-    // drawing: whole device pixels, nothing faded, the usual blending.
-    const QTransform device = painter->deviceTransform();
-    if ( device.type() > QTransform::TxTranslate || painter->opacity() != 1 ||
-         painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
-         !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster ||
-         !(r > 0) || r > 64 )
+    PictureLook look;
+    /// A cell's reach from the origin, in whole pixels.
+    QRect reach;
+    QImage strips[phases];
+    std::uint64_t drawn[phases] = {};
+    /// The drawn cells, each an image over its part of the strip: copied whole, a picture
+    /// takes the painter's plain blend, where a part of an image would take its slower fill.
+    QImage cells[phases][phases];
+};
+
+/// A strip of a look's cells, transparent: zeroed memory, which is made as it is first drawn on.
+QImage transparent_strip(const QRect& reach)
+{
+    const int width = reach.width() * phases;
+    const qsizetype bytes_per_line = qsizetype(width) * 4;
+    void* pixels = std::calloc(std::size_t(bytes_per_line) * reach.height(), 1);
+    if ( !pixels )
+        return {};
+    return QImage(static_cast<uchar*>(pixels), width, reach.height(), bytes_per_line,
+                  QImage::Format_ARGB32_Premultiplied, std::free, pixels);
+}
+
+struct KeptPictures
+{
+    std::vector<std::unique_ptr<LookPictures>> looks;
+    qsizetype bytes = 0;
+
+    LookPictures& of(const PictureLook& look, const QRect& reach)
     {
-        paint_marker_directly(painter, shape, r, fill, border);
-        return;
+        // Every phase of every look the editors draw fits (the transform editor alone has
+        // five markers, its anchor's the largest, and two lines), so a paint of thousands of
+        // them draws each once; anything beyond that starts afresh.
+        if ( bytes >= max_picture_bytes )
+        {
+            looks.clear();
+            bytes = 0;
+        }
+        for ( const auto& kept : looks )
+            if ( kept->look == look && kept->reach == reach )
+                return *kept;
+        looks.push_back(std::make_unique<LookPictures>(LookPictures{look, reach}));
+        return *looks.back();
     }
 
-    const QPointF centre = device.map(QPointF(0, 0));
-    double whole_x = std::floor(centre.x());
-    double whole_y = std::floor(centre.y());
-    int phase_x = int(std::lround((centre.x() - whole_x) * phases));
-    int phase_y = int(std::lround((centre.y() - whole_y) * phases));
+    /// The picture of a place within a pixel, drawn if it is not yet.
+    template <class Draw>
+    const QImage& cell(LookPictures& kept, int phase_x, int phase_y, const Draw& draw)
+    {
+        QImage& cell = kept.cells[phase_y][phase_x];
+        if ( kept.drawn[phase_y] & (std::uint64_t(1) << phase_x) )
+            return cell;
+        const QRect& reach = kept.reach;
+        QImage& strip = kept.strips[phase_y];
+        if ( strip.isNull() )
+        {
+            strip = transparent_strip(reach);
+            if ( strip.isNull() )
+                return cell;
+            bytes += strip.sizeInBytes();
+        }
+        QPainter painter(&strip);
+        // Nothing spills into the next cell, as nothing would past a picture of its own.
+        painter.setClipRect(QRect(phase_x * reach.width(), 0, reach.width(), reach.height()));
+        painter.setRenderHint(QPainter::Antialiasing, kept.look.antialiased);
+        painter.translate(phase_x * reach.width() - reach.left() + double(phase_x) / phases,
+                          -reach.top() + double(phase_y) / phases);
+        draw(&painter);
+        painter.end();
+        const uchar* pixels = strip.constBits() + qsizetype(phase_x) * reach.width() * 4;
+        cell = QImage(pixels, reach.width(), reach.height(), strip.bytesPerLine(),
+                      QImage::Format_ARGB32_Premultiplied);
+        kept.drawn[phase_y] |= std::uint64_t(1) << phase_x;
+        return cell;
+    }
+};
+
+/// Whether a copy of a picture is the same drawing as drawing it in place: whole device pixels,
+/// nothing faded, the usual blending.
+bool copies_are_exact(QPainter* painter)
+{
+    return painter->deviceTransform().type() <= QTransform::TxTranslate &&
+           painter->opacity() == 1 &&
+           painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+           painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+}
+
+/**
+ * Draws what draw draws about the painter's origin, reaching no further than reach, as a copy
+ * of a picture kept for the look and the origin's place within a pixel.
+ */
+template <class Draw>
+void copy_kept_picture(QPainter* painter, PictureLook look, const QRect& reach, const Draw& draw)
+{
+    const QTransform device = painter->deviceTransform();
+    const QPointF origin = device.map(QPointF(0, 0));
+    double whole_x = std::floor(origin.x());
+    double whole_y = std::floor(origin.y());
+    int phase_x = int(std::lround((origin.x() - whole_x) * phases));
+    int phase_y = int(std::lround((origin.y() - whole_y) * phases));
     if ( phase_x == phases )
     {
         phase_x = 0;
@@ -154,36 +228,66 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
         whole_y += 1;
     }
 
-    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
-    const MarkerKey key{int(shape), r, fill.rgba(), border.rgba(), phase_x, phase_y, antialiased};
-    thread_local std::unordered_map<MarkerKey, QImage, MarkerKeyHash> pictures;
-    thread_local qsizetype picture_bytes = 0;
-    const int extent = int(std::ceil(r)) + 2;
-    auto found = pictures.find(key);
-    if ( found == pictures.end() )
+    look.antialiased = painter->testRenderHint(QPainter::Antialiasing);
+    thread_local KeptPictures pictures;
+    LookPictures& kept = pictures.of(look, reach);
+    const QImage& picture = pictures.cell(kept, phase_x, phase_y, draw);
+    if ( picture.isNull() )
     {
-        // Every phase of every look the editors draw fits (the transform editor alone has
-        // five, its anchor's the largest), so a paint of thousands of them draws each once;
-        // anything beyond that starts afresh.
-        if ( picture_bytes >= max_picture_bytes )
-        {
-            pictures.clear();
-            picture_bytes = 0;
-        }
-        QImage picture(2 * extent + 1, 2 * extent + 1, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        QPainter picture_painter(&picture);
-        picture_painter.setRenderHint(QPainter::Antialiasing, antialiased);
-        picture_painter.translate(extent + double(phase_x) / phases,
-                                  extent + double(phase_y) / phases);
-        paint_marker_directly(&picture_painter, shape, r, fill, border);
-        picture_painter.end();
-        picture_bytes += picture.sizeInBytes();
-        found = pictures.emplace(key, std::move(picture)).first;
+        draw(painter);
+        return;
     }
     // The top-left corner lands on a whole device pixel, so the copy is a plain blend.
-    const QPointF corner(whole_x - extent - device.dx(), whole_y - extent - device.dy());
-    painter->drawImage(corner, found->second);
+    const QPointF corner(whole_x + reach.left() - device.dx(), whole_y + reach.top() - device.dy());
+    painter->drawImage(corner, picture);
+}
+
+void paint_offset_line_directly(QPainter* painter, const QPointF& offset, const QColor& line)
+{
+    painter->setPen(outline_pen(line));
+    painter->drawLine(offset, QPointF(0, 0));
+}
+
+/// Whether a line out to a marker runs along a screen axis, as every unturned node's do: those
+/// take a few looks, which a canvas of thousands repeats, where turned ones take one each.
+bool along_an_axis(const QPointF& offset)
+{
+    return offset.x() == 0 || offset.y() == 0;
+}
+
+/// Draws the line from the painter's origin out to an offset marker.
+void paint_offset_line(QPainter* painter, const QPointF& offset, const QColor& line)
+{
+    if ( !copies_are_exact(painter) || !along_an_axis(offset) )
+    {
+        paint_offset_line_directly(painter, offset, line);
+        return;
+    }
+    // The pen's half width and square caps, and a pixel of antialiasing, around the line.
+    const QRectF span = QRectF(QPointF(0, 0), offset).normalized();
+    const QRect reach(QPoint(int(std::floor(span.left())) - 2, int(std::floor(span.top())) - 2),
+                      QPoint(int(std::ceil(span.right())) + 2, int(std::ceil(span.bottom())) + 2));
+    const PictureLook look{-1, 0, line.rgba(), 0, offset.x(), offset.y(), false};
+    copy_kept_picture(painter, look, reach,
+                      [&](QPainter* p) { paint_offset_line_directly(p, offset, line); });
+}
+
+} // namespace
+
+void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, const QColor& fill,
+                         const QColor& border)
+{
+    // A canvas with thousands of handles spends its paint drawing the same few markers: each
+    // is drawn once into a picture and copied from then on, where a copy is the same drawing.
+    if ( !copies_are_exact(painter) || !(r > 0) || r > 64 )
+    {
+        paint_marker_directly(painter, shape, r, fill, border);
+        return;
+    }
+    const int extent = int(std::ceil(r)) + 2;
+    const PictureLook look{int(shape), r, fill.rgba(), border.rgba(), 0, 0, false};
+    copy_kept_picture(painter, look, QRect(-extent, -extent, 2 * extent + 1, 2 * extent + 1),
+                      [&](QPainter* p) { paint_marker_directly(p, shape, r, fill, border); });
 }
 
 void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,
@@ -191,8 +295,7 @@ void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,
 {
     if ( !offset.isNull() )
     {
-        painter->setPen(outline_pen(line));
-        painter->drawLine(offset, QPointF(0, 0));
+        paint_offset_line(painter, offset, line);
         painter->translate(offset);
     }
     paint_handle_marker(painter, shape, r, fill, border);
@@ -281,6 +384,10 @@ void MoveHandle::set_colors(const QColor& rest, const QColor& highlighted, const
 
 void MoveHandle::set_offset(const QPointF& offset)
 {
+    // Editors set their offsets again whenever they or the view move: an unchanged one asks
+    // for no repaint.
+    if ( offset.x() == d->offset.x() && offset.y() == d->offset.y() )
+        return;
     prepareGeometryChange();
     d->offset = offset;
 }

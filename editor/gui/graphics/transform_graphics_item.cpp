@@ -97,7 +97,11 @@ QPointF TransformGraphicsItem::handle_offset(HandleIndex index, const QTransform
     // The direction of the node's x axis on screen; translations play no part.
     const double angle = std::atan2(to_screen.m12(), to_screen.m11());
     const double turned = index == Pos ? angle - 3.141592653589793 : angle - 1.5707963267948966;
-    return offshoot_length * QPointF(std::cos(turned), std::sin(turned));
+    // Kept to a 1024th of a pixel: the same turn seen through transforms that differ by
+    // rounding gives the same offset, and a straight one stays exactly straight.
+    auto snapped = [](double v) { return std::round(v * 1024) / 1024; };
+    return {snapped(offshoot_length * std::cos(turned)),
+            snapped(offshoot_length * std::sin(turned))};
 }
 
 class TransformGraphicsItem::Private
@@ -260,9 +264,9 @@ void TransformGraphicsItem::update_handles()
 
 void TransformGraphicsItem::update_offshoots()
 {
+    // The box's own area does not depend on where the handles are drawn.
     if ( !d->transform || !d->node )
         return;
-    prepareGeometryChange();
     d->handles[Anchor].handle->setPos(d->place(Anchor));
 
     QTransform to_screen = sceneTransform();

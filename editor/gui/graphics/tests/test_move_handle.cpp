@@ -202,10 +202,12 @@ TEST_F(MoveHandleTest, FocusEnlargesAndInvisibleDrawsNothing)
 
 namespace {
 
-/// Draws one marker centred on a point of a grey image.
-QImage marker_image(MoveHandle::Shape shape, double radius, QPointF centre, bool through_pictures)
+/// Draws one handle on a point of a grey image: the line out to its offset, if any, then its
+/// marker there.
+QImage marker_image(MoveHandle::Shape shape, double radius, QPointF centre, bool through_pictures,
+                    QPointF offset = {})
 {
-    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(90, 120, 150));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -213,7 +215,8 @@ QImage marker_image(MoveHandle::Shape shape, double radius, QPointF centre, bool
     if ( !through_pictures )
         painter.setOpacity(0.9999999);
     painter.translate(centre);
-    paint_handle_marker(&painter, shape, radius, QColor(255, 255, 128), QColor(0, 0, 0));
+    paint_handle(&painter, offset, QColor(40, 110, 220), shape, radius, QColor(255, 255, 128),
+                 QColor(0, 0, 0));
     painter.end();
     return image;
 }
@@ -241,7 +244,7 @@ TEST(MoveHandleMarker, CopiesMatchTheMarkerDrawnInPlace)
 {
     const MoveHandle::Shape shapes[] = {MoveHandle::Square, MoveHandle::Diamond, MoveHandle::Circle,
                                         MoveHandle::Cross, MoveHandle::DiagonalCross};
-    const QPointF centres[] = {{30, 30}, {30.3, 30.7}, {30.49, 30.51}, {30.999, 30}, {29.5, 31.25}};
+    const QPointF centres[] = {{64, 64}, {64.3, 64.7}, {64.49, 64.51}, {64.999, 64}, {63.5, 65.25}};
     for ( MoveHandle::Shape shape : shapes )
         for ( double radius : {6.0, 8.5, 16.0} )
             for ( const QPointF& centre : centres )
@@ -254,5 +257,28 @@ TEST(MoveHandleMarker, CopiesMatchTheMarkerDrawnInPlace)
                               2)
                         << "shape " << shape << " radius " << radius << " at " << centre.x() << ","
                         << centre.y() << (pass ? " from a kept picture" : "");
+                }
+}
+
+// The lines out to the moving and rotating handles' markers run along a screen axis on an
+// unturned canvas and are copied from kept pictures too: each copy must match the line drawn in
+// place, whichever way it runs and whatever the fraction of a pixel.
+TEST(MoveHandleMarker, CopiedLinesMatchTheLineDrawnInPlace)
+{
+    const QPointF centres[] = {{64, 64}, {64.3, 64.7}, {64.49, 64.51}, {64.999, 64}, {63.5, 65.25}};
+    const QPointF offsets[] = {{-48, 0}, {0, -48}, {48, 0}, {0, 48}};
+    for ( MoveHandle::Shape shape : {MoveHandle::Cross, MoveHandle::Circle} )
+        for ( const QPointF& centre : centres )
+            for ( const QPointF& offset : offsets )
+                for ( int pass = 0; pass < 2; pass++ )
+                {
+                    const QPointF in_64ths(std::round(centre.x() * 64) / 64,
+                                           std::round(centre.y() * 64) / 64);
+                    EXPECT_LE(largest_difference(marker_image(shape, 6, centre, true, offset),
+                                                 marker_image(shape, 6, in_64ths, false, offset)),
+                              2)
+                        << "shape " << shape << " at " << centre.x() << "," << centre.y()
+                        << " offset " << offset.x() << "," << offset.y()
+                        << (pass ? " from a kept picture" : "");
                 }
 }
