@@ -78,9 +78,15 @@ public:
         QRectF visible = QRectF(view->mapToScene(QPoint(int(-margin), int(-margin))),
                                 view->mapToScene(QPoint(int(view->width() + margin), int(view->height() + margin))))
                              .normalized();
+        expand_scene_rect_to(visible);
+    }
+
+    /// Widens the scene so that it holds `needed`.
+    void expand_scene_rect_to(const QRectF& needed)
+    {
         QRectF current = view->sceneRect();
-        if ( !current.contains(visible) )
-            view->setSceneRect(current.united(visible));
+        if ( !current.contains(needed) )
+            view->setSceneRect(current.united(needed));
     }
 
     /// Lets the view scroll so that `centre` is in the middle at the current zoom: centring
@@ -89,11 +95,8 @@ public:
     {
         const double half_width = (view->width() / 2.0 + 10) / zoom_factor;
         const double half_height = (view->height() / 2.0 + 10) / zoom_factor;
-        const QRectF needed(centre.x() - half_width, centre.y() - half_height, 2 * half_width,
-                            2 * half_height);
-        QRectF current = view->sceneRect();
-        if ( !current.contains(needed) )
-            view->setSceneRect(current.united(needed));
+        expand_scene_rect_to(QRectF(centre.x() - half_width, centre.y() - half_height,
+                                    2 * half_width, 2 * half_height));
     }
 
     double large_margin() const

@@ -426,8 +426,9 @@ QRectF TransformGraphicsItem::boundingRect() const
 {
     const QRectF& box = d->box;
     const bool pos_shown = d->handles[Pos].handle->isVisible();
-    return QRectF(pos_shown ? box.x() - 48 : box.x(), box.y() - 48, pos_shown ? box.width() + 48 : box.width(),
-                  box.height() + 48);
+    const double reach = offshoot_length;
+    return QRectF(pos_shown ? box.x() - reach : box.x(), box.y() - reach,
+                  pos_shown ? box.width() + reach : box.width(), box.height() + reach);
 }
 
 void TransformGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)

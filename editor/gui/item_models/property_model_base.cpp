@@ -104,20 +104,19 @@ std::vector<Subtree*>& PropertyModelBase::Private::siblings(const Subtree* paren
 Subtree* PropertyModelBase::Private::store_row(Subtree&& record)
 {
     quint64 id = id_counter++;
-    Subtree* stored = &nodes.emplace(id, std::move(record)).first->second;
+    if ( rows_by_id.size() <= id )
+        rows_by_id.resize(id + 1);
+    rows_by_id[id] = std::make_unique<Subtree>(std::move(record));
+    Subtree* stored = rows_by_id[id].get();
     stored->id = id;
     stored->parent_row = node(stored->parent);
-    if ( rows_by_id.size() <= id )
-        rows_by_id.resize(id + 1, nullptr);
-    rows_by_id[id] = stored;
     return stored;
 }
 
 void PropertyModelBase::Private::erase_row(quint64 id)
 {
     if ( id < rows_by_id.size() )
-        rows_by_id[id] = nullptr;
-    nodes.erase(id);
+        rows_by_id[id].reset();
 }
 
 Subtree PropertyModelBase::Private::object_record(model::Object* object, quint64 parent_id)
@@ -368,7 +367,7 @@ void PropertyModelBase::Private::connect_subobject(model::Object* object, Subtre
 
 Subtree* PropertyModelBase::Private::node(quint64 id) const
 {
-    return id < rows_by_id.size() ? rows_by_id[id] : nullptr;
+    return id < rows_by_id.size() ? rows_by_id[id].get() : nullptr;
 }
 
 Subtree* PropertyModelBase::Private::node_from_index(const QModelIndex& index) const
@@ -435,7 +434,6 @@ void PropertyModelBase::Private::clear()
         disconnect_recursive(root);
     roots.clear();
     id_counter = 1;
-    nodes.clear();
     rows_by_id.clear();
     objects.clear();
     properties.clear();

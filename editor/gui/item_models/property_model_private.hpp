@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -61,11 +62,10 @@ public:
     model::Document* document = nullptr;
     std::vector<Subtree*> roots;
     quint64 id_counter = 1;
-    std::unordered_map<quint64, Subtree> nodes;
-    /// The rows of `nodes` by id, null for ids whose rows went. Ids are handed out one after
-    /// another, so finding a row is one look into this table, where the hash table took
-    /// several: views find a row for every index they ask anything of.
-    std::vector<Subtree*> rows_by_id;
+    /// The rows by id, empty for ids whose rows went. Ids are handed out one after another, so
+    /// finding a row is one look into this table: views find a row for every index they ask
+    /// anything of.
+    std::vector<std::unique_ptr<Subtree>> rows_by_id;
     /// Drops the row of id from the tables; its children must have gone before.
     void erase_row(quint64 id);
     std::unordered_map<model::Object*, quint64> objects;
