@@ -25,6 +25,10 @@ video() {
 aac() {
   echo "audiotestsrc num-buffers=$1 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 ! audioconvert ! voaacenc ! aacparse"
 }
+# Two subtitle lines within the first second, in SubRip form: two_line_subtitles FILE
+two_line_subtitles() {
+  printf '1\n00:00:00,100 --> 00:00:00,600\nFirst line\n\n2\n00:00:00,700 --> 00:00:00,900\nSecond line\n' > "$1"
+}
 # Runs the pipeline, which writes tmp.NAME, unless NAME is there; then names the file:
 #   make NAME PIPELINE...
 make() {

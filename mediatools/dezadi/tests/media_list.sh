@@ -70,15 +70,7 @@ CHAPTER01NAME=Opening
 CHAPTER02=00:00:00.500
 CHAPTER02NAME=Second
 CHAPTERS
-  cat > subs.srt <<'SUBS'
-1
-00:00:00,100 --> 00:00:00,600
-First line
-
-2
-00:00:00,700 --> 00:00:00,900
-Second line
-SUBS
+  two_line_subtitles subs.srt
   printf 'attached notes\n' > notes.txt
   gst-launch-1.0 -q $(video 25 160 120) ! matroskamux ! filesink location=video.mkv
   mkvmerge -q -o multi.tmp.mkv --title "Multi track" --chapters chapters.txt \

@@ -8,8 +8,7 @@ mode=${1:-short}
 if [ "$mode" = long ]; then
   if [ ! -s long.mp4 ]; then
     gst-launch-1.0 -q $(video 15000 320 240 smpte 25) ! mp4mux name=m ! filesink location=long.tmp.mp4 \
-      audiotestsrc num-buffers=25840 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 \
-      ! audioconvert ! voaacenc ! aacparse ! m.
+      $(aac 25840) ! m.
     mv long.tmp.mp4 long.mp4
   fi
   exit 0
@@ -17,8 +16,7 @@ fi
 
 if [ ! -s av.mp4 ]; then
   gst-launch-1.0 -q $(video 25 160 120 smpte 25) ! mp4mux name=m ! filesink location=av.tmp.mp4 \
-    audiotestsrc num-buffers=44 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 \
-    ! audioconvert ! voaacenc ! aacparse ! m.
+    $(aac 44) ! m.
   mv av.tmp.mp4 av.mp4
 fi
 
@@ -54,15 +52,7 @@ CHAPTER01NAME=Opening "scene"
 CHAPTER02=00:00:00.500
 CHAPTER02NAME=Second, with comma
 CHAPTERS
-  cat > subs.srt <<'SUBS'
-1
-00:00:00,100 --> 00:00:00,600
-First line
-
-2
-00:00:00,700 --> 00:00:00,900
-Second line
-SUBS
+  two_line_subtitles subs.srt
   printf 'attached notes\n' > notes.txt
   gst-launch-1.0 -q $(video 25 160 120 smpte 25) ! matroskamux ! filesink location=video.mkv
   mkvmerge -q -o multi.tmp.mkv --title "Multi track" --chapters chapters.txt \
