@@ -7,6 +7,7 @@
 #include "editor/core/io/raster/raster_mime.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
+#include "tests/support/png_bytes.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io::test;
@@ -30,13 +31,7 @@ protected:
 
 QByteArray png(int width, int height)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return kelvane::test::png_bytes(Qt::green, width, height);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // What a document may read of the files it names, and how its image bytes are decoded.
 #include "editor/core/utils/raster_decode.hpp"
 #include "editor/core/utils/resource_policy.hpp"
+#include "tests/support/png_bytes.hpp"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,13 +23,7 @@ void write(const QString& path, const QByteArray& bytes)
 
 QByteArray png(const QColor& color)
 {
-    QImage image(4, 3, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return kelvane::test::png_bytes(color, 4, 3);
 }
 
 } // namespace

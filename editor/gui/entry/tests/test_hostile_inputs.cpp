@@ -24,6 +24,7 @@
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/utils/gzip.hpp"
+#include "tests/support/png_bytes.hpp"
 
 namespace kelvane::gui::test {
 
@@ -34,13 +35,7 @@ const QColor secret_color(0, 255, 0);
 
 QByteArray png(const QColor& color, int size = 16)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return kelvane::test::png_bytes(color, size, size);
 }
 
 QByteArray data_url(const QByteArray& mime, const QByteArray& bytes)

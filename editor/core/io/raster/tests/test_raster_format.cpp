@@ -12,6 +12,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/group.hpp"
+#include "tests/support/png_bytes.hpp"
 
 using namespace kelvane;
 using io::raster::RasterFormat;
@@ -54,13 +55,7 @@ protected:
 
 QByteArray png_bytes(int width, int height)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return kelvane::test::png_bytes(Qt::blue, width, height);
 }
 
 } // namespace
