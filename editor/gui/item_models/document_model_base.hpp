@@ -35,6 +35,8 @@ public:
     virtual model::DocumentNode* node(const QModelIndex& index) const = 0;
     virtual model::VisualNode* visual_node(const QModelIndex& index) const = 0;
     virtual QModelIndex node_index(model::DocumentNode* node) const = 0;
+    /// Whether the model has made the row of node already; node_index() makes it if need be.
+    virtual bool has_row(model::DocumentNode*) const { return true; }
     virtual model::Document* document() const = 0;
     virtual std::pair<model::VisualNode*, int> drop_position(const QModelIndex& parent, int row, int column) const;
 

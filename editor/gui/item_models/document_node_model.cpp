@@ -201,6 +201,11 @@ QModelIndex DocumentNodeModel::node_index(model::DocumentNode* node) const
     return {};
 }
 
+bool DocumentNodeModel::has_row(model::DocumentNode* node) const
+{
+    return d->entry(node) != nullptr;
+}
+
 QModelIndex DocumentNodeModel::index(int row, int column, const QModelIndex& parent) const
 {
     if ( !d->document )

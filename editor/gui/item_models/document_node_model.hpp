@@ -36,6 +36,7 @@ public:
     model::DocumentNode* node(const QModelIndex& index) const override;
     model::VisualNode* visual_node(const QModelIndex& index) const override;
     QModelIndex node_index(model::DocumentNode* node) const override;
+    bool has_row(model::DocumentNode* node) const override;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

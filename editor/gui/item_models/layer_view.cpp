@@ -1,4 +1,5 @@
 #include "layer_view.hpp"
+#include "node_row_selection.hpp"
 #include "row_selection.hpp"
 
 #include <QHeaderView>
@@ -20,6 +21,7 @@ public:
     QPointer<item_models::DocumentModelBase> base_model;
     item_models::CompFilterModel proxy_model;
     color_widgets::ColorDelegate color_delegate;
+    item_models::NodeRowSelection* selection = nullptr;
 
     /// The nodes of the selectable rows of selection, in its order. Only the first column
     /// stands for a node: the others of a row are not asked for (a selection of whole rows
@@ -75,6 +77,13 @@ void LayerView::set_base_model(item_models::DocumentModelBase* model)
     d->base_model = model;
     d->proxy_model.setSourceModel(model);
     setModel(&d->proxy_model);
+    QItemSelectionModel* plain = selectionModel();
+    d->selection = new item_models::NodeRowSelection(this, &d->proxy_model, model);
+    setSelectionModel(d->selection);
+    delete plain;
+    d->selection->on_waiting_cleared = [this](const std::vector<model::VisualNode*>& nodes) {
+        emit selection_changed({}, nodes);
+    };
 
     header()->setSectionResizeMode(item_models::DocumentNodeModel::ColumnName,
                                    QHeaderView::Stretch);
@@ -91,6 +100,8 @@ void LayerView::set_base_model(item_models::DocumentModelBase* model)
             });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                if ( d->selection->catching_up() )
+                    return;
                 auto deselected_nodes = d->nodes_of(deselected);
                 auto selected_nodes = d->nodes_of(selected);
                 emit selection_changed(selected_nodes, deselected_nodes);
@@ -137,14 +148,8 @@ void LayerView::replace_selection(model::VisualNode* node)
 void LayerView::update_selection(const std::vector<model::VisualNode*>& selected,
                                  const std::vector<model::VisualNode*>& deselected)
 {
-    auto indices = [this](const std::vector<model::VisualNode*>& nodes) {
-        std::vector<QModelIndex> found;
-        found.reserve(nodes.size());
-        for ( model::VisualNode* node : nodes )
-            found.push_back(d->view_index(node));
-        return found;
-    };
-    item_models::change_selected_rows(selectionModel(), indices(selected), indices(deselected));
+    if ( d->selection )
+        d->selection->change(selected, deselected);
 }
 
 QRegion LayerView::visualRegionForSelection(const QItemSelection& selection) const

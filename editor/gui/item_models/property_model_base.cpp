@@ -884,6 +884,12 @@ QModelIndex PropertyModelBase::node_index(model::DocumentNode* node) const
     return object_index(node);
 }
 
+bool PropertyModelBase::has_row(model::DocumentNode* node) const
+{
+    // A row waiting to arrive is made when asked for.
+    return d->objects.count(node) || d->arriving(node);
+}
+
 model::DocumentNode* PropertyModelBase::node(const QModelIndex& index) const
 {
     Subtree* row = d->node_from_index(index);

@@ -54,6 +54,7 @@ public:
     QModelIndex property_index(model::BaseProperty* property) const;
 
     QModelIndex node_index(model::DocumentNode* node) const override;
+    bool has_row(model::DocumentNode* node) const override;
     model::DocumentNode* node(const QModelIndex& index) const override;
     model::VisualNode* visual_node(const QModelIndex& index) const override;
 

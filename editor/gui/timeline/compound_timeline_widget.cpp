@@ -1,5 +1,5 @@
 #include "compound_timeline_widget.hpp"
-#include "editor/gui/item_models/row_selection.hpp"
+#include "editor/gui/item_models/node_row_selection.hpp"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -66,6 +66,7 @@ public:
     color_widgets::ColorDelegate color_delegate;
     style::FixedHeightDelegate fixed_height_delegate;
     item_models::CompFilterModel filter;
+    item_models::NodeRowSelection* selection = nullptr;
     AnimatedPropertyMenu property_menu;
     QMenu keyframe_menu;
     QActionGroup* enter_group = nullptr;
@@ -186,6 +187,13 @@ public:
         properties->setPalette(palette);
 
         properties->setModel(&filter);
+        QItemSelectionModel* plain = properties->selectionModel();
+        selection = new item_models::NodeRowSelection(properties, &filter, &raw_model);
+        properties->setSelectionModel(selection);
+        delete plain;
+        selection->on_waiting_cleared = [widget](const std::vector<model::VisualNode*>& nodes) {
+            emit widget->selection_changed({}, nodes);
+        };
         timeline->set_model(&filter, &raw_model, properties);
         QObject::connect(&raw_model, &QAbstractItemModel::dataChanged, properties->viewport(),
                          qOverload<>(&QWidget::update));
@@ -440,17 +448,9 @@ void CompoundTimelineWidget::set_current_node(model::DocumentNode* node)
 void CompoundTimelineWidget::select(const std::vector<model::VisualNode*>& selected,
                                     const std::vector<model::VisualNode*>& deselected)
 {
-    auto to_indices = [this](const std::vector<model::VisualNode*>& nodes) {
-        std::vector<QModelIndex> indices;
-        indices.reserve(nodes.size());
-        for ( model::VisualNode* node : nodes )
-            indices.push_back(d->filter.mapFromSource(d->raw_model.node_index(node)));
-        return indices;
-    };
     // The tree tells of the rows that changed, and _on_selection_changed hands them on to the
     // timeline's lines: no need to hand it every row as well.
-    item_models::change_selected_rows(d->properties->selectionModel(), to_indices(selected),
-                                      to_indices(deselected));
+    d->selection->change(selected, deselected);
 }
 
 model::VisualNode* CompoundTimelineWidget::current_node() const
@@ -622,6 +622,11 @@ void CompoundTimelineWidget::select_index(const QModelIndex& index)
 void CompoundTimelineWidget::_on_selection_changed(const QItemSelection& selected,
                                                    const QItemSelection& deselected)
 {
+    if ( d->selection->catching_up() )
+    {
+        d->timeline->select(selected, deselected);
+        return;
+    }
     auto nodes_of = [this](const QItemSelection& selection) {
         std::vector<model::VisualNode*> nodes;
         for ( const QItemSelectionRange& range : selection )

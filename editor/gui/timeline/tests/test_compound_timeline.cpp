@@ -13,9 +13,12 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/gui/item_models/comp_filter_model.hpp"
+#include "editor/gui/item_models/node_row_selection.hpp"
 #include "editor/gui/item_models/property_model_full.hpp"
 #include "editor/gui/item_models/row_selection.hpp"
 #include "editor/gui/timeline/animatable_item.hpp"
@@ -344,6 +347,59 @@ TEST(TimelineTree, HeaderAsksOnlyTheTopLevelPartOfAScatteredSelection)
     // Rows the selection gives up leave the header's too.
     item_models::change_selected_rows(tree.selectionModel(), {}, {top});
     EXPECT_FALSE(tree.header()->selectionModel()->isColumnSelected(0, tree.rootIndex()));
+}
+
+// A rubber band takes every group and the shape inside it: the shapes' rows, below closed
+// group rows, are neither made nor selected until a group opens.
+TEST(TimelineTree, ShapesBelowAClosedGroupAreSelectedWhenItOpens)
+{
+    model::Document document;
+    model::Composition* comp = document.assets()->add_comp_no_undo();
+    auto layer = static_cast<model::Layer*>(comp->shapes.insert(std::make_unique<model::Layer>(&document)));
+    std::vector<model::VisualNode*> nodes;
+    for ( int i = 0; i < 3; i++ )
+    {
+        auto group = static_cast<model::Group*>(layer->shapes.insert(std::make_unique<model::Group>(&document)));
+        nodes.push_back(group);
+        nodes.push_back(group->shapes.insert(std::make_unique<model::Rect>(&document)));
+    }
+    CompoundTimelineWidget widget;
+    widget.resize(1100, 700);
+    widget.set_document(&document);
+    widget.set_composition(comp);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto row = [&widget](model::DocumentNode* node) {
+        return widget.filtered_model()->mapFromSource(widget.raw_model()->node_index(node));
+    };
+    widget.tree()->expand(row(comp));
+    widget.tree()->expand(row(layer));
+
+    widget.select(nodes, {});
+    auto selection = dynamic_cast<item_models::NodeRowSelection*>(widget.tree()->selectionModel());
+    ASSERT_NE(selection, nullptr);
+    QItemSelectionModel* tree_selection = widget.tree()->selectionModel();
+    for ( std::size_t i = 0; i < nodes.size(); i += 2 )
+    {
+        EXPECT_TRUE(tree_selection->isSelected(row(nodes[i])));
+        EXPECT_TRUE(selection->waiting(nodes[i + 1]));
+    }
+    // The groups' rows stay unfilled: their properties and shapes have no rows yet.
+    EXPECT_FALSE(widget.raw_model()->has_row(nodes[1]));
+    // The groups lie side by side: one range holds them all.
+    EXPECT_EQ(tree_selection->selection().size(), 1);
+
+    // The window selected them: it hears nothing back.
+    QSignalSpy told(&widget, &CompoundTimelineWidget::selection_changed);
+    widget.tree()->expand(row(nodes[2]));
+    EXPECT_TRUE(tree_selection->isSelected(row(nodes[3])));
+    EXPECT_TRUE(selection->waiting(nodes[1]));
+    EXPECT_EQ(told.count(), 0);
+
+    // Deselected while waiting, a shape is not selected when its group opens.
+    widget.select({}, {nodes[5]});
+    widget.tree()->expand(row(nodes[4]));
+    EXPECT_FALSE(tree_selection->isSelected(row(nodes[5])));
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "editor/gui/graphics/document_scene.hpp"
 #include "editor/gui/item_models/comp_filter_model.hpp"
 #include "editor/gui/item_models/layer_view.hpp"
+#include "editor/gui/item_models/node_row_selection.hpp"
 #include "editor/gui/item_models/property_model_full.hpp"
 #include "editor/gui/timeline/compound_timeline_widget.hpp"
 #include "editor/gui/timeline/timeline_treeview.hpp"
@@ -81,8 +82,9 @@ inline bool write_rectangles_svg(const QString& path, int count)
     return svg.error() == QFileDevice::NoError;
 }
 
-/// Rows of column 0 in a selection, counted from its ranges: QItemSelectionModel::selectedRows
-/// takes far longer than the selection itself on this many rows.
+/// Rows of column 0 in a selection, counted from its ranges (QItemSelectionModel::selectedRows
+/// takes far longer than the selection itself on this many rows), with the rows below closed
+/// rows that wait to be selected when shown.
 inline qsizetype selected_rows(const QItemSelectionModel* model)
 {
     qsizetype rows = 0;
@@ -90,6 +92,8 @@ inline qsizetype selected_rows(const QItemSelectionModel* model)
         for ( const QItemSelectionRange& range : model->selection() )
             if ( range.left() == 0 )
                 rows += range.height();
+    if ( auto nodes = dynamic_cast<const gui::item_models::NodeRowSelection*>(model) )
+        rows += qsizetype(nodes->waiting_count());
     return rows;
 }
 
@@ -200,10 +204,10 @@ struct ShapesWindow
         return rows;
     }
 
-    /// The nodes whose rows are selected in the layers view.
+    /// The nodes whose rows are selected in the layers view, or wait below closed rows to be.
     std::set<model::VisualNode*> layer_view_selection() const
     {
-        std::set<model::VisualNode*> nodes;
+        std::set<model::VisualNode*> nodes = waiting_in(layers->selectionModel());
         for ( const QItemSelectionRange& range : layers->selectionModel()->selection() )
             for ( int row = range.top(); row <= range.bottom(); row++ )
                 if ( auto node = layers->node(layers->model()->index(row, 0, range.parent())) )
@@ -211,15 +215,26 @@ struct ShapesWindow
         return nodes;
     }
 
-    /// The nodes whose rows are selected in the timeline.
+    /// The nodes whose rows are selected in the timeline, or wait below closed rows to be.
     std::set<model::VisualNode*> timeline_selection() const
     {
         auto filtered = timeline->filtered_model();
-        std::set<model::VisualNode*> nodes;
+        std::set<model::VisualNode*> nodes = waiting_in(timeline->tree()->selectionModel());
         for ( const QItemSelectionRange& range : timeline->tree()->selectionModel()->selection() )
             for ( int row = range.top(); row <= range.bottom(); row++ )
                 if ( auto node = timeline->raw_model()->visual_node(
                          filtered->mapToSource(filtered->index(row, 0, range.parent()))) )
+                    nodes.insert(node);
+        return nodes;
+    }
+
+    /// The selected nodes whose rows wait in a view's selection.
+    std::set<model::VisualNode*> waiting_in(const QItemSelectionModel* model) const
+    {
+        std::set<model::VisualNode*> nodes;
+        if ( auto rows = dynamic_cast<const gui::item_models::NodeRowSelection*>(model) )
+            for ( model::VisualNode* node : scene->selection() )
+                if ( rows->waiting(node) )
                     nodes.insert(node);
         return nodes;
     }
