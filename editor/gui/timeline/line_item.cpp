@@ -1,5 +1,8 @@
 #include "line_item.hpp"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -163,8 +166,8 @@ void LineItem::remove_rows(int first, int last)
             row->row_source_->line_removed(row);
         emit row->removed(row->id_, QPrivateSignal());
         delta -= row->visible_rows_;
-        delete row;
     }
+    delete_rows(first, last);
     rows_.edit().erase(rows_.edit().begin() + first, rows_.edit().begin() + last + 1);
     if ( expanded )
         set_visible_rows(visible_rows_ + delta);
@@ -172,6 +175,46 @@ void LineItem::remove_rows(int first, int last)
 
     if ( isVisible() && parent_line() && expanded && delta != 0 )
         parent_line()->adjust_row_vis(delta, true);
+}
+
+void LineItem::delete_rows(int first, int last)
+{
+    std::vector<LineItem*> doomed(rows_.begin() + first, rows_.begin() + last + 1);
+    // A child leaves the front of its parent's list of children at once; from anywhere else
+    // the rest of the list is shifted, or searched, for every child taken (a deletion of
+    // thousands of rows shifted thousands each). Many rows lying side by side among the
+    // children go from the front, the few children before and after them set aside meanwhile
+    // and given back in their order.
+    constexpr std::size_t many = 64;
+    constexpr qsizetype few = 16;
+    std::vector<QGraphicsItem*> aside;
+    if ( doomed.size() >= many )
+    {
+        const QList<QGraphicsItem*> children = childItems();
+        std::unordered_map<const QGraphicsItem*, qsizetype> place;
+        place.reserve(std::size_t(children.size()));
+        for ( qsizetype i = 0; i < children.size(); i++ )
+            place.emplace(children[i], i);
+        std::sort(doomed.begin(), doomed.end(), [&place](LineItem* a, LineItem* b) {
+            return place[a] < place[b];
+        });
+        const qsizetype front = place[doomed.front()];
+        const qsizetype back = place[doomed.back()];
+        const bool side_by_side = back - front + 1 == qsizetype(doomed.size());
+        if ( side_by_side && children.size() - qsizetype(doomed.size()) <= few )
+        {
+            aside.assign(children.begin(), children.begin() + front);
+            aside.insert(aside.end(), children.begin() + back + 1, children.end());
+            for ( qsizetype i = 0; i < front; i++ )
+                children[i]->setParentItem(nullptr);
+        }
+    }
+    for ( LineItem* row : doomed )
+        delete row;
+    for ( QGraphicsItem* child : aside )
+        child->setParentItem(nullptr);
+    for ( QGraphicsItem* child : aside )
+        child->setParentItem(this);
 }
 
 void LineItem::raw_clear()

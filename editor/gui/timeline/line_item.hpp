@@ -151,6 +151,8 @@ private:
     int time_start_;
     int time_end_;
     int row_height_;
+    /// Deletes the lines of rows first to last, which stay listed.
+    void delete_rows(int first, int last);
     /// A list's items come and go next to the few property rows at the front (the model
     /// shows them last first): a deque moves those few rather than the whole list.
     RowList rows_;

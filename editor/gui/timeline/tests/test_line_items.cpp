@@ -1,4 +1,5 @@
 // The row tree of the timeline and the keyframe marks of animated rows.
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -95,6 +96,57 @@ TEST_F(LineTree, RemovalAnnouncesDeepestFirst)
     EXPECT_EQ(root->row_count(), 0);
     EXPECT_EQ(root->visible_rows(), 1);
     root->remove_rows(0, 0);
+}
+
+// A deletion of many rows of a list sets the line's other children aside and gives them back:
+// they keep their order among the children, the rows left keep theirs, and the layout follows.
+TEST(LineItems, RemovingManyRowsKeepsTheOtherChildrenInTheirOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int first;
+        int last;
+    };
+    for ( const Case& step : {Case{"the list's rows", 2, 201}, Case{"some of them", 50, 150},
+                              Case{"all but one property", 1, 201}} )
+    {
+        SCOPED_TRACE(step.name);
+        QGraphicsScene scene;
+        LineItem* root = line(0);
+        scene.addItem(root);
+        auto bar = new QGraphicsRectItem(0, 0, 10, rh, root);
+        root->expand();
+        std::vector<LineItem*> rows;
+        for ( int i = 0; i < 202; i++ )
+            rows.push_back(line(quint64(i + 1)));
+        root->add_rows(0, rows);
+        QList<QGraphicsItem*> kept_order;
+        for ( QGraphicsItem* child : root->childItems() )
+        {
+            auto at = std::find(rows.begin(), rows.end(), child);
+            const int row = at == rows.end() ? -1 : int(at - rows.begin());
+            if ( row < step.first || row > step.last )
+                kept_order.push_back(child);
+        }
+        int removed = 0;
+        for ( int i = step.first; i <= step.last; i++ )
+            QObject::connect(rows[std::size_t(i)], &LineItem::removed, [&removed] { removed++; });
+
+        root->remove_rows(step.first, step.last);
+        EXPECT_EQ(removed, step.last - step.first + 1);
+        EXPECT_EQ(root->childItems(), kept_order);
+        EXPECT_EQ(bar->parentItem(), root);
+        const int left = 202 - (step.last - step.first + 1);
+        ASSERT_EQ(root->row_count(), left);
+        EXPECT_EQ(root->visible_rows(), left + 1);
+        for ( int i = 0; i < left; i++ )
+        {
+            const int original = i < step.first ? i : i + step.last - step.first + 1;
+            EXPECT_EQ(root->row(i), rows[std::size_t(original)]);
+            EXPECT_EQ(root->row(i)->y(), (i + 1) * rh);
+        }
+    }
 }
 
 /// A row that counts how often its bounds are asked for: a scene without views asks once for
