@@ -549,6 +549,8 @@ void EditorStandIns::paint_stamped(QPainter* painter, const QTransform& view, co
     // them is kept from one paint to the next rather than taken from the system anew.
     thread_local Drawings drawings;
     drawings.clear();
+    // The stamps are all found before any is copied.
+    const StampsKept kept;
     auto add_markers = [&](const Look& look, const QTransform& to_device, int from, int to) {
         for ( int i = from; i < to; i++ )
         {

@@ -165,6 +165,9 @@ QImage transparent_strip(const QRect& reach)
                   QImage::Format_ARGB32_Premultiplied, std::free, pixels);
 }
 
+/// How many holds keep the pictures of this thread from being dropped.
+thread_local int picture_holds = 0;
+
 struct KeptPictures
 {
     std::vector<std::unique_ptr<LookPictures>> looks;
@@ -174,8 +177,9 @@ struct KeptPictures
     {
         // Every phase of every look the editors draw fits (the transform editor alone has
         // five markers, its anchor's the largest, and two lines), so a paint of thousands of
-        // them draws each once; anything beyond that starts afresh.
-        if ( bytes >= max_picture_bytes )
+        // them draws each once; anything beyond that starts afresh, once no stamp found
+        // under a hold may still be copied.
+        if ( bytes >= max_picture_bytes && picture_holds == 0 )
         {
             looks.clear();
             bytes = 0;
@@ -372,6 +376,16 @@ HandleStamp offset_line_stamp(const QPointF& device, const QPointF& offset, cons
     look.antialiased = antialiased;
     return kept_stamp(device, look, offset_line_reach(offset),
                       [&](QPainter* p) { paint_offset_line_directly(p, offset, line); });
+}
+
+StampsKept::StampsKept()
+{
+    picture_holds++;
+}
+
+StampsKept::~StampsKept()
+{
+    picture_holds--;
 }
 
 bool stamps_are_exact(QPainter* painter)

@@ -133,7 +133,21 @@ struct HandleStamp
     explicit operator bool() const { return picture; }
 };
 
+/**
+ * While one lives, the pictures of the stamps found on its thread are kept, however much room
+ * they take: stamps found meanwhile stay valid until the last one goes.
+ */
+class StampsKept
+{
+public:
+    StampsKept();
+    ~StampsKept();
+    StampsKept(const StampsKept&) = delete;
+    StampsKept& operator=(const StampsKept&) = delete;
+};
+
 /// The stamp of a marker centred on a device point, none for a marker that is drawn anew.
+/// Valid until the pictures kept are dropped to make room, which a StampsKept holds off.
 HandleStamp marker_stamp(const QPointF& device, MoveHandle::Shape shape, double r,
                          const QColor& fill, const QColor& border, bool antialiased);
 /// The stamp of the line from a device point out to an offset marker, none for a line drawn anew.
