@@ -49,8 +49,10 @@ bool CoveredPixels::covers(const QPoint& corner, const StampMasks& masks) const
 {
     const int rows = masks.words ? int(masks.painted.size() / masks.words) : 0;
     const int column = corner.x() - area.left();
-    for ( int r = 0; r < rows; r++ )
+    // The middle row first: a stamp that shows mostly shows there, and is told at once.
+    for ( int i = 0; i < rows; i++ )
     {
+        const int r = i == 0 ? rows / 2 : i - (i <= rows / 2);
         const int y = corner.y() + r;
         if ( y < area.top() || y > area.bottom() )
             continue;
