@@ -8,10 +8,24 @@ namespace {
 
 constexpr std::uint64_t all = ~std::uint64_t(0);
 
-/// Calls part(word, bits) for the words of an area's row that a row of mask words lands on,
-/// its first pixel at the given column of the area; the words off the row are left out.
+/// Where a row of mask words lands on a row of the area: its first pixel at a column of the
+/// area, its first word at a word of the row, shifted up by so many bits.
+struct Placement
+{
+    int word;
+    int shift;
+
+    explicit Placement(int column)
+        // Floored, as columns left of the area are negative.
+        : word(column >= 0 ? column / 64 : -((63 - column) / 64)), shift(column - 64 * word)
+    {
+    }
+};
+
+/// Calls part(word, bits) for the words of an area's row that a row of mask words lands on;
+/// the words off the row are left out, and a part that answers false ends the walk.
 template <class Part>
-void each_word(const std::uint64_t* mask, int mask_words, int column, int row_words,
+bool each_word(const std::uint64_t* mask, int mask_words, const Placement& at, int row_words,
                const Part& part)
 {
     for ( int k = 0; k < mask_words; k++ )
@@ -19,16 +33,14 @@ void each_word(const std::uint64_t* mask, int mask_words, int column, int row_wo
         const std::uint64_t bits = mask[k];
         if ( !bits )
             continue;
-        // Floored, as columns left of the area are negative.
-        const int first = column + 64 * k;
-        const int word = first >= 0 ? first / 64 : -((63 - first) / 64);
-        const int shift = first - 64 * word;
-        if ( word >= 0 && word < row_words && !part(word, bits << shift) )
-            return;
-        if ( shift && word + 1 >= 0 && word + 1 < row_words &&
-             !part(word + 1, bits >> (64 - shift)) )
-            return;
+        const int word = at.word + k;
+        if ( word >= 0 && word < row_words && !part(word, bits << at.shift) )
+            return false;
+        if ( at.shift && word + 1 >= 0 && word + 1 < row_words &&
+             !part(word + 1, bits >> (64 - at.shift)) )
+            return false;
     }
+    return true;
 }
 
 } // namespace
@@ -48,7 +60,7 @@ CoveredPixels::CoveredPixels(const QRect& area)
 bool CoveredPixels::covers(const QPoint& corner, const StampMasks& masks) const
 {
     const int rows = masks.words ? int(masks.painted.size() / masks.words) : 0;
-    const int column = corner.x() - area.left();
+    const Placement at(corner.x() - area.left());
     // The middle row first: a stamp that shows mostly shows there, and is told at once.
     for ( int i = 0; i < rows; i++ )
     {
@@ -57,13 +69,10 @@ bool CoveredPixels::covers(const QPoint& corner, const StampMasks& masks) const
         if ( y < area.top() || y > area.bottom() )
             continue;
         const std::uint64_t* covered = row(y);
-        bool all_covered = true;
-        each_word(masks.painted.data() + std::size_t(r) * masks.words, masks.words, column, words,
-                  [&](int word, std::uint64_t painted) {
-                      all_covered = (painted & ~covered[word]) == 0;
-                      return all_covered;
-                  });
-        if ( !all_covered )
+        if ( !each_word(masks.painted.data() + std::size_t(r) * masks.words, masks.words, at,
+                        words, [covered](int word, std::uint64_t painted) {
+                            return (painted & ~covered[word]) == 0;
+                        }) )
             return false;
     }
     return true;
@@ -92,15 +101,15 @@ bool CoveredPixels::covers(const QRect& pixels) const
 void CoveredPixels::cover(const QPoint& corner, const StampMasks& masks)
 {
     const int rows = masks.words ? int(masks.opaque.size() / masks.words) : 0;
-    const int column = corner.x() - area.left();
+    const Placement at(corner.x() - area.left());
     for ( int r = 0; r < rows; r++ )
     {
         const int y = corner.y() + r;
         if ( y < area.top() || y > area.bottom() )
             continue;
         std::uint64_t* covered = row(y);
-        each_word(masks.opaque.data() + std::size_t(r) * masks.words, masks.words, column, words,
-                  [&](int word, std::uint64_t opaque) {
+        each_word(masks.opaque.data() + std::size_t(r) * masks.words, masks.words, at, words,
+                  [covered](int word, std::uint64_t opaque) {
                       covered[word] |= opaque;
                       return true;
                   });
