@@ -245,6 +245,10 @@ template <class Draw>
 HandleStamp kept_stamp(const QPointF& origin, const PictureLook& look, const QRect& reach,
                        const Draw& draw)
 {
+    // Far off any device, or nowhere at all: drawn anew, not placed by whole pixels.
+    constexpr double farthest = 1 << 30;
+    if ( !(std::abs(origin.x()) < farthest && std::abs(origin.y()) < farthest) )
+        return {};
     double whole_x = std::floor(origin.x());
     double whole_y = std::floor(origin.y());
     int phase_x = int(std::lround((origin.x() - whole_x) * phases));

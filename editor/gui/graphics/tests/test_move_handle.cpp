@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <QApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -327,6 +329,19 @@ TEST(MoveHandleMarker, AStampsMasksAreThePixelsOfItsPicture)
         EXPECT_GT(opaque, 0) << name;
         EXPECT_GT(painted, opaque) << name << ": antialiased edges";
     }
+}
+
+// A marker placed nowhere, or farther than any device reaches, has no stamp: it is drawn anew.
+TEST(MoveHandleMarker, MarkersOffEveryDeviceHaveNoStamp)
+{
+    const QColor fill = handle_colors::rest(), border = handle_colors::border();
+    const double nowhere = std::numeric_limits<double>::quiet_NaN();
+    for ( const QPointF& at : {QPointF(4e9, 10), QPointF(10, -4e9), QPointF(nowhere, 10)} )
+    {
+        EXPECT_FALSE(marker_stamp(at, MoveHandle::Square, 6, fill, border, true)) << at.x();
+        EXPECT_FALSE(offset_line_stamp(at, {0, -48}, Qt::blue, true)) << at.x();
+    }
+    EXPECT_TRUE(marker_stamp({-300.5, 10}, MoveHandle::Square, 6, fill, border, true));
 }
 
 // The pictures kept are dropped once they take too much room, but not while stamps found
