@@ -16,6 +16,7 @@
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "covered_pixels.hpp"
 #include "move_handle.hpp"
 #include "outline_pen.hpp"
 #include "rect_rounder.hpp"
@@ -188,6 +189,153 @@ void draw_marker(QPainter* painter, const QPointF& device, const QPointF& offset
                  handle_colors::border());
 }
 
+/// What a paint of the stand-ins draws, in its order: every node's markers and boxes.
+struct Drawings
+{
+    /// One drawing: a copy of a kept picture, a node's box or a handle drawn anew.
+    struct Drawing
+    {
+        enum Kind
+        {
+            Stamp,
+            Box,
+            Handle,
+        };
+        Kind kind;
+        HandleStamp stamp;
+        /// The box's or the handle's entry.
+        std::size_t index = 0;
+        bool hidden = false;
+    };
+    struct BoxDrawing
+    {
+        QTransform to_device;
+        QRectF box;
+    };
+    struct HandleDrawing
+    {
+        QPointF at;
+        QPointF offset;
+        Marker marker;
+    };
+
+    std::vector<Drawing> order;
+    std::vector<BoxDrawing> boxes;
+    std::vector<HandleDrawing> handles;
+    /// The device pixels that the boxes and the handles drawn anew may touch, and all of them.
+    std::vector<QRect> footprints;
+    QRect reach;
+
+    /// Emptied for the next paint, keeping the room the last one took.
+    void clear()
+    {
+        order.clear();
+        boxes.clear();
+        handles.clear();
+        footprints.clear();
+        reach = QRect();
+    }
+
+    void add_stamp(const HandleStamp& stamp)
+    {
+        order.push_back({Drawing::Stamp, stamp});
+        const StampMasks& masks = *stamp.masks;
+        const int rows = masks.words ? int(masks.painted.size() / masks.words) : 0;
+        reach |= QRect(stamp.corner, QSize(stamp.picture->width(), rows));
+    }
+
+    void add_footprint(Drawing::Kind kind, std::size_t index, const QRectF& area)
+    {
+        order.push_back({kind, {}, index});
+        // Anything unmeasurable is kept drawn: it reaches everywhere.
+        const QRectF limit(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
+        const QRect pixels = limit.contains(area) ? area.toAlignedRect() : limit.toAlignedRect();
+        footprints.push_back(pixels);
+        reach |= pixels;
+    }
+};
+
+/// The pixels a box drawn with the one-pixel outline pen may touch: its outline, the pen's
+/// square caps and a pixel of antialiasing, and one to spare.
+QRectF box_footprint(const QTransform& to_device, const QRectF& box)
+{
+    return to_device.mapRect(box).adjusted(-3, -3, 3, 3);
+}
+
+/// The pixels a handle drawn anew may touch, the line out to an offset marker included.
+QRectF handle_footprint(const QPointF& device, const QPointF& offset, double radius)
+{
+    const double extent = radius + 3;
+    const QRectF marker(device + offset - QPointF(extent, extent),
+                        device + offset + QPointF(extent, extent));
+    return marker | QRectF(device, device + offset).normalized().adjusted(-3, -3, 3, 3);
+}
+
+/**
+ * Marks the drawings that later ones paint over opaque, pixel for pixel, so that skipping
+ * them leaves the same picture. Only kept pictures are known pixel by pixel: they alone
+ * cover, while boxes and handles drawn anew are hidden only inside what covers them whole.
+ * The area is where the paint can reach, clipped to what the device shows.
+ */
+std::size_t hide_covered(Drawings& drawings, const QRect& area)
+{
+    // Too large a view for a map of its pixels: everything is drawn.
+    if ( area.isEmpty() || qint64(area.width()) * area.height() > (qint64(1) << 26) )
+        return 0;
+    std::size_t hidden = 0;
+    CoveredPixels covered(area);
+    std::size_t footprint = drawings.footprints.size();
+    for ( auto drawing = drawings.order.rbegin(); drawing != drawings.order.rend(); ++drawing )
+    {
+        const HandleStamp& stamp = drawing->stamp;
+        if ( drawing->kind != Drawings::Drawing::Stamp )
+            drawing->hidden = covered.covers(drawings.footprints[--footprint]);
+        else if ( !(drawing->hidden = covered.covers(stamp.corner, *stamp.masks)) )
+            covered.cover(stamp.corner, *stamp.masks);
+        hidden += drawing->hidden;
+    }
+    return hidden;
+}
+
+/// Draws what is not hidden, in order: pictures copied to their pixels, boxes through their
+/// nodes' transformations, handles drawn anew as their items draw them.
+void draw_in_order(QPainter* painter, const Drawings& drawings, const QPen& box_pen,
+                   const QColor& line)
+{
+    bool translated = false;
+    for ( const Drawings::Drawing& drawing : drawings.order )
+    {
+        if ( drawing.hidden )
+            continue;
+        switch ( drawing.kind )
+        {
+            case Drawings::Drawing::Stamp:
+                if ( translated )
+                    painter->setWorldTransform(QTransform());
+                translated = false;
+                draw_stamp(painter, drawing.stamp);
+                break;
+            case Drawings::Drawing::Box:
+            {
+                const Drawings::BoxDrawing& box = drawings.boxes[drawing.index];
+                painter->setWorldTransform(box.to_device);
+                painter->setPen(box_pen);
+                painter->setBrush(Qt::NoBrush);
+                painter->drawRect(box.box);
+                translated = true;
+                break;
+            }
+            case Drawings::Drawing::Handle:
+            {
+                const Drawings::HandleDrawing& handle = drawings.handles[drawing.index];
+                draw_marker(painter, handle.at, handle.offset, handle.marker, line);
+                translated = true;
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 EditorStandIns::EditorStandIns()
@@ -339,14 +487,28 @@ void EditorStandIns::paint(QPainter* painter, const QStyleOptionGraphicsItem* op
 {
     const QTransform view = painter->worldTransform();
     const double per_pixel = scene_per_pixel(view);
-    const QRectF exposed = option->exposedRect;
     // Zoomed out since the area was measured: handles at its edges now reach past it.
     if ( !bounds_dirty && per_pixel > bounds_per_pixel * 1.0001 )
         QTimer::singleShot(0, &remeasure, [this] { geometry_changed(); });
-    const QRegion region = painted_region(painter, view, exposed);
+    const QRegion region = painted_region(painter, view, option->exposedRect);
+    painter->save();
+    // Through the painter's own transformation alone, view pixels to device pixels.
+    painter->setWorldTransform(QTransform());
+    if ( stamps_are_exact(painter) )
+        paint_stamped(painter, view, region, option);
+    else
+        paint_anew(painter, view, region, option);
+    painter->restore();
+}
+
+void EditorStandIns::paint_anew(QPainter* painter, const QTransform& view, const QRegion& region,
+                                const QStyleOptionGraphicsItem* option)
+{
+    const double per_pixel = scene_per_pixel(view);
+    const QRectF exposed = option->exposedRect;
     const QPen box_pen = outline_pen(option->palette);
     const QColor line = option->palette.brush(QPalette::Current, QPalette::Highlight).color();
-    painter->save();
+    painted_over = 0;
     for ( model::VisualNode* node : nodes() )
     {
         const Look look = look_of(node);
@@ -370,7 +532,74 @@ void EditorStandIns::paint(QPainter* painter, const QStyleOptionGraphicsItem* op
         painter->drawRect(look.box);
         draw_markers(look.before_box, look.count);
     }
-    painter->restore();
+}
+
+void EditorStandIns::paint_stamped(QPainter* painter, const QTransform& view, const QRegion& region,
+                                   const QStyleOptionGraphicsItem* option)
+{
+    const double per_pixel = scene_per_pixel(view);
+    const QRectF exposed = option->exposedRect;
+    const QColor line = option->palette.brush(QPalette::Current, QPalette::Highlight).color();
+    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
+    // View pixels to device pixels: a translation, as copies are exact.
+    const QTransform to_pixels = painter->deviceTransform();
+    const double shift_x = to_pixels.dx(), shift_y = to_pixels.dy();
+
+    // A paint of a large selection lists hundreds of thousands of drawings: the room for
+    // them is kept from one paint to the next rather than taken from the system anew.
+    thread_local Drawings drawings;
+    drawings.clear();
+    // The stamps are all found before any is copied.
+    const StampsKept kept;
+    auto add_markers = [&](const Look& look, const QTransform& to_device, int from, int to) {
+        for ( int i = from; i < to; i++ )
+        {
+            const Marker& marker = look.markers[i];
+            const QPointF at = to_device.map(marker.at);
+            const QPointF offset = marker.offset(to_device);
+            if ( !handle_painted(region, at + offset, marker.radius) )
+                continue;
+            // Where a handle drawn there puts its line and its marker, to the bit.
+            const QPointF line_origin(at.x() + shift_x, at.y() + shift_y);
+            const QPointF centre(at.x() + offset.x() + shift_x, at.y() + offset.y() + shift_y);
+            const HandleStamp line_stamp = offset.isNull()
+                ? HandleStamp()
+                : offset_line_stamp(line_origin, offset, line, antialiased);
+            const HandleStamp marker_stamp_ =
+                marker_stamp(centre, marker.shape, marker.radius, handle_colors::rest(),
+                             handle_colors::border(), antialiased);
+            if ( marker_stamp_ && (offset.isNull() || line_stamp) )
+            {
+                if ( line_stamp )
+                    drawings.add_stamp(line_stamp);
+                drawings.add_stamp(marker_stamp_);
+                continue;
+            }
+            drawings.add_footprint(Drawings::Drawing::Handle, drawings.handles.size(),
+                                   handle_footprint(line_origin, offset, marker.radius));
+            drawings.handles.push_back({at, offset, marker});
+        }
+    };
+    for ( model::VisualNode* node : nodes() )
+    {
+        const Look look = look_of(node);
+        if ( !scene_area(look, per_pixel).intersects(exposed) )
+            continue;
+        const QTransform to_device = look.to_scene * view;
+        add_markers(look, to_device, 0, look.before_box);
+        drawings.add_footprint(Drawings::Drawing::Box, drawings.boxes.size(),
+                               box_footprint(to_device * to_pixels, look.box));
+        drawings.boxes.push_back({to_device, look.box});
+        add_markers(look, to_device, look.before_box, look.count);
+    }
+
+    // Nothing is painted outside the device's clip, when it has one.
+    QRect area = drawings.reach;
+    if ( const QPaintEngine* engine = painter->paintEngine() )
+        if ( !engine->systemClip().isEmpty() )
+            area &= engine->systemClip().boundingRect();
+    painted_over = hide_covered(drawings, area);
+    draw_in_order(painter, drawings, outline_pen(option->palette), line);
 }
 
 } // namespace kelvane::gui::graphics

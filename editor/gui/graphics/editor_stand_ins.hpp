@@ -6,6 +6,7 @@
 #include <QGraphicsItem>
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 
 #include "editor/core/model/visual_node.hpp"
 
@@ -39,11 +40,22 @@ public:
     /// The shapes may have moved or the set changed: the area is measured again when asked.
     void geometry_changed();
 
+    /// How many markers, lines and boxes the last paint left out as later ones painted over
+    /// every pixel of them.
+    std::size_t left_out() const { return painted_over; }
+
     QRectF boundingRect() const override;
     QPainterPath shape() const override { return {}; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    /// Draws every marker and box anew, as the editors' items would.
+    void paint_anew(QPainter* painter, const QTransform& view, const QRegion& region,
+                    const QStyleOptionGraphicsItem* option);
+    /// Copies the markers from the pictures kept of them, leaving out what later ones cover.
+    void paint_stamped(QPainter* painter, const QTransform& view, const QRegion& region,
+                       const QStyleOptionGraphicsItem* option);
+
     std::vector<QPointer<model::VisualNode>> order;
     std::unordered_map<model::VisualNode*, std::size_t> places;
     std::size_t gaps = 0;
@@ -52,6 +64,7 @@ private:
     /// size on screen, so the area reaches further as the view zooms out.
     mutable double bounds_per_pixel = 0;
     mutable bool bounds_dirty = true;
+    std::size_t painted_over = 0;
     /// Context of the measure asked for from a paint, gone with the item.
     QObject remeasure;
 };

@@ -126,7 +126,32 @@ struct LookPictures
     /// The drawn cells, each an image over its part of the strip: copied whole, a picture
     /// takes the painter's plain blend, where a part of an image would take its slower fill.
     QImage cells[phases][phases];
+    /// The pixels each drawn cell paints, and paints opaque.
+    StampMasks masks[phases][phases];
 };
+
+/// The pixels of a picture that are not transparent, and those that are opaque.
+void measure_pixels(const QImage& picture, StampMasks& masks)
+{
+    const int width = picture.width(), height = picture.height();
+    masks.words = (width + 63) / 64;
+    masks.painted.assign(std::size_t(masks.words) * height, 0);
+    masks.opaque.assign(std::size_t(masks.words) * height, 0);
+    for ( int y = 0; y < height; y++ )
+    {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        std::uint64_t* painted = masks.painted.data() + std::size_t(y) * masks.words;
+        std::uint64_t* opaque = masks.opaque.data() + std::size_t(y) * masks.words;
+        for ( int x = 0; x < width; x++ )
+        {
+            const std::uint64_t bit = std::uint64_t(1) << (x % 64);
+            if ( line[x] )
+                painted[x / 64] |= bit;
+            if ( qAlpha(line[x]) == 255 )
+                opaque[x / 64] |= bit;
+        }
+    }
+}
 
 /// A strip of a look's cells, transparent: zeroed memory, which is made as it is first drawn on.
 QImage transparent_strip(const QRect& reach)
@@ -140,6 +165,9 @@ QImage transparent_strip(const QRect& reach)
                   QImage::Format_ARGB32_Premultiplied, std::free, pixels);
 }
 
+/// How many holds keep the pictures of this thread from being dropped.
+thread_local int picture_holds = 0;
+
 struct KeptPictures
 {
     std::vector<std::unique_ptr<LookPictures>> looks;
@@ -149,8 +177,9 @@ struct KeptPictures
     {
         // Every phase of every look the editors draw fits (the transform editor alone has
         // five markers, its anchor's the largest, and two lines), so a paint of thousands of
-        // them draws each once; anything beyond that starts afresh.
-        if ( bytes >= max_picture_bytes )
+        // them draws each once; anything beyond that starts afresh, once no stamp found
+        // under a hold may still be copied.
+        if ( bytes >= max_picture_bytes && picture_holds == 0 )
         {
             looks.clear();
             bytes = 0;
@@ -158,7 +187,10 @@ struct KeptPictures
         for ( const auto& kept : looks )
             if ( kept->look == look && kept->reach == reach )
                 return *kept;
-        looks.push_back(std::make_unique<LookPictures>(LookPictures{look, reach}));
+        auto kept = std::make_unique<LookPictures>();
+        kept->look = look;
+        kept->reach = reach;
+        looks.push_back(std::move(kept));
         return *looks.back();
     }
 
@@ -189,6 +221,7 @@ struct KeptPictures
         const uchar* pixels = strip.constBits() + qsizetype(phase_x) * reach.width() * 4;
         cell = QImage(pixels, reach.width(), reach.height(), strip.bytesPerLine(),
                       QImage::Format_ARGB32_Premultiplied);
+        measure_pixels(cell, kept.masks[phase_y][phase_x]);
         kept.drawn[phase_y] |= std::uint64_t(1) << phase_x;
         return cell;
     }
@@ -205,14 +238,17 @@ bool copies_are_exact(QPainter* painter)
 }
 
 /**
- * Draws what draw draws about the painter's origin, reaching no further than reach, as a copy
- * of a picture kept for the look and the origin's place within a pixel.
+ * The kept picture of a look, for what draw draws about an origin at a device point reaching
+ * no further than reach: the cell for the origin's place within a pixel, drawn if it is not yet.
  */
 template <class Draw>
-void copy_kept_picture(QPainter* painter, PictureLook look, const QRect& reach, const Draw& draw)
+HandleStamp kept_stamp(const QPointF& origin, const PictureLook& look, const QRect& reach,
+                       const Draw& draw)
 {
-    const QTransform device = painter->deviceTransform();
-    const QPointF origin = device.map(QPointF(0, 0));
+    // Far off any device, or nowhere at all: drawn anew, not placed by whole pixels.
+    constexpr double farthest = 1 << 30;
+    if ( !(std::abs(origin.x()) < farthest && std::abs(origin.y()) < farthest) )
+        return {};
     double whole_x = std::floor(origin.x());
     double whole_y = std::floor(origin.y());
     int phase_x = int(std::lround((origin.x() - whole_x) * phases));
@@ -228,18 +264,30 @@ void copy_kept_picture(QPainter* painter, PictureLook look, const QRect& reach, 
         whole_y += 1;
     }
 
-    look.antialiased = painter->testRenderHint(QPainter::Antialiasing);
     thread_local KeptPictures pictures;
     LookPictures& kept = pictures.of(look, reach);
     const QImage& picture = pictures.cell(kept, phase_x, phase_y, draw);
     if ( picture.isNull() )
-    {
-        draw(painter);
-        return;
-    }
+        return {};
     // The top-left corner lands on a whole device pixel, so the copy is a plain blend.
-    const QPointF corner(whole_x + reach.left() - device.dx(), whole_y + reach.top() - device.dy());
-    painter->drawImage(corner, picture);
+    return {&picture, &kept.masks[phase_y][phase_x],
+            QPoint(int(whole_x) + reach.left(), int(whole_y) + reach.top())};
+}
+
+/**
+ * Draws what draw draws about the painter's origin, reaching no further than reach, as a copy
+ * of a picture kept for the look and the origin's place within a pixel.
+ */
+template <class Draw>
+void copy_kept_picture(QPainter* painter, PictureLook look, const QRect& reach, const Draw& draw)
+{
+    look.antialiased = painter->testRenderHint(QPainter::Antialiasing);
+    const HandleStamp stamp =
+        kept_stamp(painter->deviceTransform().map(QPointF(0, 0)), look, reach, draw);
+    if ( stamp )
+        draw_stamp(painter, stamp);
+    else
+        draw(painter);
 }
 
 void paint_offset_line_directly(QPainter* painter, const QPointF& offset, const QColor& line)
@@ -255,6 +303,20 @@ bool along_an_axis(const QPointF& offset)
     return offset.x() == 0 || offset.y() == 0;
 }
 
+/// The pen's half width and square caps, and a pixel of antialiasing, around a line out to an
+/// offset.
+QRect offset_line_reach(const QPointF& offset)
+{
+    const QRectF span = QRectF(QPointF(0, 0), offset).normalized();
+    return QRect(QPoint(int(std::floor(span.left())) - 2, int(std::floor(span.top())) - 2),
+                 QPoint(int(std::ceil(span.right())) + 2, int(std::ceil(span.bottom())) + 2));
+}
+
+PictureLook offset_line_look(const QPointF& offset, const QColor& line)
+{
+    return {-1, 0, line.rgba(), 0, offset.x(), offset.y(), false};
+}
+
 /// Draws the line from the painter's origin out to an offset marker.
 void paint_offset_line(QPainter* painter, const QPointF& offset, const QColor& line)
 {
@@ -263,13 +325,22 @@ void paint_offset_line(QPainter* painter, const QPointF& offset, const QColor& l
         paint_offset_line_directly(painter, offset, line);
         return;
     }
-    // The pen's half width and square caps, and a pixel of antialiasing, around the line.
-    const QRectF span = QRectF(QPointF(0, 0), offset).normalized();
-    const QRect reach(QPoint(int(std::floor(span.left())) - 2, int(std::floor(span.top())) - 2),
-                      QPoint(int(std::ceil(span.right())) + 2, int(std::ceil(span.bottom())) + 2));
-    const PictureLook look{-1, 0, line.rgba(), 0, offset.x(), offset.y(), false};
-    copy_kept_picture(painter, look, reach,
+    copy_kept_picture(painter, offset_line_look(offset, line), offset_line_reach(offset),
                       [&](QPainter* p) { paint_offset_line_directly(p, offset, line); });
+}
+
+/// Whether a marker of a radius is drawn as a copy of a picture where copies are exact.
+bool marker_kept(double r)
+{
+    return r > 0 && r <= 64;
+}
+
+/// The extent of a marker's picture about its centre: its radius, half its pen and a pixel of
+/// antialiasing, rounded out.
+QRect marker_reach(double r)
+{
+    const int extent = int(std::ceil(r)) + 2;
+    return QRect(-extent, -extent, 2 * extent + 1, 2 * extent + 1);
 }
 
 } // namespace
@@ -279,15 +350,58 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
 {
     // A canvas with thousands of handles spends its paint drawing the same few markers: each
     // is drawn once into a picture and copied from then on, where a copy is the same drawing.
-    if ( !copies_are_exact(painter) || !(r > 0) || r > 64 )
+    if ( !copies_are_exact(painter) || !marker_kept(r) )
     {
         paint_marker_directly(painter, shape, r, fill, border);
         return;
     }
-    const int extent = int(std::ceil(r)) + 2;
     const PictureLook look{int(shape), r, fill.rgba(), border.rgba(), 0, 0, false};
-    copy_kept_picture(painter, look, QRect(-extent, -extent, 2 * extent + 1, 2 * extent + 1),
+    copy_kept_picture(painter, look, marker_reach(r),
                       [&](QPainter* p) { paint_marker_directly(p, shape, r, fill, border); });
+}
+
+HandleStamp marker_stamp(const QPointF& device, MoveHandle::Shape shape, double r,
+                         const QColor& fill, const QColor& border, bool antialiased)
+{
+    if ( !marker_kept(r) )
+        return {};
+    const PictureLook look{int(shape), r, fill.rgba(), border.rgba(), 0, 0, antialiased};
+    return kept_stamp(device, look, marker_reach(r), [&](QPainter* p) {
+        paint_marker_directly(p, shape, r, fill, border);
+    });
+}
+
+HandleStamp offset_line_stamp(const QPointF& device, const QPointF& offset, const QColor& line,
+                              bool antialiased)
+{
+    if ( !along_an_axis(offset) )
+        return {};
+    PictureLook look = offset_line_look(offset, line);
+    look.antialiased = antialiased;
+    return kept_stamp(device, look, offset_line_reach(offset),
+                      [&](QPainter* p) { paint_offset_line_directly(p, offset, line); });
+}
+
+StampsKept::StampsKept()
+{
+    picture_holds++;
+}
+
+StampsKept::~StampsKept()
+{
+    picture_holds--;
+}
+
+bool stamps_are_exact(QPainter* painter)
+{
+    return copies_are_exact(painter);
+}
+
+void draw_stamp(QPainter* painter, const HandleStamp& stamp)
+{
+    const QTransform device = painter->deviceTransform();
+    painter->drawImage(QPointF(stamp.corner.x() - device.dx(), stamp.corner.y() - device.dy()),
+                       *stamp.picture);
 }
 
 void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,

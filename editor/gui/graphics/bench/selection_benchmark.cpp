@@ -9,6 +9,7 @@
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
@@ -90,6 +91,53 @@ BENCHMARK(BM_CanvasSelectionSteps)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+/// Groups of one rectangle with its fill and stroke in one layer, eight pixels apart, as an
+/// imported file of small rectangles holds them; the groups and their rectangles selected, as
+/// a rubber band over everything selects them, and the whole canvas repainted with them.
+void BM_CanvasRepaintSelectedGroups(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    TestSelectionManager manager;
+    model::Document* doc = manager.document();
+    model::Composition* comp = manager.composition;
+    comp->width.set(800);
+    comp->height.set(800);
+    auto owned = std::make_unique<model::Layer>(doc);
+    std::vector<model::VisualNode*> selected;
+    for ( int i = 0; i < count; i++ )
+    {
+        auto group = std::make_unique<model::Group>(doc);
+        auto rect = std::make_unique<model::Rect>(doc);
+        rect->position.set(QPointF(8 + i % 100 * 8, 8 + i / 100 * 8));
+        rect->size.set(QSizeF(6, 6));
+        selected.push_back(group.get());
+        selected.push_back(rect.get());
+        // The styles come first: each paints the shapes after it.
+        group->shapes.insert(std::make_unique<model::Fill>(doc));
+        group->shapes.insert(std::make_unique<model::Stroke>(doc));
+        group->shapes.insert(std::move(rect));
+        owned->shapes.insert(std::move(group));
+    }
+    comp->shapes.insert(std::move(owned));
+
+    graphics::DocumentScene scene;
+    RecordingTool tool;
+    tool.record_moves = false;
+    Canvas canvas;
+    show_canvas_over(canvas, scene, manager, tool, QSize(820, 820));
+    QCoreApplication::processEvents();
+    scene.user_select(selected, graphics::DocumentScene::Replace);
+    canvas.viewport()->repaint();
+    QCoreApplication::processEvents();
+    for ( auto _ : state )
+        canvas.viewport()->repaint();
+}
+BENCHMARK(BM_CanvasRepaintSelectedGroups)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 /// Groups of one rectangle and its fill in one layer, as an imported file holds them, with
 /// the scene following the document: the selection's Delete of all but the last tenth of

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <QApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -281,4 +283,82 @@ TEST(MoveHandleMarker, CopiedLinesMatchTheLineDrawnInPlace)
                         << " offset " << offset.x() << "," << offset.y()
                         << (pass ? " from a kept picture" : "");
                 }
+}
+
+namespace {
+
+bool mask_bit(const std::vector<std::uint64_t>& mask, int words, int x, int y)
+{
+    return (mask[std::size_t(y) * words + x / 64] >> (x % 64)) & 1;
+}
+
+} // namespace
+
+// A stamp tells which of its pixels it paints and which it paints opaque, pixel for pixel.
+TEST(MoveHandleMarker, AStampsMasksAreThePixelsOfItsPicture)
+{
+    const QColor fill = handle_colors::rest(), border = handle_colors::border();
+    const struct
+    {
+        const char* name;
+        HandleStamp stamp;
+    } stamps[] = {
+        {"square", marker_stamp({20.3, 40.7}, MoveHandle::Square, 6, fill, border, true)},
+        {"circle", marker_stamp({20.5, 40}, MoveHandle::Circle, 6, fill, border, true)},
+        {"anchor", marker_stamp({20, 40.1}, MoveHandle::DiagonalCross, 16, fill, border, true)},
+        {"wide", marker_stamp({20.9, 40.2}, MoveHandle::Diamond, 40, fill, border, true)},
+        {"line", offset_line_stamp({20.5, 40}, {0, -48}, Qt::blue, true)},
+    };
+    for ( const auto& [name, stamp] : stamps )
+    {
+        ASSERT_TRUE(stamp) << name;
+        const QImage& picture = *stamp.picture;
+        const StampMasks& masks = *stamp.masks;
+        ASSERT_EQ(masks.painted.size(), std::size_t(masks.words) * picture.height()) << name;
+        int painted = 0, opaque = 0;
+        for ( int y = 0; y < picture.height(); y++ )
+            for ( int x = 0; x < picture.width(); x++ )
+            {
+                const QRgb pixel = reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
+                ASSERT_EQ(mask_bit(masks.painted, masks.words, x, y), pixel != 0) << name;
+                ASSERT_EQ(mask_bit(masks.opaque, masks.words, x, y), qAlpha(pixel) == 255)
+                    << name;
+                painted += pixel != 0;
+                opaque += qAlpha(pixel) == 255;
+            }
+        EXPECT_GT(opaque, 0) << name;
+        EXPECT_GT(painted, opaque) << name << ": antialiased edges";
+    }
+}
+
+// A marker placed nowhere, or farther than any device reaches, has no stamp: it is drawn anew.
+TEST(MoveHandleMarker, MarkersOffEveryDeviceHaveNoStamp)
+{
+    const QColor fill = handle_colors::rest(), border = handle_colors::border();
+    const double nowhere = std::numeric_limits<double>::quiet_NaN();
+    for ( const QPointF& at : {QPointF(4e9, 10), QPointF(10, -4e9), QPointF(nowhere, 10)} )
+    {
+        EXPECT_FALSE(marker_stamp(at, MoveHandle::Square, 6, fill, border, true)) << at.x();
+        EXPECT_FALSE(offset_line_stamp(at, {0, -48}, Qt::blue, true)) << at.x();
+    }
+    EXPECT_TRUE(marker_stamp({-300.5, 10}, MoveHandle::Square, 6, fill, border, true));
+}
+
+// The pictures kept are dropped once they take too much room, but not while stamps found
+// under a hold may still be copied.
+TEST(MoveHandleMarker, StampsFoundUnderAHoldStayValidPastTheRoomKept)
+{
+    const QColor fill = handle_colors::rest(), border = handle_colors::border();
+    const StampsKept kept;
+    const HandleStamp first = marker_stamp({10.5, 10.25}, MoveHandle::Square, 6, fill, border, true);
+    ASSERT_TRUE(first);
+    const QImage before = first.picture->copy();
+    // The largest markers, each at a place of its own within a pixel, take more room than is
+    // kept for all of them.
+    for ( int i = 0; i < 20; i++ )
+        ASSERT_TRUE(marker_stamp({100, 100 + i / 64.0}, MoveHandle::Square, 64, fill, border, true));
+    const HandleStamp again = marker_stamp({10.5, 10.25}, MoveHandle::Square, 6, fill, border, true);
+    EXPECT_EQ(again.picture, first.picture);
+    EXPECT_EQ(again.masks, first.masks);
+    EXPECT_TRUE(*first.picture == before);
 }

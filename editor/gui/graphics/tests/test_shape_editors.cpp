@@ -12,6 +12,7 @@
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 #include "editor/gui/graphics/editor_stand_ins.hpp"
 #include "editor/gui/graphics/position_item.hpp"
 #include "editor/gui/graphics/rect_rounder.hpp"
@@ -520,6 +521,62 @@ TEST_F(ManyShapeEditorsTest, TheDrawnEditorsReachFurtherWhenTheViewZoomsOut)
         // A pixel is 1 scene unit at zoom 1, 4 at 1/4.
         EXPECT_NEAR(near.left() - far.left(), 3 * c.reach, 0.5) << c.name;
         EXPECT_NEAR(far.bottom() - near.bottom(), 3 * c.reach, 0.5) << c.name;
+    }
+}
+
+// Imported rectangles eight units apart, each in a group with its fill and stroke: drawn
+// together, the handles of later editors paint over whole markers and boxes of earlier ones,
+// which are left out without a pixel changing.
+TEST_F(ManyShapeEditorsTest, EditorsPaintedOverByLaterOnesAreLeftOutUnseen)
+{
+    std::vector<model::VisualNode*> imported;
+    for ( int i = 0; i < 300; i++ )
+    {
+        auto owned = std::make_unique<model::Group>(doc);
+        owned->shapes.insert(std::make_unique<model::Fill>(doc), -1);
+        owned->shapes.insert(std::make_unique<model::Stroke>(doc), -1);
+        auto rect = std::make_unique<model::Rect>(doc);
+        rect->position.set(QPointF(40.25 + (i % 20) * 8, 60.5 + (i / 20) * 8));
+        rect->size.set(QSizeF(6, 6));
+        imported.push_back(owned.get());
+        imported.push_back(rect.get());
+        owned->shapes.insert(std::move(rect), -1);
+        add(std::move(owned));
+    }
+    struct View
+    {
+        const char* name;
+        double zoom;
+        double rotation;
+    };
+    const View views[] = {
+        {"plain", 1, 0},
+        {"zoomed out", 0.5, 0},
+        {"far out", 0.2, 0},
+        {"zoomed in and turned", 1.6, 0.3},
+    };
+    const auto stand_ins = [this]() -> EditorStandIns* {
+        for ( QGraphicsItem* item : scene.items() )
+            if ( auto found = dynamic_cast<EditorStandIns*>(item) )
+                return found;
+        return nullptr;
+    };
+    for ( const View& view : views )
+    {
+        canvas.set_zoom_anchor(view.zoom, QPointF(0, 0));
+        canvas.set_rotation(view.rotation);
+        canvas.centerOn(QPointF(120, 120));
+        // The shapes take up the editors the scene makes: the imported ones are all drawn.
+        scene.user_select(nodes, DocumentScene::Replace);
+        scene.user_select(imported, DocumentScene::Append);
+        const QImage drawn = settled_picture();
+        ASSERT_TRUE(stand_ins()) << view.name;
+        EXPECT_GE(stand_ins()->size(), imported.size()) << view.name;
+        EXPECT_GT(stand_ins()->left_out(), imported.size()) << view.name;
+        for ( model::VisualNode* node : scene.selection() )
+            ASSERT_TRUE(scene.get_editor(node)) << view.name;
+        EXPECT_TRUE(drawn == settled_picture()) << view.name;
+        scene.user_select({}, DocumentScene::Replace);
     }
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QPoint>
+#include <QRect>
+
+#include "move_handle.hpp"
+
+namespace kelvane::gui::graphics {
+
+/**
+ * The device pixels of an area that drawings later in a paint paint opaque, for a walk from
+ * the last drawing back to the first: an earlier drawing all of whose pixels are covered is
+ * painted over entirely and cannot show. Pixels outside the area count as covered: the area
+ * holds every pixel the paint can reach.
+ */
+class CoveredPixels
+{
+public:
+    explicit CoveredPixels(const QRect& area);
+
+    /// Whether every pixel a stamp with its top-left corner at a device pixel paints is covered.
+    bool covers(const QPoint& corner, const StampMasks& masks) const;
+    /// Whether every pixel of a rectangle of device pixels is covered.
+    bool covers(const QRect& pixels) const;
+    /// Covers the pixels a stamp with its top-left corner at a device pixel paints opaque.
+    void cover(const QPoint& corner, const StampMasks& masks);
+
+private:
+    std::uint64_t* row(int y) { return bits.data() + std::size_t(y - area.top()) * words; }
+    const std::uint64_t* row(int y) const
+    {
+        return bits.data() + std::size_t(y - area.top()) * words;
+    }
+
+    QRect area;
+    int words = 0;
+    std::vector<std::uint64_t> bits;
+};
+
+} // namespace kelvane::gui::graphics
