@@ -67,6 +67,7 @@ public:
     bool open() override
     {
         listing = false;
+        failed = false;
         if (get("f") == "list" || get("acodec") == "list" || get("vcodec") == "list") {
             listing = true;
             if (get("f") == "list")
@@ -95,6 +96,9 @@ public:
 
     void deliver(const FramePtr &frame, bool) override
     {
+        // A write failed: the rest would fail too, and the file is not what was asked for.
+        if (failed)
+            return;
         if (video)
             encode_video(*frame);
         if (audio)
@@ -105,14 +109,18 @@ public:
     {
         if (!output)
             return;
-        if (audio) {
+        if (!failed && audio) {
             Frame empty;
             encode_audio(empty, true);
             send(audio.get(), audio_stream, nullptr);
         }
-        if (video)
+        if (!failed && video)
             send(video.get(), video_stream, nullptr);
-        av_write_trailer(output.get());
+        if (!failed)
+            check_write(av_write_trailer(output.get()));
+        // Closing writes what is still buffered: a full disk often shows only here.
+        if (output->pb && !(output->oformat->flags & AVFMT_NOFILE))
+            check_write(avio_closep(&output->pb));
         output.reset();
         video.reset();
         audio.reset();
@@ -294,8 +302,22 @@ private:
         while (avcodec_receive_packet(codec, packet.get()) >= 0) {
             av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            av_interleaved_write_frame(output.get(), packet.get());
+            if (!check_write(av_interleaved_write_frame(output.get(), packet.get())))
+                return;
         }
+    }
+
+    // Reports the first failed write as the consumer's fatal error, so the run ends failed
+    // rather than leaving a cut or empty file behind a success.
+    bool check_write(int code)
+    {
+        if (code >= 0)
+            return true;
+        if (!failed) {
+            failed = true;
+            fatal("avformat: cannot write \"" + get("target") + "\": " + error_text(code));
+        }
+        return false;
     }
 
     void encode_video(const Frame &frame)
@@ -339,6 +361,7 @@ private:
     }
 
     bool listing = false;
+    bool failed = false;
     std::string confined_target;
     std::unique_ptr<AVFormatContext, OutputCloser> output;
     CodecPtr video, audio;

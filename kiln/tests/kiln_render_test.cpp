@@ -335,6 +335,9 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"colour:red out=4 colour:blue out=4 -mix 2 -mixer wipe -consumer avformat:x.mp4", "\"wipe\""},
         {"colour:red out=4 -consumer avformat:/nonexistent/dir/x.mp4", "/nonexistent/dir/x.mp4"},
         {"colour:red out=-5 -consumer avformat:x.mp4", "out=-5: an out point cannot be negative"},
+        // The header fits the muxer's buffer: the full disk shows only as frames are written.
+        {"colour:red out=50 -consumer avformat:/dev/full f=matroska",
+         "cannot write \"/dev/full\": No space left on device"},
     };
     std::ofstream(path("garbage.mp4")) << std::string(5000, '\x5a');
     for (auto &c : cases) {
