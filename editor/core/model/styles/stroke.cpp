@@ -51,6 +51,10 @@ QRectF Stroke::local_bounding_rect(FrameTime t) const
     if ( !visible.get() )
         return {};
     const QRectF box = collect_shapes(t, QTransform()).bounding_box();
+    // Nothing to stroke: no box, rather than one of the pen's width at the origin, which
+    // stretched the bounds of a group whose stroke comes after its shapes out to the origin.
+    if ( box.isNull() )
+        return {};
     const float half = width.get_at(t) * 0.5f;
     return QRectF(box.left() - half, box.top() - half, box.width() + 2 * half, box.height() + 2 * half);
 }

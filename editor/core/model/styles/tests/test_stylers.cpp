@@ -140,6 +140,8 @@ TEST(Stroke, PensBoundsAndUndo)
     EXPECT_EQ(stroke->cap.get(), Stroke::RoundCap);
     EXPECT_EQ(stroke->join.get(), Stroke::RoundJoin);
     EXPECT_FLOAT_EQ(stroke->miter_limit.get(), 0);
+    // Nothing to stroke yet: no bounds, not a box of the pen's width at the origin.
+    EXPECT_EQ(stroke->local_bounding_rect(0), QRectF());
 
     add_rect(scene.comp->shapes, &scene.document, QPointF(0, 0), QSizeF(100, 50));
     stroke->width.set(10);
