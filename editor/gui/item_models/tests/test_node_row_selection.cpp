@@ -126,6 +126,22 @@ TEST_F(NodeRowSelectionTest, ACtrlClickKeepsWaitingShapes)
     EXPECT_TRUE(selected(first));
 }
 
+TEST_F(NodeRowSelectionTest, AResetOfTheModelForgetsWaitingShapes)
+{
+    view.update_selection({first, second}, {});
+    ASSERT_EQ(selection->waiting_count(), 2u);
+    // The document closes: its nodes may go before the view hears of their deselection.
+    model.set_document(nullptr);
+    EXPECT_EQ(selection->waiting_count(), 0u);
+    model.set_document(&document);
+    view.set_composition(comp);
+    view.expand(row(comp));
+    view.expand(row(x));
+    view.expand(row(group));
+    EXPECT_FALSE(selected(first));
+    EXPECT_FALSE(selected(second));
+}
+
 TEST_F(NodeRowSelectionTest, LayersAreSelectedAtOnceUnderAClosedComposition)
 {
     view.collapse(row(comp));
