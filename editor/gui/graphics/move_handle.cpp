@@ -227,16 +227,6 @@ struct KeptPictures
     }
 };
 
-/// Whether a copy of a picture is the same drawing as drawing it in place: whole device pixels,
-/// nothing faded, the usual blending.
-bool copies_are_exact(QPainter* painter)
-{
-    return painter->deviceTransform().type() <= QTransform::TxTranslate &&
-           painter->opacity() == 1 &&
-           painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
-           painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
-}
-
 /**
  * The kept picture of a look, for what draw draws about an origin at a device point reaching
  * no further than reach: the cell for the origin's place within a pixel, drawn if it is not yet.
@@ -320,7 +310,7 @@ PictureLook offset_line_look(const QPointF& offset, const QColor& line)
 /// Draws the line from the painter's origin out to an offset marker.
 void paint_offset_line(QPainter* painter, const QPointF& offset, const QColor& line)
 {
-    if ( !copies_are_exact(painter) || !along_an_axis(offset) )
+    if ( !stamps_are_exact(painter) || !along_an_axis(offset) )
     {
         paint_offset_line_directly(painter, offset, line);
         return;
@@ -350,7 +340,7 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
 {
     // A canvas with thousands of handles spends its paint drawing the same few markers: each
     // is drawn once into a picture and copied from then on, where a copy is the same drawing.
-    if ( !copies_are_exact(painter) || !marker_kept(r) )
+    if ( !stamps_are_exact(painter) || !marker_kept(r) )
     {
         paint_marker_directly(painter, shape, r, fill, border);
         return;
@@ -394,7 +384,10 @@ StampsKept::~StampsKept()
 
 bool stamps_are_exact(QPainter* painter)
 {
-    return copies_are_exact(painter);
+    return painter->deviceTransform().type() <= QTransform::TxTranslate &&
+           painter->opacity() == 1 &&
+           painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+           painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
 }
 
 void draw_stamp(QPainter* painter, const HandleStamp& stamp)

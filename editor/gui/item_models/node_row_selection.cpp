@@ -86,7 +86,7 @@ void NodeRowSelection::show_rows_below(const QModelIndex& opened)
         for ( int row = 0, count = proxy->rowCount(parent); row < count; row++ )
         {
             const QModelIndex child = proxy->index(row, 0, parent);
-            if ( waiting_nodes.erase(base->node(proxy->mapToSource(child))) )
+            if ( waiting_nodes.erase(base->visual_node(proxy->mapToSource(child))) )
                 found.push_back(child);
             if ( view->isExpanded(child) )
                 self(child, self);
@@ -115,17 +115,15 @@ void NodeRowSelection::select(const QItemSelection& selection,
     {
         if ( command & QItemSelectionModel::Clear )
         {
-            for ( model::DocumentNode* node : waiting_nodes )
-                if ( auto visual = qobject_cast<model::VisualNode*>(node) )
-                    cleared.push_back(visual);
+            cleared.assign(waiting_nodes.begin(), waiting_nodes.end());
             waiting_nodes.clear();
         }
         else
         {
             for ( const QItemSelectionRange& range : selection )
                 for ( int row = range.top(); row <= range.bottom(); row++ )
-                    waiting_nodes.erase(
-                        base->node(proxy->mapToSource(proxy->index(row, 0, range.parent()))));
+                    waiting_nodes.erase(base->visual_node(
+                        proxy->mapToSource(proxy->index(row, 0, range.parent()))));
         }
     }
     QItemSelectionModel::select(selection, command);

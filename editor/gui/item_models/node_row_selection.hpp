@@ -43,7 +43,7 @@ public:
     bool catching_up() const { return catching; }
 
     /// Whether the row of node waits to be selected.
-    bool waiting(model::DocumentNode* node) const { return waiting_nodes.count(node); }
+    bool waiting(model::VisualNode* node) const { return waiting_nodes.count(node); }
     std::size_t waiting_count() const { return waiting_nodes.size(); }
 
     /// Told of the waiting nodes a change from elsewhere than change() cleared away with the
@@ -70,7 +70,7 @@ private:
     QTreeView* view;
     QAbstractProxyModel* proxy;
     QPointer<DocumentModelBase> base;
-    std::unordered_set<model::DocumentNode*> waiting_nodes;
+    std::unordered_set<model::VisualNode*> waiting_nodes;
     /// Set while this class changes the selection itself.
     bool own = false;
     bool catching = false;

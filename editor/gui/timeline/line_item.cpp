@@ -205,14 +205,12 @@ void LineItem::delete_rows(int first, int last)
         {
             aside.assign(children.begin(), children.begin() + front);
             aside.insert(aside.end(), children.begin() + back + 1, children.end());
-            for ( qsizetype i = 0; i < front; i++ )
-                children[i]->setParentItem(nullptr);
         }
     }
-    for ( LineItem* row : doomed )
-        delete row;
     for ( QGraphicsItem* child : aside )
         child->setParentItem(nullptr);
+    for ( LineItem* row : doomed )
+        delete row;
     for ( QGraphicsItem* child : aside )
         child->setParentItem(this);
 }
