@@ -34,6 +34,9 @@ TEST(ResourcePolicyTest, ReadsOnlyRegularFilesInsideTheRoot)
     const QString root = dir.filePath("doc");
     QDir().mkpath(root + "/sub");
     QDir().mkpath(dir.filePath("outside"));
+    // A sibling whose name begins with the document folder's is still outside it.
+    QDir().mkpath(dir.filePath("doc2"));
+    write(dir.filePath("doc2/secret.png"), "sibling");
     write(root + "/sub/inside.png", "inside");
     write(dir.filePath("outside/secret.png"), "secret");
     write(root + "/big.bin", QByteArray(2048, 'x'));
@@ -52,6 +55,8 @@ TEST(ResourcePolicyTest, ReadsOnlyRegularFilesInsideTheRoot)
         {"inner_link.png", &inside, "inside"},
         {"../outside/secret.png", &inside, {}},
         {dir.filePath("outside/secret.png"), &inside, {}},
+        {"../doc2/secret.png", &inside, {}},
+        {dir.filePath("doc2/secret.png"), &inside, {}},
         {"link.png", &inside, {}},
         {"pipe.png", &inside, {}},
         {"sub", &inside, {}},
@@ -60,6 +65,7 @@ TEST(ResourcePolicyTest, ReadsOnlyRegularFilesInsideTheRoot)
         {"", &inside, {}},
         {dir.filePath("outside/secret.png"), &anywhere, "secret"},
         {"link.png", &anywhere, "secret"},
+        {"../doc2/secret.png", &anywhere, "sibling"},
         {"pipe.png", &anywhere, {}},
         {"/dev/zero", &anywhere, {}},
         {"big.bin", &anywhere, {}},
