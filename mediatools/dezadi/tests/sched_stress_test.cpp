@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -81,20 +82,28 @@ TEST(DezadiThreadQueue, ReceiverCloseReleasesABlockedSender)
 {
     Watchdog w;
     ThreadQueue* tq = thread_queue_alloc(1, 8, object_pool_alloc_packets(), packet_move);
-    std::atomic<int> last{0};
+    std::array<std::atomic<int>, 9> results;
+    for ( auto& result : results )
+        result.store(1);
+    std::atomic<int> entered{0};
     std::thread sender([&] {
         for ( int i = 0; i < 9; i++ )
         {
             AVPacket* p = packet_with(i, 4);
-            last.store(thread_queue_send(tq, 0, p));
+            entered.store(i + 1);
+            results[i].store(thread_queue_send(tq, 0, p));
             av_packet_free(&p);
         }
     });
-    // Eight fit; the ninth blocks until the receiver gives up on the stream.
-    usleep(50000);
+    // Eight fit; the ninth, once sent, can only end when the receiver gives up on the stream.
+    while ( entered.load() < 9 )
+        std::this_thread::yield();
+    for ( int i = 0; i < 8; i++ )
+        EXPECT_EQ(results[i].load(), 0) << i;
+    EXPECT_EQ(results[8].load(), 1) << "the ninth send returned while the queue was full";
     thread_queue_receive_finish(tq, 0);
     sender.join();
-    EXPECT_EQ(last.load(), AVERROR_EOF);
+    EXPECT_EQ(results[8].load(), AVERROR_EOF);
     AVPacket* p = packet_with(0, 4);
     EXPECT_EQ(thread_queue_send(tq, 0, p), AVERROR(EINVAL));
     av_packet_free(&p);

@@ -116,6 +116,28 @@ void BM_LoadPlainRectangles(benchmark::State& state)
     state.counters["peak_bytes_per_shape"] = double(peak) / count;
 }
 
+/// One property of 100,000 keyframes: they load in time order in about linear time (each
+/// used to be placed by a walk of those before it).
+void BM_LoadManyKeyframesOfOneProperty(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QByteArray data = R"({"format": {"format_version": 8}, "assets": {"__type__": "Assets",
+        "compositions": {"__type__": "CompositionList", "values": [{"__type__": "Composition",
+        "shapes": [{"__type__": "Layer", "opacity": {"keyframes": [)";
+    for ( int i = 0; i < count; i++ )
+        data += (i ? ", " : "") + QByteArray(R"({"time": )") + QByteArray::number(i) +
+                R"(, "value": )" + QByteArray::number(i % 7) + "}";
+    data += "]}}]}]}}}";
+    io::kelvane::KelvaneFormat format;
+    for ( auto _ : state )
+    {
+        model::Document loaded;
+        if ( !format.load(&loaded, data) )
+            state.SkipWithError("load failed");
+    }
+    state.SetComplexityN(count);
+}
+
 /// The same rectangles built directly, for the share of the model itself in the peak.
 void BM_BuildPlainRectangles(benchmark::State& state)
 {
@@ -281,6 +303,7 @@ BENCHMARK_CAPTURE(BM_LoadNative, plain, fill_plain)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_ShapeBytesByPart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadManyKeyframesOfOneProperty)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveNative, animated, fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_LoadNative, animated, fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -28,10 +28,6 @@ QStringList split_entries(const QString& text)
 
 const QRegularExpression AnimateParser::separator(QStringLiteral("\\s*,\\s*|\\s+"));
 const QRegularExpression AnimateParser::frame_separator_re(QStringLiteral("\\s*;\\s*"));
-const QRegularExpression AnimateParser::clock_re(
-    QStringLiteral("(?<timecount>[0-9]+(?:\\.[0-9]+)?)(?<unit>h|min|s|ms)"
-                   "|(?:(?<hours>[0-9]+):)?(?<minutes>[0-9]{2}):(?<seconds>[0-9]+(?:\\.[0-9]+)?)"
-                   "|(?<bare>[0-9]+(?:\\.[0-9]+)?)"));
 
 void AnimateParser::warning(const QString& text) const
 {
@@ -50,30 +46,6 @@ void AnimateParser::widen(double begin, double end) const
     }
     min_time = std::min(min_time, begin);
     max_time = std::max(max_time, end);
-}
-
-double AnimateParser::clock_to_frame(const QString& text) const
-{
-    static const QHash<QString, double> units = {
-        {QStringLiteral("h"), 3600},
-        {QStringLiteral("min"), 60},
-        {QStringLiteral("s"), 1},
-        {QStringLiteral("ms"), 0.001},
-    };
-    const QRegularExpressionMatch match = clock_re.match(text);
-    if ( !match.hasMatch() )
-        return 0;
-    double seconds = 0;
-    if ( match.hasCaptured(QStringLiteral("timecount")) )
-        seconds = match.captured(QStringLiteral("timecount")).toDouble() *
-                  units.value(match.captured(QStringLiteral("unit")));
-    else if ( match.hasCaptured(QStringLiteral("bare")) )
-        seconds = match.captured(QStringLiteral("bare")).toDouble();
-    else
-        seconds = match.captured(QStringLiteral("hours")).toDouble() * 3600 +
-                  match.captured(QStringLiteral("minutes")).toDouble() * 60 +
-                  match.captured(QStringLiteral("seconds")).toDouble();
-    return std::min(seconds * fps, max_frame);
 }
 
 std::vector<double> AnimateParser::split_values(const QString& text)

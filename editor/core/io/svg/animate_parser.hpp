@@ -58,8 +58,6 @@ public:
     static io::detail::ValueVariant::Type value_type(const QString& attribute);
     io::detail::ValueVariant parse_value(const QString& text,
                                          io::detail::ValueVariant::Type type) const;
-    /// The first clock value in text, in frames.
-    double clock_to_frame(const QString& text) const;
 
     void widen(double begin, double end) const;
 
@@ -68,7 +66,6 @@ public:
 
     static const QRegularExpression separator;
     static const QRegularExpression frame_separator_re;
-    static const QRegularExpression clock_re;
 
     double fps = 60;
     /// The shortest document, in frames, that looping animations fill with whole periods.

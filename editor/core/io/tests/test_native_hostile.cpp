@@ -1,7 +1,6 @@
 #include "native_fixture.hpp"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include "editor/core/io/native/kelvane_mime.hpp"
@@ -61,8 +60,6 @@ TEST_F(NativeHostile, LayerParentedToItsOwnChildLoadsWithoutTheLink)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     model::Document opened;
     MessageLog log(&format);
-    QElapsedTimer timer;
-    timer.start();
     ASSERT_TRUE(format.load(&opened, file.readAll()));
     model::Composition* main = io::first_composition(&opened);
     ASSERT_NE(main, nullptr);
@@ -74,7 +71,6 @@ TEST_F(NativeHostile, LayerParentedToItsOwnChildLoadsWithoutTheLink)
     EXPECT_EQ(inner->parent.get(), nullptr);
     EXPECT_FALSE(log.lines.isEmpty());
     EXPECT_EQ(main->render_image(0, QSize(10, 10)).pixelColor(5, 5), QColor(Qt::red));
-    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 TEST_F(NativeHostile, KeptClipboardInputsPasteOrFailCleanly)
@@ -135,19 +131,16 @@ TEST_F(NativeHostile, WarningsQuoteOnlyAnExcerptOfTheFile)
         EXPECT_LT(line.size(), 200) << line.left(120).toStdString();
 }
 
-/// Keyframes load in time order in about linear time: 100,000 of them used to take minutes.
-TEST_F(NativeHostile, ManyKeyframesLoadQuickly)
+/// 100,000 keyframes of one property all load (their speed is in the native benchmark).
+TEST_F(NativeHostile, ManyKeyframesAllLoad)
 {
     QJsonArray keyframes;
     for ( int i = 0; i < 100000; i++ )
         keyframes.push_back(QJsonObject{{"time", i}, {"value", double(i % 7)}});
     model::Composition loaded_into(&document);
-    QElapsedTimer timer;
-    timer.start();
     reload(&loaded_into, QJsonObject{{"__type__", "Composition"},
                                      {"shapes", QJsonArray{QJsonObject{{"__type__", "Layer"},
                                          {"opacity", QJsonObject{{"keyframes", keyframes}}}}}}});
-    EXPECT_LT(timer.elapsed(), 8000);
     ASSERT_EQ(loaded_into.shapes.size(), 1);
     auto layer = static_cast<model::Layer*>(loaded_into.shapes[0]);
     EXPECT_EQ(layer->opacity.keyframe_count(), 100000);

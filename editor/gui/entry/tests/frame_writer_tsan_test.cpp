@@ -90,7 +90,7 @@ TEST(FrameWriterThreads, IdleWorkersMakeTheFirstImages)
             ready.push_back(image);
     }
     ASSERT_EQ(ready.size(), 2u);
-    QThread::msleep(20);
+    // Each spare is counted off before it is made, so none can be on its way now.
     EXPECT_TRUE(writer.spare_image().isNull()) << "only as many as asked for";
     QImage clear(24, 10, QImage::Format_ARGB32_Premultiplied);
     clear.fill(Qt::transparent);

@@ -337,8 +337,12 @@ TEST_F(EmojiSetDialogTest, DownloadInstallAndPick)
     // Installed previews are read from disk: no new request for them.
     int requests = server.requests.count("/preview/1f61c.svg");
     dialog.reload_sets();
-    QTest::qWait(100);
-    // Only the two sets that are not installed ask again.
+    // The installed set's preview is there at once, read from disk; the two sets that are
+    // not installed ask again, and their previews arrive.
+    EXPECT_TRUE(table->item(0, 2));
+    for ( int i = 0; i < 500 && !(table->item(1, 2) && table->item(2, 2)); i++ )
+        QTest::qWait(20);
+    ASSERT_TRUE(table->item(1, 2) && table->item(2, 2));
     EXPECT_EQ(server.requests.count("/preview/1f61c.svg"), requests + 2);
     EXPECT_EQ(status(dialog, 0), "Installed");
 

@@ -3,6 +3,7 @@
 
 #include <QFontDatabase>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -328,7 +329,11 @@ TEST(FontLoaderTest, DestroyedWithRepliesInFlight)
         QTest::qWait(10);
     EXPECT_EQ(server.requests, QStringList{"/stall.ttf"});
     loader.reset();
-    QTest::qWait(20);
+    // The request goes with the loader: the server sees its connection close, and nothing
+    // the loader was connected to hears of it finishing.
+    for ( int i = 0; i < 1000 && !server.findChildren<QTcpSocket*>().isEmpty(); i++ )
+        QTest::qWait(10);
+    EXPECT_TRUE(server.findChildren<QTcpSocket*>().isEmpty());
     EXPECT_FALSE(log.events.contains("finished"));
 
     // Cancelling aborts it and resets the loader.

@@ -1,7 +1,7 @@
 // A thousand shapes through the window's own events: selecting them all with Ctrl+A in the
 // layers view and with a drag of the select tool, deleting them and undoing the deletion.
-// Each step must reach the canvas, the layers view and the timeline alike, and stay far from
-// the seconds a return to work per row over every row would cost.
+// Each step must reach the canvas, the layers view and the timeline alike; how long each takes
+// is measured by the window benchmark (kv_window_benchmark), not here.
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,10 +16,6 @@ namespace {
 
 using NodeSet = std::set<model::VisualNode*>;
 
-// Generous against the figures of today (well under half a second each on a thousand
-// shapes), and far below what work over every row for each row took.
-constexpr double step_bound_seconds = 5;
-
 TEST(WindowScale, AThousandShapesSelectedDeletedAndBackThroughTheUsersEvents)
 {
     ShapesWindow shapes(1000);
@@ -33,7 +29,6 @@ TEST(WindowScale, AThousandShapesSelectedDeletedAndBackThroughTheUsersEvents)
     double seconds = shapes.timed([&] { shapes.select_all_in_layers(); },
                                   [&] { return shapes.all_selected(); }, 20000);
     ASSERT_GE(seconds, 0) << "Ctrl+A never reached every view";
-    EXPECT_LT(seconds, step_bound_seconds);
     NodeSet with_layer = all;
     with_layer.insert(shapes.layer);
     const auto& scene_selection = shapes.scene->selection();
@@ -49,7 +44,6 @@ TEST(WindowScale, AThousandShapesSelectedDeletedAndBackThroughTheUsersEvents)
     seconds = shapes.timed([&] { shapes.drag_select_all(); }, [&] { return shapes.all_selected(); },
                            20000);
     ASSERT_GE(seconds, 0) << "the drag never reached every view";
-    EXPECT_LT(seconds, step_bound_seconds);
     const auto& dragged = shapes.scene->selection();
     EXPECT_EQ(NodeSet(dragged.begin(), dragged.end()), all);
     EXPECT_EQ(shapes.layer_view_selection(), all);
@@ -58,7 +52,6 @@ TEST(WindowScale, AThousandShapesSelectedDeletedAndBackThroughTheUsersEvents)
     seconds =
         shapes.timed([&] { shapes.press_delete(); }, [&] { return shapes.views_hold(0); }, 20000);
     ASSERT_GE(seconds, 0) << "the deletion never reached every view";
-    EXPECT_LT(seconds, step_bound_seconds);
     EXPECT_EQ(shapes.window.document()->undo_stack().count(), 1);
     EXPECT_EQ(shapes.scene->item_from_node(shapes.all.front()), nullptr);
     // The current object the views moved through while rows went reached the timeline too.
@@ -67,7 +60,6 @@ TEST(WindowScale, AThousandShapesSelectedDeletedAndBackThroughTheUsersEvents)
     seconds =
         shapes.timed([&] { shapes.press_undo(); }, [&] { return shapes.views_hold(count); }, 20000);
     ASSERT_GE(seconds, 0) << "the undo never reached every view";
-    EXPECT_LT(seconds, step_bound_seconds);
     // The very shapes, in their order, each with its item on the canvas again.
     for ( int i = 0; i < count; i++ )
     {

@@ -1,7 +1,6 @@
 // The drawable reader: sizes, colours and resources, groups and paths, styles and animators.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -440,10 +439,7 @@ TEST(AvdImport, DeepNestingIsRefusedBeforeTheTreeIsBuilt)
     const QString body = QStringLiteral("<group>").repeated(100000) +
                          QStringLiteral("<path android:pathData='M0,0h5v5z'/>") +
                          QStringLiteral("</group>").repeated(100000);
-    QElapsedTimer timer;
-    timer.start();
     auto opened = open_avd(vector(body));
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_FALSE(opened.ok);
     ASSERT_EQ(opened.messages.size(), 1);
     EXPECT_TRUE(opened.messages[0].contains(

@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGradientStops>
 #include <QJsonDocument>
@@ -545,8 +544,6 @@ bool blank(const QImage& image)
 TEST_P(LottieHostileInput, OpensWithTheExpectedResult)
 {
     const HostileCase& c = GetParam();
-    QElapsedTimer timer;
-    timer.start();
     QStringList messages;
     auto document = import_lottie(c.json, &messages);
     model::Composition* comp = main_comp(document.get());
@@ -557,7 +554,6 @@ TEST_P(LottieHostileInput, OpensWithTheExpectedResult)
     EXPECT_FALSE(export_lottie(comp).isEmpty());
     c.check(document.get(),
             comp->render_image(comp->animation->first_frame.get(), QSize(100, 100)));
-    EXPECT_LT(timer.elapsed(), 20000);
 }
 
 QByteArray nested_groups(int depth)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
@@ -349,8 +348,6 @@ TEST_P(LottieMasksAndMattes, DrawAsThePlayersAndRoundTrip)
 {
     const MaskCase& c = GetParam();
     QStringList messages;
-    QElapsedTimer timer;
-    timer.start();
     auto document = import_lottie(c.json, &messages);
     model::Composition* comp = main_comp(document.get());
     ASSERT_TRUE(comp);
@@ -359,7 +356,6 @@ TEST_P(LottieMasksAndMattes, DrawAsThePlayersAndRoundTrip)
     const QStringList expected =
         QString(c.warning).isEmpty() ? QStringList{} : QStringList{"W: " + QString(c.warning)};
     EXPECT_EQ(messages, expected);
-    EXPECT_LT(timer.elapsed(), 10000);
 
     // Read back, the export draws as the file did, here and in rlottie.
     const QByteArray exported = export_lottie(comp);

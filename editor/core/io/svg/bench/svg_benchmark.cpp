@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "editor/core/io/svg/path_parser.hpp"
 #include "editor/core/io/svg/svg_format.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -125,5 +126,71 @@ void BM_RsvgConvert(benchmark::State& state)
     state.counters["ours_over_rsvg"] = ours_seconds / (rsvg_seconds / double(state.iterations()));
 }
 BENCHMARK(BM_RsvgConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Files built to make a reader's work run away: each must stay about linear in its size. The
+// tests check what the reader does with them; these time it.
+QByteArray in_svg(const QByteArray& body, const QByteArray& doctype = {})
+{
+    return doctype + "<svg xmlns='http://www.w3.org/2000/svg' "
+                     "xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='100'>" +
+           body + "</svg>";
+}
+
+void load(const QByteArray& data)
+{
+    kelvane::model::Document document;
+    kelvane::io::svg::SvgFormat format;
+    benchmark::DoNotOptimize(format.load(&document, data, {}, QStringLiteral("hostile.svg")));
+}
+
+void BM_HostileDeepNesting(benchmark::State& state)
+{
+    const int depth = int(state.range(0));
+    const QByteArray data = in_svg(QByteArray("<g>").repeated(depth) +
+                                   "<rect width='1' height='1'/>" +
+                                   QByteArray("</g>").repeated(depth));
+    for ( auto _ : state )
+        load(data);
+    state.SetComplexityN(depth);
+}
+BENCHMARK(BM_HostileDeepNesting)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_HostileReferenceFan(benchmark::State& state)
+{
+    QByteArray fan = "<defs><rect id='l0' width='1' height='1'/>";
+    for ( int level = 1; level <= 30; level++ )
+    {
+        fan += "<g id='l" + QByteArray::number(level) + "'>";
+        for ( int i = 0; i < 10; i++ )
+            fan += "<use xlink:href='#l" + QByteArray::number(level - 1) + "'/>";
+        fan += "</g>";
+    }
+    const QByteArray data = in_svg(fan + "</defs><use xlink:href='#l30'/>");
+    for ( auto _ : state )
+        load(data);
+}
+BENCHMARK(BM_HostileReferenceFan)->Unit(benchmark::kMillisecond);
+
+void BM_HostileEntityExpansion(benchmark::State& state)
+{
+    const QByteArray doctype = "<!DOCTYPE svg [<!ENTITY Rect \"<rect width='10' height='10'/>" +
+                               QByteArray(1024, ' ') + "\">]>";
+    const QByteArray data = in_svg(QByteArray("&Rect;").repeated(100000), doctype);
+    for ( auto _ : state )
+        load(data);
+}
+BENCHMARK(BM_HostileEntityExpansion)->Unit(benchmark::kMillisecond);
+
+void BM_PathLongImplicitRun(benchmark::State& state)
+{
+    const int segments = int(state.range(0));
+    QString d = QStringLiteral("M 0 0");
+    for ( int i = 1; i <= segments; i++ )
+        d += QStringLiteral(" %1 %2").arg(i % 7).arg(i % 5);
+    for ( auto _ : state )
+        benchmark::DoNotOptimize(kelvane::io::svg::detail::PathDParser(d).parse());
+    state.SetComplexityN(segments);
+}
+BENCHMARK(BM_PathLongImplicitRun)->Arg(20000)->Arg(200000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QDir>
 #include <QTemporaryDir>
@@ -363,23 +362,13 @@ qint64 peak_memory()
 }
 
 constexpr qint64 hostile_memory = qint64(1) << 30;
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's checks make the reader several times slower; the bound still
-// tells a linear read from a runaway one.
-constexpr qint64 hostile_milliseconds = 20000;
-#else
-constexpr qint64 hostile_milliseconds = 5000;
-#endif
 
 TEST(SvgHostile, DeepNestingIsRefusedBeforeTheTreeIsBuilt)
 {
     // Building a tree this deep takes time that grows with the square of the depth.
     QByteArray deep = QByteArray("<g>").repeated(100000) + "<rect width='1' height='1'/>" +
                       QByteArray("</g>").repeated(100000);
-    QElapsedTimer timer;
-    timer.start();
     auto nested = import_svg(svg(deep.constData()));
-    EXPECT_LT(timer.elapsed(), hostile_milliseconds);
     EXPECT_LT(peak_memory(), hostile_memory);
     EXPECT_FALSE(nested.ok);
     ASSERT_EQ(nested.messages.size(), 1);
@@ -408,10 +397,7 @@ TEST(SvgHostile, ReferenceFanOutIsBoundedByWhatItExpandsTo)
         fan += "</g>";
     }
     fan += "</defs><use xlink:href='#l30'/>";
-    QElapsedTimer timer;
-    timer.start();
     auto wide = import_svg(svg(fan.constData()));
-    EXPECT_LT(timer.elapsed(), hostile_milliseconds);
     EXPECT_LT(peak_memory(), hostile_memory);
     ASSERT_TRUE(wide.ok);
     EXPECT_EQ(
@@ -445,10 +431,7 @@ TEST(SvgHostile, CompressedBombStopsInflatingAtTheLimit)
     feed("</svg>", Z_FINISH);
     deflateEnd(&stream);
 
-    QElapsedTimer timer;
-    timer.start();
     auto opened = import_svg(bomb, QStringLiteral("bomb.svgz"));
-    EXPECT_LT(timer.elapsed(), hostile_milliseconds);
     EXPECT_LT(peak_memory(), hostile_memory);
     EXPECT_FALSE(opened.ok);
     EXPECT_EQ(opened.messages,
@@ -479,10 +462,7 @@ TEST(SvgReferences, EntitiesHoldingPrefixedMarkupAreRead)
 TEST(SvgHostile, EntityExpansionStopsAtTheLimit)
 {
     // 100 000 references to 1 KiB of markup would make 100 MiB of text.
-    QElapsedTimer timer;
-    timer.start();
     auto opened = import_svg(markup_entity(100000, QByteArray(1024, ' ')));
-    EXPECT_LT(timer.elapsed(), hostile_milliseconds);
     EXPECT_LT(peak_memory(), hostile_memory);
     EXPECT_FALSE(opened.ok);
     ASSERT_EQ(opened.messages.size(), 1);

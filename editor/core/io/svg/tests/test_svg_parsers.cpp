@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include <QDomDocument>
-#include <QElapsedTimer>
 
 #include "editor/core/io/svg/animate_parser.hpp"
 #include "editor/core/io/svg/css_parser.hpp"
 #include "editor/core/io/svg/path_parser.hpp"
+#include "editor/core/io/svg/smil_timing.hpp"
 #include "editor/core/io/svg/svg_renderer_private.hpp"
 
 using namespace kelvane;
@@ -16,6 +16,7 @@ using io::svg::detail::AnimateParser;
 using io::svg::detail::CssParser;
 using io::svg::detail::CssStyleBlock;
 using io::svg::detail::PathDParser;
+using io::svg::detail::SmilTiming;
 
 namespace {
 
@@ -135,19 +136,16 @@ TEST(PathParser, WrittenPathDataReadsBack)
     EXPECT_EQ(back.beziers()[2][0].pos, QPointF(20, 20)) << d.toStdString();
 }
 
-// A long run of segments after one command (a traced outline, map data) is read in one pass:
-// checking that each segment has its numbers must not count all the numbers after it.
-TEST(PathParser, LongRunsOfImplicitSegmentsStayQuick)
+// A long run of segments after one command (a traced outline, map data) is read whole; its
+// speed (one pass, not a count of every number after each segment) is in the benchmark.
+TEST(PathParser, LongRunsOfImplicitSegmentsAreReadWhole)
 {
     constexpr int segments = 200000;
     QString d = QStringLiteral("M 0 0");
     d.reserve(segments * 8);
     for ( int i = 1; i <= segments; i++ )
         d += QStringLiteral(" %1 %2").arg(i % 7).arg(i % 5);
-    QElapsedTimer timer;
-    timer.start();
     const math::bezier::MultiBezier bez = PathDParser(d).parse();
-    EXPECT_LT(timer.elapsed(), 3000);
     ASSERT_EQ(bez.size(), 1);
     EXPECT_EQ(bez.beziers()[0].size(), segments + 1);
 }
@@ -337,8 +335,9 @@ TEST(CssParser, Declarations)
 
 struct ClockCase
 {
+    const char* name;
     const char* text;
-    double seconds;
+    std::optional<double> seconds;
 };
 
 class ClockValues : public ::testing::TestWithParam<ClockCase>
@@ -346,19 +345,26 @@ class ClockValues : public ::testing::TestWithParam<ClockCase>
 
 TEST_P(ClockValues, Seconds)
 {
-    AnimateParser parser;
-    parser.fps = 30;
-    EXPECT_DOUBLE_EQ(parser.clock_to_frame(QString::fromUtf8(GetParam().text)),
-                     GetParam().seconds * 30)
-        << GetParam().text;
+    const std::optional<double> read =
+        SmilTiming::parse_duration(QString::fromUtf8(GetParam().text));
+    ASSERT_EQ(read.has_value(), GetParam().seconds.has_value()) << GetParam().text;
+    if ( read )
+        EXPECT_DOUBLE_EQ(*read, *GetParam().seconds) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ClockValues,
-                         ::testing::Values(ClockCase{"500ms", 0.5}, ClockCase{"2min", 120},
-                                           ClockCase{"1h", 3600}, ClockCase{"0:00:02.5", 2.5},
-                                           ClockCase{"01:30", 90}, ClockCase{"1.5", 1.5},
-                                           ClockCase{"3s", 3}, ClockCase{"indefinite", 0},
-                                           ClockCase{" 2.25s ", 2.25}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ClockValues,
+    ::testing::Values(ClockCase{"Milliseconds", "500ms", 0.5}, ClockCase{"Minutes", "2min", 120},
+                      ClockCase{"Hours", "1h", 3600}, ClockCase{"FullClock", "0:00:02.5", 2.5},
+                      ClockCase{"PartialClock", "01:30", 90}, ClockCase{"Bare", "1.5", 1.5},
+                      ClockCase{"Seconds", "3s", 3},
+                      ClockCase{"Indefinite", "indefinite", SmilTiming::indefinite},
+                      ClockCase{"Spaced", " 2.25s ", 2.25},
+                      ClockCase{"LeadingLetters", "abc2s", std::nullopt},
+                      ClockCase{"UpperCaseUnit", "0.6S", std::nullopt},
+                      ClockCase{"Empty", "", std::nullopt},
+                      ClockCase{"Negative", "-1s", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- SMIL animation elements
 

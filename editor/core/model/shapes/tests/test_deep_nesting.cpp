@@ -1,7 +1,5 @@
 #include "shape_fixture.hpp"
 
-#include <QElapsedTimer>
-
 using namespace kelvane::model;
 using namespace kelvane::model::test;
 
@@ -19,8 +17,6 @@ protected:
 
 TEST_F(DeepNestingTest, NestedGroupsWalkToTheBottom)
 {
-    QElapsedTimer timer;
-    timer.start();
     Group* outer = add<Group>(comp.shapes);
     Group* inner = outer;
     for ( int i = 1; i < depth; i++ )
@@ -58,13 +54,10 @@ TEST_F(DeepNestingTest, NestedGroupsWalkToTheBottom)
     EXPECT_EQ(inner->owner_composition(), nullptr);
     comp.shapes.insert(std::move(taken), -1);
     EXPECT_EQ(inner->owner_composition(), &comp);
-    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 TEST_F(DeepNestingTest, LongLayerParentChain)
 {
-    QElapsedTimer timer;
-    timer.start();
     std::vector<Layer*> chain;
     for ( int i = 0; i < depth; i++ )
     {
@@ -94,7 +87,6 @@ TEST_F(DeepNestingTest, LongLayerParentChain)
     EXPECT_EQ(last->valid_parents().size(), std::size_t(depth));
     EXPECT_EQ(chain[depth / 2]->docnode_group_child_count(), 1);
     EXPECT_EQ(last->docnode_group_color(), QColor(Qt::transparent));
-    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 } // namespace

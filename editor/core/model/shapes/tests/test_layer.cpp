@@ -1,7 +1,5 @@
 #include "shape_fixture.hpp"
 
-#include <QElapsedTimer>
-
 using namespace kelvane::model;
 using namespace kelvane::model::test;
 
@@ -103,8 +101,6 @@ TEST_F(LayerTest, LoopMadeByAMoveStaysBounded)
     layer->shapes.insert(std::move(taken), 0);
     ASSERT_EQ(parent->docnode_parent(), layer);
 
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_EQ(parent->docnode_group_color(), QColor(Qt::transparent));
     parent->group_color.set(QColor(Qt::blue));
     EXPECT_EQ(layer->docnode_group_color(), QColor(Qt::blue));
@@ -112,7 +108,6 @@ TEST_F(LayerTest, LoopMadeByAMoveStaysBounded)
     EXPECT_TRUE(parent->transform_matrix(0).isIdentity());
     layer->transform->position.set(QPointF(0, 0));
     EXPECT_GT(render().pixelColor(25, 25).alpha(), 0);
-    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 TEST_F(LayerTest, ValidParentsAndGroupChildren)

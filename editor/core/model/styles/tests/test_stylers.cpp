@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include "editor/core/model/assets/asset_lists.hpp"
@@ -221,8 +220,8 @@ TEST(Fill, FillRulesAndEmptyGeometry)
 }
 
 // An even-odd outline handed on as a winding one (clip paths take it so) keeps a hole that
-// runs the same way as what holds it, and stays quick over the thousands of small outlines of
-// text made into paths.
+// runs the same way as what holds it, over the thousands of small outlines of text made into
+// paths (the time it takes is in the outline benchmark).
 TEST(Fill, EvenOddOutlineKeepsItsHolesOverManyOutlines)
 {
     Scene scene;
@@ -233,10 +232,7 @@ TEST(Fill, EvenOddOutlineKeepsItsHolesOverManyOutlines)
     for ( int i = 0; i < 20000; i++ )
         add_rect(scene.comp->shapes, &scene.document, QPointF(300 + i % 150, i / 150), QSizeF(0.5, 0.5));
 
-    QElapsedTimer timer;
-    timer.start();
     const QPainterPath outline = fill->to_painter_path(0);
-    EXPECT_LT(timer.elapsed(), 3000) << "each outline is tested only against those near it";
     EXPECT_EQ(outline.fillRule(), Qt::WindingFill);
     EXPECT_TRUE(outline.contains(QPointF(50, 100)));
     EXPECT_FALSE(outline.contains(QPointF(100, 100))) << "the hole stays open";

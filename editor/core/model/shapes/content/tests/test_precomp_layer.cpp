@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QPainter>
 
+#include "editor/app/log/logger.hpp"
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -183,13 +183,17 @@ TEST_F(PreCompTest, ChainsThatDoubleAtEveryLevelStayBounded)
     deep->width.set(40);
     deep->height.set(40);
     chain(deep, 30);
-    QElapsedTimer timer;
-    timer.start();
+    QStringList warnings;
+    const auto connection = QObject::connect(&kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
+        [&](const kelvane::app::log::LogLine& line) { warnings.push_back(line.message); });
     QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
         deep->paint(&painter, 0, VisualNode::Render);
     }
-    EXPECT_LT(timer.elapsed(), 20000);
+    QObject::disconnect(connection);
+    // The drawing stopped at its budget, once, and said so once.
+    EXPECT_EQ(warnings, QStringList{QStringLiteral(
+        "Pre-compositions nest too many times over; the drawing stops after 100000 of them")});
 }

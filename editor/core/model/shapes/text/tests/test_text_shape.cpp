@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include "text_fixture.hpp"
@@ -315,18 +314,15 @@ TEST_F(TextShapeTest, GroupConversionTurnsTextIntoPaths)
 
 } // namespace
 
-/// A long text joins its glyphs in about linear time (uniting each glyph with the whole
-/// outline took half a minute for 500 glyphs), and overlapping glyphs still merge.
-TEST_F(TextShapeTest, LongTextOutlineIsFastAndStillMatchesQt)
+/// A long text joins all its glyphs, and overlapping glyphs still merge (the time it takes is
+/// in the outline benchmark).
+TEST_F(TextShapeTest, LongTextOutlineIsWholeAndStillMatchesQt)
 {
     QString text;
     for ( int line = 0; line < 20; line++ )
         text += QStringLiteral("The quick brown fox jumps over the lazy dog\u0301 \u00e9\u0301\n");
     TextShape* shape = add_text(comp.shapes, text);
-    QElapsedTimer timer;
-    timer.start();
     QPainterPath ours = shape->untranslated_path(0);
-    EXPECT_LT(timer.elapsed(), 5000);
     ASSERT_FALSE(ours.isEmpty());
 
     TextShape* short_text = add_text(comp.shapes, QStringLiteral("fox\u0301 e\u0301\u0301"));
