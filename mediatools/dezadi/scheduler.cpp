@@ -1,3 +1,11 @@
+// The transcoding graph's scheduler: a pipeline of worker threads, one per node (demuxer,
+// decoder, filtergraph, encoder, muxer), joined by bounded thread-safe queues, which gives
+// back-pressure for free: a full queue blocks its producer. On top of that, flow control
+// ("chokes"): a demuxer whose streams run more than kChokeTolerance (100 ms) ahead of the
+// slowest output stream waits, so one fast input cannot fill memory while another lags.
+// A muxer's streams are held in a pre-mux queue until every stream of the file is ready and
+// its header written. Task threads report their end through task_finished, which closes the
+// queues downstream so that each consumer sees end of stream in turn.
 #include "mediatools/dezadi/scheduler.h"
 
 #include "mediatools/cli_common/platform.h"

@@ -1,3 +1,10 @@
+// The canvas's scene graph: one QGraphicsItem per visual node of the shown composition, kept
+// in step with the document through its signals (children added, removed, moved), plus the
+// editors (handles and boxes) of the selected nodes. Up to 64 selected nodes (full_editors)
+// each get their own editor item tree; beyond that, nodes that can be are drawn by the
+// batched overlay of editor_stand_ins.cpp. Large changes arrive inside an update batch
+// (item_models/update_batch.hpp): items are restacked and deleted once per batch rather
+// than once per node, which keeps a deletion or an undo of thousands of shapes linear.
 #include "document_scene.hpp"
 
 #include <algorithm>

@@ -1,3 +1,14 @@
+// A batched overlay for large selections. Past 64 selected nodes (full_editors in
+// document_scene.cpp) the scene no longer builds an editor item tree per node; this one item
+// draws all their handles and boxes instead, pixel for pixel as the editors would, and the
+// scene makes a node's real editor when a handle is pressed ("stand-ins" for the editors).
+// Its fast paint uses a sprite cache: each handle's look at a device size is drawn once and
+// kept as a picture (a "stamp", see HandleStamp in move_handle.hpp) which is then copied by
+// whole device pixels. The paint walks its list back to front over a coverage mask of the
+// device pixels already painted opaque (covered_pixels.cpp) and leaves out every sprite
+// that later ones hide entirely: occlusion culling, since a large selection's handles pile
+// up on each other. Where a copy would not be exact (scaled device, another composition
+// mode, not the raster engine) every handle is drawn anew instead.
 #include "editor_stand_ins.hpp"
 
 #include <algorithm>
