@@ -133,10 +133,9 @@ const ProfileRow profile_rows[] = {
     {"vga_25", "640x480 25 fps", 640, 480, 25, 1, 1, 1, 4, 3, 601},
 };
 
-vorn_profile profile_from_row(const ProfileRow &row)
+// Puts a row's numbers into a profile record; its description and scan are left as they are.
+void set_profile_numbers(vorn_profile p, const ProfileRow &row)
 {
-    auto *p = static_cast<vorn_profile>(std::calloc(1, sizeof(vorn_profile_s)));
-    p->description = strdup(row.description);
     p->width = row.width;
     p->height = row.height;
     p->frame_rate_num = row.fps_num;
@@ -146,9 +145,35 @@ vorn_profile profile_from_row(const ProfileRow &row)
     p->display_aspect_num = row.dar_num;
     p->display_aspect_den = row.dar_den;
     p->colorspace = row.colorspace;
+}
+
+vorn_profile profile_from_row(const ProfileRow &row)
+{
+    auto *p = static_cast<vorn_profile>(std::calloc(1, sizeof(vorn_profile_s)));
+    p->description = strdup(row.description);
+    set_profile_numbers(p, row);
     p->progressive = 1;
     return p;
 }
+
+// The profile record's numbers, by the keys that profile files and the list of profiles use.
+struct ProfileField {
+    const char *key;
+    int vorn_profile_s::*member;
+};
+
+const ProfileField profile_fields[] = {
+    {"frame_rate_num", &vorn_profile_s::frame_rate_num},
+    {"frame_rate_den", &vorn_profile_s::frame_rate_den},
+    {"width", &vorn_profile_s::width},
+    {"height", &vorn_profile_s::height},
+    {"progressive", &vorn_profile_s::progressive},
+    {"sample_aspect_num", &vorn_profile_s::sample_aspect_num},
+    {"sample_aspect_den", &vorn_profile_s::sample_aspect_den},
+    {"display_aspect_num", &vorn_profile_s::display_aspect_num},
+    {"display_aspect_den", &vorn_profile_s::display_aspect_den},
+    {"colorspace", &vorn_profile_s::colorspace},
+};
 
 // A profile file: "name=value" lines with the keys of the profile record.
 vorn_profile profile_from_file(const char *path)
@@ -165,18 +190,14 @@ vorn_profile profile_from_file(const char *path)
         if (eq == std::string::npos)
             continue;
         std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        int v = std::atoi(value.c_str());
-        if (key == "width") p->width = v;
-        else if (key == "height") p->height = v;
-        else if (key == "frame_rate_num") p->frame_rate_num = v;
-        else if (key == "frame_rate_den") p->frame_rate_den = v;
-        else if (key == "sample_aspect_num") p->sample_aspect_num = v;
-        else if (key == "sample_aspect_den") p->sample_aspect_den = v;
-        else if (key == "display_aspect_num") p->display_aspect_num = v;
-        else if (key == "display_aspect_den") p->display_aspect_den = v;
-        else if (key == "colorspace") p->colorspace = v;
-        else if (key == "progressive") p->progressive = v;
-        else if (key == "description") { std::free(p->description); p->description = strdup(value.c_str()); }
+        if (key == "description") {
+            std::free(p->description);
+            p->description = strdup(value.c_str());
+            continue;
+        }
+        for (const ProfileField &field : profile_fields)
+            if (key == field.key)
+                p->*field.member = std::atoi(value.c_str());
     }
     if (p->width <= 0 || p->height <= 0 || p->frame_rate_num <= 0 || p->frame_rate_den <= 0) {
         vorn_profile_close(p);
@@ -187,18 +208,12 @@ vorn_profile profile_from_file(const char *path)
 
 vorn_properties profile_properties(const ProfileRow &row)
 {
+    vorn_profile profile = profile_from_row(row);
     vorn_properties p = vorn_properties_new();
-    p->set("description", row.description);
-    p->set_int("frame_rate_num", row.fps_num);
-    p->set_int("frame_rate_den", row.fps_den);
-    p->set_int("width", row.width);
-    p->set_int("height", row.height);
-    p->set_int("progressive", 1);
-    p->set_int("sample_aspect_num", row.sar_num);
-    p->set_int("sample_aspect_den", row.sar_den);
-    p->set_int("display_aspect_num", row.dar_num);
-    p->set_int("display_aspect_den", row.dar_den);
-    p->set_int("colorspace", row.colorspace);
+    p->set("description", profile->description);
+    for (const ProfileField &field : profile_fields)
+        p->set_int(field.key, profile->*field.member);
+    vorn_profile_close(profile);
     return p;
 }
 
@@ -393,13 +408,6 @@ void vorn_profile_from_producer(vorn_profile profile, vorn_producer producer)
     Format f;
     if (!profile || !p || !p->media_format(f))
         return;
-    profile->width = f.width;
-    profile->height = f.height;
-    profile->frame_rate_num = f.fps_num;
-    profile->frame_rate_den = f.fps_den;
-    profile->sample_aspect_num = f.sar_num;
-    profile->sample_aspect_den = f.sar_den;
-    profile->colorspace = f.colorspace;
     int dar_w = f.width * f.sar_num, dar_h = f.height * f.sar_den;
     int a = dar_w, b = dar_h;
     while (b) {
@@ -407,8 +415,9 @@ void vorn_profile_from_producer(vorn_profile profile, vorn_producer producer)
         a = b;
         b = t;
     }
-    profile->display_aspect_num = a ? dar_w / a : 1;
-    profile->display_aspect_den = a ? dar_h / a : 1;
+    set_profile_numbers(profile, {nullptr, nullptr, f.width, f.height, f.fps_num, f.fps_den,
+                                  f.sar_num, f.sar_den, a ? dar_w / a : 1, a ? dar_h / a : 1,
+                                  f.colorspace});
 }
 
 vorn_properties vorn_profile_list(void)
