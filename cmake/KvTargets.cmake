@@ -21,7 +21,17 @@
 #   A Google Benchmark executable; built with everything else, never run by the test suite.
 #   GUI: its main brings up a QGuiApplication on the offscreen platform.
 
+# The build is kept free of warnings; continuous integration (CI=true) holds it to that.
+if("$ENV{CI}" STREQUAL "true")
+  set(kv_werror_default ON)
+else()
+  set(kv_werror_default OFF)
+endif()
+option(KV_WERROR "Treat compiler warnings in the suite's own code as errors" ${kv_werror_default})
 set(KV_WARNINGS -Wall -Wextra)
+if(KV_WERROR)
+  list(APPEND KV_WARNINGS -Werror)
+endif()
 
 function(kv_library name)
   cmake_parse_arguments(ARG "REGISTERS" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDE_DIRS" ${ARGN})
@@ -80,7 +90,9 @@ function(kv_test name)
     KV_BINARY_DIR="${CMAKE_BINARY_DIR}"
     KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   kv_sanitize_test_environment(${name})
+  # Case names come from each table's own name generator; the values' bytes stay out of them.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -44,7 +44,7 @@ void LineItem::set_visible_rows(int rows)
     visible_rows_ = rows;
 }
 
-void LineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+void LineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget)
 {
     const QPalette& palette = widget ? widget->palette() : QApplication::palette();
     if ( isSelected() )

@@ -202,8 +202,10 @@ TEST_F(SettingsFile, UnusableValuesFallBackToTheDefault)
         bool fell_back = row.expected == group->get_default(row.key) && QString(row.text) != "10";
         ASSERT_EQ(warnings.size(), fell_back ? 1 : 0) << warnings.join('\n').toStdString();
         if ( fell_back )
+        {
             EXPECT_TRUE(warnings[0].contains(QString("defaults/") + row.key))
                 << warnings[0].toStdString();
+        }
     }
 }
 

@@ -200,9 +200,13 @@ TEST(JsonTree, FilesReadAsQtReadsThem)
         QByteArray data = read(name);
         auto result = tree_takes(data);
         if ( of_current_version(data) )
+        {
             EXPECT_TRUE(result) << name.toStdString();
+        }
         else if ( !result )
+        {
             EXPECT_STREQ(result.message(), "left to Qt") << name.toStdString();
+        }
     }
 }
 

@@ -84,7 +84,9 @@ TEST_F(NativeHostile, KeptClipboardInputsPasteOrFailCleanly)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         auto data = io::kelvane::KelvaneMime().deserialize(file.readAll());
         if ( !data.empty() )
+        {
             EXPECT_EQ(data.main->document(), data.document.get()) << name.toStdString();
+        }
     }
 }
 

@@ -75,4 +75,10 @@ TEST_P(GlyphBounds, OutlinesSurviveTheRoundTrip)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DejaVu, GlyphBounds, ::testing::Values("DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"));
+INSTANTIATE_TEST_SUITE_P(DejaVu, GlyphBounds,
+                         ::testing::Values("DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, ' ');
+                             return name;
+                         });

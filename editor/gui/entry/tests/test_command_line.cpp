@@ -776,7 +776,9 @@ TEST(CommandLine, AModuleThatDoesNotFitIsRefusedWithTheReason)
             EXPECT_GE(message, 0) << err.toStdString();
             EXPECT_GT(err.indexOf(test.reason, message), message) << err.toStdString();
             if ( !runs[i].output.isEmpty() )
+            {
                 EXPECT_FALSE(QFile::exists(box.path(runs[i].output))) << runs[i].output.toStdString();
+            }
         }
         EXPECT_EQ(results.back().exit_code, 0) << results.back().err.toStdString();
         EXPECT_TRUE(QFile::exists(box.path("out.json")));

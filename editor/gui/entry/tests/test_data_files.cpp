@@ -124,8 +124,12 @@ TEST_F(DataFiles, StartupDialogListsTheShippedTemplates)
         EXPECT_TRUE(long_names.contains(expected)) << expected << "\n"
                                                    << long_names.join('\n').toStdString();
     for ( const auto& item : templates )
+    {
         if ( item.name() == "Sticker" )
+        {
             EXPECT_EQ(item.duration() / item.fps(), 3) << "a sticker lasts 3 seconds";
+        }
+    }
 
     StartupDialog dialog;
     auto* table = dialog.findChild<QTableWidget*>("view_presets");

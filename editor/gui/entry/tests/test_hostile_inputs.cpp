@@ -240,7 +240,9 @@ TEST_F(HostileInputs, NoOutsideByteReachesAnOutput)
             EXPECT_EQ(shows_secret(output), probe.shows)
                 << written[index].toStdString() << ": " << results[index].err.toStdString();
             if ( !probe.shows && results[index].exit_code == 0 )
+            {
                 EXPECT_FALSE(output.contains(read(outside))) << written[index].toStdString();
+            }
         }
     EXPECT_FALSE(contacted());
 }
@@ -293,7 +295,7 @@ TEST_F(HostileInputs, ALinkOfSomeoneElseInASharedFolderIsNotWrittenThrough)
     write_text_file(victim, "precious");
     write_text_file(box.path("doc/small.svg"), svg_with_image(data_url("image/png", png(Qt::red))));
 
-    for ( const QString& option : {"-r", "-o"} )
+    for ( const QString option : {"-r", "-o"} )
     {
         const QString trap = shared + (option == "-r" ? "/out.png" : "/out.json");
         ASSERT_TRUE(QFile::link(victim, trap));

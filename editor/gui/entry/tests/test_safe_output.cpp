@@ -131,7 +131,7 @@ TEST(SafeOutput, AFullDiskKeepsTheOldFile)
     for ( const QString& name : outputs )
         roomy.push_back({{}, {"big.deru", "-o", box.path(name)}});
     std::vector<RunResult> sizes = box.run_all(roomy);
-    for ( std::size_t i = 0; i < outputs.size(); ++i )
+    for ( std::size_t i = 0; i < std::size_t(outputs.size()); ++i )
     {
         ASSERT_EQ(sizes[i].exit_code, 0) << outputs[i].toStdString() << sizes[i].err.toStdString();
         ASSERT_GT(QFileInfo(box.path(outputs[i])).size(), 64 * 1024) << outputs[i].toStdString();
@@ -145,7 +145,7 @@ TEST(SafeOutput, AFullDiskKeepsTheOldFile)
     }
     // One at a time: each export fills the disk by itself.
     std::vector<RunResult> results = box.run_all(full, 1);
-    for ( std::size_t i = 0; i < outputs.size(); ++i )
+    for ( std::size_t i = 0; i < std::size_t(outputs.size()); ++i )
     {
         SCOPED_TRACE(outputs[i].toStdString());
         EXPECT_EQ(results[i].exit_code, 1) << results[i].err.toStdString();

@@ -855,7 +855,7 @@ TEST(TimelineModelArrivals, ShapesBroughtInABatchComeInOneInsertionPerRunOfNeigh
         }
         model::ShapeElement* add(model::Layer* into, int at)
         {
-            const std::string name = "r" + std::to_string(made++);
+            const std::string name = std::string("r").append(std::to_string(made++));
             return add_named<model::Rect>(document, into->shapes, name.c_str(), at);
         }
     };

@@ -188,9 +188,11 @@ TEST_F(Dock, MenusByWhatIsUnderThePointer)
     QModelIndex render =
         widget.filtered_model()->mapFromSource(widget.raw_model()->property_index(&first->render));
     if ( render.isValid() )
+    {
         EXPECT_EQ(
             widget.prepare_context_menu(tree_to_dock(widget.tree()->visualRect(render).center())),
             nullptr);
+    }
     // A node's row: no keyframe or property menu (the node menu is the caller's).
     EXPECT_EQ(widget.prepare_context_menu(tree_to_dock(cell(first, 0))), nullptr);
 }

@@ -601,7 +601,9 @@ TEST(MainWindowActions, StartupShortcutsAndFlags)
         EXPECT_EQ(found->shortcuts(), expected);
         // The layout choice is made at start-up; every other flag is the form's until used.
         if ( !QString::fromLatin1(row.name).startsWith("action_layout_") )
+        {
             EXPECT_EQ(found->isChecked(), bool(row.flags & Checked));
+        }
         EXPECT_EQ(found->isEnabled(), !(row.flags & Disabled));
     }
 }

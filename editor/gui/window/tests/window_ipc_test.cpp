@@ -422,7 +422,9 @@ TEST_F(WindowIpcTest, BadFrameHeadersAreRefusedWithOneLogLine)
         canvas_picture();
         EXPECT_EQ(log.messages(), QStringList({c.message}));
         if ( !log.lines.empty() )
+        {
             EXPECT_EQ(log.lines[0].severity, app::log::Warning);
+        }
         EXPECT_NE(canvas_pixel(first, {150, 150}), QColor(Qt::black));
     }
 }

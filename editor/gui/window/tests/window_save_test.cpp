@@ -516,7 +516,9 @@ TEST_F(WindowSave, ChooseOptionReturnsTheChosenValue)
         EXPECT_EQ(items, int(c.options.size()));
         EXPECT_EQ(result.isValid(), c.expected.isValid());
         if ( c.expected.isValid() )
+        {
             EXPECT_EQ(result, c.expected);
+        }
     }
 }
 

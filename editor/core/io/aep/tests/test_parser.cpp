@@ -275,7 +275,9 @@ TEST(AepFormats, FuzzInputsOpenOrFail)
             Opened opened = open(bytes, slug);
             // A failed open says why; an open that succeeds may only have refused single values.
             if ( !opened.ok )
+            {
                 EXPECT_FALSE(opened.errors.isEmpty()) << name.toStdString() << " " << slug;
+            }
             for ( const QString& error : opened.ok ? opened.errors : QStringList{} )
                 EXPECT_TRUE(error.startsWith(QStringLiteral("Invalid value for ")))
                     << name.toStdString() << " " << slug << ": " << error.toStdString();

@@ -392,9 +392,13 @@ TEST(LottieExportParents, EveryParentIsWritten)
         for ( const QJsonValue& written : layers )
             indices.insert(written[QLatin1String("ind")].toInt());
         for ( const QJsonValue& written : layers )
+        {
             if ( written.toObject().contains(QLatin1String("parent")) )
+            {
                 EXPECT_TRUE(indices.count(written[QLatin1String("parent")].toInt()))
                     << "parent " << written[QLatin1String("parent")].toInt();
+            }
+        }
     };
     for ( const Case& c : cases )
     {

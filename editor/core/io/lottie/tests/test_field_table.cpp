@@ -3,6 +3,7 @@
 #include <QGradientStops>
 
 #include "editor/core/io/lottie/field_table.hpp"
+#include "tests/support/case_name.hpp"
 
 using namespace kelvane::io::lottie::detail;
 
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LottieValueTransform, ::testing::Values(
     TransformCase{"Styler", "o", 0.5f, 50.f, {}},
     TransformCase{"Trim", "o", 0.25f, 90.f, {}},
     TransformCase{"PolyStar", "is", 0.25f, 25.f, {}}
-));
+),
+    [](const auto& info) { return kelvane::test::case_name(info.index, std::string(info.param.class_name) + " " + info.param.key); });
 
 TEST(LottieFieldTable, FloatMultIsSinglePrecision)
 {

@@ -598,9 +598,15 @@ std::vector<HostileCase> hostile_cases()
          [](model::Document* document, const QImage& image) {
              // A composition never shows itself, directly or through another.
              for ( model::Composition* comp : document->assets()->compositions()->values )
+             {
                  for ( model::ShapeElement* element : comp->shapes )
+                 {
                      if ( auto layer = qobject_cast<model::PreCompLayer*>(element) )
+                     {
                          EXPECT_NE(layer->composition.get(), comp);
+                     }
+                 }
+             }
              EXPECT_TRUE(blank(image));
          }},
         {"HugeRepeater",

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include "editor/core/io/lottie/cbor_write_json.hpp"
+#include "tests/support/case_name.hpp"
 
 using kelvane::io::lottie::cbor_prewritten_json;
 using kelvane::io::lottie::cbor_write_json;
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LottieNumberFormat, ::testing::Values(
     NumberCase{1.0 / 3, "0.333", "0.3333333333333333"},
     NumberCase{std::numeric_limits<double>::infinity(), "null", "null"},
     NumberCase{std::nan(""), "null", "null"}
-));
+),
+    [](const auto& info) { return kelvane::test::case_name(info.index, info.param.compact); });
 
 QCborMap sample()
 {

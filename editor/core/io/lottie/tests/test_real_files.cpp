@@ -167,9 +167,13 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
     QStringList messages;
     auto document = import_lottie(file.readAll(), &messages, dir.path());
     for ( const QString& message : messages )
+    {
         EXPECT_FALSE(message.startsWith("E: ")) << message.toStdString();
+    }
     if ( !QString(real.warning).isEmpty() )
+    {
         EXPECT_TRUE(messages.contains("W: " + QString(real.warning))) << real.warning;
+    }
     model::Composition* comp = main_comp(document.get());
     ASSERT_TRUE(comp);
 
@@ -194,10 +198,14 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
                 QStringLiteral("/tmp/real_%1_%2_rlottie.png").arg(real.file).arg(frames[i]));
         }
         if ( QString(real.difference).isEmpty() )
+        {
             EXPECT_LE(mean, 0.02) << "frame " << frames[i];
+        }
     }
     if ( !QString(real.difference).isEmpty() )
+    {
         EXPECT_GT(worst, 0.02) << "listed as differing (" << real.difference << ") but now agrees";
+    }
 
     // Exported, the file still draws so in rlottie, and read back it draws as it did.
     const QString exported = dir.filePath(QStringLiteral("export.json"));
@@ -216,7 +224,9 @@ TEST_P(LottieRealFiles, DrawnByTheProgramAsRlottieDraws)
         const double export_mean = compare_images(again[i], theirs[i]).mean;
         worst_export = std::max(worst_export, export_mean);
         if ( QString(real.export_difference).isEmpty() )
+        {
             EXPECT_LE(export_mean, 0.02) << "export, frame " << frames[i];
+        }
         const double read_back = compare_images(main_comp(reread.get())->render_image(frames[i]),
                                                 comp->render_image(frames[i]))
                                      .mean;
@@ -404,13 +414,19 @@ TEST(LottieRealFilesInLottieWeb, ExportsDrawAsTheFiles)
                               .arg(files[row].file)
                               .arg(frames[row][col]));
             if ( QString(files[row].web_difference).isEmpty() )
+            {
                 EXPECT_LE(mean, 0.02) << files[row].file << " frame " << frames[row][col];
+            }
         }
         if ( QString(files[row].web_difference).isEmpty() )
+        {
             EXPECT_LE(worst_ours, 0.02) << files[row].file << " is drawn otherwise by lottie-web";
+        }
         if ( QString(files[row].dotlottie_difference).isEmpty() )
+        {
             EXPECT_LE(worst_third, 0.02)
                 << files[row].file << " is drawn otherwise by dotlottie-web";
+        }
         RecordProperty(std::string("worst_against_dotlottie_web ") + files[row].file,
                        QString::number(worst_third, 'f', 4).toStdString());
         RecordProperty(std::string("worst_export_in_lottie_web ") + files[row].file,

@@ -22,6 +22,7 @@
 #include "editor/core/utils/gzip.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 #include "lottie_fixture.hpp"
+#include "tests/support/case_name.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io::lottie;
@@ -113,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(Table, TgsCanvasRules, ::testing::Values(
     CanvasCase{512, 512, 25, 0, 180, {"E: Invalid fps: 25, should be 30 or 60"}},
     CanvasCase{512, 512, 29.97f, 0, 180, {"E: Invalid fps: 29.969999313354492, should be 30 or 60"}},
     CanvasCase{512, 512, 60, 0, 180.5f, {"E: Too many frames: 180.5, should be less than 180"}}
-));
+),
+    [](const auto& info) { return kelvane::test::case_name(
+        info.index, QStringLiteral("%1x%2 %3fps %4 %5")
+                        .arg(info.param.width).arg(info.param.height).arg(info.param.fps)
+                        .arg(info.param.first).arg(info.param.last).toStdString()); });
 
 TEST_F(TgsSticker, NodeRules)
 {

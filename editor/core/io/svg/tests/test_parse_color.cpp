@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/core/io/svg/parse_color.hpp"
+#include "tests/support/case_name.hpp"
 
 using kelvane::io::svg::parse_color;
 
@@ -61,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"hsl(120,100%,25%,0.5)", true, 0, 128, 0, 128},
         ColorCase{"hsla(120,100%,25%)", true, 0, 128, 0, 255},
         ColorCase{"steelblue", true, 70, 130, 180, 255},
-        ColorCase{"notacolour", false, 0, 0, 0, 0}));
+        ColorCase{"notacolour", false, 0, 0, 0, 0}),
+    [](const auto& info) { return kelvane::test::case_name(info.index, info.param.text); });
 
 } // namespace

@@ -343,7 +343,9 @@ TEST(SvgExport, FailedSaveIsReportedAndCompressedSaveOpens)
 
     QFile full(QStringLiteral("/dev/full"));
     if ( full.open(QIODevice::WriteOnly | QIODevice::Unbuffered) )
+    {
         EXPECT_FALSE(format->save(full, QStringLiteral("out.svg"), d.comp, QVariantMap{}));
+    }
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -25,6 +25,7 @@
 #include "editor/core/utils/gzip.hpp"
 
 #include "svg_fixture.hpp"
+#include "tests/support/case_name.hpp"
 
 // After the project headers: it defines a macro named like one of their functions.
 #include <zlib.h>
@@ -144,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"5Q", 5, ""}, UnitCase{"50vw", 200, ""}, UnitCase{"10vmin", 30, ""},
                       UnitCase{"10vmax", 40, ""}, UnitCase{"50%", 200, ""},
                       UnitCase{"12em", 192, ""}, UnitCase{"2ex", 16, ""}, UnitCase{"2rem", 32, ""},
-                      UnitCase{"wide", 0, "W: Unknown length value wide"}));
+                      UnitCase{"wide", 0, "W: Unknown length value wide"}),
+    [](const auto& info) { return kelvane::test::case_name(info.index, info.param.length); });
 
 struct ViewBoxCase
 {
@@ -181,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {1, 1}},
         ViewBoxCase{"viewBox='0,0,30,20'", {}, {30, 20}, {1, 1}},
         ViewBoxCase{"width='100' height='50' viewBox='0 0 200'", {}, {100, 50}, {1, 1}},
-        ViewBoxCase{"width='100' height='50' viewBox='0 0 0 10'", {}, {100, 50}, {1, 1}}));
+        ViewBoxCase{"width='100' height='50' viewBox='0 0 0 10'", {}, {100, 50}, {1, 1}}),
+    [](const auto& info) { return kelvane::test::case_name(info.index, info.param.root); });
 
 TEST(SvgStyle, PrecedenceAndDefaults)
 {

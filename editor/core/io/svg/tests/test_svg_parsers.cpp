@@ -10,6 +10,7 @@
 #include "editor/core/io/svg/path_parser.hpp"
 #include "editor/core/io/svg/smil_timing.hpp"
 #include "editor/core/io/svg/svg_renderer_private.hpp"
+#include "tests/support/case_name.hpp"
 
 using namespace kelvane;
 using io::svg::detail::AnimateParser;
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LexCase{"a1 1 0 00.5.5", "a 1 1 0 0 0 0.5 0.5"},
                       LexCase{"A2,2 0 1110,10", "A 2 2 0 1 1 10 10"},
                       LexCase{"a1 1 0 00.5.5 1 1 0 111 1", "a 1 1 0 0 0 0.5 0.5 1 1 0 1 1 1 1"},
-                      LexCase{"M0 0 1110", "M 0 0 1110"}));
+                      LexCase{"M0 0 1110", "M 0 0 1110"}),
+    [](const auto& info) { return kelvane::test::case_name(info.index, info.param.d); });
 
 // ---- Path data parser
 
@@ -115,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"M 0 0 h 10 A 5 5 0 0 1 20", {{{0, 0}, {10, 0}}}, {false}},
         PathCase{"M 5 5 A 3 3 0 0 1 5 5", {{{5, 5}}}, {false}},
         PathCase{"M 0 0 A 0 3 0 0 1 4 4", {{{0, 0}, {4, 4}}}, {false}},
-        PathCase{"M0 0a1 1 0 00.5.5", {{{0, 0}, {0.5, 0.5}}}, {false}}));
+        PathCase{"M0 0a1 1 0 00.5.5", {{{0, 0}, {0.5, 0.5}}}, {false}}),
+    [](const auto& info) { return kelvane::test::case_name(info.index, info.param.d); });
 
 // What the writer gives for shapes, a lone point among them too, reads back whole: a curve
 // command without numbers would end the path data there.
@@ -288,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
         SelectorCase{"/* rect { fill: red } */ .a { fill: blue }", "<rect class='a'/>", {10}},
         SelectorCase{"@font-face { font-family: F } rect { fill: red }", "<rect/>", {1}},
         SelectorCase{
-            "@media print { rect { fill: red } } circle { fill: red }", "<circle/>", {1}}));
+            "@media print { rect { fill: red } } circle { fill: red }", "<circle/>", {1}}),
+    [](const auto& info) { return kelvane::test::case_name(info.index, info.param.css); });
 
 // A long chain of descendant compounds that fails at its far end, over a deep tree, would
 // try every choice of ancestors: the match gives up after a bounded number of steps.
@@ -349,7 +353,9 @@ TEST_P(ClockValues, Seconds)
         SmilTiming::parse_duration(QString::fromUtf8(GetParam().text));
     ASSERT_EQ(read.has_value(), GetParam().seconds.has_value()) << GetParam().text;
     if ( read )
+    {
         EXPECT_DOUBLE_EQ(*read, *GetParam().seconds) << GetParam().text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -461,7 +467,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnimateCase{
             "<animateMotion dur='1s' rotate='360' path='M 0 0 L 10 0 20 0 M 5 5 L 6 6 7 7'/>",
             {0, 6, 12, 18, 24, 30},
-            ""}));
+            ""}),
+    [](const auto& info) { return kelvane::test::case_name(info.index, info.param.animation); });
 
 TEST(AnimateElements, SplinesAndHoldTransitions)
 {

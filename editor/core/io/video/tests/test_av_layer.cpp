@@ -169,7 +169,9 @@ TEST(AvLayer, OddSizesAreScaledIntoAnEvenEncoder)
         EXPECT_EQ(frame->width, c.width & ~1);
         EXPECT_EQ(bool(video.sws_context), c.scaled);
         if ( !c.scaled )
+        {
             EXPECT_EQ(frame->data[0][0], 10);
+        }
         EXPECT_EQ(video.get_video_frame(image), frame);
         EXPECT_EQ(frame->pts, 1);
     }

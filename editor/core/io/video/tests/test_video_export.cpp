@@ -199,7 +199,9 @@ TEST_F(VideoExport, RealFilesDecodeBack)
                 << decoded.time_base.num << "/" << decoded.time_base.den;
         // Animated PNG keeps frame delays only, no overall duration.
         if ( c.has_metadata )
+        {
             EXPECT_NEAR(decoded.duration, 1.0, 0.05);
+        }
         if ( c.has_metadata )
         {
             EXPECT_EQ(decoded.metadata["title"], "Moving square");
@@ -301,7 +303,9 @@ TEST_F(VideoExport, DevicesThatCannotSeekOrTakeEverything)
         EXPECT_EQ(format->save(pipe, c.name, comp, {}), c.ok) << messages.text();
         EXPECT_EQ(messages.count('E') == 0, c.ok) << messages.text();
         if ( c.ok )
+        {
             EXPECT_EQ(decode_bytes(pipe.data, dir.path()).frames, 30);
+        }
     }
 }
 

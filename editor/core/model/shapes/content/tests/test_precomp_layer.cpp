@@ -193,7 +193,8 @@ TEST_F(PreCompTest, ChainsThatDoubleAtEveryLevelStayBounded)
         deep->paint(&painter, 0, VisualNode::Render);
     }
     QObject::disconnect(connection);
-    // The drawing stopped at its budget, once, and said so once.
-    EXPECT_EQ(warnings, QStringList{QStringLiteral(
-        "Pre-compositions nest too many times over; the drawing stops after 100000 of them")});
+    // Each of the two layers at the top stopped at its budget, and said so once.
+    const QString stopped = QStringLiteral(
+        "Pre-compositions nest too many times over; the drawing stops after 100000 of them");
+    EXPECT_EQ(warnings, QStringList({stopped, stopped}));
 }

@@ -214,7 +214,9 @@ TEST_P(RepeaterConversion, DrawsAsTheRepeater)
         EXPECT_LT(far_pixels(paint_composition(converted, t), drawn), 0.002) << "frame " << t;
         // The stroke's inner half shows over the fill of the first copy.
         if ( repeater->transform->position.keyframe_count() == 0 && repeater->offset.get() == 0 )
+        {
             EXPECT_EQ(QColor(drawn.pixel(16, 30)), QColor(Qt::black)) << "frame " << t;
+        }
     }
 }
 
