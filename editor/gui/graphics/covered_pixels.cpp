@@ -57,11 +57,11 @@ CoveredPixels::CoveredPixels(const QRect& area)
             row(y)[words - 1] = all << (64 - spare);
 }
 
-bool CoveredPixels::covers(const QPoint& corner, const StampMasks& masks) const
+bool CoveredPixels::covers(const QPoint& corner, const SpriteMasks& masks) const
 {
     const int rows = masks.words ? int(masks.painted.size() / masks.words) : 0;
     const Placement at(corner.x() - area.left());
-    // The middle row first: a stamp that shows mostly shows there, and is told at once.
+    // The middle row first: a sprite that shows mostly shows there, and is told at once.
     for ( int i = 0; i < rows; i++ )
     {
         const int r = i == 0 ? rows / 2 : i - (i <= rows / 2);
@@ -98,7 +98,7 @@ bool CoveredPixels::covers(const QRect& pixels) const
     return true;
 }
 
-void CoveredPixels::cover(const QPoint& corner, const StampMasks& masks)
+void CoveredPixels::cover(const QPoint& corner, const SpriteMasks& masks)
 {
     const int rows = masks.words ? int(masks.opaque.size() / masks.words) : 0;
     const Placement at(corner.x() - area.left());

@@ -21,12 +21,12 @@ class CoveredPixels
 public:
     explicit CoveredPixels(const QRect& area);
 
-    /// Whether every pixel a stamp with its top-left corner at a device pixel paints is covered.
-    bool covers(const QPoint& corner, const StampMasks& masks) const;
+    /// Whether every pixel a sprite with its top-left corner at a device pixel paints is covered.
+    bool covers(const QPoint& corner, const SpriteMasks& masks) const;
     /// Whether every pixel of a rectangle of device pixels is covered.
     bool covers(const QRect& pixels) const;
-    /// Covers the pixels a stamp with its top-left corner at a device pixel paints opaque.
-    void cover(const QPoint& corner, const StampMasks& masks);
+    /// Covers the pixels a sprite with its top-left corner at a device pixel paints opaque.
+    void cover(const QPoint& corner, const SpriteMasks& masks);
 
 private:
     std::uint64_t* row(int y) { return bits.data() + std::size_t(y - area.top()) * words; }

@@ -3,8 +3,7 @@
 // draws all their handles and boxes instead, pixel for pixel as the editors would, and the
 // scene makes a node's real editor when a handle is pressed ("stand-ins" for the editors).
 // Its fast paint uses a sprite cache: each handle's look at a device size is drawn once and
-// kept as a picture (a "stamp", see HandleStamp in move_handle.hpp) which is then copied by
-// whole device pixels. The paint walks its list back to front over a coverage mask of the
+// kept (HandleSprite in move_handle.hpp), then copied by whole device pixels. The paint walks its list back to front over a coverage mask of the
 // device pixels already painted opaque (covered_pixels.cpp) and leaves out every sprite
 // that later ones hide entirely: occlusion culling, since a large selection's handles pile
 // up on each other. Where a copy would not be exact (scaled device, another composition
@@ -64,7 +63,7 @@ struct Marker
 /// What a node's editor shows, in the order its items paint: for a rectangle or an ellipse
 /// the position handle, the rectangle's rounding handle, then the size box with its corners;
 /// for a transform editor the box around the node, then its eleven handles.
-struct Look
+struct HandleSet
 {
     QTransform to_scene;
     Marker markers[TransformGraphicsItem::HandleCount];
@@ -90,7 +89,7 @@ struct Look
 };
 
 template <class Shape>
-void add_box(Look& look, Shape* shape)
+void add_box(HandleSet& look, Shape* shape)
 {
     look.before_box = look.count;
     look.box = SizePosItem::box(shape->size.get(), shape->position.get());
@@ -98,7 +97,7 @@ void add_box(Look& look, Shape* shape)
     look.markers[look.count++] = {look.box.bottomRight(), MoveHandle::Square};
 }
 
-void add_transform_handles(Look& look, model::VisualNode* node, const model::Transform* transform)
+void add_transform_handles(HandleSet& look, model::VisualNode* node, const model::Transform* transform)
 {
     look.box = node->local_bounding_rect(node->time());
     const QPointF anchor = transform->anchor_point.get();
@@ -129,9 +128,9 @@ const model::Transform* edited_transform(model::VisualNode* node)
     return nullptr;
 }
 
-Look look_of(model::VisualNode* node)
+HandleSet handle_set_of(model::VisualNode* node)
 {
-    Look look;
+    HandleSet look;
     look.to_scene = node->transform_matrix(node->time());
     if ( auto rect = qobject_cast<model::Rect*>(node) )
     {
@@ -159,7 +158,7 @@ double scene_per_pixel(const QTransform& view)
 }
 
 /// The scene area a look covers seen through a view of so many scene units per pixel.
-QRectF scene_area(const Look& look, double per_pixel)
+QRectF scene_area(const HandleSet& look, double per_pixel)
 {
     const double reach = look.reach * per_pixel;
     return look.to_scene.mapRect(look.local_area()).adjusted(-reach, -reach, reach, reach);
@@ -203,17 +202,17 @@ void draw_marker(QPainter* painter, const QPointF& device, const QPointF& offset
 /// What a paint of the stand-ins draws, in its order: every node's markers and boxes.
 struct Drawings
 {
-    /// One drawing: a copy of a kept picture, a node's box or a handle drawn anew.
+    /// One drawing: a copy of a cached sprite, a node's box or a handle drawn anew.
     struct Drawing
     {
         enum Kind
         {
-            Stamp,
+            Sprite,
             Box,
             Handle,
         };
         Kind kind;
-        HandleStamp stamp;
+        HandleSprite sprite;
         /// The box's or the handle's entry.
         std::size_t index = 0;
         bool hidden = false;
@@ -247,12 +246,12 @@ struct Drawings
         reach = QRect();
     }
 
-    void add_stamp(const HandleStamp& stamp)
+    void add_sprite(const HandleSprite& sprite)
     {
-        order.push_back({Drawing::Stamp, stamp});
-        const StampMasks& masks = *stamp.masks;
+        order.push_back({Drawing::Sprite, sprite});
+        const SpriteMasks& masks = *sprite.masks;
         const int rows = masks.words ? int(masks.painted.size() / masks.words) : 0;
-        reach |= QRect(stamp.corner, QSize(stamp.picture->width(), rows));
+        reach |= QRect(sprite.corner, QSize(sprite.picture->width(), rows));
     }
 
     void add_footprint(Drawing::Kind kind, std::size_t index, const QRectF& area)
@@ -284,7 +283,7 @@ QRectF handle_footprint(const QPointF& device, const QPointF& offset, double rad
 
 /**
  * Marks the drawings that later ones paint over opaque, pixel for pixel, so that skipping
- * them leaves the same picture. Only kept pictures are known pixel by pixel: they alone
+ * them leaves the same picture. Only cached sprites are known pixel by pixel: they alone
  * cover, while boxes and handles drawn anew are hidden only inside what covers them whole.
  * The area is where the paint can reach, clipped to what the device shows.
  */
@@ -298,11 +297,11 @@ std::size_t hide_covered(Drawings& drawings, const QRect& area)
     std::size_t footprint = drawings.footprints.size();
     for ( auto drawing = drawings.order.rbegin(); drawing != drawings.order.rend(); ++drawing )
     {
-        const HandleStamp& stamp = drawing->stamp;
-        if ( drawing->kind != Drawings::Drawing::Stamp )
+        const HandleSprite& sprite = drawing->sprite;
+        if ( drawing->kind != Drawings::Drawing::Sprite )
             drawing->hidden = covered.covers(drawings.footprints[--footprint]);
-        else if ( !(drawing->hidden = covered.covers(stamp.corner, *stamp.masks)) )
-            covered.cover(stamp.corner, *stamp.masks);
+        else if ( !(drawing->hidden = covered.covers(sprite.corner, *sprite.masks)) )
+            covered.cover(sprite.corner, *sprite.masks);
         hidden += drawing->hidden;
     }
     return hidden;
@@ -320,11 +319,11 @@ void draw_in_order(QPainter* painter, const Drawings& drawings, const QPen& box_
             continue;
         switch ( drawing.kind )
         {
-            case Drawings::Drawing::Stamp:
+            case Drawings::Drawing::Sprite:
                 if ( translated )
                     painter->setWorldTransform(QTransform());
                 translated = false;
-                draw_stamp(painter, drawing.stamp);
+                draw_sprite(painter, drawing.sprite);
                 break;
             case Drawings::Drawing::Box:
             {
@@ -438,7 +437,7 @@ std::vector<model::VisualNode*> EditorStandIns::under(const QPointF& scene_point
     const double per_pixel = scene_per_pixel(view);
     for ( model::VisualNode* node : nodes() )
     {
-        const Look look = look_of(node);
+        const HandleSet look = handle_set_of(node);
         if ( !scene_area(look, per_pixel).contains(scene_point) )
             continue;
         const QTransform to_device = look.to_scene * view;
@@ -481,7 +480,7 @@ QRectF EditorStandIns::boundingRect() const
     double left = 0, top = 0, right = 0, bottom = 0;
     for ( model::VisualNode* node : nodes() )
     {
-        const QRectF area = scene_area(look_of(node), per_pixel);
+        const QRectF area = scene_area(handle_set_of(node), per_pixel);
         left = any ? std::min(left, area.left()) : area.left();
         top = any ? std::min(top, area.top()) : area.top();
         right = any ? std::max(right, area.right()) : area.right();
@@ -505,8 +504,8 @@ void EditorStandIns::paint(QPainter* painter, const QStyleOptionGraphicsItem* op
     painter->save();
     // Through the painter's own transformation alone, view pixels to device pixels.
     painter->setWorldTransform(QTransform());
-    if ( stamps_are_exact(painter) )
-        paint_stamped(painter, view, region, option);
+    if ( sprites_are_exact(painter) )
+        paint_sprites(painter, view, region, option);
     else
         paint_anew(painter, view, region, option);
     painter->restore();
@@ -522,7 +521,7 @@ void EditorStandIns::paint_anew(QPainter* painter, const QTransform& view, const
     painted_over = 0;
     for ( model::VisualNode* node : nodes() )
     {
-        const Look look = look_of(node);
+        const HandleSet look = handle_set_of(node);
         if ( !scene_area(look, per_pixel).intersects(exposed) )
             continue;
         const QTransform to_device = look.to_scene * view;
@@ -545,7 +544,7 @@ void EditorStandIns::paint_anew(QPainter* painter, const QTransform& view, const
     }
 }
 
-void EditorStandIns::paint_stamped(QPainter* painter, const QTransform& view, const QRegion& region,
+void EditorStandIns::paint_sprites(QPainter* painter, const QTransform& view, const QRegion& region,
                                    const QStyleOptionGraphicsItem* option)
 {
     const double per_pixel = scene_per_pixel(view);
@@ -560,9 +559,9 @@ void EditorStandIns::paint_stamped(QPainter* painter, const QTransform& view, co
     // them is kept from one paint to the next rather than taken from the system anew.
     thread_local Drawings drawings;
     drawings.clear();
-    // The stamps are all found before any is copied.
-    const StampsKept kept;
-    auto add_markers = [&](const Look& look, const QTransform& to_device, int from, int to) {
+    // The sprites are all found before any is copied.
+    const SpritesKept kept;
+    auto add_markers = [&](const HandleSet& look, const QTransform& to_device, int from, int to) {
         for ( int i = from; i < to; i++ )
         {
             const Marker& marker = look.markers[i];
@@ -573,17 +572,17 @@ void EditorStandIns::paint_stamped(QPainter* painter, const QTransform& view, co
             // Where a handle drawn there puts its line and its marker, to the bit.
             const QPointF line_origin(at.x() + shift_x, at.y() + shift_y);
             const QPointF centre(at.x() + offset.x() + shift_x, at.y() + offset.y() + shift_y);
-            const HandleStamp line_stamp = offset.isNull()
-                ? HandleStamp()
-                : offset_line_stamp(line_origin, offset, line, antialiased);
-            const HandleStamp marker_stamp_ =
-                marker_stamp(centre, marker.shape, marker.radius, handle_colors::rest(),
+            const HandleSprite line_sprite = offset.isNull()
+                ? HandleSprite()
+                : offset_line_sprite(line_origin, offset, line, antialiased);
+            const HandleSprite marker_sprite_ =
+                marker_sprite(centre, marker.shape, marker.radius, handle_colors::rest(),
                              handle_colors::border(), antialiased);
-            if ( marker_stamp_ && (offset.isNull() || line_stamp) )
+            if ( marker_sprite_ && (offset.isNull() || line_sprite) )
             {
-                if ( line_stamp )
-                    drawings.add_stamp(line_stamp);
-                drawings.add_stamp(marker_stamp_);
+                if ( line_sprite )
+                    drawings.add_sprite(line_sprite);
+                drawings.add_sprite(marker_sprite_);
                 continue;
             }
             drawings.add_footprint(Drawings::Drawing::Handle, drawings.handles.size(),
@@ -593,7 +592,7 @@ void EditorStandIns::paint_stamped(QPainter* painter, const QTransform& view, co
     };
     for ( model::VisualNode* node : nodes() )
     {
-        const Look look = look_of(node);
+        const HandleSet look = handle_set_of(node);
         if ( !scene_area(look, per_pixel).intersects(exposed) )
             continue;
         const QTransform to_device = look.to_scene * view;

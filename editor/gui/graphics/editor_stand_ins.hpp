@@ -53,7 +53,7 @@ private:
     void paint_anew(QPainter* painter, const QTransform& view, const QRegion& region,
                     const QStyleOptionGraphicsItem* option);
     /// Copies the markers from the pictures kept of them, leaving out what later ones cover.
-    void paint_stamped(QPainter* painter, const QTransform& view, const QRegion& region,
+    void paint_sprites(QPainter* painter, const QTransform& view, const QRegion& region,
                        const QStyleOptionGraphicsItem* option);
 
     std::vector<QPointer<model::VisualNode>> order;

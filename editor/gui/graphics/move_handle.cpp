@@ -127,11 +127,11 @@ struct LookPictures
     /// takes the painter's plain blend, where a part of an image would take its slower fill.
     QImage cells[phases][phases];
     /// The pixels each drawn cell paints, and paints opaque.
-    StampMasks masks[phases][phases];
+    SpriteMasks masks[phases][phases];
 };
 
 /// The pixels of a picture that are not transparent, and those that are opaque.
-void measure_pixels(const QImage& picture, StampMasks& masks)
+void measure_pixels(const QImage& picture, SpriteMasks& masks)
 {
     const int width = picture.width(), height = picture.height();
     masks.words = (width + 63) / 64;
@@ -177,7 +177,7 @@ struct KeptPictures
     {
         // Every phase of every look the editors draw fits (the transform editor alone has
         // five markers, its anchor's the largest, and two lines), so a paint of thousands of
-        // them draws each once; anything beyond that starts afresh, once no stamp found
+        // them draws each once; anything beyond that starts afresh, once no sprite found
         // under a hold may still be copied.
         if ( bytes >= max_picture_bytes && picture_holds == 0 )
         {
@@ -228,11 +228,11 @@ struct KeptPictures
 };
 
 /**
- * The kept picture of a look, for what draw draws about an origin at a device point reaching
+ * The cached sprite of a look, for what draw draws about an origin at a device point reaching
  * no further than reach: the cell for the origin's place within a pixel, drawn if it is not yet.
  */
 template <class Draw>
-HandleStamp kept_stamp(const QPointF& origin, const PictureLook& look, const QRect& reach,
+HandleSprite kept_sprite(const QPointF& origin, const PictureLook& look, const QRect& reach,
                        const Draw& draw)
 {
     // Far off any device, or nowhere at all: drawn anew, not placed by whole pixels.
@@ -272,10 +272,10 @@ template <class Draw>
 void copy_kept_picture(QPainter* painter, PictureLook look, const QRect& reach, const Draw& draw)
 {
     look.antialiased = painter->testRenderHint(QPainter::Antialiasing);
-    const HandleStamp stamp =
-        kept_stamp(painter->deviceTransform().map(QPointF(0, 0)), look, reach, draw);
-    if ( stamp )
-        draw_stamp(painter, stamp);
+    const HandleSprite sprite =
+        kept_sprite(painter->deviceTransform().map(QPointF(0, 0)), look, reach, draw);
+    if ( sprite )
+        draw_sprite(painter, sprite);
     else
         draw(painter);
 }
@@ -310,7 +310,7 @@ PictureLook offset_line_look(const QPointF& offset, const QColor& line)
 /// Draws the line from the painter's origin out to an offset marker.
 void paint_offset_line(QPainter* painter, const QPointF& offset, const QColor& line)
 {
-    if ( !stamps_are_exact(painter) || !along_an_axis(offset) )
+    if ( !sprites_are_exact(painter) || !along_an_axis(offset) )
     {
         paint_offset_line_directly(painter, offset, line);
         return;
@@ -340,7 +340,7 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
 {
     // A canvas with thousands of handles spends its paint drawing the same few markers: each
     // is drawn once into a picture and copied from then on, where a copy is the same drawing.
-    if ( !stamps_are_exact(painter) || !marker_kept(r) )
+    if ( !sprites_are_exact(painter) || !marker_kept(r) )
     {
         paint_marker_directly(painter, shape, r, fill, border);
         return;
@@ -350,39 +350,39 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
                       [&](QPainter* p) { paint_marker_directly(p, shape, r, fill, border); });
 }
 
-HandleStamp marker_stamp(const QPointF& device, MoveHandle::Shape shape, double r,
+HandleSprite marker_sprite(const QPointF& device, MoveHandle::Shape shape, double r,
                          const QColor& fill, const QColor& border, bool antialiased)
 {
     if ( !marker_kept(r) )
         return {};
     const PictureLook look{int(shape), r, fill.rgba(), border.rgba(), 0, 0, antialiased};
-    return kept_stamp(device, look, marker_reach(r), [&](QPainter* p) {
+    return kept_sprite(device, look, marker_reach(r), [&](QPainter* p) {
         paint_marker_directly(p, shape, r, fill, border);
     });
 }
 
-HandleStamp offset_line_stamp(const QPointF& device, const QPointF& offset, const QColor& line,
+HandleSprite offset_line_sprite(const QPointF& device, const QPointF& offset, const QColor& line,
                               bool antialiased)
 {
     if ( !along_an_axis(offset) )
         return {};
     PictureLook look = offset_line_look(offset, line);
     look.antialiased = antialiased;
-    return kept_stamp(device, look, offset_line_reach(offset),
+    return kept_sprite(device, look, offset_line_reach(offset),
                       [&](QPainter* p) { paint_offset_line_directly(p, offset, line); });
 }
 
-StampsKept::StampsKept()
+SpritesKept::SpritesKept()
 {
     picture_holds++;
 }
 
-StampsKept::~StampsKept()
+SpritesKept::~SpritesKept()
 {
     picture_holds--;
 }
 
-bool stamps_are_exact(QPainter* painter)
+bool sprites_are_exact(QPainter* painter)
 {
     return painter->deviceTransform().type() <= QTransform::TxTranslate &&
            painter->opacity() == 1 &&
@@ -390,11 +390,11 @@ bool stamps_are_exact(QPainter* painter)
            painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
 }
 
-void draw_stamp(QPainter* painter, const HandleStamp& stamp)
+void draw_sprite(QPainter* painter, const HandleSprite& sprite)
 {
     const QTransform device = painter->deviceTransform();
-    painter->drawImage(QPointF(stamp.corner.x() - device.dx(), stamp.corner.y() - device.dy()),
-                       *stamp.picture);
+    painter->drawImage(QPointF(sprite.corner.x() - device.dx(), sprite.corner.y() - device.dy()),
+                       *sprite.picture);
 }
 
 void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,

@@ -110,9 +110,9 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
 void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,
                   MoveHandle::Shape shape, double r, const QColor& fill, const QColor& border);
 
-/// Which pixels of a kept picture its copy paints and which it paints opaque: a row of bits for
+/// Which pixels of a cached sprite its copy paints and which it paints opaque: a row of bits for
 /// each row of pixels, the first pixel in the lowest bit of the first word.
-struct StampMasks
+struct SpriteMasks
 {
     int words = 0;
     std::vector<std::uint64_t> painted;
@@ -124,40 +124,40 @@ struct StampMasks
  * picture, the device pixel its top-left corner lands on and the pixels the copy paints. The
  * copy is the same drawing as drawing the handle there, where the painter's copies are exact.
  */
-struct HandleStamp
+struct HandleSprite
 {
     const QImage* picture = nullptr;
-    const StampMasks* masks = nullptr;
+    const SpriteMasks* masks = nullptr;
     QPoint corner;
 
     explicit operator bool() const { return picture; }
 };
 
 /**
- * While one lives, the pictures of the stamps found on its thread are kept, however much room
- * they take: stamps found meanwhile stay valid until the last one goes.
+ * While one lives, the pictures of the sprites found on its thread are kept, however much room
+ * they take: sprites found meanwhile stay valid until the last one goes.
  */
-class StampsKept
+class SpritesKept
 {
 public:
-    StampsKept();
-    ~StampsKept();
-    StampsKept(const StampsKept&) = delete;
-    StampsKept& operator=(const StampsKept&) = delete;
+    SpritesKept();
+    ~SpritesKept();
+    SpritesKept(const SpritesKept&) = delete;
+    SpritesKept& operator=(const SpritesKept&) = delete;
 };
 
-/// The stamp of a marker centred on a device point, none for a marker that is drawn anew.
-/// Valid until the pictures kept are dropped to make room, which a StampsKept holds off.
-HandleStamp marker_stamp(const QPointF& device, MoveHandle::Shape shape, double r,
+/// The sprite of a marker centred on a device point, none for a marker that is drawn anew.
+/// Valid until the pictures kept are dropped to make room, which a SpritesKept holds off.
+HandleSprite marker_sprite(const QPointF& device, MoveHandle::Shape shape, double r,
                          const QColor& fill, const QColor& border, bool antialiased);
-/// The stamp of the line from a device point out to an offset marker, none for a line drawn anew.
-HandleStamp offset_line_stamp(const QPointF& device, const QPointF& offset, const QColor& line,
+/// The sprite of the line from a device point out to an offset marker, none for a line drawn anew.
+HandleSprite offset_line_sprite(const QPointF& device, const QPointF& offset, const QColor& line,
                               bool antialiased);
-/// Whether stamps copied through the painter are the drawings they keep: whole device pixels,
+/// Whether sprites copied through the painter are the drawings they keep: whole device pixels,
 /// nothing faded, the usual blending, the raster engine.
-bool stamps_are_exact(QPainter* painter);
-/// Copies a stamp to its device pixels through a painter whose transformation only translates.
-void draw_stamp(QPainter* painter, const HandleStamp& stamp);
+bool sprites_are_exact(QPainter* painter);
+/// Copies a sprite to its device pixels through a painter whose transformation only translates.
+void draw_sprite(QPainter* painter, const HandleSprite& sprite);
 
 /// The handle colours every editor of the canvas uses.
 namespace handle_colors {

@@ -9,9 +9,9 @@ namespace {
 
 /// The masks of a picture drawn in text, a row a line: '#' for an opaque pixel, '+' for one
 /// painted but not opaque, '.' for one left alone.
-StampMasks masks_of(const std::vector<QString>& rows)
+SpriteMasks masks_of(const std::vector<QString>& rows)
 {
-    StampMasks masks;
+    SpriteMasks masks;
     const int width = rows.empty() ? 0 : int(rows[0].size());
     masks.words = (width + 63) / 64;
     masks.painted.assign(std::size_t(masks.words) * rows.size(), 0);
@@ -30,7 +30,7 @@ StampMasks masks_of(const std::vector<QString>& rows)
 }
 
 /// A square of opaque pixels inside a ring of antialiased ones.
-StampMasks ringed_square(int side)
+SpriteMasks ringed_square(int side)
 {
     std::vector<QString> rows;
     for ( int y = 0; y < side; y++ )
@@ -43,23 +43,23 @@ StampMasks ringed_square(int side)
     return masks_of(rows);
 }
 
-struct Stamp
+struct Sprite
 {
     QPoint corner;
-    StampMasks masks;
+    SpriteMasks masks;
 };
 
-TEST(CoveredPixelsTest, AStampIsCoveredOnlyWhereEveryPixelItPaintsIsPaintedOverOpaque)
+TEST(CoveredPixelsTest, ASpriteIsCoveredOnlyWhereEveryPixelItPaintsIsPaintedOverOpaque)
 {
-    const StampMasks small = ringed_square(5);
-    const StampMasks big = ringed_square(9);
-    const StampMasks wide = masks_of({QString(70, '#'), QString(70, '#')});
+    const SpriteMasks small = ringed_square(5);
+    const SpriteMasks big = ringed_square(9);
+    const SpriteMasks wide = masks_of({QString(70, '#'), QString(70, '#')});
     struct Case
     {
         const char* name;
         QRect area;
-        std::vector<Stamp> later;
-        Stamp earlier;
+        std::vector<Sprite> later;
+        Sprite earlier;
         bool covered;
     };
     const Case cases[] = {
@@ -83,15 +83,15 @@ TEST(CoveredPixelsTest, AStampIsCoveredOnlyWhereEveryPixelItPaintsIsPaintedOverO
     for ( const Case& c : cases )
     {
         CoveredPixels covered(c.area);
-        for ( const Stamp& stamp : c.later )
-            covered.cover(stamp.corner, stamp.masks);
+        for ( const Sprite& sprite : c.later )
+            covered.cover(sprite.corner, sprite.masks);
         EXPECT_EQ(covered.covers(c.earlier.corner, c.earlier.masks), c.covered) << c.name;
     }
 }
 
 TEST(CoveredPixelsTest, ARectangleIsCoveredWhenItsPixelsInsideTheAreaAre)
 {
-    const StampMasks wide = masks_of({QString(70, '#'), QString(70, '#'), QString(70, '#')});
+    const SpriteMasks wide = masks_of({QString(70, '#'), QString(70, '#'), QString(70, '#')});
     CoveredPixels covered(QRect(0, 0, 200, 20));
     covered.cover(QPoint(30, 5), wide);
     EXPECT_TRUE(covered.covers(QRect(30, 5, 70, 3)));

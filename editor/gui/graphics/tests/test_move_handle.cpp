@@ -258,12 +258,12 @@ TEST(MoveHandleMarker, CopiesMatchTheMarkerDrawnInPlace)
                                                  marker_image(shape, radius, in_64ths, false)),
                               2)
                         << "shape " << shape << " radius " << radius << " at " << centre.x() << ","
-                        << centre.y() << (pass ? " from a kept picture" : "");
+                        << centre.y() << (pass ? " from a cached sprite" : "");
                 }
 }
 
 // The lines out to the moving and rotating handles' markers run along a screen axis on an
-// unturned canvas and are copied from kept pictures too: each copy must match the line drawn in
+// unturned canvas and are copied from cached sprites too: each copy must match the line drawn in
 // place, whichever way it runs and whatever the fraction of a pixel.
 TEST(MoveHandleMarker, CopiedLinesMatchTheLineDrawnInPlace)
 {
@@ -281,7 +281,7 @@ TEST(MoveHandleMarker, CopiedLinesMatchTheLineDrawnInPlace)
                               2)
                         << "shape " << shape << " at " << centre.x() << "," << centre.y()
                         << " offset " << offset.x() << "," << offset.y()
-                        << (pass ? " from a kept picture" : "");
+                        << (pass ? " from a cached sprite" : "");
                 }
 }
 
@@ -294,26 +294,26 @@ bool mask_bit(const std::vector<std::uint64_t>& mask, int words, int x, int y)
 
 } // namespace
 
-// A stamp tells which of its pixels it paints and which it paints opaque, pixel for pixel.
-TEST(MoveHandleMarker, AStampsMasksAreThePixelsOfItsPicture)
+// A sprite tells which of its pixels it paints and which it paints opaque, pixel for pixel.
+TEST(MoveHandleMarker, ASpritesMasksAreThePixelsOfItsPicture)
 {
     const QColor fill = handle_colors::rest(), border = handle_colors::border();
     const struct
     {
         const char* name;
-        HandleStamp stamp;
-    } stamps[] = {
-        {"square", marker_stamp({20.3, 40.7}, MoveHandle::Square, 6, fill, border, true)},
-        {"circle", marker_stamp({20.5, 40}, MoveHandle::Circle, 6, fill, border, true)},
-        {"anchor", marker_stamp({20, 40.1}, MoveHandle::DiagonalCross, 16, fill, border, true)},
-        {"wide", marker_stamp({20.9, 40.2}, MoveHandle::Diamond, 40, fill, border, true)},
-        {"line", offset_line_stamp({20.5, 40}, {0, -48}, Qt::blue, true)},
+        HandleSprite sprite;
+    } sprites[] = {
+        {"square", marker_sprite({20.3, 40.7}, MoveHandle::Square, 6, fill, border, true)},
+        {"circle", marker_sprite({20.5, 40}, MoveHandle::Circle, 6, fill, border, true)},
+        {"anchor", marker_sprite({20, 40.1}, MoveHandle::DiagonalCross, 16, fill, border, true)},
+        {"wide", marker_sprite({20.9, 40.2}, MoveHandle::Diamond, 40, fill, border, true)},
+        {"line", offset_line_sprite({20.5, 40}, {0, -48}, Qt::blue, true)},
     };
-    for ( const auto& [name, stamp] : stamps )
+    for ( const auto& [name, sprite] : sprites )
     {
-        ASSERT_TRUE(stamp) << name;
-        const QImage& picture = *stamp.picture;
-        const StampMasks& masks = *stamp.masks;
+        ASSERT_TRUE(sprite) << name;
+        const QImage& picture = *sprite.picture;
+        const SpriteMasks& masks = *sprite.masks;
         ASSERT_EQ(masks.painted.size(), std::size_t(masks.words) * picture.height()) << name;
         int painted = 0, opaque = 0;
         for ( int y = 0; y < picture.height(); y++ )
@@ -331,33 +331,33 @@ TEST(MoveHandleMarker, AStampsMasksAreThePixelsOfItsPicture)
     }
 }
 
-// A marker placed nowhere, or farther than any device reaches, has no stamp: it is drawn anew.
-TEST(MoveHandleMarker, MarkersOffEveryDeviceHaveNoStamp)
+// A marker placed nowhere, or farther than any device reaches, has no sprite: it is drawn anew.
+TEST(MoveHandleMarker, MarkersOffEveryDeviceHaveNoSprite)
 {
     const QColor fill = handle_colors::rest(), border = handle_colors::border();
     const double nowhere = std::numeric_limits<double>::quiet_NaN();
     for ( const QPointF& at : {QPointF(4e9, 10), QPointF(10, -4e9), QPointF(nowhere, 10)} )
     {
-        EXPECT_FALSE(marker_stamp(at, MoveHandle::Square, 6, fill, border, true)) << at.x();
-        EXPECT_FALSE(offset_line_stamp(at, {0, -48}, Qt::blue, true)) << at.x();
+        EXPECT_FALSE(marker_sprite(at, MoveHandle::Square, 6, fill, border, true)) << at.x();
+        EXPECT_FALSE(offset_line_sprite(at, {0, -48}, Qt::blue, true)) << at.x();
     }
-    EXPECT_TRUE(marker_stamp({-300.5, 10}, MoveHandle::Square, 6, fill, border, true));
+    EXPECT_TRUE(marker_sprite({-300.5, 10}, MoveHandle::Square, 6, fill, border, true));
 }
 
-// The pictures kept are dropped once they take too much room, but not while stamps found
+// The pictures kept are dropped once they take too much room, but not while sprites found
 // under a hold may still be copied.
-TEST(MoveHandleMarker, StampsFoundUnderAHoldStayValidPastTheRoomKept)
+TEST(MoveHandleMarker, SpritesFoundUnderAHoldStayValidPastTheRoomKept)
 {
     const QColor fill = handle_colors::rest(), border = handle_colors::border();
-    const StampsKept kept;
-    const HandleStamp first = marker_stamp({10.5, 10.25}, MoveHandle::Square, 6, fill, border, true);
+    const SpritesKept kept;
+    const HandleSprite first = marker_sprite({10.5, 10.25}, MoveHandle::Square, 6, fill, border, true);
     ASSERT_TRUE(first);
     const QImage before = first.picture->copy();
     // The largest markers, each at a place of its own within a pixel, take more room than is
     // kept for all of them.
     for ( int i = 0; i < 20; i++ )
-        ASSERT_TRUE(marker_stamp({100, 100 + i / 64.0}, MoveHandle::Square, 64, fill, border, true));
-    const HandleStamp again = marker_stamp({10.5, 10.25}, MoveHandle::Square, 6, fill, border, true);
+        ASSERT_TRUE(marker_sprite({100, 100 + i / 64.0}, MoveHandle::Square, 64, fill, border, true));
+    const HandleSprite again = marker_sprite({10.5, 10.25}, MoveHandle::Square, 6, fill, border, true);
     EXPECT_EQ(again.picture, first.picture);
     EXPECT_EQ(again.masks, first.masks);
     EXPECT_TRUE(*first.picture == before);
