@@ -80,11 +80,13 @@ int chapter_number(ChapterFamily family, int chapter_index)
                                                                       : chapter_index;
 }
 
-std::unique_ptr<Mp4Source> open_telemetry(const std::string& path)
+std::unique_ptr<Mp4Source> open_telemetry(const std::string& path, OpenFailure* failure = nullptr)
 {
-    std::unique_ptr<Mp4Source> source = OpenMP4Source(path, kTrackType, kSampleFormat);
+    std::unique_ptr<Mp4Source> source = OpenMP4Source(path, kTrackType, kSampleFormat, failure);
     if ( source && GetDuration(source.get()) > 0 )
         return source;
+    if ( source && failure ) // a track without any time in it
+        *failure = OpenFailure::no_telemetry;
     return nullptr;
 }
 
@@ -186,10 +188,11 @@ std::vector<std::string> get_related_filenames(const std::string& path, bool sin
 }
 
 std::vector<OpenedChapter> filter_and_open_mp4s(const std::vector<std::string>& paths,
-                                                const std::string& path, size_t index)
+                                                const std::string& path, size_t index,
+                                                OpenFailure* failure)
 {
     std::deque<OpenedChapter> run;
-    std::unique_ptr<Mp4Source> given = open_telemetry(path);
+    std::unique_ptr<Mp4Source> given = open_telemetry(path, failure);
     if ( !given )
         return {};
     run.push_back({path, std::move(given)});

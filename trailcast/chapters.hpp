@@ -42,8 +42,9 @@ std::optional<std::string> make_node_if_exists(int file_number,
 // of path in it. With single, or for a name that is not a camera name, path alone.
 std::vector<std::string> get_related_filenames(const std::string& path, bool single, size_t* index);
 // Opens the run of consecutive chapters around paths[index] that hold telemetry; empty
-// when the given file itself holds none.
+// when the given file itself holds none, and then *failure (when given) tells why.
 std::vector<OpenedChapter> filter_and_open_mp4s(const std::vector<std::string>& paths,
-                                                const std::string& path, size_t index);
+                                                const std::string& path, size_t index,
+                                                OpenFailure* failure = nullptr);
 
 } // namespace trailcast

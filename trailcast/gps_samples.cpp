@@ -126,14 +126,16 @@ double update_average(double value, double mean, uint32_t count)
     return (mean * count + value) / (count + 1.0);
 }
 
-bool add_sample(PointAccumulator& acc, const double* values, double time, std::FILE* out)
+bool add_sample(PointAccumulator& acc, const double* values, double time, std::FILE* out,
+                bool with_time)
 {
     for ( int i = 0; i < 5; ++i )
         acc.mean[i] = update_average(values[i], acc.mean[i], acc.count);
     if ( time - acc.last_time >= kPointInterval )
     {
         const bool written =
-            write_gpx_track_point(out, acc.mean[0], acc.mean[1], acc.mean[2], time);
+            write_gpx_track_point(out, acc.mean[0], acc.mean[1], acc.mean[2],
+                                  with_time ? std::optional<double>(time) : std::nullopt);
         acc = PointAccumulator{};
         acc.last_time = time;
         return written;
@@ -189,7 +191,7 @@ uint64_t process_chapter(Mp4Source* source, std::FILE* out, std::unique_ptr<Payl
             if ( !usable_position(values) )
                 continue;
             const double time = start + double(k) / count * (end - start);
-            if ( add_sample(acc, values, time, out) )
+            if ( add_sample(acc, values, time, out, source->creation_time_known) )
                 ++written;
         }
         GPMF_ResetState(&stream);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -16,7 +17,9 @@ struct PointAccumulator
 {
     double mean[5] = {}; // latitude, longitude, altitude, 2D speed, 3D speed
     uint32_t count = 0;
-    double last_time = 0; // of the last written point
+    // Of the last written point; before the first, any time is late enough to be written
+    // (also the times of a recording without a creation time, which start at 0).
+    double last_time = -std::numeric_limits<double>::infinity();
 };
 
 // Value of the next "GPSF" item; -1 when there is none.
@@ -38,7 +41,9 @@ double update_average(double value, double mean, uint32_t count);
 
 // Folds one sample (its first five values) into the accumulator and writes a point when
 // a third of a second or more has passed since the last one; true when it wrote one.
-bool add_sample(PointAccumulator& acc, const double* values, double time, std::FILE* out);
+// Without with_time the point is written without its time.
+bool add_sample(PointAccumulator& acc, const double* values, double time, std::FILE* out,
+                bool with_time = true);
 
 // Reads every payload of the chapter and writes its track points; returns how many.
 // buffer is the payload buffer reused from one payload (and chapter) to the next.

@@ -56,14 +56,15 @@ std::optional<std::string> gpx_time_text(double time)
 }
 
 bool write_gpx_track_point(std::FILE* file, double latitude, double longitude, double elevation,
-                           double time)
+                           std::optional<double> time)
 {
-    const std::optional<std::string> when = gpx_time_text(time);
-    if ( !when )
+    const std::optional<std::string> when = time ? gpx_time_text(*time) : std::nullopt;
+    if ( time && !when )
         return false;
     std::fprintf(file, "      <trkpt lat=\"%f\" lon=\"%f\">\n", latitude, longitude);
     std::fprintf(file, "        <ele>%f</ele>\n", elevation);
-    std::fprintf(file, "        <time>%s</time>\n", when->c_str());
+    if ( when )
+        std::fprintf(file, "        <time>%s</time>\n", when->c_str());
     std::fputs("      </trkpt>\n", file);
     return true;
 }

@@ -68,6 +68,8 @@ public:
 
     // False when the file must be refused (bad tag or an empty table).
     bool walk();
+    // Why a walk that gave no usable tables failed.
+    OpenFailure failure() const;
 
 private:
     bool read_bytes(void* out, size_t n);
@@ -91,6 +93,9 @@ private:
     uint32_t sample_format_;
     uint32_t current_track_type_ = 0;
     std::vector<int64_t> levels_; // remaining bytes of each open atom, outermost first
+    bool bad_tag_ = false;
+    bool looks_like_mp4_ = false; // a file type or movie atom was seen
+    bool ran_past_end_ = false;   // an atom claimed more bytes than the file holds
 };
 
 bool AtomWalker::read_bytes(void* out, size_t n)
@@ -149,20 +154,27 @@ void AtomWalker::read_mdhd(uint64_t& left)
     uint8_t b[32];
     if ( !read_field(b, 4, left) )
         return;
+    uint64_t created = 0;
     if ( b[0] == 1 )
     { // 64-bit times and duration
         if ( !read_field(b + 4, 28, left) )
             return;
-        src_.creation_time = uint32_t(be64(b + 4) - kMacEpochOffset);
+        created = be64(b + 4);
         src_.media_time_scale = be32(b + 20);
         src_.media_duration = uint32_t(std::min<uint64_t>(be64(b + 24), UINT32_MAX));
-        return;
     }
-    if ( !read_field(b + 4, 20, left) )
-        return;
-    src_.creation_time = be32(b + 4) - kMacEpochOffset;
-    src_.media_time_scale = be32(b + 12);
-    src_.media_duration = be32(b + 16);
+    else
+    {
+        if ( !read_field(b + 4, 20, left) )
+            return;
+        created = be32(b + 4);
+        src_.media_time_scale = be32(b + 12);
+        src_.media_duration = be32(b + 16);
+    }
+    // 0 is what a writer puts when it does not know the time; taken as a date it would be
+    // 1904, and after the wrap to 32 bits a day in 2040.
+    src_.creation_time_known = created != 0;
+    src_.creation_time = created != 0 ? uint32_t(created - kMacEpochOffset) : 0;
 }
 
 void AtomWalker::read_hdlr(uint64_t& left)
@@ -363,21 +375,39 @@ bool AtomWalker::walk()
 {
     for ( ;; )
     {
-        uint8_t header[8];
+        uint8_t header[8] = {};
+        const uint64_t header_start = src_.file_position;
         if ( !read_bytes(header, 8) || src_.file_position >= src_.file_size )
+        {
+            // Part of a header, or a header whose atom has no room left: the file ends
+            // inside an atom. (After a skip to the end the position is the file's size
+            // while the handle may lag behind: that is no atom.)
+            if ( header_start < src_.file_size && src_.file_position != header_start &&
+                 (src_.file_position - header_start < 8 || be32(header) > 8) )
+                ran_past_end_ = true;
             return true;
+        }
         uint64_t size = be32(header);
         const uint32_t tag = be32(header + 4);
         if ( !valid_tag(tag) )
+        {
+            bad_tag_ = true;
             return false;
+        }
+        if ( tag == fourcc("ftyp") || tag == fourcc("moov") )
+            looks_like_mp4_ = true;
+        uint64_t atom_start = src_.file_position - 8;
         if ( size == 1 )
         {
             uint8_t large[8];
             if ( !read_bytes(large, 8) )
                 return true;
+            atom_start -= 8;
             const uint64_t large_size = be64(large);
             size = large_size < 8 ? 0 : large_size - 8;
         }
+        if ( size > src_.file_size - atom_start )
+            ran_past_end_ = true;
         if ( size < 8 || levels_.size() >= kMaxLevels || size > uint64_t(INT64_MAX) )
             return true;
         // An atom claims at most what its parent has left, and its body at most what the file
@@ -401,6 +431,43 @@ bool AtomWalker::walk()
     }
 }
 
+OpenFailure AtomWalker::failure() const
+{
+    if ( bad_tag_ || !looks_like_mp4_ )
+        return OpenFailure::not_mp4;
+    return ran_past_end_ ? OpenFailure::cut_short : OpenFailure::no_telemetry;
+}
+
+// Counts the payloads that run past the end of the file and tells whether any two of the
+// others share bytes. Sorted by offset, an overlap always shows between neighbours.
+bool check_payload_ranges(Mp4Source& src)
+{
+    std::vector<uint32_t> inside;
+    const uint64_t count = std::min<uint64_t>(src.payload_count, src.payload_offsets.size());
+    for ( uint32_t i = 0; i < count; ++i )
+    {
+        const uint64_t size = GetPayloadSize(&src, i);
+        const uint64_t offset = src.payload_offsets[i];
+        if ( size == 0 )
+            continue;
+        if ( offset > src.file_size || size > src.file_size - offset )
+            ++src.payloads_past_end;
+        else
+            inside.push_back(i);
+    }
+    std::sort(inside.begin(), inside.end(), [&src](uint32_t a, uint32_t b) {
+        return src.payload_offsets[a] < src.payload_offsets[b];
+    });
+    for ( size_t k = 1; k < inside.size(); ++k )
+    {
+        const uint32_t before = inside[k - 1];
+        if ( src.payload_offsets[before] + GetPayloadSize(&src, before) >
+             src.payload_offsets[inside[k]] )
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Mp4Source::~Mp4Source()
@@ -410,11 +477,18 @@ Mp4Source::~Mp4Source()
 }
 
 std::unique_ptr<Mp4Source> OpenMP4Source(const std::string& path, const char* track_type,
-                                         const char* sample_format)
+                                         const char* sample_format, OpenFailure* failure)
 {
+    OpenFailure ignored;
+    OpenFailure& why = failure ? *failure : ignored;
+    why = OpenFailure::not_mp4;
     auto source = std::make_unique<Mp4Source>();
     struct stat status;
-    if ( stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) )
+    if ( stat(path.c_str(), &status) != 0 )
+        return nullptr;
+    if ( S_ISDIR(status.st_mode) )
+        why = OpenFailure::folder;
+    if ( !S_ISREG(status.st_mode) )
         return nullptr;
     source->file_size = uint64_t(status.st_size);
     if ( source->file_size < kSmallestFile )
@@ -424,7 +498,16 @@ std::unique_ptr<Mp4Source> OpenMP4Source(const std::string& path, const char* tr
         return nullptr;
     AtomWalker walker(*source, fourcc(track_type), fourcc(sample_format));
     if ( !walker.walk() || !source->has_sizes || !source->has_offsets )
+    {
+        why = walker.failure();
         return nullptr;
+    }
+    if ( !check_payload_ranges(*source) )
+    {
+        why = OpenFailure::overlapping_samples;
+        return nullptr;
+    }
+    why = OpenFailure::none;
     return source;
 }
 

@@ -33,7 +33,11 @@ struct Mp4Source
     uint32_t chunk_map_count = 0; // 0 once the offsets have been expanded
     uint32_t payload_count = 0;
     double telemetry_duration = 0; // seconds
-    uint32_t creation_time = 0;    // seconds since 1970 (modulo 2^32)
+    // Seconds since 1970 (modulo 2^32). A media header time of 0 is no date but "unknown"
+    // (remuxed copies write it): then creation_time stays 0 and payload times count from the
+    // start of the recording.
+    uint32_t creation_time = 0;
+    bool creation_time_known = false;
     uint32_t media_time_scale = 0;
     uint32_t media_duration = 0;
     uint32_t track_time_scale = 0;
@@ -45,15 +49,30 @@ struct Mp4Source
     uint64_t file_position = 0;
     bool has_sizes = false;
     bool has_offsets = false;
+    // Payloads whose bytes run past the end of the file: a recording cut short.
+    uint32_t payloads_past_end = 0;
+};
+
+// Why a file does not open as a telemetry source.
+enum class OpenFailure
+{
+    none,
+    folder,             // the path names a folder
+    not_mp4,            // not a file, unreadable, or not laid out as an MP4 file
+    no_telemetry,       // an MP4 file without the requested track
+    cut_short,          // the track's tables are missing and the file ends inside an atom
+    overlapping_samples // two samples share bytes: each would read them again
 };
 
 using Payload = std::vector<uint8_t>;
 
 // Opens the first track whose handler is track_type (such as "meta") and whose sample
 // description is sample_format (such as "gpmd"); none when the file holds no such track
-// or is not a readable MP4 file.
+// or is not a readable MP4 file, and then *failure (when given) tells why. A file whose
+// samples overlap is refused: the same bytes could otherwise be read once per sample, so
+// that a small file would cost as much work as it has samples times their size.
 std::unique_ptr<Mp4Source> OpenMP4Source(const std::string& path, const char* track_type,
-                                         const char* sample_format);
+                                         const char* sample_format, OpenFailure* failure = nullptr);
 uint32_t GetNumberPayloads(const Mp4Source* source);
 uint32_t GetPayloadSize(const Mp4Source* source, uint32_t index);
 // Reads payload index into buffer (reused when given). On failure the buffer is freed and

@@ -23,6 +23,44 @@ namespace {
         file_name(program ? program : "trailcast").c_str());
 }
 
+// Why the given file gave no chapter to read.
+[[noreturn]] void refuse_input(const std::string& path, OpenFailure failure)
+{
+    switch ( failure )
+    {
+        case OpenFailure::folder:
+            exit_with_error("'%s' is a folder, not an MP4 file.", path.c_str());
+        case OpenFailure::no_telemetry:
+            exit_with_error("File '%s' holds no GPS telemetry track.", path.c_str());
+        case OpenFailure::cut_short:
+            exit_with_error("File '%s' is cut short: its telemetry tables are missing.",
+                            path.c_str());
+        case OpenFailure::overlapping_samples:
+            exit_with_error("File '%s' has telemetry samples that overlap one another; refused.",
+                            path.c_str());
+        case OpenFailure::none:
+        case OpenFailure::not_mp4:
+            break;
+    }
+    exit_with_error("No valid input files found.");
+}
+
+// What makes a chapter's part of the track less than it looks: no dates, or missing payloads.
+void warn_about(const OpenedChapter& chapter)
+{
+    const Mp4Source& source = *chapter.source;
+    if ( !source.creation_time_known )
+        std::fprintf(stderr,
+                     "Warning: '%s' has no creation time; its track points are written without "
+                     "times.\n",
+                     chapter.path.c_str());
+    if ( source.payloads_past_end > 0 )
+        std::fprintf(stderr,
+                     "Warning: '%s' is cut short: %u of %u telemetry payloads lie past its end; "
+                     "the track is partial.\n",
+                     chapter.path.c_str(), source.payloads_past_end, source.payload_count);
+}
+
 int extract(int argc, const char* const* argv)
 {
     const char* program = argc > 0 ? argv[0] : nullptr;
@@ -47,9 +85,10 @@ int extract(int argc, const char* const* argv)
 
     size_t index = 0;
     const std::vector<std::string> names = get_related_filenames(path, single, &index);
-    std::vector<OpenedChapter> chapters = filter_and_open_mp4s(names, path, index);
+    OpenFailure failure = OpenFailure::none;
+    std::vector<OpenedChapter> chapters = filter_and_open_mp4s(names, path, index, &failure);
     if ( chapters.empty() )
-        exit_with_error("No valid input files found.");
+        refuse_input(path, failure);
 
     const std::optional<std::string> output =
         filename_from_filename(chapters[0].path, "mp4", "gpx");
@@ -61,6 +100,8 @@ int extract(int argc, const char* const* argv)
         std::printf(" %s", chapter.path.c_str());
     std::printf("\nOutput file: %s\n", output->c_str());
     std::fflush(stdout);
+    for ( const OpenedChapter& chapter : chapters )
+        warn_about(chapter);
 
     OutputFile gpx;
     if ( !gpx.create(*output) )

@@ -193,12 +193,12 @@ std::string escape_double_quotes_and_backslashes(const char* text)
     return out;
 }
 
-void output_json(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_json(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                  const stereo_channels& pcmf32s, bool full, std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
-        return;
+        return false;
     json_document doc(out);
     const bool speakers = marks_speakers(params, pcmf32s);
 
@@ -234,5 +234,5 @@ void output_json(whisper_context* ctx, const std::string& fname, const whisper_p
     }
     doc.end_array(true);
     doc.end_object(true);
-    finish_transcript(out, __func__);
+    return finish_transcript(out, __func__);
 }

@@ -147,20 +147,20 @@ std::string filter_path_value(const std::string& text)
     return shell_double_quote_escaped(chain_quoted_inner(option));
 }
 
-void output_wts(whisper_context* ctx, const std::string& fname, const std::string& fname_inp,
+bool output_wts(whisper_context* ctx, const std::string& fname, const std::string& fname_inp,
                 const whisper_params& params, float t_sec, const stereo_channels& pcmf32s,
                 std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
-        return;
+        return false;
 
     if ( !is_file_exist(params.font_path.c_str()) )
     {
         std::fprintf(stderr,
                      "%s: font not found at '%s', please specify a monospace font with -fp\n",
                      __func__, params.font_path.c_str());
-        return;
+        return false;
     }
     const std::string font = filter_path_value(params.font_path);
     const std::string video = fname_inp + ".mp4";
@@ -182,8 +182,9 @@ void output_wts(whisper_context* ctx, const std::string& fname, const std::strin
               "\"\n\n");
     out.write("echo \"  reeler " + shell_double_quote_escaped(video) + "\"\n\n");
     if ( !finish_transcript(out, __func__) )
-        return;
+        return false;
 
     std::fprintf(stderr, "%s: run 'source %s' to generate karaoke video\n", __func__,
                  fname.c_str());
+    return true;
 }

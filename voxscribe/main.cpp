@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "voxscribe/cpu_features.hpp"
 #include "voxscribe/params.hpp"
 #include "voxscribe/transcribe.hpp"
 #include "whisper.h"
@@ -19,8 +20,7 @@ namespace {
 __attribute__((constructor(101))) void refuse_processor_without_x86_64_v3()
 {
 #if defined(__x86_64__) && defined(KV_WHISPER_NEEDS_X86_64_V3)
-    __builtin_cpu_init();
-    if ( __builtin_cpu_supports("x86-64-v3") )
+    if ( processor_has_x86_64_v3() )
         return;
     std::fprintf(
         stderr,

@@ -87,6 +87,8 @@ struct whisper_params
 constexpr int usage_error_status = 2;
 // Exit status when not one of the inputs could be read as audio.
 constexpr int no_audio_read_status = 1;
+// Exit status when a transcript could not be written (the others were).
+constexpr int transcript_not_written_status = 1;
 
 void whisper_params_parse(int argc, char** argv, whisper_params& params);
 

@@ -161,29 +161,45 @@ void print_banner(const whisper_params& params, const std::string& fname, std::s
     std::fprintf(stderr, "\n");
 }
 
-void run_writers(whisper_context* ctx, const whisper_params& params, const std::string& fname_inp,
+// Runs every chosen writer, also after one failed; true when each wrote its file.
+bool run_writers(whisper_context* ctx, const whisper_params& params, const std::string& fname_inp,
                  const std::string& base, const stereo_channels& pcmf32s, std::size_t n_samples)
 {
+    bool written = true;
+    auto note = [&written](bool ok) { written = written && ok; };
     if ( params.out_txt )
-        output_txt(ctx, base + ".txt", params, pcmf32s);
+        note(output_txt(ctx, base + ".txt", params, pcmf32s));
     const std::int64_t end = audio_end_of(n_samples);
     if ( params.out_vtt )
-        output_vtt(ctx, base + ".vtt", params, pcmf32s, end);
+        note(output_vtt(ctx, base + ".vtt", params, pcmf32s, end));
     if ( params.out_srt )
-        output_srt(ctx, base + ".srt", params, pcmf32s, end);
+        note(output_srt(ctx, base + ".srt", params, pcmf32s, end));
     if ( params.out_wts )
     {
-        output_wts(ctx, base + ".wts", fname_inp, params, float(n_samples + 1000) / k_sample_rate,
-                   pcmf32s, end);
+        note(output_wts(ctx, base + ".wts", fname_inp, params,
+                        float(n_samples + 1000) / k_sample_rate, pcmf32s, end));
     }
     if ( params.out_csv )
-        output_csv(ctx, base + ".csv", params, pcmf32s, end);
+        note(output_csv(ctx, base + ".csv", params, pcmf32s, end));
     if ( params.out_json )
-        output_json(ctx, base + ".json", params, pcmf32s, params.out_json_full, end);
+        note(output_json(ctx, base + ".json", params, pcmf32s, params.out_json_full, end));
     if ( params.out_lrc )
-        output_lrc(ctx, base + ".lrc", params, pcmf32s, end);
+        note(output_lrc(ctx, base + ".lrc", params, pcmf32s, end));
     if ( params.log_score )
-        output_score(ctx, base + ".score.txt", params, pcmf32s);
+        note(output_score(ctx, base + ".score.txt", params, pcmf32s));
+    return written;
+}
+
+// The duration handed to the library. It reads a duration as given, past the end of the
+// audio too, and goes on decoding silence window after window (-d 99999999 on a few seconds
+// would not end): a duration reaching past the end means "to the end", which is 0.
+int duration_within_audio(const whisper_params& params, std::size_t n_samples)
+{
+    const std::int64_t audio_ms = std::int64_t(n_samples) * 1000 / k_sample_rate;
+    if ( params.duration_ms > 0 &&
+         std::int64_t(params.offset_t_ms) + params.duration_ms >= audio_ms )
+        return 0;
+    return params.duration_ms;
 }
 
 // Splitting the audio between processors starts each part after the time offset, computed in
@@ -210,9 +226,10 @@ int usable_processors(const whisper_params& params, std::size_t n_samples)
 }
 
 // Transcribes one input. Returns 0, or the status to end the process with at once;
-// `audio_read` tells whether the input could be read at all.
+// `audio_read` tells whether the input could be read at all, `transcripts_written` whether
+// every transcript of it was written.
 int transcribe_file(whisper_context* ctx, whisper_params& params, std::size_t index,
-                    const char* program_name, bool& audio_read)
+                    const char* program_name, bool& audio_read, bool& transcripts_written)
 {
     const std::string& fname_inp = params.input_files[index];
     const std::string base = output_base(params, index);
@@ -242,6 +259,7 @@ int transcribe_file(whisper_context* ctx, whisper_params& params, std::size_t in
 
     segment_callback_data cb_data{&params, &pcmf32s, audio_end_of(pcmf32.size())};
     whisper_full_params wparams = full_params(params, cb_data);
+    wparams.duration_ms = duration_within_audio(params, pcmf32.size());
 
     std::vector<const whisper_grammar_element*> grammar_rules;
     if ( !params.parsed_grammar.rules.empty() && !params.grammar_rule.empty() )
@@ -272,7 +290,7 @@ int transcribe_file(whisper_context* ctx, whisper_params& params, std::size_t in
         return 10;
     }
     std::printf("\n");
-    run_writers(ctx, params, fname_inp, base, pcmf32s, pcmf32.size());
+    transcripts_written = run_writers(ctx, params, fname_inp, base, pcmf32s, pcmf32.size());
     return 0;
 }
 
@@ -400,6 +418,10 @@ void whisper_print_progress_callback(whisper_context*, whisper_state*, int progr
 {
     auto& data = *static_cast<segment_callback_data*>(user_data);
     const int step = data.params->progress_step;
+    // The library moves its window on by the last time stamp decoded, which may lie past the
+    // end of the audio, and counts that as done: on a few seconds it reports several hundred
+    // percent.
+    progress = std::max(0, std::min(progress, 100));
     if ( progress >= data.progress_prev + step )
     {
         data.progress_prev += step;
@@ -455,20 +477,27 @@ int run_transcription(whisper_params& params, const char* program_name)
         whisper_free(ctx);
         return status;
     }
-    // An unreadable input is skipped; only when none could be read does the run fail.
+    // An unreadable input is skipped; only when none could be read does the run fail. A
+    // transcript that could not be written fails the run too, after the other files are done.
     bool any_audio_read = false;
+    bool every_transcript_written = true;
     for ( std::size_t f = 0; f < params.input_files.size(); ++f )
     {
         bool audio_read = false;
-        if ( int status = transcribe_file(ctx, params, f, program_name, audio_read) )
+        bool transcripts_written = true;
+        if ( int status =
+                 transcribe_file(ctx, params, f, program_name, audio_read, transcripts_written) )
         {
             whisper_free(ctx);
             return status;
         }
         any_audio_read = any_audio_read || audio_read;
+        every_transcript_written = every_transcript_written && transcripts_written;
     }
     if ( !params.no_prints )
         whisper_print_timings(ctx);
     whisper_free(ctx);
-    return any_audio_read ? 0 : no_audio_read_status;
+    if ( !any_audio_read )
+        return no_audio_read_status;
+    return every_transcript_written ? 0 : transcript_not_written_status;
 }

@@ -102,27 +102,27 @@ std::string speaker_mark(whisper_context* ctx, int i, const whisper_params& para
 
 } // namespace
 
-void output_txt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_txt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                 const stereo_channels& pcmf32s)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
-        return;
+        return false;
     for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
     {
         out.write(speaker_mark(ctx, i, params, pcmf32s, false));
         out.write(whisper_full_get_segment_text(ctx, i));
         out.write("\n");
     }
-    finish_transcript(out, __func__);
+    return finish_transcript(out, __func__);
 }
 
-void output_vtt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_vtt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                 const stereo_channels& pcmf32s, std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
-        return;
+        return false;
     out.write("WEBVTT\n\n");
     for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
     {
@@ -135,15 +135,15 @@ void output_vtt(whisper_context* ctx, const std::string& fname, const whisper_pa
         out.write(whisper_full_get_segment_text(ctx, i));
         out.write("\n\n");
     }
-    finish_transcript(out, __func__);
+    return finish_transcript(out, __func__);
 }
 
-void output_srt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_srt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                 const stereo_channels& pcmf32s, std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
-        return;
+        return false;
     for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
     {
         const auto [t0, t1] = segment_times(ctx, i, audio_end);
@@ -153,15 +153,15 @@ void output_srt(whisper_context* ctx, const std::string& fname, const whisper_pa
         out.write(whisper_full_get_segment_text(ctx, i));
         out.write("\n\n");
     }
-    finish_transcript(out, __func__);
+    return finish_transcript(out, __func__);
 }
 
-void output_csv(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_csv(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                 const stereo_channels& pcmf32s, std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
-        return;
+        return false;
     const bool speakers = marks_speakers(params, pcmf32s);
     out.write(speakers ? "start,end,speaker,text\n" : "start,end,text\n");
     for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
@@ -174,15 +174,15 @@ void output_csv(whisper_context* ctx, const std::string& fname, const whisper_pa
         out.write(escape_csv_quotes(whisper_full_get_segment_text(ctx, i)));
         out.write("\"\n");
     }
-    finish_transcript(out, __func__);
+    return finish_transcript(out, __func__);
 }
 
-void output_lrc(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_lrc(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                 const stereo_channels& pcmf32s, std::int64_t audio_end)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
-        return;
+        return false;
     out.write("[by:whisper.cpp]\n");
     for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
     {
@@ -193,15 +193,15 @@ void output_lrc(whisper_context* ctx, const std::string& fname, const whisper_pa
         out.write(whisper_full_get_segment_text(ctx, i));
         out.write("\n");
     }
-    finish_transcript(out, __func__);
+    return finish_transcript(out, __func__);
 }
 
-void output_score(whisper_context* ctx, const std::string& fname, const whisper_params& /*params*/,
+bool output_score(whisper_context* ctx, const std::string& fname, const whisper_params& /*params*/,
                   const stereo_channels& /*pcmf32s*/)
 {
     transcript_file out(fname);
     if ( !open_transcript(out, __func__) )
-        return;
+        return false;
     for ( int i = 0, n = whisper_full_n_segments(ctx); i < n; ++i )
     {
         for ( int j = 0, m = whisper_full_n_tokens(ctx, i); j < m; ++j )
@@ -211,5 +211,5 @@ void output_score(whisper_context* ctx, const std::string& fname, const whisper_
             std::fflush(out.get());
         }
     }
-    finish_transcript(out, __func__);
+    return finish_transcript(out, __func__);
 }

@@ -48,22 +48,23 @@ struct segment_span
 };
 segment_span segment_times(whisper_context* ctx, int i, std::int64_t audio_end);
 
-// The writers that tell times take the end of the audio (audio_end_of) as well.
-void output_txt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+// The writers that tell times take the end of the audio (audio_end_of) as well. Each returns
+// whether its file was written; a failure has been reported by then.
+bool output_txt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                 const stereo_channels& pcmf32s);
-void output_vtt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_vtt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                 const stereo_channels& pcmf32s, std::int64_t audio_end);
-void output_srt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_srt(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                 const stereo_channels& pcmf32s, std::int64_t audio_end);
-void output_csv(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_csv(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                 const stereo_channels& pcmf32s, std::int64_t audio_end);
-void output_lrc(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_lrc(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                 const stereo_channels& pcmf32s, std::int64_t audio_end);
-void output_score(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_score(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                   const stereo_channels& pcmf32s);
-void output_json(whisper_context* ctx, const std::string& fname, const whisper_params& params,
+bool output_json(whisper_context* ctx, const std::string& fname, const whisper_params& params,
                  const stereo_channels& pcmf32s, bool full, std::int64_t audio_end);
-void output_wts(whisper_context* ctx, const std::string& fname, const std::string& fname_inp,
+bool output_wts(whisper_context* ctx, const std::string& fname, const std::string& fname_inp,
                 const whisper_params& params, float t_sec, const stereo_channels& pcmf32s,
                 std::int64_t audio_end);
 

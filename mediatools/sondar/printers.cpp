@@ -25,6 +25,34 @@ void print_name_or_unknown(Writer* w, const char* key, int value, int unspecifie
         print_optional_string_entry(w, key, unknown);
 }
 
+void print_color_fields(Writer* w, const ColorFields& color, ColorFieldOrder order)
+{
+    print_name_or_unknown(w, "color_range", color.range, AVCOL_RANGE_UNSPECIFIED,
+                          av_color_range_name(color.range));
+    print_name_or_unknown(w, "color_space", color.space, AVCOL_SPC_UNSPECIFIED,
+                          av_color_space_name(color.space));
+    auto transfer = [&] {
+        print_name_or_unknown(w, "color_transfer", color.transfer, AVCOL_TRC_UNSPECIFIED,
+                              av_color_transfer_name(color.transfer));
+    };
+    auto primaries = [&] {
+        print_name_or_unknown(w, "color_primaries", color.primaries, AVCOL_PRI_UNSPECIFIED,
+                              av_color_primaries_name(color.primaries));
+    };
+    if ( order == ColorFieldOrder::TRANSFER_FIRST )
+    {
+        transfer();
+        primaries();
+    }
+    else
+    {
+        primaries();
+        transfer();
+    }
+    print_name_or_unknown(w, "chroma_location", color.chroma_location, AVCHROMA_LOC_UNSPECIFIED,
+                          av_chroma_location_name(color.chroma_location), "unspecified");
+}
+
 void print_channel_layout(Writer* w, const AVChannelLayout* layout)
 {
     if ( layout->order != AV_CHANNEL_ORDER_UNSPEC )
@@ -144,16 +172,10 @@ void print_video_parameters(Writer* w, AVFormatContext* fmt_ctx, AVStream* strea
     print_string_or_unknown(w, "pix_fmt",
                             av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)));
     print_int_entry(w, "level", par->level);
-    print_name_or_unknown(w, "color_range", par->color_range, AVCOL_RANGE_UNSPECIFIED,
-                          av_color_range_name(par->color_range));
-    print_name_or_unknown(w, "color_space", par->color_space, AVCOL_SPC_UNSPECIFIED,
-                          av_color_space_name(par->color_space));
-    print_name_or_unknown(w, "color_transfer", par->color_trc, AVCOL_TRC_UNSPECIFIED,
-                          av_color_transfer_name(par->color_trc));
-    print_name_or_unknown(w, "color_primaries", par->color_primaries, AVCOL_PRI_UNSPECIFIED,
-                          av_color_primaries_name(par->color_primaries));
-    print_name_or_unknown(w, "chroma_location", par->chroma_location, AVCHROMA_LOC_UNSPECIFIED,
-                          av_chroma_location_name(par->chroma_location), "unspecified");
+    print_color_fields(w,
+                       {par->color_range, par->color_space, par->color_primaries, par->color_trc,
+                        par->chroma_location},
+                       ColorFieldOrder::TRANSFER_FIRST);
     static const char* const field_orders[] = {nullptr, "progressive", "tt", "bb", "tb", "bt"};
     if ( par->field_order >= 1 && par->field_order <= 5 )
         print_string_entry(w, "field_order", field_orders[par->field_order]);

@@ -42,6 +42,25 @@ void print_name_or_unknown(Writer* w, const char* key, int value, int unspecifie
 // "channel_layout": the layout described, or "unknown" while its order is unspecified.
 void print_channel_layout(Writer* w, const AVChannelLayout* layout);
 
+// The colour description of a stream or a frame.
+struct ColorFields
+{
+    AVColorRange range;
+    AVColorSpace space;
+    AVColorPrimaries primaries;
+    AVColorTransferCharacteristic transfer;
+    AVChromaLocation chroma_location;
+};
+// Streams name the transfer before the primaries, frames the other way round.
+enum class ColorFieldOrder
+{
+    TRANSFER_FIRST,
+    PRIMARIES_FIRST
+};
+// "color_range", "color_space", "color_transfer" and "color_primaries" (in the order given),
+// then "chroma_location".
+void print_color_fields(Writer* w, const ColorFields& color, ColorFieldOrder order);
+
 // Variants of the stream printer.
 enum StreamVariant
 {

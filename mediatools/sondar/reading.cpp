@@ -114,16 +114,10 @@ void show_video_frame(Writer* w, AVFormatContext* fmt_ctx, AVStream* st, AVFrame
     print_int_entry(w, "interlaced_frame", libav_compat::frame_is_interlaced(frame));
     print_int_entry(w, "top_field_first", libav_compat::frame_top_field_first(frame));
     print_int_entry(w, "repeat_pict", frame->repeat_pict);
-    print_name_or_unknown(w, "color_range", frame->color_range, AVCOL_RANGE_UNSPECIFIED,
-                          av_color_range_name(frame->color_range));
-    print_name_or_unknown(w, "color_space", frame->colorspace, AVCOL_SPC_UNSPECIFIED,
-                          av_color_space_name(frame->colorspace));
-    print_name_or_unknown(w, "color_primaries", frame->color_primaries, AVCOL_PRI_UNSPECIFIED,
-                          av_color_primaries_name(frame->color_primaries));
-    print_name_or_unknown(w, "color_transfer", frame->color_trc, AVCOL_TRC_UNSPECIFIED,
-                          av_color_transfer_name(frame->color_trc));
-    print_name_or_unknown(w, "chroma_location", frame->chroma_location, AVCHROMA_LOC_UNSPECIFIED,
-                          av_chroma_location_name(frame->chroma_location), "unspecified");
+    print_color_fields(w,
+                       {frame->color_range, frame->colorspace, frame->color_primaries,
+                        frame->color_trc, frame->chroma_location},
+                       ColorFieldOrder::PRIMARIES_FIRST);
 }
 
 void show_audio_frame(Writer* w, AVFrame* frame)

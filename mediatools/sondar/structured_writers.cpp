@@ -67,38 +67,7 @@ const char* json_escape(AVBPrint* dst, const char* src)
     AVBPrint utf8;
     av_bprint_init(&utf8, 0, AV_BPRINT_SIZE_UNLIMITED);
     append_well_formed_utf8(&utf8, src, false);
-    for ( const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.str); *p; ++p )
-    {
-        switch ( *p )
-        {
-            case '"':
-                av_bprintf(dst, "%s", "\\\"");
-                break;
-            case '\\':
-                av_bprintf(dst, "%s", "\\\\");
-                break;
-            case '\b':
-                av_bprintf(dst, "%s", "\\b");
-                break;
-            case '\f':
-                av_bprintf(dst, "%s", "\\f");
-                break;
-            case '\n':
-                av_bprintf(dst, "%s", "\\n");
-                break;
-            case '\r':
-                av_bprintf(dst, "%s", "\\r");
-                break;
-            case '\t':
-                av_bprintf(dst, "%s", "\\t");
-                break;
-            default:
-                if ( *p < 32 )
-                    av_bprintf(dst, "\\u00%02x", *p);
-                else
-                    av_bprint_chars(dst, static_cast<char>(*p), 1);
-        }
-    }
+    append_backslash_escaped(dst, utf8.str, "\"\\", "\\u00");
     av_bprint_finalize(&utf8, nullptr);
     return dst->str;
 }

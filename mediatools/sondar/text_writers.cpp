@@ -432,39 +432,7 @@ const AVClass ini_class = writer_private_class("ini", ini_options);
 
 const char* ini_escape(AVBPrint* dst, const char* src)
 {
-    for ( const unsigned char* p = reinterpret_cast<const unsigned char*>(src); *p; ++p )
-    {
-        switch ( *p )
-        {
-            case '\b':
-                av_bprintf(dst, "%s", "\\b");
-                break;
-            case '\f':
-                av_bprintf(dst, "%s", "\\f");
-                break;
-            case '\n':
-                av_bprintf(dst, "%s", "\\n");
-                break;
-            case '\r':
-                av_bprintf(dst, "%s", "\\r");
-                break;
-            case '\t':
-                av_bprintf(dst, "%s", "\\t");
-                break;
-            case '\\':
-            case '#':
-            case '=':
-            case ':':
-                av_bprint_chars(dst, '\\', 1);
-                av_bprint_chars(dst, static_cast<char>(*p), 1);
-                break;
-            default:
-                if ( *p < 32 )
-                    av_bprintf(dst, "\\x00%02x", *p);
-                else
-                    av_bprint_chars(dst, static_cast<char>(*p), 1);
-        }
-    }
+    append_backslash_escaped(dst, src, "\\#=:", "\\x00");
     return dst->str;
 }
 

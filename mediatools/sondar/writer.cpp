@@ -684,6 +684,43 @@ void append_well_formed_utf8(AVBPrint* dst, const char* src, bool xml_chars)
     }
 }
 
+void append_backslash_escaped(AVBPrint* dst, const char* src, const char* prefixed,
+                              const char* control_prefix)
+{
+    for ( const unsigned char* p = reinterpret_cast<const unsigned char*>(src); *p; ++p )
+    {
+        const char* named = nullptr;
+        switch ( *p )
+        {
+            case '\b':
+                named = "\\b";
+                break;
+            case '\f':
+                named = "\\f";
+                break;
+            case '\n':
+                named = "\\n";
+                break;
+            case '\r':
+                named = "\\r";
+                break;
+            case '\t':
+                named = "\\t";
+                break;
+            default:
+                break;
+        }
+        if ( named )
+            av_bprintf(dst, "%s", named);
+        else if ( std::strchr(prefixed, *p) )
+            av_bprintf(dst, "\\%c", *p);
+        else if ( *p < 32 )
+            av_bprintf(dst, "%s%02x", control_prefix, *p);
+        else
+            av_bprint_chars(dst, static_cast<char>(*p), 1);
+    }
+}
+
 void print_data_dump_entry(Writer* w, const char* key, const uint8_t* data, int size)
 {
     AVBPrint bp;

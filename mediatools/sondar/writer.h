@@ -128,4 +128,11 @@ int validate_utf8_string(Writer* w, char** out, const char* text);
 // well-formed whatever the input.
 void append_well_formed_utf8(AVBPrint* dst, const char* src, bool xml_chars);
 
+// Appends src to dst escaped the way of C string literals, as the json and ini writers
+// need: backspace, form feed, newline, carriage return and tab as \b \f \n \r \t; each
+// character of `prefixed` after a backslash; every other byte below 32 through
+// `control_prefix` and two hexadecimal digits; all else unchanged.
+void append_backslash_escaped(AVBPrint* dst, const char* src, const char* prefixed,
+                              const char* control_prefix);
+
 } // namespace sondar

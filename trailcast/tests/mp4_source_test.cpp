@@ -134,6 +134,8 @@ TEST(Mp4Source, ReadsPayloadsAndTimesOfTheTelemetryTrack)
     expect_payloads_match(source.get(), spec, layout);
     EXPECT_FLOAT_EQ(GetDuration(source.get()), 5.005f);
     EXPECT_EQ(source->creation_time, uint32_t(kStart));
+    EXPECT_TRUE(source->creation_time_known);
+    EXPECT_EQ(source->payloads_past_end, 0u);
     double start = 0, end = 0;
     ASSERT_EQ(GetPayloadTime(source.get(), 3, &start, &end), 0);
     EXPECT_DOUBLE_EQ(start, kStart + 3.003);
@@ -198,18 +200,77 @@ TEST(Mp4Source, SparseFileBeyondFourGigabytes)
     expect_payloads_match(source.get(), spec, layout);
 }
 
-TEST(Mp4Source, CreationTimeZeroWrapsInto2040)
+// 0 is the creation time of a remuxed copy: unknown, not a day in 1904 (or 2040 once wrapped).
+TEST(Mp4Source, CreationTimeZeroIsUnknown)
+{
+    for ( const bool version_1 : {false, true} )
+    {
+        SCOPED_TRACE(version_1 ? "64-bit media header" : "32-bit media header");
+        TempDir dir;
+        fixture::Mp4Spec spec = fixture::gps5_recording(2, 1);
+        spec.creation_time = 0;
+        spec.mdhd_version_1 = version_1;
+        fixture::write_mp4(dir.file("a.mp4"), spec);
+        std::unique_ptr<Mp4Source> source = open(dir.file("a.mp4"));
+        ASSERT_TRUE(source);
+        EXPECT_FALSE(source->creation_time_known);
+        EXPECT_EQ(source->creation_time, 0u);
+        double start = -1, end = -1;
+        ASSERT_EQ(GetPayloadTime(source.get(), 1, &start, &end), 0);
+        EXPECT_DOUBLE_EQ(start, 1.001);
+        EXPECT_DOUBLE_EQ(end, 2.002);
+    }
+}
+
+// Samples sharing bytes would have the same bytes read once per sample: a file of a few
+// kilobytes would cost its sample count times its payload size.
+TEST(Mp4Source, OverlappingSamplesAreRefused)
 {
     TempDir dir;
-    fixture::Mp4Spec spec = fixture::gps5_recording(2, 1);
-    spec.creation_time = 0;
-    fixture::write_mp4(dir.file("a.mp4"), spec);
-    std::unique_ptr<Mp4Source> source = open(dir.file("a.mp4"));
+    fixture::Mp4Spec shared = fixture::gps5_recording(1, 10);
+    shared.shared_payload_samples = 1000;
+    const fixture::Mp4Layout layout = fixture::write_mp4(dir.file("shared.mp4"), shared);
+    ASSERT_EQ(layout.offsets.size(), 1000u);
+    OpenFailure failure = OpenFailure::none;
+    EXPECT_FALSE(OpenMP4Source(dir.file("shared.mp4"), "meta", "gpmd", &failure));
+    EXPECT_EQ(failure, OpenFailure::overlapping_samples);
+
+    // The second payload starting four bytes into the first.
+    fixture::write_mp4(dir.file("good.mp4"), fixture::gps5_recording(3, 2));
+    std::string partly = testing_support::read_file(dir.file("good.mp4"));
+    const size_t entries = find_tag(partly, "stco", 1) + 12;
+    put_be32(partly, entries + 4,
+             uint32_t(uint8_t(partly[entries]) << 24 | uint8_t(partly[entries + 1]) << 16 |
+                      uint8_t(partly[entries + 2]) << 8 | uint8_t(partly[entries + 3])) +
+                 4);
+    testing_support::write_file(dir.file("partly.mp4"), partly);
+    failure = OpenFailure::none;
+    EXPECT_FALSE(OpenMP4Source(dir.file("partly.mp4"), "meta", "gpmd", &failure));
+    EXPECT_EQ(failure, OpenFailure::overlapping_samples);
+
+    // Payloads back to back, without a gap, share no byte.
+    fixture::Mp4Spec packed = fixture::gps5_recording(6, 2);
+    packed.chunk_samples = {3, 3};
+    fixture::write_mp4(dir.file("packed.mp4"), packed);
+    failure = OpenFailure::overlapping_samples;
+    EXPECT_TRUE(OpenMP4Source(dir.file("packed.mp4"), "meta", "gpmd", &failure));
+    EXPECT_EQ(failure, OpenFailure::none);
+}
+
+TEST(Mp4Source, PayloadsPastTheEndOfACutFileAreCounted)
+{
+    TempDir dir;
+    fixture::Mp4Spec spec = fixture::gps5_recording(4, 10);
+    spec.media_first = false;
+    const fixture::Mp4Layout layout = fixture::write_mp4(dir.file("whole.mp4"), spec);
+    const std::string whole = testing_support::read_file(dir.file("whole.mp4"));
+    testing_support::write_file(dir.file("cut.mp4"), whole.substr(0, layout.offsets[2] + 5));
+    std::unique_ptr<Mp4Source> source = open(dir.file("cut.mp4"));
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->creation_time, 2212122496u);
-    double start = 0, end = 0;
-    ASSERT_EQ(GetPayloadTime(source.get(), 0, &start, &end), 0);
-    EXPECT_DOUBLE_EQ(start, 2212122496.0);
+    EXPECT_EQ(GetNumberPayloads(source.get()), 4u);
+    EXPECT_EQ(source->payloads_past_end, 2u);
+    EXPECT_TRUE(GetPayload(source.get(), nullptr, 1));
+    EXPECT_FALSE(GetPayload(source.get(), nullptr, 2));
 }
 
 TEST(Mp4Source, PayloadEndingTheFileIsRefused)
@@ -244,14 +305,30 @@ TEST(Mp4Source, RefusesFilesWithoutATelemetryTrack)
         spec.handler = c.handler;
         spec.sample_format = c.format;
         fixture::write_mp4(dir.file("a.mp4"), spec);
-        EXPECT_FALSE(open(dir.file("a.mp4")));
+        OpenFailure failure = OpenFailure::none;
+        EXPECT_FALSE(OpenMP4Source(dir.file("a.mp4"), "meta", "gpmd", &failure));
+        EXPECT_EQ(failure, OpenFailure::no_telemetry);
     }
+    // A camera file (media first) cut before its movie atom.
+    fixture::write_mp4(dir.file("whole.mp4"), fixture::gps5_recording(2, 1));
+    const std::string whole = testing_support::read_file(dir.file("whole.mp4"));
+    testing_support::write_file(dir.file("cut.mp4"), whole.substr(0, find_tag(whole, "moov", 0)));
     testing_support::write_file(dir.file("tiny.mp4"), std::string(63, 'x'));
-    EXPECT_FALSE(open(dir.file("tiny.mp4")));
     testing_support::write_file(dir.file("text.mp4"), std::string(4000, 'x'));
-    EXPECT_FALSE(open(dir.file("text.mp4")));
-    EXPECT_FALSE(open(dir.file("missing.mp4")));
-    EXPECT_FALSE(open(dir.path()));
+    testing_support::write_file(dir.file("bad-tag.mp4"), std::string(4000, '!'));
+    for ( const auto& [name, expected] :
+          std::vector<std::pair<std::string, OpenFailure>>{{"cut.mp4", OpenFailure::cut_short},
+                                                           {"tiny.mp4", OpenFailure::not_mp4},
+                                                           {"text.mp4", OpenFailure::not_mp4},
+                                                           {"bad-tag.mp4", OpenFailure::not_mp4},
+                                                           {"missing.mp4", OpenFailure::not_mp4},
+                                                           {"", OpenFailure::folder}} )
+    {
+        SCOPED_TRACE(name);
+        OpenFailure failure = OpenFailure::none;
+        EXPECT_FALSE(OpenMP4Source(dir.file(name), "meta", "gpmd", &failure));
+        EXPECT_EQ(failure, expected);
+    }
 }
 
 TEST(Mp4Source, CorruptFilesFailCleanly)

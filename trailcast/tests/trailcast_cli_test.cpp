@@ -142,23 +142,79 @@ TEST(TrailcastCli, InputErrors)
     write_without_telemetry(dir.file("GH010001.MP4"));
     testing_support::write_file(dir.file("broken.mp4"), std::string(5000, '\x7f'));
     write_chapter(dir.file("clip.MOV"), 2, 0);
+    // A few kilobytes whose thousand samples are all the same payload.
+    fixture::Mp4Spec shared = fixture::gps5_recording(1, 10);
+    shared.shared_payload_samples = 1000;
+    fixture::write_mp4(dir.file("shared.mp4"), shared);
+    // A camera file (media first, movie last) cut in its media data.
+    write_chapter(dir.file("whole.mp4"), 2, 0);
+    const std::string whole = testing_support::read_file(dir.file("whole.mp4"));
+    testing_support::write_file(dir.file("cut.mp4"), whole.substr(0, whole.find("moov") - 50));
+    std::remove(dir.file("whole.mp4").c_str());
     struct Case
     {
         std::string arg;
         std::string err;
     };
-    for ( const Case& c : std::vector<Case>{{"missing.MP4", "File 'missing.MP4' does not exist.\n"},
-                                            {"GH010001.MP4", "No valid input files found.\n"},
-                                            {"broken.mp4", "No valid input files found.\n"},
-                                            {dir.path(), "No valid input files found.\n"},
-                                            {"clip.MOV", kUsage}} )
+    for ( const Case& c : std::vector<Case>{
+              {"missing.MP4", "File 'missing.MP4' does not exist.\n"},
+              {"GH010001.MP4", "File 'GH010001.MP4' holds no GPS telemetry track.\n"},
+              {"broken.mp4", "No valid input files found.\n"},
+              {dir.path(), "'" + dir.path() + "' is a folder, not an MP4 file.\n"},
+              {"shared.mp4",
+               "File 'shared.mp4' has telemetry samples that overlap one another; refused.\n"},
+              {"cut.mp4", "File 'cut.mp4' is cut short: its telemetry tables are missing.\n"},
+              {"clip.MOV", kUsage}} )
     {
         SCOPED_TRACE(c.arg);
         const RunResult r = trailcast({c.arg}, dir.path());
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
     }
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"GH010001.MP4", "broken.mp4", "clip.MOV"}));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"GH010001.MP4", "broken.mp4", "clip.MOV",
+                                                       "cut.mp4", "shared.mp4"}));
+}
+
+// Remuxed copies have a creation time of 0: unknown. Their points carry no time rather than
+// a date in 2040.
+TEST(TrailcastCli, UnknownCreationTimeGivesPointsWithoutTimes)
+{
+    TempDir dir;
+    fixture::Mp4Spec spec = fixture::gps5_recording(3, 10);
+    spec.sample_delta = 1000;
+    spec.creation_time = 0;
+    fixture::write_mp4(dir.file("copy.mp4"), spec);
+    const RunResult r = trailcast({"copy.mp4"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "Warning: 'copy.mp4' has no creation time; its track points are written without "
+              "times.\n");
+    const std::string gpx = testing_support::read_file(dir.file("copy.gpx"));
+    EXPECT_EQ(count_of(gpx, "<time>"), 0u);
+    expect_track_from_the_line(dir, "copy.gpx", 8);
+}
+
+// The movie atom first and the media data cut: the payloads that are left give a partial
+// track, which is said.
+TEST(TrailcastCli, CutShortRecordingWarnsOfItsPartialTrack)
+{
+    TempDir dir;
+    fixture::Mp4Spec spec = fixture::gps5_recording(4, 10);
+    spec.sample_delta = 1000;
+    spec.media_first = false;
+    const fixture::Mp4Layout layout = fixture::write_mp4(dir.file("whole.mp4"), spec);
+    const std::string whole = testing_support::read_file(dir.file("whole.mp4"));
+    testing_support::write_file(dir.file("cut.mp4"), whole.substr(0, layout.offsets[3] + 5));
+    const RunResult r = trailcast({"cut.mp4"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Warning: 'cut.mp4' is cut short: 1 of 4 telemetry payloads lie past its "
+                     "end; the track is partial.\n");
+    expect_track_from_the_line(dir, "cut.gpx", 8);
+    // The whole file says nothing.
+    const RunResult full = trailcast({"whole.mp4"}, dir.path());
+    ASSERT_EQ(full.status, 0) << full.err;
+    EXPECT_EQ(full.err, "");
 }
 
 TEST(TrailcastCli, ThreeChapterRecording)

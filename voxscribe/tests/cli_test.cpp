@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <regex>
 
 #include "program_runner.hpp"
 
@@ -233,6 +235,64 @@ TEST_F(VoxscribeCli, UnreadableAudioIsReportedAndTheRunGoesOn)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "read_wav: WAV file '" + mono_speech() + "' must be stereo for diarization\n" +
                          "error: failed to read WAV file '" + mono_speech() + "'\n");
+}
+
+// Whole runs whose options reach past the audio, or whose transcript cannot be written.
+TEST_F(VoxscribeCli, RunsStayWithinTheAudioAndFailWhenATranscriptIsNotWritten)
+{
+    ASSERT_EQ(run_bash(dir.path(), "sox '" + mono_speech() + "' short.wav trim 0 2.5").status, 0);
+    std::vector<std::string> plain_args = base_args();
+    plain_args.insert(plain_args.end(), {"-np", "-osrt", "-of", "plain", "short.wav"});
+    ASSERT_EQ(run_voxscribe(dir.path(), plain_args).status, 0);
+    const std::string plain = read_file(dir / "plain.srt");
+    ASSERT_FALSE(plain.empty());
+
+    struct run_case
+    {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::function<void(const run_result&)> check;
+    };
+    const std::vector<run_case> cases = {
+        // The library would go on decoding silence for the 35 s asked for, adding empty cues
+        // at the end of the audio.
+        {"duration beyond the audio",
+         {"-np", "-d", "35000", "-osrt", "-of", "long"},
+         0,
+         [&](const run_result&) { EXPECT_EQ(read_file(dir / "long.srt"), plain); }},
+        // Its window moves on by the last time stamp decoded, past the end of the audio.
+        {"progress on audio shorter than a window",
+         {"-np", "-nt", "-pp"},
+         0,
+         [](const run_result& r) {
+             const std::regex line("progress = *(-?[0-9]+)%");
+             int reports = 0;
+             for ( std::sregex_iterator m(r.err.begin(), r.err.end(), line), end; m != end; ++m )
+             {
+                 EXPECT_LE(std::stoi((*m)[1]), 100) << (*m)[0];
+                 EXPECT_GE(std::stoi((*m)[1]), 0) << (*m)[0];
+                 ++reports;
+             }
+             EXPECT_GT(reports, 0) << r.err;
+         }},
+        {"transcript in a folder that does not exist",
+         {"-np", "-otxt", "-of", "/nonexistent/x"},
+         1,
+         [](const run_result& r) {
+             EXPECT_EQ(r.err, "output_txt: failed to open '/nonexistent/x.txt' for writing\n");
+         }},
+    };
+    for ( const run_case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = base_args();
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("short.wav");
+        const run_result r = run_voxscribe(dir.path(), args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        c.check(r);
+    }
 }
 
 TEST_F(VoxscribeCli, StandardInputIsReadToItsEnd)

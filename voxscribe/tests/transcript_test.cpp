@@ -405,7 +405,8 @@ TEST_F(VoxscribeTranscripts, AFailedWriteLeavesTheEarlierFileInPlace)
     run_result r = transcribe({"-np", "-otxt", "-of", "taken", "-of", "missing/folder/x", "-of",
                                "fine", mono_speech(), mono_speech()},
                               mono_speech());
-    EXPECT_EQ(r.status, 0);
+    // Every file is still transcribed and written where it can be; the run then fails.
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "output_txt: failed to write 'taken.txt'\n")) << r.err;
     EXPECT_TRUE(contains(r.err, "output_txt: failed to open 'missing/folder/x.txt' for writing\n"))
         << r.err;

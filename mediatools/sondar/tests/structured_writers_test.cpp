@@ -116,17 +116,34 @@ TEST_F(SondarStructuredWriters, JsonPacketsAndFramesCarryTheirType)
 
 TEST_F(SondarStructuredWriters, JsonEscapesControlsAndRepairsBrokenUtf8)
 {
-    auto body = [](Writer* w) {
-        open_section(w, nullptr, PROBE_SECTION_ROOT);
-        open_section(w, nullptr, PROBE_SECTION_FORMAT);
-        print_string_entry(w, "k\"ey", "q\" b\\ \b\f\n\r\t \x01 \xc3\xa9 \xff");
-        close_section(w);
-        close_section(w);
-        return 0;
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        const char* value;
+        const char* member; // as printed
     };
-    EXPECT_EQ(run_writer("json", "c=1", body).text,
-              "{\n    \"format\": { \"k\\\"ey\": \"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u0001 \xc3\xa9 "
-              "\xEF\xBF\xBD\" }\n}\n");
+    const Case cases[] = {
+        {"quotes, controls and broken UTF-8", "k\"ey", "q\" b\\ \b\f\n\r\t \x01 \xc3\xa9 \xff",
+         "\"k\\\"ey\": \"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u0001 \xc3\xa9 \xEF\xBF\xBD\""},
+        // Nothing else to escape: the backslash alone must keep the text off the fast path.
+        {"a lone backslash in plain text", "title", "C:\\clips", "\"title\": \"C:\\\\clips\""},
+        {"plain text", "title", "clips", "\"title\": \"clips\""},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        auto body = [&c](Writer* w) {
+            open_section(w, nullptr, PROBE_SECTION_ROOT);
+            open_section(w, nullptr, PROBE_SECTION_FORMAT);
+            print_string_entry(w, c.key, c.value);
+            close_section(w);
+            close_section(w);
+            return 0;
+        };
+        EXPECT_EQ(run_writer("json", "c=1", body).text,
+                  std::string("{\n    \"format\": { ") + c.member + " }\n}\n");
+    }
 }
 
 const char kSampleXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
