@@ -342,7 +342,7 @@ int stage_decoder_open(StageDecoder* in, InputStream* ist)
     snprintf(in->log_name, sizeof(in->log_name), "%s", ist->log_name);
     in->type = ist->par->codec_type;
     in->tb = ist->st->time_base;
-    in->rate = input_stream_frame_rate(ist);
+    in->rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
     const AVCodec* codec = avcodec_find_decoder(ist->par->codec_id);
     if ( !codec )
     {
