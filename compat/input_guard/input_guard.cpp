@@ -27,8 +27,13 @@ std::map<const AVFormatContext*, GuardedInput>& guarded_inputs()
 }
 
 // Inner inputs (a concatenation's parts) copy this list when they are made, so once the named
-// input is open every other protocol open is refused.
-constexpr const char* kNoProtocol = "none";
+// input is open every other protocol open is refused. No protocol is named "none", nor
+// anything with the remedy's words: the library's refusal of an inner input then quotes the
+// list, and so tells the user how to allow it, as the refusals of this guard do.
+std::string no_protocol(const char* remedy)
+{
+    return std::string("none") + remedy;
+}
 
 int guarded_io_open(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
                     AVDictionary** options)
@@ -55,7 +60,7 @@ int guarded_io_open(AVFormatContext* s, AVIOContext** pb, const char* url, int f
     int ret = input.default_io_open(s, pb, url, flags, options);
     if ( ret >= 0 && !image_sequence )
     {
-        if ( char* none = av_strdup(kNoProtocol) )
+        if ( char* none = av_strdup(no_protocol(input.remedy).c_str()) )
         {
             av_free(s->protocol_whitelist);
             s->protocol_whitelist = none;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -93,6 +94,21 @@ std::optional<std::string> environment_utf8(const char *name)
     if (!is_valid_utf8(text))
         return std::nullopt;
     return text;
+}
+
+bool is_foreign_link_in_shared_folder(const std::string &path)
+{
+    struct stat link;
+    if ( path.empty() || ::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) )
+        return false;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder_path = slash == std::string::npos ? "."
+                                    : slash == 0               ? "/"
+                                                               : path.substr(0, slash);
+    struct stat folder;
+    if ( ::stat(folder_path.c_str(), &folder) != 0 || !(folder.st_mode & S_ISVTX) )
+        return false;
+    return link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
 }
 
 std::string full_path_name(const std::string &path)

@@ -180,7 +180,28 @@ int split_one_word(SplitCommandLine* split, int argc, char** argv, const OptionE
     return AVERROR_OPTION_NOT_FOUND;
 }
 
+// The thread count a codec would read from the text, parsed as the codec's own option parser
+// does ("auto", expressions); 0 when it does not parse (the codec then reports it).
+int64_t codec_thread_count(const char* argument)
+{
+    AVCodecContext* probe = avcodec_alloc_context3(nullptr);
+    int64_t count = 0;
+    if ( probe && av_opt_set(probe, "threads", argument, 0) >= 0 )
+        count = probe->thread_count;
+    avcodec_free_context(&probe);
+    return count;
+}
+
 } // namespace
+
+int check_thread_count(int64_t count, const char* given)
+{
+    if ( count <= max_thread_count )
+        return 0;
+    av_log(nullptr, AV_LOG_ERROR, "Thread count %s is too high: at most %d threads can be used.\n",
+           given, max_thread_count);
+    return AVERROR(EINVAL);
+}
 
 PendingLibraryOptions& pending_library_options()
 {
@@ -208,6 +229,12 @@ int route_unknown_option(void*, const char* key, const char* argument)
     const AVClass* resampler_class = swr_get_class();
     const int children = AV_OPT_SEARCH_CHILDREN | AV_OPT_SEARCH_FAKE_OBJ;
     PendingLibraryOptions& pending = pending_library_options();
+    if ( !std::strcmp(stripped, "threads") )
+    {
+        int r = check_thread_count(codec_thread_count(argument), argument);
+        if ( r < 0 )
+            return r;
+    }
 
     const AVOption* o = find_library_option(&codec_class, stripped, children);
     if ( !o && (key[0] == 'a' || key[0] == 's' || key[0] == 'v') )

@@ -74,7 +74,15 @@ void free_split_command_line(SplitCommandLine* split);
 void free_pending_library_options();
 
 // Handler of the passthrough row. Returns 0, AVERROR(EINVAL) or AVERROR_OPTION_NOT_FOUND.
+// A "threads" value above max_thread_count is refused here, before any codec sees it.
 int route_unknown_option(void* context, const char* key, const char* argument);
+
+// The most threads a codec or a filtergraph may be given. Each thread keeps its own working
+// state (frames, contexts, a stack), so a mistyped count would take all the machine's memory.
+inline constexpr int max_thread_count = 256;
+// 0, or logs "Thread count GIVEN is too high: at most N threads can be used." and returns
+// AVERROR(EINVAL) when count is above max_thread_count.
+int check_thread_count(int64_t count, const char* given);
 
 // The early pass; call once after harden_dll_search_path and before the banner, with the
 // words the program received.

@@ -3,6 +3,7 @@
 // end, read-rate throttling, input bitstream filters, -stream_loop, and the final
 // statistics of the file.
 #include "mediatools/dezadi/side_record.h"
+#include "mediatools/dezadi/presentation_stamps.h"
 #include "mediatools/dezadi/transcoder.h"
 
 #include "compat/input_guard/input_guard.h"
@@ -387,6 +388,53 @@ int seek_to_start(InputFile* f, AVPacket* pkt)
     return 0;
 }
 
+// Decides on the stream's first packet whether its packets need presentation times made.
+PresentationStamps* start_stamps(InputStream* ist, const AVPacket* pkt)
+{
+    ist->stamps_checked = 1;
+    if ( !ist->streamcopy_needed || ist->par->codec_type != AVMEDIA_TYPE_VIDEO )
+        return nullptr;
+    AVRational rate = input_stream_frame_rate(ist);
+    int64_t frame_us =
+        pkt->duration > 0              ? av_rescale_q(pkt->duration, pkt->time_base, AV_TIME_BASE_Q)
+        : rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q)
+                                       : 0;
+    return presentation_stamps_create(ist->par, pkt, frame_us);
+}
+
+// Sends the stream's packets whose presentation times are known, in decoding order.
+int send_ready(InputFile* f, InputStream* ist, AVPacket* pkt, AVPacket* filtered)
+{
+    unsigned flags = 0;
+    while ( presentation_stamps_pop(ist->stamps, pkt, &flags) )
+        if ( int r = send_filtered(f, ist, pkt, filtered, flags) )
+            return r;
+    return 0;
+}
+
+int send_stamped(InputFile* f, InputStream* ist, AVPacket* pkt, AVPacket* filtered, unsigned flags)
+{
+    pkt->dts = av_rescale_q(ist->dts, AV_TIME_BASE_Q, pkt->time_base);
+    if ( int r = presentation_stamps_push(ist->stamps, pkt, flags) )
+        return r;
+    return send_ready(f, ist, pkt, filtered);
+}
+
+// At the end of the input (or of a pass) every held packet goes out with its time.
+int send_held_packets(InputFile* f, AVPacket* pkt, AVPacket* filtered)
+{
+    for ( int i = 0; i < f->nb_streams; i++ )
+    {
+        InputStream* ist = f->streams[i];
+        if ( !ist->stamps || ist->finished )
+            continue;
+        presentation_stamps_flush(ist->stamps);
+        if ( int r = send_ready(f, ist, pkt, filtered) )
+            return r;
+    }
+    return 0;
+}
+
 int flush_bsfs(InputFile* f, AVPacket* filtered, int result)
 {
     for ( int i = 0; i < f->nb_streams; i++ )
@@ -473,10 +521,18 @@ int demuxer_thread_main(void* arg)
                 char err[AV_ERROR_MAX_STRING_SIZE];
                 av_log(f, AV_LOG_ERROR, "Error during demuxing: %s\n",
                        av_make_error_string(err, sizeof(err), r));
-                ret = settings.exit_on_error ? r : 0;
+                // The input ended before its end (a pipe that cannot reach the data its index
+                // names, a failing device): what was written is not the whole input, so the
+                // run fails rather than report a cut file as a success. A termination request
+                // is no failure of the input.
+                ret = r == AVERROR_EXIT ? 0 : r;
             }
             if ( f->nb_streams )
+            {
+                int sent = send_held_packets(f, pkt, filtered);
+                ret = ret < 0 ? ret : sent == AVERROR_EOF || sent == AVERROR_EXIT ? 0 : sent;
                 ret = flush_bsfs(f, filtered, ret);
+            }
             // An interrupted read (a termination request) ends every remaining pass too;
             // looping on would read nothing again and again.
             if ( !f->loop || r == AVERROR_EXIT )
@@ -555,7 +611,10 @@ int demuxer_thread_main(void* arg)
         if ( f->readrate )
             readrate_sleep(f);
         rec->wallclock_us[0] = av_gettime_relative();
-        r = send_filtered(f, ist, pkt, filtered, flags);
+        if ( !ist->stamps_checked )
+            ist->stamps = start_stamps(ist, pkt);
+        r = ist->stamps ? send_stamped(f, ist, pkt, filtered, flags)
+                        : send_filtered(f, ist, pkt, filtered, flags);
         if ( r < 0 )
         {
             ret = (r == AVERROR_EOF || r == AVERROR_EXIT) ? 0 : r;
@@ -600,6 +659,7 @@ void demux_print_final_stats(InputFile** pf)
         avcodec_parameters_free(&ist->par);
         av_dict_free(&ist->decoder_opts);
         av_bsf_free(&ist->bsf);
+        presentation_stamps_free(&ist->stamps);
         av_freep(&f->streams[j]);
     }
     av_freep(&f->streams);

@@ -514,6 +514,15 @@ int input_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     return 0;
 }
 
+AVRational input_stream_frame_rate(const InputStream* ist)
+{
+    // A source without an average rate (a lavfi source, raw streams) still has a base rate:
+    // reading only the average would time its pictures at a default rate and drop frames.
+    if ( ist->framerate.num > 0 )
+        return ist->framerate;
+    return av_guess_frame_rate(ist->file->ctx, ist->st, nullptr);
+}
+
 int input_stream_bind_to_output(InputStream* ist, OutputStream*)
 {
     InputFile* f = ist->file;

@@ -7,9 +7,11 @@
 #include "mediatools/dezadi/transcoder.h"
 
 #include "compat/winapi/console.h"
+#include "compat/winapi/winapi.h"
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <ctime>
@@ -514,6 +516,8 @@ int opt_vstats_file(void*, const char*, const char* arg)
 
 int opt_filter_threads(void*, const char*, const char* arg)
 {
+    if ( int r = cli_common::check_thread_count(std::atoll(arg), arg); r < 0 )
+        return r;
     av_freep(&settings.filter_nbthreads);
     settings.filter_nbthreads = av_strdup(arg);
     return settings.filter_nbthreads ? 0 : AVERROR(ENOMEM);
@@ -707,6 +711,16 @@ int check_output_overwrite(const char* filename)
     {
         fprintf(stderr, "Error, both -y and -n supplied. Exiting.\n");
         return AVERROR(EINVAL);
+    }
+    // Someone else's link in a shared folder may point at any of the user's files: refused
+    // whatever -y says.
+    if ( is_file && winapi::is_foreign_link_in_shared_folder(local_path_of(filename)) )
+    {
+        av_log(nullptr, AV_LOG_FATAL,
+               "%s is a symbolic link in a shared folder, owned by someone else: not written "
+               "through it\n",
+               filename);
+        return AVERROR(EPERM);
     }
     // Writing an input in place would truncate it before it is read: refused before any
     // question, since no answer makes it work.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace dezadi {
@@ -678,6 +679,10 @@ int transcoder_parse_options(int argc, char** argv, Scheduler* sch)
     {
         step = "parsing global options";
         r = apply_option_group(sch, &split.global_group, table().data());
+        if ( r >= 0 )
+            r = cli_common::check_thread_count(
+                settings.filter_complex_nbthreads,
+                std::to_string(settings.filter_complex_nbthreads).c_str());
     }
     if ( r >= 0 )
     {

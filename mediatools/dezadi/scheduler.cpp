@@ -440,8 +440,10 @@ void* task_thread_entry(void* arg)
     int r = task->func(task->func_arg);
     if ( r < 0 )
     {
+        // End of file is how a stage that has all it needs (-frames) stops: no error.
         char err[AV_ERROR_MAX_STRING_SIZE];
-        av_log(task->func_arg, AV_LOG_ERROR, "Task finished with error code: %d (%s)\n", r,
+        av_log(task->func_arg, r == AVERROR_EOF ? AV_LOG_VERBOSE : AV_LOG_ERROR,
+               "Task finished with error code: %d (%s)\n", r,
                av_make_error_string(err, sizeof(err), r));
     }
     int err = task_finished(task->parent, task->node);

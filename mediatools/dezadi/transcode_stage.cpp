@@ -678,7 +678,7 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost,
             continue; // its type and time base come from the loopback decoder
         in->type = in->source_type = ist->par->codec_type;
         in->tb = ist->st->time_base;
-        in->rate = ist->framerate.num > 0 ? ist->framerate : ist->st->avg_frame_rate;
+        in->rate = input_stream_frame_rate(ist);
         if ( in->source_type == AVMEDIA_TYPE_SUBTITLE && s->type != AVMEDIA_TYPE_SUBTITLE &&
              (r = bind_canvas(s, in)) < 0 )
             return r;

@@ -143,6 +143,8 @@ struct FileOptions
 
 struct InputFile;
 
+struct PresentationStamps;
+
 struct InputStream
 {
     const AVClass* klass;
@@ -172,6 +174,9 @@ struct InputStream
     // packet of its file, so that the canvas moves on between subtitles.
     int has_canvas_consumer;
     char log_name[32];
+    // Copied raw H.264 with B-frames: its packets wait here for their presentation times.
+    PresentationStamps* stamps;
+    int stamps_checked;
 };
 
 struct InputFile
@@ -367,6 +372,9 @@ int handle_option_map(void* context, const char* key, const char* arg);
 // Inputs (input_file.cpp, demuxer.cpp).
 int input_file_open(FileOptions* o, const char* filename, Scheduler* sch);
 int input_stream_bind_to_output(InputStream* ist, OutputStream* ost);
+// The frame rate decoded pictures of the stream are timed with: the forced input -r, else the
+// libraries' guess (the average rate, the container's base rate or the codec's).
+AVRational input_stream_frame_rate(const InputStream* ist);
 // A subtitle stream that feeds a filtergraph's video canvas: the canvas size (the stream's,
 // else the largest video of its file, at least 720x576 when still unknown) and heartbeats.
 int input_stream_bind_to_canvas(InputStream* ist, int* width, int* height);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "compat/winapi/winapi.h"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/object_list_property.hpp"
@@ -324,23 +325,6 @@ private:
 };
 #endif
 
-#ifdef Q_OS_UNIX
-namespace {
-
-bool untrusted_link(const QByteArray& name, const struct stat& link)
-{
-    // The rule the kernel applies to links it follows in sticky folders: a link is followed
-    // when its owner is the writer or the folder's owner.
-    struct stat folder;
-    const QByteArray parent = QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath());
-    if ( ::stat(parent.constData(), &folder) != 0 || !(folder.st_mode & S_ISVTX) )
-        return false;
-    return link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
-}
-
-} // namespace
-#endif
-
 OutputFile::OutputFile(const QString& filename)
 {
 #ifdef Q_OS_UNIX
@@ -352,7 +336,7 @@ OutputFile::OutputFile(const QString& filename)
     const bool is_link = named && S_ISLNK(link.st_mode);
     const bool exists = is_link ? ::stat(name.constData(), &target) == 0 : named;
     const bool is_file = exists && S_ISREG(is_link ? target.st_mode : link.st_mode);
-    if ( is_link && untrusted_link(name, link) )
+    if ( is_link && winapi::is_foreign_link_in_shared_folder(name.toStdString()) )
     {
         // Someone else's link in a shared folder may point at any of the user's files.
         refusal_ = tr("%1 is a symbolic link in a shared folder, owned by someone else: not "

@@ -8,10 +8,14 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 using namespace dezadi_test;
 
@@ -26,7 +30,23 @@ struct CopyCase
     int min_ms, max_ms;       // mediainfo's duration of the output
     const char* extra_inform; // an extra mediainfo template, or null
     const char* extra_expected;
+    // sondar decodes video_frames pictures whose timestamps rise in the order they are shown.
+    bool frames_rise = false;
 };
+
+// The timestamps of the first video stream's decoded pictures, in the order sondar prints them.
+std::vector<long long> picture_stamps(const std::string& file)
+{
+    Result r = run_shell(quote(sondar_binary()) +
+                             " -v error -select_streams v:0 -show_entries frame=pts -of csv=p=0 " +
+                             quote(file),
+                         "/");
+    std::vector<long long> stamps;
+    std::istringstream in(r.out);
+    for ( std::string line; std::getline(in, line); )
+        stamps.push_back(line.empty() || line == "N/A" ? -1 : std::atoll(line.c_str()));
+    return stamps;
+}
 
 std::string output_of(const CopyCase& c)
 {
@@ -65,6 +85,13 @@ TEST_P(DezadiStreamCopy, OutputMatchesWhatWasAsked)
     if ( c.extra_inform )
     {
         EXPECT_EQ(mediainfo(c.extra_inform, out), c.extra_expected);
+    }
+    if ( c.frames_rise )
+    {
+        std::vector<long long> stamps = picture_stamps(out);
+        EXPECT_EQ(stamps.size(), static_cast<size_t>(c.video_frames));
+        for ( size_t i = 1; i < stamps.size(); i++ )
+            EXPECT_GT(stamps[i], stamps[i - 1]) << "picture " << i;
     }
     EXPECT_TRUE(discoverer_accepts(out)) << out;
 }
@@ -309,6 +336,26 @@ const CopyCase copy_cases[] = {
      2100,
      "Video;%CodecID%",
      "avc1"},
+    // A raw stream carries no presentation times: the copy gets one for every picture, in the
+    // order the pictures are shown, also when B-frames reorder them.
+    {"raw_h264_with_b_frames_to_mp4",
+     {"-i", "bframes.h264", "-c", "copy", "out.mp4"},
+     "h264",
+     50,
+     1950,
+     2100,
+     nullptr,
+     nullptr,
+     true},
+    {"raw_h264_with_b_frames_to_mkv",
+     {"-i", "bframes.h264", "-c", "copy", "out.mkv"},
+     "h264",
+     50,
+     1950,
+     2100,
+     nullptr,
+     nullptr,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, DezadiStreamCopy, testing::ValuesIn(copy_cases),
@@ -441,6 +488,30 @@ TEST(DezadiOverwrite, NeverOverwriteKeepsTheFileAndYesReplacesIt)
     Result y = dezadi({"-y", "-i", media("av.mp4"), "-c", "copy", "o.mkv"}, folder);
     EXPECT_EQ(y.status, 0) << y.err;
     EXPECT_EQ(sondar_codecs(folder + "/o.mkv"), "h264,aac");
+}
+
+// In a shared (sticky) folder someone else's link may point at any of the user's files: it is
+// not written through, even with -y. The user's own link there is followed.
+TEST(DezadiOverwrite, SomeoneElsesLinkInASharedFolderIsRefused)
+{
+    std::string folder = fresh_folder("sticky");
+    ASSERT_EQ(run_shell("mkdir shared && chmod 1777 shared && printf precious > victim &&"
+                        " ln -s ../victim shared/out.mkv && ln -s ../mine shared/own.mkv",
+                        folder)
+                  .status,
+              0);
+    if ( lchown((folder + "/shared/out.mkv").c_str(), 65534, 65534) != 0 )
+        GTEST_SKIP() << "giving a link to another user needs root";
+    Result r = dezadi({"-y", "-i", media("av.mp4"), "-c", "copy", "shared/out.mkv"}, folder);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "shared/out.mkv is a symbolic link in a shared folder, owned by "
+                                "someone else: not written through it"))
+        << r.err;
+    std::ifstream victim(folder + "/victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
+    Result own = dezadi({"-y", "-i", media("av.mp4"), "-c", "copy", "shared/own.mkv"}, folder);
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(sondar_codecs(folder + "/mine"), "h264,aac");
 }
 
 TEST(DezadiOverwrite, OutputSameAsInputIsRefusedHoweverItIsSpelled)
@@ -589,6 +660,19 @@ TEST(DezadiPipes, StandardInputAndOutputCarryTheMedia)
     EXPECT_EQ(sondar_codecs(folder + "/to-stdout.mkv"), "h264,aac");
 }
 
+// An MP4 whose index follows its media cannot be read from a pipe past the index: the read
+// error fails the run, and the cut output is not left behind as if it were the whole input.
+TEST(DezadiPipes, AReadErrorOnStandardInputFailsTheRun)
+{
+    std::string folder = fresh_folder("pipe-error");
+    Result r = run_shell("cat " + quote(media("av.mp4")) + " | " + quote(dezadi_binary()) +
+                             " -hide_banner -i - -c copy o.mkv",
+                         folder);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "Error during demuxing")) << r.err;
+    EXPECT_EQ(run_shell("ls", folder).out, "");
+}
+
 TEST(DezadiBrokenInput, TruncatedFilesGiveAClearErrorOrWhatWasThere)
 {
     std::string folder = fresh_folder("broken");
@@ -724,12 +808,12 @@ const HostileInput hostile_inputs[] = {
      {"-safe", "0"},
      "list.ffconcat",
      "ffconcat version 1.0\nfile '@SECRET@'\n",
-     "Protocol 'file' not on whitelist 'none'!"},
+     "Protocol 'file' not on whitelist 'none; allow it with -protocol_whitelist'!"},
     {"concat_list_network_part",
      {"-safe", "0"},
      "list.ffconcat",
      "ffconcat version 1.0\nfile '@URL@part.ts'\n",
-     "Protocol 'http' not on whitelist 'none'!"},
+     "Protocol 'http' not on whitelist 'none; allow it with -protocol_whitelist'!"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Probes, DezadiHostileInput, testing::ValuesIn(hostile_inputs),

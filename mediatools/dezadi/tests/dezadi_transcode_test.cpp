@@ -618,6 +618,8 @@ struct EverydayCase
     const char* inform = nullptr;
     const char* expected = nullptr;
     bool playable = false; // gst-discoverer-1.0 finds its duration (an empty stream has none)
+    std::vector<std::string> before = {}; // run first in the same folder (a first pass); succeeds
+    const char* absent = nullptr;         // a text the error stream must not hold
 };
 
 class DezadiEveryday : public testing::TestWithParam<EverydayCase>
@@ -627,9 +629,18 @@ TEST_P(DezadiEveryday, EndsWithTheStatusAndTheOutputAsked)
 {
     const EverydayCase& c = GetParam();
     std::string folder = fresh_folder("everyday");
+    if ( !c.before.empty() )
+    {
+        Result first = dezadi(with_media_paths(c.before), folder);
+        ASSERT_EQ(first.status, 0) << first.err;
+    }
     Result r = dezadi(with_media_paths(c.args), folder);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    if ( c.absent )
+    {
+        EXPECT_FALSE(contains(r.err, c.absent)) << r.err;
+    }
     if ( !c.file )
     {
         EXPECT_EQ(run_shell("ls", folder).out, "");
@@ -726,6 +737,53 @@ const EverydayCase everyday_cases[] = {
      {"-i", "av.mp4", "-r", "1e9", "o.mkv"},
      1,
      "Frame rate 1e9 is too high: at most 1000000 frames per second can be timed."},
+    // The second pass of the usual recipe encodes the sound in the same run: the pass
+    // settings are the video encoder's alone.
+    {"second_pass_with_audio",
+     {"-i", "av.mp4", "-c:v", "libx264", "-b:v", "200k", "-pass", "2", "-c:a", "aac", "o.mp4"},
+     0,
+     "",
+     "o.mp4",
+     "General;%VideoCount% %AudioCount%",
+     "1 1",
+     true,
+     {"-i", "av.mp4", "-c:v", "libx264", "-b:v", "200k", "-pass", "1", "-an", "-f", "null", "-"}},
+    // A lavfi source has a base rate but no average one: every one of its frames is kept.
+    // (Its RGB pictures make 4:4:4 H.264, which this machine's GStreamer cannot decode.)
+    {"source_without_an_average_rate",
+     {"-f", "lavfi", "-i", "testsrc=duration=3:rate=30", "o.mp4"},
+     0,
+     "",
+     "o.mp4",
+     "Video;%FrameCount% %FrameRate%",
+     "90 30.000"},
+    // Stopping at the frame asked for is no error of the stage that stops.
+    {"first_frame_only",
+     {"-i", "av.mp4", "-frames:v", "1", "f.png"},
+     0,
+     "",
+     "f.png",
+     "Image;%Format%",
+     "PNG",
+     true,
+     {},
+     "error code"},
+    {"thread_count_above_the_limit",
+     {"-threads", "257", "-i", "av.mp4", "o.mkv"},
+     1,
+     "Thread count 257 is too high: at most 256 threads can be used."},
+    {"output_thread_count_as_an_expression",
+     {"-i", "av.mp4", "-threads:v", "256+1", "o.mkv"},
+     1,
+     "Thread count 256+1 is too high: at most 256 threads can be used."},
+    {"filter_thread_count_above_the_limit",
+     {"-filter_threads", "257", "-i", "av.mp4", "o.mkv"},
+     1,
+     "Thread count 257 is too high: at most 256 threads can be used."},
+    {"complex_filter_thread_count_above_the_limit",
+     {"-filter_complex_threads", "257", "-i", "av.mp4", "o.mkv"},
+     1,
+     "Thread count 257 is too high: at most 256 threads can be used."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, DezadiEveryday, testing::ValuesIn(everyday_cases),
@@ -778,6 +836,28 @@ TEST(DezadiTranscodePasses, SecondPassReadsTheLogOfTheFirst)
         ASSERT_EQ(two.status, 0) << two.err;
         EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mkv"), "50") << c.codec;
     }
+}
+
+// The first pass's log has a fixed name in the working folder: a link put there is not
+// followed, nor is anything but a regular file emptied.
+TEST(DezadiTranscodePasses, FirstPassWritesItsLogThroughNoLink)
+{
+    std::string folder = fresh_folder("passlink");
+    ASSERT_EQ(run_shell("printf precious > victim && ln -s victim dezadi2pass-0.log && mkfifo "
+                        "fifo-0.log",
+                        folder)
+                  .status,
+              0);
+    for ( const char* prefix : {"dezadi2pass", "fifo"} )
+    {
+        Result r = dezadi({"-i", media("av.mkv"), "-an", "-c:v", "mpeg4", "-pass", "1",
+                           "-passlogfile", prefix, "-f", "null", "-"},
+                          folder);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, "for pass-1 encoding: it is ")) << r.err;
+    }
+    std::ifstream victim(folder + "/victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
 }
 
 TEST(DezadiTranscodeStats, VstatsAndStatisticsLinesCoverEveryFrameAndPacket)

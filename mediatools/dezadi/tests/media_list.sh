@@ -26,6 +26,15 @@ if [ ! -s av.mp4 ]; then
   mv av.tmp.mp4 av.mp4
 fi
 
+if [ ! -s bframes.h264 ]; then
+  # A raw H.264 stream with B-frames (two between references, as a pyramid): its packets
+  # come without presentation times.
+  gst-launch-1.0 -q videotestsrc num-buffers=50 ! video/x-raw,format=I420,width=160,height=120,framerate=25/1 \
+    ! x264enc speed-preset=ultrafast bframes=2 b-adapt=false key-int-max=25 ! h264parse \
+    ! video/x-h264,stream-format=byte-stream ! filesink location=bframes.tmp.h264
+  mv bframes.tmp.h264 bframes.h264
+fi
+
 if [ ! -s av.mkv ]; then
   gst-launch-1.0 -q $(video 50 160 120) ! matroskamux name=m ! filesink location=av.tmp.mkv $(aac 87) ! m.
   mv av.tmp.mkv av.mkv
