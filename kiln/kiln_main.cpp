@@ -74,15 +74,13 @@ int prescan_options(RunSettings &run, int argc, char **argv, const char *program
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!std::strcmp(word, "-serialise")) {
             if (next && std::strstr(next, ".kiln")) {
-                run.store = std::fopen(next, "w");
-                if (!run.store) {
+                if (!project_file_writable(next)) {
                     std::fprintf(stderr, "Error: cannot write the project file \"%s\".\n", next);
                     return 1;
                 }
                 run.store_name = next;
                 run.serialise = true;
             } else if (!next || next[0] == '-') {
-                run.store = stdout;
                 run.serialise = true;
             }
             ++i;

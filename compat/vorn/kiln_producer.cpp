@@ -109,9 +109,11 @@ bool Builder::producer_word(const std::string &word, const std::string &project)
     // itself is followed.
     bool from_project = !project.empty() && service == "avformat";
     if (from_project) {
-        std::string refusal = project_input_refusal(project, resource);
+        std::string path;
+        std::string refusal = project_input_refusal(project, resource, path);
         if (!refusal.empty())
             return fail(refusal);
+        resource = path;
     }
     vorn_producer made = make_producer(format, service, resource, from_project);
     if (!made)
