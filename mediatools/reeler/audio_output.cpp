@@ -311,9 +311,13 @@ void audio_output_callback(void* opaque, Uint8* stream, int len)
     }
     s->out_pending_bytes = static_cast<int>(s->out_size) - s->out_index;
     // Once the sound is over the last audio end stays where it was: setting the clock from it
-    // would stop the clock, and pictures that follow it would wait for ever.
-    bool played_out = s->audio_played_out_serial == s->audio_end_serial;
-    if ( !std::isnan(s->audio_end_pts) && !played_out )
+    // would stop the clock, and pictures that follow it would wait for ever. The audio clock
+    // follows the external one instead, through pauses too.
+    if ( s->audio_played_out_serial == s->audio_end_serial )
+    {
+        clock_set(&s->audio_clock, clock_time(&s->external_clock), s->audio_end_serial);
+    }
+    else if ( !std::isnan(s->audio_end_pts) )
     {
         clock_set_at(&s->audio_clock,
                      s->audio_end_pts -
