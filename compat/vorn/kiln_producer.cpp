@@ -96,8 +96,9 @@ void Builder::flush()
         return;
     Producer *p = as_producer(pending);
     int out = p->get_int("out", -1);
-    // A cut that ends before it starts would be left out without a word.
-    if (out >= 0 && p->in_point() > out) {
+    // A cut that ends before it starts would be left out without a word. (An in point past
+    // the end of the producer is held at its last frame, as before.)
+    if (out >= 0 && p->in_point() > out && p->in_point() < p->native_length()) {
         broken = !fail("in=" + std::to_string(p->in_point()) + " out=" + std::to_string(out) + " of \"" +
                        p->get("resource") + "\": the in point lies after the out point");
         vorn_producer_close(pending);
