@@ -122,32 +122,6 @@ void attach_jack(RunSettings &run, vorn_consumer consumer)
     vorn_events_listen(jack, consumer, "jack-stopped", on_jack_stopped);
 }
 
-void write_project(RunSettings &run, vorn_consumer consumer, int argc, char **argv)
-{
-    FILE *out = run.store;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-jack") == 0 && consumer) {
-            if (run.jack_allowed)
-                attach_jack(run, consumer);
-            continue;
-        }
-        if (std::strcmp(argv[i], "-serialise") == 0) {
-            if (run.store_name && i + 1 < argc)
-                ++i;
-            continue;
-        }
-        std::fprintf(out, "%s\n", argv[i]);
-        while (i + 1 < argc && argv[i + 1][0] != '-')
-            std::fprintf(out, "%s\n", argv[++i]);
-    }
-    if (run.store_name) {
-        std::fprintf(stderr, "Project saved as %s.\n", run.store_name);
-        std::fclose(out);
-    } else {
-        std::fflush(out);
-    }
-}
-
 void attach_jack_for_playback(RunSettings &run, vorn_consumer consumer, int argc, char **argv)
 {
     if (!run.jack_allowed)

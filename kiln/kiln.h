@@ -33,7 +33,6 @@ struct RunSettings {
     bool set_locale = false;
     bool consumer_named = false;
     vorn_consumer consumer = nullptr;
-    FILE *store = nullptr;
     const char *store_name = nullptr;
     bool serialise = false;
     bool jack_allowed = false;
@@ -48,7 +47,10 @@ void set_transport_callback(vorn_consumer consumer);
 int load_consumer(vorn_consumer *slot, vorn_profile profile, int argc, char **argv);
 void attach_jack(RunSettings &run, vorn_consumer consumer);
 void attach_jack_for_playback(RunSettings &run, vorn_consumer consumer, int argc, char **argv);
-void write_project(RunSettings &run, vorn_consumer consumer, int argc, char **argv);
+// Writes the project file (or the words to standard output); answers the exit status.
+int write_project(RunSettings &run, vorn_consumer consumer, int argc, char **argv);
+// Whether the project file can be made or replaced, checked before anything is written.
+bool project_file_writable(const char *name);
 
 // Answers "-query [what]" on standard output.
 void query_services(vorn_repository repository, vorn_service_type type);

@@ -74,15 +74,13 @@ int prescan_options(RunSettings &run, int argc, char **argv, const char *program
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!std::strcmp(word, "-serialise")) {
             if (next && std::strstr(next, ".kiln")) {
-                run.store = std::fopen(next, "w");
-                if (!run.store) {
+                if (!project_file_writable(next)) {
                     std::fprintf(stderr, "Error: cannot write the project file \"%s\".\n", next);
                     return 1;
                 }
                 run.store_name = next;
                 run.serialise = true;
             } else if (!next || next[0] == '-') {
-                run.store = stdout;
                 run.serialise = true;
             }
             ++i;
@@ -285,16 +283,23 @@ extern "C" int SDL_main(int argc, char **argv)
     load_consumer(&consumer, run.profile, argc, argv);
     consumer = settle_consumer(run, consumer);
 
-    if (argc < 2 || !g_producer || vorn_producer_get_length(g_producer) <= 0) {
+    // A composition that was refused has said why; the usage text would only bury the reason.
+    if (argc > 1 && !g_producer) {
+        vorn_consumer_connect(consumer, nullptr);
+        return finish(run, consumer, 1);
+    }
+    if (argc < 2 || vorn_producer_get_length(g_producer) <= 0) {
+        if (argc > 1)
+            std::fprintf(stderr, "Error: the composition is empty: its words name nothing to play.\n");
         show_usage(program_name);
         vorn_consumer_connect(consumer, nullptr);
         vorn_consumer_connect(vorn_service_consumer(g_producer), nullptr);
         return finish(run, consumer, 1);
     }
     if (run.serialise) {
-        write_project(run, consumer, argc, argv);
+        int status = write_project(run, consumer, argc, argv);
         vorn_consumer_connect(vorn_service_consumer(g_producer), nullptr);
-        return finish(run, consumer, 0);
+        return finish(run, consumer, status);
     }
     if (!consumer)
         return finish(run, consumer, 0);

@@ -129,21 +129,22 @@ public:
 private:
     std::string open_output(const std::string &target)
     {
+        std::string path = target;
         if (!output_project.empty()) {
-            std::string refusal = project_output_refusal(output_project, target);
+            std::string refusal = project_output_refusal(output_project, target, path);
             if (!refusal.empty())
                 return refusal;
         }
         AVFormatContext *raw = nullptr;
         std::string f = get("f");
-        int code = avformat_alloc_output_context2(&raw, nullptr, f.empty() ? nullptr : f.c_str(), target.c_str());
+        int code = avformat_alloc_output_context2(&raw, nullptr, f.empty() ? nullptr : f.c_str(), path.c_str());
         if (code < 0 || !raw)
             return "no output format for \"" + target + "\"" + (f.empty() ? "" : " (format " + f + ")");
         output.reset(raw);
         if (!output_project.empty()) {
             if (writes_other_files(raw->oformat))
                 return project_format_refusal(output_project, target, raw->oformat->name);
-            if (!confine_to_target(raw, target))
+            if (!confine_to_target(raw, path))
                 return "out of memory";
         }
         const AVOutputFormat *of = raw->oformat;
@@ -158,8 +159,8 @@ private:
                 return error;
         }
         if (!(of->flags & AVFMT_NOFILE) &&
-            (code = output_project.empty() ? avio_open(&raw->pb, target.c_str(), AVIO_FLAG_WRITE)
-                                           : raw->io_open(raw, &raw->pb, target.c_str(), AVIO_FLAG_WRITE, nullptr)) < 0)
+            (code = output_project.empty() ? avio_open(&raw->pb, path.c_str(), AVIO_FLAG_WRITE)
+                                           : raw->io_open(raw, &raw->pb, path.c_str(), AVIO_FLAG_WRITE, nullptr)) < 0)
             return "cannot write \"" + target + "\": " + error_text(code);
         if ((code = avformat_write_header(raw, nullptr)) < 0)
             return "cannot start \"" + target + "\": " + error_text(code);

@@ -94,7 +94,8 @@ struct Playlist::Cut {
             return blank_length;
         return std::max(0, out - in + 1);
     }
-    int length() const { return single_length() * std::max(1, repeat); }
+    // In 64 bits: a repeat count times a cut's length may not fit a frame number.
+    int64_t length() const { return int64_t(single_length()) * std::max(1, repeat); }
     FramePtr frame(const Format &format, int index) const
     {
         FramePtr result;
@@ -126,21 +127,26 @@ void Playlist::changed()
     updating = false;
 }
 
-int Playlist::native_length()
+int64_t Playlist::total_length() const
 {
-    int total = 0;
+    int64_t total = 0;
     for (auto &cut : cuts)
         total += cut->length();
     return total;
 }
 
+int Playlist::native_length()
+{
+    return int(std::min<int64_t>(total_length(), kMaxTrackLength));
+}
+
 FramePtr Playlist::render(int position)
 {
-    int start = 0;
+    int64_t start = 0;
     for (auto &cut : cuts) {
-        int length = cut->length();
+        int64_t length = cut->length();
         if (position < start + length) {
-            FramePtr frame = cut->frame(format, position - start);
+            FramePtr frame = cut->frame(format, int(position - start));
             if (frame->width != format.width || frame->height != format.height)
                 frame = scale_frame(*frame, format.width, format.height);
             return frame;
@@ -308,15 +314,15 @@ vorn_producer Playlist::last_producer() const
 
 int Playlist::clip_start(int index)
 {
-    int start = 0;
+    int64_t start = 0;
     for (int i = 0; i < int(cuts.size()) && i < index; ++i)
         start += cuts[size_t(i)]->length();
-    return start;
+    return int(std::min<int64_t>(start, kMaxTrackLength));
 }
 
 int Playlist::clip_at(int position)
 {
-    int start = 0;
+    int64_t start = 0;
     for (int i = 0; i < int(cuts.size()); ++i) {
         start += cuts[size_t(i)]->length();
         if (position < start)

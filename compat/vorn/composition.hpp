@@ -4,6 +4,8 @@
 
 #include "service.hpp"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace vorn {
@@ -31,11 +33,16 @@ struct MixKind {
     bool audio = true;
 };
 
+// The most frames a track may last: positions are frame numbers of type int.
+constexpr int64_t kMaxTrackLength = std::numeric_limits<int>::max();
+
 class Playlist : public Producer {
 public:
     explicit Playlist(const Format &format);
     ~Playlist() override;
     int native_length() override;
+    // The sum of the cuts' lengths, which may exceed what a frame number holds.
+    int64_t total_length() const;
     FramePtr render(int position) override;
 
     // Adds a cut of a producer between its in and out points (inclusive).

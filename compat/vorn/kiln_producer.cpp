@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace vorn {
@@ -66,6 +67,7 @@ private:
     bool option(const std::vector<std::string> &words, size_t &i);
     bool filter_option(const std::string &name, const std::string &word);
     int number_after(const std::vector<std::string> &words, size_t &i);
+    bool length_fits(const std::vector<std::string> &words, size_t first, size_t last);
     void set_target(vorn_properties object)
     {
         target = object;
@@ -84,6 +86,8 @@ private:
     // For each word, the project file it came from (empty for the command line's own).
     std::vector<std::string> projects;
     bool in_group = false;
+    // Set when a cut was refused after its words were read (see flush).
+    bool broken = false;
 };
 
 void Builder::flush()
@@ -91,7 +95,17 @@ void Builder::flush()
     if (!pending)
         return;
     Producer *p = as_producer(pending);
-    track->append(pending, p->in_point(), p->get_int("out", -1));
+    int out = p->get_int("out", -1);
+    // A cut that ends before it starts would be left out without a word. (An in point past
+    // the end of the producer is held at its last frame, as before.)
+    if (out >= 0 && p->in_point() > out && p->in_point() < p->native_length()) {
+        broken = !fail("in=" + std::to_string(p->in_point()) + " out=" + std::to_string(out) + " of \"" +
+                       p->get("resource") + "\": the in point lies after the out point");
+        vorn_producer_close(pending);
+        pending = nullptr;
+        return;
+    }
+    track->append(pending, p->in_point(), out);
     vorn_producer_close(pending);
     pending = nullptr;
 }
@@ -109,9 +123,11 @@ bool Builder::producer_word(const std::string &word, const std::string &project)
     // itself is followed.
     bool from_project = !project.empty() && service == "avformat";
     if (from_project) {
-        std::string refusal = project_input_refusal(project, resource);
+        std::string path;
+        std::string refusal = project_input_refusal(project, resource, path);
         if (!refusal.empty())
             return fail(refusal);
+        resource = path;
     }
     vorn_producer made = make_producer(format, service, resource, from_project);
     if (!made)
@@ -127,11 +143,31 @@ bool Builder::producer_word(const std::string &word, const std::string &project)
     return true;
 }
 
+// Whether the current track still fits the frame numbers after the words from `first` to `last`
+// (an option and its value; none at the end).
+bool Builder::length_fits(const std::vector<std::string> &words, size_t first, size_t last)
+{
+    bool fits = true;
+    for (int t = 0; t < multitrack->track_count(); ++t)
+        fits = fits && multitrack->track(t)->total_length() <= kMaxTrackLength;
+    if (fits)
+        return true;
+    std::string limit = "more than " + std::to_string(kMaxTrackLength) + " frames";
+    if (first >= words.size())
+        return fail("a track of the composition would last " + limit);
+    std::string what = words[first];
+    if (last != first && last < words.size())
+        what += " " + words[last];
+    return fail(what + ": the track would last " + limit);
+}
+
 int Builder::number_after(const std::vector<std::string> &words, size_t &i)
 {
     if (i + 1 >= words.size())
         return 0;
-    return std::atoi(words[++i].c_str());
+    // Numbers beyond an int are held at its ends rather than wrapped.
+    long long n = std::strtoll(words[++i].c_str(), nullptr, 10);
+    return int(std::clamp<long long>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool Builder::filter_option(const std::string &name, const std::string &word)
@@ -300,7 +336,8 @@ vorn_producer Builder::build(const std::vector<Word> &input)
         if (word.empty())
             continue;
         if (word[0] == '-' && word.size() > 1) {
-            if (!option(words, i))
+            size_t at = i;
+            if (!option(words, i) || broken || !length_fits(words, at, i))
                 return nullptr;
             continue;
         }
@@ -319,10 +356,12 @@ vorn_producer Builder::build(const std::vector<Word> &input)
                 vorn_properties_parse(target, word.c_str());
             continue;
         }
-        if (!producer_word(word, projects[i]))
+        if (!producer_word(word, projects[i]) || broken)
             return nullptr;
     }
     flush();
+    if (broken || !length_fits(words, words.size(), words.size()))
+        return nullptr;
     for (auto *t : transitions) {
         MixKind kind;
         kind.video = t->get("vorn_service") != "mix";

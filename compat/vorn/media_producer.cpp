@@ -171,6 +171,12 @@ bool MediaProducer::Private::open(const std::string &path, bool guarded)
         }
         swr.reset(s);
     }
+    // A picture stream whose first picture does not decode would play as black for its whole
+    // length; a file like that is broken.
+    if (video_index >= 0 && !picture_at(0)) {
+        error = "cannot decode a picture of \"" + path + "\"";
+        return false;
+    }
     return true;
 }
 

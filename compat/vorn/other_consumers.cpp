@@ -168,6 +168,11 @@ public:
                 return false;
             }
         }
+        // Playing to nobody would end as a success with nothing written.
+        if (children.empty()) {
+            fatal("multi: no consumers to send the frames to (sub-consumer sets \"0\", \"1\", ...)");
+            return false;
+        }
         return true;
     }
 

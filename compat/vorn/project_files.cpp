@@ -45,6 +45,14 @@ fs::path project_folder(const std::string& project)
     return error ? fs::path() : folder;
 }
 
+// A name as the project file means it: relative names start at the project file's folder,
+// wherever the program was started.
+fs::path from_project_folder(const fs::path& folder, const std::string& name)
+{
+    fs::path path(name);
+    return path.is_absolute() ? path : folder / path;
+}
+
 // Whether the resolved path is the folder itself or lies below it.
 bool within(const fs::path& folder, const fs::path& path)
 {
@@ -69,7 +77,9 @@ std::vector<Word> expand_project_files(const char* const* argv)
     {
         std::string word = argv[i];
         bool option_value = i > 0 && (std::strcmp(argv[i - 1], "-serialise") == 0);
-        if ( !option_value && ends_with(word, ".kiln") )
+        std::error_code error;
+        if ( !option_value && ends_with(word, ".kiln") &&
+             fs::status(word, error).type() == fs::file_type::regular )
         {
             std::ifstream in(word);
             if ( in )
@@ -86,17 +96,29 @@ std::vector<Word> expand_project_files(const char* const* argv)
     return words;
 }
 
-std::string project_input_refusal(const std::string& project, const std::string& resource)
+std::string project_input_refusal(const std::string& project, const std::string& resource,
+                                  std::string& path)
 {
     const std::string what = "may read only files in its own folder";
-    std::string path = resource;
-    if ( names_a_protocol(path) )
+    std::string name = resource;
+    if ( names_a_protocol(name) )
         return refusal(project, what, resource);
     fs::path folder = project_folder(project);
-    std::error_code error;
-    fs::path file = fs::canonical(path, error);
-    if ( error || folder.empty() || file == folder || !within(folder, file) )
+    if ( folder.empty() )
         return refusal(project, what, resource);
+    std::error_code error;
+    fs::path file = fs::canonical(from_project_folder(folder, name), error);
+    if ( error || file == folder || !within(folder, file) )
+        return refusal(project, what, resource);
+    // Opening a FIFO or a device waits for a writer or reads without end; the status of the
+    // name does neither.
+    if ( fs::status(file, error).type() != fs::file_type::regular )
+        return refusal(project, "may read only regular files", resource);
+    // The name as written where it means the same file, so that messages about what the file
+    // names inside itself read as the project wrote them.
+    fs::path here = fs::current_path(error);
+    bool same = fs::path(name).is_absolute() || (!error && fs::canonical(here, error) == folder);
+    path = same && !error ? name : file.string();
     return {};
 }
 
@@ -109,21 +131,35 @@ std::string project_format_refusal(const std::string& project, const std::string
            ", which writes files of its own beside it";
 }
 
-std::string project_output_refusal(const std::string& project, const std::string& target)
+std::string project_output_place_refusal(const std::string& project, const std::string& target,
+                                         std::string& path)
 {
     const std::string what = kOutputRule;
-    std::string path = target;
-    if ( path.empty() || names_a_protocol(path) )
+    std::string name = target;
+    if ( name.empty() || names_a_protocol(name) )
         return refusal(project, what, target);
     fs::path folder = project_folder(project);
-    std::error_code error;
-    fs::path file = fs::absolute(path, error);
-    fs::path parent = fs::canonical(file.parent_path(), error);
-    if ( error || folder.empty() || !within(folder, parent) || !file.has_filename() )
+    if ( folder.empty() )
         return refusal(project, what, target);
+    std::error_code error;
+    fs::path file = from_project_folder(folder, name);
+    fs::path parent = fs::canonical(file.parent_path(), error);
+    if ( error || !within(folder, parent) || !file.has_filename() )
+        return refusal(project, what, target);
+    path = (parent / file.filename()).string();
+    return {};
+}
+
+std::string project_output_refusal(const std::string& project, const std::string& target,
+                                   std::string& path)
+{
+    std::string refused = project_output_place_refusal(project, target, path);
+    if ( !refused.empty() )
+        return refused;
     // Nothing that exists is replaced, not even through a link left in the folder.
-    if ( fs::symlink_status(file, error).type() != fs::file_type::not_found )
-        return refusal(project, what, target) + ", which exists";
+    std::error_code error;
+    if ( fs::symlink_status(path, error).type() != fs::file_type::not_found )
+        return refusal(project, kOutputRule, target) + ", which exists";
     return {};
 }
 

@@ -19,11 +19,19 @@ struct Word
 // The words with every project file named among them replaced by the words it holds.
 std::vector<Word> expand_project_files(const char* const* argv);
 
-// Why a project file may not read the resource (one line), or empty when it may.
-std::string project_input_refusal(const std::string& project, const std::string& resource);
+// Why a project file may not read the resource (one line), or empty when it may; then `path`
+// is the file it names, a relative name taken from the project file's folder.
+std::string project_input_refusal(const std::string& project, const std::string& resource,
+                                  std::string& path);
 
-// Why a consumer named in a project file may not write the target, or empty when it may.
-std::string project_output_refusal(const std::string& project, const std::string& target);
+// Why a consumer named in a project file may not write the target, or empty when it may; then
+// `path` is where it writes, a relative name taken from the project file's folder.
+std::string project_output_refusal(const std::string& project, const std::string& target,
+                                   std::string& path);
+// The same without the rule that the file must be new: whether the place is one the project
+// may write to at all.
+std::string project_output_place_refusal(const std::string& project, const std::string& target,
+                                         std::string& path);
 // The refusal of an output format that writes files of its own beside the target.
 std::string project_format_refusal(const std::string& project, const std::string& target,
                                    const std::string& format);

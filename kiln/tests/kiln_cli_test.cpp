@@ -218,6 +218,9 @@ const HostileProject hostile_projects[] = {
     {"playlist_naming_a_host",
      "printf '#EXTM3U\\n#EXT-X-TARGETDURATION:1\\n#EXTINF:1,\\n%s\\n#EXT-X-ENDLIST\\n' @HTTP@/x.ts >p.m3u8",
      "p.m3u8\n", "-consumer avformat:new.nut", "Refusing to open '@HTTP@/x.ts' named inside the input\n"},
+    // Opening a FIFO would wait for a writer for ever.
+    {"producer_is_a_fifo", "mkfifo pipe.mp4", "pipe.mp4\n", "-consumer avformat:new.nut",
+     "vorn: project file \"p.kiln\" may read only regular files, not \"pipe.mp4\"\n"},
     {"concat_list_naming_its_own_clip", "printf 'ffconcat version 1.0\\nfile clip.mp4\\n' >list.ffconcat",
      "list.ffconcat\n", "-consumer avformat:new.nut", "Protocol 'file' not on whitelist 'none'!\n"},
 };
@@ -226,20 +229,63 @@ INSTANTIATE_TEST_SUITE_P(Probes, KilnHostileProject, ::testing::ValuesIn(hostile
                          [](const ::testing::TestParamInfo<HostileProject> &info) { return std::string(info.param.name); });
 
 // What the user's own project files rely on: a project that names the clips of its folder and
-// a new file there plays, and the command line's own consumer writes where it is told.
+// a new file there plays, from its folder or from anywhere else, and the command line's own
+// consumer writes where it is told.
 TEST_F(Cli, ProjectFilesPlayTheirOwnFolder)
 {
-    std::filesystem::create_directories(path("proj"));
+    std::filesystem::create_directories(path("proj/sub"));
     std::filesystem::create_directories(path("elsewhere"));
     make_clip("proj/clip.mp4", 5, "ball");
-    const std::string kiln = "cd proj && " + kiln_test::quote(kiln_path());
-    Result r = shell(kiln + " clip.mp4 out=3 -consumer avformat:made.nut -serialise p.kiln && " +
-                     kiln_test::quote(kiln_path()) + " p.kiln -silent");
+    const std::string program = kiln_test::quote(kiln_path());
+    Result r = shell("cd proj && " + program + " clip.mp4 out=3 -consumer avformat:made.nut -serialise p.kiln && " +
+                     program + " p.kiln -silent");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(std::filesystem::file_size(path("proj/made.nut")), 0u);
-    r = shell(kiln + " p.kiln -consumer avformat:../elsewhere/own.nut -silent");
+    r = shell("cd proj && " + program + " p.kiln -consumer avformat:../elsewhere/own.nut -silent");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(std::filesystem::file_size(path("elsewhere/own.nut")), 0u);
+
+    // Run from another folder, the project's names are still taken from its own folder.
+    r = shell("cd elsewhere && " + program + " ../proj/p.kiln -consumer avformat:from_elsewhere.nut -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(std::filesystem::file_size(path("elsewhere/from_elsewhere.nut")), 0u);
+
+    // Saved from another folder, with names through "../" and absolute ones, a project holds
+    // its names as seen from its own folder and plays back wherever it is started.
+    const std::string at = dir.string();
+    struct Saved {
+        const char *folder;  // where kiln runs
+        std::string words;   // the composition
+        const char *project; // where it is saved
+        std::string text;    // what the project holds
+        const char *output;  // what its playback writes
+    } saved[] = {
+        {".", "proj/clip.mp4 out=3 -consumer avformat:proj/a.nut", "proj/a.kiln",
+         "clip.mp4\nout=3\n-consumer\navformat:a.nut\n", "proj/a.nut"},
+        {"proj/sub", "../clip.mp4 out=3 -consumer avformat:../b.nut", "../b.kiln",
+         "clip.mp4\nout=3\n-consumer\navformat:b.nut\n", "proj/b.nut"},
+        {"elsewhere", at + "/proj/clip.mp4 out=3 -consumer avformat:" + at + "/proj/c.nut", "../proj/c.kiln",
+         at + "/proj/clip.mp4\nout=3\n-consumer\navformat:" + at + "/proj/c.nut\n", "proj/c.nut"},
+    };
+    for (const Saved &c : saved) {
+        r = shell(std::string("cd ") + c.folder + " && " + program + " " + c.words + " -serialise " + c.project);
+        ASSERT_EQ(r.status, 0) << c.words << "\n" << r.err;
+        std::string project = (dir / c.folder / c.project).lexically_normal().string();
+        EXPECT_EQ(kiln_test::read_file(project), c.text) << c.words;
+        r = kiln(kiln_test::quote(project) + " -silent");
+        ASSERT_EQ(r.status, 0) << c.words << "\n" << r.err;
+        EXPECT_GT(std::filesystem::file_size(path(c.output)), 0u) << c.words;
+    }
+    // A name the project could not reach from its folder is refused before anything is
+    // written, rather than saved into a project that would not play.
+    std::ofstream(path("proj/old.kiln")) << "clip.mp4\n";
+    r = shell("cd proj && " + program + " clip.mp4 ../elsewhere/from_elsewhere.nut -serialise old.kiln");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Error: project file \"old.kiln\" may read only files in its own folder, not "
+                         "\"../elsewhere/from_elsewhere.nut\"; the project was not saved.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(kiln_test::read_file(path("proj/old.kiln")), "clip.mp4\n");
 }
 
 // Property sets handed to the framework as data are closed through a destructor of the right

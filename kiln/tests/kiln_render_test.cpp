@@ -338,12 +338,28 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         // The header fits the muxer's buffer: the full disk shows only as frames are written.
         {"colour:red out=50 -consumer avformat:/dev/full f=matroska",
          "cannot write \"/dev/full\": No space left on device"},
+        // A cut that ends before it starts, and lengths that overflow a frame number.
+        {"colour:red in=100 out=50 -consumer avformat:x.mp4",
+         "in=100 out=50 of \"red\": the in point lies after the out point"},
+        {"colour:red out=4 -repeat 2147483647 -consumer avformat:x.mp4",
+         "-repeat 2147483647: the track would last more than 2147483647 frames"},
+        {"-blank 2147483000 colour:red -consumer avformat:x.mp4",
+         "a track of the composition would last more than 2147483647 frames"},
+        // The multi consumer with nothing to send to would end as a success, having written
+        // nothing.
+        {"colour:red out=4 -consumer multi", "multi: no consumers to send the frames to"},
+        // A picture file whose picture does not decode would be a long black video.
+        {"junk.bmp -consumer avformat:x.mp4", "cannot decode a picture of \"junk.bmp\""},
     };
     std::ofstream(path("garbage.mp4")) << std::string(5000, '\x5a');
+    std::ofstream(path("junk.bmp"), std::ios::binary)
+        << std::string("\x8f\x1d\xc4\x5a\x03\xe9\x77\x21\xb0\x6c\x4e\xf2\x95\x38\x0a\xd7\x61\xcb\x14\xae", 20);
     for (auto &c : cases) {
         Result r = kiln(c.arguments + " -silent");
         EXPECT_EQ(r.status, 1) << c.arguments;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
+        // The reason stands alone: the usage text is for a command line that names nothing.
+        EXPECT_EQ(r.out.find("Usage:"), std::string::npos) << c.arguments;
     }
     EXPECT_FALSE(std::filesystem::exists(path("x.mp4")));
     // An unknown consumer leaves the default window, which needs a display.

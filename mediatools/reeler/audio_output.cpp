@@ -134,6 +134,22 @@ int decode_audio_buffer(PlayerState* s, int64_t callback_start)
     return size;
 }
 
+// All the sound of the current serial has been decoded and taken from the sample ring.
+bool sound_is_over(PlayerState* s)
+{
+    int serial = s->audio_packets.serial;
+    return !s->paused && s->audio_end_serial == serial && s->audio_dec.ended_serial == serial &&
+           frame_queue_remaining(&s->sample_queue) == 0;
+}
+
+// The external clock goes on from where the sound ended and becomes the master, so that the
+// pictures after the sound keep their pace.
+void hand_over_to_external_clock(PlayerState* s)
+{
+    clock_set(&s->external_clock, clock_time(&s->audio_clock), s->external_clock.serial);
+    s->audio_played_out_serial = s->audio_end_serial;
+}
+
 void feed_sample_ring(PlayerState* s, const uint8_t* data, int bytes)
 {
     const int16_t* samples = reinterpret_cast<const int16_t*>(data);
@@ -256,6 +272,7 @@ void audio_output_callback(void* opaque, Uint8* stream, int len)
     PlayerState* s = static_cast<PlayerState*>(opaque);
     int64_t callback_time = av_gettime_relative();
     g_display.audio_callback_time = callback_time;
+    bool played_silence = false;
     while ( len > 0 )
     {
         if ( s->out_index >= static_cast<int>(s->out_size) )
@@ -263,6 +280,7 @@ void audio_output_callback(void* opaque, Uint8* stream, int len)
             int size = decode_audio_buffer(s, callback_time);
             if ( size < 0 )
             {
+                played_silence = true;
                 s->out_data = nullptr;
                 int frame_bytes = FFMAX(s->device_params.bytes_per_frame, 1);
                 s->out_size = 512 / frame_bytes * frame_bytes;
@@ -292,7 +310,14 @@ void audio_output_callback(void* opaque, Uint8* stream, int len)
         s->out_index += n;
     }
     s->out_pending_bytes = static_cast<int>(s->out_size) - s->out_index;
-    if ( !std::isnan(s->audio_end_pts) )
+    // Once the sound is over the last audio end stays where it was: setting the clock from it
+    // would stop the clock, and pictures that follow it would wait for ever. The audio clock
+    // follows the external one instead, through pauses too.
+    if ( s->audio_played_out_serial == s->audio_end_serial )
+    {
+        clock_set(&s->audio_clock, clock_time(&s->external_clock), s->audio_end_serial);
+    }
+    else if ( !std::isnan(s->audio_end_pts) )
     {
         clock_set_at(&s->audio_clock,
                      s->audio_end_pts -
@@ -300,6 +325,8 @@ void audio_output_callback(void* opaque, Uint8* stream, int len)
                              s->device_params.bytes_per_second,
                      s->audio_end_serial, callback_time / 1000000.0);
         resync_clock_to(&s->external_clock, &s->audio_clock);
+        if ( played_silence && sound_is_over(s) )
+            hand_over_to_external_clock(s);
     }
 }
 

@@ -268,7 +268,9 @@ int master_sync_type(const PlayerState* s)
     if ( s->sync_mode == SYNC_VIDEO_MASTER )
         return s->video_stream ? SYNC_VIDEO_MASTER : SYNC_AUDIO_MASTER;
     if ( s->sync_mode == SYNC_AUDIO_MASTER )
-        return s->audio_stream ? SYNC_AUDIO_MASTER : SYNC_EXTERNAL_MASTER;
+        return s->audio_stream && s->audio_played_out_serial != s->audio_packets.serial
+                   ? SYNC_AUDIO_MASTER
+                   : SYNC_EXTERNAL_MASTER;
     return SYNC_EXTERNAL_MASTER;
 }
 

@@ -185,6 +185,9 @@ struct PlayerState
     // audio output
     double audio_end_pts = NAN;
     int audio_end_serial = -1;
+    // The audio packet serial whose sound has all been played (-1 none): from then on the
+    // audio clock no longer moves with the sound, so the external clock is the master.
+    std::atomic<int> audio_played_out_serial{-1};
     double drift_sum = 0, drift_coef = 0, drift_threshold = 0;
     int drift_count = 0;
     int device_buffer_bytes = 0;

@@ -1,6 +1,6 @@
 # The media files the player's tests play, for tests/support/make_media.sh: MP4 and Matroska
 # with H.264 and AAC (GStreamer), a WAV tone (sox), an MP3 with cover art (lame), subtitle
-# tracks and chapters (mkvmerge).
+# tracks and chapters (mkvmerge) and a file cut short (mkvinfo finds the cut).
 
 audio() {  # buffers of 1024 samples, frequency
   echo "audiotestsrc wave=sine freq=$2 volume=0.5 num-buffers=$1 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=2 ! audioconvert ! voaacenc bitrate=128000 ! aacparse"
@@ -27,6 +27,29 @@ make colours.mp4 concat name=c ! videoconvert ! video/x-raw,format=I420 \
   ! x264enc speed-preset=ultrafast key-int-max=5 ! h264parse ! mp4mux ! filesink location=tmp.colours.mp4 \
   videotestsrc pattern=red num-buffers=250 ! video/x-raw,width=160,height=120,framerate=25/1 ! c. \
   videotestsrc pattern=blue num-buffers=250 ! video/x-raw,width=160,height=120,framerate=25/1 ! c.
+# Six seconds of pictures with two seconds of sound, for pictures that go on after the sound.
+make short_sound.mkv $(video 150 320 240 ball) ! matroskamux name=m ! filesink location=tmp.short_sound.mkv \
+  $(audio 87 440) ! m.
+# Six seconds of picture and sound with B-frames, and its first half as a download cut short
+# leaves it. The cut (found with mkvinfo) falls after the first picture past the middle that
+# comes 0.16 s after the one before it, the B-frames between them lost: the last picture is
+# late, after the end of the sound.
+make bframes.mkv videotestsrc pattern=ball num-buffers=150 \
+  ! video/x-raw,format=I420,width=320,height=240,framerate=25/1 \
+  ! x264enc speed-preset=ultrafast bframes=3 b-adapt=false key-int-max=25 ! h264parse \
+  ! matroskamux name=m ! filesink location=tmp.bframes.mkv $(audio 259 440) ! m.
+if [ ! -s half.mkv ]; then
+  cut=$(mkvinfo -v -z -P bframes.mkv | awk -v half=$(($(stat -c %s bframes.mkv) / 2)) '
+    /Simple block: .*track number 1,/ {
+      split($0, a, "timestamp "); split(a[2], b, " "); split(b[1], t, ":")
+      ts = t[1] * 3600 + t[2] * 60 + t[3]
+      match($0, /at [0-9]+ size [0-9]+/); split(substr($0, RSTART, RLENGTH), p, " ")
+      if (p[2] > half && ts - latest > 0.1) { print p[2] + p[4]; exit }
+      if (ts > latest) latest = ts
+    }')
+  head -c "$cut" bframes.mkv > tmp.half.mkv
+  mv tmp.half.mkv half.mkv
+fi
 # Picture and two sound tracks of different pitch, for stream cycling.
 make two_audio.mkv $(video 500 320 240 ball) ! matroskamux name=m ! filesink location=tmp.two_audio.mkv \
   $(audio 862 440) ! m. $(audio 862 880) ! m.

@@ -404,6 +404,46 @@ TEST_F(ReelerTest, SoundWaitsForTheFirstPicture)
     EXPECT_NEAR(sounding_seconds(sound), 1.0, 0.1);
 }
 
+// Pictures that go on after the sound keep their pace: once the sound is over, the clock that
+// still runs leads them. The player's clock reaches the end of the pictures and the pictures
+// stay with it, where a clock stopped with the sound held them at half speed. A download cut
+// short, whose last picture comes late after the end of its sound, ends under -autoexit
+// instead of waiting for the stopped clock for ever.
+TEST_F(ReelerTest, PicturesKeepTheirPaceAfterTheSoundEnds)
+{
+    struct Case
+    {
+        const char* file;
+        double sound_end; // seconds of sound in the file
+        double end;       // the player's clock reaches this at least
+    } cases[] = {
+        {"short_sound.mkv", 2.0, 5.7},
+        {"half.mkv", 2.5, 2.6},
+    };
+    for ( const Case& c : cases )
+    {
+        TempDir dir;
+        Result r = run_shell(headless_env(dir.file("cap.raw")) +
+                             reeler_command("-autoexit -stats " + quote(media(c.file))));
+        ASSERT_EQ(r.status, 0) << c.file
+                               << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+        std::vector<StatusLine> lines = status_lines(r.err);
+        ASSERT_FALSE(lines.empty()) << c.file << r.err;
+        EXPECT_GT(lines.back().time, c.end) << c.file << ": the clock stopped with the sound";
+        // The audio clock runs on with the master, so its difference to the pictures shows how
+        // they keep up; a busy machine may hold one back now and then.
+        int checked = 0, outside = 0;
+        for ( const StatusLine& l : lines )
+            if ( l.time > c.sound_end + 0.3 && !std::isnan(l.diff) )
+            {
+                EXPECT_LT(std::fabs(l.diff), 0.3) << c.file << " at " << l.time;
+                outside += std::fabs(l.diff) >= 0.1;
+                checked++;
+            }
+        EXPECT_LE(outside * 20, checked) << c.file << ": more than one in twenty beyond the sync";
+    }
+}
+
 // A private X server for the tests that need a real window.
 class ReelerWindowTest : public ReelerTest
 {
