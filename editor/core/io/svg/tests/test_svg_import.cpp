@@ -678,9 +678,10 @@ TEST(SvgText, RunsPositionsAndFonts)
                        "<text font-size='larger' font-weight='bold' font-style='italic'><tspan "
                        "x='1' y='2'>A</tspan>"
                        "<tspan x='3' y='4' font-size='larger' font-weight='bolder'>B</tspan></text>"
-                       "<text font-size='2em'>E</text>"));
+                       "<text font-size='2em'>E</text>"
+                       "<g font-size='12'><text font-size='2em'>F</text></g>"));
     const auto texts = find_all<model::TextShape>(top_layer(imported)->shapes);
-    ASSERT_EQ(texts.size(), 6u);
+    ASSERT_EQ(texts.size(), 7u);
     EXPECT_EQ(texts[0]->text.get(), QStringLiteral("Hello"));
     EXPECT_EQ(texts[0]->position.get(), QPointF(10, 20));
     EXPECT_EQ(texts[0]->font->family.get(), QStringLiteral("sans-serif"));
@@ -698,6 +699,8 @@ TEST(SvgText, RunsPositionsAndFonts)
         << texts[3]->font->style.get().toStdString();
     // An em size counts against the size the text inherits.
     EXPECT_FLOAT_EQ(texts[5]->font->size.get(), 24);
+    // Of the parent's size: 24 pixels in a group of 12.
+    EXPECT_FLOAT_EQ(texts[6]->font->size.get(), 18);
     EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
 }
 
