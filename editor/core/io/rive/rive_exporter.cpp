@@ -200,14 +200,15 @@ void RiveExporter::write_position(Object& object, const model::AnimatableBase& p
     write_property(object, QStringLiteral("y"), position, id, component(point_y));
 }
 
-void RiveExporter::write_transform(Object& object, model::Transform* transform, unsigned long long id)
+void RiveExporter::write_transform(Object& object, model::Transform* transform,
+                                   unsigned long long id, const QPointF& origin)
 {
-    // Rive has no anchor point: it places children at position + R·S·p, the model at
-    // position + R·S·(p - anchor), so the anchor moves into the position through the current
-    // rotation and scale (exact while those are not animated).
+    // Rive has no anchor point: it places children at position + R·S·(p - origin), the model
+    // at position + R·S·(p - anchor), so the anchor moves into the position through the
+    // current rotation and scale (exact while those are not animated).
     const QVector2D scale = transform->scale.get();
     const double angle = transform->rotation.get() * M_PI / 180;
-    const QPointF anchor = transform->anchor_point.get();
+    const QPointF anchor = transform->anchor_point.get() - origin;
     const QPointF scaled(anchor.x() * scale.x(), anchor.y() * scale.y());
     const QPointF shift(scaled.x() * std::cos(angle) - scaled.y() * std::sin(angle),
                         scaled.x() * std::sin(angle) + scaled.y() * std::cos(angle));
@@ -480,7 +481,12 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
     else if ( auto image = qobject_cast<model::Image*>(element) )
     {
         Object object = shape_object(TypeId::Image, image, parent_id);
-        write_transform(object, image->transform.get(), id);
+        // Rive places an image by its centre.
+        const model::Bitmap* bitmap = image->image.get();
+        const QSize size = bitmap ? bitmap->size() : QSize();
+        write_transform(object, image->transform.get(), id,
+                        size.isValid() ? QPointF(size.width() * 0.5, size.height() * 0.5)
+                                       : QPointF());
         auto found = object_ids.find(image->image.get());
         if ( found != object_ids.end() )
             object.set<unsigned long long>(QStringLiteral("assetId"), found->second);

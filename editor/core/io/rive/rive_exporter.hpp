@@ -59,7 +59,9 @@ private:
     void write_path(model::Path* path, unsigned long long id, unsigned long long parent_id);
     void write_polystar(model::PolyStar* star, unsigned long long id, unsigned long long parent_id);
     void write_styler(model::Styler* styler, unsigned long long parent_id);
-    void write_transform(Object& object, model::Transform* transform, unsigned long long id);
+    /// origin is the point, in the element's own coordinates, that Rive places at x and y.
+    void write_transform(Object& object, model::Transform* transform, unsigned long long id,
+                         const QPointF& origin = {});
     void write_position(Object& object, const model::AnimatableBase& position, unsigned long long id);
 
     unsigned long long next_asset = 0;

@@ -244,6 +244,9 @@ void LoadContext::place()
     // out quietly: the record itself was already reported.
     bool unknown_target = false;
     bool skipped_property = false;
+    // Objects whose parent is not there, and the parent id the first one names.
+    unsigned long long orphans = 0;
+    unsigned long long first_orphan = 0;
     for ( std::size_t i = 0; i < objects.size(); i++ )
     {
         Object* object = &objects[i];
@@ -402,10 +405,17 @@ void LoadContext::place()
             unsigned long long id = object->get<unsigned long long>(QStringLiteral("parentId"), 0);
             if ( current && id < current->components.size() )
                 current->components[id]->children.push_back(object);
-            else
-                warning(tr("Could not find parent with id %1").arg(id));
+            else if ( orphans++ == 0 )
+                first_orphan = id;
         }
     }
+    // Said once, however many objects it concerns: a broken file may hold thousands.
+    if ( orphans == 1 )
+        warning(tr("Could not find parent with id %1").arg(first_orphan));
+    else if ( orphans > 1 )
+        warning(tr("Could not find parent with id %1 (%2 objects in all)")
+                    .arg(first_orphan)
+                    .arg(orphans));
 
     // A composition has one timeline: the keyframes of the other animations are left out.
     for ( std::size_t b = 0; b < artboards.size(); b++ )
@@ -551,7 +561,8 @@ void LoadContext::load_color(Object* paint, model::Styler* styler)
     // A solid colour without a value of its own is Rive's grey.
     styler->color.set(paint->get<QColor>(QStringLiteral("colorValue"), QColor(0x74, 0x74, 0x74)));
     const PropertyAnimation* track = track_of(paint, QStringLiteral("colorValue"));
-    if ( !track || track->keyframes.size() < 2 )
+    // A single keyframe still sets the colour the animation shows throughout.
+    if ( !track )
         return;
     for ( const Object* keyframe : track->keyframes )
     {
@@ -778,10 +789,17 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     else if ( type == TypeId::Image )
     {
         auto image = std::make_unique<model::Image>(document);
-        load_transform(object, image->transform.get());
         auto index = object->get<unsigned long long>(QStringLiteral("assetId"), assets.size());
         if ( index < assets.size() && assets[index] )
+        {
             image->image.set(assets[index]);
+            // Rive places the picture's centre where the image is.
+            const QSize size = assets[index]->size();
+            if ( size.isValid() )
+                image->transform->anchor_point.set(
+                    QPointF(size.width() * 0.5, size.height() * 0.5));
+        }
+        load_transform(object, image->transform.get());
         result = std::move(image);
     }
     else if ( type == TypeId::NestedArtboard )

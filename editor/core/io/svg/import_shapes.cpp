@@ -1,5 +1,7 @@
 // Basic shapes and transforms of the SVG reader.
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <QCoreApplication>
 
@@ -370,7 +372,9 @@ SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QStr
         }
         read = match.capturedEnd();
         const QString name = match.captured(1);
-        const std::vector<double> args = numbers(match.captured(2));
+        const std::vector<double> args =
+            numbers(without_units(match.captured(2), name.startsWith(QLatin1String("rotate")) ||
+                                                         name.startsWith(QLatin1String("skew"))));
         // A comma stands between two numbers only: "10,,10" or "(,10)" is an error.
         static const QRegularExpression empty_item(QStringLiteral(R"(^\s*,|,\s*,|,\s*$)"));
         if ( empty_item.match(match.captured(2)).hasMatch() )
@@ -447,6 +451,79 @@ SvgParser::Private::TransformResult SvgParser::Private::svg_transform(const QStr
     return result;
 }
 
+QString SvgParser::Private::transform_of(const QDomElement& element) const
+{
+    // A style sheet may give the transform too, and then wins over the attribute; the style
+    // attribute wins over both, unless the sheet's is important.
+    QString sheet;
+    bool sheet_important = false;
+    if ( !css_blocks.empty() )
+    {
+        const QStringList words =
+            element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts);
+        const QSet<QString> classes(words.begin(), words.end());
+        for ( const auto& block : css_blocks )
+        {
+            auto found = block.style.find(QStringLiteral("transform"));
+            if ( found == block.style.end() || !block.selector.match(element, classes) )
+                continue;
+            const bool important = block.important.contains(QStringLiteral("transform"));
+            if ( important || !sheet_important )
+                sheet = found->second;
+            sheet_important |= important;
+        }
+    }
+    QString own;
+    bool own_important = false;
+    for ( auto& [name, value] : style_declarations(element) )
+    {
+        if ( name != QLatin1String("transform") )
+            continue;
+        own_important = detail::strip_important(value);
+        own = value;
+    }
+    if ( !own.isEmpty() && (own_important || !sheet_important) )
+        return own;
+    return sheet.isEmpty() ? element.attribute(QStringLiteral("transform")) : sheet;
+}
+
+QString SvgParser::Private::without_units(const QString& arguments, bool angles) const
+{
+    // Transforms from style sheets and style attributes are CSS, whose numbers carry units:
+    // each becomes the plain number in user units or degrees. An unknown unit stays, and
+    // makes the transform an error.
+    if ( std::none_of(arguments.begin(), arguments.end(),
+                      [](QChar c) { return c.isLetter() && c != u'e' && c != u'E'; }) )
+        return arguments;
+    static const QRegularExpression with_unit(
+        QStringLiteral(R"(([-+]?(?:[0-9]*\.)?[0-9]+(?:[eE][-+]?[0-9]+)?)([a-zA-Z]+))"));
+    static const std::map<QString, double> angle_units = {
+        {QStringLiteral("deg"), 1},
+        {QStringLiteral("rad"), 180 / M_PI},
+        {QStringLiteral("grad"), 0.9},
+        {QStringLiteral("turn"), 360},
+    };
+    QString result;
+    qsizetype copied = 0;
+    auto it = with_unit.globalMatch(arguments);
+    while ( it.hasNext() )
+    {
+        const QRegularExpressionMatch match = it.next();
+        const QString unit = match.captured(2);
+        double factor = 0;
+        if ( angles )
+            factor = angle_units.count(unit) ? angle_units.at(unit) : 0;
+        else
+            factor = unit_multiplier(unit);
+        if ( factor == 0 )
+            continue;
+        result += arguments.mid(copied, match.capturedStart() - copied);
+        result += QString::number(match.captured(1).toDouble() * factor, 'g', 17);
+        copied = match.capturedEnd();
+    }
+    return result + arguments.mid(copied);
+}
+
 void SvgParser::Private::parse_transform(const QDomElement& element, model::Group* group,
                                          model::Transform* transform)
 {
@@ -464,22 +541,7 @@ void SvgParser::Private::parse_transform(const QDomElement& element, model::Grou
 
     QPointF offset;
     bool done = false;
-    // A style sheet may give the transform too, and then wins over the attribute.
-    QString css_transform;
-    if ( !css_blocks.empty() )
-    {
-        const QStringList words =
-            element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts);
-        const QSet<QString> classes(words.begin(), words.end());
-        for ( const auto& block : css_blocks )
-        {
-            auto found = block.style.find(QStringLiteral("transform"));
-            if ( found != block.style.end() && block.selector.match(element, classes) )
-                css_transform = found->second;
-        }
-    }
-    const QString transform_text =
-        css_transform.isEmpty() ? element.attribute(QStringLiteral("transform")) : css_transform;
+    const QString transform_text = transform_of(element);
     if ( !transform_text.isEmpty() )
     {
         const TransformResult result =

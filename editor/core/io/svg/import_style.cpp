@@ -219,22 +219,7 @@ SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& ele
     }
 
     if ( !own_font_size.isEmpty() && own_font_size != QLatin1String("inherit") )
-    {
-        const QRegularExpressionMatch match = unit_re.match(own_font_size);
-        if ( match.hasMatch() && match.capturedStart() == 0 )
-        {
-            const double value = match.captured(1).toDouble();
-            const QString unit = own_font_size.mid(match.capturedEnd(1)).trimmed();
-            if ( unit == QLatin1String("%") )
-                style.font_size = parent.font_size * value / 100;
-            else if ( unit == QLatin1String("em") )
-                style.font_size = parent.font_size * value;
-            else if ( unit == QLatin1String("ex") )
-                style.font_size = parent.font_size * value / 2;
-            else if ( const double factor = unit_multiplier(unit); factor > 0 )
-                style.font_size = value * factor;
-        }
-    }
+        style.font_size = font_size_of(own_font_size, parent.font_size);
 
     const QString color = style.get(QStringLiteral("color"));
     if ( color.isEmpty() || color == QLatin1String("currentColor") )
@@ -242,6 +227,47 @@ SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& ele
     else
         style.color = parse_color(color);
     return style;
+}
+
+double SvgParser::Private::font_size_of(const QString& text, double parent_size) const
+{
+    // The keywords browsers size with: medium is their default size, each step about a fifth
+    // larger than the one before it; "larger" and "smaller" take such a step from the parent.
+    static const std::map<QString, double> keywords = {
+        {QStringLiteral("xx-small"), 9},  {QStringLiteral("x-small"), 10},
+        {QStringLiteral("small"), 13},    {QStringLiteral("medium"), 16},
+        {QStringLiteral("large"), 18},    {QStringLiteral("x-large"), 24},
+        {QStringLiteral("xx-large"), 32}, {QStringLiteral("xxx-large"), 48},
+    };
+    constexpr double step = 1.2;
+    if ( auto found = keywords.find(text); found != keywords.end() )
+        return found->second;
+    if ( text == QLatin1String("larger") )
+        return parent_size * step;
+    if ( text == QLatin1String("smaller") )
+        return parent_size / step;
+
+    // A length, or a share of the parent's size; what is not one, or is negative, is
+    // dropped and the parent's size stays.
+    const QRegularExpressionMatch match = unit_re.match(text);
+    if ( !match.hasMatch() || match.capturedStart() != 0 )
+        return parent_size;
+    const double value = match.captured(1).toDouble();
+    const QString unit = text.mid(match.capturedEnd(1)).trimmed();
+    if ( value < 0 )
+        return parent_size;
+    if ( unit == QLatin1String("%") )
+        return parent_size * value / 100;
+    // Relative units count against the parent's size, not the element's own.
+    if ( unit == QLatin1String("em") )
+        return parent_size * value;
+    if ( unit == QLatin1String("ex") || unit == QLatin1String("ch") )
+        return parent_size * value / 2;
+    if ( unit == QLatin1String("lh") )
+        return parent_size * value * 1.2;
+    if ( const double factor = unit_multiplier(unit); factor > 0 )
+        return value * factor;
+    return parent_size;
 }
 
 std::vector<std::pair<QString, QString>>
@@ -297,7 +323,7 @@ QString SvgParser::Private::own_value(const QDomElement& element, const QString&
 }
 
 void SvgParser::Private::apply_common_style(model::VisualNode* node, const QDomElement& element,
-                                            const Style& style) const
+                                            const Style& style)
 {
     // Visibility is inherited and a child may turn it back on, so a container stays shown
     // and leaves hiding to the elements drawn under it.
@@ -305,7 +331,10 @@ void SvgParser::Private::apply_common_style(model::VisualNode* node, const QDomE
                                              QStringLiteral("a"),      QStringLiteral("switch"),
                                              QStringLiteral("symbol"), QStringLiteral("use")};
     const QString visibility = style.get(QStringLiteral("visibility"));
-    if ( style.get(QStringLiteral("display")) == QLatin1String("none") ||
+    const bool undisplayed = style.get(QStringLiteral("display")) == QLatin1String("none");
+    if ( undisplayed )
+        undisplayed_.insert(node);
+    if ( undisplayed ||
          ((visibility == QLatin1String("hidden") || visibility == QLatin1String("collapse")) &&
           !containers.contains(element.tagName())) )
         node->visible.set(false);
@@ -493,7 +522,10 @@ void SvgParser::Private::add_shapes(const ParseFuncArgs& args,
                            });
 
     model::Group* placed = static_cast<model::Group*>(args.shape_parent->insert(std::move(group)));
-    parse_transform(args.element, placed, placed->transform.get());
+    // The runs of a text take the text element's transform, on the group around them all; the
+    // elements inside a text have none of their own.
+    if ( !text_paints_ )
+        parse_transform(args.element, placed, placed->transform.get());
 }
 
 std::vector<double> SvgParser::Private::dash_pattern(const Style& style) const

@@ -40,6 +40,14 @@ void for_each_run(const model::ShapeListProperty& shapes, const Function& f)
     }
 }
 
+/// Whether an element inside a text adds to it: a text in a text, a group or a title does not.
+bool text_content(const QDomElement& element)
+{
+    static const QSet<QString> tags = {QStringLiteral("tspan"), QStringLiteral("textPath"),
+                                       QStringLiteral("a"), QStringLiteral("tref")};
+    return tags.contains(element.tagName());
+}
+
 } // namespace
 
 void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
@@ -94,12 +102,6 @@ void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
 SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFuncArgs& args,
                                                                    const TextStyle& parent) const
 {
-    static const std::map<QString, int> size_names = {
-        {QStringLiteral("xx-small"), 8},   {QStringLiteral("x-small"), 16},
-        {QStringLiteral("small"), 32},     {QStringLiteral("medium"), 64},
-        {QStringLiteral("large"), 128},    {QStringLiteral("x-large"), 256},
-        {QStringLiteral("xx-large"), 512},
-    };
     TextStyle style = parent;
     const Style css = parse_style(args.element, *args.parent_style);
     if ( css.contains(QStringLiteral("font-family")) )
@@ -114,23 +116,8 @@ SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFu
         else if ( slant == QLatin1String("oblique") )
             style.font_style = QFont::StyleOblique;
     }
-    if ( css.contains(QStringLiteral("font-size")) )
-    {
-        const QString size = css.get(QStringLiteral("font-size"));
-        auto named = size_names.find(size);
-        if ( size == QLatin1String("smaller") )
-            style.font_size = parent.font_size / 2;
-        else if ( size == QLatin1String("larger") )
-            style.font_size = parent.font_size * 2;
-        else if ( named != size_names.end() )
-            style.font_size = named->second;
-        else if ( size.endsWith(QLatin1String("em")) || size.endsWith(u'%') )
-            // Relative to the size the text inherits.
-            style.font_size = parent.font_size *
-                              (size.endsWith(u'%') ? percent_1(size) : size.chopped(2).toDouble());
-        else
-            style.font_size = parse_unit(size);
-    }
+    // The size the style works out, as every length in em counts it.
+    style.font_size = css.font_size;
     if ( css.contains(QStringLiteral("font-weight")) )
     {
         const QString weight = css.get(QStringLiteral("font-weight"));
@@ -181,6 +168,8 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
     bool run_after_blank = true;
     for ( QDomNode child = args.element.firstChild(); !child.isNull(); child = child.nextSibling() )
     {
+        if ( child.isElement() && !text_content(child.toElement()) )
+            continue;
         if ( child.isElement() )
         {
             if ( run )

@@ -43,13 +43,6 @@ QColor from_hash(const QString& text)
     }
 }
 
-int integer(const QString& text)
-{
-    bool ok = false;
-    int value = text.toInt(&ok);
-    return ok ? value : 0;
-}
-
 double real(const QString& text)
 {
     bool ok = false;
@@ -76,12 +69,19 @@ QColor from_hsl(const QString& h, const QString& s, const QString& l, double a)
                             float(std::clamp(real(l) / 100, 0.0, 1.0)), float(a));
 }
 
-/// Integer channels are refused, not clamped, past 255.
-QColor from_bytes(int r, int g, int b, int a)
+/// Channels written as numbers from 0 to 255, clamped into that range as CSS does (a value
+/// past it is as far as it goes, not an error), fractions rounded to the nearest step.
+QColor from_numbers(double r, double g, double b, double a)
 {
-    if ( r > 255 || g > 255 || b > 255 || a > 255 )
-        return {};
-    return QColor(r, g, b, a);
+    auto channel = [](double value) { return qRound(std::clamp(value, 0.0, 255.0)); };
+    return QColor(channel(r), channel(g), channel(b), int(std::clamp(a, 0.0, 1.0) * 255));
+}
+
+/// Channels written as percentages, clamped to 0% and 100%.
+QColor from_percentages(double r, double g, double b, double a)
+{
+    auto channel = [](double value) { return std::clamp(value / 100, 0.0, 1.0); };
+    return QColor::fromRgbF(channel(r), channel(g), channel(b), std::clamp(a, 0.0, 1.0));
 }
 
 } // namespace
@@ -102,35 +102,32 @@ QColor parse_color(const QString& written)
     if ( !text.contains(u'(') )
         return QColor::fromString(text);
 
-    static const QRegularExpression rgba(
-        R"(^rgba?\s*\(\s*([0-9]+)\s*,\s*([0-9]+)\s*,\s*([0-9]+)\s*,\s*([0-9.eE]+%?)\s*\)$)");
+    // Three numbers or three percentages, not a mix of both, and an optional alpha; each %1
+    // is a CSS number: a sign, digits with an optional fraction, an optional exponent.
+    static const QString number = QStringLiteral(R"([-+]?(?:[0-9]*\.)?[0-9]+(?:[eE][-+]?[0-9]+)?)");
     static const QRegularExpression rgb(
-        R"(^rgba?\s*\(\s*([0-9]+)\s*,\s*([0-9]+)\s*,\s*([0-9]+)\s*\)$)");
-    static const QRegularExpression rgba_pc(
-        R"(^rgba?\s*\(\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+%?)\s*\)$)");
+        QStringLiteral(R"(^rgba?\s*\(\s*(%1)\s*,\s*(%1)\s*,\s*(%1)\s*(?:,\s*(%1%?)\s*)?\)$)")
+            .arg(number));
     static const QRegularExpression rgb_pc(
-        R"(^rgba?\s*\(\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*\)$)");
+        QStringLiteral(R"(^rgba?\s*\(\s*(%1)%\s*,\s*(%1)%\s*,\s*(%1)%\s*(?:,\s*(%1%?)\s*)?\)$)")
+            .arg(number));
     static const QRegularExpression hsl(
         R"(^hsla?\s*\(\s*([-+]?[0-9.eE]+)\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*\)$)");
     static const QRegularExpression hsla(
         R"(^hsla?\s*\(\s*([-+]?[0-9.eE]+)\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+)%\s*,\s*([0-9.eE]+%?)\s*\)$)");
 
-    QRegularExpressionMatch match = rgba.match(text);
+    // Each channel is clamped into its range as CSS does.
+    const auto alpha_of = [](const QRegularExpressionMatch& match) {
+        return match.capturedLength(4) ? raw_alpha(match.captured(4)) : 1.0;
+    };
+    QRegularExpressionMatch match = rgb.match(text);
     if ( match.hasMatch() )
-        return from_bytes(integer(match.captured(1)), integer(match.captured(2)),
-                          integer(match.captured(3)), int(raw_alpha(match.captured(4)) * 255));
-    match = rgb.match(text);
-    if ( match.hasMatch() )
-        return from_bytes(integer(match.captured(1)), integer(match.captured(2)),
-                          integer(match.captured(3)), 255);
-    match = rgba_pc.match(text);
-    if ( match.hasMatch() )
-        return QColor::fromRgbF(real(match.captured(1)) / 100, real(match.captured(2)) / 100,
-                                real(match.captured(3)) / 100, alpha(match.captured(4)));
+        return from_numbers(real(match.captured(1)), real(match.captured(2)),
+                            real(match.captured(3)), alpha_of(match));
     match = rgb_pc.match(text);
     if ( match.hasMatch() )
-        return QColor::fromRgbF(real(match.captured(1)) / 100, real(match.captured(2)) / 100,
-                                real(match.captured(3)) / 100, 1.0);
+        return from_percentages(real(match.captured(1)), real(match.captured(2)),
+                                real(match.captured(3)), alpha_of(match));
     match = hsl.match(text);
     if ( match.hasMatch() )
         return from_hsl(match.captured(1), match.captured(2), match.captured(3), 1.0);

@@ -240,16 +240,22 @@ void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
     depth_--;
 }
 
+const QSet<QString>& SvgParser::Private::clip_shape_tags()
+{
+    static const QSet<QString> tags = {QStringLiteral("rect"),     QStringLiteral("circle"),
+                                       QStringLiteral("ellipse"),  QStringLiteral("line"),
+                                       QStringLiteral("polyline"), QStringLiteral("polygon"),
+                                       QStringLiteral("path"),     QStringLiteral("text")};
+    return tags;
+}
+
 bool SvgParser::Private::clips_with(const QDomElement& element, const Style& style)
 {
     // A clip path is made of shapes, text and references to them that are shown: a group or
     // a hidden shape in it clips nothing, and a reference shows no more than a shape would.
-    static const QSet<QString> clipping = {
-        QStringLiteral("rect"), QStringLiteral("circle"),   QStringLiteral("ellipse"),
-        QStringLiteral("line"), QStringLiteral("polyline"), QStringLiteral("polygon"),
-        QStringLiteral("path"), QStringLiteral("text"),     QStringLiteral("use")};
     const QString visibility = style.get(QStringLiteral("visibility"));
-    return clipping.contains(element.tagName()) &&
+    return (clip_shape_tags().contains(element.tagName()) ||
+            element.tagName() == QLatin1String("use")) &&
            style.get(QStringLiteral("display")) != QLatin1String("none") &&
            visibility != QLatin1String("hidden") && visibility != QLatin1String("collapse");
 }
@@ -677,11 +683,35 @@ void SvgParser::Private::fill_mask_layer(model::Layer* layer, const QDomElement&
 
 namespace {
 
-/// The box of an element's geometry, without its strokes, as box units count against it.
-QRectF geometry_box(model::ShapeElement* element)
+/// Adds the geometry of an element to out, leaving out the elements not displayed.
+void add_displayed(const model::ShapeElement* element, math::bezier::MultiBezier& out,
+                   const QTransform& transform, const QSet<const model::VisualNode*>& undisplayed)
+{
+    if ( !element->visible.get() && undisplayed.contains(element) )
+        return;
+    const auto group = qobject_cast<const model::Group*>(element);
+    if ( !group )
+    {
+        element->add_shapes(0, out, transform);
+        return;
+    }
+    // As a group gives its shapes: those up to the first modifier.
+    const QTransform matrix = group->local_transform_matrix(0) * transform;
+    for ( const model::ShapeElement* child : group->shapes )
+    {
+        add_displayed(child, out, matrix, undisplayed);
+        if ( child->node_kind() == model::VisualNode::NodeKind::Modifier )
+            break;
+    }
+}
+
+/// The box of an element's geometry, without its strokes, as box units count against it:
+/// what is not displayed has no box, where what is only hidden keeps it.
+QRectF geometry_box(const model::ShapeElement* element,
+                    const QSet<const model::VisualNode*>& undisplayed)
 {
     math::bezier::MultiBezier geometry;
-    element->add_shapes(0, geometry, QTransform());
+    add_displayed(element, geometry, QTransform(), undisplayed);
     return geometry.bounding_box();
 }
 
@@ -755,7 +785,7 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         if ( layer->shapes.size() > 1 )
         {
             // The box the shape is laid on: the geometry's own, or with its stroke around it.
-            QRectF box = geometry_box(layer->shapes[1]);
+            QRectF box = geometry_box(layer->shapes[1], undisplayed_);
             const QString box_name =
                 shape.captured(1).isEmpty() ? shape.captured(4) : shape.captured(1);
             if ( box_name == QLatin1String("view-box") )
@@ -786,7 +816,7 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         mask.attribute(clip ? QStringLiteral("clipPathUnits") : QStringLiteral("maskContentUnits"));
     if ( units == QLatin1String("objectBoundingBox") && layer->shapes.size() > 1 )
     {
-        const QRectF box = geometry_box(layer->shapes[1]);
+        const QRectF box = geometry_box(layer->shapes[1], undisplayed_);
         const QTransform place(box.width(), 0, 0, box.height(), box.x(), box.y());
         // The clip path's own transform works in the user space of what it clips, around
         // the box its content is laid in.
@@ -950,6 +980,10 @@ void SvgParser::Private::parseshape_use(const ParseFuncArgs& args)
         warning(tr("`use` cycle through %1 was cut").arg(href));
         return;
     }
+
+    // In a clip path a reference shows a shape or a text itself, never a symbol or a group.
+    if ( clip_mode_ && !clip_shape_tags().contains(target.tagName()) )
+        return;
 
     Style style;
     model::Group* group = add_styled_group(args, style);

@@ -73,6 +73,8 @@ public:
     void parse_shape_impl(const ParseFuncArgs& args);
     /// Whether an element read inside a clip path adds to the clip.
     static bool clips_with(const QDomElement& element, const Style& style);
+    /// The elements a clip path is made of, and that a reference in one may show.
+    static const QSet<QString>& clip_shape_tags();
     bool conditions_hold(const QDomElement& element) const;
     void note_unsupported(const QDomElement& element, const Style& style);
     void warn_unsupported(const QString& feature);
@@ -125,13 +127,15 @@ public:
 
     // Style
     Style parse_style(const QDomElement& element, const Style& parent_style) const;
+    /// The size in pixels a font-size value gives, against the parent's size.
+    double font_size_of(const QString& text, double parent_size) const;
     static bool valid_value(const QString& name, const QString& value);
     /// The declarations of the element's style attribute, in order, comments removed.
     static std::vector<std::pair<QString, QString>> style_declarations(const QDomElement& element);
     /// The value an element gives itself for a property, from any source; empty if none.
     QString own_value(const QDomElement& element, const QString& name) const;
     void apply_common_style(model::VisualNode* node, const QDomElement& element,
-                            const Style& style) const;
+                            const Style& style);
     void add_shapes(const ParseFuncArgs& args,
                     std::vector<std::unique_ptr<model::ShapeElement>>&& shapes);
     /// Dash and gap lengths of a stroke, an even count; empty for a solid stroke.
@@ -176,7 +180,8 @@ public:
         QString family = QStringLiteral("sans-serif");
         int weight = 400;
         int font_style = 0;
-        double font_size = 64;
+        /// Pixels, as the style computes it.
+        double font_size = 16;
         bool keep_space = false;
         QPointF pos;
     };
@@ -205,6 +210,12 @@ public:
 
     // Transforms
     TransformResult svg_transform(const QString& text, const QTransform& start) const;
+    /// Transform arguments with CSS units turned into plain numbers: lengths into user units,
+    /// angles into degrees.
+    QString without_units(const QString& arguments, bool angles) const;
+    /// The transform text that applies to an element: from its style attribute, a style
+    /// sheet or its transform attribute.
+    QString transform_of(const QDomElement& element) const;
     void parse_transform(const QDomElement& element, model::Group* group,
                          model::Transform* transform);
     /// Moves the content of groups whose transform skews into a turned group inside them.
@@ -257,6 +268,8 @@ private:
     /// While a text is read: its paints that depend on a box, placed once the whole text is
     /// laid out and anchored.
     std::vector<std::pair<model::Styler*, model::BrushStyle*>>* text_paints_ = nullptr;
+    /// Nodes of elements with display none, which have no box; hidden ones keep theirs.
+    QSet<const model::VisualNode*> undisplayed_;
     /// Ids of the `use` references being expanded, outermost first.
     QStringList use_stack_;
     /// Set when a style sheet matches elements by those before them, which must then stay.

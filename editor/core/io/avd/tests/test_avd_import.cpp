@@ -282,6 +282,56 @@ TEST(AvdImport, AnimatedVectorFindsDrawableBesideIt)
     EXPECT_EQ(opened.comp()->size(), QSize(24, 24));
 }
 
+// A file in a type folder of an app's resources (res/drawable, res/drawable-v24) names its
+// resources from the resource folder above: its siblings, and the other type folders there.
+// The folder above that stays out of reach.
+TEST(AvdImport, ReferencesFromAResourceFolderResolveFromTheFolderAboveIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    write_file(dir.filePath(QStringLiteral("secret.xml")),
+               "<gradient xmlns:android='http://schemas.android.com/apk/res/android' "
+               "android:startColor='#ffff0000'/>");
+    write_file(dir.filePath(QStringLiteral("res/drawable/b.xml")),
+               vector(QStringLiteral("<path android:pathData='M0,0h5v5z'/>"),
+                      QStringLiteral("android:name='sibling'")));
+    write_file(dir.filePath(QStringLiteral("res/color/tint.xml")),
+               "<gradient xmlns:android='http://schemas.android.com/apk/res/android' "
+               "android:startColor='#ff0000ff' android:endColor='#ff00ff00'/>");
+    for ( const char* folder : {"drawable", "drawable-v24"} )
+    {
+        SCOPED_TRACE(folder);
+        const QString path =
+            dir.filePath(QStringLiteral("res/%1/a.xml").arg(QLatin1String(folder)));
+        write_file(
+            path,
+            QByteArray("<animated-vector xmlns:android='http://schemas.android.com/apk/res/android'"
+                       " android:drawable='@drawable/b'/>"));
+        auto opened = avd_test::open_avd_file(path);
+        ASSERT_TRUE(opened.ok);
+        ASSERT_EQ(opened.comp()->shapes.size(), 1) << opened.warnings().join(u'\n').toStdString();
+        EXPECT_EQ(opened.comp()->shapes[0]->name.get(), QStringLiteral("sibling"));
+        EXPECT_TRUE(opened.warnings().isEmpty()) << opened.warnings().join(u'\n').toStdString();
+    }
+
+    const QString icon = dir.filePath(QStringLiteral("res/drawable/icon.xml"));
+    write_file(
+        icon, vector(QStringLiteral(
+                  "<path android:fillColor='@color/tint' android:pathData='M0,0h5v5z'/>"
+                  "<path android:fillColor='@../secret' android:pathData='M0,0h5v5z'/>"
+                  "<path android:fillColor='@color/../../secret' android:pathData='M0,0h5v5z'/>")));
+    auto opened = avd_test::open_avd_file(icon);
+    ASSERT_TRUE(opened.ok);
+    auto& shapes = first_layer(opened)->shapes;
+    ASSERT_EQ(shapes.size(), 3);
+    EXPECT_NE(at<Fill>(at<Group>(shapes, 0)->shapes, 0)->use.get(), nullptr);
+    EXPECT_EQ(at<Fill>(at<Group>(shapes, 1)->shapes, 0)->use.get(), nullptr);
+    EXPECT_EQ(at<Fill>(at<Group>(shapes, 2)->shapes, 0)->use.get(), nullptr);
+    EXPECT_EQ(opened.warnings(),
+              (QStringList{QStringLiteral("Unkown resource id @../secret"),
+                           QStringLiteral("Unkown resource id @color/../../secret")}));
+}
+
 TEST(AvdImport, PathsBecomeStyledGroups)
 {
     auto opened = open_avd(vector(QStringLiteral(

@@ -612,6 +612,19 @@ TEST(RiveImport, HostileStructure)
     EXPECT_TRUE(opened.messages.contains("Could not find parent with id 99"));
     EXPECT_EQ(document.assets()->compositions()->values[1]->shapes.size(), 0);
 
+    // Many objects without their parent are told in one message.
+    // Artboard, then three nodes with parents 99, 98 and 97.
+    const QByteArray orphans = QByteArray("RIVE") + hex("07000000"
+                                                        "0100"
+                                                        "02056300"
+                                                        "02056200"
+                                                        "02056100");
+    model::Document orphaned;
+    opened = open_bytes(orphans, orphaned);
+    EXPECT_TRUE(opened.ok);
+    EXPECT_EQ(opened.messages,
+              (QStringList{"Could not find parent with id 99 (3 objects in all)"}));
+
     // Artboard 0 shows 1, which shows 0 again: the second link closes the loop and is refused.
     QByteArray loop = QByteArray("RIVE") + hex("070000" "00" "0100" "5c0500c5010100" "0100" "5c0500c5010000");
     model::Document looped;
@@ -686,7 +699,9 @@ TEST(RiveRoundTrip, ImageAssets)
     embedded->set_pixmap(picture, QStringLiteral("png"));
     auto linked = document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&document), -1);
     linked->filename.set(QStringLiteral("/home/someone/private/pic.png"));
-    add<model::Image>(document, comp->shapes)->image.set(embedded);
+    auto placed = add<model::Image>(document, comp->shapes);
+    placed->image.set(embedded);
+    placed->transform->position.set(QPointF(30, 40));
 
     const QByteArray data = save(document);
     EXPECT_FALSE(data.contains("/home/someone"));
@@ -708,6 +723,9 @@ TEST(RiveRoundTrip, ImageAssets)
     auto image = qobject_cast<model::Image*>(read.assets()->compositions()->values[1]->shapes[0]);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->image.get(), images[0]);
+    // Rive places an image by its centre: the picture's corner stays where it was.
+    EXPECT_EQ(image->transform->anchor_point.get(), QPointF(4, 2));
+    EXPECT_EQ(image->transform->transform_matrix(0).map(QPointF(0, 0)), QPointF(30, 40));
 }
 
 namespace {

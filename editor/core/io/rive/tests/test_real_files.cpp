@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "editor/core/io/rive/rive_format.hpp"
+#include "editor/core/io/rive/rive_serializer.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -68,6 +69,56 @@ Opened open_fixture(const QString& path)
     QFile file(path);
     opened.ok = format.open(file, path, opened.document.get(), {});
     return opened;
+}
+
+/// Frame 0 of a file in the server's folder, as the Rive web runtime draws it on a white
+/// canvas of the given size in headless Chromium (not playing, so the canvas holds the
+/// artboard as it starts, unless it plays); loads tells whether the runtime took the file.
+QImage runtime_frame(LocalHttpServer& server, const QDir& dir, const QString& name, QSize size,
+                     bool* loads, bool autoplay = false)
+{
+    // The page says how the load went by a mark beside the canvas, so one run of the
+    // browser gives both the outcome and the picture.
+    const QString page =
+        QStringLiteral(
+            "<html><head><script "
+            "src='%1'></script><script>rive.RuntimeLoader.setWasmUrl('%2');</script>\n"
+            "<style>body { margin: 0; } canvas { position: absolute; left: 0; top: 0; background: "
+            "#fff; }\n"
+            "#mark { position: absolute; left: %3px; top: 4px; width: 12px; height: 12px; "
+            "}</style></head>\n"
+            "<body><canvas id='c' width='%3' height='%4'></canvas><div id='mark'></div><script>\n"
+            "function mark(colour) { document.getElementById('mark').style.background = colour; }\n"
+            "var anim = new rive.Rive({src: '%5', canvas: document.getElementById('c'), autoplay: "
+            "%6,\n"
+            "    onLoad: function() { mark('#00ff00'); }, onLoadError: function() { "
+            "mark('#ff0000'); }});\n"
+            "</script></body></html>\n")
+            .arg(server.url("rive.js"), server.url("rive.wasm"))
+            .arg(size.width())
+            .arg(size.height())
+            .arg(server.url(name))
+            .arg(autoplay ? "true" : "false");
+    const QString page_name = name + ".html";
+    QFile file(dir.filePath(page_name));
+    if ( !file.open(QIODevice::WriteOnly) )
+        return {};
+    file.write(page.toUtf8());
+    file.close();
+
+    QImage shot;
+    QColor outcome;
+    // A loaded machine can run out of the browser's time before the runtime answers; a
+    // file the runtime refuses gives no answer at all (it fails inside the runtime).
+    for ( int attempt = 0; attempt < 2 && outcome != Qt::green && outcome != Qt::red; attempt++ )
+    {
+        shot = chromium_screenshot(server.url(page_name), size + QSize(20, 20));
+        if ( shot.isNull() )
+            return {};
+        outcome = QColor(shot.pixel(size.width() + 6, 10));
+    }
+    *loads = outcome == Qt::green;
+    return shot.copy(0, 0, size.width(), size.height());
 }
 
 } // namespace
@@ -180,42 +231,15 @@ TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
         model::Composition* main = opened.document->assets()->compositions()->values[0];
         const QSize size(main->width.get(), main->height.get());
 
-        // The page says how the load went by a mark beside the canvas, so one run of the
-        // browser gives both the outcome and the picture.
-        const QString page = QStringLiteral(
-            "<html><head><script src='%1'></script><script>rive.RuntimeLoader.setWasmUrl('%2');</script>\n"
-            "<style>body { margin: 0; } canvas { position: absolute; left: 0; top: 0; background: #fff; }\n"
-            "#mark { position: absolute; left: %3px; top: 4px; width: 12px; height: 12px; }</style></head>\n"
-            "<body><canvas id='c' width='%3' height='%4'></canvas><div id='mark'></div><script>\n"
-            "function mark(colour) { document.getElementById('mark').style.background = colour; }\n"
-            "var anim = new rive.Rive({src: '%5', canvas: document.getElementById('c'), autoplay: false,\n"
-            "    onLoad: function() { mark('#00ff00'); }, onLoadError: function() { mark('#ff0000'); }});\n"
-            "</script></body></html>\n")
-            .arg(server.url("rive.js"), server.url("rive.wasm")).arg(size.width()).arg(size.height()).arg(server.url(name));
-        const QString page_name = name + ".html";
-        QFile file(dir.filePath(page_name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(page.toUtf8());
-        file.close();
-
-        QImage shot;
-        QColor outcome;
-        // A loaded machine can run out of the browser's time before the runtime answers; a
-        // file the runtime refuses gives no answer at all (it fails inside the runtime).
-        for ( int attempt = 0; attempt < 2 && outcome != Qt::green && outcome != Qt::red; attempt++ )
-        {
-            shot = chromium_screenshot(server.url(page_name), size + QSize(20, 20));
-            ASSERT_FALSE(shot.isNull());
-            outcome = QColor(shot.pixel(size.width() + 6, 10));
-        }
-        const bool loads = outcome == Qt::green;
+        bool loads = false;
+        QImage shot = runtime_frame(server, dir.path(), name, size, &loads);
+        ASSERT_FALSE(shot.isNull());
         EXPECT_EQ(loads, e.peer != Refuses);
         if ( !loads )
         {
             std::printf("%s: the runtime does not load it\n", e.file);
             continue;
         }
-        shot = shot.copy(0, 0, size.width(), size.height());
         QImage ours = main->render_image(0, size, Qt::white);
         // Ours is never blank: every artboard here draws something.
         EXPECT_LT(ours.convertToFormat(QImage::Format_RGB32).scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0),
@@ -275,4 +299,131 @@ TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
     for ( int i = 0; i < again.size(); i++ )
         EXPECT_EQ(QColor(shot.pixel(i * 40 + 6, 46)), QColor(Qt::green)) << again[i].toStdString();
     EXPECT_EQ(QColor(shot.pixel(int(again.size()) * 40 + 6, 46)), QColor(Qt::white)) << "a script error";
+}
+
+namespace {
+
+/// One record of a hand-made file: a type and its values.
+struct Record
+{
+    rive::TypeId type;
+    std::vector<std::pair<QString, QVariant>> values;
+};
+
+/// A whole Rive file of the given records after the header and an empty property table.
+QByteArray rive_file(const std::vector<Record>& records)
+{
+    rive::TypeSystem types;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    rive::RiveSerializer serializer(&buffer);
+    serializer.write_header(7, 0, 0);
+    serializer.write_property_table({});
+    for ( const Record& record : records )
+    {
+        rive::Object object(types.get_type(record.type));
+        for ( const auto& [name, value] : record.values )
+            object.properties[object.type->property(name)] = value;
+        serializer.write_object(object);
+    }
+    return buffer.data();
+}
+
+QVariant id(unsigned long long value)
+{
+    return QVariant::fromValue(value);
+}
+
+QByteArray png(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+// Small files made here, each of one rule the runtime follows, drawn by the runtime and by us.
+TEST(RiveRealFiles, HandMadeFilesAgreeWithTheRuntime)
+{
+    if ( chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
+    const QString peer = QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer");
+    ASSERT_TRUE(QFile::exists(peer + "/rive.js")) << "run tools/setup to fetch the Rive runtime";
+    QTemporaryDir dir;
+    QFile::copy(peer + "/rive.js", dir.filePath("rive.js"));
+    QFile::copy(peer + "/rive.wasm", dir.filePath("rive.wasm"));
+    LocalHttpServer server(dir.path());
+
+    using rive::TypeId;
+    const Record board{TypeId::Artboard, {{"name", "A"}, {"width", 200.0}, {"height", 200.0}}};
+    const Record animation{
+        TypeId::LinearAnimation,
+        {{"name", "A"}, {"fps", id(60)}, {"duration", id(60)}, {"loopValue", id(1)}}};
+    struct Case
+    {
+        const char* name;
+        std::vector<Record> records;
+    };
+    const std::vector<Case> cases{
+        // A colour keyed once shows that colour for the whole animation, not the colour the
+        // paint holds outside it.
+        {"single colour keyframe",
+         {{TypeId::Backboard, {}},
+          board,
+          {TypeId::Shape, {{"parentId", id(0)}, {"x", 100.0}, {"y", 100.0}}},
+          {TypeId::Rectangle, {{"parentId", id(1)}, {"width", 120.0}, {"height", 120.0}}},
+          {TypeId::Fill, {{"parentId", id(1)}}},
+          {TypeId::SolidColor, {{"parentId", id(3)}, {"colorValue", QColor(255, 0, 0)}}},
+          animation,
+          {TypeId::KeyedObject, {{"objectId", id(4)}}},
+          {TypeId::KeyedProperty, {{"propertyKey", id(37)}}},
+          {TypeId::KeyFrameColor,
+           {{"frame", id(0)}, {"interpolationType", id(1)}, {"value", QColor(0, 128, 0)}}}}},
+        // An image is placed by its centre.
+        {"image by its centre",
+         {{TypeId::Backboard, {}},
+          {TypeId::ImageAsset,
+           {{"name", "pic"}, {"assetId", id(0)}, {"width", 80.0}, {"height", 40.0}}},
+          {TypeId::FileAssetContents, {{"bytes", png(QSize(80, 40), QColor(0, 0, 255))}}},
+          board,
+          {TypeId::Image, {{"parentId", id(0)}, {"assetId", id(0)}, {"x", 100.0}, {"y", 100.0}}},
+          // The runtime refuses an artboard without an animation.
+          animation}},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        const QString name = QString::fromLatin1(test.name).replace(' ', '_') + ".riv";
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rive_file(test.records));
+        file.close();
+        Opened opened = open_fixture(dir.filePath(name));
+        ASSERT_TRUE(opened.ok);
+        EXPECT_TRUE(opened.warnings.isEmpty()) << opened.warnings.join('\n').toStdString();
+        model::Composition* main = opened.document->assets()->compositions()->values[0];
+        const QSize size(main->width.get(), main->height.get());
+        ASSERT_EQ(size, QSize(200, 200));
+
+        bool loads = false;
+        // Playing, so the picture is drawn again once the runtime has decoded the image.
+        const QImage shot = runtime_frame(server, dir.path(), name, size, &loads, true);
+        ASSERT_FALSE(shot.isNull());
+        ASSERT_TRUE(loads);
+        const QImage ours = main->render_image(0, size, Qt::white);
+        const ImageDifference diff = compare_images(shot, ours);
+        std::printf("%s: mean %.4f far %.4f\n", test.name, diff.mean, diff.far_pixels);
+        EXPECT_LT(diff.mean, 0.01);
+        EXPECT_LT(diff.far_pixels, 0.01);
+        if ( HasFailure() || qEnvironmentVariableIsSet("KV_KEEP_SHOTS") )
+        {
+            shot.save(QDir::temp().filePath(QStringLiteral("rive-runtime-%1.png").arg(name)));
+            ours.save(QDir::temp().filePath(QStringLiteral("rive-ours-%1.png").arg(name)));
+        }
+    }
 }

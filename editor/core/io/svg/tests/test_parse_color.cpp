@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "editor/core/io/svg/parse_color.hpp"
 #include "tests/support/case_name.hpp"
 
@@ -41,13 +44,21 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"transparent", true, 0, 0, 0, 0}, ColorCase{"None", false, 0, 0, 0, 0},
         ColorCase{"rgb(255, 0, 0)", true, 255, 0, 0, 255},
         ColorCase{"rgb( 255 , 0 , 0 )", true, 255, 0, 0, 255},
-        ColorCase{"rgb(256,0,0)", false, 0, 0, 0, 0},
+        // Each channel is clamped into its range, as CSS does.
+        ColorCase{"rgb(256,0,0)", true, 255, 0, 0, 255},
         ColorCase{"rgba(255,0,0,0.5)", true, 255, 0, 0, 127},
-        ColorCase{"rgba(0,0,0,1.5)", false, 0, 0, 0, 0},
+        ColorCase{"rgba(0,0,0,1.5)", true, 0, 0, 0, 255},
+        ColorCase{"rgba(0,127,0,2)", true, 0, 127, 0, 255},
+        ColorCase{"rgb(-10,300,1e3)", true, 0, 255, 255, 255},
+        ColorCase{"rgb(-10%,50%,120%)", true, 0, 128, 255, 255},
+        ColorCase{"rgba(0,127,0,-1)", true, 0, 127, 0, 0},
         ColorCase{"rgb(100%,0%,0%)", true, 255, 0, 0, 255},
         ColorCase{"rgba(100%,0%,0%,0.5)", true, 255, 0, 0, 128},
         ColorCase{"rgb(50%,128,0)", false, 0, 0, 0, 0},
-        ColorCase{"rgb(1.5,2,3)", false, 0, 0, 0, 0},
+        // Numbers may have fractions, rounded to the nearest step; a mix of numbers and
+        // percentages is no colour.
+        ColorCase{"rgb(1.5,2.25,.5)", true, 2, 2, 1, 255},
+        ColorCase{"rgb(1.5,2,3%)", false, 0, 0, 0, 0},
         ColorCase{"hsl(120,100%,50%)", true, 0, 255, 0, 255},
         ColorCase{"hsla(240,100%,50%,0.25)", true, 0, 0, 255, 64},
         ColorCase{"RGB(1,2,3)", true, 1, 2, 3, 255},

@@ -661,24 +661,29 @@ TEST(SvgText, RunsPositionsAndFonts)
                        "<text font-size='larger' font-weight='bold' font-style='italic'><tspan "
                        "x='1' y='2'>A</tspan>"
                        "<tspan x='3' y='4' font-size='larger' font-weight='bolder'>B</tspan></text>"
-                       "<text font-size='2em'>E</text>"));
+                       "<text font-size='2em'>E</text>"
+                       "<g font-size='12'><text font-size='2em'>F</text></g>"));
     const auto texts = find_all<model::TextShape>(top_layer(imported)->shapes);
-    ASSERT_EQ(texts.size(), 6u);
+    ASSERT_EQ(texts.size(), 7u);
     EXPECT_EQ(texts[0]->text.get(), QStringLiteral("Hello"));
     EXPECT_EQ(texts[0]->position.get(), QPointF(10, 20));
     EXPECT_EQ(texts[0]->font->family.get(), QStringLiteral("sans-serif"));
-    EXPECT_FLOAT_EQ(texts[0]->font->size.get(), 48);
+    // Browsers' default size, 16 pixels, in points.
+    EXPECT_FLOAT_EQ(texts[0]->font->size.get(), 12);
     EXPECT_EQ(texts[1]->text.get(), QStringLiteral("two lines "));
     EXPECT_EQ(texts[2]->text.get(), QStringLiteral(" a\n b"));
     EXPECT_EQ(texts[3]->position.get(), QPointF(1, 2));
-    // A relative size is inherited as written and applies again at each level.
-    EXPECT_FLOAT_EQ(texts[3]->font->size.get(), 192);
+    // A relative size is worked out once, where it is written, and its result is inherited:
+    // "larger" is a step of a fifth over the parent's size.
+    EXPECT_FLOAT_EQ(texts[3]->font->size.get(), 14.4f);
     EXPECT_EQ(texts[4]->position.get(), QPointF(3, 4));
-    EXPECT_FLOAT_EQ(texts[4]->font->size.get(), 192);
+    EXPECT_FLOAT_EQ(texts[4]->font->size.get(), 17.28f);
     EXPECT_TRUE(texts[3]->font->style.get().contains(QStringLiteral("Italic")))
         << texts[3]->font->style.get().toStdString();
     // An em size counts against the size the text inherits.
-    EXPECT_FLOAT_EQ(texts[5]->font->size.get(), 96);
+    EXPECT_FLOAT_EQ(texts[5]->font->size.get(), 24);
+    // Of the parent's size: 24 pixels in a group of 12.
+    EXPECT_FLOAT_EQ(texts[6]->font->size.get(), 18);
     EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
 }
 
@@ -910,6 +915,133 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "clip-path='url(#c)'/>",
          square,
          {100, 100},
+         QColor(0, 128, 0)},
+        // Colour components past their range are clamped, each on its own.
+        {"colour alpha above one",
+         "<rect width='200' height='200' fill='rgba(0,127,0,2)'/>",
+         square,
+         {100, 100},
+         QColor(0, 127, 0)},
+        {"colour percentages out of range",
+         "<rect width='200' height='200' fill='rgb(-10%,50%,120%)'/>",
+         square,
+         {100, 100},
+         QColor(0, 128, 255)},
+        // Fractions round to the nearest step; resvg refuses them (and paints black), librsvg
+        // reads them as browsers do.
+        {"colour with fractions",
+         "<rect width='200' height='200' fill='rgb(0.4,127.6,300)'/>",
+         square,
+         {100, 100},
+         QColor(0, 128, 255)},
+        // Font sizes, each shown by a full block glyph at (10, 100) that covers about 0.8 of
+        // its size across and 0.96 above the baseline: a pixel inside the block at the size
+        // browsers give, and one beyond it that the block would reach at the size of a wrong
+        // rule. Browsers draw text of no size at 16 pixels; both peers draw it at 12, which
+        // the two pixels tell apart from neither.
+        {"text of no size",
+         "<text x='10' y='100' fill='green'>\u2588</text>",
+         square,
+         {15, 95},
+         QColor(0, 128, 0)},
+        {"text of no size, beyond",
+         "<text x='10' y='100' fill='green'>\u2588</text>",
+         square,
+         {40, 70},
+         QColor(255, 255, 255)},
+        {"font size in em of the parent's",
+         "<g font-size='12'><text x='10' y='100' font-size='4em' fill='green'>\u2588</text></g>",
+         square,
+         {30, 80},
+         QColor(0, 128, 0)},
+        {"font size in em of the parent's, beyond",
+         "<g font-size='12'><text x='10' y='100' font-size='4em' fill='green'>\u2588</text></g>",
+         square,
+         {60, 80},
+         QColor(255, 255, 255)},
+        {"font size in percent of the parent's, beyond",
+         "<g font-size='12'><text x='10' y='100' font-size='400%' fill='green'>\u2588</text></g>",
+         square,
+         {60, 80},
+         QColor(255, 255, 255)},
+        // The keywords are sizes of their own, medium the default: librsvg draws medium at
+        // 16 pixels as browsers do; resvg gives the parent's size.
+        {"font size medium",
+         "<g font-size='40'><text x='10' y='100' font-size='medium' fill='green'>\u2588</text></g>",
+         square,
+         {40, 70},
+         QColor(255, 255, 255)},
+        // Browsers give 32 pixels; librsvg about 28 and resvg about 21, which the pixel does
+        // not tell apart.
+        {"font size xx-large",
+         "<text x='10' y='100' font-size='xx-large' fill='green'>\u2588</text>",
+         square,
+         {50, 60},
+         QColor(255, 255, 255)},
+        // A step of a fifth from the parent's size.
+        {"font size smaller",
+         "<text x='10' y='100' font-size='smaller' fill='green'>\u2588</text>",
+         square,
+         {24, 85},
+         QColor(255, 255, 255)},
+        {"font size larger",
+         "<g font-size='40'><text x='10' y='100' font-size='larger' fill='green'>\u2588</text></g>",
+         square,
+         {55, 60},
+         QColor(255, 255, 255)},
+        // A transform in the style attribute counts, as one in a style sheet does.
+        {"transform in the style attribute",
+         "<rect x='10' y='10' width='80' height='80' fill='green' style='transform:scale(2)'/>",
+         square,
+         {150, 150},
+         QColor(0, 128, 0)},
+        // There it is CSS, whose numbers carry units: librsvg reads them as browsers do,
+        // resvg draws nothing.
+        {"transform with units in the style attribute",
+         "<rect x='0' y='-10' width='200' height='20' fill='green' "
+         "style='transform: translate(100px, 100px) rotate(90deg)'/>",
+         square,
+         {100, 180},
+         QColor(0, 128, 0)},
+        // A reference in a clip path must show a shape or a text: one of a symbol is an error,
+        // and the clip path clips everything away.
+        {"clip path with a use of a symbol",
+         "<rect width='200' height='200' fill='green'/><symbol id='s'><rect width='200' "
+         "height='200'/></symbol><clipPath id='c'><use xlink:href='#s'/></clipPath>"
+         "<rect width='200' height='200' fill='red' clip-path='url(#c)'/>",
+         square,
+         {100, 100},
+         QColor(0, 128, 0)},
+        // What is not displayed has no box; what is hidden keeps it.
+        {"box clip without what is not displayed",
+         "<rect width='200' height='200' fill='green'/><clipPath id='c' "
+         "clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
+         "<g clip-path='url(#c)'><rect width='100' height='200' fill='red'/>"
+         "<rect x='100' width='100' height='200' fill='red' display='none'/></g>",
+         square,
+         {75, 100},
+         QColor(0, 128, 0)},
+        {"box clip with what is hidden",
+         "<rect width='200' height='200' fill='green'/><clipPath id='c' "
+         "clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
+         "<g clip-path='url(#c)'><rect width='100' height='200' fill='blue'/>"
+         "<rect x='100' width='100' height='200' fill='red' visibility='hidden'/></g>",
+         square,
+         {75, 100},
+         QColor(0, 0, 255)},
+        // A text inside a text is not drawn.
+        {"text in a text",
+         "<rect width='200' height='200' fill='green'/><text x='10' y='150'>"
+         "<text font-size='100' fill='red'>\u2588</text></text>",
+         square,
+         {40, 120},
+         QColor(0, 128, 0)},
+        // A tspan has no transform of its own.
+        {"transform on a tspan",
+         "<text x='10' y='150' font-size='100' fill='green'>"
+         "<tspan transform='translate(100,0)'>\u2588</tspan></text>",
+         square,
+         {40, 120},
          QColor(0, 128, 0)},
     };
     for ( const Case& test : cases )
