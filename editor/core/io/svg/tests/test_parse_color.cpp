@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <string>
-
 #include "editor/core/io/svg/parse_color.hpp"
 #include "tests/support/case_name.hpp"
 
