@@ -3,9 +3,9 @@
 #include <cmath>
 #include <functional>
 
-#include <QAction>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "editor/core/model/animation/transform.hpp"
@@ -15,6 +15,7 @@
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
 #include "editor/gui/graphics/transform_graphics_item.hpp"
+#include "editor/gui/tools/registry.hpp"
 #include "editor/gui/graphics/tests/support/view_input.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "shapes_window.hpp"
@@ -23,7 +24,6 @@
 using namespace kelvane;
 using namespace kelvane::gui;
 using kelvane::gui::graphics::TransformGraphicsItem;
-using kelvane::gui::graphics::test::mouse_drag;
 using kelvane::gui::graphics::test::view_point;
 
 namespace {
@@ -35,24 +35,46 @@ class WindowTransformHandles : public testing::Test
 protected:
     WindowTransformHandles()
     {
-        window.resize(1100, 800);
+        window.resize(1280, 900);
         window.show();
         test::process_until_idle();
         canvas = window.findChild<Canvas*>();
         scene = canvas ? qobject_cast<graphics::DocumentScene*>(canvas->scene()) : nullptr;
+        fit();
     }
 
-    void trigger(const char* name)
+    /// The whole composition in view, once the docks have their sizes.
+    void fit()
     {
-        QAction* action = window.findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        action->trigger();
+        if ( !canvas )
+            return;
+        canvas->view_fit();
+        test::process_until_idle();
+    }
+
+    /// A drag of the left button through view points, as the window system delivers it.
+    void drag(const std::vector<QPoint>& path)
+    {
+        QWidget* viewport = canvas->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, path.front());
+        for ( std::size_t i = 1; i < path.size(); i++ )
+            QTest::mouseMove(viewport, path[i]);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, path.back());
+        test::process_until_idle();
+    }
+
+    /// Picks a tool as a click on its button does.
+    static void use_tool(const char* id)
+    {
+        tools::Tool* tool = tools::Registry::instance().tool(QString::fromLatin1(id));
+        ASSERT_NE(tool, nullptr) << id;
+        tool->get_action()->trigger();
     }
 
     /// The editor of the node's transform, with the node selected as a click selects it.
     TransformGraphicsItem* transform_editor(model::VisualNode* node)
     {
-        trigger("action_tool_select");
+        use_tool("select");
         scene->user_select({node}, graphics::DocumentScene::Replace);
         test::process_until_idle();
         QGraphicsItem* root = scene->get_editor(node);
@@ -87,8 +109,7 @@ protected:
                                              arm.x() * std::sin(angle) + arm.y() * std::cos(angle)))
                                .toPoint());
         }
-        mouse_drag(canvas, path);
-        test::process_until_idle();
+        drag(path);
     }
 
     void expect_quarter_turn(model::Group* node)
@@ -114,11 +135,10 @@ protected:
 TEST_F(WindowTransformHandles, TheRotationHandleTurnsADrawnEllipseWithThePointer)
 {
     ASSERT_NE(scene, nullptr);
-    trigger("action_tool_ellipse");
+    use_tool("draw-ellipse");
     const QPoint from = view_point(canvas, QPointF(150, 150));
     const QPoint to = view_point(canvas, QPointF(350, 250));
-    mouse_drag(canvas, {from, (from + to) / 2, to});
-    test::process_until_idle();
+    drag({from, (from + to) / 2, to});
     expect_quarter_turn(qobject_cast<model::Group*>(window.current_document_node()));
 }
 
@@ -137,6 +157,7 @@ TEST_F(WindowTransformHandles, TheRotationHandleTurnsAnImportedLayerWithThePoint
     test::ModalAnswer<QDialog> accept([](QDialog* dialog) { dialog->accept(); });
     window.document_open(svg);
     test::process_until_idle();
+    fit();
     model::Composition* comp = window.current_composition();
     ASSERT_NE(comp, nullptr);
     ASSERT_EQ(comp->shapes.size(), 1);
