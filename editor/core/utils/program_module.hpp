@@ -6,6 +6,18 @@
 
 namespace kelvane::utils {
 
+/**
+ * The text that names the type of an entry point returning `const Module*`. A module exports
+ * it beside its entry point (KV_PROGRAM_MODULE_ENTRY): calling a function through another
+ * function type is undefined, so the loader compares the text before it calls the entry, and a
+ * module whose entry returns something else is refused without being called.
+ */
+template <class Module>
+inline const char* program_module_entry_type()
+{
+    return __PRETTY_FUNCTION__;
+}
+
 /// A module's entry point, found by resolve_program_module_entry_in().
 struct ProgramModuleEntry
 {
@@ -19,11 +31,12 @@ struct ProgramModuleEntry
  * which a module loaded before the application object exists cannot ask Qt for), with every
  * symbol bound now (and `hints` besides), and finds its entry point `entry`. A module that does
  * not fit the program fails here, with the reason in `error`, instead of in the middle of its
- * work. The module stays loaded for the rest of the run: the code it hands out lives in it.
+ * work; so does one whose entry point is not of the type `entry_type` names. The module stays
+ * loaded for the rest of the run: the code it hands out lives in it.
  */
 ProgramModuleEntry resolve_program_module_entry_in(const QString& program_dir, const char* path,
-                                                   const char* entry, QLibrary::LoadHints hints,
-                                                   QString& error);
+                                                   const char* entry, const char* entry_type,
+                                                   QLibrary::LoadHints hints, QString& error);
 
 /// Why a module without the entry point, or whose entry point answers for another build, is
 /// refused.
@@ -40,8 +53,8 @@ const Module* load_program_module_in(const QString& program_dir, const char* pat
                                      const char* entry, int abi, QString& error,
                                      QLibrary::LoadHints hints = {})
 {
-    const ProgramModuleEntry found =
-        resolve_program_module_entry_in(program_dir, path, entry, hints, error);
+    const ProgramModuleEntry found = resolve_program_module_entry_in(
+        program_dir, path, entry, program_module_entry_type<Module>(), hints, error);
     if ( !found.function )
         return nullptr;
     using Entry = const Module* (*)();
@@ -64,3 +77,12 @@ const Module* load_program_module(const char* path, const char* entry, int abi, 
 }
 
 } // namespace kelvane::utils
+
+/**
+ * Defines the entry point `entry` of a module, returning `const Module*`, and exports the
+ * name of its type beside it; the function body follows the macro.
+ */
+#define KV_PROGRAM_MODULE_ENTRY(Module, entry)                                                     \
+    extern "C" Q_DECL_EXPORT const char* const entry##_type;                                       \
+    const char* const entry##_type = ::kelvane::utils::program_module_entry_type<Module>();        \
+    extern "C" Q_DECL_EXPORT const Module* entry()

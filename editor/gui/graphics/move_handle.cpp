@@ -537,6 +537,11 @@ QPointF MoveHandle::offset() const
     return d->offset;
 }
 
+QPointF MoveHandle::pointer_scene_pos() const
+{
+    return d->drag_reference;
+}
+
 void MoveHandle::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);

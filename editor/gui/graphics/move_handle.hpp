@@ -77,6 +77,9 @@ public:
     Shape handle_shape() const;
     Direction direction() const;
     QPointF offset() const;
+    /// Where the pointer is in scene coordinates while the handle is pressed or dragged: an
+    /// owner that measures around a point (a turn) needs the pointer, not the handle's place.
+    QPointF pointer_scene_pos() const;
 
 signals:
     void drag_starting(const QPointF& p, Qt::KeyboardModifiers modifiers);

@@ -203,6 +203,15 @@ public:
     QPointF drag_start_point;
     QTransform parent_inverse;
     QPointF drag_start_position;
+    /// The turn under way: scene points into the coordinates the rotation acts in, the
+    /// pivot there, the pointer's last angle around it and how far it has turned since the
+    /// press (past half a turn too), and the rotation at the press.
+    QTransform rot_scene_to_parent;
+    bool rot_measurable = false;
+    QPointF rot_pivot;
+    double rot_last_angle = 0;
+    double rot_turned = 0;
+    double rot_start = 0;
     TransformGraphicsItem* item;
     QPointer<Canvas> canvas;
 };
@@ -223,6 +232,8 @@ TransformGraphicsItem::TransformGraphicsItem(model::Transform* transform, model:
     for ( const Private::Handle& record : d->handles )
         connect(record.handle, &MoveHandle::dragged, this, record.drag);
     connect(d->handles[Anchor].handle, &MoveHandle::drag_finished, this, &TransformGraphicsItem::commit_anchor);
+    connect(d->handles[Rot].handle, &MoveHandle::drag_starting, this,
+            &TransformGraphicsItem::drag_rot_start);
     connect(d->handles[Rot].handle, &MoveHandle::drag_finished, this, &TransformGraphicsItem::commit_rot);
     connect(d->handles[Pos].handle, &MoveHandle::drag_starting, this, &TransformGraphicsItem::drag_pos_start);
     connect(d->handles[Pos].handle, &MoveHandle::drag_finished, this, &TransformGraphicsItem::commit_pos);
@@ -334,16 +345,38 @@ void TransformGraphicsItem::commit_pos()
     d->push_command(d->transform->position, d->transform->position.value(), true);
 }
 
-void TransformGraphicsItem::drag_rot(const QPointF& p, Qt::KeyboardModifiers modifiers)
+void TransformGraphicsItem::drag_rot_start(const QPointF&)
 {
     if ( !d->transform || !d->node )
         return;
-    const QPointF anchor = d->transform->anchor_point.get();
-    const QVector2D scale = d->transform->scale.get();
-    const double base = std::atan2((d->box.y() - anchor.y()) * scale.y(),
-                                   (d->box.x() + d->box.width() / 2 - anchor.x()) * scale.x());
-    const QPointF arm = d->matrix.map(p) - d->matrix.map(anchor);
-    double degrees = (std::atan2(arm.y(), arm.x()) - base) * 57.29577951308232;
+    // The handle is drawn away from the box and the pointer may grab it anywhere: the turn
+    // is measured at the pointer, around the point the node turns around (its anchor, which
+    // the matrix puts at the position), in the coordinates the rotation acts in.
+    bool invertible = false;
+    const QTransform scene_to_local = sceneTransform().inverted(&invertible);
+    d->rot_measurable = invertible;
+    d->rot_scene_to_parent = scene_to_local * d->matrix;
+    d->rot_pivot = d->matrix.map(d->transform->anchor_point.get());
+    const QPointF arm =
+        d->rot_scene_to_parent.map(d->handles[Rot].handle->pointer_scene_pos()) - d->rot_pivot;
+    d->rot_last_angle = std::atan2(arm.y(), arm.x());
+    d->rot_turned = 0;
+    d->rot_start = d->transform->rotation.get();
+}
+
+void TransformGraphicsItem::drag_rot(const QPointF&, Qt::KeyboardModifiers modifiers)
+{
+    if ( !d->transform || !d->node || !d->rot_measurable )
+        return;
+    const QPointF arm =
+        d->rot_scene_to_parent.map(d->handles[Rot].handle->pointer_scene_pos()) - d->rot_pivot;
+    if ( arm.isNull() )
+        return;
+    // Summed move by move, so that the pointer can go round more than once.
+    const double angle = std::atan2(arm.y(), arm.x());
+    d->rot_turned += std::remainder(angle - d->rot_last_angle, 2 * 3.141592653589793);
+    d->rot_last_angle = angle;
+    double degrees = d->rot_start + d->rot_turned * 57.29577951308232;
     if ( modifiers & Qt::ControlModifier )
     {
         const double k = degrees / 15;

@@ -78,6 +78,7 @@ public slots:
     void drag_r(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void drag_a(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void drag_rot(const QPointF& p, Qt::KeyboardModifiers modifiers);
+    void drag_rot_start(const QPointF& p);
     void drag_pos(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void drag_pos_start(const QPointF& p);
     void commit_scale();

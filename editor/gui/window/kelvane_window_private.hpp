@@ -315,6 +315,13 @@ public:
     void init_playback_actions();
     /// Undo and redo through the window's undo group.
     void init_undo_actions();
+    /// Select All follows the focus: it selects the text of the window's focused text field.
+    void init_select_all();
+    /// The text field that Select All acts on, as the focus moves to now.
+    void follow_text_focus(QWidget* now);
+    QPointer<QWidget> select_all_target;
+    /// Ends the watch on the focus with this state, before the window's widgets go.
+    QObject focus_watch;
     /// Reads the stored recent files and fills their menu.
     void read_recent_files();
     /// A new document from a template, once the current one may close.

@@ -1,9 +1,14 @@
 // Wiring of the form's actions: start-up shortcuts, the operations they trigger, the
 // playback mirrors, undo and redo against the undo group, recent files and retranslation.
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QSlider>
+#include <QTextEdit>
 #include <QUndoView>
 
 #include "editor/app/application.hpp"
@@ -177,6 +182,49 @@ void KelvaneWindow::Private::init_actions()
 
     init_playback_actions();
     init_undo_actions();
+    init_select_all();
+}
+
+namespace {
+
+/// Widgets whose text Select All can select: they all have a selectAll slot.
+bool selects_all_text(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+/// Whether widget belongs to window, also inside a dock floating in a window of its own.
+bool belongs_to(const QWidget* widget, const QWidget* window)
+{
+    for ( ; widget; widget = widget->parentWidget() )
+        if ( widget == window )
+            return true;
+    return false;
+}
+
+} // namespace
+
+void KelvaneWindow::Private::init_select_all()
+{
+    QObject::connect(qApp, &QApplication::focusChanged, &focus_watch,
+                     [this](QWidget*, QWidget* now) { follow_text_focus(now); });
+    QObject::connect(action_select_all, &QAction::triggered, parent, [this] {
+        if ( select_all_target )
+            QMetaObject::invokeMethod(select_all_target.data(), "selectAll");
+    });
+    follow_text_focus(QApplication::focusWidget());
+}
+
+void KelvaneWindow::Private::follow_text_focus(QWidget* now)
+{
+    // Opening the Edit menu moves the focus into the menu, or nowhere: the field it came
+    // from is still the one the user means.
+    if ( !now || (now->window()->windowFlags() & Qt::Popup) == Qt::Popup )
+        return;
+    select_all_target = belongs_to(now, parent) && selects_all_text(now) ? now : nullptr;
+    action_select_all->setEnabled(select_all_target);
 }
 
 void KelvaneWindow::Private::init_playback_actions()

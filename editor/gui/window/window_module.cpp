@@ -3,6 +3,7 @@
 #include "editor/gui/entry/window_module.hpp"
 
 #include "editor/gui/entry/kelvane_app.hpp"
+#include "editor/core/utils/program_module.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ const WindowModule module = {
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const kelvane::gui::WindowModule* kelvane_window_module()
+KV_PROGRAM_MODULE_ENTRY(kelvane::gui::WindowModule, kelvane_window_module)
 {
     return &module;
 }

@@ -3,6 +3,7 @@
 #include "editor/app/scripting/python_module.hpp"
 
 #include "editor/app/scripting/python/python_context.hpp"
+#include "editor/core/utils/program_module.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ const PythonModule module = {
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const kelvane::app::scripting::PythonModule* kelvane_python_module()
+KV_PROGRAM_MODULE_ENTRY(kelvane::app::scripting::PythonModule, kelvane_python_module)
 {
     return &module;
 }

@@ -802,6 +802,14 @@ QCborMap LottieExporterState::convert_bitmat(model::Bitmap* bitmap)
         json[QLatin1String("u")] = QString();
         json[QLatin1String("p")] = bitmap->to_url().toString();
     }
+    else if ( bitmap->filename.get().isEmpty() && !bitmap->url.get().isEmpty() )
+    {
+        // An image linked by address keeps its address, split as players join it again.
+        const QString address = bitmap->to_url().toString();
+        const qsizetype file = address.lastIndexOf(u'/') + 1;
+        json[QLatin1String("u")] = address.left(file);
+        json[QLatin1String("p")] = address.mid(file);
+    }
     else
     {
         const QFileInfo info = bitmap->file_info();

@@ -135,8 +135,13 @@ void SvgRenderer::Private::write_image(model::Image* image, QDomElement& parent)
     QDomElement e = element(parent, "image");
     e.setAttribute(QStringLiteral("x"), QStringLiteral("0"));
     e.setAttribute(QStringLiteral("y"), QStringLiteral("0"));
-    e.setAttribute(QStringLiteral("width"), QString::number(bitmap->width.get()));
-    e.setAttribute(QStringLiteral("height"), QString::number(bitmap->height.get()));
+    // A linked picture that has not loaded yet has no size to write: without one it shows at
+    // its own size.
+    if ( bitmap->width.get() > 0 && bitmap->height.get() > 0 )
+    {
+        e.setAttribute(QStringLiteral("width"), QString::number(bitmap->width.get()));
+        e.setAttribute(QStringLiteral("height"), QString::number(bitmap->height.get()));
+    }
     transform_to_attr(e, image->get_transform(), false);
     e.setAttribute(QStringLiteral("xlink:href"), bitmap->to_url().toString());
 }

@@ -10,7 +10,9 @@
 #include <QLocale>
 #include <QUrl>
 
+#include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/io/base.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -1148,12 +1150,87 @@ model::Bitmap* SvgParser::Private::linked_image(const QString& href, QSizeF* int
             local.isEmpty()
                 ? url
                 : QUrl::fromLocalFile(QFileInfo(resource_path, local).absoluteFilePath());
-        document->add_pending_image(QString(), pending);
         warning(tr("Image %1 was not loaded: it waits as a pending asset").arg(href));
+        // A web address becomes an image whose pixels wait for the user's say; anything
+        // else is only remembered.
+        if ( local.isEmpty() && model::Bitmap::is_downloadable(url) )
+            return remote_image(url);
+        document->add_pending_image(QString(), pending);
         return nullptr;
     }
     *intrinsic = QSizeF(bitmap->width.get(), bitmap->height.get());
     return bitmap;
+}
+
+model::Bitmap* SvgParser::Private::remote_image(const QUrl& url)
+{
+    auto owned = std::make_unique<model::Bitmap>(document);
+    model::Bitmap* bitmap = owned.get();
+    bitmap->name.set(url.fileName());
+    // Opening fetches nothing: the bitmap records itself as pending until links may load.
+    bitmap->url.set(url.toString());
+    document->push_command(new command::AddObject<model::Bitmap>(
+        &document->assets()->images()->values, std::move(owned)));
+    return bitmap;
+}
+
+SvgParser::Private::ImageFrame SvgParser::Private::image_frame(const QDomElement& element) const
+{
+    ImageFrame frame;
+    frame.x = len_attr(element, QStringLiteral("x"));
+    frame.y = len_attr(element, QStringLiteral("y"));
+    frame.width = len_attr(element, QStringLiteral("width"), -1);
+    frame.height = len_attr(element, QStringLiteral("height"), -1);
+    frame.aspect = element.attribute(QStringLiteral("preserveAspectRatio"));
+    return frame;
+}
+
+QRectF SvgParser::Private::image_box(const ImageFrame& frame, const QSizeF& intrinsic)
+{
+    double width = frame.width;
+    double height = frame.height;
+    if ( width < 0 && height < 0 )
+    {
+        width = intrinsic.width();
+        height = intrinsic.height();
+    }
+    else if ( width < 0 )
+    {
+        width = intrinsic.height() > 0 ? height * intrinsic.width() / intrinsic.height() : 0;
+    }
+    else if ( height < 0 )
+    {
+        height = intrinsic.width() > 0 ? width * intrinsic.height() / intrinsic.width() : 0;
+    }
+    return QRectF(frame.x, frame.y, width, height);
+}
+
+std::optional<QTransform> SvgParser::Private::image_place(const ImageFrame& frame,
+                                                          const QSizeF& intrinsic,
+                                                          const QSize& pixels)
+{
+    const QRectF box = image_box(frame, intrinsic);
+    if ( box.width() <= 0 || box.height() <= 0 || intrinsic.isEmpty() || pixels.width() <= 0 ||
+         pixels.height() <= 0 )
+        return std::nullopt;
+    // Bitmap pixels to units of the intrinsic size, then into the box.
+    return QTransform::fromScale(intrinsic.width() / pixels.width(),
+                                 intrinsic.height() / pixels.height()) *
+           aspect_transform(QRectF(QPointF(), intrinsic), box, frame.aspect);
+}
+
+void SvgParser::Private::place_when_loaded(model::Image* image, model::Bitmap* bitmap,
+                                           const ImageFrame& frame)
+{
+    // The first pixels decide the fit; later reloads leave the user's own placing alone.
+    QObject::connect(
+        bitmap, &model::Bitmap::loaded, image,
+        [image, bitmap, frame] {
+            const QSize pixels = bitmap->size();
+            if ( std::optional<QTransform> place = image_place(frame, QSizeF(pixels), pixels) )
+                image->transform->set_transform_matrix(*place);
+        },
+        Qt::SingleShotConnection);
 }
 
 void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
@@ -1172,34 +1249,28 @@ void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
         return;
 
     // The picture fits its box as preserveAspectRatio says, cut to the box where it overflows.
-    const double x = len_attr(args.element, QStringLiteral("x"));
-    const double y = len_attr(args.element, QStringLiteral("y"));
-    double width = len_attr(args.element, QStringLiteral("width"), -1);
-    double height = len_attr(args.element, QStringLiteral("height"), -1);
-    if ( width < 0 && height < 0 )
+    const ImageFrame frame = image_frame(args.element);
+    // An image from the web has no pixels yet: it stands at its corner until they come.
+    const bool waits = bitmap->pixmap().isNull() && !bitmap->embedded() &&
+                       bitmap->filename.get().isEmpty() && !bitmap->url.get().isEmpty();
+    const QRectF box = image_box(frame, intrinsic);
+    QTransform place = QTransform::fromTranslate(frame.x, frame.y);
+    bool overflows = false;
+    if ( waits )
     {
-        width = intrinsic.width();
-        height = intrinsic.height();
+        // Only a slice of a box given whole can overflow it, by how much is known later.
+        overflows =
+            frame.width > 0 && frame.height > 0 && frame.aspect.contains(QLatin1String("slice"));
     }
-    else if ( width < 0 )
+    else
     {
-        width = intrinsic.height() > 0 ? height * intrinsic.width() / intrinsic.height() : 0;
+        const std::optional<QTransform> fitted = image_place(frame, intrinsic, bitmap->size());
+        if ( !fitted )
+            return;
+        place = *fitted;
+        const QRectF placed = place.mapRect(QRectF(QPointF(), QSizeF(bitmap->size())));
+        overflows = !box.adjusted(-0.01, -0.01, 0.01, 0.01).contains(placed);
     }
-    else if ( height < 0 )
-    {
-        height = intrinsic.width() > 0 ? width * intrinsic.height() / intrinsic.width() : 0;
-    }
-    if ( width <= 0 || height <= 0 || intrinsic.isEmpty() || bitmap->width.get() <= 0 ||
-         bitmap->height.get() <= 0 )
-        return;
-    const QRectF box(x, y, width, height);
-    const QString aspect = args.element.attribute(QStringLiteral("preserveAspectRatio"));
-    // Bitmap pixels to units of the intrinsic size, then into the box.
-    const QTransform place = QTransform::fromScale(intrinsic.width() / bitmap->width.get(),
-                                                   intrinsic.height() / bitmap->height.get()) *
-                             aspect_transform(QRectF(QPointF(), intrinsic), box, aspect);
-    const QRectF placed = place.mapRect(QRectF(0, 0, bitmap->width.get(), bitmap->height.get()));
-    const bool overflows = !box.adjusted(-0.01, -0.01, 0.01, 0.01).contains(placed);
 
     const Style style = parse_style(args.element, *args.parent_style);
     auto group = static_cast<model::Group*>(
@@ -1211,6 +1282,8 @@ void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
     auto image = std::make_unique<model::Image>(document);
     image->image.set(bitmap);
     image->transform->set_transform_matrix(place);
+    if ( waits )
+        place_when_loaded(image.get(), bitmap, frame);
     parent->insert(std::move(image));
 }
 

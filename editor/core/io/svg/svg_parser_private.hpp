@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QGradient>
 #include <QTransform>
+#include <QUrl>
 
 #include "editor/core/io/svg/css_parser.hpp"
 #include "editor/core/io/svg/parser_base.hpp"
@@ -16,6 +17,7 @@
 
 namespace kelvane::model {
 class Bitmap;
+class Image;
 class DocumentNode;
 class Font;
 class Group;
@@ -100,6 +102,29 @@ public:
     model::Bitmap* embedded_image(const QString& href, const ParseFuncArgs& args,
                                   QSizeF* intrinsic);
     model::Bitmap* linked_image(const QString& href, QSizeF* intrinsic);
+    /// A bitmap that names a web address and waits, without pixels, for the user to let it
+    /// load.
+    model::Bitmap* remote_image(const QUrl& url);
+    /// Where an image element puts its picture: x, y, width and height (negative where the
+    /// element leaves them out) and its preserveAspectRatio.
+    struct ImageFrame
+    {
+        double x = 0;
+        double y = 0;
+        double width = -1;
+        double height = -1;
+        QString aspect;
+    };
+    ImageFrame image_frame(const QDomElement& element) const;
+    /// The box the picture fits: a side left out follows the picture's proportions.
+    static QRectF image_box(const ImageFrame& frame, const QSizeF& intrinsic);
+    /// How the bitmap's pixels, a picture of the given intrinsic size, map into the frame;
+    /// nothing for a picture or a box without area.
+    static std::optional<QTransform> image_place(const ImageFrame& frame, const QSizeF& intrinsic,
+                                                 const QSize& pixels);
+    /// Fits an image whose bitmap waits into its frame once the pixels arrive.
+    static void place_when_loaded(model::Image* image, model::Bitmap* bitmap,
+                                  const ImageFrame& frame);
     /// Draws the children of content in rect through its viewBox, clipped unless overflow shows them.
     void add_viewport(const ParseFuncArgs& args, const QDomElement& content, const QRectF& rect,
                       Style& style);

@@ -3,6 +3,7 @@
 #include "editor/core/io/video/video_module.hpp"
 
 #include "editor/core/io/video/video_format.hpp"
+#include "editor/core/utils/program_module.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ const video::VideoModule module = {
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const kelvane::io::video::VideoModule* kelvane_video_module()
+KV_PROGRAM_MODULE_ENTRY(kelvane::io::video::VideoModule, kelvane_video_module)
 {
     return &module;
 }

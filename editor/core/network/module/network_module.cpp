@@ -2,6 +2,7 @@
 // library, and the Kerberos, proxy and compression libraries it brings, are loaded only by a
 // run that goes on the network.
 #include "editor/core/network/network_module.hpp"
+#include "editor/core/utils/program_module.hpp"
 
 #include <QLocalSocket>
 #include <QNetworkAccessManager>
@@ -162,7 +163,7 @@ const NetworkModule module = {
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const kelvane::network::NetworkModule* kelvane_network_module()
+KV_PROGRAM_MODULE_ENTRY(kelvane::network::NetworkModule, kelvane_network_module)
 {
     return &module;
 }

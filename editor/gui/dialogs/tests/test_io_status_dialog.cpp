@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -108,6 +110,29 @@ TEST_F(StatusDialogTest, ValidationResult)
     dialog.show_errors("No issues found", "Some issues detected");
     EXPECT_EQ(label(), "Some issues detected");
     EXPECT_TRUE(issues_shown());
+}
+
+TEST_F(StatusDialogTest, LongWarningsWrapInsteadOfScrollingSideways)
+{
+    const QString warning =
+        "Image https://images.example.invalid/collections/2026/spring/banner-large.png was "
+        "not loaded: it waits as a pending asset";
+    dialog.resize(420, 320);
+    dialog.reset(&format, "remote.svg");
+    emit format.message(warning, app::log::Warning);
+    emit format.message("short", app::log::Warning);
+    emit format.completed(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+
+    auto* list = dialog.findChild<QListWidget*>("list_widget");
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    const QRect long_row = list->visualItemRect(list->item(0));
+    const QRect short_row = list->visualItemRect(list->item(1));
+    EXPECT_LE(long_row.right(), list->viewport()->width());
+    EXPECT_GE(long_row.height(), 2 * list->fontMetrics().height()) << "the warning takes lines";
+    EXPECT_LT(short_row.height(), 2 * list->fontMetrics().height());
+    EXPECT_EQ(items().first(), warning);
 }
 
 TEST_F(StatusDialogTest, SignalsFromAWorkerThreadArriveInOrder)

@@ -730,6 +730,8 @@ TEST(CommandLine, AModuleThatDoesNotFitIsRefusedWithTheReason)
         {"no module", nullptr, "Cannot load library"},
         {"a module of another build", KV_OTHER_BUILD_MODULE,
          "belongs to another build of the program"},
+        {"a module whose entry point returns another type", KV_OTHER_TYPE_MODULE,
+         "belongs to another build of the program"},
         {"a module without an entry point", KV_NO_ENTRY_MODULE,
          "belongs to another build of the program"},
     };

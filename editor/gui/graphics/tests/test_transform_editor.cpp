@@ -114,15 +114,15 @@ TEST_F(TransformEditorTest, PositionDragLocksToAnAxisWithCtrl)
 TEST_F(TransformEditorTest, RotationFollowsTheMouseAndSnapsWithCtrl)
 {
     TransformGraphicsItem* item = editor();
-    // The rotation handle sits straight above the anchor; these moves turn by about 19.9
-    // and -23.5 degrees.
-    nudge(item->handle(H::Rot), {34, -69});
+    // The rotation handle's marker sits 73 pixels straight above the anchor; these moves
+    // take the pointer about 19.9 and -23.6 degrees round it.
+    nudge(item->handle(H::Rot), {34, -21});
     EXPECT_NEAR(transform->rotation.get(), 19.9, 0.2);
     doc->undo();
-    nudge(item->handle(H::Rot), {34, -69}, Qt::ControlModifier);
+    nudge(item->handle(H::Rot), {34, -21}, Qt::ControlModifier);
     EXPECT_FLOAT_EQ(transform->rotation.get(), 15);
     doc->undo();
-    nudge(item->handle(H::Rot), {-40, -67}, Qt::ControlModifier);
+    nudge(item->handle(H::Rot), {-41, -21}, Qt::ControlModifier);
     EXPECT_FLOAT_EQ(transform->rotation.get(), -30);
     EXPECT_EQ(last_undo_text(), "rotation");
     EXPECT_EQ(doc->undo_stack().index(), 1);

@@ -2,6 +2,7 @@
 // library is loaded only by a run that asks for a credential.
 #include "editor/gui/settings/keychain/secret_service_store.hpp"
 #include "editor/gui/settings/keychain_module.hpp"
+#include "editor/core/utils/program_module.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ const KeychainModule module = {
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const kelvane::gui::settings::KeychainModule* kelvane_keychain_module()
+KV_PROGRAM_MODULE_ENTRY(kelvane::gui::settings::KeychainModule, kelvane_keychain_module)
 {
     return &module;
 }

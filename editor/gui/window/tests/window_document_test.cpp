@@ -36,8 +36,11 @@
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
+#include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/window_message_widget.hpp"
 
@@ -470,6 +473,8 @@ public:
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
             while ( QTcpSocket* socket = nextPendingConnection() )
+            {
+                connections++;
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     const QByteArray request = socket->readAll();
                     const QByteArray path = request.split(' ').value(1);
@@ -480,6 +485,7 @@ public:
                         "\r\nConnection: close\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
+            }
         });
     }
 
@@ -490,7 +496,36 @@ public:
 
     QMap<QByteArray, QByteArray> files;
     QStringList requests;
+    int connections = 0;
 };
+
+QByteArray png_of(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+/// The image nodes below a shape list, depth first.
+void collect_images(const model::ShapeListProperty& list, std::vector<model::Image*>& found)
+{
+    for ( model::ShapeElement* shape : list )
+        if ( auto image = qobject_cast<model::Image*>(shape) )
+            found.push_back(image);
+        else if ( auto group = qobject_cast<model::Group*>(shape) )
+            collect_images(group->shapes, found);
+}
+
+/// The colour the window's canvas shows at a point of the composition.
+QColor canvas_colour(KelvaneWindow& window, const QPointF& scene_point)
+{
+    auto canvas = window.findChild<gui::Canvas*>();
+    const QImage shown = canvas->viewport()->grab().toImage();
+    const QPoint at = canvas->mapFromScene(scene_point) * shown.devicePixelRatio();
+    return shown.pixelColor(at);
+}
 
 } // namespace
 
@@ -554,4 +589,75 @@ TEST_F(WindowDocument, RemoteFontsAndImagesWaitForTheUser)
     load->click();
     QTRY_COMPARE_WITH_TIMEOUT(window.document()->assets()->fonts()->values.size(), 1, 5000);
     EXPECT_EQ(server.requests.last(), "/face.ttf");
+}
+
+TEST_F(WindowDocument, ADrawingsRemoteImageWaitsLoadsWhenAskedAndKeepsItsLink)
+{
+    FileServer server;
+    QImage picture(20, 10, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 255));
+    server.files["/far.png"] = png_of(picture);
+    const QString svg = dir.filePath("remote.svg");
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                              R"(<image x="10" y="20" width="40" height="20" href="%1"/></svg>)")
+                   .arg(server.url("/far.png"))
+                   .toUtf8());
+    file.close();
+    window.resize(900, 700);
+    window.show();
+    ModalAnswer accept([](QDialog* dialog) { dialog->accept(); });
+    window.document_open(svg);
+    QCoreApplication::processEvents();
+
+    // Saved, the drawing names the image by its address, with no size it does not know yet.
+    auto save_and_read_back = [&](const QString& name) {
+        const QString saved = dir.filePath(name);
+        {
+            QFile out(saved);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            EXPECT_TRUE(io::IoRegistry::instance().from_slug("svg")->save(
+                out, saved, window.current_composition(), {}));
+        }
+        QFile back(saved);
+        EXPECT_TRUE(back.open(QIODevice::ReadOnly));
+        const QByteArray text = back.readAll();
+        EXPECT_FALSE(text.contains("\"-1\"")) << text.toStdString();
+        model::Document reread(saved);
+        EXPECT_TRUE(io::IoRegistry::instance().from_slug("svg")->load(&reread, text, {}, saved));
+        const auto& bitmaps = reread.assets()->images()->values;
+        return bitmaps.size() == 1 ? bitmaps[0]->url.get() : QString();
+    };
+
+    // Opened, the image is there and waits: nothing has asked the host.
+    model::Document* document = window.document();
+    std::vector<model::Image*> images;
+    collect_images(window.current_composition()->shapes, images);
+    ASSERT_EQ(images.size(), 1u);
+    model::Bitmap* bitmap = images[0]->image.get();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->url.get(), server.url("/far.png"));
+    EXPECT_TRUE(bitmap->pixmap().isNull());
+    EXPECT_EQ(server.connections, 0);
+    const QPointF inside(30, 30);
+    EXPECT_NE(canvas_colour(window, inside), QColor(0, 0, 255));
+    EXPECT_EQ(save_and_read_back("waiting.svg"), server.url("/far.png"));
+    EXPECT_EQ(server.connections, 0);
+
+    // Let load, it is fetched once and drawn in its box (twice its pixel size).
+    QPushButton* load = bar_button(window, "Load");
+    ASSERT_NE(load, nullptr);
+    load->click();
+    QTRY_COMPARE_WITH_TIMEOUT(bitmap->width.get(), 20, 5000);
+    EXPECT_EQ(server.connections, 1);
+    EXPECT_EQ(server.requests, QStringList{"/far.png"});
+    QTRY_COMPARE_WITH_TIMEOUT(canvas_colour(window, inside), QColor(0, 0, 255), 5000);
+    EXPECT_EQ(canvas_colour(window, QPointF(46, 36)), QColor(0, 0, 255));
+    EXPECT_NE(canvas_colour(window, QPointF(54, 30)), QColor(0, 0, 255));
+
+    // Saved, the drawing still names the image by its address.
+    EXPECT_EQ(save_and_read_back("saved.svg"), server.url("/far.png"));
+    EXPECT_EQ(server.connections, 1);
+    EXPECT_EQ(document, window.document());
 }

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QImage>
@@ -33,7 +35,9 @@
 #include "editor/gui/dialogs/document_template.hpp"
 #include "editor/gui/dialogs/document_templates.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
+#include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
+#include "editor/gui/settings/script_console.hpp"
 #include "editor/gui/settings/toolbar_settings_group.hpp"
 #include "editor/gui/tools/registry.hpp"
 #include "editor/gui/widgets/scalable_button.hpp"
@@ -564,6 +568,45 @@ public:
     void undo() override {}
     void redo() override {}
 };
+
+TEST(WindowSelectAll, SelectsTheTextOfTheFocusedConsole)
+{
+    KelvaneWindow window(false, false);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QAction* select_all = child(&window, "action_select_all");
+    QWidget* console = window.findChild<gui::ScriptConsole*>();
+    ASSERT_NE(console, nullptr);
+    for ( QWidget* up = console; up; up = up->parentWidget() )
+        if ( auto dock = qobject_cast<QDockWidget*>(up) )
+            dock->show();
+    auto input = console->findChild<QLineEdit*>("console_input");
+    auto output = console->findChild<QTextEdit*>("console_output");
+    ASSERT_TRUE(input && output);
+    input->setText("print(1)");
+    input->deselect();
+    output->setPlainText("earlier output");
+
+    // Nothing of the drawing to select: greyed while the canvas has the focus.
+    window.findChild<gui::Canvas*>()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(select_all->isEnabled());
+
+    input->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(input->hasFocus());
+    EXPECT_TRUE(select_all->isEnabled());
+    select_all->trigger();
+    EXPECT_EQ(input->selectedText(), "print(1)");
+
+    output->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(select_all->isEnabled());
+    select_all->trigger();
+    EXPECT_EQ(output->textCursor().selectedText(), "earlier output");
+    EXPECT_EQ(input->text(), "print(1)");
+}
 
 TEST_F(WindowUi, UndoAndRedoTextsFollowTheStack)
 {

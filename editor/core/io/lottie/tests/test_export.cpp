@@ -205,6 +205,21 @@ TEST_F(LottieExport, ImagesAndRasterStripping)
     EXPECT_FALSE(layer.contains(QLatin1String("refId")));
 }
 
+TEST_F(LottieExport, AnImageLinkedByAddressKeepsItsAddress)
+{
+    // Not fetched yet, as after opening a drawing that names it.
+    auto bitmap =
+        s.document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&s.document));
+    bitmap->url.set("http://127.0.0.1:9/art/far.png");
+    auto image = s.add<model::Image>(s.comp->shapes);
+    image->image.set(bitmap);
+
+    QCborMap asset = object(to_json()[QLatin1String("assets")].toArray()[0]);
+    EXPECT_EQ(asset[QLatin1String("e")].toInteger(), 0);
+    EXPECT_EQ(asset[QLatin1String("u")].toString(), "http://127.0.0.1:9/art/");
+    EXPECT_EQ(asset[QLatin1String("p")].toString(), "far.png");
+}
+
 TEST_F(LottieExport, KeyframeForms)
 {
     auto layer = s.add_layer(s.comp->shapes);

@@ -22,7 +22,9 @@ QIcon Image::tree_icon() const
 
 QRectF Image::local_bounding_rect(FrameTime) const
 {
-    if ( !image.get() )
+    // A bitmap whose pixels have not come yet has no size (-1): no box rather than one
+    // turned inside out.
+    if ( !image.get() || image.get()->width.get() <= 0 || image.get()->height.get() <= 0 )
         return {};
     return QRectF(0, 0, image.get()->width.get(), image.get()->height.get());
 }
