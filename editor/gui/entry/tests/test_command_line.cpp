@@ -192,11 +192,20 @@ void write_inputs(const Sandbox& box)
     project.close();
     // A folder where one frame of "every frame" would go.
     QDir(box.path("")).mkpath("blocked/f30.png");
-    // Frames from 2147483008 (the first is a single-precision value) to three thousand
-    // million, past the largest frame number.
-    write_text_file(box.path("far.json"),
-                    R"({"v":"5.7.1","fr":60,"ip":2147483000,"op":3e9,"w":8,"h":8,"layers":[]})");
+    // Frames from 2147483008 up to 2147483904 (both single-precision values), past the
+    // largest int.
+    write_text_file(
+        box.path("far.json"),
+        R"({"v":"5.7.1","fr":60,"ip":2147483000,"op":2147484000,"w":8,"h":8,"layers":[]})");
+    // A range no export could ever finish: frames up to 999999995904, as a float holds 1e12.
+    write_text_file(box.path("endless.json"),
+                    R"({"v":"5.7.1","fr":60,"ip":0,"op":1e12,"w":8,"h":8,"layers":[]})");
 }
+
+const QString endless_frames =
+    "An export of 999999995904 frames is too long: the most is 216000 frames";
+const QString canvas_too_large =
+    "An image of 40000 x 40000 pixels is too large to render: the most is 268435456 pixels";
 
 } // namespace
 
@@ -247,8 +256,9 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"render fractional frame", {"anim.deru", "-r", "out.png", "--frame", "12.5"}, 0, {}, {}, {}, {},
          red_at("out.png", 15)},
         // Outside its range a document draws nothing: an error, not an empty picture.
+        // The range ends before its last frame number, and the message names the last frame.
         {"frame at the end", {"anim.deru", "-r", "out.png", "--frame", "60"}, 1, {},
-         "Frame 60 is outside the animation, which runs from frame 0 up to 60", {}, {"out.png"}, {}},
+         "Frame 60 is outside the animation, which runs from frame 0 to 59", {}, {"out.png"}, {}},
         {"frame before the start", {"anim.deru", "-r", "out.png", "--frame", "-1"}, 1, {},
          "Frame -1 is outside the animation", {}, {"out.png"}, {}},
         {"frame that is no number", {"anim.deru", "-r", "out.png", "--frame", "abc"}, 0, {}, {}, {}, {},
@@ -271,11 +281,25 @@ TEST(CommandLine, WhatUsersTypeAndGet)
          folder_holds("frames", {"f0.png"})},
         {"last frame 0", {"zero.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
          folder_holds("frames", {})},
-        // The frames end at the largest number rather than go on from the most negative.
+        // Frame numbers go on past the largest int rather than stop or wrap.
         {"far frames", {"far.json", "-r", "frames/f.bmp", "--frame", "all"}, 0, {}, {}, {}, {},
-         folder_holds("frames", numbered("f", 640, 10, ".bmp", 2147483008))},
+         folder_holds("frames", numbered("f", 896, 10, ".bmp", 2147483008))},
         {"far frames as SVG", {"far.json", "-r", "frames/f.svg", "--frame", "all"}, 0, {}, {}, {}, {},
-         folder_holds("frames", numbered("f", 640, 10, ".svg", 2147483008))},
+         folder_holds("frames", numbered("f", 896, 10, ".svg", 2147483008))},
+        // Work that a file's numbers would make endless ends at once, and writes nothing.
+        {"endless frames", {"endless.json", "-r", "frames/f.png", "--frame", "all"}, 1, {},
+         endless_frames, {}, {"frames"}, {}},
+        {"endless frames as SVG", {"endless.json", "-r", "frames/f.svg", "--frame", "all"}, 1, {},
+         endless_frames, {}, {"frames"}, {}},
+        {"endless video", {"endless.json", "-o", "out.mp4"}, 1, {}, endless_frames, {}, {"out.mp4"}, {}},
+        {"endless animated PNG", {"endless.json", "-o", "out.apng"}, 1, {}, endless_frames, {},
+         {"out.apng"}, {}},
+        {"endless sprite sheet", {"endless.json", "-o", "sheet.png", "-f", "spritesheet"}, 1, {},
+         "An export of 999999995905 frames is too long: the most is 216000 frames", {}, {"sheet.png"}, {}},
+        {"every frame of a canvas too large", {"huge.deru", "-r", "frames/f.png", "--frame", "all"},
+         1, {}, canvas_too_large, {}, {"frames"}, {}},
+        {"video of a canvas too large", {"huge.deru", "-o", "out.mp4"}, 1, {}, canvas_too_large, {},
+         {"out.mp4"}, {}},
         {"render format", {"anim.deru", "-r", "out.jpg", "--render-format", "png"}, 0, {}, {}, {"out.jpg"}, {},
          png_bytes},
         {"render svg", {"anim.deru", "-r", "out.svg"}, -2, {}, {}, {}, {}, svg_still},
