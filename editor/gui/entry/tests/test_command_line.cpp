@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -200,6 +202,20 @@ void write_inputs(const Sandbox& box)
     // A range no export could ever finish: frames up to 999999995904, as a float holds 1e12.
     write_text_file(box.path("endless.json"),
                     R"({"v":"5.7.1","fr":60,"ip":0,"op":1e12,"w":8,"h":8,"layers":[]})");
+    // Chains of animations whose first has a mistyped duration or none: the chain still runs.
+    for ( const char* name :
+          {"smil_chain_bad_dur.svg", "smil_chain_no_dur.svg", "smil_two_hours.svg"} )
+        QFile::copy(QStringLiteral(KV_TEST_DATA_DIR "/") + name, box.path(name));
+}
+
+/// The exported Lottie file lasts frames 0 to op.
+Check lottie_length(const QString& file, double op)
+{
+    return [=](const Sandbox& box, const RunResult&) {
+        const QJsonObject json = QJsonDocument::fromJson(read(box.path(file))).object();
+        EXPECT_EQ(json.value("ip").toDouble(-1), 0);
+        EXPECT_EQ(json.value("op").toDouble(-1), op);
+    };
 }
 
 const QString endless_frames =
@@ -300,6 +316,15 @@ TEST(CommandLine, WhatUsersTypeAndGet)
          1, {}, canvas_too_large, {}, {"frames"}, {}},
         {"video of a canvas too large", {"huge.deru", "-o", "out.mp4"}, 1, {}, canvas_too_large, {},
          {"out.mp4"}, {}},
+        // A chain whose first animation is refused repeats with the period of the rest: 0.9 s,
+        // four times in the three seconds a looping document lasts at least.
+        {"chain with a mistyped duration", {"smil_chain_bad_dur.svg", "-o", "out.json"}, 0, {},
+         "Invalid timings in `animate`", {}, {}, lottie_length("out.json", 216)},
+        {"chain with no duration", {"smil_chain_no_dur.svg", "-o", "out.json"}, 0, {},
+         "Invalid timings in `animate`", {}, {}, lottie_length("out.json", 216)},
+        {"animation longer than a document", {"smil_two_hours.svg", "-o", "out.json"}, 0, {},
+         "The animations last 7200 seconds; the document keeps the first 3600", {}, {},
+         lottie_length("out.json", 216000)},
         {"render format", {"anim.deru", "-r", "out.jpg", "--render-format", "png"}, 0, {}, {}, {"out.jpg"}, {},
          png_bytes},
         {"render svg", {"anim.deru", "-r", "out.svg"}, -2, {}, {}, {}, {}, svg_still},
