@@ -203,8 +203,8 @@ void write_inputs(const Sandbox& box)
     write_text_file(box.path("endless.json"),
                     R"({"v":"5.7.1","fr":60,"ip":0,"op":1e12,"w":8,"h":8,"layers":[]})");
     // Chains of animations whose first has a mistyped duration or none: the chain still runs.
-    for ( const char* name :
-          {"smil_chain_bad_dur.svg", "smil_chain_no_dur.svg", "smil_two_hours.svg"} )
+    for ( const char* name : {"smil_chain_bad_dur.svg", "smil_chain_no_dur.svg",
+                              "smil_chain_repeating.svg", "smil_two_hours.svg"} )
         QFile::copy(QStringLiteral(KV_TEST_DATA_DIR "/") + name, box.path(name));
 }
 
@@ -322,6 +322,10 @@ TEST(CommandLine, WhatUsersTypeAndGet)
          "Invalid timings in `animate`", {}, {}, lottie_length("out.json", 216)},
         {"chain with no duration", {"smil_chain_no_dur.svg", "-o", "out.json"}, 0, {},
          "Invalid timings in `animate`", {}, {}, lottie_length("out.json", 216)},
+        // An animation that would repeat without end but that the chain restarts every 0.8 s
+        // loops with the chain: 3.2 s, not the 4 s its own 1 s would make the common period.
+        {"chain restarting an endless repeat", {"smil_chain_repeating.svg", "-o", "out.json"}, 0,
+         {}, {}, {}, {}, lottie_length("out.json", 192)},
         {"animation longer than a document", {"smil_two_hours.svg", "-o", "out.json"}, 0, {},
          "The animations last 7200 seconds; the document keeps the first 3600", {}, {},
          lottie_length("out.json", 216000)},
