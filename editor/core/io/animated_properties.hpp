@@ -86,6 +86,13 @@ struct JoinedPropertyKeyframe
 class AnimatedProperties
 {
 public:
+    // The virtual destructor alone would leave the records without their move: every return
+    // and assignment of one would copy its keyframes.
+    AnimatedProperties() = default;
+    AnimatedProperties(const AnimatedProperties&) = default;
+    AnimatedProperties(AnimatedProperties&&) = default;
+    AnimatedProperties& operator=(const AnimatedProperties&) = default;
+    AnimatedProperties& operator=(AnimatedProperties&&) = default;
     virtual ~AnimatedProperties() = default;
 
     std::map<QString, AnimatedProperty> properties;

@@ -38,6 +38,15 @@ inline constexpr int max_depth = 256;
 /// far more than any drawing nests, and a bound on a loop that a later move could make.
 inline constexpr int max_ancestor_steps = 16 * max_depth;
 
+/// Most frames one export may paint or write (a video, a sprite sheet, a sequence of frame
+/// files): an hour at 60 frames a second. A frame range from a file may reach far beyond it
+/// (or have no end at all), and each frame is a file or an encoded picture.
+inline constexpr qint64 max_export_frames = qint64(3600) * 60;
+
+/// Longest animation an imported timing may make, in seconds: one hour, as long as an export
+/// may be at 60 frames a second. Chains of animations that wait on each other can run forever.
+inline constexpr double max_animation_seconds = 3600;
+
 /// True when a width x height image stays within max_render_pixels (and both are positive).
 inline constexpr bool render_size_allowed(qint64 width, qint64 height)
 {

@@ -1,7 +1,9 @@
 #include "editor/gui/dialogs/export_image_sequence_dialog.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include <QEvent>
 #include <QFileDialog>
@@ -12,15 +14,30 @@
 #include "editor/core/io/base.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/utils/export_limits.hpp"
 #include "editor/gui/dialogs/retranslate_form.hpp"
 #include "ui_export_image_sequence_dialog.h"
 
 namespace kelvane::gui {
 
+namespace {
+
+/// A frame of the document as the frame boxes hold it.
+int frame_box_value(float frame)
+{
+    if ( std::isnan(frame) )
+        return 0;
+    // Symmetric, so that the widest frame number has a width too.
+    constexpr double most = std::numeric_limits<int>::max();
+    return int(std::clamp(std::trunc(double(frame)), -most, most));
+}
+
+} // namespace
+
 class ExportImageSequenceDialog::Private
 {
 public:
-    QImage render_frame(int frame) const
+    QImage render_frame(float frame) const
     {
         QSize size = comp->local_bounding_rect(frame).size().toSize();
         // Painted premultiplied, the format the fill draws straight into, and converted once
@@ -33,6 +50,9 @@ public:
         painter.end();
         return image.convertToFormat(QImage::Format_ARGB32);
     }
+
+    /// Why frames first to last cannot be exported; empty when they can.
+    QString refusal(int first, int last, int step) const;
 
     Ui::ExportImageSequenceDialog ui;
     model::Composition* comp = nullptr;
@@ -47,8 +67,9 @@ ExportImageSequenceDialog::ExportImageSequenceDialog(model::Composition* comp, Q
         export_path = comp->document()->io_options().path;
 
     d->ui.setupUi(this);
-    int first = int(comp->animation->first_frame.get());
-    int last = int(comp->animation->last_frame.get());
+    // The boxes hold ints; a range from a file may not.
+    const int first = frame_box_value(comp->animation->first_frame.get());
+    const int last = frame_box_value(comp->animation->last_frame.get());
     d->ui.input_frame_from->setRange(first, last);
     d->ui.input_frame_from->setValue(first);
     d->ui.input_frame_to->setRange(first, last);
@@ -95,8 +116,31 @@ void ExportImageSequenceDialog::pick_path()
         d->ui.input_path->setText(path);
 }
 
+QString ExportImageSequenceDialog::Private::refusal(int first, int last, int step) const
+{
+    const qint64 frames = utils::limits::frames_below(first, last, step);
+    if ( !utils::limits::export_frames_allowed(frames) )
+        return utils::limits::export_frames_refusal(frames);
+    const QSize size = comp->local_bounding_rect(first).size().toSize();
+    if ( frames > 0 && !size.isEmpty() &&
+         !utils::limits::render_size_allowed(size.width(), size.height()) )
+        return utils::limits::render_size_refusal(size.width(), size.height());
+    return {};
+}
+
 void ExportImageSequenceDialog::render()
 {
+    int first = d->ui.input_frame_from->value();
+    int last = d->ui.input_frame_to->value();
+    int step = d->ui.input_frame_step->value();
+    // Refused before the folder is made or any frame written.
+    const QString refusal = d->refusal(first, last, step);
+    if ( !refusal.isEmpty() )
+    {
+        QMessageBox::critical(this, tr("Export as Image Sequence"), refusal);
+        return;
+    }
+
     QDir folder(d->ui.input_path->text());
     if ( !folder.exists() )
     {
@@ -113,9 +157,6 @@ void ExportImageSequenceDialog::render()
     QString pattern = d->ui.input_name->text();
     QString extension = d->ui.input_format->currentText();
     QByteArray format = d->ui.input_format->currentData().toByteArray();
-    int first = d->ui.input_frame_from->value();
-    int last = d->ui.input_frame_to->value();
-    int step = d->ui.input_frame_step->value();
 
     d->ui.progress_bar->setRange(first, last);
     d->ui.progress_bar->setValue(first);
@@ -124,7 +165,8 @@ void ExportImageSequenceDialog::render()
     const int width = frame_number_width(first, last);
     int frames = 0;
     int failed = 0;
-    for ( int frame = first; frame < last; frame += step )
+    // Counted in 64 bits: a step past the largest int ends the loop rather than wraps.
+    for ( qint64 frame = first; frame < last; frame += step )
     {
         QString number = QStringLiteral("%1").arg(frame, width, 10, QLatin1Char('0'));
         QString name = QString(pattern + extension).replace(QStringLiteral("{frame}"), number);
@@ -132,12 +174,12 @@ void ExportImageSequenceDialog::render()
         io::OutputFile file(folder.filePath(name));
         QImageWriter writer(&file.device(), format);
         frames++;
-        if ( !file.open() || !writer.write(d->render_frame(frame)) || !file.commit() )
+        if ( !file.open() || !writer.write(d->render_frame(float(frame))) || !file.commit() )
         {
             file.cancel();
             failed++;
         }
-        d->ui.progress_bar->setValue(frame);
+        d->ui.progress_bar->setValue(int(frame));
     }
 
     // A frame that could not be written is skipped, but never silently: the export would

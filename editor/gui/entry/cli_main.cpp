@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 
@@ -18,7 +17,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
-#include "editor/core/utils/resource_limits.hpp"
+#include "editor/core/utils/export_limits.hpp"
 #include "editor/gui/entry/cli_plugin_executor.hpp"
 #include "editor/gui/entry/frame_writer.hpp"
 #include "editor/gui/entry/kelvane_app_core.hpp"
@@ -282,23 +281,37 @@ QSizeF frame_size(model::Composition* composition, float time)
     return QSizeF(std::round(box.width()), std::round(box.height()));
 }
 
-/// Calls func with each frame of first..last: the whole numbers from first (cut to a whole
-/// number) while below last. Frame numbers are ints: the far frames of a file end at the
-/// largest, rather than overflow it and go on from the most negative.
-template <class Func>
-void for_each_frame(float first, float last, Func&& func)
+/// The whole frames a render of every frame paints: from the first frame cut to a whole
+/// number while below the last, counted in 64 bits.
+struct FrameSpan
 {
-    constexpr int largest = std::numeric_limits<int>::max();
-    if ( !(first >= float(std::numeric_limits<int>::min()) && first < float(largest)) )
-        return;
-    for ( qint64 i = int(first); i <= largest && float(i) < last; ++i )
-        func(int(i));
-}
+    qint64 first = 0;
+    qint64 count = 0;
 
-/// Paints frames first..last of composition and writes each to path_of(frame) while the next
-/// is painted; a frame that cannot be written leaves no file behind and makes the result false.
-bool render_frames_img(model::Composition* composition, float first, float last,
-                       const std::function<QString(int)>& path_of, const QString& input,
+    static FrameSpan of(model::Composition* composition)
+    {
+        const double first = std::trunc(double(composition->animation->first_frame.get()));
+        const double last = composition->animation->last_frame.get();
+        const qint64 count = utils::limits::frames_below(first, last);
+        // A span within the limit starts at a number far inside 64 bits.
+        if ( count == 0 || !utils::limits::export_frames_allowed(count) )
+            return {0, count};
+        return {qint64(first), count};
+    }
+
+    /// Calls func with each frame number in turn.
+    template <class Func>
+    void for_each(Func&& func) const
+    {
+        for ( qint64 i = first; i < first + count; ++i )
+            func(i);
+    }
+};
+
+/// Paints the frames of span and writes each to path_of(frame) while the next is painted; a
+/// frame that cannot be written leaves no file behind and makes the result false.
+bool render_frames_img(model::Composition* composition, const FrameSpan& span,
+                       const std::function<QString(qint64)>& path_of, const QString& input,
                        const QByteArray& format)
 {
     bool ok = true;
@@ -306,16 +319,14 @@ bool render_frames_img(model::Composition* composition, float first, float last,
     // A render is the last step of its run.
     writer.leave_spares_to_the_exit();
     // Each frame takes an image of the canvas's size: the workers make the first ones while
-    // the first frames are painted. Counted in double: the frames of a file can be more than
-    // an int holds.
-    const QSizeF size = frame_size(composition, std::trunc(first));
-    const double after_first = std::ceil(double(last)) - std::trunc(double(first)) - 1;
-    if ( size.width() > 0 && size.height() > 0 && after_first > 0 &&
+    // the first frames are painted.
+    const QSizeF size = frame_size(composition, float(span.first));
+    if ( size.width() > 0 && size.height() > 0 && span.count > 1 &&
          utils::limits::render_size_allowed(qint64(size.width()), qint64(size.height())) )
         writer.prepare_spares(size.toSize(), QImage::Format_ARGB32_Premultiplied,
-                              int(std::min(after_first, double(std::numeric_limits<int>::max()))));
+                              int(span.count - 1));
     InputGuard guard(input);
-    for_each_frame(first, last, [&](int i) {
+    span.for_each([&](qint64 i) {
         QString path = path_of(i);
         if ( guard.names_input(path) )
         {
@@ -339,6 +350,39 @@ bool render_frames_img(model::Composition* composition, float first, float last,
         ok = false;
     }
     return ok;
+}
+
+/// Why every frame of composition cannot be rendered, told before anything is written; empty
+/// when they can. Raster frames also need a canvas an image can hold.
+QString every_frame_refusal(model::Composition* composition, const FrameSpan& span, bool raster)
+{
+    if ( !utils::limits::export_frames_allowed(span.count) )
+        return utils::limits::export_frames_refusal(span.count);
+    if ( !raster || span.count == 0 )
+        return {};
+    const QSizeF size = frame_size(composition, float(span.first));
+    const qint64 width = qint64(size.width());
+    const qint64 height = qint64(size.height());
+    if ( width > 0 && height > 0 && !utils::limits::render_size_allowed(width, height) )
+        return utils::limits::render_size_refusal(width, height);
+    return {};
+}
+
+/// Why the frame at time cannot be rendered: outside its range a document shows nothing,
+/// which is never the picture asked for. Empty when it can.
+QString frame_refusal(model::Composition* composition, float time)
+{
+    const float first = composition->animation->first_frame.get();
+    const float last = composition->animation->last_frame.get();
+    if ( !(last > first) || composition->animation->time_visible(time) )
+        return {};
+    // The range ends before its last frame number: the last frame shown is the whole number
+    // below it.
+    const double last_shown = std::ceil(double(last)) - 1;
+    return tr("Frame %1 is outside the animation, which runs from frame %2 to %3")
+        .arg(time)
+        .arg(first)
+        .arg(last_shown, 0, 'f', 0);
 }
 
 int cli_render(const app::cli::ParsedArguments& args)
@@ -366,10 +410,6 @@ int cli_render(const app::cli::ParsedArguments& args)
     if ( !input )
         return 1;
 
-    QDir folder = output_info.dir();
-    if ( !folder.exists() )
-        folder.mkpath(".");
-
     model::Composition* composition = input->composition();
     if ( !composition )
     {
@@ -377,44 +417,44 @@ int cli_render(const app::cli::ParsedArguments& args)
         return 1;
     }
 
-    bool ok = true;
+    // Checked before the output folder is made, so that a refused render writes nothing.
     QString frame = args.values.value("frame").toString();
-    if ( frame == "all" || frame == "-" || frame == "*" )
+    const bool every_frame = frame == "all" || frame == "-" || frame == "*";
+    const FrameSpan span = every_frame ? FrameSpan::of(composition) : FrameSpan{};
+    const float time = frame.toFloat();
+    const QString refusal = every_frame ? every_frame_refusal(composition, span, format != "svg")
+                                        : frame_refusal(composition, time);
+    if ( !refusal.isEmpty() )
     {
-        float first = composition->animation->first_frame.get();
-        float last = composition->animation->last_frame.get();
-        int digits = frame_digits(last);
-        if ( format == "svg" )
-        {
-            for_each_frame(first, last, [&](int i) {
-                ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), input_path, writer_format,
-                                  composition, i, renderer) &&
-                     ok;
-            });
-        }
-        else
-        {
-            ok = render_frames_img(
-                composition, first, last,
-                [&](int i) { return folder.filePath(frame_file_name(output, i, digits)); },
-                input_path, writer_format);
-        }
+        print_error(refusal);
+        return 1;
+    }
+
+    QDir folder = output_info.dir();
+    if ( !folder.exists() )
+        folder.mkpath(".");
+
+    bool ok = true;
+    if ( !every_frame )
+    {
+        ok = render_frame(output, input_path, writer_format, composition, time, renderer);
+    }
+    else if ( format == "svg" )
+    {
+        const int digits = frame_digits(composition->animation->last_frame.get());
+        span.for_each([&](qint64 i) {
+            ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), input_path,
+                              writer_format, composition, float(i), renderer) &&
+                 ok;
+        });
     }
     else
     {
-        const float time = frame.toFloat();
-        const float first = composition->animation->first_frame.get();
-        const float last = composition->animation->last_frame.get();
-        // Outside its range a document shows nothing, which is never the picture asked for.
-        if ( last > first && !composition->animation->time_visible(time) )
-        {
-            print_error(tr("Frame %1 is outside the animation, which runs from frame %2 up to %3")
-                            .arg(time)
-                            .arg(first)
-                            .arg(last));
-            return 1;
-        }
-        ok = render_frame(output, input_path, writer_format, composition, time, renderer);
+        const int digits = frame_digits(composition->animation->last_frame.get());
+        ok = render_frames_img(
+            composition, span,
+            [&](qint64 i) { return folder.filePath(frame_file_name(output, i, digits)); },
+            input_path, writer_format);
     }
     return ok ? 0 : 1;
 }
@@ -455,7 +495,7 @@ int frame_digits(float last_frame)
     return int(digits);
 }
 
-QString frame_file_name(const QString& output, int frame, int digits)
+QString frame_file_name(const QString& output, qint64 frame, int digits)
 {
     QFileInfo info(output);
     return info.baseName() + QString::number(frame).rightJustified(digits, '0') + "." + info.completeSuffix();
@@ -470,7 +510,7 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
     bool empty = width <= 0 || height <= 0;
     if ( !empty && !utils::limits::render_size_allowed(width, height) )
     {
-        print_error(tr("An image of %1 x %2 pixels is too large to render").arg(width).arg(height));
+        print_error(utils::limits::render_size_refusal(width, height));
         return false;
     }
     // Painted premultiplied, the format the fill draws straight into; a writer that wants

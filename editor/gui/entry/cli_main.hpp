@@ -25,7 +25,7 @@ void cli_main(KelvaneAppCore& app, app::cli::ParsedArguments& args);
 int frame_digits(float last_frame);
 
 /// The path of one frame file when rendering every frame to `output`.
-QString frame_file_name(const QString& output, int frame, int digits);
+QString frame_file_name(const QString& output, qint64 frame, int digits);
 
 /// Paints the composition at time into an image the size of its bounds; false, with a
 /// message, for a canvas too large to allocate. An image given of that size and format,

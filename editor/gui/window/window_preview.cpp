@@ -14,6 +14,7 @@
 #include "editor/core/io/svg/svg_html_format.hpp"
 #include "editor/core/io/svg/svg_renderer.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/utils/export_limits.hpp"
 #include "editor/gui/dialogs/io_status_dialog.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
 #include "editor/gui/window/kelvane_window_private.hpp"
@@ -137,7 +138,16 @@ void KelvaneWindow::save_frame_bmp()
 
     model::Composition* comp = d->comp;
     QRectF rect = comp->local_bounding_rect(comp->time());
-    QImage image(qRound(rect.width()), qRound(rect.height()), QImage::Format_ARGB32_Premultiplied);
+    // A canvas from a file can ask for gigabytes: refused before allocating.
+    const qint64 width = qRound64(rect.width());
+    const qint64 height = qRound64(rect.height());
+    if ( width > 0 && height > 0 && !utils::limits::render_size_allowed(width, height) )
+    {
+        d->show_warning(tr("Render Frame"), utils::limits::render_size_refusal(width, height),
+                        app::log::Warning);
+        return;
+    }
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);

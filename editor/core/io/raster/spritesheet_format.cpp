@@ -8,19 +8,21 @@
 
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/path_rasterizer.hpp"
+#include "editor/core/utils/export_limits.hpp"
 
 namespace kelvane::io::raster {
 
 Autoreg<SpritesheetFormat> SpritesheetFormat::autoreg;
 
-SheetLayout SheetLayout::compute(int first, int last, int step, int columns, int frame_width, int frame_height)
+SheetLayout SheetLayout::compute(qint64 first, qint64 last, int step, int columns, int frame_width,
+                                 int frame_height)
 {
     SheetLayout layout;
     layout.columns = std::max(columns, 1);
     layout.frame_width = frame_width;
     layout.frame_height = frame_height;
     if ( step > 0 && last >= first )
-        layout.frames = (qint64(last) - first) / step + 1;
+        layout.frames = (last - first) / step + 1;
     layout.rows = (layout.frames + layout.columns - 1) / layout.columns;
     layout.width = layout.frame_width * layout.columns;
     layout.height = layout.frame_height * layout.rows;
@@ -44,8 +46,10 @@ QStringList SpritesheetFormat::extensions() const
 std::unique_ptr<app::settings::SettingsGroup> SpritesheetFormat::save_settings(model::Composition* comp) const
 {
     using app::settings::Setting;
-    const int span = int(comp->animation->last_frame.get()) - int(comp->animation->first_frame.get());
-    const int columns = std::clamp(int(std::ceil(std::sqrt(double(std::max(span, 1))))), 1, 64);
+    const qint64 span = utils::limits::frames_below(std::trunc(comp->animation->first_frame.get()),
+                                                    std::trunc(comp->animation->last_frame.get()));
+    const int columns =
+        int(std::clamp(std::ceil(std::sqrt(double(std::max<qint64>(span, 1)))), 1.0, 64.0));
     std::vector<Setting> settings;
     settings.emplace_back(QStringLiteral("frame_width"), QT_TRANSLATE_NOOP("Settings", "Frame Width"),
                           QT_TRANSLATE_NOOP("Settings", "Width of each frame"), comp->width.get(), 1, 999999);
@@ -69,13 +73,28 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, mode
     if ( frame_width < 1 || frame_height < 1 || columns < 1 || step < 1 )
         return false;
 
-    const int first = int(comp->animation->first_frame.get());
-    const int last = int(comp->animation->last_frame.get());
+    // Frames first to last, both included. A range from a file can hold more frames than an
+    // int counts: refused before it sizes anything.
+    const double first_frame = std::trunc(comp->animation->first_frame.get());
+    const double last_frame = std::trunc(comp->animation->last_frame.get());
+    const qint64 frames = utils::limits::frames_below(first_frame, last_frame + 1, step);
+    if ( !utils::limits::export_frames_allowed(frames) )
+    {
+        error(utils::limits::export_frames_refusal(frames));
+        return false;
+    }
+    const qint64 first = frames > 0 ? qint64(first_frame) : 0;
+    const qint64 last = frames > 0 ? qint64(last_frame) : -1;
     const SheetLayout layout = SheetLayout::compute(first, last, step, columns, frame_width, frame_height);
     if ( !layout.fits() )
     {
         error(tr("A sprite sheet of %1 × %2 pixels is too large; the largest side is %3 pixels")
               .arg(layout.width).arg(layout.height).arg(SheetLayout::max_side));
+        return false;
+    }
+    if ( layout.frames > 0 && !utils::limits::render_size_allowed(layout.width, layout.height) )
+    {
+        error(utils::limits::render_size_refusal(layout.width, layout.height));
         return false;
     }
 
@@ -100,7 +119,7 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, mode
                 model::ClipScope cell(&painter, QRect(0, 0, frame_width, frame_height),
                                       Qt::ReplaceClip);
                 painter.scale(scale.width(), scale.height());
-                comp->paint(&painter, first + i * step, model::VisualNode::Render);
+                comp->paint(&painter, double(first + i * step), model::VisualNode::Render);
             }
             painter.restore();
         }

@@ -10,7 +10,8 @@ namespace kelvane::io::raster {
 struct SheetLayout
 {
     /// Frames first, first + step, ... up to and including last, in rows of `columns` cells.
-    static SheetLayout compute(int first, int last, int step, int columns, int frame_width, int frame_height);
+    static SheetLayout compute(qint64 first, qint64 last, int step, int columns, int frame_width,
+                               int frame_height);
 
     /// The top-left corner of the cell of the index-th frame, in sheet pixels.
     QPoint cell(int index) const;

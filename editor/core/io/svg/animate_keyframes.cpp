@@ -246,8 +246,7 @@ void AnimateParser::parse_animate(const QString& key, const std::vector<QDomElem
     for ( const QDomElement& animation : animations )
     {
         const SmilTiming::Animation* timing = timing_of(animation);
-        if ( !timing || !timing->timed() ||
-             (timing->has_end && timing->intervals.empty() && !std::isfinite(timing->dur)) )
+        if ( !timing || !timing->accepted() )
         {
             warning(QCoreApplication::translate("SvgParser", "Invalid timings in `animate`"));
             continue;

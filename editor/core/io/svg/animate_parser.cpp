@@ -4,6 +4,7 @@
 
 #include "editor/core/io/svg/parse_color.hpp"
 #include "editor/core/io/svg/path_parser.hpp"
+#include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::io::svg::detail {
 
@@ -300,8 +301,14 @@ const SmilTiming::Animation* AnimateParser::timing_of(const QDomElement& animati
         std::vector<QDomElement> elsewhere;
         for ( const auto& list : referenced_animations )
             elsewhere.insert(elsewhere.end(), list.begin(), list.end());
+        const double longest =
+            std::min(fps > 0 ? max_frame / fps : max_frame, utils::limits::max_animation_seconds);
         timing_.resolve(animation.ownerDocument().documentElement(), elsewhere,
-                        fps > 0 ? loop_time / fps : 0, fps > 0 ? max_frame / fps : max_frame);
+                        fps > 0 ? loop_time / fps : 0, longest);
+        if ( timing_.cut_length() > 0 )
+            warning(tr("The animations last %1 seconds; the document keeps the first %2")
+                        .arg(timing_.cut_length())
+                        .arg(timing_.length()));
     }
     return timing_.find(animation);
 }

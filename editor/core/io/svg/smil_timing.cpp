@@ -311,21 +311,25 @@ double SmilTiming::period_of(const Animation& animation) const
 {
     if ( animation.intervals.empty() )
         return 0;
-    const Interval& last = animation.intervals.back();
-    if ( !std::isfinite(last.end) )
-        return std::isfinite(animation.dur) ? animation.dur : 0;
     std::vector<double> begins;
     for ( const Interval& interval : animation.intervals )
         begins.push_back(interval.begin);
-    // Intervals up to where the walk stopped come from a chain that never stops.
-    if ( !(begins.back() > simulated_until_ * 0.5) )
-        return 0;
-    return repeating_step(begins);
+    // Intervals up to where the walk stopped come from a chain that never stops: they repeat
+    // with the chain's period, also when the chain restarts an animation that would repeat
+    // on its own without end.
+    if ( begins.back() > simulated_until_ * 0.5 )
+        if ( const double step = repeating_step(begins); step > 0 )
+            return step;
+    const Interval& last = animation.intervals.back();
+    if ( !std::isfinite(last.end) && std::isfinite(animation.dur) )
+        return animation.dur;
+    return 0;
 }
 
 void SmilTiming::compute_length(double min_length, double max_length)
 {
     find_length(min_length);
+    cut_length_ = length_ > max_length ? length_ : 0;
     length_ = std::min(length_, max_length);
 }
 
@@ -336,7 +340,7 @@ void SmilTiming::find_length(double min_length)
     bool common = true;
     for ( const Animation& animation : animations_ )
     {
-        if ( animation.intervals.empty() )
+        if ( animation.intervals.empty() || !animation.accepted() )
             continue;
         const double period = period_of(animation);
         if ( period > 0 )

@@ -44,6 +44,12 @@ public:
         {
             return (std::isfinite(dur) && dur > 0) || (std::isnan(dur) && has_end);
         }
+        /// Whether the animation is read at all: one that is not still drives the animations
+        /// that wait on it, but neither shows nor makes the document longer.
+        bool accepted() const
+        {
+            return timed() && !(has_end && intervals.empty() && !std::isfinite(dur));
+        }
         /// The simple duration that applies within an interval.
         double simple_duration(const Interval& interval) const;
         /// The length of an interval that begins at begin with nothing ending it early.
@@ -64,6 +70,8 @@ public:
     /// The document length in seconds: every animation that ends has ended and every one that
     /// repeats has played at least one whole period.
     double length() const { return length_; }
+    /// The length the animations would make when longer than the longest document, else 0.
+    double cut_length() const { return cut_length_; }
 
     /// A signed clock value ("-0.25s", "1:30", "500ms") in seconds; nothing when it is not one.
     static std::optional<double> parse_offset(const QString& text);
@@ -118,6 +126,7 @@ private:
     QHash<QString, int> ids_;
     QHash<QString, int> timings_;
     double length_ = 0;
+    double cut_length_ = 0;
     /// Where the walk through the intervals stopped before all were found; infinite when none is left.
     double simulated_until_ = indefinite;
     bool resolved_ = false;

@@ -15,6 +15,7 @@
 #include "editor/core/io/video/video_stream.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/utils/export_limits.hpp"
 
 namespace kelvane::io::video {
 
@@ -113,6 +114,24 @@ QColor background_color(const QVariant& value)
 bool VideoFormat::export_video(QIODevice& device, const QString& filename, model::Composition* composition,
                                const QVariantMap& settings)
 {
+    // A range or a size from a file could keep the encoder busy without end, or ask for
+    // gigabytes a frame: refused before the output is touched.
+    const float first = composition->animation->first_frame.get();
+    const float last = composition->animation->last_frame.get();
+    const qint64 frames = utils::limits::frames_below(first, last);
+    if ( !utils::limits::export_frames_allowed(frames) )
+    {
+        error(utils::limits::export_frames_refusal(frames));
+        return false;
+    }
+    const int width = setting_or(settings, QStringLiteral("width"), composition->width.get());
+    const int height = setting_or(settings, QStringLiteral("height"), composition->height.get());
+    if ( width > 0 && height > 0 && !utils::limits::render_size_allowed(width, height) )
+    {
+        error(utils::limits::render_size_refusal(width, height));
+        return false;
+    }
+
     const QByteArray filename_utf8 = filename.toUtf8();
 
     // Release order on every path: I/O context and its buffer, stream, options, output
@@ -171,8 +190,6 @@ bool VideoFormat::export_video(QIODevice& device, const QString& filename, model
             options[key] = value;
     }
 
-    const int width = setting_or(settings, QStringLiteral("width"), composition->width.get());
-    const int height = setting_or(settings, QStringLiteral("height"), composition->height.get());
     const int fps = std::max(1, int(std::lround(composition->fps.get())));
 
     av::Video video(context.get(), options, codec, 7000000, width, height, fps);
@@ -205,16 +222,16 @@ bool VideoFormat::export_video(QIODevice& device, const QString& filename, model
         return false;
     }
 
-    const float first = composition->animation->first_frame.get();
-    const float last = composition->animation->last_frame.get();
     const QColor background = background_color(settings.value(QStringLiteral("background")));
     emit progress_max_changed(int(last - first));
 
-    for ( float t = first; t < last; t += 1 )
+    // Counted in whole frames: a float time stops growing by 1 past 2^24.
+    for ( qint64 frame = 0; frame < frames; frame++ )
     {
-        QImage image = composition->render_image(t, QSize(width, height), background);
+        const float time = float(double(first) + double(frame));
+        QImage image = composition->render_image(time, QSize(width, height), background);
         video.write_frame(video.get_video_frame(std::move(image)));
-        emit progress(int(t - first));
+        emit progress(int(frame));
     }
 
     video.write_frame(nullptr);

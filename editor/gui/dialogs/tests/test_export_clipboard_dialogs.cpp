@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -148,6 +149,46 @@ TEST_F(ExportImageSequenceTest, EmptyRangeAndUnwritableFrames)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(warning, "Could not write 2 of 2 frames");
     EXPECT_EQ(missing.result(), QDialog::Accepted);
+}
+
+// A range or a canvas from a file that no export could finish is refused with the numbers
+// and the limit, before the folder is made or any frame written.
+TEST_F(ExportImageSequenceTest, EndlessRangesAndHugeCanvasesWriteNothing)
+{
+    struct Case
+    {
+        const char* name;
+        float last;
+        int side;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"endless range", 1e12f, 32,
+         "An export of 2147483647 frames is too long: the most is 216000 frames"},
+        {"huge canvas", 2, 20000,
+         "An image of 20000 x 20000 pixels is too large to render: the most is 268435456 pixels"},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        comp()->animation->last_frame.set(c.last);
+        comp()->width.set(c.side);
+        comp()->height.set(c.side);
+        const QString folder = dir.filePath(c.name);
+        ExportImageSequenceDialog dialog(comp(), QDir(dir.path()));
+        dialog.findChild<QLineEdit*>("input_path")->setText(folder);
+        QString error;
+        gui::test::ModalScript script;
+        script.on<QMessageBox>([&](QMessageBox* box) {
+            error = box->text();
+            box->accept();
+        });
+        dialog.render();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(error, c.message);
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
 }
 
 TEST(ClipboardInspector, OneTabPerTypeWithHexForBinaryTypes)

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -192,11 +194,34 @@ void write_inputs(const Sandbox& box)
     project.close();
     // A folder where one frame of "every frame" would go.
     QDir(box.path("")).mkpath("blocked/f30.png");
-    // Frames from 2147483008 (the first is a single-precision value) to three thousand
-    // million, past the largest frame number.
-    write_text_file(box.path("far.json"),
-                    R"({"v":"5.7.1","fr":60,"ip":2147483000,"op":3e9,"w":8,"h":8,"layers":[]})");
+    // Frames from 2147483008 up to 2147483904 (both single-precision values), past the
+    // largest int.
+    write_text_file(
+        box.path("far.json"),
+        R"({"v":"5.7.1","fr":60,"ip":2147483000,"op":2147484000,"w":8,"h":8,"layers":[]})");
+    // A range no export could ever finish: frames up to 999999995904, as a float holds 1e12.
+    write_text_file(box.path("endless.json"),
+                    R"({"v":"5.7.1","fr":60,"ip":0,"op":1e12,"w":8,"h":8,"layers":[]})");
+    // Chains of animations whose first has a mistyped duration or none: the chain still runs.
+    for ( const char* name : {"smil_chain_bad_dur.svg", "smil_chain_no_dur.svg",
+                              "smil_chain_repeating.svg", "smil_two_hours.svg"} )
+        QFile::copy(QStringLiteral(KV_TEST_DATA_DIR "/") + name, box.path(name));
 }
+
+/// The exported Lottie file lasts frames 0 to op.
+Check lottie_length(const QString& file, double op)
+{
+    return [=](const Sandbox& box, const RunResult&) {
+        const QJsonObject json = QJsonDocument::fromJson(read(box.path(file))).object();
+        EXPECT_EQ(json.value("ip").toDouble(-1), 0);
+        EXPECT_EQ(json.value("op").toDouble(-1), op);
+    };
+}
+
+const QString endless_frames =
+    "An export of 999999995904 frames is too long: the most is 216000 frames";
+const QString canvas_too_large =
+    "An image of 40000 x 40000 pixels is too large to render: the most is 268435456 pixels";
 
 } // namespace
 
@@ -247,8 +272,9 @@ TEST(CommandLine, WhatUsersTypeAndGet)
         {"render fractional frame", {"anim.deru", "-r", "out.png", "--frame", "12.5"}, 0, {}, {}, {}, {},
          red_at("out.png", 15)},
         // Outside its range a document draws nothing: an error, not an empty picture.
+        // The range ends before its last frame number, and the message names the last frame.
         {"frame at the end", {"anim.deru", "-r", "out.png", "--frame", "60"}, 1, {},
-         "Frame 60 is outside the animation, which runs from frame 0 up to 60", {}, {"out.png"}, {}},
+         "Frame 60 is outside the animation, which runs from frame 0 to 59", {}, {"out.png"}, {}},
         {"frame before the start", {"anim.deru", "-r", "out.png", "--frame", "-1"}, 1, {},
          "Frame -1 is outside the animation", {}, {"out.png"}, {}},
         {"frame that is no number", {"anim.deru", "-r", "out.png", "--frame", "abc"}, 0, {}, {}, {}, {},
@@ -271,11 +297,38 @@ TEST(CommandLine, WhatUsersTypeAndGet)
          folder_holds("frames", {"f0.png"})},
         {"last frame 0", {"zero.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
          folder_holds("frames", {})},
-        // The frames end at the largest number rather than go on from the most negative.
+        // Frame numbers go on past the largest int rather than stop or wrap.
         {"far frames", {"far.json", "-r", "frames/f.bmp", "--frame", "all"}, 0, {}, {}, {}, {},
-         folder_holds("frames", numbered("f", 640, 10, ".bmp", 2147483008))},
+         folder_holds("frames", numbered("f", 896, 10, ".bmp", 2147483008))},
         {"far frames as SVG", {"far.json", "-r", "frames/f.svg", "--frame", "all"}, 0, {}, {}, {}, {},
-         folder_holds("frames", numbered("f", 640, 10, ".svg", 2147483008))},
+         folder_holds("frames", numbered("f", 896, 10, ".svg", 2147483008))},
+        // Work that a file's numbers would make endless ends at once, and writes nothing.
+        {"endless frames", {"endless.json", "-r", "frames/f.png", "--frame", "all"}, 1, {},
+         endless_frames, {}, {"frames"}, {}},
+        {"endless frames as SVG", {"endless.json", "-r", "frames/f.svg", "--frame", "all"}, 1, {},
+         endless_frames, {}, {"frames"}, {}},
+        {"endless video", {"endless.json", "-o", "out.mp4"}, 1, {}, endless_frames, {}, {"out.mp4"}, {}},
+        {"endless animated PNG", {"endless.json", "-o", "out.apng"}, 1, {}, endless_frames, {},
+         {"out.apng"}, {}},
+        {"endless sprite sheet", {"endless.json", "-o", "sheet.png", "-f", "spritesheet"}, 1, {},
+         "An export of 999999995905 frames is too long: the most is 216000 frames", {}, {"sheet.png"}, {}},
+        {"every frame of a canvas too large", {"huge.deru", "-r", "frames/f.png", "--frame", "all"},
+         1, {}, canvas_too_large, {}, {"frames"}, {}},
+        {"video of a canvas too large", {"huge.deru", "-o", "out.mp4"}, 1, {}, canvas_too_large, {},
+         {"out.mp4"}, {}},
+        // A chain whose first animation is refused repeats with the period of the rest: 0.9 s,
+        // four times in the three seconds a looping document lasts at least.
+        {"chain with a mistyped duration", {"smil_chain_bad_dur.svg", "-o", "out.json"}, 0, {},
+         "Invalid timings in `animate`", {}, {}, lottie_length("out.json", 216)},
+        {"chain with no duration", {"smil_chain_no_dur.svg", "-o", "out.json"}, 0, {},
+         "Invalid timings in `animate`", {}, {}, lottie_length("out.json", 216)},
+        // An animation that would repeat without end but that the chain restarts every 0.8 s
+        // loops with the chain: 3.2 s, not the 4 s its own 1 s would make the common period.
+        {"chain restarting an endless repeat", {"smil_chain_repeating.svg", "-o", "out.json"}, 0,
+         {}, {}, {}, {}, lottie_length("out.json", 192)},
+        {"animation longer than a document", {"smil_two_hours.svg", "-o", "out.json"}, 0, {},
+         "The animations last 7200 seconds; the document keeps the first 3600", {}, {},
+         lottie_length("out.json", 216000)},
         {"render format", {"anim.deru", "-r", "out.jpg", "--render-format", "png"}, 0, {}, {}, {"out.jpg"}, {},
          png_bytes},
         {"render svg", {"anim.deru", "-r", "out.svg"}, -2, {}, {}, {}, {}, svg_still},

@@ -416,6 +416,19 @@ TEST_F(WindowSave, FailedFrameRendersSayWhy)
     EXPECT_FALSE(QFileInfo::exists(path("frame.nosuchtype")));
 }
 
+TEST_F(WindowSave, AFrameLargerThanAnImageMayBeIsRefused)
+{
+    comp()->width.set(20000);
+    comp()->height.set(20000);
+    ModalScript script;
+    script.on<QFileDialog>(choose(path("huge.png")));
+    window->save_frame_bmp();
+    ASSERT_TRUE(script.done());
+    EXPECT_TRUE(logged("Render Frame", "An image of 20000 x 20000 pixels is too large to render: "
+                                       "the most is 268435456 pixels"));
+    EXPECT_FALSE(QFileInfo::exists(path("huge.png")));
+}
+
 TEST_F(WindowSave, FrameRendersWriteTheCurrentFrame)
 {
     add_rect(document(), comp(), "Box");

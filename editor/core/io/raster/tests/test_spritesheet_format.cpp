@@ -171,15 +171,21 @@ TEST_F(SpriteSheet, RefusedSettingsWriteNothing)
         QString filename;
         QString message;
     };
-    QVariantMap no_columns = good, oversized = good;
+    QVariantMap no_columns = good, oversized = good, too_many_pixels = good;
     no_columns["columns"] = 0;
     oversized["frame_width"] = 999999;
     oversized["columns"] = 64;
+    // Sides a painter takes, but gigabytes of pixels: 14 × 13 cells of 2000 × 2000.
+    too_many_pixels["frame_width"] = 2000;
+    too_many_pixels["frame_height"] = 2000;
     const Case cases[] = {
         {{}, "sheet.png", {}},
         {no_columns, "sheet.png", {}},
-        {oversized, "sheet.png", "A sprite sheet of 63999936 × 12 pixels is too large; the largest side is 32767 pixels"},
+        {oversized, "sheet.png",
+         "A sprite sheet of 63999936 × 12 pixels is too large; the largest side is 32767 pixels"},
         {good, "sheet.nothing", "Unsupported image format"},
+        {too_many_pixels, "sheet.png",
+         "An image of 28000 x 26000 pixels is too large to render: the most is 268435456 pixels"},
     };
     for ( const Case& c : cases )
     {

@@ -759,8 +759,12 @@ TEST(SvgFuzzFindings, OutOfRangeCanvasAndTimes)
     auto imported = import_svg(svg(rect.c_str(), "width='1e300' height='5e9' viewBox='0 0 10 10'"));
     ASSERT_TRUE(imported.ok);
     EXPECT_EQ(imported.comp()->size(), QSize(512, 512));
-    EXPECT_EQ(imported.messages.size(), 2) << imported.messages.join(u'\n').toStdString();
-    EXPECT_TRUE(imported.messages[0].startsWith(QStringLiteral("W: Canvas size")));
+    // The animation is cut to the longest document, and says so.
+    ASSERT_EQ(imported.messages.size(), 3) << imported.messages.join(u'\n').toStdString();
+    EXPECT_EQ(imported.messages[0],
+              "W: The animations last 1e+300 seconds; the document keeps the first 3600");
+    EXPECT_TRUE(imported.messages[1].startsWith(QStringLiteral("W: Canvas size")));
+    EXPECT_EQ(imported.comp()->animation->last_frame.get(), 3600 * 60);
 }
 
 TEST(SvgAnimation, EachProblemIsReportedOnce)

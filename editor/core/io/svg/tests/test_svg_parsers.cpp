@@ -497,3 +497,28 @@ TEST(AnimateElements, SplinesAndHoldTransitions)
 }
 
 } // namespace
+
+namespace {
+
+// The records of an element's animations are returned and assigned whole: moving one hands
+// over its keyframes rather than copying every map.
+TEST(AnimateElements, RecordsMoveTheirKeyframes)
+{
+    AnimateParser parser;
+    QDomDocument dom;
+    ASSERT_TRUE(dom.setContent(
+        QByteArray("<rect><animate attributeName='x' values='0;5;10' dur='1s'/></rect>")));
+    AnimateParser::AnimatedProperties props =
+        parser.parse_animated_properties(dom.documentElement());
+    const auto* keyframes = props.properties.at(QStringLiteral("x")).keyframes.data();
+    ASSERT_TRUE(keyframes);
+
+    AnimateParser::AnimatedProperties moved(std::move(props));
+    EXPECT_EQ(moved.properties.at(QStringLiteral("x")).keyframes.data(), keyframes);
+    AnimateParser::AnimatedProperties assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.properties.at(QStringLiteral("x")).keyframes.data(), keyframes);
+    EXPECT_EQ(assigned.element, dom.documentElement());
+}
+
+} // namespace

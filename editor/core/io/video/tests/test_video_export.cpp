@@ -252,10 +252,19 @@ TEST_F(VideoExport, ContainerChoiceAndFailures)
         // A size the encoder cannot take fails before anything is rendered.
         Messages messages(format);
         EXPECT_TRUE(
-            format->save(comp, {{"width", 99999}, {"height", 99999}}, QStringLiteral("clip.mkv"))
+            format->save(comp, {{"width", 99999}, {"height", 2}}, QStringLiteral("clip.mkv"))
                 .isEmpty());
         EXPECT_EQ(messages.lines.filter("E: Could not open video codec: ").size(), 1)
             << messages.text();
+    }
+    {
+        // Frames larger than any image may be are refused before the encoder is opened.
+        Messages messages(format);
+        EXPECT_TRUE(
+            format->save(comp, {{"width", 99999}, {"height", 99999}}, QStringLiteral("clip.mkv"))
+                .isEmpty());
+        EXPECT_EQ(messages.lines, QStringList{"E: An image of 99999 x 99999 pixels is too large "
+                                              "to render: the most is 268435456 pixels"});
     }
     {
         // A playlist muxer would write segment files of its own: not one of ours.
