@@ -404,6 +404,11 @@ struct FontSizeRow
     double min_height = 0;
 };
 
+void PrintTo(const FontSizeRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 const FontSizeRow font_size_rows[] = {
     {"SizeZero",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><text font-size="0">Some</text></svg>)svg",
