@@ -395,13 +395,15 @@ TEST_F(WindowIoTest, FrameRenderLeavesTheDocumentAlone)
 namespace {
 
 /// A text of a size Qt resolves no font at, or a huge one: whether it shows on the canvas
-/// (-1: not looked at, the canvas being inside one letter) and the least height it has.
+/// (-1: not looked at, the canvas being inside one letter), the least height it has, and
+/// whether the size is reported as one no text is drawn at.
 struct FontSizeRow
 {
     const char* name;
     const char* svg;
     int ink;
     double min_height = 0;
+    bool refused = false;
 };
 
 void PrintTo(const FontSizeRow& row, std::ostream* out)
@@ -419,6 +421,9 @@ const FontSizeRow font_size_rows[] = {
     {"TinyInAScaledGroup",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><g transform="scale(100)"><text x="0.1" y="1.2" font-size="0.2">Some</text></g></svg>)svg",
      1},
+    {"Negative",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><text x="10" y="100" font-size="-40">Some</text></svg>)svg",
+     0, 0, true},
     {"Huge",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><text x="0" y="190" font-size="100000">Some</text></svg>)svg",
      -1, 10000},
@@ -474,6 +479,7 @@ TEST_P(FontSizes, CommandLineConvertsAndRendersIt)
         ProgramRun run = run_program(dir.path(), {svg, "-o", out});
         ASSERT_FALSE(run.crashed) << run.err.toStdString();
         EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err.contains("is not drawn"), GetParam().refused) << run.err.toStdString();
     }
     EXPECT_TRUE(QJsonDocument::fromJson(read_file(path("text.json"))).isObject());
 

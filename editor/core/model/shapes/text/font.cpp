@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTextLayout>
 
+#include "editor/app/log/log.hpp"
 #include "editor/core/command/undo_macro_guard.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -91,6 +92,8 @@ public:
     QFontMetricsF metrics{QFont()};
     /// From the geometry of query to that of the size asked for.
     double factor = 1;
+    /// Whether the size was already reported as one no text is drawn at.
+    bool refused_size_told = false;
     QPointer<FontList> connected_fonts;
     QMetaObject::Connection font_added_connection;
 
@@ -160,6 +163,13 @@ double Font::line_spacing_unscaled() const
 
 void Font::refresh_data(bool update_styles)
 {
+    // A size from a file or a script that no text can have: the text is left out, and said
+    // once for the size, not at each change of the other properties.
+    const bool unusable = !std::isfinite(size.get()) || size.get() < 0;
+    if ( unusable && !d->refused_size_told )
+        app::log::Log(QStringLiteral("Font"))
+            .log(tr("A text of font size %1 is not drawn").arg(size.get()), app::log::Warning);
+    d->refused_size_told = unusable;
     const double resolved = resolvable_size(size.get());
     QFont query = CustomFontDatabase::instance().font(family.get(), style.get(), resolved);
     QRawFont raw = QRawFont::fromFont(query);
