@@ -26,7 +26,8 @@ using kelvane::gui::test::WindowIoTest;
 namespace {
 
 /// One export of the table: a format by slug (an HTML preview of the window for "_html"), the
-/// file it writes, settings of its own, and whether the format refuses this document.
+/// file it writes, settings of its own, whether the format refuses this document, and a text
+/// the file holds.
 struct ExportRow
 {
     const char* name;
@@ -34,7 +35,11 @@ struct ExportRow
     const char* file;
     QVariantMap settings = {};
     bool refused = false;
+    const char* holds = nullptr;
 };
+
+/// The linked image, embedded in what is written.
+constexpr const char* embedded_png = "data:image/png;base64,";
 
 void PrintTo(const ExportRow& row, std::ostream* out)
 {
@@ -47,7 +52,12 @@ const std::vector<ExportRow>& format_rows()
     static const std::vector<ExportRow> rows{
         {"Native", "kelvane", "out.deru"},
         {"Lottie", "lottie", "out.json"},
-        {"LottieEmbeddingImages", "lottie", "embedded.json", {{"auto_embed", true}}},
+        {"LottieEmbeddingImages",
+         "lottie",
+         "embedded.json",
+         {{"auto_embed", true}},
+         false,
+         embedded_png},
         // A sticker is 512 pixels square and has neither images nor masks.
         {"Telegram", "tgs", "out.tgs", {}, true},
         {"Svg", "svg", "out.svg"},
@@ -64,7 +74,7 @@ const std::vector<ExportRow>& window_rows()
 {
     static const std::vector<ExportRow> rows = [] {
         std::vector<ExportRow> all = format_rows();
-        all.push_back({"LottieHtmlPreview", "lottie_html", ""});
+        all.push_back({"LottieHtmlPreview", "lottie_html", "", {}, false, embedded_png});
         all.push_back({"SvgHtmlPreview", "svg_html", ""});
         all.push_back({"RiveHtmlPreview", "rive_html", ""});
         return all;
@@ -326,6 +336,8 @@ TEST_P(WindowExportSafety, ExportThroughTheWindowLeavesTheDocumentAlone)
     {
         expect_reads_back(row.slug, written);
     }
+    if ( row.holds )
+        EXPECT_TRUE(read_file(written).contains(row.holds)) << row.holds;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, WindowExportSafety, ::testing::ValuesIn(window_rows()),
