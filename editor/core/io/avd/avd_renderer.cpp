@@ -266,7 +266,8 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
             text->add_shapes(0, outline, QTransform());
             for ( const math::bezier::Bezier& bezier : outline )
             {
-                outlines.push_back(std::make_unique<model::Path>(text->document()));
+                // Outside the document, which an export does not change.
+                outlines.push_back(std::make_unique<model::Path>(nullptr));
                 outlines.back()->shape.set(bezier);
                 shapes.push_back(outlines.back().get());
             }
@@ -349,7 +350,8 @@ void AvdRenderer::Private::render_shapes_to_path_data(const std::vector<model::S
             properties.push_back(&path->shape);
             continue;
         }
-        converted.push_back(shape->to_path());
+        // Converted outside the document, which an export does not change.
+        converted.push_back(shape->to_path(nullptr));
         collect_paths(converted.back().get(), properties);
     }
     animator(name).render_properties(element, properties, [](const std::vector<QVariant>& values) {

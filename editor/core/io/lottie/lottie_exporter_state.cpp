@@ -563,7 +563,7 @@ QCborMap LottieExporterState::wrap_layer_shape(model::ShapeElement* shape, model
     }
     else
     {
-        model::Transform identity(document);
+        model::Transform identity(nullptr);
         QCborMap transform;
         convert_transform(&identity, nullptr, transform);
         json[QLatin1String("ks")] = transform;
@@ -665,7 +665,9 @@ QCborMap LottieExporterState::convert_shape(model::ShapeElement* shape, bool for
 {
     if ( auto text = qobject_cast<model::TextShape*>(shape) )
     {
-        std::unique_ptr<model::ShapeElement> path = text->to_path();
+        // Built outside the document: a tree made in it would tell the document (and the
+        // views following it, on another thread while a worker saves) of every node.
+        std::unique_ptr<model::ShapeElement> path = text->to_path(nullptr);
         if ( !path )
             return {};
         return convert_shape(path.get(), force_hidden || !text->visible.get());
@@ -766,16 +768,7 @@ QCborArray LottieExporterState::convert_assets(model::Composition* exported)
     if ( !strip_raster )
     {
         for ( model::Bitmap* bitmap : assets->images()->values )
-        {
-            if ( !auto_embed || bitmap->embedded() )
-            {
-                json.append(convert_bitmat(bitmap));
-                continue;
-            }
-            std::unique_ptr<model::Bitmap> embedded = bitmap->clone_covariant();
-            embedded->embed(true);
-            json.append(convert_bitmat(embedded.get()));
-        }
+            json.append(convert_bitmat(bitmap, auto_embed));
     }
 
     for ( model::Composition* comp : assets->compositions()->values )
@@ -791,16 +784,22 @@ QCborArray LottieExporterState::convert_assets(model::Composition* exported)
     return json;
 }
 
-QCborMap LottieExporterState::convert_bitmat(model::Bitmap* bitmap)
+QCborMap LottieExporterState::convert_bitmat(model::Bitmap* bitmap, bool embed)
 {
     QCborMap json;
     convert_object_basic(bitmap, json);
     json[QLatin1String("id")] = bitmap->uuid.get().toString();
-    json[QLatin1String("e")] = int(bitmap->embedded());
-    if ( bitmap->embedded() )
+    // Embedded from the bitmap's bytes as they would be stored: embedding the bitmap itself
+    // (or a copy of it in the document) would change the document and its undo history.
+    const QUrl data_url = bitmap->embedded() ? bitmap->to_url()
+                          : embed            ? bitmap->embedded_url()
+                                             : QUrl();
+    const bool embedded = bitmap->embedded() || !data_url.isEmpty();
+    json[QLatin1String("e")] = int(embedded);
+    if ( embedded )
     {
         json[QLatin1String("u")] = QString();
-        json[QLatin1String("p")] = bitmap->to_url().toString();
+        json[QLatin1String("p")] = data_url.toString();
     }
     else if ( bitmap->filename.get().isEmpty() && !bitmap->url.get().isEmpty() )
     {

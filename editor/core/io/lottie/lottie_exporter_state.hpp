@@ -91,7 +91,8 @@ public:
     QCborMap convert_shape(model::ShapeElement* shape, bool force_hidden);
     void convert_styler(model::Styler* styler, QCborMap& output);
     QCborArray convert_assets(model::Composition* exported);
-    QCborMap convert_bitmat(model::Bitmap* bitmap);
+    /// An image asset; with embed, a linked image is written embedded (the bitmap stays linked).
+    QCborMap convert_bitmat(model::Bitmap* bitmap, bool embed);
     /// The "u" of a linked image: relative to the output file's folder where the image lies
     /// inside it, else the image's absolute folder; either ends with "/" unless empty.
     QString image_folder(const QFileInfo& image) const;

@@ -302,7 +302,9 @@ void SvgRenderer::Private::write_shape_text(QDomElement& parent, model::TextShap
     const int weight = QFontDatabase::weight(info.family(), info.styleName());
     const bool italic = QFontDatabase::italic(info.family(), info.styleName());
     style[QStringLiteral("font-family")] = info.family();
-    style[QStringLiteral("font-size")] = QStringLiteral("%1pt").arg(info.pointSizeF());
+    // A size Qt resolves no font at is written as asked for, not as the size resolved.
+    style[QStringLiteral("font-size")] =
+        QStringLiteral("%1pt").arg(info.pointSizeF() * text->font->size_factor());
     style[QStringLiteral("line-height")] = QStringLiteral("%1px").arg(text->font->line_spacing());
     style[QStringLiteral("font-weight")] =
         QString::number(weight <= 0 ? 100 : WeightConverter::qt_to_css(weight));

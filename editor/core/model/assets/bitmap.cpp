@@ -196,26 +196,39 @@ void Bitmap::set_pixmap(const QImage& image, const QString& image_format)
     data.set(build_embedded(image));
 }
 
-QByteArray Bitmap::build_embedded(const QImage& image) const
+QByteArray Bitmap::encode(const QImage& image, const QString& image_format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format.get().toLatin1());
+    QImageWriter writer(&buffer, image_format.toLatin1());
     writer.write(image);
     return bytes;
 }
 
-QByteArray Bitmap::embeddable_bytes(const QImage& image)
+QByteArray Bitmap::build_embedded(const QImage& image) const
+{
+    return encode(image, format.get());
+}
+
+Bitmap::Encoded Bitmap::embeddable(const QImage& image) const
 {
     if ( QImageWriter::supportedImageFormats().contains(format.get().toLatin1().toLower()) )
-        return build_embedded(image);
+        return {build_embedded(image), format.get()};
     // Qt reads formats it cannot write (GIF): keep the file's bytes as they are.
     if ( !filename.get().isEmpty() )
         if ( std::optional<QByteArray> bytes = read_file() )
-            return *bytes;
-    format.set(QStringLiteral("png"));
-    return build_embedded(image);
+            return {*bytes, format.get()};
+    const QString png = QStringLiteral("png");
+    return {encode(image, png), png};
+}
+
+QByteArray Bitmap::embeddable_bytes(const QImage& image)
+{
+    Encoded encoded = embeddable(image);
+    if ( encoded.format != format.get() )
+        format.set(encoded.format);
+    return encoded.bytes;
 }
 
 QByteArray Bitmap::image_data() const
@@ -234,9 +247,25 @@ QUrl Bitmap::to_url() const
         return QUrl(url.get(), QUrl::TolerantMode);
     if ( !embedded() )
         return QUrl::fromLocalFile(file_info().absoluteFilePath());
+    return data_url(data.get(), format.get());
+}
 
+QUrl Bitmap::embedded_url() const
+{
+    if ( embedded() )
+        return to_url();
+    if ( pixmap_.isNull() )
+        return {};
+    Encoded encoded = embeddable(pixmap_.toImage());
+    if ( encoded.bytes.isEmpty() )
+        return {};
+    return data_url(encoded.bytes, encoded.format);
+}
+
+QUrl Bitmap::data_url(const QByteArray& bytes, const QString& format)
+{
     // The bytes are stored as they are: a format Qt only reads (GIF) still has a MIME type.
-    const QByteArray image_format = format.get().toLatin1();
+    const QByteArray image_format = format.toLatin1();
     QByteArray mime_type;
     for ( const QByteArray& mime : QImageWriter::supportedMimeTypes() )
         if ( QImageWriter::imageFormatsForMimeType(mime).contains(image_format) )
@@ -253,9 +282,8 @@ QUrl Bitmap::to_url() const
             }
     if ( mime_type.isEmpty() )
         return {};
-    return QUrl(
-        QStringLiteral("data:%1;base64,%2")
-            .arg(QString::fromLatin1(mime_type), QString::fromLatin1(data.get().toBase64())));
+    return QUrl(QStringLiteral("data:%1;base64,%2")
+                    .arg(QString::fromLatin1(mime_type), QString::fromLatin1(bytes.toBase64())));
 }
 
 void Bitmap::embed(bool embed)

@@ -48,6 +48,10 @@ public:
     bool from_raw_data(const QByteArray& bytes);
     void set_pixmap(const QImage& image, const QString& format);
     QUrl to_url() const;
+    /// The data URL the image would have once embedded, the bitmap left as it is (an export
+    /// that embeds linked images changes nothing of the document); empty when there is
+    /// nothing to embed.
+    QUrl embedded_url() const;
     QByteArray image_data() const;
     QByteArray build_embedded(const QImage& image) const;
     /// The bytes to embed for image: re-encoded where Qt can write the format; otherwise the
@@ -72,6 +76,17 @@ signals:
     void loaded();
 
 private:
+    /// Encoded bytes and the format they are in.
+    struct Encoded
+    {
+        QByteArray bytes;
+        QString format;
+    };
+    /// What embeddable_bytes stores for image, and in which format, without storing it.
+    Encoded embeddable(const QImage& image) const;
+    static QByteArray encode(const QImage& image, const QString& format);
+    static QUrl data_url(const QByteArray& bytes, const QString& format);
+
     QImage decode(const QByteArray& bytes);
     /// The linked file's bytes; nothing (with a warning) for what is not a regular file.
     std::optional<QByteArray> read_file() const;

@@ -22,13 +22,18 @@ QPainterPath Shape::to_painter_path_impl(FrameTime time) const
 
 std::unique_ptr<ShapeElement> Shape::to_path() const
 {
+    return to_path(document());
+}
+
+std::unique_ptr<ShapeElement> Shape::to_path(Document* target) const
+{
     std::vector<const AnimatableBase*> animated;
     for ( BaseProperty* prop : properties() )
         if ( prop->traits().has(PropertyTraits::Animated | PropertyTraits::Visual) )
             if ( auto anim = dynamic_cast<const AnimatableBase*>(prop) )
                 animated.push_back(anim);
 
-    auto path = std::make_unique<Path>(document());
+    auto path = std::make_unique<Path>(target);
     path->name.set(name.get());
     path->group_color.set(group_color.get());
     path->visible.set(visible.get());

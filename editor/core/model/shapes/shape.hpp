@@ -26,6 +26,9 @@ public:
 
     void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const override;
     std::unique_ptr<ShapeElement> to_path() const override;
+    /// The same path made for target (null: belonging to no document), so that a reader such
+    /// as an exporter converts the shape without touching the shape's own document.
+    std::unique_ptr<ShapeElement> to_path(Document* target) const;
 
 protected:
     QPainterPath to_painter_path_impl(FrameTime time) const override;

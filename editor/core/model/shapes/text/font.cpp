@@ -1,6 +1,7 @@
 #include "editor/core/model/shapes/text/font.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include <QFontDatabase>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QTextLayout>
 
+#include "editor/app/log/log.hpp"
 #include "editor/core/command/undo_macro_guard.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -24,6 +26,35 @@ constexpr double max_outline_point_size = 4000;
 
 /// Wide enough for any line: lines break only at the separators.
 constexpr double unbounded_line_width = 1e7;
+
+/**
+ * The sizes Qt is asked for. Below about a third of a point the pixel size rounds to 0 and
+ * Qt hands back a raw font without a family (reading it crashes); a text in a group scaled
+ * up a hundred times easily has such a size, and huge sizes make huge glyph caches. Fonts
+ * are resolved within these bounds and their geometry scaled to the size asked for.
+ */
+constexpr double min_resolved_point_size = 2;
+constexpr double max_resolved_point_size = 4000;
+
+double resolvable_size(double size)
+{
+    if ( !std::isfinite(size) )
+        return min_resolved_point_size;
+    return std::clamp(size, min_resolved_point_size, max_resolved_point_size);
+}
+
+/// From the resolved size to the size asked for; nothing is drawn for sizes that are not.
+double factor_to_size(double size, double resolved)
+{
+    if ( !std::isfinite(size) || size <= 0 )
+        return 0;
+    return size / resolved;
+}
+
+QRectF scaled_rect(const QRectF& rect, double factor)
+{
+    return QRectF(rect.topLeft() * factor, rect.size() * factor);
+}
 
 QFont scaled_for_outlines(const QFont& query)
 {
@@ -59,13 +90,18 @@ public:
     QRawFont raw;
     QRawFont raw_scaled;
     QFontMetricsF metrics{QFont()};
+    /// From the geometry of query to that of the size asked for.
+    double factor = 1;
+    /// Whether the size was already reported as one no text is drawn at.
+    bool refused_size_told = false;
     QPointer<FontList> connected_fonts;
     QMetaObject::Connection font_added_connection;
 
-    void set_query(const QFont& font, const QRawFont& raw_font)
+    void set_query(const QFont& font, const QRawFont& raw_font, double size_factor)
     {
         query = font;
         raw = raw_font;
+        factor = size_factor;
         metrics = QFontMetricsF(query);
         raw_scaled = QRawFont::fromFont(scaled_for_outlines(query));
     }
@@ -80,7 +116,7 @@ Font::Font(Document* document)
     : Object(document), d(std::make_unique<Private>())
 {
     QFont initial;
-    d->set_query(initial, QRawFont::fromFont(initial));
+    d->set_query(initial, QRawFont::fromFont(initial), 1);
     family.set(d->raw.familyName());
     style.set(d->raw.styleName());
     size.set(d->query.pointSize());
@@ -110,6 +146,11 @@ const QFontMetricsF& Font::metrics() const
     return d->metrics;
 }
 
+double Font::size_factor() const
+{
+    return d->factor;
+}
+
 double Font::line_spacing() const
 {
     return line_height.get() * line_spacing_unscaled();
@@ -117,12 +158,20 @@ double Font::line_spacing() const
 
 double Font::line_spacing_unscaled() const
 {
-    return d->metrics.ascent() + d->metrics.descent();
+    return (d->metrics.ascent() + d->metrics.descent()) * d->factor;
 }
 
 void Font::refresh_data(bool update_styles)
 {
-    QFont query = CustomFontDatabase::instance().font(family.get(), style.get(), size.get());
+    // A size from a file or a script that no text can have: the text is left out, and said
+    // once for the size, not at each change of the other properties.
+    const bool unusable = !std::isfinite(size.get()) || size.get() < 0;
+    if ( unusable && !d->refused_size_told )
+        app::log::Log(QStringLiteral("Font"))
+            .log(tr("A text of font size %1 is not drawn").arg(size.get()), app::log::Warning);
+    d->refused_size_told = unusable;
+    const double resolved = resolvable_size(size.get());
+    QFont query = CustomFontDatabase::instance().font(family.get(), style.get(), resolved);
     QRawFont raw = QRawFont::fromFont(query);
 
     // A family that is not found may name its style too ("Family Style").
@@ -138,7 +187,7 @@ void Font::refresh_data(bool update_styles)
         }
     }
 
-    d->set_query(query, raw);
+    d->set_query(query, raw, factor_to_size(size.get(), resolved));
     if ( update_styles )
         refresh_styles();
     emit font_changed();
@@ -221,7 +270,8 @@ std::vector<Font::LineData> Font::layout(const QString& text) const
     layout.endLayout();
 
     std::vector<LineData> result;
-    const double ascent = d->metrics.ascent();
+    const double factor = d->factor;
+    const double ascent = d->metrics.ascent() * factor;
     double y = 0;
     for ( std::size_t i = 0; i < lines.size(); i++ )
     {
@@ -229,16 +279,16 @@ std::vector<Font::LineData> Font::layout(const QString& text) const
         const QString& part = parts[int(i)];
         LineData data;
         data.baseline = QPointF(0, y);
-        data.bounds = line.naturalTextRect();
+        data.bounds = scaled_rect(line.naturalTextRect(), factor);
         data.text = part;
         for ( const QGlyphRun& run : line.glyphRuns(line.textStart(), int(part.size())) )
         {
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for ( int g = 0; g < int(indexes.size()); g++ )
-                data.glyphs.push_back({indexes[g], positions[g] + QPointF(0, y - ascent)});
+                data.glyphs.push_back({indexes[g], positions[g] * factor + QPointF(0, y - ascent)});
         }
-        data.advance = QPointF(line.cursorToX(line.textStart() + int(part.size())), 0);
+        data.advance = QPointF(line.cursorToX(line.textStart() + int(part.size())) * factor, 0);
         result.push_back(std::move(data));
         y += line_spacing();
     }
@@ -247,14 +297,18 @@ std::vector<Font::LineData> Font::layout(const QString& text) const
 
 QPainterPath Font::glyph_outline(quint32 glyph, bool simplify) const
 {
+    if ( d->factor == 0 )
+        return {};
     QPainterPath outline = d->raw_scaled.pathForGlyph(glyph);
     if ( simplify )
         outline = outline.simplified();
 
-    if ( d->raw_scaled.pixelSize() == 0 )
+    double scale = d->factor;
+    if ( d->raw_scaled.pixelSize() != 0 )
+        scale *= d->raw.pixelSize() / d->raw_scaled.pixelSize();
+    if ( scale == 1 )
         return outline;
 
-    const double scale = d->raw.pixelSize() / d->raw_scaled.pixelSize();
     QPainterPath scaled;
     for ( int i = 0; i < outline.elementCount(); i++ )
     {

@@ -65,9 +65,14 @@ public:
 
     QString type_name_human() const override;
 
+    /// The font asked of Qt: at the size property, or at the nearest size Qt can resolve.
     const QFont& query() const;
     const QRawFont& raw_font() const;
     const QFontMetricsF& metrics() const;
+    /// From the size of query() to the size the text is drawn at, by which layout and
+    /// outlines are scaled: 1 but for sizes Qt does not resolve, 0 for a size that is not a
+    /// finite positive number.
+    double size_factor() const;
 
     /// Distance between two baselines: line_height times ascent plus descent.
     double line_spacing() const;

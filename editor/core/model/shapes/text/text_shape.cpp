@@ -185,9 +185,10 @@ QPointF TextShape::offset_to_next_character() const
     return lines.back().advance;
 }
 
-std::unique_ptr<Group> TextShape::line_to_group(const Font::LineData& line, Font::CharDataCache& cache) const
+std::unique_ptr<Group> TextShape::line_to_group(const Font::LineData& line,
+                                                Font::CharDataCache& cache, Document* target) const
 {
-    auto line_group = std::make_unique<Group>(document());
+    auto line_group = std::make_unique<Group>(target);
     line_group->name.set(line.text);
     for ( const Font::GlyphData& glyph : line.glyphs )
     {
@@ -198,16 +199,16 @@ std::unique_ptr<Group> TextShape::line_to_group(const Font::LineData& line, Font
 
         if ( contours.size() == 1 )
         {
-            auto single = std::make_unique<Path>(document());
+            auto single = std::make_unique<Path>(target);
             single->shape.set(contours.beziers()[0]);
             line_group->shapes.insert(std::move(single), 0);
             continue;
         }
 
-        auto glyph_group = std::make_unique<Group>(document());
+        auto glyph_group = std::make_unique<Group>(target);
         for ( const math::bezier::Bezier& contour : contours )
         {
-            auto contour_path = std::make_unique<Path>(document());
+            auto contour_path = std::make_unique<Path>(target);
             contour_path->shape.set(contour);
             glyph_group->shapes.insert(std::move(contour_path), 0);
         }
@@ -218,14 +219,19 @@ std::unique_ptr<Group> TextShape::line_to_group(const Font::LineData& line, Font
 
 std::unique_ptr<ShapeElement> TextShape::to_path() const
 {
-    auto group = std::make_unique<Group>(document());
+    return to_path(document());
+}
+
+std::unique_ptr<ShapeElement> TextShape::to_path(Document* owner) const
+{
+    auto group = std::make_unique<Group>(owner);
     group->name.set(name.get());
     group->group_color.set(group_color.get());
     group->visible.set(visible.get());
 
     Font::CharDataCache cache;
     for ( const Font::LineData& line : font->layout(text.get()) )
-        group->shapes.insert(line_to_group(line, cache), 0);
+        group->shapes.insert(line_to_group(line, cache, owner), 0);
 
     group->set_time(time());
     AnimatedProperty<QPointF>& target = group->transform->position;

@@ -38,6 +38,9 @@ public:
     QRectF local_bounding_rect(FrameTime t) const override;
     void add_shapes(FrameTime t, math::bezier::MultiBezier& out, const QTransform& transform) const override;
     std::unique_ptr<ShapeElement> to_path() const override;
+    /// The same shape tree made for target (null: belonging to no document), so that a reader
+    /// such as an exporter converts the text without touching the text's own document.
+    std::unique_ptr<ShapeElement> to_path(Document* target) const;
 
     /// The outline before position applies; computed on the first request after a change
     /// (and, along a followed shape, on a request for another time).
@@ -62,7 +65,8 @@ private:
     QPainterPath outline_along_path(FrameTime t) const;
     /// Whether the geometry of node would need this text's geometry to be computed.
     bool geometry_depends_on_self(const DocumentNode* node, int depth) const;
-    std::unique_ptr<Group> line_to_group(const Font::LineData& line, Font::CharDataCache& cache) const;
+    std::unique_ptr<Group> line_to_group(const Font::LineData& line, Font::CharDataCache& cache,
+                                         Document* target) const;
 
     class TextPrivate;
     std::unique_ptr<TextPrivate> td;

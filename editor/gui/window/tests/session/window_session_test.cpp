@@ -604,4 +604,41 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     EXPECT_EQ(as_lottie(resaved)["layers"], document["layers"]);
 }
 
+// A text exported to Lottie turns into paths; making them once emptied the window right
+// after the file was written.
+TEST_F(WindowSession, TextExportedToLottieThroughTheMenuKeepsTheWindow)
+{
+    const QString svg = file("text.svg");
+    QFile text(svg);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+               R"(<text x="10" y="50" font-size="30">Hi</text></svg>)");
+    text.close();
+
+    auto editor = start_editor({svg});
+    ASSERT_TRUE(editor);
+    shot_when([](const QImage& shot) { return document_area(shot).width() > 100; });
+    settled();
+
+    // File > Export As, the Lottie type, the file name, then the format's options; the
+    // window goes on after the write and after what the write queued on it. A few times over:
+    // what the write left behind is not reached at every run.
+    for ( int i = 0; i < 3; i++ )
+    {
+        const QString target = file(QString("text%1.json").arg(i));
+        with_popup([&] { keys({"alt+f"}); });
+        keys({"x"}, 0, true);
+        ASSERT_NO_FATAL_FAILURE(file_dialog("Save file", "Lottie", target,
+                                            [&] { return QFileInfo(target).size() > 0; }));
+        settled();
+        ASSERT_TRUE(editor->running()) << editor->output().toStdString();
+        EXPECT_FALSE(display->window_geometry(main).isEmpty());
+        QStringList types = lottie_shape_types(read_json(target));
+        EXPECT_TRUE(types.contains("sh")) << types.join(' ').toStdString();
+    }
+
+    keys({"ctrl+q"});
+    EXPECT_EQ(editor->wait_for_exit(kWait), 0) << editor->output().toStdString();
+}
+
 } // namespace

@@ -315,7 +315,12 @@ int KelvaneProcess::wait_for_exit(int timeout_ms)
 
 bool KelvaneProcess::running() const
 {
-    return process_.state() != QProcess::NotRunning;
+    // The process learns of the program's end only while events are processed, which the
+    // tests do not do while they wait: a wait of no time reads the news first.
+    auto& process = const_cast<QProcess&>(process_);
+    if ( process.state() != QProcess::NotRunning )
+        process.waitForFinished(0);
+    return process.state() != QProcess::NotRunning;
 }
 
 QString KelvaneProcess::output() const
