@@ -337,7 +337,9 @@ TEST_P(WindowExportSafety, ExportThroughTheWindowLeavesTheDocumentAlone)
         expect_reads_back(row.slug, written);
     }
     if ( row.holds )
+    {
         EXPECT_TRUE(read_file(written).contains(row.holds)) << row.holds;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, WindowExportSafety, ::testing::ValuesIn(window_rows()),
