@@ -435,9 +435,10 @@ const FontSizeRow font_size_rows[] = {
     {"TinyInAScaledGroup",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><g transform="scale(100)"><text x="0.1" y="1.2" font-size="0.2">Some</text></g></svg>)svg",
      1},
+    // A negative size is no size in CSS: the text keeps the size it inherits.
     {"Negative",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><text x="10" y="100" font-size="-40">Some</text></svg>)svg",
-     0, 0, true},
+     1, 1, false},
     {"Huge",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><text x="0" y="190" font-size="100000">Some</text></svg>)svg",
      -1, 10000},

@@ -2,6 +2,7 @@
 #include <QFontInfo>
 #include <QSignalSpy>
 
+#include "editor/app/log/logger.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "text_fixture.hpp"
 
@@ -35,6 +36,29 @@ TEST_F(FontTest, ResolvesFamilyAndStyles)
     EXPECT_FALSE(font.style.set("No Such Style"));
     EXPECT_EQ(font.style.get(), "Bold");
     EXPECT_FALSE(font.style.set("bold"));
+}
+
+// A size no text can have (from a file or a script) draws nothing, and is told once a size.
+TEST_F(FontTest, SizesNoTextCanHaveDrawNothingAndAreToldOnce)
+{
+    QStringList told;
+    const auto connection = QObject::connect(
+        &kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
+        [&](const kelvane::app::log::LogLine& line) { told.push_back(line.message); });
+    auto shape = std::make_unique<TextShape>(&document);
+    TextShape* text = shape.get();
+    comp.shapes.insert(std::move(shape), -1);
+    text->font->family.set(dejavu_sans);
+    text->text.set(QStringLiteral("Some"));
+    text->font->size.set(-40);
+    EXPECT_TRUE(text->untranslated_path(0).isEmpty());
+    // Another change of the font is not told again.
+    text->font->style.set(QStringLiteral("Bold"));
+    EXPECT_TRUE(text->untranslated_path(0).isEmpty());
+    QObject::disconnect(connection);
+    EXPECT_EQ(told, QStringList{QStringLiteral("A text of font size -40 is not drawn")});
+    text->font->size.set(32);
+    EXPECT_FALSE(text->untranslated_path(0).isEmpty());
 }
 
 TEST_F(FontTest, UnknownFamilyFallsBackToDefaultStyles)
