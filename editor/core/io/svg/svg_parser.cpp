@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "editor/core/io/base.hpp"
+#include "editor/core/io/svg/mask_luminance.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -718,8 +719,9 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
          (mask.isNull() || use_stack_.contains(id) ||
           mask.tagName() != (clip ? QLatin1String("clipPath") : QLatin1String("mask"))) )
         return false;
-    if ( !clip && mask.attribute(QStringLiteral("mask-type")) != QLatin1String("alpha") )
-        warn_unsupported(QStringLiteral("mask"));
+    // Unless it says otherwise, a mask covers by the luminance of what it paints.
+    const bool luminance =
+        !clip && mask.attribute(QStringLiteral("mask-type")) != QLatin1String("alpha");
 
     const Style style = parse_style(args.element, *args.parent_style);
     model::Layer* layer = add_layer(args.shape_parent);
@@ -744,6 +746,10 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         use_stack_.push_back(id);
         fill_mask_layer(mask_layer, mask, clip);
         use_stack_.pop_back();
+        // What fills and gradients paint turns into the alpha it covers by; other content
+        // still covers by its alpha alone.
+        if ( luminance && !detail::luminance_to_alpha(mask_layer) )
+            warn_unsupported(QStringLiteral("mask"));
     }
 
     // The layer carries the element's opacity: the copy inside must not take it again.
