@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QDir>
+#include <QPainter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "editor/core/io/io_registry.hpp"
@@ -65,6 +67,16 @@ model::Layer* top_layer(const svg_test::Imported& imported)
 QColor pixel(const svg_test::Imported& imported, int x, int y)
 {
     return imported.comp()->render_image(0, imported.comp()->size(), Qt::white).pixelColor(x, y);
+}
+
+/// A peer's picture laid over white, as ours is drawn.
+QImage over_white(const QImage& image)
+{
+    QImage out(image.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, image);
+    return out;
 }
 
 TEST(SvgFormat, IsRegisteredForBothExtensions)
@@ -839,6 +851,8 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
         const char* root;
         QPoint at;
         QColor expected;
+        /// Both outside renderers draw the pixel so too (not all draw every rule alike).
+        bool peers_agree = false;
     };
     const char* square = "width='200' height='200'";
     const char* scaled = "width='200' height='200' viewBox='0 0 100 100'";
@@ -920,6 +934,48 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          square,
          {150, 150},
          QColor(0, 128, 0)},
+        // A mask covers by the alpha it paints: half where its fill is half opaque, graded
+        // along a gradient, half on a pixel its edge halves.
+        {"translucent alpha mask",
+         "<mask id='m' mask-type='alpha'><rect x='20' y='20' width='160' height='160' "
+         "fill-opacity='0.5'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(127, 191, 127),
+         true},
+        {"gradient alpha mask",
+         "<linearGradient id='g'><stop offset='0' stop-opacity='0'/><stop offset='1'/>"
+         "</linearGradient><mask id='m' mask-type='alpha'><rect width='200' height='200' "
+         "fill='url(#g)'/></mask><rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {50, 100},
+         QColor(191, 223, 191),
+         true},
+        {"antialiased mask edge",
+         "<mask id='m' mask-type='alpha'><rect x='100.5' width='99.5' height='200'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(127, 191, 127),
+         true},
+        // A mask covers by luminance unless it says otherwise: of the sRGB values, times alpha.
+        {"luminance mask",
+         "<mask id='m'><rect width='200' height='200' fill='#00ff00'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(73, 164, 73),
+         true},
+        {"luminance gradient mask",
+         "<linearGradient id='g'><stop offset='0' stop-color='white' stop-opacity='0'/>"
+         "<stop offset='1' stop-color='black'/></linearGradient>"
+         "<mask id='m'><rect width='200' height='200' fill='url(#g)'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(191, 223, 191),
+         true},
         // A clip far larger than the canvas clips nothing of it.
         {"huge clip",
          "<clipPath id='c'><rect x='-1e34' y='-1e34' width='2e34' "
@@ -929,15 +985,38 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          {100, 100},
          QColor(0, 128, 0)},
     };
+    // The outside renderers draw the rows that say so as they say, where they are installed.
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("row.svg"));
+    const auto expect_near = [](const QColor& got, const QColor& expected, const char* who) {
+        EXPECT_NEAR(got.red(), expected.red(), 3) << who << ' ' << got.name().toStdString();
+        EXPECT_NEAR(got.green(), expected.green(), 3) << who << ' ' << got.name().toStdString();
+        EXPECT_NEAR(got.blue(), expected.blue(), 3) << who << ' ' << got.name().toStdString();
+    };
     for ( const Case& test : cases )
     {
         SCOPED_TRACE(test.name);
-        auto imported = import_svg(svg(test.body, test.root));
+        const QByteArray text = svg(test.body, test.root);
+        auto imported = import_svg(text);
         ASSERT_TRUE(imported.ok);
-        const QColor got = pixel(imported, test.at.x(), test.at.y());
-        EXPECT_NEAR(got.red(), test.expected.red(), 3) << got.name().toStdString();
-        EXPECT_NEAR(got.green(), test.expected.green(), 3) << got.name().toStdString();
-        EXPECT_NEAR(got.blue(), test.expected.blue(), 3) << got.name().toStdString();
+        expect_near(pixel(imported, test.at.x(), test.at.y()), test.expected, "ours");
+        if ( !test.peers_agree )
+            continue;
+
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text);
+        out.close();
+        const QImage theirs[] = {
+            rsvg.isEmpty() ? QImage()
+                           : svg_test::render_with_rsvg(rsvg, 200, file, file + ".rsvg.png"),
+            svg_test::render_with_resvg(QStringLiteral(KV_BINARY_DIR), file, file + ".resvg.png")};
+        const char* names[] = {"rsvg-convert", "resvg"};
+        for ( int peer = 0; peer < 2; peer++ )
+            if ( !theirs[peer].isNull() )
+                expect_near(over_white(theirs[peer]).pixelColor(test.at), test.expected,
+                            names[peer]);
     }
 }
 
