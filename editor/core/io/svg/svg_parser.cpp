@@ -686,6 +686,22 @@ QRectF geometry_box(model::ShapeElement* element)
     return geometry.bounding_box();
 }
 
+/// The content of a luminance mask written as an inverted one (a white page with the content
+/// blackened over it, as the writer makes it); null for any other mask.
+QDomElement inverted_mask_content(const QDomElement& mask)
+{
+    const QDomElement page = mask.firstChildElement(QStringLiteral("rect"));
+    const QDomElement content = page.nextSiblingElement();
+    if ( page.attribute(QStringLiteral("fill")) != QLatin1String("#ffffff") ||
+         page.attribute(QStringLiteral("width")) != QLatin1String("200000") ||
+         page.attribute(QStringLiteral("height")) != QLatin1String("200000") ||
+         content.tagName() != QLatin1String("g") ||
+         content.attribute(QStringLiteral("class")) != QLatin1String("inverted") ||
+         !content.nextSiblingElement().isNull() )
+        return {};
+    return content;
+}
+
 } // namespace
 
 bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
@@ -744,11 +760,21 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     if ( !shape.hasMatch() )
     {
         use_stack_.push_back(id);
-        fill_mask_layer(mask_layer, mask, clip);
+        // The form this program writes an inverted mask in reads back as one.
+        const QDomElement cut_out = luminance ? inverted_mask_content(mask) : QDomElement();
+        if ( !cut_out.isNull() )
+        {
+            layer->mask->inverted.set(true);
+            fill_mask_layer(mask_layer, cut_out, clip);
+        }
+        else
+        {
+            fill_mask_layer(mask_layer, mask, clip);
+        }
         use_stack_.pop_back();
         // What fills and gradients paint turns into the alpha it covers by; other content
         // still covers by its alpha alone.
-        if ( luminance && !detail::luminance_to_alpha(mask_layer) )
+        if ( cut_out.isNull() && luminance && !detail::luminance_to_alpha(mask_layer) )
             warn_unsupported(QStringLiteral("mask"));
     }
 

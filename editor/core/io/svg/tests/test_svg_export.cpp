@@ -222,6 +222,17 @@ void masks_scene(Drawing& d)
                 [gradient](Fill* fill) { fill->use.set(gradient); });
     filled_rect(d, graded->shapes, {100, 150}, {200, 100},
                 [](Fill* fill) { fill->color.set(QColor(20, 60, 200)); });
+
+    // Everywhere but where a white square at half opacity covers, and there at half.
+    auto inverted = d.layer();
+    inverted->get_mask()->mask.set(MaskSettings::Alpha);
+    inverted->get_mask()->inverted.set(true);
+    filled_rect(d, inverted->shapes, {160, 100}, {30, 30}, [](Fill* fill) {
+        fill->color.set(Qt::white);
+        fill->opacity.set(0.5f);
+    });
+    filled_rect(d, inverted->shapes, {160, 100}, {60, 60},
+                [](Fill* fill) { fill->color.set(QColor(20, 160, 80)); });
 }
 
 struct Scene

@@ -976,6 +976,18 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          {100, 100},
          QColor(191, 223, 191),
          true},
+        // An inverted mask as written here: its content, blackened, over a white page.
+        {"inverted mask",
+         "<mask id='m' mask-type='luminance'><filter id='b'><feColorMatrix type='matrix' "
+         "values='0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0'/></filter><rect x='-100000' "
+         "y='-100000' width='200000' height='200000' fill='#ffffff'/><g filter='url(#b)' "
+         "class='inverted'><rect x='50' y='50' width='100' height='100' fill='white' "
+         "fill-opacity='0.5'/></g></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(127, 191, 127),
+         true},
         // A clip far larger than the canvas clips nothing of it.
         {"huge clip",
          "<clipPath id='c'><rect x='-1e34' y='-1e34' width='2e34' "
