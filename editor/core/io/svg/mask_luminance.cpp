@@ -113,18 +113,93 @@ void convert_styler(model::Styler* styler)
     convert_values<QColor>(styler->color, covering_white);
 }
 
-bool convert_list(model::ShapeListProperty& shapes, int first)
+/// Whether a styler paints in one opaque colour, which hides what lies under it.
+bool opaque_styler(const model::Styler* styler)
 {
+    if ( styler->opacity.animated() || styler->opacity.get() != 1 )
+        return false;
+    const model::AnimatableBase* color = &styler->color;
+    if ( auto named = qobject_cast<const model::NamedColor*>(styler->use.get()) )
+        color = &named->color;
+    else if ( styler->use.get() )
+        return false;
+    return !color->animated() && color->value().value<QColor>().alpha() == 255;
+}
+
+/// Whether an element is a group that paints opaque colours alone, and not only white: in a
+/// luminance mask it then covers by its own colour wherever it paints, whatever is under it.
+bool hides_what_is_under(const model::ShapeElement* element)
+{
+    auto group = qobject_cast<const model::Group*>(element);
+    if ( !group || qobject_cast<const model::Layer*>(group) || !group->visible.get() ||
+         group->opacity.animated() || group->opacity.get() != 1 )
+        return false;
+    bool paints = false;
+    bool white = true;
+    for ( const model::ShapeElement* child : group->shapes )
+    {
+        if ( !child->visible.get() )
+            continue;
+        if ( auto styler = qobject_cast<const model::Styler*>(child) )
+        {
+            // A stroke of none paints nothing to hide anything with.
+            if ( styler->paints_nothing(0) )
+                continue;
+            if ( !opaque_styler(styler) )
+                return false;
+            const QColor color =
+                styler->use.get() ? static_cast<model::NamedColor*>(styler->use.get())->color.get()
+                                  : styler->color.get();
+            white = white && covering_white(color).alpha() == 255;
+            paints = true;
+        }
+        else if ( child->node_kind() != model::VisualNode::NodeKind::Shape )
+        {
+            return false;
+        }
+    }
+    return paints && !white;
+}
+
+/**
+ * Where an opaque element that is not white lies over others (a black shape over a white
+ * page cuts it out), alpha alone would keep what is under it: the elements under the last
+ * such one go into a layer whose inverted mask is a copy of it, and so cover only around it.
+ */
+void cut_out_under_opaque(model::ShapeListProperty& shapes, int first, const AddLayer& add_layer)
+{
+    for ( int top = shapes.size() - 1; top > first; top-- )
+    {
+        if ( !hides_what_is_under(shapes[top]) )
+            continue;
+        model::Layer* under = add_layer(&shapes);
+        shapes.insert(shapes.remove(shapes.size() - 1), first);
+        under->mask->mask.set(model::MaskSettings::Alpha);
+        under->mask->inverted.set(true);
+        for ( int moved = first; moved < top; moved++ )
+            under->shapes.insert(shapes.remove(first + 1));
+        std::unique_ptr<model::Object> copy = shapes[first + 1]->clone_impl();
+        under->shapes.insert(
+            std::unique_ptr<model::ShapeElement>(static_cast<model::ShapeElement*>(copy.release())),
+            0);
+        return;
+    }
+}
+
+bool convert_list(model::ShapeListProperty& shapes, int first, const AddLayer& add_layer)
+{
+    cut_out_under_opaque(shapes, first, add_layer);
     bool plain = true;
     for ( int i = first; i < shapes.size(); i++ )
     {
         model::ShapeElement* element = shapes[i];
         if ( auto layer = qobject_cast<model::Layer*>(element) )
             plain = convert_list(layer->shapes,
-                                 layer->mask->mask.get() == model::MaskSettings::NoMask ? 0 : 1) &&
+                                 layer->mask->mask.get() == model::MaskSettings::NoMask ? 0 : 1,
+                                 add_layer) &&
                     plain;
         else if ( auto group = qobject_cast<model::Group*>(element) )
-            plain = convert_list(group->shapes, 0) && plain;
+            plain = convert_list(group->shapes, 0, add_layer) && plain;
         else if ( auto styler = qobject_cast<model::Styler*>(element) )
             convert_styler(styler);
         else if ( element->node_kind() != model::VisualNode::NodeKind::Shape &&
@@ -136,9 +211,9 @@ bool convert_list(model::ShapeListProperty& shapes, int first)
 
 } // namespace
 
-bool luminance_to_alpha(model::Layer* mask)
+bool luminance_to_alpha(model::Layer* mask, const AddLayer& add_layer)
 {
-    return convert_list(mask->shapes, 0);
+    return convert_list(mask->shapes, 0, add_layer);
 }
 
 } // namespace kelvane::io::svg::detail

@@ -774,7 +774,9 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         use_stack_.pop_back();
         // What fills and gradients paint turns into the alpha it covers by; other content
         // still covers by its alpha alone.
-        if ( cut_out.isNull() && luminance && !detail::luminance_to_alpha(mask_layer) )
+        if ( cut_out.isNull() && luminance &&
+             !detail::luminance_to_alpha(mask_layer,
+                                         [this](ShapeList* list) { return add_layer(list); }) )
             warn_unsupported(QStringLiteral("mask"));
     }
 

@@ -976,6 +976,15 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          {100, 100},
          QColor(191, 223, 191),
          true},
+        // A grey square over a white page covers by its own luminance, not the page's.
+        {"luminance mask with a shape over another",
+         "<mask id='m'><rect width='200' height='200' fill='white'/>"
+         "<rect x='50' y='50' width='100' height='100' fill='rgb(128,128,128)'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(127, 191, 127),
+         true},
         // An inverted mask as written here: its content, blackened, over a white page.
         {"inverted mask",
          "<mask id='m' mask-type='luminance'><filter id='b'><feColorMatrix type='matrix' "
