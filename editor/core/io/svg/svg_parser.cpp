@@ -818,6 +818,8 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     }
     const QString units =
         mask.attribute(clip ? QStringLiteral("clipPathUnits") : QStringLiteral("maskContentUnits"));
+    if ( !clip && units != QLatin1String("objectBoundingBox") && layer->shapes.size() > 1 )
+        clip_to_mask_region(mask, mask_layer, geometry_box(layer->shapes[1]));
     if ( units == QLatin1String("objectBoundingBox") && layer->shapes.size() > 1 )
     {
         const QRectF box = geometry_box(layer->shapes[1]);
@@ -829,6 +831,40 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     }
     parse_transform(holder, layer, layer->transform.get());
     return true;
+}
+
+void SvgParser::Private::clip_to_mask_region(const QDomElement& mask, model::Layer* mask_layer,
+                                             const QRectF& box)
+{
+    // The region a mask leaves out by default reaches a tenth of the box around it, which
+    // what it masks rarely does: only a region the file gives is clipped to.
+    const QStringList names{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"),
+                            QStringLiteral("height")};
+    if ( std::none_of(names.begin(), names.end(),
+                      [&](const QString& name) { return mask.hasAttribute(name); }) )
+        return;
+    const bool user =
+        mask.attribute(QStringLiteral("maskUnits")) == QLatin1String("userSpaceOnUse");
+    const QRectF frame = user ? QRectF(QPointF(), viewport.width() >= 0 ? viewport : size) : box;
+    // Percentages and box fractions are of the frame's extent along the same axis.
+    const auto length = [&](const QString& name, double fallback, double extent) {
+        const QString text = mask.attribute(name).trimmed();
+        if ( text.isEmpty() )
+            return fallback * extent;
+        if ( text.endsWith(u'%') )
+            return text.chopped(1).toDouble() / 100 * extent;
+        return user ? parse_unit(text) : text.toDouble() * extent;
+    };
+    const QRectF region(QPointF((user ? 0 : frame.x()) + length(names[0], -0.1, frame.width()),
+                                (user ? 0 : frame.y()) + length(names[1], -0.1, frame.height())),
+                        QSizeF(std::max(0.0, length(names[2], 1.2, frame.width())),
+                               std::max(0.0, length(names[3], 1.2, frame.height()))));
+    std::vector<std::unique_ptr<model::ShapeElement>> content;
+    while ( !mask_layer->shapes.empty() )
+        content.push_back(mask_layer->shapes.remove(0));
+    ShapeList* inside = clipped_to(&mask_layer->shapes, region);
+    for ( auto& element : content )
+        inside->insert(std::move(element));
 }
 
 QDomElement SvgParser::Private::basic_shape_clip(const QString& function, const QString& arguments,

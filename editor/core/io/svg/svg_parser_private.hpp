@@ -196,6 +196,9 @@ public:
     QDomElement clip_path_of(const QDomElement& element);
     /// Reads the children of a clipPath or mask into layer, clipped by the clip path's own clip.
     void fill_mask_layer(model::Layer* layer, const QDomElement& mask, bool clip);
+    /// Clips what a mask paints to the region its x, y, width and height give, when it gives
+    /// any; box is the bounding box of the masked element.
+    void clip_to_mask_region(const QDomElement& mask, model::Layer* mask_layer, const QRectF& box);
     /// A clipPath, outside the document, holding the basic shape function(arguments) laid on
     /// box in user units; empty when the arguments do not make a shape.
     QDomElement basic_shape_clip(const QString& function, const QString& arguments,

@@ -985,6 +985,23 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          {100, 100},
          QColor(127, 191, 127),
          true},
+        // A mask shows nothing outside the region it gives.
+        {"mask region",
+         "<mask id='m' maskUnits='userSpaceOnUse' x='0' width='50%'><rect width='200' "
+         "height='200' fill='white'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {150, 100},
+         QColor(255, 255, 255),
+         true},
+        // A skewed masked element keeps its mask, which skews with it.
+        {"skewed masked element",
+         "<mask id='m'><rect x='50' width='100' height='200' fill='white'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)' transform='skewX(30)'/>",
+         square,
+         {160, 100},
+         QColor(0, 128, 0),
+         true},
         // An inverted mask as written here: its content, blackened, over a white page.
         {"inverted mask",
          "<mask id='m' mask-type='luminance'><filter id='b'><feColorMatrix type='matrix' "

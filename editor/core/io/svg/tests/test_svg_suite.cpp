@@ -63,11 +63,7 @@ const std::map<QString, Listed> listed_files = {
      disputed("both peers take the luminance of the sRGB values as we do, and differ from the "
               "reference alike")},
     {QStringLiteral("masking_mask_mask-on-self-with-mixed-mask-type"),
-     {true, true, "a mask whose content is masked by a mask of the other type"}},
-    {QStringLiteral("masking_mask_maskUnits=userSpaceOnUse-with-percent"),
-     {true, true, "the mask's own region (x, width) does not clip"}},
-    {QStringLiteral("masking_mask_transform-on-shape"),
-     {true, true, "a luminance gradient under a skewed mask is placed otherwise"}},
+     {true, true, "a mask element's own mask is not read"}},
     {QStringLiteral("paint-servers_radialGradient_invalid-gradientUnits"),
      disputed("both peers draw it differently from the reference, and we follow the peers")},
     {QStringLiteral("paint-servers_radialGradient_negative-r"),
@@ -161,9 +157,7 @@ TEST(SvgSuite, InScopeFilesMatchTheirReference)
               << (peers.isEmpty() ? " (as the table lists them)" : "") << "\n";
     for ( const auto& line : unexpected )
         ADD_FAILURE() << line;
-    // Masks joined the scope with four files that no peer-confirmed rule of ours yet draws
-    // (the others matched as before: 167 of 180).
-    EXPECT_GE(matched * 100, in_scope * 91);
+    EXPECT_GE(matched * 100, in_scope * 92);
     EXPECT_GE(matched_confirmed * 100, confirmed * 95);
 }
 
