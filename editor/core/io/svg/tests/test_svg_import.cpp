@@ -1058,6 +1058,47 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
     }
 }
 
+// A luminance mask of fills and gradients reads without a word, and leaves the colours of
+// what else uses its gradient; one holding an image still warns, which an alpha mask does not.
+TEST(SvgMasks, LuminanceOfFillsAndGradientsReadsWithoutAWord)
+{
+    const char* pixel_png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJ"
+                            "AAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    const QString warning =
+        QStringLiteral("W: `mask` is not supported: it was left out of the drawing");
+    struct Case
+    {
+        std::string mask;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"<mask id='m'><rect width='100' height='100' fill='url(#g)'/>"
+         "<circle cx='150' cy='100' r='40' fill='white' stroke='#808080'/></mask>",
+         {}},
+        {"<mask id='m'><image width='100' height='100' href='" + std::string(pixel_png) +
+             "'/></mask>",
+         {warning}},
+        {"<mask id='m' mask-type='alpha'><image width='100' height='100' href='" +
+             std::string(pixel_png) + "'/></mask>",
+         {}},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.mask);
+        const std::string body = "<linearGradient id='g'><stop stop-color='red'/>"
+                                 "<stop offset='1' stop-color='blue'/></linearGradient>" +
+                                 test.mask +
+                                 "<rect width='200' height='100' fill='green' mask='url(#m)'/>"
+                                 "<rect y='100' width='200' height='100' fill='url(#g)'/>";
+        auto imported = import_svg(svg(body.c_str(), "width='200' height='200'"));
+        ASSERT_TRUE(imported.ok);
+        EXPECT_EQ(imported.messages, test.messages) << imported.messages.join(u'\n').toStdString();
+        const QColor start = pixel(imported, 2, 150);
+        EXPECT_GT(start.red(), 240) << start.name().toStdString();
+        EXPECT_LT(start.green(), 15) << start.name().toStdString();
+    }
+}
+
 TEST(SvgText, BlanksBetweenElementsCollapseToOne)
 {
     auto imported = import_svg(svg("<text><tspan>Text</tspan> <tspan>Text</tspan></text>"
