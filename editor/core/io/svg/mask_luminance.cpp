@@ -213,7 +213,9 @@ bool convert_list(model::ShapeListProperty& shapes, int first, const AddLayer& a
 
 bool luminance_to_alpha(model::Layer* mask, const AddLayer& add_layer)
 {
-    return convert_list(mask->shapes, 0, add_layer);
+    // A mask masked itself keeps its own mask first, which is read for itself.
+    return convert_list(mask->shapes, mask->mask->mask.get() == model::MaskSettings::NoMask ? 0 : 1,
+                        add_layer);
 }
 
 } // namespace kelvane::io::svg::detail

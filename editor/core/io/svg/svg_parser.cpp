@@ -650,6 +650,26 @@ QDomElement SvgParser::Private::clip_path_of(const QDomElement& element)
     return clip;
 }
 
+QDomElement SvgParser::Private::mask_of(const QDomElement& element)
+{
+    const QRegularExpressionMatch match = url_re.match(own_value(element, QStringLiteral("mask")));
+    if ( !match.hasMatch() )
+        return {};
+    const QString id = match.captured(1).mid(1);
+    const QDomElement mask = element_by_id(id);
+    if ( mask.tagName() != QLatin1String("mask") || use_stack_.contains(id) )
+        return {};
+    return mask;
+}
+
+bool SvgParser::Private::luminance_to_alpha(model::Layer* layer, const QDomElement& mask)
+{
+    // Unless it says otherwise, a mask covers by the luminance of what it paints.
+    if ( mask.attribute(QStringLiteral("mask-type")) == QLatin1String("alpha") )
+        return true;
+    return detail::luminance_to_alpha(layer, [this](ShapeList* list) { return add_layer(list); });
+}
+
 void SvgParser::Private::fill_mask_layer(model::Layer* layer, const QDomElement& mask, bool clip)
 {
     // The mask's own style comes from where it is written, not from what it masks. A clip
@@ -658,13 +678,17 @@ void SvgParser::Private::fill_mask_layer(model::Layer* layer, const QDomElement&
     mask_style.map.erase(QStringLiteral("opacity"));
     mask_style.map.erase(QStringLiteral("display"));
     ShapeList* content = &layer->shapes;
-    // A clip path clipped itself shows only where both clip.
-    const QDomElement outer = clip ? clip_path_of(mask) : QDomElement();
+    // A clip path clipped itself shows only where both clip; a mask masked itself paints
+    // through that mask.
+    const QDomElement outer = clip ? clip_path_of(mask) : mask_of(mask);
     if ( !outer.isNull() )
     {
         layer->mask->mask.set(model::MaskSettings::Alpha);
         use_stack_.push_back(outer.attribute(QStringLiteral("id")));
-        fill_mask_layer(add_layer(&layer->shapes), outer, true);
+        model::Layer* outer_layer = add_layer(&layer->shapes);
+        fill_mask_layer(outer_layer, outer, clip);
+        if ( !clip && !luminance_to_alpha(outer_layer, outer) )
+            warn_unsupported(QStringLiteral("mask"));
         use_stack_.pop_back();
         content = &static_cast<model::Group*>(
                        layer->shapes.insert(std::make_unique<model::Group>(document)))
@@ -774,9 +798,7 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
         use_stack_.pop_back();
         // What fills and gradients paint turns into the alpha it covers by; other content
         // still covers by its alpha alone.
-        if ( cut_out.isNull() && luminance &&
-             !detail::luminance_to_alpha(mask_layer,
-                                         [this](ShapeList* list) { return add_layer(list); }) )
+        if ( cut_out.isNull() && luminance && !luminance_to_alpha(mask_layer, mask) )
             warn_unsupported(QStringLiteral("mask"));
     }
 
@@ -859,9 +881,11 @@ void SvgParser::Private::clip_to_mask_region(const QDomElement& mask, model::Lay
                                 (user ? 0 : frame.y()) + length(names[1], -0.1, frame.height())),
                         QSizeF(std::max(0.0, length(names[2], 1.2, frame.width())),
                                std::max(0.0, length(names[3], 1.2, frame.height()))));
+    // A mask masked itself keeps that mask first.
+    const int kept = mask_layer->mask->mask.get() == model::MaskSettings::NoMask ? 0 : 1;
     std::vector<std::unique_ptr<model::ShapeElement>> content;
-    while ( !mask_layer->shapes.empty() )
-        content.push_back(mask_layer->shapes.remove(0));
+    while ( mask_layer->shapes.size() > kept )
+        content.push_back(mask_layer->shapes.remove(kept));
     ShapeList* inside = clipped_to(&mask_layer->shapes, region);
     for ( auto& element : content )
         inside->insert(std::move(element));

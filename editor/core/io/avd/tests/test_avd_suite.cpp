@@ -27,6 +27,7 @@ constexpr const char* drawable_mask =
 const std::map<QString, const char*> expected_differences = {
     {QStringLiteral("masking_mask_invisible-child-1"), drawable_mask},
     {QStringLiteral("masking_mask_mask-type=invalid"), drawable_mask},
+    {QStringLiteral("masking_mask_mask-on-self-with-mixed-mask-type"), drawable_mask},
     {QStringLiteral("masking_mask_maskUnits=userSpaceOnUse-with-percent"), drawable_mask},
     {QStringLiteral("masking_mask_nested-objectBoundingBox"), drawable_mask},
     {QStringLiteral("masking_mask_on-a-small-object"), drawable_mask},

@@ -994,6 +994,15 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          {150, 100},
          QColor(255, 255, 255),
          true},
+        // A mask masked itself paints through that mask.
+        {"masked mask",
+         "<mask id='a' mask-type='alpha'><rect width='100' height='200'/></mask>"
+         "<mask id='m' mask='url(#a)'><rect width='200' height='200' fill='white'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {150, 100},
+         QColor(255, 255, 255),
+         true},
         // A skewed masked element keeps its mask, which skews with it.
         {"skewed masked element",
          "<mask id='m'><rect x='50' width='100' height='200' fill='white'/></mask>"

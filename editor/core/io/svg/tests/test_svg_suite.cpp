@@ -62,8 +62,6 @@ const std::map<QString, Listed> listed_files = {
     {QStringLiteral("masking_mask_color-interpolation=linearRGB"),
      disputed("both peers take the luminance of the sRGB values as we do, and differ from the "
               "reference alike")},
-    {QStringLiteral("masking_mask_mask-on-self-with-mixed-mask-type"),
-     {true, true, "a mask element's own mask is not read"}},
     {QStringLiteral("paint-servers_radialGradient_invalid-gradientUnits"),
      disputed("both peers draw it differently from the reference, and we follow the peers")},
     {QStringLiteral("paint-servers_radialGradient_negative-r"),
