@@ -266,8 +266,9 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
         else
             paint_children(painter);
     }
-    else if ( !mask_in_reach(painter, time) ||
-              !paint_through_mask(painter, masked_area(time), inverted, paint_children,
+    else if ( const std::optional<QRectF> covered = mask_area(time);
+              !mask_in_reach(painter, covered) ||
+              !paint_through_mask(painter, masked_area(time, covered), inverted, paint_children,
                                   paint_mask) )
     {
         // Where the device's pixels cannot be reached, the mask's outline clips instead.
@@ -316,30 +317,30 @@ void Layer::paint_mask_coverage(QPainter* painter, FrameTime time) const
     mask_child->paint(painter, time, Render, nullptr);
 }
 
-bool Layer::mask_in_reach(const QPainter* painter, FrameTime time) const
+std::optional<QRectF> Layer::mask_area(FrameTime time) const
+{
+    ShapeElement* mask_child = shapes[0];
+    if ( const std::optional<QRectF> covered = mask_child->painted_area(time) )
+        return mask_child->local_transform_matrix(time).mapRect(*covered);
+    return std::nullopt;
+}
+
+bool Layer::mask_in_reach(const QPainter* painter, const std::optional<QRectF>& covered) const
 {
     // The rasterizer fills in fixed point: a mask far larger than any device (a clip made
     // to cover everything, say) would paint nothing. Its outline clips instead.
     constexpr double reach = 32768;
-    ShapeElement* mask_child = shapes[0];
-    const std::optional<QRectF> covered = mask_child->painted_area(time);
-    if ( !covered )
-        return true;
-    const QRectF device = painter->deviceTransform().mapRect(
-        mask_child->local_transform_matrix(time).mapRect(*covered));
-    return QRectF(-reach, -reach, 2 * reach, 2 * reach).contains(device);
+    return !covered || QRectF(-reach, -reach, 2 * reach, 2 * reach)
+                           .contains(painter->deviceTransform().mapRect(*covered));
 }
 
-std::optional<QRectF> Layer::masked_area(FrameTime time) const
+std::optional<QRectF> Layer::masked_area(FrameTime time, const std::optional<QRectF>& covered) const
 {
-    std::optional<QRectF> area = painted_area(time);
-    if ( !area || mask->inverted.get() )
-        return area;
-    // Nothing shows outside what the mask covers.
-    ShapeElement* mask_child = shapes[0];
-    if ( const std::optional<QRectF> covered = mask_child->painted_area(time) )
-        return *area & mask_child->local_transform_matrix(time).mapRect(*covered);
-    return area;
+    // Nothing shows outside what the mask covers, which is also quicker to tell than what
+    // all the children paint. Inverted, the children bound what shows.
+    if ( !mask->inverted.get() )
+        return covered;
+    return painted_area(time);
 }
 
 QVarLengthArray<ShapeElement*, 8> Layer::masked_children() const
