@@ -240,9 +240,9 @@ void LottieImporterState::load_composition(const QJsonObject& json, QJsonArray l
 
 void LottieImporterState::move_matte_opacities()
 {
-    // The model clips by the matte's outline alone; a matte layer's own opacity shows the
-    // layer it mattes as faded, so the masked layer takes it (an inverted matte has no such
-    // form and keeps it unused).
+    // A matte layer's own opacity shows the layer it mattes as faded: the masked layer takes
+    // it, where it also fades the export's null layer (an inverted matte keeps its own, as
+    // it shows more through a fainter matte).
     for ( model::Layer* wrapper : std::exchange(matte_wrappers, {}) )
     {
         if ( wrapper->mask->inverted.get() || wrapper->shapes.empty() )

@@ -193,8 +193,16 @@ bool identity_transform(const model::Transform* transform)
     return transform->transform_matrix(0, false).isIdentity();
 }
 
+/// A fill that covers wholly wherever it paints, as a Lottie mask at full opacity does.
+bool opaque_fill(const model::Fill* fill)
+{
+    return !fill->use.get() && fill->opacity.keyframe_count() == 0 && fill->opacity.get() == 1 &&
+           fill->color.keyframe_count() == 0 && fill->color.get().alpha() == 255;
+}
+
 /// The outlines a mask child is made of: a bare path, or groups that stay in place holding
-/// paths after a fill (a group without a fill has no area, so it clips everything away).
+/// paths after an opaque fill (a group without a fill has no area, so it clips everything
+/// away; a translucent or graded fill covers only partly, which a track matte keeps).
 bool collect_mask_paths(model::ShapeElement* element, std::vector<model::Path*>& paths,
                         bool filled = true)
 {
@@ -215,8 +223,12 @@ bool collect_mask_paths(model::ShapeElement* element, std::vector<model::Path*>&
     bool fill_seen = false;
     for ( model::ShapeElement* child : group->shapes )
     {
-        if ( qobject_cast<model::Fill*>(child) )
-            fill_seen = fill_seen || child->visible.get();
+        if ( auto fill = qobject_cast<model::Fill*>(child) )
+        {
+            if ( fill->visible.get() && !opaque_fill(fill) )
+                return false;
+            fill_seen = fill_seen || fill->visible.get();
+        }
         else if ( !collect_mask_paths(child, paths, fill_seen) )
             return false;
     }

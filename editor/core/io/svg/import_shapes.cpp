@@ -11,6 +11,7 @@
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 
@@ -335,14 +336,28 @@ void SvgParser::Private::finish_skews(std::size_t from)
     for ( std::size_t i = from; i < pending_skew_.size(); i++ )
     {
         const auto& [group, first] = pending_skew_[i];
-        auto inner = std::make_unique<model::Group>(document);
-        inner->transform->set_transform_matrix(first);
+        // A masked layer keeps its mask first: the mask and what it masks turn apart, alike.
+        auto layer = qobject_cast<model::Layer*>(group);
+        const bool masked = layer && layer->mask->mask.get() != model::MaskSettings::NoMask &&
+                            !group->shapes.empty();
+        std::unique_ptr<model::ShapeElement> mask = masked ? group->shapes.remove(0) : nullptr;
+        auto turned = [&](std::vector<std::unique_ptr<model::ShapeElement>> children) {
+            auto inner = std::make_unique<model::Group>(document);
+            inner->transform->set_transform_matrix(first);
+            for ( auto& child : children )
+                inner->shapes.insert(std::move(child));
+            return inner;
+        };
         std::vector<std::unique_ptr<model::ShapeElement>> children;
         while ( group->shapes.size() > 0 )
             children.push_back(group->shapes.remove(0));
-        for ( auto& child : children )
-            inner->shapes.insert(std::move(child));
-        group->shapes.insert(std::move(inner));
+        if ( mask )
+        {
+            std::vector<std::unique_ptr<model::ShapeElement>> alone;
+            alone.push_back(std::move(mask));
+            group->shapes.insert(turned(std::move(alone)));
+        }
+        group->shapes.insert(turned(std::move(children)));
     }
     pending_skew_.resize(std::min(from, pending_skew_.size()));
 }

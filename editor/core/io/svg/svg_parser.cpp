@@ -12,6 +12,7 @@
 
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/io/base.hpp"
+#include "editor/core/io/svg/mask_luminance.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
@@ -657,6 +658,26 @@ QDomElement SvgParser::Private::clip_path_of(const QDomElement& element)
     return clip;
 }
 
+QDomElement SvgParser::Private::mask_of(const QDomElement& element)
+{
+    const QRegularExpressionMatch match = url_re.match(own_value(element, QStringLiteral("mask")));
+    if ( !match.hasMatch() )
+        return {};
+    const QString id = match.captured(1).mid(1);
+    const QDomElement mask = element_by_id(id);
+    if ( mask.tagName() != QLatin1String("mask") || use_stack_.contains(id) )
+        return {};
+    return mask;
+}
+
+bool SvgParser::Private::luminance_to_alpha(model::Layer* layer, const QDomElement& mask)
+{
+    // Unless it says otherwise, a mask covers by the luminance of what it paints.
+    if ( mask.attribute(QStringLiteral("mask-type")) == QLatin1String("alpha") )
+        return true;
+    return detail::luminance_to_alpha(layer, [this](ShapeList* list) { return add_layer(list); });
+}
+
 void SvgParser::Private::fill_mask_layer(model::Layer* layer, const QDomElement& mask, bool clip)
 {
     // The mask's own style comes from where it is written, not from what it masks. A clip
@@ -665,13 +686,17 @@ void SvgParser::Private::fill_mask_layer(model::Layer* layer, const QDomElement&
     mask_style.map.erase(QStringLiteral("opacity"));
     mask_style.map.erase(QStringLiteral("display"));
     ShapeList* content = &layer->shapes;
-    // A clip path clipped itself shows only where both clip.
-    const QDomElement outer = clip ? clip_path_of(mask) : QDomElement();
+    // A clip path clipped itself shows only where both clip; a mask masked itself paints
+    // through that mask.
+    const QDomElement outer = clip ? clip_path_of(mask) : mask_of(mask);
     if ( !outer.isNull() )
     {
         layer->mask->mask.set(model::MaskSettings::Alpha);
         use_stack_.push_back(outer.attribute(QStringLiteral("id")));
-        fill_mask_layer(add_layer(&layer->shapes), outer, true);
+        model::Layer* outer_layer = add_layer(&layer->shapes);
+        fill_mask_layer(outer_layer, outer, clip);
+        if ( !clip && !luminance_to_alpha(outer_layer, outer) )
+            warn_unsupported(QStringLiteral("mask"));
         use_stack_.pop_back();
         content = &static_cast<model::Group*>(
                        layer->shapes.insert(std::make_unique<model::Group>(document)))
@@ -717,6 +742,22 @@ QRectF geometry_box(const model::ShapeElement* element,
     return geometry.bounding_box();
 }
 
+/// The content of a luminance mask written as an inverted one (a white page with the content
+/// blackened over it, as the writer makes it); null for any other mask.
+QDomElement inverted_mask_content(const QDomElement& mask)
+{
+    const QDomElement page = mask.firstChildElement(QStringLiteral("rect"));
+    const QDomElement content = page.nextSiblingElement();
+    if ( page.attribute(QStringLiteral("fill")) != QLatin1String("#ffffff") ||
+         page.attribute(QStringLiteral("width")) != QLatin1String("200000") ||
+         page.attribute(QStringLiteral("height")) != QLatin1String("200000") ||
+         content.tagName() != QLatin1String("g") ||
+         content.attribute(QStringLiteral("class")) != QLatin1String("inverted") ||
+         !content.nextSiblingElement().isNull() )
+        return {};
+    return content;
+}
+
 } // namespace
 
 bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
@@ -750,8 +791,9 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
          (mask.isNull() || use_stack_.contains(id) ||
           mask.tagName() != (clip ? QLatin1String("clipPath") : QLatin1String("mask"))) )
         return false;
-    if ( !clip && mask.attribute(QStringLiteral("mask-type")) != QLatin1String("alpha") )
-        warn_unsupported(QStringLiteral("mask"));
+    // Unless it says otherwise, a mask covers by the luminance of what it paints.
+    const bool luminance =
+        !clip && mask.attribute(QStringLiteral("mask-type")) != QLatin1String("alpha");
 
     const Style style = parse_style(args.element, *args.parent_style);
     model::Layer* layer = add_layer(args.shape_parent);
@@ -774,8 +816,22 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     if ( !shape.hasMatch() )
     {
         use_stack_.push_back(id);
-        fill_mask_layer(mask_layer, mask, clip);
+        // The form this program writes an inverted mask in reads back as one.
+        const QDomElement cut_out = luminance ? inverted_mask_content(mask) : QDomElement();
+        if ( !cut_out.isNull() )
+        {
+            layer->mask->inverted.set(true);
+            fill_mask_layer(mask_layer, cut_out, clip);
+        }
+        else
+        {
+            fill_mask_layer(mask_layer, mask, clip);
+        }
         use_stack_.pop_back();
+        // What fills and gradients paint turns into the alpha it covers by; other content
+        // still covers by its alpha alone.
+        if ( cut_out.isNull() && luminance && !luminance_to_alpha(mask_layer, mask) )
+            warn_unsupported(QStringLiteral("mask"));
     }
 
     // The layer carries the element's opacity: the copy inside must not take it again.
@@ -816,6 +872,8 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     }
     const QString units =
         mask.attribute(clip ? QStringLiteral("clipPathUnits") : QStringLiteral("maskContentUnits"));
+    if ( !clip && units != QLatin1String("objectBoundingBox") && layer->shapes.size() > 1 )
+        clip_to_mask_region(mask, mask_layer, geometry_box(layer->shapes[1]));
     if ( units == QLatin1String("objectBoundingBox") && layer->shapes.size() > 1 )
     {
         const QRectF box = geometry_box(layer->shapes[1], undisplayed_);
@@ -827,6 +885,42 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     }
     parse_transform(holder, layer, layer->transform.get());
     return true;
+}
+
+void SvgParser::Private::clip_to_mask_region(const QDomElement& mask, model::Layer* mask_layer,
+                                             const QRectF& box)
+{
+    // The region a mask leaves out by default reaches a tenth of the box around it, which
+    // what it masks rarely does: only a region the file gives is clipped to.
+    const QStringList names{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"),
+                            QStringLiteral("height")};
+    if ( std::none_of(names.begin(), names.end(),
+                      [&](const QString& name) { return mask.hasAttribute(name); }) )
+        return;
+    const bool user =
+        mask.attribute(QStringLiteral("maskUnits")) == QLatin1String("userSpaceOnUse");
+    const QRectF frame = user ? QRectF(QPointF(), viewport.width() >= 0 ? viewport : size) : box;
+    // Percentages and box fractions are of the frame's extent along the same axis.
+    const auto length = [&](const QString& name, double fallback, double extent) {
+        const QString text = mask.attribute(name).trimmed();
+        if ( text.isEmpty() )
+            return fallback * extent;
+        if ( text.endsWith(u'%') )
+            return text.chopped(1).toDouble() / 100 * extent;
+        return user ? parse_unit(text) : text.toDouble() * extent;
+    };
+    const QRectF region(QPointF((user ? 0 : frame.x()) + length(names[0], -0.1, frame.width()),
+                                (user ? 0 : frame.y()) + length(names[1], -0.1, frame.height())),
+                        QSizeF(std::max(0.0, length(names[2], 1.2, frame.width())),
+                               std::max(0.0, length(names[3], 1.2, frame.height()))));
+    // A mask masked itself keeps that mask first.
+    const int kept = mask_layer->mask->mask.get() == model::MaskSettings::NoMask ? 0 : 1;
+    std::vector<std::unique_ptr<model::ShapeElement>> content;
+    while ( mask_layer->shapes.size() > kept )
+        content.push_back(mask_layer->shapes.remove(kept));
+    ShapeList* inside = clipped_to(&mask_layer->shapes, region);
+    for ( auto& element : content )
+        inside->insert(std::move(element));
 }
 
 QDomElement SvgParser::Private::basic_shape_clip(const QString& function, const QString& arguments,

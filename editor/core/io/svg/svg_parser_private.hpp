@@ -224,8 +224,16 @@ public:
     bool handle_mask(const ParseFuncArgs& args);
     /// The clipPath an element's clip-path names, unless it is missing or already in use.
     QDomElement clip_path_of(const QDomElement& element);
+    /// The mask an element names in its own "mask", when it names one not being read.
+    QDomElement mask_of(const QDomElement& element);
+    /// Turns what a luminance mask paints into alpha (an alpha mask stays as it is); false
+    /// where its content holds more than that can tell.
+    bool luminance_to_alpha(model::Layer* layer, const QDomElement& mask);
     /// Reads the children of a clipPath or mask into layer, clipped by the clip path's own clip.
     void fill_mask_layer(model::Layer* layer, const QDomElement& mask, bool clip);
+    /// Clips what a mask paints to the region its x, y, width and height give, when it gives
+    /// any; box is the bounding box of the masked element.
+    void clip_to_mask_region(const QDomElement& mask, model::Layer* mask_layer, const QRectF& box);
     /// A clipPath, outside the document, holding the basic shape function(arguments) laid on
     /// box in user units; empty when the arguments do not make a shape.
     QDomElement basic_shape_clip(const QString& function, const QString& arguments,

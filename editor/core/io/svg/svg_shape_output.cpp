@@ -133,12 +133,19 @@ void SvgRenderer::Private::write_group_shape(QDomElement& parent, model::Group* 
         const QString mask_id = QStringLiteral("clip_") + id(layer);
         mask.setAttribute(QStringLiteral("id"), mask_id);
         mask.setAttribute(QStringLiteral("mask-type"), QStringLiteral("alpha"));
-        // An inverted mask shows what the mask's content leaves uncovered: the content is
-        // drawn as a hole in a white area covering the whole page.
+        // An inverted mask shows what the mask's content leaves uncovered: the content,
+        // turned black at its own alpha, is drawn over a white area covering the whole page,
+        // whose luminance is then one less the content's alpha.
         QDomElement content = mask;
         if ( layer->get_mask()->inverted.get() )
         {
             mask.setAttribute(QStringLiteral("mask-type"), QStringLiteral("luminance"));
+            QDomElement black = element(mask, "filter");
+            black.setAttribute(QStringLiteral("id"), mask_id + QStringLiteral("_black"));
+            QDomElement matrix = element(black, "feColorMatrix");
+            matrix.setAttribute(QStringLiteral("type"), QStringLiteral("matrix"));
+            matrix.setAttribute(QStringLiteral("values"),
+                                QStringLiteral("0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0"));
             QDomElement page = element(mask, "rect");
             page.setAttribute(QStringLiteral("x"), QStringLiteral("-100000"));
             page.setAttribute(QStringLiteral("y"), QStringLiteral("-100000"));
@@ -146,7 +153,8 @@ void SvgRenderer::Private::write_group_shape(QDomElement& parent, model::Group* 
             page.setAttribute(QStringLiteral("height"), QStringLiteral("200000"));
             page.setAttribute(QStringLiteral("fill"), QStringLiteral("#ffffff"));
             content = element(mask, "g");
-            content.setAttribute(QStringLiteral("style"), QStringLiteral("filter:none"));
+            content.setAttribute(QStringLiteral("filter"),
+                                 QStringLiteral("url(#%1_black)").arg(mask_id));
             content.setAttribute(QStringLiteral("class"), QStringLiteral("inverted"));
         }
         if ( group->shapes.size() >= 2 )

@@ -238,35 +238,17 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
         return;
 
     painter->save();
-    QTransform matrix = group_transform_matrix(time);
-    painter->setTransform(matrix, true);
+    painter->setTransform(group_transform_matrix(time), true);
 
-    std::optional<ClipScope> clip_scope;
     ShapeElement* mask_child = shapes[0];
-    if ( mask_child->visible.get() )
-    {
-        QPainterPath clip = mask_child->to_clip(time);
-        clip.setFillRule(Qt::WindingFill);
-        if ( mask->inverted.get() )
-        {
-            QPainterPath area;
-            if ( Composition* comp = owner_composition() )
-            {
-                // Through the layers this one sits in too, so a nested inverted mask still
-                // starts from the whole composition.
-                area.addPolygon(transform_matrix(time).inverted().map(QPolygonF(comp->rect())));
-            }
-            else if ( QPaintDevice* device = painter->device() )
-            {
-                // Outside a composition the whole paint device stands for the canvas.
-                area.addPolygon(painter->transform().inverted().map(
-                    QPolygonF(QRectF(0, 0, device->width(), device->height()))));
-            }
-            clip = area.subtracted(clip);
-        }
-        // Set through a scope, so that the fills under it still paint directly.
-        clip_scope.emplace(painter, clip);
-    }
+    const bool masking = mask_child->visible.get();
+    const bool inverted = masking && mask->inverted.get();
+    // An inverted mask shows the children everywhere in the composition the mask leaves
+    // uncovered, and nowhere outside it. Set through a scope, so that the fills under it
+    // still paint directly.
+    std::optional<ClipScope> canvas_scope;
+    if ( inverted )
+        canvas_scope.emplace(painter, canvas_area(painter, time));
 
     on_paint(painter, time, mode, nullptr);
 
@@ -275,13 +257,90 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
         for ( ShapeElement* child : children )
             child->paint(target, time, mode, nullptr);
     };
-    if ( painter->opacity() < 1 &&
-         more_than_one_paints({children.data(), std::size_t(children.size())}, time) )
-        paint_as_one_layer(painter, painted_area(time), paint_children);
-    else
+    const auto paint_mask = [&](QPainter* target) { paint_mask_coverage(target, time); };
+    if ( !masking )
+    {
+        if ( painter->opacity() < 1 &&
+             more_than_one_paints({children.data(), std::size_t(children.size())}, time) )
+            paint_as_one_layer(painter, painted_area(time), paint_children);
+        else
+            paint_children(painter);
+    }
+    else if ( const std::optional<QRectF> covered = mask_area(time);
+              !mask_in_reach(painter, covered) ||
+              !paint_through_mask(painter, masked_area(time, covered), inverted, paint_children,
+                                  paint_mask) )
+    {
+        // Where the device's pixels cannot be reached, the mask's outline clips instead.
+        QPainterPath outline = mask_child->to_clip(time);
+        outline.setFillRule(Qt::WindingFill);
+        ClipScope outline_scope(painter, inverted ? canvas_area(painter, time).subtracted(outline)
+                                                  : outline);
         paint_children(painter);
-    clip_scope.reset();
+    }
+    canvas_scope.reset();
     painter->restore();
+}
+
+QPainterPath Layer::canvas_area(const QPainter* painter, FrameTime time) const
+{
+    QPainterPath area;
+    if ( Composition* comp = owner_composition() )
+    {
+        // Through the layers this one sits in too, so a nested inverted mask still starts
+        // from the whole composition.
+        area.addPolygon(transform_matrix(time).inverted().map(QPolygonF(comp->rect())));
+    }
+    else if ( QPaintDevice* device = painter->device() )
+    {
+        // Outside a composition the whole paint device stands for the canvas.
+        area.addPolygon(painter->transform().inverted().map(
+            QPolygonF(QRectF(0, 0, device->width(), device->height()))));
+    }
+    return area;
+}
+
+void Layer::paint_mask_coverage(QPainter* painter, FrameTime time) const
+{
+    ShapeElement* mask_child = shapes[0];
+    // A bare shape paints nothing of itself: as a mask it covers the area its outline
+    // encloses, wholly.
+    if ( mask_child->node_kind() == NodeKind::Shape )
+    {
+        QPainterPath outline = mask_child->to_clip(time);
+        outline.setFillRule(Qt::WindingFill);
+        painter->fillPath(outline, Qt::black);
+        return;
+    }
+    // Painted as for output, so that a mask out of its frame range or kept out of renders
+    // covers nothing on the canvas either, as its outline is then empty.
+    mask_child->paint(painter, time, Render, nullptr);
+}
+
+std::optional<QRectF> Layer::mask_area(FrameTime time) const
+{
+    ShapeElement* mask_child = shapes[0];
+    if ( const std::optional<QRectF> covered = mask_child->painted_area(time) )
+        return mask_child->local_transform_matrix(time).mapRect(*covered);
+    return std::nullopt;
+}
+
+bool Layer::mask_in_reach(const QPainter* painter, const std::optional<QRectF>& covered) const
+{
+    // The rasterizer fills in fixed point: a mask far larger than any device (a clip made
+    // to cover everything, say) would paint nothing. Its outline clips instead.
+    constexpr double reach = 32768;
+    return !covered || QRectF(-reach, -reach, 2 * reach, 2 * reach)
+                           .contains(painter->deviceTransform().mapRect(*covered));
+}
+
+std::optional<QRectF> Layer::masked_area(FrameTime time, const std::optional<QRectF>& covered) const
+{
+    // Nothing shows outside what the mask covers, which is also quicker to tell than what
+    // all the children paint. Inverted, the children bound what shows.
+    if ( !mask->inverted.get() )
+        return covered;
+    return painted_area(time);
 }
 
 QVarLengthArray<ShapeElement*, 8> Layer::masked_children() const

@@ -54,7 +54,8 @@ public:
     int docnode_group_child_count() const override;
     VisualNode* docnode_group_child(int index) const override;
 
-    void paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier = nullptr) const override;
+    void paint(QPainter* painter, FrameTime time, PaintMode mode,
+               Modifier* modifier = nullptr) const override;
     QPainterPath to_clip(FrameTime time) const override;
     std::unique_ptr<ShapeElement> to_path() const override;
 
@@ -66,6 +67,16 @@ private:
     /// Inside the frame range with the render switch on.
     bool shows_geometry(FrameTime time) const;
     void paint_masked(QPainter* painter, FrameTime time, PaintMode mode) const;
+    /// The composition's rectangle in this layer's coordinates, where an inverted mask shows.
+    QPainterPath canvas_area(const QPainter* painter, FrameTime time) const;
+    /// Paints what the mask covers, at the alpha it covers it with.
+    void paint_mask_coverage(QPainter* painter, FrameTime time) const;
+    /// What the mask covers, in this layer's coordinates, when that can be told.
+    std::optional<QRectF> mask_area(FrameTime time) const;
+    /// Whether the mask lies within the coordinates its coverage can be painted in.
+    bool mask_in_reach(const QPainter* painter, const std::optional<QRectF>& covered) const;
+    /// The area a masked painting can reach, in this layer's coordinates.
+    std::optional<QRectF> masked_area(FrameTime time, const std::optional<QRectF>& covered) const;
     /// What a mask shows: the children after it, up to and with the first modifier.
     QVarLengthArray<ShapeElement*, 8> masked_children() const;
 };

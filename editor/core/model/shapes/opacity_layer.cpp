@@ -1,5 +1,7 @@
 #include "editor/core/model/shapes/opacity_layer.hpp"
 
+#include <optional>
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -46,6 +48,53 @@ QRect reachable_pixels(const QPainter* painter, const QImage& image,
     return pixels;
 }
 
+/// Where a layer goes on the painter's device: the pixels it covers, and what is needed to
+/// paint into it as into the device and to lay it back on.
+struct LayerPlace
+{
+    QRect pixels;
+    /// The device's own scale and offset: what lies under the painter's transform.
+    QTransform under;
+};
+
+/// The place of a layer over the pixels painting within area can change; none where the
+/// device's pixels cannot be reached or the layer would be too large.
+std::optional<LayerPlace> layer_place(const QPainter* painter, const std::optional<QRectF>& area)
+{
+    const QImage* image = engine_image(painter);
+    bool invertible = false;
+    const QTransform world_inverse = painter->worldTransform().inverted(&invertible);
+    if ( !image || !invertible || image->width() > layer_limit || image->height() > layer_limit )
+        return std::nullopt;
+    return LayerPlace{reachable_pixels(painter, *image, area),
+                      world_inverse * painter->deviceTransform()};
+}
+
+/// A transparent layer over the place, with paint_parts painted into it at full opacity as
+/// they would paint on the painter.
+QImage painted_layer(const QPainter* painter, const LayerPlace& place,
+                     const std::function<void(QPainter*)>& paint_parts)
+{
+    QImage layer(place.pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(0u);
+    {
+        QPainter layer_painter(&layer);
+        layer_painter.setRenderHints(painter->renderHints());
+        layer_painter.setTransform(painter->deviceTransform() *
+                                   QTransform::fromTranslate(-place.pixels.x(), -place.pixels.y()));
+        paint_parts(&layer_painter);
+    }
+    return layer;
+}
+
+void lay_on(QPainter* painter, const LayerPlace& place, const QImage& layer)
+{
+    painter->save();
+    painter->setWorldTransform(place.under.inverted());
+    painter->drawImage(place.pixels.topLeft(), layer);
+    painter->restore();
+}
+
 } // namespace
 
 void paint_as_one_layer(QPainter* painter, const std::optional<QRectF>& area,
@@ -54,31 +103,34 @@ void paint_as_one_layer(QPainter* painter, const std::optional<QRectF>& area,
     // Wholly transparent, the parts show nothing however they are painted.
     if ( !(painter->opacity() > 0) )
         return;
-    const QImage* image = engine_image(painter);
-    // The device's own scale and offset: what lies under the painter's transform.
-    bool invertible = false;
-    const QTransform world_inverse = painter->worldTransform().inverted(&invertible);
-    if ( !image || !invertible || image->width() > layer_limit || image->height() > layer_limit )
+    const std::optional<LayerPlace> place = layer_place(painter, area);
+    if ( !place )
         return paint_parts(painter);
-    const QRect pixels = reachable_pixels(painter, *image, area);
-    if ( pixels.isEmpty() )
+    if ( place->pixels.isEmpty() )
         return;
+    lay_on(painter, *place, painted_layer(painter, *place, paint_parts));
+}
 
-    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(0u);
+bool paint_through_mask(QPainter* painter, const std::optional<QRectF>& area, bool inverted,
+                        const std::function<void(QPainter*)>& paint_content,
+                        const std::function<void(QPainter*)>& paint_mask)
+{
+    const std::optional<LayerPlace> place = layer_place(painter, area);
+    if ( !place )
+        return false;
+    if ( !(painter->opacity() > 0) || place->pixels.isEmpty() )
+        return true;
+    QImage content = painted_layer(painter, *place, paint_content);
+    const QImage mask = painted_layer(painter, *place, paint_mask);
     {
-        QPainter layer_painter(&layer);
-        layer_painter.setRenderHints(painter->renderHints());
-        layer_painter.setTransform(painter->deviceTransform() *
-                                   QTransform::fromTranslate(-pixels.x(), -pixels.y()));
-        paint_parts(&layer_painter);
+        // Both premultiplied: each channel of the content scales by the mask's alpha.
+        QPainter multiply(&content);
+        multiply.setCompositionMode(inverted ? QPainter::CompositionMode_DestinationOut
+                                             : QPainter::CompositionMode_DestinationIn);
+        multiply.drawImage(0, 0, mask);
     }
-
-    const QTransform under = world_inverse * painter->deviceTransform();
-    painter->save();
-    painter->setWorldTransform(under.inverted());
-    painter->drawImage(pixels.topLeft(), layer);
-    painter->restore();
+    lay_on(painter, *place, content);
+    return true;
 }
 
 } // namespace kelvane::model

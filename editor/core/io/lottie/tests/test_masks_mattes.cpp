@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QFile>
 
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
@@ -555,6 +557,124 @@ TEST(LottieDrawing, HandMadeFilesDrawAsRlottie)
             EXPECT_LT(diff.far_pixels, 0.02) << c.name << " frame " << frames[i];
         }
     }
+}
+
+/// The alpha of red at a point of a picture laid over white, where the players leave it.
+int red_alpha_over_white(const QImage& image, QPoint point)
+{
+    const QColor color = image.pixelColor(point);
+    // Red over white keeps the red channel at 255 and brings green down to 255 - alpha.
+    const double green = color.greenF() * color.alphaF() + (1 - color.alphaF());
+    return int(std::lround(255 * (1 - green)));
+}
+
+struct TranslucentCase
+{
+    const char* name;
+    QByteArray json;
+    /// The alpha of red inside the left half the matte or mask covers, and outside it.
+    int inside;
+    int outside;
+    /// Whether rlottie draws it so: it draws a mask at full opacity whatever its "o".
+    bool rlottie = true;
+};
+
+std::vector<TranslucentCase> translucent_cases()
+{
+    // A matte layer (or the fill of its shape) at half opacity.
+    const auto half_matte = [](int type, const QByteArray& opaque, const QByteArray& half) {
+        QByteArray file = matte(type);
+        return file_of(file.replace(file.indexOf(opaque), opaque.size(), half));
+    };
+    const QByteArray layer_opacity = R"("o":{"k":100})";
+    const QByteArray fill_opacity = R"("c":{"k":[1,1,1,1]},"o":{"k":100})";
+    const QByteArray half_fill = R"("c":{"k":[1,1,1,1]},"o":{"k":50})";
+    return {
+        {"MatteLayerAtHalf", half_matte(1, layer_opacity, R"("o":{"k":50})"), 128, 0},
+        {"InvertedMatteLayerAtHalf", half_matte(2, layer_opacity, R"("o":{"k":50})"), 128, 255},
+        {"MatteFillAtHalf", half_matte(1, fill_opacity, half_fill), 128, 0},
+        {"InvertedMatteFillAtHalf", half_matte(2, fill_opacity, half_fill), 128, 255},
+        {"MaskAtHalf",
+         file_of(
+             masked({mask("a", false, left_half).replace(R"("o":{"k":100})", R"("o":{"k":50})")})),
+         128, 0, false},
+    };
+}
+
+const QPoint inside_matte(25, 50);
+const QPoint outside_matte(75, 50);
+
+// A translucent matte or mask shows the layer as faintly as the players do, inverted the
+// complement, and draws the same once exported and read back.
+TEST(LottieMattes, TranslucentMattesCoverAsThePlayersDo)
+{
+    for ( const TranslucentCase& c : translucent_cases() )
+    {
+        SCOPED_TRACE(c.name);
+        auto document = import_lottie(c.json);
+        const QImage ours = main_comp(document.get())->render_image(5);
+        EXPECT_NEAR(red_alpha_over_white(ours, inside_matte), c.inside, 3);
+        EXPECT_NEAR(red_alpha_over_white(ours, outside_matte), c.outside, 3);
+
+        const QByteArray exported = export_lottie(main_comp(document.get()));
+        auto again = import_lottie(exported);
+        EXPECT_LT(compare_images(main_comp(again.get())->render_image(5), ours).mean, 0.002);
+
+        if ( !c.rlottie )
+            continue;
+        QTemporaryDir dir;
+        for ( const QByteArray& file : {c.json, exported} )
+        {
+            const std::vector<QImage> theirs =
+                render_with_rlottie(write_file(dir, "case.json", file), QSize(100, 100), {5});
+            ASSERT_EQ(theirs.size(), 1u);
+            // rlottie rounds opacities a little down: half to 125, whole to 251 inverted.
+            EXPECT_NEAR(red_alpha_over_white(theirs[0], inside_matte), c.inside, 6);
+            EXPECT_NEAR(red_alpha_over_white(theirs[0], outside_matte), c.outside, 6);
+        }
+    }
+}
+
+TEST(LottieMattesInLottieWeb, TranslucentMattesCoverAsTheTableSays)
+{
+    if ( chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
+    ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js"))
+        << "run tools/setup to fetch the lottie-web players";
+    const std::vector<TranslucentCase> cases = translucent_cases();
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+                      "html, body { margin: 0; padding: 0; background: white; overflow: hidden; }"
+                      "div { position: absolute; width: 100px; height: 100px; }"
+                      "</style><script src=\"/lottie.js\"></script></head><body><script>\n";
+    for ( std::size_t row = 0; row < cases.size(); row++ )
+    {
+        auto document = import_lottie(cases[row].json);
+        const QByteArray files[] = {cases[row].json, export_lottie(main_comp(document.get()))};
+        for ( int col = 0; col < 2; col++ )
+            page += "(function() { var div = document.createElement('div'); div.style.left = '" +
+                    QByteArray::number(col * 100) + "px'; div.style.top = '" +
+                    QByteArray::number(int(row) * 100) +
+                    "px'; document.body.appendChild(div); lottie.loadAnimation({container: div, "
+                    "renderer: 'svg', loop: false, autoplay: false, animationData: " +
+                    QByteArray(files[col]).replace('<', "\\u003c") +
+                    "}).goToAndStop(5, true); })();\n";
+    }
+    page += "</script></body></html>\n";
+    QTemporaryDir dir;
+    QFile::copy(lottie_peers_dir() + "/lottie.js", dir.filePath("lottie.js"));
+    write_file(dir, "translucent.html", page);
+    LocalHttpServer server(dir.path());
+    const QSize window(200, std::max(int(cases.size()) * 100, 200));
+    const QImage shot = chromium_screenshot(server.url("translucent.html"), window);
+    ASSERT_EQ(shot.size(), window);
+    for ( std::size_t row = 0; row < cases.size(); row++ )
+        for ( int col = 0; col < 2; col++ )
+        {
+            SCOPED_TRACE(std::string(cases[row].name) + (col ? " exported" : ""));
+            const QImage cell = shot.copy(col * 100, int(row) * 100, 100, 100);
+            EXPECT_NEAR(red_alpha_over_white(cell, inside_matte), cases[row].inside, 3);
+            EXPECT_NEAR(red_alpha_over_white(cell, outside_matte), cases[row].outside, 3);
+        }
 }
 
 TEST(LottieMasks, WarningsComeOncePerFileNamingTheLayer)

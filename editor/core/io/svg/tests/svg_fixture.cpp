@@ -2,9 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/io_registry.hpp"
@@ -83,7 +86,6 @@ namespace {
 const std::pair<const char*, const char*> out_of_model[] = {
     {"paint-servers_pattern", "pattern"},
     {"painting_marker", "marker"},
-    {"masking_mask", "mask"},
     {"painting_mix-blend-mode", "mix-blend-mode"},
     {"painting_context", "context-|marker"},
     {"structure_transform-origin", "transform-origin"},
@@ -178,6 +180,28 @@ QImage render_with_rsvg(const QString& rsvg, int side, const QString& file, cons
     QProcess process;
     process.start(rsvg, {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"),
                          QString::number(side), QStringLiteral("-o"), output, file});
+    process.waitForFinished(60000);
+    return QImage(output);
+}
+
+QImage render_with_resvg(const QString& build_dir, const QString& file, const QString& output)
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    const QString module =
+        build_dir + QStringLiteral("/_deps/svg-peers/node_modules/@resvg/resvg-js");
+    if ( node.isEmpty() || !QFileInfo::exists(module) )
+        return {};
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("RESVG"), module);
+    environment.insert(QStringLiteral("IN"), file);
+    environment.insert(QStringLiteral("OUT"), output);
+    process.setProcessEnvironment(environment);
+    process.start(
+        node, {QStringLiteral("-e"), QStringLiteral("const fs = require('fs'); const { Resvg } = "
+                                                    "require(process.env.RESVG); fs.writeFileSync("
+                                                    "process.env.OUT, new Resvg(fs.readFileSync("
+                                                    "process.env.IN)).render().asPng());")});
     process.waitForFinished(60000);
     return QImage(output);
 }

@@ -35,6 +35,10 @@ double image_difference(const QImage& a, const QImage& b);
 /// librsvg's rendering of a file, side pixels square, through a PNG at output.
 QImage render_with_rsvg(const QString& rsvg, int side, const QString& file, const QString& output);
 
+/// resvg's rendering of a file at its own size, through a PNG at output, with the resvg
+/// module tools/setup fetches into build_dir; null when node or the module is missing.
+QImage render_with_resvg(const QString& build_dir, const QString& file, const QString& output);
+
 /// The public renderer test suite in the fixture folder, and its test names (file names
 /// without ".svg"), sorted. Empty when the suite is not there.
 QDir suite_dir();

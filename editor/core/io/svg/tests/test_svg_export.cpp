@@ -188,6 +188,53 @@ void content_scene(Drawing& d)
     precomp->get_timing()->start_time.set(10);
 }
 
+/// A group of one rectangle filled as set_fill sets its fill.
+template<class SetFill>
+void filled_rect(Drawing& d, ObjectListProperty<ShapeElement>& list, QPointF pos, QSizeF size,
+                 const SetFill& set_fill)
+{
+    auto group = d.add<Group>(list);
+    set_fill(d.add<Fill>(group->shapes));
+    rect(d, group->shapes, pos, size);
+}
+
+void masks_scene(Drawing& d)
+{
+    // Through a mask at half opacity, and through one that fades in from left to right.
+    auto half = d.layer();
+    half->get_mask()->mask.set(MaskSettings::Alpha);
+    filled_rect(d, half->shapes, {100, 50}, {160, 60}, [](Fill* fill) {
+        fill->color.set(Qt::white);
+        fill->opacity.set(0.5f);
+    });
+    filled_rect(d, half->shapes, {100, 50}, {200, 100},
+                [](Fill* fill) { fill->color.set(QColor(200, 30, 60)); });
+
+    auto graded = d.layer();
+    graded->get_mask()->mask.set(MaskSettings::Alpha);
+    auto colors = d.document.assets()->add_gradient_colors();
+    colors->colors.set(QGradientStops{{0, QColor(255, 255, 255, 0)}, {1, Qt::white}});
+    auto gradient = d.document.assets()->add_gradient();
+    gradient->colors.set(colors);
+    gradient->start_point.set(QPointF(20, 0));
+    gradient->end_point.set(QPointF(180, 0));
+    filled_rect(d, graded->shapes, {100, 150}, {160, 60},
+                [gradient](Fill* fill) { fill->use.set(gradient); });
+    filled_rect(d, graded->shapes, {100, 150}, {200, 100},
+                [](Fill* fill) { fill->color.set(QColor(20, 60, 200)); });
+
+    // Everywhere but where a white square at half opacity covers, and there at half.
+    auto inverted = d.layer();
+    inverted->get_mask()->mask.set(MaskSettings::Alpha);
+    inverted->get_mask()->inverted.set(true);
+    filled_rect(d, inverted->shapes, {160, 100}, {30, 30}, [](Fill* fill) {
+        fill->color.set(Qt::white);
+        fill->opacity.set(0.5f);
+    });
+    filled_rect(d, inverted->shapes, {160, 100}, {60, 60},
+                [](Fill* fill) { fill->color.set(QColor(20, 160, 80)); });
+}
+
 struct Scene
 {
     const char* name;
@@ -199,6 +246,7 @@ const Scene scenes[] = {
     {"still", still_scene, {0}},
     {"animated", animated_scene, {0, 15, 30, 45}},
     {"content", content_scene, {0, 20, 40}},
+    {"masks", masks_scene, {0}},
 };
 
 QByteArray write_svg(Composition* comp, io::svg::AnimationType type)

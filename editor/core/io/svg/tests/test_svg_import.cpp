@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QDir>
+#include <QPainter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "editor/core/io/io_registry.hpp"
@@ -65,6 +67,16 @@ model::Layer* top_layer(const svg_test::Imported& imported)
 QColor pixel(const svg_test::Imported& imported, int x, int y)
 {
     return imported.comp()->render_image(0, imported.comp()->size(), Qt::white).pixelColor(x, y);
+}
+
+/// A peer's picture laid over white, as ours is drawn.
+QImage over_white(const QImage& image)
+{
+    QImage out(image.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, image);
+    return out;
 }
 
 TEST(SvgFormat, IsRegisteredForBothExtensions)
@@ -831,6 +843,8 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
         const char* root;
         QPoint at;
         QColor expected;
+        /// Both outside renderers draw the pixel so too (not all draw every rule alike).
+        bool peers_agree = false;
     };
     const char* square = "width='200' height='200'";
     const char* scaled = "width='200' height='200' viewBox='0 0 100 100'";
@@ -912,6 +926,95 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          square,
          {150, 150},
          QColor(0, 128, 0)},
+        // A mask covers by the alpha it paints: half where its fill is half opaque, graded
+        // along a gradient, half on a pixel its edge halves.
+        {"translucent alpha mask",
+         "<mask id='m' mask-type='alpha'><rect x='20' y='20' width='160' height='160' "
+         "fill-opacity='0.5'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(127, 191, 127),
+         true},
+        {"gradient alpha mask",
+         "<linearGradient id='g'><stop offset='0' stop-opacity='0'/><stop offset='1'/>"
+         "</linearGradient><mask id='m' mask-type='alpha'><rect width='200' height='200' "
+         "fill='url(#g)'/></mask><rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {50, 100},
+         QColor(191, 223, 191),
+         true},
+        {"antialiased mask edge",
+         "<mask id='m' mask-type='alpha'><rect x='100.5' width='99.5' height='200'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(127, 191, 127),
+         true},
+        // A mask covers by luminance unless it says otherwise: of the sRGB values, times alpha.
+        {"luminance mask",
+         "<mask id='m'><rect width='200' height='200' fill='#00ff00'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(73, 164, 73),
+         true},
+        {"luminance gradient mask",
+         "<linearGradient id='g'><stop offset='0' stop-color='white' stop-opacity='0'/>"
+         "<stop offset='1' stop-color='black'/></linearGradient>"
+         "<mask id='m'><rect width='200' height='200' fill='url(#g)'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(191, 223, 191),
+         true},
+        // A grey square over a white page covers by its own luminance, not the page's.
+        {"luminance mask with a shape over another",
+         "<mask id='m'><rect width='200' height='200' fill='white'/>"
+         "<rect x='50' y='50' width='100' height='100' fill='rgb(128,128,128)'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(127, 191, 127),
+         true},
+        // A mask shows nothing outside the region it gives.
+        {"mask region",
+         "<mask id='m' maskUnits='userSpaceOnUse' x='0' width='50%'><rect width='200' "
+         "height='200' fill='white'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {150, 100},
+         QColor(255, 255, 255),
+         true},
+        // A mask masked itself paints through that mask.
+        {"masked mask",
+         "<mask id='a' mask-type='alpha'><rect width='100' height='200'/></mask>"
+         "<mask id='m' mask='url(#a)'><rect width='200' height='200' fill='white'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {150, 100},
+         QColor(255, 255, 255),
+         true},
+        // A skewed masked element keeps its mask, which skews with it.
+        {"skewed masked element",
+         "<mask id='m'><rect x='50' width='100' height='200' fill='white'/></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)' transform='skewX(30)'/>",
+         square,
+         {160, 100},
+         QColor(0, 128, 0),
+         true},
+        // An inverted mask as written here: its content, blackened, over a white page.
+        {"inverted mask",
+         "<mask id='m' mask-type='luminance'><filter id='b'><feColorMatrix type='matrix' "
+         "values='0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0'/></filter><rect x='-100000' "
+         "y='-100000' width='200000' height='200000' fill='#ffffff'/><g filter='url(#b)' "
+         "class='inverted'><rect x='50' y='50' width='100' height='100' fill='white' "
+         "fill-opacity='0.5'/></g></mask>"
+         "<rect width='200' height='200' fill='green' mask='url(#m)'/>",
+         square,
+         {100, 100},
+         QColor(127, 191, 127),
+         true},
         // A clip far larger than the canvas clips nothing of it.
         {"huge clip",
          "<clipPath id='c'><rect x='-1e34' y='-1e34' width='2e34' "
@@ -1048,15 +1151,79 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          {40, 120},
          QColor(0, 128, 0)},
     };
+    // The outside renderers draw the rows that say so as they say, where they are installed.
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("row.svg"));
+    const auto expect_near = [](const QColor& got, const QColor& expected, const char* who) {
+        EXPECT_NEAR(got.red(), expected.red(), 3) << who << ' ' << got.name().toStdString();
+        EXPECT_NEAR(got.green(), expected.green(), 3) << who << ' ' << got.name().toStdString();
+        EXPECT_NEAR(got.blue(), expected.blue(), 3) << who << ' ' << got.name().toStdString();
+    };
     for ( const Case& test : cases )
     {
         SCOPED_TRACE(test.name);
-        auto imported = import_svg(svg(test.body, test.root));
+        const QByteArray text = svg(test.body, test.root);
+        auto imported = import_svg(text);
         ASSERT_TRUE(imported.ok);
-        const QColor got = pixel(imported, test.at.x(), test.at.y());
-        EXPECT_NEAR(got.red(), test.expected.red(), 3) << got.name().toStdString();
-        EXPECT_NEAR(got.green(), test.expected.green(), 3) << got.name().toStdString();
-        EXPECT_NEAR(got.blue(), test.expected.blue(), 3) << got.name().toStdString();
+        expect_near(pixel(imported, test.at.x(), test.at.y()), test.expected, "ours");
+        if ( !test.peers_agree )
+            continue;
+
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text);
+        out.close();
+        const QImage theirs[] = {
+            rsvg.isEmpty() ? QImage()
+                           : svg_test::render_with_rsvg(rsvg, 200, file, file + ".rsvg.png"),
+            svg_test::render_with_resvg(QStringLiteral(KV_BINARY_DIR), file, file + ".resvg.png")};
+        const char* names[] = {"rsvg-convert", "resvg"};
+        for ( int peer = 0; peer < 2; peer++ )
+            if ( !theirs[peer].isNull() )
+                expect_near(over_white(theirs[peer]).pixelColor(test.at), test.expected,
+                            names[peer]);
+    }
+}
+
+// A luminance mask of fills and gradients reads without a word, and leaves the colours of
+// what else uses its gradient; one holding an image still warns, which an alpha mask does not.
+TEST(SvgMasks, LuminanceOfFillsAndGradientsReadsWithoutAWord)
+{
+    const char* pixel_png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJ"
+                            "AAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    const QString warning =
+        QStringLiteral("W: `mask` is not supported: it was left out of the drawing");
+    struct Case
+    {
+        std::string mask;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"<mask id='m'><rect width='100' height='100' fill='url(#g)'/>"
+         "<circle cx='150' cy='100' r='40' fill='white' stroke='#808080'/></mask>",
+         {}},
+        {"<mask id='m'><image width='100' height='100' href='" + std::string(pixel_png) +
+             "'/></mask>",
+         {warning}},
+        {"<mask id='m' mask-type='alpha'><image width='100' height='100' href='" +
+             std::string(pixel_png) + "'/></mask>",
+         {}},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.mask);
+        const std::string body = "<linearGradient id='g'><stop stop-color='red'/>"
+                                 "<stop offset='1' stop-color='blue'/></linearGradient>" +
+                                 test.mask +
+                                 "<rect width='200' height='100' fill='green' mask='url(#m)'/>"
+                                 "<rect y='100' width='200' height='100' fill='url(#g)'/>";
+        auto imported = import_svg(svg(body.c_str(), "width='200' height='200'"));
+        ASSERT_TRUE(imported.ok);
+        EXPECT_EQ(imported.messages, test.messages) << imported.messages.join(u'\n').toStdString();
+        const QColor start = pixel(imported, 2, 150);
+        EXPECT_GT(start.red(), 240) << start.name().toStdString();
+        EXPECT_LT(start.green(), 15) << start.name().toStdString();
     }
 }
 

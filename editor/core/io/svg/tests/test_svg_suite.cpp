@@ -59,6 +59,9 @@ const std::map<QString, Listed> listed_files = {
      unconfirmed("neither peer reads clip-path basic shapes: both draw the square unclipped")},
     {QStringLiteral("masking_clipPath_clip-path-with-transform-on-text"), unconfirmed(noto)},
     {QStringLiteral("masking_clipPath_clipping-with-text"), disputed(noto)},
+    {QStringLiteral("masking_mask_color-interpolation=linearRGB"),
+     disputed("both peers take the luminance of the sRGB values as we do, and differ from the "
+              "reference alike")},
     {QStringLiteral("paint-servers_radialGradient_invalid-gradientUnits"),
      disputed("both peers draw it differently from the reference, and we follow the peers")},
     {QStringLiteral("paint-servers_radialGradient_negative-r"),
