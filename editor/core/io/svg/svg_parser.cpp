@@ -873,7 +873,7 @@ bool SvgParser::Private::handle_mask(const ParseFuncArgs& args)
     const QString units =
         mask.attribute(clip ? QStringLiteral("clipPathUnits") : QStringLiteral("maskContentUnits"));
     if ( !clip && units != QLatin1String("objectBoundingBox") && layer->shapes.size() > 1 )
-        clip_to_mask_region(mask, mask_layer, geometry_box(layer->shapes[1]));
+        clip_to_mask_region(mask, mask_layer, geometry_box(layer->shapes[1], undisplayed_));
     if ( units == QLatin1String("objectBoundingBox") && layer->shapes.size() > 1 )
     {
         const QRectF box = geometry_box(layer->shapes[1], undisplayed_);
