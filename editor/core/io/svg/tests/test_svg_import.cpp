@@ -1028,12 +1028,12 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<rect width='200' height='200' fill='rgba(0,127,0,2)'/>",
          square,
          {100, 100},
-         QColor(0, 127, 0)},
+         QColor(0, 127, 0), true},
         {"colour percentages out of range",
          "<rect width='200' height='200' fill='rgb(-10%,50%,120%)'/>",
          square,
          {100, 100},
-         QColor(0, 128, 255)},
+         QColor(0, 128, 255), true},
         // Fractions round to the nearest step; resvg refuses them (and paints black), librsvg
         // reads them as browsers do.
         {"colour with fractions",
@@ -1050,27 +1050,27 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<text x='10' y='100' fill='green'>\u2588</text>",
          square,
          {15, 95},
-         QColor(0, 128, 0)},
+         QColor(0, 128, 0), true},
         {"text of no size, beyond",
          "<text x='10' y='100' fill='green'>\u2588</text>",
          square,
          {40, 70},
-         QColor(255, 255, 255)},
+         QColor(255, 255, 255), true},
         {"font size in em of the parent's",
          "<g font-size='12'><text x='10' y='100' font-size='4em' fill='green'>\u2588</text></g>",
          square,
          {30, 80},
-         QColor(0, 128, 0)},
+         QColor(0, 128, 0), true},
         {"font size in em of the parent's, beyond",
          "<g font-size='12'><text x='10' y='100' font-size='4em' fill='green'>\u2588</text></g>",
          square,
          {60, 80},
-         QColor(255, 255, 255)},
+         QColor(255, 255, 255), true},
         {"font size in percent of the parent's, beyond",
          "<g font-size='12'><text x='10' y='100' font-size='400%' fill='green'>\u2588</text></g>",
          square,
          {60, 80},
-         QColor(255, 255, 255)},
+         QColor(255, 255, 255), true},
         // The keywords are sizes of their own, medium the default: librsvg draws medium at
         // 16 pixels as browsers do; resvg gives the parent's size.
         {"font size medium",
@@ -1084,24 +1084,24 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<text x='10' y='100' font-size='xx-large' fill='green'>\u2588</text>",
          square,
          {50, 60},
-         QColor(255, 255, 255)},
+         QColor(255, 255, 255), true},
         // A step of a fifth from the parent's size.
         {"font size smaller",
          "<text x='10' y='100' font-size='smaller' fill='green'>\u2588</text>",
          square,
          {24, 85},
-         QColor(255, 255, 255)},
+         QColor(255, 255, 255), true},
         {"font size larger",
          "<g font-size='40'><text x='10' y='100' font-size='larger' fill='green'>\u2588</text></g>",
          square,
          {55, 60},
-         QColor(255, 255, 255)},
+         QColor(255, 255, 255), true},
         // A transform in the style attribute counts, as one in a style sheet does.
         {"transform in the style attribute",
          "<rect x='10' y='10' width='80' height='80' fill='green' style='transform:scale(2)'/>",
          square,
          {150, 150},
-         QColor(0, 128, 0)},
+         QColor(0, 128, 0), true},
         // There it is CSS, whose numbers carry units: librsvg reads them as browsers do,
         // resvg draws nothing.
         {"transform with units in the style attribute",
@@ -1118,7 +1118,7 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<rect width='200' height='200' fill='red' clip-path='url(#c)'/>",
          square,
          {100, 100},
-         QColor(0, 128, 0)},
+         QColor(0, 128, 0), true},
         // What is not displayed has no box; what is hidden keeps it.
         {"box clip without what is not displayed",
          "<rect width='200' height='200' fill='green'/><clipPath id='c' "
@@ -1127,7 +1127,7 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<rect x='100' width='100' height='200' fill='red' display='none'/></g>",
          square,
          {75, 100},
-         QColor(0, 128, 0)},
+         QColor(0, 128, 0), true},
         {"box clip with what is hidden",
          "<rect width='200' height='200' fill='green'/><clipPath id='c' "
          "clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
@@ -1135,21 +1135,21 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<rect x='100' width='100' height='200' fill='red' visibility='hidden'/></g>",
          square,
          {75, 100},
-         QColor(0, 0, 255)},
+         QColor(0, 0, 255), true},
         // A text inside a text is not drawn.
         {"text in a text",
          "<rect width='200' height='200' fill='green'/><text x='10' y='150'>"
          "<text font-size='100' fill='red'>\u2588</text></text>",
          square,
          {40, 120},
-         QColor(0, 128, 0)},
+         QColor(0, 128, 0), true},
         // A tspan has no transform of its own.
         {"transform on a tspan",
          "<text x='10' y='150' font-size='100' fill='green'>"
          "<tspan transform='translate(100,0)'>\u2588</tspan></text>",
          square,
          {40, 120},
-         QColor(0, 128, 0)},
+         QColor(0, 128, 0), true},
     };
     // The outside renderers draw the rows that say so as they say, where they are installed.
     const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
