@@ -48,7 +48,12 @@ class ImageData
 public:
     explicit ImageData(ChunkWriter& chunks) : chunks_(chunks), out_(std::size_t(1) << 16)
     {
-        ok_ = deflateInit(&stream_, Z_DEFAULT_COMPRESSION) == Z_OK;
+        // Deflate's lazy levels spend most of a frame hashing every byte of the long runs that
+        // filtered frames are made of. A quick level that still hashes the bytes of matches up
+        // to 128 long finds most of what they find: frames come out about a fifth to twice as
+        // large as at the default level, in well under the time.
+        ok_ = deflateInit2(&stream_, 2, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK &&
+              deflateTune(&stream_, 8, 128, 258, 16) == Z_OK;
         stream_.next_out = out_.data();
         stream_.avail_out = uInt(out_.size());
     }
@@ -90,6 +95,38 @@ private:
     z_stream stream_{};
     bool ok_ = false;
 };
+
+/// How far a filtered byte is from zero, either way: rows with the smaller sum deflate better.
+inline unsigned distance_from_zero(unsigned char byte)
+{
+    return byte < 128 ? byte : 256u - byte;
+}
+
+/**
+ * Filters a row of size bytes into out, each byte less the one above it ("Up", when above is
+ * given) or the one a pixel to its left ("Sub"), and returns the filtered bytes' distance from
+ * zero. Plain loops over whole arrays, which the compiler runs many bytes at a time.
+ */
+unsigned filter_row(const unsigned char* row, const unsigned char* above, unsigned char* out,
+                    std::size_t size)
+{
+    unsigned cost = 0;
+    if ( above )
+    {
+        for ( std::size_t i = 0; i < size; i++ )
+            out[i] = static_cast<unsigned char>(row[i] - above[i]);
+    }
+    else
+    {
+        const std::size_t first = std::min<std::size_t>(4, size);
+        std::memcpy(out, row, first);
+        for ( std::size_t i = first; i < size; i++ )
+            out[i] = static_cast<unsigned char>(row[i] - row[i - 4]);
+    }
+    for ( std::size_t i = 0; i < size; i++ )
+        cost += distance_from_zero(out[i]);
+    return cost;
+}
 
 } // namespace
 
@@ -167,16 +204,8 @@ bool write(const QImage& source, QIODevice& device, QString* error)
             out[2] = static_cast<unsigned char>(qBlue(pixel));
             out[3] = static_cast<unsigned char>(qAlpha(pixel));
         }
-        unsigned sub_cost = 0, up_cost = 0;
-        for ( std::size_t i = 0; i < row_bytes; i++ )
-        {
-            const auto left = static_cast<unsigned char>(rgba[i] - (i >= 4 ? rgba[i - 4] : 0));
-            const auto top = static_cast<unsigned char>(rgba[i] - above[i]);
-            sub[i + 1] = left;
-            up[i + 1] = top;
-            sub_cost += left < 128 ? left : 256u - left;
-            up_cost += top < 128 ? top : 256u - top;
-        }
+        const unsigned sub_cost = filter_row(rgba.data(), nullptr, sub.data() + 1, row_bytes);
+        const unsigned up_cost = filter_row(rgba.data(), above.data(), up.data() + 1, row_bytes);
         const std::vector<unsigned char>& line = up_cost < sub_cost ? up : sub;
         if ( !data.add(line.data(), line.size()) )
             return fail(device.errorString());
