@@ -10,6 +10,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvane::utils::png {
 
 namespace {
@@ -102,6 +106,28 @@ inline unsigned distance_from_zero(unsigned char byte)
     return byte < 128 ? byte : 256u - byte;
 }
 
+/// The sum of the bytes' distances from zero; sixteen bytes at a time where the processor
+/// sums them in one step (the distance is the lesser of a byte and its negation).
+unsigned distance_sum(const unsigned char* bytes, std::size_t size)
+{
+    std::size_t i = 0;
+    unsigned total = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;
+    for ( ; i + 16 <= size; i += 16 )
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+    }
+    total = unsigned(quint64(_mm_cvtsi128_si64(sums)) +
+                     quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))));
+#endif
+    for ( ; i < size; i++ )
+        total += distance_from_zero(bytes[i]);
+    return total;
+}
+
 /**
  * Filters a row of size bytes into out, each byte less the one above it ("Up", when above is
  * given) or the one a pixel to its left ("Sub"), and returns the filtered bytes' distance from
@@ -110,7 +136,6 @@ inline unsigned distance_from_zero(unsigned char byte)
 unsigned filter_row(const unsigned char* row, const unsigned char* above, unsigned char* out,
                     std::size_t size)
 {
-    unsigned cost = 0;
     if ( above )
     {
         for ( std::size_t i = 0; i < size; i++ )
@@ -123,9 +148,20 @@ unsigned filter_row(const unsigned char* row, const unsigned char* above, unsign
         for ( std::size_t i = first; i < size; i++ )
             out[i] = static_cast<unsigned char>(row[i] - row[i - 4]);
     }
-    for ( std::size_t i = 0; i < size; i++ )
-        cost += distance_from_zero(out[i]);
-    return cost;
+    return distance_sum(out, size);
+}
+
+/// The pixels' bytes in the order a PNG keeps them (red, green, blue, alpha): whole words
+/// swizzled, which the compiler runs many pixels at a time.
+void to_rgba(const QRgb* pixels, unsigned char* out, int width)
+{
+    for ( int x = 0; x < width; x++ )
+    {
+        const quint32 pixel = pixels[x];
+        const quint32 rgba =
+            (pixel & 0xff00ff00u) | ((pixel >> 16) & 0xffu) | ((pixel & 0xffu) << 16);
+        qToLittleEndian(rgba, out + std::size_t(x) * 4);
+    }
 }
 
 } // namespace
@@ -195,15 +231,7 @@ bool write(const QImage& source, QIODevice& device, QString* error)
         }
         const QRgb* pixels = reinterpret_cast<const QRgb*>(
             straight ? image.constScanLine(y) : band.constScanLine(y % band_rows));
-        for ( int x = 0; x < width; x++ )
-        {
-            const QRgb pixel = pixels[x];
-            unsigned char* out = rgba.data() + std::size_t(x) * 4;
-            out[0] = static_cast<unsigned char>(qRed(pixel));
-            out[1] = static_cast<unsigned char>(qGreen(pixel));
-            out[2] = static_cast<unsigned char>(qBlue(pixel));
-            out[3] = static_cast<unsigned char>(qAlpha(pixel));
-        }
+        to_rgba(pixels, rgba.data(), width);
         const unsigned sub_cost = filter_row(rgba.data(), nullptr, sub.data() + 1, row_bytes);
         const unsigned up_cost = filter_row(rgba.data(), above.data(), up.data() + 1, row_bytes);
         const std::vector<unsigned char>& line = up_cost < sub_cost ? up : sub;
