@@ -10,6 +10,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvane::utils::png {
 
 namespace {
@@ -42,23 +46,108 @@ private:
     QIODevice& device_;
 };
 
-/// Deflates filtered rows into IDAT chunks of a bounded size as they come.
+/**
+ * The Adler-32 sum of a zlib stream's data, as zlib's adler32() gives it. Written here with
+ * vector steps because zlib's one byte at a time is a tenth of a frame's writing: per block
+ * of 16-byte chunks the plain sum (s1) adds the chunks' byte sums, and the running sum (s2)
+ * adds s1 once per byte, each chunk's bytes weighted 16 down to 1 and each chunk's sum 16
+ * times for every chunk after it.
+ */
+quint32 adler32_of(quint32 adler, const unsigned char* data, std::size_t size)
+{
+    constexpr quint32 base = 65521;
+    // The most bytes after which the sums still fit 32 bits before they are reduced.
+    constexpr std::size_t block = 5552 / 16 * 16;
+    quint32 s1 = adler & 0xffff, s2 = adler >> 16;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first_weights = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i last_weights = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while ( size >= 16 )
+    {
+        const std::size_t chunks = std::min(size, block) / 16;
+        __m128i sums = zero, earlier = zero, weighted = zero;
+        for ( std::size_t c = 0; c < chunks; c++ )
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + c * 16));
+            earlier = _mm_add_epi32(earlier, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
+            weighted = _mm_add_epi32(weighted,
+                                     _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), first_weights));
+            weighted = _mm_add_epi32(weighted,
+                                     _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), last_weights));
+        }
+        auto lanes = [](__m128i v) {
+            alignas(16) quint32 lane[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lane), v);
+            return quint64(lane[0]) + lane[1] + lane[2] + lane[3];
+        };
+        const std::size_t bytes = chunks * 16;
+        const quint64 sum = lanes(sums);
+        s2 = quint32((s2 + quint64(bytes) * s1 + 16 * lanes(earlier) + lanes(weighted)) % base);
+        s1 = quint32((s1 + sum) % base);
+        data += bytes;
+        size -= bytes;
+    }
+#endif
+    while ( size > 0 )
+    {
+        const std::size_t n = std::min(size, block);
+        for ( std::size_t i = 0; i < n; i++ )
+        {
+            s1 += data[i];
+            s2 += s1;
+        }
+        s1 %= base;
+        s2 %= base;
+        data += n;
+        size -= n;
+    }
+    return (s2 << 16) | s1;
+}
+
+/**
+ * Deflates filtered rows into IDAT chunks of a bounded size as they come: one zlib stream,
+ * whose header and Adler-32 sum are written here around zlib's raw deflate.
+ */
 class ImageData
 {
 public:
     explicit ImageData(ChunkWriter& chunks) : chunks_(chunks), out_(std::size_t(1) << 16)
     {
-        ok_ = deflateInit(&stream_, Z_DEFAULT_COMPRESSION) == Z_OK;
-        stream_.next_out = out_.data();
-        stream_.avail_out = uInt(out_.size());
+        // Deflate's lazy levels spend most of a frame hashing every byte of the long runs that
+        // filtered frames are made of. A quick level that still hashes the bytes of matches up
+        // to 128 long finds most of what they find: frames come out about a fifth to twice as
+        // large as at the default level, in well under the time. A smaller hash table than the
+        // default is cleared less at each slide of the window, for much the same matches.
+        ok_ = deflateInit2(&stream_, 2, Z_DEFLATED, -15, 7, Z_DEFAULT_STRATEGY) == Z_OK &&
+              deflateTune(&stream_, 8, 128, 258, 16) == Z_OK;
+        // Deflate with a 32 KiB window, at a quick level.
+        out_[0] = 0x78;
+        out_[1] = 0x5e;
+        stream_.next_out = out_.data() + 2;
+        stream_.avail_out = uInt(out_.size() - 2);
     }
     ~ImageData() { deflateEnd(&stream_); }
 
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;
 
-    bool add(const unsigned char* data, std::size_t size) { return step(data, size, Z_NO_FLUSH); }
-    bool finish() { return step(nullptr, 0, Z_FINISH); }
+    bool add(const unsigned char* data, std::size_t size)
+    {
+        adler_ = adler32_of(adler_, data, size);
+        return step(data, size, Z_NO_FLUSH);
+    }
+
+    bool finish()
+    {
+        if ( !step(nullptr, 0, Z_FINISH) || (stream_.avail_out < 4 && !write_out()) )
+            return false;
+        qToBigEndian(adler_, stream_.next_out);
+        stream_.next_out += 4;
+        stream_.avail_out -= 4;
+        return write_out();
+    }
 
 private:
     bool step(const unsigned char* data, std::size_t size, int flush)
@@ -73,23 +162,93 @@ private:
             if ( result == Z_STREAM_ERROR )
                 return ok_ = false;
             const bool full = stream_.avail_out == 0;
-            if ( full || (flush == Z_FINISH && result == Z_STREAM_END) )
-            {
-                if ( !chunks_.write("IDAT", out_.data(), out_.size() - stream_.avail_out) )
-                    return ok_ = false;
-                stream_.next_out = out_.data();
-                stream_.avail_out = uInt(out_.size());
-            }
+            if ( full && !write_out() )
+                return false;
             if ( flush == Z_FINISH ? result == Z_STREAM_END : (stream_.avail_in == 0 && !full) )
                 return true;
         }
     }
 
+    /// Writes what the buffer holds as a chunk and empties it.
+    bool write_out()
+    {
+        if ( !chunks_.write("IDAT", out_.data(), out_.size() - stream_.avail_out) )
+            return ok_ = false;
+        stream_.next_out = out_.data();
+        stream_.avail_out = uInt(out_.size());
+        return true;
+    }
+
     ChunkWriter& chunks_;
     std::vector<unsigned char> out_;
     z_stream stream_{};
+    quint32 adler_ = 1;
     bool ok_ = false;
 };
+
+/// How far a filtered byte is from zero, either way: rows with the smaller sum deflate better.
+inline unsigned distance_from_zero(unsigned char byte)
+{
+    return byte < 128 ? byte : 256u - byte;
+}
+
+/// The sum of the bytes' distances from zero; sixteen bytes at a time where the processor
+/// sums them in one step (the distance is the lesser of a byte and its negation).
+unsigned distance_sum(const unsigned char* bytes, std::size_t size)
+{
+    std::size_t i = 0;
+    unsigned total = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;
+    for ( ; i + 16 <= size; i += 16 )
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+    }
+    total = unsigned(quint64(_mm_cvtsi128_si64(sums)) +
+                     quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))));
+#endif
+    for ( ; i < size; i++ )
+        total += distance_from_zero(bytes[i]);
+    return total;
+}
+
+/**
+ * Filters a row of size bytes into out, each byte less the one above it ("Up", when above is
+ * given) or the one a pixel to its left ("Sub"), and returns the filtered bytes' distance from
+ * zero. Plain loops over whole arrays, which the compiler runs many bytes at a time.
+ */
+unsigned filter_row(const unsigned char* row, const unsigned char* above, unsigned char* out,
+                    std::size_t size)
+{
+    if ( above )
+    {
+        for ( std::size_t i = 0; i < size; i++ )
+            out[i] = static_cast<unsigned char>(row[i] - above[i]);
+    }
+    else
+    {
+        const std::size_t first = std::min<std::size_t>(4, size);
+        std::memcpy(out, row, first);
+        for ( std::size_t i = first; i < size; i++ )
+            out[i] = static_cast<unsigned char>(row[i] - row[i - 4]);
+    }
+    return distance_sum(out, size);
+}
+
+/// The pixels' bytes in the order a PNG keeps them (red, green, blue, alpha): whole words
+/// swizzled, which the compiler runs many pixels at a time.
+void to_rgba(const QRgb* pixels, unsigned char* out, int width)
+{
+    for ( int x = 0; x < width; x++ )
+    {
+        const quint32 pixel = pixels[x];
+        const quint32 rgba =
+            (pixel & 0xff00ff00u) | ((pixel >> 16) & 0xffu) | ((pixel & 0xffu) << 16);
+        qToLittleEndian(rgba, out + std::size_t(x) * 4);
+    }
+}
 
 } // namespace
 
@@ -158,25 +317,9 @@ bool write(const QImage& source, QIODevice& device, QString* error)
         }
         const QRgb* pixels = reinterpret_cast<const QRgb*>(
             straight ? image.constScanLine(y) : band.constScanLine(y % band_rows));
-        for ( int x = 0; x < width; x++ )
-        {
-            const QRgb pixel = pixels[x];
-            unsigned char* out = rgba.data() + std::size_t(x) * 4;
-            out[0] = static_cast<unsigned char>(qRed(pixel));
-            out[1] = static_cast<unsigned char>(qGreen(pixel));
-            out[2] = static_cast<unsigned char>(qBlue(pixel));
-            out[3] = static_cast<unsigned char>(qAlpha(pixel));
-        }
-        unsigned sub_cost = 0, up_cost = 0;
-        for ( std::size_t i = 0; i < row_bytes; i++ )
-        {
-            const auto left = static_cast<unsigned char>(rgba[i] - (i >= 4 ? rgba[i - 4] : 0));
-            const auto top = static_cast<unsigned char>(rgba[i] - above[i]);
-            sub[i + 1] = left;
-            up[i + 1] = top;
-            sub_cost += left < 128 ? left : 256u - left;
-            up_cost += top < 128 ? top : 256u - top;
-        }
+        to_rgba(pixels, rgba.data(), width);
+        const unsigned sub_cost = filter_row(rgba.data(), nullptr, sub.data() + 1, row_bytes);
+        const unsigned up_cost = filter_row(rgba.data(), above.data(), up.data() + 1, row_bytes);
         const std::vector<unsigned char>& line = up_cost < sub_cost ? up : sub;
         if ( !data.add(line.data(), line.size()) )
             return fail(device.errorString());

@@ -25,13 +25,30 @@ bool AnimatableBase::push_through_owner(QUndoCommand* command)
     return true;
 }
 
+bool AnimatableBase::inside_span(int index, int count, double time) const
+{
+    if ( index < 0 || index >= count || !(keyframe(index)->time() < time) )
+        return false;
+    return index + 1 == count || time < keyframe(index + 1)->time();
+}
+
 int AnimatableBase::keyframe_index(double time) const
 {
-    // Keyframes are kept in time order: the first one at or after time is found by halving,
-    // so loading or scrubbing many keyframes stays cheap.
     int count = keyframe_count();
     if ( count == 0 || std::isnan(time) )
         return count - 1;
+    // Strictly inside a span its first keyframe is the answer, also where several keyframes
+    // share a time (the first of them is found only by the search below).
+    const int last = last_index_.load(std::memory_order_relaxed);
+    if ( inside_span(last, count, time) )
+        return last;
+    if ( inside_span(last + 1, count, time) )
+    {
+        last_index_.store(last + 1, std::memory_order_relaxed);
+        return last + 1;
+    }
+    // Keyframes are kept in time order: the first one at or after time is found by halving,
+    // so loading or scrubbing many keyframes stays cheap.
     int low = 0, high = count;
     while ( low < high )
     {
@@ -41,11 +58,15 @@ int AnimatableBase::keyframe_index(double time) const
         else
             high = mid;
     }
+    int found = 0;
     if ( low == count )
-        return count - 1;
-    if ( keyframe(low)->time() == time )
-        return low;
-    return low == 0 ? 0 : low - 1;
+        found = count - 1;
+    else if ( keyframe(low)->time() == time )
+        found = low;
+    else
+        found = low == 0 ? 0 : low - 1;
+    last_index_.store(found, std::memory_order_relaxed);
+    return found;
 }
 
 void AnimatableBase::set_time(FrameTime time)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QObject>
 #include <QUndoCommand>
 #include <QVariant>
@@ -109,8 +111,16 @@ protected:
 private:
     void write_value_property(const QVariant& value) { set_undoable(value, true); }
 
+    /// Whether time falls strictly inside the span that starts at keyframe index (or after
+    /// the last keyframe), where the index is the one keyframe_index gives.
+    bool inside_span(int index, int count, double time) const;
+
     /// The owner's count of moves in time when this property last moved.
     quint64 owner_moves = 0;
+    /// Where keyframe_index last found its keyframe: frames are mostly asked for in order, and
+    /// the next one falls in the same span or the one after. Only a guess, checked against the
+    /// keyframes before it is used, so any thread may read and replace it.
+    mutable std::atomic<int> last_index_{0};
 };
 
 } // namespace kelvane::model

@@ -31,28 +31,44 @@ QRectF Rect::local_bounding_rect(FrameTime t) const
 
 math::bezier::Bezier Rect::to_bezier(FrameTime time) const
 {
+    Bezier bezier;
+    to_bezier_into(time, bezier);
+    return bezier;
+}
+
+void Rect::to_bezier_into(FrameTime time, math::bezier::Bezier& out) const
+{
     QRectF box = local_bounding_rect(time);
     float limit = float(std::min(box.height() / 2, box.width() / 2));
     float radius = std::min(limit, rounded.get_at(time));
-    return draw(box, radius, rounded.keyframe_count() > 0, reversed.get());
+    draw_into(out, box, radius, rounded.keyframe_count() > 0, reversed.get());
 }
 
 Bezier Rect::draw(const QRectF& box, float radius, bool force_rounded, bool reverse)
+{
+    Bezier bezier;
+    draw_into(bezier, box, radius, force_rounded, reverse);
+    return bezier;
+}
+
+void Rect::draw_into(Bezier& bezier, const QRectF& box, float radius, bool force_rounded,
+                     bool reverse)
 {
     const double left = box.left();
     const double top = box.top();
     const double right = left + box.width();
     const double bottom = top + box.height();
 
-    Bezier bezier;
     if ( radius == 0 && !force_rounded )
     {
-        bezier.points() = {
-            Point(QPointF(right, top)),
-            Point(QPointF(right, bottom)),
-            Point(QPointF(left, bottom)),
-            Point(QPointF(left, top)),
-        };
+        // Written over the points already there: a bezier used for one rectangle after
+        // another keeps its memory.
+        QList<Point>& points = bezier.points();
+        points.resize(4);
+        points[0] = Point(QPointF(right, top));
+        points[1] = Point(QPointF(right, bottom));
+        points[2] = Point(QPointF(left, bottom));
+        points[3] = Point(QPointF(left, top));
     }
     else
     {
@@ -78,7 +94,6 @@ Bezier Rect::draw(const QRectF& box, float radius, bool force_rounded, bool reve
     bezier.set_closed(true);
     if ( reverse )
         bezier.reverse();
-    return bezier;
 }
 
 } // namespace kelvane::model

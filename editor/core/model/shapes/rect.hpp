@@ -25,9 +25,13 @@ public:
     QIcon tree_icon() const override;
     QRectF local_bounding_rect(FrameTime t) const override;
     math::bezier::Bezier to_bezier(FrameTime time) const override;
+    void to_bezier_into(FrameTime time, math::bezier::Bezier& out) const override;
 
     /// The outline of a rectangle with corner radius; always eight points when force_rounded.
     static math::bezier::Bezier draw(const QRectF& box, float radius, bool force_rounded, bool reverse);
+    /// The same written into bezier, over what it held.
+    static void draw_into(math::bezier::Bezier& bezier, const QRectF& box, float radius,
+                          bool force_rounded, bool reverse);
 };
 
 } // namespace kelvane::model

@@ -23,6 +23,11 @@ public:
 
     /// The outline at time, already reversed when reversed is set.
     virtual math::bezier::Bezier to_bezier(FrameTime time) const = 0;
+    /// The same written into out, over what it held: shapes that can reuse its memory do.
+    virtual void to_bezier_into(FrameTime time, math::bezier::Bezier& out) const
+    {
+        out = to_bezier(time);
+    }
 
     void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const override;
     std::unique_ptr<ShapeElement> to_path() const override;

@@ -111,15 +111,18 @@ ShapeFeed ShapeOperator::shape_feed(FrameTime time) const
         // One element's shapes at a time: their memory is taken again by the next element's
         // while it is still in the cache.
         math::bezier::MultiBezier made;
+        math::bezier::Bezier outline;
         for ( std::size_t i = first; i < last; i++ )
         {
             const ShapeElement* element = (*shapes)[i];
             if ( !element->visible.get() )
                 continue;
-            // A plain shape gives its one outline, untransformed here, with no list around it.
+            // A plain shape gives its one outline, untransformed here, with no list around it,
+            // into the memory of the one before.
             if ( element->node_kind() == NodeKind::Shape )
             {
-                if ( !take(static_cast<const Shape*>(element)->to_bezier(time)) )
+                static_cast<const Shape*>(element)->to_bezier_into(time, outline);
+                if ( !take(outline) )
                     return;
                 continue;
             }

@@ -4,6 +4,9 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtEndian>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,42 @@ TEST(PngWriter, GivesThePixelsAndResolutionOfThePlatformWriter)
         EXPECT_EQ(read.dotsPerMeterX(), image.dotsPerMeterX());
         EXPECT_EQ(read.dotsPerMeterY(), image.dotsPerMeterY());
         EXPECT_TRUE(read.hasAlphaChannel());
+    }
+}
+
+/// The image data of a PNG file: its IDAT chunks' contents one after another.
+QByteArray image_data(const QByteArray& png)
+{
+    QByteArray data;
+    for ( qsizetype at = 8; at + 12 <= png.size(); )
+    {
+        const auto length = qsizetype(qFromBigEndian<quint32>(png.constData() + at));
+        if ( png.mid(at + 4, 4) == "IDAT" )
+            data += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    return data;
+}
+
+// Readers differ in how closely they check the image data: zlib itself, asked to, checks the
+// stream whole, its sum included, for rows of every length the sum's steps meet.
+TEST(PngWriter, WritesOneWholeZlibStream)
+{
+    for ( int width : {1, 3, 4, 5, 347, 1388, 1389, 1500} )
+    {
+        SCOPED_TRACE(width);
+        const QImage image = random_image(width, 7, QImage::Format_ARGB32, width);
+        QBuffer ours;
+        ours.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(png::write(image, ours));
+        const QByteArray data = image_data(ours.data());
+        // Filter byte and four bytes a pixel, for each row.
+        QByteArray rows(7 * (1 + 4 * qsizetype(width)) + 1, '\0');
+        uLongf size = uLongf(rows.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rows.data()), &size,
+                             reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size())),
+                  Z_OK);
+        EXPECT_EQ(qsizetype(size), rows.size() - 1);
     }
 }
 

@@ -40,6 +40,7 @@
 
 namespace {
 
+using kelvane::gui::test::last_run_processor_seconds;
 using kelvane::gui::test::run_measured;
 using kelvane::gui::test::Sandbox;
 
@@ -113,6 +114,24 @@ double rlottie_run_seconds(const Sandbox& box, const QString& input, const QStri
 /// Our time and rlottie's, and their ratio with our start-up and reading (a one-frame run)
 /// taken off as well, which leaves the frames alone; and our time against rlottie's whole run
 /// as a program writing the same files. All summed over the iterations.
+/// Processor seconds (user and system, every thread) of our run and of rlottie's run as a
+/// program, summed over the iterations. cpu_ratio sets ours against rlottie's frames drawn in
+/// this process, on one thread, whose wall time is its processor time.
+struct ProcessorTimes
+{
+    double ours = 0;
+    double their_run = 0;
+};
+
+void report_processor_times(benchmark::State& state, const ProcessorTimes& cpu, double theirs)
+{
+    const double runs = double(state.iterations());
+    state.counters["ours_cpu_ms"] = cpu.ours / runs * 1000;
+    state.counters["rlottie_run_cpu_ms"] = cpu.their_run / runs * 1000;
+    state.counters["cpu_ratio"] = cpu.ours / theirs;
+    state.counters["cpu_ratio_to_run"] = cpu.ours / cpu.their_run;
+}
+
 void report_side_by_side(benchmark::State& state, double ours, double one_frame, double theirs,
                          double their_run)
 {
@@ -132,15 +151,18 @@ void BM_CommandLineRenderSideBySide(benchmark::State& state)
     const std::string scene = kelvane::model::test::moving_rects_lottie();
     std::ofstream(box.dir.filePath("scene.json").toStdString()) << scene;
     double ours = 0, one_frame = 0, theirs = 0, their_run = 0;
+    ProcessorTimes cpu;
     for ( auto _ : state )
     {
         auto start = std::chrono::steady_clock::now();
         if ( run_measured(box, {"scene.json", "-r", "frames/f.png", "--frame", "all"}) < 0 )
             state.SkipWithError("the render failed");
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu.ours += last_run_processor_seconds();
         one_frame += seconds_of_one_frame(box, "scene.json", "one.png");
         theirs += rlottie_frames_seconds(scene);
         their_run += rlottie_run_seconds(box, "scene.json", "png");
+        cpu.their_run += last_run_processor_seconds();
     }
     const double frames =
         double(kelvane::model::test::MovingRectsScene::frame_count) * double(state.iterations());
@@ -148,6 +170,7 @@ void BM_CommandLineRenderSideBySide(benchmark::State& state)
     state.counters["ours_ms_per_frame"] = ours / frames * 1000;
     state.counters["rlottie_ms_per_frame"] = theirs / frames * 1000;
     report_side_by_side(state, ours, one_frame, theirs, their_run);
+    report_processor_times(state, cpu, theirs);
 }
 
 BENCHMARK(BM_CommandLineRenderSideBySide)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();
@@ -215,6 +238,7 @@ void real_lottie_file_side_by_side(benchmark::State& state, const QString& path)
     file.open(QIODevice::ReadOnly);
     const std::string scene = file.readAll().toStdString();
     double ours = 0, one_frame = 0, theirs = 0, their_run = 0;
+    ProcessorTimes cpu;
     for ( auto _ : state )
     {
         QDir(box.path("frames")).removeRecursively();
@@ -222,12 +246,15 @@ void real_lottie_file_side_by_side(benchmark::State& state, const QString& path)
         if ( run_measured(box, {"in.json", "-r", "frames/f.bmp", "--frame", "all"}) < 0 )
             state.SkipWithError("the render failed");
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu.ours += last_run_processor_seconds();
         one_frame += seconds_of_one_frame(box, "in.json", "one.bmp");
         theirs += rlottie_frames_seconds(scene, QFileInfo(path).absolutePath().toStdString() + "/");
         their_run += rlottie_run_seconds(box, "in.json", "bmp");
+        cpu.their_run += last_run_processor_seconds();
     }
     state.counters["frames"] = double(QDir(box.path("frames")).entryList(QDir::Files).size());
     report_side_by_side(state, ours, one_frame, theirs, their_run);
+    report_processor_times(state, cpu, theirs);
 }
 
 /// Peak memory of window-less conversions of 100,000 plain rectangles, from each format users

@@ -119,6 +119,15 @@ bool wait_until_idle(pid_t pid)
 
 } // namespace
 
+namespace {
+thread_local double last_processor_seconds = 0;
+} // namespace
+
+double last_run_processor_seconds()
+{
+    return last_processor_seconds;
+}
+
 long run_measured(const Sandbox& box, const QStringList& arguments, const QString& program,
                   bool until_idle, bool may_fail)
 {
@@ -159,6 +168,8 @@ long run_measured(const Sandbox& box, const QStringList& arguments, const QStrin
     rusage usage{};
     if ( wait4(pid, &status, 0, &usage) != pid )
         return -1;
+    last_processor_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     const bool ended_well =
         until_idle ? idle : WIFEXITED(status) && (WEXITSTATUS(status) == 0 || may_fail);
     return ended_well ? usage.ru_maxrss : -1;

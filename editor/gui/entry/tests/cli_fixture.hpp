@@ -68,6 +68,10 @@ QString program_path();
 long run_measured(const Sandbox& box, const QStringList& arguments, const QString& program = {},
                   bool until_idle = false, bool may_fail = false);
 
+/// The processor time (user and system, every thread) of the last run_measured on this
+/// thread, in seconds: what benchmarks on a busy machine compare, where wall times are noisy.
+double last_run_processor_seconds();
+
 /// Writes an SVG document of count plain 8 x 8 red rectangles in rows of a thousand, on a
 /// square page of the given size.
 void write_plain_rectangles_svg(const QString& path, int count, int page = 1000);

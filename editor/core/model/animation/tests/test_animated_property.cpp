@@ -340,6 +340,63 @@ TEST_F(AnimationTest, KeyframeIndex)
     EXPECT_EQ(invoked, 1);
 }
 
+/// The index keyframe_index promises, found by walking every keyframe.
+int keyframe_index_by_walking(const AnimatableBase& prop, double time)
+{
+    const int count = prop.keyframe_count();
+    if ( count == 0 )
+        return -1;
+    for ( int i = 0; i < count; i++ )
+        if ( prop.keyframe(i)->time() == time )
+            return i;
+    int before = 0;
+    for ( int i = 0; i < count; i++ )
+        if ( prop.keyframe(i)->time() < time )
+            before = i;
+    return before;
+}
+
+// Frames asked for in order start from where the last one was found: whatever the order of
+// the times and however the keyframes change in between, the answer stays the walk's.
+TEST_F(AnimationTest, KeyframeIndexFromTheLastPlaceFollowsEdits)
+{
+    auto& prop = holder.number;
+    for ( double time : {0., 10., 20., 30.} )
+        prop.set_keyframe(time, 0.f);
+    prop.set_keyframe(10, 1.f, nullptr, true); // two keyframes at one time
+    std::vector<double> times;
+    for ( double t = -2; t <= 34; t += 0.5 )
+        times.push_back(t);
+    std::vector<double> backwards(times.rbegin(), times.rend());
+    const std::vector<double> jumps = {25, 5, 30, 10, 10.5, 0, 29.5, 31, -1, 20, 19.5};
+    auto check = [&](const std::vector<double>& order, const char* step) {
+        for ( double time : order )
+            ASSERT_EQ(prop.keyframe_index(time), keyframe_index_by_walking(prop, time))
+                << step << " at " << time;
+    };
+    check(times, "forwards");
+    check(backwards, "backwards");
+    check(jumps, "jumps");
+    const std::function<void()> edits[] = {
+        [&] { prop.set_keyframe(15, 2.f); },
+        [&] { prop.remove_keyframe(0); },
+        [&] { prop.move_keyframe(1, 27); },
+        [&] { prop.remove_keyframe_at_time(30); },
+        [&] { prop.set_keyframe(-5, 3.f); },
+    };
+    for ( const auto& edit : edits )
+    {
+        prop.keyframe_index(14);
+        prop.keyframe_index(16);
+        edit();
+        check(times, "forwards after an edit");
+        check(jumps, "jumps after an edit");
+    }
+    while ( prop.keyframe_count() > 0 )
+        prop.remove_keyframe(0);
+    EXPECT_EQ(prop.keyframe_index(12), -1);
+}
+
 TEST_F(AnimationTest, MidTransition)
 {
     holder.number.set(3);

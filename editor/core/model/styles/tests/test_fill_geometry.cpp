@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QUndoStack>
 
 #include "editor/core/math/bezier/bezier.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -157,6 +158,15 @@ TEST(FillGeometry, EditsBetweenFramesShowInTheNextFrame)
         {"removed", [](FillScene& s) { s.group->shapes.remove(2); }, {31.5, 10.5}, false},
         {"moved before the fill", [](FillScene& s) { s.group->shapes.move(2, 0); }, {31.5, 10.5}, false},
         {"hidden", [](FillScene& s) { s.rects[3]->visible.set(false); }, {71.5, 10.5}, false},
+        // Its corner rounds off; the plain rectangles after it are drawn over its outline's
+        // memory.
+        {"rounded", [](FillScene& s) { s.rects[0]->rounded.set(2); }, {9.2, 8.2}, false},
+        {"rounded after a rounded one",
+         [](FillScene& s) {
+             s.rects[0]->rounded.set(2);
+             s.rects[1]->rounded.set(2);
+         },
+         {29.2, 8.2}, false},
     };
     for ( const Case& c : cases )
     {
@@ -171,6 +181,36 @@ TEST(FillGeometry, EditsBetweenFramesShowInTheNextFrame)
         c.edit(scene);
         scene.comp.set_time(1);
         EXPECT_EQ(scene.covers(c.probe, 1), std::make_pair(c.covered, c.covered)) << c.name;
+    }
+}
+
+// Edits undone and redone between frames show in each frame painted after them, for the
+// rectangle edited and for those drawn after it.
+TEST(FillGeometry, UndoneEditsShowInTheNextFrame)
+{
+    FillScene scene;
+    QUndoStack& undo = scene.document.undo_stack();
+    const struct
+    {
+        const char* name;
+        std::function<void()> edit;
+        QPointF probe;
+    } cases[] = {
+        {"resized", [&] { scene.rects[0]->size.set_undoable(QSizeF(12, 12)); }, {16.5, 10.5}},
+        {"rounded", [&] { scene.rects[1]->rounded.set_undoable(2.f); }, {29.2, 8.2}},
+    };
+    for ( const auto& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        const bool before = scene.covers(c.probe, 1).second;
+        c.edit();
+        EXPECT_NE(scene.covers(c.probe, 1).second, before);
+        EXPECT_EQ(scene.covers(QPointF(71.5, 10.5), 2).second, true);
+        undo.undo();
+        EXPECT_EQ(scene.covers(c.probe, 1).second, before);
+        undo.redo();
+        EXPECT_NE(scene.covers(c.probe, 1).second, before);
+        EXPECT_EQ(scene.covers(QPointF(71.5, 10.5), 2).second, true);
     }
 }
 
