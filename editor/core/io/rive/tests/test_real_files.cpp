@@ -18,6 +18,7 @@
 #include "lottie_fixture.hpp"
 #include "local_http_server.hpp"
 #include "tests/support/fixtures.hpp"
+#include "tests/support/png_bytes.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io;
@@ -170,6 +171,19 @@ TEST(RiveRealFiles, ReadToTheEnd)
     }
 }
 
+namespace {
+
+/// Puts the Rive runtime the setup fetched into the folder a page served from it loads.
+void copy_runtime(const QTemporaryDir& dir)
+{
+    const QString peer = QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer");
+    ASSERT_TRUE(QFile::exists(peer + "/rive.js")) << "run tools/setup to fetch the Rive runtime";
+    QFile::copy(peer + "/rive.js", dir.filePath("rive.js"));
+    QFile::copy(peer + "/rive.wasm", dir.filePath("rive.wasm"));
+}
+
+} // namespace
+
 // Frame 0 of each file's first artboard, drawn by the Rive web runtime in headless Chromium
 // (the file served from 127.0.0.1, not playing, so the canvas holds the artboard as it
 // starts) and by our renderer from the imported main composition, both over white.
@@ -179,13 +193,10 @@ TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
         GTEST_SKIP() << kelvane::test::fixtures_missing("rive");
     if ( chromium_path().isEmpty() )
         GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
-    const QString peer = QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer");
-    ASSERT_TRUE(QFile::exists(peer + "/rive.js")) << "run tools/setup to fetch the Rive runtime";
-
     QTemporaryDir dir;
-    QFile::copy(peer + "/rive.js", dir.filePath("rive.js"));
-    QFile::copy(peer + "/rive.wasm", dir.filePath("rive.wasm"));
+    ASSERT_NO_FATAL_FAILURE(copy_runtime(dir));
     LocalHttpServer server(dir.path());
+
 
     enum Peer
     {
@@ -334,17 +345,6 @@ QVariant id(unsigned long long value)
     return QVariant::fromValue(value);
 }
 
-QByteArray png(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 } // namespace
 
 // Small files made here, each of one rule the runtime follows, drawn by the runtime and by us.
@@ -352,11 +352,8 @@ TEST(RiveRealFiles, HandMadeFilesAgreeWithTheRuntime)
 {
     if ( chromium_path().isEmpty() )
         GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
-    const QString peer = QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer");
-    ASSERT_TRUE(QFile::exists(peer + "/rive.js")) << "run tools/setup to fetch the Rive runtime";
     QTemporaryDir dir;
-    QFile::copy(peer + "/rive.js", dir.filePath("rive.js"));
-    QFile::copy(peer + "/rive.wasm", dir.filePath("rive.wasm"));
+    ASSERT_NO_FATAL_FAILURE(copy_runtime(dir));
     LocalHttpServer server(dir.path());
 
     using rive::TypeId;
@@ -389,7 +386,7 @@ TEST(RiveRealFiles, HandMadeFilesAgreeWithTheRuntime)
          {{TypeId::Backboard, {}},
           {TypeId::ImageAsset,
            {{"name", "pic"}, {"assetId", id(0)}, {"width", 80.0}, {"height", 40.0}}},
-          {TypeId::FileAssetContents, {{"bytes", png(QSize(80, 40), QColor(0, 0, 255))}}},
+          {TypeId::FileAssetContents, {{"bytes", kelvane::test::png_bytes(QColor(0, 0, 255), 80, 40)}}},
           board,
           {TypeId::Image, {{"parentId", id(0)}, {"assetId", id(0)}, {"x", 100.0}, {"y", 100.0}}},
           // The runtime refuses an artboard without an animation.
