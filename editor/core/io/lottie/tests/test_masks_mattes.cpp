@@ -388,6 +388,34 @@ INSTANTIATE_TEST_SUITE_P(Repeaters, LottieMasksAndMattes, ::testing::ValuesIn(re
 INSTANTIATE_TEST_SUITE_P(Placement, LottieMasksAndMattes, ::testing::ValuesIn(placement_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+/// A page on which lottie-web draws each file at frame 5 and, beside it, our export of it: a
+/// row of two 100 pixel cells a file.
+QByteArray lottie_web_rows_page(const std::vector<QByteArray>& files)
+{
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+                      "html, body { margin: 0; padding: 0; background: white; overflow: hidden; }"
+                      "div { position: absolute; width: 100px; height: 100px; }"
+                      "</style><script src=\"/lottie.js\"></script></head><body><script>\n";
+    for ( std::size_t row = 0; row < files.size(); row++ )
+    {
+        auto document = import_lottie(files[row]);
+        const QByteArray shown[] = {files[row], export_lottie(main_comp(document.get()))};
+        for ( int col = 0; col < 2; col++ )
+            page += "(function() { var div = document.createElement('div'); div.style.left = '" +
+                    QByteArray::number(col * 100) + "px'; div.style.top = '" +
+                    QByteArray::number(int(row) * 100) +
+                    "px'; document.body.appendChild(div); lottie.loadAnimation({container: div, "
+                    "renderer: 'svg', loop: false, autoplay: false, animationData: " +
+                    QByteArray(shown[col]).replace('<', "\\u003c") +
+                    "}).goToAndStop(5, true); })();\n";
+    }
+    return page + "</script></body></html>\n";
+}
+
+} // namespace
+
 // lottie-web draws each file as the table says, and draws our export of it the same.
 TEST(LottieMasksAndMattesInLottieWeb, FilesAndExportsDrawAsTheTableSays)
 {
@@ -401,27 +429,10 @@ TEST(LottieMasksAndMattesInLottieWeb, FilesAndExportsDrawAsTheTableSays)
         for ( const MaskCase& c : all_cases() )
             if ( QByteArray(c.lottie_web) == player )
                 cases.push_back(c);
-        QByteArray page =
-            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
-            "html, body { margin: 0; padding: 0; background: white; overflow: hidden; }"
-            "div { position: absolute; width: 100px; height: 100px; }"
-            "</style><script src=\"/lottie.js\"></script></head><body><script>\n";
-        for ( std::size_t row = 0; row < cases.size(); row++ )
-        {
-            auto document = import_lottie(cases[row].json);
-            const QByteArray files[] = {cases[row].json, export_lottie(main_comp(document.get()))};
-            for ( int col = 0; col < 2; col++ )
-                page +=
-                    "(function() { var div = document.createElement('div'); div.style.left = '" +
-                    QByteArray::number(col * 100) + "px'; div.style.top = '" +
-                    QByteArray::number(int(row) * 100) +
-                    "px'; document.body.appendChild(div); lottie.loadAnimation({container: div, "
-                    "renderer: 'svg', "
-                    "loop: false, autoplay: false, animationData: " +
-                    QByteArray(files[col]).replace('<', "\\u003c") +
-                    "}).goToAndStop(5, true); })();\n";
-        }
-        page += "</script></body></html>\n";
+        std::vector<QByteArray> files;
+        for ( const MaskCase& c : cases )
+            files.push_back(c.json);
+        const QByteArray page = lottie_web_rows_page(files);
 
         QTemporaryDir dir;
         QFile::copy(lottie_peers_dir() + "/" + player, dir.filePath("lottie.js"));
@@ -642,24 +653,10 @@ TEST(LottieMattesInLottieWeb, TranslucentMattesCoverAsTheTableSays)
     ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js"))
         << "run tools/setup to fetch the lottie-web players";
     const std::vector<TranslucentCase> cases = translucent_cases();
-    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
-                      "html, body { margin: 0; padding: 0; background: white; overflow: hidden; }"
-                      "div { position: absolute; width: 100px; height: 100px; }"
-                      "</style><script src=\"/lottie.js\"></script></head><body><script>\n";
-    for ( std::size_t row = 0; row < cases.size(); row++ )
-    {
-        auto document = import_lottie(cases[row].json);
-        const QByteArray files[] = {cases[row].json, export_lottie(main_comp(document.get()))};
-        for ( int col = 0; col < 2; col++ )
-            page += "(function() { var div = document.createElement('div'); div.style.left = '" +
-                    QByteArray::number(col * 100) + "px'; div.style.top = '" +
-                    QByteArray::number(int(row) * 100) +
-                    "px'; document.body.appendChild(div); lottie.loadAnimation({container: div, "
-                    "renderer: 'svg', loop: false, autoplay: false, animationData: " +
-                    QByteArray(files[col]).replace('<', "\\u003c") +
-                    "}).goToAndStop(5, true); })();\n";
-    }
-    page += "</script></body></html>\n";
+    std::vector<QByteArray> files;
+    for ( const TranslucentCase& c : cases )
+        files.push_back(c.json);
+    const QByteArray page = lottie_web_rows_page(files);
     QTemporaryDir dir;
     QFile::copy(lottie_peers_dir() + "/lottie.js", dir.filePath("lottie.js"));
     write_file(dir, "translucent.html", page);
