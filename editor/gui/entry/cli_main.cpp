@@ -435,13 +435,13 @@ int cli_render(const app::cli::ParsedArguments& args)
         folder.mkpath(".");
 
     bool ok = true;
+    const int digits = frame_digits(composition->animation->last_frame.get());
     if ( !every_frame )
     {
         ok = render_frame(output, input_path, writer_format, composition, time, renderer);
     }
     else if ( format == "svg" )
     {
-        const int digits = frame_digits(composition->animation->last_frame.get());
         span.for_each([&](qint64 i) {
             ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), input_path,
                               writer_format, composition, float(i), renderer) &&
@@ -450,7 +450,6 @@ int cli_render(const app::cli::ParsedArguments& args)
     }
     else
     {
-        const int digits = frame_digits(composition->animation->last_frame.get());
         ok = render_frames_img(
             composition, span,
             [&](qint64 i) { return folder.filePath(frame_file_name(output, i, digits)); },

@@ -643,13 +643,20 @@ TEST(DezadiOutputs, OneInputFeedsTwoOutputsAndTwoInputsOneOutput)
     EXPECT_TRUE(discoverer_accepts(folder + "/both.mkv"));
 }
 
+/// A media file piped into dezadi, which copies its streams to output in folder.
+Result copy_from_standard_input(const std::string& file, const std::string& output,
+                                const std::string& folder)
+{
+    return run_shell("cat " + quote(media(file)) + " | " + quote(dezadi_binary()) +
+                         " -hide_banner -i - -c copy " + output,
+                     folder);
+}
+
 TEST(DezadiPipes, StandardInputAndOutputCarryTheMedia)
 {
     std::string folder = fresh_folder("pipes");
     // Reading standard input turns the console keys off: no prompt is printed.
-    Result in = run_shell("cat " + quote(media("av.ts")) + " | " + quote(dezadi_binary()) +
-                              " -hide_banner -i - -c copy from-stdin.mkv",
-                          folder);
+    Result in = copy_from_standard_input("av.ts", "from-stdin.mkv", folder);
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_FALSE(contains(in.err, "Press [q]")) << in.err;
     EXPECT_EQ(sondar_codecs(folder + "/from-stdin.mkv"), "h264,mp3");
@@ -665,9 +672,7 @@ TEST(DezadiPipes, StandardInputAndOutputCarryTheMedia)
 TEST(DezadiPipes, AReadErrorOnStandardInputFailsTheRun)
 {
     std::string folder = fresh_folder("pipe-error");
-    Result r = run_shell("cat " + quote(media("av.mp4")) + " | " + quote(dezadi_binary()) +
-                             " -hide_banner -i - -c copy o.mkv",
-                         folder);
+    Result r = copy_from_standard_input("av.mp4", "o.mkv", folder);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(contains(r.err, "Error during demuxing")) << r.err;
     EXPECT_EQ(run_shell("ls", folder).out, "");

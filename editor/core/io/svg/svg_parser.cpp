@@ -645,29 +645,27 @@ bool SvgParser::Private::parse_star(const ParseFuncArgs& args)
     return true;
 }
 
-QDomElement SvgParser::Private::clip_path_of(const QDomElement& element)
+QDomElement SvgParser::Private::referenced_by(const QDomElement& element, const QString& property,
+                                              const QString& tag)
 {
-    const QRegularExpressionMatch match =
-        url_re.match(own_value(element, QStringLiteral("clip-path")));
+    const QRegularExpressionMatch match = url_re.match(own_value(element, property));
     if ( !match.hasMatch() )
         return {};
     const QString id = match.captured(1).mid(1);
-    const QDomElement clip = element_by_id(id);
-    if ( clip.tagName() != QLatin1String("clipPath") || use_stack_.contains(id) )
+    const QDomElement found = element_by_id(id);
+    if ( found.tagName() != tag || use_stack_.contains(id) )
         return {};
-    return clip;
+    return found;
+}
+
+QDomElement SvgParser::Private::clip_path_of(const QDomElement& element)
+{
+    return referenced_by(element, QStringLiteral("clip-path"), QStringLiteral("clipPath"));
 }
 
 QDomElement SvgParser::Private::mask_of(const QDomElement& element)
 {
-    const QRegularExpressionMatch match = url_re.match(own_value(element, QStringLiteral("mask")));
-    if ( !match.hasMatch() )
-        return {};
-    const QString id = match.captured(1).mid(1);
-    const QDomElement mask = element_by_id(id);
-    if ( mask.tagName() != QLatin1String("mask") || use_stack_.contains(id) )
-        return {};
-    return mask;
+    return referenced_by(element, QStringLiteral("mask"), QStringLiteral("mask"));
 }
 
 bool SvgParser::Private::luminance_to_alpha(model::Layer* layer, const QDomElement& mask)

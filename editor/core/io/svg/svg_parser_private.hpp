@@ -222,6 +222,10 @@ public:
     // Stars, masks, references and images
     bool parse_star(const ParseFuncArgs& args);
     bool handle_mask(const ParseFuncArgs& args);
+    /// The element of tag that an element's own property names by url(#id), unless it is
+    /// missing, of another kind or already being read.
+    QDomElement referenced_by(const QDomElement& element, const QString& property,
+                              const QString& tag);
     /// The clipPath an element's clip-path names, unless it is missing or already in use.
     QDomElement clip_path_of(const QDomElement& element);
     /// The mask an element names in its own "mask", when it names one not being read.

@@ -232,6 +232,20 @@ void Layer::paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* m
         paint_masked(painter, time, mode);
 }
 
+namespace {
+
+/// Whether a mask lies within the coordinates its coverage can be painted in. The rasterizer
+/// fills in fixed point: a mask far larger than any device (a clip made to cover everything,
+/// say) would paint nothing, so its outline clips instead.
+bool mask_in_reach(const QPainter* painter, const std::optional<QRectF>& covered)
+{
+    constexpr double reach = 32768;
+    return !covered || QRectF(-reach, -reach, 2 * reach, 2 * reach)
+                           .contains(painter->deviceTransform().mapRect(*covered));
+}
+
+} // namespace
+
 void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) const
 {
     if ( shapes.size() < 2 )
@@ -268,8 +282,8 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
     }
     else if ( const std::optional<QRectF> covered = mask_area(time);
               !mask_in_reach(painter, covered) ||
-              !paint_through_mask(painter, masked_area(time, covered), inverted, paint_children,
-                                  paint_mask) )
+              !paint_through_mask(painter, masked_area(time, covered, inverted), inverted,
+                                  paint_children, paint_mask) )
     {
         // Where the device's pixels cannot be reached, the mask's outline clips instead.
         QPainterPath outline = mask_child->to_clip(time);
@@ -325,22 +339,12 @@ std::optional<QRectF> Layer::mask_area(FrameTime time) const
     return std::nullopt;
 }
 
-bool Layer::mask_in_reach(const QPainter* painter, const std::optional<QRectF>& covered) const
-{
-    // The rasterizer fills in fixed point: a mask far larger than any device (a clip made
-    // to cover everything, say) would paint nothing. Its outline clips instead.
-    constexpr double reach = 32768;
-    return !covered || QRectF(-reach, -reach, 2 * reach, 2 * reach)
-                           .contains(painter->deviceTransform().mapRect(*covered));
-}
-
-std::optional<QRectF> Layer::masked_area(FrameTime time, const std::optional<QRectF>& covered) const
+std::optional<QRectF> Layer::masked_area(FrameTime time, const std::optional<QRectF>& covered,
+                                         bool inverted) const
 {
     // Nothing shows outside what the mask covers, which is also quicker to tell than what
     // all the children paint. Inverted, the children bound what shows.
-    if ( !mask->inverted.get() )
-        return covered;
-    return painted_area(time);
+    return inverted ? painted_area(time) : covered;
 }
 
 QVarLengthArray<ShapeElement*, 8> Layer::masked_children() const

@@ -73,10 +73,9 @@ private:
     void paint_mask_coverage(QPainter* painter, FrameTime time) const;
     /// What the mask covers, in this layer's coordinates, when that can be told.
     std::optional<QRectF> mask_area(FrameTime time) const;
-    /// Whether the mask lies within the coordinates its coverage can be painted in.
-    bool mask_in_reach(const QPainter* painter, const std::optional<QRectF>& covered) const;
     /// The area a masked painting can reach, in this layer's coordinates.
-    std::optional<QRectF> masked_area(FrameTime time, const std::optional<QRectF>& covered) const;
+    std::optional<QRectF> masked_area(FrameTime time, const std::optional<QRectF>& covered,
+                                      bool inverted) const;
     /// What a mask shows: the children after it, up to and with the first modifier.
     QVarLengthArray<ShapeElement*, 8> masked_children() const;
 };

@@ -13,6 +13,7 @@
 
 #include "editor/core/io/svg/path_parser.hpp"
 #include "editor/core/io/svg/svg_format.hpp"
+#include "editor/core/io/svg/tests/hostile_bodies.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 
@@ -146,9 +147,7 @@ void load(const QByteArray& data)
 void BM_HostileDeepNesting(benchmark::State& state)
 {
     const int depth = int(state.range(0));
-    const QByteArray data = in_svg(QByteArray("<g>").repeated(depth) +
-                                   "<rect width='1' height='1'/>" +
-                                   QByteArray("</g>").repeated(depth));
+    const QByteArray data = in_svg(kelvane::io::svg::test::deeply_nested_body(depth));
     for ( auto _ : state )
         load(data);
     state.SetComplexityN(depth);
@@ -157,15 +156,7 @@ BENCHMARK(BM_HostileDeepNesting)->Arg(10000)->Arg(100000)->Complexity()->Unit(be
 
 void BM_HostileReferenceFan(benchmark::State& state)
 {
-    QByteArray fan = "<defs><rect id='l0' width='1' height='1'/>";
-    for ( int level = 1; level <= 30; level++ )
-    {
-        fan += "<g id='l" + QByteArray::number(level) + "'>";
-        for ( int i = 0; i < 10; i++ )
-            fan += "<use xlink:href='#l" + QByteArray::number(level - 1) + "'/>";
-        fan += "</g>";
-    }
-    const QByteArray data = in_svg(fan + "</defs><use xlink:href='#l30'/>");
+    const QByteArray data = in_svg(kelvane::io::svg::test::reference_fan_body(30));
     for ( auto _ : state )
         load(data);
 }

@@ -12,6 +12,7 @@
 
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/svg/svg_parser.hpp"
+#include "editor/core/io/svg/tests/hostile_bodies.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
@@ -381,9 +382,7 @@ constexpr qint64 hostile_memory = qint64(1) << 30;
 TEST(SvgHostile, DeepNestingIsRefusedBeforeTheTreeIsBuilt)
 {
     // Building a tree this deep takes time that grows with the square of the depth.
-    QByteArray deep = QByteArray("<g>").repeated(100000) + "<rect width='1' height='1'/>" +
-                      QByteArray("</g>").repeated(100000);
-    auto nested = import_svg(svg(deep.constData()));
+    auto nested = import_svg(svg(io::svg::test::deeply_nested_body(100000).constData()));
     EXPECT_LT(peak_memory(), hostile_memory);
     EXPECT_FALSE(nested.ok);
     ASSERT_EQ(nested.messages.size(), 1);
@@ -393,9 +392,7 @@ TEST(SvgHostile, DeepNestingIsRefusedBeforeTheTreeIsBuilt)
         << nested.messages[0].toStdString();
 
     // At the limit the drawing still opens.
-    QByteArray within = QByteArray("<g>").repeated(250) + "<rect width='1' height='1'/>" +
-                        QByteArray("</g>").repeated(250);
-    auto fine = import_svg(svg(within.constData()));
+    auto fine = import_svg(svg(io::svg::test::deeply_nested_body(250).constData()));
     EXPECT_TRUE(fine.ok);
     EXPECT_TRUE(fine.messages.isEmpty()) << fine.messages.join(u'\n').toStdString();
 }
@@ -403,16 +400,7 @@ TEST(SvgHostile, DeepNestingIsRefusedBeforeTheTreeIsBuilt)
 TEST(SvgHostile, ReferenceFanOutIsBoundedByWhatItExpandsTo)
 {
     // Thirty levels of ten references each would make 10^30 shapes.
-    QByteArray fan = "<defs><rect id='l0' width='1' height='1'/>";
-    for ( int level = 1; level <= 30; level++ )
-    {
-        fan += "<g id='l" + QByteArray::number(level) + "'>";
-        for ( int i = 0; i < 10; i++ )
-            fan += "<use xlink:href='#l" + QByteArray::number(level - 1) + "'/>";
-        fan += "</g>";
-    }
-    fan += "</defs><use xlink:href='#l30'/>";
-    auto wide = import_svg(svg(fan.constData()));
+    auto wide = import_svg(svg(io::svg::test::reference_fan_body(30).constData()));
     EXPECT_LT(peak_memory(), hostile_memory);
     ASSERT_TRUE(wide.ok);
     EXPECT_EQ(
