@@ -374,6 +374,20 @@ QJsonObject LottiePieces::head(const JsonSpan& span) const
     bool found[2];
     if ( !scan.members(span, keys, values, found, 2) )
         return object(span);
+    const auto text_of = [this](const JsonSpan& value) {
+        return QByteArrayView(text.constData() + value.first, value.second - value.first);
+    };
+    // Types are a few letters; a file of many long ones is not worth keeping them for.
+    constexpr qsizetype kept_type_size = 16;
+    constexpr qsizetype kept_types = 64;
+    const bool keep = found[0] && !found[1] && text_of(values[0]).size() <= kept_type_size;
+    if ( keep )
+    {
+        const QByteArrayView type = text_of(values[0]);
+        auto known = unnamed_heads.constFind(QByteArray::fromRawData(type.data(), type.size()));
+        if ( known != unnamed_heads.constEnd() )
+            return *known;
+    }
     // Plain text is what the parser would read it as; anything else is parsed.
     QJsonObject head;
     QByteArray members;
@@ -381,8 +395,7 @@ QJsonObject LottiePieces::head(const JsonSpan& span) const
     {
         if ( !found[k] )
             continue;
-        const QByteArrayView value(text.constData() + values[k].first,
-                                   values[k].second - values[k].first);
+        const QByteArrayView value = text_of(values[k]);
         const bool quoted = value.size() >= 2 && value.front() == '"';
         const QByteArrayView inside = quoted ? value.sliced(1, value.size() - 2) : value;
         const bool plain = quoted && std::all_of(inside.begin(), inside.end(), [](char c) {
@@ -394,11 +407,14 @@ QJsonObject LottiePieces::head(const JsonSpan& span) const
             members += (members.isEmpty() ? "\"" : ",\"") + QByteArray(keys[k]) +
                        "\":" + value.toByteArray();
     }
-    if ( members.isEmpty() )
-        return head;
-    const QJsonObject parsed = QJsonDocument::fromJson("{" + members + "}").object();
-    for ( auto it = parsed.begin(); it != parsed.end(); ++it )
-        head.insert(it.key(), it.value());
+    if ( !members.isEmpty() )
+    {
+        const QJsonObject parsed = QJsonDocument::fromJson("{" + members + "}").object();
+        for ( auto it = parsed.begin(); it != parsed.end(); ++it )
+            head.insert(it.key(), it.value());
+    }
+    if ( keep && unnamed_heads.size() < kept_types )
+        unnamed_heads.insert(text_of(values[0]).toByteArray(), head);
     return head;
 }
 

@@ -878,6 +878,13 @@ TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
                 R"({"nm":"B\u00e9","ty":"yy"},{"n\u006d":"C","ty":"zz"},{"ty":5,"nm":"D"},)"
                 R"({"ty":"zz","nm":["E"]},{"nm":"F","it":[{"ty":"qq","nm":"G"}],"ty":"gr"}]}]})",
          true},
+        // Unnamed shapes of the same type text share what making them reads, named ones
+        // do not: types that are not text and escaped types, each twice, around names.
+        {head +
+             R"([{"ty":4,"shapes":[{"ty":5},{"ty":"r\u0063","s":{"a":0,"k":[1,2]}},)"
+             R"({"ty":"rc","nm":"Q"},{"ty":"rc"},{"ty":5,"nm":"E"},{"ty":5},)"
+             R"({"ty":"r\u0063","nm":"\u0051"},{"ty":"r\u0063"},{"ty":"rc"},{"ty":"rc","nm":"S"}]}]})",
+         true},
         // Groups read item by item: nested, with two transforms (the last counts) not at the
         // end, a transform of its type alone, items that are not objects or not shapes, and
         // groups whose items are in doubt ("it" twice, not an array, an escaped key).
