@@ -285,8 +285,9 @@ bool LottieImporterState::compound_value_2d_raw(const QJsonValue& value, QPointF
     const QJsonArray array = value.toArray();
     if ( array.size() < 2 )
         return false;
-    const QJsonValue x = array.at(0);
-    const QJsonValue y = array.at(1);
+    // Read in place: a point is read for every vertex and tangent of every path.
+    const QJsonValueConstRef x = array.constBegin()[0];
+    const QJsonValueConstRef y = array.constBegin()[1];
     if ( !x.isDouble() || !y.isDouble() )
         return false;
     out = QPointF(x.toDouble() * scale, y.toDouble() * scale);
@@ -336,7 +337,7 @@ QPointF LottieImporterState::keyframe_bezier_handle(const QJsonValue& handle)
         if ( !value.isArray() )
             return value.toDouble();
         const QJsonArray array = value.toArray();
-        return array.isEmpty() ? 0. : array.at(0).toDouble();
+        return array.isEmpty() ? 0. : array.constBegin()->toDouble();
     };
     const QJsonObject json = handle.toObject();
     return QPointF(coordinate(json[QLatin1String("x")]), coordinate(json[QLatin1String("y")]));
