@@ -91,12 +91,13 @@ void LottieImporterState::load_shape(const JsonSpan& span, model::ShapeElement* 
 
 void LottieImporterState::create_shape(const QJsonObject& json, ShapeList& shapes)
 {
-    if ( !json[QLatin1String("ty")].isString() )
+    const QJsonValue type_value = json[QLatin1String("ty")];
+    if ( !type_value.isString() )
     {
         warning(tr("Missing shape type"), json);
         return;
     }
-    const QString type = json[QLatin1String("ty")].toString();
+    const QString type = type_value.toString();
     const QString class_name = shape_class(type);
     if ( class_name.isEmpty() )
     {

@@ -285,8 +285,9 @@ bool LottieImporterState::compound_value_2d_raw(const QJsonValue& value, QPointF
     const QJsonArray array = value.toArray();
     if ( array.size() < 2 )
         return false;
-    const QJsonValue x = array.at(0);
-    const QJsonValue y = array.at(1);
+    // Read in place: a point is read for every vertex and tangent of every path.
+    const QJsonValueConstRef x = array.constBegin()[0];
+    const QJsonValueConstRef y = array.constBegin()[1];
     if ( !x.isDouble() || !y.isDouble() )
         return false;
     out = QPointF(x.toDouble() * scale, y.toDouble() * scale);
@@ -333,9 +334,10 @@ bool LottieImporterState::animated(const QJsonObject& value)
 QPointF LottieImporterState::keyframe_bezier_handle(const QJsonValue& handle)
 {
     auto coordinate = [](const QJsonValue& value) {
-        if ( value.isArray() )
-            return value.toArray().isEmpty() ? 0. : value.toArray()[0].toDouble();
-        return value.toDouble();
+        if ( !value.isArray() )
+            return value.toDouble();
+        const QJsonArray array = value.toArray();
+        return array.isEmpty() ? 0. : array.constBegin()->toDouble();
     };
     const QJsonObject json = handle.toObject();
     return QPointF(coordinate(json[QLatin1String("x")]), coordinate(json[QLatin1String("y")]));
@@ -364,13 +366,18 @@ void LottieImporterState::load_animated(model::AnimatableBase* property, const Q
 
     const QJsonArray keyframes = k.toArray();
     const model::PropertyTraits::Type type = property->traits().type;
-    for ( qsizetype n = 0; n < keyframes.size(); n++ )
-    {
-        const QJsonObject kf = keyframes[n].toObject();
+    // Each keyframe reads the one before it: its "e" and "ti".
+    auto load_keyframe = [&](qsizetype n, const QJsonObject& kf, const QJsonObject& previous) {
         const double time = kf[QLatin1String("t")].toDouble();
         QJsonValue start = kf.value(QLatin1String("s"));
         if ( start.isUndefined() && n == keyframes.size() - 1 && n > 0 )
-            start = keyframes[n - 1].toObject()[QLatin1String("e")];
+        {
+            // A missing "e" reads as null, not as nothing, as it always has: the messages
+            // about a refused value name its type.
+            start = previous.value(QLatin1String("e"));
+            if ( start.isUndefined() )
+                start = QJsonValue(QJsonValue::Null);
+        }
         if ( start.isArray() && unwraps_array(type) )
             start = start.toArray().isEmpty() ? QJsonValue() : start.toArray()[0];
 
@@ -384,7 +391,7 @@ void LottieImporterState::load_animated(model::AnimatableBase* property, const Q
         if ( !converted )
         {
             report(tr("(null)"));
-            continue;
+            return;
         }
         model::KeyframeBase* keyframe = property->set_keyframe(time, transform.from_lottie(*converted, time));
         if ( !keyframe )
@@ -396,7 +403,7 @@ void LottieImporterState::load_animated(model::AnimatableBase* property, const Q
             if ( converted->metaType().isValid() )
                 text += QString::fromLatin1(converted->metaType().name());
             report(text);
-            continue;
+            return;
         }
         keyframe->set_transition(model::KeyframeTransition(keyframe_bezier_handle(kf[QLatin1String("o")]),
                                                            keyframe_bezier_handle(kf[QLatin1String("i")]),
@@ -409,11 +416,17 @@ void LottieImporterState::load_animated(model::AnimatableBase* property, const Q
                 QPointF tan_out, tan_in;
                 compound_value_2d_raw(kf[QLatin1String("to")], tan_out);
                 if ( n > 0 )
-                    compound_value_2d_raw(keyframes[n - 1].toObject().value(QLatin1String("ti")),
-                                          tan_in);
+                    compound_value_2d_raw(previous[QLatin1String("ti")], tan_in);
                 point_kf->set_point(math::bezier::Point(pos, pos + tan_in, pos + tan_out, math::bezier::Corner));
             }
         }
+    };
+    QJsonObject previous;
+    for ( qsizetype n = 0; n < keyframes.size(); n++ )
+    {
+        const QJsonObject kf = keyframes.at(n).toObject();
+        load_keyframe(n, kf, previous);
+        previous = kf;
     }
 }
 

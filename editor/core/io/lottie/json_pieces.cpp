@@ -1,6 +1,7 @@
 #include "editor/core/io/lottie/json_pieces.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -20,10 +21,10 @@ public:
     /// the layers, a layer, its shapes and a group are each walked once, not once per level.
     explicit Scanner(const QByteArray& text,
                      std::unordered_map<qsizetype, qsizetype>* ends = nullptr)
-        : text(text), ends(ends)
+        : text(text), data(text.constData()), size(text.size()), ends(ends)
     {}
 
-    char at(qsizetype i) const { return i >= 0 && i < text.size() ? text[i] : '\0'; }
+    char at(qsizetype i) const { return i >= 0 && i < size ? data[i] : '\0'; }
 
     qsizetype skip_space(qsizetype i) const
     {
@@ -35,11 +36,11 @@ public:
     /// Past the closing quote of the string opening at i, or -1.
     qsizetype skip_string(qsizetype i) const
     {
-        for ( i++; i < text.size(); i++ )
+        for ( i++; i < size; i++ )
         {
-            if ( text[i] == '\\' )
+            if ( data[i] == '\\' )
                 i++;
-            else if ( text[i] == '"' )
+            else if ( data[i] == '"' )
                 return i + 1;
         }
         return -1;
@@ -62,9 +63,12 @@ public:
             // Where each open container started, for the shallow ones, whose ends are kept.
             qsizetype opened[64];
             int depth = 0;
-            for ( ; i < text.size(); i++ )
+            for ( ; i < size; i++ )
             {
-                const char c = text[i];
+                const char c = data[i];
+                // Most of a text is names, numbers and separators, passed over at one test.
+                if ( !delimiters[static_cast<unsigned char>(c)] )
+                    continue;
                 if ( c == '"' )
                 {
                     i = skip_string(i);
@@ -90,7 +94,7 @@ public:
             return -1;
         }
         const qsizetype start = i;
-        while ( i < text.size() && !std::strchr(" \t\n\r,}]", text[i]) )
+        while ( i < size && !std::strchr(" \t\n\r,}]", data[i]) )
             i++;
         return i > start ? i : -1;
     }
@@ -183,7 +187,17 @@ public:
     // Containers smaller than this are walked again rather than kept.
     static constexpr qsizetype large_container = 4096;
 
+    /// The characters that open or close a string or a container.
+    static constexpr std::array<bool, 256> delimiters = [] {
+        std::array<bool, 256> table{};
+        for ( unsigned char c : {'"', '{', '[', '}', ']'} )
+            table[c] = true;
+        return table;
+    }();
+
     const QByteArray& text;
+    const char* data;
+    qsizetype size;
     std::unordered_map<qsizetype, qsizetype>* ends;
 };
 
@@ -374,6 +388,20 @@ QJsonObject LottiePieces::head(const JsonSpan& span) const
     bool found[2];
     if ( !scan.members(span, keys, values, found, 2) )
         return object(span);
+    const auto text_of = [this](const JsonSpan& value) {
+        return QByteArrayView(text.constData() + value.first, value.second - value.first);
+    };
+    // Types are a few letters; a file of many long ones is not worth keeping them for.
+    constexpr qsizetype kept_type_size = 16;
+    constexpr qsizetype kept_types = 64;
+    const bool keep = found[0] && !found[1] && text_of(values[0]).size() <= kept_type_size;
+    if ( keep )
+    {
+        const QByteArrayView type = text_of(values[0]);
+        auto known = unnamed_heads.constFind(QByteArray::fromRawData(type.data(), type.size()));
+        if ( known != unnamed_heads.constEnd() )
+            return *known;
+    }
     // Plain text is what the parser would read it as; anything else is parsed.
     QJsonObject head;
     QByteArray members;
@@ -381,8 +409,7 @@ QJsonObject LottiePieces::head(const JsonSpan& span) const
     {
         if ( !found[k] )
             continue;
-        const QByteArrayView value(text.constData() + values[k].first,
-                                   values[k].second - values[k].first);
+        const QByteArrayView value = text_of(values[k]);
         const bool quoted = value.size() >= 2 && value.front() == '"';
         const QByteArrayView inside = quoted ? value.sliced(1, value.size() - 2) : value;
         const bool plain = quoted && std::all_of(inside.begin(), inside.end(), [](char c) {
@@ -394,11 +421,14 @@ QJsonObject LottiePieces::head(const JsonSpan& span) const
             members += (members.isEmpty() ? "\"" : ",\"") + QByteArray(keys[k]) +
                        "\":" + value.toByteArray();
     }
-    if ( members.isEmpty() )
-        return head;
-    const QJsonObject parsed = QJsonDocument::fromJson("{" + members + "}").object();
-    for ( auto it = parsed.begin(); it != parsed.end(); ++it )
-        head.insert(it.key(), it.value());
+    if ( !members.isEmpty() )
+    {
+        const QJsonObject parsed = QJsonDocument::fromJson("{" + members + "}").object();
+        for ( auto it = parsed.begin(); it != parsed.end(); ++it )
+            head.insert(it.key(), it.value());
+    }
+    if ( keep && unnamed_heads.size() < kept_types )
+        unnamed_heads.insert(text_of(values[0]).toByteArray(), head);
     return head;
 }
 

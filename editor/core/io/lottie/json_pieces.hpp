@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 
 namespace kelvane::io::lottie::detail {
@@ -24,6 +25,9 @@ struct LottiePieces
     std::vector<std::vector<JsonSpan>> shapes;
     /// Where each large container of the text ends, by where it starts.
     mutable std::unordered_map<qsizetype, qsizetype> ends;
+    /// The heads of unnamed shapes, by the text of their type: most shapes of a large file
+    /// share a few, and a shared object costs nothing to hand out again.
+    mutable QHash<QByteArray, QJsonObject> unnamed_heads;
 
     static QString shapes_key();
     /// The object at a span of the text.

@@ -1,7 +1,8 @@
 // Import and export time of a Lottie file of about 5 MB (85 layers, each an animated
 // 40-point path with 30 keyframes, a fill and a stroke), and frames per second drawing it at
 // its own size with our renderer and with rlottie. Import time of small files made by
-// designers, with rlottie's load of the same text beside it.
+// designers, with rlottie's load of the same text beside it. Import time of the file of
+// 10,000 moving rectangles in one group, read whole and a layer and a shape at a time.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -19,6 +20,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/tests/moving_rects_scene.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 
@@ -170,8 +172,25 @@ void BM_LottieImportRealRlottie(benchmark::State& state)
         benchmark::DoNotOptimize(rlottie::Animation::loadFromData(json, "bench", "", false));
 }
 
+void BM_LottieImportMovingRects(benchmark::State& state)
+{
+    static const QByteArray json = QByteArray::fromStdString(model::test::moving_rects_lottie());
+    const bool in_pieces = state.range(0) != 0;
+    state.SetLabel(in_pieces ? "pieces" : "whole");
+    io::lottie::LottieFormat format;
+    format.set_pieces_from(in_pieces ? 0 : json.size() + 1);
+    for ( auto _ : state )
+    {
+        model::Document document;
+        format.load_json(json, &document);
+        benchmark::DoNotOptimize(document.assets());
+    }
+    state.SetBytesProcessed(state.iterations() * json.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_LottieImportMovingRects)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LottieImportReal)
     ->DenseRange(0, int(real_files.size()) - 1)
     ->Unit(benchmark::kMicrosecond);

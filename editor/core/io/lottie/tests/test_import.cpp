@@ -199,7 +199,9 @@ TEST(LottieImport, MiterLimitForms)
 TEST(LottieImport, KeyframeForms)
 {
     QStringList messages;
+    // A last keyframe without a value, after one without an end, holds a null.
     auto document = import_lottie(shape_file(R"([
+        {"ty":"st","c":{"k":[0,0,0]},"w":{"k":[{"t":0,"s":[1]},{"t":10}]}},
         {"ty":"fl","c":{"k":[1,1,1]},"o":{"a":1,"k":[{"t":0,"s":[0],"o":{"x":[0.5],"y":[0]},"i":{"x":[0.5],"y":[1]}},{"t":10,"s":[100]}]}},
         {"ty":"rc","s":{"k":[{"t":0,"s":[10,20],"e":[30,40]},{"t":10}]},
          "p":{"k":[{"t":0,"s":[0,0],"h":1,"to":[10,0],"ti":[0,0]},{"t":10,"s":[100,0]}]},"r":{"a":1,"k":[{"t":0,"s":"x"}]}}])"),
@@ -220,7 +222,10 @@ TEST(LottieImport, KeyframeForms)
     EXPECT_EQ(first->point().tan_out, QPointF(10, 0));
     EXPECT_FALSE(first->linear());
     EXPECT_TRUE(last->linear());
-    EXPECT_EQ(messages, QStringList({"W: Cannot load keyframe at 0 for (L) Rectangle.rounded with value x QString"}));
+    EXPECT_EQ(messages,
+              QStringList({"W: Cannot load keyframe at 0 for (L) Rectangle.rounded with value x QString",
+                           "W: Cannot load keyframe at 10 for (L) Stroke.width with value (empty) "
+                           "std::nullptr_t"}));
 }
 
 TEST(LottieImport, StaticForms)
@@ -877,6 +882,13 @@ TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
         {head + R"([{"ty":4,"shapes":[{"ty":"xx","nm":"A","ty":"rc","s":{"a":0,"k":[1,2]}},)"
                 R"({"nm":"B\u00e9","ty":"yy"},{"n\u006d":"C","ty":"zz"},{"ty":5,"nm":"D"},)"
                 R"({"ty":"zz","nm":["E"]},{"nm":"F","it":[{"ty":"qq","nm":"G"}],"ty":"gr"}]}]})",
+         true},
+        // Unnamed shapes of the same type text share what making them reads, named ones
+        // do not: types that are not text and escaped types, each twice, around names.
+        {head +
+             R"([{"ty":4,"shapes":[{"ty":5},{"ty":"r\u0063","s":{"a":0,"k":[1,2]}},)"
+             R"({"ty":"rc","nm":"Q"},{"ty":"rc"},{"ty":5,"nm":"E"},{"ty":5},)"
+             R"({"ty":"r\u0063","nm":"\u0051"},{"ty":"r\u0063"},{"ty":"rc"},{"ty":"rc","nm":"S"}]}]})",
          true},
         // Groups read item by item: nested, with two transforms (the last counts) not at the
         // end, a transform of its type alone, items that are not objects or not shapes, and
