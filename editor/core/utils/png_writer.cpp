@@ -106,25 +106,36 @@ quint32 adler32_of(quint32 adler, const unsigned char* data, std::size_t size)
     return (s2 << 16) | s1;
 }
 
+/// The Adler-32 sum after count more zero bytes: the plain sum stays, the running sum adds it
+/// once per byte.
+quint32 adler32_of_zeros(quint32 adler, std::size_t count)
+{
+    constexpr quint32 base = 65521;
+    const quint32 s1 = adler & 0xffff, s2 = adler >> 16;
+    return quint32((s2 + quint64(count % base) * s1) % base) << 16 | s1;
+}
+
 /**
  * Deflates filtered rows into IDAT chunks of a bounded size as they come: one zlib stream,
  * whose header and Adler-32 sum are written here around zlib's raw deflate.
+ *
+ * The stream is deflated in segments that each start afresh, ended by a flush to a byte
+ * boundary: a raw deflate stream may go on with blocks from a new start, whose matches
+ * simply reach no further back. A segment fits deflate's window buffer, so deflate never
+ * slides its window: sliding rewrites the whole hash table and the chain of every position
+ * once per window, which was over half of a frame's deflating. The segments' own blocks and
+ * fresh starts cost some hundred bytes each: frames of large flat shapes come out about as
+ * large as in one go, frames of many tiny shapes, which deflate to little, a fifth larger.
  */
 class ImageData
 {
 public:
     explicit ImageData(ChunkWriter& chunks) : chunks_(chunks), out_(std::size_t(1) << 16)
     {
-        // Deflate's lazy levels spend most of a frame hashing every byte of the long runs that
-        // filtered frames are made of. A quick level that still hashes the bytes of matches up
-        // to 128 long finds most of what they find: frames come out about a fifth to twice as
-        // large as at the default level, in well under the time. A smaller hash table than the
-        // default is cleared less at each slide of the window, for much the same matches.
-        ok_ = deflateInit2(&stream_, 2, Z_DEFLATED, -15, 7, Z_DEFAULT_STRATEGY) == Z_OK &&
-              deflateTune(&stream_, 8, 128, 258, 16) == Z_OK;
-        // Deflate with a 32 KiB window, at a quick level.
+        ok_ = deflateInit2(&stream_, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK && tune();
+        // Deflate with a 32 KiB window, at the fastest level.
         out_[0] = 0x78;
-        out_[1] = 0x5e;
+        out_[1] = 0x01;
         stream_.next_out = out_.data() + 2;
         stream_.avail_out = uInt(out_.size() - 2);
     }
@@ -133,9 +144,15 @@ public:
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;
 
-    bool add(const unsigned char* data, std::size_t size)
+    /// Adds size bytes; when rest_zero, every byte after the first is zero, which the sum
+    /// then takes at once.
+    bool add(const unsigned char* data, std::size_t size, bool rest_zero = false)
     {
-        adler_ = adler32_of(adler_, data, size);
+        if ( in_segment_ > 0 && in_segment_ + size > segment_bytes && !restart() )
+            return false;
+        in_segment_ += size;
+        adler_ = rest_zero && size > 0 ? adler32_of_zeros(adler32_of(adler_, data, 1), size - 1)
+                                       : adler32_of(adler_, data, size);
         return step(data, size, Z_NO_FLUSH);
     }
 
@@ -150,6 +167,31 @@ public:
     }
 
 private:
+    /// The most bytes a segment takes: deflate slides its window once a position is this far
+    /// into its buffer of two windows (less the lookahead it keeps).
+    static constexpr std::size_t segment_bytes = 2 * 32768 - 262 - 10;
+
+    /**
+     * The fastest level, whose quick matching never defers a match, tuned for filtered rows:
+     * matches are taken as soon as they reach the longest deflate has (long runs of zeros go
+     * in few steps), only the positions of matches up to 16 long are hashed (hashing every
+     * byte of the long ones costs most and finds little more) and up to 32 earlier positions
+     * are tried for each, which finds the rows above. The largest hash table, cleared once a
+     * segment, keeps apart the many positions a segment hashes.
+     */
+    bool tune() { return deflateTune(&stream_, 4, 16, 258, 32) == Z_OK; }
+
+    /// Ends the segment's blocks on a byte boundary and starts the next one afresh.
+    bool restart()
+    {
+        if ( !step(nullptr, 0, Z_SYNC_FLUSH) )
+            return false;
+        in_segment_ = 0;
+        if ( deflateReset(&stream_) != Z_OK || !tune() )
+            return ok_ = false;
+        return true;
+    }
+
     bool step(const unsigned char* data, std::size_t size, int flush)
     {
         if ( !ok_ )
@@ -182,6 +224,7 @@ private:
     ChunkWriter& chunks_;
     std::vector<unsigned char> out_;
     z_stream stream_{};
+    std::size_t in_segment_ = 0;
     quint32 adler_ = 1;
     bool ok_ = false;
 };
@@ -318,10 +361,14 @@ bool write(const QImage& source, QIODevice& device, QString* error)
         const QRgb* pixels = reinterpret_cast<const QRgb*>(
             straight ? image.constScanLine(y) : band.constScanLine(y % band_rows));
         to_rgba(pixels, rgba.data(), width);
-        const unsigned sub_cost = filter_row(rgba.data(), nullptr, sub.data() + 1, row_bytes);
-        const unsigned up_cost = filter_row(rgba.data(), above.data(), up.data() + 1, row_bytes);
-        const std::vector<unsigned char>& line = up_cost < sub_cost ? up : sub;
-        if ( !data.add(line.data(), line.size()) )
+        // A row the same as the one above, all zeros once filtered "Up", needs no other try.
+        const unsigned up_cost =
+            y > 0 ? filter_row(rgba.data(), above.data(), up.data() + 1, row_bytes) : ~0u;
+        const bool same = up_cost == 0;
+        const std::vector<unsigned char>& line =
+            same || up_cost < filter_row(rgba.data(), nullptr, sub.data() + 1, row_bytes) ? up
+                                                                                          : sub;
+        if ( !data.add(line.data(), line.size(), same) )
             return fail(device.errorString());
         rgba.swap(above);
     }
