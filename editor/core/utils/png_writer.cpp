@@ -115,17 +115,50 @@ quint32 adler32_of_zeros(quint32 adler, std::size_t count)
     return quint32((s2 + quint64(count % base) * s1) % base) << 16 | s1;
 }
 
+/// How many bytes differ from the byte before them: the runs of equal bytes a row is made of.
+/// Sixteen bytes at a time where the processor compares them in one step: each lane counts
+/// its equal bytes, up to 255 steps before the lanes are summed.
+std::size_t changes_in(const unsigned char* bytes, std::size_t size)
+{
+    std::size_t i = 1, equal = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    while ( i + 16 <= size )
+    {
+        __m128i counts = zero;
+        for ( int steps = 0; steps < 255 && i + 16 <= size; steps++, i += 16 )
+        {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i - 1));
+            // Equal bytes compare to all ones, which subtracts one.
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(here, before));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        equal += std::size_t(_mm_cvtsi128_si64(sums)) +
+                 std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for ( ; i < size; i++ )
+        equal += bytes[i] == bytes[i - 1];
+    return size > 0 ? size - 1 - equal : 0;
+}
+
 /**
- * Deflates filtered rows into IDAT chunks of a bounded size as they come: one zlib stream,
- * whose header and Adler-32 sum are written here around zlib's raw deflate.
+ * Deflates filtered rows into IDAT chunks of a bounded size: one zlib stream, whose header
+ * and Adler-32 sum are written here around zlib's raw deflate.
  *
- * The stream is deflated in segments that each start afresh, ended by a flush to a byte
+ * The rows are deflated in segments that each start afresh, ended by a flush to a byte
  * boundary: a raw deflate stream may go on with blocks from a new start, whose matches
  * simply reach no further back. A segment fits deflate's window buffer, so deflate never
  * slides its window: sliding rewrites the whole hash table and the chain of every position
- * once per window, which was over half of a frame's deflating. The segments' own blocks and
- * fresh starts cost some hundred bytes each: frames of large flat shapes come out about as
- * large as in one go, frames of many tiny shapes, which deflate to little, a fifth larger.
+ * once per window, which was over half of a frame's deflating.
+ *
+ * Each segment is deflated the way its bytes suit. Made of long runs (flat shapes, rows
+ * like the row above), it takes runs of one byte only, which deflate finds without any
+ * hashing and codes in fewer bits than the matches at any distance that quick matching
+ * takes for them: such frames come out a tenth to a half smaller than in one go, in less
+ * time. Otherwise (many small shapes, gradients, pictures) it is matched against the bytes
+ * before it; the segments' fresh starts make those frames about a fifth larger.
  */
 class ImageData
 {
@@ -138,6 +171,7 @@ public:
         out_[1] = 0x01;
         stream_.next_out = out_.data() + 2;
         stream_.avail_out = uInt(out_.size() - 2);
+        segment_.reserve(segment_bytes);
     }
     ~ImageData() { deflateEnd(&stream_); }
 
@@ -145,20 +179,31 @@ public:
     ImageData& operator=(const ImageData&) = delete;
 
     /// Adds size bytes; when rest_zero, every byte after the first is zero, which the sum
-    /// then takes at once.
+    /// and the count of changes then take at once.
     bool add(const unsigned char* data, std::size_t size, bool rest_zero = false)
     {
-        if ( in_segment_ > 0 && in_segment_ + size > segment_bytes && !restart() )
+        if ( size == 0 )
+            return ok_;
+        if ( !segment_.empty() && segment_.size() + size > segment_bytes &&
+             !deflate_segment(Z_SYNC_FLUSH) )
             return false;
-        in_segment_ += size;
-        adler_ = rest_zero && size > 0 ? adler32_of_zeros(adler32_of(adler_, data, 1), size - 1)
-                                       : adler32_of(adler_, data, size);
-        return step(data, size, Z_NO_FLUSH);
+        if ( rest_zero )
+        {
+            adler_ = adler32_of_zeros(adler32_of(adler_, data, 1), size - 1);
+            changes_ += size > 1 && data[0] != 0;
+        }
+        else
+        {
+            adler_ = adler32_of(adler_, data, size);
+            changes_ += changes_in(data, size);
+        }
+        segment_.insert(segment_.end(), data, data + size);
+        return ok_;
     }
 
     bool finish()
     {
-        if ( !step(nullptr, 0, Z_FINISH) || (stream_.avail_out < 4 && !write_out()) )
+        if ( !deflate_segment(Z_FINISH) || (stream_.avail_out < 4 && !write_out()) )
             return false;
         qToBigEndian(adler_, stream_.next_out);
         stream_.next_out += 4;
@@ -168,7 +213,8 @@ public:
 
 private:
     /// The most bytes a segment takes: deflate slides its window once a position is this far
-    /// into its buffer of two windows (less the lookahead it keeps).
+    /// into its buffer of two windows (less the lookahead it keeps). A longer row is a
+    /// segment of its own.
     static constexpr std::size_t segment_bytes = 2 * 32768 - 262 - 10;
 
     /**
@@ -181,15 +227,25 @@ private:
      */
     bool tune() { return deflateTune(&stream_, 4, 16, 258, 32) == Z_OK; }
 
-    /// Ends the segment's blocks on a byte boundary and starts the next one afresh.
-    bool restart()
+    /// Deflates the segment gathered, from a fresh start after the first, and ends it with
+    /// flush: a flush to a byte boundary, or the stream's end.
+    bool deflate_segment(int flush)
     {
-        if ( !step(nullptr, 0, Z_SYNC_FLUSH) )
+        if ( !ok_ )
             return false;
-        in_segment_ = 0;
-        if ( deflateReset(&stream_) != Z_OK || !tune() )
+        // Runs of one byte suit a segment in which fewer than one byte in twenty differs from
+        // the one before it, a share taken from rendered frames.
+        const int strategy = changes_ * 20 < segment_.size() ? Z_RLE : Z_DEFAULT_STRATEGY;
+        if ( started_ && (deflateReset(&stream_) != Z_OK || !tune()) )
             return ok_ = false;
-        return true;
+        if ( strategy != strategy_ && deflateParams(&stream_, 1, strategy) != Z_OK )
+            return ok_ = false;
+        strategy_ = strategy;
+        started_ = true;
+        const bool done = step(segment_.data(), segment_.size(), flush);
+        segment_.clear();
+        changes_ = 0;
+        return done;
     }
 
     bool step(const unsigned char* data, std::size_t size, int flush)
@@ -224,8 +280,11 @@ private:
     ChunkWriter& chunks_;
     std::vector<unsigned char> out_;
     z_stream stream_{};
-    std::size_t in_segment_ = 0;
+    std::vector<unsigned char> segment_;
+    std::size_t changes_ = 0;
+    int strategy_ = Z_DEFAULT_STRATEGY;
     quint32 adler_ = 1;
+    bool started_ = false;
     bool ok_ = false;
 };
 

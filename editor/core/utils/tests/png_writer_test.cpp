@@ -32,8 +32,10 @@ QImage frame_image()
     return image;
 }
 
-/// A frame of flat shapes taller than the writer deflates in one go: many rows repeat the row
-/// above, and the shapes go on across the places where the writer starts afresh.
+/// A frame of flat shapes taller than the writer deflates in one go, with a gradient across
+/// its middle third: many rows repeat the row above, the shapes go on across the places where
+/// the writer starts afresh, and the parts above, across and below the gradient deflate best
+/// in different ways.
 QImage tall_frame_image(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -43,7 +45,7 @@ QImage tall_frame_image(int width, int height)
         {
             if ( (x / 6 + y / 5) % 3 == 0 )
                 image.setPixel(x, y, qPremultiply(qRgba(40, 120, 220, 200)));
-            else if ( y > height / 2 && x < width / 2 )
+            else if ( y > height / 3 && y < height * 2 / 3 && x < width / 2 )
                 image.setPixel(x, y, qPremultiply(qRgba(x % 256, 90, y % 256, 255)));
         }
     return image;
