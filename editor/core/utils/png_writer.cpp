@@ -165,7 +165,7 @@ class ImageData
 public:
     explicit ImageData(ChunkWriter& chunks) : chunks_(chunks), out_(std::size_t(1) << 16)
     {
-        ok_ = deflateInit2(&stream_, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK && tune();
+        ok_ = deflateInit2(&stream_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK && tune();
         // Deflate with a 32 KiB window, at the fastest level.
         out_[0] = 0x78;
         out_[1] = 0x01;
@@ -222,8 +222,7 @@ private:
      * matches are taken as soon as they reach the longest deflate has (long runs of zeros go
      * in few steps), only the positions of matches up to 16 long are hashed (hashing every
      * byte of the long ones costs most and finds little more) and up to 32 earlier positions
-     * are tried for each, which finds the rows above. The largest hash table, cleared once a
-     * segment, keeps apart the many positions a segment hashes.
+     * are tried for each, which finds the rows above.
      */
     bool tune() { return deflateTune(&stream_, 4, 16, 258, 32) == Z_OK; }
 
