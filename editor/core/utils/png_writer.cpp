@@ -106,42 +106,104 @@ quint32 adler32_of(quint32 adler, const unsigned char* data, std::size_t size)
     return (s2 << 16) | s1;
 }
 
+/// The Adler-32 sum after count more zero bytes: the plain sum stays, the running sum adds it
+/// once per byte.
+quint32 adler32_of_zeros(quint32 adler, std::size_t count)
+{
+    constexpr quint32 base = 65521;
+    const quint32 s1 = adler & 0xffff, s2 = adler >> 16;
+    return quint32((s2 + quint64(count % base) * s1) % base) << 16 | s1;
+}
+
+/// How many bytes differ from the byte before them: the runs of equal bytes a row is made of.
+/// Sixteen bytes at a time where the processor compares them in one step: each lane counts
+/// its equal bytes, up to 255 steps before the lanes are summed.
+std::size_t changes_in(const unsigned char* bytes, std::size_t size)
+{
+    std::size_t i = 1, equal = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    while ( i + 16 <= size )
+    {
+        __m128i counts = zero;
+        for ( int steps = 0; steps < 255 && i + 16 <= size; steps++, i += 16 )
+        {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i - 1));
+            // Equal bytes compare to all ones, which subtracts one.
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(here, before));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        equal += std::size_t(_mm_cvtsi128_si64(sums)) +
+                 std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for ( ; i < size; i++ )
+        equal += bytes[i] == bytes[i - 1];
+    return size > 0 ? size - 1 - equal : 0;
+}
+
 /**
- * Deflates filtered rows into IDAT chunks of a bounded size as they come: one zlib stream,
- * whose header and Adler-32 sum are written here around zlib's raw deflate.
+ * Deflates filtered rows into IDAT chunks of a bounded size: one zlib stream, whose header
+ * and Adler-32 sum are written here around zlib's raw deflate.
+ *
+ * The rows are deflated in segments that each start afresh, ended by a flush to a byte
+ * boundary: a raw deflate stream may go on with blocks from a new start, whose matches
+ * simply reach no further back. A segment fits deflate's window buffer, so deflate never
+ * slides its window: sliding rewrites the whole hash table and the chain of every position
+ * once per window, which was over half of a frame's deflating.
+ *
+ * Each segment is deflated the way its bytes suit. Made of long runs (flat shapes, rows
+ * like the row above), it takes runs of one byte only, which deflate finds without any
+ * hashing and codes in fewer bits than the matches at any distance that quick matching
+ * takes for them: such frames come out a tenth to a half smaller than in one go, in less
+ * time. Otherwise (many small shapes, gradients, pictures) it is matched against the bytes
+ * before it; the segments' fresh starts make those frames about a fifth larger.
  */
 class ImageData
 {
 public:
     explicit ImageData(ChunkWriter& chunks) : chunks_(chunks), out_(std::size_t(1) << 16)
     {
-        // Deflate's lazy levels spend most of a frame hashing every byte of the long runs that
-        // filtered frames are made of. A quick level that still hashes the bytes of matches up
-        // to 128 long finds most of what they find: frames come out about a fifth to twice as
-        // large as at the default level, in well under the time. A smaller hash table than the
-        // default is cleared less at each slide of the window, for much the same matches.
-        ok_ = deflateInit2(&stream_, 2, Z_DEFLATED, -15, 7, Z_DEFAULT_STRATEGY) == Z_OK &&
-              deflateTune(&stream_, 8, 128, 258, 16) == Z_OK;
-        // Deflate with a 32 KiB window, at a quick level.
+        ok_ = deflateInit2(&stream_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK && tune();
+        // Deflate with a 32 KiB window, at the fastest level.
         out_[0] = 0x78;
-        out_[1] = 0x5e;
+        out_[1] = 0x01;
         stream_.next_out = out_.data() + 2;
         stream_.avail_out = uInt(out_.size() - 2);
+        segment_.reserve(segment_bytes);
     }
     ~ImageData() { deflateEnd(&stream_); }
 
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;
 
-    bool add(const unsigned char* data, std::size_t size)
+    /// Adds size bytes; when rest_zero, every byte after the first is zero, which the sum
+    /// and the count of changes then take at once.
+    bool add(const unsigned char* data, std::size_t size, bool rest_zero = false)
     {
-        adler_ = adler32_of(adler_, data, size);
-        return step(data, size, Z_NO_FLUSH);
+        if ( size == 0 )
+            return ok_;
+        if ( !segment_.empty() && segment_.size() + size > segment_bytes &&
+             !deflate_segment(Z_SYNC_FLUSH) )
+            return false;
+        if ( rest_zero )
+        {
+            adler_ = adler32_of_zeros(adler32_of(adler_, data, 1), size - 1);
+            changes_ += size > 1 && data[0] != 0;
+        }
+        else
+        {
+            adler_ = adler32_of(adler_, data, size);
+            changes_ += changes_in(data, size);
+        }
+        segment_.insert(segment_.end(), data, data + size);
+        return ok_;
     }
 
     bool finish()
     {
-        if ( !step(nullptr, 0, Z_FINISH) || (stream_.avail_out < 4 && !write_out()) )
+        if ( !deflate_segment(Z_FINISH) || (stream_.avail_out < 4 && !write_out()) )
             return false;
         qToBigEndian(adler_, stream_.next_out);
         stream_.next_out += 4;
@@ -150,6 +212,41 @@ public:
     }
 
 private:
+    /// The most bytes a segment takes: deflate slides its window once a position is this far
+    /// into its buffer of two windows (less the lookahead it keeps). A longer row is a
+    /// segment of its own.
+    static constexpr std::size_t segment_bytes = 2 * 32768 - 262 - 10;
+
+    /**
+     * The fastest level, whose quick matching never defers a match, tuned for filtered rows:
+     * matches are taken as soon as they reach the longest deflate has (long runs of zeros go
+     * in few steps), only the positions of matches up to 16 long are hashed (hashing every
+     * byte of the long ones costs most and finds little more) and up to 32 earlier positions
+     * are tried for each, which finds the rows above.
+     */
+    bool tune() { return deflateTune(&stream_, 4, 16, 258, 32) == Z_OK; }
+
+    /// Deflates the segment gathered, from a fresh start after the first, and ends it with
+    /// flush: a flush to a byte boundary, or the stream's end.
+    bool deflate_segment(int flush)
+    {
+        if ( !ok_ )
+            return false;
+        // Runs of one byte suit a segment in which fewer than one byte in twenty differs from
+        // the one before it, a share taken from rendered frames.
+        const int strategy = changes_ * 20 < segment_.size() ? Z_RLE : Z_DEFAULT_STRATEGY;
+        if ( started_ && (deflateReset(&stream_) != Z_OK || !tune()) )
+            return ok_ = false;
+        if ( strategy != strategy_ && deflateParams(&stream_, 1, strategy) != Z_OK )
+            return ok_ = false;
+        strategy_ = strategy;
+        started_ = true;
+        const bool done = step(segment_.data(), segment_.size(), flush);
+        segment_.clear();
+        changes_ = 0;
+        return done;
+    }
+
     bool step(const unsigned char* data, std::size_t size, int flush)
     {
         if ( !ok_ )
@@ -182,7 +279,11 @@ private:
     ChunkWriter& chunks_;
     std::vector<unsigned char> out_;
     z_stream stream_{};
+    std::vector<unsigned char> segment_;
+    std::size_t changes_ = 0;
+    int strategy_ = Z_DEFAULT_STRATEGY;
     quint32 adler_ = 1;
+    bool started_ = false;
     bool ok_ = false;
 };
 
@@ -318,10 +419,14 @@ bool write(const QImage& source, QIODevice& device, QString* error)
         const QRgb* pixels = reinterpret_cast<const QRgb*>(
             straight ? image.constScanLine(y) : band.constScanLine(y % band_rows));
         to_rgba(pixels, rgba.data(), width);
-        const unsigned sub_cost = filter_row(rgba.data(), nullptr, sub.data() + 1, row_bytes);
-        const unsigned up_cost = filter_row(rgba.data(), above.data(), up.data() + 1, row_bytes);
-        const std::vector<unsigned char>& line = up_cost < sub_cost ? up : sub;
-        if ( !data.add(line.data(), line.size()) )
+        // A row the same as the one above, all zeros once filtered "Up", needs no other try.
+        const unsigned up_cost =
+            y > 0 ? filter_row(rgba.data(), above.data(), up.data() + 1, row_bytes) : ~0u;
+        const bool same = up_cost == 0;
+        const std::vector<unsigned char>& line =
+            same || up_cost < filter_row(rgba.data(), nullptr, sub.data() + 1, row_bytes) ? up
+                                                                                          : sub;
+        if ( !data.add(line.data(), line.size(), same) )
             return fail(device.errorString());
         rgba.swap(above);
     }

@@ -12,9 +12,11 @@ bool can_write(const QImage& image);
 
 /**
  * Writes image to device as an 8-bit RGBA PNG with the pixels, the chunks and the resolution
- * that the platform's PNG writer gives it, in a fraction of its time: every row takes the
- * same cheap filter instead of the five tried one after the other, which rendered frames,
- * mostly flat or empty, gain nothing from.
+ * that the platform's PNG writer gives it, in a fraction of its time (a sixth or less for
+ * frames from 240 pixels a side): every row takes the better of two cheap filters instead of
+ * trying five, which rendered frames, mostly flat or empty, gain nothing from, and deflate
+ * runs at its fastest settings. Files come out about as large as the platform writer's for
+ * most frames, up to three times for frames of many tiny shapes.
  * A premultiplied image is written with straight alpha, as converted by QImage.
  * On failure error (when given) says why; part of the file may have been written.
  */

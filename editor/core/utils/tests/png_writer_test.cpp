@@ -14,8 +14,8 @@
 #include "tests/support/short_device.hpp"
 
 using namespace kelvane::utils;
-using kelvane::test::random_image;
 using kelvane::test::expect_short_devices_fail;
+using kelvane::test::random_image;
 
 namespace {
 
@@ -29,6 +29,32 @@ QImage frame_image()
     for ( int y = 40; y < 80; y++ )
         for ( int x = 10; x < 110; x++ )
             image.setPixel(x, y, qPremultiply(qRgba(x * 2, y, 255 - x, y * 3)));
+    return image;
+}
+
+/// A frame of flat shapes taller than the writer deflates in one go, with a gradient across
+/// its middle third: many rows repeat the row above, the shapes go on across the places where
+/// the writer starts afresh, and the parts above, across and below the gradient deflate best
+/// in different ways.
+QImage tall_frame_image(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for ( int y = 0; y < height; y++ )
+        for ( int x = 0; x < width; x++ )
+        {
+            if ( (x / 6 + y / 5) % 3 == 0 )
+                image.setPixel(x, y, qPremultiply(qRgba(40, 120, 220, 200)));
+            else if ( y > height / 3 && y < height * 2 / 3 && x < width / 2 )
+                image.setPixel(x, y, qPremultiply(qRgba(x % 256, 90, y % 256, 255)));
+        }
+    return image;
+}
+
+QImage blank_image(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
     return image;
 }
 
@@ -61,6 +87,7 @@ TEST(PngWriter, GivesThePixelsAndResolutionOfThePlatformWriter)
         {"odd width, premultiplied", random_image(37, 5, QImage::Format_ARGB32_Premultiplied, 2)},
         // Noise does not deflate: its data spans several chunks.
         {"larger than one chunk", random_image(300, 200, QImage::Format_ARGB32_Premultiplied, 3)},
+        {"a tall frame", tall_frame_image(512, 400)},
     };
     for ( const auto& test : cases )
     {
@@ -104,19 +131,41 @@ QByteArray image_data(const QByteArray& png)
 }
 
 // Readers differ in how closely they check the image data: zlib itself, asked to, checks the
-// stream whole, its sum included, for rows of every length the sum's steps meet.
+// stream whole, its sum included, for rows of every length the sum's steps meet, for images
+// deflated in one go or in several, with rows longer than one go takes, and for rows that
+// repeat the row above, whose sum is taken at once.
 TEST(PngWriter, WritesOneWholeZlibStream)
 {
-    for ( int width : {1, 3, 4, 5, 347, 1388, 1389, 1500} )
+    const struct
     {
-        SCOPED_TRACE(width);
-        const QImage image = random_image(width, 7, QImage::Format_ARGB32, width);
+        const char* name;
+        QImage image;
+    } cases[] = {
+        {"1 wide", random_image(1, 7, QImage::Format_ARGB32, 1)},
+        {"3 wide", random_image(3, 7, QImage::Format_ARGB32, 3)},
+        {"4 wide", random_image(4, 7, QImage::Format_ARGB32, 4)},
+        {"5 wide", random_image(5, 7, QImage::Format_ARGB32, 5)},
+        {"347 wide", random_image(347, 7, QImage::Format_ARGB32, 347)},
+        {"1388 wide", random_image(1388, 7, QImage::Format_ARGB32, 1388)},
+        {"1389 wide", random_image(1389, 7, QImage::Format_ARGB32, 1389)},
+        {"1500 wide", random_image(1500, 7, QImage::Format_ARGB32, 1500)},
+        {"noise in several goes", random_image(347, 200, QImage::Format_ARGB32, 6)},
+        {"rows longer than a go", random_image(17000, 3, QImage::Format_ARGB32, 7)},
+        {"flat shapes in several goes", tall_frame_image(512, 400)},
+        {"one colour in several goes", tall_frame_image(1, 70000)},
+        // More zeros in a row than the sum's modulus.
+        {"blank rows longer than a go", blank_image(17000, 3)},
+    };
+    for ( const auto& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        const QImage& image = test.image;
         QBuffer ours;
         ours.open(QIODevice::WriteOnly);
         ASSERT_TRUE(png::write(image, ours));
         const QByteArray data = image_data(ours.data());
         // Filter byte and four bytes a pixel, for each row.
-        QByteArray rows(7 * (1 + 4 * qsizetype(width)) + 1, '\0');
+        QByteArray rows(image.height() * (1 + 4 * qsizetype(image.width())) + 1, '\0');
         uLongf size = uLongf(rows.size());
         ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rows.data()), &size,
                              reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size())),
