@@ -1,5 +1,6 @@
 #include "editor/gui/entry/cli_main.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -316,9 +317,15 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
                        const QByteArray& format)
 {
     bool ok = true;
-    FrameWriter writer;
+    // Frames painted on workers come faster than a share of the cores writes them: the
+    // writers take up to half of them, and the painting no more than the writing leaves.
+    const int painters = model::FrameWorkers::workers_for(composition, span.count);
+    FrameWriter writer(painters > 0 ? std::clamp(model::FrameWorkers::machine_threads() / 2, 1, 8)
+                                    : 0);
     // A render is the last step of its run.
     writer.leave_spares_to_the_exit();
+    // Frames painted on workers each take an image at once.
+    writer.keep_spares(model::FrameWorkers::frames_in_flight(painters));
     // Each frame takes an image of the canvas's size: the workers make the first ones while
     // the first frames are painted.
     const QSizeF size = frame_size(composition, float(span.first));
@@ -331,7 +338,8 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
     auto paint = [&](qint64 i) {
         // A spare image comes back cleared by the writer, off this thread.
         model::FrameWorkers::Frame frame{writer.spare_image(), {}};
-        if ( !paint_frame_image(composition, float(i), frame.image, !frame.image.isNull(), &frame.error) )
+        if ( !paint_frame_image(composition, float(i), frame.image, !frame.image.isNull(),
+                                &frame.error) )
             frame.image = QImage();
         return frame;
     };

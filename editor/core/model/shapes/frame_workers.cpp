@@ -89,16 +89,23 @@ const DocumentNode* reach_of(const Composition* composition)
     return composition;
 }
 
-/// One run over several workers: the frames they paint, waiting to be taken in order.
+/**
+ * One run over several workers: the frames they paint, waiting to be taken in order.
+ *
+ * It starts with a few workers and adds one each time the caller has to wait for a frame, up
+ * to the most it may have: a run whose frames are taken no faster than a few workers paint
+ * them (written out more slowly than they are painted) spares the others' start-up, their
+ * memory and the images they would hold.
+ */
 class Run
 {
 public:
     Run(qint64 first, qint64 count, int threads, const FrameWorkers::Paint& paint)
-        : first(first), count(count), ahead(2 * qint64(threads)), paint(paint)
+        : first(first), count(count), most_workers(threads), paint(paint)
     {
         workers.reserve(std::size_t(threads));
-        for ( int i = 0; i < threads; i++ )
-            workers.emplace_back([this] { work(); });
+        for ( int i = 0; i < std::min(threads, first_workers); i++ )
+            start_worker();
     }
 
     /// Lets the workers finish the frames they hold, and waits for them.
@@ -123,6 +130,12 @@ public:
         Slot slot;
         {
             std::unique_lock lock(mutex);
+            if ( ready.count(index) == 0 && started < most_workers )
+            {
+                lock.unlock();
+                start_worker();
+                lock.lock();
+            }
             painted.wait(lock, [&] { return ready.count(index) > 0; });
             auto found = ready.find(index);
             slot = std::move(found->second);
@@ -142,13 +155,26 @@ private:
         std::exception_ptr error;
     };
 
+    /// Only the caller starts workers: no other thread touches the list of them.
+    void start_worker()
+    {
+        {
+            std::lock_guard lock(mutex);
+            started++;
+        }
+        workers.emplace_back([this] { work(); });
+    }
+
     void work()
     {
         WorkerMark mark;
         std::unique_lock lock(mutex);
         while ( true )
         {
-            room.wait(lock, [&] { return stopping || next >= count || next < taken + ahead; });
+            room.wait(lock, [&] {
+                return stopping || next >= count ||
+                       next < taken + FrameWorkers::frames_in_flight(started);
+            });
             if ( stopping || next >= count )
                 return;
             const qint64 index = next++;
@@ -168,9 +194,12 @@ private:
         }
     }
 
+    /// Workers a run starts with.
+    static constexpr int first_workers = 2;
+
     const qint64 first;
     const qint64 count;
-    const qint64 ahead;
+    const int most_workers;
     const FrameWorkers::Paint& paint;
 
     std::mutex mutex;
@@ -179,6 +208,7 @@ private:
     std::map<qint64, Slot> ready;
     qint64 next = 0;  ///< the next frame to paint
     qint64 taken = 0; ///< frames taken so far
+    int started = 0;  ///< workers started so far
     bool stopping = false;
     std::vector<std::thread> workers;
 };
@@ -228,15 +258,28 @@ void FrameWorkers::prepare(const DocumentNode* node)
         prepare(child);
 }
 
+int FrameWorkers::workers_for(const Composition* composition, qint64 count, int threads)
+{
+    if ( threads <= 0 )
+        threads = machine_threads();
+    threads = int(std::min<qint64>(std::min(threads, max_threads), count));
+    if ( threads <= 1 || !paints_on_workers(composition) )
+        return 0;
+    return threads;
+}
+
+int FrameWorkers::frames_in_flight(int workers)
+{
+    return workers <= 0 ? 1 : workers + lead;
+}
+
 void FrameWorkers::run(const Composition* composition, qint64 first, qint64 count,
                        const Paint& paint, const Take& take, int threads)
 {
     if ( count <= 0 )
         return;
-    if ( threads <= 0 )
-        threads = machine_threads();
-    threads = int(std::min<qint64>(std::min(threads, max_threads), count));
-    if ( threads <= 1 || !paints_on_workers(composition) )
+    threads = workers_for(composition, count, threads);
+    if ( threads == 0 )
     {
         for ( qint64 frame = first; frame < first + count; frame++ )
         {

@@ -52,6 +52,15 @@ public:
     /// The same for one node and the nodes below it.
     static bool paints_on_workers(const DocumentNode* node);
 
+    /// How many workers run() gives count frames of composition when asked for threads
+    /// (as there): 0 when they are painted in turn on the calling thread.
+    static int workers_for(const Composition* composition, qint64 count, int threads = 0);
+    /// Frames painted and not yet taken (or being painted) at most, with workers workers.
+    static int frames_in_flight(int workers);
+    /// Frames each run paints ahead beyond one per worker, so that a worker that finishes
+    /// early finds another frame while the next to take is still being painted.
+    static constexpr int lead = 2;
+
     /// True on the thread of a frame worker while it paints.
     static bool on_worker();
 
@@ -59,8 +68,8 @@ public:
      * Paints frames [first, first + count) with paint and gives each to take, in order.
      * The frames are painted on up to threads workers (machine_threads() when 0) where there
      * are several and composition paints_on_workers(), each in turn on the calling thread
-     * otherwise. At most twice as many frames as workers are painted ahead of the one take
-     * waits for. An exception from paint or take stops the run once the workers are done
+     * otherwise. At most frames_in_flight() frames are being painted or wait to be taken at
+     * once, which bounds a run's memory by the cores rather than the frames. An exception from paint or take stops the run once the workers are done
      * with the frames they hold, and goes on to the caller.
      */
     static void run(const Composition* composition, qint64 first, qint64 count, const Paint& paint,

@@ -150,7 +150,8 @@ struct Painting
         std::atomic<int> on_workers = 0;
         std::atomic<qint64> taken = 0;
         frames.clear();
-        const qint64 ahead = 2 * qint64(std::min<qint64>(threads, count));
+        const qint64 ahead =
+            FrameWorkers::frames_in_flight(FrameWorkers::workers_for(comp, count, threads));
         auto paint = [&](qint64 index) {
             // Never further ahead of the frame taken than the run allows.
             EXPECT_LT(index, taken.load() + ahead);
@@ -256,7 +257,7 @@ TEST_F(FrameWorkersRun, AFailingTakeStopsTheRun)
     };
     EXPECT_THROW(FrameWorkers::run(comp, 0, 1000, paint, take, 4), std::runtime_error);
     // The workers stop within their lead over the frame taken.
-    EXPECT_LE(painted.load(), 3 + 2 * 4);
+    EXPECT_LE(painted.load(), 3 + FrameWorkers::frames_in_flight(4));
 }
 
 TEST_F(FrameWorkersRun, ThreadCountsAreKeptWithinBounds)
