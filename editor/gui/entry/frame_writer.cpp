@@ -154,7 +154,7 @@ void FrameWriter::prepare_spares(QSize size, QImage::Format format, int count)
         std::lock_guard lock(mutex_);
         spare_size_ = size;
         spare_format_ = format;
-        to_prepare_ = std::clamp(count, 0, max_spares_);
+        to_prepare_ = std::clamp(count, 0, max_pending_);
     }
     frame_queued_.notify_all();
 }

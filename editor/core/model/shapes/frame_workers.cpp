@@ -1,6 +1,7 @@
 #include "editor/core/model/shapes/frame_workers.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -92,7 +93,7 @@ const DocumentNode* reach_of(const Composition* composition)
 /**
  * One run over several workers: the frames they paint, waiting to be taken in order.
  *
- * It starts with a few workers and adds one each time the caller has to wait for a frame, up
+ * It starts with a few workers and adds one each time the caller waits long for a frame, up
  * to the most it may have: a run whose frames are taken no faster than a few workers paint
  * them (written out more slowly than they are painted) spares the others' start-up, their
  * memory and the images they would hold.
@@ -130,13 +131,15 @@ public:
         Slot slot;
         {
             std::unique_lock lock(mutex);
-            if ( ready.count(index) == 0 && started < most_workers )
+            auto is_ready = [&] { return ready.count(index) > 0; };
+            // A frame quicker than starting a worker would not come sooner with another.
+            if ( !painted.wait_for(lock, worth_a_worker, is_ready) && started < most_workers )
             {
                 lock.unlock();
                 start_worker();
                 lock.lock();
             }
-            painted.wait(lock, [&] { return ready.count(index) > 0; });
+            painted.wait(lock, is_ready);
             auto found = ready.find(index);
             slot = std::move(found->second);
             ready.erase(found);
@@ -196,6 +199,9 @@ private:
 
     /// Workers a run starts with.
     static constexpr int first_workers = 2;
+    /// How long the caller waits for a frame before it starts another worker: about what
+    /// starting one costs, its first frame's memory included.
+    static constexpr std::chrono::microseconds worth_a_worker{500};
 
     const qint64 first;
     const qint64 count;
