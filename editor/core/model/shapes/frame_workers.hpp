@@ -23,6 +23,9 @@ class DocumentNode;
  *
  * Each worker paints whole frames without the helper threads a large fill shares its rows
  * with: one level of parallel work costs less processor time than two.
+ *
+ * What does not change with time may still be kept: made in prepare(), or once by whichever
+ * thread first asks for it, and then only read, by every worker without a lock.
  */
 class FrameWorkers
 {
@@ -69,8 +72,9 @@ public:
      * The frames are painted on up to threads workers (machine_threads() when 0) where there
      * are several and composition paints_on_workers(), each in turn on the calling thread
      * otherwise. At most frames_in_flight() frames are being painted or wait to be taken at
-     * once, which bounds a run's memory by the cores rather than the frames. An exception from paint or take stops the run once the workers are done
-     * with the frames they hold, and goes on to the caller.
+     * once, which bounds a run's memory by the cores rather than the frames. An exception
+     * from paint or take stops the run once the workers are done with the frames they hold,
+     * and goes on to the caller.
      */
     static void run(const Composition* composition, qint64 first, qint64 count, const Paint& paint,
                     const Take& take, int threads = 0);
