@@ -1,5 +1,6 @@
 #include "editor/gui/entry/cli_main.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/utils/export_limits.hpp"
 #include "editor/gui/entry/cli_plugin_executor.hpp"
 #include "editor/gui/entry/frame_writer.hpp"
@@ -315,9 +317,15 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
                        const QByteArray& format)
 {
     bool ok = true;
-    FrameWriter writer;
+    // Frames painted on workers come faster than a share of the cores writes them: the
+    // writers take up to half of them, and the painting no more than the writing leaves.
+    const int painters = model::FrameWorkers::workers_for(composition, span.count);
+    FrameWriter writer(painters > 0 ? std::clamp(model::FrameWorkers::machine_threads() / 2, 1, 8)
+                                    : 0);
     // A render is the last step of its run.
     writer.leave_spares_to_the_exit();
+    // Frames painted on workers each take an image at once.
+    writer.keep_spares(model::FrameWorkers::frames_in_flight(painters));
     // Each frame takes an image of the canvas's size: the workers make the first ones while
     // the first frames are painted.
     const QSizeF size = frame_size(composition, float(span.first));
@@ -326,7 +334,16 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
         writer.prepare_spares(size.toSize(), QImage::Format_ARGB32_Premultiplied,
                               int(span.count - 1));
     InputGuard guard(input);
-    span.for_each([&](qint64 i) {
+    // Frames are painted on workers; each comes back here in order to be written.
+    auto paint = [&](qint64 i) {
+        // A spare image comes back cleared by the writer, off this thread.
+        model::FrameWorkers::Frame frame{writer.spare_image(), {}};
+        if ( !paint_frame_image(composition, float(i), frame.image, !frame.image.isNull(),
+                                &frame.error) )
+            frame.image = QImage();
+        return frame;
+    };
+    auto take = [&](qint64 i, model::FrameWorkers::Frame& frame) {
         QString path = path_of(i);
         if ( guard.names_input(path) )
         {
@@ -334,16 +351,16 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
             ok = false;
             return;
         }
-        // A spare image comes back cleared by the writer, off this thread.
-        QImage image = writer.spare_image();
-        if ( !paint_frame_image(composition, float(i), image, !image.isNull()) )
+        if ( !frame.error.isEmpty() )
         {
+            print_error(frame.error);
             print_error(tr("Could not save to %1").arg(path));
             ok = false;
             return;
         }
-        writer.write(path, format, std::move(image));
-    });
+        writer.write(path, format, std::move(frame.image));
+    };
+    model::FrameWorkers::run(composition, span.first, span.count, paint, take);
     for ( const FrameWriter::Failure& failure : writer.finish() )
     {
         print_error(with_reason(tr("Could not save to %1").arg(failure.path), failure.reason));
@@ -500,18 +517,23 @@ QString frame_file_name(const QString& output, qint64 frame, int digits)
     return info.baseName() + QString::number(frame).rightJustified(digits, '0') + "." + info.completeSuffix();
 }
 
-bool paint_frame_image(model::Composition* composition, float time, QImage& image, bool cleared)
+bool paint_frame_image(model::Composition* composition, float time, QImage& image, bool cleared,
+                       QString* error)
 {
+    auto refuse = [error](const QString& message) {
+        if ( error )
+            *error = message;
+        else
+            print_error(message);
+        return false;
+    };
     const QSizeF box = frame_size(composition, time);
     qint64 width = qint64(box.width());
     qint64 height = qint64(box.height());
     // A canvas from a file can ask for gigabytes: refuse it before allocating.
     bool empty = width <= 0 || height <= 0;
     if ( !empty && !utils::limits::render_size_allowed(width, height) )
-    {
-        print_error(utils::limits::render_size_refusal(width, height));
-        return false;
-    }
+        return refuse(utils::limits::render_size_refusal(width, height));
     // Painted premultiplied, the format the fill draws straight into; a writer that wants
     // another format converts the finished frame once.
     const QSize size(empty ? 0 : int(width), empty ? 0 : int(height));
@@ -524,10 +546,7 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
         cleared = false;
     }
     if ( !empty && image.isNull() )
-    {
-        print_error(tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
-        return false;
-    }
+        return refuse(tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
     if ( !cleared )
         image.fill(Qt::transparent);
     QPainter painter(&image);

@@ -28,11 +28,11 @@ int frame_digits(float last_frame);
 QString frame_file_name(const QString& output, qint64 frame, int digits);
 
 /// Paints the composition at time into an image the size of its bounds; false, with a
-/// message, for a canvas too large to allocate. An image given of that size and format,
-/// not shared, is painted over rather than allocated again, and cleared first unless the
-/// caller says it is cleared already.
+/// message (printed, or stored in error when given), for a canvas too large to allocate. An
+/// image given of that size and format, not shared, is painted over rather than allocated
+/// again, and cleared first unless the caller says it is cleared already.
 bool paint_frame_image(model::Composition* composition, float time, QImage& image,
-                       bool cleared = false);
+                       bool cleared = false, QString* error = nullptr);
 
 /// Paints the composition at time into an image and writes it with format; false on failure.
 bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format);

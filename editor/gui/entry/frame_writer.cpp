@@ -48,6 +48,7 @@ FrameWriter::FrameWriter(int threads)
     // One frame waits for each writer and one more is ready: painting is quicker than writing,
     // so more would only be fresh images, whose pages the system hands out one by one.
     max_pending_ = threads + 1;
+    max_spares_ = max_pending_;
     for ( int i = 0; i < threads; i++ )
         workers_.emplace_back([this] { work(); });
 }
@@ -107,7 +108,7 @@ void FrameWriter::work()
             frame.image.convertTo(QImage::Format_ARGB32);
         write_now(frame);
         // The frame's image is cleared here, where it was just read, and handed back before
-        // the slot is freed: at most max_pending_ images are queued and as many kept spare.
+        // the slot is freed: at most max_pending_ images are queued and max_spares_ kept spare.
         // Once the painting thread has let go of it no other thread holds it; one the painting
         // thread still held when it was looked at is not cleared, and so not handed back,
         // even if it is let go of by the time the spares are locked.
@@ -121,7 +122,7 @@ void FrameWriter::work()
         }
         {
             std::lock_guard lock(mutex_);
-            if ( spare_.size() < std::size_t(max_pending_) && cleared )
+            if ( spare_.size() < std::size_t(max_spares_) && cleared )
                 spare_.push_back(std::move(frame.image));
             pending_--;
         }
@@ -168,8 +169,14 @@ void FrameWriter::prepare_spare(std::unique_lock<std::mutex>& lock)
     if ( !image.isNull() )
         image.fill(Qt::transparent);
     lock.lock();
-    if ( !image.isNull() && spare_.size() < std::size_t(max_pending_) )
+    if ( !image.isNull() && spare_.size() < std::size_t(max_spares_) )
         spare_.push_back(std::move(image));
+}
+
+void FrameWriter::keep_spares(int count)
+{
+    std::lock_guard lock(mutex_);
+    max_spares_ = std::max(max_pending_, count);
 }
 
 QImage FrameWriter::spare_image()

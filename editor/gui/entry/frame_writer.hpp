@@ -15,9 +15,9 @@ namespace kelvane::gui {
  * Encodes and writes rendered frames on worker threads while the caller paints the next one.
  *
  * Encoding a PNG takes about as long as painting a busy frame, so writing frames one after
- * the other would double the time of a render. At most twice as many images as there are
- * workers wait at once, and as many written ones are kept for the frames to come, which
- * keeps memory bounded however many frames there are.
+ * the other would double the time of a render. At most one more image than there are
+ * workers waits at once, and as many written ones (or as keep_spares() asks) are kept for
+ * the frames to come, which keeps memory bounded however many frames there are.
  * Each frame is written beside its path and moved over it only once complete.
  */
 class FrameWriter
@@ -53,6 +53,10 @@ public:
     /// thread a fault each when first written, and the first frames find the workers idle.
     void prepare_spares(QSize size, QImage::Format format, int count);
 
+    /// Keeps up to count written images spare (at least as many as may wait to be written),
+    /// for frames painted on several threads at once, each of which holds one.
+    void keep_spares(int count);
+
     /// Waits for every queued frame; returns those that could not be written, in order.
     std::vector<Failure> finish();
 
@@ -86,6 +90,7 @@ private:
     QSize spare_size_;
     QImage::Format spare_format_ = QImage::Format_Invalid;
     int max_pending_ = 1;
+    int max_spares_ = 1;
     bool closing_ = false;
     bool spares_left_to_the_exit_ = false;
     std::vector<Failure> failed_;

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "editor/core/utils/export_limits.hpp"
 
@@ -63,6 +64,38 @@ std::unique_ptr<app::settings::SettingsGroup> SpritesheetFormat::save_settings(m
     return std::make_unique<app::settings::SettingsGroup>(std::move(settings));
 }
 
+namespace {
+
+/**
+ * Paints the frames of layout into its cells of sheet, the first at frame first and each next
+ * one step further. Frames are painted on workers, each straight into its own cell of the
+ * sheet through an image over the sheet's memory: the cells share no pixel, and every frame is
+ * painted as it would be on the sheet itself.
+ */
+void paint_cells(QImage& sheet, const SheetLayout& layout, model::Composition* comp, qint64 first, int step)
+{
+    uchar* const pixels = sheet.bits();
+    const QSize size = sheet.size();
+    const qsizetype row_bytes = sheet.bytesPerLine();
+    const QImage::Format format = sheet.format();
+    const QSizeF scale(double(layout.frame_width) / comp->width.get(),
+                       double(layout.frame_height) / comp->height.get());
+    auto paint = [&](qint64 i) {
+        QImage cells(pixels, size.width(), size.height(), row_bytes, format);
+        QPainter painter(&cells);
+        painter.translate(layout.cell(int(i)));
+        // Set through a scope, so that the fills of the frame still paint directly.
+        model::ClipScope cell(&painter, QRect(0, 0, layout.frame_width, layout.frame_height),
+                              Qt::ReplaceClip);
+        painter.scale(scale.width(), scale.height());
+        comp->paint(&painter, double(first + i * step), model::VisualNode::Render);
+        return model::FrameWorkers::Frame{};
+    };
+    model::FrameWorkers::run(comp, 0, layout.frames, paint, [](qint64, model::FrameWorkers::Frame&) {});
+}
+
+} // namespace
+
 bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, model::Composition* comp,
                                 const QVariantMap& settings)
 {
@@ -107,23 +140,7 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, mode
     image.fill(Qt::transparent);
 
     if ( !image.isNull() )
-    {
-        QPainter painter(&image);
-        const QSizeF scale(double(frame_width) / comp->width.get(), double(frame_height) / comp->height.get());
-        for ( int i = 0; i < layout.frames; ++i )
-        {
-            painter.save();
-            painter.translate(layout.cell(i));
-            {
-                // Set through a scope, so that the fills of the frame still paint directly.
-                model::ClipScope cell(&painter, QRect(0, 0, frame_width, frame_height),
-                                      Qt::ReplaceClip);
-                painter.scale(scale.width(), scale.height());
-                comp->paint(&painter, double(first + i * step), model::VisualNode::Render);
-            }
-            painter.restore();
-        }
-    }
+        paint_cells(image, layout, comp, first, step);
 
     QImageWriter writer(&device, QByteArray());
     // A file's own name gives the writer its format; other devices go by the name given.

@@ -15,6 +15,7 @@
 #include "editor/core/io/video/video_stream.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/utils/export_limits.hpp"
 
 namespace kelvane::io::video {
@@ -225,14 +226,17 @@ bool VideoFormat::export_video(QIODevice& device, const QString& filename, model
     const QColor background = background_color(settings.value(QStringLiteral("background")));
     emit progress_max_changed(int(last - first));
 
-    // Counted in whole frames: a float time stops growing by 1 past 2^24.
-    for ( qint64 frame = 0; frame < frames; frame++ )
-    {
+    // Counted in whole frames: a float time stops growing by 1 past 2^24. Painted on
+    // workers, encoded here in order.
+    auto paint = [&](qint64 frame) {
         const float time = float(double(first) + double(frame));
-        QImage image = composition->render_image(time, QSize(width, height), background);
-        video.write_frame(video.get_video_frame(std::move(image)));
+        return model::FrameWorkers::Frame{composition->render_image(time, QSize(width, height), background), {}};
+    };
+    auto take = [&](qint64 frame, model::FrameWorkers::Frame& painted) {
+        video.write_frame(video.get_video_frame(std::move(painted.image)));
         emit progress(int(frame));
-    }
+    };
+    model::FrameWorkers::run(composition, 0, frames, paint, take);
 
     video.write_frame(nullptr);
     // A trailer that cannot be written (a full disk, a short write) leaves a broken file.

@@ -26,6 +26,7 @@
 #include <QPen>
 #include <QThreadPool>
 
+#include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/model/shapes/raster_aliased.hpp"
 #include "editor/core/model/shapes/raster_cells.hpp"
 #include "editor/core/model/shapes/raster_gradient.hpp"
@@ -361,7 +362,8 @@ thread_local bool Helpers::on_helper_ = false;
 /// threads of their own.
 int helpers_for(std::size_t points)
 {
-    if ( points < threaded_points || Helpers::on_helper() )
+    // A frame worker is one of as many as there are cores already.
+    if ( points < threaded_points || Helpers::on_helper() || FrameWorkers::on_worker() )
         return 0;
     return std::min(QThreadPool::globalInstance()->maxThreadCount() - 1, 7);
 }

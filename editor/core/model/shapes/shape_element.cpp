@@ -6,6 +6,7 @@
 #include <QPolygonF>
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 
 namespace kelvane::model {
@@ -99,6 +100,9 @@ void ShapeElement::on_composition_changed(Composition*, Composition*)
 
 QPainterPath ShapeElement::to_painter_path(FrameTime time) const
 {
+    // Frames painted at once on several threads would each store their own time here.
+    if ( FrameWorkers::on_worker() )
+        return to_painter_path_impl(time);
     Private* p = sd();
     // A NaN time never equals the cached one, so it is recomputed every time.
     if ( p->dirty || !(time == p->cached_time) )

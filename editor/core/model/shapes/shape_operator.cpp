@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/app/log/log.hpp"
+#include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 
 namespace kelvane::model {
@@ -78,17 +79,13 @@ void ShapeOperator::update_affected()
 
 math::bezier::MultiBezier ShapeOperator::collect_shapes(FrameTime time, const QTransform& transform) const
 {
+    // Frames painted at once on several threads would each store their own time here.
+    if ( FrameWorkers::on_worker() )
+        return collect_shapes_now(time, transform);
     Private* p = od();
     if ( p->shapes_dirty || !(time == p->cached_shapes_time) )
     {
-        math::bezier::MultiBezier collected;
-        if ( visible.get() )
-        {
-            const std::vector<ShapeElement*>& shapes = affected();
-            // Most elements give one outline: room for them spares regrowing a long list.
-            collected.beziers().reserve(qsizetype(shapes.size()));
-            do_collect_shapes(shapes, time, collected, transform);
-        }
+        math::bezier::MultiBezier collected = collect_shapes_now(time, transform);
         p->cached_shapes = std::move(collected);
         p->shapes_dirty = false;
         p->cached_shapes_time = time;
@@ -96,8 +93,23 @@ math::bezier::MultiBezier ShapeOperator::collect_shapes(FrameTime time, const QT
     return p->cached_shapes;
 }
 
+math::bezier::MultiBezier ShapeOperator::collect_shapes_now(FrameTime time, const QTransform& transform) const
+{
+    math::bezier::MultiBezier collected;
+    if ( visible.get() )
+    {
+        const std::vector<ShapeElement*>& shapes = affected();
+        // Most elements give one outline: room for them spares regrowing a long list.
+        collected.beziers().reserve(qsizetype(shapes.size()));
+        do_collect_shapes(shapes, time, collected, transform);
+    }
+    return collected;
+}
+
 bool ShapeOperator::shapes_cached_at(FrameTime time) const
 {
+    if ( FrameWorkers::on_worker() )
+        return false;
     return !od()->shapes_dirty && time == od()->cached_shapes_time;
 }
 
@@ -234,9 +246,8 @@ int Modifier::copies_within_budget(int wanted, qint64 points_per_copy) const
     if ( wanted <= 1 || points_per_copy <= 0 || qint64(wanted) * points_per_copy <= max_output_points )
         return wanted;
     int fitting = int(std::max<qint64>(1, max_output_points / points_per_copy));
-    if ( !budget_warned )
+    if ( !budget_warned.exchange(true, std::memory_order_relaxed) )
     {
-        budget_warned = true;
         app::log::Log(QStringLiteral("Shapes")).log(
             QStringLiteral("%1 would produce more than %2 points; drawing %3 of %4 copies")
                 .arg(object_name()).arg(max_output_points).arg(fitting).arg(wanted),

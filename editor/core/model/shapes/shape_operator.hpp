@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "editor/core/model/shapes/path_rasterizer.hpp"
@@ -67,6 +68,8 @@ private:
     void on_list_changed() override;
     /// Recomputes a stale affected list (before the list changes under a removed operator).
     void refresh_affected() const;
+    /// The geometry collect_shapes gives, computed and kept nowhere.
+    math::bezier::MultiBezier collect_shapes_now(FrameTime time, const QTransform& transform) const;
 
     friend class ObjectListProperty<ShapeElement>;
     friend class ShapeElement;
@@ -129,7 +132,8 @@ protected:
     QPainterPath to_painter_path_impl(FrameTime time) const override;
 
 private:
-    mutable bool budget_warned = false;
+    /// Set by whichever frame, painted on whichever thread, first cuts the copies.
+    mutable std::atomic<bool> budget_warned = false;
 };
 
 } // namespace kelvane::model

@@ -1,0 +1,307 @@
+#include "editor/core/model/shapes/frame_workers.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QSet>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/shape_operator.hpp"
+
+namespace kelvane::model {
+
+namespace {
+
+thread_local bool on_frame_worker = false;
+
+/// Marks the thread it lives on as a frame worker.
+struct WorkerMark
+{
+    WorkerMark() { on_frame_worker = true; }
+    ~WorkerMark() { on_frame_worker = false; }
+};
+
+/**
+ * The kinds of node that paint only from what the shape tree holds, computing what they need
+ * as they go, and so paint alike on several threads at once. The others are kept to one
+ * thread:
+ * - text (TextShape, with its Font) lays its lines out and fills its glyph outlines into
+ *   caches of its own on first paint, through Qt's font engines;
+ * - images and their bitmaps (Image, Bitmap) paint from a QPixmap, which Qt lets threads
+ *   other than the GUI thread use only on some platforms;
+ * - any kind not named here (one a plugin or a later version adds) until it is shown to.
+ */
+const QSet<QString>& kinds_painting_on_workers()
+{
+    static const QSet<QString> kinds{
+        // Containers of the document and of its assets.
+        QStringLiteral("Assets"),
+        QStringLiteral("NamedColorList"),
+        QStringLiteral("BitmapList"),
+        QStringLiteral("GradientColorsList"),
+        QStringLiteral("GradientList"),
+        QStringLiteral("CompositionList"),
+        QStringLiteral("FontList"),
+        // Brushes: plain values looked up at the time painted.
+        QStringLiteral("NamedColor"),
+        QStringLiteral("GradientColors"),
+        QStringLiteral("Gradient"),
+        // Fonts are only read by text, which keeps its document on one thread by itself.
+        QStringLiteral("EmbeddedFont"),
+        // The shape tree.
+        QStringLiteral("Composition"),
+        QStringLiteral("Layer"),
+        QStringLiteral("Group"),
+        QStringLiteral("PreCompLayer"),
+        QStringLiteral("Rect"),
+        QStringLiteral("Ellipse"),
+        QStringLiteral("PolyStar"),
+        QStringLiteral("Path"),
+        QStringLiteral("Fill"),
+        QStringLiteral("Stroke"),
+        QStringLiteral("Trim"),
+        QStringLiteral("Repeater"),
+        QStringLiteral("ZigZag"),
+        QStringLiteral("RoundCorners"),
+        QStringLiteral("InflateDeflate"),
+        QStringLiteral("OffsetPath"),
+    };
+    return kinds;
+}
+
+/// The whole of what a composition's painting can reach: its document's assets hold every
+/// composition a layer may show and every brush a styler may use.
+const DocumentNode* reach_of(const Composition* composition)
+{
+    if ( composition->document() && composition->document()->assets() )
+        return composition->document()->assets();
+    return composition;
+}
+
+/**
+ * One run over several workers: the frames they paint, waiting to be taken in order.
+ *
+ * It starts with a few workers and adds one each time the caller waits long for a frame, up
+ * to the most it may have: a run whose frames are taken no faster than a few workers paint
+ * them (written out more slowly than they are painted) spares the others' start-up, their
+ * memory and the images they would hold.
+ */
+class Run
+{
+public:
+    Run(qint64 first, qint64 count, int threads, const FrameWorkers::Paint& paint)
+        : first(first), count(count), most_workers(threads), paint(paint)
+    {
+        workers.reserve(std::size_t(threads));
+        for ( int i = 0; i < std::min(threads, first_workers); i++ )
+            start_worker();
+    }
+
+    /// Lets the workers finish the frames they hold, and waits for them.
+    ~Run()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        room.notify_all();
+        for ( std::thread& worker : workers )
+            worker.join();
+    }
+
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    /// Waits for the frame at index (from the first) and takes it from the run; the next
+    /// frames may be painted meanwhile. Rethrows what painting it threw.
+    FrameWorkers::Frame take(qint64 index)
+    {
+        Slot slot;
+        {
+            std::unique_lock lock(mutex);
+            auto is_ready = [&] { return ready.count(index) > 0; };
+            // A frame quicker than starting a worker would not come sooner with another.
+            if ( !painted.wait_for(lock, worth_a_worker, is_ready) && started < most_workers )
+            {
+                lock.unlock();
+                start_worker();
+                lock.lock();
+            }
+            painted.wait(lock, is_ready);
+            auto found = ready.find(index);
+            slot = std::move(found->second);
+            ready.erase(found);
+            taken = index + 1;
+        }
+        room.notify_all();
+        if ( slot.error )
+            std::rethrow_exception(slot.error);
+        return std::move(slot.frame);
+    }
+
+private:
+    struct Slot
+    {
+        FrameWorkers::Frame frame;
+        std::exception_ptr error;
+    };
+
+    /// Only the caller starts workers: no other thread touches the list of them.
+    void start_worker()
+    {
+        {
+            std::lock_guard lock(mutex);
+            started++;
+        }
+        workers.emplace_back([this] { work(); });
+    }
+
+    void work()
+    {
+        WorkerMark mark;
+        std::unique_lock lock(mutex);
+        while ( true )
+        {
+            room.wait(lock, [&] {
+                return stopping || next >= count ||
+                       next < taken + FrameWorkers::frames_in_flight(started);
+            });
+            if ( stopping || next >= count )
+                return;
+            const qint64 index = next++;
+            lock.unlock();
+            Slot slot;
+            try
+            {
+                slot.frame = paint(first + index);
+            }
+            catch ( ... )
+            {
+                slot.error = std::current_exception();
+            }
+            lock.lock();
+            ready.emplace(index, std::move(slot));
+            painted.notify_one();
+        }
+    }
+
+    /// Workers a run starts with.
+    static constexpr int first_workers = 2;
+    /// How long the caller waits for a frame before it starts another worker: about what
+    /// starting one costs, its first frame's memory included.
+    static constexpr std::chrono::microseconds worth_a_worker{500};
+
+    const qint64 first;
+    const qint64 count;
+    const int most_workers;
+    const FrameWorkers::Paint& paint;
+
+    std::mutex mutex;
+    std::condition_variable painted; ///< a frame joined ready (only the caller waits on it)
+    std::condition_variable room;    ///< a frame was taken, or the run stops
+    std::map<qint64, Slot> ready;
+    qint64 next = 0;  ///< the next frame to paint
+    qint64 taken = 0; ///< frames taken so far
+    int started = 0;  ///< workers started so far
+    bool stopping = false;
+    std::vector<std::thread> workers;
+};
+
+} // namespace
+
+int FrameWorkers::machine_threads()
+{
+    int cores = 0;
+#ifdef __linux__
+    // The cores this process may run on, which a CPU set narrows below the machine's.
+    cpu_set_t set;
+    if ( sched_getaffinity(0, sizeof(set), &set) == 0 )
+        cores = CPU_COUNT(&set);
+#endif
+    if ( cores <= 0 )
+        cores = int(std::min(std::thread::hardware_concurrency(), unsigned(max_threads)));
+    return std::clamp(cores, 1, max_threads);
+}
+
+bool FrameWorkers::on_worker()
+{
+    return on_frame_worker;
+}
+
+bool FrameWorkers::paints_on_workers(const DocumentNode* node)
+{
+    if ( !kinds_painting_on_workers().contains(node->type_name()) )
+        return false;
+    for ( const DocumentNode* child : node->docnode_children() )
+        if ( !paints_on_workers(child) )
+            return false;
+    return true;
+}
+
+bool FrameWorkers::paints_on_workers(const Composition* composition)
+{
+    return composition && paints_on_workers(reach_of(composition));
+}
+
+void FrameWorkers::prepare(const DocumentNode* node)
+{
+    // The list of elements an operator acts on is recomputed when first read after a change.
+    if ( auto op = qobject_cast<const ShapeOperator*>(node) )
+        op->affected();
+    for ( const DocumentNode* child : node->docnode_children() )
+        prepare(child);
+}
+
+int FrameWorkers::workers_for(const Composition* composition, qint64 count, int threads)
+{
+    if ( threads <= 0 )
+        threads = machine_threads();
+    threads = int(std::min<qint64>(std::min(threads, max_threads), count));
+    if ( threads <= 1 || !paints_on_workers(composition) )
+        return 0;
+    return threads;
+}
+
+int FrameWorkers::frames_in_flight(int workers)
+{
+    return workers <= 0 ? 1 : workers + lead;
+}
+
+void FrameWorkers::run(const Composition* composition, qint64 first, qint64 count,
+                       const Paint& paint, const Take& take, int threads)
+{
+    if ( count <= 0 )
+        return;
+    threads = workers_for(composition, count, threads);
+    if ( threads == 0 )
+    {
+        for ( qint64 frame = first; frame < first + count; frame++ )
+        {
+            Frame painted = paint(frame);
+            take(frame, painted);
+        }
+        return;
+    }
+
+    prepare(reach_of(composition));
+    Run run(first, count, threads, paint);
+    for ( qint64 index = 0; index < count; index++ )
+    {
+        Frame painted = run.take(index);
+        take(first + index, painted);
+    }
+}
+
+} // namespace kelvane::model

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+
+#include <QImage>
+#include <QString>
+
+namespace kelvane::model {
+
+class Composition;
+class DocumentNode;
+
+/**
+ * Paints the frames of a span on several threads at once and hands them to the caller one by
+ * one, in order, on the caller's thread.
+ *
+ * Painting takes the time as an argument, so frames at different times can be painted at
+ * once from one document as long as painting only reads it. Before the workers start,
+ * everything the shape tree computes lazily is brought up to date on the calling thread, and
+ * on the workers the caches kept per time are passed over (computed, not stored). The nodes
+ * that still fill something on first paint keep their documents on one thread: see
+ * paints_on_workers().
+ *
+ * Each worker paints whole frames without the helper threads a large fill shares its rows
+ * with: one level of parallel work costs less processor time than two.
+ *
+ * What does not change with time may still be kept: made in prepare(), or once by whichever
+ * thread first asks for it, and then only read, by every worker without a lock.
+ */
+class FrameWorkers
+{
+public:
+    /// What painting a frame gave: its image, or why there is none.
+    struct Frame
+    {
+        QImage image;
+        /// Empty when the frame was painted.
+        QString error;
+    };
+
+    /// Paints one frame, on a worker (or on the calling thread when the frames are painted in
+    /// turn). An exception it throws reaches the caller of run() in the frame's place.
+    using Paint = std::function<Frame(qint64 frame)>;
+    /// Takes each painted frame, on the calling thread, in order of the frames.
+    using Take = std::function<void(qint64 frame, Frame& painted)>;
+
+    /// The threads frames are painted on: the cores this process may run on, at least one and
+    /// no more than max_threads.
+    static int machine_threads();
+    static constexpr int max_threads = 64;
+
+    /// Whether every node that painting composition reaches (its own tree, the compositions
+    /// its layers show and the assets they use) paints the same on several threads at once.
+    static bool paints_on_workers(const Composition* composition);
+    /// The same for one node and the nodes below it.
+    static bool paints_on_workers(const DocumentNode* node);
+
+    /// How many workers run() gives count frames of composition when asked for threads
+    /// (as there): 0 when they are painted in turn on the calling thread.
+    static int workers_for(const Composition* composition, qint64 count, int threads = 0);
+    /// Frames painted and not yet taken (or being painted) at most, with workers workers.
+    static int frames_in_flight(int workers);
+    /// Frames each run paints ahead beyond one per worker, so that a worker that finishes
+    /// early finds another frame while the next to take is still being painted.
+    static constexpr int lead = 2;
+
+    /// True on the thread of a frame worker while it paints.
+    static bool on_worker();
+
+    /**
+     * Paints frames [first, first + count) with paint and gives each to take, in order.
+     * The frames are painted on up to threads workers (machine_threads() when 0) where there
+     * are several and composition paints_on_workers(), each in turn on the calling thread
+     * otherwise. At most frames_in_flight() frames are being painted or wait to be taken at
+     * once, which bounds a run's memory by the cores rather than the frames. An exception
+     * from paint or take stops the run once the workers are done with the frames they hold,
+     * and goes on to the caller.
+     */
+    static void run(const Composition* composition, qint64 first, qint64 count, const Paint& paint,
+                    const Take& take, int threads = 0);
+
+    /// Brings what painting computes on first use up to date for node and the nodes below it,
+    /// so that workers only read it.
+    static void prepare(const DocumentNode* node);
+};
+
+} // namespace kelvane::model

@@ -1,0 +1,281 @@
+// Frames painted on several workers at once come out as they do painted in turn on the calling
+// thread, for every kind of node the program makes and for real files of each format it reads;
+// the same sources run under ThreadSanitizer, where a race between the workers fails them.
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "editor/core/io/base.hpp"
+#include "editor/core/io/io_registry.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/shapes/frame_workers.hpp"
+#include "editor/gui/window/tests/every_node_document.hpp"
+#include "tests/support/fixtures.hpp"
+
+namespace {
+
+using namespace kelvane;
+using model::FrameWorkers;
+
+/// A document to paint, made in a folder of its own; null when it cannot be made.
+using Maker = std::function<model::Composition*(model::Document& document, const QString& folder)>;
+
+struct Case
+{
+    const char* name;
+    Maker make;
+    /// Whether its frames go to the workers, or stay on one thread.
+    bool on_workers;
+};
+
+void PrintTo(const Case& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+model::Composition* every_node(model::Document& document, const QString& folder)
+{
+    const QString image = QDir(folder).filePath(QStringLiteral("picture.png"));
+    if ( !gui::test::write_png(image) )
+        return nullptr;
+    model::Composition* comp = document.assets()->add_comp_no_undo();
+    gui::test::EveryNodeBuilder(&document).build(comp, image);
+    return comp;
+}
+
+/// Takes the text and the images (with their bitmaps) out from under node.
+void remove_text_and_images(model::DocumentNode* node)
+{
+    for ( int i = node->docnode_child_count() - 1; i >= 0; i-- )
+    {
+        model::DocumentNode* child = node->docnode_child(i);
+        auto element = qobject_cast<model::ShapeElement*>(child);
+        if ( element &&
+             (qobject_cast<model::TextShape*>(child) || qobject_cast<model::Image*>(child)) )
+            element->owner()->remove(element->position());
+        else
+            remove_text_and_images(child);
+    }
+}
+
+model::Composition* every_node_but_text_and_images(model::Document& document, const QString& folder)
+{
+    model::Composition* comp = every_node(document, folder);
+    if ( !comp )
+        return nullptr;
+    remove_text_and_images(document.assets());
+    while ( document.assets()->images()->values.size() > 0 )
+        document.assets()->images()->values.remove(0);
+    return comp;
+}
+
+/// Reads a file through the format its name picks, with that format's default options.
+Maker file(const std::string& path)
+{
+    return [path](model::Document& document, const QString&) -> model::Composition* {
+        const QString name = QString::fromStdString(path);
+        io::ImportExport* format =
+            io::IoRegistry::instance().from_filename(name, io::ImportExport::Import);
+        QFile input(name);
+        if ( !format || !input.open(QIODevice::ReadOnly) )
+            return nullptr;
+        QVariantMap options;
+        if ( auto group = format->open_settings() )
+            for ( const auto& setting : group->settings() )
+                options[setting.slug] = setting.default_value;
+        if ( !format->open(input, name, &document, options) ||
+             document.assets()->compositions()->values.size() == 0 )
+            return nullptr;
+        return document.assets()->compositions()->values[0];
+    };
+}
+
+Maker fixture(const char* part)
+{
+    return file(test::fixture_path(part));
+}
+
+Maker real_lottie(const char* name)
+{
+    return file(std::string(KV_LOTTIE_REAL_DIR "/") + name + ".json");
+}
+
+std::vector<Case> cases()
+{
+    return {
+        {"EveryNodeKind", every_node, false},
+        {"EveryNodeKindButTextAndImages", every_node_but_text_and_images, true},
+        {"SvgMask", fixture("svg-suite/masking_mask_nested-objectBoundingBox.svg"), true},
+        {"SvgMaskOnSelf", fixture("svg-suite/masking_mask_mask-on-self-with-mixed-mask-type.svg"),
+         true},
+        {"SvgClipPath", fixture("svg-suite/masking_clipPath_nested-clip-path.svg"), true},
+        {"LottieMatte", real_lottie("earnComplete"), true},
+        {"LottiePrecomps", real_lottie("dappWallet"), true},
+        {"LottieNestedPrecomps", real_lottie("tradeStatus"), true},
+        {"Rive", fixture("rive/rocket.riv"), true},
+        {"AfterEffects", fixture("aep/Layer-01.aep"), true},
+    };
+}
+
+/// Frames of a composition painted as the video export paints them, a dozen spread over its
+/// range, through FrameWorkers on threads threads.
+struct Painting
+{
+    Painting(model::Composition* comp, int threads) : comp(comp), threads(threads) {}
+
+    model::Composition* comp;
+    int threads;
+    std::vector<QImage> frames;
+    int painted_on_workers = 0;
+
+    static constexpr qint64 count = 12;
+
+    float time_of(qint64 index) const
+    {
+        const float first = comp->animation->first_frame.get();
+        const float span = std::max(comp->animation->last_frame.get() - first, 1.f);
+        return first + std::floor(span * float(index) / float(count));
+    }
+
+    void run()
+    {
+        std::atomic<int> on_workers = 0;
+        std::atomic<qint64> taken = 0;
+        frames.clear();
+        const qint64 ahead =
+            FrameWorkers::frames_in_flight(FrameWorkers::workers_for(comp, count, threads));
+        auto paint = [&](qint64 index) {
+            // Never further ahead of the frame taken than the run allows.
+            EXPECT_LT(index, taken.load() + ahead);
+            if ( FrameWorkers::on_worker() )
+                on_workers++;
+            return FrameWorkers::Frame{comp->render_image(time_of(index), comp->size(), QColor()),
+                                       {}};
+        };
+        auto take = [&](qint64 index, FrameWorkers::Frame& frame) {
+            EXPECT_EQ(index, qint64(frames.size()));
+            frames.push_back(std::move(frame.image));
+            taken = index + 1;
+        };
+        FrameWorkers::run(comp, 0, count, paint, take, threads);
+        painted_on_workers = on_workers;
+    }
+};
+
+class FrameWorkersTable : public ::testing::TestWithParam<Case>
+{};
+
+TEST_P(FrameWorkersTable, PaintTheFramesOneThreadPaints)
+{
+    const Case& row = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    model::Document document(QDir(folder.path()).filePath(QStringLiteral("doc")));
+    model::Composition* comp = row.make(document, folder.path());
+    if ( !comp && !test::have_fixtures() )
+        GTEST_SKIP() << test::fixtures_missing();
+    ASSERT_NE(comp, nullptr) << "could not make or read " << row.name;
+    ASSERT_FALSE(comp->size().isEmpty());
+    EXPECT_EQ(FrameWorkers::paints_on_workers(comp), row.on_workers);
+
+    // On workers before the caches were ever filled, in turn (filling them), then on workers
+    // again after.
+    const int threads = std::max(4, FrameWorkers::machine_threads());
+    Painting first{comp, threads};
+    first.run();
+    Painting alone{comp, 1};
+    alone.run();
+    Painting again{comp, threads};
+    again.run();
+
+    ASSERT_EQ(alone.frames.size(), std::size_t(Painting::count));
+    EXPECT_EQ(alone.painted_on_workers, 0);
+    EXPECT_EQ(first.painted_on_workers, row.on_workers ? int(Painting::count) : 0);
+    for ( std::size_t i = 0; i < alone.frames.size(); i++ )
+    {
+        EXPECT_TRUE(first.frames[i] == alone.frames[i]) << "frame " << i << " before the caches";
+        EXPECT_TRUE(again.frames[i] == alone.frames[i]) << "frame " << i << " after the caches";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, FrameWorkersTable, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+/// A document that paints on workers, for the runs below.
+class FrameWorkersRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        comp = every_node_but_text_and_images(document, folder.path());
+        ASSERT_NE(comp, nullptr);
+    }
+
+    QTemporaryDir folder;
+    model::Document document{QStringLiteral("doc")};
+    model::Composition* comp = nullptr;
+};
+
+TEST_F(FrameWorkersRun, AFailingFrameStopsTheRunInItsPlace)
+{
+    for ( int threads : {1, 6} )
+    {
+        std::vector<qint64> taken;
+        auto paint = [&](qint64 frame) {
+            if ( frame == 7 )
+                throw std::runtime_error("frame 7");
+            return FrameWorkers::Frame{comp->render_image(float(frame), QSize(20, 16), QColor()),
+                                       {}};
+        };
+        auto take = [&](qint64 frame, FrameWorkers::Frame&) { taken.push_back(frame); };
+        EXPECT_THROW(FrameWorkers::run(comp, 3, 40, paint, take, threads), std::runtime_error);
+        EXPECT_EQ(taken, (std::vector<qint64>{3, 4, 5, 6})) << threads << " threads";
+    }
+}
+
+TEST_F(FrameWorkersRun, AFailingTakeStopsTheRun)
+{
+    std::atomic<int> painted = 0;
+    auto paint = [&](qint64) {
+        painted++;
+        return FrameWorkers::Frame{};
+    };
+    auto take = [&](qint64 frame, FrameWorkers::Frame&) {
+        if ( frame == 2 )
+            throw std::runtime_error("full disk");
+    };
+    EXPECT_THROW(FrameWorkers::run(comp, 0, 1000, paint, take, 4), std::runtime_error);
+    // The workers stop within their lead over the frame taken.
+    EXPECT_LE(painted.load(), 3 + FrameWorkers::frames_in_flight(4));
+}
+
+TEST_F(FrameWorkersRun, ThreadCountsAreKeptWithinBounds)
+{
+    const int machine = FrameWorkers::machine_threads();
+    EXPECT_GE(machine, 1);
+    EXPECT_LE(machine, FrameWorkers::max_threads);
+    for ( int threads : {-5, 0, 1, 3, 1000000} )
+    {
+        std::vector<qint64> taken;
+        FrameWorkers::run(
+            comp, -2, 5, [](qint64) { return FrameWorkers::Frame{}; },
+            [&](qint64 frame, FrameWorkers::Frame&) { taken.push_back(frame); }, threads);
+        EXPECT_EQ(taken, (std::vector<qint64>{-2, -1, 0, 1, 2})) << threads << " threads";
+    }
+    FrameWorkers::run(
+        comp, 0, 0, [](qint64) { return FrameWorkers::Frame{}; },
+        [](qint64, FrameWorkers::Frame&) { ADD_FAILURE() << "no frame to take"; });
+}
+
+} // namespace

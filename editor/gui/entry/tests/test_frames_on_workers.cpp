@@ -1,0 +1,141 @@
+// Frames the program paints on every core, for a render of every frame and for the exports
+// that paint many frames, are the frames it paints on one core or one frame at a time.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include <sched.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include "cli_fixture.hpp"
+
+namespace {
+
+using namespace kelvane::gui::test;
+
+QByteArray read_file(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// A real Lottie file with a matte and precompositions, drawn small: a pre-composition scales
+/// its layers down into 120 x 120 pixels over its 90 frames.
+QString write_small_matte_file(const Sandbox& box)
+{
+    const QByteArray lottie = read_file(QStringLiteral(KV_LOTTIE_REAL_DIR "/earnComplete.json"));
+    const QString path = box.path(QStringLiteral("small.json"));
+    if ( lottie.isEmpty() || !write_text_file(path, in_small_cells(lottie, 4)) )
+        return {};
+    return path;
+}
+
+/// The arguments that have taskset run a program on one of the cores this process may use;
+/// empty where that cannot be done.
+QStringList one_core_arguments()
+{
+    cpu_set_t set;
+    if ( QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty() ||
+         sched_getaffinity(0, sizeof(set), &set) != 0 )
+        return {};
+    for ( int cpu = 0; cpu < CPU_SETSIZE; cpu++ )
+        if ( CPU_ISSET(cpu, &set) )
+            return {QStringLiteral("-c"), QString::number(cpu), program_path()};
+    return {};
+}
+
+/// The files of a folder by name, with their bytes.
+std::map<QString, QByteArray> folder_files(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    for ( const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name) )
+        files[name] = read_file(QDir(folder).filePath(name));
+    return files;
+}
+
+TEST(FramesOnWorkers, EveryFrameOfARenderIsTheFrameRenderedAlone)
+{
+    Sandbox box;
+    const QString input = write_small_matte_file(box);
+    ASSERT_FALSE(input.isEmpty()) << "the real Lottie files are fetched by tools/setup";
+    const RunResult all = box.run({input, "-r", box.path("all/f.png"), "--frame", "all"});
+    ASSERT_EQ(all.exit_code, 0) << all.err.toStdString();
+    const auto frames = folder_files(box.path("all"));
+    ASSERT_EQ(frames.size(), std::size_t(90));
+
+    std::vector<Sandbox::Command> alone;
+    for ( const auto& [name, bytes] : frames )
+    {
+        const QString number = name.mid(1, name.size() - 5);
+        alone.push_back({{}, {input, "-r", box.path("alone/" + name), "--frame", number}});
+    }
+    for ( const RunResult& run : box.run_all(alone) )
+        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    for ( const auto& [name, bytes] : frames )
+        EXPECT_TRUE(read_file(box.path("alone/" + name)) == bytes) << name.toStdString();
+}
+
+struct Export
+{
+    const char* name;
+    /// Where the output goes: a folder for a render of every frame.
+    const char* output;
+    QStringList arguments;
+};
+
+void PrintTo(const Export& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class FramesOnWorkersExport : public ::testing::TestWithParam<Export>
+{};
+
+TEST_P(FramesOnWorkersExport, GivesWhatOneCoreGives)
+{
+    const Export& row = GetParam();
+    const QStringList one_core = one_core_arguments();
+    if ( one_core.isEmpty() )
+        GTEST_SKIP() << "taskset is needed to run the program on one core";
+    Sandbox box;
+    const QString input = write_small_matte_file(box);
+    ASSERT_FALSE(input.isEmpty()) << "the real Lottie files are fetched by tools/setup";
+
+    ASSERT_TRUE(QDir().mkpath(box.path("every")) && QDir().mkpath(box.path("one")));
+    auto arguments = [&](const QString& folder) {
+        return QStringList{input} << row.arguments << box.path(folder + "/" + row.output);
+    };
+    const std::vector<RunResult> runs = box.run_all({
+        {{}, arguments("every")},
+        {QStringLiteral("taskset"), one_core + arguments("one")},
+    });
+    for ( const RunResult& run : runs )
+        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    const auto every = folder_files(box.path("every"));
+    const auto one = folder_files(box.path("one"));
+    ASSERT_FALSE(every.empty());
+    ASSERT_EQ(every.size(), one.size());
+    for ( const auto& [name, bytes] : every )
+    {
+        ASSERT_TRUE(one.count(name)) << name.toStdString();
+        EXPECT_FALSE(bytes.isEmpty()) << name.toStdString();
+        EXPECT_TRUE(one.at(name) == bytes) << name.toStdString();
+    }
+}
+
+// The encoders these take are the same on any number of threads; most video encoders'
+// output depends on how many threads they have themselves.
+INSTANTIATE_TEST_SUITE_P(
+    Exports, FramesOnWorkersExport,
+    ::testing::Values(Export{"RenderEveryFrame", "f.png", {"--frame", "all", "-r"}},
+                      Export{"SpriteSheet", "sheet.png", {"-f", "spritesheet", "-o"}},
+                      Export{"Apng", "clip.apng", {"-f", "video", "-o"}},
+                      Export{"Video", "clip.avi", {"-f", "video", "-o"}}),
+    [](const ::testing::TestParamInfo<Export>& info) { return std::string(info.param.name); });
+
+} // namespace
