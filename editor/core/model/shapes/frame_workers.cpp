@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <QSet>
@@ -240,14 +241,29 @@ bool FrameWorkers::on_worker()
     return on_frame_worker;
 }
 
-bool FrameWorkers::paints_on_workers(const DocumentNode* node)
+namespace {
+
+/// Whether node and the nodes below it are all of kinds that paint on workers. A document
+/// holds many nodes of a few classes: each class's name is looked up once a walk.
+bool tree_paints_on_workers(const DocumentNode* node, std::unordered_map<const QMetaObject*, bool>& known)
 {
-    if ( !kinds_painting_on_workers().contains(node->type_name()) )
+    auto kind = known.try_emplace(node->metaObject(), false);
+    if ( kind.second )
+        kind.first->second = kinds_painting_on_workers().contains(node->type_name());
+    if ( !kind.first->second )
         return false;
     for ( const DocumentNode* child : node->docnode_children() )
-        if ( !paints_on_workers(child) )
+        if ( !tree_paints_on_workers(child, known) )
             return false;
     return true;
+}
+
+} // namespace
+
+bool FrameWorkers::paints_on_workers(const DocumentNode* node)
+{
+    std::unordered_map<const QMetaObject*, bool> known;
+    return tree_paints_on_workers(node, known);
 }
 
 bool FrameWorkers::paints_on_workers(const Composition* composition)
