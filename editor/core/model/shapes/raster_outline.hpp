@@ -210,6 +210,22 @@ public:
         return taken && finish();
     }
 
+    /**
+     * The same for the outlines of items first up to last, which outline_of(item, bezier)
+     * writes over the bezier it is handed (false for an item that gives none): a plain loop
+     * the compiler sees whole, with no call through a pointer per shape, and one bezier whose
+     * memory serves shape after shape and frame after frame.
+     */
+    template<class OutlineOf>
+    bool build_each(std::size_t first, std::size_t last, const OutlineOf& outline_of, const QTransform& transform)
+    {
+        reset(transform);
+        for ( std::size_t item = first; item < last; item++ )
+            if ( outline_of(item, scratch_) && !add_shape(scratch_) )
+                return false;
+        return finish();
+    }
+
     struct Contour
     {
         std::size_t begin, end; // its points
@@ -244,6 +260,7 @@ public:
         points_ = {};
         contours_ = {};
         flattened_ = {};
+        scratch_ = {};
     }
 
 private:
@@ -316,39 +333,43 @@ private:
     }
 
     /// A cubic as a painter path takes it: one whose handles and end all sit on its start
-    /// is dropped.
-    void path_cubic_to(const QPointF& handle_out, const QPointF& handle_in, const QPointF& end)
+    /// is dropped. A straight one (its handles on its ends, as every side of a rectangle is)
+    /// goes in here as a line, in the loop over the shape's points; only curves take a call.
+    [[gnu::always_inline]] void path_cubic_to(const QPointF& handle_out, const QPointF& handle_in, const QPointF& end)
     {
         const double x1 = last_.x, y1 = last_.y;
         const bool straight = handle_out.x() == x1 && handle_out.y() == y1 && handle_in.x() == end.x() &&
                               handle_in.y() == end.y();
-        if ( straight )
+        if ( !straight )
+            return path_curve_to(handle_out, handle_in, end);
+        const double dx = end.x() - x1, dy = end.y() - y1;
+        // Far enough apart that the path's fuzzy comparison cannot find the ends equal.
+        const bool apart = std::abs(dx) > 1e-9 * (1 + std::abs(x1) + std::abs(end.x())) ||
+                           std::abs(dy) > 1e-9 * (1 + std::abs(y1) + std::abs(end.y()));
+        if ( !apart && QPointF(x1, y1) == end )
+            return;
+        // Its handles stray nothing from the chord: it flattens to its end alone when it is
+        // longer than a unit, or shorter than the threshold (the flatness test then measures
+        // its length).
+        const double length = std::abs(dx) + std::abs(dy);
+        if ( length > 1. || length < threshold_ )
         {
-            const double dx = end.x() - x1, dy = end.y() - y1;
-            // Far enough apart that the path's fuzzy comparison cannot find the ends equal.
-            const bool apart = std::abs(dx) > 1e-9 * (1 + std::abs(x1) + std::abs(end.x())) ||
-                               std::abs(dy) > 1e-9 * (1 + std::abs(y1) + std::abs(end.y()));
-            if ( !apart && QPointF(x1, y1) == end )
-                return;
-            // Its handles stray nothing from the chord: it flattens to its end alone when it is
-            // longer than a unit, or shorter than the threshold (the flatness test then measures
-            // its length).
-            const double length = std::abs(dx) + std::abs(dy);
-            if ( length > 1. || length < threshold_ )
-            {
-                if ( points_.size() > start_ )
-                    add(end.x(), end.y());
-                return;
-            }
-        }
-        else if ( QPointF(x1, y1) == handle_out && handle_out == handle_in && handle_in == end )
-        {
+            if ( points_.size() > start_ )
+                add(end.x(), end.y());
             return;
         }
         cubic_to({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()}, {end.x(), end.y()});
     }
 
-    void add(double x, double y)
+    /// path_cubic_to for a cubic that is not straight.
+    [[gnu::noinline]] void path_curve_to(const QPointF& handle_out, const QPointF& handle_in, const QPointF& end)
+    {
+        if ( QPointF(last_.x, last_.y) == handle_out && handle_out == handle_in && handle_in == end )
+            return;
+        cubic_to({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()}, {end.x(), end.y()});
+    }
+
+    [[gnu::always_inline]] void add(double x, double y)
     {
         const Point device = map_(x, y);
         fits_ = fits_ && std::abs(device.x) <= coordinate_limit && std::abs(device.y) <= coordinate_limit;
@@ -390,6 +411,7 @@ private:
     std::size_t start_ = 0;
     bool fits_ = true;
     std::vector<Point> flattened_;
+    math::bezier::Bezier scratch_;
     std::vector<FixedPoint> points_;
     std::vector<Contour> contours_;
     Bounds bounds_;

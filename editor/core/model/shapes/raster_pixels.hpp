@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <type_traits>
 #include <span>
 #include <utility>
@@ -250,15 +251,32 @@ private:
             for ( int x = 0; x < area.width(); )
             {
                 const int coverage = int(line[x] >> 24);
-                int end = x + 1;
-                while ( end < area.width() && int(line[end] >> 24) == coverage )
-                    end++;
+                const int end = run_end(line, x + 1, area.width(), quint32(coverage));
                 if ( coverage )
                     runs_.push_back({area.left() + x, end - x, coverage});
                 x = end;
             }
         }
         row_first_.push_back(int(runs_.size()));
+    }
+
+    /// The first pixel from x on (up to width) whose alpha is not alpha. A clip's mask is
+    /// mostly long runs of none or all: they are passed four pixels at a time.
+    static int run_end(const quint32* line, int x, int width, quint32 alpha)
+    {
+        constexpr quint64 alphas = 0xff000000ff000000ULL;
+        const quint64 pair = (quint64(alpha) << 56) | (quint64(alpha) << 24);
+        for ( ; x + 4 <= width; x += 4 )
+        {
+            quint64 first, second;
+            std::memcpy(&first, line + x, sizeof first);
+            std::memcpy(&second, line + x + 2, sizeof second);
+            if ( (((first ^ pair) | (second ^ pair)) & alphas) != 0 )
+                break;
+        }
+        while ( x < width && (line[x] >> 24) == alpha )
+            x++;
+        return x;
     }
 
     mutable std::vector<Run> runs_;
