@@ -12,6 +12,10 @@
 
 #include <QImage>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvane::model::raster {
 
 /// Each 8-bit channel of x times a / 255, rounded as the painter does.
@@ -24,6 +28,34 @@ inline quint32 byte_mul(quint32 x, quint32 a)
     x = x + ((x >> 8) & 0xff00ff) + 0x800080;
     x &= 0xff00ff00;
     return x | t;
+}
+
+/// source + byte_mul(pixel, inverse) for each of count premultiplied pixels, in place. Each
+/// channel's product and rounding fit in 16 bits, so they go eight channels at once where
+/// the processor has the vectors for it, with the same results.
+inline void blend_premultiplied_run(quint32* pixels, int count, quint32 source, quint32 inverse)
+{
+    int i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi16(short(inverse));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i added = _mm_set1_epi32(int(source));
+    const auto scaled = [&](__m128i channels) {
+        const __m128i product = _mm_mullo_epi16(channels, factor);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), half), 8);
+    };
+    for ( ; i + 4 <= count; i += 4 )
+    {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        const __m128i low = scaled(_mm_unpacklo_epi8(four, zero));
+        const __m128i high = scaled(_mm_unpackhi_epi8(four, zero));
+        // A 32-bit sum, as the plain arithmetic adds.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_add_epi32(_mm_packus_epi16(low, high), added));
+    }
+#endif
+    for ( ; i < count; i++ )
+        pixels[i] = source + byte_mul(pixels[i], inverse);
 }
 
 /// Premultiplied ARGB32 pixels are blended as they are.
@@ -141,7 +173,9 @@ public:
     {
         if ( coverage == 255 && opaque_ )
         {
-            std::fill_n(pixels, count, stored_);
+            // Most runs are a few pixels across a small shape: a plain loop, no call.
+            for ( int i = 0; i < count; i++ )
+                pixels[i] = stored_;
             return;
         }
         // One source for the whole run. The blend of a clear pixel is the source as it
@@ -149,16 +183,18 @@ public:
         // straight ones spare their two table look-ups where a shape first covers the image.
         const quint32 source = coverage == 255 ? color_ : byte_mul(color_, quint32(coverage));
         const quint32 inverse = 255 - qAlpha(source);
-        const quint32 over_clear = Pixels::store(source);
-        for ( int i = 0; i < count; i++ )
+        if constexpr ( std::is_same_v<Pixels, PremultipliedPixels> )
         {
-            const quint32 pixel = pixels[i];
-            if constexpr ( std::is_same_v<Pixels, PremultipliedPixels> )
-                pixels[i] = source + byte_mul(pixel, inverse);
-            else
-                pixels[i] = pixel == 0
-                                ? over_clear
-                                : Pixels::store(source + byte_mul(Pixels::load(pixel), inverse));
+            blend_premultiplied_run(pixels, count, source, inverse);
+        }
+        else
+        {
+            const quint32 over_clear = Pixels::store(source);
+            for ( int i = 0; i < count; i++ )
+            {
+                const quint32 pixel = pixels[i];
+                pixels[i] = pixel == 0 ? over_clear : Pixels::store(source + byte_mul(Pixels::load(pixel), inverse));
+            }
         }
     }
 
