@@ -130,7 +130,7 @@ public:
         : type_(t.type()), m11_(t.m11()), m12_(t.m12()), m21_(t.m21()), m22_(t.m22()), dx_(t.dx()), dy_(t.dy())
     {}
 
-    Point operator()(double x, double y) const
+    [[gnu::always_inline]] Point operator()(double x, double y) const
     {
         switch ( type_ )
         {
@@ -247,17 +247,18 @@ public:
         }
     };
 
-    const std::vector<FixedPoint>& points() const { return points_; }
+    std::span<const FixedPoint> points() const { return {points_.data(), count_}; }
     const std::vector<Contour>& contours() const { return contours_; }
     const Bounds& bounds() const { return bounds_; }
 
     /// The points the memory kept holds.
-    std::size_t point_capacity() const { return points_.capacity(); }
+    std::size_t point_capacity() const { return points_.size(); }
 
     /// Gives back the memory kept.
     void release()
     {
         points_ = {};
+        count_ = 0;
         contours_ = {};
         flattened_ = {};
         scratch_ = {};
@@ -297,7 +298,7 @@ private:
 
     void reset(const QTransform& transform)
     {
-        points_.clear();
+        count_ = 0;
         contours_.clear();
         map_ = DeviceMap(transform);
         const double scale = transform_scale(transform);
@@ -317,13 +318,13 @@ private:
     void move_to(Point point)
     {
         end_contour();
-        start_ = points_.size();
+        start_ = count_;
         add(point.x, point.y);
     }
 
     void cubic_to(Point handle_out, Point handle_in, Point end)
     {
-        if ( points_.size() <= start_ )
+        if ( count_ <= start_ )
             return;
         flattened_.clear();
         flatten({last_.x, last_.y, handle_out.x, handle_out.y, handle_in.x, handle_in.y, end.x, end.y}, threshold_,
@@ -354,7 +355,7 @@ private:
         const double length = std::abs(dx) + std::abs(dy);
         if ( length > 1. || length < threshold_ )
         {
-            if ( points_.size() > start_ )
+            if ( count_ > start_ )
                 add(end.x(), end.y());
             return;
         }
@@ -376,8 +377,7 @@ private:
         if ( !fits_ )
             return;
         // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
-        points_.push_back({long(qRound(device.x * 64)) << (pixel_bits - 6),
-                           long(qRound(device.y * 64)) << (pixel_bits - 6)});
+        push({long(qRound(device.x * 64)) << (pixel_bits - 6), long(qRound(device.y * 64)) << (pixel_bits - 6)});
         last_ = {x, y};
     }
 
@@ -385,15 +385,15 @@ private:
     /// end there; a lone point makes no contour.
     void end_contour()
     {
-        if ( points_.size() < start_ + 2 )
+        if ( count_ < start_ + 2 )
         {
-            points_.resize(std::min(points_.size(), start_));
+            count_ = std::min(count_, start_);
             return;
         }
-        if ( !(points_.back() == points_[start_]) )
-            points_.push_back(points_[start_]);
+        if ( const FixedPoint first = points_[start_]; !(points_[count_ - 1] == first) )
+            push(first);
         long top = points_[start_].y, bottom = top, left = points_[start_].x, right = left;
-        for ( std::size_t i = start_ + 1; i < points_.size(); i++ )
+        for ( std::size_t i = start_ + 1; i < count_; i++ )
         {
             top = std::min(top, points_[i].y);
             bottom = std::max(bottom, points_[i].y);
@@ -401,9 +401,19 @@ private:
             right = std::max(right, points_[i].x);
         }
         bounds_.add({left, right, top, bottom});
-        contours_.push_back({start_, points_.size(), top >> pixel_bits, bottom >> pixel_bits});
-        start_ = points_.size();
+        contours_.push_back({start_, count_, top >> pixel_bits, bottom >> pixel_bits});
+        start_ = count_;
     }
+
+    /// Appends a point: a store and a count, the room grown only now and then, out of line.
+    [[gnu::always_inline]] void push(FixedPoint point)
+    {
+        if ( count_ == points_.size() )
+            grow();
+        points_[count_++] = point;
+    }
+
+    [[gnu::noinline]] void grow() { points_.resize(std::max<std::size_t>(256, points_.size() * 2)); }
 
     DeviceMap map_;
     double threshold_ = 0.25;
@@ -412,7 +422,9 @@ private:
     bool fits_ = true;
     std::vector<Point> flattened_;
     math::bezier::Bezier scratch_;
+    /// The points, the first count_ of them in use; the rest is room kept for later ones.
     std::vector<FixedPoint> points_;
+    std::size_t count_ = 0;
     std::vector<Contour> contours_;
     Bounds bounds_;
 };
