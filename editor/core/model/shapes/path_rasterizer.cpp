@@ -673,9 +673,10 @@ public:
         if ( shapes.plain_shapes )
             return build_in_runs(qsizetype(shapes.count), helpers,
                                  [&](Outline& outline, qsizetype first, qsizetype last) {
-                                     return outline.build_each(std::size_t(first), std::size_t(last),
-                                                               PlainOutlines{*shapes.plain_shapes, shapes.time},
-                                                               transform);
+                                     return outline.build_each(
+                                         std::size_t(first), std::size_t(last),
+                                         PlainOutlines{*shapes.plain_shapes, shapes.time},
+                                         transform);
                                  });
         return build_in_runs(qsizetype(shapes.count), helpers, [&](Outline& outline, qsizetype first, qsizetype last) {
             return outline.build_fed(

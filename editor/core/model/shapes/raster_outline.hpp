@@ -216,8 +216,9 @@ public:
      * the compiler sees whole, with no call through a pointer per shape, and one bezier whose
      * memory serves shape after shape and frame after frame.
      */
-    template<class OutlineOf>
-    bool build_each(std::size_t first, std::size_t last, const OutlineOf& outline_of, const QTransform& transform)
+    template <class OutlineOf>
+    bool build_each(std::size_t first, std::size_t last, const OutlineOf& outline_of,
+                    const QTransform& transform)
     {
         reset(transform);
         for ( std::size_t item = first; item < last; item++ )
@@ -336,7 +337,8 @@ private:
     /// A cubic as a painter path takes it: one whose handles and end all sit on its start
     /// is dropped. A straight one (its handles on its ends, as every side of a rectangle is)
     /// goes in here as a line, in the loop over the shape's points; only curves take a call.
-    [[gnu::always_inline]] void path_cubic_to(const QPointF& handle_out, const QPointF& handle_in, const QPointF& end)
+    [[gnu::always_inline]] void path_cubic_to(const QPointF& handle_out, const QPointF& handle_in,
+                                              const QPointF& end)
     {
         const double x1 = last_.x, y1 = last_.y;
         const bool straight = handle_out.x() == x1 && handle_out.y() == y1 && handle_in.x() == end.x() &&
@@ -363,11 +365,14 @@ private:
     }
 
     /// path_cubic_to for a cubic that is not straight.
-    [[gnu::noinline]] void path_curve_to(const QPointF& handle_out, const QPointF& handle_in, const QPointF& end)
+    [[gnu::noinline]] void path_curve_to(const QPointF& handle_out, const QPointF& handle_in,
+                                         const QPointF& end)
     {
-        if ( QPointF(last_.x, last_.y) == handle_out && handle_out == handle_in && handle_in == end )
+        if ( QPointF(last_.x, last_.y) == handle_out && handle_out == handle_in &&
+             handle_in == end )
             return;
-        cubic_to({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()}, {end.x(), end.y()});
+        cubic_to({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()},
+                 {end.x(), end.y()});
     }
 
     [[gnu::always_inline]] void add(double x, double y)
@@ -377,7 +382,8 @@ private:
         if ( !fits_ )
             return;
         // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
-        push({long(qRound(device.x * 64)) << (pixel_bits - 6), long(qRound(device.y * 64)) << (pixel_bits - 6)});
+        push({long(qRound(device.x * 64)) << (pixel_bits - 6), long(qRound(device.y * 64))
+                                                                   << (pixel_bits - 6)});
         last_ = {x, y};
     }
 
@@ -413,7 +419,10 @@ private:
         points_[count_++] = point;
     }
 
-    [[gnu::noinline]] void grow() { points_.resize(std::max<std::size_t>(256, points_.size() * 2)); }
+    [[gnu::noinline]] void grow()
+    {
+        points_.resize(std::max<std::size_t>(256, points_.size() * 2));
+    }
 
     DeviceMap map_;
     double threshold_ = 0.25;

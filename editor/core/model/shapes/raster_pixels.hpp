@@ -43,7 +43,8 @@ inline void blend_premultiplied_run(quint32* pixels, int count, quint32 source, 
     const __m128i added = _mm_set1_epi32(int(source));
     const auto scaled = [&](__m128i channels) {
         const __m128i product = _mm_mullo_epi16(channels, factor);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), half), 8);
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), half), 8);
     };
     for ( ; i + 4 <= count; i += 4 )
     {
@@ -51,7 +52,8 @@ inline void blend_premultiplied_run(quint32* pixels, int count, quint32 source, 
         const __m128i low = scaled(_mm_unpacklo_epi8(four, zero));
         const __m128i high = scaled(_mm_unpackhi_epi8(four, zero));
         // A 32-bit sum, as the plain arithmetic adds.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_add_epi32(_mm_packus_epi16(low, high), added));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i),
+                         _mm_add_epi32(_mm_packus_epi16(low, high), added));
     }
 #endif
     for ( ; i < count; i++ )
@@ -193,7 +195,9 @@ public:
             for ( int i = 0; i < count; i++ )
             {
                 const quint32 pixel = pixels[i];
-                pixels[i] = pixel == 0 ? over_clear : Pixels::store(source + byte_mul(Pixels::load(pixel), inverse));
+                pixels[i] = pixel == 0
+                                ? over_clear
+                                : Pixels::store(source + byte_mul(Pixels::load(pixel), inverse));
             }
         }
     }
