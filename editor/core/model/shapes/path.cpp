@@ -19,7 +19,23 @@ QIcon Path::tree_icon() const
 
 QRectF Path::local_bounding_rect(FrameTime t) const
 {
-    return shape.get_at(t).bounding_box();
+    if ( shape.keyframe_count() > 0 )
+        return shape.get_at(t).bounding_box();
+    const math::bezier::Bezier& value = shape.get();
+    std::lock_guard lock(still_bounds_.mutex);
+    const math::bezier::Bezier& measured = still_bounds_.measured;
+    // The same list, not merely equal points: a list shared with the kept value cannot
+    // change without being copied first.
+    const bool same = still_bounds_.known && measured.closed() == value.closed() &&
+                      measured.points().constData() == value.points().constData() &&
+                      measured.points().size() == value.points().size();
+    if ( !same )
+    {
+        still_bounds_.bounds = value.bounding_box();
+        still_bounds_.measured = value;
+        still_bounds_.known = true;
+    }
+    return still_bounds_.bounds;
 }
 
 math::bezier::Bezier Path::to_bezier(FrameTime time) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include "editor/core/model/shapes/shape.hpp"
 
 namespace kelvane::model {
@@ -31,6 +33,22 @@ signals:
 
 private:
     void closed_changed(bool closed);
+
+    /**
+     * The bounds of the shape while it has no keyframes, measured once and kept with the
+     * value they were measured on: a group's painted area asks for them every frame, and a
+     * curve's bounds cost its extremes. The kept value shares the property's point list, so
+     * any edit of the value (which then copies the list) makes the kept one differ. Frames
+     * may be painted on several threads at once: they read and fill it under the mutex.
+     */
+    struct StillBounds
+    {
+        std::mutex mutex;
+        math::bezier::Bezier measured;
+        QRectF bounds;
+        bool known = false;
+    };
+    mutable StillBounds still_bounds_;
 };
 
 } // namespace kelvane::model

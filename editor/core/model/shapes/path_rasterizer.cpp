@@ -32,6 +32,7 @@
 #include "editor/core/model/shapes/raster_gradient.hpp"
 #include "editor/core/model/shapes/raster_outline.hpp"
 #include "editor/core/model/shapes/raster_pixels.hpp"
+#include "editor/core/model/shapes/shape.hpp"
 
 namespace kelvane::model {
 
@@ -615,6 +616,22 @@ bool rasterize_aliased(std::span<const Outline> parts, QImage& image, QPoint ori
     return true;
 }
 
+/// The outline of each visible plain shape of a list, untransformed, as its fill takes them.
+struct PlainOutlines
+{
+    const std::vector<ShapeElement*>& shapes;
+    FrameTime time;
+
+    bool operator()(std::size_t item, math::bezier::Bezier& outline) const
+    {
+        const ShapeElement* element = shapes[item];
+        if ( !element->visible.get() )
+            return false;
+        static_cast<const Shape*>(element)->to_bezier_into(time, outline);
+        return true;
+    }
+};
+
 /**
  * The outlines a fill is built in, kept by each thread that fills from one frame to the next
  * so that their memory serves again.
@@ -655,6 +672,14 @@ public:
     bool build(const ShapeFeed& shapes, const QTransform& transform)
     {
         const int helpers = shapes.any_thread ? helpers_for(shapes.count * points_per_item) : 0;
+        if ( shapes.plain_shapes )
+            return build_in_runs(qsizetype(shapes.count), helpers,
+                                 [&](Outline& outline, qsizetype first, qsizetype last) {
+                                     return outline.build_each(
+                                         std::size_t(first), std::size_t(last),
+                                         PlainOutlines{*shapes.plain_shapes, shapes.time},
+                                         transform);
+                                 });
         return build_in_runs(qsizetype(shapes.count), helpers, [&](Outline& outline, qsizetype first, qsizetype last) {
             return outline.build_fed(
                 [&](const ShapeFeed::Take& take) { shapes.feed(std::size_t(first), std::size_t(last), take); }, transform);

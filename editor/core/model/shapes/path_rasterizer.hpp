@@ -8,11 +8,14 @@
 #include <QPainterPath>
 
 #include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/model/frame_time.hpp"
 
 class QPainter;
 class QPen;
 
 namespace kelvane::model {
+
+class ShapeElement;
 
 /**
  * Fills a path with the painter's solid brush straight into the image the painter draws on,
@@ -91,6 +94,11 @@ struct ShapeFeed
     std::function<void(std::size_t first, std::size_t last, const Take& take)> feed;
     /// Whether runs of items may be fed on several threads at once.
     bool any_thread = false;
+    /// Where every item is a plain shape, the items themselves: the fill then asks each
+    /// visible one for its outline at `time` in a loop of its own rather than through feed,
+    /// which costs a call through a pointer for every shape.
+    const std::vector<ShapeElement*>* plain_shapes = nullptr;
+    FrameTime time = 0;
 };
 
 /// The same for shapes handed over one at a time, so that none of them need be kept: a fill

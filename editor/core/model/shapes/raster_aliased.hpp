@@ -68,7 +68,7 @@ public:
             return true;
         for ( const Outline& part : parts )
         {
-            const std::vector<FixedPoint>& points = part.points();
+            const std::span<const FixedPoint> points = part.points();
             for ( const Outline::Contour& contour : part.contours() )
                 for ( std::size_t i = contour.begin; i + 1 < contour.end; i++ )
                     if ( !add_line(points[i], points[i + 1]) )

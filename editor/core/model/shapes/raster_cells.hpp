@@ -114,33 +114,10 @@ public:
             return;
         }
 
-        long first = one_pixel, step = 1;
         if ( dx == 0 )
-        {
-            // Vertical: one cell a row, all at the same offset.
-            const long column = from.x >> pixel_bits;
-            const long two_fx = (from.x - (column << pixel_bits)) << 1;
-            if ( dy < 0 )
-            {
-                first = 0;
-                step = -1;
-            }
-            long delta = first - fy1;
-            add(two_fx * delta, delta);
-            row1 += step;
-            set_cell(column, row1);
-            delta = first + first - one_pixel;
-            while ( row1 != row2 )
-            {
-                add(two_fx * delta, delta);
-                row1 += step;
-                set_cell(column, row1);
-            }
-            delta = fy2 - one_pixel + first;
-            add(two_fx * delta, delta);
-            return;
-        }
+            return add_vertical(from.x, row1, row2, fy1, fy2, dy < 0);
 
+        long first = one_pixel, step = 1;
         long p = (one_pixel - fy1) * dx;
         if ( dy < 0 )
         {
@@ -203,6 +180,54 @@ public:
     }
 
 private:
+    /**
+     * A vertical line at x from row1 (at height fy1 within it) to row2 (at fy2), rows apart:
+     * one cell a row, all in one column at the same offset. Sums do not hang on their order,
+     * so only the rows within the band are visited, however tall the line.
+     */
+    void add_vertical(long x, long row1, long row2, long fy1, long fy2, bool up)
+    {
+        const long column = (x >> pixel_bits) - left_;
+        if ( column >= width_ )
+            return;
+        const long two_fx = (x - ((x >> pixel_bits) << pixel_bits)) << 1;
+        const long first = up ? 0 : one_pixel;
+        add_to_column(column, row1 - top_, two_fx, first - fy1);
+        add_to_column(column, row2 - top_, two_fx, fy2 - one_pixel + first);
+        const long between = first + first - one_pixel;
+        const long from = std::max(std::min(row1, row2) + 1 - top_, 0L);
+        const long to = std::min(std::max(row1, row2) - 1 - top_, rows_ - 1);
+        if ( column < 0 )
+        {
+            for ( long row = from; row <= to; row++ )
+                left_cover_[std::size_t(row)] += between;
+            return;
+        }
+        for ( long row = from; row <= to; row++ )
+        {
+            const std::size_t index = std::size_t(row) * std::size_t(width_) + std::size_t(column);
+            cover_[index] += int(between);
+            area_[index] += two_fx * between;
+            touched_.mark(row, column);
+        }
+    }
+
+    /// add() at a cell of a column left of the band's right edge, by its row in the band.
+    void add_to_column(long column, long row, long two_fx, long cover)
+    {
+        if ( row < 0 || row >= rows_ )
+            return;
+        if ( column < 0 )
+        {
+            left_cover_[std::size_t(row)] += cover;
+            return;
+        }
+        const std::size_t index = std::size_t(row) * std::size_t(width_) + std::size_t(column);
+        cover_[index] += int(cover);
+        area_[index] += two_fx * cover;
+        touched_.mark(row, column);
+    }
+
     void set_cell(long column, long row)
     {
         cell_column_ = column - left_;

@@ -130,7 +130,7 @@ public:
         : type_(t.type()), m11_(t.m11()), m12_(t.m12()), m21_(t.m21()), m22_(t.m22()), dx_(t.dx()), dy_(t.dy())
     {}
 
-    Point operator()(double x, double y) const
+    [[gnu::always_inline]] Point operator()(double x, double y) const
     {
         switch ( type_ )
         {
@@ -210,6 +210,23 @@ public:
         return taken && finish();
     }
 
+    /**
+     * The same for the outlines of items first up to last, which outline_of(item, bezier)
+     * writes over the bezier it is handed (false for an item that gives none): a plain loop
+     * the compiler sees whole, with no call through a pointer per shape, and one bezier whose
+     * memory serves shape after shape and frame after frame.
+     */
+    template <class OutlineOf>
+    bool build_each(std::size_t first, std::size_t last, const OutlineOf& outline_of,
+                    const QTransform& transform)
+    {
+        reset(transform);
+        for ( std::size_t item = first; item < last; item++ )
+            if ( outline_of(item, scratch_) && !add_shape(scratch_) )
+                return false;
+        return finish();
+    }
+
     struct Contour
     {
         std::size_t begin, end; // its points
@@ -231,19 +248,21 @@ public:
         }
     };
 
-    const std::vector<FixedPoint>& points() const { return points_; }
+    std::span<const FixedPoint> points() const { return {points_.data(), count_}; }
     const std::vector<Contour>& contours() const { return contours_; }
     const Bounds& bounds() const { return bounds_; }
 
     /// The points the memory kept holds.
-    std::size_t point_capacity() const { return points_.capacity(); }
+    std::size_t point_capacity() const { return points_.size(); }
 
     /// Gives back the memory kept.
     void release()
     {
         points_ = {};
+        count_ = 0;
         contours_ = {};
         flattened_ = {};
+        scratch_ = {};
     }
 
 private:
@@ -280,7 +299,7 @@ private:
 
     void reset(const QTransform& transform)
     {
-        points_.clear();
+        count_ = 0;
         contours_.clear();
         map_ = DeviceMap(transform);
         const double scale = transform_scale(transform);
@@ -300,13 +319,13 @@ private:
     void move_to(Point point)
     {
         end_contour();
-        start_ = points_.size();
+        start_ = count_;
         add(point.x, point.y);
     }
 
     void cubic_to(Point handle_out, Point handle_in, Point end)
     {
-        if ( points_.size() <= start_ )
+        if ( count_ <= start_ )
             return;
         flattened_.clear();
         flatten({last_.x, last_.y, handle_out.x, handle_out.y, handle_in.x, handle_in.y, end.x, end.y}, threshold_,
@@ -316,47 +335,55 @@ private:
     }
 
     /// A cubic as a painter path takes it: one whose handles and end all sit on its start
-    /// is dropped.
-    void path_cubic_to(const QPointF& handle_out, const QPointF& handle_in, const QPointF& end)
+    /// is dropped. A straight one (its handles on its ends, as every side of a rectangle is)
+    /// goes in here as a line, in the loop over the shape's points; only curves take a call.
+    [[gnu::always_inline]] void path_cubic_to(const QPointF& handle_out, const QPointF& handle_in,
+                                              const QPointF& end)
     {
         const double x1 = last_.x, y1 = last_.y;
         const bool straight = handle_out.x() == x1 && handle_out.y() == y1 && handle_in.x() == end.x() &&
                               handle_in.y() == end.y();
-        if ( straight )
+        if ( !straight )
+            return path_curve_to(handle_out, handle_in, end);
+        const double dx = end.x() - x1, dy = end.y() - y1;
+        // Far enough apart that the path's fuzzy comparison cannot find the ends equal.
+        const bool apart = std::abs(dx) > 1e-9 * (1 + std::abs(x1) + std::abs(end.x())) ||
+                           std::abs(dy) > 1e-9 * (1 + std::abs(y1) + std::abs(end.y()));
+        if ( !apart && QPointF(x1, y1) == end )
+            return;
+        // Its handles stray nothing from the chord: it flattens to its end alone when it is
+        // longer than a unit, or shorter than the threshold (the flatness test then measures
+        // its length).
+        const double length = std::abs(dx) + std::abs(dy);
+        if ( length > 1. || length < threshold_ )
         {
-            const double dx = end.x() - x1, dy = end.y() - y1;
-            // Far enough apart that the path's fuzzy comparison cannot find the ends equal.
-            const bool apart = std::abs(dx) > 1e-9 * (1 + std::abs(x1) + std::abs(end.x())) ||
-                               std::abs(dy) > 1e-9 * (1 + std::abs(y1) + std::abs(end.y()));
-            if ( !apart && QPointF(x1, y1) == end )
-                return;
-            // Its handles stray nothing from the chord: it flattens to its end alone when it is
-            // longer than a unit, or shorter than the threshold (the flatness test then measures
-            // its length).
-            const double length = std::abs(dx) + std::abs(dy);
-            if ( length > 1. || length < threshold_ )
-            {
-                if ( points_.size() > start_ )
-                    add(end.x(), end.y());
-                return;
-            }
-        }
-        else if ( QPointF(x1, y1) == handle_out && handle_out == handle_in && handle_in == end )
-        {
+            if ( count_ > start_ )
+                add(end.x(), end.y());
             return;
         }
         cubic_to({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()}, {end.x(), end.y()});
     }
 
-    void add(double x, double y)
+    /// path_cubic_to for a cubic that is not straight.
+    [[gnu::noinline]] void path_curve_to(const QPointF& handle_out, const QPointF& handle_in,
+                                         const QPointF& end)
+    {
+        if ( QPointF(last_.x, last_.y) == handle_out && handle_out == handle_in &&
+             handle_in == end )
+            return;
+        cubic_to({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()},
+                 {end.x(), end.y()});
+    }
+
+    [[gnu::always_inline]] void add(double x, double y)
     {
         const Point device = map_(x, y);
         fits_ = fits_ && std::abs(device.x) <= coordinate_limit && std::abs(device.y) <= coordinate_limit;
         if ( !fits_ )
             return;
         // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
-        points_.push_back({long(qRound(device.x * 64)) << (pixel_bits - 6),
-                           long(qRound(device.y * 64)) << (pixel_bits - 6)});
+        push({long(qRound(device.x * 64)) << (pixel_bits - 6), long(qRound(device.y * 64))
+                                                                   << (pixel_bits - 6)});
         last_ = {x, y};
     }
 
@@ -364,15 +391,15 @@ private:
     /// end there; a lone point makes no contour.
     void end_contour()
     {
-        if ( points_.size() < start_ + 2 )
+        if ( count_ < start_ + 2 )
         {
-            points_.resize(std::min(points_.size(), start_));
+            count_ = std::min(count_, start_);
             return;
         }
-        if ( !(points_.back() == points_[start_]) )
-            points_.push_back(points_[start_]);
+        if ( const FixedPoint first = points_[start_]; !(points_[count_ - 1] == first) )
+            push(first);
         long top = points_[start_].y, bottom = top, left = points_[start_].x, right = left;
-        for ( std::size_t i = start_ + 1; i < points_.size(); i++ )
+        for ( std::size_t i = start_ + 1; i < count_; i++ )
         {
             top = std::min(top, points_[i].y);
             bottom = std::max(bottom, points_[i].y);
@@ -380,8 +407,21 @@ private:
             right = std::max(right, points_[i].x);
         }
         bounds_.add({left, right, top, bottom});
-        contours_.push_back({start_, points_.size(), top >> pixel_bits, bottom >> pixel_bits});
-        start_ = points_.size();
+        contours_.push_back({start_, count_, top >> pixel_bits, bottom >> pixel_bits});
+        start_ = count_;
+    }
+
+    /// Appends a point: a store and a count, the room grown only now and then, out of line.
+    [[gnu::always_inline]] void push(FixedPoint point)
+    {
+        if ( count_ == points_.size() )
+            grow();
+        points_[count_++] = point;
+    }
+
+    [[gnu::noinline]] void grow()
+    {
+        points_.resize(std::max<std::size_t>(256, points_.size() * 2));
     }
 
     DeviceMap map_;
@@ -390,7 +430,10 @@ private:
     std::size_t start_ = 0;
     bool fits_ = true;
     std::vector<Point> flattened_;
+    math::bezier::Bezier scratch_;
+    /// The points, the first count_ of them in use; the rest is room kept for later ones.
     std::vector<FixedPoint> points_;
+    std::size_t count_ = 0;
     std::vector<Contour> contours_;
     Bounds bounds_;
 };

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <type_traits>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include <QImage>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace kelvane::model::raster {
 
@@ -23,6 +28,36 @@ inline quint32 byte_mul(quint32 x, quint32 a)
     x = x + ((x >> 8) & 0xff00ff) + 0x800080;
     x &= 0xff00ff00;
     return x | t;
+}
+
+/// source + byte_mul(pixel, inverse) for each of count premultiplied pixels, in place. Each
+/// channel's product and rounding fit in 16 bits, so they go eight channels at once where
+/// the processor has the vectors for it, with the same results.
+inline void blend_premultiplied_run(quint32* pixels, int count, quint32 source, quint32 inverse)
+{
+    int i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi16(short(inverse));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i added = _mm_set1_epi32(int(source));
+    const auto scaled = [&](__m128i channels) {
+        const __m128i product = _mm_mullo_epi16(channels, factor);
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), half), 8);
+    };
+    for ( ; i + 4 <= count; i += 4 )
+    {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        const __m128i low = scaled(_mm_unpacklo_epi8(four, zero));
+        const __m128i high = scaled(_mm_unpackhi_epi8(four, zero));
+        // A 32-bit sum, as the plain arithmetic adds.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i),
+                         _mm_add_epi32(_mm_packus_epi16(low, high), added));
+    }
+#endif
+    for ( ; i < count; i++ )
+        pixels[i] = source + byte_mul(pixels[i], inverse);
 }
 
 /// Premultiplied ARGB32 pixels are blended as they are.
@@ -140,7 +175,9 @@ public:
     {
         if ( coverage == 255 && opaque_ )
         {
-            std::fill_n(pixels, count, stored_);
+            // Most runs are a few pixels across a small shape: a plain loop, no call.
+            for ( int i = 0; i < count; i++ )
+                pixels[i] = stored_;
             return;
         }
         // One source for the whole run. The blend of a clear pixel is the source as it
@@ -148,16 +185,20 @@ public:
         // straight ones spare their two table look-ups where a shape first covers the image.
         const quint32 source = coverage == 255 ? color_ : byte_mul(color_, quint32(coverage));
         const quint32 inverse = 255 - qAlpha(source);
-        const quint32 over_clear = Pixels::store(source);
-        for ( int i = 0; i < count; i++ )
+        if constexpr ( std::is_same_v<Pixels, PremultipliedPixels> )
         {
-            const quint32 pixel = pixels[i];
-            if constexpr ( std::is_same_v<Pixels, PremultipliedPixels> )
-                pixels[i] = source + byte_mul(pixel, inverse);
-            else
+            blend_premultiplied_run(pixels, count, source, inverse);
+        }
+        else
+        {
+            const quint32 over_clear = Pixels::store(source);
+            for ( int i = 0; i < count; i++ )
+            {
+                const quint32 pixel = pixels[i];
                 pixels[i] = pixel == 0
                                 ? over_clear
                                 : Pixels::store(source + byte_mul(Pixels::load(pixel), inverse));
+            }
         }
     }
 
@@ -250,15 +291,32 @@ private:
             for ( int x = 0; x < area.width(); )
             {
                 const int coverage = int(line[x] >> 24);
-                int end = x + 1;
-                while ( end < area.width() && int(line[end] >> 24) == coverage )
-                    end++;
+                const int end = run_end(line, x + 1, area.width(), quint32(coverage));
                 if ( coverage )
                     runs_.push_back({area.left() + x, end - x, coverage});
                 x = end;
             }
         }
         row_first_.push_back(int(runs_.size()));
+    }
+
+    /// The first pixel from x on (up to width) whose alpha is not alpha. A clip's mask is
+    /// mostly long runs of none or all: they are passed four pixels at a time.
+    static int run_end(const quint32* line, int x, int width, quint32 alpha)
+    {
+        constexpr quint64 alphas = 0xff000000ff000000ULL;
+        const quint64 pair = (quint64(alpha) << 56) | (quint64(alpha) << 24);
+        for ( ; x + 4 <= width; x += 4 )
+        {
+            quint64 first, second;
+            std::memcpy(&first, line + x, sizeof first);
+            std::memcpy(&second, line + x + 2, sizeof second);
+            if ( (((first ^ pair) | (second ^ pair)) & alphas) != 0 )
+                break;
+        }
+        while ( x < width && (line[x] >> 24) == alpha )
+            x++;
+        return x;
     }
 
     mutable std::vector<Run> runs_;

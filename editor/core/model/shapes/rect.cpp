@@ -38,7 +38,8 @@ math::bezier::Bezier Rect::to_bezier(FrameTime time) const
 
 void Rect::to_bezier_into(FrameTime time, math::bezier::Bezier& out) const
 {
-    QRectF box = local_bounding_rect(time);
+    // This class's own bounds, asked without a virtual call.
+    QRectF box = Rect::local_bounding_rect(time);
     float limit = float(std::min(box.height() / 2, box.width() / 2));
     float radius = std::min(limit, rounded.get_at(time));
     draw_into(out, box, radius, rounded.keyframe_count() > 0, reversed.get());
@@ -63,8 +64,10 @@ void Rect::draw_into(Bezier& bezier, const QRectF& box, float radius, bool force
     {
         // Written over the points already there: a bezier used for one rectangle after
         // another keeps its memory.
-        QList<Point>& points = bezier.points();
-        points.resize(4);
+        QList<Point>& list = bezier.points();
+        list.resize(4);
+        // One check that the list is not shared, rather than one a point.
+        Point* points = list.data();
         points[0] = Point(QPointF(right, top));
         points[1] = Point(QPointF(right, bottom));
         points[2] = Point(QPointF(left, bottom));

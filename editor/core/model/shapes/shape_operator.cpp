@@ -119,6 +119,11 @@ ShapeFeed ShapeOperator::shape_feed(FrameTime time) const
     ShapeFeed feed;
     feed.count = visible.get() ? shapes->size() : 0;
     feed.any_thread = od()->affected_plain_shapes;
+    if ( feed.any_thread )
+    {
+        feed.plain_shapes = shapes;
+        feed.time = time;
+    }
     feed.feed = [shapes, time](std::size_t first, std::size_t last, const ShapeFeed::Take& take) {
         // One element's shapes at a time: their memory is taken again by the next element's
         // while it is still in the cache.

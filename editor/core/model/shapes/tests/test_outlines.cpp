@@ -1,6 +1,11 @@
 #include <cmath>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include <QUndoStack>
 
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
@@ -254,6 +259,82 @@ TEST_F(Outlines, PathReverseClosedAndBounds)
     expect_point(closed_reversed[0].pos, {0, 0});
     expect_point(closed_reversed[1].pos, {10, 10});
     expect_point(closed_reversed[2].pos, {10, 0});
+}
+
+// A path's bounds, measured once while it has no keyframes, follow every edit made between
+// two asks (also undone ones), and its keyframes while it has some; threads asking at once
+// all get them.
+TEST_F(Outlines, PathBoundsFollowEditsBetweenAsks)
+{
+    Path path(&document);
+    Bezier start;
+    start.add_point({0, 0}).add_point({10, 0}).add_point({10, 10}, {10, 10}, {30, 30});
+    path.shape.set(start);
+    const auto moved = [](Path& p, QPointF to) {
+        Bezier bezier = p.shape.get();
+        bezier[1].pos = bezier[1].tan_in = bezier[1].tan_out = to;
+        return bezier;
+    };
+    // Each edit changes the value after its bounds were asked (last holds those asked last).
+    struct Case
+    {
+        const char* name;
+        std::function<void(Path&, QRectF& last)> edit;
+    };
+    const Case cases[] = {
+        {"point moved",
+         [&](Path& p, QRectF&) {
+             p.shape.set(moved(p, {25, -5}));
+         }},
+        {"point added",
+         [](Path& p, QRectF&) {
+             Bezier bezier = p.shape.get();
+             bezier.add_point({-7, 4});
+             p.shape.set(bezier);
+         }},
+        // The closing segment takes the last point's outgoing handle.
+        {"closed", [](Path& p, QRectF&) { p.closed.set(true); }},
+        {"undone",
+         [&](Path& p, QRectF& last) {
+             p.shape.set_undoable(QVariant::fromValue(moved(p, {40, 3})));
+             last = p.local_bounding_rect(0);
+             p.document()->undo_stack().undo();
+         }},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        path.shape.set(start);
+        path.closed.set(false);
+        QRectF last = path.local_bounding_rect(0);
+        ASSERT_EQ(last, start.bounding_box());
+        c.edit(path, last);
+        EXPECT_EQ(path.local_bounding_rect(0), path.shape.get().bounding_box());
+        EXPECT_NE(path.local_bounding_rect(0), last);
+    }
+
+    Bezier far = start;
+    far[0].pos = far[0].tan_in = far[0].tan_out = QPointF(-50, -50);
+    path.shape.set(start);
+    path.local_bounding_rect(0);
+    path.shape.set_keyframe(0, start);
+    path.shape.set_keyframe(10, far);
+    EXPECT_EQ(path.local_bounding_rect(10), far.bounding_box());
+    EXPECT_EQ(path.local_bounding_rect(0), start.bounding_box());
+    path.shape.remove_keyframe(1);
+    path.shape.remove_keyframe(0);
+    path.shape.set(far);
+    EXPECT_EQ(path.local_bounding_rect(0), far.bounding_box());
+
+    path.shape.set(start);
+    std::vector<QRectF> asked(4);
+    std::vector<std::thread> threads;
+    for ( QRectF& bounds : asked )
+        threads.emplace_back([&path, &bounds] { bounds = path.local_bounding_rect(0); });
+    for ( std::thread& thread : threads )
+        thread.join();
+    for ( const QRectF& bounds : asked )
+        EXPECT_EQ(bounds, start.bounding_box());
 }
 
 TEST_F(Outlines, PathClosedMarksEveryKeyframeOnce)
