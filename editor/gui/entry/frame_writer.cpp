@@ -1,6 +1,7 @@
 #include "editor/gui/entry/frame_writer.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QFileDevice>
 #include <QFileInfo>
@@ -12,6 +13,34 @@
 #include "editor/core/utils/png_writer.hpp"
 
 namespace kelvane::gui {
+
+namespace {
+
+/**
+ * Makes a premultiplied image straight where it is, a band of rows at a time, each band
+ * converted by QImage as the whole image would be. The image converts a large image in parts
+ * on the global thread pool, whose hand-overs cost a frame's writer more than the conversion
+ * itself; a band of at most 65,536 pixels it converts on the calling thread.
+ */
+void straighten(QImage& image)
+{
+    constexpr int band_pixels = 1 << 16;
+    const int width = image.width();
+    const int band_rows = std::max(1, band_pixels / std::max(1, width));
+    const std::size_t row_bytes = std::size_t(width) * 4;
+    for ( int y = 0; y < image.height(); y += band_rows )
+    {
+        const int rows = std::min(band_rows, image.height() - y);
+        const QImage band(image.constScanLine(y), width, rows, image.bytesPerLine(),
+                          QImage::Format_ARGB32_Premultiplied);
+        const QImage straight = band.convertToFormat(QImage::Format_ARGB32);
+        for ( int row = 0; row < rows; row++ )
+            std::memcpy(image.scanLine(y + row), straight.constScanLine(row), row_bytes);
+    }
+    image.reinterpretAsFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
 
 bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray& format,
                        QString* error)
@@ -105,7 +134,7 @@ void FrameWriter::work()
         const bool straightened =
             frame.image.isDetached() && frame.image.format() == QImage::Format_ARGB32_Premultiplied;
         if ( straightened )
-            frame.image.convertTo(QImage::Format_ARGB32);
+            straighten(frame.image);
         write_now(frame);
         // The frame's image is cleared here, where it was just read, and handed back before
         // the slot is freed: at most max_pending_ images are queued and max_spares_ kept spare.

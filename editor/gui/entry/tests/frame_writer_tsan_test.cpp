@@ -105,19 +105,21 @@ TEST(FrameWriterThreads, IdleWorkersMakeTheFirstImages)
     EXPECT_EQ(QImage(frame_name(dir.path(), 1)).pixelColor(3, 3), QColor(0, 0, 255));
 }
 
-// A premultiplied frame handed over whole is made straight where it is; its file holds the
-// bytes of the same frame handed over shared (converted as it is written), in every format,
-// and the image comes back as a cleared premultiplied spare.
+// A premultiplied frame handed over whole is made straight where it is, band after band of
+// rows; its file holds the bytes of the same frame handed over shared (converted as it is
+// written), in every format, and the image comes back as a cleared premultiplied spare. The
+// frame is a few bands high with a shorter band left at its foot.
 TEST(FrameWriterThreads, FramesHandedOverWholeAreWrittenAsSharedOnes)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QImage frame(37, 21, QImage::Format_ARGB32_Premultiplied);
+    QImage frame(301, 457, QImage::Format_ARGB32_Premultiplied);
     for ( int y = 0; y < frame.height(); y++ )
         for ( int x = 0; x < frame.width(); x++ )
         {
             const int alpha = (x * 7 + y * 13) % 256;
-            frame.setPixel(x, y, qRgba(alpha * x / 37, alpha * y / 21, alpha / 3, alpha));
+            frame.setPixel(x, y, qRgba(alpha * x / frame.width(), alpha * y / frame.height(),
+                                       alpha / 3, alpha));
         }
     auto read_all = [](const QString& path) {
         QFile file(path);
