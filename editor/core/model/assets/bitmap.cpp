@@ -24,7 +24,7 @@ void Bitmap::paint(QPainter* painter) const
     // A picture scaled up or turned is smoothed, not drawn in blocks.
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawPixmap(0, 0, pixmap_);
+    painter->drawImage(0, 0, pixels_);
     painter->restore();
 }
 
@@ -63,6 +63,7 @@ std::optional<QByteArray> Bitmap::read_file() const
 void Bitmap::show_image(const QImage& image)
 {
     pixmap_ = QPixmap::fromImage(image);
+    pixels_ = pixmap_.toImage();
     width.set(pixmap_.width());
     height.set(pixmap_.height());
 }

@@ -95,6 +95,12 @@ private:
     void show_image(const QImage& image);
 
     QPixmap pixmap_;
+    /**
+     * The pixmap's own pixels (a raster pixmap shares them with the image it gives), which
+     * painting draws: frames are painted on several threads at once, and a pixmap may be used
+     * only on the GUI thread on some platforms, where an image may be read on any.
+     */
+    QImage pixels_;
 };
 
 } // namespace kelvane::model

@@ -40,8 +40,6 @@ struct WorkerMark
  * thread:
  * - text (TextShape, with its Font) lays its lines out and fills its glyph outlines into
  *   caches of its own on first paint, through Qt's font engines;
- * - images and their bitmaps (Image, Bitmap) paint from a QPixmap, which Qt lets threads
- *   other than the GUI thread use only on some platforms;
  * - any kind not named here (one a plugin or a later version adds) until it is shown to.
  */
 const QSet<QString>& kinds_painting_on_workers()
@@ -55,6 +53,8 @@ const QSet<QString>& kinds_painting_on_workers()
         QStringLiteral("GradientList"),
         QStringLiteral("CompositionList"),
         QStringLiteral("FontList"),
+        // Pictures, drawn from an image decoded when the bitmap was loaded.
+        QStringLiteral("Bitmap"),
         // Brushes: plain values looked up at the time painted.
         QStringLiteral("NamedColor"),
         QStringLiteral("GradientColors"),
@@ -70,6 +70,7 @@ const QSet<QString>& kinds_painting_on_workers()
         QStringLiteral("Ellipse"),
         QStringLiteral("PolyStar"),
         QStringLiteral("Path"),
+        QStringLiteral("Image"),
         QStringLiteral("Fill"),
         QStringLiteral("Stroke"),
         QStringLiteral("Trim"),

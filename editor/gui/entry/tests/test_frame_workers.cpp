@@ -51,29 +51,26 @@ model::Composition* every_node(model::Document& document, const QString& folder)
     return comp;
 }
 
-/// Takes the text and the images (with their bitmaps) out from under node.
-void remove_text_and_images(model::DocumentNode* node)
+/// Takes the text out from under node.
+void remove_text(model::DocumentNode* node)
 {
     for ( int i = node->docnode_child_count() - 1; i >= 0; i-- )
     {
         model::DocumentNode* child = node->docnode_child(i);
         auto element = qobject_cast<model::ShapeElement*>(child);
-        if ( element &&
-             (qobject_cast<model::TextShape*>(child) || qobject_cast<model::Image*>(child)) )
+        if ( element && qobject_cast<model::TextShape*>(child) )
             element->owner()->remove(element->position());
         else
-            remove_text_and_images(child);
+            remove_text(child);
     }
 }
 
-model::Composition* every_node_but_text_and_images(model::Document& document, const QString& folder)
+model::Composition* every_node_but_text(model::Document& document, const QString& folder)
 {
     model::Composition* comp = every_node(document, folder);
     if ( !comp )
         return nullptr;
-    remove_text_and_images(document.assets());
-    while ( document.assets()->images()->values.size() > 0 )
-        document.assets()->images()->values.remove(0);
+    remove_text(document.assets());
     return comp;
 }
 
@@ -112,7 +109,9 @@ std::vector<Case> cases()
 {
     return {
         {"EveryNodeKind", every_node, false},
-        {"EveryNodeKindButTextAndImages", every_node_but_text_and_images, true},
+        {"EveryNodeKindButText", every_node_but_text, true},
+        {"SvgEmbeddedImage", fixture("svg-suite/structure_image_embedded-png.svg"), true},
+        {"SvgImageTurned", fixture("svg-suite/structure_image_with-transform.svg"), true},
         {"SvgMask", fixture("svg-suite/masking_mask_nested-objectBoundingBox.svg"), true},
         {"SvgMaskOnSelf", fixture("svg-suite/masking_mask_mask-on-self-with-mixed-mask-type.svg"),
          true},
@@ -218,7 +217,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        comp = every_node_but_text_and_images(document, folder.path());
+        comp = every_node_but_text(document, folder.path());
         ASSERT_NE(comp, nullptr);
     }
 
