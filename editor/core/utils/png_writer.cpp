@@ -10,6 +10,8 @@
 
 #include <zlib.h>
 
+#include "editor/core/utils/straight_rows.hpp"
+
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -403,16 +405,14 @@ bool write(const QImage& source, QIODevice& device, QString* error)
     // A premultiplied image is converted by QImage, as the platform writer's input was, a band
     // of rows at a time: no second whole image is held.
     const bool straight = image.format() == QImage::Format_ARGB32;
-    constexpr int band_rows = 16;
+    const int band_rows = std::min(16, straight_band_rows(width));
     QImage band;
     ImageData data(chunks);
     for ( int y = 0; y < height; y++ )
     {
         if ( !straight && y % band_rows == 0 )
         {
-            const int rows = std::min(band_rows, height - y);
-            band = QImage(image.constScanLine(y), width, rows, image.bytesPerLine(), image.format())
-                       .convertToFormat(QImage::Format_ARGB32);
+            band = straight_rows(image, y, std::min(band_rows, height - y));
             if ( band.isNull() )
                 return fail(QStringLiteral("Out of memory"));
         }

@@ -11,29 +11,22 @@
 #include "editor/core/io/base.hpp"
 #include "editor/core/utils/bmp_writer.hpp"
 #include "editor/core/utils/png_writer.hpp"
+#include "editor/core/utils/straight_rows.hpp"
 
 namespace kelvane::gui {
 
 namespace {
 
-/**
- * Makes a premultiplied image straight where it is, a band of rows at a time, each band
- * converted by QImage as the whole image would be. The image converts a large image in parts
- * on the global thread pool, whose hand-overs cost a frame's writer more than the conversion
- * itself; a band of at most 65,536 pixels it converts on the calling thread.
- */
+/// Makes a premultiplied image straight where it is, a band of rows at a time, each converted
+/// on this thread as QImage converts the whole image.
 void straighten(QImage& image)
 {
-    constexpr int band_pixels = 1 << 16;
-    const int width = image.width();
-    const int band_rows = std::max(1, band_pixels / std::max(1, width));
-    const std::size_t row_bytes = std::size_t(width) * 4;
+    const int band_rows = utils::straight_band_rows(image.width());
+    const std::size_t row_bytes = std::size_t(image.width()) * 4;
     for ( int y = 0; y < image.height(); y += band_rows )
     {
         const int rows = std::min(band_rows, image.height() - y);
-        const QImage band(image.constScanLine(y), width, rows, image.bytesPerLine(),
-                          QImage::Format_ARGB32_Premultiplied);
-        const QImage straight = band.convertToFormat(QImage::Format_ARGB32);
+        const QImage straight = utils::straight_rows(image, y, rows);
         for ( int row = 0; row < rows; row++ )
             std::memcpy(image.scanLine(y + row), straight.constScanLine(row), row_bytes);
     }
