@@ -48,6 +48,10 @@ public:
     virtual void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const = 0;
     virtual QPainterPath to_clip(FrameTime time) const;
     virtual std::unique_ptr<ShapeElement> to_path() const;
+    /// Makes what painting would compute on first use and keep until a change, so that
+    /// frames painted on several threads at once only read it. Called on the thread that owns
+    /// the document, before such frames.
+    virtual void prepare_painting() const {}
 
     /// Its bounds: what paints (an image, a fill) covers no more.
     std::optional<QRectF> painted_area(FrameTime time) const override;

@@ -43,6 +43,11 @@ const std::vector<ShapeElement*>& ShapeOperator::affected() const
     return od()->affected;
 }
 
+void ShapeOperator::prepare_painting() const
+{
+    refresh_affected();
+}
+
 bool ShapeOperator::is_styler(const ShapeElement* element)
 {
     if ( !element )

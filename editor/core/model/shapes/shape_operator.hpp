@@ -49,6 +49,8 @@ public:
     static bool is_styler(const ShapeElement* element);
 
     void on_graphics_changed() override;
+    /// The list of affected elements is recomputed when first read after a change.
+    void prepare_painting() const override;
 
 public slots:
     /// Recomputes the affected list now.
