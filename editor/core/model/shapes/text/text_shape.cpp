@@ -1,13 +1,16 @@
 #include "editor/core/model/shapes/text/text_shape.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <set>
+#include <optional>
+#include <vector>
 
 #include <QScopedValueRollback>
 
 #include "editor/core/math/bezier/length_data.hpp"
 #include "editor/core/math/bezier/solver.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/text/glyph_outline.hpp"
@@ -42,20 +45,69 @@ QPointF point_at_length(const math::bezier::MultiBezier& beziers, const math::be
     return math::bezier::CubicBezierSolver<QPointF>(bezier.segment(segment)).solve(t);
 }
 
+/// The texts whose outline along a followed shape this thread is making. A followed shape
+/// that leads back to one of them (a loop only a broken file makes) gets no outline from it.
+thread_local std::vector<const TextShape*> outlines_in_progress;
+
+/// Marks a text's outline as being made on this thread for as long as it lives.
+class OutlineInProgress
+{
+public:
+    explicit OutlineInProgress(const TextShape* text) { outlines_in_progress.push_back(text); }
+    ~OutlineInProgress() { outlines_in_progress.pop_back(); }
+    OutlineInProgress(const OutlineInProgress&) = delete;
+    OutlineInProgress& operator=(const OutlineInProgress&) = delete;
+
+    static bool holds(const TextShape* text)
+    {
+        return std::find(outlines_in_progress.begin(), outlines_in_progress.end(), text) !=
+               outlines_in_progress.end();
+    }
+};
+
+/// Computes the bounds a path keeps in its shared data on first request, so that threads
+/// sharing it later only read them.
+void settle_bounds(const QPainterPath& path)
+{
+    (void)path.boundingRect();
+    (void)path.controlPointRect();
+}
+
 } // namespace
 
+struct TextShape::LineGlyph
+{
+    QPainterPath outline;
+    /// Where the glyph's origin lies along the line.
+    double x = 0;
+    double width = 0;
+};
+
+/**
+ * What the outline is made from. Only the thread owning the document fills it (on first
+ * request, or in prepare_painting() before frames are painted on workers, which then only read
+ * it), and changes to the text, its font or its followed shape empty it.
+ */
 class TextShape::TextPrivate
 {
 public:
     mutable Font::CharDataCache glyph_cache;
-    mutable QPainterPath outline_cache;
-    /// The time the cached outline was laid along the followed shape at.
-    mutable FrameTime outline_time = 0;
-    /// Set while the outline is computed, so a followed shape that leads back here ends.
-    mutable bool computing_outline = false;
+    mutable std::optional<QPainterPath> plain_outline;
+    mutable std::optional<std::vector<LineGlyph>> line_glyphs;
+    /// The outline along the followed shape at along_time, for repaints of one frame.
+    mutable QPainterPath along_outline;
+    mutable std::optional<FrameTime> along_time;
     /// Set while a change is propagated, so shapes that follow each other stop telling.
     bool notifying = false;
     std::vector<QMetaObject::Connection> path_connections;
+
+    void forget_outline()
+    {
+        plain_outline.reset();
+        line_glyphs.reset();
+        along_time.reset();
+        along_outline = QPainterPath();
+    }
 };
 
 TextShape::TextShape(Document* document)
@@ -85,75 +137,107 @@ QPainterPath TextShape::to_painter_path_impl(FrameTime) const
     return {};
 }
 
-QPainterPath TextShape::outline_plain() const
+const QPainterPath& TextShape::plain_outline() const
 {
-    GlyphOutline outline;
-    for ( const Font::LineData& line : font->layout(text.get()) )
+    if ( !td->plain_outline )
     {
-        for ( const Font::GlyphData& glyph : line.glyphs )
+        // A frame worker would reach Qt's font engines and write what the others read.
+        static const QPainterPath unprepared;
+        Q_ASSERT(!FrameWorkers::on_worker());
+        if ( FrameWorkers::on_worker() )
+            return unprepared;
+        GlyphOutline outline;
+        for ( const Font::LineData& line : font->layout(text.get()) )
         {
-            QPainterPath glyph_path = font->path_for_glyph(glyph.glyph, td->glyph_cache, true);
-            glyph_path.translate(glyph.position);
-            outline.add(glyph_path);
+            for ( const Font::GlyphData& glyph : line.glyphs )
+            {
+                QPainterPath glyph_path = font->path_for_glyph(glyph.glyph, td->glyph_cache, true);
+                glyph_path.translate(glyph.position);
+                outline.add(glyph_path);
+            }
         }
+        td->plain_outline = outline.path();
+        settle_bounds(*td->plain_outline);
     }
-    return outline.path();
+    return *td->plain_outline;
+}
+
+const std::vector<TextShape::LineGlyph>& TextShape::line_glyphs() const
+{
+    if ( !td->line_glyphs )
+    {
+        static const std::vector<LineGlyph> unprepared;
+        Q_ASSERT(!FrameWorkers::on_worker());
+        if ( FrameWorkers::on_worker() )
+            return unprepared;
+        QString one_line = text.get();
+        one_line.replace('\n', ' ');
+        std::vector<LineGlyph> glyphs;
+        for ( const Font::LineData& line : font->layout(one_line) )
+        {
+            for ( const Font::GlyphData& glyph : line.glyphs )
+            {
+                const QPainterPath& outline =
+                    font->path_for_glyph(glyph.glyph, td->glyph_cache, true);
+                settle_bounds(outline);
+                glyphs.push_back({outline, glyph.position.x(), outline.boundingRect().width()});
+            }
+        }
+        td->line_glyphs = std::move(glyphs);
+    }
+    return *td->line_glyphs;
+}
+
+void TextShape::prepare_painting() const
+{
+    if ( path.get() )
+        line_glyphs();
+    else
+        plain_outline();
 }
 
 QPainterPath TextShape::outline_along_path(FrameTime t) const
 {
-    QString one_line = text.get();
-    one_line.replace('\n', ' ');
-
+    const OutlineInProgress busy(this);
+    const std::vector<LineGlyph>& glyphs = line_glyphs();
     math::bezier::MultiBezier beziers = path.get()->shapes(t);
     math::bezier::LengthData table(beziers, length_samples);
     const double total = table.length();
     const double offset = path_offset.get_at(t);
 
     GlyphOutline outline;
-    for ( const Font::LineData& line : font->layout(one_line) )
+    for ( const LineGlyph& glyph : glyphs )
     {
-        for ( const Font::GlyphData& glyph : line.glyphs )
-        {
-            double start = offset + glyph.position.x();
-            if ( start > total || start < 0 )
-                continue;
+        double start = offset + glyph.x;
+        if ( start > total || start < 0 )
+            continue;
 
-            const QPainterPath& glyph_path = font->path_for_glyph(glyph.glyph, td->glyph_cache, true);
-            double width = glyph_path.boundingRect().width();
-            QPointF p1 = point_at_length(beziers, table, start);
-            QPointF p2 = point_at_length(beziers, table, start + width);
-
-            QTransform transform;
-            transform.translate(p1.x(), p1.y());
-            transform.rotate(std::atan2(p2.y() - p1.y(), p2.x() - p1.x()) * 57.29577951308232);
-            outline.add(transform.map(glyph_path));
-        }
+        QPointF p1 = point_at_length(beziers, table, start);
+        QPointF p2 = point_at_length(beziers, table, start + glyph.width);
+        QTransform transform;
+        transform.translate(p1.x(), p1.y());
+        transform.rotate(std::atan2(p2.y() - p1.y(), p2.x() - p1.x()) * 57.29577951308232);
+        outline.add(transform.map(glyph.outline));
     }
     return outline.path();
 }
 
-const QPainterPath& TextShape::untranslated_path(FrameTime t) const
+QPainterPath TextShape::untranslated_path(FrameTime t) const
 {
-    if ( td->computing_outline )
-        return td->outline_cache;
-    // Along a followed shape the outline follows the offset and the shape at time t, so a
-    // request for another time (a render of another frame) lays it out again.
-    const bool stale_time = path.get() && t != td->outline_time;
-    if ( !td->outline_cache.isEmpty() && !stale_time )
-        return td->outline_cache;
-
-    const QScopedValueRollback<bool> busy(td->computing_outline, true);
-    if ( path.get() )
+    if ( !path.get() )
+        return plain_outline();
+    if ( OutlineInProgress::holds(this) )
+        return {};
+    // Frames painted at once on several threads would each store their own time here.
+    if ( FrameWorkers::on_worker() )
+        return outline_along_path(t);
+    // A NaN time never equals the kept one, so it is laid out every time.
+    if ( !td->along_time || !(*td->along_time == t) )
     {
-        td->outline_cache = outline_along_path(t);
-        td->outline_time = t;
+        td->along_outline = outline_along_path(t);
+        td->along_time = t;
     }
-    else
-    {
-        td->outline_cache = outline_plain();
-    }
-    return td->outline_cache;
+    return td->along_outline;
 }
 
 QPainterPath TextShape::shape_data(FrameTime t) const
@@ -304,7 +388,7 @@ void TextShape::on_text_changed()
     if ( td->notifying )
         return;
     const QScopedValueRollback<bool> busy(td->notifying, true);
-    td->outline_cache = QPainterPath();
+    td->forget_outline();
     propagate_bounding_rect_changed();
 }
 

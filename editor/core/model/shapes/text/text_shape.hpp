@@ -41,10 +41,14 @@ public:
     /// The same shape tree made for target (null: belonging to no document), so that a reader
     /// such as an exporter converts the text without touching the text's own document.
     std::unique_ptr<ShapeElement> to_path(Document* target) const;
+    /// Lays the text out and outlines its glyphs (the whole outline, unless it follows a
+    /// shape), which the outline at any time is then made from without the font.
+    void prepare_painting() const override;
 
-    /// The outline before position applies; computed on the first request after a change
-    /// (and, along a followed shape, on a request for another time).
-    const QPainterPath& untranslated_path(FrameTime t) const;
+    /// The outline before position applies; made on the first request after a change (and,
+    /// along a followed shape, for each time asked, kept for the last time asked but on frame
+    /// workers).
+    QPainterPath untranslated_path(FrameTime t) const;
     /// The outline in the shape's own coordinates.
     QPainterPath shape_data(FrameTime t) const;
     /// Where a character written after the text would start, from the text's origin.
@@ -61,7 +65,12 @@ protected:
     QPainterPath to_painter_path_impl(FrameTime t) const override;
 
 private:
-    QPainterPath outline_plain() const;
+    struct LineGlyph;
+    /// The outline of a text that follows no shape, made once after each change.
+    const QPainterPath& plain_outline() const;
+    /// The glyphs of the text written on one line, as it goes along a followed shape; made
+    /// once after each change.
+    const std::vector<LineGlyph>& line_glyphs() const;
     QPainterPath outline_along_path(FrameTime t) const;
     /// Whether the geometry of node would need this text's geometry to be computed.
     bool geometry_depends_on_self(const DocumentNode* node, int depth) const;
