@@ -19,7 +19,7 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
-#include "editor/core/model/shapes/shape_operator.hpp"
+#include "editor/core/model/shapes/shape_element.hpp"
 
 namespace kelvane::model {
 
@@ -35,12 +35,10 @@ struct WorkerMark
 };
 
 /**
- * The kinds of node that paint only from what the shape tree holds, computing what they need
- * as they go, and so paint alike on several threads at once. The others are kept to one
- * thread:
- * - text (TextShape, with its Font) lays its lines out and fills its glyph outlines into
- *   caches of its own on first paint, through Qt's font engines;
- * - any kind not named here (one a plugin or a later version adds) until it is shown to.
+ * The kinds of node that paint only from what the shape tree holds and what prepare() made,
+ * computing what they need as they go, and so paint alike on several threads at once. Any
+ * kind not named here (one a plugin or a later version adds) keeps its document on one thread
+ * until it is shown to.
  */
 const QSet<QString>& kinds_painting_on_workers()
 {
@@ -59,7 +57,7 @@ const QSet<QString>& kinds_painting_on_workers()
         QStringLiteral("NamedColor"),
         QStringLiteral("GradientColors"),
         QStringLiteral("Gradient"),
-        // Fonts are only read by text, which keeps its document on one thread by itself.
+        // Fonts are only read by text, on the calling thread in prepare().
         QStringLiteral("EmbeddedFont"),
         // The shape tree.
         QStringLiteral("Composition"),
@@ -71,6 +69,9 @@ const QSet<QString>& kinds_painting_on_workers()
         QStringLiteral("PolyStar"),
         QStringLiteral("Path"),
         QStringLiteral("Image"),
+        // Text lays out its lines and outlines its glyphs in prepare(), through Qt's font
+        // engines; along a followed shape it bends the prepared glyphs for each frame.
+        QStringLiteral("TextShape"),
         QStringLiteral("Fill"),
         QStringLiteral("Stroke"),
         QStringLiteral("Trim"),
@@ -274,9 +275,8 @@ bool FrameWorkers::paints_on_workers(const Composition* composition)
 
 void FrameWorkers::prepare(const DocumentNode* node)
 {
-    // The list of elements an operator acts on is recomputed when first read after a change.
-    if ( auto op = qobject_cast<const ShapeOperator*>(node) )
-        op->affected();
+    if ( auto element = qobject_cast<const ShapeElement*>(node) )
+        element->prepare_painting();
     for ( const DocumentNode* child : node->docnode_children() )
         prepare(child);
 }

@@ -16,10 +16,10 @@ class DocumentNode;
  *
  * Painting takes the time as an argument, so frames at different times can be painted at
  * once from one document as long as painting only reads it. Before the workers start,
- * everything the shape tree computes lazily is brought up to date on the calling thread, and
- * on the workers the caches kept per time are passed over (computed, not stored). The nodes
- * that still fill something on first paint keep their documents on one thread: see
- * paints_on_workers().
+ * everything the shape tree computes lazily is brought up to date on the calling thread
+ * (ShapeElement::prepare_painting()), and on the workers the caches kept per time are passed
+ * over (computed, not stored). Kinds of node not known to paint so keep their documents on
+ * one thread: see paints_on_workers().
  *
  * Each worker paints whole frames without the helper threads a large fill shares its rows
  * with: one level of parallel work costs less processor time than two.

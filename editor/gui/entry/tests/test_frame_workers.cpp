@@ -74,6 +74,51 @@ model::Composition* every_node_but_text(model::Document& document, const QString
     return comp;
 }
 
+/// A text along followed, from an offset animated from `from` at frame 0 to `to` at frame 24;
+/// null when followed is refused.
+model::TextShape* text_along(gui::test::EveryNodeBuilder& build, model::Composition* comp,
+                             const QString& text, model::ShapeElement* followed, float from,
+                             float to)
+{
+    auto along = build.add<model::TextShape>(comp->shapes);
+    along->text.set(text);
+    along->font->size.set(14);
+    along->path_offset.set_keyframe(0, from);
+    along->path_offset.set_keyframe(24, to);
+    return along->path.set(followed) ? along : nullptr;
+}
+
+/**
+ * Text bent along followed shapes, laid out anew for every frame: one text along a path whose
+ * shape and offset are animated, and one along that text itself.
+ */
+model::Composition* text_along_animated_path(model::Document& document, const QString&)
+{
+    model::Composition* comp = document.assets()->add_comp_no_undo();
+    comp->width.set(200);
+    comp->height.set(120);
+    comp->animation->last_frame.set(24);
+    gui::test::EveryNodeBuilder build(&document);
+    // A fill paints the shapes listed after it.
+    build.fill(comp->shapes, Qt::black);
+
+    math::bezier::Bezier wave;
+    wave.add_point(QPointF(10, 60));
+    wave.add_point(QPointF(100, 30), QPointF(-30, 0), QPointF(30, 0));
+    wave.add_point(QPointF(190, 60));
+    math::bezier::Bezier flatter = wave;
+    flatter[1].pos = QPointF(100, 50);
+    auto followed = build.add<model::Path>(comp->shapes);
+    followed->shape.set_keyframe(0, wave);
+    followed->shape.set_keyframe(24, flatter);
+
+    model::TextShape* along =
+        text_along(build, comp, QStringLiteral("Along the\nwave"), followed, 0, 80);
+    if ( !along || !text_along(build, comp, QStringLiteral("o"), along, 5, 40) )
+        return nullptr;
+    return comp;
+}
+
 /// Reads a file through the format its name picks, with that format's default options.
 Maker file(const std::string& path)
 {
@@ -108,8 +153,9 @@ Maker real_lottie(const char* name)
 std::vector<Case> cases()
 {
     return {
-        {"EveryNodeKind", every_node, false},
+        {"EveryNodeKind", every_node, true},
         {"EveryNodeKindButText", every_node_but_text, true},
+        {"TextAlongAnimatedPath", text_along_animated_path, true},
         {"SvgEmbeddedImage", fixture("svg-suite/structure_image_embedded-png.svg"), true},
         {"SvgImageTurned", fixture("svg-suite/structure_image_with-transform.svg"), true},
         {"SvgMask", fixture("svg-suite/masking_mask_nested-objectBoundingBox.svg"), true},
