@@ -25,7 +25,9 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 
 namespace kelvane::gui::test {
@@ -268,15 +270,21 @@ model::Layer* add_layer(model::Document& document, model::Composition* comp, flo
     return layer;
 }
 
+model::Composition* add_comp(model::Document& document, int width, int height, float last_frame)
+{
+    model::Composition* comp = document.assets()->add_comp_no_undo();
+    comp->width.set(width);
+    comp->height.set(height);
+    comp->animation->last_frame.set(last_frame);
+    return comp;
+}
+
 } // namespace
 
 void Sandbox::write_document(const QString& name, int width, int height, float last_frame) const
 {
     model::Document document;
-    model::Composition* comp = document.assets()->add_comp_no_undo();
-    comp->width.set(width);
-    comp->height.set(height);
-    comp->animation->last_frame.set(last_frame);
+    model::Composition* comp = add_comp(document, width, height, last_frame);
 
     // A fill paints the shapes listed after it.
     model::Layer* hidden = add_layer(document, comp, last_frame);
@@ -292,6 +300,38 @@ void Sandbox::write_document(const QString& name, int width, int height, float l
     rect->size.set(QSizeF(8, height));
     rect->position.set_keyframe(0, QPointF(4, height / 2.));
     rect->position.set_keyframe(60, QPointF(width - 4, height / 2.));
+
+    auto format = io::IoRegistry::instance().from_slug("kelvane");
+    io::save_file(format, path(name), comp, {});
+}
+
+void Sandbox::write_text_document(const QString& name, int width, int height,
+                                  float last_frame) const
+{
+    model::Document document;
+    model::Composition* comp = add_comp(document, width, height, last_frame);
+    model::Layer* layer = add_layer(document, comp, last_frame);
+    add<model::Fill>(document, layer->shapes)->color.set(QColor(20, 40, 160));
+
+    auto lines = add<model::TextShape>(document, layer->shapes);
+    lines->text.set(QStringLiteral("Frames\non workers"));
+    lines->font->size.set(float(height) / 6);
+    lines->position.set_keyframe(0, QPointF(width / 10., height / 5.));
+    lines->position.set_keyframe(60, QPointF(width / 10., height / 2.));
+
+    math::bezier::Bezier curve;
+    curve.add_point(QPointF(0, height * 0.8));
+    curve.add_point(QPointF(width / 2., height * 0.6), QPointF(-width / 4., 0),
+                    QPointF(width / 4., 0));
+    curve.add_point(QPointF(width, height * 0.9));
+    auto followed = add<model::Path>(document, layer->shapes);
+    followed->shape.set(curve);
+    auto along = add<model::TextShape>(document, layer->shapes);
+    along->text.set(QStringLiteral("along a curve"));
+    along->font->size.set(float(height) / 8);
+    along->path.set(followed);
+    along->path_offset.set_keyframe(0, 0.f);
+    along->path_offset.set_keyframe(60, float(width) / 2);
 
     auto format = io::IoRegistry::instance().from_slug("kelvane");
     io::save_file(format, path(name), comp, {});

@@ -47,6 +47,9 @@ public:
      * layer excluded from rendering that covers everything in blue.
      */
     void write_document(const QString& name, int width, int height, float last_frame) const;
+    /// Writes a native document of text ending at last_frame: two lines moving down over the
+    /// first 60 frames and a line going along a curve from an offset animated over them.
+    void write_text_document(const QString& name, int width, int height, float last_frame) const;
 
     QTemporaryDir dir;
     /// Variables set for every run on top of the private folders.

@@ -1,13 +1,16 @@
 // Frames the program paints on every core, for a render of every frame and for the exports
-// that paint many frames, are the frames it paints on one core or one frame at a time.
+// that paint many frames, of a real Lottie file and of a document of text, are the frames it
+// paints on one core or one frame at a time.
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include <sched.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -88,23 +91,43 @@ struct Export
     QStringList arguments;
 };
 
+/// A document an export reads, written in the sandbox: its path, empty when it could not be.
+struct Input
+{
+    const char* name;
+    QString (*write)(const Sandbox& box);
+};
+
 void PrintTo(const Export& row, std::ostream* out)
 {
     *out << row.name;
 }
 
-class FramesOnWorkersExport : public ::testing::TestWithParam<Export>
+void PrintTo(const Input& document, std::ostream* out)
+{
+    *out << document.name;
+}
+
+QString write_moving_text(const Sandbox& box)
+{
+    box.write_text_document(QStringLiteral("text.deru"), 160, 120, 40);
+    return box.path(QStringLiteral("text.deru"));
+}
+
+class FramesOnWorkersExport : public ::testing::TestWithParam<std::tuple<Export, Input>>
 {};
 
 TEST_P(FramesOnWorkersExport, GivesWhatOneCoreGives)
 {
-    const Export& row = GetParam();
+    const auto& [row, document] = GetParam();
     const QStringList one_core = one_core_arguments();
     if ( one_core.isEmpty() )
         GTEST_SKIP() << "taskset is needed to run the program on one core";
     Sandbox box;
-    const QString input = write_small_matte_file(box);
-    ASSERT_FALSE(input.isEmpty()) << "the real Lottie files are fetched by tools/setup";
+    const QString input = document.write(box);
+    ASSERT_TRUE(QFileInfo::exists(input))
+        << "could not write the document " << document.name << " (the real Lottie files are "
+        << "fetched by tools/setup)";
 
     ASSERT_TRUE(QDir().mkpath(box.path("every")) && QDir().mkpath(box.path("one")));
     auto arguments = [&](const QString& folder) {
@@ -132,10 +155,15 @@ TEST_P(FramesOnWorkersExport, GivesWhatOneCoreGives)
 // output depends on how many threads they have themselves.
 INSTANTIATE_TEST_SUITE_P(
     Exports, FramesOnWorkersExport,
-    ::testing::Values(Export{"RenderEveryFrame", "f.png", {"--frame", "all", "-r"}},
-                      Export{"SpriteSheet", "sheet.png", {"-f", "spritesheet", "-o"}},
-                      Export{"Apng", "clip.apng", {"-f", "video", "-o"}},
-                      Export{"Video", "clip.avi", {"-f", "video", "-o"}}),
-    [](const ::testing::TestParamInfo<Export>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(Export{"RenderEveryFrame", "f.png", {"--frame", "all", "-r"}},
+                          Export{"SpriteSheet", "sheet.png", {"-f", "spritesheet", "-o"}},
+                          Export{"Apng", "clip.apng", {"-f", "video", "-o"}},
+                          Export{"Video", "clip.avi", {"-f", "video", "-o"}}),
+        ::testing::Values(Input{"Matte", write_small_matte_file},
+                          Input{"Text", write_moving_text})),
+    [](const ::testing::TestParamInfo<std::tuple<Export, Input>>& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 } // namespace
