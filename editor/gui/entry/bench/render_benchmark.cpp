@@ -14,7 +14,9 @@
 // BM_SpriteSheetExport/NAME times `kelvane IN -o sheet.png -f spritesheet`, the whole run (PNG
 // writing of the sheet included) beside a one-frame render of the same file: 16 frames of the
 // 10,000 moving rectangles in 512 x 512 cells, and every frame of dappWallet in cells an
-// eighth of its size.
+// eighth of its size. BM_TextRenderOnWorkers renders every frame of a document of text
+// (`kelvane text.deru -r frames/f.png --frame all`) on every core beside the same run held to
+// one core with taskset, and reports the ratio of the two.
 
 #include <algorithm>
 #include <chrono>
@@ -180,6 +182,45 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
+
+/// Every frame of a document of text (lines moving, a line along a curve from an animated
+/// offset) rendered to PNG on every core and on one core (taskset), in turns; medians of the
+/// wall and processor times and the ratio of the wall times.
+void BM_TextRenderOnWorkers(benchmark::State& state)
+{
+    const QStringList one_core = kelvane::gui::test::one_core_arguments();
+    const QString taskset = QStandardPaths::findExecutable(QStringLiteral("taskset"));
+    if ( one_core.isEmpty() )
+    {
+        state.SkipWithError("taskset is needed to run the program on one core");
+        return;
+    }
+    Sandbox box;
+    box.write_text_document(QStringLiteral("text.deru"), 960, 540, 120);
+    const QStringList render{"text.deru", "-r", "frames/f.png", "--frame", "all"};
+    std::vector<double> every, one, every_cpu, one_cpu;
+    auto timed = [&](const QStringList& arguments, const QString& program) {
+        QDir(box.path("frames")).removeRecursively();
+        auto start = std::chrono::steady_clock::now();
+        if ( run_measured(box, arguments, program) < 0 )
+            state.SkipWithError("the render failed");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for ( auto _ : state )
+    {
+        every.push_back(timed(render, {}));
+        every_cpu.push_back(last_run_processor_seconds());
+        one.push_back(timed(one_core + render, taskset));
+        one_cpu.push_back(last_run_processor_seconds());
+    }
+    state.counters["every_core_ms"] = median(every) * 1000;
+    state.counters["one_core_ms"] = median(one) * 1000;
+    state.counters["every_core_cpu_ms"] = median(every_cpu) * 1000;
+    state.counters["one_core_cpu_ms"] = median(one_cpu) * 1000;
+    state.counters["ratio"] = median(every) / median(one);
+}
+
+BENCHMARK(BM_TextRenderOnWorkers)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();
 
 /// A window-less conversion of a small SVG to a new Lottie file beside rsvg-convert's PNG of
 /// the same file, one process each, taken in turn; medians and their ratio.

@@ -1,6 +1,7 @@
 #include "cli_fixture.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -35,6 +37,18 @@ namespace kelvane::gui::test {
 QString program_path()
 {
     return QStringLiteral(KV_BINARY_DIR "/bin/kelvane");
+}
+
+QStringList one_core_arguments()
+{
+    cpu_set_t set;
+    if ( QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty() ||
+         sched_getaffinity(0, sizeof(set), &set) != 0 )
+        return {};
+    for ( int cpu = 0; cpu < CPU_SETSIZE; cpu++ )
+        if ( CPU_ISSET(cpu, &set) )
+            return {QStringLiteral("-c"), QString::number(cpu), program_path()};
+    return {};
 }
 
 Sandbox::Sandbox()

@@ -61,6 +61,10 @@ public:
 /// The program being tested.
 QString program_path();
 
+/// The arguments that have taskset run the program on one of the cores this process may use,
+/// its own arguments to follow; empty where that cannot be done.
+QStringList one_core_arguments();
+
 /**
  * Runs the program (this one when empty) in the sandbox folder, its messages discarded, and
  * gives its peak resident memory in KiB, or -1 when it failed. With until_idle the program is

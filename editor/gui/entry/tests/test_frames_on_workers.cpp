@@ -6,12 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include <sched.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -36,20 +33,6 @@ QString write_small_matte_file(const Sandbox& box)
     if ( lottie.isEmpty() || !write_text_file(path, in_small_cells(lottie, 4)) )
         return {};
     return path;
-}
-
-/// The arguments that have taskset run a program on one of the cores this process may use;
-/// empty where that cannot be done.
-QStringList one_core_arguments()
-{
-    cpu_set_t set;
-    if ( QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty() ||
-         sched_getaffinity(0, sizeof(set), &set) != 0 )
-        return {};
-    for ( int cpu = 0; cpu < CPU_SETSIZE; cpu++ )
-        if ( CPU_ISSET(cpu, &set) )
-            return {QStringLiteral("-c"), QString::number(cpu), program_path()};
-    return {};
 }
 
 /// The files of a folder by name, with their bytes.
