@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include <QSignalSpy>
 
 #include "text_fixture.hpp"
@@ -160,6 +163,43 @@ TEST_F(TextShapeTest, FollowedShapeChangesRefreshTheOutline)
     shape->path.set(nullptr);
     line->shape.set(math::bezier::Bezier());
     expect_rect_near(shape->shape_data(0).boundingRect(), before, 0.5);
+}
+
+// What painting on several threads prepares is made again after any change, as the outline
+// made on request is: after each change the prepared text has the outline of a text made anew.
+TEST_F(TextShapeTest, PreparedOutlinesFollowLaterChanges)
+{
+    TextShape* shape = add_text(comp.shapes, "ab");
+    Path* line = add_line(comp.shapes, QPointF(0, 50), QPointF(1000, 50));
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"text", [&] { shape->text.set("abc"); }},
+        {"font", [&] { shape->font->size.set(64); }},
+        {"followed", [&] { ASSERT_TRUE(shape->path.set(line)); }},
+        {"text along", [&] { shape->text.set("xy\nz"); }},
+        {"followed shape",
+         [&] { line->shape.set(line->shape.get().transformed(QTransform::fromTranslate(0, 40))); }},
+        {"offset", [&] { shape->path_offset.set(30); }},
+        {"no longer followed", [&] { ASSERT_TRUE(shape->path.set(nullptr)); }},
+    };
+    for ( const Step& step : steps )
+    {
+        SCOPED_TRACE(step.name);
+        shape->prepare_painting();
+        (void)shape->shape_data(0);
+        step.change();
+        TextShape* fresh = add_text(comp.shapes, shape->text.get());
+        fresh->font->size.set(shape->font->size.get());
+        fresh->path_offset.set(shape->path_offset.get());
+        ASSERT_TRUE(fresh->path.set(shape->path.get()));
+        EXPECT_FALSE(shape->shape_data(0).isEmpty());
+        EXPECT_TRUE(shape->shape_data(0) == fresh->shape_data(0));
+        comp.shapes.remove(static_cast<ShapeElement*>(fresh)->position());
+    }
 }
 
 TEST_F(TextShapeTest, PathReferenceCandidatesAndCycles)
