@@ -45,9 +45,8 @@ public:
     /// shape), which the outline at any time is then made from without the font.
     void prepare_painting() const override;
 
-    /// The outline before position applies; made on the first request after a change (and,
-    /// along a followed shape, for each time asked, kept for the last time asked but on frame
-    /// workers).
+    /// The outline before position applies; made on the first request after a change, and
+    /// along a followed shape for each time asked (the last one kept, but on frame workers).
     QPainterPath untranslated_path(FrameTime t) const;
     /// The outline in the shape's own coordinates.
     QPainterPath shape_data(FrameTime t) const;
