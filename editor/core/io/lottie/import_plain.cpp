@@ -18,8 +18,8 @@ bool LottieImporterState::load_plain_shape(const JsonSpan& span, model::ShapeEle
     if ( qobject_cast<model::Group*>(shape) || qobject_cast<model::Styler*>(shape) ||
          qobject_cast<model::Repeater*>(shape) || qobject_cast<model::Path*>(shape) )
         return false;
-    if ( !plain.read(QByteArrayView(pieces->text.constData() + span.first,
-                                    span.second - span.first)) )
+    if ( !plain.read(
+             QByteArrayView(pieces->text.constData() + span.first, span.second - span.first)) )
         return false;
     plain_reads.clear();
     plain_keyframes.clear();
@@ -122,8 +122,8 @@ bool LottieImporterState::plan_plain_animated(model::AnimatableBase* property, i
     else if ( plain.kind(k) == PlainJson::Array && plain.count(k) > 0 )
     {
         const int first = plain.element(k, 0);
-        is_animated = plain.kind(first) == PlainJson::Object &&
-                      plain.member(first, QLatin1String("s")) >= 0;
+        is_animated =
+            plain.kind(first) == PlainJson::Object && plain.member(first, QLatin1String("s")) >= 0;
     }
     if ( !is_animated )
         return plan_plain_value(property, k, transform);
