@@ -336,11 +336,13 @@ private:
         const bool object = *i == '{';
         const char close = object ? '}' : ']';
         const int node = tree ? tree->open(object ? PlainJson::Object : PlainJson::Array) : -1;
+        int count = 0;
         i = space(i + 1);
         if ( i != end && *i == close )
-            return close_container(node, i + 1);
+            return close_container(node, count, i + 1);
         while ( true )
         {
+            count++;
             if ( object )
             {
                 if ( i == end || *i != '"' || !(i = record(i, string(i), PlainJson::String)) )
@@ -356,16 +358,16 @@ private:
             if ( i == end )
                 return nullptr;
             if ( *i == close )
-                return close_container(node, i + 1);
+                return close_container(node, count, i + 1);
             if ( *i != ',' )
                 return nullptr;
             i = space(i + 1);
         }
     }
 
-    const char* close_container(int node, const char* past) const
+    const char* close_container(int node, int count, const char* past) const
     {
-        return !tree || tree->close(node) ? past : nullptr;
+        return !tree || tree->close(node, count) ? past : nullptr;
     }
 
     const char* end;
@@ -459,22 +461,16 @@ int PlainJson::open(Kind kind)
     return int(nodes_.size()) - 1;
 }
 
-bool PlainJson::close(int container)
+bool PlainJson::close(int container, int count)
 {
     Node& node = nodes_[std::size_t(container)];
     node.end = int(nodes_.size());
-    int count = 0;
-    for ( int child = container + 1; child < node.end; child = nodes_[std::size_t(child)].end )
-        count++;
-    if ( node.kind != Object )
-    {
-        node.count = count;
+    node.count = count;
+    if ( node.kind != Object || count < 2 )
         return true;
-    }
-    node.count = count / 2;
     // The parser keeps the last of a name given twice; the tree refuses such an object,
     // and one so long that finding names twice would cost much.
-    if ( node.count > max_members )
+    if ( count > max_members )
         return false;
     for ( int a = container + 1; a < node.end; a = next(a) )
         for ( int b = next(a); b < node.end; b = next(b) )

@@ -112,7 +112,7 @@ private:
     void add(Kind kind, qsizetype first, qsizetype last);
     void read_number(Node& node) const;
     int open(Kind kind);
-    bool close(int container);
+    bool close(int container, int count);
 
     QByteArrayView text_;
     std::vector<Node> nodes_;
