@@ -403,9 +403,9 @@ bool PlainJson::read(QByteArrayView text)
 
 void PlainJson::add(Kind kind, qsizetype first, qsizetype last)
 {
-    Node node;
+    Node& node = nodes_.emplace_back();
     node.kind = kind;
-    node.end = int(nodes_.size()) + 1;
+    node.end = int(nodes_.size());
     if ( kind == String )
     {
         node.first = first + 1;
@@ -417,7 +417,6 @@ void PlainJson::add(Kind kind, qsizetype first, qsizetype last)
         node.last = last;
         read_number(node);
     }
-    nodes_.push_back(node);
 }
 
 void PlainJson::read_number(Node& node) const
@@ -426,9 +425,8 @@ void PlainJson::read_number(Node& node) const
     // or where it is a double of whole value inside that range.
     const char* first = text_.data() + node.first;
     const char* last = text_.data() + node.last;
-    const bool integer_text = std::none_of(first, last, [](char c) {
-        return c == '.' || c == 'e' || c == 'E';
-    });
+    const bool integer_text =
+        std::none_of(first, last, [](char c) { return c == '.' || c == 'e' || c == 'E'; });
     qint64 whole = 0;
     if ( integer_text )
     {
@@ -472,10 +470,23 @@ bool PlainJson::close(int container, int count)
     // and one so long that finding names twice would cost much.
     if ( count > max_members )
         return false;
-    for ( int a = container + 1; a < node.end; a = next(a) )
-        for ( int b = next(a); b < node.end; b = next(b) )
-            if ( string(a) == string(b) )
+    std::array<const Node*, max_members> names;
+    int named = 0;
+    for ( int name = container + 1; name < node.end; name = next(name) )
+        names[std::size_t(named++)] = &nodes_[std::size_t(name)];
+    for ( int a = 0; a < named; a++ )
+    {
+        const Node& one = *names[std::size_t(a)];
+        const qsizetype size = one.last - one.first;
+        for ( int b = a + 1; b < named; b++ )
+        {
+            const Node& other = *names[std::size_t(b)];
+            if ( other.last - other.first == size &&
+                 std::memcmp(text_.data() + one.first, text_.data() + other.first,
+                             std::size_t(size)) == 0 )
                 return false;
+        }
+    }
     return true;
 }
 
