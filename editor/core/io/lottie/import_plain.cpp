@@ -184,34 +184,20 @@ bool LottieImporterState::plain_variant(model::BaseProperty* property, int node,
                                         std::optional<QVariant>& out)
 {
     const model::PropertyTraits::Type type = property->traits().type;
-    switch ( type )
+    if ( single_valued(type) )
     {
-        case model::PropertyTraits::Point:
-        case model::PropertyTraits::Size:
-        case model::PropertyTraits::Vector2D:
-        {
-            QPointF pair;
-            if ( !plain_pair(node, pair) )
-                return false;
-            out = variant_of_pair(type, pair);
-            return true;
-        }
-        case model::PropertyTraits::Bool:
-        case model::PropertyTraits::Int:
-        case model::PropertyTraits::Float:
-        case model::PropertyTraits::String:
-        case model::PropertyTraits::Enum:
-        case model::PropertyTraits::Uuid:
-        {
-            const PlainJson::Kind kind = plain.kind(node);
-            if ( kind == PlainJson::Array || kind == PlainJson::Object )
-                return false;
-            out = value_to_variant(property, plain.scalar(node));
-            return out.has_value();
-        }
-        default:
+        const PlainJson::Kind kind = plain.kind(node);
+        if ( kind == PlainJson::Array || kind == PlainJson::Object )
             return false;
+        out = value_to_variant(property, plain.scalar(node));
+        return out.has_value();
     }
+    QPointF pair;
+    if ( !plain_pair(node, pair) )
+        return false;
+    // None for a type of another form, which is left to the tree.
+    out = variant_of_pair(type, pair);
+    return out.has_value();
 }
 
 bool LottieImporterState::plain_pair(int node, QPointF& out) const

@@ -27,7 +27,7 @@ QString tr(const char* text)
 
 } // namespace
 
-bool LottieImporterState::unwraps_array(model::PropertyTraits::Type type)
+bool LottieImporterState::single_valued(model::PropertyTraits::Type type)
 {
     switch ( type )
     {
@@ -37,11 +37,15 @@ bool LottieImporterState::unwraps_array(model::PropertyTraits::Type type)
         case model::PropertyTraits::String:
         case model::PropertyTraits::Enum:
         case model::PropertyTraits::Uuid:
-        case model::PropertyTraits::Bezier:
             return true;
         default:
             return false;
     }
+}
+
+bool LottieImporterState::unwraps_array(model::PropertyTraits::Type type)
+{
+    return single_valued(type) || type == model::PropertyTraits::Bezier;
 }
 
 UnconsumedKeys::UnconsumedKeys(const QJsonObject& json)

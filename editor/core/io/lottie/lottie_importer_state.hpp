@@ -150,6 +150,8 @@ public:
                                                    const QPointF& pair);
     /// Whether a keyframe's value of this type is the first element of the array it is in.
     static bool unwraps_array(model::PropertyTraits::Type type);
+    /// Whether a value of this type is one JSON value that is no container.
+    static bool single_valued(model::PropertyTraits::Type type);
     void load_animated(model::AnimatableBase* property, const QJsonValue& value,
                        const TransformFunc& transform);
     std::optional<QVariant> value_to_variant(model::BaseProperty* property,
