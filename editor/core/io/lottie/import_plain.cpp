@@ -15,8 +15,12 @@ namespace kelvane::io::lottie::detail {
 
 bool LottieImporterState::load_plain_shape(const JsonSpan& span, model::ShapeElement* shape)
 {
+    // A plain tree holds each value in more room than the parsed one: a shape of much text
+    // (what a hostile file may hold in a member no row reads) is read from the tree instead.
+    constexpr qsizetype largest_plain_shape = qsizetype(1) << 20;
     if ( qobject_cast<model::Group*>(shape) || qobject_cast<model::Styler*>(shape) ||
-         qobject_cast<model::Repeater*>(shape) || qobject_cast<model::Path*>(shape) )
+         qobject_cast<model::Repeater*>(shape) || qobject_cast<model::Path*>(shape) ||
+         span.second - span.first > largest_plain_shape )
         return false;
     if ( !plain.read(
              QByteArrayView(pieces->text.constData() + span.first, span.second - span.first)) )

@@ -914,6 +914,8 @@ TEST(LottieImport, PlainShapesReadAsTheTree)
         R"({"ty":"pb","a":{"a":0,"k":30}})",
         R"({"ty":"op","a":{"a":0,"k":3},"lj":2,"ml":{"a":0,"k":4}})",
         R"({"ty":"op","lj":9,"ml":4})",
+        // Larger than the plain tree takes.
+        R"({"ty":"rc","nm":")" + QByteArray(1 << 20, 'n') + R"(","s":{"a":0,"k":[1,2]}})",
     };
     const QByteArray fill = R"({"ty":"fl","c":{"a":0,"k":[1,0,0]},"o":{"a":0,"k":50}})";
     for ( const QByteArray& shape : shapes )
