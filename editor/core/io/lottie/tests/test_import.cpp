@@ -918,9 +918,8 @@ TEST(LottieImport, PlainShapesReadAsTheTree)
         R"({"ty":"rc","nm":")" + QByteArray(1 << 20, 'n') + R"(","s":{"a":0,"k":[1,2]}})",
     };
     const QByteArray fill = R"({"ty":"fl","c":{"a":0,"k":[1,0,0]},"o":{"a":0,"k":50}})";
-    for ( const QByteArray& shape : shapes )
-    {
-        SCOPED_TRACE(shape.toStdString());
+    const auto expect_read_as_tree = [&](const QByteArray& shape) {
+        SCOPED_TRACE(shape.left(400).toStdString());
         const QByteArray text = head + R"([{"ty":4,"ind":1,"ks":{},"shapes":[{"ty":"gr","it":[)" +
                                 shape + "," + shape + "," + fill + "]}]}]}";
         QByteArray whole = text;
@@ -928,9 +927,26 @@ TEST(LottieImport, PlainShapesReadAsTheTree)
         QStringList messages, whole_messages;
         auto document = import_lottie(text, &messages, {}, true);
         auto whole_document = import_lottie(whole, &whole_messages, {}, true);
-        ASSERT_TRUE(main_comp(document.get()));
+        EXPECT_EQ(main_comp(document.get()) == nullptr, main_comp(whole_document.get()) == nullptr);
         EXPECT_EQ(messages, whole_messages);
         EXPECT_EQ(export_without_uuids(document.get()), export_without_uuids(whole_document.get()));
+    };
+    for ( const QByteArray& shape : shapes )
+        expect_read_as_tree(shape);
+
+    // Every text one byte away from a plain shape, broken or not.
+    const QByteArray& plain = shapes[0];
+    const QByteArray bytes = "\"{}[]:,. 1-eatx";
+    for ( qsizetype i = 0; i < plain.size(); i++ )
+    {
+        expect_read_as_tree(QByteArray(plain).remove(i, 1));
+        for ( char byte : bytes )
+        {
+            QByteArray replaced = plain;
+            replaced[i] = byte;
+            if ( replaced != plain )
+                expect_read_as_tree(replaced);
+        }
     }
 }
 
