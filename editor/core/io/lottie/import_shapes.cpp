@@ -80,6 +80,8 @@ void LottieImporterState::load_shapes(ShapeList& shapes, const std::vector<JsonS
 
 void LottieImporterState::load_shape(const JsonSpan& span, model::ShapeElement* shape)
 {
+    if ( load_plain_shape(span, shape) )
+        return;
     // A group's items are parsed one at a time as they are read, as the layer's shapes are.
     QJsonObject json;
     std::vector<JsonSpan> items;

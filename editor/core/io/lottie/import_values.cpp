@@ -25,7 +25,9 @@ QString tr(const char* text)
     return QCoreApplication::translate("QObject", text);
 }
 
-bool unwraps_array(model::PropertyTraits::Type type)
+} // namespace
+
+bool LottieImporterState::single_valued(model::PropertyTraits::Type type)
 {
     switch ( type )
     {
@@ -35,14 +37,16 @@ bool unwraps_array(model::PropertyTraits::Type type)
         case model::PropertyTraits::String:
         case model::PropertyTraits::Enum:
         case model::PropertyTraits::Uuid:
-        case model::PropertyTraits::Bezier:
             return true;
         default:
             return false;
     }
 }
 
-} // namespace
+bool LottieImporterState::unwraps_array(model::PropertyTraits::Type type)
+{
+    return single_valued(type) || type == model::PropertyTraits::Bezier;
+}
 
 UnconsumedKeys::UnconsumedKeys(const QJsonObject& json)
     : json(json), taken(json.size(), false), left(json.size())
@@ -144,6 +148,13 @@ void LottieImporterState::load_basic(const QJsonObject& json, model::Object* obj
 
 void LottieImporterState::load_class_rows(model::Object* object, UnconsumedKeys& unconsumed)
 {
+    for ( const QList<FieldInfo>* rows : rows_of_classes(object) )
+        load_properties(object, *rows, unconsumed);
+}
+
+const std::vector<const QList<FieldInfo>*>&
+LottieImporterState::rows_of_classes(model::Object* object)
+{
     const QMetaObject* type = object->metaObject();
     auto found = class_rows.find(type);
     if ( found == class_rows.end() )
@@ -157,8 +168,7 @@ void LottieImporterState::load_class_rows(model::Object* object, UnconsumedKeys&
         }
         found = class_rows.emplace(type, std::move(rows)).first;
     }
-    for ( const QList<FieldInfo>* rows : found->second )
-        load_properties(object, *rows, unconsumed);
+    return found->second;
 }
 
 void LottieImporterState::load_properties(model::Object* object, const QList<FieldInfo>& rows,
@@ -192,10 +202,32 @@ void LottieImporterState::load_properties(model::Object* object, const QList<Fie
 void LottieImporterState::load_value(model::BaseProperty* property, const QJsonValue& value,
                                      const TransformFunc& transform)
 {
-    std::optional<QVariant> converted = value_to_variant(property, value);
+    set_read_value(property, value_to_variant(property, value), transform);
+}
+
+void LottieImporterState::set_read_value(model::BaseProperty* property,
+                                         const std::optional<QVariant>& converted,
+                                         const TransformFunc& transform)
+{
     if ( converted && property->set_value(transform.from_lottie(*converted, 0)) )
         return;
     emit format->message(tr("Invalid value for %1").arg(property->name()), app::log::Warning);
+}
+
+std::optional<QVariant> LottieImporterState::variant_of_pair(model::PropertyTraits::Type type,
+                                                             const QPointF& pair)
+{
+    switch ( type )
+    {
+        case model::PropertyTraits::Point:
+            return QVariant(pair);
+        case model::PropertyTraits::Size:
+            return QVariant(QSizeF(pair.x(), pair.y()));
+        case model::PropertyTraits::Vector2D:
+            return QVariant(QVector2D(float(pair.x() * 0.01), float(pair.y() * 0.01)));
+        default:
+            return {};
+    }
 }
 
 std::optional<QVariant> LottieImporterState::value_to_variant(model::BaseProperty* property, const QJsonValue& value)
@@ -208,10 +240,12 @@ std::optional<QVariant> LottieImporterState::value_to_variant(model::BasePropert
         case model::PropertyTraits::String:
             return value.toVariant();
         case model::PropertyTraits::Point:
+        case model::PropertyTraits::Size:
+        case model::PropertyTraits::Vector2D:
         {
             QPointF point;
             if ( compound_value_2d_raw(value, point) )
-                return QVariant(point);
+                return variant_of_pair(property->traits().type, point);
             return {};
         }
         case model::PropertyTraits::Color:
@@ -219,20 +253,6 @@ std::optional<QVariant> LottieImporterState::value_to_variant(model::BasePropert
             QColor color;
             if ( compound_value_color(value, color) )
                 return QVariant(color);
-            return {};
-        }
-        case model::PropertyTraits::Size:
-        {
-            QPointF point;
-            if ( compound_value_2d_raw(value, point) )
-                return QVariant(QSizeF(point.x(), point.y()));
-            return {};
-        }
-        case model::PropertyTraits::Vector2D:
-        {
-            QPointF point;
-            if ( compound_value_2d_raw(value, point) )
-                return QVariant(QVector2D(float(point.x() * 0.01), float(point.y() * 0.01)));
             return {};
         }
         case model::PropertyTraits::Enum:
@@ -367,8 +387,9 @@ void LottieImporterState::load_animated(model::AnimatableBase* property, const Q
     const QJsonArray keyframes = k.toArray();
     const model::PropertyTraits::Type type = property->traits().type;
     // Each keyframe reads the one before it: its "e" and "ti".
-    auto load_keyframe = [&](qsizetype n, const QJsonObject& kf, const QJsonObject& previous) {
-        const double time = kf[QLatin1String("t")].toDouble();
+    auto read_keyframe = [&](qsizetype n, const QJsonObject& kf, const QJsonObject& previous) {
+        KeyframeRead read;
+        read.time = kf[QLatin1String("t")].toDouble();
         QJsonValue start = kf.value(QLatin1String("s"));
         if ( start.isUndefined() && n == keyframes.size() - 1 && n > 0 )
         {
@@ -380,53 +401,62 @@ void LottieImporterState::load_animated(model::AnimatableBase* property, const Q
         }
         if ( start.isArray() && unwraps_array(type) )
             start = start.toArray().isEmpty() ? QJsonValue() : start.toArray()[0];
-
-        auto report = [&](const QString& value_text) {
-            emit format->message(tr("Cannot load keyframe at %1 for %2 with value %3")
-                                     .arg(time).arg(property_error_string(property)).arg(value_text),
-                                 app::log::Warning);
-        };
-
-        std::optional<QVariant> converted = value_to_variant(property, start);
-        if ( !converted )
-        {
-            report(tr("(null)"));
-            return;
-        }
-        model::KeyframeBase* keyframe = property->set_keyframe(time, transform.from_lottie(*converted, time));
-        if ( !keyframe )
-        {
-            QString text = converted->toString();
-            if ( text.isEmpty() )
-                text = tr("(empty)");
-            text += ' ';
-            if ( converted->metaType().isValid() )
-                text += QString::fromLatin1(converted->metaType().name());
-            report(text);
-            return;
-        }
-        keyframe->set_transition(model::KeyframeTransition(keyframe_bezier_handle(kf[QLatin1String("o")]),
-                                                           keyframe_bezier_handle(kf[QLatin1String("i")]),
-                                                           kf[QLatin1String("h")].toInt() != 0));
+        read.value = value_to_variant(property, start);
+        read.out = keyframe_bezier_handle(kf[QLatin1String("o")]);
+        read.in = keyframe_bezier_handle(kf[QLatin1String("i")]);
+        read.hold = kf[QLatin1String("h")].toInt() != 0;
         if ( type == model::PropertyTraits::Point )
         {
-            if ( auto point_kf = dynamic_cast<model::Keyframe<QPointF>*>(keyframe) )
-            {
-                const QPointF pos = point_kf->get();
-                QPointF tan_out, tan_in;
-                compound_value_2d_raw(kf[QLatin1String("to")], tan_out);
-                if ( n > 0 )
-                    compound_value_2d_raw(previous[QLatin1String("ti")], tan_in);
-                point_kf->set_point(math::bezier::Point(pos, pos + tan_in, pos + tan_out, math::bezier::Corner));
-            }
+            compound_value_2d_raw(kf[QLatin1String("to")], read.tan_out);
+            if ( n > 0 )
+                compound_value_2d_raw(previous[QLatin1String("ti")], read.tan_in);
         }
+        return read;
     };
     QJsonObject previous;
     for ( qsizetype n = 0; n < keyframes.size(); n++ )
     {
         const QJsonObject kf = keyframes.at(n).toObject();
-        load_keyframe(n, kf, previous);
+        add_keyframe(property, transform, read_keyframe(n, kf, previous));
         previous = kf;
+    }
+}
+
+void LottieImporterState::add_keyframe(model::AnimatableBase* property,
+                                       const TransformFunc& transform, const KeyframeRead& read)
+{
+    auto report = [&](const QString& value_text) {
+        emit format->message(tr("Cannot load keyframe at %1 for %2 with value %3")
+                                 .arg(read.time).arg(property_error_string(property)).arg(value_text),
+                             app::log::Warning);
+    };
+    if ( !read.value )
+    {
+        report(tr("(null)"));
+        return;
+    }
+    model::KeyframeBase* keyframe =
+        property->set_keyframe(read.time, transform.from_lottie(*read.value, read.time));
+    if ( !keyframe )
+    {
+        QString text = read.value->toString();
+        if ( text.isEmpty() )
+            text = tr("(empty)");
+        text += ' ';
+        if ( read.value->metaType().isValid() )
+            text += QString::fromLatin1(read.value->metaType().name());
+        report(text);
+        return;
+    }
+    keyframe->set_transition(model::KeyframeTransition(read.out, read.in, read.hold));
+    if ( property->traits().type == model::PropertyTraits::Point )
+    {
+        if ( auto point_kf = dynamic_cast<model::Keyframe<QPointF>*>(keyframe) )
+        {
+            const QPointF pos = point_kf->get();
+            point_kf->set_point(math::bezier::Point(pos, pos + read.tan_in, pos + read.tan_out,
+                                                    math::bezier::Corner));
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -201,12 +203,18 @@ public:
     std::unordered_map<qsizetype, qsizetype>* ends;
 };
 
+} // namespace
+
 /// The strict grammar of plainly_valid_object, each step returning past what it read or
-/// nullptr where the text is outside it.
+/// nullptr where the text is outside it. Given a tree to fill, it also refuses what the
+/// tree does not hold (escapes, objects with a name twice or with many members) and records
+/// each value it reads.
 class StrictChecker
 {
 public:
-    StrictChecker(const char* begin, const char* end) : end(end), begin(begin) {}
+    StrictChecker(const char* begin, const char* end, PlainJson* tree = nullptr)
+        : end(end), begin(begin), tree(tree)
+    {}
 
     bool whole_object() const
     {
@@ -242,7 +250,7 @@ private:
                 return nullptr;
             if ( c == '\\' )
             {
-                if ( ++i == end || !std::strchr("\"\\/bfnrt", *i) || *i == '\0' )
+                if ( tree || ++i == end || !std::strchr("\"\\/bfnrt", *i) || *i == '\0' )
                     return nullptr;
             }
         }
@@ -298,19 +306,27 @@ private:
         switch ( *i )
         {
             case '"':
-                return string(i);
+                return record(i, string(i), PlainJson::String);
             case 't':
-                return literal(i, "true");
+                return record(i, literal(i, "true"), PlainJson::True);
             case 'f':
-                return literal(i, "false");
+                return record(i, literal(i, "false"), PlainJson::False);
             case 'n':
-                return literal(i, "null");
+                return record(i, literal(i, "null"), PlainJson::Null);
             case '{':
             case '[':
                 return container(i, depth + 1);
             default:
-                return number(i);
+                return record(i, number(i), PlainJson::Number);
         }
+    }
+
+    /// Records the value read from `from` to `to`, where there is a tree to fill.
+    const char* record(const char* from, const char* to, PlainJson::Kind kind) const
+    {
+        if ( tree && to )
+            tree->add(kind, from - begin, to - begin);
+        return to;
     }
 
     const char* container(const char* i, int depth) const
@@ -319,14 +335,17 @@ private:
             return nullptr;
         const bool object = *i == '{';
         const char close = object ? '}' : ']';
+        const int node = tree ? tree->open(object ? PlainJson::Object : PlainJson::Array) : -1;
+        int count = 0;
         i = space(i + 1);
         if ( i != end && *i == close )
-            return i + 1;
+            return close_container(node, count, i + 1);
         while ( true )
         {
+            count++;
             if ( object )
             {
-                if ( i == end || *i != '"' || !(i = string(i)) )
+                if ( i == end || *i != '"' || !(i = record(i, string(i), PlainJson::String)) )
                     return nullptr;
                 i = space(i);
                 if ( i == end || *i != ':' )
@@ -339,16 +358,24 @@ private:
             if ( i == end )
                 return nullptr;
             if ( *i == close )
-                return i + 1;
+                return close_container(node, count, i + 1);
             if ( *i != ',' )
                 return nullptr;
             i = space(i + 1);
         }
     }
 
+    const char* close_container(int node, int count, const char* past) const
+    {
+        return !tree || tree->close(node, count) ? past : nullptr;
+    }
+
     const char* end;
     const char* begin;
+    PlainJson* tree;
 };
+
+namespace {
 
 bool parse_object(const QByteArray& text, QJsonObject& object)
 {
@@ -365,6 +392,157 @@ bool parse_object(const QByteArray& text, QJsonObject& object)
 bool plainly_valid_object(QByteArrayView text)
 {
     return StrictChecker(text.data(), text.data() + text.size()).whole_object();
+}
+
+bool PlainJson::read(QByteArrayView text)
+{
+    text_ = text;
+    nodes_.clear();
+    return StrictChecker(text.data(), text.data() + text.size(), this).whole_object();
+}
+
+void PlainJson::add(Kind kind, qsizetype first, qsizetype last)
+{
+    Node& node = nodes_.emplace_back();
+    node.kind = kind;
+    node.end = int(nodes_.size());
+    if ( kind == String )
+    {
+        node.first = first + 1;
+        node.last = last - 1;
+    }
+    else if ( kind == Number )
+    {
+        node.first = first;
+        node.last = last;
+        read_number(node);
+    }
+}
+
+void PlainJson::read_number(Node& node) const
+{
+    // As the JSON parser keeps numbers: an integer where the text is one that fits 64 bits,
+    // or where it is a double of whole value inside that range.
+    const char* first = text_.data() + node.first;
+    const char* last = text_.data() + node.last;
+    const bool integer_text =
+        std::none_of(first, last, [](char c) { return c == '.' || c == 'e' || c == 'E'; });
+    qint64 whole = 0;
+    if ( integer_text )
+    {
+        const auto [past, error] = std::from_chars(first, last, whole);
+        if ( error == std::errc() && past == last )
+        {
+            node.integer = true;
+            node.whole = whole;
+            return;
+        }
+    }
+    double number = 0;
+    std::from_chars(first, last, number);
+    constexpr double limit = 9223372036854775808.0;
+    if ( std::isfinite(number) && std::trunc(number) == number && number >= -limit &&
+         number < limit )
+    {
+        node.integer = true;
+        node.whole = qint64(number);
+        return;
+    }
+    node.integer = false;
+    node.number = number;
+}
+
+int PlainJson::open(Kind kind)
+{
+    nodes_.push_back(Node{});
+    nodes_.back().kind = kind;
+    return int(nodes_.size()) - 1;
+}
+
+bool PlainJson::close(int container, int count)
+{
+    Node& node = nodes_[std::size_t(container)];
+    node.end = int(nodes_.size());
+    node.count = count;
+    if ( node.kind != Object || count < 2 )
+        return true;
+    // The parser keeps the last of a name given twice; the tree refuses such an object,
+    // and one so long that finding names twice would cost much.
+    if ( count > max_members )
+        return false;
+    std::array<const Node*, max_members> names;
+    int named = 0;
+    for ( int name = container + 1; name < node.end; name = next(name) )
+        names[std::size_t(named++)] = &nodes_[std::size_t(name)];
+    for ( int a = 0; a < named; a++ )
+    {
+        const Node& one = *names[std::size_t(a)];
+        const qsizetype size = one.last - one.first;
+        for ( int b = a + 1; b < named; b++ )
+        {
+            const Node& other = *names[std::size_t(b)];
+            if ( other.last - other.first == size &&
+                 std::memcmp(text_.data() + one.first, text_.data() + other.first,
+                             std::size_t(size)) == 0 )
+                return false;
+        }
+    }
+    return true;
+}
+
+int PlainJson::next(int name) const
+{
+    return nodes_[std::size_t(nodes_[std::size_t(name)].end)].end;
+}
+
+int PlainJson::member(int object, QLatin1String key) const
+{
+    const int past = nodes_[std::size_t(object)].end;
+    for ( int name = object + 1; name < past; name = next(name) )
+        if ( string(name) == key )
+            return nodes_[std::size_t(name)].end;
+    return -1;
+}
+
+int PlainJson::element(int array, int index) const
+{
+    const int past = nodes_[std::size_t(array)].end;
+    int child = array + 1;
+    for ( int k = 0; k < index && child < past; k++ )
+        child = nodes_[std::size_t(child)].end;
+    return child < past ? child : -1;
+}
+
+QLatin1String PlainJson::string(int node) const
+{
+    const Node& n = nodes_[std::size_t(node)];
+    return QLatin1String(text_.data() + n.first, n.last - n.first);
+}
+
+double PlainJson::to_double(int node) const
+{
+    const Node& n = nodes_[std::size_t(node)];
+    return n.integer ? double(n.whole) : n.number;
+}
+
+QJsonValue PlainJson::scalar(int node) const
+{
+    const Node& n = nodes_[std::size_t(node)];
+    switch ( n.kind )
+    {
+        case Null:
+            return QJsonValue(QJsonValue::Null);
+        case False:
+            return QJsonValue(false);
+        case True:
+            return QJsonValue(true);
+        case Number:
+            return n.integer ? QJsonValue(n.whole) : QJsonValue(n.number);
+        case String:
+            return QJsonValue(QString(string(node)));
+        default:
+            return QJsonValue(QJsonValue::Undefined);
+    }
 }
 
 QString LottiePieces::shapes_key()

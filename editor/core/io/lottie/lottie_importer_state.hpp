@@ -111,16 +111,47 @@ public:
                     std::vector<JsonSpan>* items = nullptr);
     /// load_shape of a shape still in the text.
     void load_shape(const JsonSpan& span, model::ShapeElement* shape);
+    /// load_shape of a shape that is no group, styler, repeater or path, from its text read
+    /// as a PlainJson, without the parsed tree. False, with nothing read, where the text has
+    /// anything the tree would be read differently for (an unknown member, a value of a form
+    /// that brings a message): load_shape then reads it.
+    bool load_plain_shape(const JsonSpan& span, model::ShapeElement* shape);
     void load_styler(model::Styler* styler, const QJsonObject& json);
 
     void load_basic(const QJsonObject& json, model::Object* object);
     /// load_properties with the rows of every class of the object, most derived first.
     void load_class_rows(model::Object* object, UnconsumedKeys& unconsumed);
+    /// The field rows of every class of the object, most derived first.
+    const std::vector<const QList<FieldInfo>*>& rows_of_classes(model::Object* object);
     /// Reads the rows' members of the object `unconsumed` holds.
     void load_properties(model::Object* object, const QList<FieldInfo>& rows,
                          UnconsumedKeys& unconsumed);
     void load_value(model::BaseProperty* property, const QJsonValue& value,
                     const TransformFunc& transform);
+    /// Sets a value read from the file, or tells that it is refused.
+    void set_read_value(model::BaseProperty* property, const std::optional<QVariant>& converted,
+                        const TransformFunc& transform);
+    /// What a keyframe of the file gives, from its text or from its tree.
+    struct KeyframeRead
+    {
+        double time = 0;
+        std::optional<QVariant> value;
+        QPointF out;
+        QPointF in;
+        bool hold = false;
+        QPointF tan_out;
+        QPointF tan_in;
+    };
+    /// Adds a keyframe read from the file, or tells that it is refused.
+    void add_keyframe(model::AnimatableBase* property, const TransformFunc& transform,
+                      const KeyframeRead& read);
+    /// The value of a property of two numbers (a point, a size, a scale); none for another.
+    static std::optional<QVariant> variant_of_pair(model::PropertyTraits::Type type,
+                                                   const QPointF& pair);
+    /// Whether a keyframe's value of this type is the first element of the array it is in.
+    static bool unwraps_array(model::PropertyTraits::Type type);
+    /// Whether a value of this type is one JSON value that is no container.
+    static bool single_valued(model::PropertyTraits::Type type);
     void load_animated(model::AnimatableBase* property, const QJsonValue& value,
                        const TransformFunc& transform);
     std::optional<QVariant> value_to_variant(model::BaseProperty* property,
@@ -192,6 +223,33 @@ public:
     std::unordered_map<const QMetaObject*, std::vector<const QList<FieldInfo>*>> class_rows;
 
 private:
+    /// A property's value or keyframes as load_plain_shape found them, set once the whole
+    /// shape is known to read.
+    struct PlainRead
+    {
+        model::BaseProperty* property;
+        const TransformFunc* transform;
+        std::optional<QVariant> value;
+        bool animated = false;
+        /// The keyframes, in plain_keyframes.
+        std::size_t first_keyframe = 0;
+        std::size_t keyframe_count = 0;
+    };
+    bool plan_plain_rows(model::ShapeElement* shape);
+    bool plan_plain_value(model::BaseProperty* property, int node, const TransformFunc& transform);
+    bool plan_plain_animated(model::AnimatableBase* property, int node,
+                             const TransformFunc& transform);
+    bool plain_keyframe(model::AnimatableBase* property, int node, int previous,
+                        KeyframeRead& read);
+    bool plain_variant(model::BaseProperty* property, int node, std::optional<QVariant>& out);
+    bool plain_pair(int node, QPointF& out) const;
+    bool plain_handle(int node, QPointF& out) const;
+    bool plain_coordinate(int node, double& out) const;
+    /// Reused from shape to shape: a large file has thousands.
+    PlainJson plain;
+    std::vector<PlainRead> plain_reads;
+    std::vector<KeyframeRead> plain_keyframes;
+
     /// Two independent unbounded float curves, for values Lottie splits into parts.
     struct TemporaryCurves
     {

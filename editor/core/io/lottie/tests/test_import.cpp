@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGradientStops>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -834,6 +835,119 @@ TEST(LottieImport, ShapesTakenWithoutTheParserAreThoseItReads)
         }
     }
     EXPECT_GT(taken, 0);
+}
+
+// Numbers of the plain tree are those of the parsed one, integers and doubles alike (the
+// messages about a refused value name its type); what the plain tree cannot hold is refused.
+TEST(LottieImport, PlainTreeHoldsWhatTheParserHolds)
+{
+    const QByteArray numbers = "[0, -0, 1, -3, 1.0, 1.5, -0.0, 1e2, 2E-3, 4e18, 1.5e30, "
+                               "9223372036854775807, -9223372036854775808, 9223372036854775808, "
+                               "-9223372036854775809, 12345678901234567890, 0.1, 1e-20]";
+    detail::PlainJson plain;
+    ASSERT_TRUE(plain.read("{\"n\":" + numbers + ",\"s\":\"a b\",\"t\":true,\"u\":null}"));
+    const QJsonArray parsed = QJsonDocument::fromJson(numbers).array();
+    const int array = plain.member(detail::PlainJson::root, QLatin1String("n"));
+    ASSERT_EQ(plain.count(array), parsed.size());
+    for ( int i = 0; i < plain.count(array); i++ )
+    {
+        const QJsonValue value = plain.scalar(plain.element(array, i));
+        SCOPED_TRACE(i);
+        EXPECT_EQ(value.toVariant().metaType(), parsed[i].toVariant().metaType());
+        EXPECT_EQ(value.toVariant(), parsed[i].toVariant());
+        EXPECT_EQ(plain.to_double(plain.element(array, i)), parsed[i].toDouble());
+    }
+    EXPECT_EQ(plain.scalar(plain.member(detail::PlainJson::root, QLatin1String("s"))),
+              QJsonValue(QStringLiteral("a b")));
+    EXPECT_EQ(plain.scalar(plain.member(detail::PlainJson::root, QLatin1String("t"))),
+              QJsonValue(true));
+    EXPECT_TRUE(plain.scalar(plain.member(detail::PlainJson::root, QLatin1String("u"))).isNull());
+    EXPECT_EQ(plain.member(detail::PlainJson::root, QLatin1String("x")), -1);
+
+    QByteArray many = "{";
+    for ( int i = 0; i < 40; i++ )
+        many += (i ? ",\"" : "\"") + QByteArray::number(i) + "\":0";
+    many += "}";
+    for ( const QByteArray& refused :
+          {QByteArray(R"({"a":"\n"})"), QByteArray(R"({"a":1,"b":2,"a":3})"),
+           QByteArray(R"({"a":{"b":1,"b":1}})"), many, QByteArray(R"({"a":1e999})"),
+           QByteArray(R"([1])")} )
+        EXPECT_FALSE(plain.read(refused)) << refused.toStdString();
+}
+
+// Shapes read from their text without the parsed tree give the document and the messages
+// that the tree gives, for every form of value, plain or not.
+TEST(LottieImport, PlainShapesReadAsTheTree)
+{
+    const QByteArray head = R"({"v":"5.7.1","ip":0,"op":60,"fr":30,"w":100,"h":100,"layers":)";
+    const QByteArray keyframes = R"({"a":1,"k":[{"t":0,"s":[0,5],"i":{"x":[1],"y":[1]},)"
+                                 R"("o":{"x":[0],"y":[0]}},{"t":30,"s":[10,15]}]})";
+    // Each a shape of its own, in one group, beside a fill.
+    const QByteArray shapes[] = {
+        R"({"ty":"rc","s":{"a":0,"k":[4,4]},"r":{"a":0,"k":0},"p":)" + keyframes + "}",
+        R"({"ty":"rc","nm":"R","d":1,"ix":2,"bm":0,"hd":false,"s":{"a":0,"k":[4.0,1e2],"ix":3},)"
+        R"("r":{"a":0,"k":-0.0},"p":{"a":0,"k":[1.5,-0]}})",
+        R"({"ty":"rc","hd":true,"s":{"k":[4,4]},"p":{"k":[{"t":0,"s":[1,1]},{"t":9,"s":[2,2]}]}})",
+        R"({"ty":"rc","hd":1,"nm":5,"d":2.5,"s":{"a":2,"k":[{"t":0,"s":[1,1],"h":1},{"t":5,"s":[3,3],"h":0.5}]}})",
+        R"({"ty":"rc","s":{"a":"1","k":[1,2]},"r":{"a":1,"k":[{"t":0,"s":[5]},{"t":1,"s":7},{"s":[9]}]}})",
+        R"({"ty":"rc","p":{"a":1,"k":[{"t":0,"s":[1,1],"e":[2,2]},{"t":10}]}})",
+        R"({"ty":"rc","p":{"a":1,"k":[{"t":0,"s":[1,1]},{"t":10}]}})",
+        R"({"ty":"rc","p":{"a":1,"k":[{"t":0,"s":[1,1],"to":[1,2],"ti":[3,4]},{"t":10,"s":[5,5],"to":[1],"ti":["x",1]},{"t":20,"s":[6,6]}]}})",
+        R"({"ty":"rc","p":{"a":1,"k":[{"t":"0","s":[1,1]},{"s":[2,2]},{"t":3,"s":[3,3],"h":"1"}]}})",
+        R"({"ty":"rc","p":{"a":1,"k":[{"t":0,"s":[1,1],"o":{"x":0.5,"y":[]},"i":{"x":[0.2,9],"y":"a"}},5,{"t":9,"s":[1]}]}})",
+        R"({"ty":"rc","p":{"a":1,"k":[{"t":0,"s":[1,1],"o":[1],"i":{"x":null}}]}})",
+        R"({"ty":"rc","p":{"a":1,"k":5},"s":{"a":1,"k":[]},"r":{"a":0,"k":[]}})",
+        R"({"ty":"rc","s":{"a":0,"k":5},"r":{"a":0,"k":[5]},"p":[1,2]})",
+        R"({"ty":"rc","s":{"a":0},"r":{"a":0,"k":"5"},"p":{"a":0,"k":[1,"2"]}})",
+        R"({"ty":"rc","s":{"a":0,"k":[1,2]},"zz":1})",
+        R"({"ty":"rc","nm":"a\nb","s":{"a":0,"k":[1,2]}})",
+        R"({"ty":"rc","mn":"{12345678-1234-1234-1234-123456789abc}","s":{"a":0,"k":[1,2]}})",
+        R"({"ty":"rc","mn":"not an id","s":{"a":0,"k":[1,2]}})",
+        R"({"ty":"el","s":{"a":0,"k":[3,4]},"p":{"a":0,"k":[1,1]}})",
+        R"({"ty":"sr","sy":2,"pt":{"a":0,"k":5},"or":{"a":0,"k":10},"os":{"a":0,"k":50},"r":{"a":0,"k":45}})",
+        R"({"ty":"sr","sy":7,"pt":{"a":0,"k":-5}})",
+        R"({"ty":"tm","s":{"a":0,"k":10},"e":{"a":1,"k":[{"t":0,"s":[0]},{"t":10,"s":[100]}]},"o":{"a":0,"k":0},"m":2})",
+        R"({"ty":"zz","s":{"a":0,"k":3},"r":{"a":0,"k":2},"pt":{"a":0,"k":2}})",
+        R"({"ty":"zz","pt":1})",
+        R"({"ty":"zz","pt":{"x":1}})",
+        R"({"ty":"rd","r":{"a":0,"k":4}})",
+        R"({"ty":"pb","a":{"a":0,"k":30}})",
+        R"({"ty":"op","a":{"a":0,"k":3},"lj":2,"ml":{"a":0,"k":4}})",
+        R"({"ty":"op","lj":9,"ml":4})",
+        // Larger than the plain tree takes.
+        R"({"ty":"rc","nm":")" + QByteArray(1 << 20, 'n') + R"(","s":{"a":0,"k":[1,2]}})",
+    };
+    const QByteArray fill = R"({"ty":"fl","c":{"a":0,"k":[1,0,0]},"o":{"a":0,"k":50}})";
+    const auto expect_read_as_tree = [&](const QByteArray& shape) {
+        SCOPED_TRACE(shape.left(400).toStdString());
+        const QByteArray text = head + R"([{"ty":4,"ind":1,"ks":{},"shapes":[{"ty":"gr","it":[)" +
+                                shape + "," + shape + "," + fill + "]}]}]}";
+        QByteArray whole = text;
+        whole.replace("\"layers\":", "\"l\\u0061yers\":");
+        QStringList messages, whole_messages;
+        auto document = import_lottie(text, &messages, {}, true);
+        auto whole_document = import_lottie(whole, &whole_messages, {}, true);
+        EXPECT_EQ(main_comp(document.get()) == nullptr, main_comp(whole_document.get()) == nullptr);
+        EXPECT_EQ(messages, whole_messages);
+        EXPECT_EQ(export_without_uuids(document.get()), export_without_uuids(whole_document.get()));
+    };
+    for ( const QByteArray& shape : shapes )
+        expect_read_as_tree(shape);
+
+    // Every text one byte away from a plain shape, broken or not.
+    const QByteArray& plain = shapes[0];
+    const QByteArray bytes = "\"{}[]:,. 1-eatx";
+    for ( qsizetype i = 0; i < plain.size(); i++ )
+    {
+        expect_read_as_tree(QByteArray(plain).remove(i, 1));
+        for ( char byte : bytes )
+        {
+            QByteArray replaced = plain;
+            replaced[i] = byte;
+            if ( replaced != plain )
+                expect_read_as_tree(replaced);
+        }
+    }
 }
 
 TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)

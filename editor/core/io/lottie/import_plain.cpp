@@ -1,0 +1,252 @@
+// Shapes of a large file read from their text without the parsed tree: the tree of a small
+// shape costs several times what reading its values does, and a large file has thousands.
+// Only what the tree reader reads without a word is read here; anything else goes to it.
+#include <algorithm>
+
+#include "editor/core/io/lottie/lottie_importer_state.hpp"
+#include "editor/core/model/animation/animatable.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/styles/styler.hpp"
+
+namespace kelvane::io::lottie::detail {
+
+bool LottieImporterState::load_plain_shape(const JsonSpan& span, model::ShapeElement* shape)
+{
+    // A plain tree holds each value in more room than the parsed one: a shape of much text
+    // (what a hostile file may hold in a member no row reads) is read from the tree instead.
+    constexpr qsizetype largest_plain_shape = qsizetype(1) << 20;
+    if ( qobject_cast<model::Group*>(shape) || qobject_cast<model::Styler*>(shape) ||
+         qobject_cast<model::Repeater*>(shape) || qobject_cast<model::Path*>(shape) ||
+         span.second - span.first > largest_plain_shape )
+        return false;
+    if ( !plain.read(
+             QByteArrayView(pieces->text.constData() + span.first, span.second - span.first)) )
+        return false;
+    plain_reads.clear();
+    plain_keyframes.clear();
+    if ( !plan_plain_rows(shape) )
+        return false;
+
+    // As load_shape reads the tree: the rows in their order, the name, the visibility.
+    current_node = shape;
+    for ( const PlainRead& read : plain_reads )
+    {
+        if ( !read.animated )
+        {
+            set_read_value(read.property, read.value, *read.transform);
+            continue;
+        }
+        auto animatable = static_cast<model::AnimatableBase*>(read.property);
+        for ( std::size_t k = 0; k < read.keyframe_count; k++ )
+            add_keyframe(animatable, *read.transform, plain_keyframes[read.first_keyframe + k]);
+    }
+    if ( shape->name.get().isEmpty() )
+        document->set_best_name(shape, {});
+    const int hidden = plain.member(PlainJson::root, QLatin1String("hd"));
+    if ( hidden >= 0 && plain.scalar(hidden).toBool() )
+        shape->visible.set(false);
+    return true;
+}
+
+bool LottieImporterState::plan_plain_rows(model::ShapeElement* shape)
+{
+    const std::vector<const QList<FieldInfo>*>& tables = rows_of_classes(shape);
+    // A member no row reads is an unknown field, which the tree reader tells of.
+    for ( int name = plain.first_name(PlainJson::root); name < plain.past(PlainJson::root);
+          name = plain.next(name) )
+    {
+        const QLatin1String key = plain.string(name);
+        const bool known = std::any_of(tables.begin(), tables.end(), [key](const auto* rows) {
+            return std::any_of(rows->begin(), rows->end(),
+                               [key](const FieldInfo& row) { return row.key() == key; });
+        });
+        if ( !known )
+            return false;
+    }
+    for ( const QList<FieldInfo>* rows : tables )
+    {
+        for ( const FieldInfo& row : *rows )
+        {
+            if ( row.mode == Ignored || row.mode == Custom )
+                continue;
+            int value = plain.member(PlainJson::root, row.key());
+            if ( value < 0 )
+                continue;
+            model::BaseProperty* property = shape->get_property(row.name);
+            if ( !property )
+                return false;
+            if ( property->traits().has(model::PropertyTraits::Animated) )
+            {
+                auto animatable = dynamic_cast<model::AnimatableBase*>(property);
+                if ( !animatable || !plan_plain_animated(animatable, value, row.transform) )
+                    return false;
+                continue;
+            }
+            if ( row.mode == AnimatedToStatic && plain.kind(value) == PlainJson::Object )
+            {
+                const int k = plain.member(value, QLatin1String("k"));
+                if ( k >= 0 )
+                    value = k;
+            }
+            if ( !plan_plain_value(property, value, row.transform) )
+                return false;
+        }
+    }
+    return true;
+}
+
+bool LottieImporterState::plan_plain_value(model::BaseProperty* property, int node,
+                                           const TransformFunc& transform)
+{
+    std::optional<QVariant> value;
+    if ( !plain_variant(property, node, value) )
+        return false;
+    plain_reads.push_back({property, &transform, std::move(value)});
+    return true;
+}
+
+bool LottieImporterState::plan_plain_animated(model::AnimatableBase* property, int node,
+                                              const TransformFunc& transform)
+{
+    if ( plain.kind(node) != PlainJson::Object )
+        return false;
+    const int k = plain.member(node, QLatin1String("k"));
+    if ( k < 0 )
+        return false;
+    // As animated() reads the tree.
+    const int a = plain.member(node, QLatin1String("a"));
+    bool is_animated = false;
+    if ( a >= 0 )
+    {
+        is_animated = plain.scalar(a).toInt() != 0;
+    }
+    else if ( plain.kind(k) == PlainJson::Array && plain.count(k) > 0 )
+    {
+        const int first = plain.element(k, 0);
+        is_animated =
+            plain.kind(first) == PlainJson::Object && plain.member(first, QLatin1String("s")) >= 0;
+    }
+    if ( !is_animated )
+        return plan_plain_value(property, k, transform);
+    if ( plain.kind(k) != PlainJson::Array )
+        return false;
+
+    PlainRead read{property, &transform, {}, true, plain_keyframes.size(), 0};
+    int previous = -1;
+    for ( int keyframe = k + 1; keyframe < plain.past(k); keyframe = plain.past(keyframe) )
+    {
+        KeyframeRead keyframe_read;
+        if ( !plain_keyframe(property, keyframe, previous, keyframe_read) )
+            return false;
+        plain_keyframes.push_back(std::move(keyframe_read));
+        read.keyframe_count++;
+        previous = keyframe;
+    }
+    plain_reads.push_back(std::move(read));
+    return true;
+}
+
+bool LottieImporterState::plain_keyframe(model::AnimatableBase* property, int node, int previous,
+                                         KeyframeRead& read)
+{
+    if ( plain.kind(node) != PlainJson::Object )
+        return false;
+    const int time = plain.member(node, QLatin1String("t"));
+    int start = plain.member(node, QLatin1String("s"));
+    if ( (time >= 0 && plain.kind(time) != PlainJson::Number) || start < 0 )
+        return false;
+    read.time = time >= 0 ? plain.to_double(time) : 0;
+    const model::PropertyTraits::Type type = property->traits().type;
+    if ( plain.kind(start) == PlainJson::Array && unwraps_array(type) )
+    {
+        if ( plain.count(start) == 0 )
+            return false;
+        start = plain.element(start, 0);
+    }
+    if ( !plain_variant(property, start, read.value) ||
+         !plain_handle(plain.member(node, QLatin1String("o")), read.out) ||
+         !plain_handle(plain.member(node, QLatin1String("i")), read.in) )
+        return false;
+    const int hold = plain.member(node, QLatin1String("h"));
+    if ( hold >= 0 && plain.kind(hold) != PlainJson::Number )
+        return false;
+    read.hold = hold >= 0 && plain.scalar(hold).toInt() != 0;
+    if ( type == model::PropertyTraits::Point )
+    {
+        // As the tree reader: a tangent that is no pair of numbers is none.
+        plain_pair(plain.member(node, QLatin1String("to")), read.tan_out);
+        if ( previous >= 0 )
+            plain_pair(plain.member(previous, QLatin1String("ti")), read.tan_in);
+    }
+    return true;
+}
+
+bool LottieImporterState::plain_variant(model::BaseProperty* property, int node,
+                                        std::optional<QVariant>& out)
+{
+    const model::PropertyTraits::Type type = property->traits().type;
+    if ( single_valued(type) )
+    {
+        const PlainJson::Kind kind = plain.kind(node);
+        if ( kind == PlainJson::Array || kind == PlainJson::Object )
+            return false;
+        out = value_to_variant(property, plain.scalar(node));
+        return out.has_value();
+    }
+    QPointF pair;
+    if ( !plain_pair(node, pair) )
+        return false;
+    // None for a type of another form, which is left to the tree.
+    out = variant_of_pair(type, pair);
+    return out.has_value();
+}
+
+bool LottieImporterState::plain_pair(int node, QPointF& out) const
+{
+    if ( node < 0 || plain.kind(node) != PlainJson::Array || plain.count(node) < 2 )
+        return false;
+    const int x = node + 1;
+    const int y = plain.past(x);
+    if ( plain.kind(x) != PlainJson::Number || plain.kind(y) != PlainJson::Number )
+        return false;
+    out = QPointF(plain.to_double(x), plain.to_double(y));
+    return true;
+}
+
+bool LottieImporterState::plain_handle(int node, QPointF& out) const
+{
+    // As keyframe_bezier_handle reads the tree, with its numbers where it finds them.
+    out = QPointF();
+    if ( node < 0 )
+        return true;
+    if ( plain.kind(node) != PlainJson::Object )
+        return false;
+    double x = 0, y = 0;
+    if ( !plain_coordinate(plain.member(node, QLatin1String("x")), x) ||
+         !plain_coordinate(plain.member(node, QLatin1String("y")), y) )
+        return false;
+    out = QPointF(x, y);
+    return true;
+}
+
+bool LottieImporterState::plain_coordinate(int node, double& out) const
+{
+    out = 0;
+    if ( node < 0 )
+        return true;
+    if ( plain.kind(node) == PlainJson::Array )
+    {
+        if ( plain.count(node) == 0 )
+            return true;
+        node++;
+    }
+    if ( plain.kind(node) != PlainJson::Number )
+        return false;
+    out = plain.to_double(node);
+    return true;
+}
+
+} // namespace kelvane::io::lottie::detail
