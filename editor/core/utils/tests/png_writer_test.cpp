@@ -51,6 +51,17 @@ QImage tall_frame_image(int width, int height)
     return image;
 }
 
+/// Every alpha with every channel value, red, green and blue apart, premultiplied or not (a
+/// channel above its alpha), each pixel at another place in its row than the one before.
+QImage every_alpha_image()
+{
+    QImage image(257, 256, QImage::Format_ARGB32_Premultiplied);
+    for ( int y = 0; y < image.height(); y++ )
+        for ( int x = 0; x < image.width(); x++ )
+            image.setPixel(x, y, qRgba((x + y) % 256, x * 7 % 256, x * 13 % 256, y));
+    return image;
+}
+
 QImage blank_image(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -88,6 +99,7 @@ TEST(PngWriter, GivesThePixelsAndResolutionOfThePlatformWriter)
         // Noise does not deflate: its data spans several chunks.
         {"larger than one chunk", random_image(300, 200, QImage::Format_ARGB32_Premultiplied, 3)},
         {"a tall frame", tall_frame_image(512, 400)},
+        {"every alpha, every channel", every_alpha_image()},
     };
     for ( const auto& test : cases )
     {
