@@ -13,6 +13,34 @@ void Shape::add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTr
     out.beziers().push_back(std::move(bezier));
 }
 
+const StillOutline* Shape::still_outline_checked(const StillOutline* kept) const
+{
+    // Asked again of a kept outline too: keyframes added in a way that told nobody must not
+    // leave the outline of one time standing for all.
+    if ( !geometry_still() )
+    {
+        if ( !kept )
+            still_.mark_changing();
+        return nullptr;
+    }
+    if ( kept )
+        return kept;
+    return still_.publish(to_bezier(time()).bounding_box());
+}
+
+QRectF Shape::outline_bounds(FrameTime time) const
+{
+    if ( const StillOutline* still = still_outline() )
+        return still->bounds();
+    return to_bezier(time).bounding_box();
+}
+
+void Shape::on_graphics_changed()
+{
+    ShapeElement::on_graphics_changed();
+    still_.drop();
+}
+
 QPainterPath Shape::to_painter_path_impl(FrameTime time) const
 {
     QPainterPath path;

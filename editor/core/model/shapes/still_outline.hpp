@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <QPointF>
+#include <QRectF>
+
+namespace kelvane::model {
+
+/**
+ * A still shape's outline as the direct fill flattens it for one flatness threshold: the
+ * points it adds, in the shape's own coordinates, the first one starting the subpath. Where
+ * the fill declines the shape, no points and `declined`.
+ */
+struct Flattening
+{
+    double threshold = 0;
+    std::vector<QPointF> points;
+    bool declined = false;
+};
+
+/**
+ * What a shape whose geometry has no keyframes gives at every frame alike, kept from one frame
+ * to the next: its outline's bounds and its flattenings for the few thresholds it is filled at.
+ *
+ * Made once, by whichever thread first asks, and then only read, with flattenings added by
+ * whichever thread first makes one (none is ever replaced while frames are painted). All kept
+ * outlines together stay within a budget, past which nothing more is kept.
+ */
+class StillOutline
+{
+public:
+    explicit StillOutline(const QRectF& bounds);
+    ~StillOutline();
+    StillOutline(const StillOutline&) = delete;
+    StillOutline& operator=(const StillOutline&) = delete;
+
+    /// The bounds of the shape's bezier (Bezier::bounding_box).
+    const QRectF& bounds() const { return bounds_; }
+
+    /// The flattening kept for threshold, null when none is.
+    const Flattening* flattening(double threshold) const;
+    /// Keeps made, unless the outline already keeps as many as it may or the budget is spent.
+    void keep(std::unique_ptr<Flattening> made) const;
+    /// Whether keep may still keep one: not once the outline keeps as many as it may or the
+    /// budget is spent.
+    bool keeps_more() const;
+
+    /// Thresholds one outline keeps flattenings for: a canvas zoomed now and then, an export
+    /// at another size, a transform scaled now and then.
+    static constexpr int max_flattenings = 4;
+    /// The bytes all kept outlines may take together.
+    static constexpr std::size_t budget = std::size_t(64) << 20;
+    /// The bytes all kept outlines take now.
+    static std::size_t bytes_kept();
+
+private:
+    struct Node
+    {
+        std::unique_ptr<Flattening> flattening;
+        const Node* next;
+        int depth;
+        std::size_t bytes;
+    };
+
+    QRectF bounds_;
+    mutable std::atomic<const Node*> flattenings_{nullptr};
+};
+
+/**
+ * Where a shape keeps its StillOutline: published once by whichever thread makes it first,
+ * dropped when the shape changes (in the editor, never while frames are painted). Until then
+ * it may instead tell that the shape was found to change with time, which spares a shape
+ * animated at every frame the look at each of its properties.
+ */
+class StillOutlineSlot
+{
+public:
+    StillOutlineSlot() = default;
+    ~StillOutlineSlot() { drop(); }
+    StillOutlineSlot(const StillOutlineSlot&) = delete;
+    StillOutlineSlot& operator=(const StillOutlineSlot&) = delete;
+
+    /// Stands in the slot for a shape found to change with time.
+    static StillOutline* changing() { return reinterpret_cast<StillOutline*>(alignof(StillOutline)); }
+
+    /// The outline kept, changing, or null when neither is known.
+    const StillOutline* get() const { return outline_.load(std::memory_order_acquire); }
+    /// Keeps an outline of these bounds unless another thread kept one first; the one kept,
+    /// or null where the budget is spent.
+    const StillOutline* publish(const QRectF& bounds) const;
+    /// Notes that the shape changes with time, unless something else is known already.
+    void mark_changing() const;
+    void drop();
+
+private:
+    mutable std::atomic<StillOutline*> outline_{nullptr};
+};
+
+} // namespace kelvane::model
