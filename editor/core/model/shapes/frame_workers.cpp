@@ -19,6 +19,7 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 
 namespace kelvane::model {
@@ -277,6 +278,10 @@ void FrameWorkers::prepare(const DocumentNode* node)
     // The list of elements an operator acts on is recomputed when first read after a change.
     if ( auto op = qobject_cast<const ShapeOperator*>(node) )
         op->affected();
+    // What still shapes keep is made here, once, rather than by every worker that paints
+    // one of the first frames at the same time (each making its own, all but one thrown away).
+    else if ( auto shape = qobject_cast<const Shape*>(node) )
+        shape->still_outline();
     for ( const DocumentNode* child : node->docnode_children() )
         prepare(child);
 }

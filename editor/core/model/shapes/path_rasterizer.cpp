@@ -630,18 +630,18 @@ struct PlainOutlines
             return true;
         const auto* shape = static_cast<const Shape*>(element);
         math::bezier::Bezier& bezier = outline.scratch();
-        const StillOutline* still = shape->still_outline();
+        const StillOutline* still = shape->curved_still_outline();
         if ( still )
             if ( const Flattening* kept = still->flattening(outline.threshold()) )
                 return outline.add_flattened(*kept);
         shape->to_bezier_into(time, bezier);
         if ( !still || !still->keeps_more() )
             return outline.add_bezier(bezier);
-        auto made = std::make_unique<Flattening>();
+        thread_local Flattening made;
         bool faithful = false;
-        const bool added = outline.add_recorded(bezier, *made, faithful);
+        const bool added = outline.add_recorded(bezier, made, faithful);
         if ( faithful )
-            still->keep(std::move(made));
+            still->keep(made);
         return added;
     }
 };

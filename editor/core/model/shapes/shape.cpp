@@ -1,5 +1,7 @@
 #include "editor/core/model/shapes/shape.hpp"
 
+#include <algorithm>
+
 #include "editor/core/model/animation/join_animatables.hpp"
 #include "editor/core/model/shapes/path.hpp"
 
@@ -13,8 +15,9 @@ void Shape::add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTr
     out.beziers().push_back(std::move(bezier));
 }
 
-const StillOutline* Shape::still_outline_checked(const StillOutline* kept) const
+const StillOutline* Shape::still_outline_checked(std::uintptr_t word) const
 {
+    const StillOutline* kept = StillOutlineSlot::outline_in(word);
     // Asked again of a kept outline too: keyframes added in a way that told nobody must not
     // leave the outline of one time standing for all.
     if ( !geometry_still() )
@@ -25,13 +28,21 @@ const StillOutline* Shape::still_outline_checked(const StillOutline* kept) const
     }
     if ( kept )
         return kept;
-    return still_.publish(to_bezier(time()).bounding_box());
+    const math::bezier::Bezier bezier = to_bezier(time());
+    // Exact comparisons: Qt's own point comparison is fuzzy.
+    const auto off = [](const QPointF& handle, const QPointF& pos) {
+        return handle.x() != pos.x() || handle.y() != pos.y();
+    };
+    const bool curved = std::any_of(bezier.begin(), bezier.end(), [&](const math::bezier::Point& point) {
+        return off(point.tan_in, point.pos) || off(point.tan_out, point.pos);
+    });
+    return still_.publish(curved);
 }
 
 QRectF Shape::outline_bounds(FrameTime time) const
 {
     if ( const StillOutline* still = still_outline() )
-        return still->bounds();
+        return still->bounds([&] { return to_bezier(time).bounding_box(); });
     return to_bezier(time).bounding_box();
 }
 

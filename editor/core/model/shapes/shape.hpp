@@ -37,9 +37,19 @@ public:
     /// it changes with time (or where the memory for such outlines is spent).
     const StillOutline* still_outline() const
     {
-        // Asked of every shape filled at every frame: one known to change costs one load.
-        const StillOutline* kept = still_.get();
-        return kept == StillOutlineSlot::changing() ? nullptr : still_outline_checked(kept);
+        const std::uintptr_t word = still_.word();
+        return word == StillOutlineSlot::changing ? nullptr : still_outline_checked(word);
+    }
+    /// The same for an outline with curves, whose flattening is worth keeping; null for others.
+    const StillOutline* curved_still_outline() const
+    {
+        // Asked of every shape filled at every frame: one known to change or to have no
+        // curves costs one load.
+        const std::uintptr_t word = still_.word();
+        if ( word & (StillOutlineSlot::changing | StillOutlineSlot::straight) )
+            return nullptr;
+        const StillOutline* still = still_outline_checked(word);
+        return still && still->curved() ? still : nullptr;
     }
     /// The bounds of the outline at time (to_bezier(time).bounding_box()).
     QRectF outline_bounds(FrameTime time) const;
@@ -62,7 +72,9 @@ protected:
     }
 
 private:
-    const StillOutline* still_outline_checked(const StillOutline* kept) const;
+    /// The outline the slot's word names, or the one made now where it names none, once the
+    /// shape is seen to be still; null otherwise.
+    const StillOutline* still_outline_checked(std::uintptr_t word) const;
 
     StillOutlineSlot still_;
 };

@@ -31,7 +31,7 @@ constexpr std::size_t allocated(std::size_t size)
 
 } // namespace
 
-StillOutline::StillOutline(const QRectF& bounds) : bounds_(bounds) {}
+StillOutline::StillOutline(bool curved) : curved_(curved) {}
 
 StillOutline::~StillOutline()
 {
@@ -63,15 +63,15 @@ bool StillOutline::keeps_more() const
     return (!head || head->depth < max_flattenings) && kept_bytes.load(std::memory_order_relaxed) < budget;
 }
 
-void StillOutline::keep(std::unique_ptr<Flattening> made) const
+void StillOutline::keep(const Flattening& made) const
 {
-    made->points.shrink_to_fit();
     const std::size_t bytes = allocated(sizeof(Node)) + allocated(sizeof(Flattening)) +
-                              (made->points.empty() ? 0 : allocated(made->points.size() * sizeof(QPointF)));
+                              (made.points.empty() ? 0 : allocated(made.points.size() * sizeof(QPointF)));
     if ( !take_budget(bytes) )
         return;
-    const double threshold = made->threshold;
-    auto node = std::make_unique<Node>(Node{std::move(made), nullptr, 1, bytes});
+    const double threshold = made.threshold;
+    // A copy of the size it needs: the one made serves the next shape.
+    auto node = std::make_unique<Node>(Node{std::make_unique<Flattening>(made), nullptr, 1, bytes});
     // Another thread may keep one meanwhile, for this threshold or another: this one goes in
     // front of what is kept, unless that holds one for the same threshold or is full.
     const Node* head = flattenings_.load(std::memory_order_acquire);
@@ -89,31 +89,32 @@ void StillOutline::keep(std::unique_ptr<Flattening> made) const
     node.release();
 }
 
-const StillOutline* StillOutlineSlot::publish(const QRectF& bounds) const
+const StillOutline* StillOutlineSlot::publish(bool curved) const
 {
     constexpr std::size_t bytes = allocated(sizeof(StillOutline));
+    static_assert(alignof(StillOutline) > (changing | straight));
     if ( !take_budget(bytes) )
         return nullptr;
-    auto made = std::make_unique<StillOutline>(bounds);
-    StillOutline* expected = nullptr;
-    if ( outline_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel,
-                                          std::memory_order_acquire) )
+    auto made = std::make_unique<StillOutline>(curved);
+    const std::uintptr_t word = reinterpret_cast<std::uintptr_t>(made.get()) | (curved ? 0 : straight);
+    std::uintptr_t expected = 0;
+    if ( word_.compare_exchange_strong(expected, word, std::memory_order_acq_rel,
+                                       std::memory_order_acquire) )
         return made.release();
     give_back(bytes);
-    return expected;
+    return outline_in(expected);
 }
 
 void StillOutlineSlot::mark_changing() const
 {
-    StillOutline* expected = nullptr;
-    outline_.compare_exchange_strong(expected, changing(), std::memory_order_acq_rel,
-                                     std::memory_order_acquire);
+    std::uintptr_t expected = 0;
+    word_.compare_exchange_strong(expected, changing, std::memory_order_acq_rel,
+                                  std::memory_order_acquire);
 }
 
 void StillOutlineSlot::drop()
 {
-    StillOutline* outline = outline_.exchange(nullptr, std::memory_order_acq_rel);
-    if ( outline && outline != changing() )
+    if ( const StillOutline* outline = outline_in(word_.exchange(0, std::memory_order_acq_rel)) )
     {
         delete outline;
         give_back(allocated(sizeof(StillOutline)));

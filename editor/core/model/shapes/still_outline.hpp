@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QPointF>
@@ -33,18 +35,29 @@ struct Flattening
 class StillOutline
 {
 public:
-    explicit StillOutline(const QRectF& bounds);
+    explicit StillOutline(bool curved);
     ~StillOutline();
     StillOutline(const StillOutline&) = delete;
     StillOutline& operator=(const StillOutline&) = delete;
 
-    /// The bounds of the shape's bezier (Bezier::bounding_box).
-    const QRectF& bounds() const { return bounds_; }
+    /// The bounds of the shape's bezier, as measure() gives them (Bezier::bounding_box) when
+    /// first asked: most shapes are never asked, and a curve's bounds cost its extremes.
+    template <class Measure>
+    const QRectF& bounds(const Measure& measure) const
+    {
+        std::call_once(bounds_measured_, [&] { bounds_ = measure(); });
+        return bounds_;
+    }
+
+    /// Whether the outline has handles off its points. One of straight segments only is added
+    /// as quickly as its flattening would be read back: none is kept.
+    bool curved() const { return curved_; }
 
     /// The flattening kept for threshold, null when none is.
     const Flattening* flattening(double threshold) const;
-    /// Keeps made, unless the outline already keeps as many as it may or the budget is spent.
-    void keep(std::unique_ptr<Flattening> made) const;
+    /// Keeps a copy of made, unless the outline already keeps as many as it may or the budget
+    /// is spent.
+    void keep(const Flattening& made) const;
     /// Whether keep may still keep one: not once the outline keeps as many as it may or the
     /// budget is spent.
     bool keeps_more() const;
@@ -66,7 +79,9 @@ private:
         std::size_t bytes;
     };
 
-    QRectF bounds_;
+    mutable std::once_flag bounds_measured_;
+    mutable QRectF bounds_;
+    bool curved_;
     mutable std::atomic<const Node*> flattenings_{nullptr};
 };
 
@@ -74,7 +89,9 @@ private:
  * Where a shape keeps its StillOutline: published once by whichever thread makes it first,
  * dropped when the shape changes (in the editor, never while frames are painted). Until then
  * it may instead tell that the shape was found to change with time, which spares a shape
- * animated at every frame the look at each of its properties.
+ * animated at every frame the look at each of its properties. One load tells the state, and
+ * whether a kept outline has curves, without a visit to the outline's memory: a fill of many
+ * plain still rectangles would otherwise wait on that memory for each of them.
  */
 class StillOutlineSlot
 {
@@ -84,20 +101,28 @@ public:
     StillOutlineSlot(const StillOutlineSlot&) = delete;
     StillOutlineSlot& operator=(const StillOutlineSlot&) = delete;
 
-    /// Stands in the slot for a shape found to change with time.
-    static StillOutline* changing() { return reinterpret_cast<StillOutline*>(alignof(StillOutline)); }
+    /// The word for a shape found to change with time.
+    static constexpr std::uintptr_t changing = 1;
+    /// Marks the word of an outline without curves.
+    static constexpr std::uintptr_t straight = 2;
 
-    /// The outline kept, changing, or null when neither is known.
-    const StillOutline* get() const { return outline_.load(std::memory_order_acquire); }
-    /// Keeps an outline of these bounds unless another thread kept one first; the one kept,
-    /// or null where the budget is spent.
-    const StillOutline* publish(const QRectF& bounds) const;
+    /// Null, changing, or a kept outline's address (with straight where it has no curves).
+    std::uintptr_t word() const { return word_.load(std::memory_order_acquire); }
+    /// The outline a word names; null for none or changing.
+    static const StillOutline* outline_in(std::uintptr_t word)
+    {
+        return reinterpret_cast<const StillOutline*>(word & ~(changing | straight));
+    }
+
+    /// Keeps an outline (with curves or none) unless another thread kept one first; the one
+    /// kept, or null where the budget is spent.
+    const StillOutline* publish(bool curved) const;
     /// Notes that the shape changes with time, unless something else is known already.
     void mark_changing() const;
     void drop();
 
 private:
-    mutable std::atomic<StillOutline*> outline_{nullptr};
+    mutable std::atomic<std::uintptr_t> word_{0};
 };
 
 } // namespace kelvane::model
