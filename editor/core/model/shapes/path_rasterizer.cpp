@@ -630,7 +630,7 @@ struct PlainOutlines
             return true;
         const auto* shape = static_cast<const Shape*>(element);
         math::bezier::Bezier& bezier = outline.scratch();
-        const StillOutline* still = shape->curved_still_outline();
+        const StillOutline* still = shape->flattened_still_outline();
         if ( still )
             if ( const Flattening* kept = still->flattening(outline.threshold()) )
                 return outline.add_flattened(*kept);

@@ -1,6 +1,6 @@
 #include "editor/core/model/shapes/shape.hpp"
 
-#include <algorithm>
+#include <cmath>
 
 #include "editor/core/model/animation/join_animatables.hpp"
 #include "editor/core/model/shapes/path.hpp"
@@ -29,14 +29,20 @@ const StillOutline* Shape::still_outline_checked(std::uintptr_t word) const
     if ( kept )
         return kept;
     const math::bezier::Bezier bezier = to_bezier(time());
-    // Exact comparisons: Qt's own point comparison is fuzzy.
-    const auto off = [](const QPointF& handle, const QPointF& pos) {
-        return handle.x() != pos.x() || handle.y() != pos.y();
+    // Exact comparisons: Qt's own point comparison is fuzzy. A straight edge of a unit or less
+    // is flattened as a curve is (how flat it is then measures its length).
+    const auto flattened = [](const math::bezier::Point& from, const math::bezier::Point& to) {
+        const bool straight = from.tan_out.x() == from.pos.x() && from.tan_out.y() == from.pos.y() &&
+                              to.tan_in.x() == to.pos.x() && to.tan_in.y() == to.pos.y();
+        return !straight || std::abs(to.pos.x() - from.pos.x()) + std::abs(to.pos.y() - from.pos.y()) <= 1;
     };
-    const bool curved = std::any_of(bezier.begin(), bezier.end(), [&](const math::bezier::Point& point) {
-        return off(point.tan_in, point.pos) || off(point.tan_out, point.pos);
-    });
-    return still_.publish(curved);
+    bool flattens = false;
+    const int count = bezier.size();
+    for ( int i = 1; i < count && !flattens; i++ )
+        flattens = flattened(bezier[i - 1], bezier[i]);
+    if ( bezier.closed() && count > 1 )
+        flattens = flattens || flattened(bezier[count - 1], bezier[0]);
+    return still_.publish(flattens);
 }
 
 QRectF Shape::outline_bounds(FrameTime time) const

@@ -40,8 +40,8 @@ public:
         const std::uintptr_t word = still_.word();
         return word == StillOutlineSlot::changing ? nullptr : still_outline_checked(word);
     }
-    /// The same for an outline with curves, whose flattening is worth keeping; null for others.
-    const StillOutline* curved_still_outline() const
+    /// The same for an outline the fill flattens, whose flattening is worth keeping; null for others.
+    const StillOutline* flattened_still_outline() const
     {
         // Asked of every shape filled at every frame: one known to change or to have no
         // curves costs one load.
@@ -49,7 +49,7 @@ public:
         if ( word & (StillOutlineSlot::changing | StillOutlineSlot::straight) )
             return nullptr;
         const StillOutline* still = still_outline_checked(word);
-        return still && still->curved() ? still : nullptr;
+        return still && still->flattens() ? still : nullptr;
     }
     /// The bounds of the outline at time (to_bezier(time).bounding_box()).
     QRectF outline_bounds(FrameTime time) const;

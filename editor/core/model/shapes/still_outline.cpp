@@ -31,7 +31,7 @@ constexpr std::size_t allocated(std::size_t size)
 
 } // namespace
 
-StillOutline::StillOutline(bool curved) : curved_(curved) {}
+StillOutline::StillOutline(bool flattens) : flattens_(flattens) {}
 
 StillOutline::~StillOutline()
 {
@@ -89,14 +89,14 @@ void StillOutline::keep(const Flattening& made) const
     node.release();
 }
 
-const StillOutline* StillOutlineSlot::publish(bool curved) const
+const StillOutline* StillOutlineSlot::publish(bool flattens) const
 {
     constexpr std::size_t bytes = allocated(sizeof(StillOutline));
     static_assert(alignof(StillOutline) > (changing | straight));
     if ( !take_budget(bytes) )
         return nullptr;
-    auto made = std::make_unique<StillOutline>(curved);
-    const std::uintptr_t word = reinterpret_cast<std::uintptr_t>(made.get()) | (curved ? 0 : straight);
+    auto made = std::make_unique<StillOutline>(flattens);
+    const std::uintptr_t word = reinterpret_cast<std::uintptr_t>(made.get()) | (flattens ? 0 : straight);
     std::uintptr_t expected = 0;
     if ( word_.compare_exchange_strong(expected, word, std::memory_order_acq_rel,
                                        std::memory_order_acquire) )

@@ -35,7 +35,7 @@ struct Flattening
 class StillOutline
 {
 public:
-    explicit StillOutline(bool curved);
+    explicit StillOutline(bool flattens);
     ~StillOutline();
     StillOutline(const StillOutline&) = delete;
     StillOutline& operator=(const StillOutline&) = delete;
@@ -49,9 +49,10 @@ public:
         return bounds_;
     }
 
-    /// Whether the outline has handles off its points. One of straight segments only is added
-    /// as quickly as its flattening would be read back: none is kept.
-    bool curved() const { return curved_; }
+    /// Whether the fill flattens part of the outline (a curve, or an edge a unit long or less).
+    /// One of long straight edges only is added as quickly as a flattening would be read
+    /// back: none is kept.
+    bool flattens() const { return flattens_; }
 
     /// The flattening kept for threshold, null when none is.
     const Flattening* flattening(double threshold) const;
@@ -81,7 +82,7 @@ private:
 
     mutable std::once_flag bounds_measured_;
     mutable QRectF bounds_;
-    bool curved_;
+    bool flattens_;
     mutable std::atomic<const Node*> flattenings_{nullptr};
 };
 
@@ -90,7 +91,7 @@ private:
  * dropped when the shape changes (in the editor, never while frames are painted). Until then
  * it may instead tell that the shape was found to change with time, which spares a shape
  * animated at every frame the look at each of its properties. One load tells the state, and
- * whether a kept outline has curves, without a visit to the outline's memory: a fill of many
+ * whether a kept outline flattens, without a visit to the outline's memory: a fill of many
  * plain still rectangles would otherwise wait on that memory for each of them.
  */
 class StillOutlineSlot
@@ -106,7 +107,7 @@ public:
     /// Marks the word of an outline without curves.
     static constexpr std::uintptr_t straight = 2;
 
-    /// Null, changing, or a kept outline's address (with straight where it has no curves).
+    /// Null, changing, or a kept outline's address (with straight where it does not flatten).
     std::uintptr_t word() const { return word_.load(std::memory_order_acquire); }
     /// The outline a word names; null for none or changing.
     static const StillOutline* outline_in(std::uintptr_t word)
@@ -114,9 +115,9 @@ public:
         return reinterpret_cast<const StillOutline*>(word & ~(changing | straight));
     }
 
-    /// Keeps an outline (with curves or none) unless another thread kept one first; the one
+    /// Keeps an outline (one that flattens or not) unless another thread kept one first; the one
     /// kept, or null where the budget is spent.
-    const StillOutline* publish(bool curved) const;
+    const StillOutline* publish(bool flattens) const;
     /// Notes that the shape changes with time, unless something else is known already.
     void mark_changing() const;
     void drop();
