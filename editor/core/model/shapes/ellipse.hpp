@@ -21,6 +21,10 @@ public:
     QString type_name_human() const override;
     QIcon tree_icon() const override;
     QRectF local_bounding_rect(FrameTime t) const override;
+    bool geometry_still() const override
+    {
+        return position.keyframe_count() == 0 && size.keyframe_count() == 0;
+    }
     math::bezier::Bezier to_bezier(FrameTime time) const override;
 };
 

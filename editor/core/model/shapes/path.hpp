@@ -26,6 +26,7 @@ public:
     QString type_name_human() const override;
     QIcon tree_icon() const override;
     QRectF local_bounding_rect(FrameTime t) const override;
+    bool geometry_still() const override { return shape.keyframe_count() == 0; }
     math::bezier::Bezier to_bezier(FrameTime time) const override;
 
 signals:

@@ -616,19 +616,33 @@ bool rasterize_aliased(std::span<const Outline> parts, QImage& image, QPoint ori
     return true;
 }
 
-/// The outline of each visible plain shape of a list, untransformed, as its fill takes them.
+/// The outline of each visible plain shape of a list, untransformed, as its fill takes them:
+/// a still shape's as it was flattened at an earlier frame, where it was for this threshold.
 struct PlainOutlines
 {
     const std::vector<ShapeElement*>& shapes;
     FrameTime time;
 
-    bool operator()(std::size_t item, math::bezier::Bezier& outline) const
+    bool operator()(std::size_t item, Outline& outline) const
     {
         const ShapeElement* element = shapes[item];
         if ( !element->visible.get() )
-            return false;
-        static_cast<const Shape*>(element)->to_bezier_into(time, outline);
-        return true;
+            return true;
+        const auto* shape = static_cast<const Shape*>(element);
+        math::bezier::Bezier& bezier = outline.scratch();
+        const StillOutline* still = shape->flattened_still_outline();
+        if ( still )
+            if ( const Flattening* kept = still->flattening(outline.threshold()) )
+                return outline.add_flattened(*kept);
+        shape->to_bezier_into(time, bezier);
+        if ( !still || !still->keeps_more() )
+            return outline.add_bezier(bezier);
+        thread_local Flattening made;
+        bool faithful = false;
+        const bool added = outline.add_recorded(bezier, made, faithful);
+        if ( faithful )
+            still->keep(made);
+        return added;
     }
 };
 

@@ -46,6 +46,13 @@ public:
     QString type_name_human() const override;
     QIcon tree_icon() const override;
     QRectF local_bounding_rect(FrameTime t) const override;
+    bool geometry_still() const override
+    {
+        return position.keyframe_count() == 0 && outer_radius.keyframe_count() == 0 &&
+               inner_radius.keyframe_count() == 0 && angle.keyframe_count() == 0 &&
+               points.keyframe_count() == 0 && outer_roundness.keyframe_count() == 0 &&
+               inner_roundness.keyframe_count() == 0;
+    }
     math::bezier::Bezier to_bezier(FrameTime time) const override;
 
     /// The outline; angle in radians. Counts above max_points draw max_points.

@@ -13,6 +13,7 @@
 #include <QTransform>
 
 #include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/model/shapes/still_outline.hpp"
 
 namespace kelvane::model::raster {
 
@@ -211,20 +212,56 @@ public:
     }
 
     /**
-     * The same for the outlines of items first up to last, which outline_of(item, bezier)
-     * writes over the bezier it is handed (false for an item that gives none): a plain loop
-     * the compiler sees whole, with no call through a pointer per shape, and one bezier whose
-     * memory serves shape after shape and frame after frame.
+     * The same for the outlines of items first up to last, which add_item(item, outline)
+     * adds to this outline (through add_bezier, add_flattened or add_recorded; false where
+     * the fill declines): a plain loop the compiler sees whole, with no call through a pointer
+     * per shape.
      */
-    template <class OutlineOf>
-    bool build_each(std::size_t first, std::size_t last, const OutlineOf& outline_of,
+    template <class AddItem>
+    bool build_each(std::size_t first, std::size_t last, const AddItem& add_item,
                     const QTransform& transform)
     {
         reset(transform);
         for ( std::size_t item = first; item < last; item++ )
-            if ( outline_of(item, scratch_) && !add_shape(scratch_) )
+            if ( !add_item(item, *this) )
                 return false;
         return finish();
+    }
+
+    /// A bezier whose memory serves shape after shape and frame after frame.
+    math::bezier::Bezier& scratch() { return scratch_; }
+    /// How flat curves are made: flattenings made for another threshold do not serve.
+    double threshold() const { return threshold_; }
+
+    /// One shape's subpath, false where the fill has to decline.
+    bool add_bezier(const math::bezier::Bezier& bezier) { return add_shape(bezier); }
+
+    /// The same, with the points it adds written down in made (for this threshold), so that
+    /// add_flattened may add them again at another frame. faithful tells whether it may: not
+    /// where points fell outside the device, which changes what is added after them.
+    bool add_recorded(const math::bezier::Bezier& bezier, Flattening& made, bool& faithful)
+    {
+        made.threshold = threshold_;
+        made.points.clear();
+        const bool fitted_before = fits_;
+        recording_ = &made.points;
+        made.declined = !add_shape<true>(bezier);
+        recording_ = nullptr;
+        faithful = fitted_before && fits_;
+        return !made.declined;
+    }
+
+    /// What add_recorded added for the same threshold, under this outline's transform.
+    bool add_flattened(const Flattening& kept)
+    {
+        if ( kept.declined )
+            return false;
+        if ( kept.points.empty() )
+            return true;
+        move_to({kept.points[0].x(), kept.points[0].y()});
+        for ( std::size_t i = 1; i < kept.points.size(); i++ )
+            add(kept.points[i].x(), kept.points[i].y());
+        return true;
     }
 
     struct Contour
@@ -267,6 +304,7 @@ public:
 
 private:
     /// One shape's subpath; false where the fill has to decline.
+    template <bool record = false>
     bool add_shape(const math::bezier::Bezier& bezier)
     {
         const QList<math::bezier::Point>& points = bezier.points();
@@ -275,13 +313,13 @@ private:
         for ( const math::bezier::Point& point : points )
             if ( !valid_for_path(point.pos) || !valid_for_path(point.tan_in) || !valid_for_path(point.tan_out) )
                 return false;
-        move_to({points[0].pos.x(), points[0].pos.y()});
+        move_to<record>({points[0].pos.x(), points[0].pos.y()});
         for ( qsizetype i = 1; i < points.size(); i++ )
-            path_cubic_to(points[i - 1].tan_out, points[i].tan_in, points[i].pos);
+            path_cubic_to<record>(points[i - 1].tan_out, points[i].tan_in, points[i].pos);
         if ( bezier.closed() )
         {
             const QPointF first = points.front().pos;
-            path_cubic_to(points.back().tan_out, points.front().tan_in, first);
+            path_cubic_to<record>(points.back().tan_out, points.front().tan_in, first);
             // A path snaps an end that nearly meets its start onto the start.
             if ( (last_.x != first.x() || last_.y != first.y()) && qFuzzyCompare(last_.x, first.x()) &&
                  qFuzzyCompare(last_.y, first.y()) )
@@ -316,13 +354,15 @@ private:
         return fits_;
     }
 
+    template <bool record = false>
     void move_to(Point point)
     {
         end_contour();
         start_ = count_;
-        add(point.x, point.y);
+        add<record>(point.x, point.y);
     }
 
+    template <bool record = false>
     void cubic_to(Point handle_out, Point handle_in, Point end)
     {
         if ( count_ <= start_ )
@@ -331,12 +371,13 @@ private:
         flatten({last_.x, last_.y, handle_out.x, handle_out.y, handle_in.x, handle_in.y, end.x, end.y}, threshold_,
                 flattened_);
         for ( const Point& point : flattened_ )
-            add(point.x, point.y);
+            add<record>(point.x, point.y);
     }
 
     /// A cubic as a painter path takes it: one whose handles and end all sit on its start
     /// is dropped. A straight one (its handles on its ends, as every side of a rectangle is)
     /// goes in here as a line, in the loop over the shape's points; only curves take a call.
+    template <bool record>
     [[gnu::always_inline]] void path_cubic_to(const QPointF& handle_out, const QPointF& handle_in,
                                               const QPointF& end)
     {
@@ -344,7 +385,7 @@ private:
         const bool straight = handle_out.x() == x1 && handle_out.y() == y1 && handle_in.x() == end.x() &&
                               handle_in.y() == end.y();
         if ( !straight )
-            return path_curve_to(handle_out, handle_in, end);
+            return path_curve_to<record>(handle_out, handle_in, end);
         const double dx = end.x() - x1, dy = end.y() - y1;
         // Far enough apart that the path's fuzzy comparison cannot find the ends equal.
         const bool apart = std::abs(dx) > 1e-9 * (1 + std::abs(x1) + std::abs(end.x())) ||
@@ -358,25 +399,30 @@ private:
         if ( length > 1. || length < threshold_ )
         {
             if ( count_ > start_ )
-                add(end.x(), end.y());
+                add<record>(end.x(), end.y());
             return;
         }
-        cubic_to({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()}, {end.x(), end.y()});
+        cubic_to<record>({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()},
+                         {end.x(), end.y()});
     }
 
     /// path_cubic_to for a cubic that is not straight.
+    template <bool record>
     [[gnu::noinline]] void path_curve_to(const QPointF& handle_out, const QPointF& handle_in,
                                          const QPointF& end)
     {
         if ( QPointF(last_.x, last_.y) == handle_out && handle_out == handle_in &&
              handle_in == end )
             return;
-        cubic_to({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()},
-                 {end.x(), end.y()});
+        cubic_to<record>({handle_out.x(), handle_out.y()}, {handle_in.x(), handle_in.y()},
+                         {end.x(), end.y()});
     }
 
+    template <bool record = false>
     [[gnu::always_inline]] void add(double x, double y)
     {
+        if constexpr ( record )
+            recording_->push_back({x, y});
         const Point device = map_(x, y);
         fits_ = fits_ && std::abs(device.x) <= coordinate_limit && std::abs(device.y) <= coordinate_limit;
         if ( !fits_ )
@@ -431,6 +477,8 @@ private:
     bool fits_ = true;
     std::vector<Point> flattened_;
     math::bezier::Bezier scratch_;
+    /// Where add_recorded writes down the points added.
+    std::vector<QPointF>* recording_ = nullptr;
     /// The points, the first count_ of them in use; the rest is room kept for later ones.
     std::vector<FixedPoint> points_;
     std::size_t count_ = 0;

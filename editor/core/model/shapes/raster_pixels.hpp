@@ -287,6 +287,14 @@ private:
         for ( int y = 0; y < area.height(); y++ )
         {
             row_first_.push_back(int(runs_.size()));
+            // A rectangle covers each of its rows wholly: a precomposition's frame, clipped
+            // anew at every frame, would otherwise cost a read of every pixel it spans.
+            if ( rectangle )
+            {
+                if ( area.width() > 0 )
+                    runs_.push_back({area.left(), area.width(), 255});
+                continue;
+            }
             const auto* line = reinterpret_cast<const quint32*>(mask.constScanLine(y));
             for ( int x = 0; x < area.width(); )
             {

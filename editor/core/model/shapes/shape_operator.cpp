@@ -111,6 +111,20 @@ math::bezier::MultiBezier ShapeOperator::collect_shapes_now(FrameTime time, cons
     return collected;
 }
 
+QRectF ShapeOperator::collected_bounds(FrameTime time) const
+{
+    const std::vector<ShapeElement*>& shapes = affected();
+    if ( !od()->affected_plain_shapes )
+        return collect_shapes(time, QTransform()).bounding_box();
+    QRectF box;
+    if ( !visible.get() )
+        return box;
+    for ( const ShapeElement* element : shapes )
+        if ( element->visible.get() )
+            box |= static_cast<const Shape*>(element)->outline_bounds(time);
+    return box;
+}
+
 bool ShapeOperator::shapes_cached_at(FrameTime time) const
 {
     if ( FrameWorkers::on_worker() )

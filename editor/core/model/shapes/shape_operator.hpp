@@ -31,6 +31,10 @@ public:
     math::bezier::MultiBezier collect_shapes_from(const std::vector<ShapeElement*>& shapes, FrameTime time,
                                                   const QTransform& transform) const;
 
+    /// The bounds of collect_shapes(time, QTransform()), which a fill or stroke over plain
+    /// shapes tells without collecting them, from the bounds still shapes keep.
+    QRectF collected_bounds(FrameTime time) const;
+
     /// Whether collect_shapes has the geometry at time at hand already.
     bool shapes_cached_at(FrameTime time) const;
     /// The geometry collect_shapes(time, QTransform()) gives, made one element at a time as it

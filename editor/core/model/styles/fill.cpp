@@ -168,7 +168,7 @@ QIcon Fill::tree_icon() const
 
 QRectF Fill::local_bounding_rect(FrameTime t) const
 {
-    return collect_shapes(t, QTransform()).bounding_box();
+    return collected_bounds(t);
 }
 
 void Fill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifier) const

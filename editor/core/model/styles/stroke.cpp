@@ -50,7 +50,7 @@ QRectF Stroke::local_bounding_rect(FrameTime t) const
 {
     if ( !visible.get() )
         return {};
-    const QRectF box = collect_shapes(t, QTransform()).bounding_box();
+    const QRectF box = collected_bounds(t);
     // Nothing to stroke: no box, rather than one of the pen's width at the origin, which
     // stretched the bounds of a group whose stroke comes after its shapes out to the origin.
     if ( box.isNull() )
@@ -66,7 +66,7 @@ bool Stroke::paints_nothing(FrameTime t) const
 
 std::optional<QRectF> Stroke::painted_area(FrameTime t) const
 {
-    const QRectF box = collect_shapes(t, QTransform()).bounding_box();
+    const QRectF box = collected_bounds(t);
     double reach = 1;
     if ( join.get() == MiterJoin )
         reach = std::max<double>(reach, miter_limit.get());
