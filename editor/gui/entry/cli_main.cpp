@@ -318,7 +318,8 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
 {
     bool ok = true;
     // Frames painted on workers come faster than a share of the cores writes them: the
-    // writers take up to half of them, and the painting no more than the writing leaves.
+    // writers take up to half of them, and painters are added only while the writing keeps
+    // up with them (see FrameWorkers::run).
     const int painters = model::FrameWorkers::workers_for(composition, span.count);
     FrameWriter writer(painters > 0 ? std::clamp(model::FrameWorkers::machine_threads() / 2, 1, 8)
                                     : 0);

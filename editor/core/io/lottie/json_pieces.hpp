@@ -84,7 +84,6 @@ public:
     int first_name(int object) const { return object + 1; }
     int past(int node) const { return nodes_[std::size_t(node)].end; }
     int next(int name) const;
-    int value_of(int name) const { return name + 1; }
     QLatin1String string(int node) const;
     double to_double(int node) const;
     /// A value that is no container, as the parsed tree holds it; undefined for a container.
