@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -195,17 +196,19 @@ public:
     bool build(std::span<const math::bezier::Bezier> shapes, const QTransform& transform)
     {
         reset(transform);
+        reserve(shapes.size());
         for ( const math::bezier::Bezier& bezier : shapes )
             if ( !add_shape(bezier) )
                 return false;
         return finish();
     }
 
-    /// The same for shapes handed over one at a time.
+    /// The same for the shapes of items items, handed over one at a time.
     template<class Feed>
-    bool build_fed(const Feed& feed, const QTransform& transform)
+    bool build_fed(const Feed& feed, std::size_t items, const QTransform& transform)
     {
         reset(transform);
+        reserve(items);
         bool taken = true;
         feed([&](const math::bezier::Bezier& bezier) { return taken = taken && add_shape(bezier); });
         return taken && finish();
@@ -222,6 +225,7 @@ public:
                     const QTransform& transform)
     {
         reset(transform);
+        reserve(last - first);
         for ( std::size_t item = first; item < last; item++ )
             if ( !add_item(item, *this) )
                 return false;
@@ -285,17 +289,21 @@ public:
         }
     };
 
-    std::span<const FixedPoint> points() const { return {points_.data(), count_}; }
+    /// The points outlines may keep from one fill to the next, all of a fill's together.
+    static constexpr std::size_t kept_points = 1 << 20;
+
+    std::span<const FixedPoint> points() const { return {points_.get(), count_}; }
     const std::vector<Contour>& contours() const { return contours_; }
     const Bounds& bounds() const { return bounds_; }
 
     /// The points the memory kept holds.
-    std::size_t point_capacity() const { return points_.size(); }
+    std::size_t point_capacity() const { return capacity_; }
 
     /// Gives back the memory kept.
     void release()
     {
         points_ = {};
+        capacity_ = 0;
         count_ = 0;
         contours_ = {};
         flattened_ = {};
@@ -346,6 +354,20 @@ private:
         start_ = 0;
         fits_ = true;
         bounds_ = {};
+    }
+
+    /// Room for shapes shapes of the fewest points a closed one gives (a rectangle's four
+    /// corners and the return to the first), taken at once: one allocation in place of the
+    /// doublings that would copy it over and over, each copy new pages. No more than the
+    /// fill keeps from one frame to the next is taken ahead.
+    void reserve(std::size_t shapes)
+    {
+        constexpr std::size_t points_per_shape = 5;
+        shapes = std::min(shapes, kept_points / points_per_shape);
+        if ( shapes > capacity_ / points_per_shape )
+            reallocate(shapes * points_per_shape);
+        if ( contours_.capacity() < shapes )
+            contours_.reserve(shapes);
     }
 
     bool finish()
@@ -460,14 +482,21 @@ private:
     /// Appends a point: a store and a count, the room grown only now and then, out of line.
     [[gnu::always_inline]] void push(FixedPoint point)
     {
-        if ( count_ == points_.size() )
+        if ( count_ == capacity_ )
             grow();
         points_[count_++] = point;
     }
 
-    [[gnu::noinline]] void grow()
+    [[gnu::noinline]] void grow() { reallocate(std::max<std::size_t>(256, capacity_ * 2)); }
+
+    /// Room for capacity points, the points in use kept. The room is left unwritten: the
+    /// system hands out its pages only as points land on them.
+    void reallocate(std::size_t capacity)
     {
-        points_.resize(std::max<std::size_t>(256, points_.size() * 2));
+        std::unique_ptr<FixedPoint[]> room(new FixedPoint[capacity]);
+        std::copy_n(points_.get(), count_, room.get());
+        points_ = std::move(room);
+        capacity_ = capacity;
     }
 
     DeviceMap map_;
@@ -479,8 +508,10 @@ private:
     math::bezier::Bezier scratch_;
     /// Where add_recorded writes down the points added.
     std::vector<QPointF>* recording_ = nullptr;
-    /// The points, the first count_ of them in use; the rest is room kept for later ones.
-    std::vector<FixedPoint> points_;
+    /// The points, the first count_ of them in use; the rest, to capacity_, is room kept for
+    /// later ones.
+    std::unique_ptr<FixedPoint[]> points_;
+    std::size_t capacity_ = 0;
     std::size_t count_ = 0;
     std::vector<Contour> contours_;
     Bounds bounds_;
