@@ -434,7 +434,11 @@ public:
           band_rows_(int(std::max(1L, band_cells / area.width()))),
           band_count_((area.height() + band_rows_ - 1) / band_rows_)
     {
+        std::size_t contours = 0;
+        for ( const Outline& part : parts )
+            contours += part.contours().size();
         by_top_.clear();
+        by_top_.reserve(contours);
         lowest_so_far_.clear();
         for ( const Outline& part : parts )
             for ( const Outline::Contour& contour : part.contours() )
