@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
@@ -28,11 +29,15 @@ struct Point
     double x, y;
 };
 
+/// A device point in 1/256 of a pixel. Points lie within coordinate_limit of the origin, well
+/// within 32 bits: a fill's points then take half the memory, and half the cache, of longs.
+/// Whatever is worked out from them is worked out in longs.
 struct FixedPoint
 {
-    long x, y;
+    std::int32_t x, y;
     bool operator==(const FixedPoint&) const = default;
 };
+static_assert(coordinate_limit * one_pixel * 2 <= double(std::numeric_limits<std::int32_t>::max()));
 
 /// How much the transform enlarges, as the painter measures it to flatten curves: the larger
 /// axis scale, read along columns or rows, whichever tells the scales further apart.
@@ -450,8 +455,7 @@ private:
         if ( !fits_ )
             return;
         // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
-        push({long(qRound(device.x * 64)) << (pixel_bits - 6), long(qRound(device.y * 64))
-                                                                   << (pixel_bits - 6)});
+        push({qRound(device.x * 64) << (pixel_bits - 6), qRound(device.y * 64) << (pixel_bits - 6)});
         last_ = {x, y};
     }
 
@@ -469,10 +473,10 @@ private:
         long top = points_[start_].y, bottom = top, left = points_[start_].x, right = left;
         for ( std::size_t i = start_ + 1; i < count_; i++ )
         {
-            top = std::min(top, points_[i].y);
-            bottom = std::max(bottom, points_[i].y);
-            left = std::min(left, points_[i].x);
-            right = std::max(right, points_[i].x);
+            top = std::min<long>(top, points_[i].y);
+            bottom = std::max<long>(bottom, points_[i].y);
+            left = std::min<long>(left, points_[i].x);
+            right = std::max<long>(right, points_[i].x);
         }
         bounds_.add({left, right, top, bottom});
         contours_.push_back({start_, count_, top >> pixel_bits, bottom >> pixel_bits});
