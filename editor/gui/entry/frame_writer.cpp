@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include <QFileDevice>
 #include <QFileInfo>
@@ -107,7 +108,16 @@ void FrameWriter::write(const QString& path, const QByteArray& format, QImage im
     frame_queued_.notify_one();
     // Only this thread starts workers, and none stops before the writer does.
     if ( another )
-        workers_.emplace_back([this] { work(); });
+    {
+        try
+        {
+            workers_.emplace_back([this] { work(); });
+        }
+        catch ( const std::system_error& )
+        {
+            // No thread to be had: the workers there are write the frames.
+        }
+    }
 }
 
 int FrameWriter::busy_workers()
