@@ -317,9 +317,10 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
                        const QByteArray& format)
 {
     bool ok = true;
-    // Frames painted on workers come faster than a share of the cores writes them: the
-    // writers take up to half of them, and painters are added only while the writing keeps
-    // up with them (see FrameWorkers::run).
+    // Frames painted on workers may come faster than a share of the cores writes them: the
+    // writers take up to half of them, started as the frames outrun them, and painters are
+    // added only while the writing keeps up with them and leaves them a core (see
+    // FrameWorkers::run).
     const int painters = model::FrameWorkers::workers_for(composition, span.count);
     FrameWriter writer(painters > 0 ? std::clamp(model::FrameWorkers::machine_threads() / 2, 1, 8)
                                     : 0);
@@ -361,7 +362,8 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
         }
         writer.write(path, format, std::move(frame.image));
     };
-    model::FrameWorkers::run(composition, span.first, span.count, paint, take);
+    model::FrameWorkers::run(composition, span.first, span.count, paint, take, 0,
+                             [&writer] { return writer.busy_workers(); });
     for ( const FrameWriter::Failure& failure : writer.finish() )
     {
         print_error(with_reason(tr("Could not save to %1").arg(failure.path), failure.reason));

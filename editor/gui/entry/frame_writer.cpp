@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include <QFileDevice>
 #include <QFileInfo>
@@ -71,8 +72,10 @@ FrameWriter::FrameWriter(int threads)
     // so more would only be fresh images, whose pages the system hands out one by one.
     max_pending_ = threads + 1;
     max_spares_ = max_pending_;
-    for ( int i = 0; i < threads; i++ )
-        workers_.emplace_back([this] { work(); });
+    max_workers_ = threads;
+    // The others start as frames come faster than the workers write them: a run whose
+    // painting is the slow part leaves the cores to it.
+    workers_.emplace_back([this] { work(); });
 }
 
 FrameWriter::~FrameWriter()
@@ -93,13 +96,34 @@ FrameWriter::~FrameWriter()
 
 void FrameWriter::write(const QString& path, const QByteArray& format, QImage image)
 {
+    bool another = false;
     {
         std::unique_lock lock(mutex_);
         slot_freed_.wait(lock, [this] { return pending_ < max_pending_; });
         pending_++;
         queue_.push_back({path, format, std::move(image)});
+        // A frame that finds every worker with one of its own starts another.
+        another = std::size_t(pending_) > workers_.size() && workers_.size() < std::size_t(max_workers_);
     }
     frame_queued_.notify_one();
+    // Only this thread starts workers, and none stops before the writer does.
+    if ( another )
+    {
+        try
+        {
+            workers_.emplace_back([this] { work(); });
+        }
+        catch ( const std::system_error& )
+        {
+            // No thread to be had: the workers there are write the frames.
+        }
+    }
+}
+
+int FrameWriter::busy_workers()
+{
+    std::lock_guard lock(mutex_);
+    return std::min(pending_, int(workers_.size()));
 }
 
 void FrameWriter::work()

@@ -23,7 +23,8 @@ namespace kelvane::gui {
 class FrameWriter
 {
 public:
-    /// `threads` workers (at least one); 0 picks a share of the machine's cores.
+    /// Up to `threads` workers (at least one); 0 picks a share of the machine's cores. One
+    /// starts at once, another each time a frame comes while every one has a frame of its own.
     explicit FrameWriter(int threads = 0);
     /// Waits for the frames still being written.
     ~FrameWriter();
@@ -57,6 +58,9 @@ public:
     /// for frames painted on several threads at once, each of which holds one.
     void keep_spares(int count);
 
+    /// The workers writing a frame now, or about to: the cores writing takes.
+    int busy_workers();
+
     /// Waits for every queued frame; returns those that could not be written, in order.
     std::vector<Failure> finish();
 
@@ -86,6 +90,7 @@ private:
     std::deque<Frame> queue_;
     std::vector<QImage> spare_;
     int pending_ = 0; ///< queued or being written
+    int max_workers_ = 1;
     int to_prepare_ = 0; ///< spare images still to be made
     QSize spare_size_;
     QImage::Format spare_format_ = QImage::Format_Invalid;

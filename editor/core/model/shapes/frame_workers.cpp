@@ -99,13 +99,17 @@ const DocumentNode* reach_of(const Composition* composition)
  * It starts with a few workers and adds one each time the caller waits long for a frame, up
  * to the most it may have: a run whose frames are taken no faster than a few workers paint
  * them (written out more slowly than they are painted) spares the others' start-up, their
- * memory and the images they would hold.
+ * memory and the images they would hold. Nor does it add one where the workers and the
+ * taker's threads already keep every core at work: the frames would come no sooner, each
+ * painted more slowly.
  */
 class Run
 {
 public:
-    Run(qint64 first, qint64 count, int threads, const FrameWorkers::Paint& paint)
-        : first(first), count(count), most_workers(threads), paint(paint)
+    Run(qint64 first, qint64 count, int threads, const FrameWorkers::Paint& paint,
+        const FrameWorkers::TakerThreads& taker_threads)
+        : first(first), count(count), most_workers(threads),
+          cores(FrameWorkers::machine_threads()), paint(paint), taker_threads(taker_threads)
     {
         workers.reserve(std::size_t(threads));
         for ( int i = 0; i < std::min(threads, first_workers); i++ )
@@ -135,8 +139,10 @@ public:
         {
             std::unique_lock lock(mutex);
             auto is_ready = [&] { return ready.count(index) > 0; };
-            // A frame quicker than starting a worker would not come sooner with another.
-            if ( !painted.wait_for(lock, worth_a_worker, is_ready) && started < most_workers )
+            // A frame quicker than starting a worker would not come sooner with another, nor
+            // would one once every frame is in a worker's hands.
+            if ( !painted.wait_for(lock, worth_a_worker, is_ready) && started < most_workers &&
+                 next < count && cores_left() )
             {
                 lock.unlock();
                 start_worker();
@@ -160,6 +166,12 @@ private:
         FrameWorkers::Frame frame;
         std::exception_ptr error;
     };
+
+    /// Whether another worker would find a core that the workers and the taker leave free.
+    bool cores_left() const
+    {
+        return started + (taker_threads ? taker_threads() : 0) < cores;
+    }
 
     /// Only the caller starts workers: no other thread touches the list of them.
     void start_worker()
@@ -209,7 +221,9 @@ private:
     const qint64 first;
     const qint64 count;
     const int most_workers;
+    const int cores;
     const FrameWorkers::Paint& paint;
+    const FrameWorkers::TakerThreads& taker_threads;
 
     std::mutex mutex;
     std::condition_variable painted; ///< a frame joined ready (only the caller waits on it)
@@ -297,7 +311,8 @@ int FrameWorkers::frames_in_flight(int workers)
 }
 
 void FrameWorkers::run(const Composition* composition, qint64 first, qint64 count,
-                       const Paint& paint, const Take& take, int threads)
+                       const Paint& paint, const Take& take, int threads,
+                       const TakerThreads& taker_threads)
 {
     if ( count <= 0 )
         return;
@@ -313,7 +328,7 @@ void FrameWorkers::run(const Composition* composition, qint64 first, qint64 coun
     }
 
     prepare(reach_of(composition));
-    Run run(first, count, threads, paint);
+    Run run(first, count, threads, paint, taker_threads);
     for ( qint64 index = 0; index < count; index++ )
     {
         Frame painted = run.take(index);

@@ -43,6 +43,9 @@ public:
     using Paint = std::function<Frame(qint64 frame)>;
     /// Takes each painted frame, on the calling thread, in order of the frames.
     using Take = std::function<void(qint64 frame, Frame& painted)>;
+    /// How many threads taking the frames keeps at work besides the calling thread (writers of
+    /// the frames, say), asked on the calling thread.
+    using TakerThreads = std::function<int()>;
 
     /// The threads frames are painted on: the cores this process may run on, at least one and
     /// no more than max_threads.
@@ -75,9 +78,13 @@ public:
      * once, which bounds a run's memory by the cores rather than the frames. An exception
      * from paint or take stops the run once the workers are done with the frames they hold,
      * and goes on to the caller.
+     *
+     * A run starts with a few workers and adds one each time the caller waits long for a
+     * frame, while the workers and taker_threads() (when given) leave one of the
+     * machine_threads() free: a worker beyond the cores would only share one with another.
      */
     static void run(const Composition* composition, qint64 first, qint64 count, const Paint& paint,
-                    const Take& take, int threads = 0);
+                    const Take& take, int threads = 0, const TakerThreads& taker_threads = {});
 
     /// Brings what painting computes on first use up to date for node and the nodes below it,
     /// so that workers only read it.

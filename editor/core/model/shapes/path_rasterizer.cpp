@@ -391,6 +391,32 @@ struct ContourPoints
 };
 
 /**
+ * The contours of a fill, top first, kept by each thread that fills from one fill to the next
+ * so that their memory serves again: made fresh, they would be new pages every frame.
+ */
+struct ContoursByTop
+{
+    std::vector<ContourPoints> contours;
+    /// The lowest row reached by the contours up to each one.
+    std::vector<long> lowest_so_far;
+
+    /// Those of this thread, for one fill at a time.
+    static ContoursByTop& of_this_thread()
+    {
+        thread_local ContoursByTop kept;
+        return kept;
+    }
+
+    /// Gives back the memory of very many contours, once they have been filled.
+    void trim()
+    {
+        constexpr std::size_t kept_contours = 1 << 16;
+        if ( contours.capacity() > kept_contours )
+            *this = {};
+    }
+};
+
+/**
  * One fill cut into bands of rows. Bands share no pixel and no cell, so they may be swept on
  * several threads at once and still give the same pixels; the caller sweeps bands itself
  * too and waits only for bands that another thread has taken.
@@ -399,13 +425,21 @@ template<class Pixels>
 class BandedFill
 {
 public:
-    BandedFill(std::span<const Outline> parts, QImage& image, QPoint origin, quint32 color,
-               bool odd_even, QRect area, const ClipCoverage* clip, const GradientPaint* gradient)
-        : bits_(image.bits()), bytes_per_line_(image.bytesPerLine()), origin_(origin),
-          color_(color), odd_even_(odd_even), clip_(clip), gradient_(gradient), area_(area),
+    BandedFill(std::span<const Outline> parts, ContoursByTop& sorted, QImage& image, QPoint origin,
+               quint32 color, bool odd_even, QRect area, const ClipCoverage* clip,
+               const GradientPaint* gradient)
+        : by_top_(sorted.contours), lowest_so_far_(sorted.lowest_so_far), bits_(image.bits()),
+          bytes_per_line_(image.bytesPerLine()), origin_(origin), color_(color),
+          odd_even_(odd_even), clip_(clip), gradient_(gradient), area_(area),
           band_rows_(int(std::max(1L, band_cells / area.width()))),
           band_count_((area.height() + band_rows_ - 1) / band_rows_)
     {
+        std::size_t contours = 0;
+        for ( const Outline& part : parts )
+            contours += part.contours().size();
+        by_top_.clear();
+        by_top_.reserve(contours);
+        lowest_so_far_.clear();
         for ( const Outline& part : parts )
             for ( const Outline::Contour& contour : part.contours() )
                 by_top_.push_back({contour.top, contour.bottom, part.points().data() + contour.begin,
@@ -475,9 +509,9 @@ private:
         }
     }
 
-    std::vector<ContourPoints> by_top_;
+    std::vector<ContourPoints>& by_top_;
     /// The lowest row reached by the contours up to each one in by_top_.
-    std::vector<long> lowest_so_far_;
+    std::vector<long>& lowest_so_far_;
     uchar* bits_;
     qsizetype bytes_per_line_;
     QPoint origin_;
@@ -522,18 +556,20 @@ void rasterize(std::span<const Outline> parts, QImage& image, QPoint origin, QRe
 
     if ( clip )
         clip->read_all_runs();
-    const BandedFill<Pixels> fill(parts, image, origin, color, odd_even,
+    ContoursByTop& sorted = ContoursByTop::of_this_thread();
+    const BandedFill<Pixels> fill(parts, sorted, image, origin, color, odd_even,
                                   QRect(left, top, right - left, bottom - top), clip, gradient);
     const int helpers = fill.band_count() < 4 || gradient
                             ? 0
                             : std::min(helpers_for(points), fill.band_count() / 2 - 1);
     if ( helpers <= 0 )
-    {
         fill.sweep_bands(0, fill.band_count());
-        return;
-    }
-    share_work(fill.band_count(), std::min(fill.band_count(), 4 * (helpers + 1)), helpers,
-               [&fill](int, qsizetype first, qsizetype last) { fill.sweep_bands(int(first), int(last)); });
+    else
+        share_work(fill.band_count(), std::min(fill.band_count(), 4 * (helpers + 1)), helpers,
+                   [&fill](int, qsizetype first, qsizetype last) {
+                       fill.sweep_bands(int(first), int(last));
+                   });
+    sorted.trim();
 }
 
 /**
@@ -696,7 +732,8 @@ public:
                                  });
         return build_in_runs(qsizetype(shapes.count), helpers, [&](Outline& outline, qsizetype first, qsizetype last) {
             return outline.build_fed(
-                [&](const ShapeFeed::Take& take) { shapes.feed(std::size_t(first), std::size_t(last), take); }, transform);
+                [&](const ShapeFeed::Take& take) { shapes.feed(std::size_t(first), std::size_t(last), take); },
+                std::size_t(last - first), transform);
         });
     }
 
@@ -705,11 +742,10 @@ public:
     /// Gives back the memory very large outlines took, once they have been filled.
     void trim()
     {
-        constexpr std::size_t kept_points = 1 << 20;
         std::size_t kept = 0;
         for ( const Outline& part : parts_ )
             kept += part.point_capacity();
-        if ( kept > kept_points )
+        if ( kept > Outline::kept_points )
             for ( Outline& part : parts_ )
                 part.release();
     }

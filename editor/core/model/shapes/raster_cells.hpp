@@ -92,8 +92,11 @@ public:
         const std::size_t cells = std::size_t(width) * std::size_t(rows);
         if ( cover_.size() < cells )
         {
-            cover_.assign(cells, 0);
-            area_.assign(cells, 0);
+            // Rounded up: a fill a little wider than the last (of shapes moving frame after
+            // frame) finds the cells it needs, where made again they would be new pages.
+            const std::size_t room = std::bit_ceil(cells);
+            cover_.assign(room, 0);
+            area_.assign(room, 0);
         }
         touched_.start(width, rows);
         if ( left_cover_.size() < std::size_t(rows) )

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -27,11 +29,15 @@ struct Point
     double x, y;
 };
 
+/// A device point in 1/256 of a pixel. Points lie within coordinate_limit of the origin, well
+/// within 32 bits: a fill's points then take half the memory, and half the cache, of longs.
+/// Whatever is worked out from them is worked out in longs.
 struct FixedPoint
 {
-    long x, y;
+    std::int32_t x, y;
     bool operator==(const FixedPoint&) const = default;
 };
+static_assert(coordinate_limit * one_pixel * 2 <= double(std::numeric_limits<std::int32_t>::max()));
 
 /// How much the transform enlarges, as the painter measures it to flatten curves: the larger
 /// axis scale, read along columns or rows, whichever tells the scales further apart.
@@ -195,17 +201,19 @@ public:
     bool build(std::span<const math::bezier::Bezier> shapes, const QTransform& transform)
     {
         reset(transform);
+        reserve(shapes.size());
         for ( const math::bezier::Bezier& bezier : shapes )
             if ( !add_shape(bezier) )
                 return false;
         return finish();
     }
 
-    /// The same for shapes handed over one at a time.
+    /// The same for the shapes of items items, handed over one at a time.
     template<class Feed>
-    bool build_fed(const Feed& feed, const QTransform& transform)
+    bool build_fed(const Feed& feed, std::size_t items, const QTransform& transform)
     {
         reset(transform);
+        reserve(items);
         bool taken = true;
         feed([&](const math::bezier::Bezier& bezier) { return taken = taken && add_shape(bezier); });
         return taken && finish();
@@ -222,6 +230,7 @@ public:
                     const QTransform& transform)
     {
         reset(transform);
+        reserve(last - first);
         for ( std::size_t item = first; item < last; item++ )
             if ( !add_item(item, *this) )
                 return false;
@@ -285,17 +294,21 @@ public:
         }
     };
 
-    std::span<const FixedPoint> points() const { return {points_.data(), count_}; }
+    /// The points outlines may keep from one fill to the next, all of a fill's together.
+    static constexpr std::size_t kept_points = 1 << 20;
+
+    std::span<const FixedPoint> points() const { return {points_.get(), count_}; }
     const std::vector<Contour>& contours() const { return contours_; }
     const Bounds& bounds() const { return bounds_; }
 
     /// The points the memory kept holds.
-    std::size_t point_capacity() const { return points_.size(); }
+    std::size_t point_capacity() const { return capacity_; }
 
     /// Gives back the memory kept.
     void release()
     {
         points_ = {};
+        capacity_ = 0;
         count_ = 0;
         contours_ = {};
         flattened_ = {};
@@ -346,6 +359,20 @@ private:
         start_ = 0;
         fits_ = true;
         bounds_ = {};
+    }
+
+    /// Room for shapes shapes of the fewest points a closed one gives (a rectangle's four
+    /// corners and the return to the first), taken at once: one allocation in place of the
+    /// doublings that would copy it over and over, each copy new pages. No more than the
+    /// fill keeps from one frame to the next is taken ahead.
+    void reserve(std::size_t shapes)
+    {
+        constexpr std::size_t points_per_shape = 5;
+        shapes = std::min(shapes, kept_points / points_per_shape);
+        if ( shapes > capacity_ / points_per_shape )
+            reallocate(shapes * points_per_shape);
+        if ( contours_.capacity() < shapes )
+            contours_.reserve(shapes);
     }
 
     bool finish()
@@ -428,8 +455,7 @@ private:
         if ( !fits_ )
             return;
         // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
-        push({long(qRound(device.x * 64)) << (pixel_bits - 6), long(qRound(device.y * 64))
-                                                                   << (pixel_bits - 6)});
+        push({qRound(device.x * 64) << (pixel_bits - 6), qRound(device.y * 64) << (pixel_bits - 6)});
         last_ = {x, y};
     }
 
@@ -447,10 +473,10 @@ private:
         long top = points_[start_].y, bottom = top, left = points_[start_].x, right = left;
         for ( std::size_t i = start_ + 1; i < count_; i++ )
         {
-            top = std::min(top, points_[i].y);
-            bottom = std::max(bottom, points_[i].y);
-            left = std::min(left, points_[i].x);
-            right = std::max(right, points_[i].x);
+            top = std::min<long>(top, points_[i].y);
+            bottom = std::max<long>(bottom, points_[i].y);
+            left = std::min<long>(left, points_[i].x);
+            right = std::max<long>(right, points_[i].x);
         }
         bounds_.add({left, right, top, bottom});
         contours_.push_back({start_, count_, top >> pixel_bits, bottom >> pixel_bits});
@@ -460,14 +486,21 @@ private:
     /// Appends a point: a store and a count, the room grown only now and then, out of line.
     [[gnu::always_inline]] void push(FixedPoint point)
     {
-        if ( count_ == points_.size() )
+        if ( count_ == capacity_ )
             grow();
         points_[count_++] = point;
     }
 
-    [[gnu::noinline]] void grow()
+    [[gnu::noinline]] void grow() { reallocate(std::max<std::size_t>(256, capacity_ * 2)); }
+
+    /// Room for capacity points, the points in use kept. The room is left unwritten: the
+    /// system hands out its pages only as points land on them.
+    void reallocate(std::size_t capacity)
     {
-        points_.resize(std::max<std::size_t>(256, points_.size() * 2));
+        std::unique_ptr<FixedPoint[]> room(new FixedPoint[capacity]);
+        std::copy_n(points_.get(), count_, room.get());
+        points_ = std::move(room);
+        capacity_ = capacity;
     }
 
     DeviceMap map_;
@@ -479,8 +512,10 @@ private:
     math::bezier::Bezier scratch_;
     /// Where add_recorded writes down the points added.
     std::vector<QPointF>* recording_ = nullptr;
-    /// The points, the first count_ of them in use; the rest is room kept for later ones.
-    std::vector<FixedPoint> points_;
+    /// The points, the first count_ of them in use; the rest, to capacity_, is room kept for
+    /// later ones.
+    std::unique_ptr<FixedPoint[]> points_;
+    std::size_t capacity_ = 0;
     std::size_t count_ = 0;
     std::vector<Contour> contours_;
     Bounds bounds_;

@@ -3,8 +3,13 @@
 // the same sources run under ThreadSanitizer, where a race between the workers fails them.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <QDir>
@@ -303,6 +308,46 @@ TEST_F(FrameWorkersRun, AFailingTakeStopsTheRun)
     EXPECT_THROW(FrameWorkers::run(comp, 0, 1000, paint, take, 4), std::runtime_error);
     // The workers stop within their lead over the frame taken.
     EXPECT_LE(painted.load(), 3 + FrameWorkers::frames_in_flight(4));
+}
+
+// A worker is added when the caller waits long for a frame, and only while the workers and
+// the threads the taker keeps at work leave a core free. Frame 0 is painted once the caller
+// has waited long: once the run has asked the taker, or once a third thread paints.
+TEST_F(FrameWorkersRun, WorkersAreAddedOnlyWhileTheTakerLeavesACore)
+{
+    if ( FrameWorkers::machine_threads() < 3 )
+        GTEST_SKIP() << "a third worker needs a third core";
+    for ( bool taker_keeps_every_core : {true, false} )
+    {
+        SCOPED_TRACE(taker_keeps_every_core ? "taker keeps every core" : "taker keeps none");
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool asked = false;
+        std::set<std::thread::id> painters;
+        auto paint = [&](qint64 frame) {
+            std::unique_lock lock(mutex);
+            painters.insert(std::this_thread::get_id());
+            changed.notify_all();
+            // Bounded only so that a broken run fails rather than hangs.
+            if ( frame == 0 )
+                changed.wait_for(lock, std::chrono::seconds(30), [&] {
+                    return taker_keeps_every_core ? asked : painters.size() > 2;
+                });
+            return FrameWorkers::Frame{};
+        };
+        auto taker_threads = [&] {
+            std::lock_guard lock(mutex);
+            asked = true;
+            changed.notify_all();
+            return taker_keeps_every_core ? FrameWorkers::machine_threads() : 0;
+        };
+        FrameWorkers::run(
+            comp, 0, 40, paint, [](qint64, FrameWorkers::Frame&) {}, 0, taker_threads);
+        if ( taker_keeps_every_core )
+            EXPECT_EQ(painters.size(), 2u);
+        else
+            EXPECT_GT(painters.size(), 2u);
+    }
 }
 
 TEST_F(FrameWorkersRun, ThreadCountsAreKeptWithinBounds)
