@@ -402,22 +402,15 @@ bool write(const QImage& source, QIODevice& device, QString* error)
         up(row_bytes + 1);
     sub[0] = 1;
     up[0] = 2;
-    // A premultiplied image is converted by QImage, as the platform writer's input was, a band
-    // of rows at a time: no second whole image is held.
-    const bool straight = image.format() == QImage::Format_ARGB32;
-    const int band_rows = std::min(16, straight_band_rows(width));
-    QImage band;
+    // A premultiplied image is converted by QImage, as the platform writer's input was, a few
+    // rows at a time, just before they are written: no second whole image is held.
+    StraightRows straight(image, std::min(16, straight_band_rows(width)));
     ImageData data(chunks);
     for ( int y = 0; y < height; y++ )
     {
-        if ( !straight && y % band_rows == 0 )
-        {
-            band = straight_rows(image, y, std::min(band_rows, height - y));
-            if ( band.isNull() )
-                return fail(QStringLiteral("Out of memory"));
-        }
-        const QRgb* pixels = reinterpret_cast<const QRgb*>(
-            straight ? image.constScanLine(y) : band.constScanLine(y % band_rows));
+        const QRgb* pixels = straight.row(y);
+        if ( !pixels )
+            return fail(QStringLiteral("Out of memory"));
         to_rgba(pixels, rgba.data(), width);
         // A row the same as the one above, all zeros once filtered "Up", needs no other try.
         const unsigned up_cost =

@@ -1,27 +1,54 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include <QImage>
 
 namespace kelvane::utils {
 
-/// The most rows of an image width pixels across that straight_rows() converts on the calling
-/// thread: QImage cuts a conversion of more than 65,536 pixels into parts for the global
-/// thread pool, whose hand-overs cost a frame's writer more than the conversion itself.
+/// The most rows of an image width pixels across that StraightRows converts at once on the
+/// calling thread: QImage cuts a conversion of more than 65,536 pixels into parts for the
+/// global thread pool, whose hand-overs cost a frame's writer more than the conversion itself.
 inline int straight_band_rows(int width)
 {
     constexpr int band_pixels = 1 << 16;
     return std::max(1, band_pixels / std::max(1, width));
 }
 
-/// Rows [first, first + count) of a premultiplied ARGB32 image as a straight one, converted by
-/// QImage as the whole image would be; a null image when there is no memory for it.
-inline QImage straight_rows(const QImage& premultiplied, int first, int count)
+/// Whether premultiplied pixels read the same with straight colours: each is opaque or all
+/// zero, as every pixel of a frame of opaque shapes or of an opaque background is.
+bool reads_straight(const QRgb* pixels, int count);
+
+/**
+ * The rows of a 32-bit ARGB image with straight colours, read in any order.
+ *
+ * A premultiplied image's rows are converted by QImage, each as the whole image would be
+ * (QImage converts a row as one, and some of its steps round differently from one place in a
+ * row to another, so no row is converted in parts). Rows that read the same straight, most of
+ * a rendered frame, are not converted but read where they are: the conversion costs as much
+ * as writing the frame. The others are converted a run at a time, at most band_rows of them.
+ */
+class StraightRows
 {
-    return QImage(premultiplied.constScanLine(first), premultiplied.width(), count,
-                  premultiplied.bytesPerLine(), QImage::Format_ARGB32_Premultiplied)
-        .convertToFormat(QImage::Format_ARGB32);
-}
+public:
+    /// image is read as long as this is; band_rows 0 takes straight_band_rows().
+    explicit StraightRows(const QImage& image, int band_rows = 0);
+
+    /// Row y's pixels with straight colours: the image's own, or ones converted, valid until a
+    /// row of another run is read. Null when there is no memory to convert them.
+    const QRgb* row(int y);
+
+private:
+    void classify_band(int band);
+    bool convert_run(int y);
+
+    const QImage& image_;
+    int band_rows_;
+    int band_ = -1;                    ///< the band whose rows plain_ tells
+    std::vector<unsigned char> plain_; ///< for each row of the band, whether it reads straight
+    QImage converted_;                 ///< rows run_first_.. converted
+    int run_first_ = 0;
+};
 
 } // namespace kelvane::utils

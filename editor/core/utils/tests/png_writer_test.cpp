@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/pixel_kinds_image.hpp"
 #include "tests/support/random_image.hpp"
 #include "tests/support/short_device.hpp"
 
@@ -100,6 +101,8 @@ TEST(PngWriter, GivesThePixelsAndResolutionOfThePlatformWriter)
         {"larger than one chunk", random_image(300, 200, QImage::Format_ARGB32_Premultiplied, 3)},
         {"a tall frame", tall_frame_image(512, 400)},
         {"every alpha, every channel", every_alpha_image()},
+        {"kinds of pixel, 13 wide", kelvane::test::pixel_kinds_image(13)},
+        {"kinds of pixel, 69 wide", kelvane::test::pixel_kinds_image(69)},
     };
     for ( const auto& test : cases )
     {

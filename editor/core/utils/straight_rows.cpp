@@ -1,0 +1,100 @@
+#include "editor/core/utils/straight_rows.hpp"
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+namespace kelvane::utils {
+
+namespace {
+
+/// Taken as a signed word, an opaque pixel lies from 0xff000000 (the least, -2^24) up to -1,
+/// and the all-zero pixel right after them: one range, which a pixel plus 2^24 leaves for any
+/// other pixel, wrapping round to above 2^24.
+inline bool pixel_reads_straight(QRgb pixel)
+{
+    return pixel + 0x01000000u <= 0x01000000u;
+}
+
+} // namespace
+
+bool reads_straight(const QRgb* pixels, int count)
+{
+    int x = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Sixteen pixels a step, each outside the range compared to all ones either side of it.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i least = _mm_set1_epi32(-0x01000000);
+    auto outside = [&](int at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
+        return _mm_or_si128(_mm_cmpgt_epi32(v, zero), _mm_cmpgt_epi32(least, v));
+    };
+    for ( ; x + 16 <= count; x += 16 )
+    {
+        const __m128i any = _mm_or_si128(_mm_or_si128(outside(x), outside(x + 4)),
+                                         _mm_or_si128(outside(x + 8), outside(x + 12)));
+        if ( _mm_movemask_epi8(any) != 0 )
+            return false;
+    }
+    for ( ; x + 4 <= count; x += 4 )
+    {
+        if ( _mm_movemask_epi8(outside(x)) != 0 )
+            return false;
+    }
+#endif
+    for ( ; x < count; x++ )
+    {
+        if ( !pixel_reads_straight(pixels[x]) )
+            return false;
+    }
+    return true;
+}
+
+StraightRows::StraightRows(const QImage& image, int band_rows)
+    : image_(image), band_rows_(band_rows > 0 ? band_rows : straight_band_rows(image.width()))
+{}
+
+const QRgb* StraightRows::row(int y)
+{
+    const auto* own = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+    if ( image_.format() != QImage::Format_ARGB32_Premultiplied )
+        return own;
+    if ( y / band_rows_ != band_ )
+        classify_band(y / band_rows_);
+    if ( plain_[y - band_ * band_rows_] )
+        return own;
+    const bool converted =
+        !converted_.isNull() && y >= run_first_ && y < run_first_ + converted_.height();
+    if ( !converted && !convert_run(y) )
+        return nullptr;
+    return reinterpret_cast<const QRgb*>(converted_.constScanLine(y - run_first_));
+}
+
+void StraightRows::classify_band(int band)
+{
+    band_ = band;
+    const int first = band * band_rows_;
+    plain_.resize(std::size_t(std::min(band_rows_, image_.height() - first)));
+    for ( std::size_t i = 0; i < plain_.size(); i++ )
+        plain_[i] = reads_straight(
+            reinterpret_cast<const QRgb*>(image_.constScanLine(first + int(i))), image_.width());
+}
+
+/// Converts the run of rows about y, within its band, that do not read straight.
+bool StraightRows::convert_run(int y)
+{
+    const int band_first = band_ * band_rows_;
+    const int band_end = band_first + int(plain_.size());
+    int first = y, end = y + 1;
+    while ( first > band_first && !plain_[first - 1 - band_first] )
+        first--;
+    while ( end < band_end && !plain_[end - band_first] )
+        end++;
+    converted_ = QImage(image_.constScanLine(first), image_.width(), end - first,
+                        image_.bytesPerLine(), QImage::Format_ARGB32_Premultiplied)
+                     .convertToFormat(QImage::Format_ARGB32);
+    run_first_ = first;
+    return !converted_.isNull();
+}
+
+} // namespace kelvane::utils
