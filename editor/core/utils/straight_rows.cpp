@@ -22,17 +22,20 @@ bool reads_straight(const QRgb* pixels, int count)
 {
     int x = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
-    // Sixteen pixels a step, each outside the range compared to all ones either side of it.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i least = _mm_set1_epi32(-0x01000000);
+    // The same test without an unsigned comparison: adding 2^31 more turns the range into the
+    // signed words from the least up to the least plus 2^24 (the very word added), so that one
+    // signed comparison finds any other pixel. Thirty-two pixels a step.
+    const __m128i shift = _mm_set1_epi32(int(0x81000000u));
+    const __m128i most = _mm_set1_epi32(int(0x81000000u));
     auto outside = [&](int at) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
-        return _mm_or_si128(_mm_cmpgt_epi32(v, zero), _mm_cmpgt_epi32(least, v));
+        return _mm_cmpgt_epi32(_mm_add_epi32(v, shift), most);
     };
-    for ( ; x + 16 <= count; x += 16 )
+    for ( ; x + 32 <= count; x += 32 )
     {
-        const __m128i any = _mm_or_si128(_mm_or_si128(outside(x), outside(x + 4)),
-                                         _mm_or_si128(outside(x + 8), outside(x + 12)));
+        __m128i any = outside(x);
+        for ( int i = 4; i < 32; i += 4 )
+            any = _mm_or_si128(any, outside(x + i));
         if ( _mm_movemask_epi8(any) != 0 )
             return false;
     }
