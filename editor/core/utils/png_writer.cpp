@@ -299,25 +299,36 @@ inline unsigned distance_from_zero(unsigned char byte)
  * Stores each byte of from less the byte of less at the same place, and returns the
  * differences' distance from zero: a row filtered and its cost in one pass, sixteen bytes at a
  * time where the processor does that in a few steps (the distance is the lesser of a byte and
- * its negation, summed by the sum of absolute differences from zero).
+ * its negation, summed by the sum of absolute differences from zero). Stops early, with a sum
+ * of at least limit, once the sum reaches it: the row will not be taken then.
  */
 unsigned difference(const unsigned char* from, const unsigned char* less, unsigned char* out,
-                    std::size_t size)
+                    std::size_t size, unsigned limit = ~0u)
 {
     std::size_t i = 0;
     unsigned total = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
     const __m128i zero = _mm_setzero_si128();
-    __m128i sums = zero;
-    for ( ; i + 16 <= size; i += 16 )
+    // The sum is looked at every few hundred bytes, which costs little more than not at all.
+    constexpr std::size_t stretch = 512;
+    const std::size_t whole = size / 16 * 16;
+    while ( i < whole )
     {
-        const __m128i v = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(less + i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+        const std::size_t end = std::min(whole, i + stretch);
+        __m128i sums = zero;
+        for ( ; i < end; i += 16 )
+        {
+            const __m128i v =
+                _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(less + i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+        }
+        total += unsigned(quint64(_mm_cvtsi128_si64(sums)) +
+                          quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))));
+        if ( total >= limit )
+            return total;
     }
-    total = unsigned(quint64(_mm_cvtsi128_si64(sums)) +
-                     quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))));
 #endif
     for ( ; i < size; i++ )
     {
@@ -328,11 +339,11 @@ unsigned difference(const unsigned char* from, const unsigned char* less, unsign
 }
 
 /// Filters a row of size bytes into out, each byte less the one above it ("Up"), and returns
-/// the filtered bytes' distance from zero.
+/// the filtered bytes' distance from zero, or at least limit once it reaches that.
 unsigned filter_up(const unsigned char* row, const unsigned char* above, unsigned char* out,
-                   std::size_t size)
+                   std::size_t size, unsigned limit)
 {
-    return difference(row, above, out, size);
+    return difference(row, above, out, size, limit);
 }
 
 /// Filters a row of size bytes into out, each byte less the one a pixel to its left ("Sub";
@@ -447,7 +458,7 @@ bool write(const QImage& source, QIODevice& device, QString* error)
             const unsigned sub_cost = filter_sub(rgba.data(), sub.data() + 1, row_bytes);
             const bool up_better =
                 y > 0 && sub_cost > 0 &&
-                filter_up(rgba.data(), above.data(), up.data() + 1, row_bytes) < sub_cost;
+                filter_up(rgba.data(), above.data(), up.data() + 1, row_bytes, sub_cost) < sub_cost;
             line = up_better ? &up : &sub;
         }
         if ( !data.add(line->data(), line->size(), repeated) )
