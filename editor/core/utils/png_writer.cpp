@@ -441,15 +441,25 @@ bool write(const QImage& source, QIODevice& device, QString* error)
     // rows at a time, just before they are written: no second whole image is held.
     StraightRows straight(image, std::min(16, straight_band_rows(width)));
     ImageData data(chunks);
+    const QRgb* previous = nullptr;
     for ( int y = 0; y < height; y++ )
     {
         const QRgb* pixels = straight.row(y);
         if ( !pixels )
             return fail(QStringLiteral("Out of memory"));
-        to_rgba(pixels, rgba.data(), width);
         // A row the same as the one above, all zeros once filtered "Up", needs no other try;
-        // comparing the rows costs a fraction of filtering one.
-        const bool repeated = y > 0 && std::memcmp(rgba.data(), above.data(), row_bytes) == 0;
+        // comparing the rows costs a fraction of filtering one. Two rows of the image itself
+        // are compared before their bytes are put in order, which such a row is spared.
+        const bool own_rows =
+            y > 0 && previous == reinterpret_cast<const QRgb*>(image.constScanLine(y - 1)) &&
+            pixels == reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        bool repeated = own_rows && std::memcmp(pixels, previous, row_bytes) == 0;
+        if ( !repeated )
+        {
+            to_rgba(pixels, rgba.data(), width);
+            repeated = y > 0 && !own_rows && std::memcmp(rgba.data(), above.data(), row_bytes) == 0;
+        }
+        previous = pixels;
         // Otherwise the filter with the smaller cost, "Sub" on a tie: a row that "Sub" leaves all
         // zeros (a row of one colour, a blank one above all) needs no other try either.
         const std::vector<unsigned char>* line = &same;
@@ -460,10 +470,11 @@ bool write(const QImage& source, QIODevice& device, QString* error)
                 y > 0 && sub_cost > 0 &&
                 filter_up(rgba.data(), above.data(), up.data() + 1, row_bytes, sub_cost) < sub_cost;
             line = up_better ? &up : &sub;
+            // The row's bytes are the row above for the next; a repeated one's are already.
+            rgba.swap(above);
         }
         if ( !data.add(line->data(), line->size(), repeated) )
             return fail(device.errorString());
-        rgba.swap(above);
     }
     if ( !data.finish() || !chunks.write("IEND", nullptr, 0) )
         return fail(device.errorString());
