@@ -54,33 +54,41 @@ bool reads_straight(const QRgb* pixels, int count)
 }
 
 StraightRows::StraightRows(const QImage& image, int band_rows)
-    : image_(image), band_rows_(band_rows > 0 ? band_rows : straight_band_rows(image.width()))
+    : image_(image), band_rows_(band_rows > 0 ? band_rows : straight_band_rows(image.width())),
+      premultiplied_(image.format() == QImage::Format_ARGB32_Premultiplied),
+      bits_(image.constBits()), bytes_per_line_(image.bytesPerLine())
 {}
 
 const QRgb* StraightRows::row(int y)
 {
-    const auto* own = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
-    if ( image_.format() != QImage::Format_ARGB32_Premultiplied )
+    const QRgb* own = own_row(y);
+    if ( !premultiplied_ )
         return own;
     if ( y / band_rows_ != band_ )
         classify_band(y / band_rows_);
-    if ( plain_[y - band_ * band_rows_] )
+    if ( plain_[std::size_t(y - band_ * band_rows_)] )
         return own;
-    const bool converted =
-        !converted_.isNull() && y >= run_first_ && y < run_first_ + converted_.height();
-    if ( !converted && !convert_run(y) )
+    if ( (y < run_first_ || y >= run_end_) && !convert_run(y) )
         return nullptr;
-    return reinterpret_cast<const QRgb*>(converted_.constScanLine(y - run_first_));
+    return reinterpret_cast<const QRgb*>(converted_.constBits() +
+                                         (y - run_first_) * converted_.bytesPerLine());
 }
 
+/// Looking costs about as much as QImage spends on a row that reads straight, so a row below
+/// one that does not is converted unlooked at (the rows across a shape are mostly alike),
+/// but for every fourth row, which finds where such rows end. Converting a row that would
+/// have read straight changes none of its pixels.
 void StraightRows::classify_band(int band)
 {
     band_ = band;
     const int first = band * band_rows_;
     plain_.resize(std::size_t(std::min(band_rows_, image_.height() - first)));
     for ( std::size_t i = 0; i < plain_.size(); i++ )
-        plain_[i] = reads_straight(
-            reinterpret_cast<const QRgb*>(image_.constScanLine(first + int(i))), image_.width());
+    {
+        const int y = first + int(i);
+        const bool look = i == 0 || plain_[i - 1] || y % 4 == 0;
+        plain_[i] = look && reads_straight(own_row(y), image_.width());
+    }
 }
 
 /// Converts the run of rows about y, within its band, that do not read straight.
@@ -93,11 +101,17 @@ bool StraightRows::convert_run(int y)
         first--;
     while ( end < band_end && !plain_[end - band_first] )
         end++;
-    converted_ = QImage(image_.constScanLine(first), image_.width(), end - first,
-                        image_.bytesPerLine(), QImage::Format_ARGB32_Premultiplied)
+    converted_ = QImage(reinterpret_cast<const uchar*>(own_row(first)), image_.width(), end - first,
+                        bytes_per_line_, QImage::Format_ARGB32_Premultiplied)
                      .convertToFormat(QImage::Format_ARGB32);
+    if ( converted_.isNull() )
+    {
+        run_first_ = run_end_ = 0;
+        return false;
+    }
     run_first_ = first;
-    return !converted_.isNull();
+    run_end_ = end;
+    return true;
 }
 
 } // namespace kelvane::utils

@@ -40,15 +40,24 @@ public:
     const QRgb* row(int y);
 
 private:
+    const QRgb* own_row(int y) const
+    {
+        return reinterpret_cast<const QRgb*>(bits_ + y * bytes_per_line_);
+    }
     void classify_band(int band);
     bool convert_run(int y);
 
     const QImage& image_;
     int band_rows_;
+    bool premultiplied_;
+    // Kept, as a row is read, without a call into QImage each time.
+    const uchar* bits_;
+    qsizetype bytes_per_line_;
     int band_ = -1;                    ///< the band whose rows plain_ tells
     std::vector<unsigned char> plain_; ///< for each row of the band, whether it reads straight
-    QImage converted_;                 ///< rows run_first_.. converted
+    QImage converted_;                 ///< rows run_first_ up to run_end_, converted
     int run_first_ = 0;
+    int run_end_ = 0;
 };
 
 } // namespace kelvane::utils

@@ -22,6 +22,7 @@ namespace {
 /// order, so that every run converted is converted before any row of it is written over.
 bool straighten(QImage& image)
 {
+    uchar* const bits = image.bits(); // taken first: a shared image would be copied here
     utils::StraightRows straight(image);
     const std::size_t row_bytes = std::size_t(image.width()) * 4;
     for ( int y = 0; y < image.height(); y++ )
@@ -29,8 +30,9 @@ bool straighten(QImage& image)
         const QRgb* row = straight.row(y);
         if ( !row )
             return false;
-        if ( row != reinterpret_cast<const QRgb*>(image.constScanLine(y)) )
-            std::memcpy(image.scanLine(y), row, row_bytes);
+        uchar* own = bits + qsizetype(y) * image.bytesPerLine();
+        if ( reinterpret_cast<const uchar*>(row) != own )
+            std::memcpy(own, row, row_bytes);
     }
     image.reinterpretAsFormat(QImage::Format_ARGB32);
     return true;
