@@ -23,16 +23,16 @@ bool reads_straight(const QRgb* pixels, int count);
 /**
  * The rows of a 32-bit ARGB image with straight colours, read in any order.
  *
- * A premultiplied image's rows are converted by QImage, each as the whole image would be
- * (QImage converts a row as one, and some of its steps round differently from one place in a
- * row to another, so no row is converted in parts). Rows that read the same straight, most of
- * a rendered frame, are not converted but read where they are: the conversion costs as much
- * as writing the frame. The others are converted a run at a time, at most band_rows of them.
+ * A premultiplied image's rows are converted by QImage, whole rows as the whole image would be
+ * (its conversion rounds otherwise than its function for one pixel), a run of rows at a time,
+ * at most band_rows of them. Rows that read the same straight are read where they are: all
+ * of a frame of opaque shapes on an opaque background, and the empty rows around shapes.
  */
 class StraightRows
 {
 public:
-    /// image is read as long as this is; band_rows 0 takes straight_band_rows().
+    /// image is read as long as this is, and only rows already read may change meanwhile;
+    /// band_rows 0 takes straight_band_rows().
     explicit StraightRows(const QImage& image, int band_rows = 0);
 
     /// Row y's pixels with straight colours: the image's own, or ones converted, valid until a
