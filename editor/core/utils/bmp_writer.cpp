@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include <QtEndian>
+
+#include "editor/core/utils/straight_rows.hpp"
 
 namespace kelvane::utils::bmp {
 
@@ -49,37 +50,13 @@ inline void put_bgr(unsigned char* out, QRgb pixel)
     qToLittleEndian(bgr, out);
 }
 
-/// What each writing thread keeps from one image to the next. A render writes a file a frame,
-/// and buffers taken fresh for each would cost a fault a page whenever the allocator gives
-/// their pages back in between.
-struct Buffers
+/// The buffer each writing thread keeps from one image to the next. A render writes a file a
+/// frame, and a buffer taken fresh for each would cost a fault a page whenever the allocator
+/// gives its pages back in between.
+std::vector<unsigned char>& thread_buffer()
 {
-    std::vector<unsigned char> out;
-    QImage band;
-};
-
-Buffers& thread_buffers()
-{
-    thread_local Buffers buffers;
-    return buffers;
-}
-
-/// Rows start..start+rows of a premultiplied image with straight colours, converted in band by
-/// QImage (whose rounding its own per-pixel function does not always match), in place: band
-/// keeps its pages. False when there is no memory for it.
-bool straighten_rows(const QImage& image, int start, int rows, QImage& band)
-{
-    if ( band.width() != image.width() || band.height() < rows )
-        band = QImage(image.width(), rows, QImage::Format_ARGB32_Premultiplied);
-    else
-        band.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-    if ( band.isNull() )
-        return false;
-    const std::size_t row_size = std::size_t(image.width()) * 4;
-    for ( int i = 0; i < rows; i++ )
-        std::memcpy(band.scanLine(i), image.constScanLine(start + i), row_size);
-    band.convertTo(QImage::Format_ARGB32);
-    return !band.isNull();
+    thread_local std::vector<unsigned char> buffer;
+    return buffer;
 }
 
 } // namespace
@@ -107,31 +84,26 @@ bool write(const QImage& image, QIODevice& device, QString* error)
     const auto header = headers(image, row_bytes);
 
     // Rows go out bottom first, a band at a time, the headers with the first: a small frame
-    // is one write. A premultiplied band is made straight a band at a time, so no second
+    // is one write. A premultiplied image is made straight a band at a time, so no second
     // whole image is held. A band stays under the size the allocator maps fresh pages for.
-    const bool straight = image.format() != QImage::Format_ARGB32_Premultiplied;
     constexpr std::size_t band_bytes = 64 * 1024;
     const int band_rows =
         int(std::clamp<std::size_t>(band_bytes / row_bytes, 1, std::size_t(height)));
-    Buffers& buffers = thread_buffers();
-    std::vector<unsigned char>& out = buffers.out;
+    StraightRows straight(image, band_rows);
+    std::vector<unsigned char>& out = thread_buffer();
     // One byte of room past the band: each pixel is stored as four bytes, the fourth
     // overwritten by the next pixel.
     out.resize(header.size() + std::size_t(row_bytes) * band_rows + 1);
     std::copy(header.begin(), header.end(), out.begin());
     std::size_t band_offset = header.size();
-    const QImage& band = buffers.band;
     for ( int band_end = height; band_end > 0; band_end -= band_rows )
     {
-        const int band_start = std::max(0, band_end - band_rows);
-        const int rows = band_end - band_start;
-        if ( !straight && !straighten_rows(image, band_start, rows, buffers.band) )
-            return fail(QStringLiteral("Out of memory"));
+        const int rows = band_end - std::max(0, band_end - band_rows);
         for ( int i = 0; i < rows; i++ )
         {
-            const int y = band_end - 1 - i;
-            const QRgb* pixels = reinterpret_cast<const QRgb*>(
-                straight ? image.constScanLine(y) : band.constScanLine(y - band_start));
+            const QRgb* pixels = straight.row(band_end - 1 - i);
+            if ( !pixels )
+                return fail(QStringLiteral("Out of memory"));
             unsigned char* row = out.data() + band_offset + std::size_t(i) * row_bytes;
             for ( int x = 0; x < width; x++ )
                 put_bgr(row + std::size_t(x) * 3, pixels[x]);

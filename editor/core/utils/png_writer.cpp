@@ -295,56 +295,90 @@ inline unsigned distance_from_zero(unsigned char byte)
     return byte < 128 ? byte : 256u - byte;
 }
 
-/// The sum of the bytes' distances from zero; sixteen bytes at a time where the processor
-/// sums them in one step (the distance is the lesser of a byte and its negation).
-unsigned distance_sum(const unsigned char* bytes, std::size_t size)
+/**
+ * Stores each byte of from less the byte of less at the same place, and returns the
+ * differences' distance from zero: a row filtered and its cost in one pass, sixteen bytes at a
+ * time where the processor does that in a few steps (the distance is the lesser of a byte and
+ * its negation, summed by the sum of absolute differences from zero). Stops early, with a sum
+ * of at least limit, once the sum reaches it: the row will not be taken then.
+ */
+unsigned difference(const unsigned char* from, const unsigned char* less, unsigned char* out,
+                    std::size_t size, unsigned limit = ~0u)
 {
     std::size_t i = 0;
     unsigned total = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
     const __m128i zero = _mm_setzero_si128();
-    __m128i sums = zero;
-    for ( ; i + 16 <= size; i += 16 )
+    // The sum is looked at every few hundred bytes, which costs little more than not at all.
+    constexpr std::size_t stretch = 512;
+    const std::size_t whole = size / 16 * 16;
+    while ( i < whole )
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+        const std::size_t end = std::min(whole, i + stretch);
+        __m128i sums = zero;
+        for ( ; i < end; i += 16 )
+        {
+            const __m128i v =
+                _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(less + i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+        }
+        total += unsigned(quint64(_mm_cvtsi128_si64(sums)) +
+                          quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))));
+        if ( total >= limit )
+            return total;
     }
-    total = unsigned(quint64(_mm_cvtsi128_si64(sums)) +
-                     quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))));
 #endif
     for ( ; i < size; i++ )
-        total += distance_from_zero(bytes[i]);
+    {
+        out[i] = static_cast<unsigned char>(from[i] - less[i]);
+        total += distance_from_zero(out[i]);
+    }
     return total;
 }
 
-/**
- * Filters a row of size bytes into out, each byte less the one above it ("Up", when above is
- * given) or the one a pixel to its left ("Sub"), and returns the filtered bytes' distance from
- * zero. Plain loops over whole arrays, which the compiler runs many bytes at a time.
- */
-unsigned filter_row(const unsigned char* row, const unsigned char* above, unsigned char* out,
-                    std::size_t size)
+/// Filters a row of size bytes into out, each byte less the one above it ("Up"), and returns
+/// the filtered bytes' distance from zero, or at least limit once it reaches that.
+unsigned filter_up(const unsigned char* row, const unsigned char* above, unsigned char* out,
+                   std::size_t size, unsigned limit)
 {
-    if ( above )
-    {
-        for ( std::size_t i = 0; i < size; i++ )
-            out[i] = static_cast<unsigned char>(row[i] - above[i]);
-    }
-    else
-    {
-        const std::size_t first = std::min<std::size_t>(4, size);
-        std::memcpy(out, row, first);
-        for ( std::size_t i = first; i < size; i++ )
-            out[i] = static_cast<unsigned char>(row[i] - row[i - 4]);
-    }
-    return distance_sum(out, size);
+    return difference(row, above, out, size, limit);
 }
 
-/// The pixels' bytes in the order a PNG keeps them (red, green, blue, alpha): whole words
-/// swizzled, which the compiler runs many pixels at a time.
+/// Filters a row of size bytes into out, each byte less the one a pixel to its left ("Sub";
+/// the first pixel as it is), and returns the filtered bytes' distance from zero.
+unsigned filter_sub(const unsigned char* row, unsigned char* out, std::size_t size)
+{
+    const std::size_t first = std::min<std::size_t>(4, size);
+    unsigned total = 0;
+    for ( std::size_t i = 0; i < first; i++ )
+    {
+        out[i] = row[i];
+        total += distance_from_zero(row[i]);
+    }
+    return total + difference(row + first, row, out + first, size - first);
+}
+
+/// The pixels' bytes in the order a PNG keeps them (red, green, blue, alpha): red and blue
+/// change places in each word, four pixels a step where the processor can.
 void to_rgba(const QRgb* pixels, unsigned char* out, int width)
 {
-    for ( int x = 0; x < width; x++ )
+    int x = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Blue and red alone, each the low byte of a 16-bit word, trade words within each pixel.
+    const __m128i blue_red = _mm_set1_epi32(0x00ff00ff);
+    for ( ; x + 4 <= width; x += 4 )
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        __m128i swapped = _mm_and_si128(v, blue_red);
+        swapped = _mm_shufflelo_epi16(swapped, _MM_SHUFFLE(2, 3, 0, 1));
+        swapped = _mm_shufflehi_epi16(swapped, _MM_SHUFFLE(2, 3, 0, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4),
+                         _mm_or_si128(_mm_andnot_si128(blue_red, v), swapped));
+    }
+#endif
+    for ( ; x < width; x++ )
     {
         const quint32 pixel = pixels[x];
         const quint32 rgba =
@@ -399,36 +433,48 @@ bool write(const QImage& source, QIODevice& device, QString* error)
     const int width = image.width(), height = image.height();
     const std::size_t row_bytes = std::size_t(width) * 4;
     std::vector<unsigned char> rgba(row_bytes), above(row_bytes), sub(row_bytes + 1),
-        up(row_bytes + 1);
+        up(row_bytes + 1), same(row_bytes + 1, 0);
     sub[0] = 1;
     up[0] = 2;
-    // A premultiplied image is converted by QImage, as the platform writer's input was, a band
-    // of rows at a time: no second whole image is held.
-    const bool straight = image.format() == QImage::Format_ARGB32;
-    const int band_rows = std::min(16, straight_band_rows(width));
-    QImage band;
+    same[0] = 2;
+    // A premultiplied image is converted by QImage, as the platform writer's input was, a few
+    // rows at a time, just before they are written: no second whole image is held.
+    StraightRows straight(image, std::min(16, straight_band_rows(width)));
     ImageData data(chunks);
+    const QRgb* previous = nullptr;
     for ( int y = 0; y < height; y++ )
     {
-        if ( !straight && y % band_rows == 0 )
+        const QRgb* pixels = straight.row(y);
+        if ( !pixels )
+            return fail(QStringLiteral("Out of memory"));
+        // A row the same as the one above, all zeros once filtered "Up", needs no other try;
+        // comparing the rows costs a fraction of filtering one. Two rows of the image itself
+        // are compared before their bytes are put in order, which such a row is spared.
+        const bool own_rows =
+            y > 0 && previous == reinterpret_cast<const QRgb*>(image.constScanLine(y - 1)) &&
+            pixels == reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        bool repeated = own_rows && std::memcmp(pixels, previous, row_bytes) == 0;
+        if ( !repeated )
         {
-            band = straight_rows(image, y, std::min(band_rows, height - y));
-            if ( band.isNull() )
-                return fail(QStringLiteral("Out of memory"));
+            to_rgba(pixels, rgba.data(), width);
+            repeated = y > 0 && !own_rows && std::memcmp(rgba.data(), above.data(), row_bytes) == 0;
         }
-        const QRgb* pixels = reinterpret_cast<const QRgb*>(
-            straight ? image.constScanLine(y) : band.constScanLine(y % band_rows));
-        to_rgba(pixels, rgba.data(), width);
-        // A row the same as the one above, all zeros once filtered "Up", needs no other try.
-        const unsigned up_cost =
-            y > 0 ? filter_row(rgba.data(), above.data(), up.data() + 1, row_bytes) : ~0u;
-        const bool same = up_cost == 0;
-        const std::vector<unsigned char>& line =
-            same || up_cost < filter_row(rgba.data(), nullptr, sub.data() + 1, row_bytes) ? up
-                                                                                          : sub;
-        if ( !data.add(line.data(), line.size(), same) )
+        previous = pixels;
+        // Otherwise the filter with the smaller cost, "Sub" on a tie: a row that "Sub" leaves all
+        // zeros (a row of one colour, a blank one above all) needs no other try either.
+        const std::vector<unsigned char>* line = &same;
+        if ( !repeated )
+        {
+            const unsigned sub_cost = filter_sub(rgba.data(), sub.data() + 1, row_bytes);
+            const bool up_better =
+                y > 0 && sub_cost > 0 &&
+                filter_up(rgba.data(), above.data(), up.data() + 1, row_bytes, sub_cost) < sub_cost;
+            line = up_better ? &up : &sub;
+            // The row's bytes are the row above for the next; a repeated one's are already.
+            rgba.swap(above);
+        }
+        if ( !data.add(line->data(), line->size(), repeated) )
             return fail(device.errorString());
-        rgba.swap(above);
     }
     if ( !data.finish() || !chunks.write("IEND", nullptr, 0) )
         return fail(device.errorString());

@@ -1,27 +1,63 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include <QImage>
 
 namespace kelvane::utils {
 
-/// The most rows of an image width pixels across that straight_rows() converts on the calling
-/// thread: QImage cuts a conversion of more than 65,536 pixels into parts for the global
-/// thread pool, whose hand-overs cost a frame's writer more than the conversion itself.
+/// The most rows of an image width pixels across that StraightRows converts at once on the
+/// calling thread: QImage cuts a conversion of more than 65,536 pixels into parts for the
+/// global thread pool, whose hand-overs cost a frame's writer more than the conversion itself.
 inline int straight_band_rows(int width)
 {
     constexpr int band_pixels = 1 << 16;
     return std::max(1, band_pixels / std::max(1, width));
 }
 
-/// Rows [first, first + count) of a premultiplied ARGB32 image as a straight one, converted by
-/// QImage as the whole image would be; a null image when there is no memory for it.
-inline QImage straight_rows(const QImage& premultiplied, int first, int count)
+/// Whether premultiplied pixels read the same with straight colours: each is opaque or all
+/// zero, as every pixel of a frame of opaque shapes or of an opaque background is.
+bool reads_straight(const QRgb* pixels, int count);
+
+/**
+ * The rows of a 32-bit ARGB image with straight colours, read in any order.
+ *
+ * A premultiplied image's rows are converted by QImage, whole rows as the whole image would be
+ * (its conversion rounds otherwise than its function for one pixel), a run of rows at a time,
+ * at most band_rows of them. Rows that read the same straight are read where they are: all
+ * of a frame of opaque shapes on an opaque background, and the empty rows around shapes.
+ */
+class StraightRows
 {
-    return QImage(premultiplied.constScanLine(first), premultiplied.width(), count,
-                  premultiplied.bytesPerLine(), QImage::Format_ARGB32_Premultiplied)
-        .convertToFormat(QImage::Format_ARGB32);
-}
+public:
+    /// image is read as long as this is, and only rows already read may change meanwhile;
+    /// band_rows 0 takes straight_band_rows().
+    explicit StraightRows(const QImage& image, int band_rows = 0);
+
+    /// Row y's pixels with straight colours: the image's own, or ones converted, valid until a
+    /// row of another run is read. Null when there is no memory to convert them.
+    const QRgb* row(int y);
+
+private:
+    const QRgb* own_row(int y) const
+    {
+        return reinterpret_cast<const QRgb*>(bits_ + y * bytes_per_line_);
+    }
+    void classify_band(int band);
+    bool convert_run(int y);
+
+    const QImage& image_;
+    int band_rows_;
+    bool premultiplied_;
+    // Kept, as a row is read, without a call into QImage each time.
+    const uchar* bits_;
+    qsizetype bytes_per_line_;
+    int band_ = -1;                    ///< the band whose rows plain_ tells
+    std::vector<unsigned char> plain_; ///< for each row of the band, whether it reads straight
+    QImage converted_;                 ///< rows run_first_ up to run_end_, converted
+    int run_first_ = 0;
+    int run_end_ = 0;
+};
 
 } // namespace kelvane::utils

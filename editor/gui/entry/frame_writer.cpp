@@ -18,20 +18,25 @@ namespace kelvane::gui {
 
 namespace {
 
-/// Makes a premultiplied image straight where it is, a band of rows at a time, each converted
-/// on this thread as QImage converts the whole image.
-void straighten(QImage& image)
+/// Makes a premultiplied image straight where it is, each row as QImage converts the whole
+/// image; false when there is no memory for it, part of it made straight. Rows are read in
+/// order, so that every run converted is converted before any row of it is written over.
+bool straighten(QImage& image)
 {
-    const int band_rows = utils::straight_band_rows(image.width());
+    uchar* const bits = image.bits(); // taken first: a shared image would be copied here
+    utils::StraightRows straight(image);
     const std::size_t row_bytes = std::size_t(image.width()) * 4;
-    for ( int y = 0; y < image.height(); y += band_rows )
+    for ( int y = 0; y < image.height(); y++ )
     {
-        const int rows = std::min(band_rows, image.height() - y);
-        const QImage straight = utils::straight_rows(image, y, rows);
-        for ( int row = 0; row < rows; row++ )
-            std::memcpy(image.scanLine(y + row), straight.constScanLine(row), row_bytes);
+        const QRgb* row = straight.row(y);
+        if ( !row )
+            return false;
+        uchar* own = bits + qsizetype(y) * image.bytesPerLine();
+        if ( reinterpret_cast<const uchar*>(row) != own )
+            std::memcpy(own, row, row_bytes);
     }
     image.reinterpretAsFormat(QImage::Format_ARGB32);
+    return true;
 }
 
 } // namespace
@@ -150,9 +155,10 @@ void FrameWriter::work()
         // made straight where it is, which spares the writers a converted copy of it.
         const bool straightened =
             frame.image.isDetached() && frame.image.format() == QImage::Format_ARGB32_Premultiplied;
-        if ( straightened )
-            straighten(frame.image);
-        write_now(frame);
+        if ( straightened && !straighten(frame.image) )
+            fail(frame.path, QStringLiteral("Out of memory"));
+        else
+            write_now(frame);
         // The frame's image is cleared here, where it was just read, and handed back before
         // the slot is freed: at most max_pending_ images are queued and max_spares_ kept spare.
         // Once the painting thread has let go of it no other thread holds it; one the painting
@@ -190,8 +196,13 @@ void FrameWriter::write_now(const Frame& frame)
         reason = file.error_string();
     }
     file.cancel();
+    fail(frame.path, reason);
+}
+
+void FrameWriter::fail(const QString& path, const QString& reason)
+{
     std::lock_guard lock(mutex_);
-    failed_.push_back({frame.path, reason});
+    failed_.push_back({path, reason});
 }
 
 void FrameWriter::prepare_spares(QSize size, QImage::Format format, int count)

@@ -80,6 +80,7 @@ private:
     void work();
     void prepare_spare(std::unique_lock<std::mutex>& lock);
     void write_now(const Frame& frame);
+    void fail(const QString& path, const QString& reason);
 
     // The workers are plain threads over a queue of our own, so that every hand-over between
     // the caller and them goes through locks a race detector sees.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/pixel_kinds_image.hpp"
 #include "tests/support/random_image.hpp"
 #include "tests/support/short_device.hpp"
 
@@ -100,6 +101,8 @@ TEST(PngWriter, GivesThePixelsAndResolutionOfThePlatformWriter)
         {"larger than one chunk", random_image(300, 200, QImage::Format_ARGB32_Premultiplied, 3)},
         {"a tall frame", tall_frame_image(512, 400)},
         {"every alpha, every channel", every_alpha_image()},
+        {"kinds of pixel, 13 wide", kelvane::test::pixel_kinds_image(13)},
+        {"kinds of pixel, 69 wide", kelvane::test::pixel_kinds_image(69)},
     };
     for ( const auto& test : cases )
     {
@@ -183,6 +186,59 @@ TEST(PngWriter, WritesOneWholeZlibStream)
                              reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size())),
                   Z_OK);
         EXPECT_EQ(qsizetype(size), rows.size() - 1);
+    }
+}
+
+/// The filter byte of each row of a PNG file written by png::write, and the rows after it.
+QByteArray inflated_rows(const QByteArray& png, const QImage& image)
+{
+    const QByteArray data = image_data(png);
+    QByteArray rows(image.height() * (1 + 4 * qsizetype(image.width())), '\0');
+    uLongf size = uLongf(rows.size());
+    if ( uncompress(reinterpret_cast<Bytef*>(rows.data()), &size,
+                    reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size())) != Z_OK )
+        return {};
+    return rows;
+}
+
+// The second row of each image takes "Up" (2) or "Sub" (1), whichever leaves the smaller
+// differences, "Up" looked at in parts longer than the first rows' 512 bytes: a row much like
+// the one above over most of its length and one like it nowhere.
+TEST(PngWriter, EachRowTakesTheFilterWithTheSmallerDifferences)
+{
+    const int width = 200;
+    auto image_of = [&](auto second_row) {
+        QImage image = random_image(width, 2, QImage::Format_ARGB32, 11);
+        for ( int x = 0; x < width; x++ )
+            image.setPixel(x, 1, second_row(x, image.pixel(x, 0)));
+        return image;
+    };
+    const struct
+    {
+        const char* name;
+        QImage image;
+        char filter;
+    } cases[] = {
+        {"the row above", image_of([](int, QRgb above) { return above; }), 2},
+        {"one colour", image_of([](int, QRgb) { return qRgba(9, 80, 200, 255); }), 1},
+        {"the row above, a step lighter",
+         image_of([](int, QRgb above) { return above + 0x01010101u; }), 2},
+        {"the row above for its first 150 pixels",
+         image_of([](int x, QRgb above) { return x < 150 ? above : ~above; }), 2},
+        {"a gradient under noise",
+         image_of([](int x, QRgb) { return qRgba(x, 255 - x, x / 2, 255); }), 1},
+    };
+    for ( const auto& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        QBuffer ours;
+        ours.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(png::write(test.image, ours));
+        const QByteArray rows = inflated_rows(ours.data(), test.image);
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows[0], 1);
+        EXPECT_EQ(rows[1 + 4 * width], test.filter);
+        EXPECT_EQ(decoded(ours.data()), test.image);
     }
 }
 

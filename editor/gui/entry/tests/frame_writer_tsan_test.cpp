@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "editor/gui/entry/frame_writer.hpp"
+#include "tests/support/pixel_kinds_image.hpp"
 
 namespace {
 
@@ -143,6 +144,34 @@ TEST(FrameWriterThreads, FramesHandedOverWholeAreWrittenAsSharedOnes)
         clear.fill(Qt::transparent);
         EXPECT_EQ(spare, clear);
     }
+}
+
+// Every kind of pixel, handed over whole (made straight in place) or shared (converted as it
+// is written), comes out of each kind of file as QImage converts the frame: the writers' own
+// PNG and BMP and one that the platform's image writer writes.
+TEST(FrameWriterThreads, EveryKindOfPixelIsWrittenAsQImageStraightensIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    kelvane::gui::FrameWriter writer(2);
+    for ( int width : kelvane::test::pixel_kinds_widths )
+        for ( const char* suffix : {"png", "bmp", "tif"} )
+        {
+            SCOPED_TRACE(testing::Message() << width << " wide, " << suffix);
+            const QImage frame = kelvane::test::pixel_kinds_image(width);
+            const QString whole = dir.filePath(QStringLiteral("whole.") + suffix);
+            const QString shared = dir.filePath(QStringLiteral("shared.") + suffix);
+            writer.write(whole, {}, frame.copy());
+            writer.write(shared, {}, frame);
+            ASSERT_TRUE(writer.finish().empty());
+            // A bitmap keeps no alpha: its colours are the straight ones.
+            const QImage::Format format =
+                qstrcmp(suffix, "bmp") == 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32;
+            const QImage expected =
+                frame.convertToFormat(QImage::Format_ARGB32).convertToFormat(format);
+            EXPECT_EQ(QImage(whole).convertToFormat(format), expected);
+            EXPECT_EQ(QImage(shared).convertToFormat(format), expected);
+        }
 }
 
 } // namespace
