@@ -497,10 +497,18 @@ int PlainJson::next(int name) const
 
 int PlainJson::member(int object, QLatin1String key) const
 {
+    // Called for every field of every keyframe of a large file: names are compared by size
+    // before their text, and walked without the calls of next().
     const int past = nodes_[std::size_t(object)].end;
-    for ( int name = object + 1; name < past; name = next(name) )
-        if ( string(name) == key )
-            return nodes_[std::size_t(name)].end;
+    const qsizetype size = key.size();
+    for ( int name = object + 1; name < past; )
+    {
+        const Node& n = nodes_[std::size_t(name)];
+        if ( n.last - n.first == size &&
+             std::memcmp(text_.data() + n.first, key.data(), std::size_t(size)) == 0 )
+            return n.end;
+        name = nodes_[std::size_t(n.end)].end;
+    }
     return -1;
 }
 
