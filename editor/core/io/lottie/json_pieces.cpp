@@ -206,9 +206,11 @@ public:
 } // namespace
 
 /// The strict grammar of plainly_valid_object, each step returning past what it read or
-/// nullptr where the text is outside it. Given a tree to fill, it also refuses what the
+/// nullptr where the text is outside it. Where it fills a tree, it also refuses what the
 /// tree does not hold (escapes, objects with a name twice or with many members) and records
-/// each value it reads.
+/// each value it reads. Which of the two it does is fixed when compiled: it walks every
+/// byte of a large file twice, once each way, and a test of the tree at each would cost.
+template<bool fills>
 class StrictChecker
 {
 public:
@@ -239,20 +241,35 @@ private:
         return i;
     }
 
+    /// How string() takes each byte.
+    enum StringByte : quint8
+    {
+        Plain,
+        Quote,
+        Escape,
+        Refused,
+    };
+    static constexpr std::array<StringByte, 256> string_bytes = [] {
+        std::array<StringByte, 256> table{};
+        for ( int c = 0; c < 256; c++ )
+            table[std::size_t(c)] = c < 0x20 || c >= 0x7f ? Refused : Plain;
+        table['"'] = Quote;
+        table['\\'] = Escape;
+        return table;
+    }();
+
     const char* string(const char* i) const
     {
         for ( i++; i != end; i++ )
         {
-            const unsigned char c = static_cast<unsigned char>(*i);
-            if ( c == '"' )
+            const StringByte kind = string_bytes[static_cast<unsigned char>(*i)];
+            if ( kind == Plain )
+                continue;
+            if ( kind == Quote )
                 return i + 1;
-            if ( c < 0x20 || c >= 0x7f )
+            if ( kind == Refused || fills || ++i == end || !std::strchr("\"\\/bfnrt", *i) ||
+                 *i == '\0' )
                 return nullptr;
-            if ( c == '\\' )
-            {
-                if ( tree || ++i == end || !std::strchr("\"\\/bfnrt", *i) || *i == '\0' )
-                    return nullptr;
-            }
         }
         return nullptr;
     }
@@ -324,7 +341,7 @@ private:
     /// Records the value read from `from` to `to`, where there is a tree to fill.
     const char* record(const char* from, const char* to, PlainJson::Kind kind) const
     {
-        if ( tree && to )
+        if ( fills && to )
             tree->add(kind, from - begin, to - begin);
         return to;
     }
@@ -335,7 +352,7 @@ private:
             return nullptr;
         const bool object = *i == '{';
         const char close = object ? '}' : ']';
-        const int node = tree ? tree->open(object ? PlainJson::Object : PlainJson::Array) : -1;
+        const int node = fills ? tree->open(object ? PlainJson::Object : PlainJson::Array) : -1;
         int count = 0;
         i = space(i + 1);
         if ( i != end && *i == close )
@@ -367,7 +384,7 @@ private:
 
     const char* close_container(int node, int count, const char* past) const
     {
-        return !tree || tree->close(node, count) ? past : nullptr;
+        return !fills || tree->close(node, count) ? past : nullptr;
     }
 
     const char* end;
@@ -389,16 +406,25 @@ bool parse_object(const QByteArray& text, QJsonObject& object)
 
 } // namespace
 
+namespace {
+
+bool digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
 bool plainly_valid_object(QByteArrayView text)
 {
-    return StrictChecker(text.data(), text.data() + text.size()).whole_object();
+    return StrictChecker<false>(text.data(), text.data() + text.size()).whole_object();
 }
 
 bool PlainJson::read(QByteArrayView text)
 {
     text_ = text;
     nodes_.clear();
-    return StrictChecker(text.data(), text.data() + text.size(), this).whole_object();
+    return StrictChecker<true>(text.data(), text.data() + text.size(), this).whole_object();
 }
 
 void PlainJson::add(Kind kind, qsizetype first, qsizetype last)
@@ -425,6 +451,20 @@ void PlainJson::read_number(Node& node) const
     // or where it is a double of whole value inside that range.
     const char* first = text_.data() + node.first;
     const char* last = text_.data() + node.last;
+    // Most numbers of a large file are short integers, read here at a few steps a digit:
+    // eighteen digits never overflow 64 bits.
+    constexpr qsizetype short_integer = 18;
+    const bool negative = *first == '-';
+    const char* digits = first + (negative ? 1 : 0);
+    if ( last - digits <= short_integer && std::all_of(digits, last, digit) )
+    {
+        qint64 whole = 0;
+        for ( const char* c = digits; c != last; c++ )
+            whole = whole * 10 + (*c - '0');
+        node.integer = true;
+        node.whole = negative ? -whole : whole;
+        return;
+    }
     const bool integer_text =
         std::none_of(first, last, [](char c) { return c == '.' || c == 'e' || c == 'E'; });
     qint64 whole = 0;
@@ -474,6 +514,8 @@ bool PlainJson::close(int container, int count)
     int named = 0;
     for ( int name = container + 1; name < node.end; name = next(name) )
         names[std::size_t(named++)] = &nodes_[std::size_t(name)];
+    // Names are mostly a letter or two: their first letters and sizes tell most apart.
+    const char* text = text_.data();
     for ( int a = 0; a < named; a++ )
     {
         const Node& one = *names[std::size_t(a)];
@@ -482,17 +524,13 @@ bool PlainJson::close(int container, int count)
         {
             const Node& other = *names[std::size_t(b)];
             if ( other.last - other.first == size &&
-                 std::memcmp(text_.data() + one.first, text_.data() + other.first,
-                             std::size_t(size)) == 0 )
+                 (size == 0 || (text[one.first] == text[other.first] &&
+                                std::memcmp(text + one.first, text + other.first,
+                                            std::size_t(size)) == 0)) )
                 return false;
         }
     }
     return true;
-}
-
-int PlainJson::next(int name) const
-{
-    return nodes_[std::size_t(nodes_[std::size_t(name)].end)].end;
 }
 
 int PlainJson::member(int object, QLatin1String key) const
