@@ -218,6 +218,16 @@ public:
         : end(end), begin(begin), tree(tree)
     {}
 
+    /// Where given, keeps the end of each container of at least `large` bytes that it closes,
+    /// by where the container starts, and how far it has read without fault.
+    void keep_ends(std::unordered_map<qsizetype, qsizetype>* kept, qsizetype large)
+    {
+        ends = kept;
+        large_container = large;
+    }
+    /// Past the last container closed, from the start of the text.
+    qsizetype closed_until() const { return closed_until_; }
+
     bool whole_object() const
     {
         const char* i = space(begin);
@@ -350,13 +360,14 @@ private:
     {
         if ( depth > max_depth )
             return nullptr;
+        const char* opened = i;
         const bool object = *i == '{';
         const char close = object ? '}' : ']';
         const int node = fills ? tree->open(object ? PlainJson::Object : PlainJson::Array) : -1;
         int count = 0;
         i = space(i + 1);
         if ( i != end && *i == close )
-            return close_container(node, count, i + 1);
+            return close_container(node, count, opened, i + 1);
         while ( true )
         {
             count++;
@@ -375,21 +386,34 @@ private:
             if ( i == end )
                 return nullptr;
             if ( *i == close )
-                return close_container(node, count, i + 1);
+                return close_container(node, count, opened, i + 1);
             if ( *i != ',' )
                 return nullptr;
             i = space(i + 1);
         }
     }
 
-    const char* close_container(int node, int count, const char* past) const
+    const char* close_container(int node, int count, const char* opened, const char* past) const
     {
-        return !fills || tree->close(node, count) ? past : nullptr;
+        if ( fills )
+            return tree->close(node, count) ? past : nullptr;
+        if ( ends )
+        {
+            // What a container closed holds is all in the grammar, so its end is the one
+            // any walk of the text finds.
+            closed_until_ = past - begin;
+            if ( past - opened >= large_container )
+                ends->emplace(opened - begin, past - begin);
+        }
+        return past;
     }
 
     const char* end;
     const char* begin;
     PlainJson* tree;
+    std::unordered_map<qsizetype, qsizetype>* ends = nullptr;
+    qsizetype large_container = 0;
+    mutable qsizetype closed_until_ = 0;
 };
 
 namespace {
@@ -670,9 +694,25 @@ bool LottiePieces::without_items(const JsonSpan& span, QJsonObject& object,
     return true;
 }
 
+namespace {
+
+/// How much of the text, from its start, is in the strict grammar: most large files are
+/// wholly, and then no shape of theirs needs checking apart. The walk keeps the ends of the
+/// large containers it closes, which the cut then passes over without walking them again.
+qsizetype plain_prefix(const QByteArray& text, std::unordered_map<qsizetype, qsizetype>& ends)
+{
+    StrictChecker<false> checker(text.constData(), text.constData() + text.size());
+    checker.keep_ends(&ends, Scanner::large_container);
+    checker.whole_object();
+    return checker.closed_until();
+}
+
+} // namespace
+
 bool split_lottie(const QByteArray& text, LottiePieces& pieces)
 {
     pieces.ends.clear();
+    const qsizetype plain_until = plain_prefix(text, pieces.ends);
     const Scanner scan(text, &pieces.ends);
     const qsizetype start = scan.skip_space(0);
     const JsonSpan whole{start, scan.skip_value(start)};
@@ -725,7 +765,9 @@ bool split_lottie(const QByteArray& text, LottiePieces& pieces)
             {
                 const QByteArray piece = QByteArray::fromRawData(text.constData() + span.first,
                                                                  span.second - span.first);
-                if ( !plainly_valid_object(piece) && !parse_object(piece, shape) )
+                const bool plain = span.second <= plain_until ? piece.startsWith('{')
+                                                               : plainly_valid_object(piece);
+                if ( !plain && !parse_object(piece, shape) )
                     return false;
             }
             layer.insert(LottiePieces::shapes_key(), qint64(pieces.shapes.size()));

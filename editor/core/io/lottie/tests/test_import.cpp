@@ -1002,6 +1002,15 @@ TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
         {head + R"([{"ty":4,"shapes":[)" + rect + R"(]}]})" + "\xff", false},
         // An unknown escape, which the parser lets through.
         {head + R"([{"ty":4,"shapes":[{"ty":"rc","nm":"\q"}]}]})", true},
+        // Shapes in the strict grammar before one outside it, broken or not, and a layer
+        // after them.
+        {head + R"([{"ty":4,"shapes":[)" + rect + "," + fill +
+             R"(,{"ty":"rc","nm":"\q"},7]},{"ty":4,"shapes":[)" + rect + "]}]}",
+         false},
+        {head + R"([{"ty":4,"shapes":[)" + rect + "," + fill +
+             R"(,{"ty":"rc","nm":"\q"}]},{"ty":4,"shapes":[)" + rect + "]}]}",
+         true},
+        {head + R"([{"ty":4,"shapes":[)" + rect + "," + fill + R"(,{"ty":"rc",}]}]})", false},
         // Shapes made from their type and name alone: the last of two types, an escaped
         // name or key, types and names that are not text, and a type after the items.
         {head + R"([{"ty":4,"shapes":[{"ty":"xx","nm":"A","ty":"rc","s":{"a":0,"k":[1,2]}},)"
