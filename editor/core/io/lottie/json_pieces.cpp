@@ -63,7 +63,7 @@ public:
                     return known->second;
             }
             // Where each open container started, for the shallow ones, whose ends are kept.
-            qsizetype opened[64];
+            qsizetype opened[kept_depth];
             int depth = 0;
             for ( ; i < size; i++ )
             {
@@ -80,14 +80,14 @@ public:
                 }
                 else if ( c == '{' || c == '[' )
                 {
-                    if ( depth < 64 )
+                    if ( depth < kept_depth )
                         opened[depth] = i;
                     depth++;
                 }
                 else if ( c == '}' || c == ']' )
                 {
                     depth--;
-                    if ( ends && depth < 64 && i + 1 - opened[depth] >= large_container )
+                    if ( ends && depth < kept_depth && i + 1 - opened[depth] >= large_container )
                         ends->emplace(opened[depth], i + 1);
                     if ( depth == 0 )
                         return i + 1;
@@ -188,6 +188,8 @@ public:
 
     // Containers smaller than this are walked again rather than kept.
     static constexpr qsizetype large_container = 4096;
+    // Nor are those nested deeper than this, of which a hostile text can hold many.
+    static constexpr int kept_depth = 64;
 
     /// The characters that open or close a string or a container.
     static constexpr std::array<bool, 256> delimiters = [] {
@@ -218,13 +220,19 @@ public:
         : end(end), begin(begin), tree(tree)
     {}
 
-    /// Where given, keeps the end of each container of at least `large` bytes that it closes,
-    /// by where the container starts, and how far it has read without fault.
-    void keep_ends(std::unordered_map<qsizetype, qsizetype>* kept, qsizetype large)
+    /// Which ends of the containers it closes to keep, by where each container starts.
+    struct KeptEnds
     {
-        ends = kept;
-        large_container = large;
-    }
+        std::unordered_map<qsizetype, qsizetype>* ends = nullptr;
+        /// Containers of this size at least, nested no deeper than `depth`, are all kept.
+        qsizetype large = 0;
+        int depth = 0;
+        /// Containers of this size at least, while fewer than `small_count` ends are kept.
+        qsizetype small = 0;
+        std::size_t small_count = 0;
+    };
+    /// Keeps ends as `what` says, and how far it has read without fault.
+    void keep_ends(const KeptEnds& what) { kept = what; }
     /// Past the last container closed, from the start of the text.
     qsizetype closed_until() const { return closed_until_; }
 
@@ -367,7 +375,7 @@ private:
         int count = 0;
         i = space(i + 1);
         if ( i != end && *i == close )
-            return close_container(node, count, opened, i + 1);
+            return close_container(node, count, depth, opened, i + 1);
         while ( true )
         {
             count++;
@@ -386,24 +394,27 @@ private:
             if ( i == end )
                 return nullptr;
             if ( *i == close )
-                return close_container(node, count, opened, i + 1);
+                return close_container(node, count, depth, opened, i + 1);
             if ( *i != ',' )
                 return nullptr;
             i = space(i + 1);
         }
     }
 
-    const char* close_container(int node, int count, const char* opened, const char* past) const
+    const char* close_container(int node, int count, int depth, const char* opened,
+                                const char* past) const
     {
         if ( fills )
             return tree->close(node, count) ? past : nullptr;
-        if ( ends )
+        if ( kept.ends )
         {
             // What a container closed holds is all in the grammar, so its end is the one
             // any walk of the text finds.
             closed_until_ = past - begin;
-            if ( past - opened >= large_container )
-                ends->emplace(opened - begin, past - begin);
+            const qsizetype size = past - opened;
+            if ( (size >= kept.large && depth <= kept.depth) ||
+                 (size >= kept.small && kept.ends->size() < kept.small_count) )
+                kept.ends->emplace(opened - begin, past - begin);
         }
         return past;
     }
@@ -411,8 +422,7 @@ private:
     const char* end;
     const char* begin;
     PlainJson* tree;
-    std::unordered_map<qsizetype, qsizetype>* ends = nullptr;
-    qsizetype large_container = 0;
+    KeptEnds kept;
     mutable qsizetype closed_until_ = 0;
 };
 
@@ -698,11 +708,16 @@ namespace {
 
 /// How much of the text, from its start, is in the strict grammar: most large files are
 /// wholly, and then no shape of theirs needs checking apart. The walk keeps the ends of the
-/// large containers it closes, which the cut then passes over without walking them again.
+/// containers it closes that the cut passes over, so that it need not walk them again: every
+/// large one, as the scanner keeps them, and those of a shape's size, one for every 128 bytes
+/// of text at most (a hostile text can be all small containers).
 qsizetype plain_prefix(const QByteArray& text, std::unordered_map<qsizetype, qsizetype>& ends)
 {
+    constexpr qsizetype small_shape = 128;
+    constexpr qsizetype text_per_kept_end = 128;
     StrictChecker<false> checker(text.constData(), text.constData() + text.size());
-    checker.keep_ends(&ends, Scanner::large_container);
+    checker.keep_ends({&ends, Scanner::large_container, Scanner::kept_depth, small_shape,
+                       std::size_t(text.size() / text_per_kept_end)});
     checker.whole_object();
     return checker.closed_until();
 }
