@@ -3,6 +3,7 @@
 // Only what the tree reader reads without a word is read here; anything else goes to it.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "editor/core/io/lottie/lottie_importer_state.hpp"
 #include "editor/core/model/animation/animatable.hpp"
@@ -203,8 +204,13 @@ bool LottieImporterState::plain_keyframe(model::AnimatableBase* property, int no
 {
     if ( plain.kind(node) != PlainJson::Object )
         return false;
-    const int time = plain.member(node, QLatin1String("t"));
-    int start = plain.member(node, QLatin1String("s"));
+    static const QLatin1String keys[] = {QLatin1String("t"), QLatin1String("s"),
+                                         QLatin1String("o"), QLatin1String("i"),
+                                         QLatin1String("h"), QLatin1String("to")};
+    int members[std::size(keys)];
+    plain.members(node, keys, members, int(std::size(keys)));
+    const int time = members[0];
+    int start = members[1];
     if ( (time >= 0 && plain.kind(time) != PlainJson::Number) || start < 0 )
         return false;
     read.time = time >= 0 ? plain.to_double(time) : 0;
@@ -216,17 +222,16 @@ bool LottieImporterState::plain_keyframe(model::AnimatableBase* property, int no
         start = plain.element(start, 0);
     }
     if ( !plain_variant(property, start, read.value) ||
-         !plain_handle(plain.member(node, QLatin1String("o")), read.out) ||
-         !plain_handle(plain.member(node, QLatin1String("i")), read.in) )
+         !plain_handle(members[2], read.out) || !plain_handle(members[3], read.in) )
         return false;
-    const int hold = plain.member(node, QLatin1String("h"));
+    const int hold = members[4];
     if ( hold >= 0 && plain.kind(hold) != PlainJson::Number )
         return false;
     read.hold = hold >= 0 && plain.scalar(hold).toInt() != 0;
     if ( type == model::PropertyTraits::Point )
     {
         // As the tree reader: a tangent that is no pair of numbers is none.
-        plain_pair(plain.member(node, QLatin1String("to")), read.tan_out);
+        plain_pair(members[5], read.tan_out);
         if ( previous >= 0 )
             plain_pair(plain.member(previous, QLatin1String("ti")), read.tan_in);
     }

@@ -584,6 +584,27 @@ int PlainJson::member(int object, QLatin1String key) const
     return -1;
 }
 
+void PlainJson::members(int object, const QLatin1String* keys, int* values, int count) const
+{
+    std::fill(values, values + count, -1);
+    const int past = nodes_[std::size_t(object)].end;
+    for ( int name = object + 1; name < past; )
+    {
+        const Node& n = nodes_[std::size_t(name)];
+        const qsizetype size = n.last - n.first;
+        for ( int k = 0; k < count; k++ )
+        {
+            if ( keys[k].size() == size &&
+                 std::memcmp(text_.data() + n.first, keys[k].data(), std::size_t(size)) == 0 )
+            {
+                values[k] = n.end;
+                break;
+            }
+        }
+        name = nodes_[std::size_t(n.end)].end;
+    }
+}
+
 int PlainJson::element(int array, int index) const
 {
     const int past = nodes_[std::size_t(array)].end;

@@ -78,6 +78,8 @@ public:
     int count(int node) const { return nodes_[std::size_t(node)].count; }
     /// The value of the member `key` of an object, or -1.
     int member(int object, QLatin1String key) const;
+    /// member for each of `count` keys, in one pass over the object's members.
+    void members(int object, const QLatin1String* keys, int* values, int count) const;
     /// The element at `index` of an array, or -1.
     int element(int array, int index) const;
     /// The names of an object's members, in the text's order: from first_name to past, by next.
