@@ -2,6 +2,8 @@
 // shape costs several times what reading its values does, and a large file has thousands.
 // Only what the tree reader reads without a word is read here; anything else goes to it.
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "editor/core/io/lottie/lottie_importer_state.hpp"
 #include "editor/core/model/animation/animatable.hpp"
@@ -51,30 +53,78 @@ bool LottieImporterState::load_plain_shape(const JsonSpan& span, model::ShapeEle
     return true;
 }
 
-bool LottieImporterState::plan_plain_rows(model::ShapeElement* shape)
+const LottieImporterState::PlainRowPlan&
+LottieImporterState::plain_row_plan(model::ShapeElement* shape)
 {
-    const std::vector<const QList<FieldInfo>*>& tables = rows_of_classes(shape);
-    // A member no row reads is an unknown field, which the tree reader tells of.
-    for ( int name = plain.first_name(PlainJson::root); name < plain.past(PlainJson::root);
-          name = plain.next(name) )
+    // Most shapes of a large file have the members of the one before them, in its order: the
+    // rows are matched to the members again only where the names differ from the last.
+    PlainRowPlan& plan = plain_row_plans[shape->metaObject()];
+    qsizetype at = 0;
+    bool same = true;
+    for ( int name = plain.first_name(PlainJson::root);
+          same && name < plain.past(PlainJson::root); name = plain.next(name) )
     {
         const QLatin1String key = plain.string(name);
-        const bool known = std::any_of(tables.begin(), tables.end(), [key](const auto* rows) {
-            return std::any_of(rows->begin(), rows->end(),
-                               [key](const FieldInfo& row) { return row.key() == key; });
-        });
-        if ( !known )
-            return false;
+        same = at + key.size() < plan.names.size() &&
+               std::memcmp(plan.names.constData() + at, key.data(), std::size_t(key.size())) ==
+                   0 &&
+               plan.names[at + key.size()] == '\0';
+        at += key.size() + 1;
     }
+    if ( same && at == plan.names.size() )
+        return plan;
+
+    // Names hold no zero byte in the plain grammar, so one closes each.
+    plan.names.clear();
+    plan.members.clear();
+    plan.known = true;
+    const std::vector<const QList<FieldInfo>*>& tables = rows_of_classes(shape);
     for ( const QList<FieldInfo>* rows : tables )
+        plan.members.resize(plan.members.size() + std::size_t(rows->size()), -1);
+    int member = 0;
+    for ( int name = plain.first_name(PlainJson::root); name < plain.past(PlainJson::root);
+          name = plain.next(name), member++ )
+    {
+        const QLatin1String key = plain.string(name);
+        plan.names.append(key.data(), key.size()).append('\0');
+        // A member no row reads is an unknown field, which the tree reader tells of.
+        bool known = false;
+        std::size_t index = 0;
+        for ( const QList<FieldInfo>* rows : tables )
+        {
+            for ( const FieldInfo& row : *rows )
+            {
+                if ( row.key() == key )
+                {
+                    known = true;
+                    plan.members[index] = member;
+                }
+                index++;
+            }
+        }
+        plan.known = plan.known && known;
+    }
+    return plan;
+}
+
+bool LottieImporterState::plan_plain_rows(model::ShapeElement* shape)
+{
+    const PlainRowPlan& plan = plain_row_plan(shape);
+    if ( !plan.known )
+        return false;
+    plain_member_values.clear();
+    for ( int name = plain.first_name(PlainJson::root); name < plain.past(PlainJson::root);
+          name = plain.next(name) )
+        plain_member_values.push_back(plain.past(name));
+    std::size_t index = 0;
+    for ( const QList<FieldInfo>* rows : rows_of_classes(shape) )
     {
         for ( const FieldInfo& row : *rows )
         {
-            if ( row.mode == Ignored || row.mode == Custom )
+            const int member = plan.members[index++];
+            if ( member < 0 || row.mode == Ignored || row.mode == Custom )
                 continue;
-            int value = plain.member(PlainJson::root, row.key());
-            if ( value < 0 )
-                continue;
+            int value = plain_member_values[std::size_t(member)];
             model::BaseProperty* property = shape->get_property(row.name);
             if ( !property )
                 return false;
@@ -154,8 +204,13 @@ bool LottieImporterState::plain_keyframe(model::AnimatableBase* property, int no
 {
     if ( plain.kind(node) != PlainJson::Object )
         return false;
-    const int time = plain.member(node, QLatin1String("t"));
-    int start = plain.member(node, QLatin1String("s"));
+    static const QLatin1String keys[] = {QLatin1String("t"), QLatin1String("s"),
+                                         QLatin1String("o"), QLatin1String("i"),
+                                         QLatin1String("h"), QLatin1String("to")};
+    int members[std::size(keys)];
+    plain.members(node, keys, members, int(std::size(keys)));
+    const int time = members[0];
+    int start = members[1];
     if ( (time >= 0 && plain.kind(time) != PlainJson::Number) || start < 0 )
         return false;
     read.time = time >= 0 ? plain.to_double(time) : 0;
@@ -167,17 +222,16 @@ bool LottieImporterState::plain_keyframe(model::AnimatableBase* property, int no
         start = plain.element(start, 0);
     }
     if ( !plain_variant(property, start, read.value) ||
-         !plain_handle(plain.member(node, QLatin1String("o")), read.out) ||
-         !plain_handle(plain.member(node, QLatin1String("i")), read.in) )
+         !plain_handle(members[2], read.out) || !plain_handle(members[3], read.in) )
         return false;
-    const int hold = plain.member(node, QLatin1String("h"));
+    const int hold = members[4];
     if ( hold >= 0 && plain.kind(hold) != PlainJson::Number )
         return false;
     read.hold = hold >= 0 && plain.scalar(hold).toInt() != 0;
     if ( type == model::PropertyTraits::Point )
     {
         // As the tree reader: a tangent that is no pair of numbers is none.
-        plain_pair(plain.member(node, QLatin1String("to")), read.tan_out);
+        plain_pair(members[5], read.tan_out);
         if ( previous >= 0 )
             plain_pair(plain.member(previous, QLatin1String("ti")), read.tan_in);
     }

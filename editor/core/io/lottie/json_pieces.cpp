@@ -63,7 +63,7 @@ public:
                     return known->second;
             }
             // Where each open container started, for the shallow ones, whose ends are kept.
-            qsizetype opened[64];
+            qsizetype opened[kept_depth];
             int depth = 0;
             for ( ; i < size; i++ )
             {
@@ -80,14 +80,14 @@ public:
                 }
                 else if ( c == '{' || c == '[' )
                 {
-                    if ( depth < 64 )
+                    if ( depth < kept_depth )
                         opened[depth] = i;
                     depth++;
                 }
                 else if ( c == '}' || c == ']' )
                 {
                     depth--;
-                    if ( ends && depth < 64 && i + 1 - opened[depth] >= large_container )
+                    if ( ends && depth < kept_depth && i + 1 - opened[depth] >= large_container )
                         ends->emplace(opened[depth], i + 1);
                     if ( depth == 0 )
                         return i + 1;
@@ -188,6 +188,8 @@ public:
 
     // Containers smaller than this are walked again rather than kept.
     static constexpr qsizetype large_container = 4096;
+    // Nor are those nested deeper than this, of which a hostile text can hold many.
+    static constexpr int kept_depth = 64;
 
     /// The characters that open or close a string or a container.
     static constexpr std::array<bool, 256> delimiters = [] {
@@ -206,15 +208,33 @@ public:
 } // namespace
 
 /// The strict grammar of plainly_valid_object, each step returning past what it read or
-/// nullptr where the text is outside it. Given a tree to fill, it also refuses what the
+/// nullptr where the text is outside it. Where it fills a tree, it also refuses what the
 /// tree does not hold (escapes, objects with a name twice or with many members) and records
-/// each value it reads.
+/// each value it reads. Which of the two it does is fixed when compiled: it walks every
+/// byte of a large file twice, once each way, and a test of the tree at each would cost.
+template<bool fills>
 class StrictChecker
 {
 public:
     StrictChecker(const char* begin, const char* end, PlainJson* tree = nullptr)
         : end(end), begin(begin), tree(tree)
     {}
+
+    /// Which ends of the containers it closes to keep, by where each container starts.
+    struct KeptEnds
+    {
+        std::unordered_map<qsizetype, qsizetype>* ends = nullptr;
+        /// Containers of this size at least, nested no deeper than `depth`, are all kept.
+        qsizetype large = 0;
+        int depth = 0;
+        /// Containers of this size at least, while fewer than `small_count` ends are kept.
+        qsizetype small = 0;
+        std::size_t small_count = 0;
+    };
+    /// Keeps ends as `what` says, and how far it has read without fault.
+    void keep_ends(const KeptEnds& what) { kept = what; }
+    /// Past the last container closed, from the start of the text.
+    qsizetype closed_until() const { return closed_until_; }
 
     bool whole_object() const
     {
@@ -239,20 +259,35 @@ private:
         return i;
     }
 
+    /// How string() takes each byte.
+    enum StringByte : quint8
+    {
+        Plain,
+        Quote,
+        Escape,
+        Refused,
+    };
+    static constexpr std::array<StringByte, 256> string_bytes = [] {
+        std::array<StringByte, 256> table{};
+        for ( int c = 0; c < 256; c++ )
+            table[std::size_t(c)] = c < 0x20 || c >= 0x7f ? Refused : Plain;
+        table['"'] = Quote;
+        table['\\'] = Escape;
+        return table;
+    }();
+
     const char* string(const char* i) const
     {
         for ( i++; i != end; i++ )
         {
-            const unsigned char c = static_cast<unsigned char>(*i);
-            if ( c == '"' )
+            const StringByte kind = string_bytes[static_cast<unsigned char>(*i)];
+            if ( kind == Plain )
+                continue;
+            if ( kind == Quote )
                 return i + 1;
-            if ( c < 0x20 || c >= 0x7f )
+            if ( kind == Refused || fills || ++i == end || !std::strchr("\"\\/bfnrt", *i) ||
+                 *i == '\0' )
                 return nullptr;
-            if ( c == '\\' )
-            {
-                if ( tree || ++i == end || !std::strchr("\"\\/bfnrt", *i) || *i == '\0' )
-                    return nullptr;
-            }
         }
         return nullptr;
     }
@@ -324,7 +359,7 @@ private:
     /// Records the value read from `from` to `to`, where there is a tree to fill.
     const char* record(const char* from, const char* to, PlainJson::Kind kind) const
     {
-        if ( tree && to )
+        if ( fills && to )
             tree->add(kind, from - begin, to - begin);
         return to;
     }
@@ -333,13 +368,14 @@ private:
     {
         if ( depth > max_depth )
             return nullptr;
+        const char* opened = i;
         const bool object = *i == '{';
         const char close = object ? '}' : ']';
-        const int node = tree ? tree->open(object ? PlainJson::Object : PlainJson::Array) : -1;
+        const int node = fills ? tree->open(object ? PlainJson::Object : PlainJson::Array) : -1;
         int count = 0;
         i = space(i + 1);
         if ( i != end && *i == close )
-            return close_container(node, count, i + 1);
+            return close_container(node, count, depth, opened, i + 1);
         while ( true )
         {
             count++;
@@ -358,21 +394,36 @@ private:
             if ( i == end )
                 return nullptr;
             if ( *i == close )
-                return close_container(node, count, i + 1);
+                return close_container(node, count, depth, opened, i + 1);
             if ( *i != ',' )
                 return nullptr;
             i = space(i + 1);
         }
     }
 
-    const char* close_container(int node, int count, const char* past) const
+    const char* close_container(int node, int count, int depth, const char* opened,
+                                const char* past) const
     {
-        return !tree || tree->close(node, count) ? past : nullptr;
+        if ( fills )
+            return tree->close(node, count) ? past : nullptr;
+        if ( kept.ends )
+        {
+            // What a container closed holds is all in the grammar, so its end is the one
+            // any walk of the text finds.
+            closed_until_ = past - begin;
+            const qsizetype size = past - opened;
+            if ( (size >= kept.large && depth <= kept.depth) ||
+                 (size >= kept.small && kept.ends->size() < kept.small_count) )
+                kept.ends->emplace(opened - begin, past - begin);
+        }
+        return past;
     }
 
     const char* end;
     const char* begin;
     PlainJson* tree;
+    KeptEnds kept;
+    mutable qsizetype closed_until_ = 0;
 };
 
 namespace {
@@ -389,16 +440,25 @@ bool parse_object(const QByteArray& text, QJsonObject& object)
 
 } // namespace
 
+namespace {
+
+bool digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
 bool plainly_valid_object(QByteArrayView text)
 {
-    return StrictChecker(text.data(), text.data() + text.size()).whole_object();
+    return StrictChecker<false>(text.data(), text.data() + text.size()).whole_object();
 }
 
 bool PlainJson::read(QByteArrayView text)
 {
     text_ = text;
     nodes_.clear();
-    return StrictChecker(text.data(), text.data() + text.size(), this).whole_object();
+    return StrictChecker<true>(text.data(), text.data() + text.size(), this).whole_object();
 }
 
 void PlainJson::add(Kind kind, qsizetype first, qsizetype last)
@@ -425,6 +485,20 @@ void PlainJson::read_number(Node& node) const
     // or where it is a double of whole value inside that range.
     const char* first = text_.data() + node.first;
     const char* last = text_.data() + node.last;
+    // Most numbers of a large file are short integers, read here at a few steps a digit:
+    // eighteen digits never overflow 64 bits.
+    constexpr qsizetype short_integer = 18;
+    const bool negative = *first == '-';
+    const char* digits = first + (negative ? 1 : 0);
+    if ( last - digits <= short_integer && std::all_of(digits, last, digit) )
+    {
+        qint64 whole = 0;
+        for ( const char* c = digits; c != last; c++ )
+            whole = whole * 10 + (*c - '0');
+        node.integer = true;
+        node.whole = negative ? -whole : whole;
+        return;
+    }
     const bool integer_text =
         std::none_of(first, last, [](char c) { return c == '.' || c == 'e' || c == 'E'; });
     qint64 whole = 0;
@@ -474,6 +548,8 @@ bool PlainJson::close(int container, int count)
     int named = 0;
     for ( int name = container + 1; name < node.end; name = next(name) )
         names[std::size_t(named++)] = &nodes_[std::size_t(name)];
+    // Names are mostly a letter or two: their first letters and sizes tell most apart.
+    const char* text = text_.data();
     for ( int a = 0; a < named; a++ )
     {
         const Node& one = *names[std::size_t(a)];
@@ -482,26 +558,51 @@ bool PlainJson::close(int container, int count)
         {
             const Node& other = *names[std::size_t(b)];
             if ( other.last - other.first == size &&
-                 std::memcmp(text_.data() + one.first, text_.data() + other.first,
-                             std::size_t(size)) == 0 )
+                 (size == 0 || (text[one.first] == text[other.first] &&
+                                std::memcmp(text + one.first, text + other.first,
+                                            std::size_t(size)) == 0)) )
                 return false;
         }
     }
     return true;
 }
 
-int PlainJson::next(int name) const
-{
-    return nodes_[std::size_t(nodes_[std::size_t(name)].end)].end;
-}
-
 int PlainJson::member(int object, QLatin1String key) const
 {
+    // Called for every field of every keyframe of a large file: names are compared by size
+    // before their text, and walked without the calls of next().
     const int past = nodes_[std::size_t(object)].end;
-    for ( int name = object + 1; name < past; name = next(name) )
-        if ( string(name) == key )
-            return nodes_[std::size_t(name)].end;
+    const qsizetype size = key.size();
+    for ( int name = object + 1; name < past; )
+    {
+        const Node& n = nodes_[std::size_t(name)];
+        if ( n.last - n.first == size &&
+             std::memcmp(text_.data() + n.first, key.data(), std::size_t(size)) == 0 )
+            return n.end;
+        name = nodes_[std::size_t(n.end)].end;
+    }
     return -1;
+}
+
+void PlainJson::members(int object, const QLatin1String* keys, int* values, int count) const
+{
+    std::fill(values, values + count, -1);
+    const int past = nodes_[std::size_t(object)].end;
+    for ( int name = object + 1; name < past; )
+    {
+        const Node& n = nodes_[std::size_t(name)];
+        const qsizetype size = n.last - n.first;
+        for ( int k = 0; k < count; k++ )
+        {
+            if ( keys[k].size() == size &&
+                 std::memcmp(text_.data() + n.first, keys[k].data(), std::size_t(size)) == 0 )
+            {
+                values[k] = n.end;
+                break;
+            }
+        }
+        name = nodes_[std::size_t(n.end)].end;
+    }
 }
 
 int PlainJson::element(int array, int index) const
@@ -624,9 +725,30 @@ bool LottiePieces::without_items(const JsonSpan& span, QJsonObject& object,
     return true;
 }
 
+namespace {
+
+/// How much of the text, from its start, is in the strict grammar: most large files are
+/// wholly, and then no shape of theirs needs checking apart. The walk keeps the ends of the
+/// containers it closes that the cut passes over, so that it need not walk them again: every
+/// large one, as the scanner keeps them, and those of a shape's size, one for every 128 bytes
+/// of text at most (a hostile text can be all small containers).
+qsizetype plain_prefix(const QByteArray& text, std::unordered_map<qsizetype, qsizetype>& ends)
+{
+    constexpr qsizetype small_shape = 128;
+    constexpr qsizetype text_per_kept_end = 128;
+    StrictChecker<false> checker(text.constData(), text.constData() + text.size());
+    checker.keep_ends({&ends, Scanner::large_container, Scanner::kept_depth, small_shape,
+                       std::size_t(text.size() / text_per_kept_end)});
+    checker.whole_object();
+    return checker.closed_until();
+}
+
+} // namespace
+
 bool split_lottie(const QByteArray& text, LottiePieces& pieces)
 {
     pieces.ends.clear();
+    const qsizetype plain_until = plain_prefix(text, pieces.ends);
     const Scanner scan(text, &pieces.ends);
     const qsizetype start = scan.skip_space(0);
     const JsonSpan whole{start, scan.skip_value(start)};
@@ -679,7 +801,9 @@ bool split_lottie(const QByteArray& text, LottiePieces& pieces)
             {
                 const QByteArray piece = QByteArray::fromRawData(text.constData() + span.first,
                                                                  span.second - span.first);
-                if ( !plainly_valid_object(piece) && !parse_object(piece, shape) )
+                const bool plain = span.second <= plain_until ? piece.startsWith('{')
+                                                               : plainly_valid_object(piece);
+                if ( !plain && !parse_object(piece, shape) )
                     return false;
             }
             layer.insert(LottiePieces::shapes_key(), qint64(pieces.shapes.size()));

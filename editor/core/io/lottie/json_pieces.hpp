@@ -78,18 +78,21 @@ public:
     int count(int node) const { return nodes_[std::size_t(node)].count; }
     /// The value of the member `key` of an object, or -1.
     int member(int object, QLatin1String key) const;
+    /// member for each of `count` keys, in one pass over the object's members.
+    void members(int object, const QLatin1String* keys, int* values, int count) const;
     /// The element at `index` of an array, or -1.
     int element(int array, int index) const;
     /// The names of an object's members, in the text's order: from first_name to past, by next.
     int first_name(int object) const { return object + 1; }
     int past(int node) const { return nodes_[std::size_t(node)].end; }
-    int next(int name) const;
+    int next(int name) const { return nodes_[std::size_t(nodes_[std::size_t(name)].end)].end; }
     QLatin1String string(int node) const;
     double to_double(int node) const;
     /// A value that is no container, as the parsed tree holds it; undefined for a container.
     QJsonValue scalar(int node) const;
 
 private:
+    template<bool fills>
     friend class StrictChecker;
     static constexpr int max_members = 32;
 

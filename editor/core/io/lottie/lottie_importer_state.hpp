@@ -249,6 +249,21 @@ private:
     PlainJson plain;
     std::vector<PlainRead> plain_reads;
     std::vector<KeyframeRead> plain_keyframes;
+    /// Which member of a shape each row of its classes reads, for shapes with these names.
+    struct PlainRowPlan
+    {
+        /// The names of the members, in the text's order, each closed by a zero byte.
+        QByteArray names;
+        /// Where among the members each row's is, in the tables' order, or -1.
+        std::vector<int> members;
+        /// False where a member is read by no row.
+        bool known = true;
+    };
+    const PlainRowPlan& plain_row_plan(model::ShapeElement* shape);
+    /// The plan of the last shape of each class read plainly.
+    std::unordered_map<const QMetaObject*, PlainRowPlan> plain_row_plans;
+    /// The values of the members of the shape being read, in the text's order.
+    std::vector<int> plain_member_values;
 
     /// Two independent unbounded float curves, for values Lottie splits into parts.
     struct TemporaryCurves

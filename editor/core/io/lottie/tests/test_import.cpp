@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QBuffer>
@@ -918,10 +919,10 @@ TEST(LottieImport, PlainShapesReadAsTheTree)
         R"({"ty":"rc","nm":")" + QByteArray(1 << 20, 'n') + R"(","s":{"a":0,"k":[1,2]}})",
     };
     const QByteArray fill = R"({"ty":"fl","c":{"a":0,"k":[1,0,0]},"o":{"a":0,"k":50}})";
-    const auto expect_read_as_tree = [&](const QByteArray& shape) {
-        SCOPED_TRACE(shape.left(400).toStdString());
+    const auto expect_items_read_as_tree = [&](const QByteArray& items) {
+        SCOPED_TRACE(items.left(400).toStdString());
         const QByteArray text = head + R"([{"ty":4,"ind":1,"ks":{},"shapes":[{"ty":"gr","it":[)" +
-                                shape + "," + shape + "," + fill + "]}]}]}";
+                                items + "," + fill + "]}]}]}";
         QByteArray whole = text;
         whole.replace("\"layers\":", "\"l\\u0061yers\":");
         QStringList messages, whole_messages;
@@ -931,8 +932,18 @@ TEST(LottieImport, PlainShapesReadAsTheTree)
         EXPECT_EQ(messages, whole_messages);
         EXPECT_EQ(export_without_uuids(document.get()), export_without_uuids(whole_document.get()));
     };
+    const auto expect_read_as_tree = [&](const QByteArray& shape) {
+        expect_items_read_as_tree(shape + "," + shape);
+    };
     for ( const QByteArray& shape : shapes )
         expect_read_as_tree(shape);
+    // Shapes of one class beside others of other members, known or not, in either order.
+    QByteArrayList small(std::begin(shapes), std::end(shapes) - 1);
+    small.append(R"({"ty":"rc","s":{"a":0,"k":[3,3]},"p":{"a":0,"k":[1,1]}})");
+    small.append(R"({"ty":"rc","s":{"a":0,"k":[2,2]}})");
+    expect_items_read_as_tree(small.join(','));
+    std::reverse(small.begin(), small.end());
+    expect_items_read_as_tree(small.join(','));
 
     // Every text one byte away from a plain shape, broken or not.
     const QByteArray& plain = shapes[0];
@@ -991,6 +1002,15 @@ TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
         {head + R"([{"ty":4,"shapes":[)" + rect + R"(]}]})" + "\xff", false},
         // An unknown escape, which the parser lets through.
         {head + R"([{"ty":4,"shapes":[{"ty":"rc","nm":"\q"}]}]})", true},
+        // Shapes in the strict grammar before one outside it, broken or not, and a layer
+        // after them.
+        {head + R"([{"ty":4,"shapes":[)" + rect + "," + fill +
+             R"(,{"ty":"rc","nm":"\q"},7]},{"ty":4,"shapes":[)" + rect + "]}]}",
+         false},
+        {head + R"([{"ty":4,"shapes":[)" + rect + "," + fill +
+             R"(,{"ty":"rc","nm":"\q"}]},{"ty":4,"shapes":[)" + rect + "]}]}",
+         true},
+        {head + R"([{"ty":4,"shapes":[)" + rect + "," + fill + R"(,{"ty":"rc",}]}]})", false},
         // Shapes made from their type and name alone: the last of two types, an escaped
         // name or key, types and names that are not text, and a type after the items.
         {head + R"([{"ty":4,"shapes":[{"ty":"xx","nm":"A","ty":"rc","s":{"a":0,"k":[1,2]}},)"
