@@ -311,8 +311,10 @@ TEST_F(FrameWorkersRun, AFailingTakeStopsTheRun)
 }
 
 // A worker is added when the caller waits long for a frame, and only while the workers and
-// the threads the taker keeps at work leave a core free. Frame 0 is painted once the caller
-// has waited long: once the run has asked the taker, or once a third thread paints.
+// the threads the taker keeps at work leave a core free. Frame 0 is painted once the other
+// first worker has painted the frames after it (a worker started late, on a busy machine,
+// could otherwise find every frame painted) and the caller has waited long: once the run
+// has asked the taker, or once a third thread paints.
 TEST_F(FrameWorkersRun, WorkersAreAddedOnlyWhileTheTakerLeavesACore)
 {
     if ( FrameWorkers::machine_threads() < 3 )
@@ -331,7 +333,8 @@ TEST_F(FrameWorkersRun, WorkersAreAddedOnlyWhileTheTakerLeavesACore)
             // Bounded only so that a broken run fails rather than hangs.
             if ( frame == 0 )
                 changed.wait_for(lock, std::chrono::seconds(30), [&] {
-                    return taker_keeps_every_core ? asked : painters.size() > 2;
+                    return taker_keeps_every_core ? asked && painters.size() == 2
+                                                  : painters.size() > 2;
                 });
             return FrameWorkers::Frame{};
         };
