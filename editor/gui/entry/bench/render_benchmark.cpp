@@ -189,7 +189,6 @@ double median(std::vector<double> values)
 void BM_TextRenderOnWorkers(benchmark::State& state)
 {
     const QStringList one_core = kelvane::gui::test::one_core_arguments();
-    const QString taskset = QStandardPaths::findExecutable(QStringLiteral("taskset"));
     if ( one_core.isEmpty() )
     {
         state.SkipWithError("taskset is needed to run the program on one core");
@@ -210,7 +209,7 @@ void BM_TextRenderOnWorkers(benchmark::State& state)
     {
         every.push_back(timed(render, {}));
         every_cpu.push_back(last_run_processor_seconds());
-        one.push_back(timed(one_core + render, taskset));
+        one.push_back(timed(one_core + render, kelvane::gui::test::taskset_path()));
         one_cpu.push_back(last_run_processor_seconds());
     }
     state.counters["every_core_ms"] = median(every) * 1000;

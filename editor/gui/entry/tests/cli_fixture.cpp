@@ -39,10 +39,16 @@ QString program_path()
     return QStringLiteral(KV_BINARY_DIR "/bin/kelvane");
 }
 
+QString taskset_path()
+{
+    static const QString path = QStandardPaths::findExecutable(QStringLiteral("taskset"));
+    return path;
+}
+
 QStringList one_core_arguments()
 {
     cpu_set_t set;
-    if ( QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty() ||
+    if ( taskset_path().isEmpty() ||
          sched_getaffinity(0, sizeof(set), &set) != 0 )
         return {};
     for ( int cpu = 0; cpu < CPU_SETSIZE; cpu++ )

@@ -61,6 +61,9 @@ public:
 /// The program being tested.
 QString program_path();
 
+/// Where taskset is installed; empty where it is not.
+QString taskset_path();
+
 /// The arguments that have taskset run the program on one of the cores this process may use,
 /// its own arguments to follow; empty where that cannot be done.
 QStringList one_core_arguments();
