@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 
@@ -48,6 +49,30 @@ inline QString render_size_refusal(qint64 width, qint64 height)
         .arg(width)
         .arg(height)
         .arg(max_render_pixels);
+}
+
+/// The longest side an image file of format (a suffix or writer format name, in any case)
+/// holds, where the format sets a limit below the images a render makes; 0 where it does not.
+inline qint64 format_side_limit(const QByteArray& format)
+{
+    // A WebP file stores each side in 14 bits.
+    return format.compare("webp", Qt::CaseInsensitive) == 0 ? 16383 : 0;
+}
+
+/// Why an image of that size cannot be written as format, before anything is painted for it;
+/// empty when it can.
+inline QString format_size_refusal(const QByteArray& format, qint64 width, qint64 height)
+{
+    const qint64 limit = format_side_limit(format);
+    if ( limit == 0 || (width <= limit && height <= limit) )
+        return {};
+    return QCoreApplication::translate(
+               "ExportLimits",
+               "An image of %1 x %2 pixels is too large for %3: the longest side is %4 pixels")
+        .arg(width)
+        .arg(height)
+        .arg(QString::fromLatin1(format.toUpper()))
+        .arg(limit);
 }
 
 } // namespace kelvane::utils::limits

@@ -373,8 +373,10 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
 }
 
 /// Why every frame of composition cannot be rendered, told before anything is written; empty
-/// when they can. Raster frames also need a canvas an image can hold.
-QString every_frame_refusal(model::Composition* composition, const FrameSpan& span, bool raster)
+/// when they can. Raster frames also need a canvas an image, and a file of image_format, can
+/// hold.
+QString every_frame_refusal(model::Composition* composition, const FrameSpan& span, bool raster,
+                            const QByteArray& image_format)
 {
     if ( !utils::limits::export_frames_allowed(span.count) )
         return utils::limits::export_frames_refusal(span.count);
@@ -385,7 +387,7 @@ QString every_frame_refusal(model::Composition* composition, const FrameSpan& sp
     const qint64 height = qint64(size.height());
     if ( width > 0 && height > 0 && !utils::limits::render_size_allowed(width, height) )
         return utils::limits::render_size_refusal(width, height);
-    return {};
+    return utils::limits::format_size_refusal(image_format, width, height);
 }
 
 /// Why the frame at time cannot be rendered: outside its range a document shows nothing,
@@ -442,7 +444,10 @@ int cli_render(const app::cli::ParsedArguments& args)
     const bool every_frame = frame == "all" || frame == "-" || frame == "*";
     const FrameSpan span = every_frame ? FrameSpan::of(composition) : FrameSpan{};
     const float time = frame.toFloat();
-    const QString refusal = every_frame ? every_frame_refusal(composition, span, format != "svg")
+    const QByteArray image_format =
+        writer_format.isEmpty() ? output_info.suffix().toUtf8() : writer_format;
+    const QString refusal = every_frame ? every_frame_refusal(composition, span, format != "svg",
+                                                              image_format)
                                         : frame_refusal(composition, time);
     if ( !refusal.isEmpty() )
     {

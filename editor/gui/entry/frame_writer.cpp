@@ -11,6 +11,7 @@
 
 #include "editor/core/io/base.hpp"
 #include "editor/core/utils/bmp_writer.hpp"
+#include "editor/core/utils/export_limits.hpp"
 #include "editor/core/utils/png_writer.hpp"
 #include "editor/core/utils/straight_rows.hpp"
 
@@ -57,6 +58,14 @@ bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray&
         return utils::png::write(image, device, error);
     if ( writer_format.compare("bmp", Qt::CaseInsensitive) == 0 && utils::bmp::can_write(image) )
         return utils::bmp::write(image, device, error);
+    const QString too_large =
+        utils::limits::format_size_refusal(writer_format, image.width(), image.height());
+    if ( !too_large.isEmpty() )
+    {
+        if ( error )
+            *error = too_large;
+        return false;
+    }
     QImageWriter writer(&device, writer_format);
     // Frames are painted premultiplied; the files keep the straight alpha they always had
     // (a TIFF would otherwise say its alpha is premultiplied, a JPEG round differently).

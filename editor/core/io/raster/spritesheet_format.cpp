@@ -131,6 +131,18 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, mode
         return false;
     }
 
+    QImageWriter writer(&device, QByteArray());
+    // A file's own name gives the writer its format; other devices go by the name given.
+    if ( writer.format().isEmpty() )
+        writer.setFormat(QFileInfo(filename).suffix().toLatin1());
+    const QString too_large =
+        utils::limits::format_size_refusal(writer.format(), layout.width, layout.height);
+    if ( layout.frames > 0 && !too_large.isEmpty() )
+    {
+        error(too_large);
+        return false;
+    }
+
     QImage image(int(layout.width), int(layout.height), QImage::Format_ARGB32);
     if ( layout.frames > 0 && image.isNull() )
     {
@@ -142,10 +154,6 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, mode
     if ( !image.isNull() )
         paint_cells(image, layout, comp, first, step);
 
-    QImageWriter writer(&device, QByteArray());
-    // A file's own name gives the writer its format; other devices go by the name given.
-    if ( writer.format().isEmpty() )
-        writer.setFormat(QFileInfo(filename).suffix().toLatin1());
     writer.setOptimizedWrite(true);
     if ( !writer.write(image) )
     {

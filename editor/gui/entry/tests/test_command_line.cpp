@@ -202,6 +202,12 @@ void write_inputs(const Sandbox& box)
     // A range no export could ever finish: frames up to 999999995904, as a float holds 1e12.
     write_text_file(box.path("endless.json"),
                     R"({"v":"5.7.1","fr":60,"ip":0,"op":1e12,"w":8,"h":8,"layers":[]})");
+    // Canvases wider than a WebP file can be: a frame of the first, a sheet of the second's
+    // frames 0 to 100 in 10 columns.
+    write_text_file(box.path("wide.json"),
+                    R"({"v":"5.7.1","fr":60,"ip":0,"op":2,"w":20000,"h":2,"layers":[]})");
+    write_text_file(box.path("strip.json"),
+                    R"({"v":"5.7.1","fr":60,"ip":0,"op":100,"w":2000,"h":2,"layers":[]})");
     // Chains of animations whose first has a mistyped duration or none: the chain still runs.
     for ( const char* name : {"smil_chain_bad_dur.svg", "smil_chain_no_dur.svg",
                               "smil_chain_repeating.svg", "smil_two_hours.svg"} )
@@ -216,6 +222,11 @@ Check lottie_length(const QString& file, double op)
         EXPECT_EQ(json.value("ip").toDouble(-1), 0);
         EXPECT_EQ(json.value("op").toDouble(-1), op);
     };
+}
+
+QString too_wide_for_webp(const QString& size)
+{
+    return "An image of " + size + " pixels is too large for WEBP: the longest side is 16383 pixels";
 }
 
 const QString endless_frames =
@@ -312,6 +323,13 @@ TEST(CommandLine, WhatUsersTypeAndGet)
          {"out.apng"}, {}},
         {"endless sprite sheet", {"endless.json", "-o", "sheet.png", "-f", "spritesheet"}, 1, {},
          "An export of 999999995905 frames is too long: the most is 216000 frames", {}, {"sheet.png"}, {}},
+        // Refused before anything is painted, with the format's own limit.
+        {"frame too wide for WebP", {"wide.json", "-r", "out.webp"}, 1, {},
+         "Could not save to out.webp: " + too_wide_for_webp("20000 x 2"), {}, {"out.webp"}, {}},
+        {"every frame too wide for WebP", {"wide.json", "-r", "frames/f.webp", "--frame", "all"},
+         1, {}, too_wide_for_webp("20000 x 2"), {}, {"frames"}, {}},
+        {"sheet too wide for WebP", {"strip.json", "-o", "sheet.webp", "-f", "spritesheet"}, 1,
+         {}, too_wide_for_webp("20000 x 22"), {}, {"sheet.webp"}, {}},
         {"every frame of a canvas too large", {"huge.deru", "-r", "frames/f.png", "--frame", "all"},
          1, {}, canvas_too_large, {}, {"frames"}, {}},
         {"video of a canvas too large", {"huge.deru", "-o", "out.mp4"}, 1, {}, canvas_too_large, {},
