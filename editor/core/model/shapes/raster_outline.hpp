@@ -1,6 +1,7 @@
 #pragma once
 
-// Parts of the direct fill (path_rasterizer.cpp), the only file that includes them.
+// Parts of the direct fill (path_rasterizer.cpp), the only file that includes them besides
+// the tests that compare the outlines it builds in two ways.
 
 #include <algorithm>
 #include <array>
