@@ -158,6 +158,9 @@ public:
         }
     }
 
+    /// Whether x comes out of x alone and y of y alone.
+    bool axes_apart() const { return type_ <= QTransform::TxScale; }
+
     [[gnu::always_inline]] Point operator()(double x, double y) const
     {
         return specialised([x, y](const auto& map) { return map(x, y); });
@@ -269,8 +272,11 @@ public:
             return add_polygon_bezier(corners);
         end_contour();
         start_ = count_;
+        const bool box = map_.axes_apart() && is_box(corners);
         // Past a point that does not fit the fill declines, whatever else is added.
-        fits_ = fits_ && map_.specialised([&](const auto& map) { return add_closed(corners, map); });
+        fits_ = fits_ && map_.specialised([&](const auto& map) {
+                    return box ? add_box(corners, map) : add_closed(corners, map);
+                });
         last_ = {corners[0].x(), corners[0].y()};
         return true;
     }
@@ -459,11 +465,51 @@ private:
         }
         *out = points_[start_];
         count_ += corners.size() + 1;
-        const Bounds box{left, right, top, bottom};
+        end_added_contour({left, right, top, bottom});
+        return true;
+    }
+
+    /// Four corners along the axes, each side turning from the one before (across first or
+    /// down first).
+    static bool is_box(std::span<const QPointF> c)
+    {
+        if ( c.size() != 4 )
+            return false;
+        return (c[0].x() == c[1].x() && c[1].y() == c[2].y() && c[2].x() == c[3].x() && c[3].y() == c[0].y()) ||
+               (c[0].y() == c[1].y() && c[1].x() == c[2].x() && c[2].y() == c[3].y() && c[3].x() == c[0].x());
+    }
+
+    /// add_closed for a box under a map that moves x and y each on their own: a corner's x
+    /// comes out as that of the corner beside it with the same x (a zero of either sign
+    /// rounds to the same point), so two opposite corners, mapped, give all four.
+    template <class Map>
+    [[gnu::always_inline]] bool add_box(std::span<const QPointF> corners, const Map& map)
+    {
+        const Point near_device = map(corners[0].x(), corners[0].y());
+        const Point far_device = map(corners[2].x(), corners[2].y());
+        if ( !within_device(near_device) || !within_device(far_device) )
+            return false;
+        const FixedPoint near = fixed(near_device), far = fixed(far_device);
+        const bool down_first = corners[0].x() == corners[1].x();
+        room_for(5);
+        FixedPoint* out = points_.get() + count_;
+        out[0] = near;
+        out[1] = down_first ? FixedPoint{near.x, far.y} : FixedPoint{far.x, near.y};
+        out[2] = far;
+        out[3] = down_first ? FixedPoint{far.x, near.y} : FixedPoint{near.x, far.y};
+        out[4] = near;
+        count_ += 5;
+        end_added_contour({std::min<long>(near.x, far.x), std::max<long>(near.x, far.x),
+                           std::min<long>(near.y, far.y), std::max<long>(near.y, far.y)});
+        return true;
+    }
+
+    /// Ends the contour just added whole, which reaches over box.
+    [[gnu::always_inline]] void end_added_contour(const Bounds& box)
+    {
         bounds_.add(box);
         contours_.push_back({start_, count_, box.min_y >> pixel_bits, box.max_y >> pixel_bits});
         start_ = count_;
-        return true;
     }
 
     /// Coordinates a painter path takes as they are.

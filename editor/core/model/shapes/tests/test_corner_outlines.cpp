@@ -104,6 +104,8 @@ TEST(CornerOutlines, GiveTheOutlineOfTheirBezier)
         {"huge", box(-1e200, 0, 1e200, 10)},
         {"not a number", box(0, 0, nan, 10)},
         {"infinite", box(0, 0, inf, 10)},
+        {"zeros of either sign", {QPointF(0.0, 0.0), QPointF(-0.0, 6), QPointF(-4, 6), QPointF(-4, -0.0)}},
+        {"nearly a box", {QPointF(4, 0), QPointF(4, 6), QPointF(0, 6), QPointF(0.5, 0)}},
         {"slanted", {QPointF(10, 0), QPointF(14, 6.5), QPointF(3.25, 9), QPointF(-1, 2)}},
         {"crossed", {QPointF(0, 0), QPointF(8, 8), QPointF(8, 0), QPointF(0, 8)}},
     };
@@ -118,19 +120,21 @@ TEST(CornerOutlines, GiveTheOutlineOfTheirBezier)
         rotated,
         QTransform(1, 0.3, -0.6, 1, 4.5, 2.25),
     };
-    std::vector<Shape::Corners> all;
-    for ( const auto& c : cases )
-        all.push_back(c.corners);
     for ( std::size_t t = 0; t < std::size(transforms); t++ )
     {
         SCOPED_TRACE(testing::Message() << "transform " << t);
+        std::vector<Shape::Corners> all, taken;
         for ( const auto& c : cases )
         {
             SCOPED_TRACE(c.name);
-            expect_same(build({c.corners}, transforms[t], true), build({c.corners}, transforms[t], false));
+            const Built bezier = build({c.corners}, transforms[t], false);
+            expect_same(build({c.corners}, transforms[t], true), bezier);
+            all.push_back(c.corners);
+            if ( bezier.taken )
+                taken.push_back(c.corners);
         }
-        // One after another, as a fill adds them; those declined come last.
-        const std::vector<Shape::Corners> taken(all.begin(), all.begin() + 14);
+        // One after another, as a fill adds them, and with those declined among them.
+        EXPECT_GT(taken.size(), all.size() / 2);
         expect_same(build(taken, transforms[t], true), build(taken, transforms[t], false));
         expect_same(build(all, transforms[t], true), build(all, transforms[t], false));
     }
