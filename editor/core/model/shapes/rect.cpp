@@ -36,6 +36,25 @@ math::bezier::Bezier Rect::to_bezier(FrameTime time) const
     return bezier;
 }
 
+// Both are taken whole into the drawing functions, which run for every rectangle at every frame.
+[[gnu::always_inline]] inline float Rect::radius_at(FrameTime time, const QRectF& box) const
+{
+    float limit = float(std::min(box.height() / 2, box.width() / 2));
+    return std::min(limit, rounded.get_at(time));
+}
+
+[[gnu::always_inline]] inline Rect::Corners Rect::square_corners(const QRectF& box, bool reverse)
+{
+    const double left = box.left();
+    const double top = box.top();
+    const double right = left + box.width();
+    const double bottom = top + box.height();
+    // Reversed, a closed outline keeps its first point and runs through the others backwards.
+    if ( reverse )
+        return {QPointF(right, top), QPointF(left, top), QPointF(left, bottom), QPointF(right, bottom)};
+    return {QPointF(right, top), QPointF(right, bottom), QPointF(left, bottom), QPointF(left, top)};
+}
+
 void Rect::to_bezier_into(FrameTime time, math::bezier::Bezier& out) const
 {
     // This class's own bounds, asked without a virtual call.
@@ -50,24 +69,6 @@ bool Rect::corners_into(FrameTime time, Corners& out) const
         return false;
     out = square_corners(box, reversed.get());
     return true;
-}
-
-float Rect::radius_at(FrameTime time, const QRectF& box) const
-{
-    float limit = float(std::min(box.height() / 2, box.width() / 2));
-    return std::min(limit, rounded.get_at(time));
-}
-
-Rect::Corners Rect::square_corners(const QRectF& box, bool reverse)
-{
-    const double left = box.left();
-    const double top = box.top();
-    const double right = left + box.width();
-    const double bottom = top + box.height();
-    // Reversed, a closed outline keeps its first point and runs through the others backwards.
-    if ( reverse )
-        return {QPointF(right, top), QPointF(left, top), QPointF(left, bottom), QPointF(right, bottom)};
-    return {QPointF(right, top), QPointF(right, bottom), QPointF(left, bottom), QPointF(left, top)};
 }
 
 Bezier Rect::draw(const QRectF& box, float radius, bool force_rounded, bool reverse)
