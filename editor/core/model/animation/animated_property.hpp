@@ -499,6 +499,16 @@ private:
         if ( count < 2 || time <= first->time() )
             return {first, nullptr};
 
+        // Two keyframes, the most common animation, need no search: time lies past the first.
+        // keyframe_index gives the same keyframes, for times in any order.
+        if ( count == 2 )
+        {
+            const keyframe_type* second = keyframes_[1].get();
+            if ( time < second->time() )
+                return {first, second};
+            return {second, nullptr};
+        }
+
         int index = keyframe_index(time);
         const keyframe_type* kf = keyframes_[index].get();
         if ( index + 1 < count && time != kf->time() )

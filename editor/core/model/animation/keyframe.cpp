@@ -151,12 +151,8 @@ std::unique_ptr<KeyframeBase::KeyframeSplitter> Keyframe<QPointF>::splitter(cons
     return std::make_unique<PointKeyframeSplitter>(this, typed);
 }
 
-QPointF Keyframe<QPointF>::lerp(const Keyframe& next, double ratio) const
+QPointF Keyframe<QPointF>::along_path(const Keyframe& next, double f) const
 {
-    double f = transition().lerp_factor(ratio);
-    if ( linear_ && next.linear_ )
-        return blend(point_.pos, next.point_.pos, f);
-
     CubicBezierSolver<QPointF> segment(point_.pos, point_.tan_out, next.point_.tan_in, next.point_.pos);
     math::bezier::LengthData length(segment, 20);
     double total = length.length();

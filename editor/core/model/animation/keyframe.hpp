@@ -213,7 +213,13 @@ public:
 
     /// The position between this keyframe and next at a time ratio, along the motion path
     /// at a speed uniform in arc length.
-    QPointF lerp(const Keyframe& next, double ratio) const;
+    QPointF lerp(const Keyframe& next, double ratio) const
+    {
+        const double factor = transition().lerp_factor(ratio);
+        if ( linear_ && next.linear_ )
+            return blend(point_.pos, next.point_.pos, factor);
+        return along_path(next, factor);
+    }
     /// The straight blend of two positions, as a span between linear points moves.
     static QPointF blend(const QPointF& from, const QPointF& to, double factor)
     {
@@ -221,6 +227,9 @@ public:
     }
 
 private:
+    /// The point a factor along the motion path to next, by arc length.
+    QPointF along_path(const Keyframe& next, double factor) const;
+
     math::bezier::Point point_;
     bool linear_ = true;
 };

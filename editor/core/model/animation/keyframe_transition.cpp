@@ -232,7 +232,7 @@ double KeyframeTransition::bezier_parameter(double ratio) const
     return root_parameter(ratio);
 }
 
-double KeyframeTransition::lerp_factor(double ratio) const
+double KeyframeTransition::eased_factor(double ratio) const
 {
     if ( hold_ )
     {
@@ -242,8 +242,6 @@ double KeyframeTransition::lerp_factor(double ratio) const
         return std::abs(f - 1.f) * 100000.f <= std::min(std::abs(f), 1.f) ? 1 : 0;
     }
 
-    // Handles on the diagonal make y equal x all along the curve: the factor is the ratio
-    // itself, with no cubic to solve.
     if ( linear_ || ratio <= 0 || ratio >= 1 )
         return straight_factor(ratio);
 

@@ -56,7 +56,14 @@ public:
     /// Curve parameter at which the curve's x equals ratio (−1 when no root qualifies).
     double bezier_parameter(double ratio) const;
     /// Interpolation factor for a time ratio; not clamped inside the span.
-    double lerp_factor(double ratio) const;
+    double lerp_factor(double ratio) const
+    {
+        // Handles on the diagonal make y equal x all along the curve: the factor is the ratio
+        // itself, with no cubic to solve.
+        if ( straight() )
+            return straight_factor(ratio);
+        return eased_factor(ratio);
+    }
     /// The factor of a straight transition: the ratio, held to [0, 1] at the ends.
     static double straight_factor(double ratio)
     {
@@ -80,6 +87,8 @@ public:
     }
 
 private:
+    /// lerp_factor of a transition that holds or eases.
+    double eased_factor(double ratio) const;
     /// The parameter t with x(t) = ratio chosen among the cubic's real roots.
     double root_parameter(double ratio) const;
     /// Refreshes the curve's coefficients and the linear flag after a handle moved.

@@ -653,7 +653,8 @@ bool rasterize_aliased(std::span<const Outline> parts, QImage& image, QPoint ori
 }
 
 /// The outline of each visible plain shape of a list, untransformed, as its fill takes them:
-/// a still shape's as it was flattened at an earlier frame, where it was for this threshold.
+/// a still shape's as it was flattened at an earlier frame, where it was for this threshold,
+/// and a shape of four straight corners as those corners.
 struct PlainOutlines
 {
     const std::vector<ShapeElement*>& shapes;
@@ -670,8 +671,12 @@ struct PlainOutlines
         if ( still )
             if ( const Flattening* kept = still->flattening(outline.threshold()) )
                 return outline.add_flattened(*kept);
+        const bool keeping = still && still->keeps_more();
+        // Four corners joined straight need no bezier made and read point by point.
+        if ( Shape::Corners corners; !keeping && shape->corners_into(time, corners) )
+            return outline.add_polygon(corners);
         shape->to_bezier_into(time, bezier);
-        if ( !still || !still->keeps_more() )
+        if ( !keeping )
             return outline.add_bezier(bezier);
         thread_local Flattening made;
         bool faithful = false;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Parts of the direct fill (path_rasterizer.cpp), the only file that includes them.
+// Parts of the direct fill (path_rasterizer.cpp), the only file that includes them besides
+// the tests that compare the outlines it builds in two ways.
 
 #include <algorithm>
 #include <array>
@@ -137,19 +138,32 @@ public:
         : type_(t.type()), m11_(t.m11()), m12_(t.m12()), m21_(t.m21()), m22_(t.m22()), dx_(t.dx()), dy_(t.dy())
     {}
 
-    [[gnu::always_inline]] Point operator()(double x, double y) const
+    /// act(map) with the mapping written for this kind of transform alone: a loop over
+    /// points inside act tells the kind once.
+    template <class Act>
+    [[gnu::always_inline]] auto specialised(const Act& act) const
     {
         switch ( type_ )
         {
             case QTransform::TxNone:
-                return {x, y};
+                return act([](double x, double y) { return Point{x, y}; });
             case QTransform::TxTranslate:
-                return {x + dx_, y + dy_};
+                return act([this](double x, double y) { return Point{x + dx_, y + dy_}; });
             case QTransform::TxScale:
-                return {m11_ * x + dx_, m22_ * y + dy_};
+                return act([this](double x, double y) { return Point{m11_ * x + dx_, m22_ * y + dy_}; });
             default:
-                return {m11_ * x + m21_ * y + dx_, m12_ * x + m22_ * y + dy_};
+                return act([this](double x, double y) {
+                    return Point{m11_ * x + m21_ * y + dx_, m12_ * x + m22_ * y + dy_};
+                });
         }
+    }
+
+    /// Whether x comes out of x alone and y of y alone.
+    bool axes_apart() const { return type_ <= QTransform::TxScale; }
+
+    [[gnu::always_inline]] Point operator()(double x, double y) const
+    {
+        return specialised([x, y](const auto& map) { return map(x, y); });
     }
 
 private:
@@ -245,6 +259,28 @@ public:
     /// One shape's subpath, false where the fill has to decline.
     bool add_bezier(const math::bezier::Bezier& bezier) { return add_shape(bezier); }
 
+    /**
+     * A closed polygon's subpath, each corner joined to the next and the last to the first by
+     * a straight side: what add_bezier adds for the closed bezier of these corners with no
+     * handles. Sides the path takes as lines each add their end, mapped once; where a side is
+     * not taken so (too close to tell from a point, or flattened for being short), the
+     * corners go in as that bezier does.
+     */
+    [[gnu::always_inline]] bool add_polygon(std::span<const QPointF> corners)
+    {
+        if ( !sides_are_lines(corners) )
+            return add_polygon_bezier(corners);
+        end_contour();
+        start_ = count_;
+        const bool box = map_.axes_apart() && is_box(corners);
+        // Past a point that does not fit the fill declines, whatever else is added.
+        fits_ = fits_ && map_.specialised([&](const auto& map) {
+                    return box ? add_box(corners, map) : add_closed(corners, map);
+                });
+        last_ = {corners[0].x(), corners[0].y()};
+        return true;
+    }
+
     /// The same, with the points it adds written down in made (for this threshold), so that
     /// add_flattened may add them again at another frame. faithful tells whether it may: not
     /// where points fell outside the device, which changes what is added after them.
@@ -285,7 +321,15 @@ public:
         long min_x = std::numeric_limits<long>::max(), max_x = std::numeric_limits<long>::min();
         long min_y = std::numeric_limits<long>::max(), max_y = std::numeric_limits<long>::min();
 
-        void add(const Bounds& other)
+        [[gnu::always_inline]] void add(FixedPoint point)
+        {
+            min_x = std::min<long>(min_x, point.x);
+            max_x = std::max<long>(max_x, point.x);
+            min_y = std::min<long>(min_y, point.y);
+            max_y = std::max<long>(max_y, point.y);
+        }
+
+        [[gnu::always_inline]] void add(const Bounds& other)
         {
             min_x = std::min(min_x, other.min_x);
             max_x = std::max(max_x, other.max_x);
@@ -339,6 +383,133 @@ private:
                 return false;
         }
         return true;
+    }
+
+    /// add_polygon through the polygon's bezier.
+    [[gnu::noinline]] bool add_polygon_bezier(std::span<const QPointF> corners)
+    {
+        QList<math::bezier::Point>& points = scratch_.points();
+        points.resize(qsizetype(corners.size()));
+        for ( std::size_t i = 0; i < corners.size(); i++ )
+            points[qsizetype(i)] = math::bezier::Point(corners[i]);
+        scratch_.set_closed(true);
+        return add_shape(scratch_);
+    }
+
+    /// Whether every side of the closed polygon goes in as a line from corner to corner, as
+    /// path_cubic_to takes a straight cubic: two corners at least, all of them coordinates the
+    /// path takes, each side's ends told apart and flattened to its end alone.
+    bool sides_are_lines(std::span<const QPointF> corners) const
+    {
+        if ( corners.size() < 2 )
+            return false;
+        bool valid = true;
+        double largest = 0;
+        for ( const QPointF& corner : corners )
+        {
+            valid = valid & valid_for_path(corner);
+            largest = std::max({largest, std::abs(corner.x()), std::abs(corner.y())});
+        }
+        if ( !valid )
+            return false;
+        // A side reaching further than this along either axis has its ends apart, whichever
+        // coordinates they have: apart's tolerance grows with them, and rounds no higher.
+        const double tolerance = 1e-9 * (1 + largest + largest);
+        for ( std::size_t i = 0; i < corners.size(); i++ )
+        {
+            const QPointF& from = corners[i];
+            const QPointF& to = corners[i + 1 < corners.size() ? i + 1 : 0];
+            const bool far = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())) > tolerance;
+            if ( !(far || apart(from.x(), from.y(), to)) || !flattens_to_end(from.x(), from.y(), to) )
+                return false;
+        }
+        return true;
+    }
+
+    /// Far enough apart that the path's fuzzy comparison cannot find the points equal.
+    [[gnu::always_inline]] static bool apart(double x1, double y1, const QPointF& end)
+    {
+        return std::abs(end.x() - x1) > 1e-9 * (1 + std::abs(x1) + std::abs(end.x())) ||
+               std::abs(end.y() - y1) > 1e-9 * (1 + std::abs(y1) + std::abs(end.y()));
+    }
+
+    /// Whether a straight cubic from (x1, y1) to end flattens to its end alone: its handles
+    /// stray nothing from the chord, so it does when it is longer than a unit, or shorter than
+    /// the threshold (the flatness test then measures its length).
+    [[gnu::always_inline]] bool flattens_to_end(double x1, double y1, const QPointF& end) const
+    {
+        const double length = std::abs(end.x() - x1) + std::abs(end.y() - y1);
+        return length > 1. || length < threshold_;
+    }
+
+    /// The corners mapped by map as a closed contour, which ends on its first point again;
+    /// false where a point does not fit.
+    template <class Map>
+    [[gnu::always_inline]] bool add_closed(std::span<const QPointF> corners, const Map& map)
+    {
+        room_for(corners.size() + 1);
+        FixedPoint* out = points_.get() + count_;
+        std::int32_t left = std::numeric_limits<std::int32_t>::max(), right = std::numeric_limits<std::int32_t>::min();
+        std::int32_t top = left, bottom = right;
+        for ( const QPointF& corner : corners )
+        {
+            const Point device = map(corner.x(), corner.y());
+            if ( !within_device(device) )
+                return false;
+            const FixedPoint point = fixed(device);
+            *out++ = point;
+            left = std::min(left, point.x);
+            right = std::max(right, point.x);
+            top = std::min(top, point.y);
+            bottom = std::max(bottom, point.y);
+        }
+        *out = points_[start_];
+        count_ += corners.size() + 1;
+        end_added_contour({left, right, top, bottom});
+        return true;
+    }
+
+    /// Four corners along the axes, each side turning from the one before (across first or
+    /// down first).
+    static bool is_box(std::span<const QPointF> c)
+    {
+        if ( c.size() != 4 )
+            return false;
+        return (c[0].x() == c[1].x() && c[1].y() == c[2].y() && c[2].x() == c[3].x() && c[3].y() == c[0].y()) ||
+               (c[0].y() == c[1].y() && c[1].x() == c[2].x() && c[2].y() == c[3].y() && c[3].x() == c[0].x());
+    }
+
+    /// add_closed for a box under a map that moves x and y each on their own: a corner's x
+    /// comes out as that of the corner beside it with the same x (a zero of either sign
+    /// rounds to the same point), so two opposite corners, mapped, give all four.
+    template <class Map>
+    [[gnu::always_inline]] bool add_box(std::span<const QPointF> corners, const Map& map)
+    {
+        const Point near_device = map(corners[0].x(), corners[0].y());
+        const Point far_device = map(corners[2].x(), corners[2].y());
+        if ( !within_device(near_device) || !within_device(far_device) )
+            return false;
+        const FixedPoint near = fixed(near_device), far = fixed(far_device);
+        const bool down_first = corners[0].x() == corners[1].x();
+        room_for(5);
+        FixedPoint* out = points_.get() + count_;
+        out[0] = near;
+        out[1] = down_first ? FixedPoint{near.x, far.y} : FixedPoint{far.x, near.y};
+        out[2] = far;
+        out[3] = down_first ? FixedPoint{far.x, near.y} : FixedPoint{near.x, far.y};
+        out[4] = near;
+        count_ += 5;
+        end_added_contour({std::min<long>(near.x, far.x), std::max<long>(near.x, far.x),
+                           std::min<long>(near.y, far.y), std::max<long>(near.y, far.y)});
+        return true;
+    }
+
+    /// Ends the contour just added whole, which reaches over box.
+    [[gnu::always_inline]] void end_added_contour(const Bounds& box)
+    {
+        bounds_.add(box);
+        contours_.push_back({start_, count_, box.min_y >> pixel_bits, box.max_y >> pixel_bits});
+        start_ = count_;
     }
 
     /// Coordinates a painter path takes as they are.
@@ -413,17 +584,9 @@ private:
                               handle_in.y() == end.y();
         if ( !straight )
             return path_curve_to<record>(handle_out, handle_in, end);
-        const double dx = end.x() - x1, dy = end.y() - y1;
-        // Far enough apart that the path's fuzzy comparison cannot find the ends equal.
-        const bool apart = std::abs(dx) > 1e-9 * (1 + std::abs(x1) + std::abs(end.x())) ||
-                           std::abs(dy) > 1e-9 * (1 + std::abs(y1) + std::abs(end.y()));
-        if ( !apart && QPointF(x1, y1) == end )
+        if ( !apart(x1, y1, end) && QPointF(x1, y1) == end )
             return;
-        // Its handles stray nothing from the chord: it flattens to its end alone when it is
-        // longer than a unit, or shorter than the threshold (the flatness test then measures
-        // its length).
-        const double length = std::abs(dx) + std::abs(dy);
-        if ( length > 1. || length < threshold_ )
+        if ( flattens_to_end(x1, y1, end) )
         {
             if ( count_ > start_ )
                 add<record>(end.x(), end.y());
@@ -451,17 +614,34 @@ private:
         if constexpr ( record )
             recording_->push_back({x, y});
         const Point device = map_(x, y);
-        fits_ = fits_ && std::abs(device.x) <= coordinate_limit && std::abs(device.y) <= coordinate_limit;
+        fits_ = fits_ && within_device(device);
         if ( !fits_ )
             return;
-        // 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
-        push({qRound(device.x * 64) << (pixel_bits - 6), qRound(device.y * 64) << (pixel_bits - 6)});
+        push(fixed(device));
         last_ = {x, y};
     }
 
+    [[gnu::always_inline]] static bool within_device(Point device)
+    {
+        return std::abs(device.x) <= coordinate_limit && std::abs(device.y) <= coordinate_limit;
+    }
+
+    /// 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
+    [[gnu::always_inline]] static FixedPoint fixed(Point device)
+    {
+        return {qRound(device.x * 64) << (pixel_bits - 6), qRound(device.y * 64) << (pixel_bits - 6)};
+    }
+
     /// Closes the contour begun last, by a line back to its first point where it does not
-    /// end there; a lone point makes no contour.
-    void end_contour()
+    /// end there; a lone point makes no contour. Most often there is none open (the contour
+    /// before was closed as it was added), which costs a comparison here.
+    [[gnu::always_inline]] void end_contour()
+    {
+        if ( count_ != start_ )
+            end_open_contour();
+    }
+
+    [[gnu::noinline]] void end_open_contour()
     {
         if ( count_ < start_ + 2 )
         {
@@ -492,6 +672,13 @@ private:
     }
 
     [[gnu::noinline]] void grow() { reallocate(std::max<std::size_t>(256, capacity_ * 2)); }
+
+    /// Room for more points past those in use.
+    [[gnu::always_inline]] void room_for(std::size_t more)
+    {
+        while ( count_ + more > capacity_ )
+            grow();
+    }
 
     /// Room for capacity points, the points in use kept. The room is left unwritten: the
     /// system hands out its pages only as points land on them.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "editor/core/model/animation/animated_macros.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
 #include "editor/core/model/shapes/still_outline.hpp"
@@ -29,6 +31,13 @@ public:
     {
         out = to_bezier(time);
     }
+
+    /// Four corners, each joined to the next and the last to the first by a straight side.
+    using Corners = std::array<QPointF, 4>;
+    /// Where the outline at time is just four such corners (a closed bezier of them with no
+    /// handles, in its order), writes them into out: a fill takes them without the bezier.
+    /// False for any other outline, and for kinds that do not tell.
+    virtual bool corners_into(FrameTime, Corners&) const { return false; }
 
     /// Whether none of the properties the outline is made from has keyframes: the outline is
     /// then the same at every time. False for kinds that do not tell.
