@@ -74,8 +74,8 @@ const QRgb* StraightRows::row(int y)
         return own;
     if ( (y < run_first_ || y >= run_end_) && !convert_run(y) )
         return nullptr;
-    if ( !own_conversion_.empty() )
-        return own_conversion_.data() + std::size_t(y - run_first_) * std::size_t(image_.width());
+    if ( own_conversion_ )
+        return own_conversion_.get() + std::size_t(y - run_first_) * std::size_t(image_.width());
     return reinterpret_cast<const QRgb*>(converted_.constBits() +
                                          (y - run_first_) * converted_.bytesPerLine());
 }
@@ -111,18 +111,19 @@ bool StraightRows::convert_run(int y)
     if ( converts_straight_pixels() )
     {
         // Converted here, row by row, as QImage would: no image is made around the run.
-        // Its room grows to the longest run and stays, cleared only when it grows.
+        // Its room grows to the longest run, taken anew (what it held is of no more use) and
+        // left unwritten until converted into.
         const std::size_t width = std::size_t(image_.width());
-        try
+        const std::size_t needed = std::size_t(end - first) * width;
+        if ( needed > own_room_ )
         {
-            own_conversion_.resize(std::max(own_conversion_.size(), std::size_t(end - first) * width));
-        }
-        catch ( const std::bad_alloc& )
-        {
-            return false;
+            own_conversion_.reset(new (std::nothrow) QRgb[needed]);
+            own_room_ = own_conversion_ ? needed : 0;
+            if ( !own_conversion_ )
+                return false;
         }
         for ( int row = first; row < end; row++ )
-            straight_pixels(own_row(row), own_conversion_.data() + std::size_t(row - first) * width,
+            straight_pixels(own_row(row), own_conversion_.get() + std::size_t(row - first) * width,
                             image_.width());
     }
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -55,7 +56,8 @@ private:
     qsizetype bytes_per_line_;
     int band_ = -1;                    ///< the band whose rows plain_ tells
     std::vector<unsigned char> plain_; ///< for each row of the band, whether it reads straight
-    std::vector<QRgb> own_conversion_; ///< rows run_first_ up to run_end_, converted here
+    std::unique_ptr<QRgb[]> own_conversion_; ///< rows run_first_ up to run_end_, converted here
+    std::size_t own_room_ = 0;               ///< the pixels own_conversion_ has room for
     QImage converted_;                 ///< or by QImage, where this processor needs it
     int run_first_ = 0;
     int run_end_ = 0;
