@@ -76,8 +76,8 @@ __attribute__((target("sse4.1"))) void straight_sse4(const QRgb* from, QRgb* to,
 
 __attribute__((target("avx2"))) void straight_avx2(const QRgb* from, QRgb* to, int count)
 {
-    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
-                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0,
+                                           4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     int x = 0;
     for ( ; x + 8 <= count; x += 8 )
     {
@@ -89,9 +89,9 @@ __attribute__((target("avx2"))) void straight_avx2(const QRgb* from, QRgb* to, i
                                 _mm256_mul_ps(inverse, _mm256_mul_ps(inverse, a)));
         inverse = _mm256_mul_ps(inverse, _mm256_set1_ps(255.0f));
         // The packs and the shuffle work within each half, as four pixels apiece.
-        const __m256i planes =
-            _mm256_packus_epi16(_mm256_packus_epi32(times(pixels, 0, inverse), times(pixels, 8, inverse)),
-                                _mm256_packus_epi32(times(pixels, 16, inverse), alpha));
+        const __m256i planes = _mm256_packus_epi16(
+            _mm256_packus_epi32(times(pixels, 0, inverse), times(pixels, 8, inverse)),
+            _mm256_packus_epi32(times(pixels, 16, inverse), alpha));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_shuffle_epi8(planes, order));
     }
     straight_sse4(from + x, to + x, count - x);
@@ -129,7 +129,8 @@ bool converts_like_qimage(Convert convert)
         for ( int y = 0; y < band; y++ )
         {
             convert(reinterpret_cast<const QRgb*>(image.constScanLine(y)), row.data(), width);
-            if ( std::memcmp(row.data(), expected.constScanLine(y), row.size() * sizeof(QRgb)) != 0 )
+            const std::size_t bytes = row.size() * sizeof(QRgb);
+            if ( std::memcmp(row.data(), expected.constScanLine(y), bytes) != 0 )
                 return false;
         }
     }

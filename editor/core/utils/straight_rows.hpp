@@ -58,7 +58,7 @@ private:
     std::vector<unsigned char> plain_; ///< for each row of the band, whether it reads straight
     std::unique_ptr<QRgb[]> own_conversion_; ///< rows run_first_ up to run_end_, converted here
     std::size_t own_room_ = 0;               ///< the pixels own_conversion_ has room for
-    QImage converted_;                 ///< or by QImage, where this processor needs it
+    QImage converted_;                       ///< or by QImage, where this processor needs it
     int run_first_ = 0;
     int run_end_ = 0;
 };

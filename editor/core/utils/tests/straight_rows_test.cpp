@@ -125,9 +125,9 @@ TEST(StraightPixels, GiveEveryColourAndAlphaAsQImage)
                 for ( int x = 0; x < width; x++ )
                 {
                     if ( row[std::size_t(x)] != want[x] && wrong++ < 5 )
-                        ADD_FAILURE() << "row " << y << " pixel " << x << ": " << std::hex
-                                      << from[x] << " gave " << row[std::size_t(x)] << ", not "
-                                      << want[x];
+                        ADD_FAILURE()
+                            << "row " << y << " pixel " << x << ": " << std::hex << from[x]
+                            << " gave " << row[std::size_t(x)] << ", not " << want[x];
                 }
             }
             // In place, as the frame writer may ask.
