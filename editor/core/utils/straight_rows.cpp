@@ -1,5 +1,9 @@
 #include "editor/core/utils/straight_rows.hpp"
 
+#include "editor/core/utils/straight_pixels.hpp"
+
+#include <new>
+
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -70,6 +74,8 @@ const QRgb* StraightRows::row(int y)
         return own;
     if ( (y < run_first_ || y >= run_end_) && !convert_run(y) )
         return nullptr;
+    if ( own_conversion_ )
+        return own_conversion_.get() + std::size_t(y - run_first_) * std::size_t(image_.width());
     return reinterpret_cast<const QRgb*>(converted_.constBits() +
                                          (y - run_first_) * converted_.bytesPerLine());
 }
@@ -101,13 +107,32 @@ bool StraightRows::convert_run(int y)
         first--;
     while ( end < band_end && !plain_[end - band_first] )
         end++;
-    converted_ = QImage(reinterpret_cast<const uchar*>(own_row(first)), image_.width(), end - first,
-                        bytes_per_line_, QImage::Format_ARGB32_Premultiplied)
-                     .convertToFormat(QImage::Format_ARGB32);
-    if ( converted_.isNull() )
+    run_first_ = run_end_ = 0;
+    if ( converts_straight_pixels() )
     {
-        run_first_ = run_end_ = 0;
-        return false;
+        // Converted here, row by row, as QImage would: no image is made around the run.
+        // Its room grows to the longest run, taken anew (what it held is of no more use) and
+        // left unwritten until converted into.
+        const std::size_t width = std::size_t(image_.width());
+        const std::size_t needed = std::size_t(end - first) * width;
+        if ( needed > own_room_ )
+        {
+            own_conversion_.reset(new (std::nothrow) QRgb[needed]);
+            own_room_ = own_conversion_ ? needed : 0;
+            if ( !own_conversion_ )
+                return false;
+        }
+        for ( int row = first; row < end; row++ )
+            straight_pixels(own_row(row), own_conversion_.get() + std::size_t(row - first) * width,
+                            image_.width());
+    }
+    else
+    {
+        converted_ = QImage(reinterpret_cast<const uchar*>(own_row(first)), image_.width(),
+                            end - first, bytes_per_line_, QImage::Format_ARGB32_Premultiplied)
+                         .convertToFormat(QImage::Format_ARGB32);
+        if ( converted_.isNull() )
+            return false;
     }
     run_first_ = first;
     run_end_ = end;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -23,9 +24,9 @@ bool reads_straight(const QRgb* pixels, int count);
 /**
  * The rows of a 32-bit ARGB image with straight colours, read in any order.
  *
- * A premultiplied image's rows are converted by QImage, whole rows as the whole image would be
- * (its conversion rounds otherwise than its function for one pixel), a run of rows at a time,
- * at most band_rows of them. Rows that read the same straight are read where they are: all
+ * A premultiplied image's rows are converted as QImage converts the whole image (its conversion
+ * rounds otherwise than its function for one pixel), a run of rows at a time, at most
+ * band_rows of them. Rows that read the same straight are read where they are: all
  * of a frame of opaque shapes on an opaque background, and the empty rows around shapes.
  */
 class StraightRows
@@ -55,7 +56,9 @@ private:
     qsizetype bytes_per_line_;
     int band_ = -1;                    ///< the band whose rows plain_ tells
     std::vector<unsigned char> plain_; ///< for each row of the band, whether it reads straight
-    QImage converted_;                 ///< rows run_first_ up to run_end_, converted
+    std::unique_ptr<QRgb[]> own_conversion_; ///< rows run_first_ up to run_end_, converted here
+    std::size_t own_room_ = 0;               ///< the pixels own_conversion_ has room for
+    QImage converted_;                       ///< or by QImage, where this processor needs it
     int run_first_ = 0;
     int run_end_ = 0;
 };

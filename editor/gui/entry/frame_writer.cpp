@@ -13,6 +13,7 @@
 #include "editor/core/utils/bmp_writer.hpp"
 #include "editor/core/utils/export_limits.hpp"
 #include "editor/core/utils/png_writer.hpp"
+#include "editor/core/utils/straight_pixels.hpp"
 #include "editor/core/utils/straight_rows.hpp"
 
 namespace kelvane::gui {
@@ -20,11 +21,24 @@ namespace kelvane::gui {
 namespace {
 
 /// Makes a premultiplied image straight where it is, each row as QImage converts the whole
-/// image; false when there is no memory for it, part of it made straight. Rows are read in
-/// order, so that every run converted is converted before any row of it is written over.
+/// image; false when there is no memory for it, part of it made straight. Where QImage has to
+/// convert, rows are read in order, so that every run converted is converted before any row
+/// of it is written over.
 bool straighten(QImage& image)
 {
     uchar* const bits = image.bits(); // taken first: a shared image would be copied here
+    if ( utils::converts_straight_pixels() )
+    {
+        // Each row that needs it is converted where it lies, without a copy.
+        for ( int y = 0; y < image.height(); y++ )
+        {
+            auto* row = reinterpret_cast<QRgb*>(bits + qsizetype(y) * image.bytesPerLine());
+            if ( !utils::reads_straight(row, image.width()) )
+                utils::straight_pixels(row, row, image.width());
+        }
+        image.reinterpretAsFormat(QImage::Format_ARGB32);
+        return true;
+    }
     utils::StraightRows straight(image);
     const std::size_t row_bytes = std::size_t(image.width()) * 4;
     for ( int y = 0; y < image.height(); y++ )

@@ -6,6 +6,8 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include <vector>
+
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -239,6 +241,58 @@ TEST(PngWriter, EachRowTakesTheFilterWithTheSmallerDifferences)
         EXPECT_EQ(rows[0], 1);
         EXPECT_EQ(rows[1 + 4 * width], test.filter);
         EXPECT_EQ(decoded(ours.data()), test.image);
+    }
+}
+
+/// The pixels of rows inflated from a PNG file of width, their filters undone: straight
+/// colours, each pixel red, green, blue and alpha; empty for a filter png::write never uses.
+QByteArray unfiltered(const QByteArray& rows, int width)
+{
+    const qsizetype stride = 4 * qsizetype(width);
+    QByteArray pixels;
+    for ( qsizetype at = 0; at + 1 + stride <= rows.size(); at += 1 + stride )
+    {
+        const char filter = rows[at];
+        QByteArray row = rows.mid(at + 1, stride);
+        for ( qsizetype i = 0; i < stride; i++ )
+        {
+            if ( filter == 1 && i >= 4 )
+                row[i] = char(row[i] + row[i - 4]);
+            else if ( filter == 2 )
+                row[i] = char(row[i] + pixels[pixels.size() - stride + i]);
+            else if ( filter != 0 && filter != 1 && filter != 2 )
+                return {};
+        }
+        pixels += row;
+    }
+    return pixels;
+}
+
+// The bytes zlib inflates, unfiltered here, are the straight pixels QImage gives for every kind
+// of pixel the writer tells apart, in rows of every length a step meets, and in frames that
+// span several segments of either kind.
+TEST(PngWriter, ZlibGivesTheStraightPixelsOfEveryKind)
+{
+    std::vector<QImage> images;
+    for ( int width : kelvane::test::pixel_kinds_widths )
+        images.push_back(kelvane::test::pixel_kinds_image(width));
+    images.push_back(kelvane::test::pixel_kinds_image(3001));
+    for ( const QImage& image : images )
+    {
+        SCOPED_TRACE(testing::Message() << image.width() << " wide");
+        QBuffer ours;
+        ours.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(png::write(image, ours));
+        const QByteArray pixels = unfiltered(inflated_rows(ours.data(), image), image.width());
+        const QImage straight = image.convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(pixels.size(), straight.sizeInBytes());
+        for ( int y = 0; y < image.height(); y++ )
+        {
+            const qsizetype stride = 4 * qsizetype(image.width());
+            EXPECT_EQ(pixels.mid(y * stride, stride),
+                      QByteArray(reinterpret_cast<const char*>(straight.constScanLine(y)), stride))
+                << "row " << y;
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #include "editor/core/utils/straight_rows.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "editor/core/utils/straight_pixels.hpp"
 #include "tests/support/pixel_kinds_image.hpp"
 #include "tests/support/random_image.hpp"
 
@@ -62,6 +64,82 @@ TEST(StraightRows, GivesEveryRowAsQImageConvertsTheImage)
     const QImage straight_image = kelvane::test::random_image(5, 3, QImage::Format_ARGB32, 1);
     StraightRows straight(straight_image);
     EXPECT_EQ(straight.row(2), reinterpret_cast<const QRgb*>(straight_image.constScanLine(2)));
+}
+
+} // namespace
+
+namespace {
+
+/// Rows of width pixels in which every colour with every alpha lies at every place of a step
+/// of up to eight pixels, or all of them past the last whole step where width is under four.
+/// With neighbours, every other pixel is opaque or empty instead.
+QImage every_colour_and_alpha(int width, bool neighbours)
+{
+    const int per_row = std::min(width, 256);
+    const int shifts = width < 8 ? 1 : 8;
+    const int rows_per_alpha = (256 + per_row - 1) / per_row * shifts;
+    QImage image(width, 256 * rows_per_alpha, QImage::Format_ARGB32_Premultiplied);
+    for ( int y = 0; y < image.height(); y++ )
+    {
+        const int alpha = y / rows_per_alpha, r = y % rows_per_alpha;
+        const int shift = r % shifts, start = r / shifts * per_row;
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for ( int x = 0; x < width; x++ )
+        {
+            const int c = (start + x + shift) % 256;
+            row[x] = qRgba(c, 255 - c, (c * 7 + alpha) % 256, alpha);
+            if ( neighbours && (x + y) % 2 )
+                row[x] = (x / 2) % 2 ? 0xff000000u | row[x] : 0u;
+        }
+    }
+    return image;
+}
+
+// The conversion of our own gives every colour with every alpha, valid or not, in every place
+// of a row, as QImage converts the image; where this processor takes QImage's, rows still come
+// out as it gives them.
+TEST(StraightPixels, GiveEveryColourAndAlphaAsQImage)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Where QImage multiplies by estimates, ours must have been found to match it.
+    if ( __builtin_cpu_supports("sse4.1") )
+    {
+        ASSERT_TRUE(converts_straight_pixels());
+    }
+#endif
+    if ( !converts_straight_pixels() )
+        GTEST_SKIP() << "this processor's conversion is QImage's";
+    for ( int width : {1, 3, 7, 263} )
+        for ( bool neighbours : {false, true} )
+        {
+            SCOPED_TRACE(testing::Message() << width << " wide" << (neighbours ? ", mixed" : ""));
+            const QImage image = every_colour_and_alpha(width, neighbours);
+            const QImage expected = image.convertToFormat(QImage::Format_ARGB32);
+            std::vector<QRgb> row(static_cast<std::size_t>(width));
+            int wrong = 0;
+            for ( int y = 0; y < image.height() && wrong < 5; y++ )
+            {
+                const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                straight_pixels(from, row.data(), width);
+                const auto* want = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+                for ( int x = 0; x < width; x++ )
+                {
+                    if ( row[std::size_t(x)] != want[x] && wrong++ < 5 )
+                        ADD_FAILURE()
+                            << "row " << y << " pixel " << x << ": " << std::hex << from[x]
+                            << " gave " << row[std::size_t(x)] << ", not " << want[x];
+                }
+            }
+            // In place, as the frame writer may ask.
+            QImage copy = image.copy();
+            for ( int y = 0; y < copy.height(); y++ )
+            {
+                auto* pixels = reinterpret_cast<QRgb*>(copy.scanLine(y));
+                straight_pixels(pixels, pixels, width);
+            }
+            EXPECT_EQ(copy.reinterpretAsFormat(QImage::Format_ARGB32), true);
+            EXPECT_EQ(copy, expected);
+        }
 }
 
 } // namespace
