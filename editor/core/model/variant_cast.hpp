@@ -20,6 +20,10 @@ template<class T>
 std::optional<T> variant_cast(const QVariant& value)
 {
     const QMetaType target = QMetaType::fromType<T>();
+    // A value of the type already is the value itself, which the conversion below would
+    // only copy; it is what most values a property is given hold.
+    if ( value.metaType() == target )
+        return value.value<T>();
     if ( !QMetaType::canConvert(value.metaType(), target) )
         return {};
 
