@@ -45,8 +45,7 @@ bool LottieImporterState::load_plain_shape(const JsonSpan& span, model::ShapeEle
         for ( std::size_t k = 0; k < read.keyframe_count; k++ )
             add_keyframe(animatable, *read.transform, plain_keyframes[read.first_keyframe + k]);
     }
-    if ( shape->name.get().isEmpty() )
-        document->set_best_name(shape, {});
+    name_if_unnamed(shape);
     const int hidden = plain.member(PlainJson::root, QLatin1String("hd"));
     if ( hidden >= 0 && plain.scalar(hidden).toBool() )
         shape->visible.set(false);

@@ -133,8 +133,7 @@ void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* sha
     }
 
     load_basic(json, shape);
-    if ( shape->name.get().isEmpty() )
-        document->set_best_name(shape, {});
+    name_if_unnamed(shape);
     load_visibility(shape, json);
 
     if ( group )
@@ -226,9 +225,21 @@ void LottieImporterState::load_styler(model::Styler* styler, const QJsonObject& 
         load_animated(&styler->color, json[QLatin1String("c")], {});
     }
 
-    if ( styler->name.get().isEmpty() )
-        document->set_best_name(styler, {});
+    name_if_unnamed(styler);
     load_basic_check(unconsumed);
+}
+
+void LottieImporterState::name_if_unnamed(model::ShapeElement* shape)
+{
+    if ( !shape->name.get().isEmpty() )
+        return;
+    // The name of the type is asked once per type: it is a translated text, looked up anew
+    // at each call, and a large file has thousands of shapes of a few types.
+    const QMetaObject* type = shape->metaObject();
+    auto found = type_names.find(type);
+    if ( found == type_names.end() )
+        found = type_names.emplace(type, shape->type_name_human()).first;
+    document->set_best_name(shape, found->second);
 }
 
 void LottieImporterState::load_miter_limit(model::Stroke* stroke, const QJsonObject& json)

@@ -117,6 +117,8 @@ public:
     /// that brings a message): load_shape then reads it.
     bool load_plain_shape(const JsonSpan& span, model::ShapeElement* shape);
     void load_styler(model::Styler* styler, const QJsonObject& json);
+    /// Gives a shape read without a name the one the document suggests for its type.
+    void name_if_unnamed(model::ShapeElement* shape);
 
     void load_basic(const QJsonObject& json, model::Object* object);
     /// load_properties with the rows of every class of the object, most derived first.
@@ -221,6 +223,8 @@ public:
     const LottiePieces* pieces = nullptr;
     /// The field rows of each class of a type, most derived first, found once per type.
     std::unordered_map<const QMetaObject*, std::vector<const QList<FieldInfo>*>> class_rows;
+    /// What type_name_human gives for each type of shape read.
+    std::unordered_map<const QMetaObject*, QString> type_names;
 
 private:
     /// A property's value or keyframes as load_plain_shape found them, set once the whole
