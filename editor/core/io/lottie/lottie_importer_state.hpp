@@ -262,8 +262,24 @@ private:
         std::vector<int> members;
         /// False where a member is read by no row.
         bool known = true;
+        /// The property each row found last, by its place among the shape's properties:
+        /// shapes of one class have the same properties in the same places.
+        struct RowProperty
+        {
+            std::size_t index = 0;
+            /// The shared name the property had, none before one is found.
+            const QString* name = nullptr;
+            bool animatable = false;
+        };
+        std::vector<RowProperty> properties;
+        std::size_t property_count = 0;
     };
-    const PlainRowPlan& plain_row_plan(model::ShapeElement* shape);
+    /// The property of a shape a row reads, as get_property finds it; `animatable` set to it
+    /// as an animatable where it is one.
+    model::BaseProperty* row_property(model::ShapeElement* shape, PlainRowPlan& plan,
+                                      std::size_t row, const QString& name,
+                                      model::AnimatableBase*& animatable);
+    PlainRowPlan& plain_row_plan(model::ShapeElement* shape);
     /// The plan of the last shape of each class read plainly.
     std::unordered_map<const QMetaObject*, PlainRowPlan> plain_row_plans;
     /// The values of the members of the shape being read, in the text's order.
