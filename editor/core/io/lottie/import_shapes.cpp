@@ -59,7 +59,9 @@ void LottieImporterState::load_shapes(ShapeList& shapes, QJsonArray json)
 void LottieImporterState::load_shapes(ShapeList& shapes, const std::vector<JsonSpan>& spans)
 {
     // As the array form, but no tree is kept between the two passes: making a shape reads
-    // only its type and name, and the whole shape is parsed when loaded.
+    // only its type and name, and the whole shape is parsed when loaded. The ancestors hear
+    // of the bounds the shapes change once, when all are read.
+    const model::VisualNode::BoundsBatch batch;
     deferred.clear();
     std::vector<std::size_t> created;
     for ( std::size_t i = spans.size(); i-- > 0; )
