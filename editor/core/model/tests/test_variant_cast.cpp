@@ -42,31 +42,21 @@ TEST(VariantCast, NumbersFromText)
 // meta-type system's own conversion gives them, to the bit: large integers round once.
 TEST(VariantCast, ValuesConvertAsTheMetaTypeSystemConverts)
 {
-    const auto converted = [](QVariant value, QMetaType type) {
-        EXPECT_TRUE(value.convert(type));
-        return value;
-    };
-    const qlonglong integers[] = {0, -1, 16777217, 9007199254740993LL,
-                                  (1LL << 60) + (1LL << 36) + 1, -((1LL << 60) + (1LL << 36) + 1),
-                                  (1LL << 62) + (1LL << 38) + 1};
-    for ( qlonglong integer : integers )
-    {
-        const float expected =
-            converted(QVariant(integer), QMetaType::fromType<float>()).value<float>();
-        const std::optional<float> cast = variant_cast<float>(QVariant(integer));
-        ASSERT_TRUE(cast) << integer;
-        EXPECT_EQ(std::memcmp(&*cast, &expected, sizeof(float)), 0) << integer;
-    }
-    const double doubles[] = {0.1, -0.0, 1e39, -1e39, 3.4028235677973366e38, 1e-46,
-                              std::numeric_limits<double>::quiet_NaN()};
-    for ( double number : doubles )
-    {
-        const float expected =
-            converted(QVariant(number), QMetaType::fromType<float>()).value<float>();
+    const auto expect_as_meta_type = [](auto number) {
+        QVariant converted(number);
+        ASSERT_TRUE(converted.convert(QMetaType::fromType<float>())) << number;
+        const float expected = converted.value<float>();
         const std::optional<float> cast = variant_cast<float>(QVariant(number));
         ASSERT_TRUE(cast) << number;
         EXPECT_EQ(std::memcmp(&*cast, &expected, sizeof(float)), 0) << number;
-    }
+    };
+    for ( qlonglong integer : {0LL, -1LL, 16777217LL, 9007199254740993LL,
+                               (1LL << 60) + (1LL << 36) + 1, -((1LL << 60) + (1LL << 36) + 1),
+                               (1LL << 62) + (1LL << 38) + 1} )
+        expect_as_meta_type(integer);
+    for ( double number : {0.1, -0.0, 1e39, -1e39, 3.4028235677973366e38, 1e-46,
+                           std::numeric_limits<double>::quiet_NaN()} )
+        expect_as_meta_type(number);
     EXPECT_EQ(variant_cast<float>(QVariant(2.5f)), 2.5f);
     EXPECT_EQ(variant_cast<QSizeF>(QVariant(QSizeF(3, 4))), QSizeF(3, 4));
     EXPECT_EQ(variant_cast<QString>(QVariant(QString())), QString());
