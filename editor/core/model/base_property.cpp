@@ -1,5 +1,6 @@
 #include "editor/core/model/base_property.hpp"
 
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -26,7 +27,11 @@ const QString* shared_name(const QString& name)
     if ( literal )
     {
         auto found = by_address.find(name.constData());
-        if ( found != by_address.end() && *found->second == name )
+        // Compared as bytes, which is all equality of two texts asks, and inline: every
+        // property of every object built passes here.
+        if ( found != by_address.end() && found->second->size() == name.size() &&
+             std::memcmp(found->second->constData(), name.constData(),
+                         std::size_t(name.size()) * sizeof(QChar)) == 0 )
             return found->second;
     }
 

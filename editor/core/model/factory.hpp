@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 
@@ -33,7 +34,18 @@ public:
         class ConcreteHolder : public Holder
         {
         public:
-            BaseType* construct(Args... args) const override { return new T(args...); }
+            BaseType* construct(Args... args) const override
+            {
+                // Every object of a class has the properties the last one had: the registry
+                // takes its room at once rather than growing into it property by property.
+                Object::expect_properties(property_count.load(std::memory_order_relaxed));
+                T* built = new T(args...);
+                property_count.store(built->properties().size(), std::memory_order_relaxed);
+                return built;
+            }
+
+        private:
+            mutable std::atomic<std::size_t> property_count = 0;
         };
 
         explicit Builder(std::unique_ptr<Holder> holder) : holder(std::move(holder)) {}

@@ -1,6 +1,7 @@
 #include "editor/core/model/object.hpp"
 
 #include <atomic>
+#include <utility>
 
 #include <QMetaMethod>
 #include <QVarLengthArray>
@@ -49,9 +50,23 @@ public:
     Object* sub_object_owner = nullptr;
 };
 
+namespace {
+
+thread_local std::size_t expected_properties = 0;
+
+} // namespace
+
+void Object::expect_properties(std::size_t count)
+{
+    expected_properties = count;
+}
+
 Object::Object(Document* document)
     : d(std::make_unique<Private>())
 {
+    // Taken before the members are built, sub-objects among them.
+    if ( const std::size_t count = std::exchange(expected_properties, 0) )
+        d->property_list.reserve(count);
     d->document = document;
     if ( document && document->thread() != thread() )
         moveToThread(document->thread());

@@ -53,6 +53,10 @@ public:
     QString type_name() const;
 
     void add_property(BaseProperty* prop);
+    /// Room for the properties of the next object built on this thread, taken by its
+    /// constructor (and by no object it builds in turn): for a builder that knows how many
+    /// its class has.
+    static void expect_properties(std::size_t count);
     /// Gives back the room the property registry grew by and did not fill, here and in the
     /// sub-objects: for a built object, whose properties are all known.
     void fit_properties();

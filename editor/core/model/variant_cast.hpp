@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include <QColor>
@@ -20,6 +21,19 @@ template<class T>
 std::optional<T> variant_cast(const QVariant& value)
 {
     const QMetaType target = QMetaType::fromType<T>();
+    // A value of the type already is the value itself, which the conversion below would
+    // only copy; it is what most values a property is given hold.
+    if ( value.metaType() == target )
+        return value.value<T>();
+    // The numbers a file is read as become a float as the meta-type system makes them, by
+    // one rounding, without its trip through a converted copy.
+    if constexpr ( std::is_same_v<T, float> )
+    {
+        if ( value.metaType() == QMetaType::fromType<qlonglong>() )
+            return float(*static_cast<const qlonglong*>(value.constData()));
+        if ( value.metaType() == QMetaType::fromType<double>() )
+            return float(*static_cast<const double*>(value.constData()));
+    }
     if ( !QMetaType::canConvert(value.metaType(), target) )
         return {};
 

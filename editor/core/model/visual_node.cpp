@@ -17,9 +17,9 @@ namespace kelvane::model {
 namespace {
 
 /**
- * The ancestors told of changed bounds while a tree moves in time. Each change inside
- * would walk up to the composition, telling every ancestor once per changed value; the
- * ancestors are told once instead, deepest first, when the outermost move ends.
+ * The ancestors told of changed bounds while a tree moves in time or a batch lasts. Each
+ * change inside would walk up to the composition, telling every ancestor once per changed
+ * value; the ancestors are told once instead, deepest first, when the outermost one ends.
  */
 struct TimeMove
 {
@@ -238,6 +238,17 @@ void VisualNode::set_time(FrameTime t)
 {
     time_move.depth++;
     DocumentNode::set_time(t);
+    if ( --time_move.depth == 0 )
+        tell_waiting_ancestors();
+}
+
+VisualNode::BoundsBatch::BoundsBatch()
+{
+    time_move.depth++;
+}
+
+VisualNode::BoundsBatch::~BoundsBatch()
+{
     if ( --time_move.depth == 0 )
         tell_waiting_ancestors();
 }

@@ -97,6 +97,21 @@ public:
     /// changes hear of it once, when the outermost move is over.
     void set_time(FrameTime t) override;
 
+    /**
+     * While one lives on its thread, the ancestors of nodes whose bounds change hear of it
+     * once, when the outermost batch or move in time is over, as they do after a move: a
+     * reader sets thousands of values under the same few ancestors, each of which would
+     * otherwise hear of every one.
+     */
+    class BoundsBatch
+    {
+    public:
+        BoundsBatch();
+        ~BoundsBatch();
+        BoundsBatch(const BoundsBatch&) = delete;
+        BoundsBatch& operator=(const BoundsBatch&) = delete;
+    };
+
 signals:
     void docnode_visible_changed(bool visible);
     void docnode_locked_changed(bool locked);

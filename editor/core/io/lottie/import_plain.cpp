@@ -45,15 +45,14 @@ bool LottieImporterState::load_plain_shape(const JsonSpan& span, model::ShapeEle
         for ( std::size_t k = 0; k < read.keyframe_count; k++ )
             add_keyframe(animatable, *read.transform, plain_keyframes[read.first_keyframe + k]);
     }
-    if ( shape->name.get().isEmpty() )
-        document->set_best_name(shape, {});
+    name_if_unnamed(shape);
     const int hidden = plain.member(PlainJson::root, QLatin1String("hd"));
     if ( hidden >= 0 && plain.scalar(hidden).toBool() )
         shape->visible.set(false);
     return true;
 }
 
-const LottieImporterState::PlainRowPlan&
+LottieImporterState::PlainRowPlan&
 LottieImporterState::plain_row_plan(model::ShapeElement* shape)
 {
     // Most shapes of a large file have the members of the one before them, in its order: the
@@ -109,7 +108,7 @@ LottieImporterState::plain_row_plan(model::ShapeElement* shape)
 
 bool LottieImporterState::plan_plain_rows(model::ShapeElement* shape)
 {
-    const PlainRowPlan& plan = plain_row_plan(shape);
+    PlainRowPlan& plan = plain_row_plan(shape);
     if ( !plan.known )
         return false;
     plain_member_values.clear();
@@ -125,12 +124,13 @@ bool LottieImporterState::plan_plain_rows(model::ShapeElement* shape)
             if ( member < 0 || row.mode == Ignored || row.mode == Custom )
                 continue;
             int value = plain_member_values[std::size_t(member)];
-            model::BaseProperty* property = shape->get_property(row.name);
+            model::AnimatableBase* animatable = nullptr;
+            model::BaseProperty* property =
+                row_property(shape, plan, index - 1, row.name, animatable);
             if ( !property )
                 return false;
             if ( property->traits().has(model::PropertyTraits::Animated) )
             {
-                auto animatable = dynamic_cast<model::AnimatableBase*>(property);
                 if ( !animatable || !plan_plain_animated(animatable, value, row.transform) )
                     return false;
                 continue;
@@ -146,6 +146,38 @@ bool LottieImporterState::plan_plain_rows(model::ShapeElement* shape)
         }
     }
     return true;
+}
+
+model::BaseProperty* LottieImporterState::row_property(model::ShapeElement* shape,
+                                                       PlainRowPlan& plan, std::size_t row,
+                                                       const QString& name,
+                                                       model::AnimatableBase*& animatable)
+{
+    // Found by name for the first shape of a class, then at the same place in the next:
+    // names are compared by the address of their one shared copy.
+    const std::vector<model::BaseProperty*>& properties = shape->properties();
+    if ( plan.properties.size() <= row )
+        plan.properties.resize(row + 1);
+    PlainRowPlan::RowProperty& known = plan.properties[row];
+    if ( known.name && plan.property_count == properties.size() &&
+         &properties[known.index]->name() == known.name )
+    {
+        model::BaseProperty* property = properties[known.index];
+        animatable = known.animatable ? static_cast<model::AnimatableBase*>(property) : nullptr;
+        return property;
+    }
+    model::BaseProperty* property = shape->get_property(name);
+    animatable = property ? dynamic_cast<model::AnimatableBase*>(property) : nullptr;
+    known = {};
+    const auto place = std::find(properties.begin(), properties.end(), property);
+    if ( property && place != properties.end() )
+    {
+        known.index = std::size_t(place - properties.begin());
+        known.name = &property->name();
+        known.animatable = animatable != nullptr;
+        plan.property_count = properties.size();
+    }
+    return property;
 }
 
 bool LottieImporterState::plan_plain_value(model::BaseProperty* property, int node,

@@ -59,7 +59,9 @@ void LottieImporterState::load_shapes(ShapeList& shapes, QJsonArray json)
 void LottieImporterState::load_shapes(ShapeList& shapes, const std::vector<JsonSpan>& spans)
 {
     // As the array form, but no tree is kept between the two passes: making a shape reads
-    // only its type and name, and the whole shape is parsed when loaded.
+    // only its type and name, and the whole shape is parsed when loaded. The ancestors hear
+    // of the bounds the shapes change once, when all are read.
+    const model::VisualNode::BoundsBatch batch;
     deferred.clear();
     std::vector<std::size_t> created;
     for ( std::size_t i = spans.size(); i-- > 0; )
@@ -133,8 +135,7 @@ void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* sha
     }
 
     load_basic(json, shape);
-    if ( shape->name.get().isEmpty() )
-        document->set_best_name(shape, {});
+    name_if_unnamed(shape);
     load_visibility(shape, json);
 
     if ( group )
@@ -226,9 +227,21 @@ void LottieImporterState::load_styler(model::Styler* styler, const QJsonObject& 
         load_animated(&styler->color, json[QLatin1String("c")], {});
     }
 
-    if ( styler->name.get().isEmpty() )
-        document->set_best_name(styler, {});
+    name_if_unnamed(styler);
     load_basic_check(unconsumed);
+}
+
+void LottieImporterState::name_if_unnamed(model::ShapeElement* shape)
+{
+    if ( !shape->name.get().isEmpty() )
+        return;
+    // The name of the type is asked once per type: it is a translated text, looked up anew
+    // at each call, and a large file has thousands of shapes of a few types.
+    const QMetaObject* type = shape->metaObject();
+    auto found = type_names.find(type);
+    if ( found == type_names.end() )
+        found = type_names.emplace(type, shape->type_name_human()).first;
+    document->set_best_name(shape, found->second);
 }
 
 void LottieImporterState::load_miter_limit(model::Stroke* stroke, const QJsonObject& json)

@@ -115,6 +115,13 @@ public:
         std::fill(found, found + count, false);
         if ( at(span.first) != '{' )
             return false;
+        // Each member's name is held against each key: the keys' sizes are counted once.
+        constexpr int most_keys = 8;
+        if ( count > most_keys )
+            return false;
+        std::size_t key_sizes[most_keys];
+        for ( int k = 0; k < count; k++ )
+            key_sizes[k] = std::strlen(keys[k]);
         qsizetype i = skip_space(span.first + 1);
         if ( at(i) == '}' )
             return i + 1 == span.second;
@@ -125,9 +132,10 @@ public:
             const qsizetype name_end = skip_string(i);
             if ( name_end < 0 || name_end > span.second )
                 return false;
-            const QByteArrayView name(text.constData() + i + 1, name_end - i - 2);
+            const char* name = text.constData() + i + 1;
+            const std::size_t name_size = std::size_t(name_end - i - 2);
             // An escaped name might spell the key: left to the parser.
-            if ( name.contains('\\') )
+            if ( std::memchr(name, '\\', name_size) )
                 return false;
             i = skip_space(name_end);
             if ( at(i) != ':' )
@@ -138,7 +146,7 @@ public:
                 return false;
             for ( int k = 0; k < count; k++ )
             {
-                if ( name != QByteArrayView(keys[k]) )
+                if ( name_size != key_sizes[k] || std::memcmp(name, keys[k], name_size) != 0 )
                     continue;
                 if ( found[k] )
                     return false;

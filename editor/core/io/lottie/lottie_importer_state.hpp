@@ -117,6 +117,8 @@ public:
     /// that brings a message): load_shape then reads it.
     bool load_plain_shape(const JsonSpan& span, model::ShapeElement* shape);
     void load_styler(model::Styler* styler, const QJsonObject& json);
+    /// Gives a shape read without a name the one the document suggests for its type.
+    void name_if_unnamed(model::ShapeElement* shape);
 
     void load_basic(const QJsonObject& json, model::Object* object);
     /// load_properties with the rows of every class of the object, most derived first.
@@ -221,6 +223,8 @@ public:
     const LottiePieces* pieces = nullptr;
     /// The field rows of each class of a type, most derived first, found once per type.
     std::unordered_map<const QMetaObject*, std::vector<const QList<FieldInfo>*>> class_rows;
+    /// What type_name_human gives for each type of shape read.
+    std::unordered_map<const QMetaObject*, QString> type_names;
 
 private:
     /// A property's value or keyframes as load_plain_shape found them, set once the whole
@@ -258,8 +262,24 @@ private:
         std::vector<int> members;
         /// False where a member is read by no row.
         bool known = true;
+        /// The property each row found last, by its place among the shape's properties:
+        /// shapes of one class have the same properties in the same places.
+        struct RowProperty
+        {
+            std::size_t index = 0;
+            /// The shared name the property had, none before one is found.
+            const QString* name = nullptr;
+            bool animatable = false;
+        };
+        std::vector<RowProperty> properties;
+        std::size_t property_count = 0;
     };
-    const PlainRowPlan& plain_row_plan(model::ShapeElement* shape);
+    /// The property of a shape a row reads, as get_property finds it; `animatable` set to it
+    /// as an animatable where it is one.
+    model::BaseProperty* row_property(model::ShapeElement* shape, PlainRowPlan& plan,
+                                      std::size_t row, const QString& name,
+                                      model::AnimatableBase*& animatable);
+    PlainRowPlan& plain_row_plan(model::ShapeElement* shape);
     /// The plan of the last shape of each class read plainly.
     std::unordered_map<const QMetaObject*, PlainRowPlan> plain_row_plans;
     /// The values of the members of the shape being read, in the text's order.

@@ -52,6 +52,24 @@ SplitName split_name(const QString& name)
     return {match.captured(1), ok ? number : 0};
 }
 
+/// "base number", made in one piece: each node a file brings without a name is named so.
+QString numbered_name(const QString& base, quint64 number)
+{
+    char16_t digits[20];
+    int count = 0;
+    do
+    {
+        digits[19 - count++] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while ( number > 0 );
+    QString name(base.size() + 1 + count, Qt::Uninitialized);
+    QChar* out = name.data();
+    std::copy(base.cbegin(), base.cend(), out);
+    out[base.size()] = u' ';
+    std::copy(digits + 20 - count, digits + 20, out + base.size() + 1);
+    return name;
+}
+
 } // namespace
 
 class Document::Private
@@ -100,7 +118,7 @@ public:
             return suggestion;
         }
         const quint64 number = it->second + 1;
-        QString name = split.base + u' ' + QString::number(number);
+        QString name = numbered_name(split.base, number);
         split.number = number;
         remember_suggestion(name, std::move(split));
         return name;

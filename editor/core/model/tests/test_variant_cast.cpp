@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 #include <QColor>
 #include <QGradientStops>
+#include <QSizeF>
 #include <QUuid>
 
 #include "editor/core/math/bezier/bezier.hpp"
@@ -32,6 +36,30 @@ TEST(VariantCast, NumbersFromText)
     EXPECT_FALSE(variant_cast<float>(QVariant("abc")));
     EXPECT_FALSE(variant_cast<int>(QVariant("abc")));
     EXPECT_EQ(variant_cast<QColor>(QVariant("#ff0000")), QColor(255, 0, 0));
+}
+
+// A value of the type itself, and the numbers a float is most often given, come out as the
+// meta-type system's own conversion gives them, to the bit: large integers round once.
+TEST(VariantCast, ValuesConvertAsTheMetaTypeSystemConverts)
+{
+    const auto expect_as_meta_type = [](auto number) {
+        QVariant converted(number);
+        ASSERT_TRUE(converted.convert(QMetaType::fromType<float>())) << number;
+        const float expected = converted.value<float>();
+        const std::optional<float> cast = variant_cast<float>(QVariant(number));
+        ASSERT_TRUE(cast) << number;
+        EXPECT_EQ(std::memcmp(&*cast, &expected, sizeof(float)), 0) << number;
+    };
+    for ( qlonglong integer : {0LL, -1LL, 16777217LL, 9007199254740993LL,
+                               (1LL << 60) + (1LL << 36) + 1, -((1LL << 60) + (1LL << 36) + 1),
+                               (1LL << 62) + (1LL << 38) + 1} )
+        expect_as_meta_type(integer);
+    for ( double number : {0.1, -0.0, 1e39, -1e39, 3.4028235677973366e38, 1e-46,
+                           std::numeric_limits<double>::quiet_NaN()} )
+        expect_as_meta_type(number);
+    EXPECT_EQ(variant_cast<float>(QVariant(2.5f)), 2.5f);
+    EXPECT_EQ(variant_cast<QSizeF>(QVariant(QSizeF(3, 4))), QSizeF(3, 4));
+    EXPECT_EQ(variant_cast<QString>(QVariant(QString())), QString());
 }
 
 TEST(VariantCast, EnumerationsFromNumbersAndKeyNames)

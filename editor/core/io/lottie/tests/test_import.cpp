@@ -18,6 +18,7 @@
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/shapes/modifiers/zig_zag.hpp"
 #include "editor/core/model/shapes/path.hpp"
@@ -959,6 +960,112 @@ TEST(LottieImport, PlainShapesReadAsTheTree)
                 expect_read_as_tree(replaced);
         }
     }
+}
+
+// The shapes of a large file, read in pieces, are named as the document names shapes made
+// one at a time: the same suggestions, counting on from the names the file gives.
+TEST(LottieImport, ShapesReadInPiecesAreNamedAsOneByOne)
+{
+    // In the file's order, which the group holds last first; more than ten rectangles, so
+    // that the numbers pass from one digit to two.
+    const std::pair<const char*, const char*> shapes[] = {
+        {"rc", nullptr}, {"el", nullptr}, {"rc", "Rectangle 20"}, {"rc", nullptr},
+        {"rc", nullptr}, {"el", "Ellipse"}, {"rc", nullptr}, {"rc", "Box 3"},
+        {"rc", nullptr}, {"rc", nullptr}, {"el", nullptr}, {"rc", nullptr},
+        {"rc", "Rectangle"}, {"rc", nullptr}, {"rc", nullptr}, {"rc", nullptr},
+        {"rc", nullptr}, {"rc", nullptr}, {"el", nullptr}, {"rc", nullptr},
+    };
+    QByteArrayList items;
+    for ( const auto& [type, name] : shapes )
+    {
+        QByteArray item = QByteArray(R"({"ty":")") + type + '"';
+        if ( name )
+            item += QByteArray(R"(,"nm":")") + name + '"';
+        items.append(item + R"(,"s":{"a":0,"k":[4,4]},"p":{"a":1,"k":[{"t":0,"s":[1,1]},)"
+                            R"({"t":9,"s":[5,5]}]}})");
+    }
+    items.append(R"({"ty":"fl","c":{"a":0,"k":[1,0,0]},"o":{"a":0,"k":100}})");
+    const QByteArray text =
+        shape_file("[{\"ty\":\"gr\",\"it\":[" + items.join(',') + "]}]");
+    QStringList messages;
+    auto document = import_lottie(text, &messages, {}, true);
+    ASSERT_TRUE(main_comp(document.get()));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    auto group = qobject_cast<model::Group*>(first_layer(document.get())->shapes[0]);
+    ASSERT_TRUE(group);
+
+    model::Document by_hand;
+    model::Group hand_group(&by_hand);
+    hand_group.shapes.insert(std::make_unique<model::Fill>(&by_hand), -1);
+    by_hand.set_best_name(hand_group.shapes[0], {});
+    for ( auto shape = std::rbegin(shapes); shape != std::rend(shapes); ++shape )
+    {
+        std::unique_ptr<model::ShapeElement> made;
+        if ( QByteArray(shape->first) == "rc" )
+            made = std::make_unique<model::Rect>(&by_hand);
+        else
+            made = std::make_unique<model::Ellipse>(&by_hand);
+        model::ShapeElement* added = hand_group.shapes.insert(std::move(made), -1);
+        if ( shape->second )
+            added->name.set(QString::fromLatin1(shape->second));
+        else
+            by_hand.set_best_name(added, {});
+    }
+    ASSERT_EQ(group->shapes.size(), hand_group.shapes.size());
+    for ( int i = 0; i < group->shapes.size(); i++ )
+        EXPECT_EQ(group->shapes[i]->name.get(), hand_group.shapes[i]->name.get()) << i;
+    // And the names that come next are those of the document that named them one by one.
+    for ( const QString& base : {QStringLiteral("Rectangle"), QStringLiteral("Ellipse"),
+                                 QStringLiteral("Fill"), QStringLiteral("Box")} )
+        EXPECT_EQ(document->get_best_name(group, base), by_hand.get_best_name(group, base));
+}
+
+// A large file read in pieces is edited and undone as any document: nothing is left on the
+// undo stack by the reading, and each change reaches the shape's ancestors at once.
+TEST(LottieImport, ShapesReadInPiecesEditAndUndo)
+{
+    QByteArrayList items;
+    for ( int i = 0; i < 40; i++ )
+        items.append(R"({"ty":"rc","s":{"a":0,"k":[4,4]},"p":{"a":1,"k":[{"t":0,"s":[)" +
+                     QByteArray::number(i) + R"(,1]},{"t":9,"s":[5,5]}]}})");
+    items.append(R"({"ty":"fl","c":{"a":0,"k":[1,0,0]},"o":{"a":0,"k":100}})");
+    auto document = import_lottie(shape_file("[{\"ty\":\"gr\",\"it\":[" + items.join(',') + "]}]"),
+                                  nullptr, {}, true);
+    ASSERT_TRUE(main_comp(document.get()));
+    EXPECT_EQ(document->undo_stack().count(), 0);
+    model::Layer* layer = first_layer(document.get());
+    auto group = qobject_cast<model::Group*>(layer->shapes[0]);
+    ASSERT_TRUE(group);
+    auto rect = qobject_cast<model::Rect*>(group->shapes[group->shapes.size() - 1]);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->position.keyframe_count(), 2);
+    EXPECT_EQ(rect->position.keyframe(0)->value().toPointF(), QPointF(0, 1));
+
+    int group_told = 0, layer_told = 0, rect_told = 0;
+    QObject::connect(group, &model::VisualNode::bounding_rect_changed, [&] { group_told++; });
+    QObject::connect(layer, &model::VisualNode::bounding_rect_changed, [&] { layer_told++; });
+    QObject::connect(rect, &model::Object::property_changed,
+                     [&](const model::BaseProperty* property, const QVariant&) {
+                         rect_told += property == &rect->size;
+                     });
+    const QRectF before = group->local_bounding_rect(0);
+    ASSERT_TRUE(rect->size.set_undoable(QVariant(QSizeF(40, 40)), true));
+    EXPECT_EQ(rect->size.get(), QSizeF(40, 40));
+    EXPECT_GE(rect_told, 1);
+    EXPECT_GE(group_told, 1);
+    EXPECT_GE(layer_told, 1);
+    EXPECT_NE(group->local_bounding_rect(0), before);
+    EXPECT_EQ(document->undo_stack().count(), 1);
+
+    group_told = layer_told = rect_told = 0;
+    ASSERT_TRUE(document->undo());
+    EXPECT_EQ(rect->size.get(), QSizeF(4, 4));
+    EXPECT_GE(rect_told, 1);
+    EXPECT_GE(group_told, 1);
+    EXPECT_GE(layer_told, 1);
+    EXPECT_EQ(group->local_bounding_rect(0), before);
+    ASSERT_TRUE(document->redo());
+    EXPECT_EQ(rect->size.get(), QSizeF(40, 40));
 }
 
 TEST(LottieImport, LayersParsedOneAtATimeReadAsTheWholeTree)
