@@ -90,13 +90,11 @@ public:
         top_ = top;
         rows_ = rows;
         const std::size_t cells = std::size_t(width) * std::size_t(rows);
-        if ( cover_.size() < cells )
+        if ( cells_.size() < cells )
         {
             // Rounded up: a fill a little wider than the last (of shapes moving frame after
             // frame) finds the cells it needs, where made again they would be new pages.
-            const std::size_t room = std::bit_ceil(cells);
-            cover_.assign(room, 0);
-            area_.assign(room, 0);
+            cells_.assign(std::bit_ceil(cells), Cell{});
         }
         touched_.start(width, rows);
         if ( left_cover_.size() < std::size_t(rows) )
@@ -105,20 +103,28 @@ public:
 
     void add_line(FixedPoint from, FixedPoint to)
     {
+        // A level line crosses no height, and so leaves nothing in any cell.
+        if ( from.y == to.y )
+            return;
         long row1 = from.y >> pixel_bits, row2 = to.y >> pixel_bits;
         if ( std::min(row1, row2) >= top_ + rows_ || std::max(row1, row2) < top_ )
             return;
-        set_cell(from.x >> pixel_bits, row1);
+        // Right of the band a line's cells count for no pixel of it.
+        const long column1 = from.x >> pixel_bits, column2 = to.x >> pixel_bits;
+        if ( std::min(column1, column2) >= left_ + width_ )
+            return;
         const long fy1 = from.y - (row1 << pixel_bits), fy2 = to.y - (row2 << pixel_bits);
         long dx = to.x - from.x, dy = to.y - from.y;
+        // Left of the band only the heights count, each row's the same however the line
+        // slants: taken as a vertical line there.
+        if ( dx == 0 || std::max(column1, column2) < left_ )
+            return add_in_column(from.x, row1, row2, fy1, fy2);
+        set_cell(column1, row1);
         if ( row1 == row2 )
         {
             render_scanline(row1, from.x, fy1, to.x, fy2);
             return;
         }
-
-        if ( dx == 0 )
-            return add_vertical(from.x, row1, row2, fy1, fy2, dy < 0);
 
         long first = one_pixel, step = 1;
         long p = (one_pixel - fy1) * dx;
@@ -155,12 +161,16 @@ public:
     void sweep(uchar* image_bits, qsizetype bytes_per_line, QPoint origin, int right_edge,
                Blender& blend)
     {
+        // Held here rather than read through the band: the blenders' vector stores may be
+        // taken to change anything, the band's own members too.
+        Cell* const cells = cells_.data();
+        const int end = right_edge - int(left_);
         for ( int row = 0; row < rows_; row++ )
         {
             auto* pixels = reinterpret_cast<quint32*>(image_bits +
                                                       bytes_per_line * (top_ + row - origin.y())) +
                            (left_ - origin.x());
-            const std::size_t base = std::size_t(row) * std::size_t(width_);
+            Cell* const row_cells = cells + std::size_t(row) * std::size_t(width_);
             long long cover = std::exchange(left_cover_[std::size_t(row)], 0);
             int next = 0; // first pixel not swept yet
             touched_.take_row(row, [&](long column) {
@@ -168,14 +178,13 @@ public:
                 if ( cover != 0 && x > next )
                     if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2)) )
                         blend.run(pixels + next, x - next, coverage);
-                cover += std::exchange(cover_[base + std::size_t(x)], 0);
-                const long long area = cover * (one_pixel * 2) - std::exchange(area_[base + std::size_t(x)], 0);
-                if ( int coverage = coverage_of<odd_even>(area) )
+                const Cell cell = std::exchange(row_cells[x], Cell{});
+                cover += cell.cover;
+                if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2) - cell.area) )
                     blend.at(pixels + x, coverage);
                 next = x + 1;
             });
             // Covered up to the right edge: the rest of the outline lies beyond it.
-            const int end = right_edge - int(left_);
             if ( cover != 0 && next < end )
                 if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2)) )
                     blend.run(pixels + next, end - next, coverage);
@@ -183,52 +192,74 @@ public:
     }
 
 private:
-    /**
-     * A vertical line at x from row1 (at height fy1 within it) to row2 (at fy2), rows apart:
-     * one cell a row, all in one column at the same offset. Sums do not hang on their order,
-     * so only the rows within the band are visited, however tall the line.
-     */
-    void add_vertical(long x, long row1, long row2, long fy1, long fy2, bool up)
+    /// A pixel's sums: the cover a 32-bit integer, as the painter keeps it.
+    struct Cell
     {
-        const long column = (x >> pixel_bits) - left_;
-        if ( column >= width_ )
-            return;
-        const long two_fx = (x - ((x >> pixel_bits) << pixel_bits)) << 1;
-        const long first = up ? 0 : one_pixel;
-        add_to_column(column, row1 - top_, two_fx, first - fy1);
-        add_to_column(column, row2 - top_, two_fx, fy2 - one_pixel + first);
-        const long between = first + first - one_pixel;
-        const long from = std::max(std::min(row1, row2) + 1 - top_, 0L);
-        const long to = std::min(std::max(row1, row2) - 1 - top_, rows_ - 1);
-        if ( column < 0 )
+        long long area = 0;
+        int cover = 0;
+    };
+
+    /**
+     * A line within one column at x, from row1 (at height fy1 within it) to row2 (at fy2):
+     * one cell a row, all at the same offset. Sums do not hang on their order, so only the
+     * rows within the band are visited, however tall the line.
+     */
+    void add_in_column(long x, long row1, long row2, long fy1, long fy2)
+    {
+        // The heights crossed in the top row, the bottom row and each row between, going down.
+        long top = row1 - top_, bottom = row2 - top_;
+        long top_cover = one_pixel - fy1, bottom_cover = fy2, between = one_pixel;
+        if ( row1 > row2 )
         {
-            for ( long row = from; row <= to; row++ )
-                left_cover_[std::size_t(row)] += between;
-            return;
+            std::swap(top, bottom);
+            top_cover = fy2 - one_pixel;
+            bottom_cover = -fy1;
+            between = -one_pixel;
         }
-        for ( long row = from; row <= to; row++ )
+        else if ( row1 == row2 )
         {
-            const std::size_t index = std::size_t(row) * std::size_t(width_) + std::size_t(column);
-            cover_[index] += int(between);
-            area_[index] += two_fx * between;
-            touched_.mark(row, column);
+            top_cover = fy2 - fy1;
+        }
+        const long column = (x >> pixel_bits) - left_;
+        const long two_fx = (x & (one_pixel - 1)) << 1;
+        if ( top < 0 || bottom >= rows_ || column < 0 )
+            return add_in_column_cut(column, two_fx, top, bottom, top_cover, bottom_cover, between);
+        // Most lines lie within the band: their rows go without a test each.
+        Cell* cell = cells_.data() + std::size_t(top) * std::size_t(width_) + std::size_t(column);
+        TouchedColumns::ColumnMarks marks = touched_.column_marks(top, column);
+        const long width = width_;
+        for ( long row = top, height = top_cover;; height = ++row == bottom ? bottom_cover : between )
+        {
+            cell->cover += int(height);
+            cell->area += two_fx * height;
+            marks.mark_and_step();
+            if ( row == bottom )
+                return;
+            cell += width;
         }
     }
 
-    /// add() at a cell of a column left of the band's right edge, by its row in the band.
-    void add_to_column(long column, long row, long two_fx, long cover)
+    /// add_in_column() for a line that leaves the band, by its rows and column in the band.
+    void add_in_column_cut(long column, long two_fx, long top, long bottom, long top_cover,
+                           long bottom_cover, long between)
     {
-        if ( row < 0 || row >= rows_ )
-            return;
+        const long first = std::max(top, 0L), last = std::min(bottom, rows_ - 1);
+        const auto height = [&](long row) {
+            return row == top ? top_cover : row == bottom ? bottom_cover : between;
+        };
         if ( column < 0 )
         {
-            left_cover_[std::size_t(row)] += cover;
+            for ( long row = first; row <= last; row++ )
+                left_cover_[std::size_t(row)] += height(row);
             return;
         }
-        const std::size_t index = std::size_t(row) * std::size_t(width_) + std::size_t(column);
-        cover_[index] += int(cover);
-        area_[index] += two_fx * cover;
-        touched_.mark(row, column);
+        for ( long row = first; row <= last; row++ )
+        {
+            Cell& cell = cells_[std::size_t(row) * std::size_t(width_) + std::size_t(column)];
+            cell.cover += int(height(row));
+            cell.area += two_fx * height(row);
+        }
+        touched_.mark_rows(first, last, column);
     }
 
     void set_cell(long column, long row)
@@ -248,9 +279,9 @@ private:
             left_cover_[std::size_t(cell_row_)] += cover;
             return;
         }
-        const std::size_t index = std::size_t(cell_row_) * std::size_t(width_) + std::size_t(cell_column_);
-        cover_[index] += int(cover);
-        area_[index] += area;
+        Cell& cell = cells_[std::size_t(cell_row_) * std::size_t(width_) + std::size_t(cell_column_)];
+        cell.cover += int(cover);
+        cell.area += area;
         touched_.mark(cell_row_, cell_column_);
     }
 
@@ -305,8 +336,7 @@ private:
     // Kept as long, so that the stores into the int cells cannot be taken to change them.
     long left_ = 0, width_ = 0, top_ = 0, rows_ = 0;
     long cell_column_ = 0, cell_row_ = 0;
-    std::vector<int> cover_;
-    std::vector<long long> area_;
+    std::vector<Cell> cells_;
     std::vector<long long> left_cover_;
     TouchedColumns touched_;
 };

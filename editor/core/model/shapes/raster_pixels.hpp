@@ -56,8 +56,13 @@ inline void blend_premultiplied_run(quint32* pixels, int count, quint32 source, 
                          _mm_add_epi32(_mm_packus_epi16(low, high), added));
     }
 #endif
+    // The few pixels left over (all of a short run across a small shape) are often clear,
+    // over which the blend is the source as it stands.
     for ( ; i < count; i++ )
-        pixels[i] = source + byte_mul(pixels[i], inverse);
+        if ( const quint32 pixel = pixels[i] )
+            pixels[i] = source + byte_mul(pixel, inverse);
+        else
+            pixels[i] = source;
 }
 
 /// Premultiplied ARGB32 pixels are blended as they are.

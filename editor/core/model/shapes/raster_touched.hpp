@@ -31,12 +31,48 @@ public:
             1ULL << (column % 64);
     }
 
+    /// Marks one column row after row, from a first row down.
+    class ColumnMarks
+    {
+    public:
+        ColumnMarks(unsigned long long* word, unsigned long long bit, long stride)
+            : word_(word), bit_(bit), stride_(stride)
+        {}
+
+        void mark_and_step()
+        {
+            *word_ |= bit_;
+            word_ += stride_;
+        }
+
+    private:
+        unsigned long long* word_;
+        unsigned long long bit_;
+        long stride_;
+    };
+
+    ColumnMarks column_marks(long first_row, long column)
+    {
+        return {bits_.data() + std::size_t(first_row) * std::size_t(words_) + std::size_t(column / 64),
+                1ULL << (column % 64), words_};
+    }
+
+    /// mark() for each row from first to last, in one column.
+    void mark_rows(long first, long last, long column)
+    {
+        ColumnMarks marks = column_marks(first, column);
+        for ( long row = first; row <= last; row++ )
+            marks.mark_and_step();
+    }
+
     /// Calls visit(column) for each marked column of the row, left to right, clearing them.
     template <class Visit>
     void take_row(long row, Visit&& visit)
     {
-        unsigned long long* words = bits_.data() + std::size_t(row) * std::size_t(words_);
-        for ( long w = 0; w < words_; w++ )
+        // Held here: what visit stores may be taken to change the members.
+        const long count = words_;
+        unsigned long long* words = bits_.data() + std::size_t(row) * std::size_t(count);
+        for ( long w = 0; w < count; w++ )
         {
             unsigned long long bits = std::exchange(words[w], 0ULL);
             while ( bits )
