@@ -103,6 +103,8 @@ public:
 
     void add_line(FixedPoint from, FixedPoint to)
     {
+        if ( from.x == to.x )
+            return add_vertical(from.x, from.y, to.y);
         // A level line crosses no height, and so leaves nothing in any cell.
         if ( from.y == to.y )
             return;
@@ -113,12 +115,12 @@ public:
         const long column1 = from.x >> pixel_bits, column2 = to.x >> pixel_bits;
         if ( std::min(column1, column2) >= left_ + width_ )
             return;
-        const long fy1 = from.y - (row1 << pixel_bits), fy2 = to.y - (row2 << pixel_bits);
-        long dx = to.x - from.x, dy = to.y - from.y;
         // Left of the band only the heights count, each row's the same however the line
         // slants: taken as a vertical line there.
-        if ( dx == 0 || std::max(column1, column2) < left_ )
-            return add_in_column(from.x, row1, row2, fy1, fy2);
+        if ( std::max(column1, column2) < left_ )
+            return add_vertical(from.x, from.y, to.y);
+        const long fy1 = from.y - (row1 << pixel_bits), fy2 = to.y - (row2 << pixel_bits);
+        long dx = to.x - from.x, dy = to.y - from.y;
         set_cell(column1, row1);
         if ( row1 == row2 )
         {
@@ -200,47 +202,57 @@ private:
     };
 
     /**
-     * A line within one column at x, from row1 (at height fy1 within it) to row2 (at fy2):
-     * one cell a row, all at the same offset. Sums do not hang on their order, so only the
-     * rows within the band are visited, however tall the line.
+     * A vertical line at x from height y1 to y2: one cell a row, all in one column at the same
+     * offset. Sums do not hang on their order, so only the rows within the band are visited,
+     * however tall the line.
      */
-    void add_in_column(long x, long row1, long row2, long fy1, long fy2)
+    void add_vertical(long x, long y1, long y2)
     {
-        // The heights crossed in the top row, the bottom row and each row between, going down.
-        long top = row1 - top_, bottom = row2 - top_;
-        long top_cover = one_pixel - fy1, bottom_cover = fy2, between = one_pixel;
-        if ( row1 > row2 )
-        {
-            std::swap(top, bottom);
-            top_cover = fy2 - one_pixel;
-            bottom_cover = -fy1;
-            between = -one_pixel;
-        }
-        else if ( row1 == row2 )
-        {
-            top_cover = fy2 - fy1;
-        }
+        if ( y1 == y2 )
+            return;
+        const bool up = y2 < y1;
+        const long top_y = up ? y2 : y1, bottom_y = up ? y1 : y2;
+        const long top = (top_y >> pixel_bits) - top_, bottom = (bottom_y >> pixel_bits) - top_;
         const long column = (x >> pixel_bits) - left_;
+        if ( top >= rows_ || bottom < 0 || column >= width_ )
+            return;
+        // The heights crossed in the top row, the bottom row and each row between, going
+        // down; going up they count against.
+        const long fy_top = top_y & (one_pixel - 1), fy_bottom = bottom_y & (one_pixel - 1);
+        long top_cover = top == bottom ? fy_bottom - fy_top : one_pixel - fy_top;
+        long bottom_cover = fy_bottom, between = one_pixel;
+        if ( up )
+        {
+            top_cover = -top_cover;
+            bottom_cover = -bottom_cover;
+            between = -between;
+        }
         const long two_fx = (x & (one_pixel - 1)) << 1;
         if ( top < 0 || bottom >= rows_ || column < 0 )
-            return add_in_column_cut(column, two_fx, top, bottom, top_cover, bottom_cover, between);
+            return add_vertical_cut(column, two_fx, top, bottom, top_cover, bottom_cover, between);
         // Most lines lie within the band: their rows go without a test each.
+        touched_.mark_rows(top, bottom, column);
         Cell* cell = cells_.data() + std::size_t(top) * std::size_t(width_) + std::size_t(column);
-        TouchedColumns::ColumnMarks marks = touched_.column_marks(top, column);
         const long width = width_;
-        for ( long row = top, height = top_cover;; height = ++row == bottom ? bottom_cover : between )
+        cell->cover += int(top_cover);
+        cell->area += two_fx * top_cover;
+        const long long between_area = two_fx * between;
+        for ( long row = top + 1; row < bottom; row++ )
         {
-            cell->cover += int(height);
-            cell->area += two_fx * height;
-            marks.mark_and_step();
-            if ( row == bottom )
-                return;
             cell += width;
+            cell->cover += int(between);
+            cell->area += between_area;
+        }
+        if ( bottom != top )
+        {
+            cell += width;
+            cell->cover += int(bottom_cover);
+            cell->area += two_fx * bottom_cover;
         }
     }
 
-    /// add_in_column() for a line that leaves the band, by its rows and column in the band.
-    void add_in_column_cut(long column, long two_fx, long top, long bottom, long top_cover,
+    /// add_vertical() for a line that leaves the band, by its rows and column in the band.
+    void add_vertical_cut(long column, long two_fx, long top, long bottom, long top_cover,
                            long bottom_cover, long between)
     {
         const long first = std::max(top, 0L), last = std::min(bottom, rows_ - 1);
