@@ -166,7 +166,7 @@ public:
         // Held here rather than read through the band: the blenders' vector stores may be
         // taken to change anything, the band's own members too.
         Cell* const cells = cells_.data();
-        const int end = right_edge - int(left_);
+        const long end = right_edge - left_;
         for ( int row = 0; row < rows_; row++ )
         {
             auto* pixels = reinterpret_cast<quint32*>(image_bits +
@@ -174,12 +174,11 @@ public:
                            (left_ - origin.x());
             Cell* const row_cells = cells + std::size_t(row) * std::size_t(width_);
             long long cover = std::exchange(left_cover_[std::size_t(row)], 0);
-            int next = 0; // first pixel not swept yet
-            touched_.take_row(row, [&](long column) {
-                const int x = int(column);
+            long next = 0; // first pixel not swept yet
+            touched_.take_row(row, [&](long x) {
                 if ( cover != 0 && x > next )
                     if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2)) )
-                        blend.run(pixels + next, x - next, coverage);
+                        blend.run(pixels + next, int(x - next), coverage);
                 const Cell cell = std::exchange(row_cells[x], Cell{});
                 cover += cell.cover;
                 if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2) - cell.area) )
@@ -189,7 +188,7 @@ public:
             // Covered up to the right edge: the rest of the outline lies beyond it.
             if ( cover != 0 && next < end )
                 if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2)) )
-                    blend.run(pixels + next, end - next, coverage);
+                    blend.run(pixels + next, int(end - next), coverage);
         }
     }
 
@@ -210,51 +209,46 @@ private:
     {
         if ( y1 == y2 )
             return;
-        const bool up = y2 < y1;
-        const long top_y = up ? y2 : y1, bottom_y = up ? y1 : y2;
+        const long top_y = std::min(y1, y2), bottom_y = std::max(y1, y2);
         const long top = (top_y >> pixel_bits) - top_, bottom = (bottom_y >> pixel_bits) - top_;
         const long column = (x >> pixel_bits) - left_;
-        if ( top >= rows_ || bottom < 0 || column >= width_ )
-            return;
         // The heights crossed in the top row, the bottom row and each row between, going
         // down; going up they count against.
+        const long sign = y1 < y2 ? 1 : -1;
         const long fy_top = top_y & (one_pixel - 1), fy_bottom = bottom_y & (one_pixel - 1);
-        long top_cover = top == bottom ? fy_bottom - fy_top : one_pixel - fy_top;
-        long bottom_cover = fy_bottom, between = one_pixel;
-        if ( up )
-        {
-            top_cover = -top_cover;
-            bottom_cover = -bottom_cover;
-            between = -between;
-        }
+        const long top_cover = sign * (top == bottom ? fy_bottom - fy_top : one_pixel - fy_top);
+        const long bottom_cover = sign * fy_bottom, between = sign * one_pixel;
         const long two_fx = (x & (one_pixel - 1)) << 1;
-        if ( top < 0 || bottom >= rows_ || column < 0 )
-            return add_vertical_cut(column, two_fx, top, bottom, top_cover, bottom_cover, between);
         // Most lines lie within the band: their rows go without a test each.
+        if ( std::size_t(top) >= std::size_t(rows_) || std::size_t(bottom) >= std::size_t(rows_) ||
+             std::size_t(column) >= std::size_t(width_) )
+            return add_vertical_cut(column, two_fx, top, bottom, top_cover, bottom_cover, between);
         touched_.mark_rows(top, bottom, column);
         Cell* cell = cells_.data() + std::size_t(top) * std::size_t(width_) + std::size_t(column);
         const long width = width_;
         cell->cover += int(top_cover);
         cell->area += two_fx * top_cover;
+        if ( bottom == top )
+            return;
         const long long between_area = two_fx * between;
-        for ( long row = top + 1; row < bottom; row++ )
+        for ( long rows_between = bottom - top - 1; rows_between > 0; rows_between-- )
         {
             cell += width;
             cell->cover += int(between);
             cell->area += between_area;
         }
-        if ( bottom != top )
-        {
-            cell += width;
-            cell->cover += int(bottom_cover);
-            cell->area += two_fx * bottom_cover;
-        }
+        cell += width;
+        cell->cover += int(bottom_cover);
+        cell->area += two_fx * bottom_cover;
     }
 
-    /// add_vertical() for a line that leaves the band, by its rows and column in the band.
+    /// add_vertical() for a line that may reach past the band, by its rows and column in the
+    /// band.
     void add_vertical_cut(long column, long two_fx, long top, long bottom, long top_cover,
-                           long bottom_cover, long between)
+                          long bottom_cover, long between)
     {
+        if ( top >= rows_ || bottom < 0 || column >= width_ )
+            return;
         const long first = std::max(top, 0L), last = std::min(bottom, rows_ - 1);
         const auto height = [&](long row) {
             return row == top ? top_cover : row == bottom ? bottom_cover : between;

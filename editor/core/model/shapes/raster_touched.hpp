@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,10 @@ namespace kelvane::model::raster {
 class TouchedColumns
 {
 public:
+    /// A word of marks: on most systems a type apart from the cells' sums (long long and int),
+    /// so that marking is not taken to change the cells marked beside it.
+    using Word = std::uint64_t;
+
     /// Room for rows of width columns, all clear (a sweep clears what it visits).
     void start(long width, long rows)
     {
@@ -28,14 +33,14 @@ public:
     void mark(long row, long column)
     {
         bits_[std::size_t(row) * std::size_t(words_) + std::size_t(column / 64)] |=
-            1ULL << (column % 64);
+            Word(1) << (column % 64);
     }
 
     /// Marks one column row after row, from a first row down.
     class ColumnMarks
     {
     public:
-        ColumnMarks(unsigned long long* word, unsigned long long bit, long stride)
+        ColumnMarks(Word* word, Word bit, long stride)
             : word_(word), bit_(bit), stride_(stride)
         {}
 
@@ -46,15 +51,15 @@ public:
         }
 
     private:
-        unsigned long long* word_;
-        unsigned long long bit_;
+        Word* word_;
+        Word bit_;
         long stride_;
     };
 
     ColumnMarks column_marks(long first_row, long column)
     {
         return {bits_.data() + std::size_t(first_row) * std::size_t(words_) + std::size_t(column / 64),
-                1ULL << (column % 64), words_};
+                Word(1) << (column % 64), words_};
     }
 
     /// mark() for each row from first to last, in one column.
@@ -71,13 +76,13 @@ public:
     {
         // Held here: what visit stores may be taken to change the members.
         const long count = words_;
-        unsigned long long* words = bits_.data() + std::size_t(row) * std::size_t(count);
+        Word* words = bits_.data() + std::size_t(row) * std::size_t(count);
         for ( long w = 0; w < count; w++ )
         {
-            unsigned long long bits = std::exchange(words[w], 0ULL);
+            Word bits = std::exchange(words[w], Word(0));
             while ( bits )
             {
-                const long column = w * 64 + std::countr_zero(bits);
+                const long column = w * 64 + long(std::countr_zero(bits));
                 bits &= bits - 1;
                 visit(column);
             }
@@ -86,7 +91,7 @@ public:
 
 private:
     long words_ = 0;
-    std::vector<unsigned long long> bits_;
+    std::vector<Word> bits_;
 };
 
 } // namespace kelvane::model::raster
