@@ -17,8 +17,7 @@ namespace kelvane::model::raster {
 class TouchedColumns
 {
 public:
-    /// A word of marks: on most systems a type apart from the cells' sums (long long and int),
-    /// so that marking is not taken to change the cells marked beside it.
+    /// A word of marks, a bit a column.
     using Word = std::uint64_t;
 
     /// Room for rows of width columns, all clear (a sweep clears what it visits).
@@ -36,38 +35,13 @@ public:
             Word(1) << (column % 64);
     }
 
-    /// Marks one column row after row, from a first row down.
-    class ColumnMarks
-    {
-    public:
-        ColumnMarks(Word* word, Word bit, long stride)
-            : word_(word), bit_(bit), stride_(stride)
-        {}
-
-        void mark_and_step()
-        {
-            *word_ |= bit_;
-            word_ += stride_;
-        }
-
-    private:
-        Word* word_;
-        Word bit_;
-        long stride_;
-    };
-
-    ColumnMarks column_marks(long first_row, long column)
-    {
-        return {bits_.data() + std::size_t(first_row) * std::size_t(words_) + std::size_t(column / 64),
-                Word(1) << (column % 64), words_};
-    }
-
     /// mark() for each row from first to last, in one column.
     void mark_rows(long first, long last, long column)
     {
-        ColumnMarks marks = column_marks(first, column);
-        for ( long row = first; row <= last; row++ )
-            marks.mark_and_step();
+        Word* word = bits_.data() + std::size_t(first) * std::size_t(words_) + std::size_t(column / 64);
+        const Word bit = Word(1) << (column % 64);
+        for ( long row = first; row <= last; row++, word += words_ )
+            *word |= bit;
     }
 
     /// Calls visit(column) for each marked column of the row, left to right, clearing them.
