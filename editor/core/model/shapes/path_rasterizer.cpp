@@ -481,8 +481,11 @@ private:
     template <class Blender>
     void sweep_bands(int first, int last, Blender& blend) const
     {
-        thread_local CellBand band;
-        thread_local std::vector<const ContourPoints*> active;
+        thread_local CellBand kept_band;
+        thread_local std::vector<const ContourPoints*> kept_active;
+        // Found once: the place of a thread's own would otherwise be sought at every line.
+        CellBand& band = kept_band;
+        std::vector<const ContourPoints*>& active = kept_active;
         active.clear();
         // The contours before the first that reaches this run's top all end above it.
         const long run_top = area_.top() + first * band_rows_;

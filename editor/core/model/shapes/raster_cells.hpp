@@ -90,13 +90,11 @@ public:
         top_ = top;
         rows_ = rows;
         const std::size_t cells = std::size_t(width) * std::size_t(rows);
-        if ( cover_.size() < cells )
+        if ( cells_.size() < cells )
         {
             // Rounded up: a fill a little wider than the last (of shapes moving frame after
             // frame) finds the cells it needs, where made again they would be new pages.
-            const std::size_t room = std::bit_ceil(cells);
-            cover_.assign(room, 0);
-            area_.assign(room, 0);
+            cells_.assign(std::bit_ceil(cells), Cell{});
         }
         touched_.start(width, rows);
         if ( left_cover_.size() < std::size_t(rows) )
@@ -105,20 +103,30 @@ public:
 
     void add_line(FixedPoint from, FixedPoint to)
     {
+        if ( from.x == to.x )
+            return add_vertical(from.x, from.y, to.y);
+        // A level line crosses no height, and so leaves nothing in any cell.
+        if ( from.y == to.y )
+            return;
         long row1 = from.y >> pixel_bits, row2 = to.y >> pixel_bits;
         if ( std::min(row1, row2) >= top_ + rows_ || std::max(row1, row2) < top_ )
             return;
-        set_cell(from.x >> pixel_bits, row1);
+        // Right of the band a line's cells count for no pixel of it.
+        const long column1 = from.x >> pixel_bits, column2 = to.x >> pixel_bits;
+        if ( std::min(column1, column2) >= left_ + width_ )
+            return;
+        // Left of the band only the heights count, each row's the same however the line
+        // slants: taken as a vertical line there.
+        if ( std::max(column1, column2) < left_ )
+            return add_vertical(from.x, from.y, to.y);
         const long fy1 = from.y - (row1 << pixel_bits), fy2 = to.y - (row2 << pixel_bits);
         long dx = to.x - from.x, dy = to.y - from.y;
+        set_cell(column1, row1);
         if ( row1 == row2 )
         {
             render_scanline(row1, from.x, fy1, to.x, fy2);
             return;
         }
-
-        if ( dx == 0 )
-            return add_vertical(from.x, row1, row2, fy1, fy2, dy < 0);
 
         long first = one_pixel, step = 1;
         long p = (one_pixel - fy1) * dx;
@@ -155,80 +163,109 @@ public:
     void sweep(uchar* image_bits, qsizetype bytes_per_line, QPoint origin, int right_edge,
                Blender& blend)
     {
+        // Held here rather than read through the band: the blenders' vector stores may be
+        // taken to change anything, the band's own members too.
+        Cell* const cells = cells_.data();
+        const long end = right_edge - left_;
         for ( int row = 0; row < rows_; row++ )
         {
             auto* pixels = reinterpret_cast<quint32*>(image_bits +
                                                       bytes_per_line * (top_ + row - origin.y())) +
                            (left_ - origin.x());
-            const std::size_t base = std::size_t(row) * std::size_t(width_);
+            Cell* const row_cells = cells + std::size_t(row) * std::size_t(width_);
             long long cover = std::exchange(left_cover_[std::size_t(row)], 0);
-            int next = 0; // first pixel not swept yet
-            touched_.take_row(row, [&](long column) {
-                const int x = int(column);
+            long next = 0; // first pixel not swept yet
+            touched_.take_row(row, [&](long x) {
                 if ( cover != 0 && x > next )
                     if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2)) )
-                        blend.run(pixels + next, x - next, coverage);
-                cover += std::exchange(cover_[base + std::size_t(x)], 0);
-                const long long area = cover * (one_pixel * 2) - std::exchange(area_[base + std::size_t(x)], 0);
-                if ( int coverage = coverage_of<odd_even>(area) )
+                        blend.run(pixels + next, int(x - next), coverage);
+                const Cell cell = std::exchange(row_cells[x], Cell{});
+                cover += cell.cover;
+                if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2) - cell.area) )
                     blend.at(pixels + x, coverage);
                 next = x + 1;
             });
             // Covered up to the right edge: the rest of the outline lies beyond it.
-            const int end = right_edge - int(left_);
             if ( cover != 0 && next < end )
                 if ( int coverage = coverage_of<odd_even>(cover * (one_pixel * 2)) )
-                    blend.run(pixels + next, end - next, coverage);
+                    blend.run(pixels + next, int(end - next), coverage);
         }
     }
 
 private:
-    /**
-     * A vertical line at x from row1 (at height fy1 within it) to row2 (at fy2), rows apart:
-     * one cell a row, all in one column at the same offset. Sums do not hang on their order,
-     * so only the rows within the band are visited, however tall the line.
-     */
-    void add_vertical(long x, long row1, long row2, long fy1, long fy2, bool up)
+    /// A pixel's sums: the cover a 32-bit integer, as the painter keeps it.
+    struct Cell
     {
+        long long area = 0;
+        int cover = 0;
+    };
+
+    /**
+     * A vertical line at x from height y1 to y2: one cell a row, all in one column at the same
+     * offset. Sums do not hang on their order, so only the rows within the band are visited,
+     * however tall the line.
+     */
+    void add_vertical(long x, long y1, long y2)
+    {
+        if ( y1 == y2 )
+            return;
+        const long top_y = std::min(y1, y2), bottom_y = std::max(y1, y2);
+        const long top = (top_y >> pixel_bits) - top_, bottom = (bottom_y >> pixel_bits) - top_;
         const long column = (x >> pixel_bits) - left_;
-        if ( column >= width_ )
+        // The heights crossed in the top row, the bottom row and each row between, going
+        // down; going up they count against.
+        const long sign = y1 < y2 ? 1 : -1;
+        const long fy_top = top_y & (one_pixel - 1), fy_bottom = bottom_y & (one_pixel - 1);
+        const long top_cover = sign * (top == bottom ? fy_bottom - fy_top : one_pixel - fy_top);
+        const long bottom_cover = sign * fy_bottom, between = sign * one_pixel;
+        const long two_fx = (x & (one_pixel - 1)) << 1;
+        // Most lines lie within the band: their rows go without a test each.
+        if ( std::size_t(top) >= std::size_t(rows_) || std::size_t(bottom) >= std::size_t(rows_) ||
+             std::size_t(column) >= std::size_t(width_) )
+            return add_vertical_cut(column, two_fx, top, bottom, top_cover, bottom_cover, between);
+        touched_.mark_rows(top, bottom, column);
+        Cell* cell = cells_.data() + std::size_t(top) * std::size_t(width_) + std::size_t(column);
+        const long width = width_;
+        cell->cover += int(top_cover);
+        cell->area += two_fx * top_cover;
+        if ( bottom == top )
             return;
-        const long two_fx = (x - ((x >> pixel_bits) << pixel_bits)) << 1;
-        const long first = up ? 0 : one_pixel;
-        add_to_column(column, row1 - top_, two_fx, first - fy1);
-        add_to_column(column, row2 - top_, two_fx, fy2 - one_pixel + first);
-        const long between = first + first - one_pixel;
-        const long from = std::max(std::min(row1, row2) + 1 - top_, 0L);
-        const long to = std::min(std::max(row1, row2) - 1 - top_, rows_ - 1);
-        if ( column < 0 )
+        const long long between_area = two_fx * between;
+        for ( long rows_between = bottom - top - 1; rows_between > 0; rows_between-- )
         {
-            for ( long row = from; row <= to; row++ )
-                left_cover_[std::size_t(row)] += between;
-            return;
+            cell += width;
+            cell->cover += int(between);
+            cell->area += between_area;
         }
-        for ( long row = from; row <= to; row++ )
-        {
-            const std::size_t index = std::size_t(row) * std::size_t(width_) + std::size_t(column);
-            cover_[index] += int(between);
-            area_[index] += two_fx * between;
-            touched_.mark(row, column);
-        }
+        cell += width;
+        cell->cover += int(bottom_cover);
+        cell->area += two_fx * bottom_cover;
     }
 
-    /// add() at a cell of a column left of the band's right edge, by its row in the band.
-    void add_to_column(long column, long row, long two_fx, long cover)
+    /// add_vertical() for a line that may reach past the band, by its rows and column in the
+    /// band.
+    void add_vertical_cut(long column, long two_fx, long top, long bottom, long top_cover,
+                          long bottom_cover, long between)
     {
-        if ( row < 0 || row >= rows_ )
+        if ( top >= rows_ || bottom < 0 || column >= width_ )
             return;
+        const long first = std::max(top, 0L), last = std::min(bottom, rows_ - 1);
+        const auto height = [&](long row) {
+            return row == top ? top_cover : row == bottom ? bottom_cover : between;
+        };
         if ( column < 0 )
         {
-            left_cover_[std::size_t(row)] += cover;
+            for ( long row = first; row <= last; row++ )
+                left_cover_[std::size_t(row)] += height(row);
             return;
         }
-        const std::size_t index = std::size_t(row) * std::size_t(width_) + std::size_t(column);
-        cover_[index] += int(cover);
-        area_[index] += two_fx * cover;
-        touched_.mark(row, column);
+        for ( long row = first; row <= last; row++ )
+        {
+            Cell& cell = cells_[std::size_t(row) * std::size_t(width_) + std::size_t(column)];
+            cell.cover += int(height(row));
+            cell.area += two_fx * height(row);
+        }
+        touched_.mark_rows(first, last, column);
     }
 
     void set_cell(long column, long row)
@@ -248,9 +285,9 @@ private:
             left_cover_[std::size_t(cell_row_)] += cover;
             return;
         }
-        const std::size_t index = std::size_t(cell_row_) * std::size_t(width_) + std::size_t(cell_column_);
-        cover_[index] += int(cover);
-        area_[index] += area;
+        Cell& cell = cells_[std::size_t(cell_row_) * std::size_t(width_) + std::size_t(cell_column_)];
+        cell.cover += int(cover);
+        cell.area += area;
         touched_.mark(cell_row_, cell_column_);
     }
 
@@ -305,8 +342,7 @@ private:
     // Kept as long, so that the stores into the int cells cannot be taken to change them.
     long left_ = 0, width_ = 0, top_ = 0, rows_ = 0;
     long cell_column_ = 0, cell_row_ = 0;
-    std::vector<int> cover_;
-    std::vector<long long> area_;
+    std::vector<Cell> cells_;
     std::vector<long long> left_cover_;
     TouchedColumns touched_;
 };

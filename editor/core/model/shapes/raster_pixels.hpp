@@ -30,13 +30,12 @@ inline quint32 byte_mul(quint32 x, quint32 a)
     return x | t;
 }
 
-/// source + byte_mul(pixel, inverse) for each of count premultiplied pixels, in place. Each
-/// channel's product and rounding fit in 16 bits, so they go eight channels at once where
-/// the processor has the vectors for it, with the same results.
-inline void blend_premultiplied_run(quint32* pixels, int count, quint32 source, quint32 inverse)
+#if defined(__SSE2__) && defined(__x86_64__)
+/// blend_premultiplied_run() four pixels at a time, as many fours as there are; returns the
+/// first pixel left.
+inline int blend_premultiplied_fours(quint32* pixels, int count, quint32 source, quint32 inverse)
 {
     int i = 0;
-#if defined(__SSE2__) && defined(__x86_64__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i factor = _mm_set1_epi16(short(inverse));
     const __m128i half = _mm_set1_epi16(0x80);
@@ -55,9 +54,52 @@ inline void blend_premultiplied_run(quint32* pixels, int count, quint32 source, 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i),
                          _mm_add_epi32(_mm_packus_epi16(low, high), added));
     }
+    return i;
+}
 #endif
+
+/// source + byte_mul(pixel, inverse) for each of count premultiplied pixels, in place. Each
+/// channel's product and rounding fit in 16 bits, so they go eight channels at once where
+/// the processor has the vectors for it, with the same results.
+inline void blend_premultiplied_run(quint32* pixels, int count, quint32 source, quint32 inverse)
+{
+    int i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    if ( count >= 4 )
+        i = blend_premultiplied_fours(pixels, count, source, inverse);
+#endif
+    // The few pixels left over (all of a short run across a small shape) are often clear,
+    // over which the blend is the source as it stands.
     for ( ; i < count; i++ )
-        pixels[i] = source + byte_mul(pixels[i], inverse);
+        if ( const quint32 pixel = pixels[i] )
+            pixels[i] = source + byte_mul(pixel, inverse);
+        else
+            pixels[i] = source;
+}
+
+/// count pixels set to value. Short runs, the most, go in two stores that may overlap.
+inline void fill_pixels(quint32* pixels, int count, quint32 value)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    if ( count >= 4 )
+    {
+        const __m128i four = _mm_set1_epi32(int(value));
+        for ( int i = 0; i + 4 <= count; i += 4 )
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + count - 4), four);
+        return;
+    }
+#endif
+    if ( count >= 2 )
+    {
+        const quint64 two = quint64(value) << 32 | value;
+        std::memcpy(pixels, &two, sizeof two);
+        std::memcpy(pixels + count - 2, &two, sizeof two);
+    }
+    else if ( count == 1 )
+    {
+        *pixels = value;
+    }
 }
 
 /// Premultiplied ARGB32 pixels are blended as they are.
@@ -174,12 +216,7 @@ public:
     void run(quint32* pixels, int count, int coverage)
     {
         if ( coverage == 255 && opaque_ )
-        {
-            // Most runs are a few pixels across a small shape: a plain loop, no call.
-            for ( int i = 0; i < count; i++ )
-                pixels[i] = stored_;
-            return;
-        }
+            return fill_pixels(pixels, count, stored_);
         // One source for the whole run. The blend of a clear pixel is the source as it
         // stands, so premultiplied pixels need no test and the loop goes a vector at a time;
         // straight ones spare their two table look-ups where a shape first covers the image.

@@ -517,6 +517,91 @@ TEST(PathRasterizer, FillsLinearGradientsAsThePainterDoes)
         }
 }
 
+/// Outlines for a tall image that is swept in several bands of rows: upright rectangles of
+/// either winding, some on whole pixels, many crossing the bands' edges or the image's left
+/// and right edges, beside slanted pieces lying wholly left or right of the image, whose
+/// heights still count for the pixels on their right, and overlaps, where the rules part.
+QPainterPath banded_outlines(QRandomGenerator& rng, QSize size)
+{
+    const auto random = uniform(rng);
+    const double width = size.width(), height = size.height();
+    QPainterPath path;
+    const auto add_polygon = [&](std::initializer_list<QPointF> points, bool backwards) {
+        std::vector<QPointF> corners(points);
+        if ( backwards )
+            std::reverse(corners.begin(), corners.end());
+        path.moveTo(corners.front());
+        for ( std::size_t k = 1; k < corners.size(); k++ )
+            path.lineTo(corners[k]);
+        path.closeSubpath();
+    };
+    for ( int s = 0; s < 40; s++ )
+    {
+        const bool backwards = rng.bounded(2);
+        double x = random(-40, width + 10), y = random(-30, height + 10);
+        // On whole pixels, on sixty-fourths, or anywhere.
+        if ( s % 3 == 0 )
+        {
+            x = std::round(x);
+            y = std::round(y);
+        }
+        else if ( s % 3 == 1 )
+        {
+            x = std::round(x * 64) / 64;
+            y = std::round(y * 64) / 64;
+        }
+        const double w = s % 5 == 0 ? random(0.01, 1) : random(0.5, 60);
+        const double h = s % 4 == 0 ? random(0.01, 2) : random(1, height / 2);
+        add_polygon({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, backwards);
+    }
+    for ( int s = 0; s < 6; s++ )
+    {
+        // Wholly left of the image, and wholly right, from one band to another.
+        const double y = random(-20, height), h = random(1, height / 2);
+        add_polygon({{random(-30, -1), y}, {random(-30, -1), y + h}, {random(-30, -1), y + h / 2}},
+                    s % 2);
+        add_polygon({{width + random(1, 30), y}, {width + random(1, 30), y + h},
+                     {width + random(1, 30), y + h / 3}},
+                    s % 2);
+        // Across the left edge, slanted, so that its cells lie either side.
+        add_polygon({{random(-30, -1), y}, {random(1, width), y + h}, {random(-30, 5), y + h / 2}},
+                    s % 2);
+    }
+    return path;
+}
+
+// Tall images go in several bands of rows, and lines that cross a band's edge, or lie left
+// or right of it, add to its cells apart from the others: filled over clear pixels (which
+// blends take their own way) and over a mottled background, in either fill rule, in colours
+// and in gradients, not one pixel may differ from the painter's.
+TEST(PathRasterizer, FillsOutlinesAcrossBandsAsThePainterDoes)
+{
+    const QSize size(150, 700);
+    for ( QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888} )
+        for ( bool clear : {true, false} )
+        {
+            QRandomGenerator rng(quint32(format) * 3 + clear);
+            for ( int i = 0; i < 24; i++ )
+            {
+                QImage under = background(format, size, rng);
+                if ( clear )
+                    under.fill(Qt::transparent);
+                QPainterPath path = banded_outlines(rng, size);
+                path.setFillRule(i % 2 ? Qt::OddEvenFill : Qt::WindingFill);
+                // Gradients go into premultiplied pixels only.
+                const bool gradient = format == QImage::Format_ARGB32_Premultiplied && i % 3 == 2;
+                const double opacity = i % 4 == 3 ? 0.6 : 1.0;
+                const Painted painted = paint_both(under, path, random_transform(rng),
+                                                   random_brush(rng, gradient, i % 6), opacity);
+                ASSERT_TRUE(painted.filled_directly) << "case " << i;
+                EXPECT_TRUE(painted.directly == painted.by_painter)
+                    << "case " << i << " format " << format << (clear ? " clear" : "")
+                    << " differs by up to "
+                    << largest_difference(painted.directly, painted.by_painter);
+            }
+        }
+}
+
 /// What a paint event may expose: one rectangle up to `most`, each inside the image, across
 /// its edges or past them, apart, touching or overlapping.
 QRegion random_exposed(QRandomGenerator& rng, QSize size, int most = 3)
