@@ -314,7 +314,8 @@ TEST_F(FrameWorkersRun, AFailingTakeStopsTheRun)
 // the threads the taker keeps at work leave a core free. Frame 0 is painted once the other
 // first worker has painted the frames after it (a worker started late, on a busy machine,
 // could otherwise find every frame painted) and the caller has waited long: once the run
-// has asked the taker, or once a third thread paints.
+// has asked the taker, or once a third thread paints. Where a third may come, every frame
+// waits for it: the second worker, free, could take the frame the third was started for.
 TEST_F(FrameWorkersRun, WorkersAreAddedOnlyWhileTheTakerLeavesACore)
 {
     if ( FrameWorkers::machine_threads() < 3 )
@@ -331,7 +332,7 @@ TEST_F(FrameWorkersRun, WorkersAreAddedOnlyWhileTheTakerLeavesACore)
             painters.insert(std::this_thread::get_id());
             changed.notify_all();
             // Bounded only so that a broken run fails rather than hangs.
-            if ( frame == 0 )
+            if ( frame == 0 || !taker_keeps_every_core )
                 changed.wait_for(lock, std::chrono::seconds(30), [&] {
                     return taker_keeps_every_core ? asked && painters.size() == 2
                                                   : painters.size() > 2;
