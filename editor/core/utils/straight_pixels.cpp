@@ -57,11 +57,19 @@ __attribute__((target("sse4.1"))) inline __m128i straight_four(__m128i pixels)
 
 __attribute__((target("sse4.1"))) void straight_sse4(const QRgb* from, QRgb* to, int count)
 {
+    const __m128i alpha_mask = _mm_set1_epi32(int(0xff000000u));
     int x = 0;
     for ( ; x + 4 <= count; x += 4 )
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), straight_four(v));
+        // Four clear pixels, or four opaque ones, come out as the steps would make them:
+        // zero, and as they are.
+        if ( _mm_testz_si128(v, alpha_mask) )
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_setzero_si128());
+        else if ( _mm_testc_si128(v, alpha_mask) )
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), v);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), straight_four(v));
     }
     if ( x < count )
     {
@@ -78,10 +86,23 @@ __attribute__((target("avx2"))) void straight_avx2(const QRgb* from, QRgb* to, i
 {
     const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0,
                                            4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i alpha_mask = _mm256_set1_epi32(int(0xff000000u));
     int x = 0;
     for ( ; x + 8 <= count; x += 8 )
     {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+        // Most rows of a frame with a few shapes on a clear canvas hold long runs of clear or
+        // opaque pixels, which the steps would turn to zero and leave as they are.
+        if ( _mm256_testz_si256(pixels, alpha_mask) )
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_setzero_si256());
+            continue;
+        }
+        if ( _mm256_testc_si256(pixels, alpha_mask) )
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), pixels);
+            continue;
+        }
         const __m256i alpha = _mm256_srli_epi32(pixels, 24);
         const __m256 a = _mm256_cvtepi32_ps(alpha);
         __m256 inverse = _mm256_rcp_ps(a);
