@@ -167,10 +167,10 @@ class ImageData
 public:
     explicit ImageData(ChunkWriter& chunks) : chunks_(chunks), out_(std::size_t(1) << 16)
     {
-        // A hash table of 8,192 positions, a quarter of deflate's default: it is cleared for
-        // every segment (seventeen for a frame of 512 by 512 pixels), which cost more than the
-        // matches the larger tables find; files grow by 0.3% at most.
-        ok_ = deflateInit2(&stream_, 1, Z_DEFLATED, -15, 6, Z_DEFAULT_STRATEGY) == Z_OK && tune();
+        // Deflate's own hash table: a quarter of it, cleared for each segment at a quarter of
+        // the cost, made frames of photographs 15% slower to write through the matches it
+        // missed, for 1% off frames of flat colour.
+        ok_ = deflateInit2(&stream_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK && tune();
         // Deflate with a 32 KiB window, at the fastest level.
         out_[0] = 0x78;
         out_[1] = 0x01;
