@@ -55,22 +55,48 @@ __attribute__((target("sse4.1"))) inline __m128i straight_four(__m128i pixels)
                             _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
 }
 
-__attribute__((target("sse4.1"))) void straight_sse4(const QRgb* from, QRgb* to, int count)
+/// Four pixels, or eight, whose alphas are all zero or all 255 come out of the steps as zero
+/// and as they are: written so without the arithmetic, as QImage writes them. Most rows of a
+/// frame with a few shapes on a clear canvas are long runs of such pixels.
+__attribute__((target("sse4.1"))) inline __m128i straight_step(__m128i pixels)
 {
     const __m128i alpha_mask = _mm_set1_epi32(int(0xff000000u));
+    if ( _mm_testz_si128(pixels, alpha_mask) )
+        return _mm_setzero_si128();
+    return _mm_testc_si128(pixels, alpha_mask) ? pixels : straight_four(pixels);
+}
+
+__attribute__((target("avx2"))) inline __m256i straight_eight(__m256i pixels)
+{
+    const __m256i alpha = _mm256_srli_epi32(pixels, 24);
+    const __m256 a = _mm256_cvtepi32_ps(alpha);
+    __m256 inverse = _mm256_rcp_ps(a);
+    inverse = _mm256_sub_ps(_mm256_add_ps(inverse, inverse),
+                            _mm256_mul_ps(inverse, _mm256_mul_ps(inverse, a)));
+    inverse = _mm256_mul_ps(inverse, _mm256_set1_ps(255.0f));
+    // The packs and the shuffle work within each half, as four pixels apiece.
+    const __m256i planes = _mm256_packus_epi16(
+        _mm256_packus_epi32(times(pixels, 0, inverse), times(pixels, 8, inverse)),
+        _mm256_packus_epi32(times(pixels, 16, inverse), alpha));
+    return _mm256_shuffle_epi8(planes, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3,
+                                                        7, 11, 15, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6,
+                                                        10, 14, 3, 7, 11, 15));
+}
+
+__attribute__((target("avx2"))) inline __m256i straight_step(__m256i pixels)
+{
+    const __m256i alpha_mask = _mm256_set1_epi32(int(0xff000000u));
+    if ( _mm256_testz_si256(pixels, alpha_mask) )
+        return _mm256_setzero_si256();
+    return _mm256_testc_si256(pixels, alpha_mask) ? pixels : straight_eight(pixels);
+}
+
+__attribute__((target("sse4.1"))) void straight_sse4(const QRgb* from, QRgb* to, int count)
+{
     int x = 0;
     for ( ; x + 4 <= count; x += 4 )
-    {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-        // Four clear pixels, or four opaque ones, come out as the steps would make them:
-        // zero, and as they are.
-        if ( _mm_testz_si128(v, alpha_mask) )
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_setzero_si128());
-        else if ( _mm_testc_si128(v, alpha_mask) )
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), v);
-        else
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), straight_four(v));
-    }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         straight_step(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x))));
     if ( x < count )
     {
         // The last few pixels of a row, padded to four.
@@ -84,37 +110,11 @@ __attribute__((target("sse4.1"))) void straight_sse4(const QRgb* from, QRgb* to,
 
 __attribute__((target("avx2"))) void straight_avx2(const QRgb* from, QRgb* to, int count)
 {
-    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0,
-                                           4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    const __m256i alpha_mask = _mm256_set1_epi32(int(0xff000000u));
     int x = 0;
     for ( ; x + 8 <= count; x += 8 )
-    {
-        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
-        // Most rows of a frame with a few shapes on a clear canvas hold long runs of clear or
-        // opaque pixels, which the steps would turn to zero and leave as they are.
-        if ( _mm256_testz_si256(pixels, alpha_mask) )
-        {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_setzero_si256());
-            continue;
-        }
-        if ( _mm256_testc_si256(pixels, alpha_mask) )
-        {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), pixels);
-            continue;
-        }
-        const __m256i alpha = _mm256_srli_epi32(pixels, 24);
-        const __m256 a = _mm256_cvtepi32_ps(alpha);
-        __m256 inverse = _mm256_rcp_ps(a);
-        inverse = _mm256_sub_ps(_mm256_add_ps(inverse, inverse),
-                                _mm256_mul_ps(inverse, _mm256_mul_ps(inverse, a)));
-        inverse = _mm256_mul_ps(inverse, _mm256_set1_ps(255.0f));
-        // The packs and the shuffle work within each half, as four pixels apiece.
-        const __m256i planes = _mm256_packus_epi16(
-            _mm256_packus_epi32(times(pixels, 0, inverse), times(pixels, 8, inverse)),
-            _mm256_packus_epi32(times(pixels, 16, inverse), alpha));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_shuffle_epi8(planes, order));
-    }
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(to + x),
+            straight_step(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x))));
     straight_sse4(from + x, to + x, count - x);
 }
 
