@@ -449,8 +449,7 @@ private:
     {
         room_for(corners.size() + 1);
         FixedPoint* out = points_.get() + count_;
-        std::int32_t left = std::numeric_limits<std::int32_t>::max(), right = std::numeric_limits<std::int32_t>::min();
-        std::int32_t top = left, bottom = right;
+        Bounds box;
         for ( const QPointF& corner : corners )
         {
             const Point device = map(corner.x(), corner.y());
@@ -458,14 +457,11 @@ private:
                 return false;
             const FixedPoint point = fixed(device);
             *out++ = point;
-            left = std::min(left, point.x);
-            right = std::max(right, point.x);
-            top = std::min(top, point.y);
-            bottom = std::max(bottom, point.y);
+            box.add(point);
         }
         *out = points_[start_];
         count_ += corners.size() + 1;
-        end_added_contour({left, right, top, bottom});
+        end_added_contour(box);
         return true;
     }
 
@@ -504,7 +500,7 @@ private:
         return true;
     }
 
-    /// Ends the contour just added whole, which reaches over box.
+    /// Ends the contour begun at start_, closed and reaching over box.
     [[gnu::always_inline]] void end_added_contour(const Bounds& box)
     {
         bounds_.add(box);
@@ -650,17 +646,10 @@ private:
         }
         if ( const FixedPoint first = points_[start_]; !(points_[count_ - 1] == first) )
             push(first);
-        long top = points_[start_].y, bottom = top, left = points_[start_].x, right = left;
-        for ( std::size_t i = start_ + 1; i < count_; i++ )
-        {
-            top = std::min<long>(top, points_[i].y);
-            bottom = std::max<long>(bottom, points_[i].y);
-            left = std::min<long>(left, points_[i].x);
-            right = std::max<long>(right, points_[i].x);
-        }
-        bounds_.add({left, right, top, bottom});
-        contours_.push_back({start_, count_, top >> pixel_bits, bottom >> pixel_bits});
-        start_ = count_;
+        Bounds box;
+        for ( std::size_t i = start_; i < count_; i++ )
+            box.add(points_[i]);
+        end_added_contour(box);
     }
 
     /// Appends a point: a store and a count, the room grown only now and then, out of line.
