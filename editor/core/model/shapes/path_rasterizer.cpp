@@ -407,6 +407,33 @@ struct ContoursByTop
         return kept;
     }
 
+    /// The contours of parts, top first.
+    void sort(std::span<const Outline> parts)
+    {
+        std::size_t count = 0;
+        for ( const Outline& part : parts )
+            count += part.contours().size();
+        contours.clear();
+        contours.reserve(count);
+        lowest_so_far.clear();
+        for ( const Outline& part : parts )
+            for ( const Outline::Contour& contour : part.contours() )
+                contours.push_back({contour.top, contour.bottom, part.points().data() + contour.begin,
+                                    contour.end - contour.begin});
+        // Cell sums do not hang on their order, so contours may go band by band, top first.
+        // Shapes tend to come in rows, top or bottom first.
+        const auto higher = [](const auto& a, const auto& b) { return a.top < b.top; };
+        const auto lower = [](const auto& a, const auto& b) { return a.top > b.top; };
+        if ( std::is_sorted(contours.begin(), contours.end(), lower) )
+            std::reverse(contours.begin(), contours.end());
+        else if ( !std::is_sorted(contours.begin(), contours.end(), higher) )
+            std::sort(contours.begin(), contours.end(), higher);
+        lowest_so_far.reserve(contours.size());
+        long lowest = std::numeric_limits<long>::min();
+        for ( const ContourPoints& contour : contours )
+            lowest_so_far.push_back(lowest = std::max(lowest, contour.bottom));
+    }
+
     /// Gives back the memory of very many contours, once they have been filled.
     void trim()
     {
@@ -428,34 +455,12 @@ public:
     BandedFill(std::span<const Outline> parts, ContoursByTop& sorted, QImage& image, QPoint origin,
                quint32 color, bool odd_even, QRect area, const ClipCoverage* clip,
                const GradientPaint* gradient)
-        : by_top_(sorted.contours), lowest_so_far_(sorted.lowest_so_far), bits_(image.bits()),
-          bytes_per_line_(image.bytesPerLine()), origin_(origin), color_(color),
-          odd_even_(odd_even), clip_(clip), gradient_(gradient), area_(area),
-          band_rows_(int(std::max(1L, band_cells / area.width()))),
+        : sorted_(sorted), bits_(image.bits()), bytes_per_line_(image.bytesPerLine()),
+          origin_(origin), color_(color), odd_even_(odd_even), clip_(clip), gradient_(gradient),
+          area_(area), band_rows_(int(std::max(1L, band_cells / area.width()))),
           band_count_((area.height() + band_rows_ - 1) / band_rows_)
     {
-        std::size_t contours = 0;
-        for ( const Outline& part : parts )
-            contours += part.contours().size();
-        by_top_.clear();
-        by_top_.reserve(contours);
-        lowest_so_far_.clear();
-        for ( const Outline& part : parts )
-            for ( const Outline::Contour& contour : part.contours() )
-                by_top_.push_back({contour.top, contour.bottom, part.points().data() + contour.begin,
-                                   contour.end - contour.begin});
-        // Cell sums do not hang on their order, so contours may go band by band, top first.
-        // Shapes tend to come in rows, top or bottom first.
-        const auto higher = [](const auto& a, const auto& b) { return a.top < b.top; };
-        const auto lower = [](const auto& a, const auto& b) { return a.top > b.top; };
-        if ( std::is_sorted(by_top_.begin(), by_top_.end(), lower) )
-            std::reverse(by_top_.begin(), by_top_.end());
-        else if ( !std::is_sorted(by_top_.begin(), by_top_.end(), higher) )
-            std::sort(by_top_.begin(), by_top_.end(), higher);
-        lowest_so_far_.reserve(by_top_.size());
-        long lowest = std::numeric_limits<long>::min();
-        for ( const ContourPoints& contour : by_top_ )
-            lowest_so_far_.push_back(lowest = std::max(lowest, contour.bottom));
+        sorted.sort(parts);
     }
 
     int band_count() const { return band_count_; }
@@ -489,16 +494,18 @@ private:
         active.clear();
         // The contours before the first that reaches this run's top all end above it.
         const long run_top = area_.top() + first * band_rows_;
-        std::size_t next = std::size_t(std::lower_bound(lowest_so_far_.begin(), lowest_so_far_.end(), run_top) -
-                                       lowest_so_far_.begin());
+        const std::vector<ContourPoints>& by_top = sorted_.contours;
+        const std::vector<long>& lowest = sorted_.lowest_so_far;
+        std::size_t next =
+            std::size_t(std::lower_bound(lowest.begin(), lowest.end(), run_top) - lowest.begin());
         for ( int index = first; index < last; index++ )
         {
             const int band_top = area_.top() + index * band_rows_;
             const int rows = std::min(band_rows_, area_.bottom() + 1 - band_top);
             band.start(area_.left(), area_.width(), band_top, rows);
             std::erase_if(active, [&](const auto* contour) { return contour->bottom < band_top; });
-            while ( next < by_top_.size() && by_top_[next].top < band_top + rows )
-                active.push_back(&by_top_[next++]);
+            while ( next < by_top.size() && by_top[next].top < band_top + rows )
+                active.push_back(&by_top[next++]);
             for ( const ContourPoints* contour : active )
                 if ( contour->bottom >= band_top )
                     for ( std::size_t i = 0; i + 1 < contour->count; i++ )
@@ -512,9 +519,7 @@ private:
         }
     }
 
-    std::vector<ContourPoints>& by_top_;
-    /// The lowest row reached by the contours up to each one in by_top_.
-    std::vector<long>& lowest_so_far_;
+    const ContoursByTop& sorted_;
     uchar* bits_;
     qsizetype bytes_per_line_;
     QPoint origin_;
