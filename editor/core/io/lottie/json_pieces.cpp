@@ -105,21 +105,18 @@ public:
     /// has none. False where the object's outline is broken or `key` is there twice.
     bool member(const JsonSpan& span, const char* key, JsonSpan& value, bool& found) const
     {
-        return members(span, &key, &value, &found, 1);
+        return members<1>(span, &key, &value, &found);
     }
 
     /// member for each of `count` keys, in one pass.
-    bool members(const JsonSpan& span, const char* const* keys, JsonSpan* values, bool* found,
-                 int count) const
+    template <int count>
+    bool members(const JsonSpan& span, const char* const* keys, JsonSpan* values, bool* found) const
     {
         std::fill(found, found + count, false);
         if ( at(span.first) != '{' )
             return false;
         // Each member's name is held against each key: the keys' sizes are counted once.
-        constexpr int most_keys = 8;
-        if ( count > most_keys )
-            return false;
-        std::size_t key_sizes[most_keys];
+        std::size_t key_sizes[count];
         for ( int k = 0; k < count; k++ )
             key_sizes[k] = std::strlen(keys[k]);
         qsizetype i = skip_space(span.first + 1);
@@ -673,7 +670,7 @@ QJsonObject LottiePieces::head(const JsonSpan& span) const
     static const char* const keys[] = {"ty", "nm"};
     JsonSpan values[2];
     bool found[2];
-    if ( !scan.members(span, keys, values, found, 2) )
+    if ( !scan.members<2>(span, keys, values, found) )
         return object(span);
     const auto text_of = [this](const JsonSpan& value) {
         return QByteArrayView(text.constData() + value.first, value.second - value.first);
