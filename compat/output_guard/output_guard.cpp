@@ -1,0 +1,57 @@
+#include "compat/output_guard/output_guard.h"
+
+#include <climits>
+#include <sys/stat.h>
+
+namespace output_guard {
+
+namespace {
+
+// The local path a name stands for: without a "file:" prefix. Empty for standard input and
+// output ("-", "pipe:") and for other protocols ("proto://...").
+std::string local_path(const std::string& name)
+{
+    std::string path = name.rfind("file:", 0) == 0 ? name.substr(5) : name;
+    if ( path.empty() || path == "-" || path.rfind("pipe:", 0) == 0 )
+        return {};
+    if ( path.find("://") != std::string::npos )
+        return {};
+    return path;
+}
+
+} // namespace
+
+std::size_t longest_name()
+{
+    return PATH_MAX - 1;
+}
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    std::string first = local_path(a);
+    std::string second = local_path(b);
+    if ( first.empty() || second.empty() )
+        return false;
+    struct stat sa = {};
+    struct stat sb = {};
+    if ( ::stat(first.c_str(), &sa) != 0 || ::stat(second.c_str(), &sb) != 0 )
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string refusal(const std::string& what, const std::string& output,
+                    const std::vector<std::string>& inputs)
+{
+    if ( output.size() > longest_name() )
+        return what + " name is too long (more than " + std::to_string(longest_name()) +
+               " bytes): nothing written";
+    for ( const std::string& input : inputs )
+    {
+        if ( same_file(output, input) )
+            return what + " '" + output + "' is the input '" + input +
+                   "': not written over it";
+    }
+    return {};
+}
+
+} // namespace output_guard

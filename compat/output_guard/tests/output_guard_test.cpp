@@ -1,0 +1,85 @@
+#include "compat/output_guard/output_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OutputGuard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() /
+                 ("output-guard-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder / "sub");
+        std::ofstream(folder / "in.mp4") << "media";
+        fs::create_symlink(folder / "in.mp4", folder / "link.mp4");
+        fs::create_hard_link(folder / "in.mp4", folder / "hard.mp4");
+        std::ofstream(folder / "other.mp4") << "other";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string at(const std::string& name) const { return (folder / name).string(); }
+
+    fs::path folder;
+};
+
+TEST_F(OutputGuard, RefusesEverySpellingOfAnInputAndNothingElse)
+{
+    struct Case
+    {
+        std::string output;
+        bool refused;
+    };
+    const std::string input = at("in.mp4");
+    const Case cases[] = {
+        {input, true},
+        {at("link.mp4"), true},
+        {at("hard.mp4"), true},
+        {at("sub/../in.mp4"), true},
+        {at("./in.mp4"), true},
+        {"file:" + input, true},
+        {at("other.mp4"), false},
+        {at("new.mp4"), false},
+        {"-", false},
+        {"pipe:1", false},
+        {"udp://127.0.0.1:1234", false},
+    };
+    for ( const Case& c : cases )
+    {
+        std::string reason = output_guard::refusal("Output", c.output, {"-", input});
+        EXPECT_EQ(!reason.empty(), c.refused) << c.output << ": " << reason;
+        if ( c.refused )
+        {
+            EXPECT_NE(reason.find(c.output), std::string::npos) << reason;
+            EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+        }
+    }
+    EXPECT_EQ(fs::file_size(input), 5u);
+}
+
+TEST_F(OutputGuard, RefusesANameTooLongToOpenWhole)
+{
+    // Each "./" keeps the name pointing at the same folder; past the limit a cut name would
+    // reach a file the user never named.
+    std::string prefix;
+    while ( prefix.size() + folder.string().size() < output_guard::longest_name() )
+        prefix += "./";
+    std::string name = folder.string() + "/" + prefix + "in.mp4-x";
+    std::string reason = output_guard::refusal("Pass log file", name, {});
+    EXPECT_NE(reason.find("too long"), std::string::npos) << reason;
+    EXPECT_EQ(reason.rfind("Pass log file", 0), 0u) << reason;
+
+    std::string fits = at("in.mp4-x");
+    EXPECT_EQ(output_guard::refusal("Pass log file", fits, {}), "");
+}
+
+} // namespace
