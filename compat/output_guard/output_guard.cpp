@@ -48,8 +48,7 @@ std::string refusal(const std::string& what, const std::string& output,
     for ( const std::string& input : inputs )
     {
         if ( same_file(output, input) )
-            return what + " '" + output + "' is the input '" + input +
-                   "': not written over it";
+            return what + " '" + output + "' is the input '" + input + "': not written over it";
     }
     return {};
 }
