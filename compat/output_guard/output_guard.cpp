@@ -1,5 +1,6 @@
 #include "compat/output_guard/output_guard.h"
 
+#include <algorithm>
 #include <climits>
 #include <sys/stat.h>
 
@@ -8,11 +9,11 @@ namespace output_guard {
 namespace {
 
 // The local path a name stands for: without a "file:" prefix. Empty for standard input and
-// output ("-", "pipe:") and for other protocols ("proto://...").
+// output ("-", "pipe:", "fd:") and for other protocols ("proto://...").
 std::string local_path(const std::string& name)
 {
     std::string path = name.rfind("file:", 0) == 0 ? name.substr(5) : name;
-    if ( path.empty() || path == "-" || path.rfind("pipe:", 0) == 0 )
+    if ( path.empty() || path == "-" || path.rfind("pipe:", 0) == 0 || path.rfind("fd:", 0) == 0 )
         return {};
     if ( path.find("://") != std::string::npos )
         return {};
@@ -39,18 +40,27 @@ bool same_file(const std::string& a, const std::string& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-std::string refusal(const std::string& what, const std::string& output,
-                    const std::vector<std::string>& inputs)
+int matched_input(const std::string& output, const std::vector<std::string>& inputs)
 {
-    if ( output.size() > longest_name() )
-        return what + " name is too long (more than " + std::to_string(longest_name()) +
-               " bytes): nothing written";
-    for ( const std::string& input : inputs )
+    for ( std::size_t i = 0; i < inputs.size(); i++ )
     {
-        if ( same_file(output, input) )
-            return what + " '" + output + "' is the input '" + input +
-                   "': not written over it";
+        if ( same_file(output, inputs[i]) )
+            return static_cast<int>(i);
     }
+    return -1;
+}
+
+std::string refusal(const std::string& what, const std::string& output,
+                    const std::vector<std::string>& inputs, std::size_t longest)
+{
+    std::size_t limit = std::min(longest, longest_name());
+    if ( output.size() > limit )
+        return what + " name is too long (more than " + std::to_string(limit) +
+               " bytes): nothing written";
+    int i = matched_input(output, inputs);
+    if ( i >= 0 )
+        return what + " '" + output + "' is the input '" + inputs[static_cast<std::size_t>(i)] +
+               "': not written over it";
     return {};
 }
 
