@@ -8,12 +8,31 @@ namespace output_guard {
 
 namespace {
 
-// The local path a name stands for: without a "file:" prefix. Empty for standard input and
-// output ("-", "pipe:", "fd:") and for other protocols ("proto://...").
+bool starts_with(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The local path a name stands for: without the protocols that only wrap a file ("async:",
+// "cache:") and without a "file:" prefix. Empty for standard input and output ("-", "pipe:",
+// "fd:") and for other protocols ("proto://...").
 std::string local_path(const std::string& name)
 {
-    std::string path = name.rfind("file:", 0) == 0 ? name.substr(5) : name;
-    if ( path.empty() || path == "-" || path.rfind("pipe:", 0) == 0 || path.rfind("fd:", 0) == 0 )
+    std::size_t start = 0;
+    for ( bool wrapped = true; wrapped; )
+    {
+        wrapped = false;
+        for ( const char* wrapper : {"async:", "cache:"} )
+            if ( name.compare(start, std::char_traits<char>::length(wrapper), wrapper) == 0 )
+            {
+                start += std::char_traits<char>::length(wrapper);
+                wrapped = true;
+            }
+    }
+    std::string path = name.substr(start);
+    if ( starts_with(path, "file:") )
+        path.erase(0, 5);
+    if ( path.empty() || path == "-" || starts_with(path, "pipe:") || starts_with(path, "fd:") )
         return {};
     if ( path.find("://") != std::string::npos )
         return {};

@@ -1,7 +1,7 @@
 // The one check a program makes before it opens a file for writing (a main output, a report,
 // a statistics or log file, a serialisation): the file must not be one of the run's inputs,
 // however either is spelled (relative or absolute, through symbolic or hard links, with
-// "file:" in front), and its name must be whole (not cut to fit a buffer, not past the
+// "file:", "cache:" or "async:" in front), and its name must be whole (not cut to fit a buffer, not past the
 // system's limit on a path).
 #pragma once
 

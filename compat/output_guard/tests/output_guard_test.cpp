@@ -47,6 +47,7 @@ TEST_F(OutputGuard, RefusesEverySpellingOfAnInputAndNothingElse)
         {at("sub/../in.mp4"), true},
         {at("./in.mp4"), true},
         {"file:" + input, true},
+        {"cache:async:file:" + input, true},
         {at("other.mp4"), false},
         {at("new.mp4"), false},
         {"-", false},

@@ -205,38 +205,39 @@ Result second_pass(const std::string& prefix, const std::string& folder)
                folder);
 }
 
-TEST(PassTwoLog, AFifoIsRefusedWithoutWaitingOnIt)
+TEST(PassTwoLog, OnlyARegularFileWithinTheLimitIsRead)
 {
-    const std::string folder = fresh_folder("pass-fifo");
-    ASSERT_EQ(mkfifo((folder + "/fifo-0.log").c_str(), 0600), 0);
-    Result r = second_pass(folder + "/fifo", folder);
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_TRUE(contains(r.err, "fifo-0.log' for pass-2 encoding is not a regular file: not read"))
-        << r.err;
-}
-
-TEST(PassTwoLog, AFolderIsRefused)
-{
-    const std::string folder = fresh_folder("pass-folder");
-    fs::create_directory(folder + "/dir-0.log");
-    Result r = second_pass(folder + "/dir", folder);
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_TRUE(contains(r.err, "is not a regular file: not read")) << r.err;
-}
-
-TEST(PassTwoLog, ALogOverTheLimitIsRefusedUnread)
-{
-    const std::string folder = fresh_folder("pass-big");
-    const std::string log = folder + "/big-0.log";
+    struct Case
     {
-        std::ofstream(log) << "x";
+        const char* name;
+        void (*make)(const std::string& log);
+        const char* message;
+    };
+    const Case cases[] = {
+        // Opened for reading in the usual way, a FIFO without a writer would never answer.
+        {"fifo", [](const std::string& log) { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); },
+         "is not a regular file: not read"},
+        {"folder", [](const std::string& log) { fs::create_directory(log); },
+         "is not a regular file: not read"},
+        // Sparse: it takes no room, and it is never read.
+        {"big",
+         [](const std::string& log) {
+             std::ofstream(log) << "x";
+             fs::resize_file(log, (std::uintmax_t{512} << 20) + 1);
+         },
+         "is larger than 512 MiB: not read"},
+    };
+    for ( const Case& c : cases )
+    {
+        const std::string folder = fresh_folder(std::string("pass-") + c.name);
+        c.make(folder + "/" + c.name + "-0.log");
+        Result r = second_pass(folder + "/" + c.name, folder);
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
+        EXPECT_TRUE(
+            contains(r.err, std::string(c.name) + "-0.log' for pass-2 encoding " + c.message))
+            << c.name << "\n"
+            << r.err;
     }
-    // Sparse: it takes no room, and it is never read.
-    fs::resize_file(log, (std::uintmax_t{512} << 20) + 1);
-    Result r = second_pass(folder + "/big", folder);
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_TRUE(contains(r.err, "big-0.log' for pass-2 encoding is larger than 512 MiB: not read"))
-        << r.err;
 }
 
 TEST(PassTwoLog, TwoPassesWithALongPrefixWriteTheLogItNames)
