@@ -70,40 +70,41 @@ std::vector<std::string> with(std::vector<std::string> first, std::vector<std::s
     return first;
 }
 
+using Check = std::function<void(const std::string& output, const std::string& folder)>;
+
+// The one picture written is width x height, with these colours 5 pixels in from its top left
+// and its bottom right corners.
+Check one_picture(int width, int height, const char* top_left, const char* bottom_right)
+{
+    return [=](const std::string& out, const std::string& folder) {
+        std::string rgb = rgb_pixels(out, folder);
+        ASSERT_EQ(rgb.size(), size_t(width) * height * 3);
+        EXPECT_EQ(pixel(rgb, width, height, 0, 5, 5), top_left);
+        EXPECT_EQ(pixel(rgb, width, height, 0, width - 5, height - 5), bottom_right);
+    };
+}
+
 struct GraphInputCase
 {
     const char* name;
     std::vector<std::string> args; // the output last
-    std::function<void(const std::string& output, const std::string& folder)> check;
+    Check check;
 };
 
 const GraphInputCase graph_input_cases[] = {
     // The small blue picture of the second input lies over the top left corner of the red.
     {"unlabelled_overlay_takes_both_inputs",
      with(red_and_blue, {"-filter_complex", "overlay", "-frames:v", "1", "out.png"}),
-     [](const std::string& out, const std::string& folder) {
-         std::string rgb = rgb_pixels(out, folder);
-         ASSERT_EQ(rgb.size(), 64u * 64 * 3);
-         EXPECT_EQ(pixel(rgb, 64, 64, 0, 5, 5), "0,0,255");
-         EXPECT_EQ(pixel(rgb, 64, 64, 0, 50, 50), "255,0,0");
-     }},
+     one_picture(64, 64, "0,0,255", "255,0,0")},
     // A labelled input takes its stream first: the unlabelled pad after it takes the next.
     {"unlabelled_input_after_a_labelled_one",
      with(red_and_blue,
           {"-filter_complex", "[0:v]hflip[base];[base]overlay", "-frames:v", "1", "out.png"}),
-     [](const std::string& out, const std::string& folder) {
-         std::string rgb = rgb_pixels(out, folder);
-         ASSERT_EQ(rgb.size(), 64u * 64 * 3);
-         EXPECT_EQ(pixel(rgb, 64, 64, 0, 5, 5), "0,0,255");
-     }},
-    // Labelled inputs take the streams they name, in the order they are written.
+     one_picture(64, 64, "0,0,255", "255,0,0")},
+    // Labelled inputs take the streams they name: the red picture covers the blue one.
     {"labelled_inputs_as_named",
      with(red_and_blue, {"-filter_complex", "[1:v][0:v]overlay", "-frames:v", "1", "out.png"}),
-     [](const std::string& out, const std::string& folder) {
-         std::string rgb = rgb_pixels(out, folder);
-         ASSERT_EQ(rgb.size(), 32u * 32 * 3);
-         EXPECT_EQ(pixel(rgb, 32, 32, 0, 5, 5), "255,0,0");
-     }},
+     one_picture(32, 32, "255,0,0", "255,0,0")},
     {"unlabelled_amix_holds_both_tones",
      {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-f", "lavfi", "-i",
       "sine=frequency=1000:duration=1", "-filter_complex", "amix=inputs=2", "-ac", "1", "-ar",
