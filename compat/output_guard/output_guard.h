@@ -11,7 +11,8 @@
 namespace output_guard {
 
 // Whether two names reach the same existing file: the same device and inode. A name that
-// does not exist yet, or that is not a local file, matches nothing.
+// does not exist yet, or that is not a local file, matches nothing; a "file:" name is taken
+// both as its path and as the name it is.
 bool same_file(const std::string& a, const std::string& b);
 
 // Empty when output may be written; otherwise one line (no newline) saying why not, naming
