@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <sys/stat.h>
+#include <vector>
 
 namespace output_guard {
 
@@ -13,10 +14,12 @@ bool starts_with(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// The local path a name stands for: without the protocols that only wrap a file ("async:",
-// "cache:") and without a "file:" prefix. Empty for standard input and output ("-", "pipe:",
-// "fd:") and for other protocols ("proto://...").
-std::string local_path(const std::string& name)
+// The local files a name may stand for: the path left without the protocols that only wrap a
+// file ("async:", "cache:") and without a "file:" prefix; none for standard input and output
+// ("-", "pipe:", "fd:") and other protocols ("proto://..."). A prefixed name is that path to
+// the programs that read protocols and the name as it stands to those that do not: it may be
+// either.
+std::vector<std::string> local_paths(const std::string& name)
 {
     std::size_t start = 0;
     for ( bool wrapped = true; wrapped; )
@@ -32,11 +35,24 @@ std::string local_path(const std::string& name)
     std::string path = name.substr(start);
     if ( starts_with(path, "file:") )
         path.erase(0, 5);
+    std::vector<std::string> paths;
+    if ( path != name )
+        paths.push_back(name);
     if ( path.empty() || path == "-" || starts_with(path, "pipe:") || starts_with(path, "fd:") )
-        return {};
+        return paths;
     if ( path.find("://") != std::string::npos )
-        return {};
-    return path;
+        return paths;
+    paths.push_back(path);
+    return paths;
+}
+
+bool same_path(const std::string& a, const std::string& b)
+{
+    struct stat sa = {};
+    struct stat sb = {};
+    if ( ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 )
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace
@@ -48,15 +64,11 @@ std::size_t longest_name()
 
 bool same_file(const std::string& a, const std::string& b)
 {
-    std::string first = local_path(a);
-    std::string second = local_path(b);
-    if ( first.empty() || second.empty() )
-        return false;
-    struct stat sa = {};
-    struct stat sb = {};
-    if ( ::stat(first.c_str(), &sa) != 0 || ::stat(second.c_str(), &sb) != 0 )
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    for ( const std::string& first : local_paths(a) )
+        for ( const std::string& second : local_paths(b) )
+            if ( same_path(first, second) )
+                return true;
+    return false;
 }
 
 int matched_input(const std::string& output, const std::vector<std::string>& inputs)

@@ -15,7 +15,8 @@ namespace output_guard {
 std::size_t longest_name();
 
 // Whether two names reach the same existing file: the same device and inode. A name that
-// does not exist yet, or that is not a local file, matches nothing.
+// does not exist yet, or that is not a local file, matches nothing; a name with a prefix is
+// taken both as the path after it and as the name it is.
 bool same_file(const std::string& a, const std::string& b);
 
 // The position in inputs of the first one that output would write over, or -1 for none.

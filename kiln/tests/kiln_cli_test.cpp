@@ -145,6 +145,8 @@ struct HostileProject {
     // In all of them "@DIR@" is the test folder, "@URL@" and "@HTTP@" the listener.
     const char *arguments; // after p.kiln on the command line
     const char *message;
+    // A run still going after this has hung (a FIFO opened for reading waits for a writer).
+    int seconds = kiln_test::kRunSeconds;
 };
 
 class KilnHostileProject : public Folder, public ::testing::WithParamInterface<HostileProject> {
@@ -175,7 +177,8 @@ TEST_P(KilnHostileProject, IsRefusedWithoutWritingOrConnecting)
     std::string before = shell(files).out;
 
     Result r = shell("cd proj && " + kiln_test::quote(kiln_path()) + " p.kiln " + with_fixture(c.arguments, listener) +
-                     " -silent");
+                         " -silent",
+                     "/dev/null", c.seconds);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(with_fixture(c.message, listener)), std::string::npos) << r.err;
     EXPECT_EQ(shell(files).out, before) << r.err;
@@ -220,7 +223,7 @@ const HostileProject hostile_projects[] = {
      "p.m3u8\n", "-consumer avformat:new.nut", "Refusing to open '@HTTP@/x.ts' named inside the input\n"},
     // Opening a FIFO would wait for a writer for ever.
     {"producer_is_a_fifo", "mkfifo pipe.mp4", "pipe.mp4\n", "-consumer avformat:new.nut",
-     "vorn: project file \"p.kiln\" may read only regular files, not \"pipe.mp4\"\n"},
+     "vorn: project file \"p.kiln\" may read only regular files, not \"pipe.mp4\"\n", 30},
     {"concat_list_naming_its_own_clip", "printf 'ffconcat version 1.0\\nfile clip.mp4\\n' >list.ffconcat",
      "list.ffconcat\n", "-consumer avformat:new.nut", "Protocol 'file' not on whitelist 'none'!\n"},
 };
