@@ -313,6 +313,27 @@ TEST_F(WindowDocument, BackupsAreWrittenOfferedAndLoaded)
     EXPECT_EQ(bar_button(other, "Load Backup"), nullptr);
 }
 
+// Work undone back to the file's state takes this window's backup along on close; a backup
+// the window did not write (another window's, or a crashed run's) is not its to remove.
+TEST_F(WindowDocument, ClosingACleanDocumentRemovesOnlyItsOwnBackup)
+{
+    window.document_open(path);
+    QString backup = backup_of_file();
+    first_layer(window)->name.set_undoable(QStringLiteral("Edited"), true);
+    autosave_tick(window);
+    ASSERT_TRUE(QFile::exists(backup));
+    window.document()->undo_stack().undo();
+    ASSERT_TRUE(window.document()->undo_stack().isClean());
+    window.document_new();
+    EXPECT_FALSE(QFile::exists(backup));
+
+    QFile left(backup);
+    ASSERT_TRUE(left.copy(path, backup));
+    window.document_open(path);
+    window.document_new();
+    EXPECT_TRUE(QFile::exists(backup));
+}
+
 TEST_F(WindowDocument, CleanupRemovesUnusedAssetsInListOrder)
 {
     model::Assets* assets = window.document()->assets();

@@ -3,8 +3,10 @@
 // goes only once the work is saved or the user lets it go.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -68,15 +70,15 @@ QPushButton* bar_button(KelvaneWindow& window, const QString& text)
     return nullptr;
 }
 
-/// Closes the window, answering the save prompt with button; whether a prompt came.
-bool close_answering(KelvaneWindow& window, QMessageBox::StandardButton button, bool* closed)
+/// Runs close, answering the save prompt with button; whether the prompt came.
+bool answering(QMessageBox::StandardButton button, const std::function<void()>& close)
 {
     bool asked = false;
     test::ModalAnswer<QMessageBox> answer([&asked, button](QMessageBox* box) {
         asked = box->windowTitle() == "Closing Animation";
         box->button(button)->click();
     });
-    *closed = window.close();
+    close();
     return asked;
 }
 
@@ -162,15 +164,18 @@ protected:
         EXPECT_EQ(window.windowTitle().toStdString(), (name + " *").toStdString());
         EXPECT_TRUE(QFile::exists(backup));
 
-        bool closed = true;
-        EXPECT_TRUE(close_answering(window, QMessageBox::Cancel, &closed));
-        EXPECT_FALSE(closed);
+        // File > Close asks, and Cancel keeps the work and its backup.
+        QAction* close_document = window.findChild<QAction*>("action_close");
+        ASSERT_NE(close_document, nullptr);
+        EXPECT_TRUE(
+            answering(QMessageBox::Cancel, [close_document] { close_document->trigger(); }));
         EXPECT_TRUE(QFile::exists(backup));
         EXPECT_EQ(first_layer(window)->name.get(), "Recovered");
 
         // Saved: the work goes to its own file; never saved: the user lets it go.
+        bool closed = false;
         auto last = GetParam().saved ? QMessageBox::Save : QMessageBox::Discard;
-        EXPECT_TRUE(close_answering(window, last, &closed));
+        EXPECT_TRUE(answering(last, [&] { closed = window.close(); }));
         EXPECT_TRUE(closed);
         EXPECT_FALSE(QFile::exists(backup));
         EXPECT_TRUE(backups_in(backup_folder()).isEmpty());
