@@ -320,6 +320,26 @@ int mask_fill_rule(model::ShapeElement* element)
     return -1;
 }
 
+/// Whether a mask covers anything partly: a clip keeps all it covers or nothing.
+bool covers_partly(model::ShapeElement* element)
+{
+    if ( auto fill = qobject_cast<model::Fill*>(element) )
+    {
+        model::BrushStyle* use = fill->use.get();
+        const QColor color = use ? QColor() : fill->color.get();
+        return fill->opacity.get() < 1 || qobject_cast<model::Gradient*>(use) || (!use && color.alpha() < 255);
+    }
+    auto group = qobject_cast<model::Group*>(element);
+    if ( !group )
+        return false;
+    if ( group->opacity.get() < 1 )
+        return true;
+    for ( model::ShapeElement* child : group->shapes )
+        if ( covers_partly(child) )
+            return true;
+    return false;
+}
+
 } // namespace
 
 void RiveExporter::write_masked_children(model::Layer* layer, unsigned long long id)
@@ -333,6 +353,8 @@ void RiveExporter::write_masked_children(model::Layer* layer, unsigned long long
         return;
     }
     // Rive clips by outlines: the mask's shapes clip wholly, whatever their paint.
+    if ( covers_partly(mask) )
+        left_out.tell(tr("Masks are exported to Rive as clips: what they cover partly shows wholly"));
     const unsigned long long source = write_clip_source(mask, id);
     Object clip(types.get_type(TypeId::ClippingShape));
     clip.set<unsigned long long>(QStringLiteral("parentId"), id);

@@ -243,19 +243,20 @@ TEST(RiveExportRoundTrip, LeftOutIsToldOncePerKind)
              }
          },
          {QStringLiteral("Text is not exported to Rive"), QStringLiteral("Repeater is not exported to Rive")}},
-        {"two inverted masks",
+        {"two inverted masks and two half transparent ones",
          [](model::Document* document, model::Layer* layer) {
-             for ( int i = 0; i < 2; i++ )
+             for ( bool inverted : {true, true, false, false} )
              {
                  auto masked = add<model::Layer>(document, layer->shapes);
                  masked->animation->last_frame.set(60);
                  masked->mask->mask.set(model::MaskSettings::Alpha);
-                 masked->mask->inverted.set(true);
-                 add<model::Group>(document, masked->shapes);
+                 masked->mask->inverted.set(inverted);
+                 add<model::Fill>(document, add<model::Group>(document, masked->shapes)->shapes)->opacity.set(0.5);
                  add<model::Group>(document, masked->shapes);
              }
          },
-         {QStringLiteral("Inverted masks are not exported to Rive; what they mask is drawn unmasked")}},
+         {QStringLiteral("Inverted masks are not exported to Rive; what they mask is drawn unmasked"),
+          QStringLiteral("Masks are exported to Rive as clips: what they cover partly shows wholly")}},
     };
     for ( const Case& test : cases )
     {
