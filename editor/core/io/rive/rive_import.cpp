@@ -172,6 +172,11 @@ struct LoadContext
     std::set<const Object*> clips_kept;
     /// Above 0 while a clip's source is read: its outlines only, without paints or clips.
     int in_mask = 0;
+    /// How many more records clip sources may read: a hostile file could make every one
+    /// of many clipping shapes read the same large source again.
+    std::size_t mask_budget = 0;
+    /// Set once a clip source was cut short for the budget.
+    bool mask_cut = false;
 
     void warning(const QString& text) { if ( format ) format->warning(text); }
     void error(const QString& text) { if ( format ) format->error(text); }
@@ -179,8 +184,9 @@ struct LoadContext
     void place();
     void build();
     void load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth);
-    /// Masks holder's contents by each of its clipping shapes; returns where the contents go.
-    model::ObjectListProperty<model::ShapeElement>* load_clips(Object* holder, model::Group* group, int depth);
+    /// Masks holder's contents by each of its clipping shapes; returns where the contents go,
+    /// and adds to depth the levels of masks around them.
+    model::ObjectListProperty<model::ShapeElement>* load_clips(Object* holder, model::Group* group, int& depth);
     /// The outlines a clipping shape clips by, as a mask of the holder's contents.
     std::unique_ptr<model::Group> clip_mask(Object* holder, const Object* clip, int depth);
     /// The records from holder down to object, holder left out; none when object is not below it.
@@ -675,6 +681,15 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     std::unique_ptr<model::ShapeElement> result;
     if ( missing_feature(object) == Missing::Text )
         return result;
+    if ( in_mask )
+    {
+        if ( mask_budget == 0 )
+        {
+            mask_cut = true;
+            return result;
+        }
+        --mask_budget;
+    }
 
     if ( type == TypeId::Node || type == TypeId::Shape )
     {
@@ -689,7 +704,9 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
             group = std::make_unique<model::Group>(document);
         load_transform(object, group->transform.get());
         load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1}, [](const std::vector<double>& v) { return float(v[0]); });
-        load_children(object, *load_clips(object, group.get(), depth), depth + 1);
+        int contents_depth = depth;
+        model::ObjectListProperty<model::ShapeElement>* contents = load_clips(object, group.get(), contents_depth);
+        load_children(object, *contents, contents_depth + 1);
         result = std::move(group);
     }
     else if ( type == TypeId::Ellipse || type == TypeId::Rectangle )
@@ -866,7 +883,7 @@ std::unique_ptr<model::Group> LoadContext::clip_mask(Object* holder, const Objec
     // Rive clips by the shapes below the source, the holder's own left out: a source that
     // is the holder or lies outside it has no place in the holder's mask.
     const auto chain = source && source->type && source != holder ? path_below(holder, source) : std::nullopt;
-    if ( !chain )
+    if ( !chain || depth + int(chain->size()) > max_depth )
         return nullptr;
 
     // The mask covers the outlines wholly, by the clip's fill rule, whatever their paints.
@@ -885,14 +902,17 @@ std::unique_ptr<model::Group> LoadContext::clip_mask(Object* holder, const Objec
         inner = static_cast<model::Group*>(inner->shapes.insert(std::move(step), -1));
     }
     ++in_mask;
-    std::unique_ptr<model::ShapeElement> outlines = load_shape(source, depth + 1);
+    std::unique_ptr<model::ShapeElement> outlines = load_shape(source, depth + int(chain->size()));
     --in_mask;
+    // A source cut short would clip by part of its outlines: no mask rather than a wrong one.
+    if ( mask_cut )
+        return nullptr;
     if ( outlines )
         inner->shapes.insert(std::move(outlines), -1);
     return mask;
 }
 
-model::ObjectListProperty<model::ShapeElement>* LoadContext::load_clips(Object* holder, model::Group* group, int depth)
+model::ObjectListProperty<model::ShapeElement>* LoadContext::load_clips(Object* holder, model::Group* group, int& depth)
 {
     model::ObjectListProperty<model::ShapeElement>* contents = &group->shapes;
     if ( in_mask )
@@ -905,7 +925,8 @@ model::ObjectListProperty<model::ShapeElement>* LoadContext::load_clips(Object* 
         // A hidden clipping shape clips nothing.
         if ( child->get<unsigned long long>(QStringLiteral("isVisible"), 1) == 0 )
             continue;
-        std::unique_ptr<model::Group> mask = clip_mask(holder, child, depth);
+        // Each mask puts two levels around the contents.
+        std::unique_ptr<model::Group> mask = depth + 2 < max_depth ? clip_mask(holder, child, depth + 2) : nullptr;
         if ( !mask )
         {
             clips_kept.erase(child);
@@ -919,6 +940,7 @@ model::ObjectListProperty<model::ShapeElement>* LoadContext::load_clips(Object* 
         auto* masked = layer->shapes.insert(std::make_unique<model::Group>(document), -1);
         contents->insert(std::move(layer), -1);
         contents = &static_cast<model::Group*>(masked)->shapes;
+        depth += 2;
     }
     return contents;
 }
@@ -1089,6 +1111,7 @@ bool RiveLoader::load_document(model::Document* document)
     // dropping it would shift every id after it.
     while ( !stream.has_error() && !stream.eof() )
         context.objects.push_back(read_object());
+    context.mask_budget = context.objects.size();
     context.place();
     context.build();
     return true;
