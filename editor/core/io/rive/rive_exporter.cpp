@@ -300,6 +300,7 @@ void RiveExporter::write_children(const model::ObjectListProperty<model::ShapeEl
 
 namespace {
 
+/// Whether a group holds paints or outlines of its own, which only a Rive shape can hold.
 bool holds_paint(const model::Group* group)
 {
     for ( model::ShapeElement* child : group->shapes )
@@ -660,6 +661,8 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
     }
     else if ( auto precomp = qobject_cast<model::PreCompLayer*>(element) )
     {
+        if ( precomp->timing->start_time.get() != 0 || precomp->timing->stretch.get() != 1 )
+            left_out.tell(tr("Pre-composition start times and stretches are not exported to Rive"));
         Object object = shape_object(TypeId::NestedArtboard, precomp, parent_id);
         write_transform(object, precomp->transform.get(), id);
         write_property(object, QStringLiteral("opacity"), precomp->opacity, id, unchanged);

@@ -15,6 +15,7 @@
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/shapes/rect.hpp"
@@ -257,6 +258,27 @@ TEST(RiveExportRoundTrip, LeftOutIsToldOncePerKind)
          },
          {QStringLiteral("Inverted masks are not exported to Rive; what they mask is drawn unmasked"),
           QStringLiteral("Masks are exported to Rive as clips: what they cover partly shows wholly")}},
+        {"two of each kind of timing and parenting",
+         [](model::Document* document, model::Layer* layer) {
+             model::Composition* comp = document->assets()->compositions()->values[0];
+             for ( int i = 0; i < 2; i++ )
+             {
+                 auto child = add<model::Layer>(document, comp->shapes);
+                 child->parent.set(layer);
+                 child->animation->first_frame.set(10);
+                 child->animation->last_frame.set(60);
+                 child->opacity.set_keyframe(0, 0)->set_transition(
+                     model::KeyframeTransition(QPointF(0.4, 0), QPointF(0.6, 1)));
+                 child->opacity.set_keyframe(30, 1);
+                 auto shown = add<model::PreCompLayer>(document, comp->shapes);
+                 shown->composition.set(comp);
+                 shown->timing->stretch.set(2);
+             }
+         },
+         {QStringLiteral("Parent layers are not exported to Rive; layers move on their own"),
+          QStringLiteral("Layer time ranges are not exported to Rive; layers show throughout"),
+          QStringLiteral("Keyframe easing is not exported to Rive; values change evenly between keyframes"),
+          QStringLiteral("Pre-composition start times and stretches are not exported to Rive")}},
     };
     for ( const Case& test : cases )
     {
