@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "editor/core/io/avd/avd_renderer.hpp"
+#include "editor/core/io/left_out.hpp"
 #include "editor/core/io/svg/streamed_text.hpp"
 
 namespace kelvane::model {
@@ -59,7 +60,7 @@ public:
         std::map<QString, std::map<double, Keyframe>> properties;
     };
 
-    explicit Private(const std::function<void(const QString&)>& on_warning) : on_warning(on_warning)
+    explicit Private(const std::function<void(const QString&)>& on_warning) : left_out(on_warning)
     {}
 
     void render(model::Composition* composition);
@@ -108,7 +109,9 @@ public:
     QDomElement holder;
     std::unique_ptr<svg::StreamedText> stream;
     std::map<QString, AnimationHelper> animators;
-    std::function<void(const QString&)> on_warning;
+    /// Each warning is told once, however many elements it concerns; telling is no change
+    /// of the drawing, so const members tell too.
+    mutable LeftOut left_out;
     std::unordered_set<QString> names;
 };
 
