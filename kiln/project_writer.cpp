@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -145,19 +146,51 @@ bool project_words(const char *project, const std::vector<vorn::Word> &read, std
     return why.empty();
 }
 
-// The file is written once its words are known, so a refused project leaves an older one as
+// The place a project is written to: the file a link names, so that the link stays.
+fs::path written_place(const char *name)
+{
+    std::error_code error;
+    fs::path place = fs::is_symlink(name, error) ? fs::canonical(name, error) : fs::path(name);
+    return error ? fs::path(name) : place;
+}
+
+bool write_all(int fd, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// The file is written once its words are known, into a new file beside it that then takes
+// its name: a refused project, or one that does not fit on the disk, leaves an older one as
 // it was.
 bool save_text(const char *name, const std::string &text)
 {
-    FILE *out = std::fopen(name, "w");
-    if (!out) {
-        std::fprintf(stderr, "Error: cannot write the project file \"%s\": %s.\n", name, std::strerror(errno));
-        return false;
+    const fs::path place = written_place(name);
+    const std::string temporary = place.string() + ".saving-" + std::to_string(getpid());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool written = fd >= 0 && write_all(fd, text);
+    int error = errno;
+    if (fd >= 0 && ::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
     }
-    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    written = std::fclose(out) == 0 && written;
-    if (!written)
-        std::fprintf(stderr, "Error: cannot write the project file \"%s\": %s.\n", name, std::strerror(errno));
+    if (written && std::rename(temporary.c_str(), place.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        if (fd >= 0)
+            std::remove(temporary.c_str());
+        std::fprintf(stderr, "Error: cannot write the project file \"%s\": %s.\n", name, std::strerror(error));
+    }
     return written;
 }
 

@@ -122,4 +122,27 @@ TEST_F(Outputs, OnlyARegularFileEndingInKilnIsAProject)
     EXPECT_TRUE(fs::is_empty(path("x.kiln")));
 }
 
+// A project that cannot be written whole (the disk full, here a file size limit of nothing)
+// leaves the older project of that name as it was, and no part-written file beside it.
+TEST_F(Outputs, AProjectThatDoesNotFitKeepsTheOldOne)
+{
+    std::ofstream(path("proj/old.kiln")) << "colour:blue\nout=7\n";
+    fs::create_symlink("old.kiln", path("proj/old-link.kiln"));
+    const std::string before = files();
+    for (const char *name : {"old.kiln", "old-link.kiln"}) {
+        SCOPED_TRACE(name);
+        // The limit holds for the player alone: its messages pass through a pipe to the test.
+        Result r = shell("cd proj && { (trap '' XFSZ; ulimit -f 0; exec " + kiln_test::quote(kiln_path()) +
+                         " in.mp4 out=2 -serialise " + name + ") 2>&1; echo status=$?; } | cat >&2");
+        EXPECT_NE(r.err.find("Error: cannot write the project file"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("status=1"), std::string::npos) << r.err;
+        EXPECT_EQ(files(), before);
+    }
+    // Written whole, through the link too: the link stays and its file holds the project.
+    Result r = kiln("proj/in.mp4 out=2 -serialise proj/old-link.kiln");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(path("proj/old-link.kiln")));
+    EXPECT_EQ(kiln_test::read_file(path("proj/old.kiln")), "in.mp4\nout=2\n");
+}
+
 } // namespace
