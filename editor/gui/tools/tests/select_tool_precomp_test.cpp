@@ -15,7 +15,8 @@ namespace {
 /**
  * The select tool over a red square (50,50)-(250,250) under a pre-composition layer of
  * 100 x 100 at (100,100), showing a composition whose only drawing is a filled square
- * (0,0)-(30,30) in its corner, and a filled bar (80,40)-(140,60) that runs past its right edge.
+ * (0,0)-(30,30) in its corner, and a filled bar (80,40)-(180,60) that runs past its right edge
+ * and past the red square.
  */
 class SelectPreCompTest : public tools::test::ToolCanvasFixture
 {
@@ -30,7 +31,7 @@ protected:
         inner->height.set(100);
         inner->animation->last_frame.set(60);
         corner = filled_group(inner->shapes, "corner", {0, 0, 30, 30});
-        filled_group(inner->shapes, "bar", {80, 40, 60, 20});
+        filled_group(inner->shapes, "bar", {80, 40, 100, 20});
 
         pre = add_named<model::PreCompLayer>(doc, comp->shapes, "pre");
         pre->composition.set(inner);
@@ -55,30 +56,47 @@ protected:
         return scene.selection();
     }
 
+    enum Hit
+    {
+        PreComposition,
+        Square,
+        Nothing,
+    };
+
+    struct PickCase
+    {
+        const char* what;
+        QPointF point;
+        Hit hit;
+    };
+
+    void expect_picks(std::initializer_list<PickCase> cases)
+    {
+        for ( const PickCase& c : cases )
+        {
+            const Nodes expected = c.hit == PreComposition ? Nodes{pre}
+                                   : c.hit == Square       ? Nodes{square}
+                                                           : Nodes{};
+            EXPECT_EQ(picked(c.point), expected) << c.what;
+        }
+    }
+
     model::Group* square = nullptr;
     model::Composition* inner = nullptr;
     model::Group* corner = nullptr;
     model::PreCompLayer* pre = nullptr;
 };
 
-struct PickCase
-{
-    const char* what;
-    QPointF point;
-    bool pre_composition;
-};
-
 TEST_F(SelectPreCompTest, AClickPicksThePreCompositionOnlyWhereItDraws)
 {
-    const PickCase cases[] = {
-        {"on its drawing", {115, 115}, true},
-        {"on a transparent part", {160, 160}, false},
-        {"on the part of the bar within its size", {190, 150}, true},
-        {"on the part of the bar clipped away", {220, 150}, false},
-    };
-    for ( const PickCase& c : cases )
-        EXPECT_EQ(picked(c.point), c.pre_composition ? Nodes{pre} : Nodes{square}) << c.what;
-    EXPECT_EQ(picked({380, 380}), Nodes{});
+    expect_picks({
+        {"on its drawing", {115, 115}, PreComposition},
+        {"on a transparent part", {160, 160}, Square},
+        {"on the part of the bar within its size", {190, 150}, PreComposition},
+        {"on the part of the bar clipped away, over the square", {220, 150}, Square},
+        {"on the part of the bar clipped away, over nothing", {265, 150}, Nothing},
+        {"away from everything", {380, 380}, Nothing},
+    });
 
     // Its drawing moves: the next click follows it.
     qobject_cast<model::Rect*>(corner->shapes[1])->position.set(QPointF(65, 65));
@@ -90,14 +108,13 @@ TEST_F(SelectPreCompTest, AScaledAndMovedPreCompositionIsHitWhereItDrawsNow)
 {
     pre->transform->position.set(QPointF(60, 60));
     pre->transform->scale.set(QVector2D(2, 2));
-    const PickCase cases[] = {
-        {"on its drawing, scaled", {100, 100}, true},
-        {"where its drawing was", {115, 125}, false},
-        {"on a transparent part", {200, 200}, false},
-        {"on the bar within its size", {240, 150}, true},
-    };
-    for ( const PickCase& c : cases )
-        EXPECT_EQ(picked(c.point), c.pre_composition ? Nodes{pre} : Nodes{square}) << c.what;
+    expect_picks({
+        {"on its drawing, scaled", {100, 100}, PreComposition},
+        {"where its drawing was", {115, 125}, Square},
+        {"on a transparent part", {200, 200}, Square},
+        {"on the bar within its size", {240, 150}, PreComposition},
+        {"on the bar clipped away", {270, 150}, Nothing},
+    });
 }
 
 TEST_F(SelectPreCompTest, ATimeShiftedPreCompositionIsHitWhereItsContentIsAtItsOwnTime)
