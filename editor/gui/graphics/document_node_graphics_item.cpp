@@ -2,6 +2,7 @@
 
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
@@ -93,9 +94,10 @@ void DocumentNodeGraphicsItem::refresh_followed()
 {
     if ( follows_ == Follows::Nothing || !node_ )
         return;
+    const model::FrameTime time = followed_time();
     const QTransform matrix = follows_ == Follows::LocalMatrix
-                                  ? node_->local_transform_matrix(node_->time())
-                                  : node_->group_transform_matrix(node_->time());
+                                  ? node_->local_transform_matrix(time)
+                                  : node_->group_transform_matrix(time);
     // Compared first: an item keeps a transform only once one is set, and most groups have
     // none to keep.
     if ( transform() != matrix )
@@ -106,6 +108,11 @@ void DocumentNodeGraphicsItem::refresh_followed()
         if ( opacity() != group_opacity )
             setOpacity(group_opacity);
     }
+}
+
+model::FrameTime DocumentNodeGraphicsItem::followed_time() const
+{
+    return node_ ? node_->time() : 0;
 }
 
 void DocumentNodeGraphicsItem::set_visible(bool v)
@@ -140,6 +147,68 @@ QPainterPath ShapeGraphicsItem::shape() const
     if ( auto element = qobject_cast<model::ShapeElement*>(node()) )
         return element->to_painter_path(element->time());
     return DocumentNodeGraphicsItem::shape();
+}
+
+PreCompGraphicsItem::PreCompGraphicsItem(model::PreCompLayer* layer, QGraphicsItem* parent)
+    : DocumentNodeGraphicsItem(layer, parent), layer(layer)
+{
+    set_follows(Follows::LocalMatrix);
+    if ( model::Document* document = layer->document() )
+    {
+        connect(document, &model::Document::current_time_changed, this,
+                &PreCompGraphicsItem::time_changed);
+        // The composition shown may be any of the document's, and so may those it shows.
+        connect(document, &model::Document::graphics_invalidated, this,
+                &PreCompGraphicsItem::contents_changed);
+        connect(document, &model::Document::visual_node_changed, this,
+                &PreCompGraphicsItem::contents_changed);
+        connect(document, &model::Document::child_list_changed, this,
+                &PreCompGraphicsItem::contents_changed);
+    }
+}
+
+bool PreCompGraphicsItem::contains(const QPointF& point) const
+{
+    // What falls outside the layer's rectangle is clipped away when it paints.
+    return boundingRect().contains(point) && outline().contains(point);
+}
+
+QPainterPath PreCompGraphicsItem::shape() const
+{
+    QPainterPath clip;
+    clip.addRect(boundingRect());
+    return outline().united().intersected(clip);
+}
+
+model::FrameTime PreCompGraphicsItem::followed_time() const
+{
+    if ( layer )
+        if ( model::VisualNode* parent = layer->docnode_visual_parent() )
+            return parent->time();
+    return DocumentNodeGraphicsItem::followed_time();
+}
+
+void PreCompGraphicsItem::time_changed()
+{
+    // A time-shifted layer's own time may stay put while its parent's moves its matrix.
+    refresh_followed();
+}
+
+void PreCompGraphicsItem::contents_changed()
+{
+    cached_valid = false;
+}
+
+const PreCompOutline& PreCompGraphicsItem::outline() const
+{
+    const model::FrameTime time = followed_time();
+    if ( !cached_valid || !(time == cached_time) )
+    {
+        cached = PreCompOutline(layer, time);
+        cached_time = time;
+        cached_valid = true;
+    }
+    return cached;
 }
 
 CompositionItem::CompositionItem(model::Composition* composition, QGraphicsItem* parent)

@@ -4,9 +4,11 @@
 #include <QPointer>
 
 #include "editor/core/model/document/document.hpp"
+#include "precomp_outline.hpp"
 
 namespace kelvane::model {
 class Composition;
+class PreCompLayer;
 class VisualNode;
 } // namespace kelvane::model
 
@@ -60,9 +62,13 @@ public slots:
     void set_visible_permitted(bool v);
     void shape_changed();
 
+protected:
+    /// The time the node's matrix is taken at.
+    virtual model::FrameTime followed_time() const;
+    void refresh_followed();
+
 private:
     void refresh_shown();
-    void refresh_followed();
 
     QPointer<model::VisualNode> node_;
     bool visible_permitted = true;
@@ -81,6 +87,36 @@ class ShapeGraphicsItem : public DocumentNodeGraphicsItem
 public:
     using DocumentNodeGraphicsItem::DocumentNodeGraphicsItem;
     QPainterPath shape() const override;
+};
+
+/**
+ * A pre-composition layer's item, hit where the layer draws: inside its rectangle, where its
+ * composition paints at the layer's time. The outline is kept for one time and measured again
+ * after any change of the document, so that pointer moves over the layer cost a lookup.
+ */
+class PreCompGraphicsItem : public DocumentNodeGraphicsItem
+{
+    Q_OBJECT
+
+public:
+    explicit PreCompGraphicsItem(model::PreCompLayer* layer, QGraphicsItem* parent = nullptr);
+
+    bool contains(const QPointF& point) const override;
+    QPainterPath shape() const override;
+
+protected:
+    /// The layer's own time is its composition's; its matrix goes by its parent's.
+    model::FrameTime followed_time() const override;
+
+private:
+    void time_changed();
+    void contents_changed();
+    const PreCompOutline& outline() const;
+
+    QPointer<model::PreCompLayer> layer;
+    mutable PreCompOutline cached;
+    mutable model::FrameTime cached_time = 0;
+    mutable bool cached_valid = false;
 };
 
 /// The composition's item, the only node item that paints: it draws the whole composition.

@@ -85,12 +85,8 @@ GraphicsItemFactory::GraphicsItemFactory()
         },
         &editors::make_composition_editor);
     register_builder<model::PreCompLayer>(
-        [](model::PreCompLayer* layer) {
-            DocumentNodeGraphicsItem* item = make_transformed_item(layer);
-            if ( model::Document* document = layer->document() )
-                QObject::connect(document, &model::Document::current_time_changed, item,
-                                 [item] { item->update(); });
-            return item;
+        [](model::PreCompLayer* layer) -> DocumentNodeGraphicsItem* {
+            return new PreCompGraphicsItem(layer);
         },
         &editors::make_precomp_editor);
     register_builder<model::TextShape>(&make_shape_item, &editors::make_text_editor);

@@ -296,6 +296,9 @@ TEST_F(ToolHitTest, EditClickedHandsTheClickedNodeToTheToolThatEditsIt)
     text->text.set("Hello");
     text->position.set(QPointF(300, 100));
     model::Composition* inside = doc->assets()->add_comp_no_undo();
+    // A pre-composition layer is hit where it draws.
+    add_named<model::Fill>(doc, inside->shapes, "inside fill");
+    rect(inside->shapes, "inside box", {0, 0, 60, 60});
     auto precomp = add_named<model::PreCompLayer>(doc, comp->shapes, "precomp");
     precomp->composition.set(inside);
     precomp->size.set(QSizeF(60, 60));
