@@ -637,6 +637,9 @@ model::Gradient* LoadContext::load_gradient(Object* object, model::Gradient::Gra
     const auto point = [](const std::vector<double>& v) { return QPointF(v[0], v[1]); };
     load_joined(object, gradient->start_point, {QStringLiteral("startX"), QStringLiteral("startY")}, {0, 0}, point);
     load_joined(object, gradient->end_point, {QStringLiteral("endX"), QStringLiteral("endY")}, {0, 0}, point);
+    // A Rive radial gradient has no focal point of its own: it spreads from its centre.
+    if ( type == model::Gradient::Radial )
+        load_joined(object, gradient->highlight, {QStringLiteral("startX"), QStringLiteral("startY")}, {0, 0}, point);
     return document->assets()->gradients()->values.insert(std::move(gradient), -1);
 }
 
