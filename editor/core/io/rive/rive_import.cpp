@@ -10,6 +10,8 @@
 #include <QVector2D>
 
 #include "editor/core/io/base.hpp"
+#include "editor/core/io/left_out.hpp"
+#include "editor/core/io/rive/import_left_out.hpp"
 #include "editor/core/io/rive/rive_loader.hpp"
 #include "editor/core/model/animation/animated_property.hpp"
 #include "editor/core/model/animation/transform.hpp"
@@ -73,39 +75,6 @@ TypeId drawn_as(const Object* object)
         if ( drawn.count(def->type_id) )
             return def->type_id;
     return object->type->id;
-}
-
-/// Features the model has no place for: their records are left out, said once per file.
-enum class Missing
-{
-    None,
-    Clipping,
-    Trim,
-    Bones,
-    Text,
-    Layout,
-};
-
-Missing missing_feature(const Object* object)
-{
-    static const std::map<TypeId, Missing> features{
-        {TypeId::ClippingShape, Missing::Clipping},
-        {TypeId::TrimPath, Missing::Trim},
-        {TypeId::Bone, Missing::Bones},
-        {TypeId::Skin, Missing::Bones},
-        {TypeId::Mesh, Missing::Bones},
-        {TypeId::Text, Missing::Text},
-        {TypeId(134), Missing::Text},
-        {TypeId(569), Missing::Text},
-        {TypeId(409), Missing::Layout},
-    };
-    for ( const ObjectDefinition* def : object->type->definitions )
-    {
-        auto found = features.find(def->type_id);
-        if ( found != features.end() )
-            return found->second;
-    }
-    return Missing::None;
 }
 
 /// The first layer of a state machine, as far as its entry needs it.
@@ -199,9 +168,9 @@ struct LoadContext
     std::unique_ptr<model::Group> path_group(Object* object, const QRectF& box);
     /// The timeline of the artboard being built: nodes become layers that last all of it.
     float layer_last_frame = -1;
-    std::set<Missing> warned_missing;
-    /// Says once per file that a feature is left out.
-    void warn_missing(Missing feature);
+    /// What the file holds that the import leaves out, said once per kind.
+    LeftOut left_out{[this](const QString& text) { warning(text); }};
+    void tell_left_out(const char* text) { if ( text ) left_out.tell(tr(text)); }
     math::bezier::Point load_vertex(Object* vertex);
     void load_styler(Object* object, model::Styler* styler);
     void load_color(Object* paint, model::Styler* styler);
@@ -220,34 +189,6 @@ struct LoadContext
     }
     std::map<std::pair<std::size_t, std::size_t>, bool> reach_cache;
 };
-
-void LoadContext::warn_missing(Missing feature)
-{
-    if ( feature == Missing::None || !warned_missing.insert(feature).second )
-        return;
-    switch ( feature )
-    {
-        case Missing::Clipping:
-            warning(tr("Clipping shapes are not imported; the shapes are drawn unclipped"));
-            break;
-        case Missing::Trim:
-            warning(tr("Trim paths are not imported; the paths are drawn whole"));
-            break;
-        case Missing::Bones:
-            warning(
-                tr("Bones, skins and meshes are not imported; the shapes keep their rest pose"));
-            break;
-        case Missing::Text:
-            warning(tr("Text is not imported"));
-            break;
-        case Missing::Layout:
-            warning(
-                tr("Layouts are not imported; their contents keep the places the file gives them"));
-            break;
-        case Missing::None:
-            break;
-    }
-}
 
 void LoadContext::place()
 {
@@ -288,7 +229,7 @@ void LoadContext::place()
         if ( type == TypeId::ClippingShape )
             clips.push_back(object);
         else
-            warn_missing(missing_feature(object));
+            tell_left_out(left_out_message(object->type));
         if ( type == TypeId::Artboard )
         {
             Artboard board;
@@ -682,7 +623,7 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     const QString name = object->get<QString>(QStringLiteral("name"), {});
     const TypeId type = drawn_as(object);
     std::unique_ptr<model::ShapeElement> result;
-    if ( missing_feature(object) == Missing::Text )
+    if ( is_text(object->type) )
         return result;
     if ( in_mask )
     {
@@ -1076,7 +1017,7 @@ void LoadContext::build()
     building = nullptr;
     for ( const Object* clip : clips )
         if ( !clips_kept.count(clip) )
-            warn_missing(Missing::Clipping);
+            tell_left_out(left_out_message(clip->type));
 
     // The main composition shows the first artboard, as a player does; every artboard
     // stays a composition of its own.
