@@ -171,6 +171,8 @@ struct LoadContext
     /// What the file holds that the import leaves out, said once per kind.
     LeftOut left_out{[this](const QString& text) { warning(text); }};
     void tell_left_out(const char* text) { if ( text ) left_out.tell(tr(text)); }
+    /// Tells the keyframes of object that the shown animation loses.
+    void tell_keys_left_out(const Object& object);
     math::bezier::Point load_vertex(Object* vertex);
     void load_styler(Object* object, model::Styler* styler);
     void load_color(Object* paint, model::Styler* styler);
@@ -394,7 +396,30 @@ void LoadContext::place()
             animations.erase(std::remove_if(animations.begin(), animations.end(),
                                             [&board](const PropertyAnimation& anim) { return anim.animation != board.shown; }),
                              animations.end());
+            tell_keys_left_out(objects[i]);
         }
+    }
+}
+
+void LoadContext::tell_keys_left_out(const Object& object)
+{
+    if ( object.animations.empty() )
+        return;
+    if ( derives(&object, TypeId::PathVertex) )
+        tell_left_out(QT_TRANSLATE_NOOP("RiveLoader", "Path point animation is not imported; the paths keep their first shape"));
+    else if ( derives(&object, TypeId::GradientStop) )
+        tell_left_out(QT_TRANSLATE_NOOP("RiveLoader", "Gradient stop animation is not imported; the stops keep their first colours and places"));
+    // Between keyframes the model's values change evenly: a hold or a curve up to the next
+    // keyframe is lost. Rive's own default is a hold.
+    for ( const PropertyAnimation& anim : object.animations )
+    {
+        unsigned long long last = 0;
+        for ( const Object* keyframe : anim.keyframes )
+            last = std::max(last, keyframe->get<unsigned long long>(QStringLiteral("frame"), 0));
+        for ( const Object* keyframe : anim.keyframes )
+            if ( keyframe->get<unsigned long long>(QStringLiteral("frame"), 0) < last &&
+                 keyframe->get<unsigned long long>(QStringLiteral("interpolationType"), 0) != 1 )
+                tell_left_out(QT_TRANSLATE_NOOP("RiveLoader", "Keyframe easing is not imported; values change evenly between keyframes"));
     }
 }
 
