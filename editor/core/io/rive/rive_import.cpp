@@ -10,6 +10,8 @@
 #include <QVector2D>
 
 #include "editor/core/io/base.hpp"
+#include "editor/core/io/left_out.hpp"
+#include "editor/core/io/rive/import_left_out.hpp"
 #include "editor/core/io/rive/rive_loader.hpp"
 #include "editor/core/model/animation/animated_property.hpp"
 #include "editor/core/model/animation/transform.hpp"
@@ -73,39 +75,6 @@ TypeId drawn_as(const Object* object)
         if ( drawn.count(def->type_id) )
             return def->type_id;
     return object->type->id;
-}
-
-/// Features the model has no place for: their records are left out, said once per file.
-enum class Missing
-{
-    None,
-    Clipping,
-    Trim,
-    Bones,
-    Text,
-    Layout,
-};
-
-Missing missing_feature(const Object* object)
-{
-    static const std::map<TypeId, Missing> features{
-        {TypeId::ClippingShape, Missing::Clipping},
-        {TypeId::TrimPath, Missing::Trim},
-        {TypeId::Bone, Missing::Bones},
-        {TypeId::Skin, Missing::Bones},
-        {TypeId::Mesh, Missing::Bones},
-        {TypeId::Text, Missing::Text},
-        {TypeId(134), Missing::Text},
-        {TypeId(569), Missing::Text},
-        {TypeId(409), Missing::Layout},
-    };
-    for ( const ObjectDefinition* def : object->type->definitions )
-    {
-        auto found = features.find(def->type_id);
-        if ( found != features.end() )
-            return found->second;
-    }
-    return Missing::None;
 }
 
 /// The first layer of a state machine, as far as its entry needs it.
@@ -199,9 +168,11 @@ struct LoadContext
     std::unique_ptr<model::Group> path_group(Object* object, const QRectF& box);
     /// The timeline of the artboard being built: nodes become layers that last all of it.
     float layer_last_frame = -1;
-    std::set<Missing> warned_missing;
-    /// Says once per file that a feature is left out.
-    void warn_missing(Missing feature);
+    /// What the file holds that the import leaves out, said once per kind.
+    LeftOut left_out{[this](const QString& text) { warning(text); }};
+    void tell_left_out(const char* text) { if ( text ) left_out.tell(tr(text)); }
+    /// Tells the keyframes of object that the shown animation loses.
+    void tell_keys_left_out(const Object& object);
     math::bezier::Point load_vertex(Object* vertex);
     void load_styler(Object* object, model::Styler* styler);
     void load_color(Object* paint, model::Styler* styler);
@@ -220,34 +191,6 @@ struct LoadContext
     }
     std::map<std::pair<std::size_t, std::size_t>, bool> reach_cache;
 };
-
-void LoadContext::warn_missing(Missing feature)
-{
-    if ( feature == Missing::None || !warned_missing.insert(feature).second )
-        return;
-    switch ( feature )
-    {
-        case Missing::Clipping:
-            warning(tr("Clipping shapes are not imported; the shapes are drawn unclipped"));
-            break;
-        case Missing::Trim:
-            warning(tr("Trim paths are not imported; the paths are drawn whole"));
-            break;
-        case Missing::Bones:
-            warning(
-                tr("Bones, skins and meshes are not imported; the shapes keep their rest pose"));
-            break;
-        case Missing::Text:
-            warning(tr("Text is not imported"));
-            break;
-        case Missing::Layout:
-            warning(
-                tr("Layouts are not imported; their contents keep the places the file gives them"));
-            break;
-        case Missing::None:
-            break;
-    }
-}
 
 void LoadContext::place()
 {
@@ -288,7 +231,7 @@ void LoadContext::place()
         if ( type == TypeId::ClippingShape )
             clips.push_back(object);
         else
-            warn_missing(missing_feature(object));
+            tell_left_out(left_out_message(object->type));
         if ( type == TypeId::Artboard )
         {
             Artboard board;
@@ -453,7 +396,30 @@ void LoadContext::place()
             animations.erase(std::remove_if(animations.begin(), animations.end(),
                                             [&board](const PropertyAnimation& anim) { return anim.animation != board.shown; }),
                              animations.end());
+            tell_keys_left_out(objects[i]);
         }
+    }
+}
+
+void LoadContext::tell_keys_left_out(const Object& object)
+{
+    if ( object.animations.empty() )
+        return;
+    if ( derives(&object, TypeId::PathVertex) )
+        tell_left_out(QT_TRANSLATE_NOOP("RiveLoader", "Path point animation is not imported; the paths keep their first shape"));
+    else if ( derives(&object, TypeId::GradientStop) )
+        tell_left_out(QT_TRANSLATE_NOOP("RiveLoader", "Gradient stop animation is not imported; the stops keep their first colours and places"));
+    // Between keyframes the model's values change evenly: a hold or a curve up to the next
+    // keyframe is lost. Rive's own default is a hold.
+    for ( const PropertyAnimation& anim : object.animations )
+    {
+        unsigned long long last = 0;
+        for ( const Object* keyframe : anim.keyframes )
+            last = std::max(last, keyframe->get<unsigned long long>(QStringLiteral("frame"), 0));
+        for ( const Object* keyframe : anim.keyframes )
+            if ( keyframe->get<unsigned long long>(QStringLiteral("frame"), 0) < last &&
+                 keyframe->get<unsigned long long>(QStringLiteral("interpolationType"), 0) != 1 )
+                tell_left_out(QT_TRANSLATE_NOOP("RiveLoader", "Keyframe easing is not imported; values change evenly between keyframes"));
     }
 }
 
@@ -637,6 +603,9 @@ model::Gradient* LoadContext::load_gradient(Object* object, model::Gradient::Gra
     const auto point = [](const std::vector<double>& v) { return QPointF(v[0], v[1]); };
     load_joined(object, gradient->start_point, {QStringLiteral("startX"), QStringLiteral("startY")}, {0, 0}, point);
     load_joined(object, gradient->end_point, {QStringLiteral("endX"), QStringLiteral("endY")}, {0, 0}, point);
+    // A Rive radial gradient has no focal point of its own: it spreads from its centre.
+    if ( type == model::Gradient::Radial )
+        load_joined(object, gradient->highlight, {QStringLiteral("startX"), QStringLiteral("startY")}, {0, 0}, point);
     return document->assets()->gradients()->values.insert(std::move(gradient), -1);
 }
 
@@ -679,7 +648,7 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     const QString name = object->get<QString>(QStringLiteral("name"), {});
     const TypeId type = drawn_as(object);
     std::unique_ptr<model::ShapeElement> result;
-    if ( missing_feature(object) == Missing::Text )
+    if ( is_text(object->type) )
         return result;
     if ( in_mask )
     {
@@ -1073,7 +1042,7 @@ void LoadContext::build()
     building = nullptr;
     for ( const Object* clip : clips )
         if ( !clips_kept.count(clip) )
-            warn_missing(Missing::Clipping);
+            tell_left_out(left_out_message(clip->type));
 
     // The main composition shows the first artboard, as a player does; every artboard
     // stays a composition of its own.

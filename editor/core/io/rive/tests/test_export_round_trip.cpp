@@ -145,10 +145,10 @@ TEST(RiveExportRoundTrip, FrameRateAndLengthStay)
         GTEST_SKIP() << "read back by this editor only: chromium or the Rive runtime is missing";
 }
 
-// Clip paths of the SVG suite, exported and read again, clip what they clipped: drawn by this
-// editor from the file read back and by the runtime from the exported file, each against
-// this editor's drawing of the SVG file.
-TEST(RiveExportRoundTrip, ClipsDrawAsTheMaskDid)
+// Clip paths and radial gradients of the SVG suite, exported and read again, draw as they drew:
+// drawn by this editor from the file read back and by the runtime from the exported file, each
+// against this editor's drawing of the SVG file.
+TEST(RiveExportRoundTrip, SvgFilesDrawAsTheyDid)
 {
     if ( !kelvane::test::have_fixtures("svg-suite") )
         GTEST_SKIP() << kelvane::test::fixtures_missing("svg-suite");
@@ -160,7 +160,10 @@ TEST(RiveExportRoundTrip, ClipsDrawAsTheMaskDid)
     {
         ASSERT_NO_FATAL_FAILURE(copy_runtime(dir));
     }
-    for ( const char* name : {"masking_clipPath_simple-case.svg", "masking_clipPath_transform-on-clipPath.svg"} )
+    for ( const char* name : {"masking_clipPath_simple-case.svg", "masking_clipPath_transform-on-clipPath.svg",
+                              // White at the centre to black at the rim, as a fill and as a stroke.
+                              "paint-servers_radialGradient_invalid-gradientUnits.svg",
+                              "painting_stroke_radial-gradient.svg"} )
     {
         SCOPED_TRACE(name);
         svg::SvgFormat svg;

@@ -951,9 +951,9 @@ TEST(RiveRoundTrip, PathsAndStars)
 
 TEST(RiveImport, Keyframes)
 {
-    // A shape with y 7 whose x alone is keyed: 0 at frame 0, 10 at frame 10.
+    // A shape with y 7 whose x alone is keyed, linearly: 0 at frame 0, 10 at frame 10.
     QByteArray data = QByteArray("RIVE") + hex("070000" "00" "0100" "0305000e0000e04000" "1f00"
-        "19330100" "1a350d00" "1e43004600000000" "00" "1e430a4600002041" "00");
+        "19330100" "1a350d00" "1e430044014600000000" "00" "1e430a44014600002041" "00");
     model::Document document;
     auto group = first_artboard_group(data, document);
     ASSERT_TRUE(group);
@@ -1209,7 +1209,7 @@ TEST(RiveImport, OriginsPlaceShapes)
 TEST(RiveImport, OneAnimationPerTimeline)
 {
     const auto keyframe = [](unsigned long long frame, float value) {
-        return raw_record(30, {{67, varuint(frame)}, {70, float_value(value)}});
+        return raw_record(30, {{67, varuint(frame)}, {68, varuint(1)}, {70, float_value(value)}});
     };
     const std::vector<QByteArray> board{
         raw_record(1, {{7, float_value(100)}, {8, float_value(100)}}),

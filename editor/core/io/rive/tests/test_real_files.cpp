@@ -3,9 +3,15 @@
 // runtime's canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -341,4 +347,116 @@ TEST(RiveRealFiles, HandMadeFilesAgreeWithTheRuntime)
             ours.save(QDir::temp().filePath(QStringLiteral("rive-ours-%1.png").arg(name)));
         }
     }
+}
+
+namespace {
+
+/// How many records of a file derive from each of the given type keys, as its dump tells.
+std::map<int, int> records_deriving(const QByteArray& bytes, const std::vector<int>& keys)
+{
+    rive::RiveFormat format;
+    std::map<int, int> counts;
+    for ( const QJsonValue record : format.to_json(bytes).object()["detail"].toArray() )
+        for ( const QJsonValue type : record.toObject()["class"].toArray() )
+            if ( std::find(keys.begin(), keys.end(), type.toObject()["id"].toInt()) != keys.end() )
+                counts[type.toObject()["id"].toInt()]++;
+    return counts;
+}
+
+} // namespace
+
+// Each kind of record the import leaves out, or draws only as its base type, is told once in
+// a file that holds any, however many it holds; a file without any is told nothing of it.
+// The real files and a made one with two solos.
+TEST(RiveRealFiles, LeftOutIsToldOncePerKind)
+{
+    if ( !QDir(fixture_dir()).exists() )
+        GTEST_SKIP() << kelvane::test::fixtures_missing("rive");
+    struct Kind
+    {
+        int type;
+        const char* warning;
+    };
+    const std::vector<Kind> kinds{
+        {81, "IK constraints are not imported; the bones keep their own rotations"},
+        {87, "Translation constraints are not imported; the shapes keep their own places"},
+        {88, "Scale constraints are not imported; the shapes keep their own scale"},
+        {89, "Rotation constraints are not imported; the shapes keep their own rotations"},
+        {165, "Follow path constraints are not imported; the shapes keep their own places"},
+        {147, "Solos are not imported; all their children are drawn"},
+        {148, "Joysticks are not imported; the animations they drive are left out"},
+        {533, "Feathering is not imported; the edges are drawn sharp"},
+        {559, "Artboard lists are not imported"},
+        {446, "Data binding is not imported; bound values keep those the file gives them"},
+        {49, "Draw order rules are not imported; the shapes are drawn in the order of the file"},
+        {98, "Time remapping of nested artboards is not imported; they play at their own pace"},
+        {409, "Layouts are not imported; their contents keep the places the file gives them"},
+        {40, "Bones, skins and meshes are not imported; the shapes keep their rest pose"},
+        {43, "Bones, skins and meshes are not imported; the shapes keep their rest pose"},
+        {47, "Trim paths are not imported; the paths are drawn whole"},
+    };
+    std::vector<int> keys;
+    for ( const Kind& kind : kinds )
+        keys.push_back(kind.type);
+
+    QTemporaryDir dir;
+    using rive::TypeId;
+    // Two solos; a path whose point moves, from a keyframe that holds (Rive's default).
+    const Record solo{TypeId(147), {{"parentId", id(0)}}};
+    const Record square{TypeId::Rectangle, {{"parentId", id(1)}, {"width", 20.0}, {"height", 20.0}}};
+    const Record point_x{TypeId::KeyFrameDouble, {{"frame", id(0)}, {"value", 0.0}}};
+    QFile made(dir.filePath("two_solos.riv"));
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.write(rive_file({{TypeId::Backboard, {}},
+                          {TypeId::Artboard, {{"width", 100.0}, {"height", 100.0}}},
+                          solo, square, square, solo,
+                          {TypeId::PointsPath, {{"parentId", id(0)}}},
+                          {TypeId::StraightVertex, {{"parentId", id(5)}}},
+                          {TypeId::LinearAnimation, {{"fps", id(60)}, {"duration", id(60)}}},
+                          {TypeId::KeyedObject, {{"objectId", id(6)}}},
+                          {TypeId::KeyedProperty, {{"propertyKey", id(24)}}},
+                          point_x,
+                          {TypeId::KeyFrameDouble, {{"frame", id(30)}, {"value", 50.0}}}}));
+    made.close();
+    // What is told by keyframes rather than by types.
+    const QStringList keyed{"Keyframe easing is not imported; values change evenly between keyframes",
+                            "Path point animation is not imported; the paths keep their first shape"};
+    QStringList paths{made.fileName()};
+    for ( const FileFacts& file : facts )
+        paths.push_back(QDir(fixture_dir()).filePath(QString::fromLatin1(file.file)));
+
+    std::set<int> met;
+    for ( const QString& path : paths )
+    {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::map<int, int> held = records_deriving(file.readAll(), keys);
+        const bool made_here = path == made.fileName();
+        QStringList expected = made_here ? keyed : QStringList{};
+        for ( const Kind& kind : kinds )
+            if ( held.count(kind.type) && !expected.contains(QString::fromLatin1(kind.warning)) )
+                expected.push_back(QString::fromLatin1(kind.warning));
+        for ( const auto& [type, count] : held )
+        {
+            std::printf("%s: %d of type %d\n", qPrintable(QFileInfo(path).fileName()), count, type);
+            met.insert(type);
+        }
+
+        // Clipping shapes are told only where they cannot become masks, by their own tests;
+        // of the real files' keyframes, only the made file's are counted here.
+        Opened opened = open_rive(path);
+        ASSERT_TRUE(opened.ok);
+        QStringList told;
+        for ( const QString& warning : opened.warnings )
+            if ( warning.contains(QLatin1String("not imported")) && !warning.startsWith(QLatin1String("Clipping")) &&
+                 (made_here || !keyed.contains(warning)) )
+                told.push_back(warning);
+        told.sort();
+        expected.sort();
+        EXPECT_EQ(told.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+    // Every kind of constraint above and the solo are met in some file.
+    for ( int type : {81, 87, 88, 89, 165, 147} )
+        EXPECT_TRUE(met.count(type)) << type;
 }
