@@ -356,6 +356,25 @@ const CopyCase copy_cases[] = {
      nullptr,
      nullptr,
      true},
+    // Its pyramid needs the whole reorder depth the stream declares.
+    {"raw_h264_with_a_b_pyramid_to_mp4",
+     {"-i", "bpyramid.h264", "-c", "copy", "out.mp4"},
+     "h264",
+     50,
+     1950,
+     2100,
+     nullptr,
+     nullptr,
+     true},
+    {"raw_h264_with_a_b_pyramid_to_mkv",
+     {"-i", "bpyramid.h264", "-c", "copy", "out.mkv"},
+     "h264",
+     50,
+     1950,
+     2100,
+     nullptr,
+     nullptr,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, DezadiStreamCopy, testing::ValuesIn(copy_cases),
@@ -453,7 +472,7 @@ TEST(DezadiLibraries, DeviceAndFilterLibrariesLoadOnlyForRunsThatUseThem)
     for ( const Case& c : cases )
     {
         std::string folder = fresh_folder("libraries");
-        std::string command = "LD_DEBUG=libs " + quote(dezadi_binary()) + " -hide_banner -y";
+        std::string command = "LD_DEBUG=libs " + dezadi_command() + " -hide_banner -y";
         for ( const std::string& a : c.args )
             command += " " + quote(a);
         Result r = run_shell(command + " </dev/null", folder);
@@ -541,7 +560,7 @@ TEST(DezadiOverwrite, OutputSameAsInputIsRefusedHoweverItIsSpelled)
     {
         Result r = run_shell(
             [&] {
-                std::string line = quote(dezadi_binary()) + " -hide_banner";
+                std::string line = dezadi_command() + " -hide_banner";
                 for ( const std::string& a : args )
                     line += " " + quote(a);
                 return line + " <" + quote(folder + "/answer-yes");
@@ -647,7 +666,7 @@ TEST(DezadiOutputs, OneInputFeedsTwoOutputsAndTwoInputsOneOutput)
 Result copy_from_standard_input(const std::string& file, const std::string& output,
                                 const std::string& folder)
 {
-    return run_shell("cat " + quote(media(file)) + " | " + quote(dezadi_binary()) +
+    return run_shell("cat " + quote(media(file)) + " | " + dezadi_command() +
                          " -hide_banner -i - -c copy " + output,
                      folder);
 }
@@ -660,7 +679,7 @@ TEST(DezadiPipes, StandardInputAndOutputCarryTheMedia)
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_FALSE(contains(in.err, "Press [q]")) << in.err;
     EXPECT_EQ(sondar_codecs(folder + "/from-stdin.mkv"), "h264,mp3");
-    Result out = run_shell(quote(dezadi_binary()) + " -hide_banner -i " + quote(media("av.mkv")) +
+    Result out = run_shell(dezadi_command() + " -hide_banner -i " + quote(media("av.mkv")) +
                                " -c copy -f matroska - </dev/null > to-stdout.mkv",
                            folder);
     ASSERT_EQ(out.status, 0) << out.err;

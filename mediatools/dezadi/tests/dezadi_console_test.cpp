@@ -39,6 +39,10 @@ Child start_on_terminal(const std::vector<std::string>& args, const std::string&
     {
         if ( chdir(folder.c_str()) != 0 )
             _exit(127);
+        // The limit outlives exec: a run still going after it ends by its signal, also when
+        // the test stops before it waits for the run.
+        signal(SIGALRM, SIG_DFL);
+        alarm(run_seconds);
         std::vector<std::string> words = {dezadi_binary(), "-hide_banner"};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -251,7 +255,7 @@ TEST(DezadiSignals, FourSignalsEndAStuckRunAtOnceWithStatus123)
     // signals start once the handlers are in place (the input is about to be opened).
     std::string folder = fresh_folder("hard");
     std::string command =
-        "mkfifo in.ts; (exec sleep 60 > in.ts) & writer=$!; " + quote(dezadi_binary()) +
+        "mkfifo in.ts; (exec sleep 60 > in.ts) & writer=$!; " + dezadi_command() +
         " -hide_banner -loglevel debug -f mpegts -i in.ts -c copy h.ts 2>err.txt & pid=$!; "
         "for i in $(seq 300); do grep -q 'Opening an input file' err.txt && break; sleep 0.1; "
         "done; "
@@ -274,7 +278,7 @@ TEST(DezadiSignals, InterruptDuringAnMp4TranscodeLeavesAPlayableFile)
         for ( int i = 0; i < signals; i++ )
             kills += "kill -INT $pid; ";
         Result r = run_shell(
-            quote(dezadi_binary()) +
+            dezadi_command() +
                 " -hide_banner -nostdin -re -f lavfi -i testsrc2=size=160x120:rate=25 -f lavfi -i "
                 "sine=frequency=440 -c:v libx264 -preset ultrafast -c:a aac o.mp4 2>err.txt & "
                 "pid=$!; for i in $(seq 300); do grep -q 'time=00:00:01' err.txt && break; sleep "
@@ -304,7 +308,7 @@ TEST(DezadiSignals, InterruptDuringAnMp4TranscodeLeavesAPlayableFile)
 TEST(DezadiSignals, OneInterruptStopsAGraphThatMultipliesItsFrames)
 {
     std::string folder = fresh_folder("sigrate");
-    Result r = run_shell(quote(dezadi_binary()) +
+    Result r = run_shell(dezadi_command() +
                              " -hide_banner -nostdin -f lavfi -i testsrc2=size=64x48:rate=1 -r "
                              "1000000 -fps_mode cfr -f null - 2>err.txt & pid=$!; "
                              "for i in $(seq 600); do grep -q 'frame=' err.txt && break; "
@@ -320,10 +324,10 @@ TEST(DezadiSignals, OneInterruptStopsAGraphThatMultipliesItsFrames)
 TEST(DezadiConsoleKeys, CommandEntryEndsWithTheInputAndGivesWayToSignals)
 {
     std::string folder = fresh_folder("ckey");
-    std::string run = quote(dezadi_binary()) + " -hide_banner -re ";
+    std::string run = dezadi_command() + " -hide_banner -re ";
     std::string copy = " -i " + quote(media("av.mkv")) + " -c:v ffv1 -an ";
     Result ended =
-        run_shell("printf c | timeout -s KILL 30 " + run + copy + "e.mkv; echo status=$?", folder);
+        run_shell("printf c | " + run + copy + "e.mkv; echo status=$?", folder);
     EXPECT_TRUE(contains(ended.out, "status=0\n")) << ended.out << ended.err;
     EXPECT_TRUE(contains(ended.err, "Enter command:")) << ended.err;
     EXPECT_EQ(sondar_codecs(folder + "/e.mkv"), "ffv1");
@@ -340,7 +344,7 @@ TEST(DezadiConsoleKeys, CommandEntryEndsWithTheInputAndGivesWayToSignals)
 TEST(DezadiSignals, ClosedOutputPipeEndsTheRunWithoutHanging)
 {
     std::string folder = fresh_folder("pipe");
-    Result r = run_shell(quote(dezadi_binary()) + " -hide_banner -stream_loop 20 -i " +
+    Result r = run_shell(dezadi_command() + " -hide_banner -stream_loop 20 -i " +
                              quote(media("av.mkv")) +
                              " -c copy -f mpegts - </dev/null | head -c 1000 >/dev/null",
                          folder);

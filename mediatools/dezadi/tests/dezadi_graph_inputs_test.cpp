@@ -18,7 +18,7 @@ namespace {
 Result dezadi_run(std::vector<std::string> args, const std::string& folder)
 {
     args.insert(args.begin(), {dezadi_binary(), "-hide_banner", "-v", "error", "-y"});
-    return kelvane::test::run_program(args, {folder, "/dev/null", 60});
+    return kelvane::test::run_program(args, {folder, "/dev/null", run_seconds});
 }
 
 // The file's pictures as 8-bit RGB, decoded by the program itself.

@@ -17,9 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each run ends by itself within this many seconds, or the harness ends it.
-constexpr int run_seconds = 30;
-
 std::string reeler_binary()
 {
     return std::string(KV_BINARY_DIR) + "/bin/reeler";

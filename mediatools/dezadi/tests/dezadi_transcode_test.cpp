@@ -768,6 +768,23 @@ const EverydayCase everyday_cases[] = {
      true,
      {},
      "error code"},
+    // The most threads the refusal names are used.
+    {"thread_count_at_the_limit",
+     {"-threads", "256", "-i", "av.mp4", "-c:v", "ffv1", "o.mkv"},
+     0,
+     "",
+     "o.mkv",
+     "Video;%Format% %FrameCount%",
+     "FFV1 25",
+     true},
+    {"filter_thread_count_at_the_limit",
+     {"-filter_threads", "256", "-i", "av.mp4", "-vf", "hflip", "-c:v", "ffv1", "o.mkv"},
+     0,
+     "",
+     "o.mkv",
+     "Video;%Format% %FrameCount%",
+     "FFV1 25",
+     true},
     {"thread_count_above_the_limit",
      {"-threads", "257", "-i", "av.mp4", "o.mkv"},
      1,
@@ -1123,8 +1140,11 @@ TEST(DezadiTranscodeKaraoke, TranscriberScriptRendersAPlayableVideo)
            "saved to song.wav.mp4\"\n\n"
         << "echo \"  reeler song.wav.mp4\"\n\n";
     std::string bin = dezadi_binary().substr(0, dezadi_binary().rfind('/'));
-    Result r = run_shell(
-        "PATH=" + quote(bin) + ":\"$PATH\" bash -c 'source ./song.wav.wts' </dev/null", folder);
+    // Without --foreground, timeout ends the script's whole process group, the transcoder in it.
+    Result r = run_shell("PATH=" + quote(bin) + ":\"$PATH\" timeout -s KILL " +
+                             std::to_string(run_seconds) +
+                             " bash -c 'source ./song.wav.wts' </dev/null",
+                         folder);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "Your video has been saved to song.wav.mp4")) << r.out;
     std::string out = folder + "/song.wav.mp4";
@@ -1148,7 +1168,7 @@ TEST(DezadiTranscodeThreads, FiltergraphTranscodeIsCleanUnderThreadSanitizer)
     std::string command =
         "TSAN_OPTIONS=halt_on_error=1:exitcode=66:suppressions=" +
         quote(std::string(KV_SOURCE_DIR) + "/mediatools/dezadi/tests/tsan.supp") + " " +
-        quote(std::string(KV_BINARY_DIR) + "/bin/dezadi_tsan") +
+        time_limited(std::string(KV_BINARY_DIR) + "/bin/dezadi_tsan") +
         " -hide_banner -threads 1 -filter_complex_threads 1 -i " + quote(media("av.mkv")) +
         " -f lavfi -i color=red:size=40x30:duration=3 -filter_complex "
         "'[0:v][1:v]overlay=eof_action=pass[o];sine=duration=1[t];[0:a]volume=2[l]'"

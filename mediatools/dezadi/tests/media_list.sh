@@ -35,6 +35,14 @@ if [ ! -s bframes.h264 ]; then
   mv bframes.tmp.h264 bframes.h264
 fi
 
+# The same with three B-frames between references, the middle one a reference itself (a
+# pyramid): a picture waits for two later ones, as deep as the stream declares its reordering
+# (the two B-frames above need only one).
+make bpyramid.h264 videotestsrc num-buffers=50 \
+  ! video/x-raw,format=I420,width=160,height=120,framerate=25/1 \
+  ! x264enc speed-preset=ultrafast bframes=3 b-pyramid=true b-adapt=false key-int-max=25 \
+  ! h264parse ! video/x-h264,stream-format=byte-stream ! filesink location=tmp.bpyramid.h264
+
 if [ ! -s av.mkv ]; then
   gst-launch-1.0 -q $(video 50 160 120) ! matroskamux name=m ! filesink location=av.tmp.mkv $(aac 87) ! m.
   mv av.tmp.mkv av.mkv

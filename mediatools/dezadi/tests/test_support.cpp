@@ -78,12 +78,22 @@ std::string sondar_binary()
     return std::string(KV_BINARY_DIR) + "/bin/sondar";
 }
 
+std::string time_limited(const std::string& program)
+{
+    // In the foreground, timeout hands each signal it gets to the program alone.
+    return "timeout --foreground -s KILL " + std::to_string(run_seconds) + " " + quote(program);
+}
+
+std::string dezadi_command()
+{
+    return time_limited(dezadi_binary());
+}
+
 Result dezadi(const std::vector<std::string>& args, const std::string& folder)
 {
-    std::string command = quote(dezadi_binary()) + " -hide_banner";
-    for ( const std::string& a : args )
-        command += " " + quote(a);
-    return run_shell(command + " </dev/null", folder);
+    std::vector<std::string> argv = {dezadi_binary(), "-hide_banner"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return kelvane::test::run_program(argv, {folder, "/dev/null", run_seconds});
 }
 
 std::string mediainfo(const std::string& inform, const std::string& file)

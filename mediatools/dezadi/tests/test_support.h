@@ -15,8 +15,16 @@ using Result = kelvane::test::RunResult;
 using kelvane::test::contains;
 using kelvane::test::quote;
 
+// Each run of the transcoder here ends by itself within this many seconds: one still going
+// has hung, and is ended, so that the test fails at once.
+constexpr int run_seconds = 60;
+
 // Runs a shell command line (with a generous time limit) in the given folder.
 Result run_shell(const std::string& command, const std::string& folder);
+// The program as the first words of a shell command that ends it once it has run for
+// run_seconds. It stays the only process of the command, and a signal sent to the command
+// reaches it once.
+std::string time_limited(const std::string& program);
 // The media folder, made once per build.
 const std::string& media();
 std::string media(const std::string& name);
@@ -24,7 +32,10 @@ std::string media(const std::string& name);
 std::string fresh_folder(const std::string& tag);
 std::string dezadi_binary();
 std::string sondar_binary();
-// dezadi -hide_banner with the words, standard input from /dev/null, run in folder.
+// dezadi as the first words of a shell command, ended after run_seconds.
+std::string dezadi_command();
+// dezadi -hide_banner with the words, standard input from /dev/null, run in folder, ended
+// after run_seconds.
 Result dezadi(const std::vector<std::string>& args, const std::string& folder);
 // mediainfo --Inform=TEMPLATE FILE, trimmed.
 std::string mediainfo(const std::string& inform, const std::string& file);

@@ -208,6 +208,14 @@ void write_inputs(const Sandbox& box)
                     R"({"v":"5.7.1","fr":60,"ip":0,"op":2,"w":20000,"h":2,"layers":[]})");
     write_text_file(box.path("strip.json"),
                     R"({"v":"5.7.1","fr":60,"ip":0,"op":100,"w":2000,"h":2,"layers":[]})");
+    // Canvases as wide as a WebP file can be, and one pixel wider.
+    write_text_file(box.path("webp_widest.json"),
+                    R"({"v":"5.7.1","fr":60,"ip":0,"op":2,"w":16383,"h":2,"layers":[]})");
+    write_text_file(box.path("webp_too_wide.json"),
+                    R"({"v":"5.7.1","fr":60,"ip":0,"op":2,"w":16384,"h":2,"layers":[]})");
+    // A range that ends between two frames: frames 0 to 10 are below its end.
+    write_text_file(box.path("half_frame.json"),
+                    R"({"v":"5.7.1","fr":60,"ip":0,"op":10.5,"w":8,"h":8,"layers":[]})");
     // Chains of animations whose first has a mistyped duration or none: the chain still runs.
     for ( const char* name : {"smil_chain_bad_dur.svg", "smil_chain_no_dur.svg",
                               "smil_chain_repeating.svg", "smil_two_hours.svg"} )
@@ -221,6 +229,15 @@ Check lottie_length(const QString& file, double op)
         const QJsonObject json = QJsonDocument::fromJson(read(box.path(file))).object();
         EXPECT_EQ(json.value("ip").toDouble(-1), 0);
         EXPECT_EQ(json.value("op").toDouble(-1), op);
+    };
+}
+
+/// Each image file is there with the pixel size.
+Check images_of_size(const QStringList& files, QSize size)
+{
+    return [=](const Sandbox& box, const RunResult&) {
+        for ( const QString& file : files )
+            EXPECT_EQ(QImage(box.path(file)).size(), size) << file.toStdString();
     };
 }
 
@@ -308,6 +325,8 @@ TEST(CommandLine, WhatUsersTypeAndGet)
          folder_holds("frames", {"f0.png"})},
         {"last frame 0", {"zero.deru", "-r", "frames/f.png", "--frame", "all"}, 0, {}, {}, {}, {},
          folder_holds("frames", {})},
+        {"last frame 10.5", {"half_frame.json", "-r", "frames/f.png", "--frame", "all"}, 0, {},
+         {}, {}, {}, folder_holds("frames", numbered("f", 11, 2, ".png"))},
         // Frame numbers go on past the largest int rather than stop or wrap.
         {"far frames", {"far.json", "-r", "frames/f.bmp", "--frame", "all"}, 0, {}, {}, {}, {},
          folder_holds("frames", numbered("f", 896, 10, ".bmp", 2147483008))},
@@ -330,6 +349,16 @@ TEST(CommandLine, WhatUsersTypeAndGet)
          1, {}, too_wide_for_webp("20000 x 2"), {}, {"frames"}, {}},
         {"sheet too wide for WebP", {"strip.json", "-o", "sheet.webp", "-f", "spritesheet"}, 1,
          {}, too_wide_for_webp("20000 x 22"), {}, {"sheet.webp"}, {}},
+        {"frame as wide as WebP holds", {"webp_widest.json", "-r", "out.webp"}, 0, {}, {},
+         {"out.webp"}, {}, images_of_size({"out.webp"}, {16383, 2})},
+        {"every frame as wide as WebP holds",
+         {"webp_widest.json", "-r", "frames/f.webp", "--frame", "all"}, 0, {}, {}, {}, {},
+         images_of_size({"frames/f0.webp", "frames/f1.webp"}, {16383, 2})},
+        {"frame a pixel too wide for WebP", {"webp_too_wide.json", "-r", "out.webp"}, 1, {},
+         "Could not save to out.webp: " + too_wide_for_webp("16384 x 2"), {}, {"out.webp"}, {}},
+        {"every frame a pixel too wide for WebP",
+         {"webp_too_wide.json", "-r", "frames/f.webp", "--frame", "all"}, 1, {},
+         too_wide_for_webp("16384 x 2"), {}, {"frames"}, {}},
         {"every frame of a canvas too large", {"huge.deru", "-r", "frames/f.png", "--frame", "all"},
          1, {}, canvas_too_large, {}, {"frames"}, {}},
         {"video of a canvas too large", {"huge.deru", "-o", "out.mp4"}, 1, {}, canvas_too_large, {},

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include <QVector2D>
 
@@ -44,6 +45,27 @@ protected:
     {
         const QPoint from = view_point(&canvas, handle->scenePos()) + handle->offset().toPoint();
         mouse_drag(&canvas, {from, from + delta}, Qt::LeftButton, modifiers);
+    }
+
+    /// A press on the rotation handle's marker that takes the pointer round the point the
+    /// node turns around by degrees (clockwise on screen when positive), in steps of a few
+    /// degrees, as a hand does.
+    void turn(double degrees)
+    {
+        MoveHandle* handle = editor()->handle(H::Rot);
+        const QPoint start = view_point(&canvas, handle->scenePos()) + handle->offset().toPoint();
+        const QPointF centre = view_point(&canvas, on_canvas(transform->anchor_point.get()));
+        const QPointF arm = QPointF(start) - centre;
+        const int steps = int(std::ceil(std::abs(degrees) / 5));
+        std::vector<QPoint> path{start};
+        for ( int i = 1; i <= steps; i++ )
+        {
+            const double angle = degrees * i / steps * 3.141592653589793 / 180;
+            path.push_back((centre + QPointF(arm.x() * std::cos(angle) - arm.y() * std::sin(angle),
+                                             arm.x() * std::sin(angle) + arm.y() * std::cos(angle)))
+                               .toPoint());
+        }
+        mouse_drag(&canvas, path);
     }
 
     QPointF on_canvas(const QPointF& local) const
@@ -126,6 +148,36 @@ TEST_F(TransformEditorTest, RotationFollowsTheMouseAndSnapsWithCtrl)
     EXPECT_FLOAT_EQ(transform->rotation.get(), -30);
     EXPECT_EQ(last_undo_text(), "rotation");
     EXPECT_EQ(doc->undo_stack().index(), 1);
+}
+
+// A turn goes on from the rotation the node had at the press, and the pointer may go round
+// past the side where its angle wraps, either way: the node turns as far as the pointer did,
+// in one undo step.
+TEST_F(TransformEditorTest, RotationGoesOnFromThePressAndPastHalfATurn)
+{
+    const struct
+    {
+        const char* name;
+        float before;
+        double turned;
+    } cases[] = {
+        {"from a turned node", 30, 90},
+        {"through 180 degrees", 150, 60},
+        {"past half a turn", 0, 300},
+        {"back past the pointer's half turn", -45, -90},
+        {"on past 180 degrees from a turned node", 200, 100},
+    };
+    for ( const auto& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        transform->rotation.set(c.before);
+        const int undo_index = doc->undo_stack().index();
+        turn(c.turned);
+        EXPECT_NEAR(transform->rotation.get(), c.before + c.turned, 1);
+        EXPECT_EQ(doc->undo_stack().index(), undo_index + 1);
+        doc->undo();
+        EXPECT_FLOAT_EQ(transform->rotation.get(), c.before);
+    }
 }
 
 TEST_F(TransformEditorTest, EdgeScalesFlipThroughTheAnchorButNeverCollapse)

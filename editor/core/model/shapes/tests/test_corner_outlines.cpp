@@ -140,7 +140,8 @@ TEST(CornerOutlines, GiveTheOutlineOfTheirBezier)
     }
 }
 
-// A rectangle gives its corners exactly where it draws them alone, in the order it draws them.
+// A rectangle gives its corners exactly where it draws them alone, in the order it draws them:
+// from its top right, down first, or, reversed, from the same corner the other way round.
 TEST(CornerOutlines, RectangleCornersAreItsOutline)
 {
     Document document;
@@ -152,13 +153,17 @@ TEST(CornerOutlines, RectangleCornersAreItsOutline)
         bool reversed;
         bool rounding_animated;
         bool corners;
+        Shape::Corners at_start; // at frame 0, centred on (10.5, 20.25), when corners
     } cases[] = {
-        {"plain", QSizeF(4, 3), 0, false, false, true},
-        {"reversed", QSizeF(4, 3), 0, true, false, true},
-        {"no size", QSizeF(0, 0), 0, false, false, true},
-        {"negative size", QSizeF(-4, 3), 0, false, false, false},
-        {"rounded", QSizeF(4, 3), 1, false, false, false},
-        {"rounding animated through 0", QSizeF(4, 3), 0, false, true, false},
+        {"plain", QSizeF(4, 3), 0, false, false, true,
+         {QPointF(12.5, 18.75), QPointF(12.5, 21.75), QPointF(8.5, 21.75), QPointF(8.5, 18.75)}},
+        {"reversed", QSizeF(4, 3), 0, true, false, true,
+         {QPointF(12.5, 18.75), QPointF(8.5, 18.75), QPointF(8.5, 21.75), QPointF(12.5, 21.75)}},
+        {"no size", QSizeF(0, 0), 0, false, false, true,
+         {QPointF(10.5, 20.25), QPointF(10.5, 20.25), QPointF(10.5, 20.25), QPointF(10.5, 20.25)}},
+        {"negative size", QSizeF(-4, 3), 0, false, false, false, {}},
+        {"rounded", QSizeF(4, 3), 1, false, false, false, {}},
+        {"rounding animated through 0", QSizeF(4, 3), 0, false, true, false, {}},
     };
     for ( const auto& c : cases )
     {
@@ -183,6 +188,10 @@ TEST(CornerOutlines, RectangleCornersAreItsOutline)
             if ( c.corners )
             {
                 EXPECT_EQ(drawn, bezier_of(corners)) << time;
+            }
+            if ( c.corners && time == 0 )
+            {
+                EXPECT_EQ(corners, c.at_start);
             }
         }
     }

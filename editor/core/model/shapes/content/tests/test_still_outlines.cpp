@@ -30,14 +30,39 @@ using kelvane::math::bezier::Point;
 
 namespace {
 
+/// The one geometry property that has keyframes, between frames 0 and 10, if any.
+enum class Animated
+{
+    nothing,
+    rect_position,
+    rect_rounding,
+    ellipse_size,
+};
+
 /// What the edits between renders change.
 struct State
 {
     QSizeF rect_size{22, 14};
-    /// The rectangle moves between frames 0 and 10 while set.
-    bool rect_moves = false;
+    Animated animated = Animated::nothing;
     QPointF path_corner{30, 4};
 };
+
+/// Gives the property keyframes at frames 0 and 10 while animated, else clears them (without
+/// a word, as a script may) and sets still.
+template <class Prop, class Value>
+void animate(Prop& property, bool animated, const Value& still, const Value& from, const Value& to)
+{
+    if ( animated && property.keyframe_count() == 0 )
+    {
+        property.set_keyframe(0, from);
+        property.set_keyframe(10, to);
+    }
+    else if ( !animated && property.keyframe_count() > 0 )
+    {
+        property.clear_keyframes();
+        property.set(still);
+    }
+}
 
 template <class T>
 T* add(Document& document, ShapeListProperty& list)
@@ -84,17 +109,13 @@ public:
         for ( Rect* rect : rects )
         {
             rect->size.set(state.rect_size);
-            if ( state.rect_moves && rect->position.keyframe_count() == 0 )
-            {
-                rect->position.set_keyframe(0, QPointF(20, 20));
-                rect->position.set_keyframe(10, QPointF(36, 28));
-            }
-            else if ( !state.rect_moves && rect->position.keyframe_count() > 0 )
-            {
-                rect->position.clear_keyframes();
-                rect->position.set(QPointF(20, 20));
-            }
+            animate(rect->position, state.animated == Animated::rect_position, QPointF(20, 20),
+                    QPointF(20, 20), QPointF(36, 28));
+            animate(rect->rounded, state.animated == Animated::rect_rounding, 3.f, 0.f, 7.f);
         }
+        for ( Ellipse* ellipse : ellipses )
+            animate(ellipse->size, state.animated == Animated::ellipse_size, QSizeF(26, 18),
+                    QSizeF(26, 18), QSizeF(8, 30));
         for ( Path* path : paths )
         {
             Bezier bezier = path->shape.get();
@@ -107,6 +128,7 @@ public:
     Composition* main = nullptr;
     Composition* inner = nullptr;
     std::vector<Rect*> rects;
+    std::vector<Ellipse*> ellipses;
     std::vector<Path*> paths;
     std::vector<Shape*> still;
 
@@ -142,6 +164,7 @@ private:
         auto* ellipse = add<Ellipse>(document, group->shapes);
         ellipse->position.set(QPointF(40, 40));
         ellipse->size.set(QSizeF(26, 18));
+        ellipses.push_back(ellipse);
         auto* star = add<PolyStar>(document, group->shapes);
         star->position.set(QPointF(44, 16));
         star->outer_radius.set(12);
@@ -200,8 +223,9 @@ void expect_frames(const Scene& scene, const State& state, const char* step)
     }
 }
 
-// A still shape edited, then animated, then still again (its keyframes cleared without a word),
-// and an edit undone: each render after shows the shapes as they are now.
+// A still shape edited, then animated (any one of its geometry properties alone), then still
+// again (its keyframes cleared without a word), and an edit undone: each render after shows
+// the shapes as they are now.
 TEST(StillOutlines, FramesFollowEditsBetweenRenders)
 {
     State state;
@@ -215,12 +239,25 @@ TEST(StillOutlines, FramesFollowEditsBetweenRenders)
     scene.apply(state);
     expect_frames(scene, state, "still shapes edited");
 
-    state.rect_moves = true;
-    scene.apply(state);
-    EXPECT_EQ(scene.rects[0]->still_outline(), nullptr);
-    expect_frames(scene, state, "rectangle animated");
+    const struct
+    {
+        const char* name;
+        Animated animated;
+        Shape* shape;
+    } animations[] = {
+        {"rectangle moving", Animated::rect_position, scene.rects[0]},
+        {"rectangle's corners rounding", Animated::rect_rounding, scene.rects[0]},
+        {"ellipse growing", Animated::ellipse_size, scene.ellipses[0]},
+    };
+    for ( const auto& animation : animations )
+    {
+        state.animated = animation.animated;
+        scene.apply(state);
+        EXPECT_EQ(animation.shape->still_outline(), nullptr) << animation.name;
+        expect_frames(scene, state, animation.name);
+    }
 
-    state.rect_moves = false;
+    state.animated = Animated::nothing;
     state.rect_size = QSizeF(18, 25);
     scene.apply(state);
     expect_frames(scene, state, "still again");
