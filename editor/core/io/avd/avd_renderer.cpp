@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include <QCoreApplication>
-
 #include "editor/core/io/svg/parser_base.hpp"
 #include "editor/core/io/svg/svg_renderer_private.hpp"
 #include "editor/core/math/bezier/bezier.hpp"
@@ -93,9 +91,7 @@ void AvdRenderer::Private::stream_children(const QDomElement& parent)
 
 void AvdRenderer::Private::warning(const char* text, const QString& subject) const
 {
-    if ( on_warning )
-        on_warning(
-            QCoreApplication::translate("QObject", text).replace(QLatin1String("%s"), subject));
+    warnings.warn(text, subject);
 }
 
 double AvdRenderer::Private::to_milliseconds(double frame) const

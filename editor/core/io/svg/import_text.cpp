@@ -63,10 +63,12 @@ void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
     inner.removeAttribute(QStringLiteral("opacity"));
     std::vector<std::pair<model::Styler*, model::BrushStyle*>> paints;
     text_paints_ = &paints;
+    text_scopes_.clear();
     text_after_blank_ = true;
     const QPointF end =
         parse_text_element({inner, &group->shapes, args.parent_style, true}, TextStyle());
     text_paints_ = nullptr;
+    text_scopes_.clear();
 
     // The anchor places the text's advance before, around or after its x.
     const QString anchor = style.get(QStringLiteral("text-anchor"));
@@ -160,6 +162,7 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
     const Style css = parse_style(args.element, *args.parent_style);
     // A copy: the children read their own animations through the same cache.
     const auto animations = animations_of(args.element);
+    text_scopes_.push_back(&animations);
 
     QPointF offset;
     model::TextShape* run = nullptr;
@@ -216,6 +219,7 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
     }
     if ( run )
         offset = run_start + run->offset_to_next_character();
+    text_scopes_.pop_back();
     return style.pos + offset;
 }
 

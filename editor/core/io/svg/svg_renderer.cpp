@@ -12,9 +12,11 @@
 
 namespace kelvane::io::svg {
 
-SvgRenderer::SvgRenderer(AnimationType animated, CssFontType font_type)
+SvgRenderer::SvgRenderer(AnimationType animated, CssFontType font_type,
+                         const std::function<void(const QString&)>& on_warning)
     : d(std::make_unique<Private>())
 {
+    d->warnings = ExportWarnings(on_warning);
     d->animated = animated;
     d->font_type = font_type;
     d->svg = d->dom.createElement(QStringLiteral("svg"));
