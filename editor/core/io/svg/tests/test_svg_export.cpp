@@ -620,6 +620,22 @@ Path* path(Drawing& d, ObjectListProperty<ShapeElement>& list, const math::bezie
     return p;
 }
 
+/// A square over most of the page.
+math::bezier::Bezier page_square()
+{
+    return polygon({{10, 10}, {190, 10}, {190, 190}, {10, 190}});
+}
+
+/// A layer whose fill paints the shapes added to it after.
+Layer* filled_layer(Drawing& d, const QColor& color, Fill::Rule rule)
+{
+    Layer* layer = d.layer();
+    auto fill = d.add<Fill>(layer->shapes);
+    fill->color.set(color);
+    fill->fill_rule.set(rule);
+    return layer;
+}
+
 /// How far each reading of the written file is from our drawing of the original, 0 to 1 over
 /// white: librsvg's and resvg's pictures of the still at the frame (negative where the peer is
 /// not installed) and our own reader's picture of the animated file at the same time.
@@ -692,20 +708,14 @@ TEST(SvgExport, OneFillOverSeveralShapesKeepsItsHoles)
     const Built cases[] = {
         {"even_odd_paths",
          [](Drawing& d) {
-             auto layer = d.layer();
-             auto fill = d.add<Fill>(layer->shapes);
-             fill->color.set(QColor(20, 160, 80));
-             fill->fill_rule.set(Fill::EvenOdd);
-             path(d, layer->shapes, polygon({{10, 10}, {190, 10}, {190, 190}, {10, 190}}));
+             Layer* layer = filled_layer(d, QColor(20, 160, 80), Fill::EvenOdd);
+             path(d, layer->shapes, page_square());
              path(d, layer->shapes, polygon({{40, 40}, {160, 40}, {160, 160}, {40, 160}}));
          },
          0},
         {"even_odd_rect_and_ellipse",
          [](Drawing& d) {
-             auto layer = d.layer();
-             auto fill = d.add<Fill>(layer->shapes);
-             fill->color.set(QColor(200, 30, 60));
-             fill->fill_rule.set(Fill::EvenOdd);
+             Layer* layer = filled_layer(d, QColor(200, 30, 60), Fill::EvenOdd);
              rect(d, layer->shapes, {100, 100}, {180, 180});
              auto ellipse = d.add<Ellipse>(layer->shapes);
              ellipse->position.set(QPointF(100, 100));
@@ -715,20 +725,16 @@ TEST(SvgExport, OneFillOverSeveralShapesKeepsItsHoles)
         // Wound against the outer square, the inner one is a hole under the non-zero rule too.
         {"non_zero_opposite_winding",
          [](Drawing& d) {
-             auto layer = d.layer();
-             d.add<Fill>(layer->shapes)->color.set(QColor(40, 60, 200));
-             path(d, layer->shapes, polygon({{10, 10}, {190, 10}, {190, 190}, {10, 190}}));
+             Layer* layer = filled_layer(d, QColor(40, 60, 200), Fill::NonZero);
+             path(d, layer->shapes, page_square());
              path(d, layer->shapes, polygon({{40, 40}, {40, 160}, {160, 160}, {160, 40}}));
          },
          0},
         // The hole moves: the one outline animates as both shapes do.
         {"even_odd_moving_hole",
          [](Drawing& d) {
-             auto layer = d.layer();
-             auto fill = d.add<Fill>(layer->shapes);
-             fill->color.set(QColor(20, 160, 80));
-             fill->fill_rule.set(Fill::EvenOdd);
-             path(d, layer->shapes, polygon({{10, 10}, {190, 10}, {190, 190}, {10, 190}}));
+             Layer* layer = filled_layer(d, QColor(20, 160, 80), Fill::EvenOdd);
+             path(d, layer->shapes, page_square());
              auto hole = rect(d, layer->shapes, {70, 100}, {100, 100});
              hole->position.set_keyframe(0, QPointF(70, 100));
              hole->position.set_keyframe(60, QPointF(130, 100));
