@@ -73,14 +73,13 @@ int prescan_options(RunSettings &run, int argc, char **argv, const char *program
         const char *word = argv[i];
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!std::strcmp(word, "-serialise")) {
-            if (next && std::strstr(next, ".kiln")) {
-                if (!project_file_writable(next)) {
-                    std::fprintf(stderr, "Error: cannot write the project file \"%s\".\n", next);
-                    return 1;
-                }
+            if ( next && names_a_project(next) )
+            {
                 run.store_name = next;
                 run.serialise = true;
-            } else if (!next || next[0] == '-') {
+            }
+            else if ( !next || next[0] == '-' )
+            {
                 run.serialise = true;
             }
             ++i;
@@ -297,7 +296,7 @@ extern "C" int SDL_main(int argc, char **argv)
         return finish(run, consumer, 1);
     }
     if (run.serialise) {
-        int status = write_project(run, consumer, argc, argv);
+        int status = write_project(run, consumer, argv);
         vorn_consumer_connect(vorn_service_consumer(g_producer), nullptr);
         return finish(run, consumer, status);
     }

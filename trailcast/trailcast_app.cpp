@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "compat/output_guard/output_guard.h"
 #include "trailcast/chapters.hpp"
 #include "trailcast/errors.hpp"
 #include "trailcast/gps_samples.hpp"
@@ -102,6 +103,14 @@ int extract(int argc, const char* const* argv)
     std::fflush(stdout);
     for ( const OpenedChapter& chapter : chapters )
         warn_about(chapter);
+
+    // The track never replaces a chapter it is read from, whatever name reaches it.
+    std::vector<std::string> inputs;
+    for ( const OpenedChapter& chapter : chapters )
+        inputs.push_back(chapter.path);
+    if ( const std::string refusal = output_guard::refusal("GPX file", *output, inputs);
+         !refusal.empty() )
+        exit_with_error("%s.", refusal.c_str());
 
     OutputFile gpx;
     if ( !gpx.create(*output) )

@@ -31,7 +31,8 @@ __attribute__((constructor(101))) void refuse_processor_without_x86_64_v3()
 }
 
 // Removes inputs that cannot be opened, reporting each; "-" (standard input) always stays.
-void drop_missing_inputs(whisper_params& params)
+// True when one was removed.
+bool drop_missing_inputs(whisper_params& params)
 {
     std::vector<std::string> kept;
     for ( const std::string& name : params.input_files )
@@ -43,7 +44,9 @@ void drop_missing_inputs(whisper_params& params)
         }
         kept.push_back(name);
     }
+    const bool dropped = kept.size() < params.input_files.size();
     params.input_files = std::move(kept);
+    return dropped;
 }
 
 // Values the speech library cannot work with: it would divide by zero, never finish or read
@@ -109,7 +112,8 @@ int main(int argc, char** argv)
     whisper_params params;
     whisper_params_parse(n_args, arg_values, params);
 
-    drop_missing_inputs(params);
+    // The others are transcribed, and the run then fails for the missing one.
+    const bool input_missing = drop_missing_inputs(params);
     if ( params.input_files.empty() )
     {
         std::fprintf(stderr, "error: no input files specified\n");
@@ -139,9 +143,16 @@ int main(int argc, char** argv)
                      params.font_path.c_str());
         return 1;
     }
+    // Checked before anything is written: a transcript never replaces a file the run reads.
+    if ( const std::string refusal = transcript_refusal(params); !refusal.empty() )
+    {
+        std::fprintf(stderr, "error: %s\n", refusal.c_str());
+        return output_refused_status;
+    }
     try
     {
-        return run_transcription(params, arg_values[0]);
+        const int status = run_transcription(params, arg_values[0]);
+        return status == 0 && input_missing ? input_not_read_status : status;
     }
     catch ( const std::exception& err )
     {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "compat/output_guard/output_guard.h"
 #include "whisper.h"
 
 namespace {
@@ -346,4 +347,51 @@ std::string output_base(const whisper_params& params, std::size_t index)
         return params.output_files[index];
     }
     return params.input_files[index];
+}
+
+std::vector<transcript_output> transcript_outputs(const whisper_params& params, std::size_t index)
+{
+    const std::string base = output_base(params, index);
+    const struct
+    {
+        bool chosen;
+        transcript_kind kind;
+        const char* extension;
+    } kinds[] = {
+        {params.out_txt, transcript_kind::txt, ".txt"},
+        {params.out_vtt, transcript_kind::vtt, ".vtt"},
+        {params.out_srt, transcript_kind::srt, ".srt"},
+        {params.out_wts, transcript_kind::wts, ".wts"},
+        {params.out_csv, transcript_kind::csv, ".csv"},
+        {params.out_json, transcript_kind::json, ".json"},
+        {params.out_lrc, transcript_kind::lrc, ".lrc"},
+        {params.log_score, transcript_kind::score, ".score.txt"},
+    };
+    std::vector<transcript_output> outputs;
+    for ( const auto& kind : kinds )
+    {
+        if ( kind.chosen )
+            outputs.push_back({kind.kind, base + kind.extension});
+    }
+    return outputs;
+}
+
+std::string transcript_refusal(const whisper_params& params)
+{
+    std::vector<std::string> read = params.input_files;
+    read.push_back(params.model);
+    if ( !params.grammar.empty() )
+        read.push_back(params.grammar);
+    if ( params.out_wts )
+        read.push_back(params.font_path);
+    for ( std::size_t i = 0; i < params.input_files.size(); ++i )
+    {
+        for ( const transcript_output& output : transcript_outputs(params, i) )
+        {
+            std::string refusal = output_guard::refusal("Transcript", output.path, read);
+            if ( !refusal.empty() )
+                return refusal;
+        }
+    }
+    return {};
 }

@@ -89,6 +89,10 @@ constexpr int usage_error_status = 2;
 constexpr int no_audio_read_status = 1;
 // Exit status when a transcript could not be written (the others were).
 constexpr int transcript_not_written_status = 1;
+// Exit status when one of the named inputs could not be read (the others were transcribed).
+constexpr int input_not_read_status = 1;
+// Exit status when a transcript's name is refused before anything is written.
+constexpr int output_refused_status = 1;
 
 void whisper_params_parse(int argc, char** argv, whisper_params& params);
 
@@ -108,3 +112,29 @@ bool expand_response_file(int argc, char** argv, std::vector<std::string>& args)
 
 // The base name of the transcripts of the i-th input (counted after missing inputs were removed).
 std::string output_base(const whisper_params& params, std::size_t index);
+
+enum class transcript_kind
+{
+    txt,
+    vtt,
+    srt,
+    wts,
+    csv,
+    json,
+    lrc,
+    score
+};
+
+struct transcript_output
+{
+    transcript_kind kind;
+    std::string path;
+};
+
+// The transcripts of the i-th input, in the order they are written: each chosen kind's file,
+// the output base with the kind's extension.
+std::vector<transcript_output> transcript_outputs(const whisper_params& params, std::size_t index);
+
+// Why a transcript of the run may not be written (one line), or empty when all may: none is
+// one of the files the run reads, and none has a name too long to reach it whole.
+std::string transcript_refusal(const whisper_params& params);

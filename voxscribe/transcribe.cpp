@@ -162,31 +162,46 @@ void print_banner(const whisper_params& params, const std::string& fname, std::s
 }
 
 // Runs every chosen writer, also after one failed; true when each wrote its file.
-bool run_writers(whisper_context* ctx, const whisper_params& params, const std::string& fname_inp,
-                 const std::string& base, const stereo_channels& pcmf32s, std::size_t n_samples)
+bool run_writers(whisper_context* ctx, const whisper_params& params, std::size_t index,
+                 const stereo_channels& pcmf32s, std::size_t n_samples)
 {
-    bool written = true;
-    auto note = [&written](bool ok) { written = written && ok; };
-    if ( params.out_txt )
-        note(output_txt(ctx, base + ".txt", params, pcmf32s));
+    const std::string& fname_inp = params.input_files[index];
     const std::int64_t end = audio_end_of(n_samples);
-    if ( params.out_vtt )
-        note(output_vtt(ctx, base + ".vtt", params, pcmf32s, end));
-    if ( params.out_srt )
-        note(output_srt(ctx, base + ".srt", params, pcmf32s, end));
-    if ( params.out_wts )
+    bool written = true;
+    for ( const transcript_output& output : transcript_outputs(params, index) )
     {
-        note(output_wts(ctx, base + ".wts", fname_inp, params,
-                        float(n_samples + 1000) / k_sample_rate, pcmf32s, end));
+        const std::string& name = output.path;
+        bool ok = false;
+        switch ( output.kind )
+        {
+            case transcript_kind::txt:
+                ok = output_txt(ctx, name, params, pcmf32s);
+                break;
+            case transcript_kind::vtt:
+                ok = output_vtt(ctx, name, params, pcmf32s, end);
+                break;
+            case transcript_kind::srt:
+                ok = output_srt(ctx, name, params, pcmf32s, end);
+                break;
+            case transcript_kind::wts:
+                ok = output_wts(ctx, name, fname_inp, params,
+                                float(n_samples + 1000) / k_sample_rate, pcmf32s, end);
+                break;
+            case transcript_kind::csv:
+                ok = output_csv(ctx, name, params, pcmf32s, end);
+                break;
+            case transcript_kind::json:
+                ok = output_json(ctx, name, params, pcmf32s, params.out_json_full, end);
+                break;
+            case transcript_kind::lrc:
+                ok = output_lrc(ctx, name, params, pcmf32s, end);
+                break;
+            case transcript_kind::score:
+                ok = output_score(ctx, name, params, pcmf32s);
+                break;
+        }
+        written = written && ok;
     }
-    if ( params.out_csv )
-        note(output_csv(ctx, base + ".csv", params, pcmf32s, end));
-    if ( params.out_json )
-        note(output_json(ctx, base + ".json", params, pcmf32s, params.out_json_full, end));
-    if ( params.out_lrc )
-        note(output_lrc(ctx, base + ".lrc", params, pcmf32s, end));
-    if ( params.log_score )
-        note(output_score(ctx, base + ".score.txt", params, pcmf32s));
     return written;
 }
 
@@ -232,7 +247,6 @@ int transcribe_file(whisper_context* ctx, whisper_params& params, std::size_t in
                     const char* program_name, bool& audio_read, bool& transcripts_written)
 {
     const std::string& fname_inp = params.input_files[index];
-    const std::string base = output_base(params, index);
 
     std::vector<float> pcmf32;
     std::vector<std::vector<float>> pcmf32s;
@@ -290,7 +304,7 @@ int transcribe_file(whisper_context* ctx, whisper_params& params, std::size_t in
         return 10;
     }
     std::printf("\n");
-    transcripts_written = run_writers(ctx, params, fname_inp, base, pcmf32s, pcmf32.size());
+    transcripts_written = run_writers(ctx, params, index, pcmf32s, pcmf32.size());
     return 0;
 }
 
@@ -477,9 +491,10 @@ int run_transcription(whisper_params& params, const char* program_name)
         whisper_free(ctx);
         return status;
     }
-    // An unreadable input is skipped; only when none could be read does the run fail. A
-    // transcript that could not be written fails the run too, after the other files are done.
+    // An unreadable input is skipped and the others are transcribed; the run fails after
+    // them, as it does when a transcript could not be written.
     bool any_audio_read = false;
+    bool every_audio_read = true;
     bool every_transcript_written = true;
     for ( std::size_t f = 0; f < params.input_files.size(); ++f )
     {
@@ -492,6 +507,7 @@ int run_transcription(whisper_params& params, const char* program_name)
             return status;
         }
         any_audio_read = any_audio_read || audio_read;
+        every_audio_read = every_audio_read && audio_read;
         every_transcript_written = every_transcript_written && transcripts_written;
     }
     if ( !params.no_prints )
@@ -499,5 +515,7 @@ int run_transcription(whisper_params& params, const char* program_name)
     whisper_free(ctx);
     if ( !any_audio_read )
         return no_audio_read_status;
+    if ( !every_audio_read )
+        return input_not_read_status;
     return every_transcript_written ? 0 : transcript_not_written_status;
 }

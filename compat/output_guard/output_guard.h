@@ -1,27 +1,34 @@
 // The one check a program makes before it opens a file for writing (a main output, a report,
 // a statistics or log file, a serialisation): the file must not be one of the run's inputs,
 // however either is spelled (relative or absolute, through symbolic or hard links, with
-// "file:" in front), and its name must be whole (not cut to fit a buffer, not past the
+// "file:", "cache:" or "async:" in front), and its name must be whole (not cut to fit a buffer, not past the
 // system's limit on a path).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace output_guard {
 
+// The longest name the checks accept by default (the system's limit), in bytes.
+std::size_t longest_name();
+
 // Whether two names reach the same existing file: the same device and inode. A name that
-// does not exist yet, or that is not a local file, matches nothing.
+// does not exist yet, or that is not a local file, matches nothing; a name with a prefix is
+// taken both as the path after it and as the name it is.
 bool same_file(const std::string& a, const std::string& b);
+
+// The position in inputs of the first one that output would write over, or -1 for none.
+int matched_input(const std::string& output, const std::vector<std::string>& inputs);
 
 // Empty when output may be written; otherwise one line (no newline) saying why not, naming
 // the output as the user gave it. what names the kind of file ("Output", "Statistics file",
-// "Progress file", ...). Inputs that are not local files ("-", URLs of other protocols) are
-// passed over.
+// "Progress file", ...). Inputs that are not local files ("-", "pipe:", "fd:", URLs of other
+// protocols) are passed over.
+// longest: the longest name taken whole, in bytes, where the writer keeps the name in a
+// smaller buffer than the system's.
 std::string refusal(const std::string& what, const std::string& output,
-                    const std::vector<std::string>& inputs);
-
-// The longest name the checks accept, in bytes.
-std::size_t longest_name();
+                    const std::vector<std::string>& inputs, std::size_t longest = longest_name());
 
 } // namespace output_guard

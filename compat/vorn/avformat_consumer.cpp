@@ -3,6 +3,8 @@
 #include "av_handles.hpp"
 #include "project_files.hpp"
 
+#include "compat/output_guard/output_guard.h"
+
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -135,6 +137,10 @@ private:
             if (!refusal.empty())
                 return refusal;
         }
+        // Nothing the composition reads is written over, whatever name reaches it.
+        if ( std::string refusal = output_guard::refusal("Output", path, files_to_spare());
+             !refusal.empty() )
+            return refusal;
         AVFormatContext *raw = nullptr;
         std::string f = get("f");
         int code = avformat_alloc_output_context2(&raw, nullptr, f.empty() ? nullptr : f.c_str(), path.c_str());

@@ -3,6 +3,7 @@
 // just before them; options build tracks, cuts, mixes, filters, transitions and chains.
 #include "composition.hpp"
 #include "consumers.hpp"
+#include "files_read.hpp"
 #include "graph_filter.hpp"
 #include "project_files.hpp"
 #include "repository.hpp"
@@ -85,6 +86,9 @@ private:
     std::vector<vorn_properties> transitions;
     // For each word, the project file it came from (empty for the command line's own).
     std::vector<std::string> projects;
+    // Every file the composition reads (media, project files, a profile file), so that no
+    // output is written over one of them.
+    std::vector<std::string> files_read;
     bool in_group = false;
     // Set when a cut was refused after its words were read (see flush).
     bool broken = false;
@@ -129,6 +133,8 @@ bool Builder::producer_word(const std::string &word, const std::string &project)
             return fail(refusal);
         resource = path;
     }
+    if ( service == "avformat" )
+        files_read.push_back(resource);
     vorn_producer made = make_producer(format, service, resource, from_project);
     if (!made)
         return fail("cannot make a producer of \"" + word + "\"");
@@ -307,7 +313,9 @@ bool Builder::option(const std::vector<std::string> &words, size_t &i)
     // The player's own options: skip them and the words they take.
     static const std::set<std::string> with_value = {"-profile", "-loglevel"};
     if (with_value.count(name)) {
-        next();
+        std::string value = next();
+        if ( name == "-profile" )
+            files_read.push_back(value);
         return true;
     }
     if (name == "-repository" || name == "-serialise") {
@@ -330,6 +338,8 @@ vorn_producer Builder::build(const std::vector<Word> &input)
     for (const Word &word : input) {
         words.push_back(word.text);
         projects.push_back(word.project);
+        if ( !word.project.empty() && (files_read.empty() || files_read.back() != word.project) )
+            files_read.push_back(word.project);
     }
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string &word = words[i];
@@ -374,6 +384,7 @@ vorn_producer Builder::build(const std::vector<Word> &input)
     multitrack->set_int("length", multitrack->native_length());
     multitrack->set_int("out", multitrack->native_length() - 1);
     multitrack->set_data("multitrack", multitrack, nullptr);
+    multitrack->set_data(kFilesRead, make_list(files_read), vorn_properties_close_data);
     if (first) {
         multitrack->set_data("first_producer", first, vorn_properties_close_data);
         first = nullptr;

@@ -156,6 +156,7 @@ public:
                 return false;
             }
             as_consumer(child)->confine_output(output_project);
+            as_consumer(child)->keep_clear_of(files_to_spare());
             for (auto &entry : set->snapshot())
                 if (entry.has_value && entry.name != "vorn_service" && entry.name != "target")
                     child->set(entry.name, entry.value);

@@ -1,5 +1,7 @@
 #include "service.hpp"
 
+#include "files_read.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -185,6 +187,15 @@ void Consumer::connect(vorn_producer producer)
         vorn_properties_inc_ref(producer);
     vorn_producer_close(source);
     source = producer;
+}
+
+std::vector<std::string> Consumer::files_to_spare()
+{
+    std::vector<std::string> files = files_kept;
+    std::lock_guard lock(producer_mutex);
+    for ( std::string& file : files_read_by(source) )
+        files.push_back(std::move(file));
+    return files;
 }
 
 void Consumer::fatal(const std::string &message)

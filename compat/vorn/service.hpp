@@ -105,6 +105,10 @@ struct Consumer : Service {
     // A consumer named inside a project file writes nothing but a new file in the project's
     // folder: the name of that project file, or empty.
     void confine_output(const std::string &project) { output_project = project; }
+    // Files written by nothing this consumer writes, beside those its producer reads: a
+    // consumer fed by another keeps clear of what the other's producer reads.
+    void keep_clear_of(std::vector<std::string> files) { files_kept = std::move(files); }
+    std::vector<std::string> files_to_spare();
 
 protected:
     void run();
@@ -128,6 +132,7 @@ protected:
     std::mutex producer_mutex;
     vorn_producer source = nullptr;
     std::string output_project;
+    std::vector<std::string> files_kept;
 };
 
 Producer *as_producer(vorn_object *object);

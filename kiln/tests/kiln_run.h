@@ -25,6 +25,10 @@ inline std::string read_file(const std::filesystem::path &path)
     return kelvane::test::slurp(path.string());
 }
 
+// Every run of the player and the tools here takes seconds: one still going after this has
+// hung.
+constexpr int kRunSeconds = 120;
+
 class Folder : public ::testing::Test {
 protected:
     void SetUp() override
@@ -37,10 +41,10 @@ protected:
     std::string path(const std::string &name) const { return (dir / name).string(); }
 
     // A shell command run in the folder; standard input comes from /dev/null unless given.
-    // A run still going after ten minutes has hung.
-    Result shell(const std::string &command, const std::string &input_file = "/dev/null") const
+    Result shell(const std::string& command, const std::string& input_file = "/dev/null",
+                 int seconds = kRunSeconds) const
     {
-        return kelvane::test::run_shell(command, {dir.string(), input_file, 600});
+        return kelvane::test::run_shell(command, {dir.string(), input_file, seconds});
     }
 
     Result kiln(const std::string &arguments, const std::string &input_file = "/dev/null") const

@@ -443,7 +443,7 @@ std::string quote_report_word(const char* word)
     return out + "\"";
 }
 
-void parse_early_options(int argc, char** argv, const OptionEntry* table)
+int parse_early_options(int argc, char** argv, const OptionEntry* table)
 {
     int idx = find_option_in_argv(argc, argv, table, "loglevel");
     check_option_table(table);
@@ -456,7 +456,9 @@ void parse_early_options(int argc, char** argv, const OptionEntry* table)
     std::optional<std::string> settings = winapi::environment_utf8("VARIVEZA");
     if ( settings || idx )
     {
-        open_report_file(settings ? settings->c_str() : nullptr, nullptr);
+        keep_from_report(std::vector<std::string>(argv, argv + argc));
+        if ( open_report_file(settings ? settings->c_str() : nullptr, nullptr) == report_refused )
+            return report_refused;
         if ( std::FILE* report = report_file() )
         {
             std::fputs("Command line:\n", report);
@@ -470,6 +472,7 @@ void parse_early_options(int argc, char** argv, const OptionEntry* table)
     }
     if ( find_option_in_argv(argc, argv, table, "hide_banner") )
         hide_banner = 1;
+    return 0;
 }
 
 void dict_remove_keys_of(AVDictionary** a, const AVDictionary* b)

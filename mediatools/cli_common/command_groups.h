@@ -85,8 +85,9 @@ inline constexpr int max_thread_count = 256;
 int check_thread_count(int64_t count, const char* given);
 
 // The early pass; call once after harden_dll_search_path and before the banner, with the
-// words the program received.
-void parse_early_options(int argc, char** argv, const OptionEntry* table);
+// words the program received. 0, or report_refused when the report would be written over a
+// file the command line names: the run stops with the message given.
+int parse_early_options(int argc, char** argv, const OptionEntry* table);
 
 // Index of the word that gives the option, or 0.
 int find_option_in_argv(int argc, char** argv, const OptionEntry* table, const char* wanted);

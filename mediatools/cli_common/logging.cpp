@@ -1,4 +1,5 @@
 #include "mediatools/cli_common/logging.h"
+#include "compat/output_guard/output_guard.h"
 
 #include "mediatools/cli_common/build_facts.h"
 #include "mediatools/cli_common/command_groups.h"
@@ -35,6 +36,7 @@ struct ReportState
     int level = AV_LOG_DEBUG;
     int print_prefix = 1;
     std::mutex mutex;
+    std::vector<std::string> kept_names;
 };
 
 ReportState& report_state()
@@ -227,6 +229,11 @@ std::string expand_report_name(const char* templ, const char* program, const str
     return name;
 }
 
+void keep_from_report(std::vector<std::string> names)
+{
+    report_state().kept_names = std::move(names);
+}
+
 std::FILE* report_file()
 {
     return report_state().file;
@@ -292,6 +299,12 @@ int open_report_file(const char* settings, std::FILE** out)
     }
 
     std::string name = expand_report_name(templ.c_str(), program_info().name, local);
+    std::string refusal = output_guard::refusal("Report file", name, report.kept_names);
+    if ( !refusal.empty() )
+    {
+        av_log(nullptr, AV_LOG_FATAL, "%s\n", refusal.c_str());
+        return report_refused;
+    }
     report.level = level_given ? level : std::max(report.level, av_log_get_level());
     std::FILE* file = std::fopen(name.c_str(), "w");
     if ( !file )

@@ -7,9 +7,11 @@
 #include "compat/libav/libav_compat.h"
 #include "mediatools/cli_common/options.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace cli_common {
 
@@ -21,8 +23,13 @@ void use_help_log_callback();
 int set_log_level_option(void* context, const char* option, const char* argument);
 
 // Starts the report file (once). settings: "key=value" pairs separated by ':' (file, level),
-// or null. The open file is stored in *out when out is given. Returns 0 or a negative error.
+// or null. The open file is stored in *out when out is given. Returns 0 or a negative error,
+// report_refused when the report would be written over a file named by keep_from_report.
 int open_report_file(const char* settings, std::FILE** out);
+inline constexpr int report_refused = AVERROR(EEXIST);
+// The files no report is written over, however spelled: the early pass gives every word of
+// the command line, so that none of the run's inputs (nor its outputs) is replaced.
+void keep_from_report(std::vector<std::string> names);
 // The open report file, or null.
 std::FILE* report_file();
 

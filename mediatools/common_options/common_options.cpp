@@ -92,12 +92,14 @@ std::vector<OptionEntry> make_option_table(std::initializer_list<OptionEntry> ow
     return table;
 }
 
-void start_program(int argc, char** argv)
+int start_program(int argc, char** argv)
 {
     const OptionEntry* table = program_info().options;
     harden_dll_search_path();
-    parse_early_options(argc, argv, table);
+    if ( int r = parse_early_options(argc, argv, table); r < 0 )
+        return r;
     print_program_banner(argc, argv, table);
+    return 0;
 }
 
 std::string banner_notice()

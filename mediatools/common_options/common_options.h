@@ -44,8 +44,8 @@ std::vector<OptionEntry> make_option_table(std::initializer_list<OptionEntry> ow
 // Start of a program's main, after set_program_info: hardens the library search path,
 // applies the early options (-loglevel/-v, -report, -hide_banner) and prints the banner.
 // Programs that need steps in between call parse_early_options and print_program_banner
-// themselves.
-void start_program(int argc, char** argv);
+// themselves. 0, or the early pass's refusal of the report (the run stops).
+int start_program(int argc, char** argv);
 
 // The notice printed after the version in the banner.
 std::string banner_notice();

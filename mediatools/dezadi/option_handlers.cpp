@@ -6,16 +6,16 @@
 #include "mediatools/cli_common/platform.h"
 #include "mediatools/dezadi/transcoder.h"
 
+#include "compat/output_guard/output_guard.h"
 #include "compat/winapi/console.h"
 #include "compat/winapi/winapi.h"
-
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace dezadi {
 
@@ -439,8 +439,11 @@ int opt_progress(void*, const char*, const char* arg)
 {
     if ( !std::strcmp(arg, "-") )
         arg = "pipe:";
+    int r = check_written_file("Progress file", arg);
+    if ( r < 0 )
+        return r;
     AVIOContext* avio = nullptr;
-    int r = avio_open2(&avio, arg, AVIO_FLAG_WRITE, &int_cb, nullptr);
+    r = avio_open2(&avio, arg, AVIO_FLAG_WRITE, &int_cb, nullptr);
     if ( r < 0 )
     {
         char err[AV_ERROR_MAX_STRING_SIZE];
@@ -501,14 +504,18 @@ int opt_vstats(void*, const char*, const char*)
         av_log(nullptr, AV_LOG_FATAL, "Unable to get current time: %s\n", strerror(errno));
         return AVERROR(errno);
     }
-    av_freep(&settings.vstats_filename);
-    settings.vstats_filename =
-        av_asprintf("vstats_%02d%02d%02d.log", tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return settings.vstats_filename ? 0 : AVERROR(ENOMEM);
+    char* name = av_asprintf("vstats_%02d%02d%02d.log", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    if ( !name )
+        return AVERROR(ENOMEM);
+    int r = opt_vstats_file(nullptr, "vstats", name);
+    av_free(name);
+    return r;
 }
 
 int opt_vstats_file(void*, const char*, const char* arg)
 {
+    if ( int r = check_written_file("Video statistics file", arg); r < 0 )
+        return r;
     av_freep(&settings.vstats_filename);
     settings.vstats_filename = av_strdup(arg);
     return settings.vstats_filename ? 0 : AVERROR(ENOMEM);
@@ -542,6 +549,8 @@ int opt_filter_complex_script(void*, const char* key, const char* arg)
 
 int opt_sdp_file(void* context, const char*, const char* arg)
 {
+    if ( int r = check_written_file("SDP file", arg); r < 0 )
+        return r;
     return scheduler_set_sdp_filename(static_cast<Scheduler*>(context), arg);
 }
 
@@ -691,17 +700,39 @@ const char* local_path_of(const char* url)
     return url;
 }
 
-// Whether two names reach the same file, however each is spelled (relative, absolute, through
-// links): the same device and inode. A name that does not exist yet matches nothing.
-bool same_file(const char* a, const char* b)
+std::vector<std::string>& run_inputs()
 {
-    struct stat sa = {}, sb = {};
-    if ( stat(local_path_of(a), &sa) != 0 || stat(local_path_of(b), &sb) != 0 )
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    static std::vector<std::string> names;
+    return names;
 }
 
 } // namespace
+
+void set_run_inputs(std::vector<std::string> names)
+{
+    run_inputs() = std::move(names);
+}
+
+int check_written_file(const char* what, const std::string& name, std::size_t longest)
+{
+    const char* proto = avio_find_protocol_name(name.c_str());
+    bool is_file = proto && !std::strcmp(proto, "file");
+    // Someone else's link in a shared folder may point at any of the user's files: refused
+    // whatever -y says.
+    if ( is_file && winapi::is_foreign_link_in_shared_folder(local_path_of(name.c_str())) )
+    {
+        av_log(nullptr, AV_LOG_FATAL,
+               "%s is a symbolic link in a shared folder, owned by someone else: not written "
+               "through it\n",
+               name.c_str());
+        return AVERROR(EPERM);
+    }
+    std::string reason = output_guard::refusal(what, name, run_inputs(), longest);
+    if ( reason.empty() )
+        return 0;
+    av_log(nullptr, AV_LOG_FATAL, "%s\n", reason.c_str());
+    return AVERROR(EINVAL);
+}
 
 int check_output_overwrite(const char* filename)
 {
@@ -712,37 +743,17 @@ int check_output_overwrite(const char* filename)
         fprintf(stderr, "Error, both -y and -n supplied. Exiting.\n");
         return AVERROR(EINVAL);
     }
-    // Someone else's link in a shared folder may point at any of the user's files: refused
-    // whatever -y says.
-    if ( is_file && winapi::is_foreign_link_in_shared_folder(local_path_of(filename)) )
-    {
-        av_log(nullptr, AV_LOG_FATAL,
-               "%s is a symbolic link in a shared folder, owned by someone else: not written "
-               "through it\n",
-               filename);
-        return AVERROR(EPERM);
-    }
     // Writing an input in place would truncate it before it is read: refused before any
     // question, since no answer makes it work.
-    if ( is_file )
+    int input = output_guard::matched_input(filename, run_inputs());
+    if ( input >= 0 )
     {
-        for ( int i = 0; i < nb_input_files; i++ )
-        {
-            InputFile* f = input_files[i];
-            if ( f->ctx->iformat->flags & AVFMT_NOFILE )
-                continue;
-            const char* in_proto = avio_find_protocol_name(f->ctx->url);
-            if ( !in_proto || std::strcmp(in_proto, "file") )
-                continue;
-            if ( !std::strcmp(filename, f->ctx->url) || same_file(filename, f->ctx->url) )
-            {
-                av_log(nullptr, AV_LOG_FATAL, "Output %s same as Input #%d - exiting\n", filename,
-                       i);
-                av_log(nullptr, AV_LOG_WARNING, "DEzadi cannot edit existing files in-place.\n");
-                return AVERROR(EINVAL);
-            }
-        }
+        av_log(nullptr, AV_LOG_FATAL, "Output %s same as Input #%d - exiting\n", filename, input);
+        av_log(nullptr, AV_LOG_WARNING, "DEzadi cannot edit existing files in-place.\n");
+        return AVERROR(EINVAL);
     }
+    if ( int r = check_written_file("Output", filename); r < 0 )
+        return r;
     if ( !settings.overwrite && is_file && avio_check(filename, 0) == 0 )
     {
         if ( settings.stdin_interaction && !settings.no_overwrite )

@@ -677,6 +677,10 @@ int transcoder_parse_options(int argc, char** argv, Scheduler* sch)
     int r = split_argv_into_groups(&split, argc, argv, table().data(), group_kinds, 3);
     if ( r >= 0 )
     {
+        std::vector<std::string> inputs;
+        for ( int i = 0; i < split.lists[1].group_count; i++ )
+            inputs.emplace_back(split.lists[1].groups[i].argument);
+        set_run_inputs(std::move(inputs));
         step = "parsing global options";
         r = apply_option_group(sch, &split.global_group, table().data());
         if ( r >= 0 )

@@ -23,6 +23,22 @@ int nb_output_files = 0;
 
 namespace {
 
+using IoOpen = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
+IoOpen library_io_open = nullptr;
+
+// The files a muxer opens itself (the pictures of an image sequence, segments, playlists)
+// pass the same check as the output's own name before the library opens them.
+int checked_io_open(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                    AVDictionary** options)
+{
+    if ( flags & AVIO_FLAG_WRITE )
+    {
+        if ( int r = check_written_file("Output", url); r < 0 )
+            return r;
+    }
+    return library_io_open(s, pb, url, flags, options);
+}
+
 const char* output_file_item_name(void* obj)
 {
     return static_cast<OutputFile*>(obj)->log_name;
@@ -507,6 +523,9 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
         return r;
     }
     of->fc = oc;
+    if ( !library_io_open )
+        library_io_open = oc->io_open;
+    oc->io_open = checked_io_open;
     av_strlcatf(of->log_name, sizeof(of->log_name), "/%s", oc->oformat->name);
     if ( o->recording_time != INT64_MAX )
         oc->duration = o->recording_time;
@@ -563,6 +582,14 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     else if ( !std::strcmp(oc->oformat->name, "image2") && !av_filename_number_test(filename) )
     {
         r = check_output_overwrite(filename);
+        if ( r < 0 )
+            return r;
+    }
+    // The picture muxer keeps the name (or its pattern) in a buffer of 1024 bytes: a longer
+    // one would be cut to some other name.
+    if ( !std::strcmp(oc->oformat->name, "image2") )
+    {
+        r = check_written_file("Output", filename, 1023);
         if ( r < 0 )
             return r;
     }

@@ -8,6 +8,7 @@
 
 #include "mediatools/cli_common/platform.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <set>
@@ -157,20 +158,9 @@ int select_auto_data(OutputFile* of, FileOptions* o)
     return 0;
 }
 
-// The input stream a graph input takes: its label "FILE[:SPECIFIER]", or for an unlabelled
-// input the first stream of the pad's media type.
-InputStream* graph_input_stream(const AVFilterInOut* in, void* logctx)
+// The input stream a labelled graph input takes: "FILE[:SPECIFIER]".
+InputStream* labelled_input_stream(const AVFilterInOut* in, AVMediaType type, void* logctx)
 {
-    AVMediaType type = avfilter_pad_get_type(in->filter_ctx->input_pads, in->pad_idx);
-    if ( !in->name )
-    {
-        for ( InputStream* ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist) )
-            if ( ist->st->codecpar->codec_type == type && ist->user_discard != AVDISCARD_ALL )
-                return ist;
-        av_log(logctx, AV_LOG_FATAL, "Cannot find a matching stream for unlabeled input pad %s\n",
-               avfilter_pad_get_name(in->filter_ctx->input_pads, in->pad_idx));
-        return nullptr;
-    }
     char* end;
     long file = std::strtol(in->name, &end, 0);
     if ( end == in->name || file < 0 || file >= nb_input_files )
@@ -196,6 +186,59 @@ InputStream* graph_input_stream(const AVFilterInOut* in, void* logctx)
            "Stream specifier '%s' in filtergraph description %s matches no streams.\n", spec,
            in->name);
     return nullptr;
+}
+
+// The first stream of the type that is still awaiting use (not taken by an output or by an
+// earlier input of the description) and not discarded.
+InputStream* first_usable_input_stream(AVMediaType type, const std::vector<InputStream*>& taken)
+{
+    for ( InputStream* ist = input_stream_next(nullptr); ist; ist = input_stream_next(ist) )
+        if ( ist->st->codecpar->codec_type == type && ist->awaiting_use &&
+             ist->user_discard != AVDISCARD_ALL &&
+             std::find(taken.begin(), taken.end(), ist) == taken.end() )
+            return ist;
+    return nullptr;
+}
+
+// The input streams of the description's inputs, in order (null for a loopback input),
+// chosen once: every stream fed by a copy of the description takes the same ones.
+std::vector<InputStream*> graph_input_streams;
+bool graph_inputs_chosen = false;
+
+// Chooses the stream of every input of the description, in input order; a stream an input
+// takes is in use for the inputs after it, as it is once bound.
+int choose_graph_input_streams(const AVFilterInOut* inputs, void* logctx)
+{
+    if ( graph_inputs_chosen )
+        return 0;
+    std::vector<InputStream*> chosen;
+    int index = 0;
+    for ( const AVFilterInOut* in = inputs; in; in = in->next, index++ )
+    {
+        // "dec:N" names a loopback decoder, which exists once the outputs are open.
+        if ( in->name && !std::strncmp(in->name, "dec:", 4) )
+        {
+            chosen.push_back(nullptr);
+            continue;
+        }
+        AVMediaType type = avfilter_pad_get_type(in->filter_ctx->input_pads, in->pad_idx);
+        InputStream* ist;
+        if ( in->name )
+            ist = labelled_input_stream(in, type, logctx);
+        else if ( (ist = first_usable_input_stream(type, chosen)) )
+            av_log(logctx, AV_LOG_VERBOSE, "Binding unlabeled input %d to input stream %d:%d\n",
+                   index, ist->file->index, ist->index);
+        else
+            av_log(logctx, AV_LOG_FATAL,
+                   "Cannot find a matching stream for unlabeled input pad %s\n",
+                   avfilter_pad_get_name(in->filter_ctx->input_pads, in->pad_idx));
+        if ( !ist )
+            return AVERROR(EINVAL);
+        chosen.push_back(ist);
+    }
+    graph_input_streams = std::move(chosen);
+    graph_inputs_chosen = true;
+    return 0;
 }
 
 // The parsed -filter_complex description, for finding its outputs and the input streams of
@@ -255,22 +298,23 @@ int create_graph_stream(OutputFile* of, FileOptions* o, const ParsedGraph& p, in
         out = out->next;
     std::set<const AVFilterContext*> upstream;
     collect_upstream(out->filter_ctx, &upstream);
+    int r = choose_graph_input_streams(p.inputs, of);
+    if ( r < 0 )
+        return r;
     GraphFeed feed = {complex_graph_description(), index, {}, {}};
     InputStream* first = nullptr;
-    for ( const AVFilterInOut* in = p.inputs; in; in = in->next )
+    int position = 0;
+    for ( const AVFilterInOut* in = p.inputs; in; in = in->next, position++ )
     {
         bool needed = upstream.count(in->filter_ctx) > 0;
-        // "dec:N" names a loopback decoder, which exists once the outputs are open.
-        if ( in->name && !std::strncmp(in->name, "dec:", 4) )
+        InputStream* ist = graph_input_streams[position];
+        if ( !ist )
         {
             feed.inputs.push_back(nullptr);
             feed.loopbacks.push_back(
                 needed ? static_cast<int>(std::strtol(in->name + 4, nullptr, 0)) : -1);
             continue;
         }
-        InputStream* ist = graph_input_stream(in, of);
-        if ( !ist )
-            return AVERROR(EINVAL);
         feed.inputs.push_back(needed ? ist : nullptr);
         feed.loopbacks.push_back(-1);
         if ( needed && !first )

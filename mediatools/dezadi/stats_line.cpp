@@ -1,6 +1,7 @@
 #include "mediatools/dezadi/stats_line.h"
 
 #include "mediatools/dezadi/side_record.h"
+#include "mediatools/dezadi/transcoder.h"
 
 #include <pthread.h>
 
@@ -71,9 +72,15 @@ int open_shared(const char* path, StatsFile** out, void* logctx)
             pthread_mutex_unlock(&files_lock);
             return 0;
         }
+    int r = check_written_file("Statistics file", path);
+    if ( r < 0 )
+    {
+        pthread_mutex_unlock(&files_lock);
+        return r;
+    }
     auto* f = new StatsFile();
     f->path = path;
-    int r = avio_open2(&f->io, path, AVIO_FLAG_WRITE, nullptr, nullptr);
+    r = avio_open2(&f->io, path, AVIO_FLAG_WRITE, nullptr, nullptr);
     if ( r < 0 )
     {
         char err[AV_ERROR_MAX_STRING_SIZE];

@@ -234,7 +234,8 @@ int transcoder_main(int argc, char** argv)
     cli_common::harden_dll_search_path();
     setvbuf(stderr, nullptr, _IONBF, 0);
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
-    cli_common::parse_early_options(argc, argv, transcoder_options());
+    if ( cli_common::parse_early_options(argc, argv, transcoder_options()) < 0 )
+        return 1;
     if ( cli_common::command_line_may_need_devices(argc, argv, transcoder_options(),
                                                    cli_common::PositionalWords::Output) )
         avdevice_register_all();

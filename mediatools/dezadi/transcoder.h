@@ -4,6 +4,7 @@
 #pragma once
 
 #include "compat/libav/libav_compat.h"
+#include "compat/output_guard/output_guard.h"
 #include "mediatools/cli_common/command_groups.h"
 #include "mediatools/cli_common/options.h"
 #include "mediatools/dezadi/scheduler.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace dezadi {
@@ -367,6 +369,16 @@ uint32_t codec_tag_from_text(const char* text);
 int find_codec_by_name(void* logctx, const char* name, AVMediaType type, int encoder,
                        const AVCodec** codec);
 int check_output_overwrite(const char* filename);
+// The names the command line gives the run's inputs, set before any option is applied: no
+// file the run writes may be one of them.
+void set_run_inputs(std::vector<std::string> names);
+// The check made before any file other than a main output is opened for writing (what names
+// its kind: "Progress file", "Pass log file", ...): 0, or its reason logged at fatal level
+// and a negative error when it is one of the run's inputs, however spelled, when its name is
+// longer than longest (default: the system's limit) and so not opened whole, or when it is
+// someone else's link in a shared folder.
+int check_written_file(const char* what, const std::string& name,
+                       std::size_t longest = output_guard::longest_name());
 int handle_option_map(void* context, const char* key, const char* arg);
 
 // Inputs (input_file.cpp, demuxer.cpp).

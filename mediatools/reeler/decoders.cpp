@@ -570,12 +570,21 @@ const char* pixel_format_name(int format)
     return name ? name : "none";
 }
 
+// Ends the program for a picture path that could not be set up: without it the player would
+// go on with no pictures and no word of why.
+int end_without_pictures(PlayerState* s, const char* what)
+{
+    av_log(nullptr, AV_LOG_FATAL, "Could not allocate %s.\n", what);
+    push_quit_event(s, 1);
+    return AVERROR(ENOMEM);
+}
+
 int video_thread_main(void* arg)
 {
     PlayerState* s = static_cast<PlayerState*>(arg);
     AVFrame* frame = av_frame_alloc();
     if ( !frame )
-        return AVERROR(ENOMEM);
+        return end_without_pictures(s, "video frame");
     AVFilterGraph* graph = nullptr;
     AVStream* stream = s->video_stream;
     AVRational tb = stream->time_base;
@@ -610,7 +619,7 @@ int video_thread_main(void* arg)
             graph = avfilter_graph_alloc();
             if ( !graph )
             {
-                ret = AVERROR(ENOMEM);
+                ret = end_without_pictures(s, "video filter graph");
                 break;
             }
             graph->nb_threads = g_options.filter_threads;

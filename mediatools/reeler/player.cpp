@@ -543,7 +543,8 @@ int player_main(int argc, char** argv)
     cli_common::set_program_info({kProgramName, 2026, print_player_help, table.data()});
     cli_common::harden_dll_search_path();
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
-    cli_common::parse_early_options(argc, argv, table.data());
+    if ( cli_common::parse_early_options(argc, argv, table.data()) < 0 )
+        return 1;
     avdevice_register_all();
     avformat_network_init();
 

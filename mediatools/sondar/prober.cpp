@@ -1,13 +1,16 @@
-// sondar's entry: settings, writer choice, opening and probing the input, the order of the
-// top-level sections and the exit status.
+// sondar's entry: settings, writer choice (never writing over the input), opening and probing
+// the input, the order of the top-level sections and the exit status.
 #include "mediatools/sondar/prober.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 extern "C" {
 #include <libavutil/hash.h>
 }
 
+#include "compat/output_guard/output_guard.h"
 #include "mediatools/cli_common/input_guard.h"
 #include "mediatools/sondar/options.h"
 #include "mediatools/sondar/probe.h"
@@ -297,10 +300,29 @@ int create_hash()
     return ret < 0 ? ret : 0;
 }
 
+// 0, or the reason logged and AVERROR(EINVAL) when -o would write over the input (however
+// either is spelled) or names a file too long to open whole.
+int check_output_file()
+{
+    if ( !g_settings.output_filename )
+        return 0;
+    std::vector<std::string> inputs;
+    if ( g_settings.input_filename )
+        inputs.emplace_back(g_settings.input_filename);
+    std::string refusal = output_guard::refusal("Output", g_settings.output_filename, inputs);
+    if ( refusal.empty() )
+        return 0;
+    av_log(nullptr, AV_LOG_ERROR, "%s\n", refusal.c_str());
+    return AVERROR(EINVAL);
+}
+
 int print_with_writer(const OutputWriter* writer, const char* args)
 {
     Writer* w = nullptr;
-    int ret = open_writer_context(&w, writer, args, g_settings.output_filename);
+    int ret = check_output_file();
+    if ( ret < 0 )
+        return ret;
+    ret = open_writer_context(&w, writer, args, g_settings.output_filename);
     if ( ret < 0 )
         return ret;
     if ( writer == &xml_writer )
@@ -347,7 +369,8 @@ int run(int argc, char** argv)
     cli_common::set_program_info({kProgramName, 2026, print_prober_help, table.data()});
     cli_common::harden_dll_search_path();
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
-    cli_common::parse_early_options(argc, argv, table.data());
+    if ( int ret = cli_common::parse_early_options(argc, argv, table.data()); ret < 0 )
+        return ret;
     avformat_network_init();
     if ( cli_common::command_line_may_need_devices(argc, argv, table.data(),
                                                    cli_common::PositionalWords::Input) )

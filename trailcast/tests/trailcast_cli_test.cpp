@@ -364,6 +364,47 @@ TEST(TrailcastCli, FailureLeavesNoPartialTrack)
                                                        "GH030123.MP4", "GH030123.gpx"}));
 }
 
+// The track is never written over a chapter it reads, whatever link its name is; the run is
+// refused before anything is written.
+TEST(TrailcastCli, TheTrackNeverReplacesAChapter)
+{
+    struct Case
+    {
+        const char* link_to; // what GH010123.gpx is made a link to
+        bool symbolic;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"GH010123.MP4", true,
+         "GPX file 'GH010123.gpx' is the input 'GH010123.MP4': not written over it.\n"},
+        {"GH020123.MP4", true,
+         "GPX file 'GH010123.gpx' is the input 'GH020123.MP4': not written over it.\n"},
+        {"GH010123.MP4", false,
+         "GPX file 'GH010123.gpx' is the input 'GH010123.MP4': not written over it.\n"},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(std::string(c.link_to) + (c.symbolic ? " symbolic" : " hard"));
+        TempDir dir;
+        write_chapter(dir.file("GH010123.MP4"), 3, 0, kStart);
+        write_chapter(dir.file("GH020123.MP4"), 3, 30, kStart + 3);
+        const std::string first = testing_support::read_file(dir.file("GH010123.MP4"));
+        const std::string second = testing_support::read_file(dir.file("GH020123.MP4"));
+        if ( c.symbolic )
+            std::filesystem::create_symlink(c.link_to, dir.file("GH010123.gpx"));
+        else
+            std::filesystem::create_hard_link(dir.file(c.link_to), dir.file("GH010123.gpx"));
+        const RunResult r = trailcast({"GH020123.MP4"}, dir.path());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(testing_support::read_file(dir.file("GH010123.MP4")), first);
+        EXPECT_EQ(testing_support::read_file(dir.file("GH020123.MP4")), second);
+        EXPECT_EQ(std::filesystem::is_symlink(dir.file("GH010123.gpx")), c.symbolic);
+        EXPECT_EQ(dir.entries(),
+                  (std::vector<std::string>{"GH010123.MP4", "GH010123.gpx", "GH020123.MP4"}));
+    }
+}
+
 // A chapter whose payloads come from make_payload after the change is applied.
 void write_payloads(const std::string& path, size_t payload_count,
                     void (*change)(fixture::PayloadSpec&))

@@ -220,7 +220,8 @@ TEST_F(VoxscribeCli, UnreadableAudioIsReportedAndTheRunGoesOn)
     args.insert(args.end(), {"-of", "a", "-of", "b", "-of", "c", "-of", "d", "-of", "e", "-of", "f",
                              "-of", "last"});
     run_result r = run_voxscribe(dir.path(), args);
-    EXPECT_EQ(r.status, 0);
+    // The speech file is transcribed, and the run still fails for the others.
+    EXPECT_EQ(r.status, 1);
     for ( const refusal& ref : refusals )
     {
         EXPECT_TRUE(
@@ -292,6 +293,78 @@ TEST_F(VoxscribeCli, RunsStayWithinTheAudioAndFailWhenATranscriptIsNotWritten)
         const run_result r = run_voxscribe(dir.path(), args);
         EXPECT_EQ(r.status, c.status) << r.err;
         c.check(r);
+    }
+}
+
+// A run with an input it cannot read does the others, then fails naming it.
+TEST_F(VoxscribeCli, AnUnreadInputFailsTheRunAfterTheOthers)
+{
+    std::filesystem::copy_file(mono_speech(), dir / "good.wav");
+    std::filesystem::copy_file(test_data("speech-float.wav"), dir / "bad.wav");
+    for ( const char* bad : {"bad.wav", "missing.wav"} )
+    {
+        SCOPED_TRACE(bad);
+        std::filesystem::remove(dir / "good.wav.txt");
+        std::vector<std::string> args = base_args();
+        args.insert(args.end(), {"-np", "-otxt", "good.wav", bad});
+        const run_result r = run_voxscribe(dir.path(), args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, std::string("'") + bad + "'")) << r.err;
+        EXPECT_FALSE(read_file(dir / "good.wav.txt").empty());
+    }
+}
+
+// No transcript, of any kind, is written over a file the run reads, nor under a name too long
+// to reach the file asked for: the run is refused before anything is written.
+TEST_F(VoxscribeCli, NoTranscriptReplacesAnInput)
+{
+    const std::string speech = read_file(mono_speech());
+    const std::string model = read_file(tiny_model());
+    std::string long_base;
+    while ( long_base.size() <= 4096 )
+        long_base += "./";
+    long_base += "new";
+    struct kind
+    {
+        const char* option;
+        const char* extension;
+    };
+    const kind kinds[] = {{"-otxt", ".txt"}, {"-ovtt", ".vtt"},    {"-osrt", ".srt"},
+                          {"-owts", ".wts"}, {"-ocsv", ".csv"},    {"-oj", ".json"},
+                          {"-olrc", ".lrc"}, {"-ls", ".score.txt"}};
+    for ( const kind& k : kinds )
+    {
+        const std::string ext = k.extension;
+        write_file(dir / ("in" + ext), speech);
+        write_file(dir / "s.wav", speech);
+        std::filesystem::create_symlink("s.wav", dir / ("s.wav" + ext));
+        std::filesystem::create_symlink(tiny_model(), dir / ("model" + ext));
+        struct run_case
+        {
+            std::vector<std::string> args;
+            std::string message;
+        };
+        const run_case cases[] = {
+            {{"-of", "in", "in" + ext}, "Transcript 'in" + ext + "' is the input 'in" + ext + "'"},
+            {{"s.wav"}, "Transcript 's.wav" + ext + "' is the input 's.wav'"},
+            {{"-of", "model", "s.wav"},
+             "Transcript 'model" + ext + "' is the input '" + tiny_model()},
+            {{"-of", long_base, "s.wav"}, "Transcript name is too long"},
+        };
+        for ( const run_case& c : cases )
+        {
+            SCOPED_TRACE(std::string(k.option) + " " + c.args.front().substr(0, 20));
+            std::vector<std::string> args = base_args();
+            args.insert(args.end(), {"-np", k.option});
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const run_result r = run_voxscribe(dir.path(), args);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_TRUE(contains(r.err, "error: " + c.message)) << r.err;
+            EXPECT_EQ(read_file(dir / ("in" + ext)), speech);
+            EXPECT_EQ(read_file(dir / "s.wav"), speech);
+            EXPECT_TRUE(std::filesystem::is_symlink(dir / ("s.wav" + ext)));
+            EXPECT_EQ(read_file(tiny_model()), model);
+        }
     }
 }
 

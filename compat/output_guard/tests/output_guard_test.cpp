@@ -47,16 +47,20 @@ TEST_F(OutputGuard, RefusesEverySpellingOfAnInputAndNothingElse)
         {at("sub/../in.mp4"), true},
         {at("./in.mp4"), true},
         {"file:" + input, true},
+        {"cache:async:file:" + input, true},
         {at("other.mp4"), false},
         {at("new.mp4"), false},
         {"-", false},
         {"pipe:1", false},
+        {"fd:1", false},
         {"udp://127.0.0.1:1234", false},
     };
     for ( const Case& c : cases )
     {
         std::string reason = output_guard::refusal("Output", c.output, {"-", input});
         EXPECT_EQ(!reason.empty(), c.refused) << c.output << ": " << reason;
+        EXPECT_EQ(output_guard::matched_input(c.output, {"-", input}), c.refused ? 1 : -1)
+            << c.output;
         if ( c.refused )
         {
             EXPECT_NE(reason.find(c.output), std::string::npos) << reason;
@@ -80,6 +84,11 @@ TEST_F(OutputGuard, RefusesANameTooLongToOpenWhole)
 
     std::string fits = at("in.mp4-x");
     EXPECT_EQ(output_guard::refusal("Pass log file", fits, {}), "");
+
+    // A writer that keeps the name in a smaller buffer gives its own limit.
+    EXPECT_EQ(output_guard::refusal("Output", std::string(1023, 'a'), {}, 1023), "");
+    EXPECT_EQ(output_guard::refusal("Output", std::string(1024, 'a'), {}, 1023),
+              "Output name is too long (more than 1023 bytes): nothing written");
 }
 
 } // namespace

@@ -440,22 +440,6 @@ bool save_file(ImportExport* format, const QString& filename, model::Composition
     return true;
 }
 
-bool same_file(const QString& a, const QString& b)
-{
-#ifdef Q_OS_UNIX
-    // Filled by stat, and read only when it succeeded.
-    struct stat first;
-    struct stat second;
-    if ( ::stat(QFile::encodeName(a).constData(), &first) != 0 ||
-         ::stat(QFile::encodeName(b).constData(), &second) != 0 )
-        return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-#else
-    QString canonical = QFileInfo(a).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
-#endif
-}
-
 QString ImportExport::complete_suffix(const QString& filename)
 {
     return QFileInfo(filename).completeSuffix();

@@ -151,10 +151,6 @@ private:
 bool save_file(ImportExport* format, const QString& filename, model::Composition* composition,
                const QVariantMap& settings);
 
-/// Whether two paths name the same existing file, by device and inode where the system has
-/// them (so hard links and symbolic links count), by canonical path otherwise.
-bool same_file(const QString& a, const QString& b);
-
 /// The list of compositions in a document's assets ("compositions" → "values"), or null
 /// while the assets hold no such list.
 model::ObjectListPropertyBase* composition_list(model::Document* document);

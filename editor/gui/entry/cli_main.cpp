@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QSet>
 
+#include "compat/output_guard/output_guard.h"
 #include "editor/app/log/logger.hpp"
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -37,6 +38,16 @@ QString tr(const char* text)
 void print_error(const QString& text)
 {
     app::cli::show_message(text, true);
+}
+
+/// Why output may not be written (one line), or empty when it may: never over the input,
+/// however either is spelled, and never under a name too long to reach the file whole.
+QString output_refusal(const QString& output, const QString& input)
+{
+    const std::string refusal =
+        output_guard::refusal("Output", QFile::encodeName(output).toStdString(),
+                              {QFile::encodeName(input).toStdString()});
+    return QFile::decodeName(QByteArray::fromStdString(refusal));
 }
 
 /// A failure and why it happened, on one line.
@@ -168,9 +179,9 @@ bool cli_export(const app::cli::ParsedArguments& args)
     }
 
     QString input_path = args.values.value("file").toString();
-    if ( io::same_file(input_path, output) )
+    if ( const QString refusal = output_refusal(output, input_path); !refusal.isEmpty() )
     {
-        print_error(tr("The output file is the input file: %1").arg(output));
+        print_error(refusal);
         return false;
     }
 
@@ -224,9 +235,9 @@ bool render_frame_svg(model::Composition* composition, float time, QIODevice& fi
 bool render_frame(const QString& path, const QString& input, const QByteArray& format,
                   model::Composition* composition, float time, const Renderer& renderer)
 {
-    if ( io::same_file(input, path) )
+    if ( const QString refusal = output_refusal(path, input); !refusal.isEmpty() )
     {
-        print_error(tr("The output file is the input file: %1").arg(path));
+        print_error(refusal);
         return false;
     }
     io::OutputFile file(path);
@@ -257,7 +268,18 @@ class InputGuard
 public:
     explicit InputGuard(const QString& input) : input_(input) {}
 
-    bool names_input(const QString& path)
+    /// Why path may not be written (one line), or empty when it may.
+    QString refusal(const QString& path)
+    {
+        if ( QFile::encodeName(path).size() > qsizetype(output_guard::longest_name()) ||
+             may_be_input(path) )
+            return output_refusal(path, input_);
+        return {};
+    }
+
+private:
+    /// Whether path may be the input: only a name its folder held when the render began.
+    bool may_be_input(const QString& path)
     {
         const QFileInfo info(path);
         const QString folder = info.path();
@@ -268,10 +290,9 @@ public:
                                                                QDir::System | QDir::NoDotAndDotDot);
             names = names_.emplace(folder, QSet<QString>(entries.begin(), entries.end())).first;
         }
-        return names->second.contains(info.fileName()) && io::same_file(input_, path);
+        return names->second.contains(info.fileName());
     }
 
-private:
     QString input_;
     std::map<QString, QSet<QString>> names_;
 };
@@ -347,9 +368,9 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
     };
     auto take = [&](qint64 i, model::FrameWorkers::Frame& frame) {
         QString path = path_of(i);
-        if ( guard.names_input(path) )
+        if ( const QString refusal = guard.refusal(path); !refusal.isEmpty() )
         {
-            print_error(tr("The output file is the input file: %1").arg(path));
+            print_error(refusal);
             ok = false;
             return;
         }

@@ -9,6 +9,10 @@
 #include <QImageWriter>
 #include <QThread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "editor/core/io/base.hpp"
 #include "editor/core/utils/bmp_writer.hpp"
 #include "editor/core/utils/export_limits.hpp"
@@ -19,6 +23,16 @@
 namespace kelvane::gui {
 
 namespace {
+
+/// Leaves what it points at to the exit, which takes it down at once: freeing frame-sized
+/// images one by one as the program ends costs more than the last frames took to write. A
+/// leak checker in the build is told so, and reports everything else.
+void keep_to_the_exit([[maybe_unused]] const void* kept)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(kept);
+#endif
+}
 
 /// Makes a premultiplied image straight where it is, each row as QImage converts the whole
 /// image; false when there is no memory for it, part of it made straight. Where QImage has to
@@ -115,11 +129,10 @@ FrameWriter::~FrameWriter()
     frame_queued_.notify_all();
     for ( std::thread& worker : workers_ )
         worker.join();
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    // Sanitizer builds free them, so that their checks at exit see everything taken down.
+    // Every build, sanitized or not, leaves them to the exit alike: the leak checker is told
+    // that they are kept on purpose, so that it checks the program as it ships.
     if ( spares_left_to_the_exit_ )
-        (void)new std::vector<QImage>(std::move(spare_));
-#endif
+        keep_to_the_exit(new std::vector<QImage>(std::move(spare_)));
 }
 
 void FrameWriter::write(const QString& path, const QByteArray& format, QImage image)

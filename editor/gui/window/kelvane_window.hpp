@@ -127,6 +127,8 @@ public slots:
     void document_save();
     void document_save_as();
     void show_startup_dialog();
+    /// Offers the backups that runs ended without saving of animations that had no file.
+    void offer_unsaved_backups();
 
     // Saving, export and previews
     void document_export();

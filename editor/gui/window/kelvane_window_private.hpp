@@ -218,6 +218,29 @@ public:
     void apply_open_save_path(model::Document* document);
     /// Queues the notice that the opened file has a backup, when it has one.
     void offer_backup();
+    /// Queues one notice for every backup of an animation never saved that is lying in the
+    /// backup folder, to load it or to discard it.
+    void offer_unsaved_backups();
+    /// Opens the backup of an animation never saved as a new, unsaved document.
+    void load_unsaved_backup(const QString& name);
+    /// Reads the backup name into a new document marked unsaved; false when it does not read.
+    bool open_backup(const QString& name, bool is_file);
+    /// The recovered document saves with options and exports beside their file.
+    void adopt_recovered_options(const io::Options& options);
+    /// Deletes the backup name, the current document's work being in a file or let go.
+    void remove_backup(const QString& name);
+    /// Reads device into document through the options' format, noting in losses what a
+    /// foreign format warns it did not bring in.
+    bool read_document(QIODevice& device, const io::Options& options, model::Document* document,
+                       QStringList* losses);
+    /// The backup the document was read back from: its work stays there until saved or
+    /// discarded.
+    QString recovered_backup;
+    /// Whether the autosave wrote a backup of the current document.
+    bool backup_written = false;
+    /// What the import of imported_file, the file the document was opened from, left out.
+    QStringList import_losses;
+    QString imported_file;
     /// Adds the fonts `loader` downloaded for `document` without dirtying a fresh document.
     void add_downloaded_fonts(font::FontLoader* loader, model::Document* document);
     /// Opens or imports a finished download of `load_remote_document`, or warns.
@@ -271,6 +294,20 @@ public:
                           const std::function<void(model::Document*, model::Composition*)>& check);
     /// The frame render's file dialog; the chosen file, or empty when cancelled.
     QString ask_frame_file(const QString& suffix, const QString& filter);
+    /// The save file dialog on options; false when cancelled.
+    bool ask_save_file(io::Options& options);
+    /// Whether saving with options writes over the file imported with losses.
+    bool overwrites_lossy_import(const io::Options& options) const;
+    enum class LossyOverwrite
+    {
+        Cancel,
+        SaveAsNative,
+        Overwrite,
+    };
+    /// Asks whether to write over the file imported with losses, naming what was lost.
+    LossyOverwrite ask_lossy_overwrite();
+    /// The same folder and name in the editor's own format.
+    static io::Options native_copy(const io::Options& options);
     /// The status-bar report of a save or an export.
     void show_save_result(bool saved, bool exported);
     bool save_running = false;

@@ -1,9 +1,13 @@
 // Backups of the open document: where they go, the autosave timer that writes them, the notice
-// when a file with a backup is opened, and loading one back.
+// when a file with a backup is opened, the backups of animations never saved that a run left
+// behind, and loading one back. A backup goes only once its work was saved or the user
+// discarded it.
 #include "editor/gui/window/kelvane_window_private.hpp"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
@@ -33,12 +37,25 @@ QString backup_folder()
     return QDir::temp().filePath(QStringLiteral("kelvane-backup"));
 }
 
+io::ImportExport* native_format()
+{
+    return io::IoRegistry::instance().from_slug(QStringLiteral("kelvane"));
+}
+
 } // namespace
+
+void KelvaneWindow::offer_unsaved_backups()
+{
+    d->offer_unsaved_backups();
+}
 
 QString KelvaneWindow::Private::backup_name()
 {
     if ( !current_document )
         return {};
+    // Work read back from a backup stays in that file until it is saved or discarded.
+    if ( !recovered_backup.isEmpty() )
+        return recovered_backup;
 
     const io::Options& options = current_document->io_options();
     if ( !options.filename.isEmpty() && options.path.exists(options.filename) )
@@ -86,6 +103,74 @@ void KelvaneWindow::Private::offer_backup()
     message_widget->queue_message(std::move(message));
 }
 
+void KelvaneWindow::Private::offer_unsaved_backups()
+{
+    // Named by the uuid of a document that had no file: nothing opened later finds them.
+    static const QRegularExpression unsaved(QStringLiteral("^[0-9a-f]{32}\\.bak\\.deru$"));
+    const QFileInfoList backups =
+        QDir(backup_folder())
+            .entryInfoList({QStringLiteral("*") + backup_suffix}, QDir::Files, QDir::Name);
+    for ( const QFileInfo& backup : backups )
+    {
+        if ( !unsaved.match(backup.fileName()).hasMatch() || backup.size() == 0 )
+            continue;
+        const QString name = backup.absoluteFilePath();
+        // The open document's own backup is no one else's lost work.
+        if ( name == QFileInfo(backup_name()).absoluteFilePath() )
+            continue;
+
+        WindowMessageWidget::Message message;
+        message.message =
+            KelvaneWindow::tr("Found the backup of an animation that was never saved, written %1: "
+                              "it is being edited by another Kelvane instance or it was being "
+                              "edited when Kelvane crashed.")
+                .arg(QLocale().toString(backup.lastModified(), QLocale::ShortFormat));
+        message.severity = app::log::Info;
+
+        auto load = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("document-revert")),
+                                              KelvaneWindow::tr("Load Backup"));
+        QObject::connect(load.get(), &QAction::triggered, parent,
+                         [this, name] { load_unsaved_backup(name); });
+        message.actions.push_back(std::move(load));
+
+        auto discard = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("edit-delete")),
+                                                 KelvaneWindow::tr("Discard Backup"));
+        QObject::connect(discard.get(), &QAction::triggered, parent,
+                         [name] { QFile::remove(name); });
+        message.actions.push_back(std::move(discard));
+
+        message_widget->queue_message(std::move(message));
+    }
+}
+
+bool KelvaneWindow::Private::open_backup(const QString& name, bool is_file)
+{
+    io::Options backup;
+    backup.format = native_format();
+    backup.path = QDir(backup_folder());
+    backup.filename = name;
+
+    autosave_load = true;
+    QFile file(name);
+    bool ok = setup_document_open(&file, backup, is_file);
+    if ( ok )
+    {
+        recovered_backup = name;
+        // No file holds this work yet: it counts as unsaved until it is saved or discarded.
+        current_document->undo_stack().resetClean();
+    }
+    autosave_load = false;
+    return ok;
+}
+
+void KelvaneWindow::Private::adopt_recovered_options(const io::Options& options)
+{
+    current_document->set_io_options(options);
+    export_options = options;
+    export_options.filename.clear();
+    refresh_title();
+}
+
 void KelvaneWindow::Private::load_backup(model::Document* document)
 {
     if ( !document || document != current_document.get() )
@@ -96,22 +181,47 @@ void KelvaneWindow::Private::load_backup(model::Document* document)
     }
 
     io::Options original = document->io_options();
+    // The backup holds what the import of the file kept, no more.
+    QStringList losses = import_losses;
+    QString imported = imported_file;
 
-    io::Options backup;
-    backup.format = io::IoRegistry::instance().from_slug(QStringLiteral("kelvane"));
-    backup.path = QDir(backup_folder());
-    backup.filename = backup_name();
-
-    autosave_load = true;
-    QFile file(backup.filename);
-    if ( setup_document_open(&file, backup, true) )
-        current_document->set_io_options(original);
+    if ( open_backup(backup_name(), true) )
+    {
+        adopt_recovered_options(original);
+        import_losses = losses;
+        imported_file = imported;
+    }
     else if ( current_document.get() == document )
+    {
         // A backup that does not read replaces nothing: the file as opened stays.
         show_warning(KelvaneWindow::tr("Backup"), KelvaneWindow::tr("Could not load the backup"),
                      app::log::Warning);
-    refresh_title();
-    autosave_load = false;
+    }
+}
+
+void KelvaneWindow::Private::load_unsaved_backup(const QString& name)
+{
+    if ( !open_backup(name, false) )
+    {
+        show_warning(KelvaneWindow::tr("Backup"), KelvaneWindow::tr("Could not load the backup"),
+                     app::log::Warning);
+        return;
+    }
+    // Saved like any new document: the file dialog asks where, in the editor's own format.
+    io::Options options;
+    options.format = native_format();
+    options.path =
+        QDir(app::settings::get<QString>(QStringLiteral("open_save"), QStringLiteral("path")));
+    options.filename = KelvaneWindow::tr("New Animation");
+    adopt_recovered_options(options);
+}
+
+void KelvaneWindow::Private::remove_backup(const QString& name)
+{
+    if ( !name.isEmpty() )
+        QFile::remove(name);
+    recovered_backup.clear();
+    backup_written = false;
 }
 
 void KelvaneWindow::Private::autosave_timer_start(int minutes)
@@ -148,10 +258,10 @@ void KelvaneWindow::Private::autosave_timer_tick()
     if ( !file.open(QIODevice::WriteOnly) )
         return;
     io::kelvane::KelvaneFormat exporter;
-    if ( exporter.save(file, file.fileName(), comp, {}) )
-        file.commit();
-    else
+    if ( !exporter.save(file, file.fileName(), comp, {}) )
         file.cancelWriting();
+    else if ( file.commit() )
+        backup_written = true;
 }
 
 } // namespace kelvane::gui

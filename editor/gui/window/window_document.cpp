@@ -102,10 +102,15 @@ bool KelvaneWindow::Private::close_document()
 
     if ( current_document )
     {
-        if ( !autosave_load )
-            QFile::remove(backup_name());
-
-        if ( !current_document->undo_stack().isClean() )
+        // The backup goes only with the work it holds: once saved, discarded, or undone by
+        // the user back to the file's state. A backup this window did not write (another
+        // window's, or a crashed run's the user did not load) is left for its owner.
+        if ( current_document->undo_stack().isClean() )
+        {
+            if ( backup_written && !autosave_load )
+                remove_backup(backup_name());
+        }
+        else
         {
             QMessageBox box(parent);
             box.setWindowTitle(KelvaneWindow::tr("Closing Animation"));
@@ -124,6 +129,10 @@ bool KelvaneWindow::Private::close_document()
             else if ( answer != QMessageBox::Discard )
             {
                 return false;
+            }
+            else if ( !autosave_load )
+            {
+                remove_backup(backup_name());
             }
             // The prompt ran an event loop; a save may have started meanwhile.
             if ( save_in_progress() )
@@ -256,13 +265,18 @@ bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Op
     if ( dialog_import_status )
         dialog_import_status->reset(options.format, QFileInfo(options.filename).fileName());
     opened->set_io_options(options);
-    bool ok = options.format && device &&
-              options.format->open(*device, options.filename, opened.get(), options.settings);
+    QStringList losses;
+    bool ok = options.format && device && read_document(*device, options, opened.get(), &losses);
     if ( !ok || !close_document() )
         return false;
 
     current_document = std::move(opened);
     do_setup_document();
+    if ( is_file )
+    {
+        import_losses = losses;
+        imported_file = options.filename;
+    }
 
     if ( is_file )
     {
@@ -285,11 +299,32 @@ bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Op
     return true;
 }
 
+bool KelvaneWindow::Private::read_document(QIODevice& device, const io::Options& options,
+                                           model::Document* document, QStringList* losses)
+{
+    // What a foreign format warns it could not bring in, a save in that format cannot write.
+    auto connection = QObject::connect(
+        options.format, &io::ImportExport::message, parent,
+        [losses, native = options.format->slug() == QStringLiteral("kelvane")](
+            const QString& message, app::log::Severity severity) {
+            if ( !native && severity >= app::log::Warning )
+                losses->push_back(message);
+        },
+        Qt::DirectConnection);
+    bool ok = options.format->open(device, options.filename, document, options.settings);
+    QObject::disconnect(connection);
+    return ok;
+}
+
 void KelvaneWindow::Private::do_setup_document()
 {
     model::Document* document = current_document.get();
     current_document_has_file = false;
     comp = nullptr;
+    recovered_backup.clear();
+    backup_written = false;
+    import_losses.clear();
+    imported_file.clear();
 
     model::CompositionList* list = document->assets()->compositions();
     QObject::connect(list, &model::DocumentNode::docnode_child_remove_begin, parent,

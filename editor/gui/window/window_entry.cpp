@@ -59,6 +59,7 @@ int run_window(KelvaneAppCore&, const app::cli::ParsedArguments& args)
     // a window not yet shown it waited its whole second.
     window.show();
     splash.finish(&window);
+    window.offer_unsaved_backups();
     apply_window_options(window, args);
     return QCoreApplication::exec();
 }

@@ -7,6 +7,8 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -191,16 +193,30 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
 
     bool silent = options.format && options.format->can_save() && current_document_has_file &&
                   !options.filename.isEmpty() && !force_dialog;
-    if ( !silent )
+    if ( !silent && !ask_save_file(options) )
+        return false;
+
+    if ( !export_ && overwrites_lossy_import(options) )
     {
-        ImportExportDialog dialog(options, parent);
-        if ( !dialog.export_dialog(comp) )
-            return false;
-        options = dialog.io_options();
+        switch ( ask_lossy_overwrite() )
+        {
+            case LossyOverwrite::Cancel:
+                return false;
+            case LossyOverwrite::SaveAsNative:
+                options = native_copy(options);
+                if ( !ask_save_file(options) )
+                    return false;
+                break;
+            case LossyOverwrite::Overwrite:
+                break;
+        }
     }
 
     if ( !options.format )
         return false;
+
+    // Named before the save: a save to another file changes where later backups go.
+    const QString backup = backup_name();
 
     export_status()->reset(options.format, options.filename);
     // The last error the format reports is the reason the failure names.
@@ -234,12 +250,66 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
     if ( options.format->can_open() )
         most_recent_file(options.filename);
     current_document->undo_stack().setClean();
+    // A backup being read back holds work not in the document yet: it stays.
+    if ( !autosave_load )
+        remove_backup(backup);
+    // The file now holds what the document holds; the next save loses nothing more.
+    import_losses.clear();
+    imported_file.clear();
     current_document_has_file = true;
     app::settings::set("open_save", "path", options.path.absolutePath());
     current_document->set_io_options(options);
     if ( !export_options.format )
         export_options.path = options.path;
     return true;
+}
+
+bool KelvaneWindow::Private::ask_save_file(io::Options& options)
+{
+    ImportExportDialog dialog(options, parent);
+    if ( !dialog.export_dialog(comp) )
+        return false;
+    options = dialog.io_options();
+    return true;
+}
+
+bool KelvaneWindow::Private::overwrites_lossy_import(const io::Options& options) const
+{
+    return !import_losses.isEmpty() && !imported_file.isEmpty() &&
+           QFileInfo(options.filename).absoluteFilePath() ==
+               QFileInfo(imported_file).absoluteFilePath();
+}
+
+KelvaneWindow::Private::LossyOverwrite KelvaneWindow::Private::ask_lossy_overwrite()
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(tr("Saving Animation"));
+    box.setIcon(QMessageBox::Warning);
+    box.setText(tr("%1 was imported with losses: saving over it writes a copy without what "
+                   "was not imported.\nSave it as a Kelvane animation instead?")
+                    .arg(QFileInfo(imported_file).fileName()));
+    box.setInformativeText(import_losses.join(QLatin1Char('\n')));
+    QPushButton* save_as = box.addButton(tr("Save As..."), QMessageBox::AcceptRole);
+    QPushButton* overwrite = box.addButton(tr("Overwrite"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(save_as);
+    box.exec();
+    if ( box.clickedButton() == save_as )
+        return LossyOverwrite::SaveAsNative;
+    if ( box.clickedButton() == overwrite )
+        return LossyOverwrite::Overwrite;
+    return LossyOverwrite::Cancel;
+}
+
+io::Options KelvaneWindow::Private::native_copy(const io::Options& options)
+{
+    io::Options native;
+    native.format = io::IoRegistry::instance().from_slug(QStringLiteral("kelvane"));
+    native.path = options.path;
+    QFileInfo file(options.filename);
+    native.filename = file.dir().filePath(file.completeBaseName() + QStringLiteral(".") +
+                                          native.format->extensions().value(0));
+    return native;
 }
 
 bool KelvaneWindow::Private::save_in_progress() const

@@ -254,6 +254,7 @@ TEST_F(ReelerTest, InputThatCannotBePlayedFails)
     {
         std::string args;
         const char* message;
+        std::string env = "";
     } cases[] = {
         {quote(dir.file("missing.mp4")), "No such file or directory"},
         {quote(dir.file("broken.mp4")), "Invalid data found when processing input"},
@@ -268,11 +269,14 @@ TEST_F(ReelerTest, InputThatCannotBePlayedFails)
          "Stream specifier 9 does not match any audio stream"},
         {"-vcodec nosuch " + quote(media("bars.mp4")),
          "No codec could be found with name 'nosuch'"},
+        // No memory for the video's filter graph ends the program instead of playing on blind.
+        {quote(media("bars.mp4")), "Could not allocate video filter graph.",
+         "LD_PRELOAD=" + quote(KV_NO_VIDEO_GRAPH) + " "},
     };
     for ( const Case& c : cases )
     {
-        Result r =
-            run_shell(headless_env(dir.file("cap.raw")) + reeler_command("-autoexit " + c.args));
+        Result r = run_shell(c.env + headless_env(dir.file("cap.raw")) +
+                             reeler_command("-autoexit " + c.args));
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_TRUE(contains(r.err, c.message)) << c.args << ": " << r.err;
     }

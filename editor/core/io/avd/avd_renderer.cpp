@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
+
 #include "editor/core/io/svg/parser_base.hpp"
 #include "editor/core/io/svg/svg_renderer_private.hpp"
 #include "editor/core/math/bezier/bezier.hpp"
@@ -91,7 +93,8 @@ void AvdRenderer::Private::stream_children(const QDomElement& parent)
 
 void AvdRenderer::Private::warning(const char* text, const QString& subject) const
 {
-    warnings.warn(text, subject);
+    left_out.tell(
+        QCoreApplication::translate("QObject", text).replace(QLatin1String("%s"), subject));
 }
 
 double AvdRenderer::Private::to_milliseconds(double frame) const

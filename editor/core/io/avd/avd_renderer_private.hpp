@@ -11,7 +11,7 @@
 #include <QVariant>
 
 #include "editor/core/io/avd/avd_renderer.hpp"
-#include "editor/core/io/svg/export_warnings.hpp"
+#include "editor/core/io/left_out.hpp"
 #include "editor/core/io/svg/streamed_text.hpp"
 
 namespace kelvane::model {
@@ -60,7 +60,7 @@ public:
         std::map<QString, std::map<double, Keyframe>> properties;
     };
 
-    explicit Private(const std::function<void(const QString&)>& on_warning) : warnings(on_warning)
+    explicit Private(const std::function<void(const QString&)>& on_warning) : left_out(on_warning)
     {}
 
     void render(model::Composition* composition);
@@ -89,7 +89,6 @@ public:
     void render_gradient(const QString& attr, model::Gradient* gradient, QDomElement& element);
     static QString render_color(const QColor& color);
 
-    /// Each kind of what the drawable cannot hold once per export.
     void warning(const char* text, const QString& subject) const;
     /// Milliseconds from frame 0 to a frame.
     double to_milliseconds(double frame) const;
@@ -110,7 +109,9 @@ public:
     QDomElement holder;
     std::unique_ptr<svg::StreamedText> stream;
     std::map<QString, AnimationHelper> animators;
-    svg::ExportWarnings warnings;
+    /// Each warning is told once, however many elements it concerns; telling is no change
+    /// of the drawing, so const members tell too.
+    mutable LeftOut left_out;
     std::unordered_set<QString> names;
 };
 

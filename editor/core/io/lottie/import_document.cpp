@@ -22,6 +22,7 @@
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
+#include "editor/core/model/shapes/text/font_face.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/utils/resource_limits.hpp"
@@ -861,7 +862,7 @@ void LottieImporterState::load_text_layer(ShapeList& shapes, const QJsonObject& 
             style = fonts[font_name].style;
         }
         shape->font->family.set(family);
-        shape->font->style.set(style);
+        shape->font->style.set(model::face_named_or_nearest(family, style));
         shape->font->size.set(float(doc[QLatin1String("s")].toDouble()));
         shape->text.set(doc[QLatin1String("t")].toString().replace(QChar(0x0d), QChar(0x0a)));
         group->shapes.insert(std::move(shape), -1);

@@ -26,6 +26,7 @@
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/animation/timing.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 
@@ -52,10 +53,24 @@ double size_h(const QVariant& v) { return v.toSizeF().height(); }
 double scale_x(const QVariant& v) { return v.value<QVector2D>().x(); }
 double scale_y(const QVariant& v) { return v.value<QVector2D>().y(); }
 
+/// Rive's stroke caps and joins, in the order of its enumerations.
+unsigned long long rive_cap(model::Stroke::Cap cap)
+{
+    return cap == model::Stroke::RoundCap ? 1 : cap == model::Stroke::SquareCap ? 2 : 0;
+}
+
+unsigned long long rive_join(model::Stroke::Join join)
+{
+    return join == model::Stroke::RoundJoin ? 1 : join == model::Stroke::BevelJoin ? 2 : 0;
+}
+
 } // namespace
 
 RiveExporter::RiveExporter(QIODevice* device, ImportExport* format)
-    : serializer(device), format(format)
+    : serializer(device), format(format), left_out([format](const QString& text) {
+          if ( format )
+              format->warning(text);
+      })
 {
 }
 
@@ -116,6 +131,7 @@ void RiveExporter::write_bitmap(model::Bitmap* bitmap)
 void RiveExporter::write_composition(model::Composition* composition, QSizeF size)
 {
     unsigned long long index = next_artboard++;
+    this->composition = composition;
     next_id = 1;
     pending_animations.clear();
 
@@ -129,7 +145,7 @@ void RiveExporter::write_composition(model::Composition* composition, QSizeF siz
 
     write_children(composition->shapes, 0);
 
-    write_object(TypeId::LinearAnimation, {{QStringLiteral("loopValue"), 1}});
+    write_animation(composition);
     for ( const auto& [id, objects] : pending_animations )
     {
         write_object(TypeId::KeyedObject, {{QStringLiteral("objectId"), QVariant::fromValue<unsigned long long>(id)}});
@@ -144,6 +160,42 @@ void RiveExporter::write_composition(model::Composition* composition, QSizeF siz
     write_object(TypeId::StateTransition, {{QStringLiteral("stateToId"), 0}});
     write_object(TypeId::AnyState, {});
     write_object(TypeId::ExitState, {});
+}
+
+void RiveExporter::write_animation(model::Composition* composition)
+{
+    // Rive counts whole frames at a whole rate; keyframe frames are the model's, so the rate
+    // they are counted at goes with them.
+    const float rate = composition->fps.get();
+    const unsigned long long fps = (unsigned long long)std::max(1.0, std::round(double(rate)));
+    if ( std::abs(double(rate) - double(fps)) > 0.001 )
+        left_out.tell(tr("Frame rates are exported to Rive in whole frames per second"));
+    const auto frame = [](float value) {
+        return (unsigned long long)std::max(0.0, std::round(double(value)));
+    };
+    const unsigned long long first = frame(composition->animation->first_frame.get());
+    const unsigned long long last =
+        std::max(first, frame(composition->animation->last_frame.get()));
+    QVariantMap values{
+        {QStringLiteral("loopValue"), 1},
+        {QStringLiteral("fps"), QVariant::fromValue(fps)},
+        {QStringLiteral("duration"), QVariant::fromValue(last)},
+    };
+    // A timeline that starts later plays its work area only.
+    if ( first > 0 )
+    {
+        values[QStringLiteral("workStart")] = QVariant::fromValue(first);
+        values[QStringLiteral("workEnd")] = QVariant::fromValue(last);
+        values[QStringLiteral("enableWorkArea")] = true;
+    }
+    write_object(TypeId::LinearAnimation, values);
+}
+
+void RiveExporter::tell_easing_left_out(const model::KeyframeBase* keyframe)
+{
+    if ( !keyframe->transition().straight() )
+        left_out.tell(
+            tr("Keyframe easing is not exported to Rive; values change evenly between keyframes"));
 }
 
 void RiveExporter::write_property(Object& object, const QString& name, const model::AnimatableBase& property,
@@ -186,6 +238,8 @@ void RiveExporter::write_property(Object& object, const QString& name, const mod
     for ( int i = 0; i < property.keyframe_count(); i++ )
     {
         const model::KeyframeBase* kf = property.keyframe(i);
+        if ( i + 1 < property.keyframe_count() )
+            tell_easing_left_out(kf);
         Object frame(kf_type);
         frame.set<unsigned long long>(QStringLiteral("interpolationType"), 1);
         frame.properties[kf_type->property(QStringLiteral("value"))] = convert(kf->value(), kf->time());
@@ -228,19 +282,131 @@ void RiveExporter::write_group_contents(Object& object, model::Group* group, uns
     write_property(object, QStringLiteral("opacity"), group->opacity, id, unchanged);
     write_transform(object, group->transform.get(), id);
     serializer.write_object(object);
-    write_children(group->shapes, id);
+    auto layer = qobject_cast<model::Layer*>(group);
+    if ( layer && layer->mask->mask.get() != model::MaskSettings::NoMask && !layer->shapes.empty() )
+        write_masked_children(layer, id);
+    else
+        write_children(group->shapes, id);
 }
 
-void RiveExporter::write_children(const model::ObjectListProperty<model::ShapeElement>& shapes, unsigned long long parent_id)
+void RiveExporter::write_children(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                                  unsigned long long parent_id, int first)
 {
     // Rive draws the first drawable child on top, the model the last one: drawables go out
     // in reverse. Paints apply to the whole shape in Rive and keep their order.
-    for ( model::ShapeElement* element : shapes )
-        if ( qobject_cast<model::Styler*>(element) )
-            write_shape(element, parent_id);
-    for ( int i = shapes.size() - 1; i >= 0; i-- )
+    for ( int i = first; i < shapes.size(); i++ )
+        if ( qobject_cast<model::Styler*>(shapes[i]) )
+            write_shape(shapes[i], parent_id);
+    for ( int i = shapes.size() - 1; i >= first; i-- )
         if ( !qobject_cast<model::Styler*>(shapes[i]) )
             write_shape(shapes[i], parent_id);
+}
+
+namespace {
+
+/// Whether a group holds paints or outlines of its own, which only a Rive shape can hold.
+bool holds_paint(const model::Group* group)
+{
+    for ( model::ShapeElement* child : group->shapes )
+        if ( qobject_cast<model::Styler*>(child) || qobject_cast<model::Shape*>(child) )
+            return true;
+    return false;
+}
+
+/// The fill rule a mask covers by: that of its first fill.
+int mask_fill_rule(model::ShapeElement* element)
+{
+    if ( auto fill = qobject_cast<model::Fill*>(element) )
+        return fill->fill_rule.get() == model::Fill::EvenOdd ? 1 : 0;
+    if ( auto group = qobject_cast<model::Group*>(element) )
+        for ( model::ShapeElement* child : group->shapes )
+            if ( int rule = mask_fill_rule(child); rule >= 0 )
+                return rule;
+    return -1;
+}
+
+/// Whether a mask covers anything partly: a clip keeps all it covers or nothing.
+bool covers_partly(model::ShapeElement* element)
+{
+    if ( auto fill = qobject_cast<model::Fill*>(element) )
+    {
+        model::BrushStyle* use = fill->use.get();
+        const QColor color = use ? QColor() : fill->color.get();
+        return fill->opacity.get() < 1 || qobject_cast<model::Gradient*>(use) ||
+               (!use && color.alpha() < 255);
+    }
+    auto group = qobject_cast<model::Group*>(element);
+    if ( !group )
+        return false;
+    if ( group->opacity.get() < 1 )
+        return true;
+    for ( model::ShapeElement* child : group->shapes )
+        if ( covers_partly(child) )
+            return true;
+    return false;
+}
+
+} // namespace
+
+void RiveExporter::write_masked_children(model::Layer* layer, unsigned long long id)
+{
+    model::ShapeElement* mask = layer->shapes[0];
+    if ( layer->mask->inverted.get() && mask->visible.get() )
+    {
+        // A clipping shape keeps what lies inside its outline, never what lies outside.
+        left_out.tell(
+            tr("Inverted masks are not exported to Rive; what they mask is drawn unmasked"));
+        write_children(layer->shapes, id, 1);
+        return;
+    }
+    // Rive clips by outlines: the mask's shapes clip wholly, whatever their paint.
+    if ( covers_partly(mask) )
+        left_out.tell(
+            tr("Masks are exported to Rive as clips: what they cover partly shows wholly"));
+    const unsigned long long source = write_clip_source(mask, id);
+    Object clip(types.get_type(TypeId::ClippingShape));
+    clip.set<unsigned long long>(QStringLiteral("parentId"), id);
+    clip.set<unsigned long long>(QStringLiteral("sourceId"), source);
+    clip.set<unsigned long long>(QStringLiteral("fillRule"),
+                                 (unsigned long long)std::max(0, mask_fill_rule(mask)));
+    // A hidden mask masks nothing.
+    clip.set<bool>(QStringLiteral("isVisible"), mask->visible.get());
+    ++next_id;
+    serializer.write_object(clip);
+    write_children(layer->shapes, id, 1);
+}
+
+unsigned long long RiveExporter::write_clip_source(model::ShapeElement* mask,
+                                                   unsigned long long parent_id)
+{
+    const bool outer = clip_source;
+    clip_source = true;
+    const unsigned long long source = next_id;
+    if ( qobject_cast<model::Group*>(mask) )
+    {
+        write_shape(mask, parent_id);
+    }
+    else
+    {
+        // Rive clips by the shapes under the source: a lone outline gets one to be in.
+        ++next_id;
+        serializer.write_object(shape_object(TypeId::Shape, mask, parent_id));
+        write_shape(mask, source);
+    }
+    clip_source = outer;
+    return source;
+}
+
+void RiveExporter::tell_layer_left_out(model::Layer* layer)
+{
+    if ( layer->parent.get() )
+        left_out.tell(tr("Parent layers are not exported to Rive; layers move on their own"));
+    const model::AnimationContainer* range = layer->animation.get();
+    const model::AnimationContainer* timeline =
+        composition ? composition->animation.get() : nullptr;
+    if ( timeline && (range->first_frame.get() > timeline->first_frame.get() ||
+                      range->last_frame.get() < timeline->last_frame.get()) )
+        left_out.tell(tr("Layer time ranges are not exported to Rive; layers show throughout"));
 }
 
 void RiveExporter::write_styler(model::Styler* styler, unsigned long long parent_id)
@@ -374,6 +540,8 @@ void RiveExporter::write_path(model::Path* path, unsigned long long id, unsigned
         for ( int k = 0; k < path->shape.keyframe_count(); k++ )
         {
             const model::KeyframeBase* kf = path->shape.keyframe(k);
+            if ( i == 0 && k + 1 < path->shape.keyframe_count() )
+                tell_easing_left_out(kf);
             const math::bezier::Bezier bez = kf->value().value<math::bezier::Bezier>();
             if ( qsizetype(i) >= bez.points().size() )
             {
@@ -425,11 +593,18 @@ void RiveExporter::write_polystar(model::PolyStar* star, unsigned long long id, 
 
 void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long parent_id)
 {
+    // A mask's paints do not show: its outlines clip.
+    if ( clip_source && qobject_cast<model::Styler*>(element) )
+        return;
     unsigned long long id = next_id++;
 
     if ( auto layer = qobject_cast<model::Layer*>(element) )
     {
-        Object object = shape_object(TypeId::Node, layer, parent_id);
+        tell_layer_left_out(layer);
+        // Only a shape holds paints and the outlines they paint: a player refuses a file whose
+        // node holds them.
+        Object object =
+            shape_object(holds_paint(layer) ? TypeId::Shape : TypeId::Node, layer, parent_id);
         write_group_contents(object, layer, id);
     }
     else if ( auto group = qobject_cast<model::Group*>(element) )
@@ -467,6 +642,8 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
     {
         Object object = shape_object(TypeId::Fill, fill, parent_id);
         object.set<bool>(QStringLiteral("isVisible"), fill->visible.get());
+        object.set<unsigned long long>(QStringLiteral("fillRule"),
+                                       fill->fill_rule.get() == model::Fill::EvenOdd ? 1 : 0);
         serializer.write_object(object);
         write_styler(fill, id);
     }
@@ -475,6 +652,8 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
         Object object = shape_object(TypeId::Stroke, stroke, parent_id);
         write_property(object, QStringLiteral("thickness"), stroke->width, id, unchanged);
         object.set<bool>(QStringLiteral("isVisible"), stroke->visible.get());
+        object.set<unsigned long long>(QStringLiteral("cap"), rive_cap(stroke->cap.get()));
+        object.set<unsigned long long>(QStringLiteral("join"), rive_join(stroke->join.get()));
         serializer.write_object(object);
         write_styler(stroke, id);
     }
@@ -494,6 +673,8 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
     }
     else if ( auto precomp = qobject_cast<model::PreCompLayer*>(element) )
     {
+        if ( precomp->timing->start_time.get() != 0 || precomp->timing->stretch.get() != 1 )
+            left_out.tell(tr("Pre-composition start times and stretches are not exported to Rive"));
         Object object = shape_object(TypeId::NestedArtboard, precomp, parent_id);
         write_transform(object, precomp->transform.get(), id);
         write_property(object, QStringLiteral("opacity"), precomp->opacity, id, unchanged);
@@ -509,6 +690,7 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
     else
     {
         // Classes without a Rive form still take their id so the numbering stays in step.
+        left_out.tell(tr("%1 is not exported to Rive").arg(element->type_name_human()));
         serializer.write_object(shape_object(TypeId::Shape, element, parent_id));
     }
 }

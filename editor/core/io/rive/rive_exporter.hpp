@@ -6,6 +6,7 @@
 
 #include <QSizeF>
 
+#include "editor/core/io/left_out.hpp"
 #include "editor/core/io/rive/rive_serializer.hpp"
 #include "editor/core/model/object_list_property.hpp"
 
@@ -16,6 +17,8 @@ class Document;
 class DocumentNode;
 class Bitmap;
 class Group;
+class KeyframeBase;
+class Layer;
 class Path;
 class PolyStar;
 class ShapeElement;
@@ -54,8 +57,20 @@ public:
     RiveSerializer serializer;
 
 private:
-    void write_children(const model::ObjectListProperty<model::ShapeElement>& shapes, unsigned long long parent_id);
+    /// The shapes from index first on: paints first, then drawables, the top one first.
+    void write_children(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                        unsigned long long parent_id, int first = 0);
     void write_group_contents(Object& object, model::Group* group, unsigned long long id);
+    /// A masked layer's children: its mask as the source of a clipping shape, then the rest.
+    void write_masked_children(model::Layer* layer, unsigned long long id);
+    /// The mask's outlines without its paints; returns the id of the node that holds them.
+    unsigned long long write_clip_source(model::ShapeElement* mask, unsigned long long parent_id);
+    /// Frame rate, length and work area of the composition's timeline.
+    void write_animation(model::Composition* composition);
+    /// What of a layer Rive has no place for.
+    void tell_layer_left_out(model::Layer* layer);
+    /// Rive keyframes change evenly: easing between them is told left out.
+    void tell_easing_left_out(const model::KeyframeBase* keyframe);
     void write_path(model::Path* path, unsigned long long id, unsigned long long parent_id);
     void write_polystar(model::PolyStar* star, unsigned long long id, unsigned long long parent_id);
     void write_styler(model::Styler* styler, unsigned long long parent_id);
@@ -70,7 +85,12 @@ private:
     std::unordered_map<const model::DocumentNode*, unsigned long long> object_ids;
     unsigned long long next_id = 0;
     ImportExport* format;
+    /// Every kind of thing the file cannot hold, told once per save.
+    LeftOut left_out;
     model::Document* document = nullptr;
+    model::Composition* composition = nullptr;
+    /// Inside a mask: shapes go out as outlines only, without paints.
+    bool clip_source = false;
     /// Ordered by component id so the keyed data comes out in a stable order.
     std::map<unsigned long long, std::vector<Object>> pending_animations;
     TypeSystem types;

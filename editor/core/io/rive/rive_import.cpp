@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <QCoreApplication>
@@ -164,6 +165,18 @@ struct LoadContext
     /// One entry per asset record in file order; null for kinds other than images.
     std::vector<model::Bitmap*> assets;
     std::map<const Object*, std::size_t> artboard_of;
+    /// The artboard being built, whose components ids name.
+    const Artboard* building = nullptr;
+    /// Every clipping shape of the file, and those that became masks.
+    std::vector<const Object*> clips;
+    std::set<const Object*> clips_kept;
+    /// Above 0 while a clip's source is read: its outlines only, without paints or clips.
+    int in_mask = 0;
+    /// How many more records clip sources may read: a hostile file could make every one
+    /// of many clipping shapes read the same large source again.
+    std::size_t mask_budget = 0;
+    /// Set once a clip source was cut short for the budget.
+    bool mask_cut = false;
 
     void warning(const QString& text) { if ( format ) format->warning(text); }
     void error(const QString& text) { if ( format ) format->error(text); }
@@ -171,6 +184,14 @@ struct LoadContext
     void place();
     void build();
     void load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth);
+    /// Masks holder's contents by each of its clipping shapes; returns where the contents go,
+    /// and adds to depth the levels of masks around them.
+    model::ObjectListProperty<model::ShapeElement>* load_clips(Object* holder, model::Group* group,
+                                                               int& depth);
+    /// The outlines a clipping shape clips by, as a mask of the holder's contents.
+    std::unique_ptr<model::Group> clip_mask(Object* holder, const Object* clip, int depth);
+    /// The records from holder down to object, holder left out; none when object is not below it.
+    std::optional<std::vector<Object*>> path_below(const Object* holder, Object* object) const;
     std::unique_ptr<model::ShapeElement> load_shape(Object* object, int depth);
     /// Position, rotation and scale; with a box, the origin fractions of the box become the
     /// anchor point.
@@ -264,7 +285,11 @@ void LoadContext::place()
             continue;
         }
         const TypeId type = object->type->id;
-        warn_missing(missing_feature(object));
+        // A clipping shape is told only where it cannot become a mask.
+        if ( type == TypeId::ClippingShape )
+            clips.push_back(object);
+        else
+            warn_missing(missing_feature(object));
         if ( type == TypeId::Artboard )
         {
             Artboard board;
@@ -657,6 +682,15 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     std::unique_ptr<model::ShapeElement> result;
     if ( missing_feature(object) == Missing::Text )
         return result;
+    if ( in_mask )
+    {
+        if ( mask_budget == 0 )
+        {
+            mask_cut = true;
+            return result;
+        }
+        --mask_budget;
+    }
 
     if ( type == TypeId::Node || type == TypeId::Shape )
     {
@@ -671,7 +705,10 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
             group = std::make_unique<model::Group>(document);
         load_transform(object, group->transform.get());
         load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1}, [](const std::vector<double>& v) { return float(v[0]); });
-        load_children(object, group->shapes, depth + 1);
+        int contents_depth = depth;
+        model::ObjectListProperty<model::ShapeElement>* contents =
+            load_clips(object, group.get(), contents_depth);
+        load_children(object, *contents, contents_depth + 1);
         result = std::move(group);
     }
     else if ( type == TypeId::Ellipse || type == TypeId::Rectangle )
@@ -709,6 +746,9 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     {
         auto fill = std::make_unique<model::Fill>(document);
         load_styler(object, fill.get());
+        fill->fill_rule.set(object->get<unsigned long long>(QStringLiteral("fillRule"), 0) == 1
+                                ? model::Fill::EvenOdd
+                                : model::Fill::NonZero);
         result = std::move(fill);
     }
     else if ( type == TypeId::Stroke )
@@ -821,6 +861,100 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     return result;
 }
 
+std::optional<std::vector<Object*>> LoadContext::path_below(const Object* holder,
+                                                            Object* object) const
+{
+    std::vector<Object*> chain;
+    while ( object != holder )
+    {
+        // Bounded, since a broken file may make its parents a loop.
+        if ( chain.size() > building->components.size() ||
+             !object->has(QStringLiteral("parentId")) )
+            return std::nullopt;
+        chain.push_back(object);
+        auto id = object->get<unsigned long long>(QStringLiteral("parentId"), 0);
+        if ( id >= building->components.size() )
+            return std::nullopt;
+        object = building->components[id];
+    }
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+std::unique_ptr<model::Group> LoadContext::clip_mask(Object* holder, const Object* clip, int depth)
+{
+    auto id =
+        clip->get<unsigned long long>(QStringLiteral("sourceId"), building->components.size());
+    Object* source = id < building->components.size() ? building->components[id] : nullptr;
+    // Rive clips by the shapes below the source, the holder's own left out: a source that
+    // is the holder or lies outside it has no place in the holder's mask.
+    const auto chain =
+        source && source->type && source != holder ? path_below(holder, source) : std::nullopt;
+    if ( !chain || depth + int(chain->size()) > max_depth )
+        return nullptr;
+
+    // The mask covers the outlines wholly, by the clip's fill rule, whatever their paints.
+    auto mask = std::make_unique<model::Group>(document);
+    auto fill = std::make_unique<model::Fill>(document);
+    fill->color.set(QColor(0, 0, 0));
+    fill->fill_rule.set(clip->get<unsigned long long>(QStringLiteral("fillRule"), 0) == 1
+                            ? model::Fill::EvenOdd
+                            : model::Fill::NonZero);
+    mask->shapes.insert(std::move(fill), -1);
+    // The nodes between the holder and the source move the outlines as they move the source.
+    model::Group* inner = mask.get();
+    for ( std::size_t i = 0; i + 1 < chain->size(); i++ )
+    {
+        auto step = std::make_unique<model::Group>(document);
+        load_transform((*chain)[i], step->transform.get());
+        inner = static_cast<model::Group*>(inner->shapes.insert(std::move(step), -1));
+    }
+    ++in_mask;
+    std::unique_ptr<model::ShapeElement> outlines = load_shape(source, depth + int(chain->size()));
+    --in_mask;
+    // A source cut short would clip by part of its outlines: no mask rather than a wrong one.
+    if ( mask_cut )
+        return nullptr;
+    if ( outlines )
+        inner->shapes.insert(std::move(outlines), -1);
+    return mask;
+}
+
+model::ObjectListProperty<model::ShapeElement>*
+LoadContext::load_clips(Object* holder, model::Group* group, int& depth)
+{
+    model::ObjectListProperty<model::ShapeElement>* contents = &group->shapes;
+    if ( in_mask )
+        return contents;
+    for ( const Object* child : holder->children )
+    {
+        if ( child->type->id != TypeId::ClippingShape )
+            continue;
+        clips_kept.insert(child);
+        // A hidden clipping shape clips nothing.
+        if ( child->get<unsigned long long>(QStringLiteral("isVisible"), 1) == 0 )
+            continue;
+        // Each mask puts two levels around the contents.
+        std::unique_ptr<model::Group> mask =
+            depth + 2 < max_depth ? clip_mask(holder, child, depth + 2) : nullptr;
+        if ( !mask )
+        {
+            clips_kept.erase(child);
+            continue;
+        }
+        // A layer whose first child masks the rest: the mask, then a group of the contents.
+        auto layer = std::make_unique<model::Layer>(document);
+        layer->animation->last_frame.set(layer_last_frame);
+        layer->mask->mask.set(model::MaskSettings::Alpha);
+        layer->shapes.insert(std::move(mask), -1);
+        auto* masked = layer->shapes.insert(std::make_unique<model::Group>(document), -1);
+        contents->insert(std::move(layer), -1);
+        contents = &static_cast<model::Group*>(masked)->shapes;
+        depth += 2;
+    }
+    return contents;
+}
+
 void LoadContext::load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth)
 {
     if ( depth > max_depth )
@@ -840,6 +974,9 @@ void LoadContext::load_children(Object* parent, model::ObjectListProperty<model:
         // is left out with the layout.
         if ( parent->type->id > last_full_type && drawn_as(parent) == TypeId::Node &&
              derives(child, TypeId::ShapePaint) )
+            continue;
+        // A clip's source clips by its outlines, not by what it paints.
+        if ( in_mask && derives(child, TypeId::ShapePaint) )
             continue;
         if ( drawn_as(child) == TypeId::NestedArtboard )
         {
@@ -873,6 +1010,7 @@ void LoadContext::build()
     model::Composition* main = document->assets()->compositions()->values[0];
     for ( Artboard& board : artboards )
     {
+        building = &board;
         model::Composition* comp = board.composition;
         comp->name.set(board.object->get<QString>(QStringLiteral("name"), {}));
         if ( board.width > 0 && board.height > 0 )
@@ -890,6 +1028,18 @@ void LoadContext::build()
         if ( animation && !frames )
             frames = board.last_keyframe[board.shown];
         comp->animation->last_frame.set(frames ? float(frames) : comp->fps.get());
+        // A work area is what plays.
+        if ( animation &&
+             animation->get<unsigned long long>(QStringLiteral("enableWorkArea"), 0) != 0 )
+        {
+            const auto start = animation->get<unsigned long long>(QStringLiteral("workStart"), 0);
+            const auto end = animation->get<unsigned long long>(QStringLiteral("workEnd"), 0);
+            if ( end > start )
+            {
+                comp->animation->last_frame.set(float(end));
+                comp->animation->first_frame.set(float(start));
+            }
+        }
 
         layer_last_frame = comp->animation->last_frame.get();
 
@@ -931,6 +1081,11 @@ void LoadContext::build()
         board.object->children.insert(board.object->children.end(), paints.begin(), paints.end());
     }
 
+    building = nullptr;
+    for ( const Object* clip : clips )
+        if ( !clips_kept.count(clip) )
+            warn_missing(Missing::Clipping);
+
     // The main composition shows the first artboard, as a player does; every artboard
     // stays a composition of its own.
     if ( artboards.empty() )
@@ -943,6 +1098,7 @@ void LoadContext::build()
     }
     main->fps.set(first.composition->fps.get());
     main->animation->last_frame.set(first.composition->animation->last_frame.get());
+    main->animation->first_frame.set(first.composition->animation->first_frame.get());
     auto layer = std::make_unique<model::PreCompLayer>(document);
     layer->name.set(first.composition->name.get());
     layer->size.set(QSizeF(std::lround(first.width), std::lround(first.height)));
@@ -966,6 +1122,7 @@ bool RiveLoader::load_document(model::Document* document)
     // dropping it would shift every id after it.
     while ( !stream.has_error() && !stream.eof() )
         context.objects.push_back(read_object());
+    context.mask_budget = context.objects.size();
     context.place();
     context.build();
     return true;

@@ -388,7 +388,11 @@ void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& 
                                                                         : parse_color(fallback));
         return;
     }
-    if ( paint.isEmpty() || paint == QLatin1String("currentColor") )
+    // The paint of the element a marker is drawn for: markers are not drawn, and anywhere else
+    // the paint is none.
+    if ( paint.startsWith(QLatin1String("context-")) )
+        styler->visible.set(false);
+    else if ( paint.isEmpty() || paint == QLatin1String("currentColor") )
         styler->color.set(current_color);
     else
         styler->color.set(parse_color(paint));

@@ -6,6 +6,7 @@
 #include "editor/core/io/svg/svg_parser_private.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/text/font.hpp"
+#include "editor/core/model/shapes/text/font_face.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/styler.hpp"
 
@@ -46,6 +47,35 @@ bool text_content(const QDomElement& element)
     static const QSet<QString> tags = {QStringLiteral("tspan"), QStringLiteral("textPath"),
                                        QStringLiteral("a"), QStringLiteral("tref")};
     return tags.contains(element.tagName());
+}
+
+// The width a CSS font-stretch asks for, as a QFont::Stretch percentage; inherited when the
+// value is none CSS knows.
+int font_stretch(const QString& value, int inherited)
+{
+    static const std::pair<const char*, int> keywords[] = {
+        {"ultra-condensed", QFont::UltraCondensed},
+        {"extra-condensed", QFont::ExtraCondensed},
+        {"condensed", QFont::Condensed},
+        {"semi-condensed", QFont::SemiCondensed},
+        {"normal", QFont::Unstretched},
+        {"semi-expanded", QFont::SemiExpanded},
+        {"expanded", QFont::Expanded},
+        {"extra-expanded", QFont::ExtraExpanded},
+        {"ultra-expanded", QFont::UltraExpanded},
+    };
+    const QString trimmed = value.trimmed();
+    for ( const auto& [keyword, stretch] : keywords )
+        if ( trimmed == QLatin1String(keyword) )
+            return stretch;
+    if ( trimmed.endsWith(QLatin1Char('%')) )
+    {
+        bool ok = false;
+        const double percent = trimmed.chopped(1).toDouble(&ok);
+        if ( ok && percent >= 50 && percent <= 200 )
+            return int(percent + 0.5);
+    }
+    return inherited;
 }
 
 } // namespace
@@ -118,6 +148,8 @@ SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFu
         else if ( slant == QLatin1String("oblique") )
             style.font_style = QFont::StyleOblique;
     }
+    if ( css.contains(QStringLiteral("font-stretch")) )
+        style.stretch = font_stretch(css.get(QStringLiteral("font-stretch")), parent.stretch);
     // The size the style works out, as every length in em counts it.
     style.font_size = css.font_size;
     if ( css.contains(QStringLiteral("font-weight")) )
@@ -150,10 +182,20 @@ void SvgParser::Private::apply_text_style(model::Font* font, const TextStyle& st
     font->family.set(style.family);
     font->size.set(detail::to_float(style.font_size * unit_multiplier(QStringLiteral("px")) /
                                     unit_multiplier(QStringLiteral("pt"))));
-    QFont query(style.family);
-    query.setWeight(QFont::Weight(WeightConverter::css_to_qt(style.weight)));
-    query.setStyle(QFont::Style(style.font_style));
-    font->style.set(QFontDatabase::styleString(query));
+    model::FaceTraits wanted;
+    wanted.weight = WeightConverter::css_to_qt(style.weight);
+    wanted.slant = QFont::Style(style.font_style);
+    wanted.stretch = style.stretch;
+    QString face = model::nearest_face(font->family.get(), wanted);
+    if ( face.isEmpty() )
+    {
+        // A family the system lacks: its faces are named as Qt names weights and slants.
+        QFont query(style.family);
+        query.setWeight(QFont::Weight(wanted.weight));
+        query.setStyle(wanted.slant);
+        face = QFontDatabase::styleString(query);
+    }
+    font->style.set(face);
 }
 
 QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const TextStyle& parent)
@@ -172,6 +214,11 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
     for ( QDomNode child = args.element.firstChild(); !child.isNull(); child = child.nextSibling() )
     {
         if ( child.isElement() && !text_content(child.toElement()) )
+            continue;
+        // An element not displayed takes no room in its line either.
+        if ( child.isElement() &&
+             parse_style(child.toElement(), css).get(QStringLiteral("display")) ==
+                 QLatin1String("none") )
             continue;
         if ( child.isElement() )
         {

@@ -183,11 +183,11 @@ QDomElement SvgRenderer::Private::transform_to_attr(QDomElement& element, model:
     const model::Object* owner =
         transform->sub_object_owner() ? transform->sub_object_owner() : transform;
     if ( transform->position.keyframe_count() > 1 && curved )
-        warnings.warn(
+        left_out_of_file(
             QT_TRANSLATE_NOOP("QObject", "%s: the motion path is written as straight lines"),
             owner->object_name());
     if ( transform->position.keyframe_count() > 1 && auto_orient )
-        warnings.warn(
+        left_out_of_file(
             QT_TRANSLATE_NOOP("QObject", "%s: the turn along the motion path is not written"),
             owner->object_name());
 

@@ -80,7 +80,7 @@ void SvgRenderer::Private::write_gradient(model::Gradient* gradient)
 {
     const bool radial = gradient->type.get() != model::Gradient::Linear;
     if ( gradient->type.get() == model::Gradient::Conical )
-        warnings.warn(
+        left_out_of_file(
             QT_TRANSLATE_NOOP("QObject", "%s: a conical gradient is written as a radial one"),
             gradient->object_name());
     QDomElement e = element(defs, radial ? "radialGradient" : "linearGradient");

@@ -209,6 +209,8 @@ public:
         QString family = QStringLiteral("sans-serif");
         int weight = 400;
         int font_style = 0;
+        /// QFont::Stretch percentages, as CSS's font-stretch gives them.
+        int stretch = 100;
         /// Pixels, as the style computes it.
         double font_size = 16;
         bool keep_space = false;

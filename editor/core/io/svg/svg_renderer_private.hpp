@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QTransform>
 
-#include "editor/core/io/svg/export_warnings.hpp"
+#include "editor/core/io/left_out.hpp"
 #include "editor/core/io/svg/streamed_text.hpp"
 #include "editor/core/io/svg/svg_renderer.hpp"
 #include "editor/core/model/frame_time.hpp"
@@ -93,7 +93,8 @@ public:
     CssFontType font_type;
     /// The id under which each paint definition was written.
     std::map<model::DocumentNode*, QString> asset_ids;
-    ExportWarnings warnings;
+    /// Each kind of what the file cannot hold, told once.
+    LeftOut left_out{nullptr};
 
     QDomElement element(QDomNode parent, const char* tag);
     QString id(model::DocumentNode* node) const;
@@ -105,6 +106,9 @@ public:
     void write_meta(model::Composition* composition);
     void write_style(QDomElement& element, const Style& style);
     void write_visibility_attributes(QDomElement& element, model::VisualNode* node);
+    /// Tells that the file leaves something out: text, translated in the "QObject" context,
+    /// with "%s" standing for the element it concerns; each text once.
+    void left_out_of_file(const char* text, const QString& subject);
     static void set_attribute(QDomElement& element, const QString& name, double value);
     static QString number(double value);
     bool writes_animation() const { return animated != Still; }

@@ -321,7 +321,7 @@ void SvgRenderer::Private::write_shape_text(QDomElement& parent, model::TextShap
                                             Style style)
 {
     if ( text->path.get() )
-        warnings.warn(
+        left_out_of_file(
             QT_TRANSLATE_NOOP("QObject", "%s: the text is written on a line, not along its path"),
             text->object_name());
     const QFontInfo info(text->font->query());

@@ -26,7 +26,17 @@ namespace kelvane::gui::test {
 
 namespace {
 
-const QString same_as_input = "The output file is the input file";
+const QString same_as_input = "' is the input '";
+const QString too_long = "Output name is too long";
+
+/// A name of file in the working folder past the longest the system takes whole.
+QString too_long_name(const QString& file)
+{
+    QString name;
+    while ( name.size() <= 4096 )
+        name += "./";
+    return name + file;
+}
 
 QByteArray read(const QString& path)
 {
@@ -204,6 +214,8 @@ TEST(SafeOutput, TheOutputCannotBeTheInput)
                      QFile::encodeName(box.path("hard.svg")).constData()),
               0);
     ASSERT_TRUE(QFile::link(box.path("in.svg"), box.path("soft.svg")));
+    // A name that begins with "file:" is a name like any other to the editor.
+    write(box.path("file:only.svg"), small_svg);
 
     const std::vector<QStringList> runs = {
         {"in.svg", "-o", "in.svg"},
@@ -215,6 +227,7 @@ TEST(SafeOutput, TheOutputCannotBeTheInput)
         {"soft.svg", "-o", "in.svg"},
         {"in.svg", "-r", "in.svg"},
         {"in.svg", "-r", "./in.svg", "--render-format", "svg"},
+        {"file:only.svg", "-o", "file:only.svg"},
     };
     std::vector<Sandbox::Command> commands;
     for ( const QStringList& args : runs )
@@ -227,7 +240,20 @@ TEST(SafeOutput, TheOutputCannotBeTheInput)
         EXPECT_TRUE(results[i].err.contains(same_as_input)) << results[i].err.toStdString();
     }
     EXPECT_EQ(read(box.path("in.svg")), small_svg);
+    EXPECT_EQ(read(box.path("file:only.svg")), small_svg);
     EXPECT_EQ(file_type(box.path("soft.svg")), mode_t(S_IFLNK));
+
+    // A name too long to be opened whole would reach another file than the one asked for.
+    for ( const QStringList& args : {QStringList{"in.svg", "-o", too_long_name("new.svg")},
+                                     QStringList{"in.svg", "-r", too_long_name("new.png")}} )
+    {
+        SCOPED_TRACE(args[1].toStdString());
+        RunResult r = box.run(args);
+        EXPECT_EQ(r.exit_code, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(too_long)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(box.path("new.svg")));
+    EXPECT_FALSE(QFileInfo::exists(box.path("new.png")));
 
     // Another file of the same content is a different file.
     write(box.path("copy.svg"), small_svg);

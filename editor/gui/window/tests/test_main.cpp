@@ -28,9 +28,11 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
 
-    QTemporaryDir home;
-    setenv("HOME", home.path().toUtf8().constData(), 1);
-    kelvane::test::use_private_environment(home.path());
+    // A child that a test starts again after killing the one before shares its folders.
+    QTemporaryDir private_home;
+    const QString home = qEnvironmentVariable("KV_TEST_HOME", private_home.path());
+    setenv("HOME", home.toUtf8().constData(), 1);
+    kelvane::test::use_private_environment(home);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
 
     kelvane::gui::KelvaneApp app(argc, argv);

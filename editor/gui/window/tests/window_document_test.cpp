@@ -266,8 +266,9 @@ TEST_F(WindowDocument, BackupsAreWrittenOfferedAndLoaded)
     EXPECT_EQ(first_layer(other)->name.get(), "Layer");
     bar->next_message();
 
-    // Replacing the document removed the backup of that file; the next tick writes it again.
-    EXPECT_FALSE(QFile::exists(backup));
+    // The other window's document was clean and its backup not its own: it stays for the
+    // window still editing the file.
+    EXPECT_TRUE(QFile::exists(backup));
     autosave_tick(window);
     ASSERT_TRUE(QFile::exists(backup));
 
@@ -280,10 +281,14 @@ TEST_F(WindowDocument, BackupsAreWrittenOfferedAndLoaded)
     // Saving goes to the file it was opened from, under that name.
     EXPECT_EQ(other.document()->io_options().filename, path);
     EXPECT_EQ(other.document()->io_options().format->slug(), "kelvane");
-    EXPECT_EQ(other.windowTitle(), path);
+    // The work read back is in no file yet.
+    EXPECT_EQ(other.windowTitle(), path + " *");
 
     // A backup that does not read leaves the file itself open, not an empty document.
-    other.document_new();
+    {
+        BoxAnswer answer(QMessageBox::Discard);
+        other.document_new();
+    }
     {
         QFile broken(backup);
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
@@ -306,6 +311,27 @@ TEST_F(WindowDocument, BackupsAreWrittenOfferedAndLoaded)
     empty.close();
     other.document_open(path);
     EXPECT_EQ(bar_button(other, "Load Backup"), nullptr);
+}
+
+// Work undone back to the file's state takes this window's backup along on close; a backup
+// the window did not write (another window's, or a crashed run's) is not its to remove.
+TEST_F(WindowDocument, ClosingACleanDocumentRemovesOnlyItsOwnBackup)
+{
+    window.document_open(path);
+    QString backup = backup_of_file();
+    first_layer(window)->name.set_undoable(QStringLiteral("Edited"), true);
+    autosave_tick(window);
+    ASSERT_TRUE(QFile::exists(backup));
+    window.document()->undo_stack().undo();
+    ASSERT_TRUE(window.document()->undo_stack().isClean());
+    window.document_new();
+    EXPECT_FALSE(QFile::exists(backup));
+
+    QFile left(backup);
+    ASSERT_TRUE(left.copy(path, backup));
+    window.document_open(path);
+    window.document_new();
+    EXPECT_TRUE(QFile::exists(backup));
 }
 
 TEST_F(WindowDocument, CleanupRemovesUnusedAssetsInListOrder)

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QElapsedTimer>
 #include <QThread>
@@ -22,6 +24,7 @@
 #include "editor/core/plugin/io_service.hpp"
 #include "editor/gui/dialogs/io_status_dialog.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
+#include "tests/support/fixtures.hpp"
 #include "window_io_fixture.hpp"
 
 using namespace kelvane;
@@ -127,6 +130,15 @@ QString status_label(QDialog* dialog)
 class WindowSave : public WindowIoTest
 {
 protected:
+    /// A copy of a fixture in the test's folder, writable like a user's own file.
+    QString fixture_copy(const std::string& fixture, const QString& name)
+    {
+        QString copy = path(name);
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(test::fixture_path(fixture)), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        return copy;
+    }
+
     /// The record of a document that was already saved to file_name in the format slug.
     void saved_as(const QString& file_name, const QString& slug)
     {
@@ -597,3 +609,77 @@ TEST_F(WindowSave, SaveAfterAFailedOpenAsksForAName)
 }
 
 #include "window_save_test.moc"
+
+// A file that was read with losses is not written over in its own format unasked: the user
+// is told what would go, and keeps the file or saves the work in the editor's own format.
+TEST_F(WindowSave, SavingOverAFileImportedWithLossesAsks)
+{
+    if ( !test::have_fixtures("rive") )
+        GTEST_SKIP() << test::fixtures_missing("rive");
+    const QString source = fixture_copy("rive/coffee_cup.riv", "rigged.riv");
+    window->document_open(source);
+    ASSERT_EQ(document()->io_options().format, format("rive"));
+    add_rect(document(), comp(), "Edit");
+    const QByteArray before = read(source);
+
+    QString told;
+    ModalScript declined;
+    declined.on<QMessageBox>([&told](QMessageBox* box) {
+        told = box->text() + "\n" + box->informativeText();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    d->action_save->trigger();
+    EXPECT_TRUE(declined.done());
+    EXPECT_TRUE(told.contains("rigged.riv")) << told.toStdString();
+    EXPECT_TRUE(told.contains("Bones, skins and meshes are not imported")) << told.toStdString();
+    EXPECT_EQ(read(source), before);
+    EXPECT_EQ(status_text(), "Could not save file");
+    EXPECT_FALSE(document()->undo_stack().isClean());
+
+    QString offered_filter;
+    QString offered_file;
+    ModalScript native;
+    native.on<QMessageBox>([](QMessageBox* box) {
+        for ( QAbstractButton* button : box->buttons() )
+            if ( button->text() == "Save As..." )
+                return button->click();
+    });
+    native.on<QFileDialog>([&](QFileDialog* dialog) {
+        offered_filter = dialog->selectedNameFilter();
+        offered_file = dialog->selectedFiles().value(0);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    d->action_save->trigger();
+    EXPECT_TRUE(native.done());
+    EXPECT_EQ(offered_filter, format("kelvane")->name_filter());
+    EXPECT_EQ(QFileInfo(offered_file).fileName(), "rigged.deru");
+    EXPECT_EQ(read(source), before);
+    EXPECT_TRUE(QFileInfo(path("rigged.deru")).isFile());
+    EXPECT_EQ(document()->io_options().format, format("kelvane"));
+    EXPECT_TRUE(document()->undo_stack().isClean());
+}
+
+// What a format read whole it writes back whole: no question.
+TEST_F(WindowSave, SavingOverAFileImportedWholeStaysSilent)
+{
+    const QString source = path("whole.riv");
+    {
+        QFile file(source);
+        ASSERT_TRUE(format("rive")->save(file, source, comp(), {}));
+    }
+    window->document_open(source);
+    ASSERT_EQ(document()->io_options().format, format("rive"));
+    add_rect(document(), comp(), "Edit");
+    const QByteArray before = read(source);
+
+    bool asked = false;
+    ModalScript unexpected;
+    unexpected.on<QMessageBox>([&asked](QMessageBox* box) {
+        asked = true;
+        box->button(QMessageBox::Cancel)->click();
+    });
+    ASSERT_TRUE(d->save_document(false, false));
+    EXPECT_FALSE(asked);
+    EXPECT_NE(read(source), before);
+    EXPECT_TRUE(document()->undo_stack().isClean());
+}

@@ -143,6 +143,8 @@ TEST(AvdExport, NamesAndWhatIsLeftOut)
     Drawing d;
     d.add<Rect>(d.comp->shapes, QStringLiteral("Loose"));
     d.add<Fill>(d.comp->shapes);
+    // Told once, however many there are.
+    d.add<Image>(d.comp->shapes);
     d.add<Image>(d.comp->shapes);
     auto layer = d.add<Layer>(d.comp->shapes, QStringLiteral("L"));
     d.add<Fill>(layer->shapes);

@@ -476,15 +476,17 @@ TEST(LottieImport, FontsAndText)
 {
     auto document = import_lottie(R"({"op":60,"fonts":{"list":[
         {"fName":"Sans-Bold","fFamily":"DejaVu Sans","fStyle":"Bold","origin":1,"fPath":"http://f.invalid/a.css"},
-        {"fName":"Local","fFamily":"DejaVu Serif","fStyle":"Book","fOrigin":"l"}]},
+        {"fName":"Local","fFamily":"DejaVu Serif","fStyle":"Book","fOrigin":"l"},
+        {"fName":"Sans","fFamily":"DejaVu Sans","fStyle":"Regular"}]},
         "layers":[{"ty":5,"ind":1,"ks":{},"t":{"d":{"k":[
             {"t":0,"s":{"t":"Hi\rthere","s":20,"f":"Sans-Bold","fc":[1,0,0]}},
-            {"t":30,"s":{"t":"Bye","s":10,"f":"Missing"}}]}}}]})");
+            {"t":30,"s":{"t":"Bye","s":10,"f":"Missing"}},
+            {"t":40,"s":{"t":"Plain","s":10,"f":"Sans"}}]}}}]})");
     auto pending = document->pending_assets();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].name, "DejaVu Sans");
     auto layer = first_layer(document.get());
-    ASSERT_EQ(layer->shapes.size(), 2);
+    ASSERT_EQ(layer->shapes.size(), 3);
     auto first = qobject_cast<model::Group*>(layer->shapes[0]);
     auto second = qobject_cast<model::Group*>(layer->shapes[1]);
     ASSERT_EQ(first->opacity.keyframe_count(), 2);
@@ -499,6 +501,11 @@ TEST(LottieImport, FontsAndText)
     EXPECT_EQ(text->font->size.get(), 20);
     EXPECT_EQ(qobject_cast<model::Fill*>(first->shapes[0])->color.get(), QColor(255, 0, 0));
     EXPECT_EQ(qobject_cast<model::TextShape*>(second->shapes[1])->font->family.get(), "Missing");
+    EXPECT_EQ(text->font->style.get(), "Bold");
+    // A family without a face named "Regular" draws its upright normal face, not the first it
+    // lists.
+    auto plain = qobject_cast<model::Group*>(layer->shapes[2]);
+    EXPECT_EQ(qobject_cast<model::TextShape*>(plain->shapes[1])->font->style.get(), "Book");
 }
 
 TEST(LottieImport, VersionParsing)

@@ -633,6 +633,48 @@ TEST(RiveImport, HostileStructure)
     EXPECT_EQ(opened.messages, (QStringList{"Nested artboard 1 shows itself", "Nested artboard 0 shows itself"}));
 }
 
+namespace {
+
+int count_elements(const model::ObjectListProperty<model::ShapeElement>& shapes)
+{
+    int count = 0;
+    for ( model::ShapeElement* element : shapes )
+    {
+        ++count;
+        if ( auto group = qobject_cast<model::Group*>(element) )
+            count += count_elements(group->shapes);
+    }
+    return count;
+}
+
+} // namespace
+
+// Many clipping shapes that clip by one large source read it a bounded number of times: the
+// ones past that are told not imported.
+TEST(RiveImport, ClipsOfOneLargeSourceStayBounded)
+{
+    const auto id = [](unsigned long long value) { return QVariant::fromValue(value); };
+    const int count = 2000;
+    std::vector<Record> records{
+        {TypeId::Artboard, {{"width", 100.0}, {"height", 100.0}}},
+        {TypeId::Shape, {{"parentId", id(0)}}},
+        {TypeId::Shape, {{"parentId", id(1)}}},
+    };
+    for ( int i = 0; i < count; i++ )
+        records.push_back(
+            {TypeId::Rectangle, {{"parentId", id(2)}, {"width", 10.0}, {"height", 10.0}}});
+    for ( int i = 0; i < count; i++ )
+        records.push_back({TypeId::ClippingShape, {{"parentId", id(1)}, {"sourceId", id(2)}}});
+    model::Document document;
+    Opened opened = open_bytes(rive_file(records), document);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.contains(
+        "Clipping shapes are not imported; the shapes are drawn unclipped"))
+        << opened.messages.join('\n').toStdString();
+    EXPECT_LT(count_elements(document.assets()->compositions()->values[1]->shapes),
+              10 * int(records.size()));
+}
+
 // Every file of the data folder (seeds and inputs the fuzzer once tripped on) opens or fails
 // with messages, and dumps without a crash.
 TEST(RiveImport, DataFilesOpen)

@@ -16,13 +16,14 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "lottie_fixture.hpp"
-#include "local_http_server.hpp"
+#include "rive_peer.hpp"
 #include "tests/support/fixtures.hpp"
 #include "tests/support/png_bytes.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io;
 using namespace kelvane::io::lottie::test;
+using namespace kelvane::io::rive::test;
 
 namespace {
 
@@ -52,76 +53,6 @@ const std::vector<FileFacts> facts{
     {"trim_path.riv", {{500, 500}, {1114, 1277}}},
 };
 
-struct Opened
-{
-    bool ok = false;
-    QStringList errors;
-    QStringList warnings;
-    std::unique_ptr<model::Document> document = std::make_unique<model::Document>();
-};
-
-Opened open_fixture(const QString& path)
-{
-    Opened opened;
-    rive::RiveFormat format;
-    QObject::connect(&format, &ImportExport::message, &format, [&](const QString& text, app::log::Severity severity) {
-        (severity == app::log::Error ? opened.errors : opened.warnings) << text;
-    });
-    QFile file(path);
-    opened.ok = format.open(file, path, opened.document.get(), {});
-    return opened;
-}
-
-/// Frame 0 of a file in the server's folder, as the Rive web runtime draws it on a white
-/// canvas of the given size in headless Chromium (not playing, so the canvas holds the
-/// artboard as it starts, unless it plays); loads tells whether the runtime took the file.
-QImage runtime_frame(LocalHttpServer& server, const QDir& dir, const QString& name, QSize size,
-                     bool* loads, bool autoplay = false)
-{
-    // The page says how the load went by a mark beside the canvas, so one run of the
-    // browser gives both the outcome and the picture.
-    const QString page =
-        QStringLiteral(
-            "<html><head><script "
-            "src='%1'></script><script>rive.RuntimeLoader.setWasmUrl('%2');</script>\n"
-            "<style>body { margin: 0; } canvas { position: absolute; left: 0; top: 0; background: "
-            "#fff; }\n"
-            "#mark { position: absolute; left: %3px; top: 4px; width: 12px; height: 12px; "
-            "}</style></head>\n"
-            "<body><canvas id='c' width='%3' height='%4'></canvas><div id='mark'></div><script>\n"
-            "function mark(colour) { document.getElementById('mark').style.background = colour; }\n"
-            "var anim = new rive.Rive({src: '%5', canvas: document.getElementById('c'), autoplay: "
-            "%6,\n"
-            "    onLoad: function() { mark('#00ff00'); }, onLoadError: function() { "
-            "mark('#ff0000'); }});\n"
-            "</script></body></html>\n")
-            .arg(server.url("rive.js"), server.url("rive.wasm"))
-            .arg(size.width())
-            .arg(size.height())
-            .arg(server.url(name))
-            .arg(autoplay ? "true" : "false");
-    const QString page_name = name + ".html";
-    QFile file(dir.filePath(page_name));
-    if ( !file.open(QIODevice::WriteOnly) )
-        return {};
-    file.write(page.toUtf8());
-    file.close();
-
-    QImage shot;
-    QColor outcome;
-    // A loaded machine can run out of the browser's time before the runtime answers; a
-    // file the runtime refuses gives no answer at all (it fails inside the runtime).
-    for ( int attempt = 0; attempt < 2 && outcome != Qt::green && outcome != Qt::red; attempt++ )
-    {
-        shot = chromium_screenshot(server.url(page_name), size + QSize(20, 20));
-        if ( shot.isNull() )
-            return {};
-        outcome = QColor(shot.pixel(size.width() + 6, 10));
-    }
-    *loads = outcome == Qt::green;
-    return shot.copy(0, 0, size.width(), size.height());
-}
-
 } // namespace
 
 TEST(RiveRealFiles, ReadToTheEnd)
@@ -132,7 +63,7 @@ TEST(RiveRealFiles, ReadToTheEnd)
     {
         SCOPED_TRACE(file.file);
         const QString path = QDir(fixture_dir()).filePath(QString::fromLatin1(file.file));
-        Opened opened = open_fixture(path);
+        Opened opened = open_rive(path);
         std::printf("%s: %d warnings: %s\n", file.file, int(opened.warnings.size()), qPrintable(opened.warnings.join("; ")));
         ASSERT_TRUE(opened.ok);
         EXPECT_TRUE(opened.errors.isEmpty()) << opened.errors.join('\n').toStdString();
@@ -170,19 +101,6 @@ TEST(RiveRealFiles, ReadToTheEnd)
         EXPECT_LT(diff.mean, 0.01);
     }
 }
-
-namespace {
-
-/// Puts the Rive runtime the setup fetched into the folder a page served from it loads.
-void copy_runtime(const QTemporaryDir& dir)
-{
-    const QString peer = QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer");
-    ASSERT_TRUE(QFile::exists(peer + "/rive.js")) << "run tools/setup to fetch the Rive runtime";
-    QFile::copy(peer + "/rive.js", dir.filePath("rive.js"));
-    QFile::copy(peer + "/rive.wasm", dir.filePath("rive.wasm"));
-}
-
-} // namespace
 
 // Frame 0 of each file's first artboard, drawn by the Rive web runtime in headless Chromium
 // (the file served from 127.0.0.1, not playing, so the canvas holds the artboard as it
@@ -237,7 +155,7 @@ TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
         SCOPED_TRACE(e.file);
         const QString name = QString::fromLatin1(e.file);
         ASSERT_TRUE(QFile::copy(QDir(fixture_dir()).filePath(name), dir.filePath(name)));
-        Opened opened = open_fixture(dir.filePath(name));
+        Opened opened = open_rive(dir.filePath(name));
         ASSERT_TRUE(opened.ok);
         model::Composition* main = opened.document->assets()->compositions()->values[0];
         const QSize size(main->width.get(), main->height.get());
@@ -400,7 +318,7 @@ TEST(RiveRealFiles, HandMadeFilesAgreeWithTheRuntime)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(rive_file(test.records));
         file.close();
-        Opened opened = open_fixture(dir.filePath(name));
+        Opened opened = open_rive(dir.filePath(name));
         ASSERT_TRUE(opened.ok);
         EXPECT_TRUE(opened.warnings.isEmpty()) << opened.warnings.join('\n').toStdString();
         model::Composition* main = opened.document->assets()->compositions()->values[0];

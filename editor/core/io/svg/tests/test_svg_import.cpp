@@ -199,6 +199,19 @@ INSTANTIATE_TEST_SUITE_P(
         ViewBoxCase{"width='100' height='50' viewBox='0 0 0 10'", {}, {100, 50}, {1, 1}}),
     [](const auto& info) { return kelvane::test::case_name(info.index, info.param.root); });
 
+TEST(SvgStyle, ContextPaintsOutsideMarkersPaintNothing)
+{
+    auto imported = import_svg(
+        svg("<rect width='10' height='10' fill='context-fill' stroke='context-stroke'/>"));
+    const auto& shapes = top_layer(imported)->shapes;
+    ASSERT_EQ(shapes.size(), 1);
+    auto group = qobject_cast<model::Group*>(shapes[0]);
+    ASSERT_EQ(group->shapes.size(), 3);
+    EXPECT_FALSE(group->shapes[0]->visible.get());
+    EXPECT_FALSE(group->shapes[1]->visible.get());
+    EXPECT_EQ(imported.messages.size(), 1) << imported.messages.join(u'\n').toStdString();
+}
+
 TEST(SvgStyle, PrecedenceAndDefaults)
 {
     auto imported =
@@ -685,6 +698,54 @@ TEST(SvgText, RunsPositionsAndFonts)
     // Of the parent's size: 24 pixels in a group of 12.
     EXPECT_FLOAT_EQ(texts[6]->font->size.get(), 18);
     EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
+}
+
+TEST(SvgText, FacesFollowWeightSlantAndStretch)
+{
+    // DejaVu Sans has ExtraLight, Book, Oblique, Bold and Condensed faces, and no face named
+    // "Normal" or "Italic": each text must land on the face nearest to what its style asks.
+    struct Case
+    {
+        const char* attributes;
+        const char* face;
+    };
+    const Case cases[] = {
+        {"", "Book"},
+        {"font-weight='normal'", "Book"},
+        {"font-weight='bold'", "Bold"},
+        {"font-weight='200'", "ExtraLight"},
+        {"font-weight='100'", "ExtraLight"},
+        {"font-weight='300'", "ExtraLight"},
+        {"font-weight='500'", "Book"},
+        {"font-weight='900'", "Bold"},
+        {"font-style='italic'", "Oblique"},
+        {"font-style='oblique'", "Oblique"},
+        {"font-style='italic' font-weight='bold'", "Bold Oblique"},
+        {"font-stretch='condensed'", "Condensed"},
+        {"font-stretch='75%' font-weight='bold'", "Condensed Bold"},
+    };
+    for ( const Case& c : cases )
+    {
+        auto imported = import_svg(svg((QByteArray("<text font-family='DejaVu Sans' "
+                                                   "font-size='48' ") +
+                                        c.attributes + ">Text</text>")
+                                           .constData()));
+        const auto texts = find_all<model::TextShape>(top_layer(imported)->shapes);
+        ASSERT_EQ(texts.size(), 1u) << c.attributes;
+        EXPECT_EQ(texts[0]->font->style.get(), QString::fromLatin1(c.face)) << c.attributes;
+        EXPECT_EQ(texts[0]->font->raw_font().styleName(), QString::fromLatin1(c.face))
+            << c.attributes;
+    }
+}
+
+TEST(SvgText, RunsNotDisplayedTakeNoRoom)
+{
+    auto imported = import_svg(svg("<text x='10' y='20' font-family='DejaVu Sans'>A<tspan "
+                                   "display='none'>WWW</tspan>B</text>"));
+    // B follows A where it would without the hidden run, in the same run of text.
+    const auto runs = find_all<model::TextShape>(top_layer(imported)->shapes);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]->text.get(), QStringLiteral("AB"));
 }
 
 TEST(SvgText, AnchorsAndPaintsOnTheWholeText)

@@ -1,4 +1,5 @@
 #include "editor/core/model/shapes/text/font.hpp"
+#include "editor/core/model/shapes/text/font_face.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -199,7 +200,7 @@ void Font::refresh_styles()
     {
         d->styles = QFontDatabase::styles(family.get());
         if ( !d->styles.empty() && !d->styles.contains(style.get()) )
-            style.set(d->styles.front());
+            style.set(face_named_or_nearest(family.get(), style.get()));
     }
     else
     {

@@ -4,6 +4,7 @@
 
 #include "editor/app/log/logger.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/shapes/text/font_face.hpp"
 #include "text_fixture.hpp"
 
 using namespace kelvane::model;
@@ -36,6 +37,38 @@ TEST_F(FontTest, ResolvesFamilyAndStyles)
     EXPECT_FALSE(font.style.set("No Such Style"));
     EXPECT_EQ(font.style.get(), "Bold");
     EXPECT_FALSE(font.style.set("bold"));
+}
+
+TEST_F(FontTest, AStyleTheFamilyLacksTakesTheNearestFace)
+{
+    // Names other families give their faces, as files bring them, and what each is in
+    // DejaVu Sans (ExtraLight, Book, Oblique, Bold, Bold Oblique, Condensed ...).
+    struct Case
+    {
+        const char* asked;
+        const char* face;
+    };
+    const Case cases[] = {
+        {"Regular", "Book"},
+        {"Normal", "Book"},
+        {"Italic", "Oblique"},
+        {"Bold Italic", "Bold Oblique"},
+        {"Thin", "ExtraLight"},
+        {"Light", "ExtraLight"},
+        {"SemiBold", "Bold"},
+        {"Black", "Bold"},
+        {"Medium", "Book"},
+        {"Condensed Regular", "Condensed"},
+        {"Semi Condensed", "Condensed"},
+        {"Bold", "Bold"},
+    };
+    for ( const Case& c : cases )
+    {
+        EXPECT_EQ(face_named_or_nearest(dejavu_sans, c.asked), QString::fromLatin1(c.face))
+            << c.asked;
+    }
+    EXPECT_EQ(face_named_or_nearest(QStringLiteral("No Such Family"), QStringLiteral("Regular")),
+              QStringLiteral("Regular"));
 }
 
 // A size no text can have (from a file or a script) draws nothing, and is told once a size.

@@ -1,0 +1,304 @@
+// Documents exported to Rive files and read again, by this editor and by the Rive web runtime:
+// the timeline keeps its rate and length, masks clip as they masked, and what the file cannot
+// hold is told once per kind.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "editor/core/io/lottie/lottie_format.hpp"
+#include "editor/core/io/rive/rive_format.hpp"
+#include "editor/core/io/svg/svg_format.hpp"
+#include "editor/core/model/animation/timing.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "lottie_fixture.hpp"
+#include "rive_peer.hpp"
+#include "tests/support/fixtures.hpp"
+
+using namespace kelvane;
+using namespace kelvane::io;
+using namespace kelvane::io::lottie::test;
+using namespace kelvane::io::rive::test;
+
+namespace {
+
+/// Opens path with format into a new document; the messages are left out.
+std::unique_ptr<model::Document> open_with(ImportExport& format, const QString& path)
+{
+    auto document = std::make_unique<model::Document>();
+    QFile file(path);
+    EXPECT_TRUE(format.open(file, path, document.get(), {})) << path.toStdString();
+    return document;
+}
+
+/// Saves the document's main composition as a Rive file; returns the warnings.
+QStringList export_rive(model::Document* document, const QString& path)
+{
+    QStringList warnings;
+    rive::RiveFormat format;
+    QObject::connect(&format, &ImportExport::message, &format,
+                     [&](const QString& text, app::log::Severity) { warnings << text; });
+    QFile file(path);
+    EXPECT_TRUE(format.save(file, path, document->assets()->compositions()->values[0], {}));
+    return warnings;
+}
+
+model::Composition* main_of(model::Document* document)
+{
+    return document->assets()->compositions()->values[0];
+}
+
+/// A square sliding across a 100 by 100 canvas, as a Lottie file.
+QByteArray sliding_square(double rate, int in_point, int out_point)
+{
+    return QStringLiteral(
+               "{\"v\":\"5.7.0\",\"fr\":%1,\"ip\":%2,\"op\":%3,\"w\":100,\"h\":100,\"layers\":[{"
+               "\"ty\":4,\"ind\":1,\"ip\":%2,\"op\":%3,\"st\":0,\"ks\":{\"p\":{\"a\":1,\"k\":["
+               "{\"t\":%2,\"s\":[20,50],\"o\":{\"x\":[0],\"y\":[0]},\"i\":{\"x\":[1],\"y\":[1]}},"
+               "{\"t\":%4,\"s\":[80,50]}]}},\"shapes\":[{\"ty\":\"rc\",\"p\":{\"a\":0,\"k\":[0,0]},"
+               "\"s\":{\"a\":0,\"k\":[20,20]},\"r\":{\"a\":0,\"k\":0}},{\"ty\":\"fl\",\"c\":{\"a\":"
+               "0,"
+               "\"k\":[1,0,0,1]},\"o\":{\"a\":0,\"k\":100}}]}]}")
+        .arg(rate)
+        .arg(in_point)
+        .arg(out_point)
+        .arg(out_point - 1)
+        .toUtf8();
+}
+
+bool have_peer()
+{
+    return !chromium_path().isEmpty() &&
+           QFile::exists(QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer/rive.js"));
+}
+
+} // namespace
+
+// A 30 fps animation of 231 frames plays as long and as fast after the trip as before.
+TEST(RiveExportRoundTrip, FrameRateAndLengthStay)
+{
+    struct Case
+    {
+        const char* name;
+        int in_point;
+        /// What the runtime reads: fps, duration, work area start and end, and whether it is on.
+        const char* runtime;
+    };
+    const std::vector<Case> cases{
+        // The runtime's own "none" for a work area not written.
+        {"whole timeline", 0, "30 231 4294967295 4294967295 false"},
+        {"timeline starting late", 40, "30 231 40 231 true"},
+    };
+    QTemporaryDir dir;
+    LocalHttpServer server(dir.path());
+    const bool peer = have_peer();
+    if ( peer )
+    {
+        ASSERT_NO_FATAL_FAILURE(copy_runtime(dir));
+    }
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        const QString base = QString::fromLatin1(test.name).replace(' ', '_');
+        QFile json(dir.filePath(base + ".json"));
+        ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+        json.write(sliding_square(30, test.in_point, 231));
+        json.close();
+        lottie::LottieFormat lottie;
+        auto original = open_with(lottie, json.fileName());
+        ASSERT_EQ(main_of(original.get())->fps.get(), 30);
+
+        const QString riv = base + ".riv";
+        EXPECT_EQ(export_rive(original.get(), dir.filePath(riv)), QStringList{});
+        Opened again = open_rive(dir.filePath(riv));
+        ASSERT_TRUE(again.ok);
+        EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
+        // The main composition and the artboard's own alike.
+        for ( model::Composition* comp : again.document->assets()->compositions()->values )
+        {
+            EXPECT_EQ(comp->fps.get(), 30);
+            EXPECT_EQ(comp->animation->first_frame.get(), float(test.in_point));
+            EXPECT_EQ(comp->animation->last_frame.get(), 231);
+        }
+        // The square is where it was halfway through, so it moves as fast as before.
+        const float half = float(test.in_point + 231) / 2;
+        const QSize size(100, 100);
+        const ImageDifference moved =
+            compare_images(main_of(original.get())->render_image(half, size, Qt::white),
+                           main_of(again.document.get())->render_image(half, size, Qt::white));
+        EXPECT_LT(moved.mean, 0.01);
+
+        if ( peer )
+        {
+            EXPECT_EQ(runtime_timeline(server, dir.path(), riv).toStdString(), test.runtime);
+        }
+    }
+    if ( !peer )
+        GTEST_SKIP() << "read back by this editor only: chromium or the Rive runtime is missing";
+}
+
+// Clip paths of the SVG suite, exported and read again, clip what they clipped: drawn by this
+// editor from the file read back and by the runtime from the exported file, each against
+// this editor's drawing of the SVG file.
+TEST(RiveExportRoundTrip, ClipsDrawAsTheMaskDid)
+{
+    if ( !kelvane::test::have_fixtures("svg-suite") )
+        GTEST_SKIP() << kelvane::test::fixtures_missing("svg-suite");
+    const QDir suite(QString::fromStdString(kelvane::test::fixture_path("svg-suite")));
+    QTemporaryDir dir;
+    LocalHttpServer server(dir.path());
+    const bool peer = have_peer();
+    if ( peer )
+    {
+        ASSERT_NO_FATAL_FAILURE(copy_runtime(dir));
+    }
+    for ( const char* name :
+          {"masking_clipPath_simple-case.svg", "masking_clipPath_transform-on-clipPath.svg"} )
+    {
+        SCOPED_TRACE(name);
+        svg::SvgFormat svg;
+        auto original = open_with(svg, suite.filePath(QString::fromLatin1(name)));
+        model::Composition* comp = main_of(original.get());
+        const QSize size(comp->width.get(), comp->height.get());
+        const QImage expected = comp->render_image(0, size, Qt::white);
+
+        const QString riv = QString::fromLatin1(name).replace(".svg", ".riv");
+        EXPECT_EQ(export_rive(original.get(), dir.filePath(riv)), QStringList{});
+        Opened again = open_rive(dir.filePath(riv));
+        ASSERT_TRUE(again.ok);
+        EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
+        const QImage ours = main_of(again.document.get())->render_image(0, size, Qt::white);
+        const ImageDifference read_back = compare_images(expected, ours);
+        std::printf("%s: read back mean %.4f far %.4f\n", name, read_back.mean,
+                    read_back.far_pixels);
+        EXPECT_LT(read_back.mean, 0.02);
+
+        if ( !peer )
+            continue;
+        bool loads = false;
+        const QImage shot = runtime_frame(server, dir.path(), riv, size, &loads);
+        ASSERT_TRUE(loads);
+        const ImageDifference drawn = compare_images(expected, shot);
+        std::printf("%s: runtime mean %.4f far %.4f\n", name, drawn.mean, drawn.far_pixels);
+        EXPECT_LT(drawn.mean, 0.02);
+        if ( HasFailure() || qEnvironmentVariableIsSet("KV_KEEP_SHOTS") )
+        {
+            expected.save(QDir::temp().filePath(QStringLiteral("rive-svg-%1.png").arg(name)));
+            ours.save(QDir::temp().filePath(QStringLiteral("rive-again-%1.png").arg(name)));
+            shot.save(QDir::temp().filePath(QStringLiteral("rive-runtime-%1.png").arg(name)));
+        }
+    }
+    if ( !peer )
+        GTEST_SKIP() << "read back by this editor only: chromium or the Rive runtime is missing";
+}
+
+namespace {
+
+template <class T>
+T* add(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list)
+{
+    return static_cast<T*>(list.insert(std::make_unique<T>(document), -1));
+}
+
+/// A layer with a filled square, in a 100 by 100 composition.
+model::Layer* square_layer(model::Document* document)
+{
+    model::Composition* comp = document->assets()->add_comp_no_undo();
+    comp->width.set(100);
+    comp->height.set(100);
+    comp->animation->last_frame.set(60);
+    auto layer = add<model::Layer>(document, comp->shapes);
+    layer->animation->last_frame.set(60);
+    add<model::Fill>(document, layer->shapes);
+    auto square = add<model::Rect>(document, layer->shapes);
+    square->position.set(QPointF(50, 50));
+    square->size.set(QSizeF(40, 40));
+    return layer;
+}
+
+} // namespace
+
+// Whatever a file leaves out is told once per kind, however often it occurs.
+TEST(RiveExportRoundTrip, LeftOutIsToldOncePerKind)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(model::Document*, model::Layer*)> build;
+        QStringList warnings;
+    };
+    const std::vector<Case> cases{
+        {"two texts and two repeaters, in the layer and in a group",
+         [](model::Document* document, model::Layer* layer) {
+             auto group = add<model::Group>(document, layer->shapes);
+             for ( auto* list : {&layer->shapes, &group->shapes} )
+             {
+                 add<model::TextShape>(document, *list)->text.set(QStringLiteral("Hi"));
+                 add<model::Repeater>(document, *list);
+             }
+         },
+         {QStringLiteral("Text is not exported to Rive"),
+          QStringLiteral("Repeater is not exported to Rive")}},
+        {"two inverted masks and two half transparent ones",
+         [](model::Document* document, model::Layer* layer) {
+             for ( bool inverted : {true, true, false, false} )
+             {
+                 auto masked = add<model::Layer>(document, layer->shapes);
+                 masked->animation->last_frame.set(60);
+                 masked->mask->mask.set(model::MaskSettings::Alpha);
+                 masked->mask->inverted.set(inverted);
+                 add<model::Fill>(document, add<model::Group>(document, masked->shapes)->shapes)
+                     ->opacity.set(0.5);
+                 add<model::Group>(document, masked->shapes);
+             }
+         },
+         {QStringLiteral(
+              "Inverted masks are not exported to Rive; what they mask is drawn unmasked"),
+          QStringLiteral(
+              "Masks are exported to Rive as clips: what they cover partly shows wholly")}},
+        {"two of each kind of timing and parenting",
+         [](model::Document* document, model::Layer* layer) {
+             model::Composition* comp = document->assets()->compositions()->values[0];
+             for ( int i = 0; i < 2; i++ )
+             {
+                 auto child = add<model::Layer>(document, comp->shapes);
+                 child->parent.set(layer);
+                 child->animation->first_frame.set(10);
+                 child->animation->last_frame.set(60);
+                 child->opacity.set_keyframe(0, 0)->set_transition(
+                     model::KeyframeTransition(QPointF(0.4, 0), QPointF(0.6, 1)));
+                 child->opacity.set_keyframe(30, 1);
+                 auto shown = add<model::PreCompLayer>(document, comp->shapes);
+                 shown->composition.set(comp);
+                 shown->timing->stretch.set(2);
+             }
+         },
+         {QStringLiteral("Parent layers are not exported to Rive; layers move on their own"),
+          QStringLiteral("Layer time ranges are not exported to Rive; layers show throughout"),
+          QStringLiteral(
+              "Keyframe easing is not exported to Rive; values change evenly between keyframes"),
+          QStringLiteral("Pre-composition start times and stretches are not exported to Rive")}},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        QTemporaryDir dir;
+        model::Document document;
+        test.build(&document, square_layer(&document));
+        QStringList warnings = export_rive(&document, dir.filePath("out.riv"));
+        warnings.sort();
+        QStringList expected = test.warnings;
+        expected.sort();
+        EXPECT_EQ(warnings.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+}
