@@ -48,9 +48,9 @@ int load_consumer(vorn_consumer *slot, vorn_profile profile, int argc, char **ar
 void attach_jack(RunSettings &run, vorn_consumer consumer);
 void attach_jack_for_playback(RunSettings &run, vorn_consumer consumer, int argc, char **argv);
 // Writes the project file (or the words to standard output); answers the exit status.
-int write_project(RunSettings &run, vorn_consumer consumer, char **argv);
+int write_project(RunSettings& run, vorn_consumer consumer, char** argv);
 // Whether the name is one of a project file: it ends in ".kiln".
-bool names_a_project(const char *name);
+bool names_a_project(const char* name);
 
 // Answers "-query [what]" on standard output.
 void query_services(vorn_repository repository, vorn_service_type type);

@@ -73,10 +73,13 @@ int prescan_options(RunSettings &run, int argc, char **argv, const char *program
         const char *word = argv[i];
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!std::strcmp(word, "-serialise")) {
-            if (next && names_a_project(next)) {
+            if ( next && names_a_project(next) )
+            {
                 run.store_name = next;
                 run.serialise = true;
-            } else if (!next || next[0] == '-') {
+            }
+            else if ( !next || next[0] == '-' )
+            {
                 run.serialise = true;
             }
             ++i;

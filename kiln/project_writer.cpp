@@ -47,7 +47,7 @@ bool names_a_service(const std::string &word)
     return false;
 }
 
-fs::path folder_of(const std::string &file)
+fs::path folder_of(const std::string& file)
 {
     std::error_code error;
     return fs::weakly_canonical(fs::absolute(file, error).parent_path(), error);
@@ -59,17 +59,20 @@ fs::path folder_of(const std::string &file)
 // of the project being saved.
 class ProjectWords {
 public:
-    explicit ProjectWords(const char *project) : project(project), folder(folder_of(project))
+    explicit ProjectWords(const char* project) : project(project), folder(folder_of(project))
     {
         std::error_code error;
         here = fs::weakly_canonical(fs::current_path(error), error);
     }
 
     // The folder the names of a word read from the project file `source` start at.
-    fs::path start_of(const std::string &source) const { return source.empty() ? here : folder_of(source); }
+    fs::path start_of(const std::string& source) const
+    {
+        return source.empty() ? here : folder_of(source);
+    }
 
     // The word of a producer as the project must hold it; a refusal goes to `why`.
-    std::string media(const std::string &word, const fs::path &from, std::string &why) const
+    std::string media(const std::string& word, const fs::path& from, std::string& why) const
     {
         if (names_a_service(word))
             return word;
@@ -81,7 +84,7 @@ public:
     }
 
     // The target of a consumer as the project must hold it.
-    std::string output(const std::string &target, const fs::path &from, std::string &why) const
+    std::string output(const std::string& target, const fs::path& from, std::string& why) const
     {
         std::string name = rebased(target, from);
         std::string path;
@@ -90,10 +93,11 @@ public:
     }
 
 private:
-    std::string rebased(const std::string &name, const fs::path &from) const
+    std::string rebased(const std::string& name, const fs::path& from) const
     {
         fs::path path(name);
-        if (from == folder || name.empty() || path.is_absolute() || name.find(':') != std::string::npos)
+        if ( from == folder || name.empty() || path.is_absolute() ||
+             name.find(':') != std::string::npos )
             return name;
         std::error_code error;
         fs::path full = fs::weakly_canonical(from / path, error);
@@ -107,25 +111,28 @@ private:
 
 // The words as read, with the file names written for the project; false with the reason
 // printed when one of them lies where the project may not reach.
-bool project_words(const char *project, const std::vector<vorn::Word> &read, std::vector<std::string> &words)
+bool project_words(const char* project, const std::vector<vorn::Word>& read,
+                   std::vector<std::string>& words)
 {
     ProjectWords names(project);
     const size_t count = read.size();
     std::string why;
     bool in_consumer = false;
-    for (size_t i = 0; i < count && why.empty(); ++i) {
-        std::string &word = words[i];
+    for ( size_t i = 0; i < count && why.empty(); ++i )
+    {
+        std::string& word = words[i];
         const fs::path from = names.start_of(read[i].project);
         if (word.size() > 1 && word[0] == '-') {
             in_consumer = word == "-consumer";
-            if (i + 1 >= count)
+            if ( i + 1 >= count )
                 break;
-            std::string &value = words[i + 1];
+            std::string& value = words[i + 1];
             const fs::path value_from = names.start_of(read[i + 1].project);
             if (word == "-consumer") {
                 auto colon = value.find(':');
                 if (colon != std::string::npos && value.compare(0, colon, "avformat") == 0)
-                    value = value.substr(0, colon + 1) + names.output(value.substr(colon + 1), value_from, why);
+                    value = value.substr(0, colon + 1) +
+                            names.output(value.substr(colon + 1), value_from, why);
                 ++i;
             } else if (word == "-chain") {
                 value = names.media(value, value_from, why);
@@ -147,21 +154,22 @@ bool project_words(const char *project, const std::vector<vorn::Word> &read, std
 }
 
 // The place a project is written to: the file a link names, so that the link stays.
-fs::path written_place(const char *name)
+fs::path written_place(const char* name)
 {
     std::error_code error;
     fs::path place = fs::is_symlink(name, error) ? fs::canonical(name, error) : fs::path(name);
     return error ? fs::path(name) : place;
 }
 
-bool write_all(int fd, const std::string &text)
+bool write_all(int fd, const std::string& text)
 {
     size_t done = 0;
-    while (done < text.size()) {
+    while ( done < text.size() )
+    {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
+        if ( n < 0 && errno == EINTR )
             continue;
-        if (n <= 0)
+        if ( n <= 0 )
             return false;
         done += size_t(n);
     }
@@ -178,18 +186,22 @@ bool save_text(const char *name, const std::string &text)
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     bool written = fd >= 0 && write_all(fd, text);
     int error = errno;
-    if (fd >= 0 && ::close(fd) != 0 && written) {
+    if ( fd >= 0 && ::close(fd) != 0 && written )
+    {
         written = false;
         error = errno;
     }
-    if (written && std::rename(temporary.c_str(), place.c_str()) != 0) {
+    if ( written && std::rename(temporary.c_str(), place.c_str()) != 0 )
+    {
         written = false;
         error = errno;
     }
-    if (!written) {
-        if (fd >= 0)
+    if ( !written )
+    {
+        if ( fd >= 0 )
             std::remove(temporary.c_str());
-        std::fprintf(stderr, "Error: cannot write the project file \"%s\": %s.\n", name, std::strerror(error));
+        std::fprintf(stderr, "Error: cannot write the project file \"%s\": %s.\n", name,
+                     std::strerror(error));
     }
     return written;
 }
@@ -207,14 +219,17 @@ bool project_file_writable(const char *name)
 
 // Whether the project may be written: never over a file the composition reads, nor under a
 // name that would not reach the file asked for.
-bool project_file_refused(const char *name)
+bool project_file_refused(const char* name)
 {
-    std::string refusal = output_guard::refusal("Project file", name, vorn::files_read_by(g_producer));
-    if (!refusal.empty()) {
+    std::string refusal =
+        output_guard::refusal("Project file", name, vorn::files_read_by(g_producer));
+    if ( !refusal.empty() )
+    {
         std::fprintf(stderr, "Error: %s.\n", refusal.c_str());
         return true;
     }
-    if (!project_file_writable(name)) {
+    if ( !project_file_writable(name) )
+    {
         std::fprintf(stderr, "Error: cannot write the project file \"%s\".\n", name);
         return true;
     }
@@ -223,7 +238,7 @@ bool project_file_refused(const char *name)
 
 } // namespace
 
-bool names_a_project(const char *name)
+bool names_a_project(const char* name)
 {
     const size_t length = std::strlen(name);
     return length >= 5 && std::strcmp(name + length - 5, ".kiln") == 0;
@@ -231,29 +246,34 @@ bool names_a_project(const char *name)
 
 // The project holds the words as the composition read them: those of a project file named on
 // the command line stand in its place, so that saving a project keeps what it plays.
-int write_project(RunSettings &run, vorn_consumer consumer, char **argv)
+int write_project(RunSettings& run, vorn_consumer consumer, char** argv)
 {
     const std::vector<vorn::Word> read = vorn::expand_project_files(argv + 1);
     std::vector<std::string> words;
-    for (const vorn::Word &word : read)
+    for ( const vorn::Word& word : read )
         words.push_back(word.text);
-    if (run.store_name && (project_file_refused(run.store_name) || !project_words(run.store_name, read, words)))
+    if ( run.store_name &&
+         (project_file_refused(run.store_name) || !project_words(run.store_name, read, words)) )
         return 1;
     std::string text;
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::string &word = read[i].text;
-        if (word == "-jack" && consumer) {
+    for ( size_t i = 0; i < words.size(); ++i )
+    {
+        const std::string& word = read[i].text;
+        if ( word == "-jack" && consumer )
+        {
             if (run.jack_allowed)
                 attach_jack(run, consumer);
             continue;
         }
-        if (word == "-serialise") {
-            if (i + 1 < words.size() && (read[i + 1].text[0] != '-' || (run.store_name && read[i + 1].text == run.store_name)))
+        if ( word == "-serialise" )
+        {
+            if ( i + 1 < words.size() && (read[i + 1].text[0] != '-' ||
+                                          (run.store_name && read[i + 1].text == run.store_name)) )
                 ++i;
             continue;
         }
         text += words[i] + "\n";
-        while (i + 1 < words.size() && read[i + 1].text[0] != '-')
+        while ( i + 1 < words.size() && read[i + 1].text[0] != '-' )
             text += words[++i] + "\n";
     }
     if (!run.store_name) {

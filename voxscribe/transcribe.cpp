@@ -174,19 +174,31 @@ bool run_writers(whisper_context* ctx, const whisper_params& params, std::size_t
         bool ok = false;
         switch ( output.kind )
         {
-            case transcript_kind::txt: ok = output_txt(ctx, name, params, pcmf32s); break;
-            case transcript_kind::vtt: ok = output_vtt(ctx, name, params, pcmf32s, end); break;
-            case transcript_kind::srt: ok = output_srt(ctx, name, params, pcmf32s, end); break;
+            case transcript_kind::txt:
+                ok = output_txt(ctx, name, params, pcmf32s);
+                break;
+            case transcript_kind::vtt:
+                ok = output_vtt(ctx, name, params, pcmf32s, end);
+                break;
+            case transcript_kind::srt:
+                ok = output_srt(ctx, name, params, pcmf32s, end);
+                break;
             case transcript_kind::wts:
                 ok = output_wts(ctx, name, fname_inp, params,
                                 float(n_samples + 1000) / k_sample_rate, pcmf32s, end);
                 break;
-            case transcript_kind::csv: ok = output_csv(ctx, name, params, pcmf32s, end); break;
+            case transcript_kind::csv:
+                ok = output_csv(ctx, name, params, pcmf32s, end);
+                break;
             case transcript_kind::json:
                 ok = output_json(ctx, name, params, pcmf32s, params.out_json_full, end);
                 break;
-            case transcript_kind::lrc: ok = output_lrc(ctx, name, params, pcmf32s, end); break;
-            case transcript_kind::score: ok = output_score(ctx, name, params, pcmf32s); break;
+            case transcript_kind::lrc:
+                ok = output_lrc(ctx, name, params, pcmf32s, end);
+                break;
+            case transcript_kind::score:
+                ok = output_score(ctx, name, params, pcmf32s);
+                break;
         }
         written = written && ok;
     }

@@ -138,7 +138,8 @@ private:
                 return refusal;
         }
         // Nothing the composition reads is written over, whatever name reaches it.
-        if (std::string refusal = output_guard::refusal("Output", path, files_to_spare()); !refusal.empty())
+        if ( std::string refusal = output_guard::refusal("Output", path, files_to_spare());
+             !refusal.empty() )
             return refusal;
         AVFormatContext *raw = nullptr;
         std::string f = get("f");

@@ -7,13 +7,13 @@ namespace vorn {
 std::vector<std::string> files_read_by(vorn_producer producer)
 {
     std::vector<std::string> files;
-    if (!producer)
+    if ( !producer )
         return files;
-    auto *list = static_cast<vorn_properties>(producer->get_data(kFilesRead));
-    if (!list)
+    auto* list = static_cast<vorn_properties>(producer->get_data(kFilesRead));
+    if ( !list )
         return files;
-    for (const auto &entry : list->snapshot())
-        if (entry.has_value)
+    for ( const auto& entry : list->snapshot() )
+        if ( entry.has_value )
             files.push_back(entry.value);
     return files;
 }

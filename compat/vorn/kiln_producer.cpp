@@ -133,7 +133,7 @@ bool Builder::producer_word(const std::string &word, const std::string &project)
             return fail(refusal);
         resource = path;
     }
-    if (service == "avformat")
+    if ( service == "avformat" )
         files_read.push_back(resource);
     vorn_producer made = make_producer(format, service, resource, from_project);
     if (!made)
@@ -314,7 +314,7 @@ bool Builder::option(const std::vector<std::string> &words, size_t &i)
     static const std::set<std::string> with_value = {"-profile", "-loglevel"};
     if (with_value.count(name)) {
         std::string value = next();
-        if (name == "-profile")
+        if ( name == "-profile" )
             files_read.push_back(value);
         return true;
     }
@@ -338,7 +338,7 @@ vorn_producer Builder::build(const std::vector<Word> &input)
     for (const Word &word : input) {
         words.push_back(word.text);
         projects.push_back(word.project);
-        if (!word.project.empty() && (files_read.empty() || files_read.back() != word.project))
+        if ( !word.project.empty() && (files_read.empty() || files_read.back() != word.project) )
             files_read.push_back(word.project);
     }
     for (size_t i = 0; i < words.size(); ++i) {

@@ -193,7 +193,7 @@ std::vector<std::string> Consumer::files_to_spare()
 {
     std::vector<std::string> files = files_kept;
     std::lock_guard lock(producer_mutex);
-    for (std::string &file : files_read_by(source))
+    for ( std::string& file : files_read_by(source) )
         files.push_back(std::move(file));
     return files;
 }

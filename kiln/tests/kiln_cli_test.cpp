@@ -176,8 +176,8 @@ TEST_P(KilnHostileProject, IsRefusedWithoutWritingOrConnecting)
     const std::string files = "find . -type f -o -type l | grep -v '^./\\.' | sort | xargs md5sum";
     std::string before = shell(files).out;
 
-    Result r = shell("cd proj && " + kiln_test::quote(kiln_path()) + " p.kiln " + with_fixture(c.arguments, listener) +
-                         " -silent",
+    Result r = shell("cd proj && " + kiln_test::quote(kiln_path()) + " p.kiln " +
+                         with_fixture(c.arguments, listener) + " -silent",
                      "/dev/null", c.seconds);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(with_fixture(c.message, listener)), std::string::npos) << r.err;
@@ -186,7 +186,8 @@ TEST_P(KilnHostileProject, IsRefusedWithoutWritingOrConnecting)
 }
 
 const HostileProject hostile_projects[] = {
-    {"consumer_outside_the_folder", "", "clip.mp4\n-consumer\navformat:../outside/x.txt\nf=rawvideo\n", "",
+    {"consumer_outside_the_folder", "",
+     "clip.mp4\n-consumer\navformat:../outside/x.txt\nf=rawvideo\n", "",
      "vorn: avformat: project file \"p.kiln\" may write only a new file in its own folder, not "
      "\"../outside/x.txt\"\n"},
     {"consumer_absolute_path", "", "clip.mp4\n-consumer\navformat:@DIR@/outside/x.nut\n", "",
@@ -197,35 +198,47 @@ const HostileProject hostile_projects[] = {
      "may write only a new file in its own folder, not \"../outside/x.nut\"\n"},
     {"consumer_replaces_a_file", "", "clip.mp4\n-consumer\navformat:clip.mp4\n", "",
      "may write only a new file in its own folder, not \"clip.mp4\", which exists\n"},
-    {"consumer_through_a_link", "ln -s ../outside/x.nut link.nut", "clip.mp4\n-consumer\navformat:link.nut\n", "",
+    {"consumer_through_a_link", "ln -s ../outside/x.nut link.nut",
+     "clip.mp4\n-consumer\navformat:link.nut\n", "",
      "may write only a new file in its own folder, not \"link.nut\", which exists\n"},
     {"consumer_writing_segments", "", "clip.mp4\n-consumer\navformat:new.m3u8\nf=hls\n", "",
      "not \"new.m3u8\" in the format hls, which writes files of its own beside it\n"},
-    {"group_sets_the_target", "", "clip.mp4\n-group\ntarget=../outside/x.nut\n", "-consumer avformat:new.nut",
-     "vorn: project file \"p.kiln\" may not choose where the output goes: \"-group target=../outside/x.nut\"\n"},
+    {"group_sets_the_target", "", "clip.mp4\n-group\ntarget=../outside/x.nut\n",
+     "-consumer avformat:new.nut",
+     "vorn: project file \"p.kiln\" may not choose where the output goes: \"-group "
+     "target=../outside/x.nut\"\n"},
     {"group_sets_the_format", "", "clip.mp4\n-group\nf=hls\n", "-consumer avformat:new.m3u8",
      "may not choose where the output goes: \"-group f=hls\"\n"},
     {"producer_in_the_parent_folder", "", "../secret/private.mp4\n", "-consumer avformat:new.nut",
-     "vorn: project file \"p.kiln\" may read only files in its own folder, not \"../secret/private.mp4\"\n"},
-    {"producer_absolute_path", "", "avformat:@DIR@/secret/private.mp4\n", "-consumer avformat:new.nut",
+     "vorn: project file \"p.kiln\" may read only files in its own folder, not "
+     "\"../secret/private.mp4\"\n"},
+    {"producer_absolute_path", "", "avformat:@DIR@/secret/private.mp4\n",
+     "-consumer avformat:new.nut",
      "may read only files in its own folder, not \"@DIR@/secret/private.mp4\"\n"},
     {"producer_network_address", "", "@URL@\n", "-consumer avformat:new.nut",
      "may read only files in its own folder, not \"@URL@\"\n"},
-    {"producer_through_a_link", "ln -s ../secret/private.mp4 link.mp4", "link.mp4\n", "-consumer avformat:new.nut",
-     "may read only files in its own folder, not \"link.mp4\"\n"},
-    {"chain_in_the_parent_folder", "", "-chain\n../secret/private.mp4\n", "-consumer avformat:new.nut",
+    {"producer_through_a_link", "ln -s ../secret/private.mp4 link.mp4", "link.mp4\n",
+     "-consumer avformat:new.nut", "may read only files in its own folder, not \"link.mp4\"\n"},
+    {"chain_in_the_parent_folder", "", "-chain\n../secret/private.mp4\n",
+     "-consumer avformat:new.nut",
      "may read only files in its own folder, not \"../secret/private.mp4\"\n"},
     {"playlist_naming_the_parent_folder",
-     "printf '#EXTM3U\\n#EXT-X-TARGETDURATION:1\\n#EXTINF:1,\\n../secret/private.mp4\\n#EXT-X-ENDLIST\\n' >p.m3u8",
-     "p.m3u8\n", "-consumer avformat:new.nut", "Refusing to open '../secret/private.mp4' named inside the input\n"},
+     "printf "
+     "'#EXTM3U\\n#EXT-X-TARGETDURATION:1\\n#EXTINF:1,\\n../secret/private.mp4\\n#EXT-X-ENDLIST\\n' "
+     ">p.m3u8",
+     "p.m3u8\n", "-consumer avformat:new.nut",
+     "Refusing to open '../secret/private.mp4' named inside the input\n"},
     {"playlist_naming_a_host",
-     "printf '#EXTM3U\\n#EXT-X-TARGETDURATION:1\\n#EXTINF:1,\\n%s\\n#EXT-X-ENDLIST\\n' @HTTP@/x.ts >p.m3u8",
-     "p.m3u8\n", "-consumer avformat:new.nut", "Refusing to open '@HTTP@/x.ts' named inside the input\n"},
+     "printf '#EXTM3U\\n#EXT-X-TARGETDURATION:1\\n#EXTINF:1,\\n%s\\n#EXT-X-ENDLIST\\n' @HTTP@/x.ts "
+     ">p.m3u8",
+     "p.m3u8\n", "-consumer avformat:new.nut",
+     "Refusing to open '@HTTP@/x.ts' named inside the input\n"},
     // Opening a FIFO would wait for a writer for ever.
     {"producer_is_a_fifo", "mkfifo pipe.mp4", "pipe.mp4\n", "-consumer avformat:new.nut",
      "vorn: project file \"p.kiln\" may read only regular files, not \"pipe.mp4\"\n", 30},
-    {"concat_list_naming_its_own_clip", "printf 'ffconcat version 1.0\\nfile clip.mp4\\n' >list.ffconcat",
-     "list.ffconcat\n", "-consumer avformat:new.nut", "Protocol 'file' not on whitelist 'none'!\n"},
+    {"concat_list_naming_its_own_clip",
+     "printf 'ffconcat version 1.0\\nfile clip.mp4\\n' >list.ffconcat", "list.ffconcat\n",
+     "-consumer avformat:new.nut", "Protocol 'file' not on whitelist 'none'!\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Probes, KilnHostileProject, ::testing::ValuesIn(hostile_projects),

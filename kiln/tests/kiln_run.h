@@ -41,7 +41,7 @@ protected:
     std::string path(const std::string &name) const { return (dir / name).string(); }
 
     // A shell command run in the folder; standard input comes from /dev/null unless given.
-    Result shell(const std::string &command, const std::string &input_file = "/dev/null",
+    Result shell(const std::string& command, const std::string& input_file = "/dev/null",
                  int seconds = kRunSeconds) const
     {
         return kelvane::test::run_shell(command, {dir.string(), input_file, seconds});

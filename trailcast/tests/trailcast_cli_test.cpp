@@ -400,8 +400,8 @@ TEST(TrailcastCli, TheTrackNeverReplacesAChapter)
         EXPECT_EQ(testing_support::read_file(dir.file("GH010123.MP4")), first);
         EXPECT_EQ(testing_support::read_file(dir.file("GH020123.MP4")), second);
         EXPECT_EQ(std::filesystem::is_symlink(dir.file("GH010123.gpx")), c.symbolic);
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"GH010123.MP4", "GH010123.gpx",
-                                                           "GH020123.MP4"}));
+        EXPECT_EQ(dir.entries(),
+                  (std::vector<std::string>{"GH010123.MP4", "GH010123.gpx", "GH020123.MP4"}));
     }
 }
 

@@ -52,6 +52,9 @@ public:
     virtual QStringList extensions() const = 0;
     virtual std::unique_ptr<app::settings::SettingsGroup> open_settings() const { return {}; }
     virtual std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition*) const { return {}; }
+    /// What saving the composition with these settings would warn of, told before it is
+    /// saved (the options dialog shows it); empty when nothing.
+    virtual QString save_warning(model::Composition*, const QVariantMap&) const { return {}; }
     virtual bool can_open() const = 0;
     virtual bool can_save() const = 0;
     virtual int priority() const { return 0; }

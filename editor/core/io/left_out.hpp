@@ -18,9 +18,13 @@ public:
     explicit LeftOut(std::function<void(const QString&)> warn) : warn(std::move(warn)) {}
 
     /// Passes message on the first time it is given.
-    void tell(const QString& message)
+    void tell(const QString& message) { tell(message, message); }
+
+    /// Passes message on the first time one of its kind is given: of many elements that lose
+    /// the same, the first is named.
+    void tell(const QString& kind, const QString& message)
     {
-        if ( warn && told.insert(message).second )
+        if ( warn && told.insert(kind).second )
             warn(message);
     }
 

@@ -159,7 +159,7 @@ bool ImportExportDialog::export_dialog(model::Composition* composition)
             break;
     }
 
-    bool accepted = options_dialog(options.format->save_settings(composition));
+    bool accepted = options_dialog(options.format->save_settings(composition), composition);
     options.settings["default_time"] =
         QVariant::fromValue(composition->animation->last_frame.get());
     return accepted;

@@ -3,13 +3,43 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 
 #include "editor/app/settings/widget_builder.hpp"
 #include "editor/gui/dialogs/import_export_dialog.hpp"
 
 namespace kelvane::gui {
 
-bool ImportExportDialog::options_dialog(std::unique_ptr<app::settings::SettingsGroup> settings)
+void ImportExportDialog::show_save_warning(QLabel* note, model::Composition* composition,
+                                           const QVariantMap& values) const
+{
+    const QString text = options.format->save_warning(composition, values);
+    note->setText(text);
+    note->setVisible(!text.isEmpty());
+}
+
+QLabel* ImportExportDialog::watch_save_warning(QDialog& dialog,
+                                               std::vector<app::settings::Setting>& rows,
+                                               model::Composition* composition)
+{
+    auto* note = new QLabel(&dialog);
+    note->setObjectName(QStringLiteral("save_warning"));
+    note->setWordWrap(true);
+    // Told again at each edit, from the values as they will be once the edit is stored.
+    for ( app::settings::Setting& row : rows )
+        row.side_effects = [this, note, composition, slug = row.slug,
+                            own = row.side_effects](const QVariant& value) {
+            if ( own )
+                own(value);
+            QVariantMap values = options.settings;
+            values[slug] = value;
+            show_save_warning(note, composition, values);
+        };
+    return note;
+}
+
+bool ImportExportDialog::options_dialog(std::unique_ptr<app::settings::SettingsGroup> settings,
+                                        model::Composition* composition)
 {
     if ( !options.format )
         return false;
@@ -20,7 +50,14 @@ bool ImportExportDialog::options_dialog(std::unique_ptr<app::settings::SettingsG
     QDialog dialog(parent);
     dialog.setWindowTitle(QObject::tr("%1 Options").arg(options.format->name()));
     auto* layout = new QFormLayout(&dialog);
-    app::settings::add_setting_rows(layout, settings->settings(), options.settings);
+    std::vector<app::settings::Setting> rows = settings->settings();
+    QLabel* note = composition ? watch_save_warning(dialog, rows, composition) : nullptr;
+    app::settings::add_setting_rows(layout, rows, options.settings);
+    if ( note )
+    {
+        layout->addRow(note);
+        show_save_warning(note, composition, options.settings);
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     layout->addRow(buttons);

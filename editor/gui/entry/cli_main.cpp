@@ -44,8 +44,9 @@ void print_error(const QString& text)
 /// however either is spelled, and never under a name too long to reach the file whole.
 QString output_refusal(const QString& output, const QString& input)
 {
-    const std::string refusal = output_guard::refusal(
-        "Output", QFile::encodeName(output).toStdString(), {QFile::encodeName(input).toStdString()});
+    const std::string refusal =
+        output_guard::refusal("Output", QFile::encodeName(output).toStdString(),
+                              {QFile::encodeName(input).toStdString()});
     return QFile::decodeName(QByteArray::fromStdString(refusal));
 }
 

@@ -93,7 +93,8 @@ void AvdRenderer::Private::stream_children(const QDomElement& parent)
 
 void AvdRenderer::Private::warning(const char* text, const QString& subject) const
 {
-    left_out.tell(QCoreApplication::translate("QObject", text).replace(QLatin1String("%s"), subject));
+    left_out.tell(
+        QCoreApplication::translate("QObject", text).replace(QLatin1String("%s"), subject));
 }
 
 double AvdRenderer::Private::to_milliseconds(double frame) const

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -19,6 +20,7 @@ SheetLayout SheetLayout::compute(qint64 first, qint64 last, int step, int column
                                  int frame_height)
 {
     SheetLayout layout;
+    layout.first = first;
     layout.columns = std::max(columns, 1);
     layout.frame_width = frame_width;
     layout.frame_height = frame_height;
@@ -35,6 +37,19 @@ QPoint SheetLayout::cell(int index) const
     return QPoint(int(index % columns * frame_width), int(index / columns * frame_height));
 }
 
+qint64 SheetLayout::readable_bytes()
+{
+    const int megabytes = QImageReader::allocationLimit();
+    return megabytes > 0 ? qint64(megabytes) << 20 : 0;
+}
+
+bool SheetLayout::readable() const
+{
+    // Read back with alpha, at four bytes a pixel.
+    const qint64 limit = readable_bytes();
+    return limit == 0 || (fits() && width * height * 4 <= limit);
+}
+
 QStringList SpritesheetFormat::extensions() const
 {
     QStringList list{QStringLiteral("png")};
@@ -44,6 +59,56 @@ QStringList SpritesheetFormat::extensions() const
     return list;
 }
 
+namespace {
+
+/// The layout of the composition's frames with these settings (absent ones read as 0); a range
+/// of more frames than an export may have gives only their count.
+SheetLayout layout_of(model::Composition* comp, const QVariantMap& settings)
+{
+    const int step = std::max(settings.value(QStringLiteral("frame_step")).toInt(), 1);
+    // A range from a file can hold more frames than an int counts: counted before it sizes
+    // anything.
+    const double first_frame = std::trunc(comp->animation->first_frame.get());
+    const double last_frame = std::trunc(comp->animation->last_frame.get());
+    const qint64 frames = utils::limits::frames_below(first_frame, last_frame + 1, step);
+    if ( !utils::limits::export_frames_allowed(frames) )
+    {
+        SheetLayout endless;
+        endless.frames = frames;
+        return endless;
+    }
+    return SheetLayout::compute(frames > 0 ? qint64(first_frame) : 0,
+                                frames > 0 ? qint64(last_frame) : -1, step,
+                                settings.value(QStringLiteral("columns")).toInt(),
+                                settings.value(QStringLiteral("frame_width")).toInt(),
+                                settings.value(QStringLiteral("frame_height")).toInt());
+}
+
+/// The composition's size, made smaller where a sheet of every frame in columns at that size
+/// would be too large to open again, keeping its shape.
+QSize readable_frame_size(model::Composition* comp, int columns)
+{
+    QSize size(std::max(comp->width.get(), 1), std::max(comp->height.get(), 1));
+    QVariantMap settings{{QStringLiteral("frame_step"), 1}, {QStringLiteral("columns"), columns}};
+    auto sheet = [&](const QSize& frame) {
+        settings[QStringLiteral("frame_width")] = frame.width();
+        settings[QStringLiteral("frame_height")] = frame.height();
+        return layout_of(comp, settings);
+    };
+    const SheetLayout full = sheet(size);
+    if ( full.frames <= 0 || full.readable() )
+        return size;
+    const double scale = std::sqrt(double(SheetLayout::readable_bytes()) / 4 / double(full.width) /
+                                   double(full.height));
+    QSize smaller(std::max(int(size.width() * scale), 1), std::max(int(size.height() * scale), 1));
+    // Rounding can leave a pixel too many.
+    while ( !sheet(smaller).readable() && (smaller.width() > 1 || smaller.height() > 1) )
+        smaller = QSize(std::max(smaller.width() - 1, 1), std::max(smaller.height() - 1, 1));
+    return smaller;
+}
+
+} // namespace
+
 std::unique_ptr<app::settings::SettingsGroup> SpritesheetFormat::save_settings(model::Composition* comp) const
 {
     using app::settings::Setting;
@@ -51,17 +116,34 @@ std::unique_ptr<app::settings::SettingsGroup> SpritesheetFormat::save_settings(m
                                                     std::trunc(comp->animation->last_frame.get()));
     const int columns =
         int(std::clamp(std::ceil(std::sqrt(double(std::max<qint64>(span, 1)))), 1.0, 64.0));
+    // The defaults give a sheet that opens again.
+    const QSize frame = readable_frame_size(comp, columns);
     std::vector<Setting> settings;
-    settings.emplace_back(QStringLiteral("frame_width"), QT_TRANSLATE_NOOP("Settings", "Frame Width"),
-                          QT_TRANSLATE_NOOP("Settings", "Width of each frame"), comp->width.get(), 1, 999999);
-    settings.emplace_back(QStringLiteral("frame_height"), QT_TRANSLATE_NOOP("Settings", "Frame Height"),
-                          QT_TRANSLATE_NOOP("Settings", "Height of each frame"), comp->height.get(), 1, 999999);
+    settings.emplace_back(
+        QStringLiteral("frame_width"), QT_TRANSLATE_NOOP("Settings", "Frame Width"),
+        QT_TRANSLATE_NOOP("Settings", "Width of each frame"), frame.width(), 1, 999999);
+    settings.emplace_back(
+        QStringLiteral("frame_height"), QT_TRANSLATE_NOOP("Settings", "Frame Height"),
+        QT_TRANSLATE_NOOP("Settings", "Height of each frame"), frame.height(), 1, 999999);
     settings.emplace_back(QStringLiteral("columns"), QT_TRANSLATE_NOOP("Settings", "Columns"),
                           QT_TRANSLATE_NOOP("Settings", "Number of columns in the sheet"), columns, 1, 64);
     settings.emplace_back(QStringLiteral("frame_step"), QT_TRANSLATE_NOOP("Settings", "Time Step"),
                           QT_TRANSLATE_NOOP("Settings", "By how much each rendered frame should increase time (in frames)"),
                           1, 1, 16);
     return std::make_unique<app::settings::SettingsGroup>(std::move(settings));
+}
+
+QString SpritesheetFormat::save_warning(model::Composition* comp, const QVariantMap& settings) const
+{
+    const SheetLayout layout = layout_of(comp, settings);
+    if ( layout.frames <= 0 || layout.readable() || !layout.fits() )
+        return {};
+    return tr("A sprite sheet of %1 × %2 pixels is too large to open again: image readers open "
+              "pictures of up to %3 megabytes. Smaller frames, more of a time step or fewer "
+              "frames give a sheet that opens.")
+        .arg(layout.width)
+        .arg(layout.height)
+        .arg(QImageReader::allocationLimit());
 }
 
 namespace {
@@ -106,19 +188,13 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, mode
     if ( frame_width < 1 || frame_height < 1 || columns < 1 || step < 1 )
         return false;
 
-    // Frames first to last, both included. A range from a file can hold more frames than an
-    // int counts: refused before it sizes anything.
-    const double first_frame = std::trunc(comp->animation->first_frame.get());
-    const double last_frame = std::trunc(comp->animation->last_frame.get());
-    const qint64 frames = utils::limits::frames_below(first_frame, last_frame + 1, step);
-    if ( !utils::limits::export_frames_allowed(frames) )
+    // Frames first to last, both included.
+    const SheetLayout layout = layout_of(comp, settings);
+    if ( !utils::limits::export_frames_allowed(layout.frames) )
     {
-        error(utils::limits::export_frames_refusal(frames));
+        error(utils::limits::export_frames_refusal(layout.frames));
         return false;
     }
-    const qint64 first = frames > 0 ? qint64(first_frame) : 0;
-    const qint64 last = frames > 0 ? qint64(last_frame) : -1;
-    const SheetLayout layout = SheetLayout::compute(first, last, step, columns, frame_width, frame_height);
     if ( !layout.fits() )
     {
         error(tr("A sprite sheet of %1 × %2 pixels is too large; the largest side is %3 pixels")
@@ -143,6 +219,10 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, mode
         return false;
     }
 
+    const QString unreadable = save_warning(comp, settings);
+    if ( !unreadable.isEmpty() )
+        warning(unreadable);
+
     QImage image(int(layout.width), int(layout.height), QImage::Format_ARGB32);
     if ( layout.frames > 0 && image.isNull() )
     {
@@ -152,7 +232,7 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, mode
     image.fill(Qt::transparent);
 
     if ( !image.isNull() )
-        paint_cells(image, layout, comp, first, step);
+        paint_cells(image, layout, comp, layout.first, step);
 
     writer.setOptimizedWrite(true);
     if ( !writer.write(image) )

@@ -19,7 +19,13 @@ struct SheetLayout
     /// The largest sheet side painting handles.
     static constexpr qint64 max_side = 32767;
     bool fits() const { return width <= max_side && height <= max_side; }
+    /// Whether image readers open the sheet: they refuse pictures past their allocation
+    /// limit (the editor's own raster import among them).
+    bool readable() const;
+    /// The most bytes of a picture that image readers open; 0 when they set no limit.
+    static qint64 readable_bytes();
 
+    qint64 first = 0;
     qint64 frames = 0;
     qint64 columns = 1;
     qint64 rows = 0;
@@ -41,6 +47,8 @@ public:
     QString slug() const override { return QStringLiteral("spritesheet"); }
     QStringList extensions() const override;
     std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition* comp) const override;
+    /// Why a sheet of these settings would not open again, when it would not.
+    QString save_warning(model::Composition* comp, const QVariantMap& settings) const override;
     bool can_open() const override { return false; }
     bool can_save() const override { return true; }
     int priority() const override { return -2; }

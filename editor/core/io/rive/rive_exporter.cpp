@@ -170,9 +170,12 @@ void RiveExporter::write_animation(model::Composition* composition)
     const unsigned long long fps = (unsigned long long)std::max(1.0, std::round(double(rate)));
     if ( std::abs(double(rate) - double(fps)) > 0.001 )
         left_out.tell(tr("Frame rates are exported to Rive in whole frames per second"));
-    const auto frame = [](float value) { return (unsigned long long)std::max(0.0, std::round(double(value))); };
+    const auto frame = [](float value) {
+        return (unsigned long long)std::max(0.0, std::round(double(value)));
+    };
     const unsigned long long first = frame(composition->animation->first_frame.get());
-    const unsigned long long last = std::max(first, frame(composition->animation->last_frame.get()));
+    const unsigned long long last =
+        std::max(first, frame(composition->animation->last_frame.get()));
     QVariantMap values{
         {QStringLiteral("loopValue"), 1},
         {QStringLiteral("fps"), QVariant::fromValue(fps)},
@@ -191,7 +194,8 @@ void RiveExporter::write_animation(model::Composition* composition)
 void RiveExporter::tell_easing_left_out(const model::KeyframeBase* keyframe)
 {
     if ( !keyframe->transition().straight() )
-        left_out.tell(tr("Keyframe easing is not exported to Rive; values change evenly between keyframes"));
+        left_out.tell(
+            tr("Keyframe easing is not exported to Rive; values change evenly between keyframes"));
 }
 
 void RiveExporter::write_property(Object& object, const QString& name, const model::AnimatableBase& property,
@@ -285,8 +289,8 @@ void RiveExporter::write_group_contents(Object& object, model::Group* group, uns
         write_children(group->shapes, id);
 }
 
-void RiveExporter::write_children(const model::ObjectListProperty<model::ShapeElement>& shapes, unsigned long long parent_id,
-                                  int first)
+void RiveExporter::write_children(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                                  unsigned long long parent_id, int first)
 {
     // Rive draws the first drawable child on top, the model the last one: drawables go out
     // in reverse. Paints apply to the whole shape in Rive and keep their order.
@@ -328,7 +332,8 @@ bool covers_partly(model::ShapeElement* element)
     {
         model::BrushStyle* use = fill->use.get();
         const QColor color = use ? QColor() : fill->color.get();
-        return fill->opacity.get() < 1 || qobject_cast<model::Gradient*>(use) || (!use && color.alpha() < 255);
+        return fill->opacity.get() < 1 || qobject_cast<model::Gradient*>(use) ||
+               (!use && color.alpha() < 255);
     }
     auto group = qobject_cast<model::Group*>(element);
     if ( !group )
@@ -349,18 +354,21 @@ void RiveExporter::write_masked_children(model::Layer* layer, unsigned long long
     if ( layer->mask->inverted.get() && mask->visible.get() )
     {
         // A clipping shape keeps what lies inside its outline, never what lies outside.
-        left_out.tell(tr("Inverted masks are not exported to Rive; what they mask is drawn unmasked"));
+        left_out.tell(
+            tr("Inverted masks are not exported to Rive; what they mask is drawn unmasked"));
         write_children(layer->shapes, id, 1);
         return;
     }
     // Rive clips by outlines: the mask's shapes clip wholly, whatever their paint.
     if ( covers_partly(mask) )
-        left_out.tell(tr("Masks are exported to Rive as clips: what they cover partly shows wholly"));
+        left_out.tell(
+            tr("Masks are exported to Rive as clips: what they cover partly shows wholly"));
     const unsigned long long source = write_clip_source(mask, id);
     Object clip(types.get_type(TypeId::ClippingShape));
     clip.set<unsigned long long>(QStringLiteral("parentId"), id);
     clip.set<unsigned long long>(QStringLiteral("sourceId"), source);
-    clip.set<unsigned long long>(QStringLiteral("fillRule"), (unsigned long long)std::max(0, mask_fill_rule(mask)));
+    clip.set<unsigned long long>(QStringLiteral("fillRule"),
+                                 (unsigned long long)std::max(0, mask_fill_rule(mask)));
     // A hidden mask masks nothing.
     clip.set<bool>(QStringLiteral("isVisible"), mask->visible.get());
     ++next_id;
@@ -368,7 +376,8 @@ void RiveExporter::write_masked_children(model::Layer* layer, unsigned long long
     write_children(layer->shapes, id, 1);
 }
 
-unsigned long long RiveExporter::write_clip_source(model::ShapeElement* mask, unsigned long long parent_id)
+unsigned long long RiveExporter::write_clip_source(model::ShapeElement* mask,
+                                                   unsigned long long parent_id)
 {
     const bool outer = clip_source;
     clip_source = true;
@@ -393,7 +402,8 @@ void RiveExporter::tell_layer_left_out(model::Layer* layer)
     if ( layer->parent.get() )
         left_out.tell(tr("Parent layers are not exported to Rive; layers move on their own"));
     const model::AnimationContainer* range = layer->animation.get();
-    const model::AnimationContainer* timeline = composition ? composition->animation.get() : nullptr;
+    const model::AnimationContainer* timeline =
+        composition ? composition->animation.get() : nullptr;
     if ( timeline && (range->first_frame.get() > timeline->first_frame.get() ||
                       range->last_frame.get() < timeline->last_frame.get()) )
         left_out.tell(tr("Layer time ranges are not exported to Rive; layers show throughout"));
@@ -593,7 +603,8 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
         tell_layer_left_out(layer);
         // Only a shape holds paints and the outlines they paint: a player refuses a file whose
         // node holds them.
-        Object object = shape_object(holds_paint(layer) ? TypeId::Shape : TypeId::Node, layer, parent_id);
+        Object object =
+            shape_object(holds_paint(layer) ? TypeId::Shape : TypeId::Node, layer, parent_id);
         write_group_contents(object, layer, id);
     }
     else if ( auto group = qobject_cast<model::Group*>(element) )
@@ -631,7 +642,8 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
     {
         Object object = shape_object(TypeId::Fill, fill, parent_id);
         object.set<bool>(QStringLiteral("isVisible"), fill->visible.get());
-        object.set<unsigned long long>(QStringLiteral("fillRule"), fill->fill_rule.get() == model::Fill::EvenOdd ? 1 : 0);
+        object.set<unsigned long long>(QStringLiteral("fillRule"),
+                                       fill->fill_rule.get() == model::Fill::EvenOdd ? 1 : 0);
         serializer.write_object(object);
         write_styler(fill, id);
     }

@@ -58,8 +58,8 @@ public:
 
 private:
     /// The shapes from index first on: paints first, then drawables, the top one first.
-    void write_children(const model::ObjectListProperty<model::ShapeElement>& shapes, unsigned long long parent_id,
-                        int first = 0);
+    void write_children(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                        unsigned long long parent_id, int first = 0);
     void write_group_contents(Object& object, model::Group* group, unsigned long long id);
     /// A masked layer's children: its mask as the source of a clipping shape, then the rest.
     void write_masked_children(model::Layer* layer, unsigned long long id);

@@ -155,7 +155,8 @@ struct LoadContext
     void load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth);
     /// Masks holder's contents by each of its clipping shapes; returns where the contents go,
     /// and adds to depth the levels of masks around them.
-    model::ObjectListProperty<model::ShapeElement>* load_clips(Object* holder, model::Group* group, int& depth);
+    model::ObjectListProperty<model::ShapeElement>* load_clips(Object* holder, model::Group* group,
+                                                               int& depth);
     /// The outlines a clipping shape clips by, as a mask of the holder's contents.
     std::unique_ptr<model::Group> clip_mask(Object* holder, const Object* clip, int depth);
     /// The records from holder down to object, holder left out; none when object is not below it.
@@ -674,7 +675,8 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         load_transform(object, group->transform.get());
         load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1}, [](const std::vector<double>& v) { return float(v[0]); });
         int contents_depth = depth;
-        model::ObjectListProperty<model::ShapeElement>* contents = load_clips(object, group.get(), contents_depth);
+        model::ObjectListProperty<model::ShapeElement>* contents =
+            load_clips(object, group.get(), contents_depth);
         load_children(object, *contents, contents_depth + 1);
         result = std::move(group);
     }
@@ -713,8 +715,9 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     {
         auto fill = std::make_unique<model::Fill>(document);
         load_styler(object, fill.get());
-        fill->fill_rule.set(object->get<unsigned long long>(QStringLiteral("fillRule"), 0) == 1 ? model::Fill::EvenOdd
-                                                                                               : model::Fill::NonZero);
+        fill->fill_rule.set(object->get<unsigned long long>(QStringLiteral("fillRule"), 0) == 1
+                                ? model::Fill::EvenOdd
+                                : model::Fill::NonZero);
         result = std::move(fill);
     }
     else if ( type == TypeId::Stroke )
@@ -827,13 +830,15 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
     return result;
 }
 
-std::optional<std::vector<Object*>> LoadContext::path_below(const Object* holder, Object* object) const
+std::optional<std::vector<Object*>> LoadContext::path_below(const Object* holder,
+                                                            Object* object) const
 {
     std::vector<Object*> chain;
     while ( object != holder )
     {
         // Bounded, since a broken file may make its parents a loop.
-        if ( chain.size() > building->components.size() || !object->has(QStringLiteral("parentId")) )
+        if ( chain.size() > building->components.size() ||
+             !object->has(QStringLiteral("parentId")) )
             return std::nullopt;
         chain.push_back(object);
         auto id = object->get<unsigned long long>(QStringLiteral("parentId"), 0);
@@ -847,11 +852,13 @@ std::optional<std::vector<Object*>> LoadContext::path_below(const Object* holder
 
 std::unique_ptr<model::Group> LoadContext::clip_mask(Object* holder, const Object* clip, int depth)
 {
-    auto id = clip->get<unsigned long long>(QStringLiteral("sourceId"), building->components.size());
+    auto id =
+        clip->get<unsigned long long>(QStringLiteral("sourceId"), building->components.size());
     Object* source = id < building->components.size() ? building->components[id] : nullptr;
     // Rive clips by the shapes below the source, the holder's own left out: a source that
     // is the holder or lies outside it has no place in the holder's mask.
-    const auto chain = source && source->type && source != holder ? path_below(holder, source) : std::nullopt;
+    const auto chain =
+        source && source->type && source != holder ? path_below(holder, source) : std::nullopt;
     if ( !chain || depth + int(chain->size()) > max_depth )
         return nullptr;
 
@@ -859,8 +866,9 @@ std::unique_ptr<model::Group> LoadContext::clip_mask(Object* holder, const Objec
     auto mask = std::make_unique<model::Group>(document);
     auto fill = std::make_unique<model::Fill>(document);
     fill->color.set(QColor(0, 0, 0));
-    fill->fill_rule.set(clip->get<unsigned long long>(QStringLiteral("fillRule"), 0) == 1 ? model::Fill::EvenOdd
-                                                                                         : model::Fill::NonZero);
+    fill->fill_rule.set(clip->get<unsigned long long>(QStringLiteral("fillRule"), 0) == 1
+                            ? model::Fill::EvenOdd
+                            : model::Fill::NonZero);
     mask->shapes.insert(std::move(fill), -1);
     // The nodes between the holder and the source move the outlines as they move the source.
     model::Group* inner = mask.get();
@@ -881,7 +889,8 @@ std::unique_ptr<model::Group> LoadContext::clip_mask(Object* holder, const Objec
     return mask;
 }
 
-model::ObjectListProperty<model::ShapeElement>* LoadContext::load_clips(Object* holder, model::Group* group, int& depth)
+model::ObjectListProperty<model::ShapeElement>*
+LoadContext::load_clips(Object* holder, model::Group* group, int& depth)
 {
     model::ObjectListProperty<model::ShapeElement>* contents = &group->shapes;
     if ( in_mask )
@@ -895,7 +904,8 @@ model::ObjectListProperty<model::ShapeElement>* LoadContext::load_clips(Object* 
         if ( child->get<unsigned long long>(QStringLiteral("isVisible"), 1) == 0 )
             continue;
         // Each mask puts two levels around the contents.
-        std::unique_ptr<model::Group> mask = depth + 2 < max_depth ? clip_mask(holder, child, depth + 2) : nullptr;
+        std::unique_ptr<model::Group> mask =
+            depth + 2 < max_depth ? clip_mask(holder, child, depth + 2) : nullptr;
         if ( !mask )
         {
             clips_kept.erase(child);
@@ -988,7 +998,8 @@ void LoadContext::build()
             frames = board.last_keyframe[board.shown];
         comp->animation->last_frame.set(frames ? float(frames) : comp->fps.get());
         // A work area is what plays.
-        if ( animation && animation->get<unsigned long long>(QStringLiteral("enableWorkArea"), 0) != 0 )
+        if ( animation &&
+             animation->get<unsigned long long>(QStringLiteral("enableWorkArea"), 0) != 0 )
         {
             const auto start = animation->get<unsigned long long>(QStringLiteral("workStart"), 0);
             const auto end = animation->get<unsigned long long>(QStringLiteral("workEnd"), 0);

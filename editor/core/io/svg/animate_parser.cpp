@@ -171,11 +171,13 @@ std::vector<io::detail::ValueVariant> AnimateParser::get_values(const QDomElemen
 
     if ( type == Type::Bezier )
     {
+        // Sub-paths are matched by their place: a path of several animates each of them.
         for ( const auto& value : values )
         {
-            if ( value.bezier().size() != 1 )
+            if ( value.bezier().empty() || value.bezier().size() != values[0].bezier().size() )
             {
-                warning(tr("Can only load animated `d` if each keyframe has exactly 1 path"));
+                warning(
+                    tr("Can only load animated `d` if each keyframe has the same number of paths"));
                 return {};
             }
         }

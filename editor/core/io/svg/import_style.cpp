@@ -679,13 +679,13 @@ void SvgParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, 
         fill->fill_rule.set(model::Fill::EvenOdd);
 
     const auto& animations = animations_of(args.element);
-    detail::copy_keyframes(animations.single(QStringLiteral("fill")), fill->color,
+    detail::copy_keyframes(paint_keyframes(args.element, QStringLiteral("fill")), fill->color,
                            [](const io::detail::ValueVariant& v) {
                                return v.type() == io::detail::ValueVariant::Color ? v.color()
                                                                                   : QColor();
                            });
-    detail::copy_keyframes(animations.single(QStringLiteral("fill-opacity")), fill->opacity,
-                           [](const io::detail::ValueVariant& v) {
+    detail::copy_keyframes(paint_keyframes(args.element, QStringLiteral("fill-opacity")),
+                           fill->opacity, [](const io::detail::ValueVariant& v) {
                                return detail::to_float(detail::first_number(v));
                            });
     if ( paint == QLatin1String("none") )
@@ -723,7 +723,7 @@ void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes
     stroke->miter_limit.set(detail::to_float(miter >= 1 ? miter : 4));
 
     const auto& animations = animations_of(args.element);
-    detail::copy_keyframes(animations.single(QStringLiteral("stroke")), stroke->color,
+    detail::copy_keyframes(paint_keyframes(args.element, QStringLiteral("stroke")), stroke->color,
                            [](const io::detail::ValueVariant& v) {
                                return v.type() == io::detail::ValueVariant::Color ? v.color()
                                                                                   : QColor();
@@ -731,10 +731,10 @@ void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes
     auto number = [](const io::detail::ValueVariant& v) {
         return detail::to_float(detail::first_number(v));
     };
-    detail::copy_keyframes(animations.single(QStringLiteral("stroke-opacity")), stroke->opacity,
-                           number);
-    detail::copy_keyframes(animations.single(QStringLiteral("stroke-width")), stroke->width,
-                           number);
+    detail::copy_keyframes(paint_keyframes(args.element, QStringLiteral("stroke-opacity")),
+                           stroke->opacity, number);
+    detail::copy_keyframes(paint_keyframes(args.element, QStringLiteral("stroke-width")),
+                           stroke->width, number);
     display_to_opacity(stroke.get(), animations, stroke->opacity, nullptr);
     shapes->insert(std::move(stroke));
 }

@@ -54,10 +54,14 @@ bool text_content(const QDomElement& element)
 int font_stretch(const QString& value, int inherited)
 {
     static const std::pair<const char*, int> keywords[] = {
-        {"ultra-condensed", QFont::UltraCondensed}, {"extra-condensed", QFont::ExtraCondensed},
-        {"condensed", QFont::Condensed},            {"semi-condensed", QFont::SemiCondensed},
-        {"normal", QFont::Unstretched},             {"semi-expanded", QFont::SemiExpanded},
-        {"expanded", QFont::Expanded},              {"extra-expanded", QFont::ExtraExpanded},
+        {"ultra-condensed", QFont::UltraCondensed},
+        {"extra-condensed", QFont::ExtraCondensed},
+        {"condensed", QFont::Condensed},
+        {"semi-condensed", QFont::SemiCondensed},
+        {"normal", QFont::Unstretched},
+        {"semi-expanded", QFont::SemiExpanded},
+        {"expanded", QFont::Expanded},
+        {"extra-expanded", QFont::ExtraExpanded},
         {"ultra-expanded", QFont::UltraExpanded},
     };
     const QString trimmed = value.trimmed();
@@ -89,10 +93,12 @@ void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
     inner.removeAttribute(QStringLiteral("opacity"));
     std::vector<std::pair<model::Styler*, model::BrushStyle*>> paints;
     text_paints_ = &paints;
+    text_scopes_.clear();
     text_after_blank_ = true;
     const QPointF end =
         parse_text_element({inner, &group->shapes, args.parent_style, true}, TextStyle());
     text_paints_ = nullptr;
+    text_scopes_.clear();
 
     // The anchor places the text's advance before, around or after its x.
     const QString anchor = style.get(QStringLiteral("text-anchor"));
@@ -198,6 +204,7 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
     const Style css = parse_style(args.element, *args.parent_style);
     // A copy: the children read their own animations through the same cache.
     const auto animations = animations_of(args.element);
+    text_scopes_.push_back(&animations);
 
     QPointF offset;
     model::TextShape* run = nullptr;
@@ -209,8 +216,9 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
         if ( child.isElement() && !text_content(child.toElement()) )
             continue;
         // An element not displayed takes no room in its line either.
-        if ( child.isElement() && parse_style(child.toElement(), css)
-                                          .get(QStringLiteral("display")) == QLatin1String("none") )
+        if ( child.isElement() &&
+             parse_style(child.toElement(), css).get(QStringLiteral("display")) ==
+                 QLatin1String("none") )
             continue;
         if ( child.isElement() )
         {
@@ -258,6 +266,7 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
     }
     if ( run )
         offset = run_start + run->offset_to_next_character();
+    text_scopes_.pop_back();
     return style.pos + offset;
 }
 

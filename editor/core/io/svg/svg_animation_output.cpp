@@ -1,11 +1,14 @@
 // SMIL output: property values as attributes, and their keyframes as animation elements that
 // run over the composition's time range and repeat.
+#include <algorithm>
 #include <cmath>
 
 #include <QVector2D>
 
 #include "editor/core/io/svg/svg_renderer_private.hpp"
+#include "editor/core/math/bezier/bezier.hpp"
 #include "editor/core/model/animation/animatable.hpp"
+#include "editor/core/model/animation/animated_position.hpp"
 #include "editor/core/model/animation/keyframe.hpp"
 #include "editor/core/model/animation/transform.hpp"
 
@@ -22,9 +25,6 @@ std::vector<model::FrameTime> keyframe_times(const std::vector<model::Animatable
     return times;
 }
 
-namespace {
-
-/// The transition that leaves time: the one of the first property with a keyframe there.
 model::KeyframeTransition transition_at(const std::vector<model::AnimatableBase*>& properties, model::FrameTime time)
 {
     for ( const model::AnimatableBase* property : properties )
@@ -33,6 +33,8 @@ model::KeyframeTransition transition_at(const std::vector<model::AnimatableBase*
                 return property->keyframe(i)->transition();
     return {};
 }
+
+namespace {
 
 QString seconds(double value)
 {
@@ -122,15 +124,17 @@ void SvgRenderer::Private::write_property(QDomElement& element, model::Animatabl
     element.setAttribute(attribute, text(property->value()));
 }
 
-void SvgRenderer::Private::write_properties(QDomElement& element,
-                                            const std::vector<model::AnimatableBase*>& properties,
-                                            const QStringList& attributes,
-                                            const std::function<QStringList(model::FrameTime)>& texts)
+void SvgRenderer::Private::write_properties(
+    QDomElement& element, const std::vector<model::AnimatableBase*>& properties,
+    const QStringList& attributes, const std::function<QStringList(model::FrameTime)>& texts,
+    const QString& transform_type)
 {
     const model::FrameTime now = properties.empty() ? 0 : properties.front()->time();
     const QStringList current = texts(now);
     for ( int i = 0; i < attributes.size(); i++ )
-        element.setAttribute(attributes[i], current.value(i));
+        element.setAttribute(attributes[i], transform_type.isEmpty()
+                                                ? current.value(i)
+                                                : transform_type + u'(' + current.value(i) + u')');
     if ( !writes_animation() )
         return;
     const std::vector<model::FrameTime> times = keyframe_times(properties);
@@ -148,7 +152,17 @@ void SvgRenderer::Private::write_properties(QDomElement& element,
             data.add_keyframe(time, texts(time), transition_at(properties, time));
     if ( times.back() > local_op )
         data.add_keyframe(local_op, texts(local_op), {});
-    data.add_dom(element);
+    if ( transform_type.isEmpty() )
+        data.add_dom(element);
+    else
+        data.add_dom(element, "animateTransform", transform_type);
+}
+
+QString SvgRenderer::Private::matrix_text(const QTransform& m)
+{
+    return QStringLiteral("matrix(%1, %2, %3, %4, %5, %6)")
+        .arg(number(m.m11()), number(m.m12()), number(m.m21()), number(m.m22()), number(m.dx()),
+             number(m.dy()));
 }
 
 QDomElement SvgRenderer::Private::transform_to_attr(QDomElement& element, model::Transform* transform, bool auto_orient)
@@ -157,12 +171,25 @@ QDomElement SvgRenderer::Private::transform_to_attr(QDomElement& element, model:
                                               &transform->rotation};
     if ( !writes_animation() || keyframe_times(parts).size() < 2 )
     {
-        const QTransform m = transform->transform_matrix(transform->time(), auto_orient);
-        element.setAttribute(QStringLiteral("transform"), QStringLiteral("matrix(%1, %2, %3, %4, %5, %6)")
-                                                              .arg(number(m.m11()), number(m.m12()), number(m.m21()),
-                                                                   number(m.m22()), number(m.dx()), number(m.dy())));
+        element.setAttribute(QStringLiteral("transform"), matrix_text(transform->transform_matrix(
+                                                              transform->time(), auto_orient)));
         return element;
     }
+
+    const math::bezier::Bezier motion = transform->position.bezier();
+    const bool curved = std::any_of(motion.begin(), motion.end(), [](const math::bezier::Point& p) {
+        return p.tan_in != p.pos || p.tan_out != p.pos;
+    });
+    const model::Object* owner =
+        transform->sub_object_owner() ? transform->sub_object_owner() : transform;
+    if ( transform->position.keyframe_count() > 1 && curved )
+        left_out_of_file(
+            QT_TRANSLATE_NOOP("QObject", "%s: the motion path is written as straight lines"),
+            owner->object_name());
+    if ( transform->position.keyframe_count() > 1 && auto_orient )
+        left_out_of_file(
+            QT_TRANSLATE_NOOP("QObject", "%s: the turn along the motion path is not written"),
+            owner->object_name());
 
     // Animated: one wrapper per component, outermost first, so each animates on its own.
     auto point_text = [](const QVariant& v) {

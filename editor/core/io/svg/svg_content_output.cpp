@@ -3,6 +3,7 @@
 
 #include "editor/core/io/svg/svg_renderer_private.hpp"
 #include "editor/core/model/animation/animatable.hpp"
+#include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/animation/timing.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -15,7 +16,7 @@ namespace kelvane::io::svg {
 
 void SvgRenderer::Private::write_shape_star(QDomElement& parent, model::PolyStar* star, const Style& style)
 {
-    QDomElement path = write_bezier(parent, star, style);
+    QDomElement path = write_bezier(parent, {star}, style);
     auto flat = [](const model::AnimatedProperty<float>& roundness) {
         return roundness.keyframe_count() == 0 && std::abs(roundness.get()) <= 0.00001f;
     };
@@ -48,25 +49,77 @@ void SvgRenderer::Private::write_repeater(model::Repeater* repeater, QDomElement
     stream_paused++;
     QDomElement outer = start_group(parent, repeater);
     const QString base = id(repeater);
-    // Each copy uses the one before for its place, but fades and shows by itself: the
-    // opacity and display sit on a group around it, which the next copy does not take in.
-    QDomElement first_vis = element(outer, "g");
-    QDomElement first = element(first_vis, "g");
-    first.setAttribute(QStringLiteral("id"), base + QStringLiteral("_0"));
-    const auto& affected = repeater->affected();
-    for ( auto it = affected.rbegin(); it != affected.rend(); ++it )
-        write_shape(first, *it, force_draw);
-    write_repeater_vis(first_vis, repeater, 0, count);
-    for ( int i = 1; i < count; i++ )
+    const QString content = base + QStringLiteral("_0");
+    // Every copy shows the content once, placed on its own: the chain of steps that draws copy
+    // i is not the transform applied i times once it turns or scales, and the offset moves the
+    // first copy as well. The opacity and display sit on a group around each copy, which the
+    // other copies do not take in.
+    for ( int i = 0; i < count; i++ )
     {
         QDomElement vis = element(outer, "g");
-        QDomElement use = element(vis, "use");
-        use.setAttribute(QStringLiteral("xlink:href"), QStringLiteral("#%1_%2").arg(base).arg(i - 1));
-        use.setAttribute(QStringLiteral("id"), QStringLiteral("%1_%2").arg(base).arg(i));
+        QDomElement placed = place_copy(vis, repeater, i);
+        if ( i == 0 )
+        {
+            QDomElement first = element(placed, "g");
+            first.setAttribute(QStringLiteral("id"), content);
+            const auto& affected = repeater->affected();
+            for ( auto it = affected.rbegin(); it != affected.rend(); ++it )
+                write_shape(first, *it, force_draw);
+        }
+        else
+        {
+            QDomElement use = element(placed, "use");
+            use.setAttribute(QStringLiteral("xlink:href"), u'#' + content);
+            use.setAttribute(QStringLiteral("id"), QStringLiteral("%1_%2").arg(base).arg(i));
+        }
         write_repeater_vis(vis, repeater, i, count);
-        transform_to_attr(use, repeater->get_transform(), false);
     }
     stream_paused--;
+}
+
+QDomElement SvgRenderer::Private::place_copy(QDomElement& parent, model::Repeater* repeater,
+                                             int index)
+{
+    model::Transform* transform = repeater->get_transform();
+    const std::vector<model::AnimatableBase*> moves{&transform->anchor_point, &transform->position,
+                                                    &transform->rotation, &transform->scale,
+                                                    &repeater->offset};
+    auto step = [repeater, index](model::FrameTime t) {
+        return repeater->offset.get_at(t) + index;
+    };
+    if ( !writes_animation() || keyframe_times(moves).size() < 2 )
+    {
+        QDomElement g = element(parent, "g");
+        const model::FrameTime now = repeater->time();
+        g.setAttribute(QStringLiteral("transform"),
+                       matrix_text(repeater->copy_matrix(now, step(now))));
+        return g;
+    }
+    // Animated, each part of the placement on a group of its own, in the order copy_matrix
+    // applies them, outermost first.
+    using Placement = model::Repeater::CopyPlacement;
+    auto pair = [](double x, double y) { return number(x) + u' ' + number(y); };
+    const std::pair<QString, std::function<QString(const Placement&)>> parts[] = {
+        {QStringLiteral("translate"),
+         [&](const Placement& p) { return pair(p.position.x(), p.position.y()); }},
+        {QStringLiteral("scale"),
+         [&](const Placement& p) { return pair(p.scale.x(), p.scale.y()); }},
+        {QStringLiteral("rotate"), [](const Placement& p) { return number(p.rotation); }},
+        {QStringLiteral("translate"),
+         [&](const Placement& p) { return pair(-p.anchor.x(), -p.anchor.y()); }},
+    };
+    QDomElement g = parent;
+    for ( const auto& [type, text] : parts )
+    {
+        g = element(g, "g");
+        write_properties(
+            g, moves, {QStringLiteral("transform")},
+            [&, &text = text](model::FrameTime t) {
+                return QStringList{text(repeater->copy_placement(t, step(t)))};
+            },
+            type);
+    }
+    return g;
 }
 
 void SvgRenderer::Private::write_repeater_vis(QDomElement& element, model::Repeater* repeater, int index, int count)
@@ -132,7 +185,14 @@ void SvgRenderer::Private::write_image(model::Image* image, QDomElement& parent)
     model::Bitmap* bitmap = image->image.get();
     if ( !bitmap )
         return;
-    QDomElement e = element(parent, "image");
+    // An image holds no element, so an animated transform wraps it from outside.
+    QDomElement holder = parent;
+    if ( writes_animation() )
+    {
+        QDomElement wrapper = element(parent, "g");
+        holder = transform_to_attr(wrapper, image->get_transform(), false);
+    }
+    QDomElement e = element(holder, "image");
     e.setAttribute(QStringLiteral("x"), QStringLiteral("0"));
     e.setAttribute(QStringLiteral("y"), QStringLiteral("0"));
     // A linked picture that has not loaded yet has no size to write: without one it shows at
@@ -142,8 +202,11 @@ void SvgRenderer::Private::write_image(model::Image* image, QDomElement& parent)
         e.setAttribute(QStringLiteral("width"), QString::number(bitmap->width.get()));
         e.setAttribute(QStringLiteral("height"), QString::number(bitmap->height.get()));
     }
-    transform_to_attr(e, image->get_transform(), false);
+    if ( !writes_animation() )
+        transform_to_attr(e, image->get_transform(), false);
     e.setAttribute(QStringLiteral("xlink:href"), bitmap->to_url().toString());
+    // A hidden picture stays hidden.
+    write_visibility_attributes(e, image);
 }
 
 model::FrameTime SvgRenderer::Private::local_time(model::FrameTime time) const

@@ -39,7 +39,8 @@ std::unique_ptr<app::settings::SettingsGroup> SvgFormat::save_settings(model::Co
 bool SvgFormat::on_save(QIODevice& file, const QString& filename, model::Composition* composition,
                         const QVariantMap& settings)
 {
-    SvgRenderer renderer(Smil, CssFontType(settings.value(QStringLiteral("font_type"), 0).toInt()));
+    SvgRenderer renderer(Smil, CssFontType(settings.value(QStringLiteral("font_type"), 0).toInt()),
+                         [this](const QString& text) { warning(text); });
     if ( filename.endsWith(QLatin1String(".svgz")) || settings.value(QStringLiteral("compressed"), false).toBool() )
     {
         bool failed = false;

@@ -79,6 +79,10 @@ void SvgRenderer::Private::write_gradient_colors(model::GradientColors* colors)
 void SvgRenderer::Private::write_gradient(model::Gradient* gradient)
 {
     const bool radial = gradient->type.get() != model::Gradient::Linear;
+    if ( gradient->type.get() == model::Gradient::Conical )
+        left_out_of_file(
+            QT_TRANSLATE_NOOP("QObject", "%s: a conical gradient is written as a radial one"),
+            gradient->object_name());
     QDomElement e = element(defs, radial ? "radialGradient" : "linearGradient");
     auto xy = [this, &e](model::AnimatableBase* property, const QString& x, const QString& y) {
         write_properties(e, {property}, {x, y}, [property](model::FrameTime t) {

@@ -553,6 +553,23 @@ SvgParser::Private::animations_of(const QDomElement& element)
     return animated_;
 }
 
+std::vector<io::detail::PropertyKeyframe>
+SvgParser::Private::paint_keyframes(const QDomElement& element, const QString& attribute)
+{
+    std::vector<io::detail::PropertyKeyframe> keyframes = animations_of(element).single(attribute);
+    if ( !keyframes.empty() || !own_value(element, attribute).isEmpty() )
+        return keyframes;
+    for ( auto it = text_scopes_.rbegin(); it != text_scopes_.rend(); ++it )
+    {
+        if ( (*it)->element == element )
+            continue;
+        keyframes = (*it)->single(attribute);
+        if ( !keyframes.empty() || !own_value((*it)->element, attribute).isEmpty() )
+            break;
+    }
+    return keyframes;
+}
+
 void SvgParser::Private::set_name(model::DocumentNode* node, const QDomElement& element)
 {
     QString name = attr(element, QStringLiteral("inkscape"), QStringLiteral("label"));

@@ -149,6 +149,10 @@ public:
     /// The SMIL animations of an element. The fill, stroke and geometry of one element all ask;
     /// the element is read once, so each of its problems is reported once.
     const detail::AnimateParser::AnimatedProperties& animations_of(const QDomElement& element);
+    /// The keyframes of a paint attribute of an element: its own; inside a text, without an
+    /// animation or value of its own, those of the nearest element around it in the text.
+    std::vector<io::detail::PropertyKeyframe> paint_keyframes(const QDomElement& element,
+                                                              const QString& attribute);
 
     // Style
     Style parse_style(const QDomElement& element, const Style& parent_style) const;
@@ -307,6 +311,9 @@ private:
     /// While a text is read: its paints that depend on a box, placed once the whole text is
     /// laid out and anchored.
     std::vector<std::pair<model::Styler*, model::BrushStyle*>>* text_paints_ = nullptr;
+    /// While a text is read: the animations of the text and of the elements inside it down to
+    /// the one being read, outermost first; a run inherits the paint of the elements around it.
+    std::vector<const detail::AnimateParser::AnimatedProperties*> text_scopes_;
     /// Nodes of elements with display none, which have no box; hidden ones keep theirs.
     QSet<const model::VisualNode*> undisplayed_;
     /// Ids of the `use` references being expanded, outermost first.

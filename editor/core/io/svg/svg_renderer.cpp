@@ -1,5 +1,6 @@
 #include "editor/core/io/svg/svg_renderer.hpp"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QUuid>
 
@@ -12,9 +13,11 @@
 
 namespace kelvane::io::svg {
 
-SvgRenderer::SvgRenderer(AnimationType animated, CssFontType font_type)
+SvgRenderer::SvgRenderer(AnimationType animated, CssFontType font_type,
+                         const std::function<void(const QString&)>& on_warning)
     : d(std::make_unique<Private>())
 {
+    d->left_out = LeftOut(on_warning);
     d->animated = animated;
     d->font_type = font_type;
     d->svg = d->dom.createElement(QStringLiteral("svg"));
@@ -209,6 +212,13 @@ void SvgRenderer::Private::write_visibility_attributes(QDomElement& element, mod
         element.setAttribute(QStringLiteral("display"), QStringLiteral("none"));
     if ( node->locked.get() )
         element.setAttribute(QStringLiteral("sodipodi:insensitive"), QStringLiteral("true"));
+}
+
+void SvgRenderer::Private::left_out_of_file(const char* text, const QString& subject)
+{
+    left_out.tell(
+        QString::fromLatin1(text),
+        QCoreApplication::translate("QObject", text).replace(QLatin1String("%s"), subject));
 }
 
 QString SvgRenderer::Private::number(double value)

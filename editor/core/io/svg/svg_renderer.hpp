@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDomDocument>
+#include <QString>
 
 class QIODevice;
 
@@ -38,7 +40,9 @@ enum CssFontType
 class SvgRenderer
 {
 public:
-    SvgRenderer(AnimationType animated, CssFontType font_type);
+    /// on_warning hears of what the file cannot hold, each kind once.
+    SvgRenderer(AnimationType animated, CssFontType font_type,
+                const std::function<void(const QString&)>& on_warning = {});
     ~SvgRenderer();
     SvgRenderer(const SvgRenderer&) = delete;
     SvgRenderer& operator=(const SvgRenderer&) = delete;

@@ -8,7 +8,9 @@
 
 #include <QDomElement>
 #include <QStringList>
+#include <QTransform>
 
+#include "editor/core/io/left_out.hpp"
 #include "editor/core/io/svg/streamed_text.hpp"
 #include "editor/core/io/svg/svg_renderer.hpp"
 #include "editor/core/model/frame_time.hpp"
@@ -91,6 +93,8 @@ public:
     CssFontType font_type;
     /// The id under which each paint definition was written.
     std::map<model::DocumentNode*, QString> asset_ids;
+    /// Each kind of what the file cannot hold, told once.
+    LeftOut left_out{nullptr};
 
     QDomElement element(QDomNode parent, const char* tag);
     QString id(model::DocumentNode* node) const;
@@ -102,6 +106,9 @@ public:
     void write_meta(model::Composition* composition);
     void write_style(QDomElement& element, const Style& style);
     void write_visibility_attributes(QDomElement& element, model::VisualNode* node);
+    /// Tells that the file leaves something out: text, translated in the "QObject" context,
+    /// with "%s" standing for the element it concerns; each text once.
+    void left_out_of_file(const char* text, const QString& subject);
     static void set_attribute(QDomElement& element, const QString& name, double value);
     static QString number(double value);
     bool writes_animation() const { return animated != Still; }
@@ -109,10 +116,16 @@ public:
     /// Sets attribute to the text of the property's current value, animated when it has keyframes.
     void write_property(QDomElement& element, model::AnimatableBase* property, const QString& attribute,
                         const std::function<QString(const QVariant&)>& text);
-    /// Attributes computed from several properties together, animated over all their keyframe times.
-    void write_properties(QDomElement& element, const std::vector<model::AnimatableBase*>& properties,
+    /// Attributes computed from several properties together, animated over all their keyframe
+    /// times. With a transform type, the one attribute is a transform of that type, its texts
+    /// the type's arguments.
+    void write_properties(QDomElement& element,
+                          const std::vector<model::AnimatableBase*>& properties,
                           const QStringList& attributes,
-                          const std::function<QStringList(model::FrameTime)>& texts);
+                          const std::function<QStringList(model::FrameTime)>& texts,
+                          const QString& transform_type = {});
+    /// "matrix(...)" of a transform attribute.
+    static QString matrix_text(const QTransform& matrix);
     /// The transform as attributes of element; returns the element that receives the content.
     QDomElement transform_to_attr(QDomElement& element, model::Transform* transform, bool auto_orient);
 
@@ -123,7 +136,9 @@ public:
     /// The finished children of parent go out when the document is being streamed.
     void stream_children(const QDomElement& parent);
     void write_shape_shape(QDomElement& parent, model::ShapeElement* shape, const Style& style);
-    QDomElement write_bezier(QDomElement& parent, model::ShapeElement* shape, const Style& style);
+    /// One path of the outlines of all the shapes: a fill rule sees every subpath together.
+    QDomElement write_bezier(QDomElement& parent, const std::vector<model::ShapeElement*>& shapes,
+                             const Style& style);
     void write_shape_rect(QDomElement& parent, model::Rect* rect, const Style& style);
     void write_shape_ellipse(QDomElement& parent, model::Ellipse* ellipse, const Style& style);
     /// The style is a copy: the font properties are added to it.
@@ -141,6 +156,8 @@ public:
     void write_shape_star(QDomElement& parent, model::PolyStar* star, const Style& style);
     void write_repeater(model::Repeater* repeater, QDomElement& parent, bool force_draw);
     void write_repeater_vis(QDomElement& element, model::Repeater* repeater, int index, int count);
+    /// A group in parent that places copy index of the repeater where the painting draws it.
+    QDomElement place_copy(QDomElement& parent, model::Repeater* repeater, int index);
     void write_precomp_layer(model::PreCompLayer* layer, QDomElement& parent);
     void write_image(model::Image* image, QDomElement& parent);
     /// A keyframe time inside the pre-compositions being written, as a time of the main composition.
@@ -152,5 +169,8 @@ public:
 
 /// The union of the keyframe times of the properties, ascending.
 std::vector<model::FrameTime> keyframe_times(const std::vector<model::AnimatableBase*>& properties);
+/// The transition that leaves time: the one of the first property with a keyframe there.
+model::KeyframeTransition transition_at(const std::vector<model::AnimatableBase*>& properties,
+                                        model::FrameTime time);
 
 } // namespace kelvane::io::svg

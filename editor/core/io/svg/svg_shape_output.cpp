@@ -16,10 +16,12 @@
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/shape_operator.hpp"
 #include "editor/core/model/shapes/text/font.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
+#include "editor/core/model/sub_object_property.hpp"
 
 namespace kelvane::io::svg {
 
@@ -43,14 +45,23 @@ QString point(const QPointF& p)
     return QStringLiteral(" %1,%2").arg(p.x()).arg(p.y());
 }
 
-/// Every animated property of an object, whose keyframes move its outline.
-std::vector<model::AnimatableBase*> animated_properties(model::Object* object)
+/// Every animated property whose keyframes move the outline of a shape: its own, those of its
+/// sub-objects (a group's transform), of the elements of a group and of what a modifier changes.
+void add_outline_properties(model::Object* object, std::vector<model::AnimatableBase*>& out)
 {
-    std::vector<model::AnimatableBase*> result;
     for ( model::BaseProperty* property : object->properties() )
+    {
         if ( auto animatable = dynamic_cast<model::AnimatableBase*>(property) )
-            result.push_back(animatable);
-    return result;
+            out.push_back(animatable);
+        else if ( auto sub = dynamic_cast<model::SubObjectPropertyBase*>(property) )
+            add_outline_properties(sub->sub_object(), out);
+    }
+    if ( auto group = qobject_cast<model::Group*>(object) )
+        for ( model::ShapeElement* child : group->shapes )
+            add_outline_properties(child, out);
+    else if ( auto modifier = qobject_cast<model::Modifier*>(object) )
+        for ( model::ShapeElement* changed : modifier->affected() )
+            add_outline_properties(changed, out);
 }
 
 QString colour_text(const QColor& color)
@@ -249,33 +260,36 @@ void SvgRenderer::Private::write_shape_shape(QDomElement& parent, model::ShapeEl
     else if ( auto text = qobject_cast<model::TextShape*>(shape) )
         write_shape_text(parent, text, style);
     else if ( !qobject_cast<model::Styler*>(shape) )
-        write_bezier(parent, shape, style);
+        write_bezier(parent, {shape}, style);
 }
 
-QDomElement SvgRenderer::Private::write_bezier(QDomElement& parent, model::ShapeElement* shape,
+QDomElement SvgRenderer::Private::write_bezier(QDomElement& parent,
+                                               const std::vector<model::ShapeElement*>& shapes,
                                                const Style& style)
 {
+    auto outline = [&shapes](model::FrameTime time) {
+        math::bezier::MultiBezier all;
+        for ( model::ShapeElement* shape : shapes )
+            shape->add_shapes(time, all, QTransform());
+        return all;
+    };
     QDomElement path = element(parent, "path");
     write_style(path, style);
-    const auto [d, types] = path_data(shape->shapes(shape->time()));
+    const auto [d, types] = path_data(outline(shapes.front()->time()));
     path.setAttribute(QStringLiteral("d"), d);
     path.setAttribute(QStringLiteral("sodipodi:nodetypes"), types);
     if ( writes_animation() )
     {
-        const auto properties = animated_properties(shape);
+        std::vector<model::AnimatableBase*> properties;
+        for ( model::ShapeElement* shape : shapes )
+            add_outline_properties(shape, properties);
         const std::vector<model::FrameTime> times = keyframe_times(properties);
         if ( times.size() > 1 )
         {
             AnimationData data(this, {QStringLiteral("d")});
             for ( model::FrameTime time : times )
-            {
-                model::KeyframeTransition transition;
-                for ( const model::AnimatableBase* property : properties )
-                    for ( int i = 0; i < property->keyframe_count(); i++ )
-                        if ( property->keyframe(i)->time() == time )
-                            transition = property->keyframe(i)->transition();
-                data.add_keyframe(time, {path_data(shape->shapes(time)).first}, transition);
-            }
+                data.add_keyframe(time, {path_data(outline(time)).first},
+                                  transition_at(properties, time));
             data.add_dom(path);
         }
     }
@@ -306,6 +320,10 @@ void SvgRenderer::Private::write_shape_rect(QDomElement& parent, model::Rect* re
 void SvgRenderer::Private::write_shape_text(QDomElement& parent, model::TextShape* text,
                                             Style style)
 {
+    if ( text->path.get() )
+        left_out_of_file(
+            QT_TRANSLATE_NOOP("QObject", "%s: the text is written on a line, not along its path"),
+            text->object_name());
     const QFontInfo info(text->font->query());
     const int weight = QFontDatabase::weight(info.family(), info.styleName());
     const bool italic = QFontDatabase::italic(info.family(), info.styleName());
@@ -478,9 +496,21 @@ QDomElement SvgRenderer::Private::write_styler_shapes(QDomElement& parent, model
     QDomElement g = start_group(parent, styler);
     write_style(g, style);
     write_visibility_attributes(g, styler);
-    // The list runs last follower first; the document order is the other way round.
+    // The list runs last follower first; the document order is the other way round. The
+    // styler paints all of its outlines as one: written as one path, the holes that the fill
+    // rule makes between them stay. Text keeps its own element, as text.
+    std::vector<model::ShapeElement*> outlines;
     for ( auto it = affected.rbegin(); it != affected.rend(); ++it )
-        write_shape_shape(g, *it, style);
+    {
+        if ( auto text = qobject_cast<model::TextShape*>(*it) )
+            write_shape_text(g, text, style);
+        else if ( !qobject_cast<model::Styler*>(*it) )
+            outlines.push_back(*it);
+    }
+    if ( outlines.size() == 1 )
+        write_shape_shape(g, outlines[0], style);
+    else if ( outlines.size() > 1 )
+        write_bezier(g, outlines, style);
     return g;
 }
 

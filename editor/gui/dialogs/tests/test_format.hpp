@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -36,7 +38,14 @@ public:
         return open_settings();
     }
 
+    QString save_warning(model::Composition*, const QVariantMap& values) const override
+    {
+        return warn ? warn(values) : QString();
+    }
+
     std::vector<app::settings::Setting> settings;
+    /// What saving with the values would warn of.
+    std::function<QString(const QVariantMap&)> warn;
 
 private:
     QString slug_;

@@ -420,6 +420,43 @@ TEST_F(OptionsDialogTest, SideEffectSeesEveryEditFirst)
     EXPECT_EQ(dialog.io_options().settings.value("flag"), QVariant(true));
 }
 
+// Saving a composition, the dialog tells what saving with the values shown would warn of, as
+// they are edited; opening, or with nothing to warn of, it shows no note.
+TEST_F(OptionsDialogTest, SaveWarningFollowsTheEditedValues)
+{
+    format->warn = [](const QVariantMap& values) {
+        return values.value("count").toInt() > 10 ? QStringLiteral("Too many") : QString();
+    };
+    const std::vector<Setting> settings = {Setting("count", "Count", "", 20, 0, 100)};
+    model::Document document;
+    model::Composition composition(&document);
+    io::Options options;
+    options.format = format.get();
+    ImportExportDialog dialog(options, nullptr);
+    std::vector<std::pair<QString, bool>> seen;
+    ModalScript script;
+    script.on<QDialog>([&](QDialog* shown) {
+        auto* note = shown->findChild<QLabel*>("save_warning");
+        auto* count = shown->findChild<QSpinBox*>("__settings_widget__count");
+        ASSERT_TRUE(note && count);
+        for ( int value : {20, 5, 11} )
+        {
+            count->setValue(value);
+            seen.emplace_back(note->text(), note->isVisibleTo(shown));
+        }
+        shown->accept();
+    });
+    EXPECT_TRUE(dialog.options_dialog(std::make_unique<SettingsGroup>(settings), &composition));
+    const std::vector<std::pair<QString, bool>> expected = {
+        {"Too many", true}, {"", false}, {"Too many", true}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(dialog.io_options().settings.value("count"), QVariant(11));
+
+    QVariantMap values;
+    run(settings, values,
+        [](QDialog* shown) { EXPECT_EQ(shown->findChild<QLabel*>("save_warning"), nullptr); });
+}
+
 TEST_F(OptionsDialogTest, HiddenOnlyGroupStillShowsButtonsAndNothingToAskSkipsTheDialog)
 {
     QVariantMap values;

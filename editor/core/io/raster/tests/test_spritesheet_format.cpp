@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QTemporaryDir>
 
+#include "editor/core/io/raster/raster_format.hpp"
 #include "editor/core/io/raster/spritesheet_format.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -22,6 +25,22 @@ QColor frame_color(int frame)
 {
     return QColor(frame, 255 - frame, 100);
 }
+
+/// The image readers' allocation limit, in megabytes, for the life of the holder.
+class AllocationLimit
+{
+public:
+    explicit AllocationLimit(int megabytes) : before(QImageReader::allocationLimit())
+    {
+        QImageReader::setAllocationLimit(megabytes);
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(before); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+private:
+    int before;
+};
 
 class SpriteSheet : public ::testing::Test
 {
@@ -76,9 +95,17 @@ TEST_F(SpriteSheet, IdentityAndSettings)
         float first;
         float last;
         int columns;
+        QSize frame;
     };
-    // The default column count is the square root of the frame span, rounded up.
-    const Case cases[] = {{{512, 512}, 0, 180, 14}, {{40, 20}, 0, 16, 4}, {{40, 20}, 10, 11.5f, 1}, {{1, 1}, 0, 9000, 64}};
+    // The default column count is the square root of the frame span, rounded up. The frames
+    // take the composition's size, less where the sheet would be too large to open again
+    // under the readers' limit: 7168 x 6656 pixels of 512 x 512 frames take 182 megabytes.
+    const AllocationLimit limit(128);
+    const Case cases[] = {
+        {{512, 512}, 0, 180, 14, {429, 429}}, {{1024, 512}, 0, 180, 14, {607, 303}},
+        {{40, 20}, 0, 16, 4, {40, 20}},       {{40, 20}, 10, 11.5f, 1, {40, 20}},
+        {{1, 1}, 0, 9000, 64, {1, 1}},
+    };
     for ( const Case& c : cases )
     {
         comp->width.set(c.size.width());
@@ -91,8 +118,8 @@ TEST_F(SpriteSheet, IdentityAndSettings)
         for ( const auto& setting : group->settings() )
             slugs.push_back(setting.slug);
         EXPECT_EQ(slugs, (QStringList{"frame_width", "frame_height", "columns", "frame_step"}));
-        EXPECT_EQ(group->get_default("frame_width").toInt(), c.size.width());
-        EXPECT_EQ(group->get_default("frame_height").toInt(), c.size.height());
+        EXPECT_EQ(group->get_default("frame_width").toInt(), c.frame.width());
+        EXPECT_EQ(group->get_default("frame_height").toInt(), c.frame.height());
         EXPECT_EQ(group->get_default("columns").toInt(), c.columns) << c.last;
         EXPECT_EQ(group->get_default("frame_step").toInt(), 1);
     }
@@ -200,4 +227,63 @@ TEST_F(SpriteSheet, RefusedSettingsWriteNothing)
         EXPECT_EQ(messages.join('\n').toStdString(), c.message.toStdString());
         QObject::disconnect(connection);
     }
+}
+
+// A sheet written with the default options opens again, in the editor's own raster import as
+// in any image reader; options that make one too large to open are warned of, before saving
+// and as it is saved. The readers' limit is made small here, so the sheets stay small too.
+TEST_F(SpriteSheet, DefaultSheetOpensAgainAndLargerOnesAreWarnedOf)
+{
+    const AllocationLimit limit(1);
+    comp->width.set(400);
+    comp->height.set(200);
+    QVariantMap defaults;
+    const auto group = format->save_settings(comp);
+    for ( const auto& setting : group->settings() )
+        defaults[setting.slug] = setting.default_value;
+    QVariantMap chosen = defaults;
+    chosen["frame_width"] = 400;
+    chosen["frame_height"] = 200;
+
+    struct Case
+    {
+        const char* name;
+        QVariantMap settings;
+        bool opens;
+    };
+    const Case cases[] = {{"defaults", defaults, true}, {"full size", chosen, false}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        const QString warning = format->save_warning(comp, c.settings);
+        EXPECT_EQ(warning.isEmpty(), c.opens) << warning.toStdString();
+        QStringList messages;
+        auto connection = QObject::connect(
+            format, &io::ImportExport::message,
+            [&messages](const QString& text, app::log::Severity) { messages.push_back(text); });
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".png");
+        ASSERT_TRUE(io::save_file(format, path, comp, c.settings));
+        QObject::disconnect(connection);
+        EXPECT_EQ(messages, c.opens ? QStringList() : QStringList{warning});
+
+        QImageReader reader(path);
+        const QSize written = reader.size();
+        EXPECT_EQ(!reader.read().isNull(), c.opens) << written.width() << " x " << written.height();
+        model::Document back;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(io::raster::RasterFormat::autoreg.registered->open(file, path, &back, {}),
+                  c.opens);
+        if ( model::Composition* read = io::first_composition(&back); c.opens && read )
+        {
+            EXPECT_EQ(QSize(read->width.get(), read->height.get()), written);
+        }
+    }
+    // The message names the size and the limit.
+    EXPECT_EQ(format->save_warning(comp, chosen).toStdString(),
+              "A sprite sheet of 5600 × 2600 pixels is too large to open again: image readers open "
+              "pictures of up to 1 megabytes. Smaller frames, more of a time step or fewer frames "
+              "give a sheet that opens.");
 }

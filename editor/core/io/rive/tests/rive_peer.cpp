@@ -17,9 +17,10 @@ Opened open_rive(const QString& path)
 {
     Opened opened;
     RiveFormat format;
-    QObject::connect(&format, &ImportExport::message, &format, [&](const QString& text, app::log::Severity severity) {
-        (severity == app::log::Error ? opened.errors : opened.warnings) << text;
-    });
+    QObject::connect(&format, &ImportExport::message, &format,
+                     [&](const QString& text, app::log::Severity severity) {
+                         (severity == app::log::Error ? opened.errors : opened.warnings) << text;
+                     });
     QFile file(path);
     opened.ok = format.open(file, path, opened.document.get(), {});
     return opened;

@@ -66,7 +66,8 @@ QByteArray sliding_square(double rate, int in_point, int out_point)
                "\"ty\":4,\"ind\":1,\"ip\":%2,\"op\":%3,\"st\":0,\"ks\":{\"p\":{\"a\":1,\"k\":["
                "{\"t\":%2,\"s\":[20,50],\"o\":{\"x\":[0],\"y\":[0]},\"i\":{\"x\":[1],\"y\":[1]}},"
                "{\"t\":%4,\"s\":[80,50]}]}},\"shapes\":[{\"ty\":\"rc\",\"p\":{\"a\":0,\"k\":[0,0]},"
-               "\"s\":{\"a\":0,\"k\":[20,20]},\"r\":{\"a\":0,\"k\":0}},{\"ty\":\"fl\",\"c\":{\"a\":0,"
+               "\"s\":{\"a\":0,\"k\":[20,20]},\"r\":{\"a\":0,\"k\":0}},{\"ty\":\"fl\",\"c\":{\"a\":"
+               "0,"
                "\"k\":[1,0,0,1]},\"o\":{\"a\":0,\"k\":100}}]}]}")
         .arg(rate)
         .arg(in_point)
@@ -132,8 +133,9 @@ TEST(RiveExportRoundTrip, FrameRateAndLengthStay)
         // The square is where it was halfway through, so it moves as fast as before.
         const float half = float(test.in_point + 231) / 2;
         const QSize size(100, 100);
-        const ImageDifference moved = compare_images(main_of(original.get())->render_image(half, size, Qt::white),
-                                                     main_of(again.document.get())->render_image(half, size, Qt::white));
+        const ImageDifference moved =
+            compare_images(main_of(original.get())->render_image(half, size, Qt::white),
+                           main_of(again.document.get())->render_image(half, size, Qt::white));
         EXPECT_LT(moved.mean, 0.01);
 
         if ( peer )
@@ -179,7 +181,8 @@ TEST(RiveExportRoundTrip, SvgFilesDrawAsTheyDid)
         EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
         const QImage ours = main_of(again.document.get())->render_image(0, size, Qt::white);
         const ImageDifference read_back = compare_images(expected, ours);
-        std::printf("%s: read back mean %.4f far %.4f\n", name, read_back.mean, read_back.far_pixels);
+        std::printf("%s: read back mean %.4f far %.4f\n", name, read_back.mean,
+                    read_back.far_pixels);
         EXPECT_LT(read_back.mean, 0.02);
 
         if ( !peer )
@@ -203,7 +206,7 @@ TEST(RiveExportRoundTrip, SvgFilesDrawAsTheyDid)
 
 namespace {
 
-template<class T>
+template <class T>
 T* add(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list)
 {
     return static_cast<T*>(list.insert(std::make_unique<T>(document), -1));
@@ -246,7 +249,8 @@ TEST(RiveExportRoundTrip, LeftOutIsToldOncePerKind)
                  add<model::Repeater>(document, *list);
              }
          },
-         {QStringLiteral("Text is not exported to Rive"), QStringLiteral("Repeater is not exported to Rive")}},
+         {QStringLiteral("Text is not exported to Rive"),
+          QStringLiteral("Repeater is not exported to Rive")}},
         {"two inverted masks and two half transparent ones",
          [](model::Document* document, model::Layer* layer) {
              for ( bool inverted : {true, true, false, false} )
@@ -255,12 +259,15 @@ TEST(RiveExportRoundTrip, LeftOutIsToldOncePerKind)
                  masked->animation->last_frame.set(60);
                  masked->mask->mask.set(model::MaskSettings::Alpha);
                  masked->mask->inverted.set(inverted);
-                 add<model::Fill>(document, add<model::Group>(document, masked->shapes)->shapes)->opacity.set(0.5);
+                 add<model::Fill>(document, add<model::Group>(document, masked->shapes)->shapes)
+                     ->opacity.set(0.5);
                  add<model::Group>(document, masked->shapes);
              }
          },
-         {QStringLiteral("Inverted masks are not exported to Rive; what they mask is drawn unmasked"),
-          QStringLiteral("Masks are exported to Rive as clips: what they cover partly shows wholly")}},
+         {QStringLiteral(
+              "Inverted masks are not exported to Rive; what they mask is drawn unmasked"),
+          QStringLiteral(
+              "Masks are exported to Rive as clips: what they cover partly shows wholly")}},
         {"two of each kind of timing and parenting",
          [](model::Document* document, model::Layer* layer) {
              model::Composition* comp = document->assets()->compositions()->values[0];
@@ -280,7 +287,8 @@ TEST(RiveExportRoundTrip, LeftOutIsToldOncePerKind)
          },
          {QStringLiteral("Parent layers are not exported to Rive; layers move on their own"),
           QStringLiteral("Layer time ranges are not exported to Rive; layers show throughout"),
-          QStringLiteral("Keyframe easing is not exported to Rive; values change evenly between keyframes"),
+          QStringLiteral(
+              "Keyframe easing is not exported to Rive; values change evenly between keyframes"),
           QStringLiteral("Pre-composition start times and stretches are not exported to Rive")}},
     };
     for ( const Case& test : cases )

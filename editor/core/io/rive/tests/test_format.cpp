@@ -661,15 +661,18 @@ TEST(RiveImport, ClipsOfOneLargeSourceStayBounded)
         {TypeId::Shape, {{"parentId", id(1)}}},
     };
     for ( int i = 0; i < count; i++ )
-        records.push_back({TypeId::Rectangle, {{"parentId", id(2)}, {"width", 10.0}, {"height", 10.0}}});
+        records.push_back(
+            {TypeId::Rectangle, {{"parentId", id(2)}, {"width", 10.0}, {"height", 10.0}}});
     for ( int i = 0; i < count; i++ )
         records.push_back({TypeId::ClippingShape, {{"parentId", id(1)}, {"sourceId", id(2)}}});
     model::Document document;
     Opened opened = open_bytes(rive_file(records), document);
     ASSERT_TRUE(opened.ok);
-    EXPECT_TRUE(opened.messages.contains("Clipping shapes are not imported; the shapes are drawn unclipped"))
+    EXPECT_TRUE(opened.messages.contains(
+        "Clipping shapes are not imported; the shapes are drawn unclipped"))
         << opened.messages.join('\n').toStdString();
-    EXPECT_LT(count_elements(document.assets()->compositions()->values[1]->shapes), 10 * int(records.size()));
+    EXPECT_LT(count_elements(document.assets()->compositions()->values[1]->shapes),
+              10 * int(records.size()));
 }
 
 // Every file of the data folder (seeds and inputs the fuzzer once tripped on) opens or fails

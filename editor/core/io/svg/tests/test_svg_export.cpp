@@ -14,6 +14,7 @@
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/svg/svg_renderer.hpp"
+#include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/embedded_font.hpp"
 #include "editor/core/model/assets/gradient.hpp"
@@ -598,4 +599,302 @@ TEST(SvgExport, TextIsWrittenAsLines)
     const QImage theirs = svg_test::render_with_rsvg(rsvg, 200, still.fileName(), dir.filePath(QStringLiteral("text.png")));
     // 0.05 here; the empty image is 3.0 away.
     EXPECT_LT(svg_test::image_difference(ours, theirs), 1.0);
+}
+
+namespace {
+
+/// A closed polygon through the points.
+math::bezier::Bezier polygon(std::initializer_list<QPointF> points)
+{
+    math::bezier::Bezier bezier;
+    for ( QPointF p : points )
+        bezier.points().push_back(math::bezier::Point(p));
+    bezier.close();
+    return bezier;
+}
+
+Path* path(Drawing& d, ObjectListProperty<ShapeElement>& list, const math::bezier::Bezier& shape)
+{
+    auto p = d.add<Path>(list);
+    p->shape.set(shape);
+    return p;
+}
+
+/// A square over most of the page.
+math::bezier::Bezier page_square()
+{
+    return polygon({{10, 10}, {190, 10}, {190, 190}, {10, 190}});
+}
+
+/// A layer whose fill paints the shapes added to it after.
+Layer* filled_layer(Drawing& d, const QColor& color, Fill::Rule rule)
+{
+    Layer* layer = d.layer();
+    auto fill = d.add<Fill>(layer->shapes);
+    fill->color.set(color);
+    fill->fill_rule.set(rule);
+    return layer;
+}
+
+/// How far each reading of the written file is from our drawing of the original, 0 to 1 over
+/// white: librsvg's and resvg's pictures of the still at the frame (negative where the peer is
+/// not installed) and our own reader's picture of the animated file at the same time.
+struct Distances
+{
+    double rsvg = -1;
+    double resvg = -1;
+    double reimported = 1;
+};
+
+Distances distances(Drawing& d, double frame, const QTemporaryDir& dir, const QString& name)
+{
+    Distances out;
+    const QSize size(d.comp->width.get(), d.comp->height.get());
+    const QImage expected = d.comp->render_image(frame, size, Qt::white);
+    const svg_test::Imported back = svg_test::import_svg(save_svg(d.comp));
+    if ( back.ok && back.comp() )
+        out.reimported = svg_test::difference_over_white(
+            back.comp()->render_image(frame / d.comp->fps.get() * back.comp()->fps.get(), size,
+                                      Qt::white),
+            expected);
+
+    d.document.set_current_time(frame);
+    const QString file = dir.filePath(name + QStringLiteral(".svg"));
+    QFile still(file);
+    if ( !still.open(QIODevice::WriteOnly | QIODevice::Truncate) )
+        return out;
+    still.write(write_svg(d.comp, io::svg::Still));
+    still.close();
+    const QString rsvg = tool("rsvg-convert");
+    if ( !rsvg.isEmpty() )
+        out.rsvg = svg_test::difference_over_white(
+            svg_test::render_with_rsvg(rsvg, size.width(), file,
+                                       file + QStringLiteral(".rsvg.png")),
+            expected);
+    const QImage resvg = svg_test::render_with_resvg(QStringLiteral(KV_BINARY_DIR), file,
+                                                     file + QStringLiteral(".resvg.png"));
+    if ( !resvg.isNull() )
+        out.resvg = svg_test::difference_over_white(resvg, expected);
+    return out;
+}
+
+/// The greatest mean difference over white that a reading of a file may have from our drawing.
+constexpr double drawn_alike = 0.02;
+
+void expect_drawn_alike(Drawing& d, double frame, const QTemporaryDir& dir, const QString& name)
+{
+    SCOPED_TRACE(name.toStdString());
+    const Distances found = distances(d, frame, dir, name);
+    std::cout << name.toStdString() << ": rsvg-convert " << found.rsvg << ", resvg " << found.resvg
+              << ", our reader " << found.reimported << '\n';
+    EXPECT_LE(found.rsvg, drawn_alike);
+    EXPECT_LE(found.resvg, drawn_alike);
+    EXPECT_LE(found.reimported, drawn_alike);
+}
+
+struct Built
+{
+    const char* name;
+    void (*build)(Drawing&);
+    double frame;
+};
+
+} // namespace
+
+// A fill paints all of its shapes as one outline: the holes its rule cuts between them stay
+// holes in every reader, ours included.
+TEST(SvgExport, OneFillOverSeveralShapesKeepsItsHoles)
+{
+    const Built cases[] = {
+        {"even_odd_paths",
+         [](Drawing& d) {
+             Layer* layer = filled_layer(d, QColor(20, 160, 80), Fill::EvenOdd);
+             path(d, layer->shapes, page_square());
+             path(d, layer->shapes, polygon({{40, 40}, {160, 40}, {160, 160}, {40, 160}}));
+         },
+         0},
+        {"even_odd_rect_and_ellipse",
+         [](Drawing& d) {
+             Layer* layer = filled_layer(d, QColor(200, 30, 60), Fill::EvenOdd);
+             rect(d, layer->shapes, {100, 100}, {180, 180});
+             auto ellipse = d.add<Ellipse>(layer->shapes);
+             ellipse->position.set(QPointF(100, 100));
+             ellipse->size.set(QSizeF(120, 120));
+         },
+         0},
+        // Wound against the outer square, the inner one is a hole under the non-zero rule too.
+        {"non_zero_opposite_winding",
+         [](Drawing& d) {
+             Layer* layer = filled_layer(d, QColor(40, 60, 200), Fill::NonZero);
+             path(d, layer->shapes, page_square());
+             path(d, layer->shapes, polygon({{40, 40}, {40, 160}, {160, 160}, {160, 40}}));
+         },
+         0},
+        // The hole moves: the one outline animates as both shapes do.
+        {"even_odd_moving_hole",
+         [](Drawing& d) {
+             Layer* layer = filled_layer(d, QColor(20, 160, 80), Fill::EvenOdd);
+             path(d, layer->shapes, page_square());
+             auto hole = rect(d, layer->shapes, {70, 100}, {100, 100});
+             hole->position.set_keyframe(0, QPointF(70, 100));
+             hole->position.set_keyframe(60, QPointF(130, 100));
+         },
+         30},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for ( const Built& c : cases )
+    {
+        Drawing d;
+        c.build(d);
+        // The shapes of the fill are one path element.
+        QDomDocument dom;
+        ASSERT_TRUE(dom.setContent(write_svg(d.comp, io::svg::Still)));
+        EXPECT_EQ(dom.elementsByTagName(QStringLiteral("path")).size(), 1) << c.name;
+        expect_drawn_alike(d, c.frame, dir, QString::fromLatin1(c.name));
+    }
+}
+
+// Repeated copies land where we draw them: moved by the offset, and each placed on its own
+// rather than by the transform applied again and again, which turns a rotated step elsewhere.
+TEST(SvgExport, RepeaterCopiesKeepTheirOffset)
+{
+    struct Case
+    {
+        const char* name;
+        float rotation;
+        float scale;
+        bool offset_animated;
+        double frame;
+    };
+    const Case cases[] = {
+        {"offset", 0, 1, false, 0},
+        {"offset_turning", 25, 0.9f, false, 0},
+        {"offset_animated", 0, 1, true, 30},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for ( const Case& c : cases )
+    {
+        Drawing d;
+        auto layer = d.layer();
+        auto repeater = d.add<Repeater>(layer->shapes);
+        repeater->copies.set(4);
+        repeater->end_opacity.set(0.4f);
+        Transform* step = repeater->get_transform();
+        step->position.set(QPointF(45, 0));
+        step->anchor_point.set(QPointF(30, 60));
+        step->rotation.set(c.rotation);
+        step->scale.set(QVector2D(c.scale, c.scale));
+        repeater->offset.set(1.5f);
+        if ( c.offset_animated )
+        {
+            repeater->offset.set_keyframe(0, 0.f);
+            repeater->offset.set_keyframe(60, 2.f);
+        }
+        d.add<Fill>(layer->shapes)->color.set(QColor(120, 60, 200));
+        rect(d, layer->shapes, {30, 60}, {40, 40});
+        expect_drawn_alike(d, c.frame, dir, QString::fromLatin1(c.name));
+    }
+}
+
+// A text whose fill changes colour plays the change in the file and comes back with it.
+TEST(SvgExport, TextColourAnimationRoundTrips)
+{
+    Drawing d;
+    auto layer = d.layer();
+    auto fill = d.add<Fill>(layer->shapes);
+    fill->color.set_keyframe(0, QColor(200, 20, 20));
+    fill->color.set_keyframe(60, QColor(20, 20, 200));
+    auto text = d.add<TextShape>(layer->shapes);
+    text->text.set(QStringLiteral("Hello\nthere"));
+    text->font->family.set(QStringLiteral("DejaVu Sans"));
+    text->font->size.set(30);
+    text->position.set(QPointF(20, 60));
+
+    const QByteArray svg = save_svg(d.comp);
+    QDomDocument dom;
+    ASSERT_TRUE(dom.setContent(svg));
+    const QDomNodeList animations = dom.elementsByTagName(QStringLiteral("animate"));
+    bool colour_animated = false;
+    for ( int i = 0; i < animations.size(); i++ )
+        colour_animated |= animations.at(i).toElement().attribute(
+                               QStringLiteral("attributeName")) == QLatin1String("fill");
+    EXPECT_TRUE(colour_animated) << svg.toStdString();
+
+    const svg_test::Imported back = svg_test::import_svg(svg);
+    ASSERT_TRUE(back.ok) << back.messages.join(u'\n').toStdString();
+    std::vector<Fill*> fills;
+    std::function<void(ObjectListProperty<ShapeElement>&)> walk =
+        [&](ObjectListProperty<ShapeElement>& list) {
+            bool has_text = false;
+            for ( ShapeElement* shape : list )
+                has_text |= qobject_cast<TextShape*>(shape) != nullptr;
+            for ( ShapeElement* shape : list )
+            {
+                if ( auto read = qobject_cast<Fill*>(shape); read && has_text )
+                    fills.push_back(read);
+                else if ( auto group = qobject_cast<Group*>(shape) )
+                    walk(group->shapes);
+            }
+        };
+    walk(back.comp()->shapes);
+    ASSERT_EQ(fills.size(), 2u) << "one fill for each line";
+    const double ratio = back.comp()->fps.get() / d.comp->fps.get();
+    for ( Fill* read : fills )
+    {
+        EXPECT_GE(read->color.keyframe_count(), 2);
+        for ( double frame : {0., 15., 30., 45.} )
+        {
+            const QColor want = fill->color.get_at(frame);
+            const QColor got = read->color.get_at(frame * ratio);
+            EXPECT_LE(std::abs(got.red() - want.red()) + std::abs(got.blue() - want.blue()), 4)
+                << frame << ' ' << got.name().toStdString() << " for " << want.name().toStdString();
+        }
+    }
+}
+
+// What the file cannot hold is told once for each kind, naming where it was met first.
+TEST(SvgExport, WhatIsLeftOutIsToldOncePerKind)
+{
+    Drawing d;
+    auto layer = d.layer();
+    auto gradient = d.document.assets()->add_gradient();
+    gradient->name.set(QStringLiteral("Sweep"));
+    gradient->type.set(Gradient::Conical);
+    auto other = d.document.assets()->add_gradient();
+    other->name.set(QStringLiteral("Sweep again"));
+    other->type.set(Gradient::Conical);
+    d.add<Fill>(layer->shapes)->use.set(gradient);
+    auto curve = path(d, layer->shapes, polygon({{20, 20}, {180, 20}, {180, 100}}));
+    for ( const char* name : {"First", "Second"} )
+    {
+        auto text = d.add<TextShape>(layer->shapes);
+        text->name.set(QString::fromLatin1(name));
+        text->text.set(QStringLiteral("along"));
+        text->path.set(curve);
+    }
+    auto moving = d.layer();
+    moving->name.set(QStringLiteral("Moving"));
+    moving->auto_orient.set(true);
+    moving->get_transform()->position.set_keyframe(0, QPointF(20, 20));
+    moving->get_transform()->position.set_keyframe(60, QPointF(180, 180));
+
+    QStringList messages;
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    auto connection = QObject::connect(
+        format, &io::ImportExport::message,
+        [&messages](const QString& text, app::log::Severity severity) {
+            messages.push_back(QString("IWE"[severity]) + QStringLiteral(": ") + text);
+        });
+    for ( int run = 0; run < 2; run++ )
+        save_svg(d.comp);
+    QObject::disconnect(connection);
+    const QStringList once{
+        QStringLiteral("W: Sweep: a conical gradient is written as a radial one"),
+        QStringLiteral("W: First: the text is written on a line, not along its path"),
+        QStringLiteral("W: Moving: the turn along the motion path is not written"),
+    };
+    // Each export tells its own.
+    EXPECT_EQ(messages.join(u'\n').toStdString(), (once + once).join(u'\n').toStdString());
 }

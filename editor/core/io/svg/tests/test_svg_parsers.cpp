@@ -455,7 +455,12 @@ INSTANTIATE_TEST_SUITE_P(
         AnimateCase{
             "<animate attributeName='d' values='M0 0 L1 1 M 2 2 L 3 3;M0 0 L 2 2' dur='1s'/>",
             {},
-            "Can only load animated `d` if each keyframe has exactly 1 path"},
+            "Can only load animated `d` if each keyframe has the same number of paths"},
+        AnimateCase{
+            "<animate attributeName='d' values='M0 0 L1 1 M 2 2 L 3 3;M0 0 L 2 2 M 3 3 L 4 4' "
+            "dur='1s'/>",
+            {0, 30},
+            ""},
         AnimateCase{"<animate attributeName='x' values='0;1' dur='1s'/><animate attributeName='x' "
                     "values='0;1' dur='1s'/>",
                     {0, 30},

@@ -49,11 +49,6 @@ public:
      */
     QTransform copy_matrix(FrameTime t, double step) const;
 
-protected:
-    void on_paint(QPainter* painter, FrameTime t, PaintMode mode,
-                  Modifier* modifier) const override;
-
-private:
     /// Copy `step`'s transform in the parts a group transform holds; it turns before it
     /// scales, so with a rotation and an uneven scale one group cannot hold it.
     struct CopyPlacement
@@ -63,7 +58,14 @@ private:
         double rotation = 0;
         QVector2D scale;
     };
+    /// The parts of copy_matrix(t, step).
     CopyPlacement copy_placement(FrameTime t, double step) const;
+
+protected:
+    void on_paint(QPainter* painter, FrameTime t, PaintMode mode,
+                  Modifier* modifier) const override;
+
+private:
     int copies_at(FrameTime t) const;
     /// The affected elements in the order their list paints them.
     std::vector<ShapeElement*> painted_in_order() const;

@@ -49,12 +49,18 @@ TEST_F(FontTest, AStyleTheFamilyLacksTakesTheNearestFace)
         const char* face;
     };
     const Case cases[] = {
-        {"Regular", "Book"},          {"Normal", "Book"},
-        {"Italic", "Oblique"},        {"Bold Italic", "Bold Oblique"},
-        {"Thin", "ExtraLight"},       {"Light", "ExtraLight"},
-        {"SemiBold", "Bold"},         {"Black", "Bold"},
-        {"Medium", "Book"},           {"Condensed Regular", "Condensed"},
-        {"Semi Condensed", "Condensed"}, {"Bold", "Bold"},
+        {"Regular", "Book"},
+        {"Normal", "Book"},
+        {"Italic", "Oblique"},
+        {"Bold Italic", "Bold Oblique"},
+        {"Thin", "ExtraLight"},
+        {"Light", "ExtraLight"},
+        {"SemiBold", "Bold"},
+        {"Black", "Bold"},
+        {"Medium", "Book"},
+        {"Condensed Regular", "Condensed"},
+        {"Semi Condensed", "Condensed"},
+        {"Bold", "Bold"},
     };
     for ( const Case& c : cases )
     {
