@@ -2,7 +2,10 @@
 // groups and their shapes merged into one path, and document-unique names.
 #include "editor/core/io/avd/avd_renderer_private.hpp"
 
+#include <algorithm>
 #include <cmath>
+
+#include <QPainterPath>
 
 #include <QCoreApplication>
 
@@ -37,6 +40,9 @@ QDomElement AvdRenderer::graphics()
 }
 
 namespace {
+
+/// The frame rate at which drawables are read.
+constexpr double reader_fps = 60;
 
 /// The animated-vector root of a new document, and in holder the element for the drawing.
 QDomElement file_root(QDomDocument& document, QDomElement& holder)
@@ -126,6 +132,14 @@ void AvdRenderer::Private::render(model::Composition* composition)
         render_element(element, vector_element);
         stream_children(vector_element);
     }
+    // The animators count milliseconds: a reader counts them in frames of its own rate.
+    const bool animates =
+        std::any_of(animators.begin(), animators.end(),
+                    [](const auto& named) { return !named.second.properties.empty(); });
+    if ( animates && fps != reader_fps )
+        warning(QT_TRANSLATE_NOOP("QObject", "%s: the frame rate is not kept, a drawable times its "
+                                             "animation in milliseconds"),
+                composition->object_name());
 }
 
 namespace {
@@ -139,6 +153,9 @@ bool is_drawn(model::ShapeElement* element)
         return layer->render.get();
     return true;
 }
+
+/// How far from the origin an inverted mask's clip reaches, past any drawing.
+constexpr double outside_extent = 1e5;
 
 /// The layer's mask child: it only clips, it is not drawing of its own.
 model::ShapeElement* mask_child(model::Group* group)
@@ -168,6 +185,48 @@ bool clips_by_outline(model::ShapeElement* element)
             return true;
     }
     return false;
+}
+
+/// Twice the signed area of a closed polygon: its sign tells which way it runs.
+double signed_area(const QPolygonF& polygon)
+{
+    double area = 0;
+    for ( int i = 0; i < polygon.size(); i++ )
+    {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[(i + 1) % polygon.size()];
+        area += a.x() * b.y() - b.x() * a.y();
+    }
+    return area;
+}
+
+/**
+ * The outline of an even-odd path, each contour turned so that the non-zero rule of a clip
+ * path fills the same: a contour inside an odd number of others runs the other way round.
+ */
+math::bezier::MultiBezier non_zero_outline(const QPainterPath& even_odd)
+{
+    math::bezier::MultiBezier outline = math::bezier::MultiBezier::from_painter_path(even_odd);
+    QList<math::bezier::Bezier>& beziers = outline.beziers();
+    std::vector<QPainterPath> contours;
+    for ( const math::bezier::Bezier& bezier : beziers )
+    {
+        contours.emplace_back();
+        bezier.add_to_painter_path(contours.back());
+    }
+    for ( qsizetype i = 0; i < beziers.size(); i++ )
+    {
+        if ( beziers[i].empty() )
+            continue;
+        int depth = 0;
+        for ( qsizetype j = 0; j < beziers.size(); j++ )
+            if ( j != i && contours[j].contains(beziers[i][0].pos) )
+                depth++;
+        const bool clockwise = signed_area(contours[i].toFillPolygon()) > 0;
+        if ( clockwise != (depth % 2 == 0) )
+            beziers[i].reverse();
+    }
+    return outline;
 }
 
 void collect_shapes(model::ShapeElement* element, std::vector<model::Shape*>& out)
@@ -228,12 +287,12 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
     // Layers nested anywhere keep their clip, not only those at the top.
     if ( model::ShapeElement* mask = mask_child(group) )
     {
-        QDomElement clip = render_clip_path(mask);
+        const bool inverted = static_cast<model::Layer*>(group)->mask->inverted.get();
+        QDomElement clip = render_clip_path(mask, inverted);
         if ( !clip.isNull() )
             element.appendChild(clip);
     }
-    const double outer_opacity = group_opacity;
-    group_opacity *= group->opacity.get();
+    group_opacities.push_back(&group->opacity);
 
     model::Fill* fill = nullptr;
     model::Stroke* stroke = nullptr;
@@ -287,11 +346,11 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
             shapes.size() == 1 ? unique_name(shapes[0], false) : unique_name(group, true);
         render_shapes(shapes, path_name, element, fill, stroke, trim);
     }
-    group_opacity = outer_opacity;
+    group_opacities.pop_back();
     return element;
 }
 
-QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element)
+QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element, bool inverted)
 {
     std::vector<model::Shape*> shapes;
     if ( qobject_cast<model::Group*>(element) || qobject_cast<model::Shape*>(element) )
@@ -306,12 +365,20 @@ QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element)
     QDomElement clip = dom.createElement(QStringLiteral("clip-path"));
     const QString name = unique_name(element, false);
     clip.setAttribute(QStringLiteral("android:name"), name);
-    if ( clips_by_outline(element) )
+    if ( inverted || clips_by_outline(element) )
     {
-        // A clip path has no transform, mask or fill rule of its own: the outline it clips
-        // by is written, which is then still.
-        const math::bezier::MultiBezier outline =
-            math::bezier::MultiBezier::from_painter_path(element->to_clip(0));
+        // A clip path has no transform, mask, fill rule or inversion of its own: the outline
+        // it clips by is written, which is then still. An inverted mask clips by everything
+        // outside its outline, as far as anything can be drawn.
+        QPainterPath clip_outline = element->to_clip(0);
+        if ( inverted )
+        {
+            QPainterPath everywhere;
+            everywhere.addRect(QRectF(-outside_extent, -outside_extent, 2 * outside_extent,
+                                      2 * outside_extent));
+            clip_outline = everywhere.subtracted(clip_outline);
+        }
+        const math::bezier::MultiBezier outline = non_zero_outline(clip_outline);
         std::vector<QVariant> beziers;
         for ( const auto& bezier : outline )
             beziers.push_back(QVariant::fromValue(bezier));
