@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QPainterPath>
-
 #include <QCoreApplication>
 
 #include "editor/core/io/svg/parser_base.hpp"
