@@ -246,6 +246,12 @@ void AvdRenderer::Private::render_element(model::ShapeElement* element, QDomElem
     {
         QDomElement target = render_layer_parents(layer, parent);
         render_group(layer, target);
+        // A drawable draws every element all the time: a layer's own time range has no place.
+        model::Composition* owner = layer->owner_composition();
+        if ( owner && (layer->animation->first_frame.get() > owner->animation->first_frame.get() ||
+                       layer->animation->last_frame.get() < owner->animation->last_frame.get()) )
+            warning(QT_TRANSLATE_NOOP("QObject", "%s: the layer is drawn over the whole animation"),
+                    layer->object_name());
     }
     else if ( auto group = qobject_cast<model::Group*>(element) )
     {
@@ -304,10 +310,11 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
     {
         if ( child == clip_only || !is_drawn(child) )
             continue;
+        // A drawable path has one fill and one stroke: the last of each in the group is kept.
         if ( auto as_fill = qobject_cast<model::Fill*>(child) )
-            fill = as_fill;
+            fill = keep_one(fill, as_fill);
         else if ( auto as_stroke = qobject_cast<model::Stroke*>(child) )
-            stroke = as_stroke;
+            stroke = keep_one(stroke, as_stroke);
         else if ( auto as_trim = qobject_cast<model::Trim*>(child) )
             trim = as_trim;
         else if ( auto as_group = qobject_cast<model::Group*>(child) )
@@ -346,6 +353,15 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
     }
     group_opacities.pop_back();
     return element;
+}
+
+template<class StylerType>
+StylerType* AvdRenderer::Private::keep_one(StylerType* kept, StylerType* next)
+{
+    if ( kept )
+        warning(QT_TRANSLATE_NOOP("QObject", "%s is left out: a drawable path has one fill and one stroke"),
+                kept->object_name());
+    return next;
 }
 
 QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element, bool inverted)

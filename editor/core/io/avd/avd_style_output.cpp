@@ -69,6 +69,12 @@ void AvdRenderer::Private::render_styler_color(model::Styler* styler, const QStr
 void AvdRenderer::Private::render_gradient(const QString& attr, model::Gradient* gradient,
                                            QDomElement& element)
 {
+    // An inline gradient has no name for an animator to target.
+    model::GradientColors* stops = gradient->colors.get();
+    if ( gradient->start_point.animated() || gradient->end_point.animated() ||
+         gradient->highlight.animated() || (stops && stops->colors.animated()) )
+        warning(QT_TRANSLATE_NOOP("QObject", "%s: the animation of the gradient is left out"),
+                gradient->object_name());
     QDomElement aapt = dom.createElement(QStringLiteral("aapt:attr"));
     aapt.setAttribute(QStringLiteral("name"), QStringLiteral("android:") + attr);
     element.appendChild(aapt);
