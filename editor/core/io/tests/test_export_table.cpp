@@ -305,6 +305,33 @@ const std::vector<Feature> features = {
          child<Fill>(rect_layer(s, {}, {100, 100}, {180, 160}), 0)->use.set(g);
      },
      "gradient|focal"},
+    {"keyframed gradient",
+     [](SceneDocument& s) {
+         auto g = gradient(s, Gradient::Linear);
+         g->end_point.set_keyframe(0, QPointF(170, 160))->set_transition(ease);
+         g->end_point.set_keyframe(last_frame, QPointF(60, 190));
+         child<Fill>(rect_layer(s, {}, {100, 100}, {180, 160}), 0)->use.set(g);
+     },
+     "gradient|keyframe|anim",
+     {0, 20, 44}},
+    {"two fills",
+     [](SceneDocument& s) {
+         auto layer = rect_layer(s, QColor(200, 40, 40));
+         auto back = s.add<Fill>(layer->shapes);
+         back->color.set(QColor(40, 200, 40));
+         auto wide = s.add<Rect>(layer->shapes);
+         wide->position.set(QPointF(100, 100));
+         wide->size.set(QSizeF(180, 40));
+     },
+     "fill"},
+    {"layer time range",
+     [](SceneDocument& s) {
+         auto layer = rect_layer(s, QColor(60, 60, 200));
+         layer->animation->first_frame.set(10);
+         layer->animation->last_frame.set(30);
+     },
+     "layer|time|range|visib",
+     {0, 20, 40}},
     {"image",
      [](SceneDocument& s) {
          QImage picture(40, 30, QImage::Format_ARGB32);
@@ -510,12 +537,15 @@ const CellKeys mended_on_other_branches = {
     {"keyframed position", "rive"},
     {"keyframed opacity", "rive"},
     {"keyframed colour", "rive"},
+    {"keyframed gradient", "rive"},
+    {"layer time range", "rive"},
 };
 
 // Expected failures that no branch mends yet: the SVG export does not tell that it leaves out
 // the frame rate, trim, offset path and inflate, and the SVG reader takes no time range from
 // the animations of these files and reads a text's normal style as oblique; the Rive export
-// loses a star's angle, a pre-composition's stretch and a radial gradient's focal point.
+// loses a star's angle, a pre-composition's stretch, a radial gradient's focal point and all
+// but one fill of a group.
 const CellKeys not_yet_mended = {
     {"precomp", "svg"},
     {"time stretch", "svg"},
@@ -526,7 +556,10 @@ const CellKeys not_yet_mended = {
     {"keyframed position", "svg"},
     {"keyframed opacity", "svg"},
     {"keyframed colour", "svg"},
+    {"keyframed gradient", "svg"},
+    {"layer time range", "svg"},
     {"star", "rive"},
+    {"two fills", "rive"},
     {"time stretch", "rive"},
     {"radial gradient", "rive"},
 };
