@@ -185,48 +185,6 @@ bool clips_by_outline(model::ShapeElement* element)
     return false;
 }
 
-/// Twice the signed area of a closed polygon: its sign tells which way it runs.
-double signed_area(const QPolygonF& polygon)
-{
-    double area = 0;
-    for ( int i = 0; i < polygon.size(); i++ )
-    {
-        const QPointF& a = polygon[i];
-        const QPointF& b = polygon[(i + 1) % polygon.size()];
-        area += a.x() * b.y() - b.x() * a.y();
-    }
-    return area;
-}
-
-/**
- * The outline of an even-odd path, each contour turned so that the non-zero rule of a clip
- * path fills the same: a contour inside an odd number of others runs the other way round.
- */
-math::bezier::MultiBezier non_zero_outline(const QPainterPath& even_odd)
-{
-    math::bezier::MultiBezier outline = math::bezier::MultiBezier::from_painter_path(even_odd);
-    QList<math::bezier::Bezier>& beziers = outline.beziers();
-    std::vector<QPainterPath> contours;
-    for ( const math::bezier::Bezier& bezier : beziers )
-    {
-        contours.emplace_back();
-        bezier.add_to_painter_path(contours.back());
-    }
-    for ( qsizetype i = 0; i < beziers.size(); i++ )
-    {
-        if ( beziers[i].empty() )
-            continue;
-        int depth = 0;
-        for ( qsizetype j = 0; j < beziers.size(); j++ )
-            if ( j != i && contours[j].contains(beziers[i][0].pos) )
-                depth++;
-        const bool clockwise = signed_area(contours[i].toFillPolygon()) > 0;
-        if ( clockwise != (depth % 2 == 0) )
-            beziers[i].reverse();
-    }
-    return outline;
-}
-
 void collect_shapes(model::ShapeElement* element, std::vector<model::Shape*>& out)
 {
     if ( auto shape = qobject_cast<model::Shape*>(element) )
@@ -359,7 +317,8 @@ template<class StylerType>
 StylerType* AvdRenderer::Private::keep_one(StylerType* kept, StylerType* next)
 {
     if ( kept )
-        warning(QT_TRANSLATE_NOOP("QObject", "%s is left out: a drawable path has one fill and one stroke"),
+        warning(QT_TRANSLATE_NOOP("QObject",
+                                  "%s is left out: a drawable path has one fill and one stroke"),
                 kept->object_name());
     return next;
 }
@@ -392,7 +351,9 @@ QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element,
                                       2 * outside_extent));
             clip_outline = everywhere.subtracted(clip_outline);
         }
-        const math::bezier::MultiBezier outline = non_zero_outline(clip_outline);
+        // Drawables clip by the non-zero rule.
+        const math::bezier::MultiBezier outline =
+            math::bezier::MultiBezier::from_painter_path(model::even_odd_as_winding(clip_outline));
         std::vector<QVariant> beziers;
         for ( const auto& bezier : outline )
             beziers.push_back(QVariant::fromValue(bezier));
