@@ -136,10 +136,10 @@ PreCompLayer* precomp(SceneDocument& s)
     return layer;
 }
 
-Layer* masked(SceneDocument& s, bool inverted)
+/// A layer masked by a circle in list: a rectangle of color shows through it.
+Layer* masked_layer(SceneDocument& s, List& list, bool inverted, const QColor& color)
 {
-    rect_layer(s, QColor(230, 230, 230), {100, 100}, {200, 200});
-    auto layer = s.add_layer(s.comp->shapes);
+    auto layer = s.add_layer(list);
     layer->mask->mask.set(MaskSettings::Alpha);
     layer->mask->inverted.set(inverted);
     auto mask = s.add<Group>(layer->shapes);
@@ -148,9 +148,24 @@ Layer* masked(SceneDocument& s, bool inverted)
     circle->position.set(QPointF(100, 100));
     circle->size.set(QSizeF(130, 130));
     auto content = s.add<Group>(layer->shapes);
-    fill(s, content->shapes, QColor(20, 160, 80));
+    fill(s, content->shapes, color);
     rect(s, content->shapes, {80, 100}, {120, 180});
     return layer;
+}
+
+/// A masked layer over a grey background.
+void masked(SceneDocument& s, bool inverted)
+{
+    rect_layer(s, QColor(230, 230, 230), {100, 100}, {200, 200});
+    masked_layer(s, s.comp->shapes, inverted, QColor(20, 160, 80));
+}
+
+/// The scene of that name of the Lottie tests.
+const io::lottie::test::Scene& lottie_scene(const std::string& name)
+{
+    const auto& list = io::lottie::test::scenes();
+    return *std::find_if(list.begin(), list.end(),
+                         [&](const auto& scene) { return scene.name == name; });
 }
 
 math::bezier::Bezier square(QPointF centre, double half)
@@ -332,22 +347,8 @@ const std::vector<Feature> features = {
      },
      "layer|time|range|visib",
      {0, 20, 40}},
-    {"image",
-     [](SceneDocument& s) {
-         QImage picture(40, 30, QImage::Format_ARGB32);
-         picture.fill(QColor(200, 40, 40));
-         for ( int x = 0; x < 20; x++ )
-             for ( int y = 0; y < 30; y++ )
-                 picture.setPixelColor(x, y, QColor(40, 40, 200));
-         auto bitmap =
-             s.document.assets()->images()->values.insert(std::make_unique<Bitmap>(&s.document));
-         bitmap->set_pixmap(picture, QStringLiteral("png"));
-         auto image = s.add<Image>(s.comp->shapes);
-         image->image.set(bitmap);
-         image->transform->position.set(QPointF(50, 60));
-         image->transform->scale.set(QVector2D(2, 2));
-     },
-     "image|bitmap|raster"},
+    // The image of the Lottie scenes: a picture of two colours, moved and scaled.
+    {"image", [](SceneDocument& s) { lottie_scene("image").build(s); }, "image|bitmap|raster"},
     {"text",
      [](SceneDocument& s) {
          filled_layer(s, s.comp->shapes, QColor(20, 20, 160), [&](List& list) {
@@ -415,19 +416,9 @@ const std::vector<Feature> features = {
     {"inverted mask", [](SceneDocument& s) { masked(s, true); }, "mask|clip|matte|invert"},
     {"mask inside a group",
      [](SceneDocument& s) {
-         auto outer = s.add_layer(s.comp->shapes);
-         auto group = s.add<Group>(outer->shapes);
+         auto group = s.add<Group>(s.add_layer(s.comp->shapes)->shapes);
          group->transform->position.set(QPointF(10, 0));
-         auto layer = s.add_layer(group->shapes);
-         layer->mask->mask.set(MaskSettings::Alpha);
-         auto mask = s.add<Group>(layer->shapes);
-         fill(s, mask->shapes, Qt::white);
-         auto circle = s.add<Ellipse>(mask->shapes);
-         circle->position.set(QPointF(100, 100));
-         circle->size.set(QSizeF(130, 130));
-         auto content = s.add<Group>(layer->shapes);
-         fill(s, content->shapes, QColor(20, 80, 160));
-         rect(s, content->shapes, {80, 100}, {120, 180});
+         masked_layer(s, group->shapes, false, QColor(20, 80, 160));
      },
      "mask|clip|matte"},
     {"opacity",
