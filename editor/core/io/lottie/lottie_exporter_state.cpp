@@ -806,6 +806,10 @@ void LottieExporterState::convert_styler(model::Styler* styler, QCborMap& output
     auto gradient = qobject_cast<model::Gradient*>(brush);
     if ( gradient && gradient->colors.get() )
     {
+        // Written as it is, for our reader; players know only linear and radial gradients.
+        if ( gradient->type.get() == model::Gradient::Conical )
+            left_out.tell(tr_format("Lottie players have no conical gradients: they draw them "
+                                    "otherwise"));
         convert_object_basic(gradient, output);
         output[QLatin1String("ty")] = styler->type_name() != QLatin1String("Fill")
                                           ? QStringLiteral("gs")
