@@ -320,6 +320,13 @@ const std::vector<Feature> features = {
          child<Fill>(rect_layer(s, {}, {100, 100}, {180, 160}), 0)->use.set(g);
      },
      "gradient|focal"},
+    {"conical gradient",
+     [](SceneDocument& s) {
+         auto g = gradient(s, Gradient::Conical);
+         g->start_point.set(QPointF(100, 100));
+         child<Fill>(rect_layer(s, {}, {100, 100}, {180, 160}), 0)->use.set(g);
+     },
+     "gradient|conical"},
     {"keyframed gradient",
      [](SceneDocument& s) {
          auto g = gradient(s, Gradient::Linear);
@@ -505,6 +512,7 @@ const CellKeys peer_cannot_draw = {
 const CellKeys mended_on_other_branches = {
     {"even-odd fill", "svg"},
     {"repeater", "svg"},
+    {"conical gradient", "svg"},
     {"rect", "rive"},
     {"ellipse", "rive"},
     {"polygon", "rive"},
@@ -535,8 +543,8 @@ const CellKeys mended_on_other_branches = {
 // Expected failures that no branch mends yet: the SVG export does not tell that it leaves out
 // the frame rate, trim, offset path and inflate, and the SVG reader takes no time range from
 // the animations of these files and reads a text's normal style as oblique; the Rive export
-// loses a star's angle, a pre-composition's stretch, a radial gradient's focal point and all
-// but one fill of a group.
+// loses a star's angle, a pre-composition's stretch, a radial gradient's focal point, all but
+// one fill of a group and conical gradients.
 const CellKeys not_yet_mended = {
     {"precomp", "svg"},
     {"time stretch", "svg"},
@@ -551,6 +559,7 @@ const CellKeys not_yet_mended = {
     {"layer time range", "svg"},
     {"star", "rive"},
     {"two fills", "rive"},
+    {"conical gradient", "rive"},
     {"time stretch", "rive"},
     {"radial gradient", "rive"},
 };
