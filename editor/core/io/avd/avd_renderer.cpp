@@ -2,6 +2,7 @@
 // groups and their shapes merged into one path, and document-unique names.
 #include "editor/core/io/avd/avd_renderer_private.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -37,6 +38,9 @@ QDomElement AvdRenderer::graphics()
 }
 
 namespace {
+
+/// The frame rate at which drawables are read.
+constexpr double reader_fps = 60;
 
 /// The animated-vector root of a new document, and in holder the element for the drawing.
 QDomElement file_root(QDomDocument& document, QDomElement& holder)
@@ -125,6 +129,14 @@ void AvdRenderer::Private::render(model::Composition* composition)
         render_element(element, vector_element);
         stream_children(vector_element);
     }
+    // The animators count milliseconds: a reader counts them in frames of its own rate.
+    const bool animates =
+        std::any_of(animators.begin(), animators.end(),
+                    [](const auto& named) { return !named.second.properties.empty(); });
+    if ( animates && fps != reader_fps )
+        warning(QT_TRANSLATE_NOOP("QObject", "%s: the frame rate is not kept, a drawable times its "
+                                             "animation in milliseconds"),
+                composition->object_name());
 }
 
 namespace {
@@ -138,6 +150,9 @@ bool is_drawn(model::ShapeElement* element)
         return layer->render.get();
     return true;
 }
+
+/// How far from the origin an inverted mask's clip reaches, past any drawing.
+constexpr double outside_extent = 1e5;
 
 /// The layer's mask child: it only clips, it is not drawing of its own.
 model::ShapeElement* mask_child(model::Group* group)
@@ -188,6 +203,12 @@ void AvdRenderer::Private::render_element(model::ShapeElement* element, QDomElem
     {
         QDomElement target = render_layer_parents(layer, parent);
         render_group(layer, target);
+        // A drawable draws every element all the time: a layer's own time range has no place.
+        model::Composition* owner = layer->owner_composition();
+        if ( owner && (layer->animation->first_frame.get() > owner->animation->first_frame.get() ||
+                       layer->animation->last_frame.get() < owner->animation->last_frame.get()) )
+            warning(QT_TRANSLATE_NOOP("QObject", "%s: the layer is drawn over the whole animation"),
+                    layer->object_name());
     }
     else if ( auto group = qobject_cast<model::Group*>(element) )
     {
@@ -227,12 +248,12 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
     // Layers nested anywhere keep their clip, not only those at the top.
     if ( model::ShapeElement* mask = mask_child(group) )
     {
-        QDomElement clip = render_clip_path(mask);
+        const bool inverted = static_cast<model::Layer*>(group)->mask->inverted.get();
+        QDomElement clip = render_clip_path(mask, inverted);
         if ( !clip.isNull() )
             element.appendChild(clip);
     }
-    const double outer_opacity = group_opacity;
-    group_opacity *= group->opacity.get();
+    group_opacities.push_back(&group->opacity);
 
     model::Fill* fill = nullptr;
     model::Stroke* stroke = nullptr;
@@ -246,10 +267,11 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
     {
         if ( child == clip_only || !is_drawn(child) )
             continue;
+        // A drawable path has one fill and one stroke: the last of each in the group is kept.
         if ( auto as_fill = qobject_cast<model::Fill*>(child) )
-            fill = as_fill;
+            fill = keep_one(fill, as_fill);
         else if ( auto as_stroke = qobject_cast<model::Stroke*>(child) )
-            stroke = as_stroke;
+            stroke = keep_one(stroke, as_stroke);
         else if ( auto as_trim = qobject_cast<model::Trim*>(child) )
             trim = as_trim;
         else if ( auto as_group = qobject_cast<model::Group*>(child) )
@@ -286,11 +308,21 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
             shapes.size() == 1 ? unique_name(shapes[0], false) : unique_name(group, true);
         render_shapes(shapes, path_name, element, fill, stroke, trim);
     }
-    group_opacity = outer_opacity;
+    group_opacities.pop_back();
     return element;
 }
 
-QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element)
+template<class StylerType>
+StylerType* AvdRenderer::Private::keep_one(StylerType* kept, StylerType* next)
+{
+    if ( kept )
+        warning(QT_TRANSLATE_NOOP("QObject",
+                                  "%s is left out: a drawable path has one fill and one stroke"),
+                kept->object_name());
+    return next;
+}
+
+QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element, bool inverted)
 {
     std::vector<model::Shape*> shapes;
     if ( qobject_cast<model::Group*>(element) || qobject_cast<model::Shape*>(element) )
@@ -305,12 +337,22 @@ QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element)
     QDomElement clip = dom.createElement(QStringLiteral("clip-path"));
     const QString name = unique_name(element, false);
     clip.setAttribute(QStringLiteral("android:name"), name);
-    if ( clips_by_outline(element) )
+    if ( inverted || clips_by_outline(element) )
     {
-        // A clip path has no transform, mask or fill rule of its own: the outline it clips
-        // by is written, which is then still.
+        // A clip path has no transform, mask, fill rule or inversion of its own: the outline
+        // it clips by is written, which is then still. An inverted mask clips by everything
+        // outside its outline, as far as anything can be drawn.
+        QPainterPath clip_outline = element->to_clip(0);
+        if ( inverted )
+        {
+            QPainterPath everywhere;
+            everywhere.addRect(QRectF(-outside_extent, -outside_extent, 2 * outside_extent,
+                                      2 * outside_extent));
+            clip_outline = everywhere.subtracted(clip_outline);
+        }
+        // Drawables clip by the non-zero rule.
         const math::bezier::MultiBezier outline =
-            math::bezier::MultiBezier::from_painter_path(element->to_clip(0));
+            math::bezier::MultiBezier::from_painter_path(model::even_odd_as_winding(clip_outline));
         std::vector<QVariant> beziers;
         for ( const auto& bezier : outline )
             beziers.push_back(QVariant::fromValue(bezier));

@@ -67,7 +67,10 @@ public:
     void render_element(model::ShapeElement* element, QDomElement& parent);
     QDomElement render_layer_parents(model::Layer* layer, QDomElement& parent);
     QDomElement render_group(model::Group* group, QDomElement& parent);
-    QDomElement render_clip_path(model::ShapeElement* element);
+    QDomElement render_clip_path(model::ShapeElement* element, bool inverted);
+    /// The next fill or stroke of a group in place of the one kept so far, which is told left out.
+    template<class StylerType>
+    StylerType* keep_one(StylerType* kept, StylerType* next);
     void render_shapes(const std::vector<model::Shape*>& shapes, const QString& name,
                        QDomElement& parent, model::Fill* fill, model::Stroke* stroke,
                        model::Trim* trim);
@@ -81,6 +84,9 @@ public:
     AnimationHelper& animator(const QString& name);
     void render_transform(model::Transform* transform, QDomElement& element, const QString& name);
 
+    /// An opacity and those of the groups around what is being written.
+    std::vector<const model::AnimatableBase*>
+    with_group_opacities(const model::AnimatableBase* opacity) const;
     void render_fill(model::Fill* fill, const QString& name, QDomElement& element);
     void render_stroke(model::Stroke* stroke, const QString& name, QDomElement& element);
     void render_trim(model::Trim* trim, const QString& name, QDomElement& element);
@@ -101,9 +107,9 @@ public:
     double fps = 60;
     int name_counter = 0;
     QDomDocument dom;
-    /// Opacity of the groups around what is being written: a drawable group has none of its
-    /// own, so it is carried into the alpha of the fills and strokes inside.
-    double group_opacity = 1;
+    /// Opacities of the groups around what is being written: a drawable group has none of its
+    /// own, so they are carried, keyframes and all, into the alpha of the fills and strokes inside.
+    std::vector<const model::AnimatableBase*> group_opacities;
     QDomElement vector_element;
     /// Where the drawing goes in a file written as it is made.
     QDomElement holder;

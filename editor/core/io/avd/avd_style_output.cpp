@@ -13,15 +13,35 @@ namespace {
 
 using Attributes = AvdRenderer::Private::Attributes;
 
-/// A value function writing one number attribute, times factor.
-AvdRenderer::Private::ValueFunction number_attribute(const QString& attribute, double factor = 1)
+/// A value function writing one number attribute.
+AvdRenderer::Private::ValueFunction number_attribute(const QString& attribute)
 {
-    return [attribute, factor](const std::vector<QVariant>& values) {
-        return Attributes{{attribute, QString::number(values[0].toDouble() * factor, 'g', 6)}};
+    return [attribute](const std::vector<QVariant>& values) {
+        return Attributes{{attribute, QString::number(values[0].toDouble(), 'g', 6)}};
+    };
+}
+
+/// A value function writing the product of the values: an opacity and those of the groups
+/// around it.
+AvdRenderer::Private::ValueFunction alpha_attribute(const QString& attribute)
+{
+    return [attribute](const std::vector<QVariant>& values) {
+        double alpha = 1;
+        for ( const QVariant& value : values )
+            alpha *= value.toDouble();
+        return Attributes{{attribute, QString::number(alpha, 'g', 6)}};
     };
 }
 
 } // namespace
+
+std::vector<const model::AnimatableBase*>
+AvdRenderer::Private::with_group_opacities(const model::AnimatableBase* opacity) const
+{
+    std::vector<const model::AnimatableBase*> out{opacity};
+    out.insert(out.end(), group_opacities.begin(), group_opacities.end());
+    return out;
+}
 
 QString AvdRenderer::Private::render_color(const QColor& color)
 {
@@ -49,6 +69,12 @@ void AvdRenderer::Private::render_styler_color(model::Styler* styler, const QStr
 void AvdRenderer::Private::render_gradient(const QString& attr, model::Gradient* gradient,
                                            QDomElement& element)
 {
+    // An inline gradient has no name for an animator to target.
+    model::GradientColors* stops = gradient->colors.get();
+    if ( gradient->start_point.animated() || gradient->end_point.animated() ||
+         gradient->highlight.animated() || (stops && stops->colors.animated()) )
+        warning(QT_TRANSLATE_NOOP("QObject", "%s: the animation of the gradient is left out"),
+                gradient->object_name());
     QDomElement aapt = dom.createElement(QStringLiteral("aapt:attr"));
     aapt.setAttribute(QStringLiteral("name"), QStringLiteral("android:") + attr);
     element.appendChild(aapt);
@@ -103,8 +129,8 @@ void AvdRenderer::Private::render_fill(model::Fill* fill, const QString& name, Q
     if ( !fill )
         return;
     render_styler_color(fill, name, QStringLiteral("fillColor"), element);
-    animator(name).render_properties(element, {&fill->opacity},
-                                     number_attribute(QStringLiteral("fillAlpha"), group_opacity));
+    animator(name).render_properties(element, with_group_opacities(&fill->opacity),
+                                     alpha_attribute(QStringLiteral("fillAlpha")));
     element.setAttribute(QStringLiteral("android:fillType"),
                          fill->fill_rule.get() == model::Fill::EvenOdd ? QStringLiteral("evenOdd")
                                                                        : QStringLiteral("nonZero"));
@@ -117,8 +143,8 @@ void AvdRenderer::Private::render_stroke(model::Stroke* stroke, const QString& n
         return;
     render_styler_color(stroke, name, QStringLiteral("strokeColor"), element);
     AnimationHelper& helper = animator(name);
-    helper.render_properties(element, {&stroke->opacity},
-                             number_attribute(QStringLiteral("strokeAlpha"), group_opacity));
+    helper.render_properties(element, with_group_opacities(&stroke->opacity),
+                             alpha_attribute(QStringLiteral("strokeAlpha")));
     helper.render_properties(element, {&stroke->width},
                              number_attribute(QStringLiteral("strokeWidth")));
     element.setAttribute(QStringLiteral("android:strokeMiterLimit"),

@@ -1,5 +1,6 @@
 #include "editor/core/io/lottie/lottie_exporter_state.hpp"
 
+#include <cmath>
 #include <utility>
 
 #include <QCoreApplication>
@@ -50,7 +51,9 @@ LottieExporterState::LottieExporterState(LottieFormat* format, model::Compositio
                                          const QString& output_file)
     : format(format), composition(composition), document(composition->document()), strip(strip),
       strip_raster(strip_raster), auto_embed(settings.value(QStringLiteral("auto_embed")).toBool()),
-      old_kf(settings.value(QStringLiteral("old_kf")).toBool())
+      old_kf(settings.value(QStringLiteral("old_kf")).toBool()),
+      left_out([format](const QString& text) { format->warning(text); }),
+      written_otherwise([format](const QString& text) { format->information(text); })
 {
     if ( !output_file.isEmpty() )
         output_folder = QFileInfo(QFileInfo(output_file).absolutePath()).canonicalFilePath();
@@ -656,14 +659,14 @@ QCborArray LottieExporterState::convert_shapes(const std::vector<model::ShapeEle
     {
         if ( qobject_cast<model::Image*>(shape) )
         {
-            format->warning(tr_format(
+            left_out.tell(tr_format(
                 "Images cannot be grouped with other shapes, they must be inside a layer"));
             continue;
         }
         if ( qobject_cast<model::PreCompLayer*>(shape) )
         {
-            format->warning(tr_format("Composition layers cannot be grouped with other shapes, "
-                                      "they must be inside a layer"));
+            left_out.tell(tr_format("Composition layers cannot be grouped with other shapes, "
+                                    "they must be inside a layer"));
             continue;
         }
         if ( strip && !shape->visible.get() )
@@ -693,12 +696,25 @@ QCborMap LottieExporterState::convert_shape(model::ShapeElement* shape, bool for
 
     if ( auto group = qobject_cast<model::Group*>(shape) )
     {
-        if ( qobject_cast<model::Layer*>(group) )
-            format->information(tr_format("Lottie only supports layers in the top level"));
+        // A group has no mask: the mask of a layer met here is not drawn as a shape either.
+        int first = 0;
+        if ( auto layer = qobject_cast<model::Layer*>(group) )
+        {
+            written_otherwise.tell(tr_format("Lottie only supports layers in the top level"));
+            if ( layer->mask->mask.get() != model::MaskSettings::NoMask && !layer->shapes.empty() )
+            {
+                left_out.tell(tr_format("Lottie only supports masks of layers in the top level: "
+                                        "masks of layers inside groups are left out"));
+                first = 1;
+            }
+        }
         else if ( group->auto_orient.get() )
-            format->information(
+        {
+            written_otherwise.tell(
                 tr_format("Lottie only supports auto-orient layers in the top level"));
-        QCborArray items = convert_shapes(group->shapes, force_hidden || !group->visible.get());
+        }
+        QCborArray items =
+            convert_shapes(elements(group->shapes, first), force_hidden || !group->visible.get());
         QCborMap transform;
         transform[QLatin1String("ty")] = QStringLiteral("tr");
         convert_transform(group->transform.get(), &group->opacity, transform);
@@ -730,18 +746,75 @@ QCborMap LottieExporterState::convert_shape(model::ShapeElement* shape, bool for
     return json;
 }
 
+namespace {
+
+/// Where a focal point lies as Lottie says it: its distance from the centre in percent of the
+/// radius, and its angle in degrees from the line from the centre to the end point.
+std::pair<double, double> highlight_length_angle(const QPointF& start, const QPointF& end,
+                                                 const QPointF& focal)
+{
+    const QPointF radius = end - start;
+    const QPointF offset = focal - start;
+    const double length = std::hypot(radius.x(), radius.y());
+    if ( length == 0 || offset.isNull() )
+        return {0, 0};
+    const double angle = std::atan2(offset.y(), offset.x()) - std::atan2(radius.y(), radius.x());
+    return {std::hypot(offset.x(), offset.y()) / length * 100, angle * 180 / M_PI};
+}
+
+} // namespace
+
+void LottieExporterState::convert_highlight(model::Gradient* gradient, QCborMap& output)
+{
+    if ( gradient->type.get() != model::Gradient::Radial )
+    {
+        output[QLatin1String("h")] = fake_animated(0);
+        output[QLatin1String("a")] = fake_animated(0);
+        return;
+    }
+    // Only the points that move are joined, so that a still one adds no keyframes of its own.
+    const std::vector<model::AnimatableBase*> points{&gradient->start_point, &gradient->end_point,
+                                                      &gradient->highlight};
+    std::vector<const model::AnimatableBase*> joined;
+    for ( model::AnimatableBase* point : points )
+        if ( point->animated() )
+            joined.push_back(point);
+    const auto part = [&](bool angle) -> QCborMap {
+        if ( joined.empty() )
+        {
+            const auto [length, turn] = highlight_length_angle(
+                gradient->start_point.get(), gradient->end_point.get(), gradient->highlight.get());
+            return fake_animated(angle ? turn : length);
+        }
+        model::JoinedAnimatable value(joined, [&, angle](const QVariantList& values) {
+            QPointF at[3];
+            for ( std::size_t i = 0, j = 0; i < points.size(); i++ )
+                at[i] = points[i]->animated() ? values[j++].toPointF()
+                                              : points[i]->value().toPointF();
+            const auto [length, turn] = highlight_length_angle(at[0], at[1], at[2]);
+            return QVariant::fromValue(float(angle ? turn : length));
+        });
+        return convert_animated(&value, {});
+    };
+    output[QLatin1String("h")] = part(false);
+    output[QLatin1String("a")] = part(true);
+}
+
 void LottieExporterState::convert_styler(model::Styler* styler, QCborMap& output)
 {
     model::BrushStyle* brush = styler->use.get();
     auto gradient = qobject_cast<model::Gradient*>(brush);
     if ( gradient && gradient->colors.get() )
     {
+        // Written as it is, for our reader; players know only linear and radial gradients.
+        if ( gradient->type.get() == model::Gradient::Conical )
+            left_out.tell(tr_format("Lottie players have no conical gradients: they draw them "
+                                    "otherwise"));
         convert_object_basic(gradient, output);
         output[QLatin1String("ty")] = styler->type_name() != QLatin1String("Fill")
                                           ? QStringLiteral("gs")
                                           : QStringLiteral("gf");
-        output[QLatin1String("h")] = fake_animated(0);
-        output[QLatin1String("a")] = fake_animated(0);
+        convert_highlight(gradient, output);
         model::GradientColors* colors = gradient->colors.get();
         QCborMap stops;
         stops[QLatin1String("p")] = colors->colors.get().size();

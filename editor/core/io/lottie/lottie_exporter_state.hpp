@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include "editor/app/log/log.hpp"
+#include "editor/core/io/left_out.hpp"
 #include "editor/core/io/lottie/field_table.hpp"
 #include "editor/core/model/object_list_property.hpp"
 
@@ -21,6 +22,7 @@ class Bitmap;
 class Composition;
 class Document;
 class DocumentNode;
+class Gradient;
 class Image;
 class Layer;
 class Object;
@@ -90,6 +92,8 @@ public:
                     std::vector<model::ShapeElement*>& content);
     QCborMap convert_shape(model::ShapeElement* shape, bool force_hidden);
     void convert_styler(model::Styler* styler, QCborMap& output);
+    /// The focal point of a radial gradient, as "h" and "a".
+    void convert_highlight(model::Gradient* gradient, QCborMap& output);
     QCborArray convert_assets(model::Composition* exported);
     /// An image asset; with embed, a linked image is written embedded (the bitmap stays linked).
     QCborMap convert_bitmat(model::Bitmap* bitmap, bool embed);
@@ -131,6 +135,10 @@ public:
     bool strip_raster;
     bool auto_embed;
     bool old_kf;
+    /// What the file cannot hold, and how what it holds differently is written: each told
+    /// once per export.
+    LeftOut left_out;
+    LeftOut written_otherwise;
     /// Set when the tree goes straight to cbor_write_json (to whether it is compact): layers
     /// and shapes are then written as soon as they are converted, so that the objects of a
     /// large document are not all held at once.

@@ -1,5 +1,7 @@
 #include "editor/core/io/lottie/tgs_format.hpp"
 
+#include <set>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QLocale>
@@ -94,9 +96,12 @@ protected:
         }
     }
 
+    /// Each rule is told once, naming the first node that breaks it: a sticker of a hundred
+    /// stars gets one line about stars.
     void show_error(model::DocumentNode* node, const QString& message, app::log::Severity severity)
     {
-        report(tr("%1: %2").arg(node->object_name()).arg(message), severity);
+        if ( broken.insert(message).second )
+            report(tr("%1: %2").arg(node->object_name()).arg(message), severity);
     }
 
     void report(const QString& message, app::log::Severity severity)
@@ -105,6 +110,10 @@ protected:
             ++errors;
         emit fmt->message(message, severity);
     }
+
+private:
+    /// The node rules reported so far.
+    std::set<QString> broken;
 };
 
 class TgsVisitor : public ValidationVisitor

@@ -109,9 +109,10 @@ private:
     std::vector<std::size_t> wide_;
 };
 
-/// The area an even-odd outline covers, as outlines that cover it under the non-zero rule
-/// too: without crossings each outline is inside some number of others, and turning those
-/// inside an odd number the other way cancels the area they enclose.
+} // namespace
+
+// Without crossings each outline is inside some number of others, and turning those inside an
+// odd number the other way cancels the area they enclose.
 QPainterPath even_odd_as_winding(const QPainterPath& path)
 {
     QPainterPath simple = path.simplified();
@@ -151,8 +152,6 @@ QPainterPath even_odd_as_winding(const QPainterPath& path)
     }
     return out;
 }
-
-} // namespace
 
 Fill::Fill(Document* document) : Styler(document) {}
 

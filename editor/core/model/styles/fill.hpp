@@ -35,4 +35,7 @@ protected:
     QPainterPath to_painter_path_impl(FrameTime t) const override;
 };
 
+/// The area an even-odd outline covers, as outlines that cover it under the non-zero rule too.
+QPainterPath even_odd_as_winding(const QPainterPath& path);
+
 } // namespace kelvane::model

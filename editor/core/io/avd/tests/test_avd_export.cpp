@@ -2,6 +2,8 @@
 // round trips through our reader, checked well-formed by xmllint.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <QDomDocument>
 #include <QFile>
 #include <QProcess>
@@ -46,6 +48,9 @@ struct Drawing
     {
         auto added = static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));
         added->name.set(name);
+        // A layer spans the composition, as one added in the window does.
+        if constexpr ( std::is_base_of_v<Layer, T> )
+            added->animation->last_frame.set(comp->get_animation()->last_frame.get());
         return added;
     }
     Rect* rect(ObjectListProperty<ShapeElement>& list, const QString& name, QPointF pos, QSizeF size)

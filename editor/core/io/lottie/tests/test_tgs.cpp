@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TgsCanvasRules, ::testing::Values(
 TEST_F(TgsSticker, NodeRules)
 {
     s.add<model::PolyStar>(layer->shapes)->name.set("Star");
+    s.add<model::PolyStar>(layer->shapes)->name.set("Second star");
     auto stroke = s.add<model::Stroke>(layer->shapes);
     stroke->name.set("Plain");
     auto graded = s.add<model::Stroke>(layer->shapes);
@@ -148,11 +149,23 @@ TEST_F(TgsSticker, NodeRules)
     for ( const char* line : {"I: Star: Star Shapes are not officially supported", "I: Graded: Gradient strokes are not officially supported",
                               "I: Rep: Repeaters are not officially supported", "W: Inf: Inflate/Deflate is not supported",
                               "W: Off: Offset Path is not supported", "W: Zig: ZigZag is not supported",
-                              "E: Masked: Masks are not supported", "E: Img: Images are not supported",
-                              "I: Far star: Star Shapes are not officially supported"} )
+                              "E: Masked: Masks are not supported", "E: Img: Images are not supported"} )
         EXPECT_TRUE(messages.contains(line)) << line << "\n" << messages.join('\n').toStdString();
     EXPECT_FALSE(messages.join('\n').contains("Plain"));
     EXPECT_FALSE(messages.join('\n').contains("Layer"));
+    // Each rule is told once, for the first node that breaks it.
+    EXPECT_FALSE(messages.join('\n').contains("Second star"));
+    EXPECT_FALSE(messages.join('\n').contains("Far star"));
+    QStringList distinct = messages;
+    EXPECT_EQ(distinct.removeDuplicates(), 0);
+
+    // The walk covers the whole document: a star in another composition is reported too.
+    messages.clear();
+    // The two stars follow the fill and the rectangle of the layer.
+    layer->shapes.remove(2);
+    layer->shapes.remove(2);
+    format.validate(&s.document, s.comp);
+    EXPECT_TRUE(messages.contains("I: Far star: Star Shapes are not officially supported")) << messages.join('\n').toStdString();
 
     messages.clear();
     s.comp->width.set(320);
