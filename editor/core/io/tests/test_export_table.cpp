@@ -507,48 +507,13 @@ const CellKeys peer_cannot_draw = {
     {"star", "tgs"},
 };
 
-// Expected failures: cells that fail today for faults mended on branch svg-export/rive-export;
-// remove each as it passes after the merge.
-const CellKeys mended_on_other_branches = {
-    {"even-odd fill", "svg"},
-    {"repeater", "svg"},
-    {"conical gradient", "svg"},
-    {"rect", "rive"},
-    {"ellipse", "rive"},
-    {"polygon", "rive"},
-    {"path", "rive"},
-    {"layer", "rive"},
-    {"precomp", "rive"},
-    {"even-odd fill", "rive"},
-    {"stroke", "rive"},
-    {"linear gradient", "rive"},
-    {"text", "rive"},
-    {"trim", "rive"},
-    {"repeater", "rive"},
-    {"round corners", "rive"},
-    {"offset path", "rive"},
-    {"zig-zag", "rive"},
-    {"inflate", "rive"},
-    {"alpha mask", "rive"},
-    {"inverted mask", "rive"},
-    {"mask inside a group", "rive"},
-    {"opacity", "rive"},
-    {"keyframed position", "rive"},
-    {"keyframed opacity", "rive"},
-    {"keyframed colour", "rive"},
-    {"keyframed gradient", "rive"},
-    {"layer time range", "rive"},
-};
-
-// Expected failures that no branch mends yet: the SVG export does not tell that it leaves out
-// the frame rate, trim, offset path and inflate, and the SVG reader takes no time range from
-// the animations of these files and reads a text's normal style as oblique; the Rive export
-// loses a star's angle, a pre-composition's stretch, a radial gradient's focal point, all but
-// one fill of a group and conical gradients.
+// Cells that neither draw as the document nor are named in a warning yet: the SVG export
+// keeps no frame rate or length and drops trim, offset path and inflate without a word; the
+// Rive export loses a star's angle, all but one fill of a group and conical gradients, and a
+// radial gradient comes back other than it was written.
 const CellKeys not_yet_mended = {
     {"precomp", "svg"},
     {"time stretch", "svg"},
-    {"text", "svg"},
     {"trim", "svg"},
     {"offset path", "svg"},
     {"inflate", "svg"},
@@ -560,7 +525,6 @@ const CellKeys not_yet_mended = {
     {"star", "rive"},
     {"two fills", "rive"},
     {"conical gradient", "rive"},
-    {"time stretch", "rive"},
     {"radial gradient", "rive"},
 };
 
@@ -885,7 +849,7 @@ TEST_P(ExportTable, DrawnAsTheDocumentOrNamedInAWarning)
     std::printf("export table: %s x %s: %s%s%s\n", feature.name, column.slug, outcome_name(outcome),
                 problems.isEmpty() ? "" : ": ",
                 problems.join(QStringLiteral("; ")).toUtf8().constData());
-    if ( mended_on_other_branches.count(key) || not_yet_mended.count(key) )
+    if ( not_yet_mended.count(key) )
         EXPECT_EQ(outcome, Outcome::Failed) << "now passes: remove it from the expected failures";
     else
         EXPECT_NE(outcome, Outcome::Failed) << problems.join(u'\n').toStdString() << "\nwarnings:\n"
