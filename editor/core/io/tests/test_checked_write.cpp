@@ -19,35 +19,11 @@
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "tests/support/short_device.hpp"
 
 using namespace kelvane;
 
 namespace {
-
-/// Takes the first `room` bytes written and then no more: the write that crosses the end gets
-/// a short count, every later one -1, as write(2) gives on a full disk.
-class FullDevice : public QIODevice
-{
-public:
-    explicit FullDevice(qint64 room) : room(room) { open(QIODevice::WriteOnly); }
-
-    QByteArray taken;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        qint64 left = room - taken.size();
-        if ( left <= 0 )
-            return -1;
-        qint64 accepted = std::min(left, size);
-        taken.append(data, accepted);
-        return accepted;
-    }
-
-private:
-    qint64 room;
-};
 
 /// A sticker-sized animation that every writer can put out: 512x512 at 60 fps, a few shapes.
 struct Scene
@@ -144,13 +120,13 @@ TEST_P(CheckedWrite, ADeviceThatRunsOutOfRoomFailsTheSave)
     for ( qint64 room : {qint64(0), qint64(data.size() / 2), qint64(data.size() - 1)} )
     {
         SCOPED_TRACE(room);
-        FullDevice device(room);
+        kelvane::test::FillingDevice device(room);
         EXPECT_FALSE(format->save(device, GetParam().file_name, scene.comp, settings()));
         EXPECT_FALSE(errors.isEmpty());
         errors.clear();
     }
 
-    FullDevice roomy(data.size());
+    kelvane::test::FillingDevice roomy(data.size());
     EXPECT_TRUE(format->save(roomy, GetParam().file_name, scene.comp, settings()))
         << errors.join('\n').toStdString();
 }

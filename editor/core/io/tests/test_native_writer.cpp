@@ -6,6 +6,7 @@
 #include "editor/app/info/app_info.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/io/io_registry.hpp"
+#include "tests/support/short_device.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io::test;
@@ -13,29 +14,6 @@ using namespace kelvane::io::test;
 namespace {
 
 class NativeWriter : public NativeFixture {};
-
-/// A device with room for only `room` bytes, like a file on a nearly full disk: it accepts
-/// what fits and then refuses every further byte.
-class FullDevice : public QIODevice
-{
-public:
-    explicit FullDevice(qint64 room) : room(room) {}
-    QByteArray kept;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        qint64 fits = std::min<qint64>(size, room - kept.size());
-        if ( fits <= 0 )
-            return -1;
-        kept.append(data, fits);
-        return fits;
-    }
-
-private:
-    qint64 room;
-};
 
 QJsonObject prop(const QJsonObject& object, const char* name)
 {
@@ -186,13 +164,11 @@ TEST_F(NativeWriter, SavedBytesAreIndentedSortedJson)
 TEST_F(NativeWriter, ShortWriteIsAFailedSave)
 {
     QByteArray whole = KelvaneFormat::to_json(&document).toJson(QJsonDocument::Indented);
-    FullDevice nearly_full(whole.size() / 2);
-    ASSERT_TRUE(nearly_full.open(QIODevice::WriteOnly));
+    kelvane::test::FillingDevice nearly_full(whole.size() / 2);
     EXPECT_FALSE(format.save(nearly_full, "x.deru", comp, {}));
     EXPECT_EQ(nearly_full.kept.size(), whole.size() / 2);
 
-    FullDevice roomy(whole.size());
-    ASSERT_TRUE(roomy.open(QIODevice::WriteOnly));
+    kelvane::test::FillingDevice roomy(whole.size());
     EXPECT_TRUE(format.save(roomy, "x.deru", comp, {}));
     EXPECT_EQ(roomy.kept, whole);
 }

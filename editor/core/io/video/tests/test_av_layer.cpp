@@ -10,36 +10,12 @@
 #include "editor/core/io/video/option_policy.hpp"
 #include "editor/core/io/video/video_format.hpp"
 #include "editor/core/io/video/video_stream.hpp"
+#include "tests/support/short_device.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io::video::test;
 
 namespace {
-
-/// A device that accepts at most `limit` bytes in total and cannot seek.
-class LimitedPipe : public QIODevice
-{
-public:
-    explicit LimitedPipe(qint64 limit) : limit(limit) { open(QIODevice::WriteOnly); }
-    bool isSequential() const override { return true; }
-
-    QByteArray data;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* bytes, qint64 size) override
-    {
-        qint64 room = limit - data.size();
-        if ( room <= 0 )
-            return -1;
-        qint64 taken = std::min(room, size);
-        data.append(bytes, taken);
-        return taken;
-    }
-
-private:
-    qint64 limit;
-};
 
 void log_line(int level, const char* text)
 {
@@ -99,11 +75,11 @@ TEST(AvLayer, DeviceCallbacksReportFailures)
     EXPECT_EQ(av::DeviceIo::read_packet(&buffer, read, 4), AVERROR_EOF);
 
     // A device that cannot seek refuses every seek; a short write is a failed write.
-    LimitedPipe pipe(4);
+    kelvane::test::FillingDevice pipe(4, true);
     EXPECT_LT(av::DeviceIo::seek(&pipe, 0, SEEK_SET), 0);
     EXPECT_LT(av::DeviceIo::seek(&pipe, 0, AVSEEK_SIZE), 0);
     EXPECT_LT(av::DeviceIo::write_packet(&pipe, text, 6), 0);
-    EXPECT_EQ(pipe.data, "abcd");
+    EXPECT_EQ(pipe.kept, "abcd");
 }
 
 TEST(AvLayer, LogBridgeForwardsByLevelAndRestores)
