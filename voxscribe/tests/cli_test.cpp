@@ -362,8 +362,8 @@ TEST_F(VoxscribeCli, NoTranscriptReplacesAnInput)
         const char* option;
         const char* extension;
     };
-    const kind kinds[] = {{"-otxt", ".txt"}, {"-ovtt", ".vtt"},    {"-osrt", ".srt"},
-                          {"-owts", ".wts"}, {"-ocsv", ".csv"},    {"-oj", ".json"},
+    const kind kinds[] = {{"-otxt", ".txt"}, {"-ovtt", ".vtt"},  {"-osrt", ".srt"},
+                          {"-owts", ".wts"}, {"-ocsv", ".csv"},  {"-oj", ".json"},
                           {"-olrc", ".lrc"}, {"-ls", ".score.txt"}};
     for ( const kind& k : kinds )
     {
@@ -380,8 +380,7 @@ TEST_F(VoxscribeCli, NoTranscriptReplacesAnInput)
         const run_case cases[] = {
             {{"-of", "in", "in" + ext}, "Transcript 'in" + ext + "' is the input 'in" + ext + "'"},
             {{"s.wav"}, "Transcript 's.wav" + ext + "' is the input 's.wav'"},
-            {{"-of", "model", "s.wav"},
-             "Transcript 'model" + ext + "' is the input '" + tiny_model()},
+            {{"-of", "model", "s.wav"}, "Transcript 'model" + ext + "' is the input '" + tiny_model()},
             {{"-of", long_base, "s.wav"}, "Transcript name is too long"},
         };
         for ( const run_case& c : cases )
