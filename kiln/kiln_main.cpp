@@ -88,6 +88,8 @@ int prescan_options(RunSettings &run, int argc, char **argv, const char *program
             if (next && next[0] != '-') {
                 vorn_profile_close(run.profile);
                 run.profile = vorn_profile_init(next);
+                if (!run.profile)
+                    return 1;
             }
             ++i;
         } else if (!std::strcmp(word, "-progress")) {
@@ -136,8 +138,9 @@ int prescan_options(RunSettings &run, int argc, char **argv, const char *program
 }
 
 // The working profile: the one named by -profile or VORN_PROFILE is explicit; without one
-// the default is, until a producer suggests better.
-void choose_profile(RunSettings &run, int argc)
+// the default is, until a producer suggests better. False when VORN_PROFILE names a profile file
+// that cannot be used (the framework said why).
+bool choose_profile(RunSettings &run, int argc)
 {
     if (argc > 1) {
         if (!run.silent && !isatty(STDIN_FILENO) && !run.progress)
@@ -156,9 +159,10 @@ void choose_profile(RunSettings &run, int argc)
             run.progress = 1;
         start_framework(run);
         run.profile = vorn_profile_init(nullptr);
-        if (std::getenv("VORN_PROFILE"))
+        if (run.profile && std::getenv("VORN_PROFILE"))
             run.profile->is_explicit = 1;
     }
+    return run.profile != nullptr;
 }
 
 // The composition from the words after the program name; built a second time on a profile
@@ -266,7 +270,8 @@ extern "C" int SDL_main(int argc, char **argv)
         if (status >= 0)
             return finish(run, nullptr, status);
     }
-    choose_profile(run, argc);
+    if (!choose_profile(run, argc))
+        return finish(run, nullptr, 1);
     run.backup = vorn_profile_clone(run.profile);
     vorn_filter_close(vorn_factory_filter(run.profile, "qtcrop", nullptr));
 

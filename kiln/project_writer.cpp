@@ -248,7 +248,12 @@ bool names_a_project(const char* name)
 // the command line stand in its place, so that saving a project keeps what it plays.
 int write_project(RunSettings& run, vorn_consumer consumer, char** argv)
 {
-    const std::vector<vorn::Word> read = vorn::expand_project_files(argv + 1);
+    std::string refusal;
+    const std::vector<vorn::Word> read = vorn::expand_project_files(argv + 1, refusal);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "Error: %s\n", refusal.c_str());
+        return 1;
+    }
     std::vector<std::string> words;
     for ( const vorn::Word& word : read )
         words.push_back(word.text);

@@ -5,6 +5,7 @@
 #include "consumers.hpp"
 #include "files_read.hpp"
 #include "graph_filter.hpp"
+#include "numbers.hpp"
 #include "project_files.hpp"
 #include "repository.hpp"
 
@@ -28,6 +29,23 @@ bool chooses_output(const std::string &word)
 std::string refusal_of_group_output(const std::string &project, const std::string &word)
 {
     return "project file \"" + project + "\" may not choose where the output goes: \"-group " + word + "\"";
+}
+
+// Why an in point, out point or length given as name=value cannot be used, or empty. Each is a
+// frame number: a negative out point would read as "unset" and play the whole length, and one
+// beyond an int (or not a number at all) would wrap or play whatever the conversion makes of it.
+std::string frame_number_refusal(const std::string &word, size_t eq)
+{
+    const std::string name = word.substr(0, eq);
+    const char *what = name == "in" ? "an in point" : name == "out" ? "an out point" : name == "length" ? "a length" : nullptr;
+    if (!what)
+        return {};
+    const int64_t least = name == "length" ? 1 : 0;
+    int64_t frames = 0;
+    if (whole_number_within(word.substr(eq + 1), least, kMaxTrackLength, frames))
+        return {};
+    return word + ": " + what + " must be a whole number of frames from " + std::to_string(least) + " to " +
+           std::to_string(kMaxTrackLength);
 }
 
 void split_id(const std::string &word, std::string &id, std::string &arg)
@@ -353,9 +371,8 @@ vorn_producer Builder::build(const std::vector<Word> &input)
         }
         auto eq = word.find('=');
         if (eq != std::string::npos && eq > 0 && word.find('/') > eq) {
-            // A negative out point would read as "unset" and play the whole length.
-            if (word.compare(0, eq + 1, "out=") == 0 && std::atoi(word.c_str() + eq + 1) < 0) {
-                fail(word + ": an out point cannot be negative");
+            if (std::string refused = frame_number_refusal(word, eq); !refused.empty()) {
+                fail(refused);
                 return nullptr;
             }
             if (target && target == group && !projects[i].empty() && chooses_output(word)) {
@@ -407,8 +424,14 @@ vorn_producer Builder::build(const std::vector<Word> &input)
 
 vorn_producer make_kiln_producer(const Format &format, const char *const *argv)
 {
+    std::string refusal;
+    std::vector<Word> words = expand_project_files(argv, refusal);
+    if (!refusal.empty()) {
+        vorn_log(VORN_LOG_ERROR, "%s\n", refusal.c_str());
+        return nullptr;
+    }
     Builder builder(format);
-    return builder.build(expand_project_files(argv));
+    return builder.build(words);
 }
 
 } // namespace vorn

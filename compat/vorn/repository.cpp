@@ -4,6 +4,7 @@
 #include "consumers.hpp"
 #include "graph_filter.hpp"
 #include "media_producer.hpp"
+#include "numbers.hpp"
 #include "object.hpp"
 
 #include "compat/libav/libav_compat.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 
 namespace vorn {
@@ -78,7 +80,13 @@ vorn_producer make_producer(const Format &format, const std::string &service, co
         return p;
     }
     if (service == "blank") {
-        auto *p = new BlankProducer(format, resource.empty() ? 1 : std::atoi(resource.c_str()));
+        int64_t frames = 1;
+        if (!resource.empty() && !whole_number_within(resource, 1, kMaxTrackLength, frames)) {
+            vorn_log(VORN_LOG_ERROR, "blank: the length \"%s\" must be a whole number of frames from 1 to %d\n",
+                     resource.c_str(), int(kMaxTrackLength));
+            return nullptr;
+        }
+        auto *p = new BlankProducer(format, int(frames));
         p->set("vorn_service", "blank");
         return p;
     }
@@ -175,9 +183,27 @@ const ProfileField profile_fields[] = {
     {"colorspace", &vorn_profile_s::colorspace},
 };
 
-// A profile file: "name=value" lines with the keys of the profile record.
-vorn_profile profile_from_file(const char *path)
+// Why a profile's numbers cannot be worked with, or empty. A frame of a huge size, or a frame
+// rate whose sums overflow or whose frames last minutes, would fail only deep in a run, with
+// part of an output written.
+std::string profile_refusal(vorn_profile p)
 {
+    if (p->width < 1 || p->width > kMaxFrameSide || p->height < 1 || p->height > kMaxFrameSide)
+        return "width=" + std::to_string(p->width) + " height=" + std::to_string(p->height) +
+               ": the frame size must be from 1 to " + std::to_string(kMaxFrameSide) + " on each side";
+    if (!frame_rate_fits(p->frame_rate_num, p->frame_rate_den))
+        return "frame_rate_num=" + std::to_string(p->frame_rate_num) + " frame_rate_den=" +
+               std::to_string(p->frame_rate_den) + ": the frame rate must be from 1 to " +
+               std::to_string(kMaxFrameRate) + " frames a second, with frame_rate_den from 1 to " +
+               std::to_string(kMaxFrameRateDen);
+    return {};
+}
+
+// A profile file: "name=value" lines with the keys of the profile record. `refused` tells a file
+// that was read but holds numbers that cannot be used (said in the log) from one that is not there.
+vorn_profile profile_from_file(const char *path, bool &refused)
+{
+    refused = false;
     std::ifstream in(path);
     if (!in)
         return nullptr;
@@ -195,11 +221,23 @@ vorn_profile profile_from_file(const char *path)
             p->description = strdup(value.c_str());
             continue;
         }
-        for (const ProfileField &field : profile_fields)
-            if (key == field.key)
-                p->*field.member = std::atoi(value.c_str());
+        for (const ProfileField &field : profile_fields) {
+            int64_t number = 0;
+            if (key != field.key)
+                continue;
+            if (!whole_number_within(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), number)) {
+                vorn_log(VORN_LOG_ERROR, "profile \"%s\": %s=%s is not a whole number that fits an int\n", path,
+                         key.c_str(), value.c_str());
+                refused = true;
+            }
+            p->*field.member = int(number);
+        }
     }
-    if (p->width <= 0 || p->height <= 0 || p->frame_rate_num <= 0 || p->frame_rate_den <= 0) {
+    if (std::string refusal = refused ? std::string() : profile_refusal(p); !refusal.empty()) {
+        vorn_log(VORN_LOG_ERROR, "profile \"%s\": %s\n", path, refusal.c_str());
+        refused = true;
+    }
+    if (refused) {
         vorn_profile_close(p);
         return nullptr;
     }
@@ -373,8 +411,11 @@ vorn_profile vorn_profile_init(const char *name)
     for (auto &row : profile_rows)
         if (std::strcmp(row.name, name) == 0)
             return profile_from_row(row);
-    if (vorn_profile p = profile_from_file(name))
+    bool refused = false;
+    if (vorn_profile p = profile_from_file(name, refused))
         return p;
+    if (refused)
+        return nullptr;
     vorn_log(VORN_LOG_WARNING, "no profile \"%s\"; using dv_pal\n", name);
     return profile_from_row(profile_rows[0]);
 }

@@ -11,9 +11,11 @@ namespace vorn {
 Format format_of(vorn_profile profile)
 {
     Format f;
-    if (!profile)
-        profile = vorn_profile_init(nullptr), f = format_of(profile), vorn_profile_close(profile);
-    else {
+    if (!profile) {
+        // A refused VORN_PROFILE leaves the default numbers.
+        if (vorn_profile fallback = vorn_profile_init(nullptr))
+            f = format_of(fallback), vorn_profile_close(fallback);
+    } else {
         f.width = std::max(2, profile->width) & ~1;
         f.height = std::max(2, profile->height) & ~1;
         f.fps_num = profile->frame_rate_num > 0 ? profile->frame_rate_num : 25;

@@ -84,6 +84,8 @@ int vorn_log_get_level(void);
 void vorn_log(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 /* Profiles. */
+/* A built-in profile or a profile file by name (none: VORN_PROFILE or the default); an unknown name
+   gives the default. None only for a profile file whose numbers cannot be used (the log says why). */
 vorn_profile vorn_profile_init(const char *name);
 vorn_profile vorn_profile_clone(vorn_profile profile);
 void vorn_profile_from_producer(vorn_profile profile, vorn_producer producer);

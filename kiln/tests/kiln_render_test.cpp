@@ -319,6 +319,28 @@ TEST_F(Render, InterruptedRenderLeavesAPlayableFile)
     EXPECT_GT(std::atoi(probe.out.c_str()), 0) << probe.out;
 }
 
+// The ends of the ranges that are refused beyond them still render.
+TEST_F(Render, FrameRatesAndFrameNumbersAtTheEndsOfTheirRanges)
+{
+    struct Case {
+        std::string rate;
+        std::string words;
+        int frames;
+    } cases[] = {
+        {"frame_rate_num=1\nframe_rate_den=1", "colour:red out=1.0", 2},
+        {"frame_rate_num=65535000\nframe_rate_den=65535", "colour:red in=0 out=2", 3},
+        {"frame_rate_num=25\nframe_rate_den=1", "blank length=1 colour:red length=2147483647 out=2", 4},
+    };
+    for (auto &c : cases) {
+        std::ofstream(path("edge.txt")) << "width=64\nheight=48\n" << c.rate << "\n";
+        std::filesystem::remove(path("edge.yuv"));
+        Result r = kiln("-profile edge.txt " + c.words +
+                        " -consumer avformat:edge.yuv f=rawvideo vcodec=rawvideo an=1 -silent");
+        EXPECT_EQ(r.status, 0) << c.words << "\n" << r.err;
+        EXPECT_EQ(centre_luma("edge.yuv", 64, 48).size(), size_t(c.frames)) << c.words;
+    }
+}
+
 TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
 {
     struct Case {
@@ -334,7 +356,31 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"colour:red out=4 -mix 2 -consumer avformat:x.mp4", "-mix 2"},
         {"colour:red out=4 colour:blue out=4 -mix 2 -mixer wipe -consumer avformat:x.mp4", "\"wipe\""},
         {"colour:red out=4 -consumer avformat:/nonexistent/dir/x.mp4", "/nonexistent/dir/x.mp4"},
-        {"colour:red out=-5 -consumer avformat:x.mp4", "out=-5: an out point cannot be negative"},
+        // Frame numbers are whole and fit an int; a length is at least one frame.
+        {"colour:red out=-5 -consumer avformat:x.mp4",
+         "out=-5: an out point must be a whole number of frames from 0 to 2147483647"},
+        {"colour:red out=nan -consumer avformat:x.mp4",
+         "out=nan: an out point must be a whole number of frames from 0 to 2147483647"},
+        {"colour:red out=99999999999 -consumer avformat:x.mp4",
+         "out=99999999999: an out point must be a whole number of frames from 0 to 2147483647"},
+        {"colour:red in=2.5 -consumer avformat:x.mp4",
+         "in=2.5: an in point must be a whole number of frames from 0 to 2147483647"},
+        {"blank length=4294967296 -consumer avformat:x.mp4",
+         "length=4294967296: a length must be a whole number of frames from 1 to 2147483647"},
+        {"blank:0 -consumer avformat:x.mp4",
+         "blank: the length \"0\" must be a whole number of frames from 1 to 2147483647"},
+        // Profiles whose sums overflow, whose frames last for ever or would not fit in memory.
+        {"-profile fast.txt colour:red out=4 -consumer avformat:x.mp4",
+         "profile \"fast.txt\": frame_rate_num=2147483647 frame_rate_den=1: the frame rate must be from 1 to "
+         "1000 frames a second, with frame_rate_den from 1 to 65535"},
+        {"-profile slow.txt colour:red out=4 -consumer avformat:x.mp4",
+         "profile \"slow.txt\": frame_rate_num=25 frame_rate_den=2147483647: the frame rate must be"},
+        {"-profile huge.txt colour:red out=4 -consumer avformat:x.mp4",
+         "profile \"huge.txt\": width=100000 height=240: the frame size must be from 1 to 16384 on each side"},
+        {"-profile junk.txt colour:red out=4 -consumer avformat:x.mp4",
+         "profile \"junk.txt\": frame_rate_num=99999999999 is not a whole number that fits an int"},
+        {"big.kiln -consumer avformat:x.mp4",
+         "project file \"big.kiln\" is 3221225472 bytes; a project file may hold at most 16777216 bytes"},
         // The header fits the muxer's buffer: the full disk shows only as frames are written.
         {"colour:red out=50 -consumer avformat:/dev/full f=matroska",
          "cannot write \"/dev/full\": No space left on device"},
@@ -352,6 +398,15 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"junk.bmp -consumer avformat:x.mp4", "cannot decode a picture of \"junk.bmp\""},
     };
     std::ofstream(path("garbage.mp4")) << std::string(5000, '\x5a');
+    auto profile = [&](const std::string &name, const std::string &size, const std::string &rate) {
+        std::ofstream(path(name)) << size << "\n" << rate << "\n";
+    };
+    profile("fast.txt", "width=320\nheight=240", "frame_rate_num=2147483647\nframe_rate_den=1");
+    profile("slow.txt", "width=320\nheight=240", "frame_rate_num=25\nframe_rate_den=2147483647");
+    profile("huge.txt", "width=100000\nheight=240", "frame_rate_num=25\nframe_rate_den=1");
+    profile("junk.txt", "width=320\nheight=240", "frame_rate_num=99999999999\nframe_rate_den=1");
+    // Sparse: it takes no room, but would be read whole.
+    std::filesystem::resize_file((std::ofstream(path("big.kiln")), path("big.kiln")), 3221225472u);
     std::ofstream(path("junk.bmp"), std::ios::binary)
         << std::string("\x8f\x1d\xc4\x5a\x03\xe9\x77\x21\xb0\x6c\x4e\xf2\x95\x38\x0a\xd7\x61\xcb\x14\xae", 20);
     for (auto &c : cases) {
@@ -361,6 +416,12 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         // The reason stands alone: the usage text is for a command line that names nothing.
         EXPECT_EQ(r.out.find("Usage:"), std::string::npos) << c.arguments;
     }
+    EXPECT_FALSE(std::filesystem::exists(path("x.mp4")));
+    // A profile named by the environment is checked the same way.
+    Result env = shell("VORN_PROFILE=slow.txt " + kiln_test::quote(kiln_path()) +
+                       " colour:red out=4 -consumer avformat:x.mp4 -silent");
+    EXPECT_EQ(env.status, 1);
+    EXPECT_NE(env.err.find("profile \"slow.txt\": frame_rate_num=25"), std::string::npos) << env.err;
     EXPECT_FALSE(std::filesystem::exists(path("x.mp4")));
     // An unknown consumer leaves the default window, which needs a display.
     Result r = shell("env -u DISPLAY -u WAYLAND_DISPLAY " + kiln_test::quote(kiln_path()) +

@@ -428,6 +428,14 @@ QString frame_refusal(model::Composition* composition, float time)
         .arg(last_shown, 0, 'f', 0);
 }
 
+/// The time of the one frame --frame asks for: a finite number, whole or not.
+bool read_frame_number(const QString& value, float& time)
+{
+    bool ok = false;
+    time = value.toFloat(&ok);
+    return ok && std::isfinite(time);
+}
+
 int cli_render(const app::cli::ParsedArguments& args)
 {
     if ( !args.given.contains("file") )
@@ -448,6 +456,17 @@ int cli_render(const app::cli::ParsedArguments& args)
     Renderer renderer = format == "svg" ? Renderer(&render_frame_svg) : Renderer(&render_frame_img);
     QByteArray writer_format = format.toUpper().toUtf8();
 
+    // Read before the document is: a frame that is no number would render frame 0 as if it
+    // had been asked for.
+    QString frame = args.values.value("frame").toString();
+    const bool every_frame = frame == "all" || frame == "-" || frame == "*";
+    float time = 0;
+    if ( !every_frame && !read_frame_number(frame, time) )
+    {
+        print_error(tr("--frame takes a frame number or \"all\", not \"%1\"").arg(frame));
+        return 1;
+    }
+
     QString input_path = args.values.value("file").toString();
     auto input = cli_open(args, true);
     if ( !input )
@@ -461,10 +480,7 @@ int cli_render(const app::cli::ParsedArguments& args)
     }
 
     // Checked before the output folder is made, so that a refused render writes nothing.
-    QString frame = args.values.value("frame").toString();
-    const bool every_frame = frame == "all" || frame == "-" || frame == "*";
     const FrameSpan span = every_frame ? FrameSpan::of(composition) : FrameSpan{};
-    const float time = frame.toFloat();
     const QByteArray image_format =
         writer_format.isEmpty() ? output_info.suffix().toUtf8() : writer_format;
     const QString refusal = every_frame ? every_frame_refusal(composition, span, format != "svg",
